@@ -2050,7 +2050,9 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
     tick(cbManual, (f40 & OrderFlags::Manual) && (f40 & 0x1Fu) != 1u);
     tick(cbFAK, f40 & OrderFlags::FAK);
     tick(cbFOK, f40 & OrderFlags::FOK);
-    tick(cbAO, f40 & OrderFlags::Auction);
+    // An auction order without a price is AO, with one ALO.
+    tick(cbAO, (f40 & OrderFlags::Auction) && order.price < 0.0000001);
+    tick(cbALO, (f40 & OrderFlags::Auction) && !(order.price < 0.0000001));
     tick(cbEnhanced, f40 & OrderFlags::EnhancedLimit);
     tick(cbOddLot, (f40 & 0x1Fu) == 3u);
     tick(cbMarketOrder, (f40 & 0x1Fu) == 1u);
@@ -2107,18 +2109,74 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
                 FTrailOffsetEdit->SetValue(v);
         }
     }
-    const QString actTime = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTTIME"));
-    if (!actTime.isEmpty() && !cbTimeToSent->isHidden()) {
+    const bool bullBear = algo.contains(QLatin1String("BBOGroup")) &&
+                          FOrderTypeKeys.indexOf(QStringLiteral("Bull & Bear")) > 0;
+    if (key.isEmpty() && bullBear && !cbGTC->isHidden()) {
+        cbGTC->setChecked(true);
+        m_applyingMarket = true;
+        cmbGTC->setCurrentIndex(int(FOrderTypeKeys.indexOf(QStringLiteral("Bull & Bear"))));
+        m_applyingMarket = false;
+        cbGTCClick();
+        for (TPriceEntryEdit* e : {edtProfit, edtLoss, edtLossToler})
+            e->SetValue(0.0);
+        // The closing orders carry the group's profit, loss and tolerance.
+        const QString bbo = QStringLiteral("BBO:");
+        if (OrderCondition::ValueOf(algo, bbo, QStringLiteral("TRIGGER")) == QLatin1String("0")) {
+            double v = 0;
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("STOPGAIN")), v))
+                edtProfit->SetValue(v);
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("STOPLOSS")), v))
+                edtLoss->SetValue(v);
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("TOLER")), v))
+                edtLossToler->SetValue(v);
+        }
+    }
+    if (algo.contains(QLatin1String("TTS:")) && !cbTimeToSent->isHidden()) {
         cbTimeToSent->setChecked(true);
         cbTimeToSentClick();
-        dtpTimeToSendTime->setTime(QTime::fromString(actTime, QStringLiteral("HHmmss")));
+        const QString actTime = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTTIME"));
+        if (actTime.size() == 6)
+            dtpTimeToSendTime->setTime(QTime::fromString(actTime, QStringLiteral("HHmmss")));
         const QString actDate = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTDATE"));
-        if (!actDate.isEmpty())
-            dtpTimeToSentDate->setDate(QDate::fromString(actDate, QStringLiteral("yyyyMMdd")));
+        const QDate date = QDate::fromString(actDate, QStringLiteral("yyyyMMdd"));
+        if (actDate.size() == 8 && date.isValid()) {
+            dtpTimeToSentDate->setDate(date);
+            dtpTimeToSentDate->setVisible(true);
+            dtpTimeToSentDate->setEnabled(true);
+        } else {
+            dtpTimeToSentDate->setVisible(false);
+        }
     }
-    if ((f491 & OrderFlags::Fractional) && !FFractionalCheck->isHidden()) {
+    if ((f491 & quint32(OrderEntryShared::AggregatedFlag)) && !FAggregatedCheck->isHidden()) {
+        FAggregatedCheck->setChecked(true);
+        if (FChangeMode)
+            FAggregatedCheck->setEnabled(false);
+    }
+    // A session the user may not choose is never shown, not even for a change.
+    const QString session = OrderEntryShared::TradingSessionOfFlags(int(f491));
+    const bool pre = gtEntitled("OEPreMarket"), post = gtEntitled("OEPostMarket");
+    const bool sessionAllowed = (session == QLatin1String("PreMarket") && pre) ||
+                                (session == QLatin1String("PostMarket") && post) ||
+                                (session == QLatin1String("FullSession") && pre && post);
+    if (sessionAllowed) {
+        FTradingSessionCheck->setVisible(true);
+        FTradingSessionCombo->setVisible(true);
+        FTradingSessionCheck->setChecked(true);
+        if (const int at = int(FSessionKeys.indexOf(session)); at >= 0)
+            FTradingSessionCombo->setCurrentIndex(at);
+        FSessionID = session;
+    }
+    if ((f491 & OrderFlags::Fractional) && gtEntitled("OEFractionalOrder")) {
+        FFractionalCheck->setVisible(true);
+        FFractionalModeCombo->setVisible(true);
         FFractionalCheck->setChecked(true);
         cbFractionalClick();
+        // An order by value carries its amount; one by quantity none.
+        const QString amount = order.ExtraAttr(QStringLiteral("NOTIONALAMT"));
+        FFractionalModeCombo->setCurrentIndex(amount.isEmpty() ? 1 : 0);
+        if (!amount.isEmpty())
+            FFractionalAmountEdit->SetValue(rt::StrToFloatDef(amount.trimmed(), 0));
+        FractionalModeChange();
     }
     UpdatePriceLock();
 }

@@ -1020,9 +1020,12 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
         QString key;
         int level;  // the index of the level box the key shows
         int qtyShown;
+        double price = 61.5;
     };
+    // An auction order is AO without a price and ALO with one.
     const Case cases[] = {
-        {0x200, 0, "", 400, "", -1, 400},
+        {0x200, 0, "", 400, "", -1, 400, 0},
+        {0x200, 0, "", 400, "", -1, 400, 0.01},
         {0, 0x8000000, "MO:Level=12", 400, "IOWS", 0, 400},
         {0x80, 0x8000000, "MOS:Spread=abc", 400, "MOAggressive", 0, 400},
         {0, 0, "", 3e9, "", -1, 2100000000},
@@ -1035,14 +1038,15 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
         order.account = "A1";
         order.exchange = "SEHK";
         order.side = 0;
-        order.price = 61.5;
+        order.price = c.price;
         order.qty = c.qty;
         order.instruction = c.f40;
         order.flags1 = c.f489;
         order.algoCommand = c.algo;
         t->CopyOrder(order);
         EXPECT_EQ(t->edtQty->Value(), c.qtyShown);
-        EXPECT_EQ(t->cbAO->isChecked(), (c.f40 & 0x200) != 0);
+        EXPECT_EQ(t->cbAO->isChecked(), (c.f40 & 0x200) != 0 && c.price == 0);
+        EXPECT_EQ(t->cbALO->isChecked(), (c.f40 & 0x200) != 0 && c.price > 0);
         if (c.key.isEmpty())
             continue;
         ASSERT_TRUE(t->cbGTC->isChecked());
@@ -1050,6 +1054,56 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
         QComboBox* level = c.key == "IOWS" ? t->cmbIOWSLevel : t->FMOLevelCombo;
         EXPECT_EQ(level->currentIndex(), c.level);
     }
+}
+
+TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadTimesClosingOrdersSessionsAndAmounts) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    auto copy = [&](const char* exchange, int f490, int f491, const QString& algo,
+                    const QString& extra = {}) {
+        t->btnClearClick();
+        TzubOrder order;
+        order.account = "A1";
+        order.symbol = QString::fromLatin1(exchange) == "US" ? "ORCH" : "00005";
+        order.exchange = QString::fromLatin1(exchange);
+        order.side = 1;
+        order.price = 61.5;
+        order.qty = 400;
+        order.flags1 = algo.isEmpty() ? 0 : int(OrderFlags::ConditionText);
+        order.flags2 = f490;
+        order.flags3 = f491;
+        order.algoCommand = algo;
+        if (!extra.isEmpty())
+            order.extraAttrs << extra;
+        t->cmbMkt->setCurrentIndex(t->cmbMkt->findText(QString::fromLatin1(exchange) == "US" ? "US Stocks" : "HK Stocks"));
+        t->CopyOrder(order);
+    };
+    // Time to send with its date and time; a date of another length hides the date.
+    copy("SEHK", 0x4000, 0, "MOO:;TTS:ACTDATE=20261221,ACTTIME=101500");
+    EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "MOO");
+    EXPECT_TRUE(t->cbTimeToSent->isChecked());
+    EXPECT_EQ(t->dtpTimeToSentDate->date(), QDate(2026, 12, 21));
+    EXPECT_FALSE(t->dtpTimeToSentDate->isHidden());
+    EXPECT_EQ(t->dtpTimeToSendTime->time(), QTime(10, 15));
+    copy("SEHK", 0, 0, "TTS:ACTDATE=2026122,ACTTIME=101500");
+    EXPECT_TRUE(t->cbTimeToSent->isChecked());
+    EXPECT_TRUE(t->dtpTimeToSentDate->isHidden());
+    // A closing order of a bull and bear group brings its profit, loss and tolerance.
+    copy("SEHK", 0, 0, "BBO:BBOGroup=G1,TRIGGER=0,STOPGAIN=63.5,STOPLOSS=60,TOLER=0.5;OCO:OCOGroup=G1,SEQ=1");
+    EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "Bull & Bear");
+    EXPECT_EQ(t->edtProfit->GetValueWithoutWarn(), 63.5);
+    EXPECT_EQ(t->edtLoss->GetValueWithoutWarn(), 60);
+    EXPECT_EQ(t->edtLossToler->GetValueWithoutWarn(), 0.5);
+    // A US session order and a fractional order by value.
+    copy("US", 0, 0x200000, "");
+    EXPECT_TRUE(t->FTradingSessionCheck->isChecked());
+    EXPECT_EQ(t->FSessionID, "PostMarket");
+    copy("US", 0, int(OrderFlags::Fractional), "", "NOTIONALAMT=70");
+    EXPECT_TRUE(t->FFractionalCheck->isChecked());
+    EXPECT_EQ(t->FFractionalModeCombo->currentIndex(), 0);
+    EXPECT_EQ(t->FFractionalAmountEdit->doubleValue(), 70);
 }
 
 TEST_F(GlobalGroupTicketFixture, GroupRowsInsertGoBackAndCopyATwapOrder) {

@@ -2047,6 +2047,9 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
         if (!b->isHidden())
             b->setChecked(on);
     };
+    // An order with options of its own, or a live one, replaces whatever was ticked.
+    if (f40 || f490 || f491 || order.shortSell || !order.zubOrderNo.isEmpty())
+        ClearOptions();
     tick(cbManual, (f40 & OrderFlags::Manual) && (f40 & 0x1Fu) != 1u);
     tick(cbFAK, f40 & OrderFlags::FAK);
     tick(cbFOK, f40 & OrderFlags::FOK);

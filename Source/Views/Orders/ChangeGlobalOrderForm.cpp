@@ -178,6 +178,11 @@ void TChangeGlobalOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
     t->FFractionalCheck->setEnabled(false);
     t->FFractionalModeCombo->setEnabled(false);
     t->FFractionalAmountEdit->setEnabled(false);
+    for (QWidget* w : {static_cast<QWidget*>(t->FFractionalAmountEdit),
+                       static_cast<QWidget*>(t->FFractionalAmountLabel),
+                       static_cast<QWidget*>(t->Image1)})
+        if (w)
+            w->hide();
     if (!t->cbGTC->isChecked())
         t->ApplyConditionLocks(false, false, QString());
     if (!t->cmbStopOrdType->isHidden())

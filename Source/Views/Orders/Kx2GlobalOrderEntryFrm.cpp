@@ -2040,6 +2040,18 @@ void TKx2GlobalOrderEntryFrm::CopyOrder(const TzubOrder& order) {
     FCopying = false;
 }
 
+bool TKx2GlobalOrderEntryFrm::IsMOOOrder(const TzubOrder& order) {
+    return ((quint32(order.flags1) & OrderFlags::ConditionText) &&
+            order.algoCommand.contains(QLatin1String("MOO:"))) ||
+           (quint32(order.flags2) & OrderFlags::MarketOnOpen);
+}
+
+bool TKx2GlobalOrderEntryFrm::IsMOCOrder(const TzubOrder& order) {
+    return ((quint32(order.flags1) & OrderFlags::ConditionText) &&
+            order.algoCommand.contains(QLatin1String("MOC:"))) ||
+           (quint32(order.flags2) & OrderFlags::MarketOnClose);
+}
+
 void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
     const quint32 f40 = quint32(order.instruction), f490 = quint32(order.flags2),
                   f491 = quint32(order.flags3);
@@ -2050,7 +2062,8 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
     // An order with options of its own, or a live one, replaces whatever was ticked.
     if (f40 || f490 || f491 || order.shortSell || !order.zubOrderNo.isEmpty())
         ClearOptions();
-    tick(cbManual, (f40 & OrderFlags::Manual) && (f40 & 0x1Fu) != 1u);
+    tick(cbManual, (f40 & OrderFlags::Manual) && (f40 & 0x1Fu) != 1u &&
+                       (FChangeMode || !gtYes(gtClientApp("DisableManualOrder"))));
     tick(cbFAK, f40 & OrderFlags::FAK);
     tick(cbFOK, f40 & OrderFlags::FOK);
     // An auction order without a price is AO, with one ALO.
@@ -2074,9 +2087,9 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
     const QString algo = order.algoCommand;
     if (f40 & OrderFlags::GoodTill)
         key = order.expiryDate.isEmpty() ? QStringLiteral("GTC") : QStringLiteral("GTD");
-    else if (f490 & OrderFlags::MarketOnOpen)
+    else if (IsMOOOrder(order))
         key = QStringLiteral("MOO");
-    else if (f490 & OrderFlags::MarketOnClose)
+    else if (IsMOCOrder(order))
         key = QStringLiteral("MOC");
     else if (f490 & OrderFlags::LimitOnClose)
         key = QStringLiteral("LOC");

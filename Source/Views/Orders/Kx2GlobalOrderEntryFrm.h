@@ -127,6 +127,9 @@ public:
     void CopyOrder(const TzubOrder& order);
     void LoadOrderForChange(const TzubOrder& order, int focus);
     void LoadOrderOptions(const TzubOrder& order);
+    // Auction orders, by their tag-490 bit or their condition text.
+    static bool IsMOOOrder(const TzubOrder& order);
+    static bool IsMOCOrder(const TzubOrder& order);
 
     // Keys, shortcuts and position quantities.
     bool eventFilter(QObject* watched, QEvent* event) override;

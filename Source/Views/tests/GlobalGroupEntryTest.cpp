@@ -1090,6 +1090,9 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadTimesClosingOrdersSessionsAndAm
     copy("SEHK", 0, 0, "TTS:ACTDATE=2026122,ACTTIME=101500");
     EXPECT_TRUE(t->cbTimeToSent->isChecked());
     EXPECT_TRUE(t->dtpTimeToSentDate->isHidden());
+    // An auction order known by its condition text alone.
+    copy("SEHK", 0, 0, "MOC:");
+    EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "MOC");
     // A closing order of a bull and bear group brings its profit, loss and tolerance.
     copy("SEHK", 0, 0, "BBO:BBOGroup=G1,TRIGGER=0,STOPGAIN=63.5,STOPLOSS=60,TOLER=0.5;OCO:OCOGroup=G1,SEQ=1");
     EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "Bull & Bear");

@@ -239,6 +239,7 @@ TEST_F(GlobalOrderDemoTest, AUsFractionalOrderIsPlacedAndChangedFromTheBook) {
                 return;
             kx2startup::renderIfAsked(change, QStringLiteral("ae-change-fractional-%1").arg(price));
             change->FGlobalOrderEntry->edtPrice->setText(QString::fromLatin1(price));
+            kx2startup::renderIfAsked(change, QStringLiteral("ae-global-change-%1").arg(price));
             QTest::mouseClick(change->FGlobalOrderEntry->btnSubmit, Qt::LeftButton);
             kx2test::waitUntil([&] { return !linesSince(from, "change|").isEmpty() &&
                                             order->price == QString::fromLatin1(price).toDouble(); },

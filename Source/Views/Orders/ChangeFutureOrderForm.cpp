@@ -81,11 +81,8 @@ TChangeFutureOrderForm::TChangeFutureOrderForm(QWidget* owner) : QDialog(owner) 
     bCancel->hide();
     pnlRemainQty->hide();
 
-    keySubmitChangeAction = new rt::TAction(this, QStringLiteral("keySubmitChangeAction"));
-    keySubmitChangeAction->Tag = 1400;
-    keySubmitChangeAction->SetCaption(QStringLiteral("keySubmitChangeOrder"));
-    keySubmitChangeAction->setToolTip(QStringLiteral("Submit When Change Order"));
-    keySubmitChangeAction->OnExecute = [this](rt::TAction*) { HandleSubmitChangeOrder(); };
+    keySubmitChangeAction =
+        OrderEntryShared::MakeSubmitChangeAction(this, [this] { HandleSubmitChangeOrder(); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -5,17 +5,21 @@
 #include "Kx2GroupEntryFrm.h"
 #include "MarketViewSupport.h"
 #include "OrderActionControl.h"
+#include "OrderEntryShared.h"
 #include "OrderFlagBits.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "zubOrder.h"
 
+#include "rtAction.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QKeyEvent>
+#include <QTimeEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,6 +38,10 @@ QString chNumber(double value) {
     return rt::FormatFloat(QStringLiteral("0.#######"), value);
 }
 
+bool chHeld(const char* code) {
+    return MarketViewSupport::entitled(QString::fromLatin1(code));
+}
+
 }  // namespace
 
 TChangeGlobalOrderForm::TChangeGlobalOrderForm(QWidget* owner) : QDialog(owner) {
@@ -48,6 +56,8 @@ TChangeGlobalOrderForm::TChangeGlobalOrderForm(QWidget* owner) : QDialog(owner) 
     FGlobalOrderEntry->SetActiveLook(true);
     layout->addWidget(FGlobalOrderEntry);
     FGlobalOrderEntry->LoadMarketOptions();
+    keySubmitChangeAction =
+        OrderEntryShared::MakeSubmitChangeAction(this, [this] { HandleSubmitChangeOrder(); });
     FOrderCopy = std::make_unique<TzubOrder>();
     FUseOutQty = chYes("ChangeOrdUseOutQty");
     FShowRefID = chYes("ChangeOrdShowRefID");
@@ -67,7 +77,9 @@ TChangeGlobalOrderForm::TChangeGlobalOrderForm(QWidget* owner) : QDialog(owner) 
     connect(FGlobalOrderEntry->btnClear, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TChangeGlobalOrderForm::~TChangeGlobalOrderForm() = default;
+TChangeGlobalOrderForm::~TChangeGlobalOrderForm() {
+    FormDeactivate();
+}
 
 TChangeGlobalOrderForm* TChangeGlobalOrderForm::MakeForOrder(const TzubOrder& order,
                                                              int focusField, bool modal,
@@ -87,8 +99,31 @@ void TChangeGlobalOrderForm::SetMOStopLimit(bool on) {
     FGlobalOrderEntry->MOStopLimit = on;
 }
 
-void TChangeGlobalOrderForm::ApplyOrderOptions(const TzubOrder&) {
-    // The market's own options stand: a change never adds an option the order did not have.
+void TChangeGlobalOrderForm::ApplyOrderOptions(const TzubOrder& order) {
+    // The order keeps the condition types it was placed with, even where the user could not
+    // choose them today; the market's own flags still decide what the list offers.
+    const quint32 f40 = quint32(order.instruction), f489 = quint32(order.flags1),
+                  f490 = quint32(order.flags2);
+    QStringList widened;
+    const bool goodTill = (f40 & OrderFlags::GoodTill) || chHeld("OEGoodtillWeek") ||
+                          chHeld("OEGoodtillDate") || chHeld("OEGoodtillCancel");
+    if (goodTill)
+        widened << QStringLiteral("OEGoodtillWeek") << QStringLiteral("OEGoodtillDate")
+                << QStringLiteral("OEGoodtillCancel");
+    const bool iows = ((f489 & OrderFlags::ConditionText) &&
+                       order.algoCommand.contains(QLatin1String("MO:")) &&
+                       order.algoCommand.contains(QLatin1String("Level"))) ||
+                      chHeld("OEIOWS");
+    if (iows)
+        widened << QStringLiteral("OEIOWS");
+    const bool moc = (f490 & OrderFlags::MarketOnClose) || chHeld("OEMarketOnClose");
+    if (moc)
+        widened << QStringLiteral("OEMarketOnClose");
+    const bool moo = (f490 & OrderFlags::MarketOnOpen) || chHeld("OEMarketOnOpen");
+    if (moo)
+        widened << QStringLiteral("OEMarketOnOpen");
+    FGlobalOrderEntry->FWidenedEntitlements = widened;
+    FGlobalOrderEntry->SetConditionTypesEnabled(moo || goodTill || iows || moc);
 }
 
 void TChangeGlobalOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
@@ -105,6 +140,13 @@ void TChangeGlobalOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
         FGlobalOrderEntry->ArrangeControls(true);
         FGlobalOrderEntry->cbResQty->setChecked(true);
     }
+    TKx2GlobalOrderEntryFrm* t = FGlobalOrderEntry;
+    // A spread market order is changed by its price.
+    if ((quint32(order.instruction) & 0x1Fu) == 1u &&
+        order.ExtraAttr(QStringLiteral("SMO")) == QLatin1String("1") && t->cbPrice->isChecked()) {
+        t->cbPrice->setChecked(false);
+        t->edtPrice->setEnabled(true);
+    }
     FGTCText.clear();
     FGTCValue = FGTCTotalQty = FGTCDoneQty = FGTCValue5 = 0;
     if ((quint32(order.instruction) & OrderFlags::GoodTill) && !order.gtcOriginal.isEmpty()) {
@@ -118,6 +160,33 @@ void TChangeGlobalOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
                                                                            : FGTCTotalQty - order.qty;
         rt::TryStrToFloat(f.value(4), FGTCValue5);
     }
+    FQueued = order.status == 1 && order.CalculateQueuQty() > 0;
+    // The order's investor id stays chosen, listed for the account or not.
+    const QString ccog = order.GetCCOGInvestorID();
+    QComboBox* ids = t->cmbCCOGInvestorID;
+    if (ccog.isEmpty()) {
+        ids->setCurrentIndex(ids->count() ? 0 : -1);
+    } else if (const int at = ids->findText(ccog); at >= 0) {
+        ids->setCurrentIndex(at);
+    } else {
+        ids->insertItem(0, ccog);
+        ids->setCurrentIndex(0);
+    }
+    // Sessions and fractional trade stay as placed.
+    t->FTradingSessionCheck->setEnabled(false);
+    t->FTradingSessionCombo->setEnabled(false);
+    t->FFractionalCheck->setEnabled(false);
+    t->FFractionalModeCombo->setEnabled(false);
+    t->FFractionalAmountEdit->setEnabled(false);
+    for (QWidget* w : {static_cast<QWidget*>(t->FFractionalAmountEdit),
+                       static_cast<QWidget*>(t->FFractionalAmountLabel),
+                       static_cast<QWidget*>(t->Image1)})
+        if (w)
+            w->hide();
+    if (!t->cbGTC->isChecked())
+        t->ApplyConditionLocks(false, false, QString());
+    if (!t->cmbStopOrdType->isHidden())
+        t->cmbStopOrdType->setEnabled(false);
 }
 
 bool TChangeGlobalOrderForm::SubmitChange(TzubOrder* order) {
@@ -144,6 +213,20 @@ void TChangeGlobalOrderForm::HandleSubmitChangeOrder() {
     FGlobalOrderEntry->btnSubmitClick();
 }
 
+void TChangeGlobalOrderForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, isActiveWindow());
+}
+
+void TChangeGlobalOrderForm::FormActivate() {
+    OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, true);
+}
+
+void TChangeGlobalOrderForm::FormDeactivate() {
+    OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, false);
+}
+
 void TChangeGlobalOrderForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         reject();
@@ -157,11 +240,23 @@ void TChangeGlobalOrderForm::showEvent(QShowEvent* event) {
     if (bounds.width() > 0 && bounds.height() > 0)
         resize(bounds.width() + 18, bounds.height());
     QDialog::showEvent(event);
-    QWidget* target = FFocusField == 2   ? static_cast<QWidget*>(FGlobalOrderEntry->edtResQty)
-                      : FFocusField == 1 ? static_cast<QWidget*>(FGlobalOrderEntry->edtQty)
-                                         : static_cast<QWidget*>(FGlobalOrderEntry->edtPrice);
-    if (target->isEnabled())
+    TKx2GlobalOrderEntryFrm* t = FGlobalOrderEntry;
+    if (FModal && TQuantityRules::ShortCutOfTag)
+        keySubmitChangeAction->SetShortCut(
+            TQuantityRules::ShortCutOfTag(QString::number(keySubmitChangeAction->Tag)));
+    QLineEdit* target = FFocusField == 2   ? static_cast<QLineEdit*>(t->edtResQty)
+                        : FFocusField == 1 ? static_cast<QLineEdit*>(t->edtQty)
+                                           : static_cast<QLineEdit*>(t->edtPrice);
+    if (target->isEnabled() && !target->isHidden()) {
         target->setFocus();
+        target->selectAll();
+    }
+    // A queued order's time to send may have passed already: it is changed as it stands.
+    if (FQueued) {
+        t->dtpTimeToSentDate->setEnabled(false);
+        t->dtpTimeToSendTime->setEnabled(false);
+        t->FCheckTimeToSend = false;
+    }
 }
 
 // --- group ---

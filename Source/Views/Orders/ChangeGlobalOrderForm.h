@@ -9,6 +9,9 @@
 class TKx2GlobalOrderEntryFrm;
 class TKx2GroupEntryFrm;
 class TzubOrder;
+namespace rt {
+class TAction;
+}
 
 // The dialog in which an order of the global ticket (or one carrying a trailing, spread or
 // time-to-send condition) is changed: one global ticket in change mode. A good-till order's
@@ -31,10 +34,16 @@ public:
     void LoadOrder(const TzubOrder& order, int focusField);
     bool SubmitChange(TzubOrder* order);
     void HandleSubmitChangeOrder();
+    // While the dialog is the active window its submit action answers the main window's
+    // submit-change key.
+    void FormActivate();
+    void FormDeactivate();
 
     TOrderEvent OnChangeOrder;
     TKx2GlobalOrderEntryFrm* FGlobalOrderEntry = nullptr;
-    bool FModal = false, FUseOutQty = false, FShowRefID = false, FReserveQty = false;
+    rt::TAction* keySubmitChangeAction = nullptr;
+    bool FModal = false, FUseOutQty = false, FShowRefID = false, FReserveQty = false,
+         FQueued = false;
     int FFocusField = 0;
     double FOrigQty = 0;
     std::unique_ptr<TzubOrder> FOrderCopy;
@@ -44,6 +53,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 };
 
 // The dialog in which an order of the group ticket is changed: one group ticket in change

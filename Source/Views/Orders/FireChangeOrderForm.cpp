@@ -88,13 +88,8 @@ TFireChangeOrderForm::TFireChangeOrderForm(QWidget* owner)
     t->edRemainQty->setVisible(remaining);
     QObject::connect(t->bCancel, &QPushButton::clicked, this, [this] { CancelOrderClick(); });
     t->ShowCancelPanel();
-    keySubmitChangeAction = new rt::TAction(this, QStringLiteral("keySubmitChangeAction"));
-    keySubmitChangeAction->Tag = 1400;
-    keySubmitChangeAction->SetCaption(QStringLiteral("keySubmitChangeOrder"));
-    keySubmitChangeAction->setToolTip(QStringLiteral("Submit When Change Order"));
-    keySubmitChangeAction->OnExecute = [this](rt::TAction*) { HandleSubmitChangeOrder(); };
-    // A modal dialog keeps the main window's keys away: it answers the submit key itself.
-    addAction(keySubmitChangeAction);
+    keySubmitChangeAction =
+        OrderEntryShared::MakeSubmitChangeAction(this, [this] { HandleSubmitChangeOrder(); });
     setFocusProxy(t);
 }
 

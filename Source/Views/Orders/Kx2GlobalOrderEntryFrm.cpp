@@ -94,9 +94,9 @@ const GlobalConditionType kGlobalConditionTypes[] = {
     {"IOWS", "IOWS", "OEIOWS"},
     {"Bull & Bear", "Bull & Bear", "OEBullAndBearOrder"},
     {"LOC", "LOC", "OELOC"},
-    {"MOSpread", "MO Spread", "OEMOSpread"},
-    {"MOAggressive", "MO Aggressive", "OEMOAggressive"},
-    {"Trailing stop limit", "Trailing stop limit", "OETrailingStopLimit"},
+    {"MOSpread", "Market Order(Spread)", "OEMOSpread"},
+    {"MOAggressive", "Market Order(Aggressive)", "OEMOAggressive"},
+    {"Trailing stop limit", "Trailing Stop Limit", "OETrailingStopLimit"},
 };
 
 // Whether a market's flag words allow a condition type.
@@ -733,17 +733,21 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
         cmbGTC->setEnabled(!locked && cbGTC->isChecked());
         cmbStopOrdType->setEnabled(!locked && cbStop->isChecked());
         if (!locked) {
-            cbManual->setEnabled(!gtYes(gtClientApp("DisableManualOrder")));
-            cbFAK->setEnabled(gtEntitled("OEFAK"));
-            cbFOK->setEnabled(gtEntitled("OEFOK"));
-            cbShortSell->setEnabled(gtEntitled("OEShortS"));
-            cbOddLot->setEnabled(gtEntitled("OEOddLot"));
-            cbAO->setEnabled(gtEntitled("OEAO"));
-            cbALO->setEnabled(gtEntitled("OEALO"));
-            cbEnhanced->setEnabled(gtEntitled("OEEnhanced"));
+            enableOptionsByEntitlement();
             cbStop->setEnabled(gtEntitled("OEStopL") || gtEntitled("OEStopM"));
         }
     });
+}
+
+void TKx2GlobalOrderEntryFrm::enableOptionsByEntitlement() {
+    cbManual->setEnabled(!gtYes(gtClientApp("DisableManualOrder")));
+    cbFAK->setEnabled(gtEntitled("OEFAK"));
+    cbFOK->setEnabled(gtEntitled("OEFOK"));
+    cbShortSell->setEnabled(gtEntitled("OEShortS"));
+    cbOddLot->setEnabled(gtEntitled("OEOddLot"));
+    cbAO->setEnabled(gtEntitled("OEAO"));
+    cbALO->setEnabled(gtEntitled("OEALO"));
+    cbEnhanced->setEnabled(gtEntitled("OEEnhanced"));
 }
 
 // --- keyboard actions ---
@@ -1032,10 +1036,12 @@ void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quin
     FOrderTypeKeys.clear();
     for (const GlobalConditionType& type : kGlobalConditionTypes) {
         const QString key = QString::fromLatin1(type.key);
-        if (!gtEntitled(type.entitlement) || !gtMarketAllows(key, f40, f489, f490))
+        const bool held = gtEntitled(type.entitlement) ||
+                          FWidenedEntitlements.contains(QLatin1String(type.entitlement));
+        if (!FConditionTypesEnabled || !held || !gtMarketAllows(key, f40, f489, f490))
             continue;
         FOrderTypeKeys << key;
-        cmbGTC->addItem(QString::fromLatin1(type.caption));
+        cmbGTC->addItem(MarketViewSupport::caption(type.caption));
     }
     cmbGTC->setCurrentIndex(std::max(0, int(FOrderTypeKeys.indexOf(kept))));
     if (FOrderTypeKeys.isEmpty())
@@ -1045,6 +1051,62 @@ void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quin
         cbGTC->setChecked(false);
         cbGTCClick();
     }
+}
+
+void TKx2GlobalOrderEntryFrm::SetConditionTypesEnabled(bool enable) {
+    FConditionTypesEnabled = enable;
+    RestackOptions();
+}
+
+bool TKx2GlobalOrderEntryFrm::IsValidityKey(const QString& key) {
+    return key == QLatin1String("GTC") || key == QLatin1String("GTW") || key == QLatin1String("GTD");
+}
+
+bool TKx2GlobalOrderEntryFrm::IsMarketAlgorithmKey(const QString& key) {
+    return key == QLatin1String("MOSpread") || key == QLatin1String("MOAggressive") ||
+           key == QLatin1String("Trailing stop limit");
+}
+
+void TKx2GlobalOrderEntryFrm::ApplyConditionLocks(bool validity, bool algorithm,
+                                                  const QString& exchange) {
+    // Servers filtering by validity take no other option with a good-till or market
+    // algorithm order, and no stop market past the day outside the home markets.
+    if (!gtYes(gtClientApp("GTDOrderFilterOption")))
+        return;
+    QString market = exchange;
+    if (market.isEmpty() && !FGlobalMarketMode) {
+        if (!m_item)
+            return;
+        market = m_item->getValue(20).trimmed();
+    } else if (market.isEmpty()) {
+        market = FOrder ? FOrder->exchange : QString();
+        if (market.isEmpty())
+            if (TMktOption* option = SelectedMarket())
+                market = option->Exchange;
+    }
+    const QList<QCheckBox*> boxes = {cbManual, cbFAK,         cbFOK,       cbAON,
+                                     cbAO,     cbALO,         cbEnhanced,  cbMarketOrder,
+                                     cbShortSell, cbOddLot,   cbTimeToSent, cbAHFT};
+    if (validity || algorithm) {
+        for (QCheckBox* b : boxes) {
+            b->setChecked(false);
+            b->setEnabled(false);
+        }
+        cbTimeToSentClick();
+        if (!FAggregatedCheck->isHidden()) {
+            FAggregatedCheck->setChecked(false);
+            FAggregatedCheck->setEnabled(false);
+        }
+    } else {
+        const bool locked = cOption->isChecked() || FChangeMode;
+        for (QCheckBox* b : boxes)
+            b->setEnabled(!locked);
+        if (!locked)
+            enableOptionsByEntitlement();
+        if (!FAggregatedCheck->isHidden())
+            FAggregatedCheck->setEnabled(!locked);
+    }
+    RebuildStopTypes(validity, algorithm, market);
 }
 
 QString TKx2GlobalOrderEntryFrm::conditionKey() const {
@@ -1140,10 +1202,10 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
         DateTimePicker->setDate(
             OrderEntryShared::ClampGoodTillDate(DateTimePicker->date(), today(), GTDDateAmountLimit));
     }
-    // Some servers keep no stop market past the day: a GTD order leaves it out on the home
-    // markets and takes the stop away elsewhere.
-    const bool gtdFilter = key == QLatin1String("GTD") && gtYes(gtClientApp("GTDOrderFilterOption"));
-    RebuildStopTypes(gtdFilter, false, m_item ? m_item->getValue(20).trimmed() : m_marketExchange);
+    if (gtYes(gtClientApp("GTDOrderFilterOption")))
+        ApplyConditionLocks(IsValidityKey(key), IsMarketAlgorithmKey(key), QString());
+    else
+        RebuildStopTypes(false, false, m_item ? m_item->getValue(20).trimmed() : m_marketExchange);
     cmbIOWSLevel->setVisible(key == QLatin1String("IOWS"));
     FMOLevelCombo->setVisible(key == QLatin1String("MOAggressive"));
     const bool trailing = key == QLatin1String("Trailing stop limit");
@@ -1430,25 +1492,28 @@ void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
     UpdateFractionalVisibility();
     RefreshAccountExtras();
     if (FGlobalMarketMode && !exchange.isEmpty()) {
-        if (!cmbMkt->isEnabled() || cbMkt->isChecked()) {
-            if (!FChangeMode) {
-                CheckMarketSymbolMismatch();
-                m_symbolTyped = false;
-                return;
+        if ((!cmbMkt->isEnabled() || cbMkt->isChecked()) && !FChangeMode) {
+            CheckMarketSymbolMismatch();
+        } else {
+            TMktOptionList* list = TMktOptionList::GetInstance();
+            TMktOption* option = list ? list->FindByExchange(exchange) : nullptr;
+            const int index = option ? cmbMkt->findText(option->MarketName) : -1;
+            if (index >= 0 && index != cmbMkt->currentIndex()) {
+                m_marketAutoChanged = true;
+                m_applyingMarket = true;
+                cmbMkt->setCurrentIndex(index);
+                m_applyingMarket = false;
+                cmbMktChange();
             }
-        }
-        TMktOptionList* list = TMktOptionList::GetInstance();
-        TMktOption* option = list ? list->FindByExchange(exchange) : nullptr;
-        const int index = option ? cmbMkt->findText(option->MarketName) : -1;
-        if (index >= 0 && index != cmbMkt->currentIndex()) {
-            m_marketAutoChanged = true;
-            m_applyingMarket = true;
-            cmbMkt->setCurrentIndex(index);
-            m_applyingMarket = false;
-            cmbMktChange();
         }
     }
     m_symbolTyped = false;
+    // The symbol's market decides what a chosen validity or algorithm type still allows.
+    if (gtYes(gtClientApp("GTDOrderFilterOption")) && !cmbGTC->isHidden()) {
+        const QString key = cbGTC->isChecked() && cmbGTC->count() ? conditionKey() : QString();
+        ApplyConditionLocks(IsValidityKey(key), IsMarketAlgorithmKey(key), exchange);
+        cmbStopOrdType->setEnabled(cbStop->isChecked());
+    }
 }
 
 void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {
@@ -1477,28 +1542,36 @@ void TKx2GlobalOrderEntryFrm::edtAcctExit() {
 }
 
 void TKx2GlobalOrderEntryFrm::RefreshCCOGInvestorIDs() {
-    if (!EnableCCOGInvestorID || cbCCOGInvestorID->isChecked())
+    if (!EnableCCOGInvestorID)
         return;
-    // A rebuild for the same account keeps the id chosen, the empty one included.
-    const bool chosen = cmbCCOGInvestorID->count() > 1;
-    const QString kept = cmbCCOGInvestorID->currentText();
-    cmbCCOGInvestorID->clear();
-    // The first item is the "none" choice and is never sent.
-    cmbCCOGInvestorID->addItem(QString());
-    const QString exchange = m_item ? m_item->getValue(20).trimmed().toUpper() : m_marketExchange;
     TAccountModel* accounts = TAccountModel::GetInstance();
     const QString account = edtAcct->text().trimmed();
-    if (!accounts || account.isEmpty() || !FAShareExchanges.contains(exchange))
+    TAccount* known = accounts && !account.isEmpty() ? accounts->GetAccountInfo(account) : nullptr;
+    // An account the model does not know (yet) leaves the list as it was.
+    if (!account.isEmpty() && accounts && !known)
         return;
-    if (TAccount* known = accounts->GetAccountInfo(account))
+    if (cmbCCOGInvestorID->count())
+        m_lastCCOGInvestorID = cmbCCOGInvestorID->currentText();
+    const QString exchange = m_item ? m_item->getValue(20).trimmed().toUpper() : m_marketExchange;
+    QStringList ids;
+    if (known && FAShareExchanges.contains(exchange))
         for (const QString& id : rt::splitCommaText(known->GetCCOGInvestorID()))
             if (!id.trimmed().isEmpty())
-                cmbCCOGInvestorID->addItem(id.trimmed());
-    const int at = chosen ? cmbCCOGInvestorID->findText(kept) : -1;
-    if (at >= 0)
+                ids << id.trimmed();
+    // "None" is the first choice of a list that has ids, and is never sent.
+    if (!ids.isEmpty())
+        ids.prepend(QStringLiteral("None"));
+    cmbCCOGInvestorID->clear();
+    cmbCCOGInvestorID->addItems(ids);
+    const int at = m_lastCCOGInvestorID.isEmpty() ? -1 : int(ids.indexOf(m_lastCCOGInvestorID));
+    if (at >= 0) {
         cmbCCOGInvestorID->setCurrentIndex(at);
-    else if (cmbCCOGInvestorID->count() > 1)
-        cmbCCOGInvestorID->setCurrentIndex(1);
+    } else {
+        cbCCOGInvestorID->setChecked(false);
+        cmbCCOGInvestorID->setCurrentIndex(
+            ids.isEmpty() ? -1 : gtYes(gtClientApp("FirstValueAsDefCCOGInvestorID")) ? 1 : 0);
+        m_lastCCOGInvestorID = cmbCCOGInvestorID->currentText();
+    }
 }
 
 QString TKx2GlobalOrderEntryFrm::GetSymbolName(TsubItem* item) const {
@@ -1614,7 +1687,7 @@ void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
         return showError(5);
     if (!FBCANEdit->isHidden() && OrderEntryShared::HoldsFreeTextSeparator(FBCANEdit->text()))
         return showMessage(QStringLiteral("BCAN invalid."));
-    if (cbTimeToSent->isChecked() && !cbTimeToSent->isHidden()) {
+    if (FCheckTimeToSend && cbTimeToSent->isChecked() && !cbTimeToSent->isHidden()) {
         const QDate day = TimeOrderNoDate ? today() : dtpTimeToSentDate->date();
         if (QDateTime(day, dtpTimeToSendTime->time()) < rt::Clock::now().addSecs(-1)) {
             KX2MessageDlg(QStringLiteral("Time to send order: time is expired!"), rt::mtError,
@@ -2109,6 +2182,18 @@ void TKx2GlobalOrderEntryFrm::CopyOrder(const TzubOrder& order) {
     m_symbolTyped = false;
 }
 
+bool TKx2GlobalOrderEntryFrm::IsMOOOrder(const TzubOrder& order) {
+    return ((quint32(order.flags1) & OrderFlags::ConditionText) &&
+            order.algoCommand.contains(QLatin1String("MOO:"))) ||
+           (quint32(order.flags2) & OrderFlags::MarketOnOpen);
+}
+
+bool TKx2GlobalOrderEntryFrm::IsMOCOrder(const TzubOrder& order) {
+    return ((quint32(order.flags1) & OrderFlags::ConditionText) &&
+            order.algoCommand.contains(QLatin1String("MOC:"))) ||
+           (quint32(order.flags2) & OrderFlags::MarketOnClose);
+}
+
 void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
     const quint32 f40 = quint32(order.instruction), f490 = quint32(order.flags2),
                   f491 = quint32(order.flags3);
@@ -2116,10 +2201,16 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
         if (!b->isHidden())
             b->setChecked(on);
     };
-    tick(cbManual, (f40 & OrderFlags::Manual) && (f40 & 0x1Fu) != 1u);
+    // An order with options of its own, or a live one, replaces whatever was ticked.
+    if (f40 || f490 || f491 || order.shortSell || !order.zubOrderNo.isEmpty())
+        ClearOptions();
+    tick(cbManual, (f40 & OrderFlags::Manual) && (f40 & 0x1Fu) != 1u &&
+                       (FChangeMode || !gtYes(gtClientApp("DisableManualOrder"))));
     tick(cbFAK, f40 & OrderFlags::FAK);
     tick(cbFOK, f40 & OrderFlags::FOK);
-    tick(cbAO, f40 & OrderFlags::Auction);
+    // An auction order without a price is AO, with one ALO.
+    tick(cbAO, (f40 & OrderFlags::Auction) && order.price < 0.0000001);
+    tick(cbALO, (f40 & OrderFlags::Auction) && !(order.price < 0.0000001));
     tick(cbEnhanced, f40 & OrderFlags::EnhancedLimit);
     tick(cbOddLot, (f40 & 0x1Fu) == 3u);
     tick(cbMarketOrder, (f40 & 0x1Fu) == 1u);
@@ -2138,9 +2229,9 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
     const QString algo = order.algoCommand;
     if (f40 & OrderFlags::GoodTill)
         key = order.expiryDate.isEmpty() ? QStringLiteral("GTC") : QStringLiteral("GTD");
-    else if (f490 & OrderFlags::MarketOnOpen)
+    else if (IsMOOOrder(order))
         key = QStringLiteral("MOO");
-    else if (f490 & OrderFlags::MarketOnClose)
+    else if (IsMOCOrder(order))
         key = QStringLiteral("MOC");
     else if (f490 & OrderFlags::LimitOnClose)
         key = QStringLiteral("LOC");
@@ -2176,18 +2267,74 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
                 FTrailOffsetEdit->SetValue(v);
         }
     }
-    const QString actTime = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTTIME"));
-    if (!actTime.isEmpty() && !cbTimeToSent->isHidden()) {
+    const bool bullBear = algo.contains(QLatin1String("BBOGroup")) &&
+                          FOrderTypeKeys.indexOf(QStringLiteral("Bull & Bear")) > 0;
+    if (key.isEmpty() && bullBear && !cbGTC->isHidden()) {
+        cbGTC->setChecked(true);
+        m_applyingMarket = true;
+        cmbGTC->setCurrentIndex(int(FOrderTypeKeys.indexOf(QStringLiteral("Bull & Bear"))));
+        m_applyingMarket = false;
+        cbGTCClick();
+        for (TPriceEntryEdit* e : {edtProfit, edtLoss, edtLossToler})
+            e->SetValue(0.0);
+        // The closing orders carry the group's profit, loss and tolerance.
+        const QString bbo = QStringLiteral("BBO:");
+        if (OrderCondition::ValueOf(algo, bbo, QStringLiteral("TRIGGER")) == QLatin1String("0")) {
+            double v = 0;
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("STOPGAIN")), v))
+                edtProfit->SetValue(v);
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("STOPLOSS")), v))
+                edtLoss->SetValue(v);
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("TOLER")), v))
+                edtLossToler->SetValue(v);
+        }
+    }
+    if (algo.contains(QLatin1String("TTS:")) && !cbTimeToSent->isHidden()) {
         cbTimeToSent->setChecked(true);
         cbTimeToSentClick();
-        dtpTimeToSendTime->setTime(QTime::fromString(actTime, QStringLiteral("HHmmss")));
+        const QString actTime = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTTIME"));
+        if (actTime.size() == 6)
+            dtpTimeToSendTime->setTime(QTime::fromString(actTime, QStringLiteral("HHmmss")));
         const QString actDate = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTDATE"));
-        if (!actDate.isEmpty())
-            dtpTimeToSentDate->setDate(QDate::fromString(actDate, QStringLiteral("yyyyMMdd")));
+        const QDate date = QDate::fromString(actDate, QStringLiteral("yyyyMMdd"));
+        if (actDate.size() == 8 && date.isValid()) {
+            dtpTimeToSentDate->setDate(date);
+            dtpTimeToSentDate->setVisible(true);
+            dtpTimeToSentDate->setEnabled(true);
+        } else {
+            dtpTimeToSentDate->setVisible(false);
+        }
     }
-    if ((f491 & OrderFlags::Fractional) && !FFractionalCheck->isHidden()) {
+    if ((f491 & quint32(OrderEntryShared::AggregatedFlag)) && !FAggregatedCheck->isHidden()) {
+        FAggregatedCheck->setChecked(true);
+        if (FChangeMode)
+            FAggregatedCheck->setEnabled(false);
+    }
+    // A session the user may not choose is never shown, not even for a change.
+    const QString session = OrderEntryShared::TradingSessionOfFlags(int(f491));
+    const bool pre = gtEntitled("OEPreMarket"), post = gtEntitled("OEPostMarket");
+    const bool sessionAllowed = (session == QLatin1String("PreMarket") && pre) ||
+                                (session == QLatin1String("PostMarket") && post) ||
+                                (session == QLatin1String("FullSession") && pre && post);
+    if (sessionAllowed) {
+        FTradingSessionCheck->setVisible(true);
+        FTradingSessionCombo->setVisible(true);
+        FTradingSessionCheck->setChecked(true);
+        if (const int at = int(FSessionKeys.indexOf(session)); at >= 0)
+            FTradingSessionCombo->setCurrentIndex(at);
+        FSessionID = session;
+    }
+    if ((f491 & OrderFlags::Fractional) && gtEntitled("OEFractionalOrder")) {
+        FFractionalCheck->setVisible(true);
+        FFractionalModeCombo->setVisible(true);
         FFractionalCheck->setChecked(true);
         cbFractionalClick();
+        // An order by value carries its amount; one by quantity none.
+        const QString amount = order.ExtraAttr(QStringLiteral("NOTIONALAMT"));
+        FFractionalModeCombo->setCurrentIndex(amount.isEmpty() ? 1 : 0);
+        if (!amount.isEmpty())
+            FFractionalAmountEdit->SetValue(rt::StrToFloatDef(amount.trimmed(), 0));
+        FractionalModeChange();
     }
     UpdatePriceLock();
 }

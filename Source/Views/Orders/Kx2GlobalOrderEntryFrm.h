@@ -98,6 +98,14 @@ public:
     void UpdateFractionalVisibility();
     void UpdatePriceLock();
     TMktOption* SelectedMarket() const;
+    // Whether the condition-type list is in use; the list is refilled for the shown market.
+    void SetConditionTypesEnabled(bool enable);
+    bool FConditionTypesEnabled = true;
+    // Entitlement codes granted to this ticket beyond the user's own: the change dialog lets
+    // an order keep the condition types it was placed with.
+    QStringList FWidenedEntitlements;
+    // Off for a queued order being changed: its time to send may already have passed.
+    bool FCheckTimeToSend = true;
 
     // Symbol and account.
     void SetSymbol(const QString& symbol);
@@ -130,6 +138,9 @@ public:
     void edtAcctExit();
     void LoadOrderForChange(const TzubOrder& order, int focus);
     void LoadOrderOptions(const TzubOrder& order);
+    // Auction orders, by their tag-490 bit or their condition text.
+    static bool IsMOOOrder(const TzubOrder& order);
+    static bool IsMOCOrder(const TzubOrder& order);
 
     // Keys, shortcuts and position quantities.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -164,6 +175,11 @@ public:
     void HideFractionalHint();
     bool CheckBCANLength();
     void RebuildStopTypes(bool noStopMarket, bool forceOff, const QString& exchange);
+    // With GTDOrderFilterOption: a validity or market-algorithm type takes the other options
+    // away (and, through the stop types, the stop market); otherwise they follow the locks.
+    void ApplyConditionLocks(bool validity, bool algorithm, const QString& exchange);
+    static bool IsValidityKey(const QString& key);
+    static bool IsMarketAlgorithmKey(const QString& key);
     bool IsStopMarket() const;
     QString StopTypeKey() const;
 
@@ -284,6 +300,7 @@ private:
     void showQuantity(double quantity);
     void symbolData(void* item);
     void lockEdit(QCheckBox* box, QWidget* edit);
+    void enableOptionsByEntitlement();
 
     TsubItem* m_item = nullptr;
     QString m_itemSymbol;
@@ -311,6 +328,7 @@ private:
     bool m_showResQty = false, m_holdArrange = false;
     QString m_accountName;
     QString m_selectedBCAN, m_lastAccount;
+    QString m_lastCCOGInvestorID;  // the id chosen before the list was last rebuilt
     bool m_stopLimitAllowed = false, m_stopMarketAllowed = false;
     QString m_marketExchange;
     QString m_layoutMarket;

@@ -338,6 +338,16 @@ void HoldSubmitChangeAction(rt::TAction* action, bool active) {
         selection.RemovePointerValue(kSubmitChangeTag);
 }
 
+rt::TAction* MakeSubmitChangeAction(QWidget* dialog, std::function<void()> submit) {
+    auto* action = new rt::TAction(dialog, QStringLiteral("keySubmitChangeAction"));
+    action->Tag = 1400;
+    action->SetCaption(QStringLiteral("keySubmitChangeOrder"));
+    action->setToolTip(QStringLiteral("Submit When Change Order"));
+    action->OnExecute = [submit = std::move(submit)](rt::TAction*) { submit(); };
+    dialog->addAction(action);
+    return action;
+}
+
 TPlaceOrderListEvent PlaceOrderListBinding() {
     // Linked orders go out together through the service's strategy placement: one question
     // for the bracket, and one refusal stops all of it.

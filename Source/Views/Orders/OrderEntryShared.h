@@ -152,6 +152,9 @@ namespace OrderEntryShared {
 // its dialog is active (the main window's keySubmitChangeOrder runs it), released when the
 // dialog leaves unless another dialog took the tag since.
 void HoldSubmitChangeAction(rt::TAction* action, bool active);
+// A change dialog's submit action ("keySubmitChangeOrder", action tag 1400), running submit;
+// added to the dialog, so that a modal dialog answers its key itself.
+rt::TAction* MakeSubmitChangeAction(QWidget* dialog, std::function<void()> submit);
 
 // The place event of a ticket's linked orders (a bull and bear parent and its legs): the
 // service's strategy placement takes the list with one confirmation.

@@ -105,7 +105,10 @@ protected:
         a1->DisplayAcctName = QStringLiteral("Chan Tai Man");
         a1->CCOGInvestorID = QStringLiteral("0012345678,0087654321");
         a1->LoadFlags |= 0x02;  // the ids are already known
-        accounts.env.session->grant(kTicketEntitlements + extra);
+        QStringList codes = kTicketEntitlements + extra;
+        for (const QString& code : withheld)
+            codes.removeAll(code);
+        accounts.env.session->grant(codes);
         kx2test::connectSimulatedFeed(mds, client, mgr);
     }
     // Markets of the server's list, by rows of "20|SEHK|800|HK Stocks|...".
@@ -172,6 +175,7 @@ protected:
     TsubListData list;
     TOrderActionControl service;
     QStringList sent;
+    QStringList withheld;  // entitlements the next setUpWith leaves out
 };
 
 const QByteArray kGlobalSettings =
@@ -354,14 +358,14 @@ TEST_F(GlobalGroupTicketFixture, GlobalCcogIdsArrivingLaterJoinTheList) {
     auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
     ASSERT_TRUE(t);
     entry(*t, "000001", "11.5", "100");
-    ASSERT_EQ(t->cmbCCOGInvestorID->count(), 1);
+    ASSERT_EQ(t->cmbCCOGInvestorID->count(), 0);
     EXPECT_TRUE(t->cmbCCOGInvestorID->isHidden());
     struct Notice {
         const char* channel;
         TAccount* account;
         int items;
     } notices[] = {
-        {CID_ACCOUNT_InvestorID_UPDATE, nullptr, 1},  // another account's ids: nothing
+        {CID_ACCOUNT_InvestorID_UPDATE, nullptr, 0},  // another account's ids: nothing
         {"CID_CUSTOMQUERYEND", nullptr, 3},
         {CID_ACCOUNT_InvestorID_UPDATE, nullptr, 2},
     };
@@ -375,7 +379,15 @@ TEST_F(GlobalGroupTicketFixture, GlobalCcogIdsArrivingLaterJoinTheList) {
         accounts.model->FireChannelizedEvent(QString::fromLatin1(notices[i].channel),
                                              notices[i].account);
         EXPECT_EQ(t->cmbCCOGInvestorID->count(), notices[i].items) << notices[i].channel;
-        EXPECT_EQ(t->cmbCCOGInvestorID->isHidden(), notices[i].items == 1) << i;
+        EXPECT_EQ(t->cmbCCOGInvestorID->isHidden(), notices[i].items == 0) << i;
+        // "None" leads a list of ids and stays chosen until the user picks one.
+        if (i == 1) {
+            QStringList shown;
+            for (int k = 0; k < t->cmbCCOGInvestorID->count(); ++k)
+                shown << t->cmbCCOGInvestorID->itemText(k);
+            EXPECT_EQ(shown, QStringList({"None", "0012345678", "0087654321"}));
+            EXPECT_EQ(t->cmbCCOGInvestorID->currentIndex(), 0);
+        }
     }
 }
 
@@ -515,6 +527,166 @@ TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogRewritesTheGoodTillListAndSta
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_TRUE(changed.zubOrderNo.isEmpty());
+}
+
+TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogKeepsWhatTheOrderWasPlacedWith) {
+    // A user who may no longer choose any validity or auction type.
+    withheld = {"OEGoodtillWeek", "OEGoodtillDate", "OEGoodtillCancel", "OEMarketOnOpen",
+                "OEMarketOnClose", "OEIOWS"};
+    setUpWith(kGlobalSettings, {"OEMarketOrder"});
+    markets(kMarkets);
+    auto base = [](TzubOrder& o) {
+        o.zubOrderNo = "GL7";
+        o.symbol = "00005";
+        o.account = "A1";
+        o.exchange = "SEHK";
+        o.side = 0;
+        o.price = 61.5;
+        o.qty = 400;
+        o.extraAttrs << "Original=GlobalOrderEntryForm";
+    };
+    auto opened = [&](const TzubOrder& o) {
+        std::unique_ptr<TChangeGlobalOrderForm> form(TChangeGlobalOrderForm::MakeForOrder(
+            o, 0, true, nullptr, [](QObject*, TzubOrder*) { return false; }));
+        return form;
+    };
+    // A good-till order keeps its type in the list, with the other validity types.
+    TzubOrder gtc;
+    base(gtc);
+    gtc.instruction = int(OrderFlags::GoodTill);
+    auto a = opened(gtc);
+    TKx2GlobalOrderEntryFrm* t = a->FGlobalOrderEntry;
+    EXPECT_FALSE(t->cbGTC->isHidden());
+    EXPECT_TRUE(t->cbGTC->isChecked());
+    EXPECT_EQ(t->FOrderTypeKeys.mid(0, 3), QStringList({"GTC", "GTW", "GTD"}));
+    EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "GTC");
+    // A plain order of the same user offers no condition type at all.
+    TzubOrder plain;
+    base(plain);
+    auto b = opened(plain);
+    EXPECT_TRUE(b->FGlobalOrderEntry->cbGTC->isHidden());
+    EXPECT_FALSE(b->FGlobalOrderEntry->FOrderTypeKeys.contains("GTC"));
+
+    // The investor id the order carries stays chosen, listed for the account or not.
+    struct IdCase {
+        QString id;
+        QString shown;
+        int index;
+    };
+    for (const IdCase& c : {IdCase{"0087654321", "0087654321", 2}, IdCase{"0099999999", "0099999999", 0},
+                            IdCase{"", "None", 0}}) {
+        SCOPED_TRACE(c.id.toStdString());
+        TzubOrder o;
+        base(o);
+        o.exchange = "SZSE";
+        o.symbol = "000001";
+        if (!c.id.isEmpty())
+            o.extraAttrs << "CCOGInvestorID=" + c.id;
+        auto f = opened(o);
+        // Loaded again once the symbol's data is there, as a dialog opened from the book is.
+        f->FGlobalOrderEntry->SetSymbol("000001");
+        live("000001");
+        f->LoadOrder(o, 0);
+        QComboBox* ids = f->FGlobalOrderEntry->cmbCCOGInvestorID;
+        if (c.id.isEmpty()) {
+            // An order without an id hides the row; whatever it lists, its first is chosen.
+            EXPECT_TRUE(f->FGlobalOrderEntry->lblCCOGInvestorID->isHidden());
+            EXPECT_EQ(ids->currentIndex(), ids->count() ? 0 : -1);
+            if (ids->count())
+                EXPECT_EQ(ids->currentText(), c.shown);
+        } else {
+            EXPECT_EQ(ids->currentText(), c.shown) << c.id.toStdString();
+            EXPECT_EQ(ids->currentIndex(), c.index) << c.id.toStdString();
+        }
+        EXPECT_FALSE(ids->isEnabled());
+    }
+
+    // A queued order: its time to send is not checked again and cannot be moved.
+    TzubOrder queued;
+    base(queued);
+    queued.status = 1;
+    auto* onBook = new TexchOrder;
+    onBook->orderNo = "EGL7";
+    onBook->zubOrderNo = "GL7";
+    onBook->qty = 400;
+    onBook->status = 1;
+    queued.addExchOrder(onBook);
+    auto q = opened(queued);
+    q->show();
+    EXPECT_TRUE(q->FQueued);
+    EXPECT_FALSE(q->FGlobalOrderEntry->FCheckTimeToSend);
+    EXPECT_FALSE(q->FGlobalOrderEntry->dtpTimeToSendTime->isEnabled());
+    EXPECT_FALSE(q->FGlobalOrderEntry->dtpTimeToSentDate->isEnabled());
+    // The price is focused with its text selected.
+    EXPECT_EQ(q->FGlobalOrderEntry->edtPrice->selectedText(), q->FGlobalOrderEntry->edtPrice->text());
+    EXPECT_FALSE(q->FGlobalOrderEntry->edtPrice->text().isEmpty());
+    auto p = opened(plain);
+    p->show();
+    EXPECT_FALSE(p->FQueued);
+    EXPECT_TRUE(p->FGlobalOrderEntry->FCheckTimeToSend);
+
+    // A spread market order is changed by its price; a plain market order is not.
+    for (const bool spread : {true, false}) {
+        TzubOrder mo;
+        base(mo);
+        mo.instruction = 1;
+        if (spread)
+            mo.extraAttrs << "SMO=1";
+        auto f = opened(mo);
+        EXPECT_EQ(f->FGlobalOrderEntry->edtPrice->isEnabled(), spread) << spread;
+        EXPECT_EQ(f->FGlobalOrderEntry->cbPrice->isChecked(), !spread) << spread;
+    }
+
+    // While active, the dialog's submit action answers the main window's submit-change key.
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    a->show();
+    a->activateWindow();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return a->isActiveWindow(); }));
+    EXPECT_EQ(selection.GetPointerValue(11000), TObjectRef(a->keySubmitChangeAction));
+    b->show();
+    b->activateWindow();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return b->isActiveWindow(); }));
+    EXPECT_EQ(selection.GetPointerValue(11000), TObjectRef(b->keySubmitChangeAction));
+    b.reset();
+    EXPECT_TRUE(selection.GetPointerValue(11000).isNull());
+}
+
+TEST_F(GlobalGroupTicketFixture, GlobalValidityFilterTakesTheOtherOptionsAndTheStopMarketAway) {
+    setUpWith(kGlobalSettings + "GTDOrderFilterOption=Y\n");
+    // A market outside Hong Kong with good-till orders and both stops.
+    markets(kMarkets + QList<QByteArray>{"20|TSE|800|Tokyo|40|1050628|"});
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    auto choose = [&](const char* key) {
+        if (!t->cbGTC->isChecked())
+            t->cbGTC->click();
+        t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf(key)));
+    };
+    struct Case {
+        const char* market;
+        bool home;
+    };
+    for (const Case& c : {Case{"HK Stocks", true}, Case{"Tokyo", false}}) {
+        SCOPED_TRACE(c.market);
+        t->cmbMkt->setCurrentIndex(t->cmbMkt->findText(c.market));
+        ASSERT_FALSE(t->cbStop->isHidden());
+        t->cbStop->click();
+        if (c.home)
+            t->cbFAK->click();
+        choose("GTD");
+        // The home market keeps the stop, without the stop market; elsewhere the stop goes.
+        EXPECT_EQ(t->cbStop->isChecked(), c.home);
+        EXPECT_EQ(t->cbStop->isEnabled(), c.home);
+        if (c.home) {
+            EXPECT_EQ(t->FStopTypeKeys, QStringList({"STOPLIMIT"}));
+            EXPECT_FALSE(t->cbFAK->isChecked() || t->cbFAK->isEnabled());
+            // An auction type gives the options back.
+            choose("MOO");
+            EXPECT_TRUE(t->cbFAK->isEnabled());
+            EXPECT_EQ(t->FStopTypeKeys, QStringList({"STOPLIMIT", "STOPMKT"}));
+        }
+        t->btnClearClick();
+    }
 }
 
 TEST_F(GlobalGroupTicketFixture, GroupSingleOrdersBuildTheirConditionTexts) {
@@ -857,9 +1029,12 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
         QString key;
         int level;  // the index of the level box the key shows
         int qtyShown;
+        double price = 61.5;
     };
+    // An auction order is AO without a price and ALO with one.
     const Case cases[] = {
-        {0x200, 0, "", 400, "", -1, 400},
+        {0x200, 0, "", 400, "", -1, 400, 0},
+        {0x200, 0, "", 400, "", -1, 400, 0.01},
         {0, 0x8000000, "MO:Level=12", 400, "IOWS", 0, 400},
         {0x80, 0x8000000, "MOS:Spread=abc", 400, "MOAggressive", 0, 400},
         {0, 0, "", 3e9, "", -1, 2100000000},
@@ -872,14 +1047,15 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
         order.account = "A1";
         order.exchange = "SEHK";
         order.side = 0;
-        order.price = 61.5;
+        order.price = c.price;
         order.qty = c.qty;
         order.instruction = c.f40;
         order.flags1 = c.f489;
         order.algoCommand = c.algo;
         t->CopyOrder(order);
         EXPECT_EQ(t->edtQty->Value(), c.qtyShown);
-        EXPECT_EQ(t->cbAO->isChecked(), (c.f40 & 0x200) != 0);
+        EXPECT_EQ(t->cbAO->isChecked(), (c.f40 & 0x200) != 0 && c.price == 0);
+        EXPECT_EQ(t->cbALO->isChecked(), (c.f40 & 0x200) != 0 && c.price > 0);
         if (c.key.isEmpty())
             continue;
         ASSERT_TRUE(t->cbGTC->isChecked());
@@ -1066,6 +1242,59 @@ TEST_F(GlobalGroupTicketFixture, GlobalSubmitChecksTheFractionalMinimumAndAClose
     auto [goOn, goOnText] = submit(int(rt::mrYes));
     EXPECT_EQ(goOn.size(), 1) << goOnText.toStdString();
     TMarketStatusControl::SetInstance(nullptr);
+}
+
+TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadTimesClosingOrdersSessionsAndAmounts) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    auto copy = [&](const char* exchange, int f490, int f491, const QString& algo,
+                    const QString& extra = {}) {
+        t->btnClearClick();
+        TzubOrder order;
+        order.account = "A1";
+        order.symbol = QString::fromLatin1(exchange) == "US" ? "ORCH" : "00005";
+        order.exchange = QString::fromLatin1(exchange);
+        order.side = 1;
+        order.price = 61.5;
+        order.qty = 400;
+        order.flags1 = algo.isEmpty() ? 0 : int(OrderFlags::ConditionText);
+        order.flags2 = f490;
+        order.flags3 = f491;
+        order.algoCommand = algo;
+        if (!extra.isEmpty())
+            order.extraAttrs << extra;
+        t->cmbMkt->setCurrentIndex(t->cmbMkt->findText(QString::fromLatin1(exchange) == "US" ? "US Stocks" : "HK Stocks"));
+        t->CopyOrder(order);
+    };
+    // Time to send with its date and time; a date of another length hides the date.
+    copy("SEHK", 0x4000, 0, "MOO:;TTS:ACTDATE=20261221,ACTTIME=101500");
+    EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "MOO");
+    EXPECT_TRUE(t->cbTimeToSent->isChecked());
+    EXPECT_EQ(t->dtpTimeToSentDate->date(), QDate(2026, 12, 21));
+    EXPECT_FALSE(t->dtpTimeToSentDate->isHidden());
+    EXPECT_EQ(t->dtpTimeToSendTime->time(), QTime(10, 15));
+    copy("SEHK", 0, 0, "TTS:ACTDATE=2026122,ACTTIME=101500");
+    EXPECT_TRUE(t->cbTimeToSent->isChecked());
+    EXPECT_TRUE(t->dtpTimeToSentDate->isHidden());
+    // An auction order known by its condition text alone.
+    copy("SEHK", 0, 0, "MOC:");
+    EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "MOC");
+    // A closing order of a bull and bear group brings its profit, loss and tolerance.
+    copy("SEHK", 0, 0, "BBO:BBOGroup=G1,TRIGGER=0,STOPGAIN=63.5,STOPLOSS=60,TOLER=0.5;OCO:OCOGroup=G1,SEQ=1");
+    EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "Bull & Bear");
+    EXPECT_EQ(t->edtProfit->GetValueWithoutWarn(), 63.5);
+    EXPECT_EQ(t->edtLoss->GetValueWithoutWarn(), 60);
+    EXPECT_EQ(t->edtLossToler->GetValueWithoutWarn(), 0.5);
+    // A US session order and a fractional order by value.
+    copy("US", 0, 0x200000, "");
+    EXPECT_TRUE(t->FTradingSessionCheck->isChecked());
+    EXPECT_EQ(t->FSessionID, "PostMarket");
+    copy("US", 0, int(OrderFlags::Fractional), "", "NOTIONALAMT=70");
+    EXPECT_TRUE(t->FFractionalCheck->isChecked());
+    EXPECT_EQ(t->FFractionalModeCombo->currentIndex(), 0);
+    EXPECT_EQ(t->FFractionalAmountEdit->doubleValue(), 70);
 }
 
 TEST_F(GlobalGroupTicketFixture, GroupRowsInsertGoBackAndCopyATwapOrder) {

@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -278,8 +279,93 @@ void TKx2GroupEntryFrm::buildControls() {
     connect(GroupBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::GroupBtnClick);
     connect(SymComboBox->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { SetSymbol(Symbol()); });
-    connect(AccountEdit, &QLineEdit::editingFinished, this,
-            [this] { SetAccount(AccountEdit->text().trimmed()); });
+    connect(AccountEdit, &QLineEdit::editingFinished, this, &TKx2GroupEntryFrm::AccountEditExit);
+    for (TQuantityEdit* edit : {QuantityEditM, TolerQtyEdit})
+        connect(edit, &QLineEdit::textEdited, this,
+                [edit](const QString& text) { OrderEntryShared::FormatQuantityText(edit, text); });
+    for (QWidget* w : {static_cast<QWidget*>(SymComboBox), static_cast<QWidget*>(SymComboBox->lineEdit()),
+                       static_cast<QWidget*>(PriceEntryEditM), static_cast<QWidget*>(QuantityEditM),
+                       static_cast<QWidget*>(AccountEdit), static_cast<QWidget*>(StopPriceEdit),
+                       static_cast<QWidget*>(TolerQtyEdit)})
+        w->installEventFilter(this);
+}
+
+void TKx2GroupEntryFrm::AccountEditExit() {
+    const QString account = AccountEdit->text().trimmed();
+    if (account == m_lastAccount)
+        return;
+    m_lastAccount = account;
+    if (account.isEmpty()) {
+        AcctNameLbl->clear();
+        return;
+    }
+    SetAccount(account);
+    if (AccountEdit->ValidateAccountId()) {
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        selection.setValue(10, account);
+        if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+            selection.setValue(4001, account);
+    }
+}
+
+// Typed keys: only symbol characters in the symbol, the keypad's "." as thousands in the
+// quantity, and Tab or Enter moving on along the entry.
+bool TKx2GroupEntryFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return TFrameKx2Base::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool moveKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return ||
+                         key->key() == Qt::Key_Enter;
+    const bool symbolKey = watched == SymComboBox || watched == SymComboBox->lineEdit();
+    if (symbolKey && !key->text().isEmpty() && !moveKey && key->key() != Qt::Key_Backspace)
+        return !OrderEntryShared::IsSymbolChar(key->text().at(0));
+    if (watched == QuantityEditM && key->key() == Qt::Key_Period &&
+        (key->modifiers() & Qt::KeypadModifier) &&
+        EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"))) {
+        const int value = QuantityEditM->Value();
+        const int maximum = QuantityEditM->Rules().MaxValue;
+        if ((maximum != 0 && maximum / 1000 >= value) || (maximum == 0 && value <= 2147483))
+            QuantityEditM->SetValue(value * 1000);
+        QuantityEditM->end(false);
+        return true;
+    }
+    if (!moveKey)
+        return TFrameKx2Base::eventFilter(watched, event);
+    QList<QWidget*> next;
+    if (symbolKey) {
+        if (Symbol().isEmpty())
+            return false;
+        SetSymbol(Symbol());
+        next = {PriceEntryEditM, QuantityEditM, AccountEdit};
+    } else if (watched == PriceEntryEditM) {
+        next = {QuantityEditM, AccountEdit};
+    } else if (watched == QuantityEditM) {
+        next = {AccountEdit};
+    } else if (watched == AccountEdit) {
+        if (AccountEdit->text() == QLatin1String("."))
+            return false;  // the account edit's own search
+        AccountEditExit();
+        next = {SymComboBox, PriceEntryEditM, QuantityEditM};
+    } else if (watched == StopPriceEdit) {
+        next = {TolerQtyEdit};
+    } else if (watched == TolerQtyEdit) {
+        next = {TrailStopCheckBox};
+    } else {
+        return TFrameKx2Base::eventFilter(watched, event);
+    }
+    for (QWidget* w : next)
+        if (OrderEntryShared::Shown(w) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    // The entry fields done: a side is pressed.
+    if (watched == StopPriceEdit || watched == TolerQtyEdit)
+        return true;
+    if (OrderEntryShared::Shown(sbtnBuy) && sbtnBuy->isEnabled())
+        sbtnBuyClick();
+    else if (OrderEntryShared::Shown(sbtnSell) && sbtnSell->isEnabled())
+        sbtnSellClick();
+    return true;
 }
 
 void TKx2GroupEntryFrm::buildOptionTabs() {
@@ -663,6 +749,7 @@ void TKx2GroupEntryFrm::SetAccount(const QString& account) {
         return;
     AccountEdit->setText(account);
     AcctNameLbl->setText(OrderEntryShared::AccountDisplayName(account));
+    m_lastAccount = account;
 }
 
 void TKx2GroupEntryFrm::SetPrice(double price) {
@@ -1076,6 +1163,7 @@ void TKx2GroupEntryFrm::ClearEntry() {
     if (!AcctCheckBox->isChecked()) {
         AccountEdit->clear();
         AcctNameLbl->clear();
+        m_lastAccount.clear();
     }
     sbtnBuy->setChecked(false);
     sbtnSell->setChecked(false);

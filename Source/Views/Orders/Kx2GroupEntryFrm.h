@@ -75,6 +75,8 @@ public:
     // Subscribes the symbol and shows it; the views that follow the entry's symbol take it.
     void SelectSymbol(const QString& symbol);
     void SetAccount(const QString& account);
+    // The account typed: a new one is looked up, and a valid one becomes the selected account.
+    void AccountEditExit();
     void SetPrice(double price);
     void SetQuantity(double qty);
     QString Symbol() const;
@@ -189,6 +191,9 @@ public:
     QSpinBox *seTimeInteval = nullptr, *seSlices = nullptr;
     rt::TTreeGrid* GroupFlyGrid = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void paintTicket();
     void buildControls();
@@ -217,6 +222,7 @@ private:
     std::unique_ptr<TRootNode> m_root;
     TsubItem* m_item = nullptr;
     bool m_inited = false;
+    QString m_lastAccount;
     bool m_namedActive = false;  // this ticket was the active entry once
     rt::TColor m_shownColor = rt::clNone;
     std::vector<TNotifyHandle> m_handles;

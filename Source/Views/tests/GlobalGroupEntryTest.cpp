@@ -1096,6 +1096,45 @@ TEST_F(GlobalGroupTicketFixture, GroupEnhancedStopLimitCountsTicksOfItsTable) {
     EXPECT_EQ(g->ActYearPicker->date(), QDate(2026, 12, 18));
 }
 
+// Enter walks the group ticket's fields: symbol, price, quantity, account and round again;
+// with the other fields locked a side is pressed. The quantity is grouped as it is typed and
+// a typed account becomes the selected one.
+TEST_F(GlobalGroupTicketFixture, GroupEnterWalksTheEntryAndPressesASide) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    g->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(g.get()));
+    QWidget* symbol = g->SymComboBox->lineEdit();
+    symbol->setFocus();
+    QTest::keyClicks(symbol, "5#");
+    EXPECT_EQ(g->SymComboBox->currentText(), "5");
+    QTest::keyClick(symbol, Qt::Key_Return);
+    EXPECT_EQ(g->Symbol(), "00005");
+    EXPECT_TRUE(g->PriceEntryEditM->hasFocus());
+    QTest::keyClick(g->PriceEntryEditM, Qt::Key_Return);
+    ASSERT_TRUE(g->QuantityEditM->hasFocus());
+    g->QuantityEditM->selectAll();
+    QTest::keyClicks(g->QuantityEditM, "12345");
+    EXPECT_EQ(g->QuantityEditM->text(), "12,345");
+    EXPECT_EQ(g->QuantityEditM->cursorPosition(), 6);
+    QTest::keyClick(g->QuantityEditM, Qt::Key_Return);
+    ASSERT_TRUE(g->AccountEdit->hasFocus());
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    QTest::keyClicks(g->AccountEdit, "A1");
+    QTest::keyClick(g->AccountEdit, Qt::Key_Return);
+    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(10), "A1");
+    EXPECT_EQ(g->AcctNameLbl->text(), "Chan Tai Man");
+    EXPECT_TRUE(g->SymComboBox->lineEdit()->hasFocus() || g->SymComboBox->hasFocus());
+    // Every field locked: Enter from the account presses Buy and Submit takes the focus.
+    for (QCheckBox* lock : {g->SymCheckBox, g->PriceCheckBox, g->QtyCheckBox})
+        lock->setChecked(true);
+    g->AccountEdit->setFocus();
+    QTest::keyClick(g->AccountEdit, Qt::Key_Return);
+    EXPECT_TRUE(g->sbtnBuy->isChecked());
+    EXPECT_TRUE(g->SubmitBtn->hasFocus());
+}
+
 // Enter and Tab walk the entry chain as the dealer types; the keypad of the Qux desks moves
 // both ways and typed "+" and "-" never reach the fields.
 TEST_F(GlobalGroupTicketFixture, GlobalEnterAndTabWalkTheEntryChain) {

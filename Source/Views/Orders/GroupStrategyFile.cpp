@@ -113,11 +113,6 @@ void GroupStrategyFile::ParseStrategyRow(TFieldStore& store, TGroupOrderInfo& ro
                                          const QString& line, const QDate& today) {
     error.clear();
     const QString failed = QStringLiteral("Load file failed:");
-    if (store.getFieldValue(QStringLiteral("tmpNum")).isNull() &&
-        store.getFieldValue(QStringLiteral("Category")).isNull()) {
-        // A store without names answers nothing; with names but no line yet it is empty too,
-        // so the names are checked by the category below.
-    }
     store.iniValList(line);
     auto v = [&store](const char* name) { return store.getFieldValue(QString::fromLatin1(name)); };
     if (v("Category") != QLatin1String("StrategyOrderEntry")) {
@@ -198,10 +193,9 @@ namespace {
 GroupStrategyFile::TStrategyRows readRows(TFieldStore& store, const QStringList& lines,
                                           const QDate& today) {
     GroupStrategyFile::TStrategyRows result;
+    // Every line is a row: a blank one is not a strategy row and ends the reading.
     for (const QString& raw : lines) {
         const QString line = QString(raw).remove(u'\r');
-        if (line.trimmed().isEmpty())
-            continue;
         auto row = std::make_unique<TGroupOrderInfo>();
         row->Reset();
         GroupStrategyFile::ParseStrategyRow(store, *row, result.strategyType, result.error, line,
@@ -220,9 +214,14 @@ GroupStrategyFile::TStrategyRows GroupStrategyFile::ReadStrategyText(const QStri
     QStringList lines = text.split(u'\n');
     if (lines.isEmpty() || lines.first().trimmed().isEmpty())
         return {};
+    // The end of the last line is not a line of its own.
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
     TFieldStore store;
     store.iniHeadList(lines.takeFirst().trimmed());
-    return readRows(store, lines, today);
+    TStrategyRows read = readRows(store, lines, today);
+    read.named = true;
+    return read;
 }
 
 GroupStrategyFile::TStrategyRows GroupStrategyFile::ReadOrderListText(const QString& text,

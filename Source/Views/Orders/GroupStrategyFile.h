@@ -55,11 +55,12 @@ namespace GroupStrategyFile {
 extern const quint32 kGroupAlgo, kRow40Mask, kRow489Mask;
 
 // A whole strategy file (or the desktop's copy of the rows): the names line, then one row
-// per line; blank lines are skipped and the first bad row ends the reading with its error.
+// per line; the first bad row (a blank line among them) ends the reading with its error.
 struct TStrategyRows {
     std::vector<std::unique_ptr<TGroupOrderInfo>> rows;
     QString strategyType;
     QString error;
+    bool named = false;  // a names line was read
 };
 TStrategyRows ReadStrategyText(const QString& text, const QDate& today);
 // The rows of the desktop's comma text, read under the names of HeaderText.

@@ -16,6 +16,8 @@
 #include "OrderFlagBits.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
+#include "SpreadCollection.h"
+#include "SpreadTable.h"
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -23,6 +25,7 @@
 #include "subMgr.h"
 #include "zubLog.h"
 #include "zubOrder.h"
+#include "zubsymbolmap.h"
 
 #include "rtClock.h"
 #include "rtCodePage.h"
@@ -37,6 +40,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,6 +188,7 @@ void TKx2GroupEntryFrm::LoadSettings() {
     SingleOrderEntry = grYes(grClientApp("SingleOrderEntry"));
     ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
     ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    SymbolNameLanguage = EntrySettings::preference(QStringLiteral("SymbolNameLanguage")).trimmed();
     GTDDateAmountLimit =
         rt::StrToIntDef(EntrySettings::preference(QStringLiteral("GTDDateAmountLimit")), 30);
     if (GTDDateAmountLimit <= 0)
@@ -274,8 +279,93 @@ void TKx2GroupEntryFrm::buildControls() {
     connect(GroupBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::GroupBtnClick);
     connect(SymComboBox->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { SetSymbol(Symbol()); });
-    connect(AccountEdit, &QLineEdit::editingFinished, this,
-            [this] { SetAccount(AccountEdit->text().trimmed()); });
+    connect(AccountEdit, &QLineEdit::editingFinished, this, &TKx2GroupEntryFrm::AccountEditExit);
+    for (TQuantityEdit* edit : {QuantityEditM, TolerQtyEdit})
+        connect(edit, &QLineEdit::textEdited, this,
+                [edit](const QString& text) { OrderEntryShared::FormatQuantityText(edit, text); });
+    for (QWidget* w : {static_cast<QWidget*>(SymComboBox), static_cast<QWidget*>(SymComboBox->lineEdit()),
+                       static_cast<QWidget*>(PriceEntryEditM), static_cast<QWidget*>(QuantityEditM),
+                       static_cast<QWidget*>(AccountEdit), static_cast<QWidget*>(StopPriceEdit),
+                       static_cast<QWidget*>(TolerQtyEdit)})
+        w->installEventFilter(this);
+}
+
+void TKx2GroupEntryFrm::AccountEditExit() {
+    const QString account = AccountEdit->text().trimmed();
+    if (account == m_lastAccount)
+        return;
+    m_lastAccount = account;
+    if (account.isEmpty()) {
+        AcctNameLbl->clear();
+        return;
+    }
+    SetAccount(account);
+    if (AccountEdit->ValidateAccountId()) {
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        selection.setValue(10, account);
+        if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+            selection.setValue(4001, account);
+    }
+}
+
+// Typed keys: only symbol characters in the symbol, the keypad's "." as thousands in the
+// quantity, and Tab or Enter moving on along the entry.
+bool TKx2GroupEntryFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return TFrameKx2Base::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool moveKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return ||
+                         key->key() == Qt::Key_Enter;
+    const bool symbolKey = watched == SymComboBox || watched == SymComboBox->lineEdit();
+    if (symbolKey && !key->text().isEmpty() && !moveKey && key->key() != Qt::Key_Backspace)
+        return !OrderEntryShared::IsSymbolChar(key->text().at(0));
+    if (watched == QuantityEditM && key->key() == Qt::Key_Period &&
+        (key->modifiers() & Qt::KeypadModifier) &&
+        EntrySettings::preferenceOn(QStringLiteral("QtyThousandPeriod"))) {
+        const int value = QuantityEditM->Value();
+        const int maximum = QuantityEditM->Rules().MaxValue;
+        if ((maximum != 0 && maximum / 1000 >= value) || (maximum == 0 && value <= 2147483))
+            QuantityEditM->SetValue(value * 1000);
+        QuantityEditM->end(false);
+        return true;
+    }
+    if (!moveKey)
+        return TFrameKx2Base::eventFilter(watched, event);
+    QList<QWidget*> next;
+    if (symbolKey) {
+        if (Symbol().isEmpty())
+            return false;
+        SetSymbol(Symbol());
+        next = {PriceEntryEditM, QuantityEditM, AccountEdit};
+    } else if (watched == PriceEntryEditM) {
+        next = {QuantityEditM, AccountEdit};
+    } else if (watched == QuantityEditM) {
+        next = {AccountEdit};
+    } else if (watched == AccountEdit) {
+        if (AccountEdit->text() == QLatin1String("."))
+            return false;  // the account edit's own search
+        AccountEditExit();
+        next = {SymComboBox, PriceEntryEditM, QuantityEditM};
+    } else if (watched == StopPriceEdit) {
+        next = {TolerQtyEdit};
+    } else if (watched == TolerQtyEdit) {
+        next = {TrailStopCheckBox};
+    } else {
+        return TFrameKx2Base::eventFilter(watched, event);
+    }
+    for (QWidget* w : next)
+        if (OrderEntryShared::Shown(w) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    // The entry fields done: a side is pressed.
+    if (watched == StopPriceEdit || watched == TolerQtyEdit)
+        return true;
+    if (OrderEntryShared::Shown(sbtnBuy) && sbtnBuy->isEnabled())
+        sbtnBuyClick();
+    else if (OrderEntryShared::Shown(sbtnSell) && sbtnSell->isEnabled())
+        sbtnSellClick();
+    return true;
 }
 
 void TKx2GroupEntryFrm::buildOptionTabs() {
@@ -355,6 +445,9 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     connect(TypeComboBox, &QComboBox::currentIndexChanged, this,
             [this] { if (StopCheckBox->isChecked()) TypeComboBoxChange(); });
     connect(TrailStopCheckBox, &QCheckBox::toggled, StepPriceEdit, &QWidget::setEnabled);
+    // The enhanced stop's limit follows its stop price and tolerance.
+    connect(StopPriceEdit, &QLineEdit::textEdited, this, [this] { CalcLimitByStop(); });
+    connect(TolerQtyEdit, &QLineEdit::textChanged, this, [this] { CalcLimitByStop(); });
     connect(GenerRadioGroup, &QComboBox::currentIndexChanged, this, [this] {
         if (key(OrderTypeKeys, GenerRadioGroup) == QLatin1String("AO")) {
             PriceEntryEditM->SetValue(0);
@@ -385,15 +478,10 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     GTTypeComboBox = new QComboBox(ScheduleTabSheet);
     GTTypeComboBox->setObjectName(QStringLiteral("GTTypeComboBox"));
     d->addWidget(GTTypeComboBox, 3, 0);
-    GoodTillKeys << QStringLiteral("EOT");
-    GTTypeComboBox->addItem(QStringLiteral("End of Today"));
-    for (auto [k, c, e] : {std::tuple{"GTW", "End of Week (GTW)", "OEGoodtillWeek"},
-                           {"GTD", "End of SpecDate (GTD)", "OEGoodtillDate"},
-                           {"GTC", "User Cancel (GTC)", "OEGoodtillCancel"}})
-        if (grEntitled(e)) {
-            GoodTillKeys << QString::fromLatin1(k);
-            GTTypeComboBox->addItem(QString::fromLatin1(c));
-        }
+    AllowGTW = grEntitled("OEGoodtillWeek");
+    AllowGTD = grEntitled("OEGoodtillDate");
+    AllowGTC = grEntitled("OEGoodtillCancel");
+    fillGoodTillList();
     GTPicker = new QDateEdit(ScheduleTabSheet);
     GTPicker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     d->addWidget(GTPicker, 3, 1);
@@ -423,6 +511,10 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
         }
     });
     connect(GTTypeComboBox, &QComboBox::currentIndexChanged, this, goodTillType);
+    connect(ActYearPicker, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        if (date < today())
+            ActYearPicker->setDate(today());
+    });
     connect(GTPicker, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         const QDate clamped = OrderEntryShared::ClampGoodTillDate(date, today(), GTDDateAmountLimit);
         if (clamped != date)
@@ -432,7 +524,9 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
         SelectionPageControl->setTabVisible(1, false);
     if (!grEntitled("OETimeToSend") && GoodTillKeys.size() == 1)
         SelectionPageControl->setTabVisible(2, false);
-    ActOrderCheckBox->setVisible(grEntitled("OETimeToSend"));
+    TimeToSendEnabled = grEntitled("OETimeToSend");
+    SetTimeToSendEnabled(TimeToSendEnabled);
+    SetGoodTillEnabled(GoodTillKeys.size() > 1);
     // Algo.
     QGridLayout* a = page(AlgoTabSheet, "AlgoTabSheet", "Algo");
     a->addWidget(new QLabel(QStringLiteral("Stragegy"), AlgoTabSheet), 0, 0);
@@ -578,38 +672,76 @@ void TKx2GroupEntryFrm::releaseSymbol() {
     if (m_item)
         m_item->DeleteOnData(this, &TKx2GroupEntryFrm::symbolData);
     m_item = nullptr;
+    m_spreadHandle.reset();
 }
 
+// Once per symbol: its name, lot, largest quantity, bond fractions and tick table.
 void TKx2GroupEntryFrm::symbolData(void* item) {
     if (item != m_item || !m_item)
         return;
-    const QString name = m_item->getValue(10);
-    SymNamelbl->setText(name.isEmpty() ? m_item->getValue(21) : name);
+    SymNamelbl->setText(OrderEntryShared::SymbolName(m_item, SymbolNameLanguage));
     QuantityEditM->SetLotSize(std::max(1, rt::StrToIntDef(m_item->getValue(24).trimmed(), 1)));
+    if (EntrySettings::preference(QStringLiteral("AutoRoundDownMaxQty")).trimmed().isEmpty() ||
+        EntrySettings::preferenceOn(QStringLiteral("AutoRoundDownMaxQty"))) {
+        const int most = OrderEntryShared::MaxOrderQuantity(m_item);
+        QuantityEditM->SetMaxValue(most);
+        TolerQtyEdit->SetMaxValue(most);
+    }
+    const int denominator = OrderEntryShared::BondDenominator(
+        m_item, OrderEntryShared::PreferenceInt("BondPriceDenominator", -1));
+    for (TPriceEntryEdit* edit : {PriceEntryEditM, StopPriceEdit}) {
+        edit->Rules().isBondFormatPrice = denominator != 0;
+        if (denominator != 0)
+            edit->Rules().Denominator = denominator;
+    }
+    takeSpreadTable(m_item->getValue(73).trimmed());
+    m_item->DeleteOnData(this, &TKx2GroupEntryFrm::symbolData);
+}
+
+void TKx2GroupEntryFrm::takeSpreadTable(const QString& tableId) {
+    OrderEntryShared::TakeSpreadTable(tableId, PriceEntryEditM, StopPriceEdit, this, m_spreadHandle);
 }
 
 void TKx2GroupEntryFrm::SetSymbol(const QString& symbol) {
     if (SymCheckBox->isChecked() && symbol != Symbol())
         return;
-    const QString padded = OrderEntryShared::PadSymbol(symbol.trimmed());
+    const QString typed = symbol.trimmed();
+    QString padded = OrderEntryShared::PadSymbol(typed);
+    if (!padded.isEmpty())
+        if (TConvertSymbolMgr* converter = TConvertSymbolMgr::SymbolMapCtrl())
+            padded = converter->GetSymbol(padded);
     if (padded != SymComboBox->currentText())
         SymComboBox->setSymbol(padded);
     if (padded.isEmpty() || OrderEntryShared::HoldsFreeTextSeparator(padded)) {
         releaseSymbol();
         SymNamelbl->clear();
+        PriceEntryEditM->Rules().Symbol.clear();
+        StopPriceEdit->Rules().Symbol.clear();
         QuantityEditM->SetLotSize(1);
+    } else {
+        PriceEntryEditM->Rules().Symbol = padded;
+        StopPriceEdit->Rules().Symbol = padded;
+        SelectSymbol(padded);
+    }
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
+        TGlobalSelection::GetInstance().setValue(4002, typed);
+}
+
+void TKx2GroupEntryFrm::SelectSymbol(const QString& symbol) {
+    if (symbol.isEmpty())
         return;
-    }
+    releaseSymbol();
     TsubMgr* manager = TsubMgr::last();
-    TsubItem* item = manager ? manager->symbolOf(padded) : nullptr;
-    if (item != m_item) {
-        releaseSymbol();
-        m_item = item;
-        if (m_item)
-            m_item->AddOnData(this, &TKx2GroupEntryFrm::symbolData);
-    }
+    m_item = manager ? manager->symbolOf(symbol) : nullptr;
     if (m_item && m_item->state != 0)
         symbolData(m_item);
+    else if (m_item)
+        m_item->AddOnData(this, &TKx2GroupEntryFrm::symbolData);
+    // The views that follow the entry's symbol take it.
+    TGlobalSelection::GetInstance().setValue(0, symbol);
+    TzubOrder entry;
+    entry.symbol = symbol;
+    TKx2EventMgr::GetInstance()->DispathEntrySymbolChange(&entry);
 }
 
 void TKx2GroupEntryFrm::SetAccount(const QString& account) {
@@ -617,6 +749,7 @@ void TKx2GroupEntryFrm::SetAccount(const QString& account) {
         return;
     AccountEdit->setText(account);
     AcctNameLbl->setText(OrderEntryShared::AccountDisplayName(account));
+    m_lastAccount = account;
 }
 
 void TKx2GroupEntryFrm::SetPrice(double price) {
@@ -663,8 +796,11 @@ void TKx2GroupEntryFrm::CalcLimitByStop() {
         return;
     const double stop = StopPriceEdit->GetValueWithoutWarn();
     const int ticks = TolerQtyEdit->Value();
-    // Without a spread table one tick is one price unit.
-    PriceEntryEditM->SetValue(buy ? stop + ticks : stop - ticks);
+    // The tolerance counts ticks of the stop's table; without a table one tick is one unit.
+    std::optional<double> limit;
+    if (const TSpreadTable* table = StopPriceEdit->Spread(); table && table->BandCount > 0)
+        limit = table->CalcNextPrice(buy ? ticks : -ticks, stop);
+    PriceEntryEditM->SetValue(limit ? *limit : buy ? stop + ticks : stop - ticks);
 }
 
 void TKx2GroupEntryFrm::OptionPageChanged() {
@@ -685,6 +821,31 @@ void TKx2GroupEntryFrm::OptionPageChanged() {
     } else {
         PriceCheckBox->setEnabled(true);
         PriceEntryEditM->setEnabled(!PriceCheckBox->isChecked());
+        applyStopAndTypeRules();
+    }
+}
+
+// The price lock and the stop fields as the stop box, the stop type and the order type leave
+// them; the values typed stay as they are.
+void TKx2GroupEntryFrm::applyStopAndTypeRules() {
+    const bool stop = StopCheckBox->isChecked();
+    const bool enhanced = stop && key(StopTypeKeys, TypeComboBox) == QLatin1String("EnhancedStop");
+    TypeComboBox->setEnabled(stop);
+    StopPriceEdit->setEnabled(stop);
+    TolerQtyEdit->setEnabled(enhanced);
+    TrailStopCheckBox->setEnabled(enhanced);
+    StepPriceEdit->setEnabled(enhanced && TrailStopCheckBox->isChecked());
+    if (key(OrderTypeKeys, GenerRadioGroup) == QLatin1String("AO")) {
+        PriceCheckBox->setChecked(false);
+        PriceCheckBox->setEnabled(false);
+        PriceEntryEditM->setEnabled(false);
+    } else if (enhanced) {
+        PriceCheckBox->setChecked(false);
+        PriceCheckBox->setEnabled(false);
+        PriceEntryEditM->setEnabled(false);
+    } else {
+        PriceCheckBox->setEnabled(true);
+        PriceEntryEditM->setEnabled(!PriceCheckBox->isChecked());
     }
 }
 
@@ -693,12 +854,16 @@ void TKx2GroupEntryFrm::OptionPageChanged() {
 void TKx2GroupEntryFrm::sbtnBuyClick() {
     sbtnBuy->setChecked(true);
     sbtnSell->setChecked(false);
+    if (SubmitBtn->isVisible() && SubmitBtn->isEnabled())
+        SubmitBtn->setFocus();
     CalcLimitByStop();
 }
 
 void TKx2GroupEntryFrm::sbtnSellClick() {
     sbtnSell->setChecked(true);
     sbtnBuy->setChecked(false);
+    if (SubmitBtn->isVisible() && SubmitBtn->isEnabled())
+        SubmitBtn->setFocus();
     CalcLimitByStop();
 }
 
@@ -735,12 +900,86 @@ void TKx2GroupEntryFrm::SubmitBtnClick() {
         return;
     }
     SubmitSingleOrder();
+    FocusEntry();
+}
+
+void TKx2GroupEntryFrm::FocusEntry() {
+    if (InChangeDialog)
+        return;
+    const auto able = [](QWidget* w) {
+        return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+    };
+    const std::pair<QWidget*, QCheckBox*> fields[] = {{AccountEdit, AcctCheckBox},
+                                                      {SymComboBox, SymCheckBox},
+                                                      {PriceEntryEditM, PriceCheckBox},
+                                                      {QuantityEditM, QtyCheckBox}};
+    int choice = OrderEntryShared::PreferenceInt("OrderEntryFocus", 0);
+    if (choice < 0 || choice > 5)
+        choice = 0;
+    if (choice == 0) {
+        for (const auto& [field, lock] : fields)
+            if (!lock->isChecked() && able(field)) {
+                field->setFocus();
+                return;
+            }
+        if (able(SubmitBtn))
+            SubmitBtn->setFocus();
+    } else if (choice <= 4) {
+        const auto& [field, lock] = fields[choice - 1];
+        if (!lock->isChecked() && able(field))
+            field->setFocus();
+    } else if (able(SubmitBtn)) {
+        SubmitBtn->setFocus();
+    }
+}
+
+void TKx2GroupEntryFrm::SetTimeToSendEnabled(bool on) {
+    TimeToSendEnabled = on;
+    ActOrderCheckBox->setVisible(on);
+    ActYearPicker->setVisible(on && !TimeOrderNoDate);
+    ActTimePicker->setVisible(on);
+}
+
+void TKx2GroupEntryFrm::fillGoodTillList() {
+    const QSignalBlocker quiet(GTTypeComboBox);
+    GoodTillKeys = {QStringLiteral("EOT")};
+    GTTypeComboBox->clear();
+    GTTypeComboBox->addItem(QStringLiteral("End of Today"));
+    for (auto [k, c, allowed] : {std::tuple{"GTW", "End of Week (GTW)", AllowGTW},
+                                 {"GTD", "End of SpecDate (GTD)", AllowGTD},
+                                 {"GTC", "User Cancel (GTC)", AllowGTC}})
+        if (allowed) {
+            GoodTillKeys << QString::fromLatin1(k);
+            GTTypeComboBox->addItem(QString::fromLatin1(c));
+        }
+}
+
+void TKx2GroupEntryFrm::SetGoodTillEnabled(bool on) {
+    GoodTillEnabled = on;
+    if (on) {
+        fillGoodTillList();
+        GTTypeComboBox->setCurrentIndex(0);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(GTCheckBox), static_cast<QWidget*>(GTTypeComboBox),
+                       static_cast<QWidget*>(GTPicker)})
+        w->setVisible(on);
+}
+
+void TKx2GroupEntryFrm::SetOptionTabVisible(QWidget* sheet, int index, bool visible) {
+    if (SelectionPageControl->widget(index) != sheet)
+        return;
+    sheet->setEnabled(visible);
+    SelectionPageControl->setTabVisible(index, visible);
+    SelectionPageControl->setTabEnabled(index, visible);
+    SelectionPageControl->setCurrentIndex(0);
 }
 
 bool TKx2GroupEntryFrm::SubmitSingleOrder() {
     AccountEdit->SaveAccountId();
     if (!CheckAccountAndSymbol(true) || !CheckSchedule(true))
         return false;
+    if (OnBeforeSubmit)
+        OnBeforeSubmit(this);
     if (currentTab() == 4 && StartTimePickerTWAP->time() >= EndTimePickerTWAP->time()) {
         KX2MessageDlg(QStringLiteral("End time must be greater than start time!"),
                       rt::mtInformation, rt::mbOK, 0);
@@ -907,6 +1146,7 @@ void TKx2GroupEntryFrm::ClearBtnClick() {
         SelectionPageControl->setCurrentIndex(0);
         OptionPageChanged();
     }
+    FocusEntry();
 }
 
 void TKx2GroupEntryFrm::ClearEntry() {
@@ -923,6 +1163,7 @@ void TKx2GroupEntryFrm::ClearEntry() {
     if (!AcctCheckBox->isChecked()) {
         AccountEdit->clear();
         AcctNameLbl->clear();
+        m_lastAccount.clear();
     }
     sbtnBuy->setChecked(false);
     sbtnSell->setChecked(false);
@@ -1371,8 +1612,13 @@ void TKx2GroupEntryFrm::LoadStrategyFile(const QString& path) {
     }
     GroupStrategyFile::TStrategyRows read =
         GroupStrategyFile::ReadStrategyText(rt::ansiToString(file.readAll()), today());
-    if (read.rows.empty() && read.error.isEmpty())
+    // A file without its names line changes nothing.
+    if (!read.named)
         return;
+    if (read.error.endsWith(QLatin1String("Catch Exception.")))
+        zubLogMsg(QStringLiteral("Load strategy file \"%1\" fail and catch exception:%2")
+                      .arg(path, QStringLiteral("a date or time that cannot be read")),
+                  zubLogError);
     ClearStrategy();
     const QString strategyType = read.strategyType;
     takeRows(read);
@@ -1404,6 +1650,7 @@ void TKx2GroupEntryFrm::takeRows(GroupStrategyFile::TStrategyRows& read) {
     if (!read.error.isEmpty())
         warn(read.error);
 }
+
 
 void TKx2GroupEntryFrm::LoadOrderListText(const QString& text) {
     if (text.isEmpty())
@@ -1627,86 +1874,176 @@ void TKx2GroupEntryFrm::SetLayoutData(const QByteArray& data) {
 // --- copy and change ---
 
 void TKx2GroupEntryFrm::CopyOrder(const TzubOrder& order) {
-    if (InChangeDialog)
+    // A copy fills a new entry on the single-order page only, never a stored row.
+    if (InChangeDialog || MainPageCtrl->currentIndex() != 0 ||
+        CurrentRowKey != QLatin1String("new"))
         return;
-    SetSymbol(order.symbol);
-    SetAccount(order.account);
-    SetPrice(order.price);
-    SetQuantity(order.qty - order.fillQty);
+    if (EntrySettings::preferenceOn(QStringLiteral("CopyToLastEntry")) &&
+        !(TGlobalSelection::GetInstance().GetPointerValue(10000) == TObjectRef(this)))
+        return;
+    copyIn(order);
+}
+
+void TKx2GroupEntryFrm::copyIn(const TzubOrder& order) {
+    const QString symbol = order.symbol.trimmed();
+    if (SymCheckBox->isChecked() && !symbol.isEmpty() && symbol != Symbol())
+        return;
+    if (!symbol.isEmpty())
+        SetSymbol(symbol);
+    if (order.price != 0)
+        SetPrice(order.price);
+    if (order.qty != 0)
+        SetQuantity(order.qty);
+    if (!order.account.isEmpty()) {
+        TGlobalSelection::GetInstance().setValue(10, order.account);
+        if (order.account != AccountEdit->text())
+            SetAccount(order.account);
+    }
     if (order.side == 0)
         sbtnBuyClick();
     else if (order.side == 1)
         sbtnSellClick();
-    const QString algo = order.algoCommand;
-    const quint32 f40 = quint32(order.instruction);
-    ClearOptions();
-    ManuCheckBox->setChecked(f40 & OrderFlags::Manual);
+    const quint32 f40 = quint32(order.instruction), f489 = quint32(order.flags1);
+    if ((f40 & OrderFlags::ManualCopied) ||
+        ((f40 & OrderFlags::Manual) && !grYes(grClientApp("DisableManualOrder"))))
+        ManuCheckBox->setChecked(true);
+    QString type;
     if (f40 & OrderFlags::Auction)
-        selectKey(OrderTypeKeys, GenerRadioGroup, QStringLiteral("AO"));
+        type = QStringLiteral("AO");
     else if (f40 & OrderFlags::FAK)
-        selectKey(OrderTypeKeys, GenerRadioGroup, QStringLiteral("FAK"));
+        type = QStringLiteral("FAK");
     else if (f40 & OrderFlags::FOK)
-        selectKey(OrderTypeKeys, GenerRadioGroup, QStringLiteral("FOK"));
-    // The stop and the activation time are read whatever algorithm the text also holds.
-    const QString up = OrderCondition::ValueOf(algo, QStringLiteral("STOP:"), QStringLiteral("ACTUP"));
-    const QString down = OrderCondition::ValueOf(algo, QStringLiteral("STOP:"), QStringLiteral("ACTDOWN"));
-    if ((!up.isEmpty() || !down.isEmpty()) && StopTypeKeys.contains(QStringLiteral("EnhancedStop"))) {
+        type = QStringLiteral("FOK");
+    else if ((f40 & OrderFlags::KindMask) == 3u)
+        type = QStringLiteral("OddLot");
+    if (!type.isEmpty()) {
+        SelectOptionTab(0);
+        // A type this user may not enter leaves no type chosen.
+        GenerRadioGroup->setCurrentIndex(int(OrderTypeKeys.indexOf(type)));
+    }
+    if (order.price != 0)
+        StopPriceEdit->SetValue(order.price);
+    const auto tickStop = [this](const QString& stopType) {
+        SelectOptionTab(1);
         StopCheckBox->setChecked(true);
         TypeComboBox->setEnabled(true);
         StopPriceEdit->setEnabled(true);
-        selectKey(StopTypeKeys, TypeComboBox, QStringLiteral("EnhancedStop"));
+        TypeComboBox->setCurrentIndex(int(StopTypeKeys.indexOf(stopType)));
         TypeComboBoxChange();
-        StopPriceEdit->SetValue((up.isEmpty() ? down : up).toDouble());
-        TolerQtyEdit->SetValue(rt::StrToIntDef(
-            OrderCondition::ValueOf(algo, QStringLiteral("STOP:"), QStringLiteral("TOLER")), 0));
-    } else if ((f40 & OrderFlags::StopLimit) && !StopTypeKeys.isEmpty()) {
-        StopCheckBox->setChecked(true);
-        TypeComboBox->setEnabled(true);
-        StopPriceEdit->setEnabled(true);
-        selectKey(StopTypeKeys, TypeComboBox,
-                  (f40 & OrderFlags::StopUp)     ? QStringLiteral("UpTrigger")
-                  : (f40 & OrderFlags::StopDown) ? QStringLiteral("DownTrigger")
-                                                 : QStringLiteral("StopLoss"));
-        TypeComboBoxChange();
+    };
+    if (f40 & OrderFlags::StopLimit) {
+        tickStop((f40 & OrderFlags::StopUp)     ? QStringLiteral("UpTrigger")
+                 : (f40 & OrderFlags::StopDown) ? QStringLiteral("DownTrigger")
+                                                : QStringLiteral("StopLoss"));
         StopPriceEdit->SetValue(order.price1);
     }
-    QString actTime = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTTIME"));
-    if (actTime.isEmpty())
-        actTime = OrderCondition::ValueOf(algo, QStringLiteral("STOP:"), QStringLiteral("ACTTIME"));
-    if (!actTime.isEmpty() && !ActOrderCheckBox->isHidden()) {
+    const QString algo = order.algoCommand;
+    const auto items = [](const QString& text) {
+        QMap<QString, QString> map;
+        for (const QString& item : text.mid(text.indexOf(u':') + 1).split(u','))
+            map.insert(item.section(u'=', 0, 0).trimmed().toUpper(), item.section(u'=', 1));
+        return map;
+    };
+    const auto timeToSend = [this](const QMap<QString, QString>& v) {
         ActOrderCheckBox->setChecked(true);
-        ActTimePicker->setTime(QTime::fromString(actTime, QStringLiteral("HHmmss")));
+        const QString date = v.value(QStringLiteral("ACTDATE")), time = v.value(QStringLiteral("ACTTIME"));
+        if (date.size() == 8)
+            ActYearPicker->setDate(QDate::fromString(date, QStringLiteral("yyyyMMdd")));
+        if (time.size() == 6)
+            ActTimePicker->setTime(QTime::fromString(time, QStringLiteral("HHmmss")));
+    };
+    // The condition part: an enhanced stop, a time to send or a VWAP; an order the ticket
+    // linked into a strategy carries its link first, before ";".
+    const QString part = algo.section(u';', algo.contains(QLatin1String("Group=")) ? 1 : 0);
+    if (f489 & OrderFlags::ConditionText) {
+        const QString prefix = part.left(part.indexOf(u':') + 1);
+        const QMap<QString, QString> v = items(part);
+        double number = 0;
+        if (prefix == QLatin1String("STOP:") && StopTypeKeys.contains(QStringLiteral("EnhancedStop"))) {
+            tickStop(QStringLiteral("EnhancedStop"));
+            const QString up = v.value(QStringLiteral("ACTUP"));
+            if (rt::TryStrToFloat(up.isEmpty() ? v.value(QStringLiteral("ACTDOWN")) : up, number))
+                StopPriceEdit->SetValue(number);
+            int toler = 0;
+            if (rt::TryStrToInt(v.value(QStringLiteral("TOLER")), toler))
+                TolerQtyEdit->SetValue(toler);
+            if (v.value(QStringLiteral("TRAIL")) == QLatin1String("TRUE")) {
+                TrailStopCheckBox->setChecked(true);
+                if (rt::TryStrToFloat(v.value(QStringLiteral("STEP")), number))
+                    StepPriceEdit->SetValue(number);
+            }
+            if (!v.value(QStringLiteral("ACTDATE")).isEmpty() || !v.value(QStringLiteral("ACTTIME")).isEmpty())
+                timeToSend(v);
+        } else if (prefix == QLatin1String("TTS:")) {
+            SelectOptionTab(2);
+            timeToSend(v);
+        } else if (prefix == QLatin1String("VWAP:") && SelectionPageControl->isTabVisible(3)) {
+            SelectOptionTab(3);
+            cbstragegy->setCurrentIndex(0);
+            int level = 0;
+            if (rt::TryStrToInt(v.value(QStringLiteral("AGGR")), level) && level >= 1 && level <= 5)
+                cbglv->setCurrentIndex(level - 1);
+            for (auto [name, picker] : {std::pair{"ACTTIME", StartTimePicker}, {"ENDTIME", EndTimePicker}})
+                if (v.value(QString::fromLatin1(name)).size() == 6)
+                    picker->setTime(QTime::fromString(v.value(QString::fromLatin1(name)), QStringLiteral("HHmmss")));
+        }
     }
-    if (algo.startsWith(QLatin1String("TWAP:")) && SelectionPageControl->isTabVisible(4)) {
-        SelectionPageControl->setCurrentIndex(4);
-        const QString start = OrderCondition::ValueOf(algo, QStringLiteral("TWAP:"), QStringLiteral("ACTTIME"));
-        const QString end = OrderCondition::ValueOf(algo, QStringLiteral("TWAP:"), QStringLiteral("ENDTime"));
-        StartTimePickerTWAP->setTime(QTime::fromString(start, QStringLiteral("HHmmss")));
-        EndTimePickerTWAP->setTime(QTime::fromString(end, QStringLiteral("HHmmss")));
-        const bool slices = OrderCondition::ValueOf(algo, QStringLiteral("TWAP:"), QStringLiteral("TYPE")) == QLatin1String("1");
-        (slices ? rbSlices : rbTimeInteval)->setChecked(true);
-        (slices ? seSlices : seTimeInteval)
-            ->setValue(rt::StrToIntDef(OrderCondition::ValueOf(algo, QStringLiteral("TWAP:"),
-                                                               slices ? QStringLiteral("COUNTER") : QStringLiteral("INTERVAL")), 1));
-    } else if (algo.startsWith(QLatin1String("VWAP:")) && SelectionPageControl->isTabVisible(3)) {
-        SelectionPageControl->setCurrentIndex(3);
-        cbstragegy->setCurrentIndex(0);
-        cbglv->setCurrentIndex(std::clamp(rt::StrToIntDef(OrderCondition::ValueOf(algo, QStringLiteral("VWAP:"), QStringLiteral("AGGR")), 1), 1, 5) - 1);
-        StartTimePicker->setTime(QTime::fromString(OrderCondition::ValueOf(algo, QStringLiteral("VWAP:"), QStringLiteral("ACTTIME")), QStringLiteral("HHmmss")));
-        EndTimePicker->setTime(QTime::fromString(OrderCondition::ValueOf(algo, QStringLiteral("VWAP:"), QStringLiteral("ENDTIME")), QStringLiteral("HHmmss")));
+    if ((f489 & kGroupAlgo) == kGroupAlgo && part.contains(QLatin1String("TWAP")) &&
+        SelectionPageControl->isTabVisible(4)) {
+        SelectOptionTab(4);
+        const QMap<QString, QString> v = items(part);
+        const QString start = v.value(QStringLiteral("ACTTIME")), end = v.value(QStringLiteral("ENDTIME"));
+        if (!start.isEmpty() || !end.isEmpty()) {
+            const auto time = [](const QString& text) {
+                return text.size() == 6 ? QTime::fromString(text, QStringLiteral("HHmmss"))
+                                        : QTime::fromString(text);
+            };
+            StartTimePickerTWAP->setTime(time(start));
+            EndTimePickerTWAP->setTime(time(end));
+        }
+        const QString kind = v.value(QStringLiteral("TYPE"));
+        if (kind == QLatin1String("0") || kind == QLatin1String("1")) {
+            const bool slices = kind == QLatin1String("1");
+            (slices ? rbSlices : rbTimeInteval)->setChecked(true);
+            (slices ? seSlices : seTimeInteval)
+                ->setValue(rt::StrToIntDef(v.value(slices ? QStringLiteral("COUNTER")
+                                                          : QStringLiteral("INTERVAL")), 1));
+        }
     }
-    if (!algo.startsWith(QLatin1String("TWAP:")) && !algo.startsWith(QLatin1String("VWAP:")))
-        PriceEntryEditM->SetValue(order.price);
+    if ((f40 & OrderFlags::GoodTill) && GoodTillEnabled) {
+        SelectOptionTab(2);
+        if (!GTCheckBox->isHidden())
+            GTCheckBox->setChecked(true);
+        if (!order.expiryDate.trimmed().isEmpty() && AllowGTD) {
+            GTTypeComboBox->setCurrentIndex(int(GoodTillKeys.indexOf(QStringLiteral("GTD"))));
+            const QDate day = QDate::fromString(order.expiryDate.trimmed(), QStringLiteral("yyyy/MM/dd"));
+            if (day.isValid())
+                GTPicker->setDate(day);
+        } else if (order.expiryDate.trimmed().isEmpty() && AllowGTC) {
+            GTTypeComboBox->setCurrentIndex(int(GoodTillKeys.indexOf(QStringLiteral("GTC"))));
+        }
+    }
+    if (QuantityEditM->isVisible() && QuantityEditM->isEnabled())
+        QuantityEditM->setFocus();
+    if (!EntrySettings::preferenceOn(QStringLiteral("DockMode")))
+        if (QWidget* host = window(); host && host != this && host->isWindow())
+            host->raise();
+    CalcLimitByStop();
+}
+
+void TKx2GroupEntryFrm::SelectOptionTab(int index) {
+    if (SelectionPageControl->currentIndex() == index)
+        return;
+    // The tab's own rules run once, as the change of tab itself runs them.
+    SelectionPageControl->setCurrentIndex(index);
 }
 
 void TKx2GroupEntryFrm::LoadOrderForChange(const TzubOrder& order, int focus) {
     InChangeDialog = true;
     ClearAfterSubmit = false;
     ClearOnSuccessOnly = false;
-    CopyOrder(TzubOrder());
-    InChangeDialog = false;
-    CopyOrder(order);
-    InChangeDialog = true;
+    ClearOptions();
+    copyIn(order);
     for (QWidget* w : {static_cast<QWidget*>(SymComboBox), static_cast<QWidget*>(AccountEdit),
                        static_cast<QWidget*>(sbtnBuy), static_cast<QWidget*>(sbtnSell),
                        static_cast<QWidget*>(Btn_PreOrder), static_cast<QWidget*>(Btn_NextOrder),

@@ -72,7 +72,11 @@ public:
     // 814 toggles FAK as the order type, 816 and 817 focus the price and the quantity.
     void ProcessExecuteShortcut(int actionId) override;
     void SetSymbol(const QString& symbol);
+    // Subscribes the symbol and shows it; the views that follow the entry's symbol take it.
+    void SelectSymbol(const QString& symbol);
     void SetAccount(const QString& account);
+    // The account typed: a new one is looked up, and a valid one becomes the selected account.
+    void AccountEditExit();
     void SetPrice(double price);
     void SetQuantity(double qty);
     QString Symbol() const;
@@ -126,10 +130,18 @@ public:
     // Copy and change.
     void CopyOrder(const TzubOrder& order);
     void LoadOrderForChange(const TzubOrder& order, int focus);
+    // Selects an option tab; its rules run only when it was not shown already.
+    void SelectOptionTab(int index);
+    void SetGoodTillEnabled(bool on);
+    void SetTimeToSendEnabled(bool on);
+    void SetOptionTabVisible(QWidget* sheet, int index, bool visible);
+    // The focus after Submit and Clear, as Preference OrderEntryFocus says.
+    void FocusEntry();
 
     OrderEntryShared::TPlaceOrderEvent OnPlaceOrder;
     std::function<bool(const QList<TzubOrder*>& orders)> OnPlaceOrderList;
     OrderEntryShared::TPlaceOrderEvent OnCheckOrder;
+    std::function<void(QObject* sender)> OnBeforeSubmit;
     std::function<void(const QString& caption)> OnCaption;
 
     std::vector<std::unique_ptr<TGroupOrderInfo>> Rows;
@@ -138,6 +150,9 @@ public:
     bool InChangeDialog = false, ClearAfterSubmit = false, ClearOnSuccessOnly = false,
          TimeOrderNoDate = false, SingleOrderEntry = false;
     int GTDDateAmountLimit = 30;
+    bool AllowGTW = false, AllowGTD = false, AllowGTC = false, TimeToSendEnabled = false,
+         GoodTillEnabled = false;
+    QString SymbolNameLanguage;
     QString Caption;
     // The ticket's colours and the grid's, as the scheme gives them.
     rt::TColor BuyColor = 0x00F7EBE1, SellColor = 0x00E1E6F7, NeutralColor = 0x00C0FFFF,
@@ -176,6 +191,9 @@ public:
     QSpinBox *seTimeInteval = nullptr, *seSlices = nullptr;
     rt::TTreeGrid* GroupFlyGrid = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void paintTicket();
     void buildControls();
@@ -183,6 +201,11 @@ private:
     void buildStrategyPage();
     void takeRows(GroupStrategyFile::TStrategyRows& read);
     void releaseSymbol();
+    void copyIn(const TzubOrder& order);
+    void fillGoodTillList();
+    void takeSpreadTable(const QString& tableId);
+    // The stop box's and the order type's enabling rules, without touching any value.
+    void applyStopAndTypeRules();
     void symbolData(void* item);
     bool writeOptions(int& f40, int& f489, double& price1, QString& algo, QString& expiry,
                       QString& gtcInfo, double price, double qty);
@@ -199,7 +222,9 @@ private:
     std::unique_ptr<TRootNode> m_root;
     TsubItem* m_item = nullptr;
     bool m_inited = false;
+    QString m_lastAccount;
     bool m_namedActive = false;  // this ticket was the active entry once
     rt::TColor m_shownColor = rt::clNone;
     std::vector<TNotifyHandle> m_handles;
+    TNotifyHandle m_spreadHandle;
 };

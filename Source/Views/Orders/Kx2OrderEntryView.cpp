@@ -966,25 +966,7 @@ void TKx2OrderEntryFrm::symbolData(void* sender) {
 }
 
 void TKx2OrderEntryFrm::takeSpreadTable(const QString& tableId) {
-    m_spreadHandle.reset();
-    TSpreadCollection& spreads = TSpreadCollection::GetInstance();
-    TSpreadTable* table = tableId.isEmpty() ? nullptr : spreads.GetSpreadTable(tableId);
-    if (table && table->BandCount > 0) {
-        ePrice->SetSpread(table);
-        eStopPrice->SetSpread(table);
-        return;
-    }
-    ePrice->SetSpread(nullptr);
-    if (tableId.isEmpty())
-        return;
-    spreads.RequestSpreadTable(tableId);
-    m_spreadHandle = spreads.RegisterTableCallback(this, [this, tableId](TSpreadTable* loaded) {
-        if (!loaded || loaded->TableId != tableId)
-            return;
-        ePrice->SetSpread(loaded);
-        eStopPrice->SetSpread(loaded);
-        m_spreadHandle.reset();
-    });
+    OrderEntryShared::TakeSpreadTable(tableId, ePrice, eStopPrice, this, m_spreadHandle);
 }
 
 void TKx2OrderEntryFrm::SetMaxQuantity(int value) {

@@ -17,6 +17,8 @@
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
 #include "RiskManModel.h"
+#include "SpreadCollection.h"
+#include "SpreadTable.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "rtAction.h"
@@ -162,6 +164,29 @@ int MaxOrderQuantity(TsubItem* item) {
         return TUserConfigMgr::GetInstance().GetMaxOrderQuantity(QStringLiteral("Preference"),
                                                                  *item);
     return PreferenceInt("StockMaxLotSize", 50000000);
+}
+
+void TakeSpreadTable(const QString& tableId, TPriceEntryEdit* price, TPriceEntryEdit* stop,
+                     QObject* owner, TNotifyHandle& wait) {
+    wait.reset();
+    TSpreadCollection& spreads = TSpreadCollection::GetInstance();
+    TSpreadTable* table = tableId.isEmpty() ? nullptr : spreads.GetSpreadTable(tableId);
+    if (table && table->BandCount > 0) {
+        price->SetSpread(table);
+        stop->SetSpread(table);
+        return;
+    }
+    price->SetSpread(nullptr);
+    if (tableId.isEmpty())
+        return;
+    spreads.RequestSpreadTable(tableId);
+    wait = spreads.RegisterTableCallback(owner, [price, stop, tableId, &wait](TSpreadTable* loaded) {
+        if (!loaded || loaded->TableId != tableId)
+            return;
+        price->SetSpread(loaded);
+        stop->SetSpread(loaded);
+        wait.reset();
+    });
 }
 
 int BondDenominator(TsubItem* item, int preferred) {

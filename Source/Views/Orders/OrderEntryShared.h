@@ -20,6 +20,8 @@ class QObject;
 class TAccount;
 class TAccountEdit;
 class TFrameKx2Base;
+class TNotifyHandle;
+class TPriceEntryEdit;
 namespace rt {
 class TAction;
 }
@@ -92,6 +94,10 @@ int MaxOrderQuantity(TsubItem* item);
 // The bond price denominator of a symbol carrying one (attribute 1500): the preference's
 // when it is not -1, else the symbol's own; 0 for a symbol that is no bond.
 int BondDenominator(TsubItem* item, int preferred);
+// The price and stop edits take the symbol's tick table; one not loaded yet is asked for, the
+// price edit goes without meanwhile and both take it on arrival while wait is held.
+void TakeSpreadTable(const QString& tableId, TPriceEntryEdit* price, TPriceEntryEdit* stop,
+                     QObject* owner, TNotifyHandle& wait);
 // A symbol that reads as a whole number, left-padded with "0" to five characters.
 QString PadSymbol(const QString& symbol);
 // Two typed digits complete a price near the last one: of the whole numbers from the last

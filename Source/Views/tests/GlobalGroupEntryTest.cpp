@@ -987,7 +987,7 @@ TEST_F(GlobalGroupTicketFixture, GroupStrategyFileReaderStopsAtTheFirstRefusedRo
     setUpWith("");
     const QString row = "%1,A1,00005,U1,,,,,Normal,EnhancedStop,EOT,61.5,0,0,0,0,400,0,0,0,"
                         "n,n,n,n,n,n,n,n,n,y,2026/12/18,2026/12/18,09:30:00,StrategyOrderEntry,OAO";
-    const QString text = GroupStrategyFile::HeaderText() + "\r\n" + row.arg(1) + "\r\n\r\n" +
+    const QString text = GroupStrategyFile::HeaderText() + "\r\n" + row.arg(1) + "\r\n" +
                          row.arg(2) + "\r\n" + QString(row.arg(3)).replace(",U1,", ",U9,") +
                          "\r\n" + row.arg(4) + "\r\n";
     const GroupStrategyFile::TStrategyRows read =
@@ -997,6 +997,19 @@ TEST_F(GlobalGroupTicketFixture, GroupStrategyFileReaderStopsAtTheFirstRefusedRo
     EXPECT_EQ(read.strategyType, "OAO");
     EXPECT_EQ(read.error, "Load file failed:Not enough entitle.");
     EXPECT_TRUE(GroupStrategyFile::ReadStrategyText("\r\n", QDate(2026, 12, 18)).rows.empty());
+    EXPECT_FALSE(GroupStrategyFile::ReadStrategyText("\r\n", QDate(2026, 12, 18)).named);
+    // A blank line is not a row: the reading stops there and keeps the rows before it; the
+    // end of the last line is no blank line.
+    const GroupStrategyFile::TStrategyRows blank = GroupStrategyFile::ReadStrategyText(
+        GroupStrategyFile::HeaderText() + "\r\n" + row.arg(1) + "\r\n\r\n" + row.arg(2) + "\r\n",
+        QDate(2026, 12, 18));
+    ASSERT_EQ(blank.rows.size(), 1u);
+    EXPECT_EQ(blank.error, "Load file failed:File is not a strategy file.");
+    const GroupStrategyFile::TStrategyRows whole = GroupStrategyFile::ReadStrategyText(
+        GroupStrategyFile::HeaderText() + "\r\n" + row.arg(1) + "\r\n" + row.arg(2) + "\r\n",
+        QDate(2026, 12, 18));
+    EXPECT_EQ(whole.rows.size(), 2u);
+    EXPECT_TRUE(whole.error.isEmpty());
 }
 
 TEST_F(GlobalGroupTicketFixture, GroupEnhancedStopWithoutAReferencePriceIsRefused) {
@@ -1339,7 +1352,8 @@ TEST_F(GlobalGroupTicketFixture, GroupRowsInsertGoBackAndCopyATwapOrder) {
     twap.side = 1;
     twap.qty = 800;
     twap.algoCommand = "TWAP:ACTTIME=100000,ENDTime=110000,TYPE=1,COUNTER=5";
-    g->SwitchPage(false);
+    twap.flags1 = 0x18000001;
+    g->AddActionExecute();
     g->CopyOrder(twap);
     EXPECT_EQ(g->SelectionPageControl->currentIndex(), 4);
     EXPECT_EQ(g->StartTimePickerTWAP->time(), QTime(10, 0));
@@ -1347,6 +1361,187 @@ TEST_F(GlobalGroupTicketFixture, GroupRowsInsertGoBackAndCopyATwapOrder) {
     EXPECT_TRUE(g->rbSlices->isChecked());
     EXPECT_EQ(g->seSlices->value(), 5);
     EXPECT_TRUE(g->sbtnSell->isChecked());
+}
+
+// Copies fill a new entry only; what they carry comes back on its tab, and a type or a size
+// the ticket cannot take is left out or clamped.
+TEST_F(GlobalGroupTicketFixture, GroupCopiesFillANewEntryWithTheirOptions) {
+    accounts.configure("");
+    accounts.model->add(QStringLiteral("A1"));
+    QStringList codes = kTicketEntitlements;
+    codes.removeAll("OEFAK");
+    accounts.env.session->grant(codes);
+    kx2test::connectSimulatedFeed(mds, client, mgr);
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    struct Case {
+        const char* name;
+        int f40, f489;
+        QString algo, expiry;
+        double qty, price1;
+        std::function<void()> check;
+    };
+    const auto stopKey = [&] { return g->StopTypeKeys.value(g->TypeComboBox->currentIndex()); };
+    const auto tillKey = [&] { return g->GoodTillKeys.value(g->GTTypeComboBox->currentIndex()); };
+    const Case cases[] = {
+        {"FAK not entitled", 0x80, 0, "", "", 400, 0, [&] {
+             EXPECT_EQ(g->GenerRadioGroup->currentIndex(), -1);
+             TzubOrder built;
+             g->BuildOrder(built);
+             EXPECT_EQ(quint32(built.instruction) & 0x39Fu, 0u);
+         }},
+        {"too large", 0, 0, "", "", 3e9, 0,
+         [&] { EXPECT_EQ(g->QuantityEditM->Value(), 2100000000); }},
+        {"up trigger", 0x800 | 0x800000, 0, "", "", 400, 62, [&] {
+             EXPECT_EQ(g->SelectionPageControl->currentIndex(), 1);
+             EXPECT_TRUE(g->StopCheckBox->isChecked());
+             EXPECT_EQ(stopKey(), "UpTrigger");
+             EXPECT_DOUBLE_EQ(g->StopPriceEdit->GetValueWithoutWarn(), 62);
+         }},
+        {"TWAP by interval", 0, 0x18000001, "TWAP:ACTTIME=100000,ENDTime=110000,TYPE=0,INTERVAL=5",
+         "", 400, 0, [&] {
+             EXPECT_EQ(g->SelectionPageControl->currentIndex(), 4);
+             EXPECT_EQ(g->StartTimePickerTWAP->time(), QTime(10, 0));
+             EXPECT_EQ(g->EndTimePickerTWAP->time(), QTime(11, 0));
+             EXPECT_TRUE(g->rbTimeInteval->isChecked());
+             EXPECT_EQ(g->seTimeInteval->value(), 5);
+         }},
+        {"GTD", 0x100000, 0, "", "2026/12/24", 400, 0, [&] {
+             EXPECT_EQ(g->SelectionPageControl->currentIndex(), 2);
+             EXPECT_TRUE(g->GTCheckBox->isChecked());
+             EXPECT_EQ(tillKey(), "GTD");
+             EXPECT_EQ(g->GTPicker->date(), QDate(2026, 12, 24));
+         }},
+        {"GTC", 0x100000, 0, "", "", 400, 0, [&] {
+             EXPECT_TRUE(g->GTCheckBox->isChecked());
+             EXPECT_EQ(tillKey(), "GTC");
+         }},
+        {"trailing enhanced stop with a time to send", 0, 0x8000000,
+         "STOP:ACTUP=63,EXEUP=63,TOLER=2,TRAIL=TRUE,STEP=0.5,ACTDATE=20261221,ACTTIME=093000", "",
+         400, 0, [&] {
+             EXPECT_EQ(g->SelectionPageControl->currentIndex(), 1);
+             EXPECT_EQ(stopKey(), "EnhancedStop");
+             EXPECT_DOUBLE_EQ(g->StopPriceEdit->GetValueWithoutWarn(), 63);
+             EXPECT_EQ(g->TolerQtyEdit->Value(), 2);
+             EXPECT_TRUE(g->TrailStopCheckBox->isChecked());
+             EXPECT_DOUBLE_EQ(g->StepPriceEdit->GetValueWithoutWarn(), 0.5);
+             EXPECT_TRUE(g->ActOrderCheckBox->isChecked());
+             EXPECT_EQ(g->ActYearPicker->date(), QDate(2026, 12, 21));
+             EXPECT_EQ(g->ActTimePicker->time(), QTime(9, 30));
+         }},
+    };
+    const auto copy = [&](const QString& symbol, double price, double qty) {
+        auto order = std::make_unique<TzubOrder>();
+        order->symbol = symbol;
+        order->account = "A1";
+        order->price = price;
+        order->qty = qty;
+        return order;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->ClearBtnClick();
+        auto order = copy("00005", 61.5, c.qty);
+        order->instruction = c.f40;
+        order->flags1 = c.f489;
+        order->algoCommand = c.algo;
+        order->expiryDate = c.expiry;
+        order->price1 = c.price1;
+        g->CopyOrder(*order);
+        EXPECT_EQ(g->Symbol(), "00005");
+        c.check();
+    }
+    // A locked symbol takes only its own orders.
+    g->ClearBtnClick();
+    g->SetSymbol("00005");
+    g->SymCheckBox->setChecked(true);
+    g->CopyOrder(*copy("00700", 402.2, 100));
+    EXPECT_EQ(g->Symbol(), "00005");
+    EXPECT_EQ(g->QuantityEditM->Value(), 0);
+    g->CopyOrder(*copy("00005", 61.5, 400));
+    EXPECT_DOUBLE_EQ(g->PriceEntryEditM->GetValueWithoutWarn(), 61.5);
+    EXPECT_EQ(g->QuantityEditM->Value(), 400);
+    // While a stored row is shown a copy changes nothing.
+    g->sbtnBuyClick();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    QTest::mouseClick(g->Btn_NextOrder, Qt::LeftButton);
+    QTest::mouseClick(g->Btn_PreOrder, Qt::LeftButton);
+    ASSERT_EQ(g->CurrentRowKey, "1");
+    g->CopyOrder(*copy("00005", 70, 900));
+    EXPECT_EQ(g->QuantityEditM->Value(), 400);
+}
+
+// The enhanced stop's limit is its stop moved by the tolerance in ticks of the stop's own
+// table, again as the tolerance is typed; an activation date in the past becomes today and
+// the entry's symbol reaches the views that follow it.
+TEST_F(GlobalGroupTicketFixture, GroupEnhancedStopLimitCountsTicksOfItsTable) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    g->SetSymbol("5");
+    EXPECT_EQ(g->Symbol(), "00005");
+    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(0), "00005");
+    live("00005");
+    g->SetSymbol("00005");
+    TSpreadTable table = TSpreadTable::CreateWithTable("T", "100000,0.01");
+    g->StopPriceEdit->SetSpread(&table);
+    g->SelectionPageControl->setCurrentIndex(1);
+    g->StopCheckBox->click();
+    ASSERT_EQ(g->StopTypeKeys.value(g->TypeComboBox->currentIndex()), "EnhancedStop");
+    g->StopPriceEdit->SetValue(10);
+    g->TolerQtyEdit->SetValue(2);
+    g->sbtnBuyClick();
+    EXPECT_DOUBLE_EQ(g->PriceEntryEditM->GetValueWithoutWarn(), 10.02);
+    g->sbtnSellClick();
+    EXPECT_DOUBLE_EQ(g->PriceEntryEditM->GetValueWithoutWarn(), 9.98);
+    g->TolerQtyEdit->setFocus();
+    g->TolerQtyEdit->selectAll();
+    QTest::keyClicks(g->TolerQtyEdit, "3");
+    EXPECT_DOUBLE_EQ(g->PriceEntryEditM->GetValueWithoutWarn(), 9.97);
+    g->StopPriceEdit->SetSpread(nullptr);
+
+    g->ActOrderCheckBox->setChecked(true);
+    g->ActYearPicker->setDate(QDate(2026, 12, 10));
+    EXPECT_EQ(g->ActYearPicker->date(), QDate(2026, 12, 18));
+}
+
+// Enter walks the group ticket's fields: symbol, price, quantity, account and round again;
+// with the other fields locked a side is pressed. The quantity is grouped as it is typed and
+// a typed account becomes the selected one.
+TEST_F(GlobalGroupTicketFixture, GroupEnterWalksTheEntryAndPressesASide) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    g->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(g.get()));
+    QWidget* symbol = g->SymComboBox->lineEdit();
+    symbol->setFocus();
+    QTest::keyClicks(symbol, "5#");
+    EXPECT_EQ(g->SymComboBox->currentText(), "5");
+    QTest::keyClick(symbol, Qt::Key_Return);
+    EXPECT_EQ(g->Symbol(), "00005");
+    EXPECT_TRUE(g->PriceEntryEditM->hasFocus());
+    QTest::keyClick(g->PriceEntryEditM, Qt::Key_Return);
+    ASSERT_TRUE(g->QuantityEditM->hasFocus());
+    g->QuantityEditM->selectAll();
+    QTest::keyClicks(g->QuantityEditM, "12345");
+    EXPECT_EQ(g->QuantityEditM->text(), "12,345");
+    EXPECT_EQ(g->QuantityEditM->cursorPosition(), 6);
+    QTest::keyClick(g->QuantityEditM, Qt::Key_Return);
+    ASSERT_TRUE(g->AccountEdit->hasFocus());
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    QTest::keyClicks(g->AccountEdit, "A1");
+    QTest::keyClick(g->AccountEdit, Qt::Key_Return);
+    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(10), "A1");
+    EXPECT_EQ(g->AcctNameLbl->text(), "Chan Tai Man");
+    EXPECT_TRUE(g->SymComboBox->lineEdit()->hasFocus() || g->SymComboBox->hasFocus());
+    // Every field locked: Enter from the account presses Buy and Submit takes the focus.
+    for (QCheckBox* lock : {g->SymCheckBox, g->PriceCheckBox, g->QtyCheckBox})
+        lock->setChecked(true);
+    g->AccountEdit->setFocus();
+    QTest::keyClick(g->AccountEdit, Qt::Key_Return);
+    EXPECT_TRUE(g->sbtnBuy->isChecked());
+    EXPECT_TRUE(g->SubmitBtn->hasFocus());
 }
 
 // Enter and Tab walk the entry chain as the dealer types; the keypad of the Qux desks moves

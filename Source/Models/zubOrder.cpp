@@ -460,6 +460,22 @@ double TzubOrder::GetDonePercent() const {
     return 0;
 }
 
+QList<const TElHashList*> TzubOrder::FillExchOrderLists() const {
+    QList<const TElHashList*> lists;
+    if (IsParentWorkOrder() && m_children) {
+        for (int i = 0; i < m_children->Count(); ++i) {
+            auto* child = static_cast<TzubOrder*>(m_children->GetByIndex(i));
+            if (child->m_exchOrders)
+                lists.append(child->m_exchOrders.get());
+        }
+    }
+    // A parent's own exchange orders hold only what a trade movement put there; without
+    // them the moved fills would be counted on no order at all.
+    if (m_exchOrders)
+        lists.append(m_exchOrders.get());
+    return lists;
+}
+
 void TzubOrder::calAveragePrice() {
     turnover = 0;
     double localQty = 0;
@@ -491,15 +507,8 @@ void TzubOrder::calAveragePrice() {
             }
         }
     };
-    if (IsParentWorkOrder() && m_children) {
-        for (int i = 0; i < m_children->Count(); ++i) {
-            auto* child = static_cast<TzubOrder*>(m_children->GetByIndex(i));
-            if (child->m_exchOrders)
-                sumTrades(child->m_exchOrders.get(), side);
-        }
-    } else if (m_exchOrders) {
-        sumTrades(m_exchOrders.get(), side);
-    }
+    for (const TElHashList* exchOrders : FillExchOrderLists())
+        sumTrades(exchOrders, side);
     if (!IsSwitchNotOff(TRecordServices::Instance().ClientApp("CalAvgPriceByUI")))
         return;
     if (localQty != fillQty)

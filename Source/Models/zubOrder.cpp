@@ -534,6 +534,16 @@ double childrenCommitted(const TElHashList* children) {
     return sum;
 }
 
+// What a parent's own exchange orders hold: the fills a trade movement put on the parent.
+double ownCommitted(const TElHashList* exchOrders) {
+    double sum = 0;
+    for (int i = 0; exchOrders && i < exchOrders->Count(); ++i) {
+        const auto* exch = static_cast<const TexchOrder*>(exchOrders->GetByIndex(i));
+        sum += exch->fillQty + exch->CalculateQueuQty();
+    }
+    return sum;
+}
+
 }  // namespace
 
 TQuantity TzubOrder::getAvailableQty() const {
@@ -541,7 +551,7 @@ TQuantity TzubOrder::getAvailableQty() const {
         return 0;
     double available;
     if (IsParentWorkOrder()) {
-        available = qty - (m_children ? childrenCommitted(m_children.get()) : 0);
+        available = qty - (m_children ? childrenCommitted(m_children.get()) : 0) - ownCommitted(m_exchOrders.get());
     } else {
         available = qty - fillQty - CalculateQueuQty();
     }
@@ -551,7 +561,7 @@ TQuantity TzubOrder::getAvailableQty() const {
 TQuantity TzubOrder::GetWorkOrderOutQty() const {
     if (!IsParentWorkOrder())
         return CalculateQueuQty() + fillQty;
-    return m_children ? childrenCommitted(m_children.get()) : 0;
+    return (m_children ? childrenCommitted(m_children.get()) : 0) + ownCommitted(m_exchOrders.get());
 }
 
 bool TzubOrder::GetChangeDownQty(int& result) const {

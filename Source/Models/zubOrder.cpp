@@ -460,6 +460,22 @@ double TzubOrder::GetDonePercent() const {
     return 0;
 }
 
+QList<const TElHashList*> TzubOrder::FillExchOrderLists() const {
+    QList<const TElHashList*> lists;
+    if (IsParentWorkOrder() && m_children) {
+        for (int i = 0; i < m_children->Count(); ++i) {
+            auto* child = static_cast<TzubOrder*>(m_children->GetByIndex(i));
+            if (child->m_exchOrders)
+                lists.append(child->m_exchOrders.get());
+        }
+    }
+    // A parent's own exchange orders hold only what a trade movement put there; without
+    // them the moved fills would be counted on no order at all.
+    if (m_exchOrders)
+        lists.append(m_exchOrders.get());
+    return lists;
+}
+
 void TzubOrder::calAveragePrice() {
     turnover = 0;
     double localQty = 0;
@@ -491,15 +507,8 @@ void TzubOrder::calAveragePrice() {
             }
         }
     };
-    if (IsParentWorkOrder() && m_children) {
-        for (int i = 0; i < m_children->Count(); ++i) {
-            auto* child = static_cast<TzubOrder*>(m_children->GetByIndex(i));
-            if (child->m_exchOrders)
-                sumTrades(child->m_exchOrders.get(), side);
-        }
-    } else if (m_exchOrders) {
-        sumTrades(m_exchOrders.get(), side);
-    }
+    for (const TElHashList* exchOrders : FillExchOrderLists())
+        sumTrades(exchOrders, side);
     if (!IsSwitchNotOff(TRecordServices::Instance().ClientApp("CalAvgPriceByUI")))
         return;
     if (localQty != fillQty)
@@ -525,6 +534,16 @@ double childrenCommitted(const TElHashList* children) {
     return sum;
 }
 
+// What a parent's own exchange orders hold: the fills a trade movement put on the parent.
+double ownCommitted(const TElHashList* exchOrders) {
+    double sum = 0;
+    for (int i = 0; exchOrders && i < exchOrders->Count(); ++i) {
+        const auto* exch = static_cast<const TexchOrder*>(exchOrders->GetByIndex(i));
+        sum += exch->fillQty + exch->CalculateQueuQty();
+    }
+    return sum;
+}
+
 }  // namespace
 
 TQuantity TzubOrder::getAvailableQty() const {
@@ -532,7 +551,7 @@ TQuantity TzubOrder::getAvailableQty() const {
         return 0;
     double available;
     if (IsParentWorkOrder()) {
-        available = qty - (m_children ? childrenCommitted(m_children.get()) : 0);
+        available = qty - (m_children ? childrenCommitted(m_children.get()) : 0) - ownCommitted(m_exchOrders.get());
     } else {
         available = qty - fillQty - CalculateQueuQty();
     }
@@ -542,7 +561,7 @@ TQuantity TzubOrder::getAvailableQty() const {
 TQuantity TzubOrder::GetWorkOrderOutQty() const {
     if (!IsParentWorkOrder())
         return CalculateQueuQty() + fillQty;
-    return m_children ? childrenCommitted(m_children.get()) : 0;
+    return (m_children ? childrenCommitted(m_children.get()) : 0) + ownCommitted(m_exchOrders.get());
 }
 
 bool TzubOrder::GetChangeDownQty(int& result) const {

@@ -65,6 +65,10 @@ public:
     TElHashList* exchOrderList() const { return m_exchOrders.get(); }
     void AddChildWorkOrder(TzubOrder* child);
     TElHashList* GetChildWorkOrderList() const { return m_children.get(); }
+    // The exchange-order lists whose trades are this order's fills: a parent work order's
+    // child work orders', then its own (fills moved onto the parent land there); any other
+    // order's own.
+    QList<const TElHashList*> FillExchOrderLists() const;
 
     void calAveragePrice();
     double getAveragePrice() const { return avgPrice; }

@@ -26,6 +26,9 @@
 #include "FilterControl.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderHistory.h"
+#include "MultiSortForm.h"
+#include "TransfertotraderForm.h"
+#include "rtFileDialog.h"
 #include "WaitUntil.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -34,6 +37,7 @@
 #include <QDateTime>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <QLineEdit>
@@ -84,6 +88,10 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     double ownFill = -1;
     int ownTrades = 0;
     QSet<QString> accounts;
+    QStringList aeMenu, aeButtons;
+    bool sortShown = false;
+    QString printName;
+    int printedRows = 0;
     const auto list = [] { return TZUBOrderList::getInstance(); };
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
@@ -152,6 +160,51 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
                 for (int i = 0; i < list()->getOrderCount(); ++i)
                     accounts.insert(list()->getOrderByIndex(i)->account.toUpper());
             }
+            // AE-Mode: a selected working order's menu and buttons, less the DB-Mode commands.
+            if (QLatin1String(GetParam()) == QLatin1String("ae")) {
+                if (TOrderBookNode* working = view->FindOrderNode("OE2")) {
+                    view->OrderGrid->ClearSelection();
+                    view->SelectNode(working);
+                    view->UpdatePopupMenu();
+                    for (QAction* a : view->PopupMenu1->actions())
+                        if (a->isVisible() && !a->isSeparator())
+                            aeMenu << a->text().remove(u'&');
+                    for (const char* caption : {"CXL", "INAC", "ACT", "CHANGE", "TRANSFER"})
+                        if (QPushButton* b = book->Container()->Button(caption); b && b->isVisible())
+                            aeButtons << caption;
+                    view->PopupMenu1->adjustSize();
+                    kx2startup::renderIfAsked(view->PopupMenu1, "orderbook-demo-ae-menu");
+                    // The Sort dialog, which the demo's settings keep off the container, and
+                    // Transfer to Trader, which no demo order offers, drawn over this book.
+                    KX2SetModalHook([&](QDialog& d) {
+                        if (auto* sort = qobject_cast<TMultiSortView*>(&d)) {
+                            sortShown = true;
+                            kx2startup::renderIfAsked(&d, "orderbook-demo-ae-sort");
+                            QTest::mouseClick(sort->RBtnMultiSort, Qt::LeftButton);
+                            kx2startup::renderIfAsked(&d, "orderbook-demo-ae-multisort");
+                        }
+                        return int(QDialog::Rejected);
+                    });
+                    view->ShowMultiSort();
+                    KX2SetModalHook(nullptr);
+                    TTransfertoForm transfer(view);
+                    transfer.SetTraders(QStringLiteral("DEMO,TRADER2"));
+                    kx2startup::renderIfAsked(&transfer, "orderbook-demo-ae-transfer");
+                    // Print Screen writes the book as a web page.
+                    const QString page = QDir(QDir::tempPath()).filePath("kx2-orderbook-print.htm");
+                    QFile::remove(page);
+                    const rt::SaveDialogHook before = rt::setSaveDialogHook([&](const rt::SaveDialogRequest& r) {
+                        printName = r.fileName;
+                        return page;
+                    });
+                    view->itemPrintScrnClick();
+                    rt::setSaveDialogHook(before);
+                    QFile printed(page);
+                    if (printed.open(QIODevice::ReadOnly))
+                        printedRows = QString::fromUtf8(printed.readAll()).count(QLatin1String("<tr"));
+                    printed.remove();
+                }
+            }
             // DB-Mode: Trade Movement moves the filled demo order's fills onto the working one.
             if (!*GetParam()) {
                 TOrderBookNode* source = view->FindOrderNode("OE1");
@@ -200,6 +253,16 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
         EXPECT_EQ(ownName, QStringLiteral("陳大文"));
         EXPECT_EQ(ownFill, 2000);
         EXPECT_EQ(ownTrades, 2);
+    }
+    if (QLatin1String(GetParam()) == QLatin1String("ae")) {
+        // The executive's book offers no command that only a DB-Mode dealer has.
+        for (const char* item : {"Trade Movement", "Amendment History", "To PTA", "To PTA History"})
+            EXPECT_FALSE(aeMenu.contains(item)) << item;
+        EXPECT_TRUE(aeMenu.contains("Order Event History"));
+        EXPECT_TRUE(aeButtons.contains("CXL"));
+        EXPECT_TRUE(sortShown);
+        EXPECT_TRUE(printName.startsWith("ORDER BOOK-")) << printName.toStdString();
+        EXPECT_GT(printedRows, rows);
     }
     if (!*GetParam()) {
         EXPECT_TRUE(tradeMoveOffered);

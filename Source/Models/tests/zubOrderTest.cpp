@@ -125,6 +125,33 @@ TEST_F(OrderFixture, ParentWorkOrderSumsItsChildren) {
     EXPECT_EQ(order.fillQty, 50);
 }
 
+TEST_F(OrderFixture, FillsMovedOntoAParentCountWithItsChildrensFills) {
+    order.zubOrderNo = "P";
+    order.flags1 = 0x1 | 0x10000000;
+    order.qty = 1000;
+    order.status = 2;
+    order.side = 0;
+    TzubOrder child;
+    child.zubOrderNo = "C1";
+    child.flags1 = 0x20000000;
+    child.side = 0;
+    child.qty = 300;
+    child.status = 2;
+    fill(exch(child, "E1", 2, 300), "T1", "A", 0, 50, 10);
+    order.AddChildWorkOrder(&child);
+    // A trade movement puts the moved fills on an exchange order of the parent itself.
+    TexchOrder* moved = exch(order, "E9", 3, 200);
+    moved->fillQty = 200;
+    fill(moved, "T9", "A", 0, 200, 12);
+    order.calAveragePrice();
+    EXPECT_EQ(order.fillQty, 250);
+    EXPECT_DOUBLE_EQ(order.getAveragePrice(), (50 * 10 + 200 * 12) / 250.0);
+    EXPECT_EQ(order.GetRemainingQty(), 750);
+    // The moved fills are spent: the parent may work only what neither they nor the child hold.
+    EXPECT_EQ(order.GetWorkOrderOutQty(), 300 + 200);
+    EXPECT_EQ(order.getAvailableQty(), 1000 - 300 - 200);
+}
+
 struct QtyCase {
     int status;
     double qty, filled;

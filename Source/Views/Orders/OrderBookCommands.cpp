@@ -872,6 +872,11 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
             connect(action, &QAction::triggered, this, item.handler);
         m_menuItems.insert(action->objectName(), action);
     }
+    // The book's own set-up takes the PTA commands and the approval history off the menu;
+    // nothing here offers the PTA pair again, the history comes back for an order that has
+    // approval records.
+    for (const char* name : {"ToPTA", "ToPTAHist", "ApproveHistory"})
+        MenuItem(QString::fromLatin1(name))->setVisible(false);
 }
 
 void TOrderBookFlyTreeView::UpdateBulkCancelItem() {

@@ -274,12 +274,9 @@ void TOrderBookFlyTreeView::ClearTicks(const QString& actionColumn) {
 
 void TOrderBookFlyTreeView::forEachCompletedTrade(TzubOrder* order,
                                                   const std::function<void(TzubTrade*)>& take) {
-    // A parent work order's fills are those of its child work orders.
-    const QList<TzubOrder*> sources =
-        isParentWorkOrder(order) ? childWorkOrders(order) : QList<TzubOrder*>{order};
-    for (TzubOrder* source : sources) {
-        TElHashList* exchs = source->exchOrderList();
-        for (int i = 0; exchs && i < exchs->Count(); ++i) {
+    // The same trades as the order's filled quantity counts (its children's for a parent).
+    for (const TElHashList* exchs : order->FillExchOrderLists()) {
+        for (int i = 0; i < exchs->Count(); ++i) {
             TElHashList* trades = static_cast<TexchOrder*>(exchs->GetByIndex(i))->tradeList();
             for (int j = 0; trades && j < trades->Count(); ++j) {
                 auto* trade = static_cast<TzubTrade*>(trades->GetByIndex(j));

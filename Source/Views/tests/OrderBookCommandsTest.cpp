@@ -285,6 +285,9 @@ TEST_F(CommandFixture, MenuCommandsOnRowsAndSelections) {
     EXPECT_EQ(tail.mid(tail.size() - 3),
               (QStringList{"TransferToTrader", "mNonFinalStatusOB", "ApproveHistory"}));
 
+    // The PTA pair is never offered, whatever is selected; its commands still check their rows.
+    for (const char* item : {"ToPTA", "ToPTAHist"})
+        EXPECT_FALSE(view.MenuItem(item)->isVisible()) << item;
     // To PTA names the first unfilled order and sends nothing.
     clickOrder("O1");
     clickOrder("S1", Qt::ControlModifier);

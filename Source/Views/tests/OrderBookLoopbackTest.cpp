@@ -85,6 +85,17 @@ protected:
             view->SelectNode(view->FindOrderNode(order->zubOrderNo));
         return order;
     }
+    // A buy of 1,000 filled at the ask, beside the fixture's own order: a trade move's source.
+    TzubOrder* filledOrder() {
+        frame->View()->SetColNames({"ORDER_NO", "SYMBOL", "FILL_QTY", "STATUS"});
+        EXPECT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|1000|3|61.5|20|HKEX|"));
+        if (!kx2test::waitUntil([&] { return list.getOrderCount() == 2; }))
+            return nullptr;
+        TzubOrder* filled = list.getOrderByIndex(1);
+        server.matchRound();
+        EXPECT_TRUE(kx2test::waitUntil([&] { return filled->status == 3; }));
+        return filled;
+    }
     QString cell(const QString& orderNo, const QString& column) {
         TOrderBookNode* n = frame->View()->FindOrderNode(orderNo);
         return n ? n->Cells.value(frame->View()->IndexOfColumn(column)) : QString("<no row>");
@@ -223,12 +234,8 @@ TEST_F(BookLoopback, EditMessageComesBackAsTheOrdersUserMessage) {
 
 TEST_F(BookLoopback, TradeMovedFillsMoveAndBothRowsUpdate) {
     TOrderBookFlyTreeView* view = frame->View();
-    view->SetColNames({"ORDER_NO", "SYMBOL", "FILL_QTY", "STATUS"});
-    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|1000|3|61.5|20|HKEX|"));
-    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 2; }));
-    TzubOrder* filled = list.getOrderByIndex(1);
-    server.matchRound();
-    ASSERT_TRUE(kx2test::waitUntil([&] { return filled->status == 3; }));
+    TzubOrder* filled = filledOrder();
+    ASSERT_TRUE(filled && filled->status == 3);
     ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|2000|3|60|20|HKEX|"));
     ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 3; }));
     TzubOrder* target = list.getOrderByIndex(2);
@@ -253,6 +260,33 @@ TEST_F(BookLoopback, TradeMovedFillsMoveAndBothRowsUpdate) {
         ASSERT_NE(row->Parent, nullptr);
         EXPECT_EQ(row->Parent->Parent, view->FindOrderNode(target->zubOrderNo)) << t->tradeNo.toStdString();
     }
+}
+
+TEST_F(BookLoopback, FillsMovedOntoAParentWorkOrderShowOnTheParent) {
+    TOrderBookFlyTreeView* view = frame->View();
+    TzubOrder* filled = filledOrder();
+    ASSERT_TRUE(filled && filled->status == 3);
+    // A parent work order with a working child that has filled nothing.
+    ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|5000|3|60|20|HKEX|489|268435457|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == 3; }));
+    TzubOrder* parent = list.getOrderByIndex(2);
+    ASSERT_TRUE(parent->IsParentWorkOrder());
+    ASSERT_TRUE(send("work|6|" + parent->zubOrderNo + "|4|100|3|50|13|U1|"));
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        return parent->GetChildWorkOrderList() && parent->GetChildWorkOrderList()->Count() == 1;
+    }));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(parent->zubOrderNo) != nullptr; }));
+
+    ASSERT_TRUE(send("trdMove|15|" + filled->zubOrderNo + "|6|" + parent->zubOrderNo + "|13|U1|"));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return parent->fillQty == 1000 && filled->fillQty == 0; }))
+        << parent->fillQty << " " << filled->fillQty;
+    EXPECT_TRUE(kx2test::waitUntil([&] { return cell(parent->zubOrderNo, "FILL_QTY").endsWith("1,000"); }))
+        << cell(parent->zubOrderNo, "FILL_QTY").toStdString();
+    // The trade details and the fill hint read the same trades as the filled quantity.
+    double shown = 0;
+    for (TzubTrade* t : view->GetCompletedTrades(parent))
+        shown += t->fillQty;
+    EXPECT_EQ(shown, 1000);
 }
 
 TEST_F(BookLoopback, AmendmentHistoryListsTheAmendedOrdersRows) {

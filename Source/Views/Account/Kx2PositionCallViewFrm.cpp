@@ -176,7 +176,7 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     filterRow->setContentsMargins(8, 0, 0, 0);
     QFont bold = font();
     bold.setBold(true);
-    FPosCBBox = new QComboBox(FFilterPanel);
+    FPosCBBox = new Fennick::TColorCombobox(FFilterPanel);
     FPosCBBox->setObjectName(QStringLiteral("FPosCBBox"));
     FPosCBBox->setFixedWidth(204);
     FPosCBBox->setFont(bold);
@@ -197,13 +197,13 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     FAcctEdit->ExitOnEnter = true;
     FAcctEdit->hide();
     FAcctEdit->OnExit = [this](QObject*) { FAcctEditExit(); };
-    FAcctGroupBox = new QComboBox(FFilterPanel);
+    FAcctGroupBox = new Fennick::TColorCombobox(FFilterPanel);
     FAcctGroupBox->setObjectName(QStringLiteral("FAcctGroupBox"));
     FAcctGroupBox->setFixedWidth(100);
     FAcctGroupBox->setFont(bold);
     FAcctGroupBox->hide();
     FUserLabel = label("FUserLabel", "User");
-    FUserFilterCBBox = new QComboBox(FFilterPanel);
+    FUserFilterCBBox = new Fennick::TColorCombobox(FFilterPanel);
     FUserFilterCBBox->setObjectName(QStringLiteral("FUserFilterCBBox"));
     FUserFilterCBBox->setFixedWidth(80);
     FUserFilterCBBox->hide();
@@ -1188,14 +1188,18 @@ void TKx2PositionCallViewFrm::OnColorUpdate() {
         applyFontColor(b, ButtonFontColor);
         b->setAutoFillBackground(false);
     }
-    for (QWidget* edit : std::initializer_list<QWidget*>{FAcctEdit, FSymbolEdit}) {
-        applyBackColor(edit, coEntryInactiveBground);
-        applyFontColor(edit, DataColor);
-    }
-    for (QComboBox* combo : {FPosCBBox, FAcctGroupBox, FUserFilterCBBox}) {
-        applyBackColor(combo, NormalInputBackColor);
-        applyFontColor(combo, DataColor);
-        combo->setAutoFillBackground(false);
+    applyBackColor(FAcctEdit, coEntryInactiveBground);
+    applyFontColor(FAcctEdit, DataColor);
+    FAcctEdit->SetBorderColor(coBorderColor);
+    // The boxes paint their own face, so they take their colours through their setters.
+    for (Fennick::TColorCombobox* combo : {FPosCBBox, FAcctGroupBox, FUserFilterCBBox,
+                                           static_cast<Fennick::TColorCombobox*>(FSymbolEdit)}) {
+        if (!combo)
+            continue;
+        combo->SetColor(combo == FSymbolEdit ? coEntryInactiveBground : NormalInputBackColor);
+        combo->SetFontColor(DataColor);
+        combo->SetBorderColor(coBorderColor);
+        combo->SetArrowColor(coArrowColor);
     }
     FPosCallGrid->setColor(GridBackColor);
     applyGridLines(FPosCallGrid, scheme);

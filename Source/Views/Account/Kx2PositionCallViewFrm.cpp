@@ -1174,8 +1174,11 @@ void TKx2PositionCallViewFrm::OnColorUpdate() {
     if (!FTotalRowColor)
         FTotalRowColor = rt::TColor(0x00CBCB98);
     FHeaderColor = TitleBackColor;
+    // A scheme naming no selection colour leaves the grid's highlight: black selected rows
+    // would hide their black text.
     const rt::TColor multi = store.GetColorValue(scheme, QStringLiteral("coMultiSelBground"));
-    FPosCallGrid->setSelectedColor(multi ? multi : coSelectedBground);
+    const bool schemeSelects = !store.GetStrValue(scheme, QStringLiteral("coSelectedBground")).isEmpty();
+    FPosCallGrid->setSelectedColor(multi ? multi : schemeSelects ? coSelectedBground : rt::clHighlight);
     applyBackColor(this, BackColor);
     for (const char* name : {"FActionPanel", "FFilterPanel", "FButtonsPanel"})
         applyBackColor(findChild<QWidget*>(QString::fromLatin1(name)), BackColor);

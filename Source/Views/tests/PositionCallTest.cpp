@@ -270,6 +270,8 @@ TEST_F(PositionCall, RowsKeepTheGridsColourWhereTheSchemeNamesNone) {
     EXPECT_EQ(view->FPosCallGrid->CellColor(0, 1), rt::TColor(0x00EEEEEE));
     // Nor does the scheme name the grid's background: the window colour.
     EXPECT_EQ(view->FPosCallGrid->CellColor(0, 2), rt::clWindow);
+    // Nor a selection colour: selected rows keep the grid's highlight, not black.
+    EXPECT_EQ(view->FPosCallGrid->SelectedColor(), rt::clHighlight);
 }
 
 TEST_F(PositionCall, TheFilterBoxesTakeTheSchemesBorderAndArrowColours) {

@@ -353,6 +353,13 @@ void TAccountEdit::UpdateColor(void*, void*) {
     update();
 }
 
+void TAccountEdit::SetBorderColor(rt::TColor colour) {
+    if (m_borderColor == colour)
+        return;
+    m_borderColor = colour;
+    update();
+}
+
 void TAccountEdit::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
     const bool flat = EntrySettings::customPaint();

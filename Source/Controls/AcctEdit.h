@@ -47,6 +47,9 @@ public:
     Fennick::TeButton* BrowseButton() const { return m_browse; }
     int AccountSearchCount() const { return m_searchCount; }
     void UpdateColor(void* data = nullptr, void* custom = nullptr);
+    // The flat border drawn when entries are custom painted.
+    rt::TColor BorderColor() const { return m_borderColor; }
+    void SetBorderColor(rt::TColor colour);
     // Runs the leaving rules (what losing the focus runs); true when the entry was accepted.
     bool DoExit();
     // "Account Invalid." through the program's one dialog entry.

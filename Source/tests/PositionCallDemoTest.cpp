@@ -18,12 +18,120 @@
 #include "SymbolHistoryEdit.h"
 
 #include "AcctEdit.h"
+#include "DemoTickets.h"
+#include "FennickSet.h"
+#include "FormChild.h"
+#include "Kx2MainForm.h"
+#include "Kx2OrderEntryView.h"
+#include "OrderActionControl.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+#include "eButton.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
+#include "PositionDataClass.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+#include <QTest>
 
 #include <memory>
 
 namespace {
+
+// What the walk through a shown call view met.
+struct Walked {
+    bool closeFilled = false;
+    QString qtyBefore, qtyAfter;
+    QStringList symbolsOfA1;
+    int groupRows = 0;
+    int sellAllOrders = 0;
+    QStringList placed;
+};
+
+using V = TKx2PositionCallViewFrm;
+
+QSet<QString> orderNumbers() {
+    QSet<QString> numbers;
+    TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
+    for (int i = 0; list && i < list->getOrderCount(); ++i)
+        numbers << list->getOrderByIndex(i)->zubOrderNo;
+    return numbers;
+}
+
+QList<TzubOrder*> newOrders(const QSet<QString>& before) {
+    QList<TzubOrder*> orders;
+    TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
+    for (int i = 0; list && i < list->getOrderCount(); ++i)
+        if (!before.contains(list->getOrderByIndex(i)->zubOrderNo))
+            orders << list->getOrderByIndex(i);
+    return orders;
+}
+
+int rowOf(V* view, const QString& account) {
+    for (int r = 1; r < view->FPosCallGrid->RowCount() - 1; ++r)
+        if (view->Cell(V::colAccount, r) == account)
+            return r;
+    return -1;
+}
+
+// As a dealer would: close A2's 00005 holding from the holders' list (A1's is all pending
+// for sale already), then look at A1's symbols and at a custom group, and sell all of the group.
+void walk(V* view, const QString& mode, Walked& walked) {
+    const int a2 = rowOf(view, QStringLiteral("A2"));
+    if (a2 > 0 && view->FClosePos->isVisible()) {
+        walked.qtyBefore = view->Cell(V::colQty, a2);
+        if (TPortfolioClass* p = TPortfolioList::GetInstance() ? TPortfolioList::GetInstance()->GetPortfolio(QStringLiteral("A2")) : nullptr)
+            if (const TPositionDataClass* pos = p->GetPosition(QStringLiteral("00005")))
+                walked.placed << QStringLiteral("pending sell %1").arg(pos->GetPendingSellQty());
+        const QSet<QString> before = orderNumbers();
+        view->FPosCallGrid->clearSelection();
+        view->FPosCallGrid->setRowSelected(a2, true);
+        view->FClosePosClick();
+        walked.closeFilled = kx2test::waitUntil(
+            [&] {
+                walked.placed = walked.placed.mid(0, 1);
+                for (TzubOrder* o : newOrders(before))
+                    walked.placed << QStringLiteral("%1 %2 %3 %4 %5").arg(o->account, o->symbol).arg(o->side).arg(o->qty).arg(o->status);
+                for (TzubOrder* o : newOrders(before))
+                    if (o->account == QLatin1String("A2") && o->symbol == QLatin1String("00005") && o->status == 3)
+                        return true;
+                return false;
+            },
+            3000);
+        kx2test::waitUntil(
+            [&] {
+                const int r = rowOf(view, QStringLiteral("A2"));
+                walked.qtyAfter = r > 0 ? view->Cell(V::colQty, r) : QString();
+                return walked.qtyAfter != walked.qtyBefore;
+            },
+            2000);
+        kx2startup::renderIfAsked(view, QStringLiteral("poscall-%1-closed").arg(mode));
+    }
+    view->FPosCBBox->setCurrentIndex(1);
+    view->FPosCBBoxChange();
+    view->FAcctEdit->setText(QStringLiteral("A1"));
+    view->FAcctEditExit();
+    kx2test::waitUntil([&] { return view->FPosCallGrid->RowCount() > 2; }, 10000);
+    for (int r = 1; r < view->FPosCallGrid->RowCount() - 1; ++r)
+        walked.symbolsOfA1 << view->Cell(V::colSymbol, r);
+    kx2startup::renderIfAsked(view, QStringLiteral("poscall-%1-account").arg(mode));
+    view->FPosCBBox->setCurrentIndex(2);
+    view->FPosCBBoxChange();
+    view->FAcctGroupBox->setCurrentIndex(0);
+    view->cbbAcctGroupChange();
+    kx2test::waitUntil([&] { return view->FPosCallGrid->RowCount() > 2; }, 10000);
+    walked.groupRows = view->FPosCallGrid->RowCount() - 2;
+    kx2startup::renderIfAsked(view, QStringLiteral("poscall-%1-group").arg(mode));
+    const QSet<QString> before = orderNumbers();
+    view->FSellBtnClick();
+    kx2test::waitUntil([&] { return !newOrders(before).isEmpty(); }, 10000);
+    walked.sellAllOrders = int(newOrders(before).size());
+}
 
 class PositionCallDemoTest : public kx2startup::DemoStartUpTest,
                              public ::testing::WithParamInterface<const char*> {};
@@ -36,7 +144,9 @@ TEST_P(PositionCallDemoTest, TheHoldersOf00005AndTheDaysTradesOfA1) {
     QDir().mkpath(day.dir.filePath("user"));
     QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/home/Documents/kx2/AccoutGroupConf_DEMO.csv"),
                 day.dir.filePath("user/AccoutGroupConf_DEMO.csv"));
-    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+    QStringList asked;
+    kx2test::DialogAnswerer dialogs([&asked](const rt::DialogRequest& request) {
+        asked << request.text;
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });
     kx2startup::answerLogin();
@@ -44,6 +154,7 @@ TEST_P(PositionCallDemoTest, TheHoldersOf00005AndTheDaysTradesOfA1) {
     auto agreed = std::make_shared<bool>(false);
     kx2startup::agreeToAnnouncements(agreed);
     QStringList holders, traded;
+    Walked walked;
     bool groupsLoaded = false, offered = false;
     const bool iMode = QByteArray(GetParam()) == "i";
     QString shownAccount;
@@ -69,18 +180,25 @@ TEST_P(PositionCallDemoTest, TheHoldersOf00005AndTheDaysTradesOfA1) {
             // As a person would: the view opened once the user's accounts have come.
             kx2test::waitUntil([] { return TAccountModel::GetInstance()->Accounts.Get(QStringLiteral("A2")) != nullptr; }, 10000);
             std::unique_ptr<TKx2PositionCallViewFrm> view(static_cast<TKx2PositionCallViewFrm*>(prototype->Clone()));
+            view->resize(810, 400);
+            view->show();
             groupsLoaded = TKx2AcctGroupList::HasInstance() && TAccountModel::GetInstance()->GetAccountGroupCount() == 2;
             view->FSymbolEdit->setEditText(QStringLiteral("00005"));
             view->FFindBtnClick();
             kx2test::waitUntil([&] { return view->FPosCallGrid->RowCount() > 2; }, 10000);
             for (int r = 1; r < view->FPosCallGrid->RowCount() - 1; ++r)
                 holders << view->Cell(TKx2PositionCallViewFrm::colAccount, r);
+            const QString mode = iMode ? QStringLiteral("i") : GetParam()[0] ? QStringLiteral("ae") : QStringLiteral("desk");
+            kx2startup::renderIfAsked(view.get(), QStringLiteral("poscall-%1-symbol").arg(mode));
+            walk(view.get(), mode, walked);
         }
         offered = prototype && prototype->GetIsVisible();
         TKx2FunctionBase* summaryFunction = registry.GetFunctionByFrameName("Trade Summary");
         auto* summary = summaryFunction ? dynamic_cast<TKx2TradeSummaryFrm*>(summaryFunction->GetFunctionFrame()) : nullptr;
         if (summary && summary->GetIsVisible()) {
             std::unique_ptr<TKx2TradeSummaryFrm> view(static_cast<TKx2TradeSummaryFrm*>(summary->Clone()));
+            view->resize(600, 400);
+            view->show();
             // The internet client shows its own account, which it opens on; the others pick A1.
             if (!iMode)
                 view->SetAccount(QStringLiteral("A1"));
@@ -88,6 +206,7 @@ TEST_P(PositionCallDemoTest, TheHoldersOf00005AndTheDaysTradesOfA1) {
             kx2test::waitUntil([&] { return !view->TradeSumGrid->Cells(0, 1).isEmpty(); }, 10000);
             for (int r = 1; r < view->TradeSumGrid->RowCount(); ++r)
                 traded << view->TradeSumGrid->Cells(0, r) + u' ' + view->TradeSumGrid->Cells(1, r);
+            kx2startup::renderIfAsked(view.get(), QStringLiteral("tradesummary-%1").arg(iMode ? "i" : GetParam()[0] ? "ae" : "desk"));
         }
         form->close();
         return true;
@@ -106,6 +225,81 @@ TEST_P(PositionCallDemoTest, TheHoldersOf00005AndTheDaysTradesOfA1) {
     EXPECT_TRUE(holders.contains(QStringLiteral("A1"))) << holders.join(u',').toStdString();
     EXPECT_GE(holders.size(), 3) << holders.join(u',').toStdString();
     EXPECT_FALSE(holders.contains(QStringLiteral("demo"), Qt::CaseInsensitive)) << holders.join(u',').toStdString();
+    EXPECT_TRUE(walked.symbolsOfA1.contains(QStringLiteral("00005"))) << walked.symbolsOfA1.join(u',').toStdString();
+    EXPECT_GE(walked.groupRows, 1);
+    // The demo's AE session is a T+1 session at this hour, which refuses the day's sells.
+    if (GetParam()[0] == 0)
+        EXPECT_GE(walked.sellAllOrders, 1) << asked.join(u';').toStdString();
+}
+
+// The quantity of a symbol's side in the summary, 0 when it has no such row.
+double summaryQty(TKx2TradeSummaryFrm* view, const QString& symbol, const QString& side) {
+    for (int r = 1; r < view->TradeSumGrid->RowCount(); ++r)
+        if (view->TradeSumGrid->Cells(0, r) == symbol && view->TradeSumGrid->Cells(1, r) == side)
+            return QString(view->TradeSumGrid->Cells(2, r)).remove(u',').toDouble();
+    return 0;
+}
+
+class TradeSummaryDemoTest : public kx2startup::DemoStartUpTest {};
+
+// The internet client's summary of its own account takes a buy it places in its order
+// ticket once the order fills.
+TEST_F(TradeSummaryDemoTest, TheInternetClientsSummaryFollowsItsOwnFill) {
+    prepare("i");
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    kx2startup::answerLogin();
+    auto agreed = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(agreed);
+    QString failure, shown, shownAfter;
+    double before = -1, after = -1;
+    bool lockOffered = true;
+    kx2startup::onceReadyToTrade(
+        "i", [] { return QStringLiteral("DEMO"); },
+        [&](TFormMain* form) {
+            TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("Trade Summary");
+            auto* prototype = function ? dynamic_cast<TKx2TradeSummaryFrm*>(function->GetFunctionFrame()) : nullptr;
+            if (!prototype || !prototype->GetIsVisible()) {
+                failure = QStringLiteral("no Trade Summary offered");
+                return;
+            }
+            std::unique_ptr<TKx2TradeSummaryFrm> view(static_cast<TKx2TradeSummaryFrm*>(prototype->Clone()));
+            view->resize(600, 400);
+            view->show();
+            shown = view->Account();
+            kx2test::waitUntil([&] { return !view->TradeSumGrid->Cells(0, 1).isEmpty(); }, 10000);
+            // The client's own account only: neither typed over nor locked.
+            lockOffered = view->cbAcct->isEnabled() || view->editAccount->isEnabled();
+            before = summaryQty(view.get(), QStringLiteral("00005"), QStringLiteral("Buy"));
+            kx2startup::renderIfAsked(view.get(), QStringLiteral("tradesummary-i-before"));
+            auto* ticket = kx2startup::openFromOrderMenu<TKx2OrderEntryFrm>(form, QStringLiteral("Order Entry"), failure);
+            if (!ticket)
+                return;
+            for (QWidget* edit : {static_cast<QWidget*>(ticket->eSymbol->lineEdit()), static_cast<QWidget*>(ticket->ePrice),
+                                  static_cast<QWidget*>(ticket->eQty)}) {
+                if (auto* line = qobject_cast<QLineEdit*>(edit))
+                    line->clear();
+                edit->setFocus();
+                QTest::keyClicks(edit, edit == ticket->eQty ? QStringLiteral("2000")
+                                       : edit == ticket->ePrice ? QStringLiteral("61.5")
+                                                                : QStringLiteral("00005"));
+            }
+            QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+            kx2test::waitUntil([&] { return summaryQty(view.get(), QStringLiteral("00005"), QStringLiteral("Buy")) >= before + 2000; },
+                               15000);
+            after = summaryQty(view.get(), QStringLiteral("00005"), QStringLiteral("Buy"));
+            shownAfter = view->Account();
+            kx2startup::renderIfAsked(view.get(), QStringLiteral("tradesummary-i-after"));
+        },
+        failure);
+    EXPECT_EQ(Kx2StartUp(), 0);
+    *agreed = true;
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(shown, QStringLiteral("DEMO"));
+    EXPECT_FALSE(lockOffered);
+    EXPECT_EQ(after, before + 2000);
+    EXPECT_EQ(shownAfter, QStringLiteral("DEMO"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PositionCallDemoTest, ::testing::Values("", "i", "ae"),

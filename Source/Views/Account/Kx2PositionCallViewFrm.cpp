@@ -176,7 +176,7 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     filterRow->setContentsMargins(8, 0, 0, 0);
     QFont bold = font();
     bold.setBold(true);
-    FPosCBBox = new QComboBox(FFilterPanel);
+    FPosCBBox = new Fennick::TColorCombobox(FFilterPanel);
     FPosCBBox->setObjectName(QStringLiteral("FPosCBBox"));
     FPosCBBox->setFixedWidth(204);
     FPosCBBox->setFont(bold);
@@ -197,13 +197,13 @@ TKx2PositionCallViewFrm::TKx2PositionCallViewFrm(QWidget* owner) : TFrameKx2Base
     FAcctEdit->ExitOnEnter = true;
     FAcctEdit->hide();
     FAcctEdit->OnExit = [this](QObject*) { FAcctEditExit(); };
-    FAcctGroupBox = new QComboBox(FFilterPanel);
+    FAcctGroupBox = new Fennick::TColorCombobox(FFilterPanel);
     FAcctGroupBox->setObjectName(QStringLiteral("FAcctGroupBox"));
     FAcctGroupBox->setFixedWidth(100);
     FAcctGroupBox->setFont(bold);
     FAcctGroupBox->hide();
     FUserLabel = label("FUserLabel", "User");
-    FUserFilterCBBox = new QComboBox(FFilterPanel);
+    FUserFilterCBBox = new Fennick::TColorCombobox(FFilterPanel);
     FUserFilterCBBox->setObjectName(QStringLiteral("FUserFilterCBBox"));
     FUserFilterCBBox->setFixedWidth(80);
     FUserFilterCBBox->hide();
@@ -1174,8 +1174,11 @@ void TKx2PositionCallViewFrm::OnColorUpdate() {
     if (!FTotalRowColor)
         FTotalRowColor = rt::TColor(0x00CBCB98);
     FHeaderColor = TitleBackColor;
+    // A scheme naming no selection colour leaves the grid's highlight: black selected rows
+    // would hide their black text.
     const rt::TColor multi = store.GetColorValue(scheme, QStringLiteral("coMultiSelBground"));
-    FPosCallGrid->setSelectedColor(multi ? multi : coSelectedBground);
+    const bool schemeSelects = !store.GetStrValue(scheme, QStringLiteral("coSelectedBground")).isEmpty();
+    FPosCallGrid->setSelectedColor(multi ? multi : schemeSelects ? coSelectedBground : rt::clHighlight);
     applyBackColor(this, BackColor);
     for (const char* name : {"FActionPanel", "FFilterPanel", "FButtonsPanel"})
         applyBackColor(findChild<QWidget*>(QString::fromLatin1(name)), BackColor);
@@ -1188,14 +1191,18 @@ void TKx2PositionCallViewFrm::OnColorUpdate() {
         applyFontColor(b, ButtonFontColor);
         b->setAutoFillBackground(false);
     }
-    for (QWidget* edit : std::initializer_list<QWidget*>{FAcctEdit, FSymbolEdit}) {
-        applyBackColor(edit, coEntryInactiveBground);
-        applyFontColor(edit, DataColor);
-    }
-    for (QComboBox* combo : {FPosCBBox, FAcctGroupBox, FUserFilterCBBox}) {
-        applyBackColor(combo, NormalInputBackColor);
-        applyFontColor(combo, DataColor);
-        combo->setAutoFillBackground(false);
+    applyBackColor(FAcctEdit, coEntryInactiveBground);
+    applyFontColor(FAcctEdit, DataColor);
+    FAcctEdit->SetBorderColor(coBorderColor);
+    // The boxes paint their own face, so they take their colours through their setters.
+    for (Fennick::TColorCombobox* combo : {FPosCBBox, FAcctGroupBox, FUserFilterCBBox,
+                                           static_cast<Fennick::TColorCombobox*>(FSymbolEdit)}) {
+        if (!combo)
+            continue;
+        combo->SetColor(combo == FSymbolEdit ? coEntryInactiveBground : NormalInputBackColor);
+        combo->SetFontColor(DataColor);
+        combo->SetBorderColor(coBorderColor);
+        combo->SetArrowColor(coArrowColor);
     }
     FPosCallGrid->setColor(GridBackColor);
     applyGridLines(FPosCallGrid, scheme);

@@ -27,6 +27,7 @@ class TzubOrder;
 class TsubItem;
 class TSymbolHistoryEdit;
 namespace Fennick {
+class TColorCombobox;
 class TeButton;
 }
 namespace rt {
@@ -126,12 +127,12 @@ public:
     bool RefreshAfterSort = false;
     int QtyPrecision = 0;
 
-    QComboBox* FPosCBBox = nullptr;
+    Fennick::TColorCombobox* FPosCBBox = nullptr;
     QLabel *FSymbolLabel = nullptr, *FAcctLabel = nullptr, *FAcctGroupLabel = nullptr, *FUserLabel = nullptr;
     TAccountEdit* FAcctEdit = nullptr;
     TSymbolHistoryEdit* FSymbolEdit = nullptr;
-    QComboBox* FAcctGroupBox = nullptr;
-    QComboBox* FUserFilterCBBox = nullptr;
+    Fennick::TColorCombobox* FAcctGroupBox = nullptr;
+    Fennick::TColorCombobox* FUserFilterCBBox = nullptr;
     QWidget* FFilterPanel = nullptr;
     Fennick::TeButton *FFindBtn = nullptr, *FSellBtn = nullptr, *FPrintBtn = nullptr, *FClosePos = nullptr,
                       *FEditAcctGroup = nullptr;

@@ -372,8 +372,14 @@ void TKx2TradeSummaryFrm::OnColorUpdate() {
     const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
     // A colour the scheme leaves out is the grid's own, never black: rows and the selection
     // would otherwise hide their black text.
-    FSelBackColor = store.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), coSelectedBground);
-    FSelFontColor = store.GetColorValueDef(scheme, QStringLiteral("coSelectedFground"), DataColor);
+    // A scheme naming no selection colour at all leaves the grid's highlight, else its black
+    // text would sit on a black row.
+    const bool schemeSelects = !store.GetStrValue(scheme, QStringLiteral("coSelectedBground")).isEmpty() ||
+                               !store.GetStrValue(scheme, QStringLiteral("coMultiSelBground")).isEmpty();
+    FSelBackColor = store.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"),
+                                           schemeSelects ? coSelectedBground : rt::clHighlight);
+    FSelFontColor = store.GetColorValueDef(scheme, QStringLiteral("coSelectedFground"),
+                                           schemeSelects ? DataColor : rt::clHighlightText);
     FEvenRowColor = positionview::SchemeRowColor(scheme, QStringLiteral("coAlerterBground"));
     FOddRowColor = positionview::SchemeRowColor(scheme, QStringLiteral("SBColor"));
     FFixedColor = TitleBackColor;

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTest>
 #include "rtTabBar.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,48 @@ TEST_F(AccountGroups, AFailedSaveKeepsTheOldFile) {
     QString text;
     ASSERT_TRUE(TCustomAcctGrpView::ReadGroupsFile(file, text));
     EXPECT_EQ(text, QStringLiteral("G=A1"));
+}
+
+TEST_F(AccountGroups, SaveAsAndLoadFromFileGoThroughTheFileDialogs) {
+    writeFile(QStringLiteral("a1,Desk\r\na2,Desk\r\na3,\u5ba2\u6237\u7ec4\r\n"));
+    TKx2AcctGroupList* window = TKx2AcctGroupList::GetInstance();
+    window->resize(800, 600);
+    const QString other = dir.filePath(QStringLiteral("other.csv"));
+    QStringList offered;
+    const rt::SaveDialogHook oldSave = rt::setSaveDialogHook([&](const rt::SaveDialogRequest& request) {
+        offered << request.fileName << request.defaultExt;
+        return other;
+    });
+    QTest::mouseClick(editor()->btnSaveAs, Qt::LeftButton);
+    rt::setSaveDialogHook(oldSave);
+    EXPECT_EQ(offered, QStringList({"AccoutGroupConf.csv", "csv"}));
+    EXPECT_EQ(answers.lastText(), QStringLiteral("Save account group file success: %1!").arg(other));
+    QString text;
+    ASSERT_TRUE(TCustomAcctGrpView::ReadGroupsFile(other, text));
+
+    // Another set of groups in the window, then the saved file loaded back over it.
+    editor()->ApplyGroupsText(QStringLiteral("Only=A3"));
+    ASSERT_EQ(tabs(), QStringList({"Only"}));
+    QString folder;
+    const rt::OpenDialogHook oldOpen = rt::setOpenDialogHook([&](const rt::OpenDialogRequest& request) {
+        folder = request.folder;
+        return other;
+    });
+    QTest::mouseClick(editor()->btnLoadFromFile, Qt::LeftButton);
+    rt::setOpenDialogHook(oldOpen);
+    EXPECT_EQ(folder, TUserConfigMgr::GetInstance().GetUserDocumentPath());
+    EXPECT_EQ(tabs(), QStringList({"Desk", "\u5ba2\u6237\u7ec4"}));
+    EXPECT_EQ(members(QStringLiteral("Desk")), QStringList({"A1", "A2"}));
+    EXPECT_EQ(editor()->GetGroupFrame(0)->Accounts(), QStringList({"A1", "A2"}));
+    EXPECT_FALSE(editor()->Saved());
+    if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+        window->grab().save(QDir(dirName).filePath("account-group-loaded.png"));
+    // A file that cannot be read is told, and the groups stay.
+    rt::setOpenDialogHook([&](const rt::OpenDialogRequest&) { return dir.filePath(QStringLiteral("gone.csv")); });
+    editor()->btnLoadFromFileClick();
+    rt::setOpenDialogHook(oldOpen);
+    EXPECT_EQ(answers.lastText(), QStringLiteral("Load account group file failed: %1!").arg(dir.filePath("gone.csv")));
+    EXPECT_EQ(tabs(), QStringList({"Desk", "\u5ba2\u6237\u7ec4"}));
 }
 
 TEST_F(AccountGroups, TheAddAndRemoveButtonsChangeTheModelAtOnce) {

@@ -16,6 +16,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "eButton.h"
+#include "FennickSet.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 #include "zubTrade.h"
@@ -269,6 +270,38 @@ TEST_F(PositionCall, RowsKeepTheGridsColourWhereTheSchemeNamesNone) {
     EXPECT_EQ(view->FPosCallGrid->CellColor(0, 1), rt::TColor(0x00EEEEEE));
     // Nor does the scheme name the grid's background: the window colour.
     EXPECT_EQ(view->FPosCallGrid->CellColor(0, 2), rt::clWindow);
+    // Nor a selection colour: selected rows keep the grid's highlight, not black.
+    EXPECT_EQ(view->FPosCallGrid->SelectedColor(), rt::clHighlight);
+}
+
+TEST_F(PositionCall, TheFilterBoxesTakeTheSchemesBorderAndArrowColours) {
+    setting("Color", "TestScheme");
+    auto& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("coBorderColor"), QStringLiteral("$00123456"));
+    store.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("coArrowColor"), QStringLiteral("$00654321"));
+    store.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("NormalInputBackColor"),
+                        QStringLiteral("$00ABCDEF"));
+    open();
+    for (Fennick::TColorCombobox* box : {view->FPosCBBox, view->FAcctGroupBox, view->FUserFilterCBBox,
+                                         static_cast<Fennick::TColorCombobox*>(view->FSymbolEdit)}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->BorderColor(), rt::TColor(0x00123456));
+        EXPECT_EQ(box->ArrowColor(), rt::TColor(0x00654321));
+    }
+    EXPECT_EQ(view->FPosCBBox->Color(), rt::TColor(0x00ABCDEF));
+    EXPECT_EQ(view->FAcctEdit->BorderColor(), rt::TColor(0x00123456));
+    // A scheme change reaches them as well.
+    store.StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("coArrowColor"), QStringLiteral("$00000080"));
+    view->OnColorUpdate();
+    EXPECT_EQ(view->FAcctGroupBox->ArrowColor(), rt::TColor(0x00000080));
+    // The drawn arrow is the scheme's colour.
+    view->FPosCBBox->resize(204, 22);
+    const QImage face = view->FPosCBBox->grab().toImage();
+    bool arrowDrawn = false;
+    for (int x = face.width() - 20; x < face.width() && !arrowDrawn; ++x)
+        for (int y = 0; y < face.height() && !arrowDrawn; ++y)
+            arrowDrawn = face.pixelColor(x, y) == rt::toQColor(rt::TColor(0x00000080));
+    EXPECT_TRUE(arrowDrawn);
 }
 
 TEST_F(PositionCall, WithoutClosePositionEditGroupTakesItsPlace) {

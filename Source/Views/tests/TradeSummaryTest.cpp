@@ -117,6 +117,13 @@ TEST_F(TradeSummary, RowsKeepTheGridsColourWhereTheSchemeNamesNone) {
     EXPECT_EQ(view->TradeSumGrid->CellColor(0, 1), rt::TColor(0x00EEEEEE));
     // Nor does the scheme name the grid's background: the window colour.
     EXPECT_EQ(view->TradeSumGrid->CellColor(0, 2), rt::clWindow);
+    // Nor a selection colour: the selected row keeps the grid's highlight, its text readable.
+    EXPECT_EQ(view->TradeSumGrid->SelectedCellColor(), rt::clHighlight);
+    EXPECT_EQ(view->TradeSumGrid->SelectedCellFontColor(), rt::clHighlightText);
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("TestScheme"), QStringLiteral("coSelectedBground"),
+                                                QStringLiteral("$00FFE0C0"));
+    open();
+    EXPECT_EQ(view->TradeSumGrid->SelectedCellColor(), rt::TColor(0x00FFE0C0));
 }
 
 TEST_F(TradeSummary, FollowsFillsAndTheSelectedAccountUnlessLockedOrIndependent) {

@@ -1,6 +1,6 @@
 // The stock ticket of the demo day in each mode: opened from the Order menu, typed into and
 // bought, it asks for the charges first, then sends the order, which fills against the
-// demo's prices and comes back in the order list.
+// demo's prices, comes back in the order list and is told of in the completion pop-up.
 
 #include "Kx2StartUp.h"
 
@@ -24,8 +24,11 @@
 #include "orderITS.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
+#include "ZUBDlgbox.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QMenu>
@@ -63,6 +66,7 @@ TEST_P(OrderEntryDemoTest, ATypedBuyIsCalculatedPlacedAndFilled) {
     QString failure = QStringLiteral("the program never came up");
     int status = 0;
     double filled = 0;
+    QString orderNo, popupText;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
         TFormMain* form = kx2startup::visibleMainForm();
@@ -135,6 +139,24 @@ TEST_P(OrderEntryDemoTest, ATypedBuyIsCalculatedPlacedAndFilled) {
             } else {
                 status = placed->status;
                 filled = placed->fillQty;
+                orderNo = placed->zubOrderNo;
+                // The alerter tells of the session's own order that completed.
+                TZUBDlgbox* popup = nullptr;
+                kx2test::waitUntil(
+                    [&] {
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (auto* box = qobject_cast<TZUBDlgbox*>(w))
+                                if (box->isVisible() &&
+                                    box->DisplayMemo->toPlainText().contains(orderNo))
+                                    popup = box;
+                        return popup != nullptr;
+                    },
+                    5000);
+                if (popup) {
+                    popupText = popup->DisplayMemo->toPlainText();
+                    kx2startup::renderIfAsked(popup,
+                                              QStringLiteral("completion-popup-") + GetParam());
+                }
             }
         }
         *done = true;
@@ -146,6 +168,12 @@ TEST_P(OrderEntryDemoTest, ATypedBuyIsCalculatedPlacedAndFilled) {
     EXPECT_EQ(account, internet ? "DEMO" : "A1");
     EXPECT_EQ(status, 3);
     EXPECT_EQ(filled, 2000);
+    for (const QString& line :
+         {QStringLiteral("Order Number : ") + orderNo, QStringLiteral("Account ID : ") + account,
+          QStringLiteral("Side : BUY"), QStringLiteral("Symbol : 00005"),
+          QStringLiteral("Filled Qty : 2,000")})
+        EXPECT_TRUE(popupText.contains(line)) << line.toStdString() << " in\n"
+                                              << popupText.toStdString();
     // The charges were asked for first, and the order left after their answer.
     int calculate = -1, add = -1;
     const QStringList lines = log.texts();

@@ -24,10 +24,10 @@
 #include "orderITS.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
+#include "DemoTickets.h"
 #include "ZUBDlgbox.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QDateTime>
 #include <QLineEdit>
@@ -141,21 +141,11 @@ TEST_P(OrderEntryDemoTest, ATypedBuyIsCalculatedPlacedAndFilled) {
                 filled = placed->fillQty;
                 orderNo = placed->zubOrderNo;
                 // The alerter tells of the session's own order that completed.
-                TZUBDlgbox* popup = nullptr;
-                kx2test::waitUntil(
-                    [&] {
-                        for (QWidget* w : QApplication::topLevelWidgets())
-                            if (auto* box = qobject_cast<TZUBDlgbox*>(w))
-                                if (box->isVisible() &&
-                                    box->DisplayMemo->toPlainText().contains(orderNo))
-                                    popup = box;
-                        return popup != nullptr;
-                    },
-                    5000);
-                if (popup) {
+                if (TZUBDlgbox* popup = kx2startup::completionPopupOf(orderNo, account, 5000)) {
                     popupText = popup->DisplayMemo->toPlainText();
                     kx2startup::renderIfAsked(popup,
                                               QStringLiteral("completion-popup-") + GetParam());
+                    QTest::mouseClick(popup->But_OK, Qt::LeftButton);
                 }
             }
         }

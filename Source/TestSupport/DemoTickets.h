@@ -13,6 +13,8 @@
 #include "WaitUntil.h"
 #include "StartUpRun.h"
 #include "orderITS.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
 #include "ZUBDlgbox.h"
 
 #include <QAction>
@@ -50,6 +52,34 @@ inline void renderIfAsked(QWidget* widget, const QString& name) {
     const QString dir = qEnvironmentVariable("KX2_RENDER_DIR");
     if (widget && !dir.isEmpty())
         widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// The numbers of the orders the list holds now, so a test can tell its new one from the
+// demo's fixtures of the same kind.
+inline QSet<QString> orderNumbers(TZUBOrderBaseList* list) {
+    QSet<QString> out;
+    for (int i = 0; list && i < list->getOrderCount(); ++i)
+        out << list->getOrderByIndex(i)->zubOrderNo;
+    return out;
+}
+
+// The new order of the symbol and quantity (and account, unless empty) once it has filled
+// within the time; null when none did.
+inline TzubOrder* newFilledOrder(TZUBOrderBaseList* list, const QSet<QString>& before,
+                                 const QString& symbol, double qty, const QString& account, int ms) {
+    TzubOrder* placed = nullptr;
+    kx2test::waitUntil(
+        [&] {
+            for (int i = 0; list && i < list->getOrderCount() && !placed; ++i) {
+                TzubOrder* o = list->getOrderByIndex(i);
+                if (!before.contains(o->zubOrderNo) && o->symbol == symbol && o->qty == qty &&
+                    (account.isEmpty() || o->account == account) && o->status == 3)
+                    placed = o;
+            }
+            return placed != nullptr;
+        },
+        ms);
+    return placed;
 }
 
 // The alerter's completion pop-up of the account's order, once shown within the time; null

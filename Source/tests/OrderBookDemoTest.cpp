@@ -348,9 +348,7 @@ TEST_P(OrderBookDemoTest, TwoBooksFollowAnOrderPlacedInTheTicket) {
         for (TKx2OrderBookFrm* b : books)
             bookCaptions << b->GetTitleCaption();
         TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
-        QSet<QString> before;
-        for (int i = 0; i < list->getOrderCount(); ++i)
-            before << list->getOrderByIndex(i)->zubOrderNo;
+        const QSet<QString> before = kx2startup::orderNumbers(list);
         // The ticket's fields take what is typed once they leave the focus: its window is
         // the active one, as the user's would be.
         if (TFormChild* host = TFormChild::HostOf(ticket))
@@ -389,18 +387,7 @@ TEST_P(OrderBookDemoTest, TwoBooksFollowAnOrderPlacedInTheTicket) {
         QTest::mouseClick(first->ResizeViewBtn, Qt::LeftButton);
         first->ViewList->setCurrentIndex(first->ViewNames().indexOf(QStringLiteral("Fills")));
         first->ViewListChange();
-        TzubOrder* placed = nullptr;
-        kx2test::waitUntil(
-            [&] {
-                for (int i = 0; i < list->getOrderCount() && !placed; ++i) {
-                    TzubOrder* o = list->getOrderByIndex(i);
-                    if (!before.contains(o->zubOrderNo) && o->symbol == QLatin1String("00005") && o->qty == 2000 &&
-                        o->status == 3)
-                        placed = o;
-                }
-                return placed != nullptr;
-            },
-            15000);
+        TzubOrder* placed = kx2startup::newFilledOrder(list, before, QStringLiteral("00005"), 2000, QString(), 15000);
         if (!placed) {
             failure = QStringLiteral("the order never filled: ") + login.questions();
             return;
@@ -477,9 +464,7 @@ TEST_F(DeskCopyOrderTest, CopyOrderFillsTheStockTicketAndTheCopyCompletes) {
             kx2startup::renderIfAsked(host, QStringLiteral("copy-order-ticket-desk"));
         // Sent again at the ask, the copy fills and the desk is told of it.
         TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
-        QSet<QString> before;
-        for (int i = 0; i < list->getOrderCount(); ++i)
-            before << list->getOrderByIndex(i)->zubOrderNo;
+        const QSet<QString> before = kx2startup::orderNumbers(list);
         if (TFormChild* host = TFormChild::HostOf(ticket))
             host->ActivateForm();
         ticket->window()->activateWindow();
@@ -487,18 +472,8 @@ TEST_F(DeskCopyOrderTest, CopyOrderFillsTheStockTicketAndTheCopyCompletes) {
         ticket->ePrice->clear();
         QTest::keyClicks(ticket->ePrice, QStringLiteral("61.5"));
         QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
-        TzubOrder* placed = nullptr;
-        kx2test::waitUntil(
-            [&] {
-                for (int i = 0; i < list->getOrderCount() && !placed; ++i) {
-                    TzubOrder* o = list->getOrderByIndex(i);
-                    if (!before.contains(o->zubOrderNo) && o->symbol == QLatin1String("00005") &&
-                        o->qty == 2000 && o->account == QLatin1String("A1") && o->status == 3)
-                        placed = o;
-                }
-                return placed != nullptr;
-            },
-            15000);
+        TzubOrder* placed = kx2startup::newFilledOrder(list, before, QStringLiteral("00005"), 2000,
+                                                       QStringLiteral("A1"), 15000);
         if (!placed) {
             failure = QStringLiteral("the copied order never filled: ") + login.questions();
             return;

@@ -111,23 +111,10 @@ TEST_P(OrderEntryDemoTest, ATypedBuyIsCalculatedPlacedAndFilled) {
             typeInto(ticket->eQty, QStringLiteral("2000"));
             TZUBOrderBaseList* list = service->OrderList;
             // The demo's fixtures hold filled orders of the same kind: only a new one counts.
-            QSet<QString> before;
-            for (int i = 0; i < list->getOrderCount(); ++i)
-                before << list->getOrderByIndex(i)->zubOrderNo;
+            const QSet<QString> before = kx2startup::orderNumbers(list);
             QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
-            TzubOrder* placed = nullptr;
-            kx2test::waitUntil(
-                [&] {
-                    for (int i = 0; list && i < list->getOrderCount() && !placed; ++i) {
-                        TzubOrder* o = list->getOrderByIndex(i);
-                        if (!before.contains(o->zubOrderNo) &&
-                            o->symbol == QLatin1String("00005") && o->qty == 2000 &&
-                            o->account == account && o->status == 3)
-                            placed = o;
-                    }
-                    return placed != nullptr;
-                },
-                15000);
+            TzubOrder* placed = kx2startup::newFilledOrder(list, before, QStringLiteral("00005"),
+                                                           2000, account, 15000);
             if (!placed) {
                 failure = QStringLiteral("the order never filled:");
                 for (const QString& line : log.texts())

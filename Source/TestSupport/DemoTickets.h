@@ -13,8 +13,13 @@
 #include "WaitUntil.h"
 #include "StartUpRun.h"
 #include "orderITS.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+#include "ZUBDlgbox.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QSet>
 
@@ -47,6 +52,53 @@ inline void renderIfAsked(QWidget* widget, const QString& name) {
     const QString dir = qEnvironmentVariable("KX2_RENDER_DIR");
     if (widget && !dir.isEmpty())
         widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// The numbers of the orders the list holds now, so a test can tell its new one from the
+// demo's fixtures of the same kind.
+inline QSet<QString> orderNumbers(TZUBOrderBaseList* list) {
+    QSet<QString> out;
+    for (int i = 0; list && i < list->getOrderCount(); ++i)
+        out << list->getOrderByIndex(i)->zubOrderNo;
+    return out;
+}
+
+// The new order of the symbol and quantity (and account, unless empty) once it has filled
+// within the time; null when none did.
+inline TzubOrder* newFilledOrder(TZUBOrderBaseList* list, const QSet<QString>& before,
+                                 const QString& symbol, double qty, const QString& account, int ms) {
+    TzubOrder* placed = nullptr;
+    kx2test::waitUntil(
+        [&] {
+            for (int i = 0; list && i < list->getOrderCount() && !placed; ++i) {
+                TzubOrder* o = list->getOrderByIndex(i);
+                if (!before.contains(o->zubOrderNo) && o->symbol == symbol && o->qty == qty &&
+                    (account.isEmpty() || o->account == account) && o->status == 3)
+                    placed = o;
+            }
+            return placed != nullptr;
+        },
+        ms);
+    return placed;
+}
+
+// The alerter's completion pop-up of the account's order, once shown within the time; null
+// when none. The alerters of earlier start-ups in the process keep their pop-ups, whose order
+// numbers a fresh demo day gives again, so the account is matched too.
+inline TZUBDlgbox* completionPopupOf(const QString& orderNo, const QString& account, int ms) {
+    const QString head = QStringLiteral("Order Number : %1\nAccount ID : %2\n").arg(orderNo, account);
+    TZUBDlgbox* popup = nullptr;
+    kx2test::waitUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<TZUBDlgbox*>(w))
+                    if (box->isVisible() && box->PopupMode() &&
+                        box->DisplayMemo->toPlainText().startsWith(head))
+                        popup = box;
+            return popup != nullptr;
+        },
+        ms);
+    return popup;
 }
 
 // The main window with its desktop and models, the order service connected with its order

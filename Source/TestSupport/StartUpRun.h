@@ -25,6 +25,7 @@
 #include "TradeWarnTable.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "ZUBDlgbox.h"
 #include "comfeeCalculator.h"
 #include "exchOrder.h"
 #include "orderITS.h"
@@ -153,6 +154,11 @@ inline void onceOrderListed(const char* orderNo, QStringList& failures,
 
 // What the start-up installed for the rest of the process.
 inline void releaseStartUp() {
+    // The alerter's pop-ups stand apart from the main window and outlive it; the next start-up
+    // of the process begins without them, as a new program would.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<TZUBDlgbox*>(w); box && box->PopupMode())
+            box->close();
     orderITS::SetInstance(nullptr);
     // The price items hold items of the feeds that go with the connections below.
     TPriceClass::ClearRegistry();

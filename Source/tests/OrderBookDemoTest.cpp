@@ -32,6 +32,7 @@
 #include "WaitUntil.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
+#include "ZUBDlgbox.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -43,6 +44,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -65,6 +67,7 @@ void answerViewDialogs(const QString& name) {
 
 class OrderBookDemoTest : public kx2startup::DemoStartUpTest,
                           public ::testing::WithParamInterface<const char*> {};
+class DeskCopyOrderTest : public kx2startup::DemoStartUpTest {};
 
 TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     prepare(GetParam());
@@ -408,9 +411,7 @@ TEST_P(OrderBookDemoTest, TwoBooksFollowAnOrderPlacedInTheTicket) {
         for (TKx2OrderBookFrm* b : books)
             bookCaptions << b->GetTitleCaption();
         TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
-        QSet<QString> before;
-        for (int i = 0; i < list->getOrderCount(); ++i)
-            before << list->getOrderByIndex(i)->zubOrderNo;
+        const QSet<QString> before = kx2startup::orderNumbers(list);
         // The ticket's fields take what is typed once they leave the focus: its window is
         // the active one, as the user's would be.
         if (TFormChild* host = TFormChild::HostOf(ticket))
@@ -449,18 +450,7 @@ TEST_P(OrderBookDemoTest, TwoBooksFollowAnOrderPlacedInTheTicket) {
         QTest::mouseClick(first->ResizeViewBtn, Qt::LeftButton);
         first->ViewList->setCurrentIndex(first->ViewNames().indexOf(QStringLiteral("Fills")));
         first->ViewListChange();
-        TzubOrder* placed = nullptr;
-        kx2test::waitUntil(
-            [&] {
-                for (int i = 0; i < list->getOrderCount() && !placed; ++i) {
-                    TzubOrder* o = list->getOrderByIndex(i);
-                    if (!before.contains(o->zubOrderNo) && o->symbol == QLatin1String("00005") && o->qty == 2000 &&
-                        o->status == 3)
-                        placed = o;
-                }
-                return placed != nullptr;
-            },
-            15000);
+        TzubOrder* placed = kx2startup::newFilledOrder(list, before, QStringLiteral("00005"), 2000, QString(), 15000);
         if (!placed) {
             failure = QStringLiteral("the order never filled: ") + login.questions();
             return;
@@ -500,6 +490,74 @@ TEST_P(OrderBookDemoTest, TwoBooksFollowAnOrderPlacedInTheTicket) {
     // Filled in two lots of a thousand.
     for (const QString& line : topTrades)
         EXPECT_FALSE(line.isEmpty());
+}
+
+// The desk's order-book menu "Copy Order" puts the working demo order into the stock ticket:
+// its account, symbol, price and whole quantity; sent again, it fills and pops up completed.
+TEST_F(DeskCopyOrderTest, CopyOrderFillsTheStockTicketAndTheCopyCompletes) {
+    prepare("");
+    ASSERT_TRUE(addDeskDatabase());
+    kx2startup::AnsweredLogin login;
+    QString failure;
+    bool offered = false;
+    QString account, symbol, price, qty, placedNo, popupText;
+    kx2startup::onceReadyToTrade("", [] { return QStringLiteral("A1"); }, [&](TFormMain* form) {
+        auto* book = kx2startup::openFromOrderMenu<TKx2OrderBookFrm>(form, QStringLiteral("Order Book"), failure);
+        auto* ticket = kx2startup::openFromOrderMenu<TKx2OrderEntryFrm>(form, QStringLiteral("Order Entry"), failure);
+        if (!book || !ticket)
+            return;
+        TOrderBookFlyTreeView* view = book->View();
+        kx2test::waitUntil([&] { return view && view->FindOrderNode(QStringLiteral("OE2")); }, 10000);
+        TOrderBookNode* node = view ? view->FindOrderNode(QStringLiteral("OE2")) : nullptr;
+        if (!node) {
+            failure = QStringLiteral("the book never listed OE2");
+            return;
+        }
+        view->OrderGrid->ClearSelection();
+        view->SelectNode(node);
+        view->UpdatePopupMenu();
+        offered = view->MenuItem("CopyOrder")->isVisible() && view->MenuItem("CopyOrder")->isEnabled();
+        view->MenuItem("CopyOrder")->trigger();
+        QApplication::processEvents();
+        account = ticket->eAccount->text();
+        symbol = ticket->eSymbol->currentText().trimmed();
+        price = ticket->ePrice->text();
+        qty = ticket->eQty->text();
+        if (TFormChild* host = TFormChild::HostOf(ticket))
+            kx2startup::renderIfAsked(host, QStringLiteral("copy-order-ticket-desk"));
+        // Sent again at the ask, the copy fills and the desk is told of it.
+        TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
+        const QSet<QString> before = kx2startup::orderNumbers(list);
+        if (TFormChild* host = TFormChild::HostOf(ticket))
+            host->ActivateForm();
+        ticket->window()->activateWindow();
+        ticket->ePrice->setFocus();
+        ticket->ePrice->clear();
+        QTest::keyClicks(ticket->ePrice, QStringLiteral("61.5"));
+        QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+        TzubOrder* placed = kx2startup::newFilledOrder(list, before, QStringLiteral("00005"), 2000,
+                                                       QStringLiteral("A1"), 15000);
+        if (!placed) {
+            failure = QStringLiteral("the copied order never filled: ") + login.questions();
+            return;
+        }
+        placedNo = placed->zubOrderNo;
+        if (TZUBDlgbox* popup = kx2startup::completionPopupOf(placedNo, QStringLiteral("A1"), 5000)) {
+            popupText = popup->DisplayMemo->toPlainText();
+            kx2startup::renderIfAsked(popup, QStringLiteral("completion-popup-desk"));
+            QTest::mouseClick(popup->But_OK, Qt::LeftButton);
+        }
+    }, failure);
+    Kx2StartUp();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(account, "A1");
+    EXPECT_EQ(symbol, "00005");
+    EXPECT_EQ(price, "60.5");
+    EXPECT_EQ(qty, "2,000");
+    EXPECT_TRUE(popupText.contains(QStringLiteral("Account ID : A1\nSide : BUY\nSymbol : 00005")))
+        << popupText.toStdString();
+    EXPECT_TRUE(popupText.contains(QStringLiteral("Filled Qty : 2,000"))) << popupText.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OrderBookDemoTest, ::testing::Values("", "i", "ae"),

@@ -1,6 +1,6 @@
 // The stock ticket of the demo day in each mode: opened from the Order menu, typed into and
 // bought, it asks for the charges first, then sends the order, which fills against the
-// demo's prices and comes back in the order list.
+// demo's prices, comes back in the order list and is told of in the completion pop-up.
 
 #include "Kx2StartUp.h"
 
@@ -24,8 +24,11 @@
 #include "orderITS.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
+#include "DemoTickets.h"
+#include "ZUBDlgbox.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QMenu>
@@ -63,6 +66,7 @@ TEST_P(OrderEntryDemoTest, ATypedBuyIsCalculatedPlacedAndFilled) {
     QString failure = QStringLiteral("the program never came up");
     int status = 0;
     double filled = 0;
+    QString orderNo, popupText;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
         TFormMain* form = kx2startup::visibleMainForm();
@@ -107,23 +111,10 @@ TEST_P(OrderEntryDemoTest, ATypedBuyIsCalculatedPlacedAndFilled) {
             typeInto(ticket->eQty, QStringLiteral("2000"));
             TZUBOrderBaseList* list = service->OrderList;
             // The demo's fixtures hold filled orders of the same kind: only a new one counts.
-            QSet<QString> before;
-            for (int i = 0; i < list->getOrderCount(); ++i)
-                before << list->getOrderByIndex(i)->zubOrderNo;
+            const QSet<QString> before = kx2startup::orderNumbers(list);
             QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
-            TzubOrder* placed = nullptr;
-            kx2test::waitUntil(
-                [&] {
-                    for (int i = 0; list && i < list->getOrderCount() && !placed; ++i) {
-                        TzubOrder* o = list->getOrderByIndex(i);
-                        if (!before.contains(o->zubOrderNo) &&
-                            o->symbol == QLatin1String("00005") && o->qty == 2000 &&
-                            o->account == account && o->status == 3)
-                            placed = o;
-                    }
-                    return placed != nullptr;
-                },
-                15000);
+            TzubOrder* placed = kx2startup::newFilledOrder(list, before, QStringLiteral("00005"),
+                                                           2000, account, 15000);
             if (!placed) {
                 failure = QStringLiteral("the order never filled:");
                 for (const QString& line : log.texts())
@@ -135,6 +126,14 @@ TEST_P(OrderEntryDemoTest, ATypedBuyIsCalculatedPlacedAndFilled) {
             } else {
                 status = placed->status;
                 filled = placed->fillQty;
+                orderNo = placed->zubOrderNo;
+                // The alerter tells of the session's own order that completed.
+                if (TZUBDlgbox* popup = kx2startup::completionPopupOf(orderNo, account, 5000)) {
+                    popupText = popup->DisplayMemo->toPlainText();
+                    kx2startup::renderIfAsked(popup,
+                                              QStringLiteral("completion-popup-") + GetParam());
+                    QTest::mouseClick(popup->But_OK, Qt::LeftButton);
+                }
             }
         }
         *done = true;
@@ -146,6 +145,12 @@ TEST_P(OrderEntryDemoTest, ATypedBuyIsCalculatedPlacedAndFilled) {
     EXPECT_EQ(account, internet ? "DEMO" : "A1");
     EXPECT_EQ(status, 3);
     EXPECT_EQ(filled, 2000);
+    for (const QString& line :
+         {QStringLiteral("Order Number : ") + orderNo, QStringLiteral("Account ID : ") + account,
+          QStringLiteral("Side : BUY"), QStringLiteral("Symbol : 00005"),
+          QStringLiteral("Filled Qty : 2,000")})
+        EXPECT_TRUE(popupText.contains(line)) << line.toStdString() << " in\n"
+                                              << popupText.toStdString();
     // The charges were asked for first, and the order left after their answer.
     int calculate = -1, add = -1;
     const QStringList lines = log.texts();

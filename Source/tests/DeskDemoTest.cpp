@@ -4,6 +4,7 @@
 #include "Kx2StartUp.h"
 
 #include "DemoStartUpTest.h"
+#include "DemoTickets.h"
 #include "DialogAnswerer.h"
 #include "FennickSet.h"
 #include "FormChild.h"
@@ -43,7 +44,12 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QRegularExpression>
+
+#include "Kx2ApplicationProfile.h"
+#include "UserConfigMgr.h"
+#include <cstdio>
 
 #include <memory>
 
@@ -960,6 +966,132 @@ TEST_F(DeskDemoTest, UnderlyerPriceNamesEveryMonthWhileTheMarketMoves) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(rows, 7);  // four months and three calendar spreads
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'|').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+using DeskPaletteRestartTest = kx2startup::DemoStartUpTest;
+
+TKx2MultiPriceFrm* openPalette(TFormMain* form) {
+    for (TFormChild* host : form->HostWindows())
+        if (auto* view = qobject_cast<TKx2MultiPriceFrm*>(host->Frame()))
+            return view;
+    TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
+        QStringLiteral("Multi Quote Palette"));
+    if (function)
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, function->GetFunctionName(),
+                                                            QString());
+    for (TFormChild* host : form->HostWindows())
+        if (auto* view = qobject_cast<TKx2MultiPriceFrm*>(host->Frame()))
+            return view;
+    return nullptr;
+}
+
+// A user tab made in the palette from its tree's HHI futures is saved with the desktop and is
+// there again, with its contracts, when the program starts once more on the same folder.
+TEST_F(DeskPaletteRestartTest, AUserTabComesBackInTheNextStartUp) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    QStringList madeTabs, made;
+    runDesk(form, [&] {
+        TKx2MultiPriceFrm* palette = openPalette(form);
+        if (!palette)
+            return true;
+        TPriceTreeFrm* tree = palette->TreeView;
+        TPriceTreeNode* hhi = tree->NodeOfKey(QStringLiteral("HHI"));
+        if (!hhi)
+            return false;
+        TPriceTreeNode* futures = tree->NodeOfKey(QStringLiteral("HHI_Future"));
+        if (!futures) {
+            tree->ExpandNode(hhi);
+            return false;
+        }
+        if (futures->Count() == 0)
+            return false;
+        tree->tvPriceTree->MakeVisible(futures);
+        tree->tvPriceTree->SetSelection(futures);
+        TmultiPriceFr* list = palette->AddToNewFuturesClick();
+        for (int i = 0; list && i < list->getCount(); ++i)
+            made << list->getSymbol(i);
+        for (const auto& tab : palette->UserFutureTabs())
+            madeTabs << tab.first;
+        if (TFormChild* host = TFormChild::HostOf(palette))
+            host->resize(900, 500);
+        kx2test::waitUntil([] { return false; }, 1500);
+        kx2startup::renderIfAsked(palette, QStringLiteral("palette-usertab-made"));
+        form->SaveLayout(TFormMain::ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"));
+        return true;
+    });
+    ASSERT_EQ(madeTabs, QStringList{"MyFuture0"});
+    ASSERT_FALSE(made.isEmpty());
+
+    // The next start: a program of its own on the same folder and servers.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KX2_PALETTE_CHILD"), day.dir.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DeskPaletteRestartChild.*")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    kx2test::waitUntil(
+        [&] {
+            output += child.readAll();
+            return child.state() == QProcess::NotRunning;
+        },
+        120000);
+    output += child.readAll();
+    ASSERT_EQ(child.state(), QProcess::NotRunning);
+    QString backTabs, back;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith("palette tabs: "))
+            backTabs = QString::fromUtf8(line.mid(14)).trimmed();
+        if (line.startsWith("palette list: "))
+            back = QString::fromUtf8(line.mid(14)).trimmed();
+    }
+    EXPECT_EQ(backTabs, madeTabs.join(u',')) << output.right(3000).toStdString();
+    EXPECT_EQ(back, made.join(u','));
+}
+
+// The next start of the test above: the program on the folder its parent saved the desktop
+// in, which says what the palette's user tabs hold.
+TEST(DeskPaletteRestartChild, SaysWhatTheUserTabsHold) {
+    const QString folder = qEnvironmentVariable("KX2_PALETTE_CHILD");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by DeskPaletteRestartTest";
+    QDir::setCurrent(folder);
+    TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(folder + "/user"));
+    TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    runDesk(form, [&] {
+        kx2startup::agreeToShownAnnouncement();
+        TKx2MultiPriceFrm* palette = nullptr;
+        for (TFormChild* host : form->HostWindows())
+            if (auto* view = qobject_cast<TKx2MultiPriceFrm*>(host->Frame()))
+                palette = view;
+        if (!palette)
+            return true;
+        QStringList tabs, symbols;
+        for (const auto& tab : palette->UserFutureTabs())
+            tabs << tab.first;
+        if (!palette->UserFutureTabs().isEmpty()) {
+            TmultiPriceFr* list = palette->UserFutureTabs().first().second;
+            for (int i = 0; i < list->getCount(); ++i)
+                symbols << list->getSymbol(i);
+            palette->PageControl1->setCurrentIndex(palette->PageControl1->count() - 1);
+        }
+        kx2test::waitUntil([] { return false; }, 1500);
+        kx2startup::renderIfAsked(palette, QStringLiteral("palette-usertab-back"));
+        std::printf("palette tabs: %s\npalette list: %s\n", qPrintable(tabs.join(u',')),
+                    qPrintable(symbols.join(u',')));
+        std::fflush(nullptr);
+        return true;
+    });
 }
 
 }  // namespace

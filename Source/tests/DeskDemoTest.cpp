@@ -44,7 +44,6 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QMenu>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include "Kx2ApplicationProfile.h"
@@ -859,6 +858,18 @@ TEST_F(DeskDemoTest, TheQuxDeskOpensItsPositionViewOnTheChosenAccount) {
     EXPECT_TRUE(caption.startsWith(QStringLiteral("Position View - A1"))) << caption.toStdString();
 }
 
+// The HHI futures of the palette's tree once they have arrived, expanding HHI on the way;
+// null until then.
+TPriceTreeNode* hhiFutures(TPriceTreeFrm* tree) {
+    TPriceTreeNode* hhi = tree->NodeOfKey(QStringLiteral("HHI"));
+    if (!hhi)
+        return nullptr;
+    TPriceTreeNode* futures = tree->NodeOfKey(QStringLiteral("HHI_Future"));
+    if (!futures)
+        tree->ExpandNode(hhi);
+    return futures && futures->Count() > 0 ? futures : nullptr;
+}
+
 // The Market menu's Multi Quote Palette: an HHI future dragged from its product tree lands in
 // "Multi Quote 2".
 TEST_F(DeskDemoTest, APaletteTakesAFutureDroppedFromItsTree) {
@@ -884,15 +895,8 @@ TEST_F(DeskDemoTest, APaletteTakesAFutureDroppedFromItsTree) {
         TPriceTreeFrm* tree = palette->TreeView;
         seen = tree->GetExchangeList() + " / " + tree->Exchange() + " / " +
                QString::number(tree->Root()->Count());
-        TPriceTreeNode* hhi = tree->NodeOfKey(QStringLiteral("HHI"));
-        if (!hhi)
-            return false;
-        TPriceTreeNode* futures = tree->NodeOfKey(QStringLiteral("HHI_Future"));
-        if (!futures) {
-            tree->ExpandNode(hhi);
-            return false;
-        }
-        if (futures->Count() == 0)
+        TPriceTreeNode* futures = hhiFutures(tree);
+        if (!futures)
             return false;
         tree->tvPriceTree->MakeVisible(futures->Child(0));
         tree->tvPriceTree->SetSelection(futures->Child(0));
@@ -1001,15 +1005,8 @@ TEST_F(DeskPaletteRestartTest, AUserTabComesBackInTheNextStartUp) {
         if (!palette)
             return true;
         TPriceTreeFrm* tree = palette->TreeView;
-        TPriceTreeNode* hhi = tree->NodeOfKey(QStringLiteral("HHI"));
-        if (!hhi)
-            return false;
-        TPriceTreeNode* futures = tree->NodeOfKey(QStringLiteral("HHI_Future"));
-        if (!futures) {
-            tree->ExpandNode(hhi);
-            return false;
-        }
-        if (futures->Count() == 0)
+        TPriceTreeNode* futures = hhiFutures(tree);
+        if (!futures)
             return false;
         tree->tvPriceTree->MakeVisible(futures);
         tree->tvPriceTree->SetSelection(futures);
@@ -1029,23 +1026,11 @@ TEST_F(DeskPaletteRestartTest, AUserTabComesBackInTheNextStartUp) {
     ASSERT_FALSE(made.isEmpty());
 
     // The next start: a program of its own on the same folder and servers.
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KX2_PALETTE_CHILD"), day.dir.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=DeskPaletteRestartChild.*")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray output;
-    kx2test::waitUntil(
-        [&] {
-            output += child.readAll();
-            return child.state() == QProcess::NotRunning;
-        },
-        120000);
-    output += child.readAll();
-    ASSERT_EQ(child.state(), QProcess::NotRunning);
+    bool ended = false;
+    const QByteArray output = kx2startup::runChildProgram(
+        QStringLiteral("DeskPaletteRestartChild.*"), QStringLiteral("KX2_PALETTE_CHILD"),
+        day.dir.path(), &ended);
+    EXPECT_TRUE(ended) << output.right(3000).toStdString();
     QString backTabs, back;
     for (const QByteArray& line : output.split('\n')) {
         if (line.startsWith("palette tabs: "))

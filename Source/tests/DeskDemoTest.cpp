@@ -21,6 +21,12 @@
 #include "Kx2OptionsView.h"
 #include "Kx2MarketTopView.h"
 #include "Kx2FutureView.h"
+#include "Kx2FutureEntryView.h"
+#include "Kx2OrderEntryView.h"
+#include "BtnGroupBox.h"
+#include "QuantityEdit.h"
+#include "SymbolHistoryEdit.h"
+#include "eButton.h"
 #include "futureFr.h"
 #include "colList.h"
 #include "DemoMarket.h"
@@ -1077,6 +1083,93 @@ TEST(DeskPaletteRestartChild, SaysWhatTheUserTabsHold) {
         std::fflush(nullptr);
         return true;
     });
+}
+
+}  // namespace
+
+namespace {
+
+// A Multi Quote quantity button copies the selected row's code and the quantity, rounded up
+// to the code's board lot, into the desk's open tickets: a stock into the stock ticket, a
+// future into the futures ticket.
+TEST_F(DeskDemoTest, AMultiQuoteQuantityButtonFillsTheTicket) {
+    prepare(QByteArray());
+    kx2startup::AnsweredLogin login;
+    struct Case {
+        const char* symbol;
+        int button;  // of the captions "1500,2000,999,3,..."
+        const char* ticket;
+        double quantity;
+    };
+    const Case cases[] = {
+        {"00939", 0, "stock", 2000},   // lot 1000
+        {"00939", 1, "stock", 2000},
+        {"00939", 2, "stock", 1000},
+        {"HHIZ6", 3, "futures", 3},    // lot 1
+    };
+    TFormMain* form = nullptr;
+    TKx2multiQuoteFrm* quotes = nullptr;
+    TKx2OrderEntryFrm* stock = nullptr;
+    TKx2FutureEntryFrm* futures = nullptr;
+    QString failure;
+    QStringList seen;
+    runDesk(form, [&] {
+        if (!quotes) {
+            TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
+                QStringLiteral("MultiQuote"));
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, function->GetFunctionName(),
+                                                                QString());
+            for (TFormChild* host : form->HostWindows())
+                if (auto* view = qobject_cast<TKx2multiQuoteFrm*>(host->Frame()))
+                    quotes = view;
+            stock = kx2startup::openFromOrderMenu<TKx2OrderEntryFrm>(
+                form, QStringLiteral("Order Entry"), failure);
+            futures = kx2startup::openFromOrderMenu<TKx2FutureEntryFrm>(
+                form, QStringLiteral("FutureEntry"), failure);
+            if (!quotes || !stock || !futures)
+                return true;
+            // The caption's "Show" button brings the quantity buttons up.
+            for (TZubButton* button : quotes->GetZubButton())
+                if (button->ButtonID == 3)
+                    quotes->handleZubBtnClick(button);
+            quotes->QtyButtons()->setBtnCaption(QStringLiteral("1500,2000,999,3,5,10,20,50,100,200"));
+            quotes->multiPrice()->setSymbol(0, QStringLiteral("00939"));
+            quotes->multiPrice()->setSymbol(1, QStringLiteral("HHIZ6"));
+            return false;
+        }
+        TmultiPriceFr* list = quotes->multiPrice();
+        // Each row has its image (and so its lot) before a button is clicked.
+        if (list->MultiPricing->Cells(3, 1).isEmpty() || list->MultiPricing->Cells(3, 2).isEmpty())
+            return false;
+        if (TFormChild* host = TFormChild::HostOf(quotes))
+            host->resize(700, 300);
+        EXPECT_TRUE(quotes->pQtyButton->isVisible());
+        for (const Case& c : cases) {
+            const int row = QLatin1String(c.symbol) == "00939" ? 1 : 2;
+            QTest::mouseClick(list->MultiPricing, Qt::LeftButton, {},
+                              list->MultiPricing->CellRect(1, row).center());
+            QTest::mouseClick(quotes->QtyButtons()->Buttons().at(c.button), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            const bool isStock = QLatin1String(c.ticket) == "stock";
+            const QString symbol = isStock ? stock->eSymbol->lineEdit()->text().trimmed()
+                                           : futures->cmbSymbol->lineEdit()->text().trimmed();
+            const QString qty = (isStock ? stock->eQty->text() : futures->editQty->Text())
+                                    .remove(u',').trimmed();
+            seen << QStringLiteral("%1 %2 -> %3 %4 %5")
+                        .arg(QLatin1String(c.symbol))
+                        .arg(quotes->QtyButtons()->Buttons().at(c.button)->text(),
+                             QLatin1String(c.ticket), symbol, qty);
+            EXPECT_EQ(symbol, QLatin1String(c.symbol)) << seen.last().toStdString();
+            EXPECT_EQ(qty.toDouble(), c.quantity) << seen.last().toStdString();
+        }
+        kx2startup::renderIfAsked(quotes, QStringLiteral("multiquote-buttons"));
+        kx2startup::renderIfAsked(stock, QStringLiteral("multiquote-stock-ticket"));
+        kx2startup::renderIfAsked(futures, QStringLiteral("multiquote-futures-ticket"));
+        return true;
+    });
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_NE(quotes, nullptr);
+    EXPECT_EQ(seen.size(), 4) << seen.join(u'|').toStdString();
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include <QMimeData>
 #include "topPriceFr.h"
 #include "MultiPriceOptionsFrame.h"
+#include "OptionsPriceFr.h"
 #include "NetworkTest.h"
 #include "RegionList.h"
 #include "rtPing.h"
@@ -1170,6 +1171,55 @@ TEST_F(DeskDemoTest, AMultiQuoteQuantityButtonFillsTheTicket) {
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     ASSERT_NE(quotes, nullptr);
     EXPECT_EQ(seen.size(), 4) << seen.join(u'|').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Options with the demo account chosen: its caption names the account, and the call side's
+// position column shows A1's filled HHI 6820 December call on the 6820 strike.
+TEST_F(DeskDemoTest, OptionsShowTheChosenAccountsPosition) {
+    prepare(QByteArray());
+    kx2startup::AnsweredLogin login;
+    TFormMain* form = nullptr;
+    TKx2OptionsFrm* view = nullptr;
+    QString cell, caption, state;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    runDesk(form, [&] {
+        if (!view) {
+            QAction* item = menuItem(form, "MenuMarket", "Options");
+            if (!item)
+                return true;
+            item->trigger();
+            for (TFormChild* host : form->HostWindows())
+                if (auto* v = qobject_cast<TKx2OptionsFrm*>(host->Frame())) {
+                    view = v;
+                    host->resize(1500, 500);
+                }
+            TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+            return !view;
+        }
+        TMultiPriceOptionsFrame* frame = view->Frame();
+        const int col = frame->CallPositionColIndex;
+        const int position = frame->OptionsPriceFr->positionOf(QStringLiteral("HHI6820L6"), true);
+        rt::TStringGrid* grid = frame->OptionsPriceFr->MultiPricing;
+        state = QStringLiteral("account %1 column %2 position %3").arg(view->SelectedAccount()).arg(col).arg(position);
+        if (col >= 0 && position >= 0 && position + 2 < grid->RowCount())
+            cell = grid->Cells(col, position + 2).trimmed();
+        caption = view->windowTitle();
+        const bool late = QDateTime::currentMSecsSinceEpoch() - started > 30000;
+        if (cell.isEmpty() && !late)
+            return false;
+        if (position >= 0)
+            grid->setTopRow(qMax(grid->FixedRows(), position + 2 - 5));
+        kx2test::waitUntil([] { return false; }, 300);
+        kx2startup::renderIfAsked(TFormChild::HostOf(view), QStringLiteral("options-a1-position"));
+        return true;
+    });
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(cell, "5") << state.toStdString();
+    EXPECT_TRUE(caption.contains("A1")) << caption.toStdString();
 }
 
 }  // namespace

@@ -34,6 +34,9 @@
 #include "Kx2multiQuote.h"
 #include "Kx2MultiPriceFrame.h"
 #include "PriceTreeFrame.h"
+#include "PriceTreeForm.h"
+#include "InputProductIdForm.h"
+#include "Kx2PriceDepth.h"
 #include <QMimeData>
 #include "topPriceFr.h"
 #include "MultiPriceOptionsFrame.h"
@@ -119,6 +122,28 @@ QAction* menuItem(TFormMain* form, const char* menu, const QString& caption) {
         if (a->text().remove(u'&') == caption)
             return a;
     return nullptr;
+}
+
+// The last window of the desktop showing a view of the kind; null when there is none.
+template <typename View>
+View* shownView(TFormMain* form) {
+    View* found = nullptr;
+    for (TFormChild* host : form->HostWindows())
+        if (auto* view = qobject_cast<View*>(host->Frame()))
+            found = view;
+    return found;
+}
+
+// Opens the view registered under the frame name as its menu item does; the view opened
+// last of the kind, null when nothing is registered or opened.
+template <typename View>
+View* openView(TFormMain* form, const char* frameName) {
+    TKx2FunctionBase* function =
+        TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QLatin1String(frameName));
+    if (!function)
+        return nullptr;
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, function->GetFunctionName(), QString());
+    return shownView<View>(form);
 }
 
 // An account executive's summary report of all accounts runs to its end on a live session:
@@ -887,17 +912,9 @@ TEST_F(DeskDemoTest, APaletteTakesAFutureDroppedFromItsTree) {
     QString dropped, seen;
     runDesk(form, [&] {
         if (!palette) {
-            TKx2FunctionBase* function =
-                TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
-                    QStringLiteral("Multi Quote Palette"));
-            if (!function)
-                return true;
-            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, function->GetFunctionName(),
-                                                                QString());
-            for (TFormChild* host : form->HostWindows())
-                if (auto* view = qobject_cast<TKx2MultiPriceFrm*>(host->Frame()))
-                    palette = view;
-            return false;
+            // Without one the test ends and says so.
+            palette = openView<TKx2MultiPriceFrm>(form, "Multi Quote Palette");
+            return palette == nullptr;
         }
         TPriceTreeFrm* tree = palette->TreeView;
         seen = tree->GetExchangeList() + " / " + tree->Exchange() + " / " +
@@ -939,15 +956,7 @@ TEST_F(DeskDemoTest, UnderlyerPriceNamesEveryMonthWhileTheMarketMoves) {
     int rows = 0;
     runDesk(form, [&] {
         if (!view) {
-            TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
-                QStringLiteral("Underlyer Price"));
-            if (!function)
-                return true;
-            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, function->GetFunctionName(),
-                                                                QString());
-            for (TFormChild* host : form->HostWindows())
-                if (auto* v = qobject_cast<TKx2futurefrm*>(host->Frame()))
-                    view = v;
+            view = openView<TKx2futurefrm>(form, "Underlyer Price");
             if (view)
                 view->Frame()->setUnderlyer(QStringLiteral("HHI"));
             return !view;
@@ -986,18 +995,9 @@ namespace {
 using DeskPaletteRestartTest = kx2startup::DemoStartUpTest;
 
 TKx2MultiPriceFrm* openPalette(TFormMain* form) {
-    for (TFormChild* host : form->HostWindows())
-        if (auto* view = qobject_cast<TKx2MultiPriceFrm*>(host->Frame()))
-            return view;
-    TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
-        QStringLiteral("Multi Quote Palette"));
-    if (function)
-        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, function->GetFunctionName(),
-                                                            QString());
-    for (TFormChild* host : form->HostWindows())
-        if (auto* view = qobject_cast<TKx2MultiPriceFrm*>(host->Frame()))
-            return view;
-    return nullptr;
+    if (auto* palette = shownView<TKx2MultiPriceFrm>(form))
+        return palette;
+    return openView<TKx2MultiPriceFrm>(form, "Multi Quote Palette");
 }
 
 // A user tab made in the palette from its tree's HHI futures is saved with the desktop and is
@@ -1062,10 +1062,7 @@ TEST(DeskPaletteRestartChild, SaysWhatTheUserTabsHold) {
     TFormMain* form = nullptr;
     runDesk(form, [&] {
         kx2startup::agreeToShownAnnouncement();
-        TKx2MultiPriceFrm* palette = nullptr;
-        for (TFormChild* host : form->HostWindows())
-            if (auto* view = qobject_cast<TKx2MultiPriceFrm*>(host->Frame()))
-                palette = view;
+        auto* palette = shownView<TKx2MultiPriceFrm>(form);
         if (!palette)
             return true;
         QStringList tabs, symbols;
@@ -1116,13 +1113,7 @@ TEST_F(DeskDemoTest, AMultiQuoteQuantityButtonFillsTheTicket) {
     QStringList seen;
     runDesk(form, [&] {
         if (!quotes) {
-            TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
-                QStringLiteral("MultiQuote"));
-            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, function->GetFunctionName(),
-                                                                QString());
-            for (TFormChild* host : form->HostWindows())
-                if (auto* view = qobject_cast<TKx2multiQuoteFrm*>(host->Frame()))
-                    quotes = view;
+            quotes = openView<TKx2multiQuoteFrm>(form, "MultiQuote");
             stock = kx2startup::openFromOrderMenu<TKx2OrderEntryFrm>(
                 form, QStringLiteral("Order Entry"), failure);
             futures = kx2startup::openFromOrderMenu<TKx2FutureEntryFrm>(
@@ -1220,6 +1211,75 @@ TEST_F(DeskDemoTest, OptionsShowTheChosenAccountsPosition) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(cell, "5") << state.toStdString();
     EXPECT_TRUE(caption.contains("A1")) << caption.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The price depth's product id button: the dialog's tree picker gives an HHI future, OK takes
+// it, and the depth follows that contract.
+TEST_F(DeskDemoTest, ThePriceDepthFollowsAContractPickedFromTheProductIdDialog) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    TKx2PriceDepthFrm* depth = nullptr;
+    QString picked, typed, shown, title;
+    bool clicked = false;
+    runDesk(form, [&] {
+        if (!depth) {
+            depth = openView<TKx2PriceDepthFrm>(form, "PriceDepth");
+            return !depth;
+        }
+        if (!clicked) {
+            clicked = true;
+            TZubButton* input = nullptr;
+            for (TZubButton* button : depth->GetZubButton())
+                if (button->ButtonID == 18)
+                    input = button;
+            if (!input)
+                return true;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<TInputProductId*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                QTimer::singleShot(0, [&] {
+                    auto* picker = qobject_cast<TPriceTree*>(QApplication::activeModalWidget());
+                    if (!picker)
+                        return;
+                    TPriceTreeFrm* tree = picker->Tree();
+                    TPriceTreeNode* futures = nullptr;
+                    kx2test::waitUntil([&] { return (futures = hhiFutures(tree)) != nullptr; }, 10000);
+                    if (futures) {
+                        tree->tvPriceTree->MakeVisible(futures->Child(0));
+                        tree->tvPriceTree->SetSelection(futures->Child(0));
+                        picked = futures->Child(0)->Text;
+                    }
+                    kx2startup::renderIfAsked(picker, QStringLiteral("productid-picker"));
+                    QTest::mouseClick(futures ? picker->btnOK : picker->btnCancel, Qt::LeftButton);
+                });
+                QTest::mouseClick(dialog->btnId, Qt::LeftButton);
+                typed = dialog->eId->text();
+                kx2startup::renderIfAsked(dialog, QStringLiteral("productid-dialog"));
+                QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+            });
+            depth->handleZubBtnClick(input);
+            return false;
+        }
+        shown = depth->CurrentSymbol;
+        if (picked.isEmpty() || shown != picked)
+            return false;
+        kx2test::waitUntil([] { return false; }, 1000);
+        if (TFormChild* host = TFormChild::HostOf(depth))
+            title = host->windowTitle();
+        kx2startup::renderIfAsked(TFormChild::HostOf(depth), QStringLiteral("productid-depth"));
+        return true;
+    });
+    ASSERT_NE(depth, nullptr);
+    EXPECT_TRUE(picked.startsWith("HHI")) << picked.toStdString();
+    EXPECT_EQ(typed, picked);
+    EXPECT_EQ(shown, picked);
+    EXPECT_TRUE(title.startsWith(picked + " - ")) << title.toStdString();
 }
 
 }  // namespace

@@ -28,15 +28,12 @@
 #include "comfeeCalculator.h"
 #include "exchOrder.h"
 #include "orderITS.h"
-#include "WaitUntil.h"
 #include "zubCharge.h"
 #include "zubIni.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QProcess>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
@@ -183,33 +180,6 @@ inline void releaseStartUp() {
     TTradeWarnTable::ResetInstance();
     zubIniReset();
     TAppContext::ResetTerminated();
-}
-
-// Runs the tests the filter names in a child process of this test program, with the
-// variable set to the run folder so the child starts the program there against this process's
-// servers; what it printed, once it has ended (or after two minutes). `ended` says whether it
-// ended normally, and with status zero.
-inline QByteArray runChildProgram(const QString& filter, const QString& variable,
-                                  const QString& folder, bool* ended = nullptr) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(variable, folder);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    QByteArray output;
-    if (child.waitForStarted())
-        kx2test::waitUntil(
-            [&] {
-                output += child.readAll();
-                return child.state() == QProcess::NotRunning;
-            },
-            120000);
-    output += child.readAll();
-    if (ended)
-        *ended = child.state() == QProcess::NotRunning && child.exitStatus() == QProcess::NormalExit &&
-                 child.exitCode() == 0;
-    return output;
 }
 
 }  // namespace kx2startup

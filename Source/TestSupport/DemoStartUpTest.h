@@ -8,9 +8,12 @@
 #include "EnvVar.h"
 #include "StartUpRun.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,33 @@ inline bool loadDemoMarket(testpeer::DemoMarket& market, DemoDay& day, QString* 
     if (error->isEmpty())
         *error = QStringLiteral("market.txt refused");
     return false;
+}
+
+// Runs the tests the filter names in a child process of this test program, with the
+// variable set to the run folder so the child starts the program there against this process's
+// servers; what it printed, once it has ended (or after two minutes). `ended` says whether it
+// ended normally, and with status zero.
+inline QByteArray runChildProgram(const QString& filter, const QString& variable,
+                                  const QString& folder, bool* ended = nullptr) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(variable, folder);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    QByteArray output;
+    if (child.waitForStarted())
+        kx2test::waitUntil(
+            [&] {
+                output += child.readAll();
+                return child.state() == QProcess::NotRunning;
+            },
+            120000);
+    output += child.readAll();
+    if (ended)
+        *ended = child.state() == QProcess::NotRunning && child.exitStatus() == QProcess::NormalExit &&
+                 child.exitCode() == 0;
+    return output;
 }
 
 class DemoStartUpTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "Kx2StartUp.h"
 
 #include "DemoStartUpTest.h"
+#include "DemoTickets.h"
 #include "DialogAnswerer.h"
 #include "FennickSet.h"
 #include "FormChild.h"
@@ -20,6 +21,12 @@
 #include "Kx2OptionsView.h"
 #include "Kx2MarketTopView.h"
 #include "Kx2FutureView.h"
+#include "Kx2FutureEntryView.h"
+#include "Kx2OrderEntryView.h"
+#include "BtnGroupBox.h"
+#include "QuantityEdit.h"
+#include "SymbolHistoryEdit.h"
+#include "eButton.h"
 #include "futureFr.h"
 #include "colList.h"
 #include "DemoMarket.h"
@@ -27,9 +34,13 @@
 #include "Kx2multiQuote.h"
 #include "Kx2MultiPriceFrame.h"
 #include "PriceTreeFrame.h"
+#include "PriceTreeForm.h"
+#include "InputProductIdForm.h"
+#include "Kx2PriceDepth.h"
 #include <QMimeData>
 #include "topPriceFr.h"
 #include "MultiPriceOptionsFrame.h"
+#include "OptionsPriceFr.h"
 #include "NetworkTest.h"
 #include "RegionList.h"
 #include "rtPing.h"
@@ -44,6 +55,10 @@
 #include <QFile>
 #include <QMenu>
 #include <QRegularExpression>
+
+#include "Kx2ApplicationProfile.h"
+#include "UserConfigMgr.h"
+#include <cstdio>
 
 #include <memory>
 
@@ -107,6 +122,28 @@ QAction* menuItem(TFormMain* form, const char* menu, const QString& caption) {
         if (a->text().remove(u'&') == caption)
             return a;
     return nullptr;
+}
+
+// The last window of the desktop showing a view of the kind; null when there is none.
+template <typename View>
+View* shownView(TFormMain* form) {
+    View* found = nullptr;
+    for (TFormChild* host : form->HostWindows())
+        if (auto* view = qobject_cast<View*>(host->Frame()))
+            found = view;
+    return found;
+}
+
+// Opens the view registered under the frame name as its menu item does; the view opened
+// last of the kind, null when nothing is registered or opened.
+template <typename View>
+View* openView(TFormMain* form, const char* frameName) {
+    TKx2FunctionBase* function =
+        TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QLatin1String(frameName));
+    if (!function)
+        return nullptr;
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, function->GetFunctionName(), QString());
+    return shownView<View>(form);
 }
 
 // An account executive's summary report of all accounts runs to its end on a live session:
@@ -853,6 +890,18 @@ TEST_F(DeskDemoTest, TheQuxDeskOpensItsPositionViewOnTheChosenAccount) {
     EXPECT_TRUE(caption.startsWith(QStringLiteral("Position View - A1"))) << caption.toStdString();
 }
 
+// The HHI futures of the palette's tree once they have arrived, expanding HHI on the way;
+// null until then.
+TPriceTreeNode* hhiFutures(TPriceTreeFrm* tree) {
+    TPriceTreeNode* hhi = tree->NodeOfKey(QStringLiteral("HHI"));
+    if (!hhi)
+        return nullptr;
+    TPriceTreeNode* futures = tree->NodeOfKey(QStringLiteral("HHI_Future"));
+    if (!futures)
+        tree->ExpandNode(hhi);
+    return futures && futures->Count() > 0 ? futures : nullptr;
+}
+
 // The Market menu's Multi Quote Palette: an HHI future dragged from its product tree lands in
 // "Multi Quote 2".
 TEST_F(DeskDemoTest, APaletteTakesAFutureDroppedFromItsTree) {
@@ -863,30 +912,15 @@ TEST_F(DeskDemoTest, APaletteTakesAFutureDroppedFromItsTree) {
     QString dropped, seen;
     runDesk(form, [&] {
         if (!palette) {
-            TKx2FunctionBase* function =
-                TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
-                    QStringLiteral("Multi Quote Palette"));
-            if (!function)
-                return true;
-            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, function->GetFunctionName(),
-                                                                QString());
-            for (TFormChild* host : form->HostWindows())
-                if (auto* view = qobject_cast<TKx2MultiPriceFrm*>(host->Frame()))
-                    palette = view;
-            return false;
+            // Without one the test ends and says so.
+            palette = openView<TKx2MultiPriceFrm>(form, "Multi Quote Palette");
+            return palette == nullptr;
         }
         TPriceTreeFrm* tree = palette->TreeView;
         seen = tree->GetExchangeList() + " / " + tree->Exchange() + " / " +
                QString::number(tree->Root()->Count());
-        TPriceTreeNode* hhi = tree->NodeOfKey(QStringLiteral("HHI"));
-        if (!hhi)
-            return false;
-        TPriceTreeNode* futures = tree->NodeOfKey(QStringLiteral("HHI_Future"));
-        if (!futures) {
-            tree->ExpandNode(hhi);
-            return false;
-        }
-        if (futures->Count() == 0)
+        TPriceTreeNode* futures = hhiFutures(tree);
+        if (!futures)
             return false;
         tree->tvPriceTree->MakeVisible(futures->Child(0));
         tree->tvPriceTree->SetSelection(futures->Child(0));
@@ -922,15 +956,7 @@ TEST_F(DeskDemoTest, UnderlyerPriceNamesEveryMonthWhileTheMarketMoves) {
     int rows = 0;
     runDesk(form, [&] {
         if (!view) {
-            TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
-                QStringLiteral("Underlyer Price"));
-            if (!function)
-                return true;
-            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, function->GetFunctionName(),
-                                                                QString());
-            for (TFormChild* host : form->HostWindows())
-                if (auto* v = qobject_cast<TKx2futurefrm*>(host->Frame()))
-                    view = v;
+            view = openView<TKx2futurefrm>(form, "Underlyer Price");
             if (view)
                 view->Frame()->setUnderlyer(QStringLiteral("HHI"));
             return !view;
@@ -960,6 +986,300 @@ TEST_F(DeskDemoTest, UnderlyerPriceNamesEveryMonthWhileTheMarketMoves) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(rows, 7);  // four months and three calendar spreads
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'|').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+using DeskPaletteRestartTest = kx2startup::DemoStartUpTest;
+
+TKx2MultiPriceFrm* openPalette(TFormMain* form) {
+    if (auto* palette = shownView<TKx2MultiPriceFrm>(form))
+        return palette;
+    return openView<TKx2MultiPriceFrm>(form, "Multi Quote Palette");
+}
+
+// A user tab made in the palette from its tree's HHI futures is saved with the desktop and is
+// there again, with its contracts, when the program starts once more on the same folder.
+TEST_F(DeskPaletteRestartTest, AUserTabComesBackInTheNextStartUp) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    QStringList madeTabs, made;
+    runDesk(form, [&] {
+        TKx2MultiPriceFrm* palette = openPalette(form);
+        if (!palette)
+            return true;
+        TPriceTreeFrm* tree = palette->TreeView;
+        TPriceTreeNode* futures = hhiFutures(tree);
+        if (!futures)
+            return false;
+        tree->tvPriceTree->MakeVisible(futures);
+        tree->tvPriceTree->SetSelection(futures);
+        TmultiPriceFr* list = palette->AddToNewFuturesClick();
+        for (int i = 0; list && i < list->getCount(); ++i)
+            made << list->getSymbol(i);
+        for (const auto& tab : palette->UserFutureTabs())
+            madeTabs << tab.first;
+        if (TFormChild* host = TFormChild::HostOf(palette))
+            host->resize(900, 500);
+        kx2test::waitUntil([] { return false; }, 1500);
+        kx2startup::renderIfAsked(palette, QStringLiteral("palette-usertab-made"));
+        form->SaveLayout(TFormMain::ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"));
+        return true;
+    });
+    ASSERT_EQ(madeTabs, QStringList{"MyFuture0"});
+    ASSERT_FALSE(made.isEmpty());
+
+    // The next start: a program of its own on the same folder and servers.
+    bool ended = false;
+    const QByteArray output = kx2startup::runChildProgram(
+        QStringLiteral("DeskPaletteRestartChild.*"), QStringLiteral("KX2_PALETTE_CHILD"),
+        day.dir.path(), &ended);
+    EXPECT_TRUE(ended) << output.right(3000).toStdString();
+    QString backTabs, back;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith("palette tabs: "))
+            backTabs = QString::fromUtf8(line.mid(14)).trimmed();
+        if (line.startsWith("palette list: "))
+            back = QString::fromUtf8(line.mid(14)).trimmed();
+    }
+    EXPECT_EQ(backTabs, madeTabs.join(u',')) << output.right(3000).toStdString();
+    EXPECT_EQ(back, made.join(u','));
+}
+
+// The next start of the test above: the program on the folder its parent saved the desktop
+// in, which says what the palette's user tabs hold.
+TEST(DeskPaletteRestartChild, SaysWhatTheUserTabsHold) {
+    const QString folder = qEnvironmentVariable("KX2_PALETTE_CHILD");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by DeskPaletteRestartTest";
+    QDir::setCurrent(folder);
+    TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(folder + "/user"));
+    TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    runDesk(form, [&] {
+        kx2startup::agreeToShownAnnouncement();
+        auto* palette = shownView<TKx2MultiPriceFrm>(form);
+        if (!palette)
+            return true;
+        QStringList tabs, symbols;
+        for (const auto& tab : palette->UserFutureTabs())
+            tabs << tab.first;
+        if (!palette->UserFutureTabs().isEmpty()) {
+            TmultiPriceFr* list = palette->UserFutureTabs().first().second;
+            for (int i = 0; i < list->getCount(); ++i)
+                symbols << list->getSymbol(i);
+            palette->PageControl1->setCurrentIndex(palette->PageControl1->count() - 1);
+        }
+        kx2test::waitUntil([] { return false; }, 1500);
+        kx2startup::renderIfAsked(palette, QStringLiteral("palette-usertab-back"));
+        std::printf("palette tabs: %s\npalette list: %s\n", qPrintable(tabs.join(u',')),
+                    qPrintable(symbols.join(u',')));
+        std::fflush(nullptr);
+        return true;
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A Multi Quote quantity button copies the selected row's code and the quantity, rounded up
+// to the code's board lot, into the desk's open tickets: a stock into the stock ticket, a
+// future into the futures ticket.
+TEST_F(DeskDemoTest, AMultiQuoteQuantityButtonFillsTheTicket) {
+    prepare(QByteArray());
+    kx2startup::AnsweredLogin login;
+    struct Case {
+        const char* symbol;
+        int button;  // of the captions "1500,2000,999,3,..."
+        const char* ticket;
+        double quantity;
+    };
+    const Case cases[] = {
+        {"00939", 0, "stock", 2000},   // lot 1000
+        {"00939", 1, "stock", 2000},
+        {"00939", 2, "stock", 1000},
+        {"HHIZ6", 3, "futures", 3},    // lot 1
+    };
+    TFormMain* form = nullptr;
+    TKx2multiQuoteFrm* quotes = nullptr;
+    TKx2OrderEntryFrm* stock = nullptr;
+    TKx2FutureEntryFrm* futures = nullptr;
+    QString failure;
+    QStringList seen;
+    runDesk(form, [&] {
+        if (!quotes) {
+            quotes = openView<TKx2multiQuoteFrm>(form, "MultiQuote");
+            stock = kx2startup::openFromOrderMenu<TKx2OrderEntryFrm>(
+                form, QStringLiteral("Order Entry"), failure);
+            futures = kx2startup::openFromOrderMenu<TKx2FutureEntryFrm>(
+                form, QStringLiteral("FutureEntry"), failure);
+            if (!quotes || !stock || !futures)
+                return true;
+            // The caption's "Show" button brings the quantity buttons up.
+            for (TZubButton* button : quotes->GetZubButton())
+                if (button->ButtonID == 3)
+                    quotes->handleZubBtnClick(button);
+            quotes->QtyButtons()->setBtnCaption(QStringLiteral("1500,2000,999,3,5,10,20,50,100,200"));
+            quotes->multiPrice()->setSymbol(0, QStringLiteral("00939"));
+            quotes->multiPrice()->setSymbol(1, QStringLiteral("HHIZ6"));
+            return false;
+        }
+        TmultiPriceFr* list = quotes->multiPrice();
+        // Each row has its image (and so its lot) before a button is clicked.
+        if (list->MultiPricing->Cells(3, 1).isEmpty() || list->MultiPricing->Cells(3, 2).isEmpty())
+            return false;
+        if (TFormChild* host = TFormChild::HostOf(quotes))
+            host->resize(700, 300);
+        EXPECT_TRUE(quotes->pQtyButton->isVisible());
+        for (const Case& c : cases) {
+            const int row = QLatin1String(c.symbol) == "00939" ? 1 : 2;
+            QTest::mouseClick(list->MultiPricing, Qt::LeftButton, {},
+                              list->MultiPricing->CellRect(1, row).center());
+            QTest::mouseClick(quotes->QtyButtons()->Buttons().at(c.button), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            const bool isStock = QLatin1String(c.ticket) == "stock";
+            const QString symbol = isStock ? stock->eSymbol->lineEdit()->text().trimmed()
+                                           : futures->cmbSymbol->lineEdit()->text().trimmed();
+            const QString qty = (isStock ? stock->eQty->text() : futures->editQty->Text())
+                                    .remove(u',').trimmed();
+            seen << QStringLiteral("%1 %2 -> %3 %4 %5")
+                        .arg(QLatin1String(c.symbol))
+                        .arg(quotes->QtyButtons()->Buttons().at(c.button)->text(),
+                             QLatin1String(c.ticket), symbol, qty);
+            EXPECT_EQ(symbol, QLatin1String(c.symbol)) << seen.last().toStdString();
+            EXPECT_EQ(qty.toDouble(), c.quantity) << seen.last().toStdString();
+        }
+        kx2startup::renderIfAsked(quotes, QStringLiteral("multiquote-buttons"));
+        kx2startup::renderIfAsked(stock, QStringLiteral("multiquote-stock-ticket"));
+        kx2startup::renderIfAsked(futures, QStringLiteral("multiquote-futures-ticket"));
+        return true;
+    });
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_NE(quotes, nullptr);
+    EXPECT_EQ(seen.size(), 4) << seen.join(u'|').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Options with the demo account chosen: its caption names the account, and the call side's
+// position column shows A1's filled HHI 6820 December call on the 6820 strike.
+TEST_F(DeskDemoTest, OptionsShowTheChosenAccountsPosition) {
+    prepare(QByteArray());
+    kx2startup::AnsweredLogin login;
+    TFormMain* form = nullptr;
+    TKx2OptionsFrm* view = nullptr;
+    QString cell, caption, state;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    runDesk(form, [&] {
+        if (!view) {
+            QAction* item = menuItem(form, "MenuMarket", "Options");
+            if (!item)
+                return true;
+            item->trigger();
+            for (TFormChild* host : form->HostWindows())
+                if (auto* v = qobject_cast<TKx2OptionsFrm*>(host->Frame())) {
+                    view = v;
+                    host->resize(1500, 500);
+                }
+            TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+            return !view;
+        }
+        TMultiPriceOptionsFrame* frame = view->Frame();
+        const int col = frame->CallPositionColIndex;
+        const int position = frame->OptionsPriceFr->positionOf(QStringLiteral("HHI6820L6"), true);
+        rt::TStringGrid* grid = frame->OptionsPriceFr->MultiPricing;
+        state = QStringLiteral("account %1 column %2 position %3").arg(view->SelectedAccount()).arg(col).arg(position);
+        if (col >= 0 && position >= 0 && position + 2 < grid->RowCount())
+            cell = grid->Cells(col, position + 2).trimmed();
+        caption = view->windowTitle();
+        const bool late = QDateTime::currentMSecsSinceEpoch() - started > 30000;
+        if (cell.isEmpty() && !late)
+            return false;
+        if (position >= 0)
+            grid->setTopRow(qMax(grid->FixedRows(), position + 2 - 5));
+        kx2test::waitUntil([] { return false; }, 300);
+        kx2startup::renderIfAsked(TFormChild::HostOf(view), QStringLiteral("options-a1-position"));
+        return true;
+    });
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(cell, "5") << state.toStdString();
+    EXPECT_TRUE(caption.contains("A1")) << caption.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The price depth's product id button: the dialog's tree picker gives an HHI future, OK takes
+// it, and the depth follows that contract.
+TEST_F(DeskDemoTest, ThePriceDepthFollowsAContractPickedFromTheProductIdDialog) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    TKx2PriceDepthFrm* depth = nullptr;
+    QString picked, typed, shown, title;
+    bool clicked = false;
+    runDesk(form, [&] {
+        if (!depth) {
+            depth = openView<TKx2PriceDepthFrm>(form, "PriceDepth");
+            return !depth;
+        }
+        if (!clicked) {
+            clicked = true;
+            TZubButton* input = nullptr;
+            for (TZubButton* button : depth->GetZubButton())
+                if (button->ButtonID == 18)
+                    input = button;
+            if (!input)
+                return true;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<TInputProductId*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                QTimer::singleShot(0, [&] {
+                    auto* picker = qobject_cast<TPriceTree*>(QApplication::activeModalWidget());
+                    if (!picker)
+                        return;
+                    TPriceTreeFrm* tree = picker->Tree();
+                    TPriceTreeNode* futures = nullptr;
+                    kx2test::waitUntil([&] { return (futures = hhiFutures(tree)) != nullptr; }, 10000);
+                    if (futures) {
+                        tree->tvPriceTree->MakeVisible(futures->Child(0));
+                        tree->tvPriceTree->SetSelection(futures->Child(0));
+                        picked = futures->Child(0)->Text;
+                    }
+                    kx2startup::renderIfAsked(picker, QStringLiteral("productid-picker"));
+                    QTest::mouseClick(futures ? picker->btnOK : picker->btnCancel, Qt::LeftButton);
+                });
+                QTest::mouseClick(dialog->btnId, Qt::LeftButton);
+                typed = dialog->eId->text();
+                kx2startup::renderIfAsked(dialog, QStringLiteral("productid-dialog"));
+                QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+            });
+            depth->handleZubBtnClick(input);
+            return false;
+        }
+        shown = depth->CurrentSymbol;
+        if (picked.isEmpty() || shown != picked)
+            return false;
+        kx2test::waitUntil([] { return false; }, 1000);
+        if (TFormChild* host = TFormChild::HostOf(depth))
+            title = host->windowTitle();
+        kx2startup::renderIfAsked(TFormChild::HostOf(depth), QStringLiteral("productid-depth"));
+        return true;
+    });
+    ASSERT_NE(depth, nullptr);
+    EXPECT_TRUE(picked.startsWith("HHI")) << picked.toStdString();
+    EXPECT_EQ(typed, picked);
+    EXPECT_EQ(shown, picked);
+    EXPECT_TRUE(title.startsWith(picked + " - ")) << title.toStdString();
 }
 
 }  // namespace

@@ -359,25 +359,11 @@ TEST(ProgramExitChild, RunsTheProgramAndEnds) {
 
 TEST_P(ProgramExitTest, EndsWithStatusZero) {
     prepare(QByteArray(GetParam()) == "db" ? QByteArray() : QByteArray(GetParam()));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KX2_EXIT_CHILD"), day.dir.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ProgramExitChild.RunsTheProgramAndEnds")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray output;
-    kx2test::waitUntil(
-        [&] {
-            output += child.readAll();
-            return child.state() == QProcess::NotRunning;
-        },
-        120000);
-    output += child.readAll();
-    ASSERT_EQ(child.state(), QProcess::NotRunning);
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.right(3000).toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.right(3000).toStdString();
+    bool ended = false;
+    const QByteArray output = kx2startup::runChildProgram(
+        QStringLiteral("ProgramExitChild.RunsTheProgramAndEnds"), QStringLiteral("KX2_EXIT_CHILD"),
+        day.dir.path(), &ended);
+    EXPECT_TRUE(ended) << output.right(3000).toStdString();
     bool loggedOut = false;
     for (const QByteArray& line : day.ssm->requests())
         loggedOut |= line.startsWith("logout|");

@@ -50,7 +50,7 @@ void TPositionCallData::Subscribe() {
     PriceItem = manager->symbolOf(Symbol, true);
     if (!PriceItem)
         return;
-    if (PriceItem->state == 1)
+    if (PriceItem->state == 1 || PriceItem->state == 3)
         OnPriceData(PriceItem);
     PriceItem->AddOnData(
         kPriceProcedure, this, [this](void* sender) { OnPriceData(sender); },
@@ -60,7 +60,9 @@ void TPositionCallData::Subscribe() {
 
 void TPositionCallData::OnPriceData(void* sender) {
     const auto* item = static_cast<const TsubItem*>(sender);
-    if (!item || item->state != 1 || item->errorCode < 0)
+    // The static image (state 3) already names the product and gives its currency and last
+    // price; a row held on it until the live image comes would show empty names.
+    if (!item || (item->state != 1 && item->state != 3) || item->errorCode < 0)
         return;
     Currency = item->getValue(23);
     if (!Currency.isEmpty())

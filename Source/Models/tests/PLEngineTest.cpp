@@ -1,4 +1,5 @@
 #include "PLFilterRule.h"
+#include "PosCallPortfolio.h"
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
 #include "PriceClass.h"
@@ -497,6 +498,19 @@ TEST_F(PLEngine, APositionReadsTheStaticImageUntilTheLiveImageComes) {
     feed.image(QStringLiteral("00005"), "0|00005|3|61.5|31|61.2|22|1|23|HKD|20|SEHK|");
     EXPECT_EQ(position.PriceItem->Item->state, 1);
     EXPECT_DOUBLE_EQ(position.GetNominalPrice(), 61.5);
+}
+
+// A holder's row of the position call view is named from the static image as a position is.
+TEST_F(PLEngine, ACallRowIsNamedFromTheStaticImageUntilTheLiveImageComes) {
+    feed.staticImage(QStringLiteral("02888"), "0|02888|3|38.25|21|HARBOUR PROPERTY|22|1|23|HKD|20|SEHK|");
+    TPositionCallData row;
+    row.SetSymbol(QStringLiteral("02888"));
+    EXPECT_EQ(row.Name, QStringLiteral("HARBOUR PROPERTY"));
+    EXPECT_EQ(row.Currency, QStringLiteral("HKD"));
+    EXPECT_EQ(row.Exchange, QStringLiteral("SEHK"));
+    EXPECT_DOUBLE_EQ(row.Price, 38.25);
+    feed.image(QStringLiteral("02888"), "0|02888|3|38.3|21|HARBOUR PROPERTY|22|1|23|HKD|20|SEHK|");
+    EXPECT_DOUBLE_EQ(row.Price, 38.3);
 }
 
 }  // namespace

@@ -111,6 +111,11 @@ void walk(V* view, const QString& mode, Walked& walked) {
             },
             2000);
         kx2startup::renderIfAsked(view, QStringLiteral("poscall-%1-closed").arg(mode));
+        // One row's close opens the closing ticket for the dealer to send; this walk leaves
+        // it unsent, and a ticket left open would outlive this start-up.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("ClosePositionForm") && w->isVisible())
+                w->close();
     }
     view->FPosCBBox->setCurrentIndex(1);
     view->FPosCBBoxChange();

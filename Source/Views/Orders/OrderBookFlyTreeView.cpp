@@ -1348,12 +1348,13 @@ void TOrderBookFlyTreeView::BuildColumns() {
         columns.append(column);
     }
     OrderGrid->SetColumns(columns);
-    ColourActionColumns();
     // The tree is drawn in ORDER_NO's column, wherever that stands.
     OrderGrid->SetStructureCol(std::max(0, int(FColumnOrder.indexOf(QStringLiteral("ORDER_NO")))));
-    // New columns take the scheme's title colours.
+    // New columns take the scheme's title colours (the action and tick columns theirs).
     if (m_schemeApplied)
         paintColumnTitles();
+    else
+        ColourActionColumns();
 }
 
 // Widens a column whose texts do not fit; the first rows tell, so a large book costs no

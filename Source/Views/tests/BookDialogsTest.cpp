@@ -7,6 +7,7 @@
 #include "TradeMove.h"
 #include "TransfertotraderForm.h"
 #include "UserConfigMgr.h"
+#include "WaitUntil.h"
 #include "ZUBGridBox.h"
 
 #include <QComboBox>
@@ -59,6 +60,9 @@ TEST(BookDialogs, AMaximisedMainWindowSendsEachToTheMiddleOfItsMonitor) {
     {
         TFormMain main;
         main.showMaximized();
+        // The platform may apply the maximised geometry a turn after the show.
+        const QRect area = main.screen()->availableGeometry();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return main.frameGeometry() == area; }));
         const QPoint middle = main.screen()->geometry().center();
         for (const Dialog& d : dialogs) {
             auto box = d.make();

@@ -748,7 +748,30 @@ void TTreeGrid::SetGridLines(bool horizontal, bool vertical) {
 void TTreeGrid::SetLineColors(TColor horizontal, TColor vertical) {
     m_horzLineColor = horizontal;
     m_vertLineColor = vertical;
+    if (!m_ctl3D)
+        applyFrameLook();
     viewport()->update();
+}
+
+void TTreeGrid::SetCtl3D(bool on) {
+    if (on == m_ctl3D)
+        return;
+    m_ctl3D = on;
+    applyFrameLook();
+    viewport()->update();
+}
+
+void TTreeGrid::applyFrameLook() {
+    if (m_ctl3D) {
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        return;
+    }
+    // A plain frame draws in the window-text colour: the vertical lines' colour here.
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, toQColor(m_vertLineColor));
+    setPalette(p);
 }
 
 void TTreeGrid::SetRowSelect(bool on) {
@@ -1128,12 +1151,18 @@ void TTreeGrid::paintTitle(QPainter& painter, int col, const QRect& rect) {
     const TTreeGridColumn& column = m_columns[col];
     QColor back = toQColor(column.TitleColor != clNone ? column.TitleColor : m_fixedColor);
     painter.fillRect(rect, back);
-    painter.setPen(toQColor(clBtnHighlight));
-    painter.drawLine(rect.topLeft(), rect.topRight());
-    painter.drawLine(rect.topLeft(), rect.bottomLeft());
-    painter.setPen(toQColor(clBtnShadow));
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter.drawLine(rect.topRight(), rect.bottomRight());
+    if (m_ctl3D) {
+        painter.setPen(toQColor(clBtnHighlight));
+        painter.drawLine(rect.topLeft(), rect.topRight());
+        painter.drawLine(rect.topLeft(), rect.bottomLeft());
+        painter.setPen(toQColor(clBtnShadow));
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    } else {
+        // Flat: no bevel, only the grid's own lines between and under the titles.
+        painter.fillRect(rect.right(), rect.top(), 1, rect.height(), toQColor(m_vertLineColor));
+        painter.fillRect(rect.left(), rect.bottom(), rect.width(), 1, toQColor(m_horzLineColor));
+    }
     if (column.TitleFont) {
         painter.save();
         painter.setFont(*column.TitleFont);

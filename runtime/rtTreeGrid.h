@@ -256,6 +256,10 @@ public:
     void SetLineColors(TColor horizontal, TColor vertical);
     bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool on);
+    // The 3-D look (on by default): a sunken frame and raised titles. Off, the grid is flat:
+    // a one-pixel frame in the vertical line colour and titles edged by the grid's lines.
+    bool Ctl3D() const { return m_ctl3D; }
+    void SetCtl3D(bool on);
 
     // Current cell (node rows count from FixedRows()).
     int Row() const { return m_row; }
@@ -417,6 +421,8 @@ private:
     bool m_vertLines = true;
     TColor m_horzLineColor = clBtnShadow;
     TColor m_vertLineColor = clBtnShadow;
+    bool m_ctl3D = true;
+    void applyFrameLook();
     int m_row = -1;
     int m_col = 0;
     int m_topRow = 0;  // first node row shown (counted among node rows)

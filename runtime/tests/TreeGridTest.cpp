@@ -491,3 +491,32 @@ TEST_F(TreeGridFixture, ReorderedChildrenMoveTheirRowsAsARebuildWould) {
 }
 
 }  // namespace
+
+// With the 3-D look off the grid is flat: a frame of one pixel in the vertical line colour
+// and titles without their raised edges, parted by the grid's own lines.
+TEST_F(TreeGridFixture, WithoutTheThreeDLookTheFrameAndTitlesAreFlat) {
+    grid.SetFixedRows(1);
+    grid.SetFixedColor(rt::clBlack);
+    grid.SetLineColors(rt::clGreen, rt::clRed);
+    const QRect title = grid.CellRect(0, 0);
+    // Raised: the title's top edge is the highlight, not the title colour.
+    QImage raised = grid.renderToImage();
+    EXPECT_NE(pixel(raised, QPoint(title.center().x(), title.top())), 0x000000u);
+
+    grid.SetCtl3D(false);
+    EXPECT_FALSE(grid.Ctl3D());
+    QImage flat = grid.renderToImage();
+    EXPECT_EQ(pixel(flat, QPoint(title.center().x(), title.top())), 0x000000u);
+    EXPECT_EQ(pixel(flat, QPoint(title.left(), title.center().y())), 0x000000u);
+    EXPECT_EQ(pixel(flat, QPoint(title.right(), title.center().y())), 0xFF0000u);
+    EXPECT_EQ(pixel(flat, QPoint(title.center().x(), title.bottom())), 0x008000u);
+    const QImage whole = grid.grab().toImage();
+    EXPECT_EQ(grid.frameWidth(), 1);
+    EXPECT_EQ(pixel(whole, QPoint(0, whole.height() / 2)), 0xFF0000u);
+    // The frame follows a later change of the line colours.
+    grid.SetLineColors(rt::clGreen, rt::clBlue);
+    EXPECT_EQ(pixel(grid.grab().toImage(), QPoint(0, whole.height() / 2)), 0x0000FFu);
+
+    grid.SetCtl3D(true);
+    EXPECT_NE(pixel(grid.renderToImage(), QPoint(title.center().x(), title.top())), 0x000000u);
+}

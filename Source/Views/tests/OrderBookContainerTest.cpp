@@ -144,6 +144,12 @@ TEST_F(ContainerFixture, DefaultViewsNewViewAndDeletesKeepThePageMap) {
     QTest::mouseClick(box.NewViewBtn, Qt::LeftButton);
     EXPECT_EQ(box.ViewNames().value(3), "Default Grid 1");
     EXPECT_FALSE(box.CurrentView()->FTreeView);
+    // The book's bar carries the action buttons: every view hides its own.
+    for (int i = 0; i < box.GetViewCount(); ++i) {
+        EXPECT_TRUE(box.GetView(i)->ViewOnly()) << i;
+        for (QPushButton* b : box.GetView(i)->ActionButtons())
+            EXPECT_TRUE(b->isHidden()) << i << " " << b->objectName().toStdString();
+    }
 
     struct Case {
         int views, position;

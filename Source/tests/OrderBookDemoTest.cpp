@@ -294,9 +294,9 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
     };
     QPointer<TKx2OrderBookFrm> book;
     QString filterText;
-    QStringList sortBefore, viewsBefore;
+    QStringList sortBefore, viewsBefore, columnsBefore, widthsBefore;
     QString captionAfter, currentAfter, filterAfter, titleAfter;
-    QStringList viewsAfter, sortAfter;
+    QStringList viewsAfter, sortAfter, columnsAfter, widthsAfter;
     int stage = 0;
     kx2startup::Settled settled;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
@@ -334,6 +334,11 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
             view->SetSortOrder({QStringLiteral("QTY;DES")});
             view->ApplySort();
             sortBefore = view->GetSortOrder();
+            // A title dragged to another place, a column made wider.
+            view->OrderGrid->MoveColumn(1, 3);
+            view->OrderGrid->SetColWidths(2, view->OrderGrid->GetColWidths(2) + 37);
+            columnsBefore = view->GetColNames();
+            widthsBefore = view->GetColWidth();
             viewsBefore = box->ViewNames();
             form->SaveLayout(TFormMain::ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"));
             for (QAction* a : form->TopMenu(QStringLiteral("MenuDesktop"))->actions())
@@ -357,6 +362,8 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
                 currentAfter = view->FViewName;
                 filterAfter = view->Filter()->GetFilterText();
                 sortAfter = view->GetSortOrder();
+                columnsAfter = view->GetColNames();
+                widthsAfter = view->GetColWidth();
             }
             stage = 3;
             return false;
@@ -377,6 +384,9 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
     EXPECT_EQ(currentAfter, "Mine");
     EXPECT_EQ(filterAfter, filterText);
     EXPECT_EQ(sortAfter, sortBefore);
+    ASSERT_GT(columnsBefore.size(), 3);
+    EXPECT_EQ(columnsAfter, columnsBefore);
+    EXPECT_EQ(widthsAfter, widthsBefore);
 }
 
 // Two books open at once each follow an order placed in the stock ticket: the order comes to

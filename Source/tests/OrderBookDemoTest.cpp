@@ -41,6 +41,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -297,6 +298,7 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
     QStringList sortBefore, viewsBefore, columnsBefore, widthsBefore;
     QString captionAfter, currentAfter, filterAfter, titleAfter;
     QStringList viewsAfter, sortAfter, columnsAfter, widthsAfter;
+    QList<double> quantitiesAfter;
     int stage = 0;
     kx2startup::Settled settled;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
@@ -331,8 +333,8 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
             filter.FValue = QStringLiteral("00005");
             filterText = filter.GetFilterText();
             view->SetFilterText(filterText);
-            view->SetSortOrder({QStringLiteral("QTY;DES")});
-            view->ApplySort();
+            // Sorted by a click on the QTY title.
+            view->OrderGridTitleClick(view->GetColNames().indexOf(QStringLiteral("QTY")));
             sortBefore = view->GetSortOrder();
             // A title dragged to another place, a column made wider.
             view->OrderGrid->MoveColumn(1, 3);
@@ -364,6 +366,9 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
                 sortAfter = view->GetSortOrder();
                 columnsAfter = view->GetColNames();
                 widthsAfter = view->GetColWidth();
+                for (const auto& row : view->RootNode()->Children)
+                    if (row->Order() && !row->Hidden)
+                        quantitiesAfter << row->Order()->qty;
             }
             stage = 3;
             return false;
@@ -384,6 +389,16 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
     EXPECT_EQ(currentAfter, "Mine");
     EXPECT_EQ(filterAfter, filterText);
     EXPECT_EQ(sortAfter, sortBefore);
+    // The rows stand in the clicked order again, not as they came from the server.
+    ASSERT_EQ(sortBefore.value(0).section(u';', 0, 0), "RQty");
+    // The internet client has one order of 00005 alone.
+    ASSERT_GT(quantitiesAfter.size(), QByteArray(GetParam()) == "i" ? 0 : 1);
+    QList<double> sorted = quantitiesAfter;
+    if (sortBefore.value(0).endsWith(";ASC"))
+        std::stable_sort(sorted.begin(), sorted.end());
+    else
+        std::stable_sort(sorted.begin(), sorted.end(), std::greater<>());
+    EXPECT_EQ(quantitiesAfter, sorted);
     ASSERT_GT(columnsBefore.size(), 3);
     EXPECT_EQ(columnsAfter, columnsBefore);
     EXPECT_EQ(widthsAfter, widthsBefore);

@@ -350,6 +350,8 @@ TOrderBookFlyTreeView* TOrderBookContainer::CreateViewFromInfo(TOrderBookInfo& i
         FHasGridView = true;
     if (OnViewAdded)
         OnViewAdded(view);
+    // The saved sort was read before the rows came: now it orders them.
+    view->ApplySort();
     SetFilterPanelVisible(view, FActionPanelVisible);
     FRestoringView = false;
     return view;

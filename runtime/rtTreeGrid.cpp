@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace rt {
 
@@ -392,6 +393,30 @@ int TTreeGrid::colAtX(int x) const {
         left += m_columns[c].Width;
         if (x < left)
             return c;
+    }
+    return -1;
+}
+
+void TTreeGrid::SetColSizing(bool on) {
+    m_colSizing = on;
+    // The cursor follows the mouse over the titles, pressed or not.
+    if (on)
+        viewport()->setMouseTracking(true);
+}
+
+int TTreeGrid::SizingEdgeAt(const QPoint& pos) const {
+    if (!m_colSizing || !m_fixedRows || pos.y() < 0 || pos.y() >= m_titleRowHeight)
+        return -1;
+    constexpr int kGrip = 3;
+    int right = -horizontalScrollBar()->value();
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (!m_columns[c].Visible)
+            continue;
+        right += m_columns[c].Width;
+        if (std::abs(pos.x() - (right - 1)) <= kGrip)
+            return c;
+        if (pos.x() < right - kGrip)
+            return -1;
     }
     return -1;
 }
@@ -1271,6 +1296,13 @@ void TTreeGrid::mousePressEvent(QMouseEvent* event) {
     QPoint cell = MouseToCell(pos);
     m_leftPressed = event->button() == Qt::LeftButton;
     m_pressedTitle = -1;
+    if (event->button() == Qt::LeftButton && SizingEdgeAt(pos) >= 0) {
+        m_sizingCol = SizingEdgeAt(pos);
+        m_sizingStartX = pos.x();
+        m_sizingStartWidth = m_columns[m_sizingCol].Width;
+        m_leftPressed = false;
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         if (hit & htTitle) {
             if (m_colMoving) {
@@ -1337,6 +1369,17 @@ void TTreeGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 void TTreeGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (m_sizingCol >= 0) {
+        SetColWidths(m_sizingCol, std::max(4, m_sizingStartWidth + pos.x() - m_sizingStartX));
+        return;
+    }
+    if (m_colSizing) {
+        if (SizingEdgeAt(pos) >= 0)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+    }
     if (OnMouseMove)
         OnMouseMove(event->position().toPoint());
     QAbstractScrollArea::mouseMoveEvent(event);
@@ -1350,6 +1393,10 @@ void TTreeGrid::leaveEvent(QEvent* event) {
 
 void TTreeGrid::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
+    if (m_sizingCol >= 0 && event->button() == Qt::LeftButton) {
+        m_sizingCol = -1;
+        return;
+    }
     if (event->button() == Qt::LeftButton && m_pressedTitle >= 0) {
         const int from = m_pressedTitle;
         m_pressedTitle = -1;

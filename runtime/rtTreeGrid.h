@@ -191,6 +191,13 @@ public:
     // then counts as clicked when the button is released on it.
     bool ColMoving() const { return m_colMoving; }
     void SetColMoving(bool on) { m_colMoving = on; }
+    // Dragging the right edge of a title makes that column wider or narrower (the cursor
+    // shows where); such a drag neither clicks nor moves the title.
+    bool ColSizing() const { return m_colSizing; }
+    void SetColSizing(bool on);
+    // The column whose title's right edge lies within a few pixels of a viewport point, or
+    // -1 (also when sizing is off or the point is below the titles).
+    int SizingEdgeAt(const QPoint& pos) const;
     int StructureCol() const { return m_structureCol; }
     void SetStructureCol(int col);
     int FixedRows() const { return m_fixedRows; }
@@ -432,6 +439,9 @@ private:
     bool m_ending = false;
     bool m_colMoving = false;
     int m_pressedTitle = -1;  // the title pressed while columns may be moved
+    bool m_colSizing = false;
+    int m_sizingCol = -1;  // the column being sized by a drag
+    int m_sizingStartX = 0, m_sizingStartWidth = 0;
     QPoint m_pressPos;
     bool m_leftPressed = false;
 };

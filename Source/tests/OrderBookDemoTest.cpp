@@ -299,6 +299,7 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
     QString captionAfter, currentAfter, filterAfter, titleAfter;
     QStringList viewsAfter, sortAfter, columnsAfter, widthsAfter;
     QList<double> quantitiesAfter;
+    int widened = 0;
     int stage = 0;
     kx2startup::Settled settled;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
@@ -338,7 +339,17 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
             sortBefore = view->GetSortOrder();
             // A title dragged to another place, a column made wider.
             view->OrderGrid->MoveColumn(1, 3);
-            view->OrderGrid->SetColWidths(2, view->OrderGrid->GetColWidths(2) + 37);
+            {
+                // The right edge of the third title dragged 37 pixels to the right.
+                rt::TTreeGrid* grid = view->OrderGrid;
+                QWidget* titles = grid->viewport();
+                const QRect third = grid->CellRect(2, 0);
+                const QPoint edge(third.right(), third.center().y());
+                QTest::mousePress(titles, Qt::LeftButton, Qt::NoModifier, edge);
+                QTest::mouseMove(titles, edge + QPoint(37, 0));
+                QTest::mouseRelease(titles, Qt::LeftButton, Qt::NoModifier, edge + QPoint(37, 0));
+                widened = grid->GetColWidths(2) - third.width();
+            }
             columnsBefore = view->GetColNames();
             widthsBefore = view->GetColWidth();
             viewsBefore = box->ViewNames();
@@ -401,6 +412,7 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
     EXPECT_EQ(quantitiesAfter, sorted);
     ASSERT_GT(columnsBefore.size(), 3);
     EXPECT_EQ(columnsAfter, columnsBefore);
+    EXPECT_EQ(widened, 37);
     EXPECT_EQ(widthsAfter, widthsBefore);
 }
 

@@ -520,3 +520,39 @@ TEST_F(TreeGridFixture, WithoutTheThreeDLookTheFrameAndTitlesAreFlat) {
     grid.SetCtl3D(true);
     EXPECT_NE(pixel(grid.renderToImage(), QPoint(title.center().x(), title.top())), 0x000000u);
 }
+
+// With sizing on, the right edge of a title drags its column wider or narrower; the drag is
+// neither a title click nor a column move. With sizing off the same press is a click.
+TEST_F(TreeGridFixture, ATitlesRightEdgeSizesItsColumn) {
+    grid.SetFixedRows(1);
+    grid.SetColMoving(true);
+    int clicked = -1, moved = 0;
+    grid.OnTitleClick = [&](int col) { clicked = col; };
+    grid.OnColumnMoved = [&](int, int) { ++moved; };
+    const QPoint edge(119, 10);
+    EXPECT_EQ(grid.SizingEdgeAt(edge), -1);
+    grid.SetColSizing(true);
+    EXPECT_EQ(grid.SizingEdgeAt(edge), 0);
+    EXPECT_EQ(grid.SizingEdgeAt(QPoint(60, 10)), -1);
+    EXPECT_EQ(grid.SizingEdgeAt(QPoint(119, 30)), -1);  // below the titles
+
+    QWidget* vp = grid.viewport();
+    QTest::mouseMove(vp, edge);
+    EXPECT_EQ(vp->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, edge);
+    QTest::mouseMove(vp, QPoint(150, 10));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(150, 10));
+    EXPECT_EQ(grid.GetColWidths(0), 151);
+    EXPECT_EQ(grid.GetColWidths(1), 80);
+    EXPECT_EQ(clicked, -1);
+    EXPECT_EQ(moved, 0);
+    // Narrower, but never gone.
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, QPoint(150, 10));
+    QTest::mouseMove(vp, QPoint(0, 10));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(0, 10));
+    EXPECT_EQ(grid.GetColWidths(0), 4);
+
+    grid.SetColSizing(false);
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(3, 10));
+    EXPECT_EQ(clicked, 0);
+}

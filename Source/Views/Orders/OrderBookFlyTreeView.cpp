@@ -1291,8 +1291,10 @@ void TOrderBookFlyTreeView::InitOrderGrid() {
         UpdatePopupMenu();
         PopupMenu1->popup(OrderGrid->mapToGlobal(pos));
     };
-    // Titles may be dragged to other places; the cells keep their fields.
+    // Titles may be dragged to other places, their right edges to other widths; the cells
+    // keep their fields.
     OrderGrid->SetColMoving(true);
+    OrderGrid->SetColSizing(true);
     OrderGrid->OnColumnMoved = [this](int from, int to) { OrderGridColumnMoved(from, to); };
     OrderGrid->OnClick = [this] { OrderGridClick(OrderGrid); };
     initGridInteraction();

@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace rt {
 
@@ -396,6 +397,30 @@ int TTreeGrid::colAtX(int x) const {
     return -1;
 }
 
+void TTreeGrid::SetColSizing(bool on) {
+    m_colSizing = on;
+    // The cursor follows the mouse over the titles, pressed or not.
+    if (on)
+        viewport()->setMouseTracking(true);
+}
+
+int TTreeGrid::SizingEdgeAt(const QPoint& pos) const {
+    if (!m_colSizing || !m_fixedRows || pos.y() < 0 || pos.y() >= m_titleRowHeight)
+        return -1;
+    constexpr int kGrip = 3;
+    int right = -horizontalScrollBar()->value();
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (!m_columns[c].Visible)
+            continue;
+        right += m_columns[c].Width;
+        if (std::abs(pos.x() - (right - 1)) <= kGrip)
+            return c;
+        if (pos.x() < right - kGrip)
+            return -1;
+    }
+    return -1;
+}
+
 int TTreeGrid::contentWidth() const {
     int w = 0;
     for (const TTreeGridColumn& c : m_columns)
@@ -748,7 +773,30 @@ void TTreeGrid::SetGridLines(bool horizontal, bool vertical) {
 void TTreeGrid::SetLineColors(TColor horizontal, TColor vertical) {
     m_horzLineColor = horizontal;
     m_vertLineColor = vertical;
+    if (!m_ctl3D)
+        applyFrameLook();
     viewport()->update();
+}
+
+void TTreeGrid::SetCtl3D(bool on) {
+    if (on == m_ctl3D)
+        return;
+    m_ctl3D = on;
+    applyFrameLook();
+    viewport()->update();
+}
+
+void TTreeGrid::applyFrameLook() {
+    if (m_ctl3D) {
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        return;
+    }
+    // A plain frame draws in the window-text colour: the vertical lines' colour here.
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, toQColor(m_vertLineColor));
+    setPalette(p);
 }
 
 void TTreeGrid::SetRowSelect(bool on) {
@@ -1128,12 +1176,18 @@ void TTreeGrid::paintTitle(QPainter& painter, int col, const QRect& rect) {
     const TTreeGridColumn& column = m_columns[col];
     QColor back = toQColor(column.TitleColor != clNone ? column.TitleColor : m_fixedColor);
     painter.fillRect(rect, back);
-    painter.setPen(toQColor(clBtnHighlight));
-    painter.drawLine(rect.topLeft(), rect.topRight());
-    painter.drawLine(rect.topLeft(), rect.bottomLeft());
-    painter.setPen(toQColor(clBtnShadow));
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter.drawLine(rect.topRight(), rect.bottomRight());
+    if (m_ctl3D) {
+        painter.setPen(toQColor(clBtnHighlight));
+        painter.drawLine(rect.topLeft(), rect.topRight());
+        painter.drawLine(rect.topLeft(), rect.bottomLeft());
+        painter.setPen(toQColor(clBtnShadow));
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    } else {
+        // Flat: no bevel, only the grid's own lines between and under the titles.
+        painter.fillRect(rect.right(), rect.top(), 1, rect.height(), toQColor(m_vertLineColor));
+        painter.fillRect(rect.left(), rect.bottom(), rect.width(), 1, toQColor(m_horzLineColor));
+    }
     if (column.TitleFont) {
         painter.save();
         painter.setFont(*column.TitleFont);
@@ -1242,6 +1296,13 @@ void TTreeGrid::mousePressEvent(QMouseEvent* event) {
     QPoint cell = MouseToCell(pos);
     m_leftPressed = event->button() == Qt::LeftButton;
     m_pressedTitle = -1;
+    if (event->button() == Qt::LeftButton && SizingEdgeAt(pos) >= 0) {
+        m_sizingCol = SizingEdgeAt(pos);
+        m_sizingStartX = pos.x();
+        m_sizingStartWidth = m_columns[m_sizingCol].Width;
+        m_leftPressed = false;
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         if (hit & htTitle) {
             if (m_colMoving) {
@@ -1308,6 +1369,17 @@ void TTreeGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 void TTreeGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (m_sizingCol >= 0) {
+        SetColWidths(m_sizingCol, std::max(4, m_sizingStartWidth + pos.x() - m_sizingStartX));
+        return;
+    }
+    if (m_colSizing) {
+        if (SizingEdgeAt(pos) >= 0)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+    }
     if (OnMouseMove)
         OnMouseMove(event->position().toPoint());
     QAbstractScrollArea::mouseMoveEvent(event);
@@ -1321,6 +1393,10 @@ void TTreeGrid::leaveEvent(QEvent* event) {
 
 void TTreeGrid::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
+    if (m_sizingCol >= 0 && event->button() == Qt::LeftButton) {
+        m_sizingCol = -1;
+        return;
+    }
     if (event->button() == Qt::LeftButton && m_pressedTitle >= 0) {
         const int from = m_pressedTitle;
         m_pressedTitle = -1;

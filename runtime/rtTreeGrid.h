@@ -191,6 +191,13 @@ public:
     // then counts as clicked when the button is released on it.
     bool ColMoving() const { return m_colMoving; }
     void SetColMoving(bool on) { m_colMoving = on; }
+    // Dragging the right edge of a title makes that column wider or narrower (the cursor
+    // shows where); such a drag neither clicks nor moves the title.
+    bool ColSizing() const { return m_colSizing; }
+    void SetColSizing(bool on);
+    // The column whose title's right edge lies within a few pixels of a viewport point, or
+    // -1 (also when sizing is off or the point is below the titles).
+    int SizingEdgeAt(const QPoint& pos) const;
     int StructureCol() const { return m_structureCol; }
     void SetStructureCol(int col);
     int FixedRows() const { return m_fixedRows; }
@@ -256,6 +263,10 @@ public:
     void SetLineColors(TColor horizontal, TColor vertical);
     bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool on);
+    // The 3-D look (on by default): a sunken frame and raised titles. Off, the grid is flat:
+    // a one-pixel frame in the vertical line colour and titles edged by the grid's lines.
+    bool Ctl3D() const { return m_ctl3D; }
+    void SetCtl3D(bool on);
 
     // Current cell (node rows count from FixedRows()).
     int Row() const { return m_row; }
@@ -417,6 +428,8 @@ private:
     bool m_vertLines = true;
     TColor m_horzLineColor = clBtnShadow;
     TColor m_vertLineColor = clBtnShadow;
+    bool m_ctl3D = true;
+    void applyFrameLook();
     int m_row = -1;
     int m_col = 0;
     int m_topRow = 0;  // first node row shown (counted among node rows)
@@ -426,6 +439,9 @@ private:
     bool m_ending = false;
     bool m_colMoving = false;
     int m_pressedTitle = -1;  // the title pressed while columns may be moved
+    bool m_colSizing = false;
+    int m_sizingCol = -1;  // the column being sized by a drag
+    int m_sizingStartX = 0, m_sizingStartWidth = 0;
     QPoint m_pressPos;
     bool m_leftPressed = false;
 };

@@ -41,6 +41,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -294,9 +295,11 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
     };
     QPointer<TKx2OrderBookFrm> book;
     QString filterText;
-    QStringList sortBefore, viewsBefore;
+    QStringList sortBefore, viewsBefore, columnsBefore, widthsBefore;
     QString captionAfter, currentAfter, filterAfter, titleAfter;
-    QStringList viewsAfter, sortAfter;
+    QStringList viewsAfter, sortAfter, columnsAfter, widthsAfter;
+    QList<double> quantitiesAfter;
+    int widened = 0;
     int stage = 0;
     kx2startup::Settled settled;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
@@ -331,9 +334,24 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
             filter.FValue = QStringLiteral("00005");
             filterText = filter.GetFilterText();
             view->SetFilterText(filterText);
-            view->SetSortOrder({QStringLiteral("QTY;DES")});
-            view->ApplySort();
+            // Sorted by a click on the QTY title.
+            view->OrderGridTitleClick(view->GetColNames().indexOf(QStringLiteral("QTY")));
             sortBefore = view->GetSortOrder();
+            // A title dragged to another place, a column made wider.
+            view->OrderGrid->MoveColumn(1, 3);
+            {
+                // The right edge of the third title dragged 37 pixels to the right.
+                rt::TTreeGrid* grid = view->OrderGrid;
+                QWidget* titles = grid->viewport();
+                const QRect third = grid->CellRect(2, 0);
+                const QPoint edge(third.right(), third.center().y());
+                QTest::mousePress(titles, Qt::LeftButton, Qt::NoModifier, edge);
+                QTest::mouseMove(titles, edge + QPoint(37, 0));
+                QTest::mouseRelease(titles, Qt::LeftButton, Qt::NoModifier, edge + QPoint(37, 0));
+                widened = grid->GetColWidths(2) - third.width();
+            }
+            columnsBefore = view->GetColNames();
+            widthsBefore = view->GetColWidth();
             viewsBefore = box->ViewNames();
             form->SaveLayout(TFormMain::ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"));
             for (QAction* a : form->TopMenu(QStringLiteral("MenuDesktop"))->actions())
@@ -357,6 +375,11 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
                 currentAfter = view->FViewName;
                 filterAfter = view->Filter()->GetFilterText();
                 sortAfter = view->GetSortOrder();
+                columnsAfter = view->GetColNames();
+                widthsAfter = view->GetColWidth();
+                for (const auto& row : view->RootNode()->Children)
+                    if (row->Order() && !row->Hidden)
+                        quantitiesAfter << row->Order()->qty;
             }
             stage = 3;
             return false;
@@ -377,6 +400,20 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
     EXPECT_EQ(currentAfter, "Mine");
     EXPECT_EQ(filterAfter, filterText);
     EXPECT_EQ(sortAfter, sortBefore);
+    // The rows stand in the clicked order again, not as they came from the server.
+    ASSERT_EQ(sortBefore.value(0).section(u';', 0, 0), "RQty");
+    // The internet client has one order of 00005 alone.
+    ASSERT_GT(quantitiesAfter.size(), QByteArray(GetParam()) == "i" ? 0 : 1);
+    QList<double> sorted = quantitiesAfter;
+    if (sortBefore.value(0).endsWith(";ASC"))
+        std::stable_sort(sorted.begin(), sorted.end());
+    else
+        std::stable_sort(sorted.begin(), sorted.end(), std::greater<>());
+    EXPECT_EQ(quantitiesAfter, sorted);
+    ASSERT_GT(columnsBefore.size(), 3);
+    EXPECT_EQ(columnsAfter, columnsBefore);
+    EXPECT_EQ(widened, 37);
+    EXPECT_EQ(widthsAfter, widthsBefore);
 }
 
 // Two books open at once each follow an order placed in the stock ticket: the order comes to

@@ -491,3 +491,68 @@ TEST_F(TreeGridFixture, ReorderedChildrenMoveTheirRowsAsARebuildWould) {
 }
 
 }  // namespace
+
+// With the 3-D look off the grid is flat: a frame of one pixel in the vertical line colour
+// and titles without their raised edges, parted by the grid's own lines.
+TEST_F(TreeGridFixture, WithoutTheThreeDLookTheFrameAndTitlesAreFlat) {
+    grid.SetFixedRows(1);
+    grid.SetFixedColor(rt::clBlack);
+    grid.SetLineColors(rt::clGreen, rt::clRed);
+    const QRect title = grid.CellRect(0, 0);
+    // Raised: the title's top edge is the highlight, not the title colour.
+    QImage raised = grid.renderToImage();
+    EXPECT_NE(pixel(raised, QPoint(title.center().x(), title.top())), 0x000000u);
+
+    grid.SetCtl3D(false);
+    EXPECT_FALSE(grid.Ctl3D());
+    QImage flat = grid.renderToImage();
+    EXPECT_EQ(pixel(flat, QPoint(title.center().x(), title.top())), 0x000000u);
+    EXPECT_EQ(pixel(flat, QPoint(title.left(), title.center().y())), 0x000000u);
+    EXPECT_EQ(pixel(flat, QPoint(title.right(), title.center().y())), 0xFF0000u);
+    EXPECT_EQ(pixel(flat, QPoint(title.center().x(), title.bottom())), 0x008000u);
+    const QImage whole = grid.grab().toImage();
+    EXPECT_EQ(grid.frameWidth(), 1);
+    EXPECT_EQ(pixel(whole, QPoint(0, whole.height() / 2)), 0xFF0000u);
+    // The frame follows a later change of the line colours.
+    grid.SetLineColors(rt::clGreen, rt::clBlue);
+    EXPECT_EQ(pixel(grid.grab().toImage(), QPoint(0, whole.height() / 2)), 0x0000FFu);
+
+    grid.SetCtl3D(true);
+    EXPECT_NE(pixel(grid.renderToImage(), QPoint(title.center().x(), title.top())), 0x000000u);
+}
+
+// With sizing on, the right edge of a title drags its column wider or narrower; the drag is
+// neither a title click nor a column move. With sizing off the same press is a click.
+TEST_F(TreeGridFixture, ATitlesRightEdgeSizesItsColumn) {
+    grid.SetFixedRows(1);
+    grid.SetColMoving(true);
+    int clicked = -1, moved = 0;
+    grid.OnTitleClick = [&](int col) { clicked = col; };
+    grid.OnColumnMoved = [&](int, int) { ++moved; };
+    const QPoint edge(119, 10);
+    EXPECT_EQ(grid.SizingEdgeAt(edge), -1);
+    grid.SetColSizing(true);
+    EXPECT_EQ(grid.SizingEdgeAt(edge), 0);
+    EXPECT_EQ(grid.SizingEdgeAt(QPoint(60, 10)), -1);
+    EXPECT_EQ(grid.SizingEdgeAt(QPoint(119, 30)), -1);  // below the titles
+
+    QWidget* vp = grid.viewport();
+    QTest::mouseMove(vp, edge);
+    EXPECT_EQ(vp->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, edge);
+    QTest::mouseMove(vp, QPoint(150, 10));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(150, 10));
+    EXPECT_EQ(grid.GetColWidths(0), 151);
+    EXPECT_EQ(grid.GetColWidths(1), 80);
+    EXPECT_EQ(clicked, -1);
+    EXPECT_EQ(moved, 0);
+    // Narrower, but never gone.
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, QPoint(150, 10));
+    QTest::mouseMove(vp, QPoint(0, 10));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(0, 10));
+    EXPECT_EQ(grid.GetColWidths(0), 4);
+
+    grid.SetColSizing(false);
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(3, 10));
+    EXPECT_EQ(clicked, 0);
+}

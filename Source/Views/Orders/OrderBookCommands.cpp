@@ -42,6 +42,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <algorithm>
+#include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QMenu>
 #include <QPointer>
@@ -55,6 +57,11 @@ namespace {
 QString cmdRes(const char* key) {
     return TResourceMan::GetInstance().GetResourceString(
         QString::fromLatin1(key), TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+}
+
+// A template order stands for orders to come: nothing acts on it from the buttons.
+bool isTemplateOrder(const TzubOrder* order) {
+    return order && order->RWAVE_ID().toUpper() == QLatin1String("TEMPLATE");
 }
 
 bool cmdEntitled(const char* code) {
@@ -192,6 +199,65 @@ void TOrderBookFlyTreeView::sendList(const QStringList& numbers, int code) {
 }
 
 // ---- buttons ----------------------------------------------------------------------------
+
+void TOrderBookFlyTreeView::buildActionButtons(QWidget* panel3) {
+    auto* row = new QHBoxLayout(panel3);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    struct Button {
+        const char* name;
+        const char* caption;
+        void (TOrderBookFlyTreeView::*click)();
+        QPushButton** field;
+        bool shown;
+    };
+    const Button buttons[] = {
+        {"ChangeBtn", "Change", &TOrderBookFlyTreeView::ChangeBtnClick, &ChangeBtn, true},
+        {"ApproveBtn", "Approve", &TOrderBookFlyTreeView::ApproveBtnClick, &ApproveBtn, true},
+        {"CancelBtn", "Cancel", &TOrderBookFlyTreeView::CancelBtnClick, &CancelBtn, true},
+        {"ConfBtn", "Confirm", &TOrderBookFlyTreeView::ConfBtnClick, &ConfBtn, true},
+        {"RejeBtn", "Reject", &TOrderBookFlyTreeView::RejeBtnClick, &RejeBtn, true},
+        {"ActiveBtn", "Activate", &TOrderBookFlyTreeView::ActiveBtnClick, &ActiveBtn, true},
+        {"ResetBtn", "Reset", &TOrderBookFlyTreeView::ResetBtnClick, &ResetBtn, true},
+        {"InacBtn", "Inactivate", &TOrderBookFlyTreeView::InacBtnClick, &InacBtn, true},
+        {"SplitBtn", "Split", &TOrderBookFlyTreeView::SplitBtnClick, &SplitBtn, false},
+        {"AllocateBtn", "Allocate", &TOrderBookFlyTreeView::AllocateBtnClick, &AllocateBtn, false},
+        {"BookUnBookBtn", nullptr, &TOrderBookFlyTreeView::BookUnBook, &BookUnBookBtn, false},
+    };
+    for (const Button& b : buttons) {
+        auto* button = new QPushButton(b.caption ? BookText("OrderBook", b.caption) : QString(), panel3);
+        button->setObjectName(QString::fromLatin1(b.name));
+        fitButtonToText(button);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setVisible(b.shown);
+        connect(button, &QPushButton::clicked, this, [this, click = b.click] {
+            (this->*click)();
+            FocusAfterAction();
+        });
+        row->addWidget(button);
+        *b.field = button;
+    }
+}
+
+QList<QPushButton*> TOrderBookFlyTreeView::ActionButtons() const {
+    return {InacBtn, ActiveBtn, ConfBtn, ResetBtn, ApproveBtn, ChangeBtn, CancelBtn, SplitBtn, AllocateBtn, RejeBtn};
+}
+
+void TOrderBookFlyTreeView::SetViewOnly(bool on) {
+    FViewOnly = on;
+    if (!on)
+        return;
+    MenuItem(QStringLiteral("InacOrd"))->setVisible(false);
+    MenuItem(QStringLiteral("ActiveOrd"))->setVisible(false);
+    for (QPushButton* b : ActionButtons())
+        b->hide();
+}
+
+void TOrderBookFlyTreeView::HideActionButtons(bool hide) {
+    if (hide)
+        for (QPushButton* b : ActionButtons())
+            b->hide();
+}
 
 void TOrderBookFlyTreeView::ApproveBtnClick() {
     TzubOrder* o;
@@ -946,6 +1012,8 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
                 FBookUnBookMode = 2;
             }
         }
+        BookUnBookBtn->setText(caption);
+        fitButtonToText(BookUnBookBtn);
         if (OnBookCaption)
             OnBookCaption(this, caption);
     }
@@ -970,6 +1038,11 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
         show("ShowCommission", FShowCommission);
         show("ActiveOrd", false);
         show("InacOrd", false);
+        // Activate where the order allows it, else Inactivate where that is allowed.
+        const bool asks = one && !FViewOnly && OnCheckOrderAction;
+        const bool activate = asks && may(one, 8);
+        ActiveBtn->setVisible(activate);
+        InacBtn->setVisible(asks && !activate && may(one, 1));
     } else {
         bool allActivate = true, allInactivate = true;
         for (TOrderBookNode* n : selected) {
@@ -979,6 +1052,8 @@ void TOrderBookFlyTreeView::UpdatePopupMenu() {
         }
         show("ActiveOrd", allActivate);
         show("InacOrd", allInactivate && !allActivate);
+        ActiveBtn->hide();
+        InacBtn->hide();
         for (const char* name :
              {"CancelNCopy1", "PositionView1", "Editcustominfo", "mNonFinalStatusOB", "CopyAcct",
               "CopyRemainingQty", "CopyOrder", "AmendmentHistory", "ShowCommission", "EdtMsg", "CalWork",
@@ -1022,6 +1097,7 @@ void TOrderBookFlyTreeView::OrderGridSelectionChanged() {
     UpdateSelectedRowItems();
     UpdateBulkCancelItem();
     UpdatePopupMenu();
+    HideActionButtons(std::any_of(orders.begin(), orders.end(), isTemplateOrder));
     // Nothing selected allows nothing; one order sets the items and the book's buttons for
     // what it allows.
     if (!FirstSelectedNode())
@@ -1053,6 +1129,8 @@ void TOrderBookFlyTreeView::FocusAfterAction() {
     }
     UpdateBulkCancelItem();
     UpdatePopupMenu();
+    TOrderBookNode* focused = FirstSelectedNode();
+    HideActionButtons(focused && isTemplateOrder(focused->Order()));
 }
 
 // ---- dialogs ----------------------------------------------------------------------------

@@ -350,6 +350,8 @@ TOrderBookFlyTreeView* TOrderBookContainer::CreateViewFromInfo(TOrderBookInfo& i
         FHasGridView = true;
     if (OnViewAdded)
         OnViewAdded(view);
+    // The saved sort was read before the rows came: now it orders them.
+    view->ApplySort();
     SetFilterPanelVisible(view, FActionPanelVisible);
     FRestoringView = false;
     return view;
@@ -433,6 +435,7 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
     view->FReverseColumns = FReverseColumns;
     view->FSortEnabled = FSortByClick;
     view->FInactiveOnly = FInactiveOnly;
+    view->SetViewOnly(FViewOnly);
     if (OnCalculateWork)
         view->SetOnCalculateWork(OnCalculateWork);
 }
@@ -1118,14 +1121,16 @@ void TOrderBookContainer::ApplyColors(int, TOrderBookFlyTreeView* view) {
 }
 
 void TOrderBookContainer::ApplyDataColor(int) {
-    FDataColor = TUserConfigMgr::GetInstance().GetColorValue(
-        TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"), QStringLiteral("DataColor"));
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue("Preference", "Color");
+    FDataColor = store.GetColorValue(scheme, QStringLiteral("DataColor"));
     ApplyHistoryComboColors(ViewList);
     OrderHistory->LoadColors();
     TradeHistory->LoadColors();
     ApprovalHistory->LoadColors();
+    // The rows and the view's controls; its selection colours stay as they are.
     if (FCurrentView)
-        FCurrentView->ApplyColorScheme();
+        FCurrentView->LoadColorScheme(scheme);
 }
 
 void TOrderBookContainer::ApplyFonts(int, TOrderBookFlyTreeView* view) {
@@ -1145,6 +1150,8 @@ void TOrderBookContainer::ApplyFonts(int, TOrderBookFlyTreeView* view) {
 // --- container with action buttons ---
 
 TOrderBookContainerPro::TOrderBookContainerPro(QWidget* owner) : TOrderBookContainer(owner) {
+    // The bar below carries the actions: the views' own buttons stay hidden.
+    FViewOnly = true;
     buttonPanel = new QWidget(TopBar);
     auto* row = new QHBoxLayout(buttonPanel);
     row->setContentsMargins(2, 1, 2, 1);

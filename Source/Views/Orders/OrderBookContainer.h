@@ -222,6 +222,7 @@ public:
     bool FCompletedWhenFilled = false;  // OpenEndShowComp
     bool FParentOrderButton = false;    // NewWorkOrderMode
     bool FApprovalBox = true;           // ApprFilter not N
+    bool FViewOnly = false;             // the book's own bar carries the action buttons
     bool FHeaderFontChange = false;     // ChangeHeaderFont
     bool FShowOthersOrder = false;
     bool FSortByClick = true;

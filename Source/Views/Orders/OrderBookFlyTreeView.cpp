@@ -300,6 +300,12 @@ TzubOrder* TOrderBookNode::Order() const {
 
 // ---- construction ---------------------------------------------------------------------
 
+void TOrderBookFlyTreeView::fitButtonToText(QPushButton* button) {
+    // The bar's buttons no wider than their captions need, so that the bar keeps its room
+    // for the filter; never narrower than the caption.
+    button->setMaximumWidth(std::max(40, button->fontMetrics().horizontalAdvance(button->text()) + 16));
+}
+
 TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& groupBy)
     : TOrderBookBaseView(owner, groupBy),
       m_root(std::make_unique<TOrderBookNode>(TOrderBookNode::nkGroup1, QString(), nullptr)),
@@ -325,11 +331,26 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     OrderGrid->viewport()->installEventFilter(this);
     gridLayout->addWidget(OrderGrid);
     layout->addWidget(panel2, 1);
+    // The bottom bar: the level buttons at the left (Panel5), the filter bar (Panel4) and
+    // the action buttons (Panel3).
     auto* panel1 = new QWidget(this);
     panel1->setObjectName(QStringLiteral("Panel1"));
     layout->addWidget(panel1);
-    buildFilterBar(panel1);
-    buildLevelButtons(panel1);
+    auto* bottom = new QHBoxLayout(panel1);
+    bottom->setContentsMargins(2, 2, 2, 2);
+    bottom->setSpacing(2);
+    auto* panel5 = new QWidget(panel1);
+    panel5->setObjectName(QStringLiteral("Panel5"));
+    buildLevelButtons(panel5);
+    bottom->addWidget(panel5);
+    auto* panel4 = new QWidget(panel1);
+    panel4->setObjectName(QStringLiteral("Panel4"));
+    buildFilterBar(panel4);
+    bottom->addWidget(panel4, 1);
+    auto* panel3 = new QWidget(panel1);
+    panel3->setObjectName(QStringLiteral("Panel3"));
+    buildActionButtons(panel3);
+    bottom->addWidget(panel3);
     loadProfile();
     addFilterFields();
     buildSourceBoxes();
@@ -472,7 +493,9 @@ void TOrderBookFlyTreeView::buildSourceBoxes() {
         if (FSourceBoxes.size() > 3)
             break;
     }
-    static_cast<QHBoxLayout*>(m_panel4->layout())->addWidget(holder);
+    // Beside the status boxes, before the filter editors.
+    auto* row = static_cast<QHBoxLayout*>(m_panel4->layout());
+    row->insertWidget(row->indexOf(FilterFieldName), holder);
 }
 
 void TOrderBookFlyTreeView::SourceBoxClick(QCheckBox* box) {
@@ -529,7 +552,11 @@ void TOrderBookFlyTreeView::LoadColors() {
     OrderGrid->SetFontColor(DataColor);
     OrderGrid->SetFixedColor(TitleBackColor);
     paintColumnTitles();
-    TFrameKx2Base::applyFontColor(FilterFieldValue, DataColor);
+    // The colour edit draws from its own colours: its palette alone would be overwritten.
+    if (auto* value = qobject_cast<Fennick::TColorEdit*>(FilterFieldValue))
+        value->SetFontColor(DataColor);
+    else
+        TFrameKx2Base::applyFontColor(FilterFieldValue, DataColor);
     OrderEntryShared::PaintButtons({GoFilterBtn, ClearAllFilterBtn, MoreBtn, btnSTAT}, ButtonFontColor,
                                    ButtonBackColor);
     OrderEntryShared::TControlColours labels;
@@ -595,14 +622,15 @@ void TOrderBookFlyTreeView::LoadColorScheme(const QString& scheme) {
     entries.arrow = coArrowColor;
     OrderEntryShared::PaintEntries({FilterFieldName, FilterFieldValue, FilterFieldState}, entries,
                                    own("coEntryInactiveBground", rt::clWindow));
-    if (TFrameKx2Base::SchemeDrawsOwnGridLines(scheme)) {
-        OrderGrid->SetGridLines(true, true);
+    // The dark and day styles draw a flat grid in their own line colours.
+    const bool ownLines = TFrameKx2Base::SchemeDrawsOwnGridLines(scheme);
+    OrderGrid->SetCtl3D(!ownLines);
+    OrderGrid->SetGridLines(true, true);
+    if (ownLines) {
         OrderGrid->SetLineColors(coHorzLineColor, coVertLineColor);
         OrderGrid->SetFontColor(DataColor);
-    } else {
-        OrderGrid->SetGridLines(true, true);
-        if (line != rt::clNone)
-            OrderGrid->SetLineColors(line, line);
+    } else if (line != rt::clNone) {
+        OrderGrid->SetLineColors(line, line);
     }
     paintColumnTitles();
     OrderEntryShared::TControlColours boxes;
@@ -673,8 +701,10 @@ void TOrderBookFlyTreeView::ApplyControlFonts() {
     // Without a font style the view keeps the fonts it was built with.
     if (TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QStringLiteral("FontStyle")).isEmpty())
         return;
-    for (QPushButton* b : {GoFilterBtn, ClearAllFilterBtn, MoreBtn, btnSTAT})
+    for (QPushButton* b : {GoFilterBtn, ClearAllFilterBtn, MoreBtn, btnSTAT}) {
         b->setFont(ButtonFont);
+        fitButtonToText(b);
+    }
     OrderGrid->setFont(DataFont);
     // A row never lower than its text.
     OrderGrid->SetDefaultRowHeight(
@@ -688,14 +718,12 @@ void TOrderBookFlyTreeView::ApplyControlFonts() {
     OrderGrid->viewport()->update();
 }
 
-void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(2);
-    auto* panel4 = new QWidget(bar);
-    panel4->setObjectName(QStringLiteral("Panel4"));
+void TOrderBookFlyTreeView::buildFilterBar(QWidget* panel4) {
     m_panel4 = panel4;
-    auto* boxes = new QHBoxLayout(panel4);
+    auto* row = new QHBoxLayout(panel4);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto* boxes = new QHBoxLayout;
     boxes->setContentsMargins(0, 0, 0, 0);
     boxes->setSpacing(1);
     const bool allocation = [] {
@@ -763,9 +791,9 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
                 names.append(b.first);
         setBoxes(names);
     });
-    row->addWidget(panel4);
+    row->addLayout(boxes);
 
-    FilterFieldName = new QComboBox(bar);
+    FilterFieldName = new Fennick::TColorCombobox(panel4);
     FilterFieldName->setObjectName(QStringLiteral("FilterFieldName"));
     const QList<QPair<const char*, const char*>> fields = {
         {"RSymbol", "SYMBOL"},        {"RAccount", "A/C"},       {"REXE_Time", "EXE TIME"},
@@ -777,10 +805,10 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
         FFilterFieldIds.append(QString::fromLatin1(f.first));
         FilterFieldName->addItem(tr(f.second));
     }
-    FilterFieldState = new QComboBox(bar);
+    FilterFieldState = new Fennick::TColorCombobox(panel4);
     FilterFieldState->setObjectName(QStringLiteral("FilterFieldState"));
     FilterFieldState->addItems({QStringLiteral("="), QStringLiteral("<>")});
-    FilterFieldValue = new QLineEdit(bar);
+    FilterFieldValue = new Fennick::TColorEdit(panel4);
     FilterFieldValue->setObjectName(QStringLiteral("FilterFieldValue"));
     FilterFieldValue->installEventFilter(this);
     FilterFieldName->installEventFilter(this);
@@ -794,17 +822,17 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
         FilterFieldValue->setText(text.toUpper());
         FilterFieldValue->setCursorPosition(at);
     });
-    GoFilterBtn = new QPushButton(BookText("OrderBook", "Go"), bar);
+    GoFilterBtn = new QPushButton(BookText("OrderBook", "Go"), panel4);
     GoFilterBtn->setObjectName(QStringLiteral("GoFilterBtn"));
-    ClearAllFilterBtn = new QPushButton(BookText("OrderBook", "CLR"), bar);
+    ClearAllFilterBtn = new QPushButton(BookText("OrderBook", "CLR"), panel4);
     ClearAllFilterBtn->setObjectName(QStringLiteral("ClearAllFilterBtn"));
-    MoreBtn = new QPushButton(BookText("OrderBook", "More"), bar);
+    MoreBtn = new QPushButton(BookText("OrderBook", "More"), panel4);
     MoreBtn->setObjectName(QStringLiteral("MoreBtn"));
-    lbFilterText = new QLabel(bar);
+    lbFilterText = new QLabel(panel4);
     lbFilterText->setObjectName(QStringLiteral("lbFilterText"));
     lbFilterText->hide();
     for (QPushButton* b : {GoFilterBtn, ClearAllFilterBtn, MoreBtn})
-        b->setMaximumWidth(std::max(40, b->fontMetrics().horizontalAdvance(b->text()) + 16));
+        fitButtonToText(b);
     row->addWidget(FilterFieldName);
     row->addWidget(FilterFieldState);
     row->addWidget(FilterFieldValue, 1);
@@ -812,6 +840,12 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* bar) {
     row->addWidget(GoFilterBtn);
     row->addWidget(ClearAllFilterBtn);
     row->addWidget(MoreBtn);
+    btnSTAT = new QPushButton(BookText("OrderBook", "STAT"), panel4);
+    btnSTAT->setObjectName(QStringLiteral("btnSTAT"));
+    btnSTAT->setFocusPolicy(Qt::NoFocus);
+    fitButtonToText(btnSTAT);
+    connect(btnSTAT, &QPushButton::clicked, this, [this] { ShowFilledShare(); });
+    row->addWidget(btnSTAT);
     connect(GoFilterBtn, &QPushButton::clicked, this, [this] { GoFilterBtnClick(); });
     connect(ClearAllFilterBtn, &QPushButton::clicked, this, [this] { ClearAllFilterBtnClick(); });
     connect(MoreBtn, &QPushButton::clicked, this, [this] { MoreBtnClick(); });
@@ -1066,10 +1100,12 @@ void TOrderBookFlyTreeView::paintEditor(QWidget* editor, bool active) {
     // A scheme without these colours leaves the editor as it was built, never black on black.
     if (scheme.isEmpty() || store.GetStrValue(scheme, back).isEmpty() || store.GetStrValue(scheme, font).isEmpty())
         return;
-    QPalette p = editor->palette();
-    p.setColor(QPalette::Base, rt::toQColor(store.GetColorValue(scheme, back)));
-    p.setColor(QPalette::Text, rt::toQColor(store.GetColorValue(scheme, font)));
-    editor->setPalette(p);
+    // The frame and arrow stay the scheme's while the face changes.
+    OrderEntryShared::TControlColours colours;
+    colours.dataFont = store.GetColorValue(scheme, font);
+    colours.border = coBorderColor;
+    colours.arrow = coArrowColor;
+    OrderEntryShared::PaintEntries({editor}, colours, store.GetColorValue(scheme, back));
 }
 
 void TOrderBookFlyTreeView::UpdateFilterValueCase() {
@@ -1255,8 +1291,10 @@ void TOrderBookFlyTreeView::InitOrderGrid() {
         UpdatePopupMenu();
         PopupMenu1->popup(OrderGrid->mapToGlobal(pos));
     };
-    // Titles may be dragged to other places; the cells keep their fields.
+    // Titles may be dragged to other places, their right edges to other widths; the cells
+    // keep their fields.
     OrderGrid->SetColMoving(true);
+    OrderGrid->SetColSizing(true);
     OrderGrid->OnColumnMoved = [this](int from, int to) { OrderGridColumnMoved(from, to); };
     OrderGrid->OnClick = [this] { OrderGridClick(OrderGrid); };
     initGridInteraction();

@@ -200,6 +200,27 @@ public:
     void RejeBtnClick();
     void ResetBtnClick();
     void CombineFMSOrderMenuClick();
+    // The action buttons under the grid (Panel3), each running its handler above.
+    QPushButton* ChangeBtn = nullptr;
+    QPushButton* ApproveBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* ConfBtn = nullptr;
+    QPushButton* RejeBtn = nullptr;
+    QPushButton* ActiveBtn = nullptr;
+    QPushButton* ResetBtn = nullptr;
+    QPushButton* InacBtn = nullptr;
+    QPushButton* SplitBtn = nullptr;
+    QPushButton* AllocateBtn = nullptr;
+    QPushButton* BookUnBookBtn = nullptr;
+    // The ten buttons that act on the selected order (BOOK/UNBOOK aside).
+    QList<QPushButton*> ActionButtons() const;
+    // A view whose book carries the action buttons hides its own (and the menu's
+    // Activate and Inactivate); turned off it shows nothing again.
+    void SetViewOnly(bool on);
+    bool ViewOnly() const { return FViewOnly; }
+    // While a template order is selected the action buttons are hidden; a clear flag
+    // changes nothing.
+    void HideActionButtons(bool hide);
     virtual void ApproveOrder() { ApproveBtnClick(); }
     virtual void ActivateOrder() { ActiveBtnClick(); }
     virtual void InactivateOrder() { InacBtnClick(); }
@@ -536,7 +557,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildFilterBar(QWidget* bar);
+    void buildFilterBar(QWidget* panel4);
     void buildSourceBoxes();
     void addFilterFields();
     void loadSourceBoxes();
@@ -609,7 +630,9 @@ private:
     QVector<quint16> m_cellKinds;
     bool m_rowTakenWhole = true;  // no column keeps this view's state
     void buildPopupMenu();
-    void buildLevelButtons(QWidget* bar);
+    void buildLevelButtons(QWidget* panel5);
+    void buildActionButtons(QWidget* panel3);
+    static void fitButtonToText(QPushButton* button);
     void loadCommandSettings();
     void send(TzubOrder* order, int code);
     void sendList(const QStringList& numbers, int code);

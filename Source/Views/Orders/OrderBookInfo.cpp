@@ -25,7 +25,8 @@ TOrderBookInfo::TOrderBookInfo(QObject* owner, TOrderBookFlyTreeView* view) : QO
     SortOrder = view->GetSortOrder();
     ColWidth = view->GetColWidth();
     SetOBFont(view->GetOBFont());
-    isNeedSort = view->FUseSavedSort;
+    // Whether the rows stand sorted by a clicked title.
+    isNeedSort = view->FColumnSortedByClick;
     FMultiSortAsc = view->FMultiSortAscending;
 }
 
@@ -35,6 +36,9 @@ void TOrderBookInfo::ApplyToView(TOrderBookFlyTreeView* view) const {
         view->SetFilterText(Filter);
     if (!ColNames.isEmpty())
         view->SetColNames(ColNames);
+    // Sorted by a title before, the rows are sorted so again, and the next title click
+    // starts from the saved column.
+    view->FColumnSortedByClick = isNeedSort;
     view->FUseSavedSort = isNeedSort;
     view->FMultiSortAscending = FMultiSortAsc;
     view->SetSortOrder(SortOrder);

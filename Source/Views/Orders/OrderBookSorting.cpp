@@ -33,43 +33,44 @@ QString sortDirection(bool ascending) {
 
 }  // namespace
 
-void TOrderBookFlyTreeView::buildLevelButtons(QWidget* bar) {
-    auto* row = static_cast<QHBoxLayout*>(bar->layout());
+void TOrderBookFlyTreeView::buildLevelButtons(QWidget* panel5) {
+    auto* row = new QHBoxLayout(panel5);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    SearchBtn = new QPushButton(BookText("OrderBook", "Search"), panel5);
+    SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
+    SearchBtn->setToolTip(BookText("OrderBook", "Search"));
+    SearchBtn->setFocusPolicy(Qt::NoFocus);
+    fitButtonToText(SearchBtn);
+    connect(SearchBtn, &QPushButton::clicked, this, [this] { SearchBtnClick(); });
+    row->addWidget(SearchBtn);
     struct Level {
         const char* name;
         const char* caption;
+        const char* hint;
         int level;
         std::function<void()> show;
         QPushButton** button;
     };
     const Level levels[] = {
-        {"ShowParentOrderBtn", "Parent", 1, [this] { ShowParentOrderLevel(); }, &ShowParentOrderBtn},
-        {"ShowOrderBtn", "Order", 1, [this] { ShowOrderLevel(); }, &ShowOrderBtn},
-        {"ShowExchBtn", "Exch", 2, [this] { ShowExchangeLevel(); }, &ShowExchBtn},
-        {"ShowTradeBtn", "Trade", 3, [this] { ShowTradeLevel(); }, &ShowTradeBtn},
+        {"ShowParentOrderBtn", "Parent", "Parent Order", 1, [this] { ShowParentOrderLevel(); }, &ShowParentOrderBtn},
+        {"ShowOrderBtn", "Order", "Order", 1, [this] { ShowOrderLevel(); }, &ShowOrderBtn},
+        {"ShowExchBtn", "Exch", "Exchange", 2, [this] { ShowExchangeLevel(); }, &ShowExchBtn},
+        {"ShowTradeBtn", "Trade", "Trade", 3, [this] { ShowTradeLevel(); }, &ShowTradeBtn},
     };
-    int at = 0;
     for (const Level& l : levels) {
-        auto* b = new QPushButton(BookText("OrderBook", l.caption), bar);
+        auto* b = new QPushButton(BookText("OrderBook", l.caption), panel5);
         b->setObjectName(QString::fromLatin1(l.name));
+        b->setToolTip(BookText("OrderBook", l.hint));
         b->setFocusPolicy(Qt::NoFocus);
+        fitButtonToText(b);
         connect(b, &QPushButton::clicked, this, [this, level = l.level, show = l.show] {
             FShowLevel = level;
             show();
         });
-        row->insertWidget(at++, b);
+        row->addWidget(b);
         *l.button = b;
     }
-    btnSTAT = new QPushButton(BookText("OrderBook", "STAT"), bar);
-    btnSTAT->setObjectName(QStringLiteral("btnSTAT"));
-    btnSTAT->setFocusPolicy(Qt::NoFocus);
-    connect(btnSTAT, &QPushButton::clicked, this, [this] { ShowFilledShare(); });
-    row->insertWidget(at++, btnSTAT);
-    SearchBtn = new QPushButton(BookText("OrderBook", "Search"), bar);
-    SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
-    SearchBtn->setFocusPolicy(Qt::NoFocus);
-    connect(SearchBtn, &QPushButton::clicked, this, [this] { SearchBtnClick(); });
-    row->insertWidget(at, SearchBtn);
 }
 
 // ---- tree levels ------------------------------------------------------------------------

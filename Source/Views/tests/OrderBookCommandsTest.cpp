@@ -1442,3 +1442,76 @@ TEST_F(CommandFixture, ApprovalItemsFollowTheSelectedOrdersAllowedCodes) {
 }
 
 }  // namespace
+
+// Under the grid: the level buttons at the left, the filter bar, then the action buttons,
+// which act on the selected order; Activate or Inactivate as the order allows, none of them
+// on a template order, and none at all in a view whose book carries the buttons.
+TEST_F(CommandFixture, TheViewsOwnButtonsSitUnderTheGridAndFollowTheSelection) {
+    QWidget* panel1 = view.findChild<QWidget*>("Panel1");
+    QWidget* panel3 = view.findChild<QWidget*>("Panel3");
+    QWidget* panel4 = view.findChild<QWidget*>("Panel4");
+    QWidget* panel5 = view.findChild<QWidget*>("Panel5");
+    ASSERT_TRUE(panel1 && panel3 && panel4 && panel5);
+    for (QWidget* panel : {panel3, panel4, panel5})
+        EXPECT_EQ(panel->parentWidget(), panel1);
+    EXPECT_LT(panel5->x(), panel4->x());
+    EXPECT_LT(panel4->x(), panel3->x());
+    for (QWidget* w : std::initializer_list<QWidget*>{view.SearchBtn, view.ShowParentOrderBtn, view.ShowOrderBtn,
+                                                      view.ShowExchBtn, view.ShowTradeBtn})
+        EXPECT_EQ(w->parentWidget(), panel5) << w->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{view.FilterFieldName, view.FilterFieldState, view.FilterFieldValue,
+                                                      view.GoFilterBtn, view.ClearAllFilterBtn, view.MoreBtn,
+                                                      view.btnSTAT, view.lbFilterText, view.cbAll, view.bAll})
+        EXPECT_EQ(w->parentWidget(), panel4) << w->objectName().toStdString();
+    for (QPushButton* b : view.ActionButtons())
+        EXPECT_EQ(b->parentWidget(), panel3) << b->objectName().toStdString();
+    EXPECT_EQ(view.BookUnBookBtn->parentWidget(), panel3);
+    // Split, Allocate and BOOK/UNBOOK wait until something shows them.
+    for (QPushButton* b : {view.SplitBtn, view.AllocateBtn, view.BookUnBookBtn})
+        EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
+
+    QSet<int> allowed;
+    view.OnCheckOrderAction = [&](TOrderBookBaseView*, TzubOrder*, int code) { return allowed.contains(code); };
+    struct Case {
+        QSet<int> allowed;
+        bool activate, inactivate;
+    };
+    const Case cases[] = {{{8, 1}, true, false}, {{1}, false, true}, {{}, false, false}};
+    for (const Case& c : cases) {
+        allowed = c.allowed;
+        view.OrderGrid->ClearSelection();
+        clickOrder("S1");
+        EXPECT_EQ(view.ActiveBtn->isVisible(), c.activate);
+        EXPECT_EQ(view.InacBtn->isVisible(), c.inactivate);
+    }
+    // Two rows: neither.
+    allowed = {8, 1};
+    clickOrder("O1", Qt::ControlModifier);
+    EXPECT_FALSE(view.ActiveBtn->isVisible());
+    EXPECT_FALSE(view.InacBtn->isVisible());
+
+    // A click sends the order's code.
+    view.OrderGrid->ClearSelection();
+    clickOrder("S1");
+    sent.clear();
+    QTest::mouseClick(view.CancelBtn, Qt::LeftButton);
+    QTest::mouseClick(view.ChangeBtn, Qt::LeftButton);
+    EXPECT_EQ(sent, (QStringList{"S1:7", "S1:6"}));
+
+    // A template order hides the buttons that would act on it.
+    TzubOrder* pattern = order("TM1", 0, 1);
+    pattern->waveId = "template";
+    view.DisplayAll(&list);
+    clickOrder("TM1");
+    for (QPushButton* b : view.ActionButtons())
+        EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
+
+    // View-only: they stay hidden whatever the order allows.
+    for (QPushButton* b : {view.CancelBtn, view.ChangeBtn})
+        b->show();
+    view.SetViewOnly(true);
+    view.OrderGrid->ClearSelection();
+    clickOrder("S1");
+    for (QPushButton* b : view.ActionButtons())
+        EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
+}

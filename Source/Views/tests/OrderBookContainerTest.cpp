@@ -144,6 +144,12 @@ TEST_F(ContainerFixture, DefaultViewsNewViewAndDeletesKeepThePageMap) {
     QTest::mouseClick(box.NewViewBtn, Qt::LeftButton);
     EXPECT_EQ(box.ViewNames().value(3), "Default Grid 1");
     EXPECT_FALSE(box.CurrentView()->FTreeView);
+    // The book's bar carries the action buttons: every view hides its own.
+    for (int i = 0; i < box.GetViewCount(); ++i) {
+        EXPECT_TRUE(box.GetView(i)->ViewOnly()) << i;
+        for (QPushButton* b : box.GetView(i)->ActionButtons())
+            EXPECT_TRUE(b->isHidden()) << i << " " << b->objectName().toStdString();
+    }
 
     struct Case {
         int views, position;
@@ -409,6 +415,14 @@ TEST_F(ContainerFixture, TheBarTakesEveryColourAndFontOfTheScheme) {
         QApplication::processEvents();
         frame.grab().save(QDir(dirName).filePath(QStringLiteral("orderbook-scheme.png")));
     }
+    // The data colour alone: the view list, the history lists and the shown view's rows.
+    config.StoreIniValue(scheme, "DataColor", "$0000FFFF");
+    book.ApplyDataColor();
+    EXPECT_EQ(list->FontColor(), rt::TColor(0x0000FFFF));
+    EXPECT_EQ(qobject_cast<Fennick::TColorCombobox*>(book.OrderHistory->OrderHistCombo)->FontColor(),
+              rt::TColor(0x0000FFFF));
+    EXPECT_EQ(book.CurrentView()->DataColor, rt::TColor(0x0000FFFF));
+
     // Without ChangeUIA the buttons keep their own font.
     config.StoreIniValue("Preference", "ChangeUIA", "");
     TOrderBookContainerPro plain;

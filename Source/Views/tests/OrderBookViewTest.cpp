@@ -1572,7 +1572,10 @@ TEST_F(BookFixture, EachKeyOfTheSchemeColoursItsControl) {
     const auto role = [](QWidget* w, QPalette::ColorRole r) { return rt::fromQColor(w->palette().color(r)); };
     auto* all = qobject_cast<Fennick::TColorCheckBox*>(view->cbAll);
     auto* comp = qobject_cast<Fennick::TColorCheckBox*>(view->StatusBox("CompBox"));
-    ASSERT_TRUE(all && comp);
+    auto* field = qobject_cast<Fennick::TColorCombobox*>(view->FilterFieldName);
+    auto* state = qobject_cast<Fennick::TColorCombobox*>(view->FilterFieldState);
+    auto* value = qobject_cast<Fennick::TColorEdit*>(view->FilterFieldValue);
+    ASSERT_TRUE(all && comp && field && state && value);
     rt::TTreeGrid* grid = view->OrderGrid;
     const int cxl = view->GetColNames().indexOf("CXL"), xcxl = view->GetColNames().indexOf("XCXL");
     const struct {
@@ -1584,6 +1587,8 @@ TEST_F(BookFixture, EachKeyOfTheSchemeColoursItsControl) {
         {"Panel1", role(view->findChild<QWidget*>("Panel1"), QPalette::Window), "BackColor"},
         {"Panel4", role(view->findChild<QWidget*>("Panel4"), QPalette::Window), "coFiltervwBground"},
         {"Panel4 text", role(view->findChild<QWidget*>("Panel4"), QPalette::WindowText), "coFiltervwFground"},
+        {"Panel5", role(view->findChild<QWidget*>("Panel5"), QPalette::Window), "coBPanelFground"},
+        {"Panel3", role(view->findChild<QWidget*>("Panel3"), QPalette::Window), "coBPanelFground"},
         {"grid", grid->Color(), "coOrdBkBground"},
         {"grid text", grid->FontColor(), "coOrdBkFground"},
         {"title text", grid->Column(1).TitleFontColor, "TitleFontColor"},
@@ -1603,7 +1608,12 @@ TEST_F(BookFixture, EachKeyOfTheSchemeColoursItsControl) {
         {"> text", role(view->bAll, QPalette::ButtonText), "ButtonFontColor"},
         {"value editor", role(view->FilterFieldValue, QPalette::Base), "coEntryInactiveBground"},
         {"value text", role(view->FilterFieldValue, QPalette::Text), "coEntryInactiveFground"},
-        {"field list", role(view->FilterFieldName, QPalette::Button), "coEntryInactiveBground"},
+        {"field list", field->Color(), "coEntryInactiveBground"},
+        {"field list frame", field->BorderColor(), "coBorderColor"},
+        {"field list arrow", field->ArrowColor(), "coArrowColor"},
+        {"operator frame", state->BorderColor(), "coBorderColor"},
+        {"operator arrow", state->ArrowColor(), "coArrowColor"},
+        {"value frame", value->BorderColor(), "coBorderColor"},
         {"buy rows", view->FBuyBackground, "coOrdBkBuyRowBground"},
     };
     for (const auto& c : checks)
@@ -1652,6 +1662,8 @@ TEST_F(BookFixture, TheDarkAndDayStylesDrawEveryRowInTheDataColour) {
         const bool own = QString(scheme) != "BookNight";
         for (const char* no : {"O1", "O5", "P1"})
             EXPECT_EQ(view->FindOrderNode(no)->Cells.value(0).startsWith("<Color=clWhite>"), own) << no;
+        // Those styles draw the grid flat, the others raised.
+        EXPECT_EQ(view->OrderGrid->Ctl3D(), !own);
         // The lines between the rows, in the style's own colour or in the book's line colour.
         const QImage image = view->OrderGrid->renderToImage();
         const QRect cell = view->OrderGrid->CellRect(1, view->OrderGrid->GetRow(view->FindOrderNode("O1")));

@@ -30,6 +30,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubOrder.h"
+#include "zubsymbolmap.h"
 
 #include "rtAction.h"
 #include "rtClock.h"
@@ -182,6 +183,8 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
     view->LoadSettings();
     view->LoadColors();
     view->paintTicket(view->FEntryColor);
+    view->QtySizeUpdated();
+    view->LoadPreferences();
     view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     view->m_handles.push_back(selection.ListenChannel(
@@ -222,21 +225,12 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
             view->CopyOrder(*order);
     });
     on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->LoadColors(); });
-    on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
-        view->ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
-        view->ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
-        view->loadKeySettings();
-        view->EntryFontSize = EntrySettings::preference(QStringLiteral("EntryFontSize")).trimmed();
-        view->ApplyEntryFontSize(view->EntryFontSize);
-    });
+    on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) { view->LoadPreferences(); });
     on(kx2cid::REVERSEOREPLACE, [view](TObjectRef e) {
         if (const TzubOrder* order = e.as<TzubOrder>())
             view->ReverseOrReplace(*order);
     });
-    on(kx2cid::ACCTENCODINGUPDATE, [view](TObjectRef) {
-        view->SetAccountNameText(
-            OrderEntryShared::AccountDisplayName(view->edtAcct->text().trimmed()));
-    });
+    on(kx2cid::ACCTENCODINGUPDATE, [view](TObjectRef) { view->ShowAccountName(); });
     on(kx2cid::ADDORDAFTERCALCRESULT, [view](TObjectRef e) {
         const TDispatchItem* item = e.as<TDispatchItem>();
         if (item && item->value != 0 && item->text == view->IdentifyID && !view->FChangeMode &&
@@ -258,8 +252,7 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
             [view, shown](TObjectRef e, TObjectRef) {
                 if (!shown(e))
                     return;
-                view->SetAccountNameText(
-                    OrderEntryShared::AccountDisplayName(view->edtAcct->text().trimmed()));
+                view->ShowAccountName();
                 view->RefreshAccountExtras();
             },
             view));
@@ -305,6 +298,15 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
         GTDDateAmountLimit = 30;
     ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
     ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    FAutoRoundDownMaxQty = OrderEntryShared::PreferenceFlag("AutoRoundDownMaxQty", true);
+    FAccountLabelOpt = gtClientApp("AccountLabelOpt").trimmed().toUpper();
+    FBondPriceDenominator = OrderEntryShared::PreferenceInt("BondPriceDenominator", -1);
+    FStaffAccountWarning = gtYes(gtClientApp("isStaffAccountWarning"));
+    FFirstValueAsDefCCOGInvestorID = gtYes(gtClientApp("FirstValueAsDefCCOGInvestorID"));
+    // Only the filter kinds the order book knows turn the filter on.
+    int filterKind = -1;
+    FAutoFilterOrder = rt::TryStrToInt(gtClientApp("AutoFilterOrder").trimmed(), filterKind) &&
+                       filterKind >= 0 && filterKind <= 3;
     loadKeySettings();
     buildControls();
     wireControls();
@@ -706,14 +708,13 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
     connect(FFractionalAmountEdit, &QLineEdit::textEdited, this,
             &TKx2GlobalOrderEntryFrm::SyncFractional);
     connect(edtQty, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
-    connect(edtPrice, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
-    connect(edtSymbol->lineEdit(), &QLineEdit::textEdited, this, [this] { m_symbolTyped = true; });
-    connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        SetSymbol(Symbol());
-        // The order books that filter by the entry's symbol follow it.
-        if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
-            TGlobalSelection::GetInstance().setValue(4002, Symbol().trimmed());
+    connect(edtPrice, &QLineEdit::textChanged, this, [this] {
+        UpdateQtyLabels();
+        UpdateProfitLossBase();
     });
+    connect(edtSymbol->lineEdit(), &QLineEdit::textEdited, this, [this] { m_symbolTyped = true; });
+    connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this,
+            &TKx2GlobalOrderEntryFrm::edtSymbolExit);
     connect(edtAcct, &QLineEdit::editingFinished, this, &TKx2GlobalOrderEntryFrm::edtAcctExit);
     // The percentage edits take whole numbers only.
     for (QLineEdit* e : {edtTrgPercentB, edtTrgPercentS})
@@ -1440,12 +1441,32 @@ void TKx2GlobalOrderEntryFrm::releaseSymbol() {
 void TKx2GlobalOrderEntryFrm::SetSymbol(const QString& symbol) {
     if (symbol != Symbol())
         edtSymbol->setSymbol(symbol);
-    if (symbol.isEmpty() || OrderEntryShared::HoldsFreeTextSeparator(symbol)) {
-        releaseSymbol();
-        lblSymbolName->clear();
-        UpdateFractionalVisibility();
+    if (symbol.isEmpty() || OrderEntryShared::HoldsFreeTextSeparator(symbol))
+        dropSymbol();
+    else
+        SymbolSelected(symbol);
+}
+
+void TKx2GlobalOrderEntryFrm::SymbolSelected(const QString& typed) {
+    if (typed.isEmpty() || Symbol().isEmpty())
         return;
-    }
+    QString symbol = typed;
+    // A market's symbols may be traded under other codes: the converter knows them by the
+    // symbol and the market (its exchange when the market names one).
+    if (FGlobalMarketMode)
+        if (TConvertSymbolMgr* converter = TConvertSymbolMgr::SymbolMapCtrl();
+            converter && converter->HasConversion()) {
+            const TMktOption* option = SelectedMarket();
+            const QString market = option && !option->Exchange.isEmpty() ? option->Exchange
+                                                                         : cmbMkt->currentText();
+            const QString converted =
+                converter->GetSymbol(QStringLiteral("%1|%2").arg(typed, market)).trimmed();
+            if (!converted.isEmpty() && !OrderEntryShared::HoldsFreeTextSeparator(converted)) {
+                symbol = converted;
+                if (symbol != Symbol())
+                    edtSymbol->setSymbol(symbol);
+            }
+        }
     TsubMgr* manager = TsubMgr::last();
     TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
     if (item != m_item) {
@@ -1455,8 +1476,57 @@ void TKx2GlobalOrderEntryFrm::SetSymbol(const QString& symbol) {
         if (m_item)
             m_item->AddOnData(this, &TKx2GlobalOrderEntryFrm::symbolData);
     }
+    edtSymbol->AddHistory(symbol);
+    edtPrice->Rules().Symbol = symbol;
+    edtStopPrice->Rules().Symbol = symbol;
+    m_lastSymbol = symbol;
+    // The views that follow the entry's symbol take it.
+    OrderEntryShared::AnnounceEntrySymbol(symbol);
+    UpdateQtyLabels();
+    UpdateLotSizeLabel();
+    ArrangeControls(m_showResQty);
     if (m_item && m_item->state != 0)
         SymbolInfoLoaded();
+}
+
+// An emptied symbol: its record goes, and with it what only a symbol shows.
+void TKx2GlobalOrderEntryFrm::dropSymbol() {
+    const bool hadSymbol = !m_lastSymbol.isEmpty();
+    releaseSymbol();
+    lblSymbolName->clear();
+    edtPrice->Rules().Symbol.clear();
+    edtStopPrice->Rules().Symbol.clear();
+    QtySizeUpdated();
+    cbAHFT->setChecked(false);
+    cbAHFT->hide();
+    if (hadSymbol && cbCCOGInvestorID->isChecked())
+        cbCCOGInvestorID->setChecked(false);
+    if (!FGlobalMarketMode)
+        for (QWidget* w : {static_cast<QWidget*>(FTradingSessionCheck),
+                           static_cast<QWidget*>(FTradingSessionCombo),
+                           static_cast<QWidget*>(FFractionalCheck),
+                           static_cast<QWidget*>(FFractionalModeCombo),
+                           static_cast<QWidget*>(Image1), static_cast<QWidget*>(FFractionalAmountLabel),
+                           static_cast<QWidget*>(FFractionalAmountEdit)})
+            w->hide();
+    m_lastSymbol.clear();
+    // Without a symbol record the extras hide, the BCAN update kept as ClearIgnoreBCAN says.
+    RefreshAccountExtras();
+    UpdateFractionalVisibility();
+}
+
+void TKx2GlobalOrderEntryFrm::edtSymbolExit() {
+    SetSymbol(Symbol());
+    UpdateQtyLabels();
+    UpdateLotSizeLabel();
+    ArrangeControls(m_showResQty);
+    UpdateFractionalVisibility();
+    const QString symbol = Symbol().trimmed();
+    // The order books that filter by the entry's symbol follow it.
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
+        TGlobalSelection::GetInstance().setValue(4002, symbol);
+    if (FAutoFilterOrder)
+        FFilterSymbol = symbol;
 }
 
 void TKx2GlobalOrderEntryFrm::symbolData(void* sender) {
@@ -1520,22 +1590,56 @@ void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {
     if (account.isEmpty() || cbAcct->isChecked())
         return;
     edtAcct->setText(account);
-    SetAccountNameText(OrderEntryShared::AccountDisplayName(account));
+    ShowAccountName();
     m_lastAccount = account.trimmed();
     RefreshAccountExtras();
 }
 
-void TKx2GlobalOrderEntryFrm::edtAcctExit() {
+void TKx2GlobalOrderEntryFrm::ShowAccountName() {
+    QString text;
+    switch (OrderEntryShared::AccountLabel(edtAcct->text().trimmed(),
+                                           FAccountLabelOpt == QLatin1String("ACCOUNTFIRST"), text)) {
+    case OrderEntryShared::AccountLabelState::Unknown:
+        return;
+    case OrderEntryShared::AccountLabelState::Foreign:
+        edtAcct->clear();
+        break;
+    default:
+        break;
+    }
+    SetAccountNameText(text);
+}
+
+void TKx2GlobalOrderEntryFrm::WarnStaffAccount() {
     const QString account = edtAcct->text().trimmed();
-    SetAccountNameText(OrderEntryShared::AccountDisplayName(account));
+    if (!FStaffAccountWarning || account.isEmpty())
+        return;
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    const TAccount* known = accounts ? accounts->GetAccountInfo(account) : nullptr;
+    if (known && known->AcctNature.trimmed().toUpper() == QLatin1String("S"))
+        showMessage(QStringLiteral("This account is Staff Account!"));
+}
+
+void TKx2GlobalOrderEntryFrm::edtAcctExit() {
+    // A desktop being restored sets the account through the layout, without questions.
+    if (TKx2ApplicationProfile::GetInstance().LayoutRestoring)
+        return;
+    ShowAccountName();
+    const QString account = edtAcct->text().trimmed();
+    // Leaving the field without a change asks nothing again and keeps the investor id the
+    // user chose. (The selection below hands the account back to this ticket too.)
+    const bool changed = account != m_lastAccount;
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     if (!cbAcct->isChecked() && !account.isEmpty() && edtAcct->ValidateAccountId())
         selection.setValue(10, account);
+    if (changed && FStaffAccountWarning)
+        WarnStaffAccount();
     UpdateQtyLabels();
     if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
         selection.setValue(4001, account);
-    // Leaving the field without a change keeps the investor id the user chose.
-    if (account != m_lastAccount) {
+    if (FAutoFilterOrder)
+        FFilterAccount = account;
+    if (changed) {
         m_lastAccount = account;
         RefreshAccountExtras();
     }
@@ -1569,7 +1673,7 @@ void TKx2GlobalOrderEntryFrm::RefreshCCOGInvestorIDs() {
     } else {
         cbCCOGInvestorID->setChecked(false);
         cmbCCOGInvestorID->setCurrentIndex(
-            ids.isEmpty() ? -1 : gtYes(gtClientApp("FirstValueAsDefCCOGInvestorID")) ? 1 : 0);
+            ids.isEmpty() ? -1 : FFirstValueAsDefCCOGInvestorID ? 1 : 0);
         m_lastCCOGInvestorID = cmbCCOGInvestorID->currentText();
     }
 }

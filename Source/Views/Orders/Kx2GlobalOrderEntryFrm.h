@@ -108,11 +108,27 @@ public:
     bool FCheckTimeToSend = true;
 
     // Symbol and account.
+    // Puts a symbol into the edit and takes it as a typed one; an empty one is dropped.
     void SetSymbol(const QString& symbol);
+    // A symbol was chosen: its record is subscribed, the views that follow the entry's
+    // symbol take it.
+    void SymbolSelected(const QString& symbol);
+    void edtSymbolExit();
     void SetAccount(const QString& account);
     QString Symbol() const;
     void RefreshAccountExtras();
     QString GetSymbolName(TsubItem* item) const;
+    // The account's name with its user, or nothing for an account the user may not see.
+    void ShowAccountName();
+    // A staff account is announced when it is entered (isStaffAccountWarning).
+    void WarnStaffAccount();
+    // The quantity edit's largest number of lots, with AutoRoundDownMaxQty.
+    void SetMaxLotSize(int value);
+    // The preferences an open ticket follows when the user changes them.
+    void LoadPreferences();
+    // Bull and bear profit and loss entered as distances step the price's ticks from the
+    // price: the profit upwards, the loss downwards.
+    void UpdateProfitLossBase();
     void ListenQtyData();
     void QtySizeUpdated();
     void PortfolioItemUpdated(TObjectRef object);
@@ -258,6 +274,11 @@ public:
     rt::ClockTimer* FHintTimer = nullptr;
     QString FHintText;
     int FHintLines = 0;
+    // Settings of the quantity, the account label and the order book filter.
+    bool FAutoRoundDownMaxQty = true, FStaffAccountWarning = false,
+         FFirstValueAsDefCCOGInvestorID = false, FAutoFilterOrder = false;
+    int FBondPriceDenominator = -1;
+    QString FAccountLabelOpt, FFilterAccount, FFilterSymbol;
     // Settings of the keyboard and the shortcuts.
     QString FPositionView, FCopyPriceFocus, FSymbolNameLanguage;
     double FFractionalTradeMinValue = 0;
@@ -297,6 +318,8 @@ private:
     double itemNumber(int attr) const;
     QDate today() const;
     void releaseSymbol();
+    void dropSymbol();
+    QString m_lastSymbol;
     void showQuantity(double quantity);
     void symbolData(void* item);
     void lockEdit(QCheckBox* box, QWidget* edit);

@@ -226,6 +226,11 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
     });
     on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->LoadColors(); });
     on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) { view->LoadPreferences(); });
+    on(kx2cid::MESSAGEPOPUPPREF, [view](TObjectRef) {
+        const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
+        if (confirm != view->FConfirmPlaceOrder)
+            view->BindPlaceOrder(confirm);
+    });
     on(kx2cid::REVERSEOREPLACE, [view](TObjectRef e) {
         if (const TzubOrder* order = e.as<TzubOrder>())
             view->ReverseOrReplace(*order);
@@ -322,11 +327,12 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
         FCustomInfoKey = reader.CustomKey;
     }
     FCustomInfoValue = QStringLiteral(";;;C;0");
-    const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
-    OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(
-        confirm && gtYes(gtClientApp("CALCULATE")));
-    OnPlaceOrderList = OrderEntryShared::PlaceOrderListBinding();
     IdentifyID = OrderEntryShared::NextIdentifyID();
+    BindPlaceOrder(EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd")));
+    OnPlaceOrderList = OrderEntryShared::PlaceOrderListBinding();
+    // An internet client trades his own account only.
+    const TKx2ApplicationProfile& mode = TKx2ApplicationProfile::GetInstance();
+    SetAccountLocked(mode.Mode == 1 && !mode.GetIsMasterLogin());
     // Without the market list every option of the start-up matrix shows.
     // The rows settle once, when the build is done.
     m_holdArrange = true;
@@ -335,6 +341,20 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     RefreshAccountExtras();
     m_holdArrange = false;
     ArrangeControls(false);
+}
+
+void TKx2GlobalOrderEntryFrm::BindPlaceOrder(bool confirm) {
+    FConfirmPlaceOrder = confirm;
+    // The charges are worked out first only where they are shown for confirmation.
+    OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(confirm && gtYes(gtClientApp("CALCULATE")));
+}
+
+void TKx2GlobalOrderEntryFrm::SetAccountLocked(bool locked) {
+    FAccountLocked = locked;
+    if (locked) {
+        cbAcct->setEnabled(false);
+        edtAcct->setEnabled(false);
+    }
 }
 
 void TKx2GlobalOrderEntryFrm::buildControls() {
@@ -626,7 +646,13 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
     lockEdit(cbAcct, edtAcct);
     lockEdit(cbSymbol, edtSymbol);
     lockEdit(cbPrice, edtPrice);
-    lockEdit(cbQty, edtQty);
+    // A fractional order by value works its quantity out from the amount.
+    connect(cbQty, &QCheckBox::toggled, this, [this](bool on) {
+        const bool byValue = !FChangeMode && FFractionalCheck->isChecked() &&
+                             !FFractionalCheck->isHidden() &&
+                             FFractionalModeCombo->currentIndex() == 0;
+        edtQty->setEnabled(!on && !byValue);
+    });
     lockEdit(cbRefID, edtRefID);
     lockEdit(cbRoute, cmbRoute);
     lockEdit(cbMkt, cmbMkt);
@@ -680,12 +706,14 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
         if (on) {
             edtPrice->SetValue(0);
             cbPrice->setChecked(true);
-        } else if (!cbMarketOrder->isChecked()) {
-            cbPrice->setChecked(false);
+        } else {
+            if (!cbMarketOrder->isChecked())
+                cbPrice->setChecked(false);
             edtMarkToler->SetValue(0);
         }
-        edtMarkToler->setEnabled(on);
         edtPrice->setEnabled(!on && !cbPrice->isChecked());
+        cbPrice->setEnabled(!on && !cbMarketOrder->isChecked());
+        edtMarkToler->setEnabled(on);
         UpdateSessionEnabled();
     });
     connect(FTradingSessionCheck, &QCheckBox::clicked, this, [this](bool on) {
@@ -707,10 +735,24 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
             &TKx2GlobalOrderEntryFrm::FractionalModeChange);
     connect(FFractionalAmountEdit, &QLineEdit::textEdited, this,
             &TKx2GlobalOrderEntryFrm::SyncFractional);
-    connect(edtQty, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
-    connect(edtPrice, &QLineEdit::textChanged, this, [this] {
+    connect(edtQty, &QLineEdit::textChanged, this, [this](const QString& text) {
         UpdateQtyLabels();
+        if (FFractionalModeCombo->currentIndex() == 1)
+            SyncFractional();
+        if (!edtQty->Rules().SupportFraction)
+            OrderEntryShared::FormatQuantityText(edtQty, text);
+    });
+    connect(edtResQty, &QLineEdit::textChanged, this, [this](const QString& text) {
+        OrderEntryShared::FormatQuantityText(edtResQty, text);
+    });
+    connect(edtPrice, &QLineEdit::textChanged, this, [this] {
+        // The stop-limit servers stop at the limit price itself.
+        if (MOStopLimit && !edtStopPrice->isHidden())
+            edtStopPrice->SetValue(edtPrice->GetValueWithoutWarn());
+        UpdateQtyLabels();
+        FPriceCopied = 0;
         UpdateProfitLossBase();
+        SyncFractional();
     });
     connect(edtSymbol->lineEdit(), &QLineEdit::textEdited, this, [this] { m_symbolTyped = true; });
     connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this,
@@ -727,17 +769,48 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
         if (!edtTrgPercentS->text().trimmed().isEmpty() && ApplyTriggerPercent(2))
             btnSell->setChecked(true), btnBuy->setChecked(false), FSide = 2;
     });
-    connect(cOption, &QCheckBox::clicked, this, [this](bool locked) {
-        for (QCheckBox* b : {cbManual, cbFAK, cbFOK, cbShortSell, cbOddLot, cbMarketOrder, cbAO,
-                             cbALO, cbEnhanced, cbTimeToSent, cbAON, cbStop, cbGTC})
-            b->setEnabled(!locked);
-        cmbGTC->setEnabled(!locked && cbGTC->isChecked());
-        cmbStopOrdType->setEnabled(!locked && cbStop->isChecked());
-        if (!locked) {
-            enableOptionsByEntitlement();
-            cbStop->setEnabled(gtEntitled("OEStopL") || gtEntitled("OEStopM"));
-        }
-    });
+    connect(cOption, &QCheckBox::clicked, this, &TKx2GlobalOrderEntryFrm::cOptionClick);
+}
+
+void TKx2GlobalOrderEntryFrm::cOptionClick() {
+    const bool free = !cOption->isChecked();
+    const auto enable = [free](QWidget* w, bool rule) { w->setEnabled(free && rule); };
+    if (free)
+        enableOptionsByEntitlement();
+    else
+        for (QCheckBox* b : {cbManual, cbFAK, cbFOK, cbShortSell, cbOddLot, cbAO, cbALO, cbEnhanced})
+            b->setEnabled(false);
+    enable(cbMarketOrder, gtEntitled("OEMarketOrder"));
+    enable(cbTimeToSent, gtEntitled("OETimeToSend"));
+    enable(cbAON, gtEntitled("OEAON"));
+    enable(cbStop, gtEntitled("OEStopL") || gtEntitled("OEStopM"));
+    const bool stop = cbStop->isChecked();
+    enable(cmbStopOrdType, stop);
+    enable(edtStopPrice, stop && (FGlobalMarketMode || !MOStopLimit));
+    enable(edtTrgPercentB, stop);
+    enable(edtTrgPercentS, stop);
+    enable(cbMarkToler, true);
+    enable(edtMarkToler, cbMarkToler->isChecked());
+    const bool gtc = cbGTC->isChecked(), session = FTradingSessionCheck->isChecked(),
+               fractional = FFractionalCheck->isChecked();
+    enable(cbGTC, FConditionTypesEnabled && !fractional);
+    enable(cmbGTC, gtc);
+    enable(cbAHFT, !gtc);
+    enable(FTradingSessionCheck, !gtc && !fractional);
+    enable(FTradingSessionCombo, !gtc && session);
+    enable(FAggregatedCheck, !gtc);
+    enable(FFractionalCheck, !gtc && !session);
+    enable(FFractionalModeCombo, !gtc && !session && fractional);
+    enable(FFractionalAmountEdit,
+           FFractionalModeCombo->isEnabled() && FFractionalModeCombo->currentIndex() == 0);
+    for (QWidget* w : {static_cast<QWidget*>(edtProfit), static_cast<QWidget*>(edtLoss),
+                       static_cast<QWidget*>(edtLossToler), static_cast<QWidget*>(cmbIOWSLevel),
+                       static_cast<QWidget*>(FMOLevelCombo), static_cast<QWidget*>(FTrailAmountEdit),
+                       static_cast<QWidget*>(FTrailOffsetEdit)})
+        w->setEnabled(free);
+    // Unlocked, the options that exclude a session take it away again.
+    if (free)
+        UpdateSessionEnabled();
 }
 
 void TKx2GlobalOrderEntryFrm::enableOptionsByEntitlement() {
@@ -1123,7 +1196,12 @@ void TKx2GlobalOrderEntryFrm::cbStopClick() {
     RestackOptions();
     cmbStopOrdType->setEnabled(on && !cOption->isChecked());
     if (on) {
-        edtStopPrice->SetValue(FGlobalMarketMode ? 0 : edtPrice->GetValueWithoutWarn());
+        // The stop price steps on the price's ticks; the stop-limit servers take the price
+        // as the stop outside the global markets.
+        edtStopPrice->setEnabled(FGlobalMarketMode || !MOStopLimit);
+        edtStopPrice->SetSpread(edtPrice->Rules().Spread);
+        if (edtStopPrice->isEnabled())
+            edtStopPrice->SetValue(FGlobalMarketMode ? 0 : edtPrice->GetValueWithoutWarn());
     } else {
         cmbStopOrdType->setCurrentIndex(0);
         edtStopPrice->setText(QStringLiteral("0"));
@@ -2141,7 +2219,7 @@ void TKx2GlobalOrderEntryFrm::btnClearClick() {
         m_applyingMarket = false;
         cmbMktChange();
     }
-    if (!cbAcct->isChecked()) {
+    if (!cbAcct->isChecked() && !FAccountLocked) {
         edtAcct->clear();
         SetAccountNameText(QString());
     }

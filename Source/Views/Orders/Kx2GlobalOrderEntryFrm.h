@@ -124,6 +124,12 @@ public:
     void WarnStaffAccount();
     // The quantity edit's largest number of lots, with AutoRoundDownMaxQty.
     void SetMaxLotSize(int value);
+    // The place event: calculate first when the charges are confirmed (CALCULATE), else
+    // place at once.
+    void BindPlaceOrder(bool confirm);
+    bool FConfirmPlaceOrder = false;
+    // A locked account stays as it is: neither typed over nor cleared.
+    void SetAccountLocked(bool locked);
     // The preferences an open ticket follows when the user changes them.
     void LoadPreferences();
     // Bull and bear profit and loss entered as distances step the price's ticks from the
@@ -299,6 +305,9 @@ private:
     void buildControls();
     void wireControls();
     void cbStopClick();
+    // The options lock: every option disabled while it is on, else each by its entitlement
+    // and the boxes it depends on.
+    void cOptionClick();
     int PlaceStopRows(int top);
     void PlaceTimeToSendPickers();
     void RestackOptions();

@@ -572,6 +572,50 @@ TEST_F(GlobalGroupTicketFixture, GlobalProfitAndLossStepFromThePrice) {
     t->edtLoss->SetSpread(nullptr);
 }
 
+// The options lock takes every option and its edits; unlocked, each follows its entitlement
+// and the box it depends on.
+TEST_F(GlobalGroupTicketFixture, GlobalOptionLockTakesEveryOptionAndUnlockFollowsTheEntitlements) {
+    withheld = {"OEFAK"};
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    ASSERT_FALSE(t->cbStop->isHidden());
+    t->cbStop->click();
+    ASSERT_TRUE(t->cbStop->isChecked());
+    const QList<QWidget*> options = {t->cbManual, t->cbFOK, t->cbAO, t->cbOddLot, t->cbStop,
+                                     t->cmbStopOrdType, t->edtStopPrice, t->edtTrgPercentB,
+                                     t->cbGTC, t->cbMarkToler, t->edtProfit, t->edtLoss,
+                                     t->edtLossToler, t->FMOLevelCombo, t->FTrailAmountEdit,
+                                     t->FTrailOffsetEdit};
+    t->cOption->click();
+    for (QWidget* w : options)
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(t->FTradingSessionCheck->isEnabled());
+    t->cOption->click();
+    for (QWidget* w : options)
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(t->cbFAK->isEnabled());  // not the user's
+    EXPECT_FALSE(t->edtMarkToler->isEnabled());  // its box is not ticked
+    EXPECT_FALSE(t->FTradingSessionCheck->isEnabled());  // a stop takes the session away
+}
+
+// An internet client's own account is locked: Clear leaves it, and it cannot be typed over.
+TEST_F(GlobalGroupTicketFixture, GlobalInternetClientKeepsHisAccountThroughClear) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    t->btnClearClick();
+    EXPECT_EQ(t->edtAcct->text(), "A1");
+    EXPECT_FALSE(t->edtAcct->isEnabled());
+    EXPECT_FALSE(t->cbAcct->isEnabled());
+    EXPECT_TRUE(t->Symbol().isEmpty());
+}
+
 TEST_F(GlobalGroupTicketFixture, GlobalBullAndBearSellAndTheLargestSize) {
     setUpWith(kGlobalSettings);
     markets(kMarkets);

@@ -758,6 +758,19 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
     connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this,
             &TKx2GlobalOrderEntryFrm::edtSymbolExit);
     connect(edtAcct, &QLineEdit::editingFinished, this, &TKx2GlobalOrderEntryFrm::edtAcctExit);
+    // A symbol picked from the history is taken as a typed one.
+    connect(edtSymbol, &QComboBox::textActivated, this, [this](const QString& text) {
+        SetSymbol(text.trimmed());
+    });
+    // A new stop price moves the limit by the pressed side's trigger percentage: once the
+    // stop is entered, so that typing it neither asks nor takes the focus away.
+    connect(edtStopPrice, &QLineEdit::editingFinished, this, [this] {
+        if (FSide != 0 && std::fabs(edtStopPrice->GetValueWithoutWarn()) >= 1e-12)
+            ApplyTriggerPercent(FSide);
+    });
+    // Shares held under another investor id are not the position's to sell.
+    connect(cmbCCOGInvestorID, &QComboBox::currentIndexChanged, this,
+            &TKx2GlobalOrderEntryFrm::UpdateQtyLabels);
     // The percentage edits take whole numbers only.
     for (QLineEdit* e : {edtTrgPercentB, edtTrgPercentS})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), e));

@@ -420,6 +420,11 @@ TEST_F(GlobalGroupTicketFixture, GlobalChosenSymbolReachesItsFollowersAndAnEmpty
     EXPECT_EQ(t->edtStopPrice->Rules().Symbol, "000001");
     EXPECT_EQ(SymbolHistoryList().value(0), "000001");
     ASSERT_FALSE(t->cmbCCOGInvestorID->isHidden());
+    // Shares under another investor id are not the position's to sell.
+    t->cmbCCOGInvestorID->setCurrentIndex(1);
+    EXPECT_EQ(t->edtMaxSellQty->text(), "N/A");
+    t->cmbCCOGInvestorID->setCurrentIndex(0);
+    EXPECT_NE(t->edtMaxSellQty->text(), "N/A");
     t->cbCCOGInvestorID->setChecked(true);
     EXPECT_EQ(t->edtQty->LotSize(), 100);
 
@@ -430,6 +435,15 @@ TEST_F(GlobalGroupTicketFixture, GlobalChosenSymbolReachesItsFollowersAndAnEmpty
     EXPECT_EQ(t->edtQty->LotSize(), 1);
     EXPECT_TRUE(t->edtPrice->Rules().Symbol.isEmpty());
     EXPECT_TRUE(t->lblSymbolName->text().isEmpty());
+
+    // A symbol picked from the history is taken at once.
+    announced.clear();
+    const int at = t->edtSymbol->findText("000001");
+    ASSERT_GE(at, 0);
+    t->edtSymbol->setCurrentIndex(at);
+    emit t->edtSymbol->textActivated(QStringLiteral("000001"));
+    EXPECT_EQ(announced, QStringList{"000001"});
+    EXPECT_EQ(t->edtQty->LotSize(), 100);
 }
 
 // The largest order is a number of lots: the quantity it allows grows with the symbol's lot.

@@ -1150,8 +1150,12 @@ void TKx2GlobalOrderEntryFrm::LoadPreferences() {
     ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
     ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
     loadKeySettings();
-    EntryFontSize = EntrySettings::preference(QStringLiteral("EntryFontSize")).trimmed();
-    ApplyEntryFontSize(EntryFontSize);
+    // The ticket is laid out for its size already; only another size lays it out again.
+    const QString size = EntrySettings::preference(QStringLiteral("EntryFontSize")).trimmed();
+    if (size != EntryFontSize) {
+        EntryFontSize = size;
+        ApplyEntryFontSize(EntryFontSize);
+    }
     UpdateProfitLossBase();
 }
 

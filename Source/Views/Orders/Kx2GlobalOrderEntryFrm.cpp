@@ -333,6 +333,9 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     // An internet client trades his own account only.
     const TKx2ApplicationProfile& mode = TKx2ApplicationProfile::GetInstance();
     SetAccountLocked(mode.Mode == 1 && !mode.GetIsMasterLogin());
+    // A desk supervisor loading accounts on demand has no account to hold.
+    m_accountLockHidden = mode.Mode == 0 && mode.LoadOnDemand && gtEntitled("SupervisorMode");
+    cbAcct->setVisible(!m_accountLockHidden);
     // Without the market list every option of the start-up matrix shows.
     // The rows settle once, when the build is done.
     m_holdArrange = true;
@@ -758,6 +761,16 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
     connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this,
             &TKx2GlobalOrderEntryFrm::edtSymbolExit);
     connect(edtAcct, &QLineEdit::editingFinished, this, &TKx2GlobalOrderEntryFrm::edtAcctExit);
+    // A good-till date lies between today and the furthest day allowed; a time to send is
+    // not sent for a day gone.
+    connect(DateTimePicker, &QDateEdit::editingFinished, this, [this] {
+        DateTimePicker->setDate(
+            OrderEntryShared::ClampGoodTillDate(DateTimePicker->date(), today(), GTDDateAmountLimit));
+    });
+    connect(dtpTimeToSentDate, &QDateEdit::editingFinished, this, [this] {
+        if (dtpTimeToSentDate->date() < today())
+            dtpTimeToSentDate->setDate(today());
+    });
     // A symbol picked from the history is taken as a typed one.
     connect(edtSymbol, &QComboBox::textActivated, this, [this](const QString& text) {
         SetSymbol(text.trimmed());

@@ -358,6 +358,8 @@ private:
     int m_optionShortSell = 0;
     bool m_optionsStacked = false, m_restacking = false;
     bool m_showResQty = false, m_holdArrange = false;
+    // A desk supervisor loading accounts on demand has no account lock.
+    bool m_accountLockHidden = false;
     QString m_accountName;
     QString m_selectedBCAN, m_lastAccount;
     QString m_lastCCOGInvestorID;  // the id chosen before the list was last rebuilt

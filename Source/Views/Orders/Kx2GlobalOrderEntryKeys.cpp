@@ -496,7 +496,7 @@ void TKx2GlobalOrderEntryFrm::ArrangeControls(bool showResQty) {
         label->setGeometry(3, y, lw, rh);
         edit->move(3 + lw, y - 4);
         if (box) {
-            box->show();
+            box->setVisible(box != cbAcct || !m_accountLockHidden);
             lockBeside(box, edit);
         }
         y = std::max(label->y() + label->height(), edit->y() + edit->height()) + 5;

@@ -630,6 +630,35 @@ TEST_F(GlobalGroupTicketFixture, GlobalInternetClientKeepsHisAccountThroughClear
     EXPECT_TRUE(t->Symbol().isEmpty());
 }
 
+// The pickers keep their dates in range as they are left; a desk supervisor who loads accounts
+// on demand has no account lock.
+TEST_F(GlobalGroupTicketFixture, GlobalPickersKeepTheirDatesAndASupervisorHasNoAccountLock) {
+    setUpWith(kGlobalSettings, {"SupervisorMode"});
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->cbAcct->isHidden());
+    entry(*t, "00005", "61.5", "400");
+    EXPECT_TRUE(t->cbAcct->isHidden());
+    const QDate today(2026, 12, 18);
+    const struct {
+        QDateEdit* picker;
+        QDate chosen, kept;
+    } cases[] = {
+        {t->DateTimePicker, today.addDays(31), today.addDays(30)},
+        {t->DateTimePicker, today.addDays(-1), today},
+        {t->DateTimePicker, today.addDays(12), today.addDays(12)},
+        {t->dtpTimeToSentDate, today.addDays(-2), today},
+        {t->dtpTimeToSentDate, today.addDays(3), today.addDays(3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picker->objectName().toStdString() + " " + c.chosen.toString().toStdString());
+        c.picker->setDate(c.chosen);
+        emit c.picker->editingFinished();
+        EXPECT_EQ(c.picker->date(), c.kept);
+    }
+}
+
 TEST_F(GlobalGroupTicketFixture, GlobalBullAndBearSellAndTheLargestSize) {
     setUpWith(kGlobalSettings);
     markets(kMarkets);

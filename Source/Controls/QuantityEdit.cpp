@@ -82,12 +82,12 @@ double TQuantityRules::GetDoubleValue() const {
 }
 
 int TQuantityRules::CheckValue(int value) const {
-    if (MinValue == MaxValue)
-        return value;
-    return value < MinValue ? MinValue : (value > MaxValue ? MaxValue : value);
+    return int(CheckValue(double(value)));
 }
 
 double TQuantityRules::CheckValue(double value) const {
+    if (MaxLotCount > 0)
+        value = std::min(value, double(MaxLotCount) * std::max(1, LotSize));
     if (MinValue == MaxValue)
         return value;
     return value < MinValue ? MinValue : (value > MaxValue ? MaxValue : value);

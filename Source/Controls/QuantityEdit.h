@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -35,6 +36,9 @@ public:
 
     int LotSize = 1000;
     int MinValue = 0, MaxValue = 0;
+    // The most lots a quantity may hold (0 for no such limit): the largest quantity grows
+    // with the lot size.
+    int MaxLotCount = 0;
     int Increment = 1;
     bool SupportFraction = false;
     int FractionDecimal = 5;
@@ -98,6 +102,7 @@ public:
     }
     void SetMinValue(int v) { m_rules.MinValue = v; }
     void SetMaxValue(int v) { m_rules.MaxValue = v; }
+    void SetMaxLotCount(int lots) { m_rules.MaxLotCount = std::max(0, lots); }
     void SetSupportFraction(bool on) { m_rules.SupportFraction = on; }
     void SetFractionDecimal(int decimals) { m_rules.FractionDecimal = decimals; }
     void SetFractionIncrement(double step) { m_rules.FractionIncrement = step; }

@@ -115,20 +115,26 @@ void TSymbolHistoryEdit::DoExit() {
         symbol = converter->GetSymbol(symbol);
     symbol = IsValidSymbol(symbol);
     setEditText(symbol);
-    if (!m_simple && m_historyShown && !symbol.isEmpty()) {
-        QStringList& list = SymbolHistoryList();
-        const int at = list.indexOf(symbol);
-        if (at >= 0)
-            list.removeAt(at);
-        else if (list.size() >= MaxHistory && list.size() > 1)
-            list.removeLast();
-        list.prepend(symbol);
-        SymbolHistoryNotifier().FireEvent(&list);
-    }
+    AddHistory(symbol);
     if (OnSymbolExit)
         OnSymbolExit(this, getSymbolText());
     if (OnExit)
         OnExit(this);
+}
+
+void TSymbolHistoryEdit::AddHistory(const QString& symbol) {
+    if (m_simple || !m_historyShown || symbol.isEmpty())
+        return;
+    QStringList& list = SymbolHistoryList();
+    const int at = list.indexOf(symbol);
+    if (at == 0)
+        return;
+    if (at > 0)
+        list.removeAt(at);
+    else if (list.size() >= MaxHistory && list.size() > 1)
+        list.removeLast();
+    list.prepend(symbol);
+    SymbolHistoryNotifier().FireEvent(&list);
 }
 
 void TSymbolHistoryEdit::SetDropDownItems(const QStringList& items) {

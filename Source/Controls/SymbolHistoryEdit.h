@@ -35,6 +35,8 @@ public:
     void ClearView();
     // Runs what leaving the field runs (also the focus-out handler).
     void DoExit();
+    // The symbol goes to the front of the shared history (a plain field keeps none).
+    void AddHistory(const QString& symbol);
     // Puts other symbols than the history into the drop-down (a group's members); the text
     // stays as typed. The next change of the shared history takes the list back.
     void SetDropDownItems(const QStringList& items);

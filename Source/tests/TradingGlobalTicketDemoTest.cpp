@@ -21,6 +21,8 @@
 #include "subMgr.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
+#include "Kx2EventMgr.h"
+#include "UserConfigMgr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +55,7 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheSer
     QStringList ashareLines, groupLines;
     int ashareStatus = 0, parentStatus = 0, legs = 0;
     QString ashareReason, groupStates;
+    int largeBuyWidth = 0;
     kx2startup::onceReadyToTrade("ae", [] { return QStringLiteral("A1"); }, [&](TFormMain* form) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         TKx2GlobalOrderEntryFrm* t = kx2startup::openFromOrderMenu<TKx2GlobalOrderEntryFrm>(
@@ -122,6 +125,7 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheSer
             ashareStatus = placed.isEmpty() ? 0 : placed.first()->status;
             if (!placed.isEmpty())
                 ashareReason = day.orders->order(placed.first()->zubOrderNo).value(25);
+            kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-ashare-ccog"));
         }
         if (t && failure.isEmpty()) {
             // A bull-and-bear buy of 00005 with its profit and loss legs.
@@ -154,6 +158,13 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheSer
                     ++legs;
             }
             kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-bull-and-bear"));
+            // A changed order entry preference reaches the open ticket when it is announced.
+            TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                        QStringLiteral("EntryFontSize"),
+                                                        QStringLiteral("L"));
+            TKx2EventMgr::GetInstance()->DispatchOrderEntryPrefUpdate(nullptr);
+            largeBuyWidth = t->btnBuy->width();
+            kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-entry-font-l"));
         }
     }, failure);
     EXPECT_EQ(Kx2StartUp(), 0);
@@ -167,6 +178,7 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheSer
     ASSERT_EQ(groupLines.size(), 3) << login.questions().toStdString();
     EXPECT_EQ(parentStatus, 3) << "the bull-and-bear buy at the ask fills: " << groupStates.toStdString();
     EXPECT_EQ(legs, 2);
+    EXPECT_EQ(largeBuyWidth, 90);  // the large entry font's side buttons
 }
 
 // A fraction of ORCH bought by value, resting under the ask, and the order changed twice

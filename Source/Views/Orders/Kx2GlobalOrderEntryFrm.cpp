@@ -30,6 +30,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubOrder.h"
+#include "zubsymbolmap.h"
 
 #include "rtAction.h"
 #include "rtClock.h"
@@ -182,6 +183,8 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
     view->LoadSettings();
     view->LoadColors();
     view->paintTicket(view->FEntryColor);
+    view->QtySizeUpdated();
+    view->LoadPreferences();
     view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     view->m_handles.push_back(selection.ListenChannel(
@@ -222,21 +225,17 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
             view->CopyOrder(*order);
     });
     on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->LoadColors(); });
-    on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
-        view->ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
-        view->ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
-        view->loadKeySettings();
-        view->EntryFontSize = EntrySettings::preference(QStringLiteral("EntryFontSize")).trimmed();
-        view->ApplyEntryFontSize(view->EntryFontSize);
+    on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) { view->LoadPreferences(); });
+    on(kx2cid::MESSAGEPOPUPPREF, [view](TObjectRef) {
+        const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
+        if (confirm != view->FConfirmPlaceOrder)
+            view->BindPlaceOrder(confirm);
     });
     on(kx2cid::REVERSEOREPLACE, [view](TObjectRef e) {
         if (const TzubOrder* order = e.as<TzubOrder>())
             view->ReverseOrReplace(*order);
     });
-    on(kx2cid::ACCTENCODINGUPDATE, [view](TObjectRef) {
-        view->SetAccountNameText(
-            OrderEntryShared::AccountDisplayName(view->edtAcct->text().trimmed()));
-    });
+    on(kx2cid::ACCTENCODINGUPDATE, [view](TObjectRef) { view->ShowAccountName(); });
     on(kx2cid::ADDORDAFTERCALCRESULT, [view](TObjectRef e) {
         const TDispatchItem* item = e.as<TDispatchItem>();
         if (item && item->value != 0 && item->text == view->IdentifyID && !view->FChangeMode &&
@@ -258,8 +257,7 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
             [view, shown](TObjectRef e, TObjectRef) {
                 if (!shown(e))
                     return;
-                view->SetAccountNameText(
-                    OrderEntryShared::AccountDisplayName(view->edtAcct->text().trimmed()));
+                view->ShowAccountName();
                 view->RefreshAccountExtras();
             },
             view));
@@ -305,6 +303,15 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
         GTDDateAmountLimit = 30;
     ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
     ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    FAutoRoundDownMaxQty = OrderEntryShared::PreferenceFlag("AutoRoundDownMaxQty", true);
+    FAccountLabelOpt = gtClientApp("AccountLabelOpt").trimmed().toUpper();
+    FBondPriceDenominator = OrderEntryShared::PreferenceInt("BondPriceDenominator", -1);
+    FStaffAccountWarning = gtYes(gtClientApp("isStaffAccountWarning"));
+    FFirstValueAsDefCCOGInvestorID = gtYes(gtClientApp("FirstValueAsDefCCOGInvestorID"));
+    // Only the filter kinds the order book knows turn the filter on.
+    int filterKind = -1;
+    FAutoFilterOrder = rt::TryStrToInt(gtClientApp("AutoFilterOrder").trimmed(), filterKind) &&
+                       filterKind >= 0 && filterKind <= 3;
     loadKeySettings();
     buildControls();
     wireControls();
@@ -320,11 +327,15 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
         FCustomInfoKey = reader.CustomKey;
     }
     FCustomInfoValue = QStringLiteral(";;;C;0");
-    const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
-    OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(
-        confirm && gtYes(gtClientApp("CALCULATE")));
-    OnPlaceOrderList = OrderEntryShared::PlaceOrderListBinding();
     IdentifyID = OrderEntryShared::NextIdentifyID();
+    BindPlaceOrder(EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd")));
+    OnPlaceOrderList = OrderEntryShared::PlaceOrderListBinding();
+    // An internet client trades his own account only.
+    const TKx2ApplicationProfile& mode = TKx2ApplicationProfile::GetInstance();
+    SetAccountLocked(mode.Mode == 1 && !mode.GetIsMasterLogin());
+    // A desk supervisor loading accounts on demand has no account to hold.
+    m_accountLockHidden = mode.Mode == 0 && mode.LoadOnDemand && gtEntitled("SupervisorMode");
+    cbAcct->setVisible(!m_accountLockHidden);
     // Without the market list every option of the start-up matrix shows.
     // The rows settle once, when the build is done.
     m_holdArrange = true;
@@ -333,6 +344,20 @@ void TKx2GlobalOrderEntryFrm::LoadSettings() {
     RefreshAccountExtras();
     m_holdArrange = false;
     ArrangeControls(false);
+}
+
+void TKx2GlobalOrderEntryFrm::BindPlaceOrder(bool confirm) {
+    FConfirmPlaceOrder = confirm;
+    // The charges are worked out first only where they are shown for confirmation.
+    OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(confirm && gtYes(gtClientApp("CALCULATE")));
+}
+
+void TKx2GlobalOrderEntryFrm::SetAccountLocked(bool locked) {
+    FAccountLocked = locked;
+    if (locked) {
+        cbAcct->setEnabled(false);
+        edtAcct->setEnabled(false);
+    }
 }
 
 void TKx2GlobalOrderEntryFrm::buildControls() {
@@ -624,7 +649,13 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
     lockEdit(cbAcct, edtAcct);
     lockEdit(cbSymbol, edtSymbol);
     lockEdit(cbPrice, edtPrice);
-    lockEdit(cbQty, edtQty);
+    // A fractional order by value works its quantity out from the amount.
+    connect(cbQty, &QCheckBox::toggled, this, [this](bool on) {
+        const bool byValue = !FChangeMode && FFractionalCheck->isChecked() &&
+                             !FFractionalCheck->isHidden() &&
+                             FFractionalModeCombo->currentIndex() == 0;
+        edtQty->setEnabled(!on && !byValue);
+    });
     lockEdit(cbRefID, edtRefID);
     lockEdit(cbRoute, cmbRoute);
     lockEdit(cbMkt, cmbMkt);
@@ -678,12 +709,14 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
         if (on) {
             edtPrice->SetValue(0);
             cbPrice->setChecked(true);
-        } else if (!cbMarketOrder->isChecked()) {
-            cbPrice->setChecked(false);
+        } else {
+            if (!cbMarketOrder->isChecked())
+                cbPrice->setChecked(false);
             edtMarkToler->SetValue(0);
         }
-        edtMarkToler->setEnabled(on);
         edtPrice->setEnabled(!on && !cbPrice->isChecked());
+        cbPrice->setEnabled(!on && !cbMarketOrder->isChecked());
+        edtMarkToler->setEnabled(on);
         UpdateSessionEnabled();
     });
     connect(FTradingSessionCheck, &QCheckBox::clicked, this, [this](bool on) {
@@ -705,16 +738,52 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
             &TKx2GlobalOrderEntryFrm::FractionalModeChange);
     connect(FFractionalAmountEdit, &QLineEdit::textEdited, this,
             &TKx2GlobalOrderEntryFrm::SyncFractional);
-    connect(edtQty, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
-    connect(edtPrice, &QLineEdit::textChanged, this, [this] { UpdateQtyLabels(); });
-    connect(edtSymbol->lineEdit(), &QLineEdit::textEdited, this, [this] { m_symbolTyped = true; });
-    connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        SetSymbol(Symbol());
-        // The order books that filter by the entry's symbol follow it.
-        if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
-            TGlobalSelection::GetInstance().setValue(4002, Symbol().trimmed());
+    connect(edtQty, &QLineEdit::textChanged, this, [this](const QString& text) {
+        UpdateQtyLabels();
+        if (FFractionalModeCombo->currentIndex() == 1)
+            SyncFractional();
+        if (!edtQty->Rules().SupportFraction)
+            OrderEntryShared::FormatQuantityText(edtQty, text);
     });
+    connect(edtResQty, &QLineEdit::textChanged, this, [this](const QString& text) {
+        OrderEntryShared::FormatQuantityText(edtResQty, text);
+    });
+    connect(edtPrice, &QLineEdit::textChanged, this, [this] {
+        // The stop-limit servers stop at the limit price itself.
+        if (MOStopLimit && !edtStopPrice->isHidden())
+            edtStopPrice->SetValue(edtPrice->GetValueWithoutWarn());
+        UpdateQtyLabels();
+        FPriceCopied = 0;
+        UpdateProfitLossBase();
+        SyncFractional();
+    });
+    connect(edtSymbol->lineEdit(), &QLineEdit::textEdited, this, [this] { m_symbolTyped = true; });
+    connect(edtSymbol->lineEdit(), &QLineEdit::editingFinished, this,
+            &TKx2GlobalOrderEntryFrm::edtSymbolExit);
     connect(edtAcct, &QLineEdit::editingFinished, this, &TKx2GlobalOrderEntryFrm::edtAcctExit);
+    // A good-till date lies between today and the furthest day allowed; a time to send is
+    // not sent for a day gone.
+    connect(DateTimePicker, &QDateEdit::editingFinished, this, [this] {
+        DateTimePicker->setDate(
+            OrderEntryShared::ClampGoodTillDate(DateTimePicker->date(), today(), GTDDateAmountLimit));
+    });
+    connect(dtpTimeToSentDate, &QDateEdit::editingFinished, this, [this] {
+        if (dtpTimeToSentDate->date() < today())
+            dtpTimeToSentDate->setDate(today());
+    });
+    // A symbol picked from the history is taken as a typed one.
+    connect(edtSymbol, &QComboBox::textActivated, this, [this](const QString& text) {
+        SetSymbol(text.trimmed());
+    });
+    // A new stop price moves the limit by the pressed side's trigger percentage: once the
+    // stop is entered, so that typing it neither asks nor takes the focus away.
+    connect(edtStopPrice, &QLineEdit::editingFinished, this, [this] {
+        if (FSide != 0 && std::fabs(edtStopPrice->GetValueWithoutWarn()) >= 1e-12)
+            ApplyTriggerPercent(FSide);
+    });
+    // Shares held under another investor id are not the position's to sell.
+    connect(cmbCCOGInvestorID, &QComboBox::currentIndexChanged, this,
+            &TKx2GlobalOrderEntryFrm::UpdateQtyLabels);
     // The percentage edits take whole numbers only.
     for (QLineEdit* e : {edtTrgPercentB, edtTrgPercentS})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), e));
@@ -726,17 +795,48 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
         if (!edtTrgPercentS->text().trimmed().isEmpty() && ApplyTriggerPercent(2))
             btnSell->setChecked(true), btnBuy->setChecked(false), FSide = 2;
     });
-    connect(cOption, &QCheckBox::clicked, this, [this](bool locked) {
-        for (QCheckBox* b : {cbManual, cbFAK, cbFOK, cbShortSell, cbOddLot, cbMarketOrder, cbAO,
-                             cbALO, cbEnhanced, cbTimeToSent, cbAON, cbStop, cbGTC})
-            b->setEnabled(!locked);
-        cmbGTC->setEnabled(!locked && cbGTC->isChecked());
-        cmbStopOrdType->setEnabled(!locked && cbStop->isChecked());
-        if (!locked) {
-            enableOptionsByEntitlement();
-            cbStop->setEnabled(gtEntitled("OEStopL") || gtEntitled("OEStopM"));
-        }
-    });
+    connect(cOption, &QCheckBox::clicked, this, &TKx2GlobalOrderEntryFrm::cOptionClick);
+}
+
+void TKx2GlobalOrderEntryFrm::cOptionClick() {
+    const bool free = !cOption->isChecked();
+    const auto enable = [free](QWidget* w, bool rule) { w->setEnabled(free && rule); };
+    if (free)
+        enableOptionsByEntitlement();
+    else
+        for (QCheckBox* b : {cbManual, cbFAK, cbFOK, cbShortSell, cbOddLot, cbAO, cbALO, cbEnhanced})
+            b->setEnabled(false);
+    enable(cbMarketOrder, gtEntitled("OEMarketOrder"));
+    enable(cbTimeToSent, gtEntitled("OETimeToSend"));
+    enable(cbAON, gtEntitled("OEAON"));
+    enable(cbStop, gtEntitled("OEStopL") || gtEntitled("OEStopM"));
+    const bool stop = cbStop->isChecked();
+    enable(cmbStopOrdType, stop);
+    enable(edtStopPrice, stop && (FGlobalMarketMode || !MOStopLimit));
+    enable(edtTrgPercentB, stop);
+    enable(edtTrgPercentS, stop);
+    enable(cbMarkToler, true);
+    enable(edtMarkToler, cbMarkToler->isChecked());
+    const bool gtc = cbGTC->isChecked(), session = FTradingSessionCheck->isChecked(),
+               fractional = FFractionalCheck->isChecked();
+    enable(cbGTC, FConditionTypesEnabled && !fractional);
+    enable(cmbGTC, gtc);
+    enable(cbAHFT, !gtc);
+    enable(FTradingSessionCheck, !gtc && !fractional);
+    enable(FTradingSessionCombo, !gtc && session);
+    enable(FAggregatedCheck, !gtc);
+    enable(FFractionalCheck, !gtc && !session);
+    enable(FFractionalModeCombo, !gtc && !session && fractional);
+    enable(FFractionalAmountEdit,
+           FFractionalModeCombo->isEnabled() && FFractionalModeCombo->currentIndex() == 0);
+    for (QWidget* w : {static_cast<QWidget*>(edtProfit), static_cast<QWidget*>(edtLoss),
+                       static_cast<QWidget*>(edtLossToler), static_cast<QWidget*>(cmbIOWSLevel),
+                       static_cast<QWidget*>(FMOLevelCombo), static_cast<QWidget*>(FTrailAmountEdit),
+                       static_cast<QWidget*>(FTrailOffsetEdit)})
+        w->setEnabled(free);
+    // Unlocked, the options that exclude a session take it away again.
+    if (free)
+        UpdateSessionEnabled();
 }
 
 void TKx2GlobalOrderEntryFrm::enableOptionsByEntitlement() {
@@ -1122,7 +1222,12 @@ void TKx2GlobalOrderEntryFrm::cbStopClick() {
     RestackOptions();
     cmbStopOrdType->setEnabled(on && !cOption->isChecked());
     if (on) {
-        edtStopPrice->SetValue(FGlobalMarketMode ? 0 : edtPrice->GetValueWithoutWarn());
+        // The stop price steps on the price's ticks; the stop-limit servers take the price
+        // as the stop outside the global markets.
+        edtStopPrice->setEnabled(FGlobalMarketMode || !MOStopLimit);
+        edtStopPrice->SetSpread(edtPrice->Rules().Spread);
+        if (edtStopPrice->isEnabled())
+            edtStopPrice->SetValue(FGlobalMarketMode ? 0 : edtPrice->GetValueWithoutWarn());
     } else {
         cmbStopOrdType->setCurrentIndex(0);
         edtStopPrice->setText(QStringLiteral("0"));
@@ -1440,12 +1545,32 @@ void TKx2GlobalOrderEntryFrm::releaseSymbol() {
 void TKx2GlobalOrderEntryFrm::SetSymbol(const QString& symbol) {
     if (symbol != Symbol())
         edtSymbol->setSymbol(symbol);
-    if (symbol.isEmpty() || OrderEntryShared::HoldsFreeTextSeparator(symbol)) {
-        releaseSymbol();
-        lblSymbolName->clear();
-        UpdateFractionalVisibility();
+    if (symbol.isEmpty() || OrderEntryShared::HoldsFreeTextSeparator(symbol))
+        dropSymbol();
+    else
+        SymbolSelected(symbol);
+}
+
+void TKx2GlobalOrderEntryFrm::SymbolSelected(const QString& typed) {
+    if (typed.isEmpty() || Symbol().isEmpty())
         return;
-    }
+    QString symbol = typed;
+    // A market's symbols may be traded under other codes: the converter knows them by the
+    // symbol and the market (its exchange when the market names one).
+    if (FGlobalMarketMode)
+        if (TConvertSymbolMgr* converter = TConvertSymbolMgr::SymbolMapCtrl();
+            converter && converter->HasConversion()) {
+            const TMktOption* option = SelectedMarket();
+            const QString market = option && !option->Exchange.isEmpty() ? option->Exchange
+                                                                         : cmbMkt->currentText();
+            const QString converted =
+                converter->GetSymbol(QStringLiteral("%1|%2").arg(typed, market)).trimmed();
+            if (!converted.isEmpty() && !OrderEntryShared::HoldsFreeTextSeparator(converted)) {
+                symbol = converted;
+                if (symbol != Symbol())
+                    edtSymbol->setSymbol(symbol);
+            }
+        }
     TsubMgr* manager = TsubMgr::last();
     TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
     if (item != m_item) {
@@ -1455,8 +1580,57 @@ void TKx2GlobalOrderEntryFrm::SetSymbol(const QString& symbol) {
         if (m_item)
             m_item->AddOnData(this, &TKx2GlobalOrderEntryFrm::symbolData);
     }
+    edtSymbol->AddHistory(symbol);
+    edtPrice->Rules().Symbol = symbol;
+    edtStopPrice->Rules().Symbol = symbol;
+    m_lastSymbol = symbol;
+    // The views that follow the entry's symbol take it.
+    OrderEntryShared::AnnounceEntrySymbol(symbol);
+    UpdateQtyLabels();
+    UpdateLotSizeLabel();
+    ArrangeControls(m_showResQty);
     if (m_item && m_item->state != 0)
         SymbolInfoLoaded();
+}
+
+// An emptied symbol: its record goes, and with it what only a symbol shows.
+void TKx2GlobalOrderEntryFrm::dropSymbol() {
+    const bool hadSymbol = !m_lastSymbol.isEmpty();
+    releaseSymbol();
+    lblSymbolName->clear();
+    edtPrice->Rules().Symbol.clear();
+    edtStopPrice->Rules().Symbol.clear();
+    QtySizeUpdated();
+    cbAHFT->setChecked(false);
+    cbAHFT->hide();
+    if (hadSymbol && cbCCOGInvestorID->isChecked())
+        cbCCOGInvestorID->setChecked(false);
+    if (!FGlobalMarketMode)
+        for (QWidget* w : {static_cast<QWidget*>(FTradingSessionCheck),
+                           static_cast<QWidget*>(FTradingSessionCombo),
+                           static_cast<QWidget*>(FFractionalCheck),
+                           static_cast<QWidget*>(FFractionalModeCombo),
+                           static_cast<QWidget*>(Image1), static_cast<QWidget*>(FFractionalAmountLabel),
+                           static_cast<QWidget*>(FFractionalAmountEdit)})
+            w->hide();
+    m_lastSymbol.clear();
+    // Without a symbol record the extras hide, the BCAN update kept as ClearIgnoreBCAN says.
+    RefreshAccountExtras();
+    UpdateFractionalVisibility();
+}
+
+void TKx2GlobalOrderEntryFrm::edtSymbolExit() {
+    SetSymbol(Symbol());
+    UpdateQtyLabels();
+    UpdateLotSizeLabel();
+    ArrangeControls(m_showResQty);
+    UpdateFractionalVisibility();
+    const QString symbol = Symbol().trimmed();
+    // The order books that filter by the entry's symbol follow it.
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
+        TGlobalSelection::GetInstance().setValue(4002, symbol);
+    if (FAutoFilterOrder)
+        FFilterSymbol = symbol;
 }
 
 void TKx2GlobalOrderEntryFrm::symbolData(void* sender) {
@@ -1520,22 +1694,56 @@ void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {
     if (account.isEmpty() || cbAcct->isChecked())
         return;
     edtAcct->setText(account);
-    SetAccountNameText(OrderEntryShared::AccountDisplayName(account));
+    ShowAccountName();
     m_lastAccount = account.trimmed();
     RefreshAccountExtras();
 }
 
-void TKx2GlobalOrderEntryFrm::edtAcctExit() {
+void TKx2GlobalOrderEntryFrm::ShowAccountName() {
+    QString text;
+    switch (OrderEntryShared::AccountLabel(edtAcct->text().trimmed(),
+                                           FAccountLabelOpt == QLatin1String("ACCOUNTFIRST"), text)) {
+    case OrderEntryShared::AccountLabelState::Unknown:
+        return;
+    case OrderEntryShared::AccountLabelState::Foreign:
+        edtAcct->clear();
+        break;
+    default:
+        break;
+    }
+    SetAccountNameText(text);
+}
+
+void TKx2GlobalOrderEntryFrm::WarnStaffAccount() {
     const QString account = edtAcct->text().trimmed();
-    SetAccountNameText(OrderEntryShared::AccountDisplayName(account));
+    if (!FStaffAccountWarning || account.isEmpty())
+        return;
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    const TAccount* known = accounts ? accounts->GetAccountInfo(account) : nullptr;
+    if (known && known->AcctNature.trimmed().toUpper() == QLatin1String("S"))
+        showMessage(QStringLiteral("This account is Staff Account!"));
+}
+
+void TKx2GlobalOrderEntryFrm::edtAcctExit() {
+    // A desktop being restored sets the account through the layout, without questions.
+    if (TKx2ApplicationProfile::GetInstance().LayoutRestoring)
+        return;
+    ShowAccountName();
+    const QString account = edtAcct->text().trimmed();
+    // Leaving the field without a change asks nothing again and keeps the investor id the
+    // user chose. (The selection below hands the account back to this ticket too.)
+    const bool changed = account != m_lastAccount;
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
     if (!cbAcct->isChecked() && !account.isEmpty() && edtAcct->ValidateAccountId())
         selection.setValue(10, account);
+    if (changed && FStaffAccountWarning)
+        WarnStaffAccount();
     UpdateQtyLabels();
     if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
         selection.setValue(4001, account);
-    // Leaving the field without a change keeps the investor id the user chose.
-    if (account != m_lastAccount) {
+    if (FAutoFilterOrder)
+        FFilterAccount = account;
+    if (changed) {
         m_lastAccount = account;
         RefreshAccountExtras();
     }
@@ -1569,7 +1777,7 @@ void TKx2GlobalOrderEntryFrm::RefreshCCOGInvestorIDs() {
     } else {
         cbCCOGInvestorID->setChecked(false);
         cmbCCOGInvestorID->setCurrentIndex(
-            ids.isEmpty() ? -1 : gtYes(gtClientApp("FirstValueAsDefCCOGInvestorID")) ? 1 : 0);
+            ids.isEmpty() ? -1 : FFirstValueAsDefCCOGInvestorID ? 1 : 0);
         m_lastCCOGInvestorID = cmbCCOGInvestorID->currentText();
     }
 }
@@ -2037,7 +2245,7 @@ void TKx2GlobalOrderEntryFrm::btnClearClick() {
         m_applyingMarket = false;
         cmbMktChange();
     }
-    if (!cbAcct->isChecked()) {
+    if (!cbAcct->isChecked() && !FAccountLocked) {
         edtAcct->clear();
         SetAccountNameText(QString());
     }

@@ -108,11 +108,33 @@ public:
     bool FCheckTimeToSend = true;
 
     // Symbol and account.
+    // Puts a symbol into the edit and takes it as a typed one; an empty one is dropped.
     void SetSymbol(const QString& symbol);
+    // A symbol was chosen: its record is subscribed, the views that follow the entry's
+    // symbol take it.
+    void SymbolSelected(const QString& symbol);
+    void edtSymbolExit();
     void SetAccount(const QString& account);
     QString Symbol() const;
     void RefreshAccountExtras();
     QString GetSymbolName(TsubItem* item) const;
+    // The account's name with its user, or nothing for an account the user may not see.
+    void ShowAccountName();
+    // A staff account is announced when it is entered (isStaffAccountWarning).
+    void WarnStaffAccount();
+    // The quantity edit's largest number of lots, with AutoRoundDownMaxQty.
+    void SetMaxLotSize(int value);
+    // The place event: calculate first when the charges are confirmed (CALCULATE), else
+    // place at once.
+    void BindPlaceOrder(bool confirm);
+    bool FConfirmPlaceOrder = false;
+    // A locked account stays as it is: neither typed over nor cleared.
+    void SetAccountLocked(bool locked);
+    // The preferences an open ticket follows when the user changes them.
+    void LoadPreferences();
+    // Bull and bear profit and loss entered as distances step the price's ticks from the
+    // price: the profit upwards, the loss downwards.
+    void UpdateProfitLossBase();
     void ListenQtyData();
     void QtySizeUpdated();
     void PortfolioItemUpdated(TObjectRef object);
@@ -258,6 +280,11 @@ public:
     rt::ClockTimer* FHintTimer = nullptr;
     QString FHintText;
     int FHintLines = 0;
+    // Settings of the quantity, the account label and the order book filter.
+    bool FAutoRoundDownMaxQty = true, FStaffAccountWarning = false,
+         FFirstValueAsDefCCOGInvestorID = false, FAutoFilterOrder = false;
+    int FBondPriceDenominator = -1;
+    QString FAccountLabelOpt, FFilterAccount, FFilterSymbol;
     // Settings of the keyboard and the shortcuts.
     QString FPositionView, FCopyPriceFocus, FSymbolNameLanguage;
     double FFractionalTradeMinValue = 0;
@@ -278,6 +305,9 @@ private:
     void buildControls();
     void wireControls();
     void cbStopClick();
+    // The options lock: every option disabled while it is on, else each by its entitlement
+    // and the boxes it depends on.
+    void cOptionClick();
     int PlaceStopRows(int top);
     void PlaceTimeToSendPickers();
     void RestackOptions();
@@ -297,6 +327,8 @@ private:
     double itemNumber(int attr) const;
     QDate today() const;
     void releaseSymbol();
+    void dropSymbol();
+    QString m_lastSymbol;
     void showQuantity(double quantity);
     void symbolData(void* item);
     void lockEdit(QCheckBox* box, QWidget* edit);
@@ -326,6 +358,8 @@ private:
     int m_optionShortSell = 0;
     bool m_optionsStacked = false, m_restacking = false;
     bool m_showResQty = false, m_holdArrange = false;
+    // A desk supervisor loading accounts on demand has no account lock.
+    bool m_accountLockHidden = false;
     QString m_accountName;
     QString m_selectedBCAN, m_lastAccount;
     QString m_lastCCOGInvestorID;  // the id chosen before the list was last rebuilt

@@ -496,7 +496,7 @@ void TKx2GlobalOrderEntryFrm::ArrangeControls(bool showResQty) {
         label->setGeometry(3, y, lw, rh);
         edit->move(3 + lw, y - 4);
         if (box) {
-            box->show();
+            box->setVisible(box != cbAcct || !m_accountLockHidden);
             lockBeside(box, edit);
         }
         y = std::max(label->y() + label->height(), edit->y() + edit->height()) + 5;
@@ -798,18 +798,26 @@ double TKx2GlobalOrderEntryFrm::CalcMaxQty(const QString& account, const QString
     TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
     int lot = 0;
     double rate = 1;
-    QString currency;
+    QString currency, exchange;
     if (item && item->state != 0) {
         lot = rt::StrToIntDef(item->getValue(24).trimmed(), 0);
         currency = item->getValue(23).trimmed();
+        rate = OrderEntryShared::CurrencyRate(currency);
+        exchange = item->getValue(20).trimmed();
     }
+    // The markets traded in CNY keep their money in the account's twin with the suffix.
+    QString id = account;
+    const QStringList cnyExchanges =
+        rt::splitCommaText(EntrySettings::preference(QStringLiteral("CNYAcctMapExchList")));
+    if (!exchange.isEmpty() && cnyExchanges.contains(exchange, Qt::CaseInsensitive))
+        GetAcctIDWithCNYSuffix(account, id);
     TAccount* known = nullptr;
     if (TAccountModel* accounts = TAccountModel::GetInstance())
-        known = accounts->GetAccountInfo(account);
+        known = accounts->GetAccountInfo(id);
     if (!known || lot == 0)
         return 0;
     const double power = OrderEntryShared::BuyingPower(*known, currency, rate);
-    return OrderEntryShared::MaxBuyQuantity(power, price * rate, lot);
+    return OrderEntryShared::MaxBuyQuantity(power, price * rate, lot, 1e-10);
 }
 
 void TKx2GlobalOrderEntryFrm::FillMaxQty() {
@@ -1120,14 +1128,44 @@ void TKx2GlobalOrderEntryFrm::ListenQtyData() {
 }
 
 void TKx2GlobalOrderEntryFrm::QtySizeUpdated() {
+    const bool symbol = m_item && !Symbol().isEmpty();
     int lot = 1;
-    if (m_item && !Symbol().isEmpty() &&
-        (!rt::TryStrToInt(m_item->getValue(24).trimmed(), lot) || lot <= 0))
+    if (symbol && (!rt::TryStrToInt(m_item->getValue(24).trimmed(), lot) || lot <= 0))
         lot = 1;
+    // Futures and options have their own largest order in the settings, stocks share one.
+    SetMaxLotSize(OrderEntryShared::MaxOrderQuantity(symbol ? m_item : nullptr));
     edtQty->SetLotSize(lot);
-    if (m_item && !Symbol().isEmpty())
+    if (symbol)
         edtResQty->SetLotSize(lot);
     UpdateLotSizeLabel();
+}
+
+void TKx2GlobalOrderEntryFrm::SetMaxLotSize(int value) {
+    // A count of lots: the largest quantity follows the lot size of the symbol shown.
+    if (FAutoRoundDownMaxQty)
+        edtQty->SetMaxLotCount(value);
+}
+
+void TKx2GlobalOrderEntryFrm::LoadPreferences() {
+    ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
+    ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    loadKeySettings();
+    // The ticket is laid out for its size already; only another size lays it out again.
+    const QString size = EntrySettings::preference(QStringLiteral("EntryFontSize")).trimmed();
+    if (size != EntryFontSize) {
+        EntryFontSize = size;
+        ApplyEntryFontSize(EntryFontSize);
+    }
+    UpdateProfitLossBase();
+}
+
+void TKx2GlobalOrderEntryFrm::UpdateProfitLossBase() {
+    // Entered as prices ("A") they step on their own.
+    const double base = BBOPLType == QLatin1String("A") ? 0 : edtPrice->GetValueWithoutWarn();
+    edtProfit->Rules().BaseValue = base;
+    edtProfit->Rules().DirectAdd = true;
+    edtLoss->Rules().BaseValue = base;
+    edtLoss->Rules().DirectAdd = false;
 }
 
 void TKx2GlobalOrderEntryFrm::PortfolioItemUpdated(TObjectRef object) {

@@ -7,6 +7,8 @@
 #include "FrameKx2Base.h"
 #include "FennickSet.h"
 #include "GlobalSelection.h"
+#include "CurrencyProcessor.h"
+#include "Kx2EventMgr.h"
 #include "Kx2Utils.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
@@ -297,6 +299,37 @@ QString AccountOfOrderOrTrade(TObjectRef object) {
 QString AccountDisplayName(const QString& account) {
     const TAccount* known = visibleAccount(account);
     return known ? known->DisplayAcctName : QString();
+}
+
+AccountLabelState AccountLabel(const QString& account, bool accountFirst, QString& text) {
+    text.clear();
+    if (account.isEmpty())
+        return AccountLabelState::Empty;
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    const TAccount* known =
+        accounts && !HoldsFieldSeparator(account) ? accounts->GetAccountInfo(account) : nullptr;
+    if (!known)
+        return AccountLabelState::Unknown;
+    if (!visibleAccount(account))
+        return AccountLabelState::Foreign;
+    text = accountFirst ? QStringLiteral("%1 [%2]").arg(known->DisplayAcctName, known->UserID)
+                        : QStringLiteral("[%1] %2").arg(known->UserID, known->DisplayAcctName);
+    return AccountLabelState::Shown;
+}
+
+void AnnounceEntrySymbol(const QString& symbol) {
+    TGlobalSelection::GetInstance().setValue(0, symbol);
+    TzubOrder entry;
+    entry.symbol = symbol;
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+        hub->DispathEntrySymbolChange(&entry);
+}
+
+double CurrencyRate(const QString& currency) {
+    if (currency.isEmpty() || currency == TCurrencyProcessor::BaseCurrency())
+        return 1;
+    const TCurrencyData& data = TCurrencyProcessor::GetInstance().GetCurrencyData(currency);
+    return data.Status == 1 && std::fabs(data.Rate) >= 1e-10 ? data.Rate : 1;
 }
 
 bool IsSymbolChar(QChar c) {

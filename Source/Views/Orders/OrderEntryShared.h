@@ -119,6 +119,17 @@ QString NextIdentifyID();
 bool AccountVisible(const QString& account);
 // The display name of an account the logged-in user may see; empty otherwise.
 QString AccountDisplayName(const QString& account);
+// What an account's name label shows: "[user] name", or "name [user]" when the account
+// comes first. Nothing for an empty account; an unknown one leaves the label as it is; the
+// account of a user the logged-in user may not act for is to be emptied with its label.
+enum class AccountLabelState { Empty, Unknown, Foreign, Shown };
+AccountLabelState AccountLabel(const QString& account, bool accountFirst, QString& text);
+// The views that follow a ticket's symbol take it: global selection 0 and the entry symbol
+// change with an order that carries only the symbol.
+void AnnounceEntrySymbol(const QString& symbol);
+// The rate that converts a currency's amounts into the base currency: 1 for the base
+// currency, one without a rate and a rate of nought.
+double CurrencyRate(const QString& currency);
 // The account of an order or a trade that an order list announces; empty for anything else.
 // A ticket that shows maximum quantities replays that account's portfolio when it is its own.
 QString AccountOfOrderOrTrade(TObjectRef object);

@@ -7,6 +7,7 @@
 #include "AcctEdit.h"
 #include "ChangeGlobalOrderForm.h"
 #include "CustomInfoReference.h"
+#include "CurrencyProcessor.h"
 #include "UserConfigMgr.h"
 #include "DataProcessor.h"
 #include "DialogAnswerer.h"
@@ -27,6 +28,7 @@
 #include "PortfolioList.h"
 #include "PriceClass.h"
 #include "PriceEntryEdit.h"
+#include "RecordServices.h"
 #include "SpreadTable.h"
 #include "QuantityEdit.h"
 #include "SymbolHistoryEdit.h"
@@ -388,6 +390,272 @@ TEST_F(GlobalGroupTicketFixture, GlobalCcogIdsArrivingLaterJoinTheList) {
             EXPECT_EQ(shown, QStringList({"None", "0012345678", "0087654321"}));
             EXPECT_EQ(t->cmbCCOGInvestorID->currentIndex(), 0);
         }
+    }
+}
+
+// A chosen symbol reaches the views that follow the entries; emptying it drops what only a
+// symbol shows.
+TEST_F(GlobalGroupTicketFixture, GlobalChosenSymbolReachesItsFollowersAndAnEmptyOneDropsItsRows) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    QStringList selected, announced;
+    TGlobalSelection::GetInstance().setValue(0, QString());
+    const TNotifyHandle selection = TGlobalSelection::GetInstance().ListenChannel(
+        QStringLiteral("0"),
+        [&](TObjectRef, TObjectRef) { selected << TGlobalSelection::GetInstance().getValue(0); },
+        &selected);
+    const TNotifyHandle hub = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::ENTRIYSYMBOLCHANGE,
+        [&](TObjectRef e, TObjectRef) {
+            if (const TzubOrder* o = e.as<TzubOrder>())
+                announced << o->symbol;
+        },
+        &announced);
+    entry(*t, "000001", "11.53", "100");
+    EXPECT_TRUE(selected.contains("000001"));
+    EXPECT_TRUE(announced.contains("000001"));
+    EXPECT_EQ(t->edtPrice->Rules().Symbol, "000001");
+    EXPECT_EQ(t->edtStopPrice->Rules().Symbol, "000001");
+    EXPECT_EQ(SymbolHistoryList().value(0), "000001");
+    ASSERT_FALSE(t->cmbCCOGInvestorID->isHidden());
+    // Shares under another investor id are not the position's to sell.
+    t->cmbCCOGInvestorID->setCurrentIndex(1);
+    EXPECT_EQ(t->edtMaxSellQty->text(), "N/A");
+    t->cmbCCOGInvestorID->setCurrentIndex(0);
+    EXPECT_NE(t->edtMaxSellQty->text(), "N/A");
+    t->cbCCOGInvestorID->setChecked(true);
+    EXPECT_EQ(t->edtQty->LotSize(), 100);
+
+    t->edtSymbol->setSymbol(QString());
+    t->edtSymbolExit();
+    EXPECT_FALSE(t->cbCCOGInvestorID->isChecked());
+    EXPECT_TRUE(t->cmbCCOGInvestorID->isHidden());
+    EXPECT_EQ(t->edtQty->LotSize(), 1);
+    EXPECT_TRUE(t->edtPrice->Rules().Symbol.isEmpty());
+    EXPECT_TRUE(t->lblSymbolName->text().isEmpty());
+
+    // A symbol picked from the history is taken at once.
+    announced.clear();
+    const int at = t->edtSymbol->findText("000001");
+    ASSERT_GE(at, 0);
+    t->edtSymbol->setCurrentIndex(at);
+    emit t->edtSymbol->textActivated(QStringLiteral("000001"));
+    EXPECT_EQ(announced, QStringList{"000001"});
+    EXPECT_EQ(t->edtQty->LotSize(), 100);
+}
+
+// The largest order is a number of lots: the quantity it allows grows with the symbol's lot.
+TEST_F(GlobalGroupTicketFixture, GlobalLargestQuantityIsCountedInLots) {
+    const struct {
+        const char* roundDown;
+        const char* symbol;
+        int typed, shown;
+    } cases[] = {
+        {"Y", "00005", 3000, 2000},  // five lots of 400
+        {"Y", "", 30, 5},            // no symbol: lots of one
+        {"N", "00005", 3000, 3000},
+    };
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.roundDown) + " " + c.symbol);
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "StockMaxLotSize", "5");
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "AutoRoundDownMaxQty", c.roundDown);
+        auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+        ASSERT_TRUE(t);
+        if (*c.symbol) {
+            entry(*t, c.symbol, "61.5", "0");
+            TKx2EventMgr::GetInstance()->DispatchQtySizeUpdate(nullptr);
+        }
+        t->edtQty->SetValue(c.typed);
+        EXPECT_EQ(t->edtQty->Value(), c.shown);
+    }
+}
+
+// The account's label, the staff warning and the order book filter follow the settings.
+TEST_F(GlobalGroupTicketFixture, GlobalAccountLabelStaffWarningAndFilterFollowTheSettings) {
+    const struct {
+        const char* settings;
+        const char* label;
+        bool warns, filters;
+    } cases[] = {
+        {"", "[U1] Chan Tai Man", false, false},
+        {"AccountLabelOpt=AccountFirst\nisStaffAccountWarning=Y\nAutoFilterOrder=3\n",
+         "Chan Tai Man [U1]", true, true},
+        {"AutoFilterOrder=0\n", "[U1] Chan Tai Man", false, true},
+        {"AutoFilterOrder=4\n", "[U1] Chan Tai Man", false, false},
+        {"AutoFilterOrder=x\n", "[U1] Chan Tai Man", false, false},
+    };
+    setUpWith(kGlobalSettings);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        accounts.configure(kGlobalSettings + QByteArray(c.settings));
+        accounts.model->add("A1")->DisplayAcctName = QStringLiteral("Chan Tai Man");
+        accounts.model->add("S2")->AcctNature = QStringLiteral("s");
+        accounts.model->add("F1", "U9");
+        auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+        ASSERT_TRUE(t);
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+        t->edtAcct->setText("A1");
+        t->edtAcctExit();
+        EXPECT_EQ(t->lblAcctName->text(), c.label);
+        t->edtAcct->setText("S2");
+        t->edtAcctExit();
+        t->edtAcctExit();  // left again unchanged: no second warning
+        EXPECT_EQ(dialogs.texts(),
+                  c.warns ? QStringList{"This account is Staff Account!"} : QStringList{});
+        EXPECT_EQ(t->FFilterAccount, c.filters ? "S2" : "");
+        // Another user's account is not this user's to trade.
+        t->edtAcct->setText("F1");
+        t->edtAcctExit();
+        EXPECT_TRUE(t->edtAcct->text().isEmpty());
+        EXPECT_TRUE(t->lblAcctName->text().isEmpty());
+    }
+}
+
+// The buying power of a market traded in CNY is the twin account's; a foreign currency's
+// price counts at its rate.
+TEST_F(GlobalGroupTicketFixture, GlobalMaxBuyTakesTheCnyTwinAndTheRate) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    // The records read the user's preferences as the program's services do.
+    struct Services : TRecordServices {
+        Services() { SetInstance(this); }
+        ~Services() override { SetInstance(nullptr); }
+        QString Preference(const QString& key) const override {
+            return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), key);
+        }
+    } services;
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "CNYAcctMapExchList", "SZSE");
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "CNYAcctSuffix", "C");
+    accounts.model->GetAccountInfo("A1")->TradeLimit = 24600;
+    accounts.model->add("A1C")->TradeLimit = 10000;
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("USD"), 7.8);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    const struct {
+        const char* symbol;
+        double price, max;
+    } cases[] = {
+        {"00005", 61.5, 400},   // 24,600 / 61.5 in lots of 400
+        {"000001", 10, 1000},   // the twin's 10,000 in lots of 100
+        {"AAPL", 10, 315},      // 24,600 / (10 x 7.8)
+        {"00005", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        entry(*t, c.symbol, "0", "0");
+        EXPECT_DOUBLE_EQ(t->CalcMaxQty("A1", c.symbol, c.price), c.max);
+    }
+}
+
+// Profit and loss entered as distances step by the ticks around the price, the profit up and
+// the loss down; entered as prices ("A") they step on their own. A changed preference reaches
+// the open ticket.
+TEST_F(GlobalGroupTicketFixture, GlobalProfitAndLossStepFromThePrice) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    // Ticks of 0.05 up to 100, 0.1 above.
+    TSpreadTable table = TSpreadTable::CreateWithTable("T", "100,0.05,10000000,0.1");
+    t->edtProfit->SetSpread(&table);
+    t->edtLoss->SetSpread(&table);
+    const struct {
+        const char* type;
+        double profit, loss;
+    } cases[] = {
+        {"A", 0.05, 0.05},
+        {"D", 0.1, 0.05},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "BBOPLType", c.type);
+        TKx2EventMgr::GetInstance()->DispatchOrderEntryPrefUpdate(nullptr);
+        t->edtPrice->setText("100");
+        t->edtProfit->SetValue(0);
+        t->edtLoss->SetValue(0);
+        t->edtProfit->AdjustValue(38);
+        t->edtLoss->AdjustValue(38);
+        EXPECT_NEAR(t->edtProfit->GetValueWithoutWarn(), c.profit, 1e-9);
+        EXPECT_NEAR(t->edtLoss->GetValueWithoutWarn(), c.loss, 1e-9);
+    }
+    t->edtProfit->SetSpread(nullptr);
+    t->edtLoss->SetSpread(nullptr);
+}
+
+// The options lock takes every option and its edits; unlocked, each follows its entitlement
+// and the box it depends on.
+TEST_F(GlobalGroupTicketFixture, GlobalOptionLockTakesEveryOptionAndUnlockFollowsTheEntitlements) {
+    withheld = {"OEFAK"};
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    ASSERT_FALSE(t->cbStop->isHidden());
+    t->cbStop->click();
+    ASSERT_TRUE(t->cbStop->isChecked());
+    const QList<QWidget*> options = {t->cbManual, t->cbFOK, t->cbAO, t->cbOddLot, t->cbStop,
+                                     t->cmbStopOrdType, t->edtStopPrice, t->edtTrgPercentB,
+                                     t->cbGTC, t->cbMarkToler, t->edtProfit, t->edtLoss,
+                                     t->edtLossToler, t->FMOLevelCombo, t->FTrailAmountEdit,
+                                     t->FTrailOffsetEdit};
+    t->cOption->click();
+    for (QWidget* w : options)
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(t->FTradingSessionCheck->isEnabled());
+    t->cOption->click();
+    for (QWidget* w : options)
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(t->cbFAK->isEnabled());  // not the user's
+    EXPECT_FALSE(t->edtMarkToler->isEnabled());  // its box is not ticked
+    EXPECT_FALSE(t->FTradingSessionCheck->isEnabled());  // a stop takes the session away
+}
+
+// An internet client's own account is locked: Clear leaves it, and it cannot be typed over.
+TEST_F(GlobalGroupTicketFixture, GlobalInternetClientKeepsHisAccountThroughClear) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    t->btnClearClick();
+    EXPECT_EQ(t->edtAcct->text(), "A1");
+    EXPECT_FALSE(t->edtAcct->isEnabled());
+    EXPECT_FALSE(t->cbAcct->isEnabled());
+    EXPECT_TRUE(t->Symbol().isEmpty());
+}
+
+// The pickers keep their dates in range as they are left; a desk supervisor who loads accounts
+// on demand has no account lock.
+TEST_F(GlobalGroupTicketFixture, GlobalPickersKeepTheirDatesAndASupervisorHasNoAccountLock) {
+    setUpWith(kGlobalSettings, {"SupervisorMode"});
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->cbAcct->isHidden());
+    entry(*t, "00005", "61.5", "400");
+    EXPECT_TRUE(t->cbAcct->isHidden());
+    const QDate today(2026, 12, 18);
+    const struct {
+        QDateEdit* picker;
+        QDate chosen, kept;
+    } cases[] = {
+        {t->DateTimePicker, today.addDays(31), today.addDays(30)},
+        {t->DateTimePicker, today.addDays(-1), today},
+        {t->DateTimePicker, today.addDays(12), today.addDays(12)},
+        {t->dtpTimeToSentDate, today.addDays(-2), today},
+        {t->dtpTimeToSentDate, today.addDays(3), today.addDays(3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picker->objectName().toStdString() + " " + c.chosen.toString().toStdString());
+        c.picker->setDate(c.chosen);
+        emit c.picker->editingFinished();
+        EXPECT_EQ(c.picker->date(), c.kept);
     }
 }
 
@@ -1035,6 +1303,7 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
     markets(kMarkets);
     auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
     ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "0");  // its lot of 400 bounds the largest quantity
     struct Case {
         int f40, f489;
         QString algo;

@@ -22,6 +22,7 @@
 #include "FennickSet.h"
 #include "FormChild.h"
 #include "Kx2MainForm.h"
+#include "Kx2FutureEntryView.h"
 #include "Kx2OrderEntryView.h"
 #include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
@@ -46,6 +47,9 @@ namespace {
 // What the walk through a shown call view met.
 struct Walked {
     bool closeFilled = false;
+    QString ticketSide, ticketQty;
+    // The product columns of A1's rows once their prices have come: symbol, names, lot, currency.
+    QStringList productsOfA1;
     QString qtyBefore, qtyAfter;
     QStringList symbolsOfA1;
     int groupRows = 0;
@@ -92,6 +96,20 @@ void walk(V* view, const QString& mode, Walked& walked) {
         view->FPosCallGrid->clearSelection();
         view->FPosCallGrid->setRowSelected(a2, true);
         view->FClosePosClick();
+        // One row's close opens the closing ticket filled from the row; the dealer sends it.
+        kx2test::waitUntil(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QLatin1String("ClosePositionForm") && w->isVisible())
+                        if (auto* ticket = w->findChild<TKx2FutureEntryFrm*>()) {
+                            walked.ticketSide = ticket->btnSell->isHidden() ? QStringLiteral("Buy") : QStringLiteral("Sell");
+                            walked.ticketQty = ticket->editQty->Text();
+                            QTest::mouseClick(ticket->btnSell->isHidden() ? ticket->btnBuy : ticket->btnSell, Qt::LeftButton);
+                            return true;
+                        }
+                return false;
+            },
+            5000);
         walked.closeFilled = kx2test::waitUntil(
             [&] {
                 walked.placed = walked.placed.mid(0, 1);
@@ -102,17 +120,18 @@ void walk(V* view, const QString& mode, Walked& walked) {
                         return true;
                 return false;
             },
-            3000);
+            10000);
+        // A holders' list follows prices, not trades: Find shows the holding as it is now.
+        view->FFindBtnClick();
         kx2test::waitUntil(
             [&] {
                 const int r = rowOf(view, QStringLiteral("A2"));
                 walked.qtyAfter = r > 0 ? view->Cell(V::colQty, r) : QString();
                 return walked.qtyAfter != walked.qtyBefore;
             },
-            2000);
+            10000);
         kx2startup::renderIfAsked(view, QStringLiteral("poscall-%1-closed").arg(mode));
-        // One row's close opens the closing ticket for the dealer to send; this walk leaves
-        // it unsent, and a ticket left open would outlive this start-up.
+        // A ticket the walk could not send must not outlive this start-up.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("ClosePositionForm") && w->isVisible())
                 w->close();
@@ -124,6 +143,24 @@ void walk(V* view, const QString& mode, Walked& walked) {
     kx2test::waitUntil([&] { return view->FPosCallGrid->RowCount() > 2; }, 10000);
     for (int r = 1; r < view->FPosCallGrid->RowCount() - 1; ++r)
         walked.symbolsOfA1 << view->Cell(V::colSymbol, r);
+    // Every holding of the demo's A1 names a listed product: its row fills in as its price comes.
+    const auto products = [&] {
+        walked.productsOfA1.clear();
+        bool complete = true;
+        for (int r = 1; r < view->FPosCallGrid->RowCount() - 1; ++r) {
+            const QString symbol = view->Cell(V::colSymbol, r);
+            if (symbol != QLatin1String("02888") && symbol != QLatin1String("82888"))
+                continue;
+            QStringList cells{symbol};
+            for (int id : {V::colChiName, V::colEngName, V::colBoardLot, V::colCurrency}) {
+                cells << view->Cell(id, r);
+                complete = complete && !cells.last().isEmpty();
+            }
+            walked.productsOfA1 << cells.join(u'/');
+        }
+        return complete && walked.productsOfA1.size() == 2;
+    };
+    kx2test::waitUntil(products, 10000);
     kx2startup::renderIfAsked(view, QStringLiteral("poscall-%1-account").arg(mode));
     view->FPosCBBox->setCurrentIndex(2);
     view->FPosCBBoxChange();
@@ -143,8 +180,11 @@ class PositionCallDemoTest : public kx2startup::DemoStartUpTest,
 
 TEST_P(PositionCallDemoTest, TheHoldersOf00005AndTheDaysTradesOfA1) {
     prepare(GetParam());
-    if (GetParam()[0] == 0)
+    if (GetParam()[0] == 0) {
         ASSERT_TRUE(addDeskDatabase());
+        // As the demo's servers do: the day's fills move the desk's positions.
+        day.orders->attachDatabase(day.database.get());
+    }
     // The demo user's seed groups, in the user folder of the run.
     QDir().mkpath(day.dir.filePath("user"));
     QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/home/Documents/kx2/AccoutGroupConf_DEMO.csv"),
@@ -231,6 +271,15 @@ TEST_P(PositionCallDemoTest, TheHoldersOf00005AndTheDaysTradesOfA1) {
     EXPECT_GE(holders.size(), 3) << holders.join(u',').toStdString();
     EXPECT_FALSE(holders.contains(QStringLiteral("demo"), Qt::CaseInsensitive)) << holders.join(u',').toStdString();
     EXPECT_TRUE(walked.symbolsOfA1.contains(QStringLiteral("00005"))) << walked.symbolsOfA1.join(u',').toStdString();
+    EXPECT_EQ(walked.productsOfA1.join(u','), QStringLiteral("02888/港灣置業/HARBOUR PROPERTY/500/HKD,"
+                                                            "82888/港灣置業－Ｒ/HARBOUR PROPERTY-R/500/CNY"));
+    // A2's whole free holding of 00005 is sold from its row's closing ticket, and the row follows.
+    EXPECT_EQ(walked.ticketSide, QStringLiteral("Sell"));
+    EXPECT_TRUE(walked.closeFilled) << walked.placed.join(u';').toStdString() << " / " << asked.join(u';').toStdString();
+    const auto number = [](QString text) { return text.remove(u',').toDouble(); };
+    EXPECT_GT(number(walked.ticketQty), 0);
+    EXPECT_EQ(number(walked.qtyAfter), number(walked.qtyBefore) - number(walked.ticketQty))
+        << walked.qtyBefore.toStdString() << " less " << walked.ticketQty.toStdString();
     EXPECT_GE(walked.groupRows, 1);
     // The demo's AE session is a T+1 session at this hour, which refuses the day's sells.
     if (GetParam()[0] == 0)

@@ -46,6 +46,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -287,7 +288,9 @@ void TKx2PositionCallViewFrm::createButtons() {
     FSymbolEdit->lineEdit()->setMaxLength(50);
     FSymbolEdit->setFont(bold);
     FSymbolEdit->hide();
-    connect(FSymbolEdit->lineEdit(), &QLineEdit::returnPressed, this, [this] { FSymbolEditEnter(); });
+    // The box takes the keys typed into it and hands them to its line edit, but keeps Enter
+    // to itself: the key is met on the box.
+    FSymbolEdit->installEventFilter(this);
     auto* filterRow = static_cast<QHBoxLayout*>(FFilterPanel->layout());
     filterRow->insertWidget(filterRow->indexOf(FAcctEdit) + 1, FSymbolEdit);
     FFindBtn = button("FFindBtn", "Find");
@@ -681,7 +684,15 @@ void TKx2PositionCallViewFrm::FAcctEditExit() {
         TGlobalSelection::GetInstance().setValue(10, trimmed);
 }
 
-void TKx2PositionCallViewFrm::FSymbolEditEnter() {
+bool TKx2PositionCallViewFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FSymbolEdit && event->type() == QEvent::KeyPress)
+        FSymbolEditKeyDown(static_cast<QKeyEvent*>(event)->key());
+    return TFrameKx2Base::eventFilter(watched, event);
+}
+
+void TKx2PositionCallViewFrm::FSymbolEditKeyDown(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
     if (FSymbolEdit->currentText().isEmpty() || !FFindBtn->isEnabled())
         return;
     FFindBtn->setFocus();

@@ -66,6 +66,7 @@ public:
     QString GetTitleCaption() const override { return GetMenuCaption(); }
     bool GetIsSingleInstance() const override { return true; }
     QRect GetDefaultSize() const override { return {0, 0, 810, 400}; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
     QString GetRequireEntitlement() const override { return QStringLiteral("FindClntByPos"); }
@@ -84,7 +85,8 @@ public:
     void LoadByAccount();
     void LoadByAccountGroup(const QString& group);
     void FAcctEditExit();
-    void FSymbolEditEnter();
+    // Enter in the symbol field finds the symbol's holders.
+    void FSymbolEditKeyDown(int key);
     void cbbAcctGroupChange();
     void FUserFilterCBBoxChange();
     void FillGroupCombo();

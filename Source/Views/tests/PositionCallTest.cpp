@@ -487,12 +487,18 @@ TEST_F(PositionCall, ASymbolTypedWithEnterLoadsAndJoinsTheSymbolHistory) {
     view->show();
     mode(0);
     model.asked.clear();
-    QLineEdit* typed = view->FSymbolEdit->lineEdit();
-    typed->setFocus();
-    QTest::keyClicks(typed, QStringLiteral("00005"));
-    QTest::keyClick(typed, Qt::Key_Return);
+    // The keys reach the box, which holds the focus and hands them to its line edit, as the
+    // window system delivers them.
+    view->FSymbolEdit->setFocus();
+    QTest::keyClicks(view->FSymbolEdit, QStringLiteral("00005"));
+    QTest::keyClick(view->FSymbolEdit, Qt::Key_Return);
     EXPECT_EQ(model.asked, QStringList({"symbol:00005"}));
     EXPECT_EQ(rows(), 3);
+    // Enter met in the line edit itself finds once too.
+    QLineEdit* typed = view->FSymbolEdit->lineEdit();
+    model.asked.clear();
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(model.asked, QStringList({"symbol:00005"}));
     // The field is upper case and holds at most 50 characters.
     typed->clear();
     QTest::keyClicks(typed, QStringLiteral("hsiz4"));

@@ -2021,7 +2021,9 @@ TEST_F(GlobalGroupTicketFixture, SchemeColoursTheEditsAndTheFaceOfBothTickets) {
         };
         if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
             g->grab().save(QDir(dirName).filePath(scheme + "-group.png"));
-        // Opened, it waits in the inactive colour until the host activates it.
+        // Opened, it shows the neutral colour; the host's activation keeps it.
+        EXPECT_EQ(groupFace(), face);
+        g->ProcessDeactivateEvent(g.get());
         EXPECT_EQ(groupFace(), inactive);
         g->ProcessActivateEvent(g.get());
         EXPECT_EQ(groupFace(), face);

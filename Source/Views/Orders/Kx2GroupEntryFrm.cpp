@@ -654,8 +654,8 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     t->addWidget(seSlices, 2, 1);
     SelectionPageControl->setTabVisible(3, grEntitled("AlgoTabOrderEntry"));
     SelectionPageControl->setTabVisible(4, grEntitled("TWAPTabOrderEntry"));
-    connect(SelectionPageControl, &QTabWidget::currentChanged, this,
-            &TKx2GroupEntryFrm::OptionPageChanged);
+    m_pageChange = connect(SelectionPageControl, &QTabWidget::currentChanged, this,
+                           &TKx2GroupEntryFrm::OptionPageChanged);
 }
 
 void TKx2GroupEntryFrm::buildStrategyPage() {
@@ -2113,10 +2113,6 @@ void TKx2GroupEntryFrm::copyIn(const TzubOrder& order) {
         if (order.account != AccountEdit->text())
             SetAccount(order.account);
     }
-    if (order.side == 0)
-        sbtnBuyClick();
-    else if (order.side == 1)
-        sbtnSellClick();
     const quint32 f40 = quint32(order.instruction), f489 = quint32(order.flags1);
     if ((f40 & OrderFlags::ManualCopied) ||
         ((f40 & OrderFlags::Manual) && !grYes(grClientApp("DisableManualOrder"))))
@@ -2256,14 +2252,37 @@ void TKx2GroupEntryFrm::LoadOrderForChange(const TzubOrder& order, int focus) {
     InChangeDialog = true;
     ClearAfterSubmit = false;
     ClearOnSuccessOnly = false;
+    OnBeforeSubmit = [](QObject*) {};
+    // The options are the order's: changing the tab clears nothing.
+    disconnect(m_pageChange);
+    AllowGTW = AllowGTD = AllowGTC = true;
+    SetGoodTillEnabled(true);
+    SetTimeToSendEnabled(true);
     ClearOptions();
     copyIn(order);
-    for (QWidget* w : {static_cast<QWidget*>(SymComboBox), static_cast<QWidget*>(AccountEdit),
-                       static_cast<QWidget*>(sbtnBuy), static_cast<QWidget*>(sbtnSell),
-                       static_cast<QWidget*>(Btn_PreOrder), static_cast<QWidget*>(Btn_NextOrder),
-                       static_cast<QWidget*>(GroupBtn), static_cast<QWidget*>(ClearBtn),
-                       static_cast<QWidget*>(SymCheckBox), static_cast<QWidget*>(AcctCheckBox)})
-        w->setEnabled(false);
     PriceEntryEditM->SetValue(order.price);
+    // A sell order shows Sell down in the sell colour, any other Buy in the buy colour; the
+    // dialog's ticket is never a docked view that loses the focus to another.
+    FActive = true;
+    const QString scheme = OrderEntryShared::SchemeName();
+    if (order.side == 1) {
+        sbtnSell->setChecked(true);
+        sbtnBuy->setChecked(false);
+        SetSellColor(OrderEntryShared::SchemeColour(scheme, "coSellColorBground", SellColor));
+    } else {
+        sbtnBuy->setChecked(true);
+        sbtnSell->setChecked(false);
+        SetBuyColor(OrderEntryShared::SchemeColour(scheme, "coBuyColorBground", BuyColor));
+    }
+    // Only the price, the stop values and the quantity change; the rest is shown as placed.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             SymComboBox, SymCheckBox, PriceCheckBox, QtyCheckBox, AccountEdit, AcctCheckBox,
+             GenerRadioGroup, ManuCheckBox, StopCheckBox, TypeComboBox, ActOrderCheckBox,
+             GTCheckBox, cbglv, cbstragegy, StartTimePicker, EndTimePicker, StartTimePickerTWAP,
+             EndTimePickerTWAP, rbTimeInteval, rbSlices, seTimeInteval, seSlices})
+        w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{ClearBtn, sbtnBuy, sbtnSell, GroupBtn,
+                                                      Btn_PreOrder, Btn_NextOrder})
+        w->hide();
     (focus == 1 ? static_cast<QWidget*>(QuantityEditM) : PriceEntryEditM)->setFocus();
 }

@@ -257,4 +257,5 @@ private:
     rt::TColor m_shownColor = rt::clNone;
     std::vector<TNotifyHandle> m_handles;
     TNotifyHandle m_spreadHandle;
+    QMetaObject::Connection m_pageChange;
 };

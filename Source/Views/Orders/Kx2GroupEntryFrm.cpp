@@ -195,6 +195,15 @@ TFrameKx2Base* TKx2GroupEntryFrm::Clone() {
     return view;
 }
 
+QList<rt::TAction*> TKx2GroupEntryFrm::GetActionList() {
+    if (m_keyActions.isEmpty())
+        m_keyActions = OrderEntryShared::MakeKeyActions(
+            this, QStringLiteral("Enter Group"),
+            {{"KeyNext", 812, "KeyNext", ""}, {"KeyPrev", 813, "KeyPrev", ""}},
+            [](rt::TAction*) {});
+    return m_keyActions;
+}
+
 void TKx2GroupEntryFrm::LoadSettings() {
     if (m_inited)
         return;
@@ -213,6 +222,8 @@ void TKx2GroupEntryFrm::LoadSettings() {
     if (GTDDateAmountLimit <= 0)
         GTDDateAmountLimit = 30;
     m_root = std::make_unique<TRootNode>(this);
+    // The Hong Kong stocks' table, asked for now so that the first symbol finds it loaded.
+    TSpreadCollection::GetInstance().GetSpreadTable(QStringLiteral("SPREAD_SEHK_1"));
     buildControls();
     ClearOptions();
     if (grYes(grClientApp("DisableManualOrder")))
@@ -308,6 +319,7 @@ void TKx2GroupEntryFrm::buildControls() {
     grid->addWidget(new QLabel(QStringLiteral("Code"), single), 0, 0);
     SymComboBox = new TSymbolHistoryEdit(single);
     SymComboBox->setObjectName(QStringLiteral("SymComboBox"));
+    SymComboBox->lineEdit()->setMaxLength(20);
     grid->addWidget(SymComboBox, 0, 1);
     lock(SymCheckBox, "SymCheckBox", 0);
     SymNamelbl = new QLabel(single);
@@ -326,6 +338,7 @@ void TKx2GroupEntryFrm::buildControls() {
     grid->addWidget(new QLabel(QStringLiteral("Account"), single), 3, 0);
     AccountEdit = new TAccountEdit(single);
     AccountEdit->setObjectName(QStringLiteral("AccountEdit"));
+    AccountEdit->setMaxLength(20);
     grid->addWidget(AccountEdit, 3, 1);
     lock(AcctCheckBox, "AcctCheckBox", 3);
     AcctNameLbl = new QLabel(single);
@@ -544,7 +557,8 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     d->addWidget(ActYearPicker, 1, 0);
     ActTimePicker = new QTimeEdit(ScheduleTabSheet);
     ActTimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    d->addWidget(ActTimePicker, 1, 1);
+    // Without the date the time takes its place.
+    d->addWidget(ActTimePicker, 1, TimeOrderNoDate ? 0 : 1);
     GTCheckBox = new QCheckBox(QStringLiteral("Remain good until ..."), ScheduleTabSheet);
     GTCheckBox->setObjectName(QStringLiteral("GTCheckBox"));
     d->addWidget(GTCheckBox, 2, 0, 1, 2);

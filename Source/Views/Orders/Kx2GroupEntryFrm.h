@@ -58,6 +58,8 @@ public:
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
     TFrameKx2Base* Clone() override;
+    // The main window's view-switching keys, listed under "Enter Group" and hidden.
+    QList<rt::TAction*> GetActionList() override;
 
     void LoadSettings();
     // The colour scheme on the controls and the grid, the side, neutral and inactive colours;
@@ -258,4 +260,5 @@ private:
     std::vector<TNotifyHandle> m_handles;
     TNotifyHandle m_spreadHandle;
     QMetaObject::Connection m_pageChange;
+    QList<rt::TAction*> m_keyActions;
 };

@@ -613,10 +613,11 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
         if (clamped != date)
             GTPicker->setDate(clamped);
     });
+    // A tab the user may not use is hidden and disabled, so that nothing on it is ever sent.
     if (!grEntitled("OEStopL") && !grEntitled("OEEnhancedStop"))
-        SelectionPageControl->setTabVisible(1, false);
+        SetOptionTabVisible(StopTabSheet, 1, false);
     if (!grEntitled("OETimeToSend") && GoodTillKeys.size() == 1)
-        SelectionPageControl->setTabVisible(2, false);
+        SetOptionTabVisible(ScheduleTabSheet, 2, false);
     TimeToSendEnabled = grEntitled("OETimeToSend");
     SetTimeToSendEnabled(TimeToSendEnabled);
     SetGoodTillEnabled(GoodTillKeys.size() > 1);
@@ -666,8 +667,10 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     t->addWidget(seTimeInteval, 1, 1);
     t->addWidget(rbSlices, 2, 0);
     t->addWidget(seSlices, 2, 1);
-    SelectionPageControl->setTabVisible(3, grEntitled("AlgoTabOrderEntry"));
-    SelectionPageControl->setTabVisible(4, grEntitled("TWAPTabOrderEntry"));
+    if (!grEntitled("AlgoTabOrderEntry"))
+        SetOptionTabVisible(AlgoTabSheet, 3, false);
+    if (!grEntitled("TWAPTabOrderEntry"))
+        SetOptionTabVisible(TWAPTabSheet, 4, false);
     m_pageChange = connect(SelectionPageControl, &QTabWidget::currentChanged, this,
                            &TKx2GroupEntryFrm::OptionPageChanged);
 }

@@ -1574,6 +1574,42 @@ TEST_F(GlobalGroupTicketFixture, GroupAlgoTabTakesThePresetAggressiveness) {
     }
 }
 
+// The option tabs follow the entitlements: without the enhanced stop the Stop tab offers the
+// four stop-loss types and no tolerance or trailing; without either stop, or the algorithms,
+// their tabs are gone and nothing of theirs reaches an order.
+TEST_F(GlobalGroupTicketFixture, GroupOptionTabsFollowTheEntitlements) {
+    struct Case {
+        QStringList withheld;
+        QStringList stopTypes;
+        bool stopTab, algoTab, twapTab;
+    } const cases[] = {
+        // Grants only add up within a session: each case withholds less than the one before.
+        {{"OEEnhancedStop", "OEStopL", "AlgoTabOrderEntry", "TWAPTabOrderEntry"}, {}, false,
+         false, false},
+        {{"OEEnhancedStop"}, {"StopLoss", "AutoTrigger", "UpTrigger", "DownTrigger"}, true, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withheld.join(u',').toStdString());
+        accounts.configure("");
+        QStringList codes = kTicketEntitlements;
+        for (const QString& code : c.withheld)
+            codes.removeAll(code);
+        accounts.env.session->grant(codes);
+        auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->StopTypeKeys, c.stopTypes);
+        EXPECT_EQ(g->TolerQtyEdit->isHidden(), !c.stopTypes.contains("EnhancedStop"));
+        EXPECT_EQ(g->TrailStopCheckBox->isHidden(), !c.stopTypes.contains("EnhancedStop"));
+        const bool shown[] = {c.stopTab, c.algoTab, c.twapTab};
+        const int tabs[] = {1, 3, 4};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(g->SelectionPageControl->isTabVisible(tabs[i]), shown[i]) << tabs[i];
+            EXPECT_EQ(g->SelectionPageControl->widget(tabs[i])->isEnabled(), shown[i]) << tabs[i];
+        }
+    }
+}
+
 // With GTDOrderFilterOption a good-till order is a plain limit order: the order type goes back
 // to Normal and is fixed, manual and activation are taken away, a stop only on the Hong Kong
 // exchanges and never an enhanced one; End of Today gives everything back, Enhanced Stop first.

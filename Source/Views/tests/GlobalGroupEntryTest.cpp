@@ -1740,6 +1740,8 @@ TEST_F(GlobalGroupTicketFixture, GroupChangeDialogShowsTheOrderInItsSidesColour)
     EXPECT_TRUE(g->PriceEntryEditM->isEnabled() && g->QuantityEditM->isEnabled() &&
                 g->StopPriceEdit->isEnabled());
     EXPECT_EQ(g->SelectionPageControl->currentIndex(), 1);
+    if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+        form->grab().save(QDir(dirName).filePath("group-change.png"));
     g->SelectionPageControl->setCurrentIndex(3);
     g->SelectionPageControl->setCurrentIndex(1);
     EXPECT_TRUE(g->StopCheckBox->isChecked());

@@ -359,6 +359,13 @@ void TKx2GroupEntryFrm::buildControls() {
     button(Btn_PreOrder, "Btn_PreOrder", "<<", single, buttons);
     button(Btn_NextOrder, "Btn_NextOrder", ">>", single, buttons);
     button(GroupBtn, "GroupBtn", "Strategy >>>", single, buttons);
+    // The one-glyph buttons take no more than their glyphs need, so that every caption of the
+    // row shows whole in the ticket's default width.
+    for (QPushButton* b : {sbtnBuy, sbtnSell, Btn_PreOrder, Btn_NextOrder})
+        b->setFixedWidth(std::max(36, b->fontMetrics().horizontalAdvance(b->text()) + 20));
+    for (QPushButton* b : {SubmitBtn, ClearBtn, GroupBtn})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+    buttons->setSpacing(4);
     grid->addLayout(buttons, 4, 0, 1, 4);
     SelectionPageControl = new QTabWidget(single);
     SelectionPageControl->setObjectName(QStringLiteral("SelectionPageControl"));

@@ -1610,6 +1610,21 @@ TEST_F(GlobalGroupTicketFixture, GroupOptionTabsFollowTheEntitlements) {
     }
 }
 
+// At its default size the ticket shows every caption of its button row whole.
+TEST_F(GlobalGroupTicketFixture, GroupButtonRowFitsTheDefaultSize) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    g->resize(g->GetDefaultSize().size());
+    QCoreApplication::processEvents();
+    for (QPushButton* b : {g->sbtnBuy, g->sbtnSell, g->SubmitBtn, g->ClearBtn, g->Btn_PreOrder,
+                           g->Btn_NextOrder, g->GroupBtn}) {
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8);
+        EXPECT_LE(b->geometry().right(), g->width());
+    }
+}
+
 // With GTDOrderFilterOption a good-till order is a plain limit order: the order type goes back
 // to Normal and is fixed, manual and activation are taken away, a stop only on the Hong Kong
 // exchanges and never an enhanced one; End of Today gives everything back, Enhanced Stop first.

@@ -367,6 +367,12 @@ void TKx2GroupEntryFrm::buildControls() {
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
     buttons->setSpacing(4);
     grid->addLayout(buttons, 4, 0, 1, 4);
+    // The entries and the names beside them share the width, so that a name shows whole
+    // beside an entry of the ticket's default width.
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 2);
+    for (QLabel* name : {SymNamelbl, AcctNameLbl})
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     SelectionPageControl = new QTabWidget(single);
     SelectionPageControl->setObjectName(QStringLiteral("SelectionPageControl"));
     grid->addWidget(SelectionPageControl, 5, 0, 1, 4);

@@ -1610,13 +1610,21 @@ TEST_F(GlobalGroupTicketFixture, GroupOptionTabsFollowTheEntitlements) {
     }
 }
 
-// At its default size the ticket shows every caption of its button row whole.
-TEST_F(GlobalGroupTicketFixture, GroupButtonRowFitsTheDefaultSize) {
+// At its default size the ticket shows every caption of its button row whole, and the names
+// of the symbol and the account beside their entries.
+TEST_F(GlobalGroupTicketFixture, GroupButtonRowAndNamesFitTheDefaultSize) {
     setUpWith("");
     auto g = open<TKx2GroupEntryFrm>("GroupEntry");
     ASSERT_TRUE(g);
     g->resize(g->GetDefaultSize().size());
+    g->SetAccount("A1");
+    g->SymNamelbl->setText("HARBOUR BANK HLDGS");
     QCoreApplication::processEvents();
+    for (QLabel* name : {g->SymNamelbl, g->AcctNameLbl}) {
+        SCOPED_TRACE(name->text().toStdString());
+        EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->text()));
+        EXPECT_LE(name->geometry().right(), g->width());
+    }
     for (QPushButton* b : {g->sbtnBuy, g->sbtnSell, g->SubmitBtn, g->ClearBtn, g->Btn_PreOrder,
                            g->Btn_NextOrder, g->GroupBtn}) {
         SCOPED_TRACE(b->text().toStdString());

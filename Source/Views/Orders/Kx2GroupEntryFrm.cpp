@@ -2314,5 +2314,12 @@ void TKx2GroupEntryFrm::LoadOrderForChange(const TzubOrder& order, int focus) {
     for (QWidget* w : std::initializer_list<QWidget*>{ClearBtn, sbtnBuy, sbtnSell, GroupBtn,
                                                       Btn_PreOrder, Btn_NextOrder})
         w->hide();
-    (focus == 1 ? static_cast<QWidget*>(QuantityEditM) : PriceEntryEditM)->setFocus();
+    // A VWAP or TWAP order has no limit price to change.
+    if (currentTab() == 3 || currentTab() == 4) {
+        PriceEntryEditM->setEnabled(false);
+        PriceCheckBox->setEnabled(false);
+    }
+    (focus == 1 || !PriceEntryEditM->isEnabled() ? static_cast<QWidget*>(QuantityEditM)
+                                                 : PriceEntryEditM)
+        ->setFocus();
 }

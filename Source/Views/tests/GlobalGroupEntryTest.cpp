@@ -1775,6 +1775,23 @@ TEST_F(GlobalGroupTicketFixture, GroupChangeDialogShowsTheOrderInItsSidesColour)
     EXPECT_EQ(changed.zubOrderNo, "GR1");
     EXPECT_EQ(changed.qty, 600);
     EXPECT_DOUBLE_EQ(changed.price1, 62.5);
+    // A TWAP buy: on its tab in the buy colour, its schedule and its price fixed.
+    TzubOrder twap;
+    twap.symbol = "00005";
+    twap.account = "A1";
+    twap.side = 0;
+    twap.qty = 800;
+    twap.algoCommand = "TWAP:ACTTIME=100000,ENDTime=110000,TYPE=1,COUNTER=5";
+    twap.flags1 = 0x18000001;
+    std::unique_ptr<TChangeGroupOrderForm> algo(
+        TChangeGroupOrderForm::MakeForOrder(twap, 0, false, nullptr));
+    TKx2GroupEntryFrm* t = algo->FGroupEntry;
+    EXPECT_EQ(t->SelectionPageControl->currentIndex(), 4);
+    EXPECT_EQ(t->seSlices->value(), 5);
+    EXPECT_TRUE(t->sbtnBuy->isChecked());
+    EXPECT_EQ(t->ShownColor(), rt::TColor(16761024));
+    EXPECT_FALSE(t->PriceEntryEditM->isEnabled() || t->StartTimePickerTWAP->isEnabled() ||
+                 t->seSlices->isEnabled());
     config.StoreIniValue("Preference", "Color", "");
 }
 

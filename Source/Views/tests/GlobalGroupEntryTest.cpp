@@ -157,6 +157,17 @@ protected:
         return {};
     }
     static quint32 word(const QString& line, int tag) { return field(line, tag).toUInt(); }
+    // A group ticket's TWAP order of A1 for 800 00005 in five slices from 10:00 to 11:00.
+    static std::unique_ptr<TzubOrder> twapBySlices(int side) {
+        auto twap = std::make_unique<TzubOrder>();
+        twap->symbol = "00005";
+        twap->account = "A1";
+        twap->side = side;
+        twap->qty = 800;
+        twap->algoCommand = "TWAP:ACTTIME=100000,ENDTime=110000,TYPE=1,COUNTER=5";
+        twap->flags1 = 0x18000001;
+        return twap;
+    }
     QStringList adds() const {
         QStringList out;
         for (const QString& line : sent)
@@ -1346,15 +1357,9 @@ TEST_F(GlobalGroupTicketFixture, GroupRowsInsertGoBackAndCopyATwapOrder) {
     EXPECT_TRUE(dialogs.texts().contains("Please fill all order first"));
 
     // A copied TWAP order comes back on its tab with its times and slices.
-    TzubOrder twap;
-    twap.symbol = "00005";
-    twap.account = "A1";
-    twap.side = 1;
-    twap.qty = 800;
-    twap.algoCommand = "TWAP:ACTTIME=100000,ENDTime=110000,TYPE=1,COUNTER=5";
-    twap.flags1 = 0x18000001;
+    const auto twap = twapBySlices(1);
     g->AddActionExecute();
-    g->CopyOrder(twap);
+    g->CopyOrder(*twap);
     EXPECT_EQ(g->SelectionPageControl->currentIndex(), 4);
     EXPECT_EQ(g->StartTimePickerTWAP->time(), QTime(10, 0));
     EXPECT_EQ(g->EndTimePickerTWAP->time(), QTime(11, 0));
@@ -1776,15 +1781,9 @@ TEST_F(GlobalGroupTicketFixture, GroupChangeDialogShowsTheOrderInItsSidesColour)
     EXPECT_EQ(changed.qty, 600);
     EXPECT_DOUBLE_EQ(changed.price1, 62.5);
     // A TWAP buy: on its tab in the buy colour, its schedule and its price fixed.
-    TzubOrder twap;
-    twap.symbol = "00005";
-    twap.account = "A1";
-    twap.side = 0;
-    twap.qty = 800;
-    twap.algoCommand = "TWAP:ACTTIME=100000,ENDTime=110000,TYPE=1,COUNTER=5";
-    twap.flags1 = 0x18000001;
+    const auto twap = twapBySlices(0);
     std::unique_ptr<TChangeGroupOrderForm> algo(
-        TChangeGroupOrderForm::MakeForOrder(twap, 0, false, nullptr));
+        TChangeGroupOrderForm::MakeForOrder(*twap, 0, false, nullptr));
     TKx2GroupEntryFrm* t = algo->FGroupEntry;
     EXPECT_EQ(t->SelectionPageControl->currentIndex(), 4);
     EXPECT_EQ(t->seSlices->value(), 5);

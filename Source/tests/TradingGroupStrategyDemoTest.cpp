@@ -73,6 +73,8 @@ TEST_P(GroupStrategyDemoTest, AnOcoStrategySurvivesItsFileAndOneFillCancelsTheOt
                               .arg(login.questions());
         }
         if (g && failure.isEmpty()) {
+            kx2startup::renderIfAsked(g->window(),
+                                      QStringLiteral("group-entry-") + QString::fromLatin1(GetParam()));
             QTest::mouseClick(g->GroupBtn, Qt::LeftButton);
             g->SelectStrategyType(QStringLiteral("OCO"));
             QTest::mouseClick(g->SaveBtn, Qt::LeftButton);

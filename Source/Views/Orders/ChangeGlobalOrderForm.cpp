@@ -268,6 +268,7 @@ TChangeGroupOrderForm::TChangeGroupOrderForm(QWidget* owner) : QDialog(owner) {
     layout->setContentsMargins(0, 0, 0, 0);
     FGroupEntry = new TKx2GroupEntryFrm(this);
     FGroupEntry->LoadSettings();
+    FGroupEntry->LoadColors();
     layout->addWidget(FGroupEntry);
     auto* cancel = new QPushButton(QStringLiteral("Cancel Order"), this);
     cancel->setObjectName(QStringLiteral("btnCancelOrder"));

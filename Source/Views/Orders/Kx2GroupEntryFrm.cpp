@@ -1,5 +1,6 @@
 #include "Kx2GroupEntryFrm.h"
 
+#include "AccountModel.h"
 #include "AcctEdit.h"
 #include "DataProcessor.h"
 #include "EntrySettings.h"
@@ -21,6 +22,7 @@
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "iAccountModel.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubLog.h"
@@ -151,12 +153,17 @@ TFrameKx2Base* TKx2GroupEntryFrm::Clone() {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         return !service || service->CheckStopPrice(sender, order);
     };
+    // A new ticket shows the neutral colour until it is first activated.
+    view->paintColour(view->NeutralColor);
+    view->UpdateQtySizes();
     view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
     view->m_handles.push_back(TGlobalSelection::GetInstance().ListenChannel(
         QStringLiteral("10"),
         [view](TObjectRef, TObjectRef) {
-            if (!EntrySettings::preferenceOn(QStringLiteral("AcctIndependent")))
-                view->SetAccount(TGlobalSelection::GetInstance().getValue(10));
+            const QString account = TGlobalSelection::GetInstance().getValue(10);
+            if (account != view->m_lastAccount &&
+                !EntrySettings::preferenceOn(QStringLiteral("AcctIndependent")))
+                view->SetAccount(account);
         },
         view));
     TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
@@ -168,15 +175,33 @@ TFrameKx2Base* TKx2GroupEntryFrm::Clone() {
         },
         view));
     view->m_handles.push_back(hub->ListenChannel(
-        kx2cid::ORDERENTRYPREF,
-        [view](TObjectRef, TObjectRef) {
-            view->ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
-            view->ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
-        },
+        kx2cid::ORDERENTRYPREF, [view](TObjectRef, TObjectRef) { view->LoadEntryPreferences(); },
         view));
+    view->m_handles.push_back(hub->ListenChannel(
+        kx2cid::QTYSIZEUPDATE, [view](TObjectRef, TObjectRef) { view->UpdateQtySizes(); }, view));
+    // The account's name may come after the account was typed.
+    const auto nameAgain = [view](TObjectRef e, TObjectRef) {
+        const TAccount* account = e.as<TAccount>();
+        const QString shown = view->AccountEdit->text().trimmed();
+        if (!account || account->AccountID == shown)
+            view->AcctNameLbl->setText(OrderEntryShared::AccountDisplayName(shown));
+    };
+    view->m_handles.push_back(hub->ListenChannel(kx2cid::ACCTENCODINGUPDATE, nameAgain, view));
+    if (TAccountModel* accounts = TAccountModel::GetInstance())
+        view->m_handles.push_back(
+            accounts->ListenChannel(QStringLiteral(CID_CUSTOMQUERYEND), nameAgain, view));
     view->m_handles.push_back(hub->ListenChannel(
         kx2cid::COLORUPDATE, [view](TObjectRef, TObjectRef) { view->LoadColors(); }, view));
     return view;
+}
+
+QList<rt::TAction*> TKx2GroupEntryFrm::GetActionList() {
+    if (m_keyActions.isEmpty())
+        m_keyActions = OrderEntryShared::MakeKeyActions(
+            this, QStringLiteral("Enter Group"),
+            {{"KeyNext", 812, "KeyNext", ""}, {"KeyPrev", 813, "KeyPrev", ""}},
+            [](rt::TAction*) {});
+    return m_keyActions;
 }
 
 void TKx2GroupEntryFrm::LoadSettings() {
@@ -186,17 +211,93 @@ void TKx2GroupEntryFrm::LoadSettings() {
     TimeOrderNoDate = grYes(grClientApp("TimeOrderNoDate"));
     DisableEntryInacColor = grYes(grClientApp("DisableEntryInacColor"));
     SingleOrderEntry = grYes(grClientApp("SingleOrderEntry"));
-    ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
-    ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
-    SymbolNameLanguage = EntrySettings::preference(QStringLiteral("SymbolNameLanguage")).trimmed();
+    GTDOrderFilterOption = grYes(grClientApp("GTDOrderFilterOption"));
+    // The preset level: 1 to 5; empty, not a number or above 5 is none.
+    AggressiveLevel = rt::StrToIntDef(grClientApp("AlgoExecutionMode").trimmed(), 0);
+    if (AggressiveLevel < 1 || AggressiveLevel > 5)
+        AggressiveLevel = 0;
+    LoadEntryPreferences();
     GTDDateAmountLimit =
         rt::StrToIntDef(EntrySettings::preference(QStringLiteral("GTDDateAmountLimit")), 30);
     if (GTDDateAmountLimit <= 0)
         GTDDateAmountLimit = 30;
     m_root = std::make_unique<TRootNode>(this);
+    // The Hong Kong stocks' table, asked for now so that the first symbol finds it loaded.
+    TSpreadCollection::GetInstance().GetSpreadTable(QStringLiteral("SPREAD_SEHK_1"));
     buildControls();
     ClearOptions();
+    if (grYes(grClientApp("DisableManualOrder")))
+        SetManualOrderHidden(true);
+    // An internet client enters for its own account, unless it is a master user; the manual
+    // box is not theirs.
+    TKx2ApplicationProfile& app = TKx2ApplicationProfile::GetInstance();
+    if (app.Mode == 1) {
+        SetManualOrderHidden(true);
+        SetAccountFixed(!app.GetIsMasterLogin());
+    } else {
+        SetAccountFixed(false);
+    }
+    // A desk supervisor whose accounts load on demand does not lock one.
+    if (app.Mode == 0 && grEntitled("SupervisorMode") &&
+        !grClientApp("LoadOnDemand").trimmed().startsWith(u'N', Qt::CaseInsensitive))
+        AcctCheckBox->setVisible(false);
     setCaptionText();
+}
+
+void TKx2GroupEntryFrm::LoadEntryPreferences() {
+    ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
+    ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
+    // QtyThousandPeriod and OrderEntryFocus are read where they are used.
+    SymbolNameLanguage = EntrySettings::preference(QStringLiteral("SymbolNameLanguage")).trimmed();
+}
+
+void TKx2GroupEntryFrm::UpdateQtySizes() {
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* statics = Symbol().isEmpty() || !manager ? nullptr
+                                                       : manager->SymbolOfStatic(Symbol(), true);
+    // Without a symbol the edits keep no largest quantity of their own: a copied quantity is
+    // clamped only at 2,100,000,000 until a symbol brings its limit.
+    if (!statics) {
+        QuantityEditM->SetLotSize(1);
+        return;
+    }
+    QuantityEditM->SetLotSize(std::max(1, rt::StrToIntDef(statics->getValue(24).trimmed(), 1)));
+    applyMaxQuantity(statics);
+}
+
+// The symbol's largest quantity bounds the quantity and the tolerance under
+// AutoRoundDownMaxQty (on unless set otherwise).
+void TKx2GroupEntryFrm::applyMaxQuantity(TsubItem* item) {
+    if (!EntrySettings::preference(QStringLiteral("AutoRoundDownMaxQty")).trimmed().isEmpty() &&
+        !EntrySettings::preferenceOn(QStringLiteral("AutoRoundDownMaxQty")))
+        return;
+    const int most = OrderEntryShared::MaxOrderQuantity(item);
+    QuantityEditM->SetMaxValue(most);
+    TolerQtyEdit->SetMaxValue(most);
+}
+
+void TKx2GroupEntryFrm::SetAggressiveLevel(int level) {
+    AggressiveLevel = level;
+    const bool preset = level >= 1 && level <= cbglv->count();
+    cbglv->setCurrentIndex(preset ? level - 1 : 0);
+    cbglv->setEnabled(!preset);
+}
+
+void TKx2GroupEntryFrm::SetManualOrderHidden(bool on) {
+    if (on)
+        ManuCheckBox->setChecked(false);
+    ManuCheckBox->setVisible(!on);
+}
+
+void TKx2GroupEntryFrm::SetAccountFixed(bool on) {
+    AccountFixed = on;
+    if (on) {
+        AcctCheckBox->setEnabled(false);
+        AccountEdit->setEnabled(false);
+    } else {
+        AcctCheckBox->setEnabled(true);
+        AccountEdit->setEnabled(!AcctCheckBox->isChecked());
+    }
 }
 
 void TKx2GroupEntryFrm::buildControls() {
@@ -218,6 +319,7 @@ void TKx2GroupEntryFrm::buildControls() {
     grid->addWidget(new QLabel(QStringLiteral("Code"), single), 0, 0);
     SymComboBox = new TSymbolHistoryEdit(single);
     SymComboBox->setObjectName(QStringLiteral("SymComboBox"));
+    SymComboBox->lineEdit()->setMaxLength(20);
     grid->addWidget(SymComboBox, 0, 1);
     lock(SymCheckBox, "SymCheckBox", 0);
     SymNamelbl = new QLabel(single);
@@ -236,6 +338,7 @@ void TKx2GroupEntryFrm::buildControls() {
     grid->addWidget(new QLabel(QStringLiteral("Account"), single), 3, 0);
     AccountEdit = new TAccountEdit(single);
     AccountEdit->setObjectName(QStringLiteral("AccountEdit"));
+    AccountEdit->setMaxLength(20);
     grid->addWidget(AccountEdit, 3, 1);
     lock(AcctCheckBox, "AcctCheckBox", 3);
     AcctNameLbl = new QLabel(single);
@@ -256,7 +359,20 @@ void TKx2GroupEntryFrm::buildControls() {
     button(Btn_PreOrder, "Btn_PreOrder", "<<", single, buttons);
     button(Btn_NextOrder, "Btn_NextOrder", ">>", single, buttons);
     button(GroupBtn, "GroupBtn", "Strategy >>>", single, buttons);
+    // The one-glyph buttons take no more than their glyphs need, so that every caption of the
+    // row shows whole in the ticket's default width.
+    for (QPushButton* b : {sbtnBuy, sbtnSell, Btn_PreOrder, Btn_NextOrder})
+        b->setFixedWidth(std::max(36, b->fontMetrics().horizontalAdvance(b->text()) + 20));
+    for (QPushButton* b : {SubmitBtn, ClearBtn, GroupBtn})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+    buttons->setSpacing(4);
     grid->addLayout(buttons, 4, 0, 1, 4);
+    // The entries and the names beside them share the width, so that a name shows whole
+    // beside an entry of the ticket's default width.
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 2);
+    for (QLabel* name : {SymNamelbl, AcctNameLbl})
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     SelectionPageControl = new QTabWidget(single);
     SelectionPageControl->setObjectName(QStringLiteral("SelectionPageControl"));
     grid->addWidget(SelectionPageControl, 5, 0, 1, 4);
@@ -380,8 +496,10 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     ManuCheckBox = new QCheckBox(QStringLiteral("Manual Order"), GeneralTabSheet);
     ManuCheckBox->setObjectName(QStringLiteral("ManuCheckBox"));
     g->addWidget(ManuCheckBox, 0, 0);
-    GenerRadioGroup = new QComboBox(GeneralTabSheet);
+    GenerRadioGroup = new rt::TRadioGroup(GeneralTabSheet);
     GenerRadioGroup->setObjectName(QStringLiteral("GenerRadioGroup"));
+    // Normal and up to four entitled types: three columns keep them in two rows.
+    GenerRadioGroup->setColumns(3);
     g->addWidget(GenerRadioGroup, 1, 0);
     OrderTypeKeys << QStringLiteral("Normal");
     GenerRadioGroup->addItem(QStringLiteral("Normal"));
@@ -393,6 +511,8 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
             OrderTypeKeys << QString::fromLatin1(types[i].first);
             GenerRadioGroup->addItem(QString::fromLatin1(captions[i]));
         }
+    GenerRadioGroup->setCurrentIndex(0);
+    g->setRowStretch(2, 1);
     // Stop.
     QGridLayout* s = page(StopTabSheet, "StopTabSheet", "Stop");
     StopCheckBox = new QCheckBox(QStringLiteral("Stop Order"), StopTabSheet);
@@ -410,11 +530,13 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
             TypeComboBox->addItem(QString::fromLatin1(c));
         }
     }
-    s->addWidget(new QLabel(QStringLiteral("Stop"), StopTabSheet), 1, 0);
+    StopLbl = new QLabel(QStringLiteral("Stop"), StopTabSheet);
+    s->addWidget(StopLbl, 1, 0);
     StopPriceEdit = new TPriceEntryEdit(StopTabSheet);
     StopPriceEdit->setObjectName(QStringLiteral("StopPriceEdit"));
     s->addWidget(StopPriceEdit, 1, 1);
-    s->addWidget(new QLabel(QStringLiteral("Toler"), StopTabSheet), 2, 0);
+    TolerLbl = new QLabel(QStringLiteral("Toler"), StopTabSheet);
+    s->addWidget(TolerLbl, 2, 0);
     TolerQtyEdit = new TQuantityEdit(StopTabSheet);
     TolerQtyEdit->setObjectName(QStringLiteral("TolerQtyEdit"));
     TolerQtyEdit->SetLotSize(1);
@@ -422,44 +544,21 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     TrailStopCheckBox = new QCheckBox(QStringLiteral("Trailing Stop"), StopTabSheet);
     TrailStopCheckBox->setObjectName(QStringLiteral("TrailStopCheckBox"));
     s->addWidget(TrailStopCheckBox, 3, 0);
+    StepLbl = new QLabel(QStringLiteral("Step"), StopTabSheet);
+    s->addWidget(StepLbl, 3, 1);
     StepPriceEdit = new TPriceEntryEdit(StopTabSheet);
     StepPriceEdit->setObjectName(QStringLiteral("StepPriceEdit"));
-    s->addWidget(StepPriceEdit, 3, 1);
-    connect(StopCheckBox, &QCheckBox::clicked, this, [this](bool on) {
-        TypeComboBox->setEnabled(on);
-        StopPriceEdit->setEnabled(on);
-        if (on)
-            return TypeComboBoxChange();
-        TolerQtyEdit->setEnabled(false);
-        TrailStopCheckBox->setEnabled(false);
-        TrailStopCheckBox->setChecked(false);
-        StepPriceEdit->setEnabled(false);
-        StopPriceEdit->SetValue(0);
-        TolerQtyEdit->SetValue(0);
-        StepPriceEdit->SetValue(0);
-        if (key(OrderTypeKeys, GenerRadioGroup) != QLatin1String("AO")) {
-            PriceCheckBox->setEnabled(true);
-            PriceEntryEditM->setEnabled(!PriceCheckBox->isChecked());
-        }
-    });
+    s->addWidget(StepPriceEdit, 3, 2);
+    showEnhancedStopFields(grEntitled("OEEnhancedStop"));
+    connect(StopCheckBox, &QCheckBox::clicked, this, &TKx2GroupEntryFrm::StopCheckBoxClick);
     connect(TypeComboBox, &QComboBox::currentIndexChanged, this,
             [this] { if (StopCheckBox->isChecked()) TypeComboBoxChange(); });
     connect(TrailStopCheckBox, &QCheckBox::toggled, StepPriceEdit, &QWidget::setEnabled);
     // The enhanced stop's limit follows its stop price and tolerance.
     connect(StopPriceEdit, &QLineEdit::textEdited, this, [this] { CalcLimitByStop(); });
     connect(TolerQtyEdit, &QLineEdit::textChanged, this, [this] { CalcLimitByStop(); });
-    connect(GenerRadioGroup, &QComboBox::currentIndexChanged, this, [this] {
-        if (key(OrderTypeKeys, GenerRadioGroup) == QLatin1String("AO")) {
-            PriceEntryEditM->SetValue(0);
-            PriceCheckBox->setChecked(false);
-            PriceCheckBox->setEnabled(false);
-            PriceEntryEditM->setEnabled(false);
-        } else if (!(StopCheckBox->isChecked() &&
-                     key(StopTypeKeys, TypeComboBox) == QLatin1String("EnhancedStop"))) {
-            PriceCheckBox->setEnabled(true);
-            PriceEntryEditM->setEnabled(!PriceCheckBox->isChecked());
-        }
-    });
+    connect(GenerRadioGroup, &rt::TRadioGroup::currentIndexChanged, this,
+            &TKx2GroupEntryFrm::orderTypeChosen);
     // Schedule.
     QGridLayout* d = page(ScheduleTabSheet, "ScheduleTabSheet", "Schedule");
     ActOrderCheckBox = new QCheckBox(QStringLiteral("Activate order at ..."), ScheduleTabSheet);
@@ -471,7 +570,8 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     d->addWidget(ActYearPicker, 1, 0);
     ActTimePicker = new QTimeEdit(ScheduleTabSheet);
     ActTimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    d->addWidget(ActTimePicker, 1, 1);
+    // Without the date the time takes its place.
+    d->addWidget(ActTimePicker, 1, TimeOrderNoDate ? 0 : 1);
     GTCheckBox = new QCheckBox(QStringLiteral("Remain good until ..."), ScheduleTabSheet);
     GTCheckBox->setObjectName(QStringLiteral("GTCheckBox"));
     d->addWidget(GTCheckBox, 2, 0, 1, 2);
@@ -485,11 +585,14 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     GTPicker = new QDateEdit(ScheduleTabSheet);
     GTPicker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     d->addWidget(GTPicker, 3, 1);
+    // The date only where it is sent; the change dialog keeps the date as it set it.
     connect(ActOrderCheckBox, &QCheckBox::toggled, this, [this](bool on) {
-        ActYearPicker->setEnabled(on);
-        ActTimePicker->setEnabled(on);
-        if (!InChangeDialog)
+        if (!InChangeDialog) {
+            ActYearPicker->setVisible(TimeToSendEnabled && !TimeOrderNoDate);
+            ActYearPicker->setEnabled(on);
             ActYearPicker->setDate(today());
+        }
+        ActTimePicker->setEnabled(on);
         ActTimePicker->setTime(rt::Clock::now().time());
     });
     auto goodTillType = [this] {
@@ -499,6 +602,7 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
         GTPicker->setEnabled(k == QLatin1String("GTD"));
         GTPicker->setDate(k == QLatin1String("GTW") ? OrderEntryShared::ComingFriday(today())
                                                     : today());
+        ApplyGoodTillFilter();
     };
     connect(GTCheckBox, &QCheckBox::toggled, this, [this, goodTillType](bool on) {
         GTTypeComboBox->setEnabled(on);
@@ -507,7 +611,9 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
             GTPicker->setDate(today());
             goodTillType();
         } else {
+            const QSignalBlocker quiet(GTTypeComboBox);
             GTTypeComboBox->setCurrentIndex(0);
+            ApplyGoodTillFilter();
         }
     });
     connect(GTTypeComboBox, &QComboBox::currentIndexChanged, this, goodTillType);
@@ -520,10 +626,11 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
         if (clamped != date)
             GTPicker->setDate(clamped);
     });
+    // A tab the user may not use is hidden and disabled, so that nothing on it is ever sent.
     if (!grEntitled("OEStopL") && !grEntitled("OEEnhancedStop"))
-        SelectionPageControl->setTabVisible(1, false);
+        SetOptionTabVisible(StopTabSheet, 1, false);
     if (!grEntitled("OETimeToSend") && GoodTillKeys.size() == 1)
-        SelectionPageControl->setTabVisible(2, false);
+        SetOptionTabVisible(ScheduleTabSheet, 2, false);
     TimeToSendEnabled = grEntitled("OETimeToSend");
     SetTimeToSendEnabled(TimeToSendEnabled);
     SetGoodTillEnabled(GoodTillKeys.size() > 1);
@@ -548,10 +655,13 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     EndTimePicker = new QTimeEdit(AlgoTabSheet);
     EndTimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     a->addWidget(EndTimePicker, 3, 1);
+    // A level chosen with no strategy takes the only one there is; choosing the strategy puts
+    // the preset level back.
     connect(cbglv, &QComboBox::activated, this, [this] {
         if (cbstragegy->currentIndex() < 0)
             cbstragegy->setCurrentIndex(0);
     });
+    connect(cbstragegy, &QComboBox::activated, this, [this] { SetAggressiveLevel(AggressiveLevel); });
     // TWAP.
     QGridLayout* t = page(TWAPTabSheet, "TWAPTabSheet", "TWAP");
     StartTimePickerTWAP = new QTimeEdit(TWAPTabSheet);
@@ -570,10 +680,12 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     t->addWidget(seTimeInteval, 1, 1);
     t->addWidget(rbSlices, 2, 0);
     t->addWidget(seSlices, 2, 1);
-    SelectionPageControl->setTabVisible(3, grEntitled("AlgoTabOrderEntry"));
-    SelectionPageControl->setTabVisible(4, grEntitled("TWAPTabOrderEntry"));
-    connect(SelectionPageControl, &QTabWidget::currentChanged, this,
-            &TKx2GroupEntryFrm::OptionPageChanged);
+    if (!grEntitled("AlgoTabOrderEntry"))
+        SetOptionTabVisible(AlgoTabSheet, 3, false);
+    if (!grEntitled("TWAPTabOrderEntry"))
+        SetOptionTabVisible(TWAPTabSheet, 4, false);
+    m_pageChange = connect(SelectionPageControl, &QTabWidget::currentChanged, this,
+                           &TKx2GroupEntryFrm::OptionPageChanged);
 }
 
 void TKx2GroupEntryFrm::buildStrategyPage() {
@@ -656,6 +768,15 @@ void TKx2GroupEntryFrm::selectKey(const QStringList& keys, QComboBox* box, const
     box->setCurrentIndex(std::max(0, int(keys.indexOf(k))));
 }
 
+QString TKx2GroupEntryFrm::key(const QStringList& keys, const rt::TRadioGroup* group) const {
+    return keys.value(group->currentIndex());
+}
+
+void TKx2GroupEntryFrm::selectKey(const QStringList& keys, rt::TRadioGroup* group,
+                                  const QString& k) {
+    group->setCurrentIndex(std::max(0, int(keys.indexOf(k))));
+}
+
 int TKx2GroupEntryFrm::currentTab() const {
     return SelectionPageControl->currentIndex();
 }
@@ -681,12 +802,7 @@ void TKx2GroupEntryFrm::symbolData(void* item) {
         return;
     SymNamelbl->setText(OrderEntryShared::SymbolName(m_item, SymbolNameLanguage));
     QuantityEditM->SetLotSize(std::max(1, rt::StrToIntDef(m_item->getValue(24).trimmed(), 1)));
-    if (EntrySettings::preference(QStringLiteral("AutoRoundDownMaxQty")).trimmed().isEmpty() ||
-        EntrySettings::preferenceOn(QStringLiteral("AutoRoundDownMaxQty"))) {
-        const int most = OrderEntryShared::MaxOrderQuantity(m_item);
-        QuantityEditM->SetMaxValue(most);
-        TolerQtyEdit->SetMaxValue(most);
-    }
+    applyMaxQuantity(m_item);
     const int denominator = OrderEntryShared::BondDenominator(
         m_item, OrderEntryShared::PreferenceInt("BondPriceDenominator", -1));
     for (TPriceEntryEdit* edit : {PriceEntryEditM, StopPriceEdit}) {
@@ -696,6 +812,7 @@ void TKx2GroupEntryFrm::symbolData(void* item) {
     }
     takeSpreadTable(m_item->getValue(73).trimmed());
     m_item->DeleteOnData(this, &TKx2GroupEntryFrm::symbolData);
+    ApplyGoodTillFilter();
 }
 
 void TKx2GroupEntryFrm::takeSpreadTable(const QString& tableId) {
@@ -767,6 +884,96 @@ void TKx2GroupEntryFrm::SetQuantity(double qty) {
 
 // --- option rules ---
 
+void TKx2GroupEntryFrm::StopCheckBoxClick() {
+    const bool on = StopCheckBox->isChecked();
+    TypeComboBox->setEnabled(on);
+    StopPriceEdit->setEnabled(on);
+    StopLbl->setEnabled(on);
+    if (on)
+        return TypeComboBoxChange();
+    TolerQtyEdit->setEnabled(false);
+    TrailStopCheckBox->setEnabled(false);
+    TrailStopCheckBox->setChecked(false);
+    StepPriceEdit->setEnabled(false);
+    StopPriceEdit->SetValue(0);
+    TolerQtyEdit->SetValue(0);
+    StepPriceEdit->SetValue(0);
+    if (key(OrderTypeKeys, GenerRadioGroup) != QLatin1String("AO")) {
+        PriceCheckBox->setEnabled(true);
+        PriceEntryEditM->setEnabled(!PriceCheckBox->isChecked());
+    }
+}
+
+void TKx2GroupEntryFrm::showEnhancedStopFields(bool on) {
+    for (QWidget* w : {static_cast<QWidget*>(TolerLbl), static_cast<QWidget*>(TolerQtyEdit),
+                       static_cast<QWidget*>(TrailStopCheckBox), static_cast<QWidget*>(StepLbl),
+                       static_cast<QWidget*>(StepPriceEdit)})
+        w->setVisible(on);
+}
+
+void TKx2GroupEntryFrm::ApplyGoodTillFilter() {
+    if (!GTDOrderFilterOption || !m_item || m_item->state == 0)
+        return;
+    const QString stopType = key(StopTypeKeys, TypeComboBox);
+    const QString enhanced = QStringLiteral("EnhancedStop");
+    const bool hadEnhanced = !StopTypeKeys.isEmpty() && StopTypeKeys.first() == enhanced;
+    {
+        const QSignalBlocker quiet(TypeComboBox);
+        if (GTTypeComboBox->currentIndex() > 0) {
+            // A good-till order stays a plain limit order; a stop only on the Hong Kong
+            // exchanges, and never an enhanced one.
+            GenerRadioGroup->setCurrentIndex(0);
+            GenerRadioGroup->setEnabled(false);
+            for (QCheckBox* box : {ManuCheckBox, TrailStopCheckBox, ActOrderCheckBox}) {
+                box->setChecked(false);
+                box->setEnabled(false);
+            }
+            const QString exchange = m_item->getValue(20).trimmed();
+            if (exchange != QLatin1String("SEHK") && exchange != QLatin1String("HKFE")) {
+                if (StopCheckBox->isChecked()) {
+                    StopCheckBox->setChecked(false);
+                    StopCheckBoxClick();
+                }
+                StopCheckBox->setEnabled(false);
+            } else if (!InChangeDialog) {
+                StopCheckBox->setEnabled(true);
+            }
+            if (hadEnhanced) {
+                StopTypeKeys.removeFirst();
+                TypeComboBox->removeItem(0);
+            }
+            showEnhancedStopFields(false);
+        } else if (!InChangeDialog) {
+            GenerRadioGroup->setEnabled(true);
+            for (QCheckBox* box : {ManuCheckBox, TrailStopCheckBox, ActOrderCheckBox, StopCheckBox})
+                box->setEnabled(true);
+            if (!hadEnhanced && grEntitled("OEEnhancedStop")) {
+                StopTypeKeys.prepend(enhanced);
+                TypeComboBox->insertItem(0, QStringLiteral("Enhanced Stop"));
+                showEnhancedStopFields(true);
+            }
+        }
+        TypeComboBox->setCurrentIndex(std::max(0, int(StopTypeKeys.indexOf(stopType))));
+    }
+    // The enabling follows the stop type now chosen; the prices typed stay.
+    applyStopAndTypeRules();
+}
+
+// Auction takes the price away; any other type gives it back, unless an enhanced stop
+// computes it.
+void TKx2GroupEntryFrm::orderTypeChosen() {
+    if (key(OrderTypeKeys, GenerRadioGroup) == QLatin1String("AO")) {
+        PriceEntryEditM->SetValue(0);
+        PriceCheckBox->setChecked(false);
+        PriceCheckBox->setEnabled(false);
+        PriceEntryEditM->setEnabled(false);
+    } else if (!(StopCheckBox->isChecked() &&
+                 key(StopTypeKeys, TypeComboBox) == QLatin1String("EnhancedStop"))) {
+        PriceCheckBox->setEnabled(true);
+        PriceEntryEditM->setEnabled(!PriceCheckBox->isChecked());
+    }
+}
+
 void TKx2GroupEntryFrm::TypeComboBoxChange() {
     const bool enhanced = key(StopTypeKeys, TypeComboBox) == QLatin1String("EnhancedStop");
     TolerQtyEdit->setEnabled(enhanced);
@@ -813,8 +1020,10 @@ void TKx2GroupEntryFrm::OptionPageChanged() {
     GroupBtn->setEnabled(!algo && !InChangeDialog);
     if (algo) {
         ClearOptions();
-        if (tab == 3 && cbstragegy->currentIndex() < 0)
+        if (tab == 3) {
             cbstragegy->setCurrentIndex(0);
+            SetAggressiveLevel(AggressiveLevel);
+        }
         PriceEntryEditM->SetValue(0);
         PriceEntryEditM->setEnabled(false);
         PriceCheckBox->setEnabled(false);
@@ -1150,6 +1359,7 @@ void TKx2GroupEntryFrm::ClearBtnClick() {
 }
 
 void TKx2GroupEntryFrm::ClearEntry() {
+    paintColour(NeutralColor);
     if (!SymCheckBox->isChecked()) {
         SymComboBox->setSymbol(QString());
         SymNamelbl->clear();
@@ -1160,13 +1370,16 @@ void TKx2GroupEntryFrm::ClearEntry() {
         PriceEntryEditM->SetValue(0);
     if (!QtyCheckBox->isChecked())
         QuantityEditM->SetValue(0);
-    if (!AcctCheckBox->isChecked()) {
+    if (!AcctCheckBox->isChecked() && !AccountFixed) {
         AccountEdit->clear();
         AcctNameLbl->clear();
         m_lastAccount.clear();
     }
     sbtnBuy->setChecked(false);
     sbtnSell->setChecked(false);
+    // A kept symbol takes its data again.
+    if (!Symbol().isEmpty())
+        SetSymbol(Symbol());
     ClearOptions();
 }
 
@@ -1207,6 +1420,7 @@ void TKx2GroupEntryFrm::ClearOptions() {
 
 void TKx2GroupEntryFrm::ResetEntry() {
     MainPageCtrl->setCurrentIndex(0);
+    paintColour(NeutralColor);
     for (QCheckBox* b : {SymCheckBox, PriceCheckBox, QtyCheckBox, AcctCheckBox})
         b->setChecked(false);
     SymComboBox->setSymbol(QString());
@@ -1219,6 +1433,8 @@ void TKx2GroupEntryFrm::ResetEntry() {
     ClearOptions();
     SelectionPageControl->setCurrentIndex(0);
     OptionPageChanged();
+    if (SymComboBox->isEnabled() && OrderEntryShared::Shown(SymComboBox))
+        SymComboBox->setFocus();
 }
 
 // --- rows ---
@@ -1756,10 +1972,38 @@ void TKx2GroupEntryFrm::paintTicket() {
                                                 : NeutralColor;
     if (!FActive && !DisableEntryInacColor && InactiveColor != rt::clNone)
         colour = InactiveColor;
+    paintColour(colour);
+}
+
+void TKx2GroupEntryFrm::paintColour(rt::TColor colour) {
     if (colour == m_shownColor || colour == rt::clNone)
         return;
     m_shownColor = colour;
     applyBackColor(this, colour);
+}
+
+void TKx2GroupEntryFrm::SetBuyColor(rt::TColor colour) {
+    BuyColor = colour;
+    if (sbtnBuy->isChecked())
+        paintTicket();
+}
+
+void TKx2GroupEntryFrm::SetSellColor(rt::TColor colour) {
+    SellColor = colour;
+    if (sbtnSell->isChecked())
+        paintTicket();
+}
+
+void TKx2GroupEntryFrm::SetNeutralColor(rt::TColor colour) {
+    NeutralColor = colour;
+    if (!sbtnBuy->isChecked() && !sbtnSell->isChecked() && (FActive || DisableEntryInacColor))
+        paintTicket();
+}
+
+void TKx2GroupEntryFrm::SetInactiveColor(rt::TColor colour) {
+    InactiveColor = colour;
+    if (!sbtnBuy->isChecked() && !sbtnSell->isChecked() && !FActive && !DisableEntryInacColor)
+        paintTicket();
 }
 
 void TKx2GroupEntryFrm::ProcessActivateEvent(QObject* sender) {
@@ -1899,10 +2143,6 @@ void TKx2GroupEntryFrm::copyIn(const TzubOrder& order) {
         if (order.account != AccountEdit->text())
             SetAccount(order.account);
     }
-    if (order.side == 0)
-        sbtnBuyClick();
-    else if (order.side == 1)
-        sbtnSellClick();
     const quint32 f40 = quint32(order.instruction), f489 = quint32(order.flags1);
     if ((f40 & OrderFlags::ManualCopied) ||
         ((f40 & OrderFlags::Manual) && !grYes(grClientApp("DisableManualOrder"))))
@@ -2042,14 +2282,44 @@ void TKx2GroupEntryFrm::LoadOrderForChange(const TzubOrder& order, int focus) {
     InChangeDialog = true;
     ClearAfterSubmit = false;
     ClearOnSuccessOnly = false;
+    OnBeforeSubmit = [](QObject*) {};
+    // The options are the order's: changing the tab clears nothing.
+    disconnect(m_pageChange);
+    AllowGTW = AllowGTD = AllowGTC = true;
+    SetGoodTillEnabled(true);
+    SetTimeToSendEnabled(true);
     ClearOptions();
     copyIn(order);
-    for (QWidget* w : {static_cast<QWidget*>(SymComboBox), static_cast<QWidget*>(AccountEdit),
-                       static_cast<QWidget*>(sbtnBuy), static_cast<QWidget*>(sbtnSell),
-                       static_cast<QWidget*>(Btn_PreOrder), static_cast<QWidget*>(Btn_NextOrder),
-                       static_cast<QWidget*>(GroupBtn), static_cast<QWidget*>(ClearBtn),
-                       static_cast<QWidget*>(SymCheckBox), static_cast<QWidget*>(AcctCheckBox)})
-        w->setEnabled(false);
     PriceEntryEditM->SetValue(order.price);
-    (focus == 1 ? static_cast<QWidget*>(QuantityEditM) : PriceEntryEditM)->setFocus();
+    // A sell order shows Sell down in the sell colour, any other Buy in the buy colour; the
+    // dialog's ticket is never a docked view that loses the focus to another.
+    FActive = true;
+    const QString scheme = OrderEntryShared::SchemeName();
+    if (order.side == 1) {
+        sbtnSell->setChecked(true);
+        sbtnBuy->setChecked(false);
+        SetSellColor(OrderEntryShared::SchemeColour(scheme, "coSellColorBground", SellColor));
+    } else {
+        sbtnBuy->setChecked(true);
+        sbtnSell->setChecked(false);
+        SetBuyColor(OrderEntryShared::SchemeColour(scheme, "coBuyColorBground", BuyColor));
+    }
+    // Only the price, the stop values and the quantity change; the rest is shown as placed.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             SymComboBox, SymCheckBox, PriceCheckBox, QtyCheckBox, AccountEdit, AcctCheckBox,
+             GenerRadioGroup, ManuCheckBox, StopCheckBox, TypeComboBox, ActOrderCheckBox,
+             GTCheckBox, cbglv, cbstragegy, StartTimePicker, EndTimePicker, StartTimePickerTWAP,
+             EndTimePickerTWAP, rbTimeInteval, rbSlices, seTimeInteval, seSlices})
+        w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{ClearBtn, sbtnBuy, sbtnSell, GroupBtn,
+                                                      Btn_PreOrder, Btn_NextOrder})
+        w->hide();
+    // A VWAP or TWAP order has no limit price to change.
+    if (currentTab() == 3 || currentTab() == 4) {
+        PriceEntryEditM->setEnabled(false);
+        PriceCheckBox->setEnabled(false);
+    }
+    (focus == 1 || !PriceEntryEditM->isEnabled() ? static_cast<QWidget*>(QuantityEditM)
+                                                 : PriceEntryEditM)
+        ->setFocus();
 }

@@ -4,6 +4,7 @@
 #include "FrameKx2Base.h"
 #include "GroupStrategyFile.h"
 #include "OrderEntryShared.h"
+#include "rtRadioGroup.h"
 #include "rtTreeGrid.h"
 
 #include <QDate>
@@ -50,13 +51,15 @@ public:
     QString GetMenuCaption() const override;
     QString GetTitleCaption() const override { return GetMenuCaption(); }
     bool GetIsSingleInstance() const override { return false; }
-    QRect GetDefaultSize() const override { return {0, 0, 441, 335}; }
+    QRect GetDefaultSize() const override { return {0, 0, 445, 330}; }
     QString GetRequireEntitlement() const override { return QStringLiteral("GroupOrderEntry"); }
     bool GetIsVisible() const override;
     bool GetIsLoop() const override { return true; }
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
     TFrameKx2Base* Clone() override;
+    // The main window's view-switching keys, listed under "Enter Group" and hidden.
+    QList<rt::TAction*> GetActionList() override;
 
     void LoadSettings();
     // The colour scheme on the controls and the grid, the side, neutral and inactive colours;
@@ -67,6 +70,24 @@ public:
     // colour or the neutral one.
     void SetActiveState(bool active);
     rt::TColor ShownColor() const { return m_shownColor; }
+    // Each colour repaints the ticket at once only when it is the one showing: buy with Buy
+    // down, sell with Sell down, neutral or inactive with neither.
+    void SetBuyColor(rt::TColor colour);
+    void SetSellColor(rt::TColor colour);
+    void SetNeutralColor(rt::TColor colour);
+    void SetInactiveColor(rt::TColor colour);
+    // A preset aggressiveness (1 to 5) is chosen and fixed; any other level leaves the choice
+    // open, starting at "Level 1".
+    void SetAggressiveLevel(int level);
+    void SetManualOrderHidden(bool on);
+    // A fixed account is not typed over and stays through Clear.
+    void SetAccountFixed(bool on);
+    // With a good-till type other than End of Today, and GTDOrderFilterOption, the other
+    // options are taken away; End of Today gives them back.
+    void ApplyGoodTillFilter();
+    // The lot and largest quantity again, after the quantity sizes changed.
+    void UpdateQtySizes();
+    void LoadEntryPreferences();
     void ProcessActivateEvent(QObject* sender) override;
     void ProcessDeactivateEvent(QObject* sender) override;
     // 814 toggles FAK as the order type, 816 and 817 focus the price and the quantity.
@@ -97,6 +118,7 @@ public:
     void ResetEntry();
     void OptionPageChanged();
     void TypeComboBoxChange();
+    void StopCheckBoxClick();
 
     // Strategy rows.
     void FillRowFromEntry(TGroupOrderInfo& row);
@@ -148,7 +170,9 @@ public:
     QString CurrentRowKey = QStringLiteral("new");
     int LastRowNumber = 0;
     bool InChangeDialog = false, ClearAfterSubmit = false, ClearOnSuccessOnly = false,
-         TimeOrderNoDate = false, SingleOrderEntry = false;
+         TimeOrderNoDate = false, SingleOrderEntry = false, AccountFixed = false,
+         GTDOrderFilterOption = false;
+    int AggressiveLevel = 0;
     int GTDDateAmountLimit = 30;
     bool AllowGTW = false, AllowGTD = false, AllowGTC = false, TimeToSendEnabled = false,
          GoodTillEnabled = false;
@@ -167,7 +191,8 @@ public:
     // Controls, named as the form names them.
     QStackedWidget* MainPageCtrl = nullptr;
     TSymbolHistoryEdit* SymComboBox = nullptr;
-    QLabel *SymNamelbl = nullptr, *AcctNameLbl = nullptr;
+    QLabel *SymNamelbl = nullptr, *AcctNameLbl = nullptr, *StopLbl = nullptr, *TolerLbl = nullptr,
+           *StepLbl = nullptr;
     TPriceEntryEdit *PriceEntryEditM = nullptr, *StopPriceEdit = nullptr, *StepPriceEdit = nullptr;
     TQuantityEdit *QuantityEditM = nullptr, *TolerQtyEdit = nullptr;
     TAccountEdit* AccountEdit = nullptr;
@@ -182,7 +207,8 @@ public:
     QTabWidget* SelectionPageControl = nullptr;
     QWidget *GeneralTabSheet = nullptr, *StopTabSheet = nullptr, *ScheduleTabSheet = nullptr,
             *AlgoTabSheet = nullptr, *TWAPTabSheet = nullptr;
-    QComboBox *GenerRadioGroup = nullptr, *TypeComboBox = nullptr, *GTTypeComboBox = nullptr,
+    rt::TRadioGroup* GenerRadioGroup = nullptr;
+    QComboBox *TypeComboBox = nullptr, *GTTypeComboBox = nullptr,
               *GroupTypeComboBox = nullptr, *cbstragegy = nullptr, *cbglv = nullptr;
     QDateEdit *ActYearPicker = nullptr, *GTPicker = nullptr;
     QTimeEdit *ActTimePicker = nullptr, *StartTimePicker = nullptr, *EndTimePicker = nullptr,
@@ -211,7 +237,13 @@ private:
                       QString& gtcInfo, double price, double qty);
     int currentTab() const;
     QString key(const QStringList& keys, const QComboBox* box) const;
+    QString key(const QStringList& keys, const rt::TRadioGroup* group) const;
     void selectKey(const QStringList& keys, QComboBox* box, const QString& key);
+    void selectKey(const QStringList& keys, rt::TRadioGroup* group, const QString& key);
+    void paintColour(rt::TColor colour);
+    void showEnhancedStopFields(bool on);
+    void applyMaxQuantity(TsubItem* item);
+    void orderTypeChosen();
     QDate today() const;
     void setCaptionText();
     QString nextKey();
@@ -227,4 +259,6 @@ private:
     rt::TColor m_shownColor = rt::clNone;
     std::vector<TNotifyHandle> m_handles;
     TNotifyHandle m_spreadHandle;
+    QMetaObject::Connection m_pageChange;
+    QList<rt::TAction*> m_keyActions;
 };

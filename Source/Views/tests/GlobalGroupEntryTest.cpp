@@ -159,6 +159,17 @@ protected:
         return {};
     }
     static quint32 word(const QString& line, int tag) { return field(line, tag).toUInt(); }
+    // A group ticket's TWAP order of A1 for 800 00005 in five slices from 10:00 to 11:00.
+    static std::unique_ptr<TzubOrder> twapBySlices(int side) {
+        auto twap = std::make_unique<TzubOrder>();
+        twap->symbol = "00005";
+        twap->account = "A1";
+        twap->side = side;
+        twap->qty = 800;
+        twap->algoCommand = "TWAP:ACTTIME=100000,ENDTime=110000,TYPE=1,COUNTER=5";
+        twap->flags1 = 0x18000001;
+        return twap;
+    }
     QStringList adds() const {
         QStringList out;
         for (const QString& line : sent)
@@ -1615,21 +1626,16 @@ TEST_F(GlobalGroupTicketFixture, GroupRowsInsertGoBackAndCopyATwapOrder) {
     EXPECT_TRUE(dialogs.texts().contains("Please fill all order first"));
 
     // A copied TWAP order comes back on its tab with its times and slices.
-    TzubOrder twap;
-    twap.symbol = "00005";
-    twap.account = "A1";
-    twap.side = 1;
-    twap.qty = 800;
-    twap.algoCommand = "TWAP:ACTTIME=100000,ENDTime=110000,TYPE=1,COUNTER=5";
-    twap.flags1 = 0x18000001;
+    const auto twap = twapBySlices(1);
     g->AddActionExecute();
-    g->CopyOrder(twap);
+    g->CopyOrder(*twap);
     EXPECT_EQ(g->SelectionPageControl->currentIndex(), 4);
     EXPECT_EQ(g->StartTimePickerTWAP->time(), QTime(10, 0));
     EXPECT_EQ(g->EndTimePickerTWAP->time(), QTime(11, 0));
     EXPECT_TRUE(g->rbSlices->isChecked());
     EXPECT_EQ(g->seSlices->value(), 5);
-    EXPECT_TRUE(g->sbtnSell->isChecked());
+    // A copy presses no side: the user chooses it.
+    EXPECT_FALSE(g->sbtnSell->isChecked() || g->sbtnBuy->isChecked());
 }
 
 // Copies fill a new entry only; what they carry comes back on its tab, and a type or a size
@@ -1811,6 +1817,250 @@ TEST_F(GlobalGroupTicketFixture, GroupEnterWalksTheEntryAndPressesASide) {
     QTest::keyClick(g->AccountEdit, Qt::Key_Return);
     EXPECT_TRUE(g->sbtnBuy->isChecked());
     EXPECT_TRUE(g->SubmitBtn->hasFocus());
+}
+
+// The Algo tab takes the desk's preset aggressiveness and fixes it; a level outside 1 to 5 is
+// no preset and the dealer picks, from Level 1. Choosing the strategy puts the preset back.
+TEST_F(GlobalGroupTicketFixture, GroupAlgoTabTakesThePresetAggressiveness) {
+    struct Case {
+        const char* mode;
+        int index;
+        bool enabled;
+    } const cases[] = {{"3", 2, false}, {"7", 0, true}, {"", 0, true}, {"x", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        accounts.configure(QByteArray("AlgoExecutionMode=") + c.mode + "\n");
+        accounts.env.session->grant(kTicketEntitlements);
+        auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+        ASSERT_TRUE(g);
+        g->SelectionPageControl->setCurrentIndex(3);
+        EXPECT_EQ(g->cbstragegy->currentText(), "VWAP");
+        EXPECT_EQ(g->cbglv->currentIndex(), c.index);
+        EXPECT_EQ(g->cbglv->isEnabled(), c.enabled);
+        g->cbglv->setCurrentIndex(4);
+        g->cbstragegy->activated(0);
+        EXPECT_EQ(g->cbglv->currentIndex(), c.enabled ? 0 : c.index);
+        TzubOrder order;
+        g->BuildOrder(order);
+        EXPECT_TRUE(order.algoCommand.startsWith(QStringLiteral("VWAP:AGGR=%1,").arg(c.index + 1)))
+            << order.algoCommand.toStdString();
+        g->SelectionPageControl->setCurrentIndex(0);
+    }
+}
+
+// The option tabs follow the entitlements: without the enhanced stop the Stop tab offers the
+// four stop-loss types and no tolerance or trailing; without either stop, or the algorithms,
+// their tabs are gone and nothing of theirs reaches an order.
+TEST_F(GlobalGroupTicketFixture, GroupOptionTabsFollowTheEntitlements) {
+    struct Case {
+        QStringList withheld;
+        QStringList stopTypes;
+        bool stopTab, algoTab, twapTab;
+    } const cases[] = {
+        // Grants only add up within a session: each case withholds less than the one before.
+        {{"OEEnhancedStop", "OEStopL", "AlgoTabOrderEntry", "TWAPTabOrderEntry"}, {}, false,
+         false, false},
+        {{"OEEnhancedStop"}, {"StopLoss", "AutoTrigger", "UpTrigger", "DownTrigger"}, true, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withheld.join(u',').toStdString());
+        accounts.configure("");
+        QStringList codes = kTicketEntitlements;
+        for (const QString& code : c.withheld)
+            codes.removeAll(code);
+        accounts.env.session->grant(codes);
+        auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->StopTypeKeys, c.stopTypes);
+        EXPECT_EQ(g->TolerQtyEdit->isHidden(), !c.stopTypes.contains("EnhancedStop"));
+        EXPECT_EQ(g->TrailStopCheckBox->isHidden(), !c.stopTypes.contains("EnhancedStop"));
+        const bool shown[] = {c.stopTab, c.algoTab, c.twapTab};
+        const int tabs[] = {1, 3, 4};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(g->SelectionPageControl->isTabVisible(tabs[i]), shown[i]) << tabs[i];
+            EXPECT_EQ(g->SelectionPageControl->widget(tabs[i])->isEnabled(), shown[i]) << tabs[i];
+        }
+    }
+}
+
+// At its default size the ticket shows every caption of its button row whole, and the names
+// of the symbol and the account beside their entries.
+TEST_F(GlobalGroupTicketFixture, GroupButtonRowAndNamesFitTheDefaultSize) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    g->resize(g->GetDefaultSize().size());
+    g->SetAccount("A1");
+    g->SymNamelbl->setText("HARBOUR BANK HLDGS");
+    QCoreApplication::processEvents();
+    for (QLabel* name : {g->SymNamelbl, g->AcctNameLbl}) {
+        SCOPED_TRACE(name->text().toStdString());
+        EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->text()));
+        EXPECT_LE(name->geometry().right(), g->width());
+    }
+    for (QPushButton* b : {g->sbtnBuy, g->sbtnSell, g->SubmitBtn, g->ClearBtn, g->Btn_PreOrder,
+                           g->Btn_NextOrder, g->GroupBtn}) {
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8);
+        EXPECT_LE(b->geometry().right(), g->width());
+    }
+}
+
+// With GTDOrderFilterOption a good-till order is a plain limit order: the order type goes back
+// to Normal and is fixed, manual and activation are taken away, a stop only on the Hong Kong
+// exchanges and never an enhanced one; End of Today gives everything back, Enhanced Stop first.
+TEST_F(GlobalGroupTicketFixture, GroupGoodTillFilterKeepsAGoodTillOrderPlain) {
+    setUpWith("GTDOrderFilterOption=Y\n");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    struct Case {
+        const char* symbol;
+        bool stopStays;
+    } const cases[] = {{"000001", false}, {"00005", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        g->SetSymbol(c.symbol);
+        live(c.symbol);
+        g->SetSymbol(c.symbol);
+        g->GenerRadioGroup->button(g->OrderTypeKeys.indexOf("FAK"))->click();
+        ASSERT_EQ(g->OrderTypeKeys.value(g->GenerRadioGroup->currentIndex()), "FAK");
+        g->ManuCheckBox->setChecked(true);
+        g->SelectionPageControl->setCurrentIndex(1);
+        g->StopCheckBox->click();
+        g->TypeComboBox->setCurrentIndex(g->StopTypeKeys.indexOf("UpTrigger"));
+        g->StopPriceEdit->SetValue(62);
+        g->SelectionPageControl->setCurrentIndex(2);
+        g->GTCheckBox->click();
+        g->GTTypeComboBox->setCurrentIndex(g->GoodTillKeys.indexOf("GTW"));
+        EXPECT_EQ(g->GenerRadioGroup->currentIndex(), 0);
+        EXPECT_FALSE(g->GenerRadioGroup->isEnabled());
+        EXPECT_FALSE(g->ManuCheckBox->isChecked() || g->ManuCheckBox->isEnabled());
+        EXPECT_FALSE(g->ActOrderCheckBox->isEnabled());
+        EXPECT_EQ(g->StopCheckBox->isChecked(), c.stopStays);
+        EXPECT_EQ(g->StopCheckBox->isEnabled(), c.stopStays);
+        EXPECT_FALSE(g->StopTypeKeys.contains("EnhancedStop"));
+        EXPECT_TRUE(g->TolerQtyEdit->isHidden() && g->TrailStopCheckBox->isHidden());
+        // The stop type chosen stays chosen by its key, its price as typed.
+        EXPECT_EQ(g->StopTypeKeys.value(g->TypeComboBox->currentIndex()), "UpTrigger");
+        if (c.stopStays)
+            EXPECT_DOUBLE_EQ(g->StopPriceEdit->GetValueWithoutWarn(), 62);
+        g->GTTypeComboBox->setCurrentIndex(0);
+        EXPECT_TRUE(g->GenerRadioGroup->isEnabled() && g->ManuCheckBox->isEnabled() &&
+                    g->StopCheckBox->isEnabled() && g->ActOrderCheckBox->isEnabled());
+        EXPECT_EQ(g->StopTypeKeys.value(0), "EnhancedStop");
+        EXPECT_EQ(g->TypeComboBox->itemText(0), "Enhanced Stop");
+        EXPECT_FALSE(g->TolerQtyEdit->isHidden());
+        EXPECT_EQ(g->StopTypeKeys.value(g->TypeComboBox->currentIndex()), "UpTrigger");
+        g->ClearBtnClick();
+    }
+}
+
+// An internet client's ticket keeps its own account through Clear and shows the neutral
+// colour again; a side's colour set while another shows changes nothing until that side is
+// pressed.
+TEST_F(GlobalGroupTicketFixture, GroupClearKeepsAFixedAccountAndTheSideColoursWaitTheirTurn) {
+    setUpWith("");
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    g->SetAccount("A1");
+    EXPECT_FALSE(g->AccountEdit->isEnabled() || g->AcctCheckBox->isEnabled());
+    EXPECT_TRUE(g->ManuCheckBox->isHidden());
+    g->ProcessActivateEvent(g.get());
+    const rt::TColor neutral = g->NeutralColor;
+    g->SetBuyColor(0x00112233);
+    EXPECT_EQ(g->ShownColor(), neutral);
+    g->sbtnBuyClick();
+    EXPECT_EQ(g->ShownColor(), rt::TColor(0x00112233));
+    g->SetSellColor(0x00445566);
+    g->SetNeutralColor(0x00778899);
+    EXPECT_EQ(g->ShownColor(), rt::TColor(0x00112233));
+    g->SetBuyColor(0x00111111);
+    EXPECT_EQ(g->ShownColor(), rt::TColor(0x00111111));
+    g->SetSymbol("00005");
+    g->SetQuantity(400);
+    g->ClearBtnClick();
+    EXPECT_EQ(g->AccountEdit->text(), "A1");
+    EXPECT_EQ(g->Symbol(), "");
+    EXPECT_EQ(g->QuantityEditM->Value(), 0);
+    EXPECT_EQ(g->ShownColor(), rt::TColor(0x00778899));
+    // A desk ticket's account goes with Clear.
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
+    auto desk = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(desk);
+    desk->SetAccount("A1");
+    EXPECT_TRUE(desk->AccountEdit->isEnabled());
+    desk->ClearBtnClick();
+    EXPECT_EQ(desk->AccountEdit->text(), "");
+}
+
+// The change dialog shows the order as placed, in its side's colour: only the price, the stop
+// values and the quantity can change, the buttons it does not offer are gone, and moving
+// between the option tabs keeps the order's options.
+TEST_F(GlobalGroupTicketFixture, GroupChangeDialogShowsTheOrderInItsSidesColour) {
+    setUpWith("");
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("Preference", "Color", "GroupChange");
+    config.StoreIniValue("GroupChange", "coSellColorBground", "12632319");  // 0xC0C0FF as BGR
+    config.StoreIniValue("GroupChange", "coBuyColorBground", "16761024");
+    TzubOrder placed;
+    placed.symbol = "00005";
+    placed.account = "A1";
+    placed.side = 1;
+    placed.price = 61.5;
+    placed.qty = 800;
+    placed.price1 = 62;
+    placed.instruction = int(0x800 | 0x800000);
+    placed.zubOrderNo = "GR1";
+    placed.extraAttrs << "Original=GroupForm";
+    TzubOrder changed;
+    std::unique_ptr<TChangeGroupOrderForm> form(TChangeGroupOrderForm::MakeForOrder(
+        placed, 1, false, nullptr, [&](QObject*, TzubOrder* o) {
+            changed.assign(*o);
+            return true;
+        }));
+    ASSERT_TRUE(form);
+    form->show();
+    TKx2GroupEntryFrm* g = form->FGroupEntry;
+    EXPECT_TRUE(g->InChangeDialog);
+    EXPECT_TRUE(g->sbtnSell->isChecked());
+    EXPECT_EQ(g->ShownColor(), rt::TColor(12632319));
+    for (QWidget* w : std::initializer_list<QWidget*>{g->ClearBtn, g->sbtnBuy, g->sbtnSell,
+                                                      g->GroupBtn, g->Btn_PreOrder,
+                                                      g->Btn_NextOrder})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{g->SymComboBox, g->AccountEdit,
+                                                      g->GenerRadioGroup, g->StopCheckBox,
+                                                      g->TypeComboBox, g->GTCheckBox, g->cbglv})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(g->PriceEntryEditM->isEnabled() && g->QuantityEditM->isEnabled() &&
+                g->StopPriceEdit->isEnabled());
+    EXPECT_EQ(g->SelectionPageControl->currentIndex(), 1);
+    if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+        form->grab().save(QDir(dirName).filePath("group-change.png"));
+    g->SelectionPageControl->setCurrentIndex(3);
+    g->SelectionPageControl->setCurrentIndex(1);
+    EXPECT_TRUE(g->StopCheckBox->isChecked());
+    EXPECT_DOUBLE_EQ(g->StopPriceEdit->GetValueWithoutWarn(), 62);
+    g->QuantityEditM->SetValue(600);
+    g->StopPriceEdit->SetValue(62.5);
+    g->SubmitBtnClick();
+    EXPECT_EQ(changed.zubOrderNo, "GR1");
+    EXPECT_EQ(changed.qty, 600);
+    EXPECT_DOUBLE_EQ(changed.price1, 62.5);
+    // A TWAP buy: on its tab in the buy colour, its schedule and its price fixed.
+    const auto twap = twapBySlices(0);
+    std::unique_ptr<TChangeGroupOrderForm> algo(
+        TChangeGroupOrderForm::MakeForOrder(*twap, 0, false, nullptr));
+    TKx2GroupEntryFrm* t = algo->FGroupEntry;
+    EXPECT_EQ(t->SelectionPageControl->currentIndex(), 4);
+    EXPECT_EQ(t->seSlices->value(), 5);
+    EXPECT_TRUE(t->sbtnBuy->isChecked());
+    EXPECT_EQ(t->ShownColor(), rt::TColor(16761024));
+    EXPECT_FALSE(t->PriceEntryEditM->isEnabled() || t->StartTimePickerTWAP->isEnabled() ||
+                 t->seSlices->isEnabled());
+    config.StoreIniValue("Preference", "Color", "");
 }
 
 // Enter and Tab walk the entry chain as the dealer types; the keypad of the Qux desks moves
@@ -2290,7 +2540,9 @@ TEST_F(GlobalGroupTicketFixture, SchemeColoursTheEditsAndTheFaceOfBothTickets) {
         };
         if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
             g->grab().save(QDir(dirName).filePath(scheme + "-group.png"));
-        // Opened, it waits in the inactive colour until the host activates it.
+        // Opened, it shows the neutral colour; the host's activation keeps it.
+        EXPECT_EQ(groupFace(), face);
+        g->ProcessDeactivateEvent(g.get());
         EXPECT_EQ(groupFace(), inactive);
         g->ProcessActivateEvent(g.get());
         EXPECT_EQ(groupFace(), face);

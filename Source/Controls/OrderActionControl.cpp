@@ -871,6 +871,11 @@ bool TOrderActionControl::SendAddOrder(void*, TzubOrder* order) {
         return false;
     if (TAccountModel* accounts = TAccountModel::GetInstance())
         if (!accounts->CanAccessAccount(order->account)) {
+            // Said to the user too: a close or a group sale offers accounts the user's views
+            // list but the user may not trade, and a silent refusal looks like a sent order.
+            showMessage(QStringLiteral("Account Invalid.") + QStringLiteral(" (") +
+                            order->account + u')',
+                        rt::mtError, rt::mbOK);
             zubLogMsg(QStringLiteral("Order for account %1 refused: the user may not use it")
                           .arg(order->account),
                       zubLogError);

@@ -1,3 +1,4 @@
+#include "AccountTestSupport.h"
 #include "CommaDecimalLocale.h"
 #include "DialogAnswerer.h"
 #include "FrozenClock.h"
@@ -194,6 +195,27 @@ TEST_F(OrderActionFixture, CommandsAreNeverDroppedSilently) {
     service->OnSend = nullptr;
     EXPECT_FALSE(service->SendCommand("cancel|6|O1|", 1));
     EXPECT_TRUE(log.contains("Order command order O1 not sent: no sender bound", zubLogError));
+}
+
+// An account the user may not trade is refused before any line goes out, and the user is
+// told which: a close from a list of holders must not look sent.
+TEST_F(OrderActionFixture, AnAccountTheUserMayNotTradeIsRefusedAloud) {
+    make();
+    struct RefusingAccounts : accounttest::TestAccountModel {
+        bool CanAccessAccount(const QString& id) const override { return id != "B2"; }
+    } accounts;
+    TAccountModel::SetInstance(&accounts);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+    auto o = order();
+    o->account = "B2";
+    EXPECT_FALSE(service->SendAddOrder(nullptr, o.get()));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(dialogs.lastText(), "Account Invalid. (B2)");
+    EXPECT_TRUE(log.contains("Order for account B2 refused: the user may not use it", zubLogError));
+    o->account = "A1";
+    EXPECT_TRUE(service->SendAddOrder(nullptr, o.get()));
+    EXPECT_EQ(sent.size(), 1);
+    TAccountModel::SetInstance(nullptr);
 }
 
 TEST_F(OrderActionFixture, TypedTextsTravelEscapedAndLineBreaksAreRefused) {

@@ -6,6 +6,7 @@
 #include "Formatter.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
+#include "Kx2BaseSessionModel.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -1534,6 +1535,9 @@ void TKx2GroupEntryFrm::FillRowFromEntry(TGroupOrderInfo& row) {
     row.GTTimeVal = GTPicker->date();
     row.TypeComboItem = key(StopTypeKeys, TypeComboBox);
     row.GTTypeComboItem = key(GoodTillKeys, GTTypeComboBox);
+    // Kept with the row in strategy files; the order itself always carries the session's.
+    if (const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance())
+        row.operatorFlag = session->OperatorText;
     row.CheckComplete();
     // Kept, but not sent until its stop can be built.
     if (!built)
@@ -1557,7 +1561,8 @@ void TKx2GroupEntryFrm::StoreRow(TGroupOrderInfo& row) {
 
 void TKx2GroupEntryFrm::LoadRowIntoEntry(const TGroupOrderInfo& row) {
     for (QCheckBox* b : {SymCheckBox, PriceCheckBox, QtyCheckBox, AcctCheckBox})
-        b->setChecked(false);
+        if (!b->isHidden())
+            b->setChecked(false);
     SymComboBox->setSymbol(row.symbol);
     SetSymbol(row.symbol);
     AccountEdit->setText(row.acctount);
@@ -1601,10 +1606,14 @@ void TKx2GroupEntryFrm::LoadRowIntoEntry(const TGroupOrderInfo& row) {
     GTCheckBox->setChecked(row.GTCheckBox);
     selectKey(GoodTillKeys, GTTypeComboBox, row.GTTypeComboItem);
     GTPicker->setDate(row.GTTimeVal);
-    SymCheckBox->setChecked(row.SymCheckBox);
-    PriceCheckBox->setChecked(row.PriceCheckBox);
-    QtyCheckBox->setChecked(row.QtyCheckBox);
-    AcctCheckBox->setChecked(row.AcctCheckBox);
+    // A lock the ticket hides (the fixed account of an i-Mode client) keeps its own state.
+    const std::pair<QCheckBox*, bool> locks[] = {{SymCheckBox, row.SymCheckBox},
+                                                 {PriceCheckBox, row.PriceCheckBox},
+                                                 {QtyCheckBox, row.QtyCheckBox},
+                                                 {AcctCheckBox, row.AcctCheckBox}};
+    for (const auto& [box, on] : locks)
+        if (!box->isHidden())
+            box->setChecked(on);
     SwitchPage(false);
     if (SymComboBox->isEnabled() && SymComboBox->isVisible())
         SymComboBox->setFocus();

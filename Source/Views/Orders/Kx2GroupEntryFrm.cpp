@@ -59,7 +59,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <iterator>
 
 namespace {
 
@@ -782,9 +781,13 @@ void TKx2GroupEntryFrm::SetGridFont(const QFont& font) {
     QFont bold = font;
     bold.setBold(true);
     GroupFlyGrid->SetTitleRowHeight(std::max(height, QFontMetrics(bold).height() + 4));
-    for (int c = 0; c < GroupFlyGrid->ColCount() && c < int(std::size(kGroupColumns)); ++c) {
-        GroupFlyGrid->Column(c).TitleFont = bold;
-        GroupFlyGrid->Column(c).Width = kGroupColumns[c].factor * size;
+    // By key: the user may have moved the columns.
+    for (int c = 0; c < GroupFlyGrid->ColCount(); ++c) {
+        rt::TTreeGridColumn& column = GroupFlyGrid->Column(c);
+        column.TitleFont = bold;
+        for (const TGroupColumn& built : kGroupColumns)
+            if (column.Key == QLatin1String(built.key))
+                column.Width = built.factor * size;
     }
     GroupFlyGrid->ColumnsChanged();
     // The widths above are the least: a column grows to its caption and its rows' texts.

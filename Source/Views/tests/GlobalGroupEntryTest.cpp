@@ -1037,13 +1037,14 @@ TEST_F(GlobalGroupTicketFixture, GroupRowMenuKeysHintAndFont) {
         font = QFont("DejaVu Sans Mono", 12);
         return true;
     });
+    grid->MoveColumn(8, 2);  // Option first, as a user may drag it
     g->changeFontAction->trigger();
     KX2SetFontDialogHook(previous);
     EXPECT_EQ(grid->font().pointSize(), 12);
     EXPECT_EQ(grid->DefaultRowHeight(), 22);
-    for (int c = 0; c < grid->ColCount(); ++c)
-        if (grid->Column(c).Key == "Option")
-            EXPECT_GE(grid->GetColWidths(c), 180);
+    ASSERT_EQ(grid->Column(2).Key, "Option");
+    EXPECT_GE(grid->GetColWidths(2), 180);
+    EXPECT_EQ(grid->Column(0).Width, 0);  // the hidden column stays hidden
 
     // Ctrl+A starts a new row on the single-order page.
     grid->setFocus();

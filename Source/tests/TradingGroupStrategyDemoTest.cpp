@@ -25,6 +25,7 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QPushButton>
 #include <QSet>
@@ -137,6 +138,8 @@ TEST_P(GroupStrategyDemoTest, GlobalAndGroupOrdersChangeFromTheBookInTheirOwnDia
     QString failure;
     QStringList dialogKinds;
     QList<double> changedPrices;
+    QList<QSize> hostSizes;
+    QString hostCaption;
     const auto account = [internet] {
         return internet ? TKx2BaseSessionModel::GetInstance()->GetLoginID() : QStringLiteral("A1");
     };
@@ -212,6 +215,7 @@ TEST_P(GroupStrategyDemoTest, GlobalAndGroupOrdersChangeFromTheBookInTheirOwnDia
             form, QStringLiteral("GroupEntry"), failure);
         if (!g)
             return;
+        hostCaption = g->parentWidget() ? g->parentWidget()->windowTitle() : QString();
         g->ClearAfterSubmit = false;
         g->SetSymbol(QStringLiteral("00005"));
         if (!internet)
@@ -252,12 +256,27 @@ TEST_P(GroupStrategyDemoTest, GlobalAndGroupOrdersChangeFromTheBookInTheirOwnDia
         if (g->RowCount() != 3)
             failure = QStringLiteral("%1 strategy rows").arg(g->RowCount());
         kx2startup::renderIfAsked(g->window(), QStringLiteral("strategy-rows-") + mode);
+        // Going back and forth leaves each page's window as it was.
+        if (QWidget* host = g->parentWidget()) {
+            hostSizes << host->size();
+            for (bool strategy : {false, true, false, true}) {
+                g->SwitchPage(strategy);
+                QApplication::processEvents();
+                hostSizes << host->size();
+            }
+        }
     }, failure);
     EXPECT_EQ(Kx2StartUp(), 0);
     control.ModalChange = true;
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(dialogKinds, QStringList({"TChangeGlobalOrderForm", "TChangeGroupOrderForm"}));
     EXPECT_EQ(changedPrices, QList<double>({60.9, 61.0}));
+    EXPECT_TRUE(hostCaption.startsWith(QLatin1String("Enter Group - New Order(1/0)")))
+        << hostCaption.toStdString();
+    ASSERT_EQ(hostSizes.size(), 5);
+    EXPECT_EQ(hostSizes[3], hostSizes[1]);
+    EXPECT_EQ(hostSizes[4], hostSizes[0]);
+    EXPECT_EQ(hostSizes[2], hostSizes[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GroupStrategyDemoTest, ::testing::Values("", "i", "ae"),

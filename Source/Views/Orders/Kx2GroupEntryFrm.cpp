@@ -1683,12 +1683,12 @@ void TKx2GroupEntryFrm::setCaptionText() {
 }
 
 void TKx2GroupEntryFrm::SwitchPage(bool toStrategy) {
-    // Each page keeps the size the user gave the window on it. The request is for the frame's
-    // own size: the host adds its border, and only a floating window follows it.
+    // Each page keeps the size the user gave the window on it: the host's size, its caption
+    // included, as the host is asked for it. Only a floating window follows the request.
     const int page = toStrategy ? 1 : 0;
     if (page != m_sizedPage) {
         if (isVisible())
-            PageSizes[m_sizedPage] = size();
+            PageSizes[m_sizedPage] = parentWidget() ? parentWidget()->size() : size();
         m_sizedPage = page;
         if (OnResizeRequest)
             OnResizeRequest(this, QRect(QPoint(0, 0), PageSizes[page]));

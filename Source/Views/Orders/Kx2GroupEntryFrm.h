@@ -65,6 +65,8 @@ public:
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
     TFrameKx2Base* Clone() override;
+    // The host shows the caption of the row being entered from the start.
+    void ParentFormCreated() override { setCaptionText(); }
 
     void LoadSettings();
     // The colour scheme on the controls and the grid, the side, neutral and inactive colours;

@@ -290,15 +290,10 @@ void TFormChild::applyClientSize(const QRect& rect) {
         height = rect.height();
     if (rect.width() > 0)
         width = rect.width();
-    // A floating window is the client area and the dock's own caption and border: it grows
-    // by what they take now, so the client area gets the asked size.
-    QWidget* dock = m_dockClient && m_dockClient->Floating() ? m_dockClient->DockWidget() : nullptr;
-    const QSize border = dock && dock->isVisible()
-                             ? (dock->size() - size()).expandedTo(QSize(0, 0))
-                             : QSize(0, 0);
     resize(width, height);
-    if (dock)
-        dock->resize(dock->sizeHint().expandedTo(QSize(width, height) + border));
+    if (m_dockClient && m_dockClient->Floating())
+        m_dockClient->DockWidget()->resize(m_dockClient->DockWidget()->sizeHint().expandedTo(
+            QSize(width, height)));
 }
 
 QWidget* TFormChild::MainForm() {

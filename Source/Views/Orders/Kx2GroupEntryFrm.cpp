@@ -1683,12 +1683,14 @@ void TKx2GroupEntryFrm::setCaptionText() {
 }
 
 void TKx2GroupEntryFrm::SwitchPage(bool toStrategy) {
-    // Each page keeps the size the user gave the window on it: the host's size, its caption
-    // included, as the host is asked for it. Only a floating window follows the request.
+    // Each page keeps the size the user gave the window on it: the outer size of a floating
+    // window, its caption and border included, as the host takes the request. Docked, the
+    // window is the dock site's and only follows it.
     const int page = toStrategy ? 1 : 0;
     if (page != m_sizedPage) {
-        if (isVisible())
-            PageSizes[m_sizedPage] = parentWidget() ? parentWidget()->size() : size();
+        const QWidget* outer = window();
+        if (isVisible() && !outer->inherits("TFormMain"))
+            PageSizes[m_sizedPage] = outer->size();
         m_sizedPage = page;
         if (OnResizeRequest)
             OnResizeRequest(this, QRect(QPoint(0, 0), PageSizes[page]));

@@ -35,6 +35,8 @@ bool treeGridTakeColorTag(QString& text, QColor& color) {
         c = TColor(value.mid(1).toUInt(&ok, 16));
     else if (IdentToColor(value, c))
         ok = true;
+    else  // a decimal colour number, as colour settings also write them
+        c = TColor(value.toUInt(&ok));
     text = text.mid(end + 1);
     if (ok)
         color = toQColor(c);
@@ -570,8 +572,14 @@ int TTreeGrid::ContentWidth(int col) const {
         return text.isEmpty() ? 0 : indent + metrics.horizontalAdvance(text) + frame;
     };
     int widest = 0;
-    if (m_fixedRows)
-        widest = need(column.Caption, QFontMetrics(column.TitleFont ? *column.TitleFont : font()), 0);
+    if (m_fixedRows) {
+        const int image = column.TitleImage >= 0 && column.TitleImage < m_images.size()
+                              ? m_images[column.TitleImage].deviceIndependentSize().toSize().width()
+                              : 0;
+        widest = need(column.Caption, QFontMetrics(column.TitleFont ? *column.TitleFont : font()), image);
+        if (image)
+            widest = qMax(widest, image + frame);
+    }
     ensureRows();
     const QFontMetrics metrics(font());
     for (const RowInfo& r : m_rows)
@@ -1193,7 +1201,17 @@ void TTreeGrid::paintTitle(QPainter& painter, int col, const QRect& rect) {
         painter.setFont(*column.TitleFont);
     }
     QColor fore = toQColor(column.TitleFontColor != clNone ? column.TitleFontColor : clBtnText);
-    paintText(painter, rect, column.Caption, column.Alignment, fore);
+    QRect textRect = rect;
+    if (column.TitleImage >= 0 && column.TitleImage < m_images.size()) {
+        // Alone in the title the image stands in its middle; with a caption, before it.
+        const QPixmap& image = m_images[column.TitleImage];
+        const QSize size = image.deviceIndependentSize().toSize();
+        const int x = column.Caption.isEmpty() ? rect.left() + (rect.width() - size.width()) / 2
+                                               : rect.left() + kTreeGridTextMargin;
+        painter.drawPixmap(x, rect.top() + (rect.height() - size.height()) / 2, image);
+        textRect.setLeft(x + size.width());
+    }
+    paintText(painter, textRect, column.Caption, column.Alignment, fore);
     if (column.TitleFont)
         painter.restore();
 }

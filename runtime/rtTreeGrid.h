@@ -111,6 +111,9 @@ struct TTreeGridColumn {
     TColor TitleColor = clNone;
     TColor TitleFontColor = clNone;
     std::optional<QFont> TitleFont;
+    // An image of Images() drawn in the title (centred, or at the caption's alignment),
+    // before the caption; -1: none.
+    int TitleImage = -1;
     std::shared_ptr<TTreeGridCellHandler> Handler;
     // The node text the column shows (TTreeGridNode::NodeText); -1: its own position. A
     // column moved among the others keeps its field, so the nodes' texts stay where they are.

@@ -166,6 +166,11 @@ TEST_F(TreeGridFixture, PaintsSelectionColumnColoursAndColourTags) {
     bool red = false, white = false;
     textColours(image, red, white);
     EXPECT_TRUE(red);
+    // A colour as the settings write it, a decimal number, names the same red.
+    a2->texts[1] = "<Color=255>WWWW";
+    grid.TextsChanged();
+    textColours(grid.renderToImage(), red, white);
+    EXPECT_TRUE(red);
     // Selected, the tagged row reads in the selection's text colour on its background.
     grid.SetRow(grid.GetRow(a2));
     textColours(grid.renderToImage(), red, white);

@@ -92,13 +92,13 @@ QString TGroupOrderInfo::NodeText(int col) const {
                    : orderType == 1 ? QStringLiteral("   Sell")
                                     : QString();
         case 5:
-            return rt::FormatFloat(QStringLiteral("0.######"), price);
+            return PriceText;
         case 6:
             return rt::FormatFloat(QStringLiteral("#,##0"), qty);
         case 7:
             return acctount;
         case 8:
-            return algoCom;
+            return OptionText;
         default:
             return {};
     }

@@ -30,7 +30,9 @@ public:
     void CheckComplete();
     QString GetRowText() const;
 
-    // The strategy grid's view of the row.
+    // The strategy grid's view of the row. The price and option texts depend on the ticket's
+    // settings and on the order the row makes: the ticket writes them when it shows the row.
+    QString PriceText, OptionText;
     rt::TTreeGridNode* Parent = nullptr;
     rt::TTreeGridNode* NodeParent() const override { return Parent; }
     int NodeCount() const override { return 0; }

@@ -4,8 +4,10 @@
 #include "AcctEdit.h"
 #include "DataProcessor.h"
 #include "EntrySettings.h"
+#include "Formatter.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
+#include "Kx2BaseSessionModel.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -40,11 +42,15 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -79,6 +85,63 @@ QString grClientApp(const char* key) {
                                                          QString::fromLatin1(key));
 }
 
+// The strategy grid's columns: key, title and width in units of the grid font's size. The
+// hidden first column carries the tree structure the grid draws for every grid.
+struct TGroupColumn {
+    const char* key;
+    const char* title;
+    int factor;
+};
+constexpr TGroupColumn kGroupColumns[] = {
+    {"Inviable", "", 0},     {"ErrColumn", "", 2}, {"Number", "NO. of order", 4},
+    {"Symbol", "Symbol", 8}, {"Side", "Side", 5},  {"Price", "Price", 9},
+    {"Qty", "Qty", 9},       {"Account", "Account", 7}, {"Option", "Option", 15}};
+// The columns drawn right-aligned, by key.
+bool grRightAligned(const QString& key) {
+    rt::TStringList list;
+    list.SetCommaText(QStringLiteral("Price=Price,Qty=Qty,Amount=Amount"));
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Names(i) == key)
+            return true;
+    return false;
+}
+
+// The grid's images: 0 the error column's title, 1 the mark of an incomplete row.
+QPixmap grMark(bool error) {
+    QPixmap image(12, 12);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (error) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xD0, 0x20, 0x20));
+        p.drawEllipse(QRectF(0.5, 0.5, 11, 11));
+    }
+    p.setPen(QPen(error ? QColor(Qt::white) : QColor(0x60, 0x60, 0x60), 2, Qt::SolidLine,
+                  Qt::RoundCap));
+    p.drawLine(QPointF(6, 2.5), QPointF(6, 6.5));
+    p.drawPoint(QPointF(6, 9.3));
+    return image;
+}
+
+// Draws the error column: image 1 in the middle of the cell of a row marked "E".
+class TErrorMarkPainter : public rt::TTreeGridCellHandler {
+public:
+    explicit TErrorMarkPainter(rt::TTreeGrid* grid) : m_grid(grid) {}
+    bool PaintCell(QPainter& painter, const rt::TTreeGridCell& cell) override {
+        if (cell.text == QLatin1String("E") && m_grid->Images().size() > 1) {
+            const QPixmap& image = m_grid->Images().at(1);
+            const QSize size = image.deviceIndependentSize().toSize();
+            painter.drawPixmap(cell.rect.left() + (cell.rect.width() - size.width()) / 2,
+                               cell.rect.top() + (cell.rect.height() - size.height()) / 2, image);
+        }
+        return true;
+    }
+
+private:
+    rt::TTreeGrid* m_grid;
+};
+
 constexpr quint32 kGroupAlgo = 0x18000001u;
 const quint32 kRow40Mask = GroupStrategyFile::kRow40Mask;
 const quint32 kRow489Mask = GroupStrategyFile::kRow489Mask;
@@ -88,20 +151,30 @@ const quint32 kRow489Mask = GroupStrategyFile::kRow489Mask;
 // The grid's root: the rows, then the "New Order" line.
 class TKx2GroupEntryFrm::TRootNode : public rt::TTreeGridNode {
 public:
-    explicit TRootNode(TKx2GroupEntryFrm* owner) : m_owner(owner) { m_newLine.symbol = QStringLiteral("New Order >>>"); m_newLine.IsCompOrder = true; m_newLine.Parent = this; }
+    explicit TRootNode(TKx2GroupEntryFrm* owner) : m_owner(owner) {
+        m_newLine.symbol = QStringLiteral("New Order >>>");
+        m_newLine.IsCompOrder = true;
+        m_newLine.Parent = this;
+    }
+    void SetNewLineText(const QString& text) { m_newLine.symbol = text; }
     rt::TTreeGridNode* NodeParent() const override { return nullptr; }
     int NodeCount() const override { return int(m_owner->Rows.size()) + 1; }
     rt::TTreeGridNode* NodeChild(int index) const override {
         if (index < int(m_owner->Rows.size()))
             return m_owner->Rows[size_t(index)].get();
-        return const_cast<TGroupOrderInfo*>(&m_newLine);
+        return const_cast<TNewOrderLine*>(&m_newLine);
     }
     QString NodeText(int) const override { return {}; }
     const TGroupOrderInfo* NewLine() const { return &m_newLine; }
 
 private:
+    // The last line: its text in the Symbol column and nothing else.
+    class TNewOrderLine : public TGroupOrderInfo {
+    public:
+        QString NodeText(int col) const override { return col == 3 ? symbol : QString(); }
+    };
     TKx2GroupEntryFrm* m_owner;
-    TGroupOrderInfo m_newLine;
+    TNewOrderLine m_newLine;
 };
 
 // --- the view ---
@@ -221,10 +294,12 @@ void TKx2GroupEntryFrm::LoadSettings() {
         rt::StrToIntDef(EntrySettings::preference(QStringLiteral("GTDDateAmountLimit")), 30);
     if (GTDDateAmountLimit <= 0)
         GTDDateAmountLimit = 30;
+    DefaultPrecision = rt::StrToIntDef(grClientApp("defaultprecision").trimmed(), 6);
     m_root = std::make_unique<TRootNode>(this);
     // The Hong Kong stocks' table, asked for now so that the first symbol finds it loaded.
     TSpreadCollection::GetInstance().GetSpreadTable(QStringLiteral("SPREAD_SEHK_1"));
     buildControls();
+    showNewOrderLine();
     ClearOptions();
     if (grYes(grClientApp("DisableManualOrder")))
         SetManualOrderHidden(true);
@@ -705,29 +780,34 @@ void TKx2GroupEntryFrm::buildStrategyPage() {
     layout->addLayout(top);
     GroupFlyGrid = new rt::TTreeGrid(page);
     GroupFlyGrid->setObjectName(QStringLiteral("GroupFlyGrid"));
+    GroupFlyGrid->SetImages({grMark(false), grMark(true)});
     QVector<rt::TTreeGridColumn> columns;
-    const std::pair<const char*, const char*> cols[] = {
-        {"Inviable", ""},    {"ErrColumn", ""}, {"Number", "NO. of order"},
-        {"Symbol", "Symbol"}, {"Side", "Side"}, {"Price", "Price"},
-        {"Qty", "Qty"},       {"Account", "Account"}, {"Option", "Option"}};
-    const int factors[] = {0, 2, 4, 8, 5, 9, 9, 7, 15};
-    for (int i = 0; i < 9; ++i) {
+    for (const TGroupColumn& c : kGroupColumns) {
         rt::TTreeGridColumn column;
-        column.Key = QString::fromLatin1(cols[i].first);
-        column.Caption = QString::fromLatin1(cols[i].second);
-        column.Width = factors[i] * 9;
-        column.Visible = i != 0;
-        if (column.Key == QLatin1String("Price") || column.Key == QLatin1String("Qty"))
+        column.Key = QString::fromLatin1(c.key);
+        column.Caption = QString::fromLatin1(c.title);
+        column.Visible = c.factor != 0;
+        if (grRightAligned(column.Key))
             column.Alignment = rt::taRightJustify;
+        if (column.Key == QLatin1String("ErrColumn")) {
+            column.Alignment = rt::taCenter;
+            column.TitleImage = 0;
+            column.Handler = std::make_shared<TErrorMarkPainter>(GroupFlyGrid);
+        }
         columns << column;
     }
     GroupFlyGrid->SetColumns(columns);
     GroupFlyGrid->SetFixedRows(1);
     GroupFlyGrid->SetShowRoot(false);
     GroupFlyGrid->SetRowSelect(true);
+    GroupFlyGrid->SetHTMLDrawing(true);
+    GroupFlyGrid->SetWordWrap(false);
+    // A moved column takes its key and its field along: cells stay addressed by key.
+    GroupFlyGrid->SetColMoving(true);
     GroupFlyGrid->SetRootNode(m_root.get());
-    // The widths above are the least: a column grows to its caption and its rows' texts.
-    GroupFlyGrid->WidenColsToTexts();
+    QFont font(QStringLiteral("Lucida Console"), 9);
+    font.setStyleHint(QFont::TypeWriter);
+    SetGridFont(font);
     layout->addWidget(GroupFlyGrid, 1);
     auto* buttons = new QHBoxLayout;
     auto button = [&](QPushButton*& b, const char* name, const char* caption) {
@@ -748,14 +828,156 @@ void TKx2GroupEntryFrm::buildStrategyPage() {
     connect(LoadBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::LoadBtnClick);
     connect(InsertBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::InsertActionExecute);
     connect(DeleteBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::deleteActionExecute);
-    GroupFlyGrid->OnDblClick = [this](QPoint) {
-        TGroupOrderInfo* row = selectedRow();
-        if (!row)
-            return AddActionExecute();
-        CurrentRowKey = row->tmpNum;
-        LoadRowIntoEntry(*row);
-        SwitchPage(false);
+    GroupFlyGrid->OnDblClick = [this](QPoint pos) { GroupGridDblClick(pos); };
+
+    // The row menu; its keys work while the grid has the focus.
+    GroupPopupMenu = new QMenu(GroupFlyGrid);
+    GroupPopupMenu->setObjectName(QStringLiteral("GroupPopupMenu"));
+    auto action = [&](QAction*& a, const char* name, const char* caption, QKeySequence keys,
+                      void (TKx2GroupEntryFrm::*handler)()) {
+        a = new QAction(MarketViewSupport::caption(caption), GroupFlyGrid);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty()) {
+            a->setShortcut(keys);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        connect(a, &QAction::triggered, this, handler);
+        GroupFlyGrid->addAction(a);
+        GroupPopupMenu->addAction(a);
     };
+    action(AddAction, "AddAction", "Add", QKeySequence(Qt::CTRL | Qt::Key_A),
+           &TKx2GroupEntryFrm::AddActionExecute);
+    action(InsertAction, "InsertAction", "Insert", QKeySequence(Qt::CTRL | Qt::Key_I),
+           &TKx2GroupEntryFrm::InsertActionExecute);
+    action(deleteAction, "deleteAction", "Delete", QKeySequence(Qt::CTRL | Qt::Key_D),
+           &TKx2GroupEntryFrm::deleteActionExecute);
+    GroupPopupMenu->addSeparator();
+    action(changeFontAction, "changeFontAction", "Font...", QKeySequence(),
+           &TKx2GroupEntryFrm::changeFontActionExecute);
+    GroupFlyGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GroupFlyGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // The menu acts on the line under the mouse.
+        const QPoint inView = GroupFlyGrid->viewport()->mapFrom(GroupFlyGrid, at);
+        if (rt::TTreeGridNode* node = GroupFlyGrid->GetNodeAt(inView.x(), inView.y()))
+            GroupFlyGrid->SetSelection(node);
+        GroupPopupMenu->popup(GroupFlyGrid->mapToGlobal(at));
+    });
+
+    RowHintWindow = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+    RowHintWindow->setObjectName(QStringLiteral("RowHintWindow"));
+    RowHintWindow->setAutoFillBackground(true);
+    RowHintWindow->setBackgroundRole(QPalette::ToolTipBase);
+    RowHintWindow->setForegroundRole(QPalette::ToolTipText);
+    RowHintWindow->setMargin(2);
+    RowHintWindow->hide();
+    RowHintTimer = new rt::ClockTimer(this);
+    RowHintTimer->setInterval(1000);
+    RowHintTimer->setSingleShot(true);
+    RowHintTimer->OnTimer = [this] { showRowHint(); };
+    RowHintHideTimer = new rt::ClockTimer(this);
+    RowHintHideTimer->setInterval(10000);
+    RowHintHideTimer->setSingleShot(true);
+    RowHintHideTimer->OnTimer = [this] { RowHintWindow->hide(); };
+    GroupFlyGrid->viewport()->setMouseTracking(true);
+    GroupFlyGrid->OnMouseMove = [this](QPoint pos) { rowHintMoved(pos); };
+    GroupFlyGrid->OnMouseLeave = [this] { hideRowHint(); };
+}
+
+void TKx2GroupEntryFrm::SetGridFont(const QFont& font) {
+    GroupFlyGrid->setFont(font);
+    GroupFlyGrid->SetFontColor(GridFontColor);
+    const int size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    const int height = int(std::ceil(size * 1.8));
+    GroupFlyGrid->SetDefaultRowHeight(height);
+    // The bold titles need the room of the rows at least.
+    QFont bold = font;
+    bold.setBold(true);
+    GroupFlyGrid->SetTitleRowHeight(std::max(height, QFontMetrics(bold).height() + 4));
+    // By key: the user may have moved the columns.
+    for (int c = 0; c < GroupFlyGrid->ColCount(); ++c) {
+        rt::TTreeGridColumn& column = GroupFlyGrid->Column(c);
+        column.TitleFont = bold;
+        for (const TGroupColumn& built : kGroupColumns)
+            if (column.Key == QLatin1String(built.key))
+                column.Width = built.factor * size;
+    }
+    GroupFlyGrid->ColumnsChanged();
+    // The widths above are the least: a column grows to its caption and its rows' texts.
+    GroupFlyGrid->WidenColsToTexts();
+}
+
+void TKx2GroupEntryFrm::changeFontActionExecute() {
+    QFont font = GroupFlyGrid->font();
+    if (KX2FontDialog(font, this))
+        SetGridFont(font);
+}
+
+void TKx2GroupEntryFrm::GroupGridDblClick(QPoint pos) {
+    rt::TTreeGridNode* node = GroupFlyGrid->GetNodeAt(pos.x(), pos.y());
+    if (!node)
+        return;
+    if (node == m_root->NewLine())
+        return AddActionExecute();
+    auto* row = static_cast<TGroupOrderInfo*>(node);
+    CurrentRowKey = row->tmpNum;
+    LoadRowIntoEntry(*row);
+}
+
+void TKx2GroupEntryFrm::showNewOrderLine() {
+    // The line's colour is the scheme's own text for its data colour.
+    const QString colour =
+        TUserConfigMgr::GetInstance().GetStrValue(OrderEntryShared::SchemeName(),
+                                                  QStringLiteral("DataColor")).trimmed();
+    m_root->SetNewLineText(QStringLiteral("<Color=%1>").arg(colour) +
+                           MarketViewSupport::caption("New Order") + QStringLiteral(" >>>"));
+    ShowRows();
+}
+
+QString TKx2GroupEntryFrm::MissingText(const TGroupOrderInfo& row) {
+    QStringList missing;
+    if (row.symbol.isEmpty())
+        missing << QStringLiteral("Symbol");
+    if (row.orderType != 0 && row.orderType != 1)
+        missing << QStringLiteral("Side");
+    if (row.qty == 0)
+        missing << QStringLiteral("Qty");
+    return missing.join(u',');
+}
+
+void TKx2GroupEntryFrm::rowHintMoved(QPoint pos) {
+    rt::TTreeGridNode* node = GroupFlyGrid->GetNodeAt(pos.x(), pos.y());
+    const QString k = node && node != m_root->NewLine()
+                          ? static_cast<TGroupOrderInfo*>(node)->tmpNum
+                          : QString();
+    m_hintPos = pos;
+    if (k == m_hintRowKey && (RowHintTimer->isActive() || RowHintWindow->isVisible()))
+        return;
+    hideRowHint();
+    m_hintRowKey = k;
+    if (!k.isEmpty())
+        RowHintTimer->start();
+}
+
+void TKx2GroupEntryFrm::showRowHint() {
+    const TGroupOrderInfo* row = Row(m_hintRowKey);
+    if (!row || row->IsCompOrder)
+        return;
+    const QString text = MissingText(*row);
+    if (text.isEmpty())
+        return;
+    RowHintWindow->setFont(GroupFlyGrid->font());
+    RowHintWindow->setText(text);
+    RowHintWindow->adjustSize();
+    RowHintWindow->move(GroupFlyGrid->viewport()->mapToGlobal(m_hintPos + QPoint(12, 16)));
+    RowHintWindow->show();
+    RowHintHideTimer->start();
+}
+
+void TKx2GroupEntryFrm::hideRowHint() {
+    RowHintTimer->stop();
+    RowHintHideTimer->stop();
+    RowHintWindow->hide();
+    m_hintRowKey.clear();
 }
 
 // --- helpers ---
@@ -1457,8 +1679,32 @@ TGroupOrderInfo* TKx2GroupEntryFrm::selectedRow() const {
 }
 
 void TKx2GroupEntryFrm::ShowRows() {
+    for (const auto& row : Rows) {
+        row->PriceText = PriceCellText(*row);
+        row->OptionText = OptionCellText(*row);
+    }
     GroupFlyGrid->NodesChanged();
     GroupFlyGrid->WidenColsToTexts();
+}
+
+QString TKx2GroupEntryFrm::PriceCellText(const TGroupOrderInfo& row) const {
+    // Up to six decimals, unless the setting asks for two or fewer or the price has more than
+    // three: then the setting's own precision.
+    QString digits = QString::number(std::fabs(row.price), 'f', 10);
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    const int decimals = int(digits.size() - digits.indexOf(u'.') - 1);
+    const int precision = DefaultPrecision <= 2 || decimals > 3 ? DefaultPrecision : 6;
+    return TFormatter::GetInstance()
+        .FormatSymbolPrice(row.symbol, precision, row.price, true,
+                           OrderEntryShared::PreferenceInt("BondPriceDenominator", -1), true)
+        .trimmed();
+}
+
+QString TKx2GroupEntryFrm::OptionCellText(const TGroupOrderInfo& row) {
+    TzubOrder order;
+    RowToOrder(row, order);
+    return order.GetRemark();
 }
 
 QString TKx2GroupEntryFrm::StrategyType() const {
@@ -1508,6 +1754,9 @@ void TKx2GroupEntryFrm::FillRowFromEntry(TGroupOrderInfo& row) {
     row.GTTimeVal = GTPicker->date();
     row.TypeComboItem = key(StopTypeKeys, TypeComboBox);
     row.GTTypeComboItem = key(GoodTillKeys, GTTypeComboBox);
+    // Kept with the row in strategy files; the order itself always carries the session's.
+    if (const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance())
+        row.operatorFlag = session->OperatorText;
     row.CheckComplete();
     // Kept, but not sent until its stop can be built.
     if (!built)
@@ -1531,11 +1780,26 @@ void TKx2GroupEntryFrm::StoreRow(TGroupOrderInfo& row) {
 
 void TKx2GroupEntryFrm::LoadRowIntoEntry(const TGroupOrderInfo& row) {
     for (QCheckBox* b : {SymCheckBox, PriceCheckBox, QtyCheckBox, AcctCheckBox})
-        b->setChecked(false);
+        if (!b->isHidden())
+            b->setChecked(false);
     SymComboBox->setSymbol(row.symbol);
     SetSymbol(row.symbol);
     AccountEdit->setText(row.acctount);
     AcctNameLbl->setText(OrderEntryShared::AccountDisplayName(row.acctount));
+    // Where a change of tab clears the options, the row opens on the tab its options are on;
+    // the tab is chosen before they are filled in.
+    int tab = 0;
+    if (SingleOrderEntry) {
+        const auto shown = [this](QWidget* sheet) {
+            const int i = SelectionPageControl->indexOf(sheet);
+            return i >= 0 && SelectionPageControl->isTabVisible(i) ? i : 0;
+        };
+        if (row.ActOrdCheckBox || row.GTCheckBox)
+            tab = shown(ScheduleTabSheet);
+        else if (row.StopCheckBox)
+            tab = shown(StopTabSheet);
+    }
+    SelectionPageControl->setCurrentIndex(tab);
     ClearOptions();
     selectKey(OrderTypeKeys, GenerRadioGroup, row.GenRadioItem);
     PriceEntryEditM->SetValue(row.price);
@@ -1561,13 +1825,17 @@ void TKx2GroupEntryFrm::LoadRowIntoEntry(const TGroupOrderInfo& row) {
     GTCheckBox->setChecked(row.GTCheckBox);
     selectKey(GoodTillKeys, GTTypeComboBox, row.GTTypeComboItem);
     GTPicker->setDate(row.GTTimeVal);
-    SymCheckBox->setChecked(row.SymCheckBox);
-    PriceCheckBox->setChecked(row.PriceCheckBox);
-    QtyCheckBox->setChecked(row.QtyCheckBox);
-    AcctCheckBox->setChecked(row.AcctCheckBox);
-    SelectionPageControl->setCurrentIndex(0);
-    MainPageCtrl->setCurrentIndex(0);
-    setCaptionText();
+    // A lock the ticket hides (the fixed account of an i-Mode client) keeps its own state.
+    const std::pair<QCheckBox*, bool> locks[] = {{SymCheckBox, row.SymCheckBox},
+                                                 {PriceCheckBox, row.PriceCheckBox},
+                                                 {QtyCheckBox, row.QtyCheckBox},
+                                                 {AcctCheckBox, row.AcctCheckBox}};
+    for (const auto& [box, on] : locks)
+        if (!box->isHidden())
+            box->setChecked(on);
+    SwitchPage(false);
+    if (SymComboBox->isEnabled() && SymComboBox->isVisible())
+        SymComboBox->setFocus();
 }
 
 void TKx2GroupEntryFrm::RowToOrder(const TGroupOrderInfo& row, TzubOrder& order) {
@@ -1626,10 +1894,25 @@ void TKx2GroupEntryFrm::setCaptionText() {
     }
     if (OnCaption)
         OnCaption(Caption);
+    if (OnCaptionChange)
+        OnCaptionChange(this, Caption);
 }
 
 void TKx2GroupEntryFrm::SwitchPage(bool toStrategy) {
-    MainPageCtrl->setCurrentIndex(toStrategy ? 1 : 0);
+    // Each page keeps the size the user gave the window on it: the outer size of a floating
+    // window, its caption and border included, as the host takes the request. Docked, the
+    // window is the dock site's and only follows it.
+    const int page = toStrategy ? 1 : 0;
+    if (page != m_sizedPage) {
+        const QWidget* outer = window();
+        if (isVisible() && !outer->inherits("TFormMain"))
+            PageSizes[m_sizedPage] = outer->size();
+        m_sizedPage = page;
+        if (OnResizeRequest)
+            OnResizeRequest(this, QRect(QPoint(0, 0), PageSizes[page]));
+    }
+    MainPageCtrl->setCurrentIndex(page);
+    paintTicket();
     setCaptionText();
 }
 
@@ -1935,6 +2218,7 @@ void TKx2GroupEntryFrm::LoadColors() {
         GroupFlyGrid->SetLineColors(coHorzLineColor, coVertLineColor);
     else
         GroupFlyGrid->SetLineColors(GridLineColor, GridLineColor);
+    showNewOrderLine();
     SetActiveState(FActive);
 }
 
@@ -1967,9 +2251,11 @@ void TKx2GroupEntryFrm::SetActiveState(bool active) {
 }
 
 void TKx2GroupEntryFrm::paintTicket() {
-    rt::TColor colour = sbtnBuy->isChecked()    ? BuyColor
-                        : sbtnSell->isChecked() ? SellColor
-                                                : NeutralColor;
+    // The strategy page is neutral: its rows have sides of their own.
+    const bool entry = MainPageCtrl->currentIndex() == 0;
+    rt::TColor colour = entry && sbtnBuy->isChecked()    ? BuyColor
+                        : entry && sbtnSell->isChecked() ? SellColor
+                                                         : NeutralColor;
     if (!FActive && !DisableEntryInacColor && InactiveColor != rt::clNone)
         colour = InactiveColor;
     paintColour(colour);

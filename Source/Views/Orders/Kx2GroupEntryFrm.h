@@ -9,6 +9,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFont>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +22,9 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -33,6 +38,9 @@ class TQuantityEdit;
 class TSymbolHistoryEdit;
 class TsubItem;
 class TzubOrder;
+namespace rt {
+class ClockTimer;
+}
 
 
 // The group ticket: one order with stop, time to send, good-till, VWAP or TWAP options, or a
@@ -60,6 +68,8 @@ public:
     TFrameKx2Base* Clone() override;
     // The main window's view-switching keys, listed under "Enter Group" and hidden.
     QList<rt::TAction*> GetActionList() override;
+    // The host shows the caption of the row being entered from the start.
+    void ParentFormCreated() override { setCaptionText(); }
 
     void LoadSettings();
     // The colour scheme on the controls and the grid, the side, neutral and inactive colours;
@@ -133,6 +143,18 @@ public:
     void AddActionExecute();
     void InsertActionExecute();
     void deleteActionExecute();
+    // A double-click on a grid line: the "New Order" line starts a new row, a row line opens
+    // that row on the single-order page.
+    void GroupGridDblClick(QPoint pos);
+    // The font dialog on the grid's font; the choice sets the rows' height and the widths.
+    void changeFontActionExecute();
+    // The grid's font, its titles in bold, row height and column widths from its size.
+    void SetGridFont(const QFont& font);
+    // The Price and Option cell texts of a row, as the grid shows them.
+    QString PriceCellText(const TGroupOrderInfo& row) const;
+    QString OptionCellText(const TGroupOrderInfo& row);
+    // What an incomplete row lacks, for the hint over its line.
+    static QString MissingText(const TGroupOrderInfo& row);
     void SendGroupBtnClick();
     bool SendStrategy();
     void ShowRows();
@@ -174,6 +196,10 @@ public:
          GTDOrderFilterOption = false;
     int AggressiveLevel = 0;
     int GTDDateAmountLimit = 30;
+    // CLIENT APP defaultprecision: the decimals of the grid's prices.
+    int DefaultPrecision = 6;
+    // The host's size for the single-order and the strategy page.
+    QSize PageSizes[2] = {QSize(441, 335), QSize(520, 335)};
     bool AllowGTW = false, AllowGTD = false, AllowGTC = false, TimeToSendEnabled = false,
          GoodTillEnabled = false;
     QString SymbolNameLanguage;
@@ -216,6 +242,12 @@ public:
     QRadioButton *rbTimeInteval = nullptr, *rbSlices = nullptr;
     QSpinBox *seTimeInteval = nullptr, *seSlices = nullptr;
     rt::TTreeGrid* GroupFlyGrid = nullptr;
+    QMenu* GroupPopupMenu = nullptr;
+    QAction *AddAction = nullptr, *InsertAction = nullptr, *deleteAction = nullptr,
+            *changeFontAction = nullptr;
+    // The hint over an incomplete row: shown after the mouse rests on it, hidden again later.
+    QLabel* RowHintWindow = nullptr;
+    rt::ClockTimer *RowHintTimer = nullptr, *RowHintHideTimer = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -249,6 +281,10 @@ private:
     QString nextKey();
     void warn(const QString& text);
     TGroupOrderInfo* selectedRow() const;
+    void showNewOrderLine();
+    void rowHintMoved(QPoint pos);
+    void showRowHint();
+    void hideRowHint();
 
     class TRootNode;
     std::unique_ptr<TRootNode> m_root;
@@ -257,6 +293,9 @@ private:
     QString m_lastAccount;
     bool m_namedActive = false;  // this ticket was the active entry once
     rt::TColor m_shownColor = rt::clNone;
+    int m_sizedPage = 0;    // the page whose size the host has
+    QString m_hintRowKey;   // the row under the mouse
+    QPoint m_hintPos;       // where the mouse rests, in the grid's viewport
     std::vector<TNotifyHandle> m_handles;
     TNotifyHandle m_spreadHandle;
     QMetaObject::Connection m_pageChange;

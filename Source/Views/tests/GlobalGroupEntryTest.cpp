@@ -47,6 +47,7 @@
 
 #include "rtAction.h"
 #include "rtFileDialog.h"
+#include "KX2Dialogs.h"
 
 #include "SessionLanguage.h"
 
@@ -56,6 +57,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -150,6 +153,14 @@ protected:
         t.SetSymbol(symbol);
         t.edtPrice->setText(price);
         t.edtQty->setText(qty);
+    }
+    // A buy of 00005 for A1 on the group ticket's single-order page.
+    static void groupBuy(TKx2GroupEntryFrm& g, double price, int qty) {
+        g.SetSymbol("00005");
+        g.SetAccount("A1");
+        g.SetPrice(price);
+        g.SetQuantity(qty);
+        g.sbtnBuyClick();
     }
     static QString field(const QString& line, int tag) {
         const QStringList f = line.split(u'|');
@@ -1074,14 +1085,27 @@ TEST_F(GlobalGroupTicketFixture, GroupTitleFollowsTheLanguage) {
     }
 }
 
-// Every column title and the "New Order >>>" line are drawn whole in their cells, the
-// columns' built widths kept as their least, also after a row joins.
+// The strategy grid as a person reads it: its font and row height, every title (bold) and
+// cell drawn whole at no less than its built width, the "New Order >>>" line in the scheme's
+// data colour, a row's price, quantity and options, the mark of an incomplete row and the
+// error column's title image, cells that stay with their keys when a column moves.
 TEST_F(GlobalGroupTicketFixture, GroupGridDrawsItsTitlesAndRowsWhole) {
     setUpWith("");
     auto g = open<TKx2GroupEntryFrm>("GroupEntry");
     ASSERT_TRUE(g);
     rt::TTreeGrid* grid = g->GroupFlyGrid;
-    const QMap<QString, int> least = {{"Number", 36}, {"Symbol", 72}, {"Option", 135}};
+    EXPECT_EQ(grid->font().family(), "Lucida Console");
+    EXPECT_EQ(grid->font().pointSize(), 9);
+    EXPECT_EQ(grid->DefaultRowHeight(), 17);
+    const QMap<QString, int> least = {{"ErrColumn", 18}, {"Number", 36}, {"Symbol", 72},
+                                      {"Side", 45},      {"Price", 81},  {"Qty", 81},
+                                      {"Account", 63},   {"Option", 135}};
+    // The text a cell draws: its colour tag is not drawn.
+    auto drawn = [](QString text) {
+        if (text.startsWith("<Color=") && text.contains('>'))
+            text = text.mid(text.indexOf('>') + 1);
+        return text;
+    };
     auto cutCells = [&] {
         const QFontMetrics metrics(grid->font());
         QStringList cut;
@@ -1089,36 +1113,283 @@ TEST_F(GlobalGroupTicketFixture, GroupGridDrawsItsTitlesAndRowsWhole) {
             const rt::TTreeGridColumn& column = grid->Column(c);
             if (!column.Visible)
                 continue;
+            EXPECT_TRUE(column.TitleFont && column.TitleFont->bold()) << column.Key.toStdString();
             // The text is drawn 2 pixels in from each side of the cell, whose last pixel is
             // the line between columns.
             const int room = grid->GetColWidths(c) - 4 - (grid->VertLines() ? 1 : 0);
-            QStringList texts = {column.Caption};
-            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
-                texts << grid->CellText(grid->GetNodeAtRow(r), c);
-            for (const QString& text : texts)
-                if (metrics.horizontalAdvance(text) > room)
+            if (QFontMetrics(column.TitleFont.value_or(grid->font())).horizontalAdvance(column.Caption) > room)
+                cut << column.Key + ":" + column.Caption;
+            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r) {
+                const QString text = drawn(grid->CellText(grid->GetNodeAtRow(r), c));
+                if (metrics.horizontalAdvance(text) > room || !kx2test::everyGlyphDrawn(text, grid->font()))
                     cut << column.Key + ":" + text;
+            }
             if (least.contains(column.Key) && grid->GetColWidths(c) < least.value(column.Key))
                 cut << column.Key + " narrower than built";
         }
         return cut.join('/').toStdString();
     };
-    EXPECT_EQ(cutCells(), "");
-    bool shown = false;
-    for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+    auto col = [&](const char* key) {
         for (int c = 0; c < grid->ColCount(); ++c)
-            shown |= grid->CellText(grid->GetNodeAtRow(r), c) == "New Order >>>";
-    EXPECT_TRUE(shown);
+            if (grid->Column(c).Key == key)
+                return c;
+        return -1;
+    };
+    EXPECT_EQ(cutCells(), "");
+    ASSERT_EQ(grid->RowCount(), 2);
+    // The "New Order" line takes the scheme's data colour as the scheme writes it (a BGR
+    // number here); the rows keep the grid's font colour.
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("GroupGridScheme", "DataColor", "32768");
+    config.StoreIniValue("GroupGridScheme", "coOrdBkFground", "0");
+    config.StoreIniValue("Preference", "Color", "GroupGridScheme");
+    g->LoadColors();
+    config.StoreIniValue("Preference", "Color", "");
+    EXPECT_EQ(grid->CellText(grid->GetNodeAtRow(1), col("Symbol")), "<Color=32768>New Order >>>");
     g->SetSymbol("00005");
     live("00005");
     g->SetSymbol("00005");
     g->SetAccount("A1");
     g->SetPrice(61.5);
     g->SetQuantity(4000);
+    g->GenerRadioGroup->setCurrentIndex(int(g->OrderTypeKeys.indexOf("FAK")));
     g->sbtnSellClick();
     QTest::mouseClick(g->Btn_NextOrder, Qt::LeftButton);
     ASSERT_EQ(g->RowCount(), 1);
+    g->SwitchPage(true);
+    // An empty row inserted before it: incomplete.
+    grid->SetSelection(g->Rows[0].get());
+    QTest::mouseClick(g->InsertBtn, Qt::LeftButton);
+    ASSERT_EQ(g->RowCount(), 2);
     EXPECT_EQ(cutCells(), "");
+    const auto cell = [&](int row, const char* key) {
+        return grid->CellText(grid->GetNodeAtRow(row), col(key)).toStdString();
+    };
+    EXPECT_EQ(cell(1, "ErrColumn"), "E");
+    EXPECT_EQ(cell(2, "ErrColumn"), "");
+    EXPECT_EQ(cell(2, "Side"), "   Sell");
+    EXPECT_EQ(cell(2, "Price"), "61.5");
+    EXPECT_EQ(cell(2, "Qty"), "4,000");
+    EXPECT_EQ(cell(2, "Option"), "FAK;");
+    for (const char* key : {"ErrColumn", "Number", "Side", "Price", "Qty", "Option"})
+        EXPECT_EQ(cell(3, key), "") << key;  // the "New Order" line
+
+    // The marks as drawn: image 1 in the cell of the incomplete row only, image 0 in the title;
+    // the "New Order" line in its colour.
+    g->resize(700, 400);
+    QApplication::processEvents();
+    const QImage image = grid->renderToImage();
+    if (!qEnvironmentVariableIsEmpty("KX2_RENDER_DIR"))
+        image.save(qEnvironmentVariable("KX2_RENDER_DIR") + "/group_grid.png");
+    const auto green = [&](int row) {
+        const QRect r = grid->CellRect(col("Symbol"), row);
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += image.pixelColor(x, y) == QColor(0, 128, 0);
+        return n;
+    };
+    EXPECT_GT(green(3), 0);
+    EXPECT_EQ(green(2), 0);
+    auto red = [&](int row) {
+        const QRect r = grid->CellRect(col("ErrColumn"), row);
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                n += p.red() > 160 && p.green() < 90 && p.blue() < 90;
+            }
+        return n;
+    };
+    EXPECT_GT(red(1), 20);
+    EXPECT_EQ(red(2), 0);
+    const QRect title = grid->CellRect(col("ErrColumn"), 0);
+    int dark = 0;
+    for (int y = title.top() + 2; y < title.bottom() - 1; ++y)
+        for (int x = title.left() + 2; x < title.right() - 1; ++x)
+            dark += qGray(image.pixel(x, y)) < 140;
+    EXPECT_GT(dark, 4);
+
+    // A moved column keeps its cells.
+    grid->MoveColumn(col("Price"), col("Number"));
+    EXPECT_EQ(cell(2, "Price"), "61.5");
+    EXPECT_EQ(cell(2, "Qty"), "4,000");
+}
+
+// The Price column: up to six decimals, or the set precision when it is two or less or the
+// price has more than three decimals; trailing zeros never shown.
+TEST_F(GlobalGroupTicketFixture, GroupPriceCellFollowsTheDefaultPrecision) {
+    setUpWith("defaultprecision=2\n");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->DefaultPrecision, 2);
+    struct Case {
+        int precision;
+        double price;
+        const char* text;
+    };
+    const Case cases[] = {{6, 61.5, "61.5"},        {6, 0.123456, "0.123456"},
+                          {6, 1.1234567, "1.123457"}, {6, 12000, "12,000"},
+                          {2, 61.555, "61.56"},      {2, 61.5, "61.5"},
+                          {0, 61.5, "62"},           {4, 61.12345, "61.1235"},
+                          {4, 61.125, "61.125"},     {4, 0, "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        g->DefaultPrecision = c.precision;
+        TGroupOrderInfo row;
+        row.symbol = "00005";
+        row.price = c.price;
+        EXPECT_EQ(g->PriceCellText(row), c.text);
+    }
+}
+
+// The row menu and its keys, the hint over an incomplete row and the font dialog.
+TEST_F(GlobalGroupTicketFixture, GroupRowMenuKeysHintAndFont) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    groupBuy(*g, 61.5, 400);
+    QTest::mouseClick(g->GroupBtn, Qt::LeftButton);
+    ASSERT_EQ(g->RowCount(), 1);
+    ASSERT_EQ(g->MainPageCtrl->currentIndex(), 1);
+    rt::TTreeGrid* grid = g->GroupFlyGrid;
+    g->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(g.get()));
+    grid->setFocus();
+    ASSERT_EQ(g->GroupPopupMenu->actions().size(), 5);  // with its separator
+    // Delete on the "New Order" line does nothing; Ctrl+I on a row inserts before it.
+    grid->SetSelection(grid->GetNodeAtRow(2));
+    QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(g->RowCount(), 1);
+    grid->SetSelection(g->Rows[0].get());
+    QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+    ASSERT_EQ(g->RowCount(), 2);
+    EXPECT_EQ(g->Rows[0]->tmpNum, "2");
+    EXPECT_EQ(g->MainPageCtrl->currentIndex(), 1);
+
+    // The mouse resting on the empty row for a second shows what it lacks, for ten seconds.
+    const auto moveTo = [&](int row) {
+        const QRect r = grid->CellRect(2, row);
+        QMouseEvent move(QEvent::MouseMove, QPointF(r.center()), grid->viewport()->mapToGlobal(QPointF(r.center())),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &move);
+    };
+    moveTo(grid->GetRow(g->Rows[0].get()));
+    clock.advance(999);
+    EXPECT_FALSE(g->RowHintWindow->isVisible());
+    clock.advance(1);
+    ASSERT_TRUE(g->RowHintWindow->isVisible());
+    EXPECT_EQ(g->RowHintWindow->text(), "Symbol,Side,Qty");
+    clock.advance(10000);
+    EXPECT_FALSE(g->RowHintWindow->isVisible());
+    // Another row hides it; a row that lacks only its account has nothing to list.
+    moveTo(grid->GetRow(g->Rows[0].get()));
+    clock.advance(1000);
+    EXPECT_TRUE(g->RowHintWindow->isVisible());
+    g->Rows[1]->acctount.clear();
+    g->Rows[1]->CheckComplete();
+    g->ShowRows();
+    moveTo(grid->GetRow(g->Rows[1].get()));
+    EXPECT_FALSE(g->RowHintWindow->isVisible());
+    clock.advance(1000);
+    EXPECT_FALSE(g->RowHintWindow->isVisible());
+    EXPECT_EQ(TKx2GroupEntryFrm::MissingText(*g->Rows[1]), "");
+    moveTo(grid->GetRow(g->Rows[0].get()));
+    clock.advance(1000);
+    EXPECT_TRUE(g->RowHintWindow->isVisible());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(grid, &leave);
+    EXPECT_FALSE(g->RowHintWindow->isVisible());
+
+    // Ctrl+D deletes the row of the line; the hint of a deleted row never shows.
+    moveTo(grid->GetRow(g->Rows[0].get()));
+    grid->SetSelection(g->Rows[0].get());
+    QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(g->RowCount(), 1);
+    EXPECT_EQ(g->Rows[0]->tmpNum, "1");
+    clock.advance(1000);
+    EXPECT_FALSE(g->RowHintWindow->isVisible());
+
+    // "Font..." takes the chosen font, the rows' height and the widths from its size.
+    auto previous = KX2SetFontDialogHook([](QFont& font) {
+        font = QFont("DejaVu Sans Mono", 12);
+        return true;
+    });
+    grid->MoveColumn(8, 2);  // Option first, as a user may drag it
+    g->changeFontAction->trigger();
+    KX2SetFontDialogHook(previous);
+    EXPECT_EQ(grid->font().pointSize(), 12);
+    EXPECT_EQ(grid->DefaultRowHeight(), 22);
+    ASSERT_EQ(grid->Column(2).Key, "Option");
+    EXPECT_GE(grid->GetColWidths(2), 180);
+    EXPECT_EQ(grid->Column(0).Width, 0);  // the hidden column stays hidden
+
+    // Ctrl+A starts a new row on the single-order page.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(g->MainPageCtrl->currentIndex(), 0);
+    EXPECT_EQ(g->CurrentRowKey, "new");
+    EXPECT_EQ(g->Caption, "Enter Group - New Order(2/1)");
+}
+
+// Each page keeps its own host size; the captions reach the host; the strategy page is
+// neutral whatever side the entry has down.
+TEST_F(GlobalGroupTicketFixture, GroupPagesKeepTheirSizesCaptionsAndColours) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    QList<QSize> asked;
+    QStringList captions;
+    g->OnResizeRequest = [&](TFrameKx2Base*, const QRect& r) {
+        asked << r.size();
+        g->resize(r.size());
+    };
+    g->OnCaptionChange = [&](TFrameKx2Base*, const QString& c) { captions << c; };
+    g->resize(700, 335);
+    g->sbtnBuyClick();
+    EXPECT_EQ(g->ShownColor(), g->BuyColor);
+    QTest::mouseClick(g->GroupBtn, Qt::LeftButton);  // no account: nothing stored
+    EXPECT_EQ(g->RowCount(), 0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.last(), QSize(520, 335));
+    EXPECT_EQ(captions.last(), "Enter Group");
+    EXPECT_EQ(g->ShownColor(), g->NeutralColor);
+    g->resize(800, 400);  // the user widens the window on the strategy page
+    g->GroupGridDblClick(g->GroupFlyGrid->CellRect(3, 1).center());  // "New Order"
+    EXPECT_EQ(asked.last(), QSize(700, 335));
+    EXPECT_EQ(captions.last(), "Enter Group - New Order(1/0)");
+    g->SwitchPage(true);
+    EXPECT_EQ(asked.last(), QSize(800, 400));
+    g->SwitchPage(true);  // already there: no request
+    EXPECT_EQ(asked.size(), 3);
+}
+
+// Where a change of tab clears the options, a row comes back on the tab its options are on,
+// with them.
+TEST_F(GlobalGroupTicketFixture, GroupRowOpensOnTheTabOfItsOptions) {
+    setUpWith("SingleOrderEntry=Y\n");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(g->SingleOrderEntry);
+    g->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(g.get()));
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    groupBuy(*g, 61.5, 400);
+    g->SelectionPageControl->setCurrentWidget(g->ScheduleTabSheet);
+    g->ActOrderCheckBox->setChecked(true);
+    g->ActTimePicker->setTime(QTime(14, 30));
+    QTest::mouseClick(g->Btn_NextOrder, Qt::LeftButton);
+    ASSERT_EQ(g->RowCount(), 1);
+    ASSERT_TRUE(g->Rows[0]->ActOrdCheckBox);
+    EXPECT_EQ(g->SelectionPageControl->currentIndex(), 0);
+    QTest::mouseClick(g->Btn_PreOrder, Qt::LeftButton);
+    EXPECT_EQ(g->CurrentRowKey, "1");
+    EXPECT_EQ(g->SelectionPageControl->currentWidget(), g->ScheduleTabSheet);
+    EXPECT_TRUE(g->ActOrderCheckBox->isChecked());
+    EXPECT_EQ(g->ActTimePicker->time(), QTime(14, 30));
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused == g->SymComboBox || g->SymComboBox->isAncestorOf(focused));
 }
 
 TEST_F(GlobalGroupTicketFixture, GroupStrategiesLinkTheirRowsAndRoundTripThroughFiles) {

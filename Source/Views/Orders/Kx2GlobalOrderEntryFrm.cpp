@@ -91,9 +91,9 @@ const GlobalConditionType kGlobalConditionTypes[] = {
     {"GTD", "GTD", "OEGoodtillDate"},
     {"MOO", "MOO", "OEMarketOnOpen"},
     {"MOC", "MOC", "OEMarketOnClose"},
+    {"LOC", "LOC", "OELOC"},
     {"IOWS", "IOWS", "OEIOWS"},
     {"Bull & Bear", "Bull & Bear", "OEBullAndBearOrder"},
-    {"LOC", "LOC", "OELOC"},
     {"MOSpread", "Market Order(Spread)", "OEMOSpread"},
     {"MOAggressive", "Market Order(Aggressive)", "OEMOAggressive"},
     {"Trailing stop limit", "Trailing Stop Limit", "OETrailingStopLimit"},
@@ -111,8 +111,11 @@ bool gtMarketAllows(const QString& key, quint32 f40, quint32 f489, quint32 f490)
         return f490 & OrderFlags::LimitOnClose;
     if (key == QLatin1String("MOSpread") || key == QLatin1String("MOAggressive"))
         return (f40 & OrderFlags::FAK) && (f489 & OrderFlags::ConditionText);
-    // IOWS, bull and bear and trailing stops are worked by the order server.
-    return f489 & OrderFlags::ConditionText;
+    if (key == QLatin1String("Trailing stop limit"))
+        return f489 & OrderFlags::ConditionText;
+    // IOWS and bull and bear belong to no market of the list: a market's own list never
+    // offers them.
+    return false;
 }
 
 // Tag 491's trading sessions.
@@ -885,6 +888,7 @@ void TKx2GlobalOrderEntryFrm::ApplySelectedMarket() {
         return;
     m_marketExchange = option->Exchange;
     FOrder->exchange = option->Exchange;
+    m_marketConditionTypes = true;
     ShowMarketOptions(option->Flags40, option->Flags489, option->Flags490, option->Flags491,
                       option->Flags492, option->ShortSell);
     if (FChangeMode) {
@@ -948,7 +952,7 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
     const int sessionIndex = FSessionKeys.indexOf(FSessionID);
     FTradingSessionCombo->setCurrentIndex(FSessionKeys.isEmpty() ? -1 : std::max<int>(0, int(sessionIndex)));
     m_applyingMarket = false;
-    const bool sessions = !FSessionKeys.isEmpty() && FGlobalMarketMode;
+    const bool sessions = !FSessionKeys.isEmpty() && (FGlobalMarketMode || m_usSessions);
     FTradingSessionCheck->setVisible(sessions);
     FTradingSessionCombo->setVisible(sessions);
     if (sessions) {
@@ -1038,7 +1042,8 @@ void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quin
         const QString key = QString::fromLatin1(type.key);
         const bool held = gtEntitled(type.entitlement) ||
                           FWidenedEntitlements.contains(QLatin1String(type.entitlement));
-        if (!FConditionTypesEnabled || !held || !gtMarketAllows(key, f40, f489, f490))
+        if (!FConditionTypesEnabled || !held ||
+            (m_marketConditionTypes && !gtMarketAllows(key, f40, f489, f490)))
             continue;
         FOrderTypeKeys << key;
         cmbGTC->addItem(MarketViewSupport::caption(type.caption));
@@ -1054,7 +1059,9 @@ void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quin
 }
 
 void TKx2GlobalOrderEntryFrm::SetConditionTypesEnabled(bool enable) {
+    // The list by the entitlements alone, until a market is shown again.
     FConditionTypesEnabled = enable;
+    m_marketConditionTypes = false;
     RestackOptions();
 }
 
@@ -1435,6 +1442,7 @@ void TKx2GlobalOrderEntryFrm::releaseSymbol() {
         m_item->DeleteOnData(this, &TKx2GlobalOrderEntryFrm::symbolData);
     m_item = nullptr;
     m_itemSymbol.clear();
+    m_extrasSymbol.clear();
 }
 
 void TKx2GlobalOrderEntryFrm::SetSymbol(const QString& symbol) {
@@ -1477,20 +1485,53 @@ void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
                    cbAO->isVisible() ? cbAO->y() : 20);
     else
         cbAHFT->setChecked(false);
-    if (FPriceCopied != 0 && edtPrice->isEnabled()) {
-        double price = 0;
-        if (rt::TryStrToFloat(m_item->getValue(FPriceCopied == 1 ? 1 : 2).trimmed(), price))
-            edtPrice->SetValue(price);
-        FPriceCopied = 0;
-        FocusAfterCopyPrice();
+    // Without the market list the sessions belong to the US symbols alone; the fractional
+    // row is decided again below.
+    if (!FGlobalMarketMode) {
+        const bool us = exchange == QLatin1String("US") &&
+                        (gtEntitled("OEPreMarket") || gtEntitled("OEPostMarket"));
+        if (us != m_usSessions) {
+            m_usSessions = us;
+            RestackOptions();
+        }
+        if (!us) {
+            FTradingSessionCombo->setEnabled(false);
+            for (QWidget* w : {static_cast<QWidget*>(FFractionalCheck),
+                               static_cast<QWidget*>(FFractionalModeCombo),
+                               static_cast<QWidget*>(Image1),
+                               static_cast<QWidget*>(FFractionalAmountLabel),
+                               static_cast<QWidget*>(FFractionalAmountEdit)})
+                if (w)
+                    w->hide();
+        }
+    }
+    UpdateFractionalVisibility();
+    // The investor ids and the BCANs follow the symbol's exchange: once per symbol, not at
+    // every price.
+    if (Symbol() != m_extrasSymbol) {
+        m_extrasSymbol = Symbol();
+        RefreshAccountExtras();
     }
     const int lot = std::max(1, rt::StrToIntDef(m_item->getValue(24).trimmed(), 1));
     edtQty->SetLotSize(lot);
     edtResQty->SetLotSize(lot);
+    // Bonds are priced in fractions of their denominator.
+    OrderEntryShared::SetBondPricing(
+        {edtPrice, edtStopPrice},
+        OrderEntryShared::BondDenominator(
+            m_item, OrderEntryShared::PreferenceInt("BondPriceDenominator", -1)));
     UpdateLotSizeLabel();
     UpdateQtyLabels();
-    UpdateFractionalVisibility();
-    RefreshAccountExtras();
+    // The symbol's tick table for every price of the ticket; one not loaded yet is waited for.
+    const QString tableId = m_item->getValue(73).trimmed();
+    if (tableId != m_spreadTableId) {
+        m_spreadTableId = tableId;
+        OrderEntryShared::TakeSpreadTable(tableId, edtPrice, edtStopPrice, this, m_spreadWait,
+                                          [this](TSpreadTable* table) {
+                                              SetBullBearSpread(table);
+                                              SetTrailingSpread(table);
+                                          });
+    }
     if (FGlobalMarketMode && !exchange.isEmpty()) {
         if ((!cmbMkt->isEnabled() || cbMkt->isChecked()) && !FChangeMode) {
             CheckMarketSymbolMismatch();
@@ -1514,6 +1555,26 @@ void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
         ApplyConditionLocks(IsValidityKey(key), IsMarketAlgorithmKey(key), exchange);
         cmbStopOrdType->setEnabled(cbStop->isChecked());
     }
+    // A bid or ask copied before the symbol's prices were known.
+    if (FPriceCopied != 0 && edtPrice->isEnabled()) {
+        double price = 0;
+        if (rt::TryStrToFloat(m_item->getValue(FPriceCopied == 1 ? 1 : 2).trimmed(), price))
+            edtPrice->SetValue(price);
+        FPriceCopied = 0;
+        FocusAfterCopyPrice();
+    }
+}
+
+void TKx2GlobalOrderEntryFrm::SetBullBearSpread(TSpreadTable* table) {
+    if (gtEntitled("OEBullAndBearOrder"))
+        for (TPriceEntryEdit* edit : {edtMarkToler, edtProfit, edtLoss, edtLossToler})
+            edit->SetSpread(table);
+}
+
+void TKx2GlobalOrderEntryFrm::SetTrailingSpread(TSpreadTable* table) {
+    if (gtEntitled("OETrailingStopLimit"))
+        for (TPriceEntryEdit* edit : {FTrailAmountEdit, FTrailOffsetEdit})
+            edit->SetSpread(table);
 }
 
 void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {

@@ -31,6 +31,7 @@ class TSymbolHistoryEdit;
 class TsubItem;
 class TzubOrder;
 class TRiskManRecord;
+class TSpreadTable;
 class TZUBOrderBaseList;
 struct TMktOption;
 namespace rt {
@@ -290,6 +291,8 @@ private:
     void SyncFractional();
     void fillConditionTypes(quint32 f40, quint32 f489, quint32 f490);
     void SymbolInfoLoaded();
+    void SetBullBearSpread(TSpreadTable* table);
+    void SetTrailingSpread(TSpreadTable* table);
     void RefreshCCOGInvestorIDs();
     void showError(int code);
     void showMessage(const QString& text);
@@ -325,6 +328,15 @@ private:
     quint32 m_optionFlags[5] = {0, 0, 0, 0, 0};
     int m_optionShortSell = 0;
     bool m_optionsStacked = false, m_restacking = false;
+    // The condition types follow the shown market's flags (a market chosen in the global
+    // mode), else the entitlements alone.
+    bool m_marketConditionTypes = false;
+    // Outside the global mode: the symbol is a US one and the sessions show.
+    bool m_usSessions = false;
+    // The symbol the investor ids and BCANs were last refreshed for, and the tick table the
+    // prices were given (waited for while it loads).
+    QString m_extrasSymbol, m_spreadTableId;
+    TNotifyHandle m_spreadWait;
     bool m_showResQty = false, m_holdArrange = false;
     QString m_accountName;
     QString m_selectedBCAN, m_lastAccount;

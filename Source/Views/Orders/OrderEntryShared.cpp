@@ -167,26 +167,34 @@ int MaxOrderQuantity(TsubItem* item) {
 }
 
 void TakeSpreadTable(const QString& tableId, TPriceEntryEdit* price, TPriceEntryEdit* stop,
-                     QObject* owner, TNotifyHandle& wait) {
+                     QObject* owner, TNotifyHandle& wait,
+                     std::function<void(TSpreadTable*)> others) {
     wait.reset();
     TSpreadCollection& spreads = TSpreadCollection::GetInstance();
     TSpreadTable* table = tableId.isEmpty() ? nullptr : spreads.GetSpreadTable(tableId);
     if (table && table->BandCount > 0) {
         price->SetSpread(table);
         stop->SetSpread(table);
+        if (others)
+            others(table);
         return;
     }
     price->SetSpread(nullptr);
+    if (others)
+        others(nullptr);
     if (tableId.isEmpty())
         return;
     spreads.RequestSpreadTable(tableId);
-    wait = spreads.RegisterTableCallback(owner, [price, stop, tableId, &wait](TSpreadTable* loaded) {
-        if (!loaded || loaded->TableId != tableId)
-            return;
-        price->SetSpread(loaded);
-        stop->SetSpread(loaded);
-        wait.reset();
-    });
+    wait = spreads.RegisterTableCallback(
+        owner, [price, stop, tableId, &wait, others](TSpreadTable* loaded) {
+            if (!loaded || loaded->TableId != tableId)
+                return;
+            price->SetSpread(loaded);
+            stop->SetSpread(loaded);
+            if (others)
+                others(loaded);
+            wait.reset();
+        });
 }
 
 int BondDenominator(TsubItem* item, int preferred) {
@@ -194,6 +202,14 @@ int BondDenominator(TsubItem* item, int preferred) {
     if (!item || !rt::TryStrToInt(item->getValue(1500).trimmed(), own))
         return 0;
     return preferred != -1 ? preferred : own;
+}
+
+void SetBondPricing(std::initializer_list<TPriceEntryEdit*> edits, int denominator) {
+    for (TPriceEntryEdit* edit : edits) {
+        edit->Rules().isBondFormatPrice = denominator != 0;
+        if (denominator != 0)
+            edit->Rules().Denominator = denominator;
+    }
 }
 
 QString SymbolName(TsubItem* item, const QString& language) {

@@ -180,6 +180,8 @@ protected:
 
 const QByteArray kGlobalSettings =
     "GLOBAL_MARKET=Y\nEnableCCOGInvestorID=Y\nAShareExchList=SZSE\n";
+// The same desk without the market list: the condition types follow the entitlements alone.
+const QByteArray kDeskSettings = "EnableCCOGInvestorID=Y\nAShareExchList=SZSE\n";
 // Every option of a stock market; sessions and fractional trade for the US.
 const QList<QByteArray> kMarkets = {
     "20|SEHK|800|HK Stocks|802|1|40|1052580|489|134217728|490|53252|492|5|101|1|",
@@ -235,6 +237,67 @@ TEST_F(GlobalGroupTicketFixture, GlobalMarketsDecideTheOptionRows) {
         t->SetSymbol(symbol);
         EXPECT_EQ(!t->FFractionalCheck->isHidden(), offered) << symbol;
     }
+}
+
+// The condition types in their list order: a market of the list offers only what its flags
+// carry and never IOWS or bull and bear; without the market list the entitlements decide
+// (GlobalSymbolDataGivesTicksBondPricesAndUsSessions).
+TEST_F(GlobalGroupTicketFixture, GlobalConditionTypesOfAMarket) {
+    setUpWith(kGlobalSettings, {"OELOC"});
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    const std::pair<const char*, const char*> cases[] = {
+        {"HK Stocks", "GTC,GTW,GTD,MOO,MOC,LOC,MOSpread,MOAggressive,Trailing stop limit"},
+        {"US Stocks", "GTC,GTW,GTD,MOSpread,MOAggressive,Trailing stop limit"},
+        {"Shenzhen", ""},
+    };
+    for (const auto& [market, keys] : cases) {
+        SCOPED_TRACE(market);
+        t->cmbMkt->setCurrentIndex(t->cmbMkt->findText(market));
+        EXPECT_EQ(t->FOrderTypeKeys.join(QLatin1Char(',')).toStdString(), keys);
+        EXPECT_EQ(t->cbGTC->isHidden(), !*keys);
+    }
+}
+
+// What the symbol's static data brings: its tick table for every price of the ticket (the bull
+// and bear and trailing prices too), bond pricing by its denominator, and outside the market
+// list the trading sessions of a US symbol alone.
+TEST_F(GlobalGroupTicketFixture, GlobalSymbolDataGivesTicksBondPricesAndUsSessions) {
+    setUpWith(kDeskSettings, {"OELOC"});
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->FOrderTypeKeys.join(','), "GTC,GTW,GTD,MOO,MOC,LOC,IOWS,Bull & Bear,MOSpread,"
+                                           "MOAggressive,Trailing stop limit");
+    entry(*t, "00011", "140.3", "100");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return t->edtPrice->Spread() != nullptr; }));
+    TSpreadTable* table = t->edtPrice->Spread();
+    EXPECT_DOUBLE_EQ(table->GetUpSpread(140.3), 0.1);
+    for (TPriceEntryEdit* edit : {t->edtStopPrice, t->edtMarkToler, t->edtProfit, t->edtLoss,
+                                  t->edtLossToler, t->FTrailAmountEdit, t->FTrailOffsetEdit})
+        EXPECT_EQ(edit->Spread(), table) << edit->objectName().toStdString();
+    EXPECT_FALSE(t->edtPrice->Rules().isBondFormatPrice);
+    EXPECT_TRUE(t->FTradingSessionCheck->isHidden());
+
+    entry(*t, "04219", "99.5", "50000");
+    EXPECT_TRUE(t->edtPrice->Rules().isBondFormatPrice);
+    EXPECT_EQ(t->edtPrice->Rules().Denominator, 4);
+    EXPECT_TRUE(t->edtStopPrice->Rules().isBondFormatPrice);
+    EXPECT_EQ(t->edtQty->LotSize(), 50000);
+    // A symbol without a table leaves the main price without one.
+    EXPECT_EQ(t->edtPrice->Spread(), nullptr);
+
+    entry(*t, "AAPL", "10", "1");
+    EXPECT_FALSE(t->edtPrice->Rules().isBondFormatPrice);
+    ASSERT_FALSE(t->FTradingSessionCheck->isHidden());
+    EXPECT_FALSE(t->FTradingSessionCombo->isHidden());
+    EXPECT_FALSE(t->FTradingSessionCombo->isEnabled());
+    t->FTradingSessionCheck->click();
+    EXPECT_TRUE(t->FTradingSessionCombo->isEnabled());
+    EXPECT_TRUE(t->gpOptions->rect().contains(t->FTradingSessionCombo->geometry()));
+    entry(*t, "00011", "140.3", "100");
+    EXPECT_TRUE(t->FTradingSessionCheck->isHidden());
+    EXPECT_TRUE(t->FTradingSessionCombo->isHidden());
 }
 
 TEST_F(GlobalGroupTicketFixture, GlobalLockedMarketWarnsOfAMismatchedSymbol) {
@@ -392,8 +455,7 @@ TEST_F(GlobalGroupTicketFixture, GlobalCcogIdsArrivingLaterJoinTheList) {
 }
 
 TEST_F(GlobalGroupTicketFixture, GlobalBullAndBearSellAndTheLargestSize) {
-    setUpWith(kGlobalSettings);
-    markets(kMarkets);
+    setUpWith(kDeskSettings);
     accounts.env.session->grant(kTicketEntitlements);
     auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
     ASSERT_TRUE(t);
@@ -421,7 +483,7 @@ TEST_F(GlobalGroupTicketFixture, GlobalBullAndBearSellAndTheLargestSize) {
     t->EntryFontSize = "L";
     const QRect bounds = t->GetDefaultBounds();
     EXPECT_EQ(bounds.width(), 330);
-    EXPECT_EQ(bounds.height(), 677 + t->pnlGlobalMkt->sizeHint().height());
+    EXPECT_EQ(bounds.height(), 677);
     t->edtProfit->setText("1");
     t->edtLoss->setText("2");
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
@@ -1031,8 +1093,7 @@ TEST_F(GlobalGroupTicketFixture, GroupEnhancedStopWithoutAReferencePriceIsRefuse
 }
 
 TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
-    setUpWith(kGlobalSettings);
-    markets(kMarkets);
+    setUpWith(kDeskSettings);
     auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
     ASSERT_TRUE(t);
     struct Case {
@@ -1052,20 +1113,23 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
         {0x80, 0x8000000, "MOS:Spread=abc", 400, "MOAggressive", 0, 400},
         {0, 0, "", 3e9, "", -1, 2100000000},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.algo.toStdString());
+    auto copy = [&](int side, double price, double qty, int f40, int f489, const QString& algo) {
         t->btnClearClick();
         TzubOrder order;
         order.symbol = "00005";
         order.account = "A1";
         order.exchange = "SEHK";
-        order.side = 0;
-        order.price = c.price;
-        order.qty = c.qty;
-        order.instruction = c.f40;
-        order.flags1 = c.f489;
-        order.algoCommand = c.algo;
+        order.side = side;
+        order.price = price;
+        order.qty = qty;
+        order.instruction = f40;
+        order.flags1 = f489;
+        order.algoCommand = algo;
         t->CopyOrder(order);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.algo.toStdString());
+        copy(0, c.price, c.qty, c.f40, c.f489, c.algo);
         EXPECT_EQ(t->edtQty->Value(), c.qtyShown);
         EXPECT_EQ(t->cbAO->isChecked(), (c.f40 & 0x200) != 0 && c.price == 0);
         EXPECT_EQ(t->cbALO->isChecked(), (c.f40 & 0x200) != 0 && c.price > 0);
@@ -1075,6 +1139,20 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
         EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), c.key);
         QComboBox* level = c.key == "IOWS" ? t->cmbIOWSLevel : t->FMOLevelCombo;
         EXPECT_EQ(level->currentIndex(), c.level);
+    }
+    // A closing order of a bull and bear group brings its profit, loss and tolerance; the
+    // group's main order leaves them 0.
+    for (const char* trigger : {"0", "1"}) {
+        SCOPED_TRACE(trigger);
+        copy(1, 61.5, 400, 0, int(OrderFlags::ConditionText),
+             QStringLiteral("BBO:BBOGroup=G1,TRIGGER=%1,STOPGAIN=63.5,STOPLOSS=60,TOLER=0.5;"
+                            "OCO:OCOGroup=G1,SEQ=1")
+                 .arg(trigger));
+        EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "Bull & Bear");
+        const bool closing = *trigger == '0';
+        EXPECT_EQ(t->edtProfit->GetValueWithoutWarn(), closing ? 63.5 : 0);
+        EXPECT_EQ(t->edtLoss->GetValueWithoutWarn(), closing ? 60 : 0);
+        EXPECT_EQ(t->edtLossToler->GetValueWithoutWarn(), closing ? 0.5 : 0);
     }
 }
 
@@ -1294,12 +1372,11 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadTimesClosingOrdersSessionsAndAm
     // An auction order known by its condition text alone.
     copy("SEHK", 0, 0, "MOC:");
     EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "MOC");
-    // A closing order of a bull and bear group brings its profit, loss and tolerance.
+    // No market's own list offers bull and bear: its closing order loads without it.
     copy("SEHK", 0, 0, "BBO:BBOGroup=G1,TRIGGER=0,STOPGAIN=63.5,STOPLOSS=60,TOLER=0.5;OCO:OCOGroup=G1,SEQ=1");
-    EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "Bull & Bear");
-    EXPECT_EQ(t->edtProfit->GetValueWithoutWarn(), 63.5);
-    EXPECT_EQ(t->edtLoss->GetValueWithoutWarn(), 60);
-    EXPECT_EQ(t->edtLossToler->GetValueWithoutWarn(), 0.5);
+    EXPECT_FALSE(t->FOrderTypeKeys.contains("Bull & Bear"));
+    EXPECT_FALSE(t->FOrderTypeKeys.contains("IOWS"));
+    EXPECT_FALSE(t->cbGTC->isChecked());
     // A US session order and a fractional order by value.
     copy("US", 0, 0x200000, "");
     EXPECT_TRUE(t->FTradingSessionCheck->isChecked());
@@ -2148,13 +2225,14 @@ TEST_F(GlobalGroupTicketFixture, GlobalTakesASymbolPickedElsewhere) {
 // the bull-and-bear rows under it move down, and a ticket taller than its window asks its host
 // for the room.
 TEST_F(GlobalGroupTicketFixture, GlobalAggregatedRowPushesTheRowsUnderIt) {
-    setUpWith(kGlobalSettings, {"OEAggr"});
-    markets(kMarkets);
+    setUpWith(kDeskSettings, {"OEAggr"});
     auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
     ASSERT_TRUE(t);
     QList<QRect> asked;
     t->OnResizeRequest = [&](TFrameKx2Base*, const QRect& rect) { asked << rect; };
-    t->resize(t->GetDefaultBounds().size());
+    // Just as tall as the plain ticket needs: the bull and bear rows and the account's box
+    // must ask for more.
+    t->resize(t->GetDefaultBounds().width(), t->minimumSizeHint().height());
     t->cbGTC->setChecked(true);
     t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("Bull & Bear")));
     entry(*t, "00005", "61.5", "400");

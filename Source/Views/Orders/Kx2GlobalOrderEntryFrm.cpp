@@ -30,6 +30,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubOrder.h"
+#include "zubsymbolmap.h"
 
 #include "rtAction.h"
 #include "rtClock.h"
@@ -146,6 +147,7 @@ TKx2GlobalOrderEntryFrm::~TKx2GlobalOrderEntryFrm() {
         if (field)
             QObject::disconnect(field, nullptr, this, nullptr);
     m_filtering = false;
+    stopWaitingForSymbol();
     releaseSymbol();
     if (m_clearOrderList && TZUBOrderBaseList::GetInstance() == m_clearOrderList)
         m_clearOrderList->RemoveClearOrderCallback(this);
@@ -200,10 +202,7 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
         if (EntrySettings::preferenceOn(QStringLiteral("CopyToLastEntry")) &&
             !(TGlobalSelection::GetInstance().GetPointerValue(10000) == TObjectRef(view)))
             return;
-        if (symbol.trimmed().isEmpty() || symbol.trimmed() == view->Symbol() ||
-            view->cbSymbol->isChecked() || (!view->edtSymbol->isEnabled() && !view->FChangeMode))
-            return;
-        view->SetSymbol(symbol.trimmed());
+        view->LoadSymbol(symbol.trimmed());
     };
     view->m_handles.push_back(selection.ListenChannel(
         QStringLiteral("0"),
@@ -216,9 +215,10 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
         view->m_handles.push_back(hub->ListenChannel(
             channel, [handler](TObjectRef event, TObjectRef) { handler(event); }, view));
     };
-    on(kx2cid::UPDATESYMBOL, [takeSymbol](TObjectRef e) {
+    on(kx2cid::UPDATESYMBOL, [takeSymbol, view](TObjectRef e) {
         if (const TDispatchItem* item = e.as<TDispatchItem>())
             takeSymbol(item->text);
+        view->FMarketChanging = false;
     });
     on(kx2cid::COPYORDER, [view](TObjectRef e) {
         if (const TzubOrder* order = e.as<TzubOrder>())
@@ -1467,6 +1467,68 @@ void TKx2GlobalOrderEntryFrm::SetSymbol(const QString& symbol) {
         SymbolInfoLoaded();
 }
 
+bool TKx2GlobalOrderEntryFrm::LoadSymbol(const QString& symbol) {
+    if (symbol.trimmed().isEmpty() || symbol == Symbol())
+        return true;
+    // Without the market list, or without symbols converted between markets, the symbol is
+    // taken as it stands; its market follows when its data comes.
+    if (!FGlobalMarketMode || !TConvertSymbolMgr::SymbolMapCtrl() || cmbMkt->isHidden() ||
+        pnlGlobalMkt->isHidden()) {
+        SetSymbolText(symbol);
+        return true;
+    }
+    stopWaitingForSymbol();
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
+    if (!item)
+        return false;
+    if (item->state == 0) {
+        // Its market is not known yet: the symbol comes in when its data does.
+        m_waitingItem = item;
+        m_waitingSymbol = symbol;
+        item->AddOnData(this, &TKx2GlobalOrderEntryFrm::SymbolItemArrived);
+        return false;
+    }
+    if (item->state != 1 && item->state != 3)
+        return false;
+    const QString exchange = item->getValue(20).trimmed();
+    TMktOptionList* list = TMktOptionList::GetInstance();
+    TMktOption* option = list ? list->FindByExchange(exchange) : nullptr;
+    const QString market = option ? option->MarketName : exchange;
+    if (market != cmbMkt->currentText()) {
+        const int index = cmbMkt->findText(market);
+        if (!(cmbMkt->isEnabled() || FChangeMode) || index < 0)
+            return false;
+        // The market's options come with it.
+        cmbMkt->setCurrentIndex(index);
+    }
+    SetSymbolText(symbol);
+    return true;
+}
+
+void TKx2GlobalOrderEntryFrm::SetSymbolText(const QString& symbol) {
+    // A symbol put in while the market is fixed is checked against it.
+    if (!cmbMkt->isEnabled() || cbMkt->isChecked())
+        m_symbolTyped = true;
+    if ((edtSymbol->isEnabled() || FChangeMode) && !cbSymbol->isChecked())
+        SetSymbol(symbol);
+}
+
+void TKx2GlobalOrderEntryFrm::SymbolItemArrived(void* sender) {
+    if (sender != m_waitingItem || m_waitingItem->state == 0)
+        return;
+    const QString symbol = m_waitingSymbol;
+    stopWaitingForSymbol();
+    LoadSymbol(symbol);
+}
+
+void TKx2GlobalOrderEntryFrm::stopWaitingForSymbol() {
+    if (m_waitingItem)
+        m_waitingItem->DeleteOnData(this, &TKx2GlobalOrderEntryFrm::SymbolItemArrived);
+    m_waitingItem = nullptr;
+    m_waitingSymbol.clear();
+}
+
 void TKx2GlobalOrderEntryFrm::symbolData(void* sender) {
     if (sender == m_item)
         SymbolInfoLoaded();
@@ -2258,6 +2320,12 @@ bool TKx2GlobalOrderEntryFrm::IsMOCOrder(const TzubOrder& order) {
 void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
     const quint32 f40 = quint32(order.instruction), f490 = quint32(order.flags2),
                   f491 = quint32(order.flags3);
+    // What the user may choose, what the change dialog grants for this order, and in change
+    // mode whatever the order carries.
+    const auto allowed = [this](const char* code) {
+        return FChangeMode || gtEntitled(code) ||
+               FWidenedEntitlements.contains(QLatin1String(code));
+    };
     auto tick = [](QCheckBox* b, bool on) {
         if (!b->isHidden())
             b->setChecked(on);
@@ -2267,90 +2335,64 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
         ClearOptions();
     tick(cbManual, (f40 & OrderFlags::Manual) && (f40 & 0x1Fu) != 1u &&
                        (FChangeMode || !gtYes(gtClientApp("DisableManualOrder"))));
-    tick(cbFAK, f40 & OrderFlags::FAK);
-    tick(cbFOK, f40 & OrderFlags::FOK);
+    tick(cbFAK, (f40 & OrderFlags::FAK) && allowed("OEFAK"));
+    tick(cbFOK, (f40 & OrderFlags::FOK) && allowed("OEFOK"));
     // An auction order without a price is AO, with one ALO.
-    tick(cbAO, (f40 & OrderFlags::Auction) && order.price < 0.0000001);
-    tick(cbALO, (f40 & OrderFlags::Auction) && !(order.price < 0.0000001));
-    tick(cbEnhanced, f40 & OrderFlags::EnhancedLimit);
-    tick(cbOddLot, (f40 & 0x1Fu) == 3u);
-    tick(cbMarketOrder, (f40 & 0x1Fu) == 1u);
-    tick(cbAON, f490 & OrderFlags::AllOrNone);
-    tick(cbShortSell, order.shortSell != 0);
-    tick(cbAHFT, f490 & OrderFlags::TPlusOne);
-    if (!cbStop->isHidden() && ((f40 & OrderFlags::StopLimit) || (f40 & 0x1Fu) == 4u)) {
-        cbStop->setChecked(true);
-        cbStopClick();
-        const int at = int(FStopTypeKeys.indexOf(QStringLiteral("STOPMKT")));
-        if ((f40 & 0x1Fu) == 4u && at >= 0)
-            cmbStopOrdType->setCurrentIndex(at);
-        edtStopPrice->SetValue(order.price1);
-    }
-    QString key;
-    const QString algo = order.algoCommand;
-    if (f40 & OrderFlags::GoodTill)
-        key = order.expiryDate.isEmpty() ? QStringLiteral("GTC") : QStringLiteral("GTD");
-    else if (IsMOOOrder(order))
-        key = QStringLiteral("MOO");
-    else if (IsMOCOrder(order))
-        key = QStringLiteral("MOC");
-    else if (f490 & OrderFlags::LimitOnClose)
-        key = QStringLiteral("LOC");
-    else if (algo.startsWith(QLatin1String("MO:")))
-        key = QStringLiteral("IOWS");
-    else if (algo.startsWith(QLatin1String("MOS:")))
-        key = algo.contains(QLatin1String("Spread=")) ? QStringLiteral("MOAggressive")
-                                                      : QStringLiteral("MOSpread");
-    else if (algo.startsWith(QLatin1String("TRAILING:")))
-        key = QStringLiteral("Trailing stop limit");
-    const int index = FOrderTypeKeys.indexOf(key);
-    if (!key.isEmpty() && index >= 0 && !cbGTC->isHidden()) {
+    tick(cbAO, (f40 & OrderFlags::Auction) && order.price < 0.0000001 && allowed("OEAO"));
+    tick(cbALO, (f40 & OrderFlags::Auction) && !(order.price < 0.0000001) && allowed("OEALO"));
+    tick(cbEnhanced, (f40 & OrderFlags::EnhancedLimit) && allowed("OEEnhanced"));
+    // Condition types: each one the order carries is chosen in turn, the last one kept.
+    const auto choose = [this](const QString& key) {
+        const int index = int(FOrderTypeKeys.indexOf(key));
+        if (index < 0 || cbGTC->isHidden())
+            return false;
         cbGTC->setChecked(true);
         m_applyingMarket = true;
         cmbGTC->setCurrentIndex(index);
         m_applyingMarket = false;
         cbGTCClick();
-        if (key == QLatin1String("GTD"))
+        return true;
+    };
+    if ((f40 & OrderFlags::GoodTill) && FConditionTypesEnabled) {
+        if (order.expiryDate.isEmpty())
+            choose(QStringLiteral("GTC"));
+        else if (choose(QStringLiteral("GTD")))
             DateTimePicker->setDate(OrderEntryShared::ReadGoodTillDate(order.expiryDate));
-        if (key == QLatin1String("IOWS"))
-            cmbIOWSLevel->setCurrentIndex(
-                std::clamp(OrderEntryShared::ReadAuctionLevel(algo), 1, cmbIOWSLevel->count()) - 1);
-        if (key == QLatin1String("MOAggressive")) {
-            const QString level = OrderCondition::ValueOf(algo, QStringLiteral("MOS:"), QStringLiteral("Spread"));
-            const int at = FMOLevelCombo->findText(QStringLiteral("Level %1").arg(level));
-            FMOLevelCombo->setCurrentIndex(std::max(0, at));
-        }
-        if (key == QLatin1String("Trailing stop limit")) {
-            double v = 0;
-            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, QStringLiteral("TRAILING:"), QStringLiteral("Amount")), v))
-                FTrailAmountEdit->SetValue(v);
-            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, QStringLiteral("TRAILING:"), QStringLiteral("Offset")), v))
-                FTrailOffsetEdit->SetValue(v);
-        }
     }
-    const bool bullBear = algo.contains(QLatin1String("BBOGroup")) &&
-                          FOrderTypeKeys.indexOf(QStringLiteral("Bull & Bear")) > 0;
-    if (key.isEmpty() && bullBear && !cbGTC->isHidden()) {
-        cbGTC->setChecked(true);
-        m_applyingMarket = true;
-        cmbGTC->setCurrentIndex(int(FOrderTypeKeys.indexOf(QStringLiteral("Bull & Bear"))));
-        m_applyingMarket = false;
-        cbGTCClick();
-        for (TPriceEntryEdit* e : {edtProfit, edtLoss, edtLossToler})
-            e->SetValue(0.0);
-        // The closing orders carry the group's profit, loss and tolerance.
-        const QString bbo = QStringLiteral("BBO:");
-        if (OrderCondition::ValueOf(algo, bbo, QStringLiteral("TRIGGER")) == QLatin1String("0")) {
-            double v = 0;
-            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("STOPGAIN")), v))
-                edtProfit->SetValue(v);
-            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("STOPLOSS")), v))
-                edtLoss->SetValue(v);
-            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("TOLER")), v))
-                edtLossToler->SetValue(v);
-        }
+    if ((f490 & OrderFlags::LimitOnClose) && allowed("OELOC"))
+        choose(QStringLiteral("LOC"));
+    if (IsMOOOrder(order) && allowed("OEMarketOnOpen"))
+        choose(QStringLiteral("MOO"));
+    if (IsMOCOrder(order) && allowed("OEMarketOnClose"))
+        choose(QStringLiteral("MOC"));
+    const QString algo = (quint32(order.flags1) & OrderFlags::ConditionText) ? order.algoCommand
+                                                                             : QString();
+    if (algo.contains(QLatin1String("MO:")) && allowed("OEIOWS") && choose(QStringLiteral("IOWS")))
+        cmbIOWSLevel->setCurrentIndex(
+            std::clamp(OrderEntryShared::ReadAuctionLevel(algo), 1, cmbIOWSLevel->count()) - 1);
+    if (algo.compare(QLatin1String("MOS:"), Qt::CaseInsensitive) == 0) {
+        if (allowed("OEMOSpread"))
+            choose(QStringLiteral("MOSpread"));
+    } else if (algo.contains(QLatin1String("MOS:")) && allowed("OEMOAggressive") &&
+               choose(QStringLiteral("MOAggressive"))) {
+        bool ok = false;
+        int level = OrderCondition::ValueOf(algo, QStringLiteral("MOS:"), QStringLiteral("Spread"))
+                        .trimmed()
+                        .toInt(&ok);
+        if (!ok || level > 10)
+            level = 1;
+        FMOLevelCombo->setCurrentIndex(
+            std::max(0, FMOLevelCombo->findText(QStringLiteral("Level %1").arg(level))));
     }
-    if (algo.contains(QLatin1String("TTS:")) && !cbTimeToSent->isHidden()) {
+    if (algo.contains(QLatin1String("TRAILING:")) && allowed("OETrailingStopLimit") &&
+        choose(QStringLiteral("Trailing stop limit"))) {
+        double v = 0;
+        if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, QStringLiteral("TRAILING:"), QStringLiteral("Amount")), v))
+            FTrailAmountEdit->SetValue(v);
+        if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, QStringLiteral("TRAILING:"), QStringLiteral("Offset")), v))
+            FTrailOffsetEdit->SetValue(v);
+    }
+    if (algo.contains(QLatin1String("TTS:")) && allowed("OETimeToSend") && !cbTimeToSent->isHidden()) {
         cbTimeToSent->setChecked(true);
         cbTimeToSentClick();
         const QString actTime = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTTIME"));
@@ -2366,7 +2408,54 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
             dtpTimeToSentDate->setVisible(false);
         }
     }
-    if ((f491 & quint32(OrderEntryShared::AggregatedFlag)) && !FAggregatedCheck->isHidden()) {
+    // A bull and bear order: its closing orders carry the group's profit, loss and tolerance.
+    if (algo.contains(QLatin1String("BBOGroup")) && allowed("OEBullAndBearOrder") &&
+        FOrderTypeKeys.indexOf(QStringLiteral("Bull & Bear")) > 0 &&
+        choose(QStringLiteral("Bull & Bear"))) {
+        for (TPriceEntryEdit* e : {edtProfit, edtLoss, edtLossToler})
+            e->SetValue(0.0);
+        const QString bbo = QStringLiteral("BBO:");
+        if (OrderCondition::ValueOf(algo, bbo, QStringLiteral("TRIGGER")) == QLatin1String("0")) {
+            double v = 0;
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("STOPGAIN")), v))
+                edtProfit->SetValue(v);
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("STOPLOSS")), v))
+                edtLoss->SetValue(v);
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("TOLER")), v))
+                edtLossToler->SetValue(v);
+        }
+    }
+    tick(cbMarketOrder, (f40 & 0x1Fu) == 1u && allowed("OEMarketOrder"));
+    // Short sell is told by the side and tag 101 together.
+    tick(cbShortSell, ((order.side == 0 && order.shortSell == 3) ||
+                       (order.side == 1 && order.shortSell == 1)) &&
+                          allowed("OEShortS"));
+    const bool stopLimit = (f40 & OrderFlags::StopLimit) && allowed("OEStopL");
+    const bool stopMarket = (f40 & 0x1Fu) == OrderFlags::KindStopMarket && allowed("OEStopM");
+    if (!cbStop->isHidden() && (stopLimit || stopMarket)) {
+        cbStop->setChecked(true);
+        cbStopClick();
+        const int at = int(FStopTypeKeys.indexOf(stopMarket ? QStringLiteral("STOPMKT")
+                                                            : QStringLiteral("STOPLIMIT")));
+        if (at >= 0)
+            cmbStopOrdType->setCurrentIndex(at);
+        edtStopPrice->SetValue(order.price1);
+        // A changed stop is priced from the percentage of its own side only.
+        if (FChangeMode) {
+            lblTrgPercentB->setEnabled(order.side == 0);
+            edtTrgPercentB->setEnabled(order.side == 0);
+            lblTrgPercentS->setEnabled(order.side == 1);
+            edtTrgPercentS->setEnabled(order.side == 1);
+        }
+    }
+    tick(cbOddLot, (f40 & 0x1Fu) == 3u && allowed("OEOddLot"));
+    if ((f490 & 0x1Fu) == OrderFlags::AllOrNone && allowed("OEAON")) {
+        cbAON->setVisible(true);
+        cbAON->setChecked(true);
+    }
+    tick(cbAHFT, f490 & OrderFlags::TPlusOne);
+    if ((f491 & quint32(OrderEntryShared::AggregatedFlag)) && allowed("OEAggr") &&
+        !FAggregatedCheck->isHidden()) {
         FAggregatedCheck->setChecked(true);
         if (FChangeMode)
             FAggregatedCheck->setEnabled(false);

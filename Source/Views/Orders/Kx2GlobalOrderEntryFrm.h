@@ -110,6 +110,10 @@ public:
 
     // Symbol and account.
     void SetSymbol(const QString& symbol);
+    // A symbol from a copy, a selection or a reversed order: false when it was refused, or
+    // put off until its market is known (it then comes in by itself).
+    bool LoadSymbol(const QString& symbol);
+    void SetSymbolText(const QString& symbol);
     void SetAccount(const QString& account);
     QString Symbol() const;
     void RefreshAccountExtras();
@@ -305,7 +309,12 @@ private:
     void lockEdit(QCheckBox* box, QWidget* edit);
     void enableOptionsByEntitlement();
 
+    void SymbolItemArrived(void* sender);
+    void stopWaitingForSymbol();
     TsubItem* m_item = nullptr;
+    // The symbol waiting for its data before it can be loaded.
+    TsubItem* m_waitingItem = nullptr;
+    QString m_waitingSymbol;
     QString m_itemSymbol;
     bool m_inited = false;
     bool m_namedActive = false;  // this ticket was the active entry once

@@ -922,26 +922,8 @@ void TKx2GlobalOrderEntryFrm::ReverseOrReplace(const TzubOrder& order) {
         edtAcct->setText(order.account);
         emit edtAcct->editingFinished();
     }
-    if (!order.symbol.isEmpty() && edtSymbol->isEnabled()) {
-        if (FGlobalMarketMode && !cmbMkt->isHidden()) {
-            TsubMgr* manager = TsubMgr::last();
-            TsubItem* item = manager ? manager->symbolOf(order.symbol) : nullptr;
-            if (!item || (item->state != 1 && item->state != 3))
-                return;
-            const QString exchange = item->getValue(20).trimmed();
-            TMktOptionList* list = TMktOptionList::GetInstance();
-            TMktOption* option = list ? list->FindByExchange(exchange) : nullptr;
-            const QString market = option ? option->MarketName : exchange;
-            if (market != cmbMkt->currentText()) {
-                const int index = cmbMkt->findText(market);
-                if (index < 0 || !(cmbMkt->isEnabled() || FChangeMode))
-                    return;
-                cmbMkt->setCurrentIndex(index);
-            }
-        }
-        if (!cbSymbol->isChecked())
-            SetSymbol(order.symbol);
-    }
+    if (!order.symbol.isEmpty() && edtSymbol->isEnabled() && !LoadSymbol(order.symbol))
+        return;
     if (!edtPrice->isEnabled() && cbPrice->isEnabled()) {
         cbPrice->setChecked(false);
         edtPrice->setEnabled(true);

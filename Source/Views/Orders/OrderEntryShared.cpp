@@ -29,6 +29,7 @@
 #include "zubTrade.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -547,6 +548,17 @@ void setPaletteColours(QWidget* w, std::initializer_list<TRoleColour> colours) {
 void setPaletteColour(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, rt::TColor colour) {
     setPaletteColours(w, {{roles, colour}});
 }
+// The scheme's colours are those of a live entry; a disabled one keeps the system's greyed
+// text and face, so that a locked field does not look as if it could be typed into.
+void greyWhenDisabled(QWidget* w) {
+    QPalette palette = w->palette();
+    const QPalette system = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText,
+                                     QPalette::Base, QPalette::Button})
+        palette.setColor(QPalette::Disabled, role, system.color(QPalette::Disabled, role));
+    if (palette != w->palette() || palette.resolveMask() != w->palette().resolveMask())
+        w->setPalette(palette);
+}
 
 }  // namespace
 
@@ -651,6 +663,7 @@ void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours
             setPaletteColours(w, {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
                                    c.dataFont},
                                   {{QPalette::Base}, back}});
+        greyWhenDisabled(w);
     }
 }
 

@@ -38,6 +38,7 @@
 #include "exchOrder.h"
 #include "zubOrder.h"
 #include "zubTrade.h"
+#include "zubsymbolmap.h"
 #include "rtAction.h"
 #include "rtShortCut.h"
 #include "rtStringList.h"
@@ -157,6 +158,16 @@ protected:
         return {};
     }
     static quint32 word(const QString& line, int tag) { return field(line, tag).toUInt(); }
+    // An order of account A1 as a book or a copy hands it over.
+    static void orderOf(TzubOrder& o, const char* symbol, const char* exchange, int side,
+                        double price, double qty) {
+        o.symbol = QString::fromLatin1(symbol);
+        o.account = QStringLiteral("A1");
+        o.exchange = QString::fromLatin1(exchange);
+        o.side = side;
+        o.price = price;
+        o.qty = qty;
+    }
     QStringList adds() const {
         QStringList out;
         for (const QString& line : sent)
@@ -298,6 +309,31 @@ TEST_F(GlobalGroupTicketFixture, GlobalSymbolDataGivesTicksBondPricesAndUsSessio
     entry(*t, "00011", "140.3", "100");
     EXPECT_TRUE(t->FTradingSessionCheck->isHidden());
     EXPECT_TRUE(t->FTradingSessionCombo->isHidden());
+}
+
+// With symbols converted between markets a symbol sent to the ticket waits for its market:
+// refused at first while its data has not come, it comes in by itself with its market; a
+// symbol of another market is refused while the market box is disabled.
+TEST_F(GlobalGroupTicketFixture, GlobalSymbolOfAnUnknownMarketWaitsForItsData) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    TConvertSymbolMgr converter(QStringLiteral("no-such-symbol-map.so"));
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    ASSERT_EQ(t->cmbMkt->currentText(), "HK Stocks");
+    EXPECT_FALSE(t->LoadSymbol("MSFT"));
+    EXPECT_EQ(t->Symbol(), "00005");
+    EXPECT_TRUE(kx2test::waitUntil([&] { return t->Symbol() == "MSFT"; }));
+    EXPECT_EQ(t->cmbMkt->currentText(), "US Stocks");
+    EXPECT_TRUE(t->LoadSymbol("MSFT"));
+    t->cmbMkt->setEnabled(false);
+    EXPECT_FALSE(t->LoadSymbol("00005"));
+    EXPECT_EQ(t->Symbol(), "MSFT");
+    t->cmbMkt->setEnabled(true);
+    EXPECT_TRUE(t->LoadSymbol("00005"));
+    EXPECT_EQ(t->Symbol(), "00005");
+    EXPECT_EQ(t->cmbMkt->currentText(), "HK Stocks");
 }
 
 TEST_F(GlobalGroupTicketFixture, GlobalLockedMarketWarnsOfAMismatchedSymbol) {
@@ -589,6 +625,90 @@ TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogRewritesTheGoodTillListAndSta
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_TRUE(changed.zubOrderNo.isEmpty());
+}
+
+// A fractional order by value changed: its row reads "Fractional Trade" and stays as placed,
+// and what the change cannot alter (market, account) is drawn greyed, not as a live field.
+TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogShowsAFractionalOrderLocked) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    TzubOrder o;
+    orderOf(o, "AAPL", "US", 0, 10, 7);
+    o.zubOrderNo = "GL9";
+    o.flags3 = int(OrderFlags::Fractional);
+    o.extraAttrs << "Original=GlobalOrderEntryForm" << "NOTIONALAMT=70";
+    std::unique_ptr<TChangeGlobalOrderForm> form(TChangeGlobalOrderForm::MakeForOrder(
+        o, 0, true, nullptr, [](QObject*, TzubOrder*) { return false; }));
+    TKx2GlobalOrderEntryFrm* t = form->FGlobalOrderEntry;
+    // Loaded again once the symbol's data is there, as a dialog opened from the book is.
+    t->SetSymbol("AAPL");
+    live("AAPL");
+    form->LoadOrder(o, 0);
+    form->show();
+    EXPECT_EQ(t->cmbMkt->currentText(), "US Stocks");
+    ASSERT_FALSE(t->FFractionalCheck->isHidden());
+    EXPECT_TRUE(t->FFractionalCheck->isChecked());
+    EXPECT_EQ(t->FFractionalModeCombo->currentIndex(), 0);
+    EXPECT_EQ(t->FFractionalModeCombo->currentText(), "Fractional Trade");
+    EXPECT_FALSE(t->FFractionalModeCombo->isEnabled());
+    for (QWidget* w : {static_cast<QWidget*>(t->cmbMkt), static_cast<QWidget*>(t->edtAcct)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_FALSE(w->isEnabled());
+        const QPalette& p = w->palette();
+        EXPECT_NE(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Active, QPalette::Text));
+        EXPECT_NE(p.color(QPalette::Disabled, QPalette::ButtonText),
+                  p.color(QPalette::Active, QPalette::ButtonText));
+    }
+    if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+        form->grab().save(QDir(dirName).filePath("global-change-fractional.png"));
+}
+
+// A copied order's options as the user may choose them: short sell told by the side and tag
+// 101 together, an option without its entitlement left out (a change keeps it), and a changed
+// stop priced from the percentage of its own side only.
+TEST_F(GlobalGroupTicketFixture, GlobalLoadedOptionsFollowTheSideAndTheEntitlements) {
+    withheld = {"OEFOK"};
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    auto fill = [](TzubOrder& o, int side, int shortSell, int f40) {
+        orderOf(o, "00005", "SEHK", side, 61.5, 400);
+        o.price1 = 61;
+        o.shortSell = shortSell;
+        o.instruction = f40;
+    };
+    const struct {
+        int side, shortSell, f40;
+        bool shortSold, fok;
+    } cases[] = {
+        {0, 3, 0, true, false}, {0, 1, 0, false, false}, {1, 1, 0, true, false},
+        {1, 3, 0, false, false}, {1, 0, int(OrderFlags::FOK), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << "/" << c.shortSell << "/" << c.f40);
+        t->btnClearClick();
+        TzubOrder o;
+        fill(o, c.side, c.shortSell, c.f40);
+        t->CopyOrder(o);
+        EXPECT_EQ(t->cbShortSell->isChecked(), c.shortSold);
+        EXPECT_EQ(t->cbFOK->isChecked(), c.fok);
+    }
+    for (const int side : {0, 1}) {
+        SCOPED_TRACE(side);
+        TzubOrder o;
+        fill(o, side, 0, int(OrderFlags::StopLimit | OrderFlags::FOK));
+        o.zubOrderNo = "GL8";
+        o.extraAttrs << "Original=GlobalOrderEntryForm";
+        std::unique_ptr<TChangeGlobalOrderForm> form(TChangeGlobalOrderForm::MakeForOrder(
+            o, 0, true, nullptr, [](QObject*, TzubOrder*) { return false; }));
+        TKx2GlobalOrderEntryFrm* c = form->FGlobalOrderEntry;
+        EXPECT_TRUE(c->cbFOK->isChecked());
+        ASSERT_TRUE(c->cbStop->isChecked());
+        EXPECT_EQ(c->edtStopPrice->GetValueWithoutWarn(), 61);
+        EXPECT_EQ(c->edtTrgPercentB->isEnabled(), side == 0);
+        EXPECT_EQ(c->edtTrgPercentS->isEnabled(), side == 1);
+    }
 }
 
 TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogKeepsWhatTheOrderWasPlacedWith) {
@@ -1116,12 +1236,7 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
     auto copy = [&](int side, double price, double qty, int f40, int f489, const QString& algo) {
         t->btnClearClick();
         TzubOrder order;
-        order.symbol = "00005";
-        order.account = "A1";
-        order.exchange = "SEHK";
-        order.side = side;
-        order.price = price;
-        order.qty = qty;
+        orderOf(order, "00005", "SEHK", side, price, qty);
         order.instruction = f40;
         order.flags1 = f489;
         order.algoCommand = algo;

@@ -525,8 +525,9 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     DateTimePicker->resize(100, 21);
     cmbIOWSLevel = new QComboBox(gpOptions);
     cmbIOWSLevel->setObjectName(QStringLiteral("cmbIOWSLevel"));
-    for (int level = 1; level <= 5; ++level)
-        cmbIOWSLevel->addItem(QString::number(level));
+    for (int level = 1; level <= 9; ++level)
+        cmbIOWSLevel->addItem(
+            MarketViewSupport::caption("Level %s").replace(QLatin1String("%s"), QString::number(level)));
     cmbIOWSLevel->resize(60, 21);
     FMOLevelCombo = new QComboBox(gpOptions);
     FMOLevelCombo->setObjectName(QStringLiteral("FMOLevelCombo"));
@@ -1007,20 +1008,21 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
     show(cbEnhanced, f40 & OrderFlags::EnhancedLimit, second, right);
 
     fillConditionTypes(f40, f489, f490);
-    const int top = std::max(left, right);
-    cbGTC->setVisible(cmbGTC->count() > 0);
-    cmbGTC->setVisible(cmbGTC->count() > 0);
-    int next = top;
-    if (cmbGTC->count() > 0) {
-        gtPlaceRow(cbGTC, 3, top + 5);
-        gtPlaceRow(cmbGTC, 20, top + 3);
-        next = top + 3 + cmbGTC->height() + 3;
+    // The condition list closes the second column, its box at the column's left.
+    const bool conditions = cmbGTC->count() > 0;
+    cbGTC->setVisible(conditions);
+    cmbGTC->setVisible(conditions);
+    if (conditions) {
+        gtPlaceRow(cmbGTC, second + 17, right + 3);
+        gtPlaceRow(cbGTC, second,
+                   cmbGTC->y() + std::max(0, (cmbGTC->height() - cbGTC->height()) / 2));
+        right = cmbGTC->y() + cmbGTC->height() + 3;
         any = true;
-        PlaceConditionRows();
     }
-    FFractionalCheck->move(3, next + 2);
-    FFractionalModeCombo->move(20, next);
-    FFractionalAmountEdit->move(125, next + 24);
+    // The fractional row under both columns: these are its places while nothing of the
+    // condition rows reaches down to it.
+    m_fractionalHome = std::max(left, right);
+    PlaceConditionRows();
     UpdateFractionalVisibility();
     if (!FFractionalCheck->isHidden())
         any = true;
@@ -1190,6 +1192,7 @@ void TKx2GlobalOrderEntryFrm::cbGTCClick() {
                            static_cast<QWidget*>(FTrailAmountLabel),
                            static_cast<QWidget*>(FTrailOffsetLabel)})
             w->hide();
+        PlaceFractionalRow();
     }
     cbAHFT->setEnabled(!on);
     UpdatePriceLock();
@@ -1230,34 +1233,48 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
     UpdatePriceLock();
 }
 
-// The rows of the chosen condition type, under the condition list wherever it stands.
+// The rows of the chosen condition type, under the condition list in the second column: the
+// date, level and trailing rows, or Mark Toler with Profit, Loss and Delta, each caption at the
+// column's left and its edit where the stop price stands.
 void TKx2GlobalOrderEntryFrm::PlaceConditionRows() {
-    const int top = cmbGTC->y() + 24;
-    DateTimePicker->move(20, top);
-    cmbIOWSLevel->move(140, cmbGTC->y());
-    FMOLevelCombo->move(130, cmbGTC->y());
-    // The trailing amount on the Mark Toler row, the offset on the Profit row, each with its
-    // caption before it.
-    const int captionDrop = std::max(0, (FTrailAmountEdit->height() - FTrailAmountLabel->height()) / 2);
-    FTrailAmountLabel->move(20, top + captionDrop);
-    FTrailAmountEdit->move(100, top);
-    FTrailOffsetLabel->move(20, top + 24 + captionDrop);
-    FTrailOffsetEdit->move(100, top + 24);
-    // Bull and bear: the Mark Toler row, then Profit, Loss and Delta with their captions over
-    // them.
-    cbMarkToler->move(3, top);
-    edtMarkToler->move(100, top);
-    const int captionTop = top + edtMarkToler->height() + 3;
-    const int editTop = captionTop + lblProfit->sizeHint().height() + 1;
-    const QList<std::pair<QLabel*, TPriceEntryEdit*>> columns = {
-        {lblProfit, edtProfit}, {lblLoss, edtLoss}, {lblLossToler, edtLossToler}};
-    int left = 20;
-    for (const auto& [label, edit] : columns) {
-        label->move(left, captionTop);
-        label->resize(edit->width(), label->sizeHint().height());
-        edit->move(left, editTop);
-        left += edit->width() + 8;
-    }
+    const int second = m_secondLeft, below = cmbGTC->y() + cmbGTC->height() + 5;
+    for (QWidget* w : {static_cast<QWidget*>(DateTimePicker), static_cast<QWidget*>(cmbIOWSLevel),
+                       static_cast<QWidget*>(FMOLevelCombo)})
+        w->move(second + 17, below);
+    const auto row = [&](QLabel* label, TPriceEntryEdit* edit, int left, int width, int top) {
+        const int height = edit->sizeHint().height();
+        edit->setGeometry(left, top, width, height);
+        if (label)
+            label->setGeometry(second, top + std::max(0, (height - label->sizeHint().height()) / 2),
+                               std::max(0, m_stopLeft - second - 2), label->sizeHint().height());
+        return top + height;
+    };
+    row(FTrailOffsetLabel, FTrailOffsetEdit, m_stopLeft, m_stopWidth,
+        row(FTrailAmountLabel, FTrailAmountEdit, m_stopLeft, m_stopWidth, below) + 5);
+    cbMarkToler->move(second, below);
+    int top = row(nullptr, edtMarkToler, m_markTolerLeft, m_markTolerWidth, below - 2);
+    for (const auto& [label, edit] : {std::pair{lblProfit, edtProfit}, std::pair{lblLoss, edtLoss},
+                                      std::pair{lblLossToler, edtLossToler}})
+        top = row(label, edit, m_stopLeft, m_stopWidth, top + 3);
+    PlaceFractionalRow();
+}
+
+void TKx2GlobalOrderEntryFrm::PlaceFractionalRow() {
+    // Under the lowest condition row that shows, else at its home under both columns.
+    int bottom = -1;
+    for (QWidget* w : {static_cast<QWidget*>(DateTimePicker), static_cast<QWidget*>(cmbIOWSLevel),
+                       static_cast<QWidget*>(FMOLevelCombo), static_cast<QWidget*>(FTrailOffsetEdit),
+                       static_cast<QWidget*>(edtLossToler)})
+        if (!w->isHidden())
+            bottom = std::max(bottom, w->y() + w->height());
+    const int top = bottom >= 0 && m_fractionalHome < bottom + 4 ? bottom + 4 : m_fractionalHome;
+    FFractionalCheck->move(3, top + 2);
+    FFractionalModeCombo->move(20, top);
+    FFractionalAmountEdit->move(125, top + FFractionalModeCombo->height() + 5);
+    if (FFractionalAmountLabel)
+        FFractionalAmountLabel->move(38, FFractionalAmountEdit->y() + 2);
+    if (Image1)
+        Image1->move(20, FFractionalAmountEdit->y() + 2);
 }
 
 void TKx2GlobalOrderEntryFrm::PlaceTimeToSendPickers() {
@@ -1365,11 +1382,9 @@ void TKx2GlobalOrderEntryFrm::FractionalModeChange() {
     FFractionalAmountEdit->setVisible(on);
     if (FFractionalAmountLabel) {
         FFractionalAmountLabel->setVisible(on);
-        FFractionalAmountLabel->move(38, FFractionalAmountEdit->y() + 2);
     }
     if (Image1) {
         Image1->setVisible(on);
-        Image1->move(20, FFractionalAmountEdit->y() + 2);
         if (!on)
             HideFractionalHint();
     }

@@ -289,6 +289,7 @@ private:
     void cbGTCClick();
     void cmbGTCSelectOnChange();
     void PlaceConditionRows();
+    void PlaceFractionalRow();
     void cbTimeToSentClick();
     void cbFractionalClick();
     void FractionalModeChange();
@@ -330,6 +331,8 @@ private:
     int m_labelWidth = 75, m_rowHeight = 16, m_groupWidth = 249, m_secondLeft = 113;
     int m_entryWidth = 135;  // the font size's width of an entry field
     // The stop price's place and the trigger percent row of the font size.
+    // The Mark Toler edit's place, and the top of the fractional row under both columns.
+    int m_markTolerLeft = 192, m_markTolerWidth = 54, m_fractionalHome = 20;
     int m_stopLeft = 175, m_stopWidth = 72, m_percentLabelWidth = 25, m_percentEditWidth = 38,
         m_percentLabelHeight = 13;
     // The flag words the options were last stacked for, so that a new font size restacks

@@ -352,13 +352,14 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
     struct Metrics {
         int size, optionFont, item, entry, condition, timeToSend, buttonFont, buttonWidth,
             buttonHeight, submitFont, clearFont, nameFont, stopWidth, stopLeft, secondLeft,
-            percentLabelWidth, percentEditWidth, percentLabelHeight;
+            percentLabelWidth, percentEditWidth, percentLabelHeight, markTolerWidth,
+            markTolerLeft;
     };
     static const Metrics table[] = {
-        {7, 6, 10, 96, 89, 80, 18, 60, 50, 10, 9, 7, 61, 136, 90, 21, 29, 10},
-        {10, 8, 13, 135, 117, 96, 24, 75, 65, 14, 11, 10, 72, 175, 113, 25, 38, 13},
-        {13, 10, 16, 165, 142, 116, 26, 90, 80, 16, 13, 12, 80, 230, 150, 32, 47, 16},
-        {16, 12, 19, 205, 172, 130, 28, 105, 95, 20, 16, 14, 90, 272, 172, 42, 52, 31},
+        {7, 6, 10, 96, 89, 80, 18, 60, 50, 10, 9, 7, 61, 136, 90, 21, 29, 10, 47, 150},
+        {10, 8, 13, 135, 117, 96, 24, 75, 65, 14, 11, 10, 72, 175, 113, 25, 38, 13, 54, 192},
+        {13, 10, 16, 165, 142, 116, 26, 90, 80, 16, 13, 12, 80, 230, 150, 32, 47, 16, 70, 240},
+        {16, 12, 19, 205, 172, 130, 28, 105, 95, 20, 16, 14, 90, 272, 172, 42, 52, 31, 80, 282},
     };
     const Metrics* m = nullptr;
     for (const Metrics& row : table)
@@ -391,6 +392,8 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
         m_percentLabelWidth = m->percentLabelWidth;
         m_percentEditWidth = m->percentEditWidth;
         m_percentLabelHeight = m->percentLabelHeight;
+        m_markTolerWidth = m->markTolerWidth;
+        m_markTolerLeft = m->markTolerLeft;
     }
     for (QLabel* l : {lblMkt, lblAcct, lblSymbol, lblPrice, lblQty, lblResQty, lblRefID, lblRoute,
                       lblMaxSellQty, lblCCOGInvestorID, lblBCAN, m_bcanUpdateLabel})

@@ -499,16 +499,22 @@ TEST_F(GlobalGroupTicketFixture, GlobalBullAndBearSellAndTheLargestSize) {
     t->cbGTC->setChecked(true);
     t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("Bull & Bear")));
     ASSERT_EQ(t->cmbGTC->currentText(), "Bull & Bear");
-    // Profit, Loss and Delta each carry their caption over them, whole and inside the box.
+    // Under the condition list in the second column: Mark Toler, then Profit, Loss and Delta
+    // one under the other, each caption whole beside its edit and inside the box.
     QCoreApplication::processEvents();
+    EXPECT_EQ(t->cbGTC->x(), t->cbAO->x());
+    EXPECT_GT(t->cbMarkToler->y(), t->cmbGTC->geometry().bottom());
     const std::pair<QLabel*, TPriceEntryEdit*> rows[] = {
         {t->lblProfit, t->edtProfit}, {t->lblLoss, t->edtLoss}, {t->lblLossToler, t->edtLossToler}};
+    int above = t->edtMarkToler->geometry().bottom();
     for (const auto& [label, edit] : rows) {
         SCOPED_TRACE(label->text().toStdString());
         ASSERT_TRUE(label->isVisible() && edit->isVisible());
-        EXPECT_EQ(label->x(), edit->x());
-        EXPECT_LE(label->geometry().bottom(), edit->y());
-        EXPECT_GE(label->y(), t->edtMarkToler->geometry().bottom());
+        EXPECT_EQ(label->x(), t->cbMarkToler->x());
+        EXPECT_LT(label->geometry().right(), edit->x());
+        EXPECT_EQ(edit->x(), t->edtStopPrice->x());
+        EXPECT_GT(edit->y(), above);
+        above = edit->geometry().bottom();
         EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
         EXPECT_TRUE(t->gpOptions->rect().contains(edit->geometry()));
     }
@@ -2353,8 +2359,8 @@ TEST_F(GlobalGroupTicketFixture, GlobalAggregatedRowPushesTheRowsUnderIt) {
     entry(*t, "00005", "61.5", "400");
     QCoreApplication::processEvents();
     ASSERT_TRUE(t->FAggregatedCheck->isVisible());
-    EXPECT_LE(t->FAggregatedCheck->geometry().bottom(), t->cmbGTC->y());
     EXPECT_FALSE(t->FAggregatedCheck->geometry().intersects(t->cbGTC->geometry()));
+    EXPECT_FALSE(t->FAggregatedCheck->geometry().intersects(t->cmbGTC->geometry()));
     EXPECT_LT(t->cmbGTC->geometry().bottom(), t->cbMarkToler->y());
     EXPECT_LE(t->edtLossToler->geometry().right(), t->gpOptions->width() - 2);
     ASSERT_FALSE(asked.isEmpty());

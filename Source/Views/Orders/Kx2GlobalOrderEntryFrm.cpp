@@ -899,7 +899,14 @@ void TKx2GlobalOrderEntryFrm::ApplySelectedMarket() {
     } else if (FMarketChanging) {
         btnClearClick();
         ClearOptions();
+        // A BCAN typed for the market left behind does not outlive it.
         FBCANUpdateCheck->setChecked(false);
+        FBCANEdit->clear();
+        for (QWidget* w : {static_cast<QWidget*>(m_bcanUpdateLabel),
+                           static_cast<QWidget*>(FBCANEdit),
+                           static_cast<QWidget*>(FBCANUpdateCheck)})
+            if (w)
+                w->hide();
     } else if (m_marketAutoChanged) {
         ClearOptions();
         m_marketAutoChanged = false;
@@ -1379,6 +1386,8 @@ void TKx2GlobalOrderEntryFrm::cbFractionalClick() {
 
 void TKx2GlobalOrderEntryFrm::FractionalModeChange() {
     const bool on = FFractionalCheck->isChecked() && !FFractionalCheck->isHidden();
+    // A fractional order's quantity takes decimals; any other a whole number.
+    edtQty->SetSupportFraction(on);
     FFractionalAmountEdit->setVisible(on);
     if (FFractionalAmountLabel) {
         FFractionalAmountLabel->setVisible(on);

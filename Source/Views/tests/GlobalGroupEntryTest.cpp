@@ -336,6 +336,32 @@ TEST_F(GlobalGroupTicketFixture, GlobalSymbolOfAnUnknownMarketWaitsForItsData) {
     EXPECT_EQ(t->cmbMkt->currentText(), "HK Stocks");
 }
 
+// A fractional order by quantity takes a quantity with decimals as typed; without the
+// fractional box the quantity stays whole.
+TEST_F(GlobalGroupTicketFixture, GlobalFractionalQuantityTakesDecimals) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    t->cmbMkt->setCurrentIndex(t->cmbMkt->findText("US Stocks"));
+    entry(*t, "AAPL", "10", "");
+    const auto typed = [&](const char* text) {
+        t->edtQty->clear();
+        t->edtQty->setFocus();
+        QTest::keyClicks(t->edtQty, text);
+        return t->edtQty->text();
+    };
+    EXPECT_EQ(typed("2.5"), "25");
+    ASSERT_FALSE(t->FFractionalCheck->isHidden());
+    QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+    t->FFractionalModeCombo->setCurrentIndex(1);
+    ASSERT_TRUE(t->edtQty->isEnabled());
+    EXPECT_EQ(typed("2.5"), "2.5");
+    EXPECT_DOUBLE_EQ(t->edtQty->doubleValue(), 2.5);
+    QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+    EXPECT_EQ(typed("2.5"), "25");
+}
+
 TEST_F(GlobalGroupTicketFixture, GlobalLockedMarketWarnsOfAMismatchedSymbol) {
     setUpWith(kGlobalSettings);
     markets(kMarkets);

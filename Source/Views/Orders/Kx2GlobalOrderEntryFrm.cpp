@@ -225,6 +225,7 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
             view->CopyOrder(*order);
     });
     on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->LoadColors(); });
+    on(kx2cid::OBAUTOFILTERPREF, [view](TObjectRef e) { view->AutoFilterPrefChanged(e); });
     on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
         view->ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
         view->ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
@@ -2769,6 +2770,7 @@ void TKx2GlobalOrderEntryFrm::ProcessActivateEvent(QObject* sender) {
     // The copies that go to the last ticket in use (CopyToLastEntry) come here now.
     TGlobalSelection::GetInstance().SetPointerValue(10000, this);
     m_namedActive = true;
+    ApplyAutoFilters();
     TFrameKx2Base::ProcessActivateEvent(sender);
 }
 

@@ -162,6 +162,12 @@ public:
     void FocusEntryField();
     void FocusAfterCopyPrice();
     void ReverseOrReplace(const TzubOrder& order);
+    // The order books' account and symbol filters follow the ticket in front
+    // (AutoFilterByAcct, AutoFilterBySymbol).
+    void ApplyAutoFilters();
+    void AutoFilterPrefChanged(TObjectRef event);
+    bool FAutoFilterOrder = false;
+    QString FFilterAccount, FFilterSymbol;
     // Sizes, hint and the BCAN edit.
     void ApplyEntryFontSize(const QString& code);
     void ApplyFontMetrics(int size, int labelWidth, int rowHeight);

@@ -81,6 +81,8 @@ constexpr double kMaxEditQuantity = 2100000000.0;
 void TKx2GlobalOrderEntryFrm::loadKeySettings() {
     FPositionView = keysClientApp("positionView").trimmed().toUpper();
     FSuspendCopyBlank = keysYes(keysClientApp("SuspendCopyBlank"));
+    const int autoFilter = rt::StrToIntDef(keysClientApp("AutoFilterOrder").trimmed(), -1);
+    FAutoFilterOrder = autoFilter >= 0 && autoFilter <= 3;
     FGCustomer = keysClientApp("CustomerType").trimmed().startsWith(u'G', Qt::CaseInsensitive);
     FIncludeStockSI = keysYes(keysClientApp("IncludeStockSIMaxSell"));
     FT1Markets = rt::splitCommaText(keysClientApp("T1Market"));
@@ -1136,4 +1138,41 @@ void TKx2GlobalOrderEntryFrm::RiskRecordUpdated(const TRiskManRecord* r) {
         r->TargetSystem == QLatin1String("ORD") && r->ReceiverType == QLatin1String("10") &&
         r->Attribute == QLatin1String("AutoConvertSym"))
         UpdateQtyLabels();
+}
+
+// --- order book filters ---
+
+void TKx2GlobalOrderEntryFrm::ApplyAutoFilters() {
+    // Without AutoFilterOrder the ticket keeps no filter values of its own and leaves the
+    // books' filters as its fields' exits set them.
+    if (!FAutoFilterOrder)
+        return;
+    FFilterAccount = edtAcct->text().trimmed();
+    FFilterSymbol = Symbol();
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+        selection.setValue(4001, FFilterAccount);
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
+        selection.setValue(4002, FFilterSymbol);
+}
+
+void TKx2GlobalOrderEntryFrm::AutoFilterPrefChanged(TObjectRef event) {
+    // A filter switched on takes this ticket's values, unless another view in front already
+    // set one; switched off it is emptied.
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    bool own = false;
+    const auto apply = [&](const char* preference, int id, const QString& value) {
+        if (!EntrySettings::preferenceOn(QString::fromLatin1(preference))) {
+            selection.setValue(id, QString());
+        } else if (!FAutoFilterOrder || (!FActive && !selection.getValue(id).isEmpty())) {
+            selection.setValue(id, selection.getValue(id));
+        } else {
+            selection.setValue(id, value);
+            own = true;
+        }
+    };
+    apply("AutoFilterByAcct", 4001, FFilterAccount);
+    apply("AutoFilterBySymbol", 4002, FFilterSymbol);
+    if (own)
+        TKx2EventMgr::GetInstance()->DisPatchAutoFilterValueUpdate(event);
 }

@@ -362,6 +362,35 @@ TEST_F(GlobalGroupTicketFixture, GlobalFractionalQuantityTakesDecimals) {
     EXPECT_EQ(typed("2.5"), "25");
 }
 
+// With AutoFilterOrder the books' filters take the account and symbol of the ticket made
+// active; switched on later they take them too, unless another view in front set its own.
+TEST_F(GlobalGroupTicketFixture, GlobalActiveTicketSetsTheBookFilters) {
+    setUpWith(kDeskSettings + "AutoFilterOrder=1\n");
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("Preference", "AutoFilterByAcct", "Y");
+    config.StoreIniValue("Preference", "AutoFilterBySymbol", "Y");
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    selection.setValue(4001, QString());
+    selection.setValue(4002, QString());
+    t->ProcessActivateEvent(t.get());
+    EXPECT_EQ(selection.getValue(4001), "A1");
+    EXPECT_EQ(selection.getValue(4002), "00005");
+    t->ProcessDeactivateEvent(t.get());
+    selection.setValue(4001, "A2");
+    TKx2EventMgr::GetInstance()->DispatchOBAutoFilterUpdate();
+    EXPECT_EQ(selection.getValue(4001), "A2");
+    config.StoreIniValue("Preference", "AutoFilterBySymbol", "N");
+    TKx2EventMgr::GetInstance()->DispatchOBAutoFilterUpdate();
+    EXPECT_TRUE(selection.getValue(4002).isEmpty());
+    t->ProcessActivateEvent(t.get());
+    TKx2EventMgr::GetInstance()->DispatchOBAutoFilterUpdate();
+    EXPECT_EQ(selection.getValue(4001), "A1");
+    config.StoreIniValue("Preference", "AutoFilterByAcct", "N");
+}
+
 TEST_F(GlobalGroupTicketFixture, GlobalLockedMarketWarnsOfAMismatchedSymbol) {
     setUpWith(kGlobalSettings);
     markets(kMarkets);

@@ -1239,6 +1239,8 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
         w->setVisible(bull);
     PlaceConditionRows();
     UpdatePriceLock();
+    // The rows of the type take their room: a ticket grown taller asks its host for it.
+    ArrangeControls(m_showResQty);
 }
 
 // The rows of the chosen condition type, under the condition list in the second column: the

@@ -38,6 +38,7 @@
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -1017,6 +1018,7 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
 
     fillConditionTypes(f40, f489, f490);
     // The condition list closes the second column, its box at the column's left.
+    FitConditionDropDown();
     const bool conditions = cmbGTC->count() > 0;
     cbGTC->setVisible(conditions);
     cmbGTC->setVisible(conditions);
@@ -1066,6 +1068,23 @@ void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quin
         cbGTC->setChecked(false);
         cbGTCClick();
     }
+}
+
+void TKx2GlobalOrderEntryFrm::FitConditionDropDown() {
+    // The list's items in the entry size's font, the list as wide as its widest item.
+    QFont font = cmbGTC->font();
+    static const std::pair<const char*, int> sizes[] = {{"S", 7}, {"M", 10}, {"L", 13}, {"XL", 16}};
+    for (const auto& [code, points] : sizes)
+        if (EntryFontSize.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
+            font.setPointSize(points);
+    cmbGTC->view()->setFont(font);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (int i = 0; i < cmbGTC->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(cmbGTC->itemText(i)));
+    // The list's frame and scroll bar beside the text.
+    widest += 2 * metrics.averageCharWidth() + cmbGTC->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    cmbGTC->view()->setMinimumWidth(widest > cmbGTC->width() ? widest : 0);
 }
 
 void TKx2GlobalOrderEntryFrm::SetConditionTypesEnabled(bool enable) {

@@ -101,6 +101,7 @@ public:
     TMktOption* SelectedMarket() const;
     // Whether the condition-type list is in use; the list is refilled for the shown market.
     void SetConditionTypesEnabled(bool enable);
+    void FitConditionDropDown();
     bool FConditionTypesEnabled = true;
     // Entitlement codes granted to this ticket beyond the user's own: the change dialog lets
     // an order keep the condition types it was placed with.

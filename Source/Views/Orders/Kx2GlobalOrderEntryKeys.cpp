@@ -438,6 +438,7 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
                            static_cast<QWidget*>(DateTimePicker), static_cast<QWidget*>(cmbIOWSLevel),
                            static_cast<QWidget*>(FMOLevelCombo)})
             w->resize(m->condition, item + 8);
+        FitConditionDropDown();
         dtpTimeToSentDate->resize(m->timeToSend, item + 8);
         dtpTimeToSendTime->resize(m->timeToSend, item + 8);
         for (QPushButton* b : {btnBuy, btnSell}) {

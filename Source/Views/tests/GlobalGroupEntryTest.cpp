@@ -51,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -389,6 +390,25 @@ TEST_F(GlobalGroupTicketFixture, GlobalActiveTicketSetsTheBookFilters) {
     TKx2EventMgr::GetInstance()->DispatchOBAutoFilterUpdate();
     EXPECT_EQ(selection.getValue(4001), "A1");
     config.StoreIniValue("Preference", "AutoFilterByAcct", "N");
+}
+
+// The condition list opens as wide as its widest type at every font size, in that size's font.
+TEST_F(GlobalGroupTicketFixture, GlobalConditionListOpensWideEnoughForItsTypes) {
+    setUpWith(kDeskSettings);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    for (const auto& [code, points] : {std::pair{"S", 7}, {"M", 10}, {"L", 13}, {"XL", 16}}) {
+        SCOPED_TRACE(code);
+        t->EntryFontSize = code;
+        t->ApplyEntryFontSize(code);
+        QAbstractItemView* list = t->cmbGTC->view();
+        EXPECT_EQ(list->font().pointSize(), points);
+        const QFontMetrics metrics(list->font());
+        for (int i = 0; i < t->cmbGTC->count(); ++i)
+            EXPECT_GE(std::max(list->minimumWidth(), t->cmbGTC->width()),
+                      metrics.horizontalAdvance(t->cmbGTC->itemText(i)))
+                << t->cmbGTC->itemText(i).toStdString();
+    }
 }
 
 TEST_F(GlobalGroupTicketFixture, GlobalLockedMarketWarnsOfAMismatchedSymbol) {

@@ -1410,6 +1410,15 @@ void TKx2GlobalOrderEntryFrm::FractionalModeChange() {
     const bool on = FFractionalCheck->isChecked() && !FFractionalCheck->isHidden();
     // A fractional order's quantity takes decimals; any other a whole number.
     edtQty->SetSupportFraction(on);
+    // The amount row takes its room: a ticket grown taller asks its host for it.
+    struct Regrow {
+        TKx2GlobalOrderEntryFrm* ticket;
+        bool wasHidden;
+        ~Regrow() {
+            if (ticket->FFractionalAmountEdit->isHidden() != wasHidden)
+                ticket->ArrangeControls(ticket->m_showResQty);
+        }
+    } regrow{this, FFractionalAmountEdit->isHidden()};
     FFractionalAmountEdit->setVisible(on);
     if (FFractionalAmountLabel) {
         FFractionalAmountLabel->setVisible(on);

@@ -354,7 +354,15 @@ TEST_F(GlobalGroupTicketFixture, GlobalFractionalQuantityTakesDecimals) {
     };
     EXPECT_EQ(typed("2.5"), "25");
     ASSERT_FALSE(t->FFractionalCheck->isHidden());
+    // Just as tall as the ticket needs: the amount row must ask for its room.
+    QList<QRect> asked;
+    t->OnResizeRequest = [&](TFrameKx2Base*, const QRect& rect) { asked << rect; };
+    t->resize(t->width(), t->minimumSizeHint().height());
     QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+    ASSERT_FALSE(t->FFractionalAmountEdit->isHidden());
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_GE(asked.last().height(),
+              t->gpOptions->mapTo(t.get(), t->FFractionalAmountEdit->geometry().bottomLeft()).y());
     t->FFractionalModeCombo->setCurrentIndex(1);
     ASSERT_TRUE(t->edtQty->isEnabled());
     EXPECT_EQ(typed("2.5"), "2.5");

@@ -1071,20 +1071,25 @@ void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quin
 }
 
 void TKx2GlobalOrderEntryFrm::FitConditionDropDown() {
-    // The list's items in the entry size's font, the list as wide as its widest item.
-    QFont font = cmbGTC->font();
+    // The list's items in the entry size's font, the list as wide as its widest item. Each
+    // change restyles the list: only what differs is set.
+    QAbstractItemView* list = cmbGTC->view();
+    QFont font = list->font();
     static const std::pair<const char*, int> sizes[] = {{"S", 7}, {"M", 10}, {"L", 13}, {"XL", 16}};
     for (const auto& [code, points] : sizes)
         if (EntryFontSize.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
             font.setPointSize(points);
-    cmbGTC->view()->setFont(font);
+    if (font != list->font())
+        list->setFont(font);
     const QFontMetrics metrics(font);
     int widest = 0;
     for (int i = 0; i < cmbGTC->count(); ++i)
         widest = std::max(widest, metrics.horizontalAdvance(cmbGTC->itemText(i)));
     // The list's frame and scroll bar beside the text.
     widest += 2 * metrics.averageCharWidth() + cmbGTC->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    cmbGTC->view()->setMinimumWidth(widest > cmbGTC->width() ? widest : 0);
+    const int minimum = widest > cmbGTC->width() ? widest : 0;
+    if (minimum != list->minimumWidth())
+        list->setMinimumWidth(minimum);
 }
 
 void TKx2GlobalOrderEntryFrm::SetConditionTypesEnabled(bool enable) {

@@ -537,27 +537,26 @@ struct TRoleColour {
     std::initializer_list<QPalette::ColorRole> roles;
     rt::TColor colour;
 };
-void setPaletteColours(QWidget* w, std::initializer_list<TRoleColour> colours) {
+// greyDisabled: the scheme's colours are those of a live entry; a disabled one keeps the
+// system's greyed text and face, so that a locked field does not look as if it could be typed
+// into.
+void setPaletteColours(QWidget* w, std::initializer_list<TRoleColour> colours,
+                       bool greyDisabled = false) {
     QPalette palette = w->palette();
     for (const TRoleColour& rc : colours)
         for (QPalette::ColorRole role : rc.roles)
             palette.setColor(role, rt::toQColor(rc.colour));
+    if (greyDisabled) {
+        const QPalette system = QApplication::palette();
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText,
+                                         QPalette::ButtonText, QPalette::Base, QPalette::Button})
+            palette.setColor(QPalette::Disabled, role, system.color(QPalette::Disabled, role));
+    }
     if (palette != w->palette() || palette.resolveMask() != w->palette().resolveMask())
         w->setPalette(palette);
 }
 void setPaletteColour(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, rt::TColor colour) {
     setPaletteColours(w, {{roles, colour}});
-}
-// The scheme's colours are those of a live entry; a disabled one keeps the system's greyed
-// text and face, so that a locked field does not look as if it could be typed into.
-void greyWhenDisabled(QWidget* w) {
-    QPalette palette = w->palette();
-    const QPalette system = QApplication::palette();
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText,
-                                     QPalette::Base, QPalette::Button})
-        palette.setColor(QPalette::Disabled, role, system.color(QPalette::Disabled, role));
-    if (palette != w->palette() || palette.resolveMask() != w->palette().resolveMask())
-        w->setPalette(palette);
 }
 
 }  // namespace
@@ -656,14 +655,17 @@ void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours
             qty->SetBorderColor(c.border);
         // A plain drop-down list draws its face in the button colour.
         if (qobject_cast<QComboBox*>(w))
-            setPaletteColours(w, {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
-                                   c.dataFont},
-                                  {{QPalette::Base, QPalette::Button}, back}});
+            setPaletteColours(w,
+                              {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
+                                c.dataFont},
+                               {{QPalette::Base, QPalette::Button}, back}},
+                              true);
         else
-            setPaletteColours(w, {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
-                                   c.dataFont},
-                                  {{QPalette::Base}, back}});
-        greyWhenDisabled(w);
+            setPaletteColours(w,
+                              {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
+                                c.dataFont},
+                               {{QPalette::Base}, back}},
+                              true);
     }
 }
 

@@ -1,7 +1,7 @@
-// The global ticket of the account executive's demo day: opened from the Order menu, it
-// sends a Shenzhen A-share order with the account's CCOG investor id and a bull-and-bear
-// group of three linked orders, and the orders come back from the order server; a US stock
-// bought in a fraction of a share by value, then changed from the book in its own dialog.
+// The global ticket of the demo days, opened from the Order menu: the account executive's
+// sends a Shenzhen A-share order with the account's CCOG investor id and buys a US stock in a
+// fraction of a share by value, then changes it from the book in its own dialog; the desk's
+// sends a bull-and-bear group of three linked orders. The orders come back from the server.
 
 #include "Kx2StartUp.h"
 
@@ -9,20 +9,20 @@
 #include "ChangeGlobalOrderForm.h"
 #include "Kx2OrderEntryControl.h"
 #include "DemoStartUpTest.h"
+#include "Kx2EventMgr.h"
 #include "Kx2GlobalOrderEntryFrm.h"
 #include "Kx2ModelSet.h"
 #include "DemoTickets.h"
 #include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
+#include "UserConfigMgr.h"
 #include "WaitUntil.h"
 #include "orderITS.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
-#include "Kx2EventMgr.h"
-#include "UserConfigMgr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,7 +36,58 @@
 
 namespace {
 
-class GlobalOrderDemoTest : public kx2startup::DemoStartUpTest {};
+// The helpers of a walk with the global ticket: the orders the book holds, the add lines the
+// server received, and entering and buying an order.
+class GlobalOrderDemoTest : public kx2startup::DemoStartUpTest {
+protected:
+    TZUBOrderBaseList* list() const { return TOrderActionControl::GetInstance()->OrderList; }
+    QSet<QString> known() const {
+        QSet<QString> numbers;
+        for (int i = 0; i < list()->getOrderCount(); ++i)
+            numbers << list()->getOrderByIndex(i)->zubOrderNo;
+        return numbers;
+    }
+    QList<TzubOrder*> newOrders(const QSet<QString>& before, const QString& symbol) const {
+        QList<TzubOrder*> out;
+        for (int i = 0; i < list()->getOrderCount(); ++i) {
+            TzubOrder* o = list()->getOrderByIndex(i);
+            if (!before.contains(o->zubOrderNo) && o->symbol == symbol)
+                out << o;
+        }
+        return out;
+    }
+    QStringList addsSince(qsizetype from) const {
+        QStringList out;
+        const QList<QByteArray> commands = day.orders->commands();
+        for (qsizetype i = from; i < commands.size(); ++i)
+            if (commands.at(i).startsWith("add|"))
+                out << QString::fromLatin1(commands.at(i));
+        return out;
+    }
+    // Buy and Submit; the orders known before, and the add lines the server received until
+    // the orders came back as the step expects.
+    QStringList buy(TKx2GlobalOrderEntryFrm* t, QSet<QString>& before,
+                    const std::function<bool()>& back) {
+        before = known();
+        const qsizetype from = day.orders->commands().size();
+        QTest::mouseClick(t->btnBuy, Qt::LeftButton);
+        QTest::mouseClick(t->btnSubmit, Qt::LeftButton);
+        kx2test::waitUntil(back, 10000);
+        return addsSince(from);
+    }
+    static void enter(TKx2GlobalOrderEntryFrm* t, const QString& market, const QString& symbol,
+                      const QString& price, const QString& qty) {
+        if (!market.isEmpty())
+            t->cmbMkt->setCurrentIndex(t->cmbMkt->findText(market));
+        t->SetAccount(QStringLiteral("A1"));
+        t->SetSymbol(symbol);
+        TsubItem* item = TsubMgr::last() ? TsubMgr::last()->symbolOf(symbol) : nullptr;
+        kx2test::waitUntil([&] { return item && item->state == 1; }, 5000);
+        t->SetSymbol(symbol);
+        t->edtPrice->setText(price);
+        t->edtQty->setText(qty);
+    }
+};
 
 QString tagOf(const QByteArray& line, int tag) {
     const QList<QByteArray> f = line.split('|');
@@ -46,128 +97,56 @@ QString tagOf(const QByteArray& line, int tag) {
     return {};
 }
 
-TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheServer) {
+TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdReachesTheServer) {
     prepare("ae");
     // As in the demo program: orders fill against the market-data server's prices.
     day.orders->bindPrices(*day.prices);
     kx2startup::AnsweredLogin login;
     QString failure;
-    QStringList ashareLines, groupLines;
-    int ashareStatus = 0, parentStatus = 0, legs = 0;
-    QString ashareReason, groupStates;
+    QStringList ashareLines;
+    int ashareStatus = 0;
+    QString ashareReason;
     int largeBuyWidth = 0;
     kx2startup::onceReadyToTrade("ae", [] { return QStringLiteral("A1"); }, [&](TFormMain* form) {
-        TOrderActionControl* service = TOrderActionControl::GetInstance();
         TKx2GlobalOrderEntryFrm* t = kx2startup::openFromOrderMenu<TKx2GlobalOrderEntryFrm>(
             form, QStringLiteral("Global Order Entry"), failure);
-        TZUBOrderBaseList* list = service->OrderList;
-        auto newOrders = [&](const QSet<QString>& before, const QString& symbol) {
-            QList<TzubOrder*> out;
-            for (int i = 0; i < list->getOrderCount(); ++i) {
-                TzubOrder* o = list->getOrderByIndex(i);
-                if (!before.contains(o->zubOrderNo) && o->symbol == symbol)
-                    out << o;
-            }
-            return out;
-        };
-        auto known = [&] {
-            QSet<QString> numbers;
-            for (int i = 0; i < list->getOrderCount(); ++i)
-                numbers << list->getOrderByIndex(i)->zubOrderNo;
-            return numbers;
-        };
-        auto addsSince = [&](qsizetype from) {
-            QStringList out;
-            const QList<QByteArray> commands = day.orders->commands();
-            for (qsizetype i = from; i < commands.size(); ++i)
-                if (commands.at(i).startsWith("add|"))
-                    out << QString::fromLatin1(commands.at(i));
-            return out;
-        };
-        // Buy and Submit; the orders known before, and the add lines the server received
-        // until the orders came back as the step expects.
-        auto buy = [&](QSet<QString>& before, const std::function<bool()>& back) {
-            before = known();
-            const qsizetype from = day.orders->commands().size();
-            QTest::mouseClick(t->btnBuy, Qt::LeftButton);
-            QTest::mouseClick(t->btnSubmit, Qt::LeftButton);
-            kx2test::waitUntil(back, 10000);
-            return addsSince(from);
-        };
-        auto enter = [&](const QString& market, const QString& symbol, const QString& price,
-                         const QString& qty) {
-            t->cmbMkt->setCurrentIndex(t->cmbMkt->findText(market));
-            t->SetAccount(QStringLiteral("A1"));
-            t->SetSymbol(symbol);
-            TsubItem* item = TsubMgr::last() ? TsubMgr::last()->symbolOf(symbol) : nullptr;
-            kx2test::waitUntil([&] { return item && item->state == 1; }, 5000);
-            t->SetSymbol(symbol);
-            t->edtPrice->setText(price);
-            t->edtQty->setText(qty);
-        };
-        if (t) {
-            t->ClearAfterSubmit = false;
-            // The A-share with the first of A1's CCOG ids.
-            enter(QStringLiteral("Shenzhen A Shares"), QStringLiteral("000001"),
-                  QStringLiteral("11.53"), QStringLiteral("100"));
-            if (!kx2test::waitUntil([&] { return t->cmbCCOGInvestorID->findText("CN0001") >= 0; },
-                                    5000))
-                failure = QStringLiteral("A1's CCOG ids never listed (%1 items, shown: %2)")
-                              .arg(t->cmbCCOGInvestorID->count())
-                              .arg(t->cmbCCOGInvestorID->isVisible());
-            t->cmbCCOGInvestorID->setCurrentIndex(t->cmbCCOGInvestorID->findText("CN0001"));
-            QSet<QString> before;
-            ashareLines = buy(before, [&] {
-                const QList<TzubOrder*> placed = newOrders(before, "000001");
-                return !placed.isEmpty() && placed.first()->status != 1;
-            });
+        if (!t)
+            return;
+        t->ClearAfterSubmit = false;
+        // The A-share with the first of A1's CCOG ids.
+        enter(t, QStringLiteral("Shenzhen A Shares"), QStringLiteral("000001"),
+              QStringLiteral("11.53"), QStringLiteral("100"));
+        if (!kx2test::waitUntil([&] { return t->cmbCCOGInvestorID->findText("CN0001") >= 0; },
+                                5000))
+            failure = QStringLiteral("A1's CCOG ids never listed (%1 items, shown: %2)")
+                          .arg(t->cmbCCOGInvestorID->count())
+                          .arg(t->cmbCCOGInvestorID->isVisible());
+        t->cmbCCOGInvestorID->setCurrentIndex(t->cmbCCOGInvestorID->findText("CN0001"));
+        QSet<QString> before;
+        ashareLines = buy(t, before, [&] {
             const QList<TzubOrder*> placed = newOrders(before, "000001");
-            ashareStatus = placed.isEmpty() ? 0 : placed.first()->status;
-            if (!placed.isEmpty())
-                ashareReason = day.orders->order(placed.first()->zubOrderNo).value(25);
-            kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-ashare-ccog"));
-        }
-        if (t && failure.isEmpty()) {
-            // A bull-and-bear buy of 00005 with its profit and loss legs.
-            t->btnClearClick();
-            enter(QStringLiteral("Hong Kong Stocks"), QStringLiteral("00005"),
-                  QStringLiteral("61.5"), QStringLiteral("400"));
-            if (!t->cbGTC->isChecked())
-                QTest::mouseClick(t->cbGTC, Qt::LeftButton);
-            t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("Bull & Bear")));
-            t->edtProfit->setText(QStringLiteral("1"));
-            t->edtLoss->setText(QStringLiteral("2"));
-            QSet<QString> before;
-            groupLines = buy(before, [&] {
-                const QList<TzubOrder*> placed = newOrders(before, "00005");
-                return placed.size() == 3 &&
-                       std::any_of(placed.cbegin(), placed.cend(),
-                                   [](const TzubOrder* o) { return o->status == 3; });
-            });
-            for (const TzubOrder* o : newOrders(before, "00005")) {
-                groupStates += QStringLiteral("%1 %2 %3 [%4]; ")
-                                   .arg(o->side)
-                                   .arg(o->price)
-                                   .arg(o->status)
-                                   .arg(o->algoCommand);
-                // The buy triggers the group; its profit and loss sells cancel each other.
-                if (o->algoCommand.contains(QLatin1String("TRIGGER=1")))
-                    parentStatus = o->status;
-                else if (o->side == 1 && o->algoCommand.contains(QLatin1String("OCO:")) &&
-                         o->status == 1)
-                    ++legs;
-            }
-            kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-bull-and-bear"));
-            // A changed order entry preference reaches the open ticket when it is announced.
-            TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
-                                                        QStringLiteral("EntryFontSize"),
-                                                        QStringLiteral("L"));
-            TKx2EventMgr::GetInstance()->DispatchOrderEntryPrefUpdate(nullptr);
-            largeBuyWidth = t->btnBuy->width();
-            kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-entry-font-l"));
-        }
+            return !placed.isEmpty() && placed.first()->status != 1;
+        });
+        const QList<TzubOrder*> placed = newOrders(before, "000001");
+        ashareStatus = placed.isEmpty() ? 0 : placed.first()->status;
+        if (!placed.isEmpty())
+            ashareReason = day.orders->order(placed.first()->zubOrderNo).value(25);
+        kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-ashare-ccog"));
+        // No market of the list offers bull and bear.
+        enter(t, QStringLiteral("Hong Kong Stocks"), QStringLiteral("00005"),
+              QStringLiteral("61.5"), QStringLiteral("400"));
+        if (t->FOrderTypeKeys.contains(QStringLiteral("Bull & Bear")))
+            failure = QStringLiteral("Hong Kong Stocks offers bull and bear");
+        // A changed order entry preference reaches the open ticket when it is announced.
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                    QStringLiteral("EntryFontSize"),
+                                                    QStringLiteral("L"));
+        TKx2EventMgr::GetInstance()->DispatchOrderEntryPrefUpdate(nullptr);
+        largeBuyWidth = t->btnBuy->width();
+        kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-entry-font-l"));
     }, failure);
     EXPECT_EQ(Kx2StartUp(), 0);
+    EXPECT_EQ(largeBuyWidth, 90);  // the large entry font's side buttons
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     ASSERT_EQ(ashareLines.size(), 1) << login.questions().toStdString();
     const QByteArray ashare = ashareLines.first().toLatin1();
@@ -175,10 +154,62 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheSer
     EXPECT_EQ(tagOf(ashare, 0), "000001");
     EXPECT_TRUE(tagOf(ashare, 487).contains("CCOGInvestorID=CN0001")) << ashare.toStdString();
     EXPECT_EQ(ashareStatus, 3) << "the A-share buy at the ask fills: " << ashareReason.toStdString();
+}
+
+// The desk's global ticket, without the market list, offers bull and bear: a buy of 00005
+// with its profit and loss legs goes out as three linked orders and comes back.
+TEST_F(GlobalOrderDemoTest, ABullAndBearGroupFromTheDeskReachesTheServer) {
+    prepare("");
+    ASSERT_TRUE(addDeskDatabase());
+    day.orders->bindPrices(*day.prices);
+    kx2startup::AnsweredLogin login;
+    QString failure;
+    QStringList groupLines;
+    int parentStatus = 0, legs = 0;
+    QString groupStates;
+    kx2startup::onceReadyToTrade("", [] { return QStringLiteral("A1"); }, [&](TFormMain* form) {
+        TKx2GlobalOrderEntryFrm* t = kx2startup::openFromOrderMenu<TKx2GlobalOrderEntryFrm>(
+            form, QStringLiteral("Global Order Entry"), failure);
+        if (!t)
+            return;
+        t->ClearAfterSubmit = false;
+        enter(t, QString(), QStringLiteral("00005"), QStringLiteral("61.5"), QStringLiteral("400"));
+        if (!t->cbGTC->isChecked())
+            QTest::mouseClick(t->cbGTC, Qt::LeftButton);
+        t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("Bull & Bear")));
+        if (t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()) != QLatin1String("Bull & Bear")) {
+            failure = QStringLiteral("no bull and bear in ") + t->FOrderTypeKeys.join(u',');
+            return;
+        }
+        t->edtProfit->setText(QStringLiteral("1"));
+        t->edtLoss->setText(QStringLiteral("2"));
+        QSet<QString> before;
+        groupLines = buy(t, before, [&] {
+            const QList<TzubOrder*> placed = newOrders(before, "00005");
+            return placed.size() == 3 &&
+                   std::any_of(placed.cbegin(), placed.cend(),
+                               [](const TzubOrder* o) { return o->status == 3; });
+        });
+        for (const TzubOrder* o : newOrders(before, "00005")) {
+            groupStates += QStringLiteral("%1 %2 %3 [%4]; ")
+                               .arg(o->side)
+                               .arg(o->price)
+                               .arg(o->status)
+                               .arg(o->algoCommand);
+            // The buy triggers the group; its profit and loss sells cancel each other.
+            if (o->algoCommand.contains(QLatin1String("TRIGGER=1")))
+                parentStatus = o->status;
+            else if (o->side == 1 && o->algoCommand.contains(QLatin1String("OCO:")) &&
+                     o->status == 1)
+                ++legs;
+        }
+        kx2startup::renderIfAsked(t->window(), QStringLiteral("desk-bull-and-bear"));
+    }, failure);
+    EXPECT_EQ(Kx2StartUp(), 0);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     ASSERT_EQ(groupLines.size(), 3) << login.questions().toStdString();
     EXPECT_EQ(parentStatus, 3) << "the bull-and-bear buy at the ask fills: " << groupStates.toStdString();
     EXPECT_EQ(legs, 2);
-    EXPECT_EQ(largeBuyWidth, 90);  // the large entry font's side buttons
 }
 
 // A fraction of ORCH bought by value, resting under the ask, and the order changed twice

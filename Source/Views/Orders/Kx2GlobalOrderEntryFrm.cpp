@@ -38,6 +38,7 @@
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -92,9 +93,9 @@ const GlobalConditionType kGlobalConditionTypes[] = {
     {"GTD", "GTD", "OEGoodtillDate"},
     {"MOO", "MOO", "OEMarketOnOpen"},
     {"MOC", "MOC", "OEMarketOnClose"},
+    {"LOC", "LOC", "OELOC"},
     {"IOWS", "IOWS", "OEIOWS"},
     {"Bull & Bear", "Bull & Bear", "OEBullAndBearOrder"},
-    {"LOC", "LOC", "OELOC"},
     {"MOSpread", "Market Order(Spread)", "OEMOSpread"},
     {"MOAggressive", "Market Order(Aggressive)", "OEMOAggressive"},
     {"Trailing stop limit", "Trailing Stop Limit", "OETrailingStopLimit"},
@@ -112,8 +113,11 @@ bool gtMarketAllows(const QString& key, quint32 f40, quint32 f489, quint32 f490)
         return f490 & OrderFlags::LimitOnClose;
     if (key == QLatin1String("MOSpread") || key == QLatin1String("MOAggressive"))
         return (f40 & OrderFlags::FAK) && (f489 & OrderFlags::ConditionText);
-    // IOWS, bull and bear and trailing stops are worked by the order server.
-    return f489 & OrderFlags::ConditionText;
+    if (key == QLatin1String("Trailing stop limit"))
+        return f489 & OrderFlags::ConditionText;
+    // IOWS and bull and bear belong to no market of the list: a market's own list never
+    // offers them.
+    return false;
 }
 
 // Tag 491's trading sessions.
@@ -144,6 +148,7 @@ TKx2GlobalOrderEntryFrm::~TKx2GlobalOrderEntryFrm() {
         if (field)
             QObject::disconnect(field, nullptr, this, nullptr);
     m_filtering = false;
+    stopWaitingForSymbol();
     releaseSymbol();
     if (m_clearOrderList && TZUBOrderBaseList::GetInstance() == m_clearOrderList)
         m_clearOrderList->RemoveClearOrderCallback(this);
@@ -200,10 +205,7 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
         if (EntrySettings::preferenceOn(QStringLiteral("CopyToLastEntry")) &&
             !(TGlobalSelection::GetInstance().GetPointerValue(10000) == TObjectRef(view)))
             return;
-        if (symbol.trimmed().isEmpty() || symbol.trimmed() == view->Symbol() ||
-            view->cbSymbol->isChecked() || (!view->edtSymbol->isEnabled() && !view->FChangeMode))
-            return;
-        view->SetSymbol(symbol.trimmed());
+        view->LoadSymbol(symbol.trimmed());
     };
     view->m_handles.push_back(selection.ListenChannel(
         QStringLiteral("0"),
@@ -216,15 +218,17 @@ TFrameKx2Base* TKx2GlobalOrderEntryFrm::Clone() {
         view->m_handles.push_back(hub->ListenChannel(
             channel, [handler](TObjectRef event, TObjectRef) { handler(event); }, view));
     };
-    on(kx2cid::UPDATESYMBOL, [takeSymbol](TObjectRef e) {
+    on(kx2cid::UPDATESYMBOL, [takeSymbol, view](TObjectRef e) {
         if (const TDispatchItem* item = e.as<TDispatchItem>())
             takeSymbol(item->text);
+        view->FMarketChanging = false;
     });
     on(kx2cid::COPYORDER, [view](TObjectRef e) {
         if (const TzubOrder* order = e.as<TzubOrder>())
             view->CopyOrder(*order);
     });
     on(kx2cid::COLORUPDATE, [view](TObjectRef) { view->LoadColors(); });
+    on(kx2cid::OBAUTOFILTERPREF, [view](TObjectRef e) { view->AutoFilterPrefChanged(e); });
     on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) { view->LoadPreferences(); });
     on(kx2cid::MESSAGEPOPUPPREF, [view](TObjectRef) {
         const bool confirm = EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd"));
@@ -547,8 +551,9 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     DateTimePicker->resize(100, 21);
     cmbIOWSLevel = new QComboBox(gpOptions);
     cmbIOWSLevel->setObjectName(QStringLiteral("cmbIOWSLevel"));
-    for (int level = 1; level <= 5; ++level)
-        cmbIOWSLevel->addItem(QString::number(level));
+    for (int level = 1; level <= 9; ++level)
+        cmbIOWSLevel->addItem(
+            MarketViewSupport::caption("Level %s").replace(QLatin1String("%s"), QString::number(level)));
     cmbIOWSLevel->resize(60, 21);
     FMOLevelCombo = new QComboBox(gpOptions);
     FMOLevelCombo->setObjectName(QStringLiteral("FMOLevelCombo"));
@@ -985,6 +990,7 @@ void TKx2GlobalOrderEntryFrm::ApplySelectedMarket() {
         return;
     m_marketExchange = option->Exchange;
     FOrder->exchange = option->Exchange;
+    m_marketConditionTypes = true;
     ShowMarketOptions(option->Flags40, option->Flags489, option->Flags490, option->Flags491,
                       option->Flags492, option->ShortSell);
     if (FChangeMode) {
@@ -994,7 +1000,14 @@ void TKx2GlobalOrderEntryFrm::ApplySelectedMarket() {
     } else if (FMarketChanging) {
         btnClearClick();
         ClearOptions();
+        // A BCAN typed for the market left behind does not outlive it.
         FBCANUpdateCheck->setChecked(false);
+        FBCANEdit->clear();
+        for (QWidget* w : {static_cast<QWidget*>(m_bcanUpdateLabel),
+                           static_cast<QWidget*>(FBCANEdit),
+                           static_cast<QWidget*>(FBCANUpdateCheck)})
+            if (w)
+                w->hide();
     } else if (m_marketAutoChanged) {
         ClearOptions();
         m_marketAutoChanged = false;
@@ -1048,7 +1061,7 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
     const int sessionIndex = FSessionKeys.indexOf(FSessionID);
     FTradingSessionCombo->setCurrentIndex(FSessionKeys.isEmpty() ? -1 : std::max<int>(0, int(sessionIndex)));
     m_applyingMarket = false;
-    const bool sessions = !FSessionKeys.isEmpty() && FGlobalMarketMode;
+    const bool sessions = !FSessionKeys.isEmpty() && (FGlobalMarketMode || m_usSessions);
     FTradingSessionCheck->setVisible(sessions);
     FTradingSessionCombo->setVisible(sessions);
     if (sessions) {
@@ -1103,20 +1116,22 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
     show(cbEnhanced, f40 & OrderFlags::EnhancedLimit, second, right);
 
     fillConditionTypes(f40, f489, f490);
-    const int top = std::max(left, right);
-    cbGTC->setVisible(cmbGTC->count() > 0);
-    cmbGTC->setVisible(cmbGTC->count() > 0);
-    int next = top;
-    if (cmbGTC->count() > 0) {
-        gtPlaceRow(cbGTC, 3, top + 5);
-        gtPlaceRow(cmbGTC, 20, top + 3);
-        next = top + 3 + cmbGTC->height() + 3;
+    // The condition list closes the second column, its box at the column's left.
+    FitConditionDropDown();
+    const bool conditions = cmbGTC->count() > 0;
+    cbGTC->setVisible(conditions);
+    cmbGTC->setVisible(conditions);
+    if (conditions) {
+        gtPlaceRow(cmbGTC, second + 17, right + 3);
+        gtPlaceRow(cbGTC, second,
+                   cmbGTC->y() + std::max(0, (cmbGTC->height() - cbGTC->height()) / 2));
+        right = cmbGTC->y() + cmbGTC->height() + 3;
         any = true;
-        PlaceConditionRows();
     }
-    FFractionalCheck->move(3, next + 2);
-    FFractionalModeCombo->move(20, next);
-    FFractionalAmountEdit->move(125, next + 24);
+    // The fractional row under both columns: these are its places while nothing of the
+    // condition rows reaches down to it.
+    m_fractionalHome = std::max(left, right);
+    PlaceConditionRows();
     UpdateFractionalVisibility();
     if (!FFractionalCheck->isHidden())
         any = true;
@@ -1138,7 +1153,8 @@ void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quin
         const QString key = QString::fromLatin1(type.key);
         const bool held = gtEntitled(type.entitlement) ||
                           FWidenedEntitlements.contains(QLatin1String(type.entitlement));
-        if (!FConditionTypesEnabled || !held || !gtMarketAllows(key, f40, f489, f490))
+        if (!FConditionTypesEnabled || !held ||
+            (m_marketConditionTypes && !gtMarketAllows(key, f40, f489, f490)))
             continue;
         FOrderTypeKeys << key;
         cmbGTC->addItem(MarketViewSupport::caption(type.caption));
@@ -1153,8 +1169,32 @@ void TKx2GlobalOrderEntryFrm::fillConditionTypes(quint32 f40, quint32 f489, quin
     }
 }
 
+void TKx2GlobalOrderEntryFrm::FitConditionDropDown() {
+    // The list's items in the entry size's font, the list as wide as its widest item. Each
+    // change restyles the list: only what differs is set.
+    QAbstractItemView* list = cmbGTC->view();
+    QFont font = list->font();
+    static const std::pair<const char*, int> sizes[] = {{"S", 7}, {"M", 10}, {"L", 13}, {"XL", 16}};
+    for (const auto& [code, points] : sizes)
+        if (EntryFontSize.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
+            font.setPointSize(points);
+    if (font != list->font())
+        list->setFont(font);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (int i = 0; i < cmbGTC->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(cmbGTC->itemText(i)));
+    // The list's frame and scroll bar beside the text.
+    widest += 2 * metrics.averageCharWidth() + cmbGTC->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int minimum = widest > cmbGTC->width() ? widest : 0;
+    if (minimum != list->minimumWidth())
+        list->setMinimumWidth(minimum);
+}
+
 void TKx2GlobalOrderEntryFrm::SetConditionTypesEnabled(bool enable) {
+    // The list by the entitlements alone, until a market is shown again.
     FConditionTypesEnabled = enable;
+    m_marketConditionTypes = false;
     RestackOptions();
 }
 
@@ -1288,6 +1328,7 @@ void TKx2GlobalOrderEntryFrm::cbGTCClick() {
                            static_cast<QWidget*>(FTrailAmountLabel),
                            static_cast<QWidget*>(FTrailOffsetLabel)})
             w->hide();
+        PlaceFractionalRow();
     }
     cbAHFT->setEnabled(!on);
     UpdatePriceLock();
@@ -1326,36 +1367,52 @@ void TKx2GlobalOrderEntryFrm::cmbGTCSelectOnChange() {
         w->setVisible(bull);
     PlaceConditionRows();
     UpdatePriceLock();
+    // The rows of the type take their room: a ticket grown taller asks its host for it.
+    ArrangeControls(m_showResQty);
 }
 
-// The rows of the chosen condition type, under the condition list wherever it stands.
+// The rows of the chosen condition type, under the condition list in the second column: the
+// date, level and trailing rows, or Mark Toler with Profit, Loss and Delta, each caption at the
+// column's left and its edit where the stop price stands.
 void TKx2GlobalOrderEntryFrm::PlaceConditionRows() {
-    const int top = cmbGTC->y() + 24;
-    DateTimePicker->move(20, top);
-    cmbIOWSLevel->move(140, cmbGTC->y());
-    FMOLevelCombo->move(130, cmbGTC->y());
-    // The trailing amount on the Mark Toler row, the offset on the Profit row, each with its
-    // caption before it.
-    const int captionDrop = std::max(0, (FTrailAmountEdit->height() - FTrailAmountLabel->height()) / 2);
-    FTrailAmountLabel->move(20, top + captionDrop);
-    FTrailAmountEdit->move(100, top);
-    FTrailOffsetLabel->move(20, top + 24 + captionDrop);
-    FTrailOffsetEdit->move(100, top + 24);
-    // Bull and bear: the Mark Toler row, then Profit, Loss and Delta with their captions over
-    // them.
-    cbMarkToler->move(3, top);
-    edtMarkToler->move(100, top);
-    const int captionTop = top + edtMarkToler->height() + 3;
-    const int editTop = captionTop + lblProfit->sizeHint().height() + 1;
-    const QList<std::pair<QLabel*, TPriceEntryEdit*>> columns = {
-        {lblProfit, edtProfit}, {lblLoss, edtLoss}, {lblLossToler, edtLossToler}};
-    int left = 20;
-    for (const auto& [label, edit] : columns) {
-        label->move(left, captionTop);
-        label->resize(edit->width(), label->sizeHint().height());
-        edit->move(left, editTop);
-        left += edit->width() + 8;
-    }
+    const int second = m_secondLeft, below = cmbGTC->y() + cmbGTC->height() + 5;
+    for (QWidget* w : {static_cast<QWidget*>(DateTimePicker), static_cast<QWidget*>(cmbIOWSLevel),
+                       static_cast<QWidget*>(FMOLevelCombo)})
+        w->move(second + 17, below);
+    const auto row = [&](QLabel* label, TPriceEntryEdit* edit, int left, int width, int top) {
+        const int height = edit->sizeHint().height();
+        edit->setGeometry(left, top, width, height);
+        if (label)
+            label->setGeometry(second, top + std::max(0, (height - label->sizeHint().height()) / 2),
+                               std::max(0, m_stopLeft - second - 2), label->sizeHint().height());
+        return top + height;
+    };
+    row(FTrailOffsetLabel, FTrailOffsetEdit, m_stopLeft, m_stopWidth,
+        row(FTrailAmountLabel, FTrailAmountEdit, m_stopLeft, m_stopWidth, below) + 5);
+    cbMarkToler->move(second, below);
+    int top = row(nullptr, edtMarkToler, m_markTolerLeft, m_markTolerWidth, below - 2);
+    for (const auto& [label, edit] : {std::pair{lblProfit, edtProfit}, std::pair{lblLoss, edtLoss},
+                                      std::pair{lblLossToler, edtLossToler}})
+        top = row(label, edit, m_stopLeft, m_stopWidth, top + 3);
+    PlaceFractionalRow();
+}
+
+void TKx2GlobalOrderEntryFrm::PlaceFractionalRow() {
+    // Under the lowest condition row that shows, else at its home under both columns.
+    int bottom = -1;
+    for (QWidget* w : {static_cast<QWidget*>(DateTimePicker), static_cast<QWidget*>(cmbIOWSLevel),
+                       static_cast<QWidget*>(FMOLevelCombo), static_cast<QWidget*>(FTrailOffsetEdit),
+                       static_cast<QWidget*>(edtLossToler)})
+        if (!w->isHidden())
+            bottom = std::max(bottom, w->y() + w->height());
+    const int top = bottom >= 0 && m_fractionalHome < bottom + 4 ? bottom + 4 : m_fractionalHome;
+    FFractionalCheck->move(3, top + 2);
+    FFractionalModeCombo->move(20, top);
+    FFractionalAmountEdit->move(125, top + FFractionalModeCombo->height() + 5);
+    if (FFractionalAmountLabel)
+        FFractionalAmountLabel->move(38, FFractionalAmountEdit->y() + 2);
+    if (Image1)
+        Image1->move(20, FFractionalAmountEdit->y() + 2);
 }
 
 void TKx2GlobalOrderEntryFrm::PlaceTimeToSendPickers() {
@@ -1460,14 +1517,23 @@ void TKx2GlobalOrderEntryFrm::cbFractionalClick() {
 
 void TKx2GlobalOrderEntryFrm::FractionalModeChange() {
     const bool on = FFractionalCheck->isChecked() && !FFractionalCheck->isHidden();
+    // A fractional order's quantity takes decimals; any other a whole number.
+    edtQty->SetSupportFraction(on);
+    // The amount row takes its room: a ticket grown taller asks its host for it.
+    struct Regrow {
+        TKx2GlobalOrderEntryFrm* ticket;
+        bool wasHidden;
+        ~Regrow() {
+            if (ticket->FFractionalAmountEdit->isHidden() != wasHidden)
+                ticket->ArrangeControls(ticket->m_showResQty);
+        }
+    } regrow{this, FFractionalAmountEdit->isHidden()};
     FFractionalAmountEdit->setVisible(on);
     if (FFractionalAmountLabel) {
         FFractionalAmountLabel->setVisible(on);
-        FFractionalAmountLabel->move(38, FFractionalAmountEdit->y() + 2);
     }
     if (Image1) {
         Image1->setVisible(on);
-        Image1->move(20, FFractionalAmountEdit->y() + 2);
         if (!on)
             HideFractionalHint();
     }
@@ -1540,6 +1606,7 @@ void TKx2GlobalOrderEntryFrm::releaseSymbol() {
         m_item->DeleteOnData(this, &TKx2GlobalOrderEntryFrm::symbolData);
     m_item = nullptr;
     m_itemSymbol.clear();
+    m_extrasSymbol.clear();
 }
 
 void TKx2GlobalOrderEntryFrm::SetSymbol(const QString& symbol) {
@@ -1633,6 +1700,68 @@ void TKx2GlobalOrderEntryFrm::edtSymbolExit() {
         FFilterSymbol = symbol;
 }
 
+bool TKx2GlobalOrderEntryFrm::LoadSymbol(const QString& symbol) {
+    if (symbol.trimmed().isEmpty() || symbol == Symbol())
+        return true;
+    // Without the market list, or without symbols converted between markets, the symbol is
+    // taken as it stands; its market follows when its data comes.
+    if (!FGlobalMarketMode || !TConvertSymbolMgr::SymbolMapCtrl() || cmbMkt->isHidden() ||
+        pnlGlobalMkt->isHidden()) {
+        SetSymbolText(symbol);
+        return true;
+    }
+    stopWaitingForSymbol();
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
+    if (!item)
+        return false;
+    if (item->state == 0) {
+        // Its market is not known yet: the symbol comes in when its data does.
+        m_waitingItem = item;
+        m_waitingSymbol = symbol;
+        item->AddOnData(this, &TKx2GlobalOrderEntryFrm::SymbolItemArrived);
+        return false;
+    }
+    if (item->state != 1 && item->state != 3)
+        return false;
+    const QString exchange = item->getValue(20).trimmed();
+    TMktOptionList* list = TMktOptionList::GetInstance();
+    TMktOption* option = list ? list->FindByExchange(exchange) : nullptr;
+    const QString market = option ? option->MarketName : exchange;
+    if (market != cmbMkt->currentText()) {
+        const int index = cmbMkt->findText(market);
+        if (!(cmbMkt->isEnabled() || FChangeMode) || index < 0)
+            return false;
+        // The market's options come with it.
+        cmbMkt->setCurrentIndex(index);
+    }
+    SetSymbolText(symbol);
+    return true;
+}
+
+void TKx2GlobalOrderEntryFrm::SetSymbolText(const QString& symbol) {
+    // A symbol put in while the market is fixed is checked against it.
+    if (!cmbMkt->isEnabled() || cbMkt->isChecked())
+        m_symbolTyped = true;
+    if ((edtSymbol->isEnabled() || FChangeMode) && !cbSymbol->isChecked())
+        SetSymbol(symbol);
+}
+
+void TKx2GlobalOrderEntryFrm::SymbolItemArrived(void* sender) {
+    if (sender != m_waitingItem || m_waitingItem->state == 0)
+        return;
+    const QString symbol = m_waitingSymbol;
+    stopWaitingForSymbol();
+    LoadSymbol(symbol);
+}
+
+void TKx2GlobalOrderEntryFrm::stopWaitingForSymbol() {
+    if (m_waitingItem)
+        m_waitingItem->DeleteOnData(this, &TKx2GlobalOrderEntryFrm::SymbolItemArrived);
+    m_waitingItem = nullptr;
+    m_waitingSymbol.clear();
+}
+
 void TKx2GlobalOrderEntryFrm::symbolData(void* sender) {
     if (sender == m_item)
         SymbolInfoLoaded();
@@ -1651,20 +1780,52 @@ void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
                    cbAO->isVisible() ? cbAO->y() : 20);
     else
         cbAHFT->setChecked(false);
-    if (FPriceCopied != 0 && edtPrice->isEnabled()) {
-        double price = 0;
-        if (rt::TryStrToFloat(m_item->getValue(FPriceCopied == 1 ? 1 : 2).trimmed(), price))
-            edtPrice->SetValue(price);
-        FPriceCopied = 0;
-        FocusAfterCopyPrice();
+    // Without the market list the sessions belong to the US symbols alone; the fractional
+    // row is decided again below.
+    if (!FGlobalMarketMode) {
+        const bool us = exchange == QLatin1String("US") &&
+                        (gtEntitled("OEPreMarket") || gtEntitled("OEPostMarket"));
+        if (us != m_usSessions) {
+            m_usSessions = us;
+            RestackOptions();
+        }
+        if (!us) {
+            FTradingSessionCombo->setEnabled(false);
+            for (QWidget* w : {static_cast<QWidget*>(FFractionalCheck),
+                               static_cast<QWidget*>(FFractionalModeCombo),
+                               static_cast<QWidget*>(Image1),
+                               static_cast<QWidget*>(FFractionalAmountLabel),
+                               static_cast<QWidget*>(FFractionalAmountEdit)})
+                if (w)
+                    w->hide();
+        }
+    }
+    UpdateFractionalVisibility();
+    // The investor ids and the BCANs follow the symbol's exchange: once per symbol, not at
+    // every price.
+    if (Symbol() != m_extrasSymbol) {
+        m_extrasSymbol = Symbol();
+        RefreshAccountExtras();
     }
     const int lot = std::max(1, rt::StrToIntDef(m_item->getValue(24).trimmed(), 1));
     edtQty->SetLotSize(lot);
     edtResQty->SetLotSize(lot);
+    SetMaxLotSize(OrderEntryShared::MaxOrderQuantity(m_item));
+    // Bonds are priced in fractions of their denominator.
+    OrderEntryShared::SetBondPricing({edtPrice, edtStopPrice},
+                                     OrderEntryShared::BondDenominator(m_item, FBondPriceDenominator));
     UpdateLotSizeLabel();
     UpdateQtyLabels();
-    UpdateFractionalVisibility();
-    RefreshAccountExtras();
+    // The symbol's tick table for every price of the ticket; one not loaded yet is waited for.
+    const QString tableId = m_item->getValue(73).trimmed();
+    if (tableId != m_spreadTableId) {
+        m_spreadTableId = tableId;
+        OrderEntryShared::TakeSpreadTable(tableId, edtPrice, edtStopPrice, this, m_spreadWait,
+                                          [this](TSpreadTable* table) {
+                                              SetBullBearSpread(table);
+                                              SetTrailingSpread(table);
+                                          });
+    }
     if (FGlobalMarketMode && !exchange.isEmpty()) {
         if ((!cmbMkt->isEnabled() || cbMkt->isChecked()) && !FChangeMode) {
             CheckMarketSymbolMismatch();
@@ -1688,6 +1849,26 @@ void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
         ApplyConditionLocks(IsValidityKey(key), IsMarketAlgorithmKey(key), exchange);
         cmbStopOrdType->setEnabled(cbStop->isChecked());
     }
+    // A bid or ask copied before the symbol's prices were known.
+    if (FPriceCopied != 0 && edtPrice->isEnabled()) {
+        double price = 0;
+        if (rt::TryStrToFloat(m_item->getValue(FPriceCopied == 1 ? 1 : 2).trimmed(), price))
+            edtPrice->SetValue(price);
+        FPriceCopied = 0;
+        FocusAfterCopyPrice();
+    }
+}
+
+void TKx2GlobalOrderEntryFrm::SetBullBearSpread(TSpreadTable* table) {
+    if (gtEntitled("OEBullAndBearOrder"))
+        for (TPriceEntryEdit* edit : {edtMarkToler, edtProfit, edtLoss, edtLossToler})
+            edit->SetSpread(table);
+}
+
+void TKx2GlobalOrderEntryFrm::SetTrailingSpread(TSpreadTable* table) {
+    if (gtEntitled("OETrailingStopLimit"))
+        for (TPriceEntryEdit* edit : {FTrailAmountEdit, FTrailOffsetEdit})
+            edit->SetSpread(table);
 }
 
 void TKx2GlobalOrderEntryFrm::SetAccount(const QString& account) {
@@ -2405,6 +2586,12 @@ bool TKx2GlobalOrderEntryFrm::IsMOCOrder(const TzubOrder& order) {
 void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
     const quint32 f40 = quint32(order.instruction), f490 = quint32(order.flags2),
                   f491 = quint32(order.flags3);
+    // What the user may choose, what the change dialog grants for this order, and in change
+    // mode whatever the order carries.
+    const auto allowed = [this](const char* code) {
+        return FChangeMode || gtEntitled(code) ||
+               FWidenedEntitlements.contains(QLatin1String(code));
+    };
     auto tick = [](QCheckBox* b, bool on) {
         if (!b->isHidden())
             b->setChecked(on);
@@ -2414,90 +2601,64 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
         ClearOptions();
     tick(cbManual, (f40 & OrderFlags::Manual) && (f40 & 0x1Fu) != 1u &&
                        (FChangeMode || !gtYes(gtClientApp("DisableManualOrder"))));
-    tick(cbFAK, f40 & OrderFlags::FAK);
-    tick(cbFOK, f40 & OrderFlags::FOK);
+    tick(cbFAK, (f40 & OrderFlags::FAK) && allowed("OEFAK"));
+    tick(cbFOK, (f40 & OrderFlags::FOK) && allowed("OEFOK"));
     // An auction order without a price is AO, with one ALO.
-    tick(cbAO, (f40 & OrderFlags::Auction) && order.price < 0.0000001);
-    tick(cbALO, (f40 & OrderFlags::Auction) && !(order.price < 0.0000001));
-    tick(cbEnhanced, f40 & OrderFlags::EnhancedLimit);
-    tick(cbOddLot, (f40 & 0x1Fu) == 3u);
-    tick(cbMarketOrder, (f40 & 0x1Fu) == 1u);
-    tick(cbAON, f490 & OrderFlags::AllOrNone);
-    tick(cbShortSell, order.shortSell != 0);
-    tick(cbAHFT, f490 & OrderFlags::TPlusOne);
-    if (!cbStop->isHidden() && ((f40 & OrderFlags::StopLimit) || (f40 & 0x1Fu) == 4u)) {
-        cbStop->setChecked(true);
-        cbStopClick();
-        const int at = int(FStopTypeKeys.indexOf(QStringLiteral("STOPMKT")));
-        if ((f40 & 0x1Fu) == 4u && at >= 0)
-            cmbStopOrdType->setCurrentIndex(at);
-        edtStopPrice->SetValue(order.price1);
-    }
-    QString key;
-    const QString algo = order.algoCommand;
-    if (f40 & OrderFlags::GoodTill)
-        key = order.expiryDate.isEmpty() ? QStringLiteral("GTC") : QStringLiteral("GTD");
-    else if (IsMOOOrder(order))
-        key = QStringLiteral("MOO");
-    else if (IsMOCOrder(order))
-        key = QStringLiteral("MOC");
-    else if (f490 & OrderFlags::LimitOnClose)
-        key = QStringLiteral("LOC");
-    else if (algo.startsWith(QLatin1String("MO:")))
-        key = QStringLiteral("IOWS");
-    else if (algo.startsWith(QLatin1String("MOS:")))
-        key = algo.contains(QLatin1String("Spread=")) ? QStringLiteral("MOAggressive")
-                                                      : QStringLiteral("MOSpread");
-    else if (algo.startsWith(QLatin1String("TRAILING:")))
-        key = QStringLiteral("Trailing stop limit");
-    const int index = FOrderTypeKeys.indexOf(key);
-    if (!key.isEmpty() && index >= 0 && !cbGTC->isHidden()) {
+    tick(cbAO, (f40 & OrderFlags::Auction) && order.price < 0.0000001 && allowed("OEAO"));
+    tick(cbALO, (f40 & OrderFlags::Auction) && !(order.price < 0.0000001) && allowed("OEALO"));
+    tick(cbEnhanced, (f40 & OrderFlags::EnhancedLimit) && allowed("OEEnhanced"));
+    // Condition types: each one the order carries is chosen in turn, the last one kept.
+    const auto choose = [this](const QString& key) {
+        const int index = int(FOrderTypeKeys.indexOf(key));
+        if (index < 0 || cbGTC->isHidden())
+            return false;
         cbGTC->setChecked(true);
         m_applyingMarket = true;
         cmbGTC->setCurrentIndex(index);
         m_applyingMarket = false;
         cbGTCClick();
-        if (key == QLatin1String("GTD"))
+        return true;
+    };
+    if ((f40 & OrderFlags::GoodTill) && FConditionTypesEnabled) {
+        if (order.expiryDate.isEmpty())
+            choose(QStringLiteral("GTC"));
+        else if (choose(QStringLiteral("GTD")))
             DateTimePicker->setDate(OrderEntryShared::ReadGoodTillDate(order.expiryDate));
-        if (key == QLatin1String("IOWS"))
-            cmbIOWSLevel->setCurrentIndex(
-                std::clamp(OrderEntryShared::ReadAuctionLevel(algo), 1, cmbIOWSLevel->count()) - 1);
-        if (key == QLatin1String("MOAggressive")) {
-            const QString level = OrderCondition::ValueOf(algo, QStringLiteral("MOS:"), QStringLiteral("Spread"));
-            const int at = FMOLevelCombo->findText(QStringLiteral("Level %1").arg(level));
-            FMOLevelCombo->setCurrentIndex(std::max(0, at));
-        }
-        if (key == QLatin1String("Trailing stop limit")) {
-            double v = 0;
-            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, QStringLiteral("TRAILING:"), QStringLiteral("Amount")), v))
-                FTrailAmountEdit->SetValue(v);
-            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, QStringLiteral("TRAILING:"), QStringLiteral("Offset")), v))
-                FTrailOffsetEdit->SetValue(v);
-        }
     }
-    const bool bullBear = algo.contains(QLatin1String("BBOGroup")) &&
-                          FOrderTypeKeys.indexOf(QStringLiteral("Bull & Bear")) > 0;
-    if (key.isEmpty() && bullBear && !cbGTC->isHidden()) {
-        cbGTC->setChecked(true);
-        m_applyingMarket = true;
-        cmbGTC->setCurrentIndex(int(FOrderTypeKeys.indexOf(QStringLiteral("Bull & Bear"))));
-        m_applyingMarket = false;
-        cbGTCClick();
-        for (TPriceEntryEdit* e : {edtProfit, edtLoss, edtLossToler})
-            e->SetValue(0.0);
-        // The closing orders carry the group's profit, loss and tolerance.
-        const QString bbo = QStringLiteral("BBO:");
-        if (OrderCondition::ValueOf(algo, bbo, QStringLiteral("TRIGGER")) == QLatin1String("0")) {
-            double v = 0;
-            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("STOPGAIN")), v))
-                edtProfit->SetValue(v);
-            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("STOPLOSS")), v))
-                edtLoss->SetValue(v);
-            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("TOLER")), v))
-                edtLossToler->SetValue(v);
-        }
+    if ((f490 & OrderFlags::LimitOnClose) && allowed("OELOC"))
+        choose(QStringLiteral("LOC"));
+    if (IsMOOOrder(order) && allowed("OEMarketOnOpen"))
+        choose(QStringLiteral("MOO"));
+    if (IsMOCOrder(order) && allowed("OEMarketOnClose"))
+        choose(QStringLiteral("MOC"));
+    const QString algo = (quint32(order.flags1) & OrderFlags::ConditionText) ? order.algoCommand
+                                                                             : QString();
+    if (algo.contains(QLatin1String("MO:")) && allowed("OEIOWS") && choose(QStringLiteral("IOWS")))
+        cmbIOWSLevel->setCurrentIndex(
+            std::clamp(OrderEntryShared::ReadAuctionLevel(algo), 1, cmbIOWSLevel->count()) - 1);
+    if (algo.compare(QLatin1String("MOS:"), Qt::CaseInsensitive) == 0) {
+        if (allowed("OEMOSpread"))
+            choose(QStringLiteral("MOSpread"));
+    } else if (algo.contains(QLatin1String("MOS:")) && allowed("OEMOAggressive") &&
+               choose(QStringLiteral("MOAggressive"))) {
+        bool ok = false;
+        int level = OrderCondition::ValueOf(algo, QStringLiteral("MOS:"), QStringLiteral("Spread"))
+                        .trimmed()
+                        .toInt(&ok);
+        if (!ok || level > 10)
+            level = 1;
+        FMOLevelCombo->setCurrentIndex(
+            std::max(0, FMOLevelCombo->findText(QStringLiteral("Level %1").arg(level))));
     }
-    if (algo.contains(QLatin1String("TTS:")) && !cbTimeToSent->isHidden()) {
+    if (algo.contains(QLatin1String("TRAILING:")) && allowed("OETrailingStopLimit") &&
+        choose(QStringLiteral("Trailing stop limit"))) {
+        double v = 0;
+        if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, QStringLiteral("TRAILING:"), QStringLiteral("Amount")), v))
+            FTrailAmountEdit->SetValue(v);
+        if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, QStringLiteral("TRAILING:"), QStringLiteral("Offset")), v))
+            FTrailOffsetEdit->SetValue(v);
+    }
+    if (algo.contains(QLatin1String("TTS:")) && allowed("OETimeToSend") && !cbTimeToSent->isHidden()) {
         cbTimeToSent->setChecked(true);
         cbTimeToSentClick();
         const QString actTime = OrderCondition::ValueOf(algo, QStringLiteral("TTS:"), QStringLiteral("ACTTIME"));
@@ -2513,7 +2674,54 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
             dtpTimeToSentDate->setVisible(false);
         }
     }
-    if ((f491 & quint32(OrderEntryShared::AggregatedFlag)) && !FAggregatedCheck->isHidden()) {
+    // A bull and bear order: its closing orders carry the group's profit, loss and tolerance.
+    if (algo.contains(QLatin1String("BBOGroup")) && allowed("OEBullAndBearOrder") &&
+        FOrderTypeKeys.indexOf(QStringLiteral("Bull & Bear")) > 0 &&
+        choose(QStringLiteral("Bull & Bear"))) {
+        for (TPriceEntryEdit* e : {edtProfit, edtLoss, edtLossToler})
+            e->SetValue(0.0);
+        const QString bbo = QStringLiteral("BBO:");
+        if (OrderCondition::ValueOf(algo, bbo, QStringLiteral("TRIGGER")) == QLatin1String("0")) {
+            double v = 0;
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("STOPGAIN")), v))
+                edtProfit->SetValue(v);
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("STOPLOSS")), v))
+                edtLoss->SetValue(v);
+            if (rt::TryStrToFloat(OrderCondition::ValueOf(algo, bbo, QStringLiteral("TOLER")), v))
+                edtLossToler->SetValue(v);
+        }
+    }
+    tick(cbMarketOrder, (f40 & 0x1Fu) == 1u && allowed("OEMarketOrder"));
+    // Short sell is told by the side and tag 101 together.
+    tick(cbShortSell, ((order.side == 0 && order.shortSell == 3) ||
+                       (order.side == 1 && order.shortSell == 1)) &&
+                          allowed("OEShortS"));
+    const bool stopLimit = (f40 & OrderFlags::StopLimit) && allowed("OEStopL");
+    const bool stopMarket = (f40 & 0x1Fu) == OrderFlags::KindStopMarket && allowed("OEStopM");
+    if (!cbStop->isHidden() && (stopLimit || stopMarket)) {
+        cbStop->setChecked(true);
+        cbStopClick();
+        const int at = int(FStopTypeKeys.indexOf(stopMarket ? QStringLiteral("STOPMKT")
+                                                            : QStringLiteral("STOPLIMIT")));
+        if (at >= 0)
+            cmbStopOrdType->setCurrentIndex(at);
+        edtStopPrice->SetValue(order.price1);
+        // A changed stop is priced from the percentage of its own side only.
+        if (FChangeMode) {
+            lblTrgPercentB->setEnabled(order.side == 0);
+            edtTrgPercentB->setEnabled(order.side == 0);
+            lblTrgPercentS->setEnabled(order.side == 1);
+            edtTrgPercentS->setEnabled(order.side == 1);
+        }
+    }
+    tick(cbOddLot, (f40 & 0x1Fu) == 3u && allowed("OEOddLot"));
+    if ((f490 & 0x1Fu) == OrderFlags::AllOrNone && allowed("OEAON")) {
+        cbAON->setVisible(true);
+        cbAON->setChecked(true);
+    }
+    tick(cbAHFT, f490 & OrderFlags::TPlusOne);
+    if ((f491 & quint32(OrderEntryShared::AggregatedFlag)) && allowed("OEAggr") &&
+        !FAggregatedCheck->isHidden()) {
         FAggregatedCheck->setChecked(true);
         if (FChangeMode)
             FAggregatedCheck->setEnabled(false);
@@ -2803,6 +3011,7 @@ void TKx2GlobalOrderEntryFrm::ProcessActivateEvent(QObject* sender) {
     // The copies that go to the last ticket in use (CopyToLastEntry) come here now.
     TGlobalSelection::GetInstance().SetPointerValue(10000, this);
     m_namedActive = true;
+    ApplyAutoFilters();
     TFrameKx2Base::ProcessActivateEvent(sender);
 }
 

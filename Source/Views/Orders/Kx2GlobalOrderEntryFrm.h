@@ -31,6 +31,7 @@ class TSymbolHistoryEdit;
 class TsubItem;
 class TzubOrder;
 class TRiskManRecord;
+class TSpreadTable;
 class TZUBOrderBaseList;
 struct TMktOption;
 namespace rt {
@@ -100,6 +101,7 @@ public:
     TMktOption* SelectedMarket() const;
     // Whether the condition-type list is in use; the list is refilled for the shown market.
     void SetConditionTypesEnabled(bool enable);
+    void FitConditionDropDown();
     bool FConditionTypesEnabled = true;
     // Entitlement codes granted to this ticket beyond the user's own: the change dialog lets
     // an order keep the condition types it was placed with.
@@ -114,6 +116,10 @@ public:
     // symbol take it.
     void SymbolSelected(const QString& symbol);
     void edtSymbolExit();
+    // A symbol from a copy, a selection or a reversed order: false when it was refused, or
+    // put off until its market is known (it then comes in by itself).
+    bool LoadSymbol(const QString& symbol);
+    void SetSymbolText(const QString& symbol);
     void SetAccount(const QString& account);
     QString Symbol() const;
     void RefreshAccountExtras();
@@ -179,6 +185,12 @@ public:
     void FocusEntryField();
     void FocusAfterCopyPrice();
     void ReverseOrReplace(const TzubOrder& order);
+    // The order books' account and symbol filters follow the ticket in front
+    // (AutoFilterByAcct, AutoFilterBySymbol).
+    void ApplyAutoFilters();
+    void AutoFilterPrefChanged(TObjectRef event);
+    bool FAutoFilterOrder = false;
+    QString FFilterAccount, FFilterSymbol;
     // Sizes, hint and the BCAN edit.
     void ApplyEntryFontSize(const QString& code);
     void ApplyFontMetrics(int size, int labelWidth, int rowHeight);
@@ -314,12 +326,15 @@ private:
     void cbGTCClick();
     void cmbGTCSelectOnChange();
     void PlaceConditionRows();
+    void PlaceFractionalRow();
     void cbTimeToSentClick();
     void cbFractionalClick();
     void FractionalModeChange();
     void SyncFractional();
     void fillConditionTypes(quint32 f40, quint32 f489, quint32 f490);
     void SymbolInfoLoaded();
+    void SetBullBearSpread(TSpreadTable* table);
+    void SetTrailingSpread(TSpreadTable* table);
     void RefreshCCOGInvestorIDs();
     void showError(int code);
     void showMessage(const QString& text);
@@ -334,7 +349,12 @@ private:
     void lockEdit(QCheckBox* box, QWidget* edit);
     void enableOptionsByEntitlement();
 
+    void SymbolItemArrived(void* sender);
+    void stopWaitingForSymbol();
     TsubItem* m_item = nullptr;
+    // The symbol waiting for its data before it can be loaded.
+    TsubItem* m_waitingItem = nullptr;
+    QString m_waitingSymbol;
     QString m_itemSymbol;
     bool m_inited = false;
     bool m_namedActive = false;  // this ticket was the active entry once
@@ -350,6 +370,8 @@ private:
     int m_labelWidth = 75, m_rowHeight = 16, m_groupWidth = 249, m_secondLeft = 113;
     int m_entryWidth = 135;  // the font size's width of an entry field
     // The stop price's place and the trigger percent row of the font size.
+    // The Mark Toler edit's place, and the top of the fractional row under both columns.
+    int m_markTolerLeft = 192, m_markTolerWidth = 54, m_fractionalHome = 20;
     int m_stopLeft = 175, m_stopWidth = 72, m_percentLabelWidth = 25, m_percentEditWidth = 38,
         m_percentLabelHeight = 13;
     // The flag words the options were last stacked for, so that a new font size restacks
@@ -357,6 +379,15 @@ private:
     quint32 m_optionFlags[5] = {0, 0, 0, 0, 0};
     int m_optionShortSell = 0;
     bool m_optionsStacked = false, m_restacking = false;
+    // The condition types follow the shown market's flags (a market chosen in the global
+    // mode), else the entitlements alone.
+    bool m_marketConditionTypes = false;
+    // Outside the global mode: the symbol is a US one and the sessions show.
+    bool m_usSessions = false;
+    // The symbol the investor ids and BCANs were last refreshed for, and the tick table the
+    // prices were given (waited for while it loads).
+    QString m_extrasSymbol, m_spreadTableId;
+    TNotifyHandle m_spreadWait;
     bool m_showResQty = false, m_holdArrange = false;
     // A desk supervisor loading accounts on demand has no account lock.
     bool m_accountLockHidden = false;

@@ -81,6 +81,8 @@ constexpr double kMaxEditQuantity = 2100000000.0;
 void TKx2GlobalOrderEntryFrm::loadKeySettings() {
     FPositionView = keysClientApp("positionView").trimmed().toUpper();
     FSuspendCopyBlank = keysYes(keysClientApp("SuspendCopyBlank"));
+    const int autoFilter = rt::StrToIntDef(keysClientApp("AutoFilterOrder").trimmed(), -1);
+    FAutoFilterOrder = autoFilter >= 0 && autoFilter <= 3;
     FGCustomer = keysClientApp("CustomerType").trimmed().startsWith(u'G', Qt::CaseInsensitive);
     FIncludeStockSI = keysYes(keysClientApp("IncludeStockSIMaxSell"));
     FT1Markets = rt::splitCommaText(keysClientApp("T1Market"));
@@ -352,13 +354,14 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
     struct Metrics {
         int size, optionFont, item, entry, condition, timeToSend, buttonFont, buttonWidth,
             buttonHeight, submitFont, clearFont, nameFont, stopWidth, stopLeft, secondLeft,
-            percentLabelWidth, percentEditWidth, percentLabelHeight;
+            percentLabelWidth, percentEditWidth, percentLabelHeight, markTolerWidth,
+            markTolerLeft;
     };
     static const Metrics table[] = {
-        {7, 6, 10, 96, 89, 80, 18, 60, 50, 10, 9, 7, 61, 136, 90, 21, 29, 10},
-        {10, 8, 13, 135, 117, 96, 24, 75, 65, 14, 11, 10, 72, 175, 113, 25, 38, 13},
-        {13, 10, 16, 165, 142, 116, 26, 90, 80, 16, 13, 12, 80, 230, 150, 32, 47, 16},
-        {16, 12, 19, 205, 172, 130, 28, 105, 95, 20, 16, 14, 90, 272, 172, 42, 52, 31},
+        {7, 6, 10, 96, 89, 80, 18, 60, 50, 10, 9, 7, 61, 136, 90, 21, 29, 10, 47, 150},
+        {10, 8, 13, 135, 117, 96, 24, 75, 65, 14, 11, 10, 72, 175, 113, 25, 38, 13, 54, 192},
+        {13, 10, 16, 165, 142, 116, 26, 90, 80, 16, 13, 12, 80, 230, 150, 32, 47, 16, 70, 240},
+        {16, 12, 19, 205, 172, 130, 28, 105, 95, 20, 16, 14, 90, 272, 172, 42, 52, 31, 80, 282},
     };
     const Metrics* m = nullptr;
     for (const Metrics& row : table)
@@ -391,6 +394,8 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
         m_percentLabelWidth = m->percentLabelWidth;
         m_percentEditWidth = m->percentEditWidth;
         m_percentLabelHeight = m->percentLabelHeight;
+        m_markTolerWidth = m->markTolerWidth;
+        m_markTolerLeft = m->markTolerLeft;
     }
     for (QLabel* l : {lblMkt, lblAcct, lblSymbol, lblPrice, lblQty, lblResQty, lblRefID, lblRoute,
                       lblMaxSellQty, lblCCOGInvestorID, lblBCAN, m_bcanUpdateLabel})
@@ -433,6 +438,7 @@ void TKx2GlobalOrderEntryFrm::ApplyFontMetrics(int size, int labelWidth, int row
                            static_cast<QWidget*>(DateTimePicker), static_cast<QWidget*>(cmbIOWSLevel),
                            static_cast<QWidget*>(FMOLevelCombo)})
             w->resize(m->condition, item + 8);
+        FitConditionDropDown();
         dtpTimeToSentDate->resize(m->timeToSend, item + 8);
         dtpTimeToSendTime->resize(m->timeToSend, item + 8);
         for (QPushButton* b : {btnBuy, btnSell}) {
@@ -930,26 +936,8 @@ void TKx2GlobalOrderEntryFrm::ReverseOrReplace(const TzubOrder& order) {
         edtAcct->setText(order.account);
         emit edtAcct->editingFinished();
     }
-    if (!order.symbol.isEmpty() && edtSymbol->isEnabled()) {
-        if (FGlobalMarketMode && !cmbMkt->isHidden()) {
-            TsubMgr* manager = TsubMgr::last();
-            TsubItem* item = manager ? manager->symbolOf(order.symbol) : nullptr;
-            if (!item || (item->state != 1 && item->state != 3))
-                return;
-            const QString exchange = item->getValue(20).trimmed();
-            TMktOptionList* list = TMktOptionList::GetInstance();
-            TMktOption* option = list ? list->FindByExchange(exchange) : nullptr;
-            const QString market = option ? option->MarketName : exchange;
-            if (market != cmbMkt->currentText()) {
-                const int index = cmbMkt->findText(market);
-                if (index < 0 || !(cmbMkt->isEnabled() || FChangeMode))
-                    return;
-                cmbMkt->setCurrentIndex(index);
-            }
-        }
-        if (!cbSymbol->isChecked())
-            SetSymbol(order.symbol);
-    }
+    if (!order.symbol.isEmpty() && edtSymbol->isEnabled() && !LoadSymbol(order.symbol))
+        return;
     if (!edtPrice->isEnabled() && cbPrice->isEnabled()) {
         cbPrice->setChecked(false);
         edtPrice->setEnabled(true);
@@ -1189,4 +1177,41 @@ void TKx2GlobalOrderEntryFrm::RiskRecordUpdated(const TRiskManRecord* r) {
         r->TargetSystem == QLatin1String("ORD") && r->ReceiverType == QLatin1String("10") &&
         r->Attribute == QLatin1String("AutoConvertSym"))
         UpdateQtyLabels();
+}
+
+// --- order book filters ---
+
+void TKx2GlobalOrderEntryFrm::ApplyAutoFilters() {
+    // Without AutoFilterOrder the ticket keeps no filter values of its own and leaves the
+    // books' filters as its fields' exits set them.
+    if (!FAutoFilterOrder)
+        return;
+    FFilterAccount = edtAcct->text().trimmed();
+    FFilterSymbol = Symbol();
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
+        selection.setValue(4001, FFilterAccount);
+    if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
+        selection.setValue(4002, FFilterSymbol);
+}
+
+void TKx2GlobalOrderEntryFrm::AutoFilterPrefChanged(TObjectRef event) {
+    // A filter switched on takes this ticket's values, unless another view in front already
+    // set one; switched off it is emptied.
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    bool own = false;
+    const auto apply = [&](const char* preference, int id, const QString& value) {
+        if (!EntrySettings::preferenceOn(QString::fromLatin1(preference))) {
+            selection.setValue(id, QString());
+        } else if (!FAutoFilterOrder || (!FActive && !selection.getValue(id).isEmpty())) {
+            selection.setValue(id, selection.getValue(id));
+        } else {
+            selection.setValue(id, value);
+            own = true;
+        }
+    };
+    apply("AutoFilterByAcct", 4001, FFilterAccount);
+    apply("AutoFilterBySymbol", 4002, FFilterSymbol);
+    if (own)
+        TKx2EventMgr::GetInstance()->DisPatchAutoFilterValueUpdate(event);
 }

@@ -31,6 +31,7 @@
 #include "zubTrade.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -169,26 +170,34 @@ int MaxOrderQuantity(TsubItem* item) {
 }
 
 void TakeSpreadTable(const QString& tableId, TPriceEntryEdit* price, TPriceEntryEdit* stop,
-                     QObject* owner, TNotifyHandle& wait) {
+                     QObject* owner, TNotifyHandle& wait,
+                     std::function<void(TSpreadTable*)> others) {
     wait.reset();
     TSpreadCollection& spreads = TSpreadCollection::GetInstance();
     TSpreadTable* table = tableId.isEmpty() ? nullptr : spreads.GetSpreadTable(tableId);
     if (table && table->BandCount > 0) {
         price->SetSpread(table);
         stop->SetSpread(table);
+        if (others)
+            others(table);
         return;
     }
     price->SetSpread(nullptr);
+    if (others)
+        others(nullptr);
     if (tableId.isEmpty())
         return;
     spreads.RequestSpreadTable(tableId);
-    wait = spreads.RegisterTableCallback(owner, [price, stop, tableId, &wait](TSpreadTable* loaded) {
-        if (!loaded || loaded->TableId != tableId)
-            return;
-        price->SetSpread(loaded);
-        stop->SetSpread(loaded);
-        wait.reset();
-    });
+    wait = spreads.RegisterTableCallback(
+        owner, [price, stop, tableId, &wait, others](TSpreadTable* loaded) {
+            if (!loaded || loaded->TableId != tableId)
+                return;
+            price->SetSpread(loaded);
+            stop->SetSpread(loaded);
+            if (others)
+                others(loaded);
+            wait.reset();
+        });
 }
 
 int BondDenominator(TsubItem* item, int preferred) {
@@ -196,6 +205,14 @@ int BondDenominator(TsubItem* item, int preferred) {
     if (!item || !rt::TryStrToInt(item->getValue(1500).trimmed(), own))
         return 0;
     return preferred != -1 ? preferred : own;
+}
+
+void SetBondPricing(std::initializer_list<TPriceEntryEdit*> edits, int denominator) {
+    for (TPriceEntryEdit* edit : edits) {
+        edit->Rules().isBondFormatPrice = denominator != 0;
+        if (denominator != 0)
+            edit->Rules().Denominator = denominator;
+    }
 }
 
 QString SymbolName(TsubItem* item, const QString& language) {
@@ -553,11 +570,21 @@ struct TRoleColour {
     std::initializer_list<QPalette::ColorRole> roles;
     rt::TColor colour;
 };
-void setPaletteColours(QWidget* w, std::initializer_list<TRoleColour> colours) {
+// greyDisabled: the scheme's colours are those of a live entry; a disabled one keeps the
+// system's greyed text and face, so that a locked field does not look as if it could be typed
+// into.
+void setPaletteColours(QWidget* w, std::initializer_list<TRoleColour> colours,
+                       bool greyDisabled = false) {
     QPalette palette = w->palette();
     for (const TRoleColour& rc : colours)
         for (QPalette::ColorRole role : rc.roles)
             palette.setColor(role, rt::toQColor(rc.colour));
+    if (greyDisabled) {
+        const QPalette system = QApplication::palette();
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText,
+                                         QPalette::ButtonText, QPalette::Base, QPalette::Button})
+            palette.setColor(QPalette::Disabled, role, system.color(QPalette::Disabled, role));
+    }
     if (palette != w->palette() || palette.resolveMask() != w->palette().resolveMask())
         w->setPalette(palette);
 }
@@ -661,13 +688,17 @@ void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours
             qty->SetBorderColor(c.border);
         // A plain drop-down list draws its face in the button colour.
         if (qobject_cast<QComboBox*>(w))
-            setPaletteColours(w, {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
-                                   c.dataFont},
-                                  {{QPalette::Base, QPalette::Button}, back}});
+            setPaletteColours(w,
+                              {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
+                                c.dataFont},
+                               {{QPalette::Base, QPalette::Button}, back}},
+                              true);
         else
-            setPaletteColours(w, {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
-                                   c.dataFont},
-                                  {{QPalette::Base}, back}});
+            setPaletteColours(w,
+                              {{{QPalette::Text, QPalette::WindowText, QPalette::ButtonText},
+                                c.dataFont},
+                               {{QPalette::Base}, back}},
+                              true);
     }
 }
 

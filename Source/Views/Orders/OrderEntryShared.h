@@ -22,6 +22,7 @@ class TAccountEdit;
 class TFrameKx2Base;
 class TNotifyHandle;
 class TPriceEntryEdit;
+class TSpreadTable;
 namespace rt {
 class TAction;
 }
@@ -94,10 +95,14 @@ int MaxOrderQuantity(TsubItem* item);
 // The bond price denominator of a symbol carrying one (attribute 1500): the preference's
 // when it is not -1, else the symbol's own; 0 for a symbol that is no bond.
 int BondDenominator(TsubItem* item, int preferred);
+// The edits price in fractions of the denominator, or plainly for 0.
+void SetBondPricing(std::initializer_list<TPriceEntryEdit*> edits, int denominator);
 // The price and stop edits take the symbol's tick table; one not loaded yet is asked for, the
-// price edit goes without meanwhile and both take it on arrival while wait is held.
+// price edit goes without meanwhile and both take it on arrival while wait is held. A ticket
+// with further price edits hears of the table (nullptr while it is missing) through others.
 void TakeSpreadTable(const QString& tableId, TPriceEntryEdit* price, TPriceEntryEdit* stop,
-                     QObject* owner, TNotifyHandle& wait);
+                     QObject* owner, TNotifyHandle& wait,
+                     std::function<void(TSpreadTable*)> others = {});
 // A symbol that reads as a whole number, left-padded with "0" to five characters.
 QString PadSymbol(const QString& symbol);
 // Two typed digits complete a price near the last one: of the whole numbers from the last

@@ -40,6 +40,7 @@
 #include "exchOrder.h"
 #include "zubOrder.h"
 #include "zubTrade.h"
+#include "zubsymbolmap.h"
 #include "rtAction.h"
 #include "rtShortCut.h"
 #include "rtStringList.h"
@@ -53,6 +54,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -181,6 +183,16 @@ protected:
         twap->flags1 = 0x18000001;
         return twap;
     }
+    // An order of account A1 as a book or a copy hands it over.
+    static void orderOf(TzubOrder& o, const char* symbol, const char* exchange, int side,
+                        double price, double qty) {
+        o.symbol = QString::fromLatin1(symbol);
+        o.account = QStringLiteral("A1");
+        o.exchange = QString::fromLatin1(exchange);
+        o.side = side;
+        o.price = price;
+        o.qty = qty;
+    }
     QStringList adds() const {
         QStringList out;
         for (const QString& line : sent)
@@ -204,6 +216,8 @@ protected:
 
 const QByteArray kGlobalSettings =
     "GLOBAL_MARKET=Y\nEnableCCOGInvestorID=Y\nAShareExchList=SZSE\n";
+// The same desk without the market list: the condition types follow the entitlements alone.
+const QByteArray kDeskSettings = "EnableCCOGInvestorID=Y\nAShareExchList=SZSE\n";
 // Every option of a stock market; sessions and fractional trade for the US.
 const QList<QByteArray> kMarkets = {
     "20|SEHK|800|HK Stocks|802|1|40|1052580|489|134217728|490|53252|492|5|101|1|",
@@ -258,6 +272,174 @@ TEST_F(GlobalGroupTicketFixture, GlobalMarketsDecideTheOptionRows) {
         live(symbol);
         t->SetSymbol(symbol);
         EXPECT_EQ(!t->FFractionalCheck->isHidden(), offered) << symbol;
+    }
+}
+
+// The condition types in their list order: a market of the list offers only what its flags
+// carry and never IOWS or bull and bear; without the market list the entitlements decide
+// (GlobalSymbolDataGivesTicksBondPricesAndUsSessions).
+TEST_F(GlobalGroupTicketFixture, GlobalConditionTypesOfAMarket) {
+    setUpWith(kGlobalSettings, {"OELOC"});
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    const std::pair<const char*, const char*> cases[] = {
+        {"HK Stocks", "GTC,GTW,GTD,MOO,MOC,LOC,MOSpread,MOAggressive,Trailing stop limit"},
+        {"US Stocks", "GTC,GTW,GTD,MOSpread,MOAggressive,Trailing stop limit"},
+        {"Shenzhen", ""},
+    };
+    for (const auto& [market, keys] : cases) {
+        SCOPED_TRACE(market);
+        t->cmbMkt->setCurrentIndex(t->cmbMkt->findText(market));
+        EXPECT_EQ(t->FOrderTypeKeys.join(QLatin1Char(',')).toStdString(), keys);
+        EXPECT_EQ(t->cbGTC->isHidden(), !*keys);
+    }
+}
+
+// What the symbol's static data brings: its tick table for every price of the ticket (the bull
+// and bear and trailing prices too), bond pricing by its denominator, and outside the market
+// list the trading sessions of a US symbol alone.
+TEST_F(GlobalGroupTicketFixture, GlobalSymbolDataGivesTicksBondPricesAndUsSessions) {
+    setUpWith(kDeskSettings, {"OELOC"});
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->FOrderTypeKeys.join(','), "GTC,GTW,GTD,MOO,MOC,LOC,IOWS,Bull & Bear,MOSpread,"
+                                           "MOAggressive,Trailing stop limit");
+    entry(*t, "00011", "140.3", "100");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return t->edtPrice->Spread() != nullptr; }));
+    TSpreadTable* table = t->edtPrice->Spread();
+    EXPECT_DOUBLE_EQ(table->GetUpSpread(140.3), 0.1);
+    for (TPriceEntryEdit* edit : {t->edtStopPrice, t->edtMarkToler, t->edtProfit, t->edtLoss,
+                                  t->edtLossToler, t->FTrailAmountEdit, t->FTrailOffsetEdit})
+        EXPECT_EQ(edit->Spread(), table) << edit->objectName().toStdString();
+    EXPECT_FALSE(t->edtPrice->Rules().isBondFormatPrice);
+    EXPECT_TRUE(t->FTradingSessionCheck->isHidden());
+
+    entry(*t, "04219", "99.5", "50000");
+    EXPECT_TRUE(t->edtPrice->Rules().isBondFormatPrice);
+    EXPECT_EQ(t->edtPrice->Rules().Denominator, 4);
+    EXPECT_TRUE(t->edtStopPrice->Rules().isBondFormatPrice);
+    EXPECT_EQ(t->edtQty->LotSize(), 50000);
+    // A symbol without a table leaves the main price without one.
+    EXPECT_EQ(t->edtPrice->Spread(), nullptr);
+
+    entry(*t, "AAPL", "10", "1");
+    EXPECT_FALSE(t->edtPrice->Rules().isBondFormatPrice);
+    ASSERT_FALSE(t->FTradingSessionCheck->isHidden());
+    EXPECT_FALSE(t->FTradingSessionCombo->isHidden());
+    EXPECT_FALSE(t->FTradingSessionCombo->isEnabled());
+    t->FTradingSessionCheck->click();
+    EXPECT_TRUE(t->FTradingSessionCombo->isEnabled());
+    EXPECT_TRUE(t->gpOptions->rect().contains(t->FTradingSessionCombo->geometry()));
+    entry(*t, "00011", "140.3", "100");
+    EXPECT_TRUE(t->FTradingSessionCheck->isHidden());
+    EXPECT_TRUE(t->FTradingSessionCombo->isHidden());
+}
+
+// With symbols converted between markets a symbol sent to the ticket waits for its market:
+// refused at first while its data has not come, it comes in by itself with its market; a
+// symbol of another market is refused while the market box is disabled.
+TEST_F(GlobalGroupTicketFixture, GlobalSymbolOfAnUnknownMarketWaitsForItsData) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    TConvertSymbolMgr converter(QStringLiteral("no-such-symbol-map.so"));
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    ASSERT_EQ(t->cmbMkt->currentText(), "HK Stocks");
+    EXPECT_FALSE(t->LoadSymbol("MSFT"));
+    EXPECT_EQ(t->Symbol(), "00005");
+    EXPECT_TRUE(kx2test::waitUntil([&] { return t->Symbol() == "MSFT"; }));
+    EXPECT_EQ(t->cmbMkt->currentText(), "US Stocks");
+    EXPECT_TRUE(t->LoadSymbol("MSFT"));
+    t->cmbMkt->setEnabled(false);
+    EXPECT_FALSE(t->LoadSymbol("00005"));
+    EXPECT_EQ(t->Symbol(), "MSFT");
+    t->cmbMkt->setEnabled(true);
+    EXPECT_TRUE(t->LoadSymbol("00005"));
+    EXPECT_EQ(t->Symbol(), "00005");
+    EXPECT_EQ(t->cmbMkt->currentText(), "HK Stocks");
+}
+
+// A fractional order by quantity takes a quantity with decimals as typed; without the
+// fractional box the quantity stays whole.
+TEST_F(GlobalGroupTicketFixture, GlobalFractionalQuantityTakesDecimals) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    t->cmbMkt->setCurrentIndex(t->cmbMkt->findText("US Stocks"));
+    entry(*t, "AAPL", "10", "");
+    const auto typed = [&](const char* text) {
+        t->edtQty->clear();
+        t->edtQty->setFocus();
+        QTest::keyClicks(t->edtQty, text);
+        return t->edtQty->text();
+    };
+    EXPECT_EQ(typed("2.5"), "25");
+    ASSERT_FALSE(t->FFractionalCheck->isHidden());
+    // Just as tall as the ticket needs: the amount row must ask for its room.
+    QList<QRect> asked;
+    t->OnResizeRequest = [&](TFrameKx2Base*, const QRect& rect) { asked << rect; };
+    t->resize(t->width(), t->minimumSizeHint().height());
+    QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+    ASSERT_FALSE(t->FFractionalAmountEdit->isHidden());
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_GE(asked.last().height(),
+              t->gpOptions->mapTo(t.get(), t->FFractionalAmountEdit->geometry().bottomLeft()).y());
+    t->FFractionalModeCombo->setCurrentIndex(1);
+    ASSERT_TRUE(t->edtQty->isEnabled());
+    EXPECT_EQ(typed("2.5"), "2.5");
+    EXPECT_DOUBLE_EQ(t->edtQty->doubleValue(), 2.5);
+    QTest::mouseClick(t->FFractionalCheck, Qt::LeftButton);
+    EXPECT_EQ(typed("2.5"), "25");
+}
+
+// With AutoFilterOrder the books' filters take the account and symbol of the ticket made
+// active; switched on later they take them too, unless another view in front set its own.
+TEST_F(GlobalGroupTicketFixture, GlobalActiveTicketSetsTheBookFilters) {
+    setUpWith(kDeskSettings + "AutoFilterOrder=1\n");
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    config.StoreIniValue("Preference", "AutoFilterByAcct", "Y");
+    config.StoreIniValue("Preference", "AutoFilterBySymbol", "Y");
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    entry(*t, "00005", "61.5", "400");
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    selection.setValue(4001, QString());
+    selection.setValue(4002, QString());
+    t->ProcessActivateEvent(t.get());
+    EXPECT_EQ(selection.getValue(4001), "A1");
+    EXPECT_EQ(selection.getValue(4002), "00005");
+    t->ProcessDeactivateEvent(t.get());
+    selection.setValue(4001, "A2");
+    TKx2EventMgr::GetInstance()->DispatchOBAutoFilterUpdate();
+    EXPECT_EQ(selection.getValue(4001), "A2");
+    config.StoreIniValue("Preference", "AutoFilterBySymbol", "N");
+    TKx2EventMgr::GetInstance()->DispatchOBAutoFilterUpdate();
+    EXPECT_TRUE(selection.getValue(4002).isEmpty());
+    t->ProcessActivateEvent(t.get());
+    TKx2EventMgr::GetInstance()->DispatchOBAutoFilterUpdate();
+    EXPECT_EQ(selection.getValue(4001), "A1");
+    config.StoreIniValue("Preference", "AutoFilterByAcct", "N");
+}
+
+// The condition list opens as wide as its widest type at every font size, in that size's font.
+TEST_F(GlobalGroupTicketFixture, GlobalConditionListOpensWideEnoughForItsTypes) {
+    setUpWith(kDeskSettings);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    for (const auto& [code, points] : {std::pair{"S", 7}, {"M", 10}, {"L", 13}, {"XL", 16}}) {
+        SCOPED_TRACE(code);
+        t->EntryFontSize = code;
+        t->ApplyEntryFontSize(code);
+        QAbstractItemView* list = t->cmbGTC->view();
+        EXPECT_EQ(list->font().pointSize(), points);
+        const QFontMetrics metrics(list->font());
+        for (int i = 0; i < t->cmbGTC->count(); ++i)
+            EXPECT_GE(std::max(list->minimumWidth(), t->cmbGTC->width()),
+                      metrics.horizontalAdvance(t->cmbGTC->itemText(i)))
+                << t->cmbGTC->itemText(i).toStdString();
     }
 }
 
@@ -682,8 +864,7 @@ TEST_F(GlobalGroupTicketFixture, GlobalPickersKeepTheirDatesAndASupervisorHasNoA
 }
 
 TEST_F(GlobalGroupTicketFixture, GlobalBullAndBearSellAndTheLargestSize) {
-    setUpWith(kGlobalSettings);
-    markets(kMarkets);
+    setUpWith(kDeskSettings);
     accounts.env.session->grant(kTicketEntitlements);
     auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
     ASSERT_TRUE(t);
@@ -691,16 +872,22 @@ TEST_F(GlobalGroupTicketFixture, GlobalBullAndBearSellAndTheLargestSize) {
     t->cbGTC->setChecked(true);
     t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("Bull & Bear")));
     ASSERT_EQ(t->cmbGTC->currentText(), "Bull & Bear");
-    // Profit, Loss and Delta each carry their caption over them, whole and inside the box.
+    // Under the condition list in the second column: Mark Toler, then Profit, Loss and Delta
+    // one under the other, each caption whole beside its edit and inside the box.
     QCoreApplication::processEvents();
+    EXPECT_EQ(t->cbGTC->x(), t->cbAO->x());
+    EXPECT_GT(t->cbMarkToler->y(), t->cmbGTC->geometry().bottom());
     const std::pair<QLabel*, TPriceEntryEdit*> rows[] = {
         {t->lblProfit, t->edtProfit}, {t->lblLoss, t->edtLoss}, {t->lblLossToler, t->edtLossToler}};
+    int above = t->edtMarkToler->geometry().bottom();
     for (const auto& [label, edit] : rows) {
         SCOPED_TRACE(label->text().toStdString());
         ASSERT_TRUE(label->isVisible() && edit->isVisible());
-        EXPECT_EQ(label->x(), edit->x());
-        EXPECT_LE(label->geometry().bottom(), edit->y());
-        EXPECT_GE(label->y(), t->edtMarkToler->geometry().bottom());
+        EXPECT_EQ(label->x(), t->cbMarkToler->x());
+        EXPECT_LT(label->geometry().right(), edit->x());
+        EXPECT_EQ(edit->x(), t->edtStopPrice->x());
+        EXPECT_GT(edit->y(), above);
+        above = edit->geometry().bottom();
         EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
         EXPECT_TRUE(t->gpOptions->rect().contains(edit->geometry()));
     }
@@ -711,7 +898,7 @@ TEST_F(GlobalGroupTicketFixture, GlobalBullAndBearSellAndTheLargestSize) {
     t->EntryFontSize = "L";
     const QRect bounds = t->GetDefaultBounds();
     EXPECT_EQ(bounds.width(), 330);
-    EXPECT_EQ(bounds.height(), 677 + t->pnlGlobalMkt->sizeHint().height());
+    EXPECT_EQ(bounds.height(), 677);
     t->edtProfit->setText("1");
     t->edtLoss->setText("2");
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
@@ -817,6 +1004,90 @@ TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogRewritesTheGoodTillListAndSta
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_TRUE(changed.zubOrderNo.isEmpty());
+}
+
+// A fractional order by value changed: its row reads "Fractional Trade" and stays as placed,
+// and what the change cannot alter (market, account) is drawn greyed, not as a live field.
+TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogShowsAFractionalOrderLocked) {
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    TzubOrder o;
+    orderOf(o, "AAPL", "US", 0, 10, 7);
+    o.zubOrderNo = "GL9";
+    o.flags3 = int(OrderFlags::Fractional);
+    o.extraAttrs << "Original=GlobalOrderEntryForm" << "NOTIONALAMT=70";
+    std::unique_ptr<TChangeGlobalOrderForm> form(TChangeGlobalOrderForm::MakeForOrder(
+        o, 0, true, nullptr, [](QObject*, TzubOrder*) { return false; }));
+    TKx2GlobalOrderEntryFrm* t = form->FGlobalOrderEntry;
+    // Loaded again once the symbol's data is there, as a dialog opened from the book is.
+    t->SetSymbol("AAPL");
+    live("AAPL");
+    form->LoadOrder(o, 0);
+    form->show();
+    EXPECT_EQ(t->cmbMkt->currentText(), "US Stocks");
+    ASSERT_FALSE(t->FFractionalCheck->isHidden());
+    EXPECT_TRUE(t->FFractionalCheck->isChecked());
+    EXPECT_EQ(t->FFractionalModeCombo->currentIndex(), 0);
+    EXPECT_EQ(t->FFractionalModeCombo->currentText(), "Fractional Trade");
+    EXPECT_FALSE(t->FFractionalModeCombo->isEnabled());
+    for (QWidget* w : {static_cast<QWidget*>(t->cmbMkt), static_cast<QWidget*>(t->edtAcct)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_FALSE(w->isEnabled());
+        const QPalette& p = w->palette();
+        EXPECT_NE(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Active, QPalette::Text));
+        EXPECT_NE(p.color(QPalette::Disabled, QPalette::ButtonText),
+                  p.color(QPalette::Active, QPalette::ButtonText));
+    }
+    if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+        form->grab().save(QDir(dirName).filePath("global-change-fractional.png"));
+}
+
+// A copied order's options as the user may choose them: short sell told by the side and tag
+// 101 together, an option without its entitlement left out (a change keeps it), and a changed
+// stop priced from the percentage of its own side only.
+TEST_F(GlobalGroupTicketFixture, GlobalLoadedOptionsFollowTheSideAndTheEntitlements) {
+    withheld = {"OEFOK"};
+    setUpWith(kGlobalSettings);
+    markets(kMarkets);
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    auto fill = [](TzubOrder& o, int side, int shortSell, int f40) {
+        orderOf(o, "00005", "SEHK", side, 61.5, 400);
+        o.price1 = 61;
+        o.shortSell = shortSell;
+        o.instruction = f40;
+    };
+    const struct {
+        int side, shortSell, f40;
+        bool shortSold, fok;
+    } cases[] = {
+        {0, 3, 0, true, false}, {0, 1, 0, false, false}, {1, 1, 0, true, false},
+        {1, 3, 0, false, false}, {1, 0, int(OrderFlags::FOK), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << "/" << c.shortSell << "/" << c.f40);
+        t->btnClearClick();
+        TzubOrder o;
+        fill(o, c.side, c.shortSell, c.f40);
+        t->CopyOrder(o);
+        EXPECT_EQ(t->cbShortSell->isChecked(), c.shortSold);
+        EXPECT_EQ(t->cbFOK->isChecked(), c.fok);
+    }
+    for (const int side : {0, 1}) {
+        SCOPED_TRACE(side);
+        TzubOrder o;
+        fill(o, side, 0, int(OrderFlags::StopLimit | OrderFlags::FOK));
+        o.zubOrderNo = "GL8";
+        o.extraAttrs << "Original=GlobalOrderEntryForm";
+        std::unique_ptr<TChangeGlobalOrderForm> form(TChangeGlobalOrderForm::MakeForOrder(
+            o, 0, true, nullptr, [](QObject*, TzubOrder*) { return false; }));
+        TKx2GlobalOrderEntryFrm* c = form->FGlobalOrderEntry;
+        EXPECT_TRUE(c->cbFOK->isChecked());
+        ASSERT_TRUE(c->cbStop->isChecked());
+        EXPECT_EQ(c->edtStopPrice->GetValueWithoutWarn(), 61);
+        EXPECT_EQ(c->edtTrgPercentB->isEnabled(), side == 0);
+        EXPECT_EQ(c->edtTrgPercentS->isEnabled(), side == 1);
+    }
 }
 
 TEST_F(GlobalGroupTicketFixture, GlobalChangeDialogKeepsWhatTheOrderWasPlacedWith) {
@@ -1581,8 +1852,7 @@ TEST_F(GlobalGroupTicketFixture, GroupEnhancedStopWithoutAReferencePriceIsRefuse
 }
 
 TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
-    setUpWith(kGlobalSettings);
-    markets(kMarkets);
+    setUpWith(kDeskSettings);
     auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
     ASSERT_TRUE(t);
     entry(*t, "00005", "61.5", "0");  // its lot of 400 bounds the largest quantity
@@ -1603,20 +1873,18 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
         {0x80, 0x8000000, "MOS:Spread=abc", 400, "MOAggressive", 0, 400},
         {0, 0, "", 3e9, "", -1, 2100000000},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.algo.toStdString());
+    auto copy = [&](int side, double price, double qty, int f40, int f489, const QString& algo) {
         t->btnClearClick();
         TzubOrder order;
-        order.symbol = "00005";
-        order.account = "A1";
-        order.exchange = "SEHK";
-        order.side = 0;
-        order.price = c.price;
-        order.qty = c.qty;
-        order.instruction = c.f40;
-        order.flags1 = c.f489;
-        order.algoCommand = c.algo;
+        orderOf(order, "00005", "SEHK", side, price, qty);
+        order.instruction = f40;
+        order.flags1 = f489;
+        order.algoCommand = algo;
         t->CopyOrder(order);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.algo.toStdString());
+        copy(0, c.price, c.qty, c.f40, c.f489, c.algo);
         EXPECT_EQ(t->edtQty->Value(), c.qtyShown);
         EXPECT_EQ(t->cbAO->isChecked(), (c.f40 & 0x200) != 0 && c.price == 0);
         EXPECT_EQ(t->cbALO->isChecked(), (c.f40 & 0x200) != 0 && c.price > 0);
@@ -1626,6 +1894,20 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
         EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), c.key);
         QComboBox* level = c.key == "IOWS" ? t->cmbIOWSLevel : t->FMOLevelCombo;
         EXPECT_EQ(level->currentIndex(), c.level);
+    }
+    // A closing order of a bull and bear group brings its profit, loss and tolerance; the
+    // group's main order leaves them 0.
+    for (const char* trigger : {"0", "1"}) {
+        SCOPED_TRACE(trigger);
+        copy(1, 61.5, 400, 0, int(OrderFlags::ConditionText),
+             QStringLiteral("BBO:BBOGroup=G1,TRIGGER=%1,STOPGAIN=63.5,STOPLOSS=60,TOLER=0.5;"
+                            "OCO:OCOGroup=G1,SEQ=1")
+                 .arg(trigger));
+        EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "Bull & Bear");
+        const bool closing = *trigger == '0';
+        EXPECT_EQ(t->edtProfit->GetValueWithoutWarn(), closing ? 63.5 : 0);
+        EXPECT_EQ(t->edtLoss->GetValueWithoutWarn(), closing ? 60 : 0);
+        EXPECT_EQ(t->edtLossToler->GetValueWithoutWarn(), closing ? 0.5 : 0);
     }
 }
 
@@ -1845,12 +2127,11 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadTimesClosingOrdersSessionsAndAm
     // An auction order known by its condition text alone.
     copy("SEHK", 0, 0, "MOC:");
     EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "MOC");
-    // A closing order of a bull and bear group brings its profit, loss and tolerance.
+    // No market's own list offers bull and bear: its closing order loads without it.
     copy("SEHK", 0, 0, "BBO:BBOGroup=G1,TRIGGER=0,STOPGAIN=63.5,STOPLOSS=60,TOLER=0.5;OCO:OCOGroup=G1,SEQ=1");
-    EXPECT_EQ(t->FOrderTypeKeys.value(t->cmbGTC->currentIndex()), "Bull & Bear");
-    EXPECT_EQ(t->edtProfit->GetValueWithoutWarn(), 63.5);
-    EXPECT_EQ(t->edtLoss->GetValueWithoutWarn(), 60);
-    EXPECT_EQ(t->edtLossToler->GetValueWithoutWarn(), 0.5);
+    EXPECT_FALSE(t->FOrderTypeKeys.contains("Bull & Bear"));
+    EXPECT_FALSE(t->FOrderTypeKeys.contains("IOWS"));
+    EXPECT_FALSE(t->cbGTC->isChecked());
     // A US session order and a fractional order by value.
     copy("US", 0, 0x200000, "");
     EXPECT_TRUE(t->FTradingSessionCheck->isChecked());
@@ -2940,20 +3221,21 @@ TEST_F(GlobalGroupTicketFixture, GlobalTakesASymbolPickedElsewhere) {
 // the bull-and-bear rows under it move down, and a ticket taller than its window asks its host
 // for the room.
 TEST_F(GlobalGroupTicketFixture, GlobalAggregatedRowPushesTheRowsUnderIt) {
-    setUpWith(kGlobalSettings, {"OEAggr"});
-    markets(kMarkets);
+    setUpWith(kDeskSettings, {"OEAggr"});
     auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
     ASSERT_TRUE(t);
     QList<QRect> asked;
     t->OnResizeRequest = [&](TFrameKx2Base*, const QRect& rect) { asked << rect; };
-    t->resize(t->GetDefaultBounds().size());
+    // Just as tall as the plain ticket needs: the bull and bear rows and the account's box
+    // must ask for more.
+    t->resize(t->GetDefaultBounds().width(), t->minimumSizeHint().height());
     t->cbGTC->setChecked(true);
     t->cmbGTC->setCurrentIndex(int(t->FOrderTypeKeys.indexOf("Bull & Bear")));
     entry(*t, "00005", "61.5", "400");
     QCoreApplication::processEvents();
     ASSERT_TRUE(t->FAggregatedCheck->isVisible());
-    EXPECT_LE(t->FAggregatedCheck->geometry().bottom(), t->cmbGTC->y());
     EXPECT_FALSE(t->FAggregatedCheck->geometry().intersects(t->cbGTC->geometry()));
+    EXPECT_FALSE(t->FAggregatedCheck->geometry().intersects(t->cmbGTC->geometry()));
     EXPECT_LT(t->cmbGTC->geometry().bottom(), t->cbMarkToler->y());
     EXPECT_LE(t->edtLossToler->geometry().right(), t->gpOptions->width() - 2);
     ASSERT_FALSE(asked.isEmpty());

@@ -189,8 +189,6 @@ public:
     // (AutoFilterByAcct, AutoFilterBySymbol).
     void ApplyAutoFilters();
     void AutoFilterPrefChanged(TObjectRef event);
-    bool FAutoFilterOrder = false;
-    QString FFilterAccount, FFilterSymbol;
     // Sizes, hint and the BCAN edit.
     void ApplyEntryFontSize(const QString& code);
     void ApplyFontMetrics(int size, int labelWidth, int rowHeight);

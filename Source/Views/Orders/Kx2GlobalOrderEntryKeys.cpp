@@ -81,8 +81,6 @@ constexpr double kMaxEditQuantity = 2100000000.0;
 void TKx2GlobalOrderEntryFrm::loadKeySettings() {
     FPositionView = keysClientApp("positionView").trimmed().toUpper();
     FSuspendCopyBlank = keysYes(keysClientApp("SuspendCopyBlank"));
-    const int autoFilter = rt::StrToIntDef(keysClientApp("AutoFilterOrder").trimmed(), -1);
-    FAutoFilterOrder = autoFilter >= 0 && autoFilter <= 3;
     FGCustomer = keysClientApp("CustomerType").trimmed().startsWith(u'G', Qt::CaseInsensitive);
     FIncludeStockSI = keysYes(keysClientApp("IncludeStockSIMaxSell"));
     FT1Markets = rt::splitCommaText(keysClientApp("T1Market"));

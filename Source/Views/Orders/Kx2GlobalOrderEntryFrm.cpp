@@ -1775,10 +1775,18 @@ void TKx2GlobalOrderEntryFrm::SymbolInfoLoaded() {
     const bool t1 = gtEntitled("OEAHFT") &&
                     rt::splitCommaText(gtClientApp("T1ExchList").toUpper()).contains(exchange.toUpper());
     cbAHFT->setVisible(t1);
-    if (t1)
-        gtPlaceRow(cbAHFT, cbAO->isVisible() ? m_secondLeft + 55 : m_secondLeft,
-                   cbAO->isVisible() ? cbAO->y() : 20);
-    else
+    if (t1) {
+        // Beside AO when AO or ALO is listed, else in AO's place. Asked of the boxes
+        // themselves: a ticket not shown yet (a change dialog being built) has no visible child.
+        const bool beside = OrderEntryShared::Shown(cbAO) || OrderEntryShared::Shown(cbALO);
+        const QString size = EntryFontSize.trimmed().toUpper();
+        const int gap = size == QLatin1String("S")    ? 10
+                        : size == QLatin1String("L")  ? 35
+                        : size == QLatin1String("XL") ? 45
+                                                      : 30;
+        gtPlaceRow(cbAHFT, beside ? cbAO->x() + cbAO->sizeHint().width() + gap : m_secondLeft,
+                   beside ? cbAO->y() : 20);
+    } else
         cbAHFT->setChecked(false);
     // Without the market list the sessions belong to the US symbols alone; the fractional
     // row is decided again below.

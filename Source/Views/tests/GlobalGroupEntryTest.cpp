@@ -336,6 +336,20 @@ TEST_F(GlobalGroupTicketFixture, GlobalSymbolDataGivesTicksBondPricesAndUsSessio
     EXPECT_TRUE(t->FTradingSessionCombo->isHidden());
 }
 
+// T+1 stands beside AO when AO or ALO is listed, also in a ticket that is not shown yet, as
+// a change dialog's ticket is while it is being built.
+TEST_F(GlobalGroupTicketFixture, GlobalTPlusOneStandsBesideAoInATicketNotShownYet) {
+    setUpWith(kDeskSettings + "T1ExchList=SEHK\n", {"OEAHFT"});
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    t->hide();
+    entry(*t, "00005", "61", "400");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !t->cbAHFT->isHidden(); }));
+    ASSERT_FALSE(t->cbAO->isHidden());
+    EXPECT_GE(t->cbAHFT->x(), t->cbAO->x() + t->cbAO->sizeHint().width());
+    EXPECT_EQ(t->cbAHFT->y(), t->cbAO->y());
+}
+
 // With symbols converted between markets a symbol sent to the ticket waits for its market:
 // refused at first while its data has not come, it comes in by itself with its market; a
 // symbol of another market is refused while the market box is disabled.

@@ -10,7 +10,10 @@
 #include "Kx2OrderEntryControl.h"
 #include "DemoStartUpTest.h"
 #include "Kx2GlobalOrderEntryFrm.h"
+#include "FormChild.h"
 #include "Kx2ModelSet.h"
+#include "Kx2OrderBookFrm.h"
+#include "OrderBookFlyTreeView.h"
 #include "DemoTickets.h"
 #include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
@@ -54,7 +57,8 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheSer
     QString failure;
     QStringList ashareLines, groupLines;
     int ashareStatus = 0, parentStatus = 0, legs = 0;
-    QString ashareReason, groupStates;
+    QString ashareReason, groupStates, ashareBookId, ashareNo;
+    bool ashareListed = false;
     int largeBuyWidth = 0;
     kx2startup::onceReadyToTrade("ae", [] { return QStringLiteral("A1"); }, [&](TFormMain* form) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
@@ -123,8 +127,12 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheSer
             });
             const QList<TzubOrder*> placed = newOrders(before, "000001");
             ashareStatus = placed.isEmpty() ? 0 : placed.first()->status;
-            if (!placed.isEmpty())
+            if (!placed.isEmpty()) {
                 ashareReason = day.orders->order(placed.first()->zubOrderNo).value(25);
+                // The book's copy of the order, as the server sent it back.
+                ashareBookId = placed.first()->GetCCOGInvestorID();
+                ashareNo = placed.first()->zubOrderNo;
+            }
             kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-ashare-ccog"));
         }
         if (t && failure.isEmpty()) {
@@ -166,6 +174,16 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheSer
             largeBuyWidth = t->btnBuy->width();
             kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-entry-font-l"));
         }
+        // The order book the user opens next lists the A-share order.
+        if (failure.isEmpty() && !ashareNo.isEmpty()) {
+            auto* book = kx2startup::openFromOrderMenu<TKx2OrderBookFrm>(
+                form, QStringLiteral("Order Book"), failure);
+            TOrderBookFlyTreeView* view = book ? book->View() : nullptr;
+            ashareListed = kx2test::waitUntil(
+                [&] { return view && view->FindOrderNode(ashareNo); }, 10000);
+            if (TFormChild* host = book ? TFormChild::HostOf(book) : nullptr)
+                kx2startup::renderIfAsked(host, QStringLiteral("ae-ashare-book"));
+        }
     }, failure);
     EXPECT_EQ(Kx2StartUp(), 0);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
@@ -174,6 +192,8 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdAndABullAndBearGroupReachTheSer
     EXPECT_EQ(tagOf(ashare, 20), "SZSE") << ashare.toStdString();
     EXPECT_EQ(tagOf(ashare, 0), "000001");
     EXPECT_TRUE(tagOf(ashare, 487).contains("CCOGInvestorID=CN0001")) << ashare.toStdString();
+    EXPECT_EQ(ashareBookId, "CN0001");
+    EXPECT_TRUE(ashareListed);
     EXPECT_EQ(ashareStatus, 3) << "the A-share buy at the ask fills: " << ashareReason.toStdString();
     ASSERT_EQ(groupLines.size(), 3) << login.questions().toStdString();
     EXPECT_EQ(parentStatus, 3) << "the bull-and-bear buy at the ask fills: " << groupStates.toStdString();

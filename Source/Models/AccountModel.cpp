@@ -572,6 +572,13 @@ bool TAccountModel::CheckDBMode(int kind) const {
     return true;
 }
 
+QString TAccountModel::GetAccountFullName(const QString& accountId) {
+    const TAccount* account = accountId.isEmpty() ? nullptr : GetAccountInfo(accountId);
+    if (!account)
+        return {};
+    return (account->FirstName.trimmed() + u' ' + account->LastName.trimmed()).trimmed();
+}
+
 void TAccountModel::GetBCAN(const QString& accountId, QString& text) {
     text.clear();
     if (accountId.isEmpty())

@@ -115,6 +115,9 @@ public:
     virtual TRefList<TAccount>* GetUserAcctList(const QString& user) const;
     virtual bool CheckDBMode(int kind) const;
     virtual void LoadAcctID() {}
+    // The account holder's first and family names, joined by a blank and trimmed; empty for
+    // an account the model does not know.
+    QString GetAccountFullName(const QString& accountId);
     virtual void GetBCAN(const QString& accountId, QString& text);
     virtual void GetHKBCAN(const QString& accountId, QString& text);
     virtual void HandleLoadBCAN(const TAttrObject* row);

@@ -11,7 +11,10 @@
 #include "DemoStartUpTest.h"
 #include "Kx2EventMgr.h"
 #include "Kx2GlobalOrderEntryFrm.h"
+#include "FormChild.h"
 #include "Kx2ModelSet.h"
+#include "Kx2OrderBookFrm.h"
+#include "OrderBookFlyTreeView.h"
 #include "DemoTickets.h"
 #include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
@@ -105,7 +108,8 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdReachesTheServer) {
     QString failure;
     QStringList ashareLines;
     int ashareStatus = 0;
-    QString ashareReason;
+    QString ashareReason, ashareBookId, ashareNo;
+    bool ashareListed = false;
     int largeBuyWidth = 0;
     kx2startup::onceReadyToTrade("ae", [] { return QStringLiteral("A1"); }, [&](TFormMain* form) {
         TKx2GlobalOrderEntryFrm* t = kx2startup::openFromOrderMenu<TKx2GlobalOrderEntryFrm>(
@@ -129,8 +133,12 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdReachesTheServer) {
         });
         const QList<TzubOrder*> placed = newOrders(before, "000001");
         ashareStatus = placed.isEmpty() ? 0 : placed.first()->status;
-        if (!placed.isEmpty())
+        if (!placed.isEmpty()) {
             ashareReason = day.orders->order(placed.first()->zubOrderNo).value(25);
+            // The book's copy of the order, as the server sent it back.
+            ashareBookId = placed.first()->GetCCOGInvestorID();
+            ashareNo = placed.first()->zubOrderNo;
+        }
         kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-ashare-ccog"));
         // No market of the list offers bull and bear.
         enter(t, QStringLiteral("Hong Kong Stocks"), QStringLiteral("00005"),
@@ -144,6 +152,16 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdReachesTheServer) {
         TKx2EventMgr::GetInstance()->DispatchOrderEntryPrefUpdate(nullptr);
         largeBuyWidth = t->btnBuy->width();
         kx2startup::renderIfAsked(t->window(), QStringLiteral("ae-entry-font-l"));
+        // The order book the user opens next lists the A-share order.
+        if (failure.isEmpty() && !ashareNo.isEmpty()) {
+            auto* book = kx2startup::openFromOrderMenu<TKx2OrderBookFrm>(
+                form, QStringLiteral("Order Book"), failure);
+            TOrderBookFlyTreeView* view = book ? book->View() : nullptr;
+            ashareListed = kx2test::waitUntil(
+                [&] { return view && view->FindOrderNode(ashareNo); }, 10000);
+            if (TFormChild* host = book ? TFormChild::HostOf(book) : nullptr)
+                kx2startup::renderIfAsked(host, QStringLiteral("ae-ashare-book"));
+        }
     }, failure);
     EXPECT_EQ(Kx2StartUp(), 0);
     EXPECT_EQ(largeBuyWidth, 90);  // the large entry font's side buttons
@@ -153,6 +171,8 @@ TEST_F(GlobalOrderDemoTest, AnAShareWithItsCcogIdReachesTheServer) {
     EXPECT_EQ(tagOf(ashare, 20), "SZSE") << ashare.toStdString();
     EXPECT_EQ(tagOf(ashare, 0), "000001");
     EXPECT_TRUE(tagOf(ashare, 487).contains("CCOGInvestorID=CN0001")) << ashare.toStdString();
+    EXPECT_EQ(ashareBookId, "CN0001");
+    EXPECT_TRUE(ashareListed);
     EXPECT_EQ(ashareStatus, 3) << "the A-share buy at the ask fills: " << ashareReason.toStdString();
 }
 

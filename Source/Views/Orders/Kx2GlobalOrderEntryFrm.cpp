@@ -421,6 +421,9 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     lock(cbAcct, "cbAcct");
     lblAcctName = new QLabel(info);
     lblAcctName->setObjectName(QStringLiteral("lblAcctName"));
+    // The hint is worked out as the mouse passes, from the account as it is then.
+    lblAcctName->setMouseTracking(true);
+    lblAcctName->installEventFilter(this);
     label(lblSymbol, "lblSymbol", "Symbol");
     edtSymbol = new TSymbolHistoryEdit(info);
     edtSymbol->setObjectName(QStringLiteral("edtSymbol"));
@@ -665,10 +668,13 @@ void TKx2GlobalOrderEntryFrm::wireControls() {
     lockEdit(cbRoute, cmbRoute);
     lockEdit(cbMkt, cmbMkt);
     lockEdit(cbCCOGInvestorID, cmbCCOGInvestorID);
+    // Reserving a part keeps the order's own quantity in the field it cannot be typed into.
     connect(cbResQty, &QCheckBox::toggled, this, [this](bool on) {
         edtResQty->setEnabled(on);
         edtQty->setEnabled(!on);
-        if (!on)
+        if (!edtQty->isEnabled() && FOrder)
+            showQuantity(FOrder->qty);
+        if (!edtResQty->isEnabled())
             edtResQty->SetValue(0);
     });
     connect(FBCANUpdateCheck, &QCheckBox::toggled, this, [this](bool on) {
@@ -1901,6 +1907,21 @@ void TKx2GlobalOrderEntryFrm::ShowAccountName() {
         break;
     }
     SetAccountNameText(text);
+}
+
+void TKx2GlobalOrderEntryFrm::FAccountNameMouseMove() {
+    QString name;
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    if (accounts && edtAcct->ValidateAccountId())
+        name = accounts->GetAccountFullName(edtAcct->text().trimmed());
+    // The label may be cut or broken over two lines; its hint keeps the whole text.
+    const QString label = m_accountName;
+    if (name.isEmpty())
+        lblAcctName->setToolTip(label);
+    else if (label.isEmpty())
+        lblAcctName->setToolTip(name);
+    else
+        lblAcctName->setToolTip(name + u';' + u'\n' + label);
 }
 
 void TKx2GlobalOrderEntryFrm::WarnStaffAccount() {

@@ -126,6 +126,8 @@ public:
     QString GetSymbolName(TsubItem* item) const;
     // The account's name with its user, or nothing for an account the user may not see.
     void ShowAccountName();
+    // The account name label's hint: the holder's full name with the label text.
+    void FAccountNameMouseMove();
     // A staff account is announced when it is entered (isStaffAccountWarning).
     void WarnStaffAccount();
     // The quantity edit's largest number of lots, with AutoRoundDownMaxQty.

@@ -237,6 +237,11 @@ bool TKx2GlobalOrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
         }
         return TFrameKx2Base::eventFilter(watched, event);
     }
+    if (watched == lblAcctName) {
+        if (event->type() == QEvent::MouseMove)
+            FAccountNameMouseMove();
+        return TFrameKx2Base::eventFilter(watched, event);
+    }
     // These fields show the focused entry background while they hold the focus.
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
         (watched == edtRefID || watched == edtMaxSellQty || watched == cmbMkt ||

@@ -733,6 +733,76 @@ TEST_F(GlobalGroupTicketFixture, GlobalAccountLabelStaffWarningAndFilterFollowTh
     }
 }
 
+// The name label's hint, worked out as the mouse passes: the holder's full name before the
+// label's own text, or the label's text alone.
+TEST_F(GlobalGroupTicketFixture, GlobalAccountNameHintLeadsWithTheHoldersFullName) {
+    setUpWith(kGlobalSettings);
+    TAccount* named = accounts.model->add("A7");
+    named->DisplayAcctName = QStringLiteral("CHAN T M");
+    named->FirstName = QStringLiteral("Tai Man ");
+    named->LastName = QStringLiteral("Chan");
+    accounts.model->add("A8")->FirstName = QStringLiteral("  Siu Ming  ");
+    accounts.model->add("A9")->DisplayAcctName = QStringLiteral("Lee Ka Yan");
+    const struct {
+        const char* account;
+        const char* hint;
+    } cases[] = {
+        {"A7", "Tai Man Chan;\n[U1] CHAN T M"},
+        {"A8", "Siu Ming;\n[U1] "},
+        {"A9", "[U1] Lee Ka Yan"},
+        // Unknown: no name; the label keeps what it showed, and so does the hint.
+        {"ZZ", "[U1] Lee Ka Yan"},
+    };
+    auto t = open<TKx2GlobalOrderEntryFrm>("Global Order Entry");
+    ASSERT_TRUE(t);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        t->edtAcct->setText(c.account);
+        t->edtAcctExit();
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), t->lblAcctName->mapToGlobal(QPointF(2, 2)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(t->lblAcctName, &move);
+        EXPECT_EQ(t->lblAcctName->toolTip(), c.hint);
+    }
+}
+
+// With ChangeOrderReserveQty the quantity is the order's while a part of it is reserved; the
+// reserved part is 0 whenever it cannot be typed.
+TEST_F(GlobalGroupTicketFixture, GlobalReservedQuantityKeepsTheOrdersQuantityShown) {
+    setUpWith(kGlobalSettings + "ChangeOrderReserveQty=Y\n");
+    markets(kMarkets);
+    for (const double qty : {1000.0, 3e9}) {
+        SCOPED_TRACE(qty);
+        TzubOrder order;
+        order.zubOrderNo = "GL5";
+        order.symbol = "00005";
+        order.account = "A1";
+        order.exchange = "SEHK";
+        order.side = 0;
+        order.price = 61.5;
+        order.qty = qty;
+        order.extraAttrs << "Original=GlobalOrderEntryForm";
+        std::unique_ptr<TChangeGlobalOrderForm> form(TChangeGlobalOrderForm::MakeForOrder(
+            order, 0, true, nullptr, [](QObject*, TzubOrder*) { return false; }));
+        TKx2GlobalOrderEntryFrm* t = form->FGlobalOrderEntry;
+        form->show();
+        const double shown = std::min(qty, 2.1e9);
+        ASSERT_TRUE(t->cbResQty->isChecked());
+        EXPECT_FALSE(t->edtQty->isEnabled());
+        EXPECT_TRUE(t->edtResQty->isEnabled());
+        EXPECT_EQ(t->edtQty->doubleValue(), shown);
+        t->edtResQty->setText("300");
+        t->cbResQty->setChecked(false);
+        EXPECT_TRUE(t->edtQty->isEnabled());
+        EXPECT_EQ(t->edtResQty->doubleValue(), 0);
+        EXPECT_FALSE(t->edtResQty->isEnabled());
+        // A quantity typed while nothing was reserved gives way to the order's own again.
+        t->edtQty->setText("700");
+        t->cbResQty->setChecked(true);
+        EXPECT_EQ(t->edtQty->doubleValue(), shown);
+    }
+}
+
 // The buying power of a market traded in CNY is the twin account's; a foreign currency's
 // price counts at its rate.
 TEST_F(GlobalGroupTicketFixture, GlobalMaxBuyTakesTheCnyTwinAndTheRate) {

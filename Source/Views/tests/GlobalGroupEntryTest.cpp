@@ -2825,6 +2825,15 @@ TEST_F(GlobalGroupTicketFixture, SchemeColoursTheEditsAndTheFaceOfBothTickets) {
         EXPECT_EQ(groupFace(), sell);
         g->ClearBtnClick();
         EXPECT_EQ(groupFace(), face);
+        // A side pressed while the ticket is in the back shows that side at once, and keeps
+        // it when the ticket comes to the front.
+        g->ProcessDeactivateEvent(g.get());
+        EXPECT_EQ(groupFace(), inactive);
+        QTest::mouseClick(g->sbtnBuy, Qt::LeftButton);
+        EXPECT_TRUE(g->sbtnBuy->isChecked());
+        EXPECT_EQ(groupFace(), buy);
+        g->ProcessActivateEvent(g.get());
+        EXPECT_EQ(groupFace(), buy);
         config.StoreIniValue("Preference", "Color", "");
     }
 }

@@ -3161,3 +3161,35 @@ TEST_F(GlobalGroupTicketFixture, GlobalClearFocusesTheChosenEntryField) {
                 << (focus ? focus->objectName().toStdString() : "none");
     }
 }
+
+// Submit on a stored row sends that order alone and clears the entry; the strategy keeps its
+// rows, and the entry still edits the row the title names.
+TEST_F(GlobalGroupTicketFixture, GroupSubmitOnAStoredRowLeavesTheStrategyAsItWas) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    QStringList captions;
+    g->OnCaptionChange = [&](TFrameKx2Base*, const QString& c) { captions << c; };
+    g->SetSymbol("00005");
+    live("00005");
+    for (double price : {61.5, 62.0}) {
+        g->SetSymbol("00005");
+        g->SetAccount("A1");
+        g->SetPrice(price);
+        g->SetQuantity(400);
+        g->sbtnBuyClick();
+        QTest::mouseClick(g->Btn_NextOrder, Qt::LeftButton);
+    }
+    QTest::mouseClick(g->Btn_PreOrder, Qt::LeftButton);
+    ASSERT_EQ(g->CurrentRowKey, "2");
+    sent.clear();
+    QTest::mouseClick(g->SubmitBtn, Qt::LeftButton);
+    const QStringList lines = adds();
+    ASSERT_EQ(lines.size(), 1) << sent.join('/').toStdString();
+    EXPECT_TRUE(g->Symbol().isEmpty());
+    ASSERT_EQ(g->RowCount(), 2);
+    EXPECT_DOUBLE_EQ(g->Rows[1]->price, 62.0);
+    EXPECT_EQ(g->CurrentRowKey, "2");
+    EXPECT_EQ(g->Caption, "Enter Group - #2(2/2)");
+    EXPECT_EQ(captions.last(), g->Caption);
+}

@@ -181,6 +181,17 @@ protected:
         twap->flags1 = 0x18000001;
         return twap;
     }
+    // Two buy rows of 00005 for A1 at 61.5 and 62, stored with ">>".
+    static void storeTwoBuyRows(TKx2GroupEntryFrm& g) {
+        for (double price : {61.5, 62.0}) {
+            g.SetSymbol("00005");
+            g.SetAccount("A1");
+            g.SetPrice(price);
+            g.SetQuantity(400);
+            g.sbtnBuyClick();
+            QTest::mouseClick(g.Btn_NextOrder, Qt::LeftButton);
+        }
+    }
     QStringList adds() const {
         QStringList out;
         for (const QString& line : sent)
@@ -1866,14 +1877,7 @@ TEST_F(GlobalGroupTicketFixture, GroupRowsInsertGoBackAndCopyATwapOrder) {
     auto g = open<TKx2GroupEntryFrm>("GroupEntry");
     ASSERT_TRUE(g);
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
-    for (double price : {61.5, 62.0}) {
-        g->SetSymbol("00005");
-        g->SetAccount("A1");
-        g->SetPrice(price);
-        g->SetQuantity(400);
-        g->sbtnBuyClick();
-        QTest::mouseClick(g->Btn_NextOrder, Qt::LeftButton);
-    }
+    storeTwoBuyRows(*g);
     ASSERT_EQ(g->RowCount(), 2);
     // "<<" from a new entry shows the last row and stores nothing.
     g->SetSymbol("00700");
@@ -3172,14 +3176,7 @@ TEST_F(GlobalGroupTicketFixture, GroupSubmitOnAStoredRowLeavesTheStrategyAsItWas
     g->OnCaptionChange = [&](TFrameKx2Base*, const QString& c) { captions << c; };
     g->SetSymbol("00005");
     live("00005");
-    for (double price : {61.5, 62.0}) {
-        g->SetSymbol("00005");
-        g->SetAccount("A1");
-        g->SetPrice(price);
-        g->SetQuantity(400);
-        g->sbtnBuyClick();
-        QTest::mouseClick(g->Btn_NextOrder, Qt::LeftButton);
-    }
+    storeTwoBuyRows(*g);
     QTest::mouseClick(g->Btn_PreOrder, Qt::LeftButton);
     ASSERT_EQ(g->CurrentRowKey, "2");
     sent.clear();

@@ -2171,7 +2171,7 @@ void TKx2GroupEntryFrm::LoadColors() {
     const auto colour = [&](const char* key, rt::TColor fallback) {
         return OrderEntryShared::SchemeColour(scheme, key, fallback);
     };
-    OrderEntryShared::KeepEntriesReadable(*this, scheme);
+    OrderEntryShared::KeepControlsReadable(*this, scheme);
     GridFontColor = DataColor;
     BuyColor = colour("coBuyColorBground", BuyColor);
     SellColor = colour("coSellColorBground", SellColor);

@@ -2314,6 +2314,21 @@ TEST_F(GlobalGroupTicketFixture, GroupChangeDialogShowsTheOrderInItsSidesColour)
     EXPECT_EQ(g->SelectionPageControl->currentIndex(), 1);
     if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
         form->grab().save(QDir(dirName).filePath("group-change.png"));
+    // The scheme names only the two side colours: the controls keep their plain colours, so
+    // Submit, the lock boxes and the focused quantity are not filled black.
+    QCoreApplication::processEvents();
+    const auto darkShare = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 40;
+        return double(dark) / std::max(1, int(image.width() * image.height()));
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{g->SubmitBtn, g->PriceCheckBox,
+                                                      g->QtyCheckBox, g->QuantityEditM,
+                                                      g->StopCheckBox})
+        EXPECT_LT(darkShare(w), 0.2) << w->objectName().toStdString();
     g->SelectionPageControl->setCurrentIndex(3);
     g->SelectionPageControl->setCurrentIndex(1);
     EXPECT_TRUE(g->StopCheckBox->isChecked());

@@ -37,9 +37,11 @@ rt::TColor entryColour(bool active) {
     QString scheme = clientApp(QStringLiteral("color"));
     if (scheme.isEmpty())
         scheme = preference(QStringLiteral("Color"));
-    return TUserConfigMgr::GetInstance().GetColorValue(
+    // A scheme that leaves the key out keeps the plain window colour, never black.
+    return TUserConfigMgr::GetInstance().GetColorValueDef(
         scheme,
-        active ? QStringLiteral("coEntryActiveBground") : QStringLiteral("coEntryInactiveBground"));
+        active ? QStringLiteral("coEntryActiveBground") : QStringLiteral("coEntryInactiveBground"),
+        rt::clWindow);
 }
 
 void setBackground(QWidget* widget, rt::TColor colour) {

@@ -225,6 +225,7 @@ TEST_P(GroupStrategyDemoTest, GlobalAndGroupOrdersChangeFromTheBookInTheirOwnDia
         g->SetPrice(61.1);
         g->SetQuantity(400);
         g->sbtnBuyClick();
+        kx2startup::renderIfAsked(g, QStringLiteral("group-buy-") + mode);
         before = kx2startup::orderNumbers(list);
         QTest::mouseClick(g->SubmitBtn, Qt::LeftButton);
         TzubOrder* group = placed(before, "GroupForm");

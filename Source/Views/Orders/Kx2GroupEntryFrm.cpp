@@ -460,9 +460,10 @@ void TKx2GroupEntryFrm::buildControls() {
         connect(box, &QCheckBox::toggled, edit, [edit = edit](bool on) { edit->setEnabled(!on); });
     connect(sbtnBuy, &QPushButton::clicked, this, &TKx2GroupEntryFrm::sbtnBuyClick);
     connect(sbtnSell, &QPushButton::clicked, this, &TKx2GroupEntryFrm::sbtnSellClick);
-    // The ticket takes the colour of the side that is down, the neutral one when none is.
-    connect(sbtnBuy, &QPushButton::toggled, this, [this] { paintTicket(); });
-    connect(sbtnSell, &QPushButton::toggled, this, [this] { paintTicket(); });
+    // The ticket takes the colour of the side that is down, the neutral one when none is,
+    // also while it is in the back: pressing a side shows that side at once.
+    connect(sbtnBuy, &QPushButton::toggled, this, [this] { paintColour(sideColour()); });
+    connect(sbtnSell, &QPushButton::toggled, this, [this] { paintColour(sideColour()); });
     connect(SubmitBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::SubmitBtnClick);
     connect(ClearBtn, &QPushButton::clicked, this, &TKx2GroupEntryFrm::ClearBtnClick);
     connect(Btn_NextOrder, &QPushButton::clicked, this, &TKx2GroupEntryFrm::Btn_NextOrderClick);
@@ -2170,7 +2171,7 @@ void TKx2GroupEntryFrm::LoadColors() {
     const auto colour = [&](const char* key, rt::TColor fallback) {
         return OrderEntryShared::SchemeColour(scheme, key, fallback);
     };
-    OrderEntryShared::KeepEntriesReadable(*this, scheme);
+    OrderEntryShared::KeepControlsReadable(*this, scheme);
     GridFontColor = DataColor;
     BuyColor = colour("coBuyColorBground", BuyColor);
     SellColor = colour("coSellColorBground", SellColor);
@@ -2250,15 +2251,19 @@ void TKx2GroupEntryFrm::SetActiveState(bool active) {
         SetSymbol(Symbol());
 }
 
-void TKx2GroupEntryFrm::paintTicket() {
+rt::TColor TKx2GroupEntryFrm::sideColour() const {
     // The strategy page is neutral: its rows have sides of their own.
     const bool entry = MainPageCtrl->currentIndex() == 0;
-    rt::TColor colour = entry && sbtnBuy->isChecked()    ? BuyColor
-                        : entry && sbtnSell->isChecked() ? SellColor
-                                                         : NeutralColor;
+    return entry && sbtnBuy->isChecked()    ? BuyColor
+           : entry && sbtnSell->isChecked() ? SellColor
+                                            : NeutralColor;
+}
+
+void TKx2GroupEntryFrm::paintTicket() {
     if (!FActive && !DisableEntryInacColor && InactiveColor != rt::clNone)
-        colour = InactiveColor;
-    paintColour(colour);
+        paintColour(InactiveColor);
+    else
+        paintColour(sideColour());
 }
 
 void TKx2GroupEntryFrm::paintColour(rt::TColor colour) {
@@ -2271,13 +2276,13 @@ void TKx2GroupEntryFrm::paintColour(rt::TColor colour) {
 void TKx2GroupEntryFrm::SetBuyColor(rt::TColor colour) {
     BuyColor = colour;
     if (sbtnBuy->isChecked())
-        paintTicket();
+        paintColour(sideColour());
 }
 
 void TKx2GroupEntryFrm::SetSellColor(rt::TColor colour) {
     SellColor = colour;
     if (sbtnSell->isChecked())
-        paintTicket();
+        paintColour(sideColour());
 }
 
 void TKx2GroupEntryFrm::SetNeutralColor(rt::TColor colour) {

@@ -81,7 +81,8 @@ public:
     void SetActiveState(bool active);
     rt::TColor ShownColor() const { return m_shownColor; }
     // Each colour repaints the ticket at once only when it is the one showing: buy with Buy
-    // down, sell with Sell down, neutral or inactive with neither.
+    // down, sell with Sell down, neutral or inactive with neither. Pressing a side paints
+    // its colour, active or not.
     void SetBuyColor(rt::TColor colour);
     void SetSellColor(rt::TColor colour);
     void SetNeutralColor(rt::TColor colour);
@@ -253,6 +254,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The colour of the side that is down on the single-order page, else the neutral one.
+    rt::TColor sideColour() const;
     void paintTicket();
     void buildControls();
     void buildOptionTabs();

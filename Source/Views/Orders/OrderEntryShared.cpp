@@ -622,17 +622,39 @@ rt::TColor SchemeColour(const QString& scheme, const char* key, rt::TColor fallb
     return v == rt::clNone ? fallback : v;
 }
 
-void KeepEntriesReadable(TFrameKx2Base& view, const QString& scheme) {
+namespace {
+struct TPlainColour {
+    rt::TColor TFrameKx2Base::*member;
+    const char* key;
+    rt::TColor plain;
+};
+
+// Each colour the scheme leaves out takes its plain system colour.
+void keepPlain(TFrameKx2Base& view, const QString& scheme,
+               std::initializer_list<TPlainColour> colours) {
     const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    const auto named = [&](const char* key) {
-        return !store.GetStrValue(scheme, QString::fromLatin1(key)).isEmpty();
-    };
-    if (!named("coEntryInactiveBground"))
-        view.coEntryInactiveBground = rt::clWindow;
-    if (!named("DataColor"))
-        view.DataColor = rt::clWindowText;
-    if (!named("NormalInputBackColor"))
-        view.NormalInputBackColor = rt::clWindow;
+    for (const TPlainColour& c : colours)
+        if (store.GetStrValue(scheme, QString::fromLatin1(c.key)).isEmpty())
+            view.*c.member = c.plain;
+}
+}  // namespace
+
+void KeepEntriesReadable(TFrameKx2Base& view, const QString& scheme) {
+    keepPlain(view, scheme,
+              {{&TFrameKx2Base::coEntryInactiveBground, "coEntryInactiveBground", rt::clWindow},
+               {&TFrameKx2Base::DataColor, "DataColor", rt::clWindowText},
+               {&TFrameKx2Base::NormalInputBackColor, "NormalInputBackColor", rt::clWindow}});
+}
+
+void KeepControlsReadable(TFrameKx2Base& view, const QString& scheme) {
+    KeepEntriesReadable(view, scheme);
+    keepPlain(view, scheme,
+              {{&TFrameKx2Base::ButtonBackColor, "ButtonBackColor", rt::clBtnFace},
+               {&TFrameKx2Base::ButtonFontColor, "ButtonFontColor", rt::clBtnText},
+               {&TFrameKx2Base::coCheckBackColor, "coCheckBackColor", rt::clWindow},
+               {&TFrameKx2Base::coCheckTickColor, "coCheckTickColor", rt::clWindowText},
+               {&TFrameKx2Base::coArrowColor, "coArrowColor", rt::clWindowText},
+               {&TFrameKx2Base::coBorderColor, "coBorderColor", rt::clBtnShadow}});
 }
 
 QMap<QString, QString> LayoutValues(const QByteArray& data) {

@@ -238,6 +238,8 @@ rt::TColor SchemeColour(const QString& scheme, const char* key, rt::TColor fallb
 // A scheme that names no entry background, data colour or input background would leave black
 // text on black fields: those of the view keep the system's window colours.
 void KeepEntriesReadable(TFrameKx2Base& view, const QString& scheme);
+// The same for the buttons, the check boxes, the lists' arrows and the borders as well.
+void KeepControlsReadable(TFrameKx2Base& view, const QString& scheme);
 // The name=value pairs of a ticket's layout (comma text in UTF-16 bytes); the first of a
 // repeated name counts.
 QMap<QString, QString> LayoutValues(const QByteArray& data);

@@ -193,6 +193,17 @@ protected:
         o.price = price;
         o.qty = qty;
     }
+    // Two buy rows of 00005 for A1 at 61.5 and 62, stored with ">>".
+    static void storeTwoBuyRows(TKx2GroupEntryFrm& g) {
+        for (double price : {61.5, 62.0}) {
+            g.SetSymbol("00005");
+            g.SetAccount("A1");
+            g.SetPrice(price);
+            g.SetQuantity(400);
+            g.sbtnBuyClick();
+            QTest::mouseClick(g.Btn_NextOrder, Qt::LeftButton);
+        }
+    }
     QStringList adds() const {
         QStringList out;
         for (const QString& line : sent)
@@ -2231,14 +2242,7 @@ TEST_F(GlobalGroupTicketFixture, GroupRowsInsertGoBackAndCopyATwapOrder) {
     auto g = open<TKx2GroupEntryFrm>("GroupEntry");
     ASSERT_TRUE(g);
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
-    for (double price : {61.5, 62.0}) {
-        g->SetSymbol("00005");
-        g->SetAccount("A1");
-        g->SetPrice(price);
-        g->SetQuantity(400);
-        g->sbtnBuyClick();
-        QTest::mouseClick(g->Btn_NextOrder, Qt::LeftButton);
-    }
+    storeTwoBuyRows(*g);
     ASSERT_EQ(g->RowCount(), 2);
     // "<<" from a new entry shows the last row and stores nothing.
     g->SetSymbol("00700");
@@ -2675,6 +2679,21 @@ TEST_F(GlobalGroupTicketFixture, GroupChangeDialogShowsTheOrderInItsSidesColour)
     EXPECT_EQ(g->SelectionPageControl->currentIndex(), 1);
     if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
         form->grab().save(QDir(dirName).filePath("group-change.png"));
+    // The scheme names only the two side colours: the controls keep their plain colours, so
+    // Submit, the lock boxes and the focused quantity are not filled black.
+    QCoreApplication::processEvents();
+    const auto darkShare = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 40;
+        return double(dark) / std::max(1, int(image.width() * image.height()));
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{g->SubmitBtn, g->PriceCheckBox,
+                                                      g->QtyCheckBox, g->QuantityEditM,
+                                                      g->StopCheckBox})
+        EXPECT_LT(darkShare(w), 0.2) << w->objectName().toStdString();
     g->SelectionPageControl->setCurrentIndex(3);
     g->SelectionPageControl->setCurrentIndex(1);
     EXPECT_TRUE(g->StopCheckBox->isChecked());
@@ -3190,6 +3209,15 @@ TEST_F(GlobalGroupTicketFixture, SchemeColoursTheEditsAndTheFaceOfBothTickets) {
         EXPECT_EQ(groupFace(), sell);
         g->ClearBtnClick();
         EXPECT_EQ(groupFace(), face);
+        // A side pressed while the ticket is in the back shows that side at once, and keeps
+        // it when the ticket comes to the front.
+        g->ProcessDeactivateEvent(g.get());
+        EXPECT_EQ(groupFace(), inactive);
+        QTest::mouseClick(g->sbtnBuy, Qt::LeftButton);
+        EXPECT_TRUE(g->sbtnBuy->isChecked());
+        EXPECT_EQ(groupFace(), buy);
+        g->ProcessActivateEvent(g.get());
+        EXPECT_EQ(groupFace(), buy);
         config.StoreIniValue("Preference", "Color", "");
     }
 }
@@ -3517,4 +3545,29 @@ TEST_F(GlobalGroupTicketFixture, GlobalClearFocusesTheChosenEntryField) {
             EXPECT_TRUE(focus && (focus == c.expected || c.expected->isAncestorOf(focus)))
                 << (focus ? focus->objectName().toStdString() : "none");
     }
+}
+
+// Submit on a stored row sends that order alone and clears the entry; the strategy keeps its
+// rows, and the entry still edits the row the title names.
+TEST_F(GlobalGroupTicketFixture, GroupSubmitOnAStoredRowLeavesTheStrategyAsItWas) {
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    QStringList captions;
+    g->OnCaptionChange = [&](TFrameKx2Base*, const QString& c) { captions << c; };
+    g->SetSymbol("00005");
+    live("00005");
+    storeTwoBuyRows(*g);
+    QTest::mouseClick(g->Btn_PreOrder, Qt::LeftButton);
+    ASSERT_EQ(g->CurrentRowKey, "2");
+    sent.clear();
+    QTest::mouseClick(g->SubmitBtn, Qt::LeftButton);
+    const QStringList lines = adds();
+    ASSERT_EQ(lines.size(), 1) << sent.join('/').toStdString();
+    EXPECT_TRUE(g->Symbol().isEmpty());
+    ASSERT_EQ(g->RowCount(), 2);
+    EXPECT_DOUBLE_EQ(g->Rows[1]->price, 62.0);
+    EXPECT_EQ(g->CurrentRowKey, "2");
+    EXPECT_EQ(g->Caption, "Enter Group - #2(2/2)");
+    EXPECT_EQ(captions.last(), g->Caption);
 }

@@ -21,6 +21,7 @@
 #include "QuantityEdit.h"
 #include "SpreadCollection.h"
 #include "SpreadTable.h"
+#include "SymbolGroupDropDown.h"
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -185,6 +186,7 @@ TKx2GroupEntryFrm::TKx2GroupEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
 
 TKx2GroupEntryFrm::~TKx2GroupEntryFrm() {
     releaseSymbol();
+    m_symbolGroups.reset();
     // Only a ticket that was active names itself there; the prototypes, freed at exit after
     // the selection, never do.
     if (m_namedActive) {
@@ -396,6 +398,8 @@ void TKx2GroupEntryFrm::buildControls() {
     SymComboBox->setObjectName(QStringLiteral("SymComboBox"));
     SymComboBox->lineEdit()->setMaxLength(20);
     grid->addWidget(SymComboBox, 0, 1);
+    m_symbolGroups = std::make_unique<TSymbolGroupDropDown>(SymComboBox);
+    m_symbolGroups->Hold(QStringLiteral("HSI"));
     lock(SymCheckBox, "SymCheckBox", 0);
     SymNamelbl = new QLabel(single);
     grid->addWidget(SymNamelbl, 0, 3);

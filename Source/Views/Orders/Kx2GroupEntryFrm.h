@@ -35,6 +35,7 @@ class TAccountEdit;
 class TFieldStore;
 class TPriceEntryEdit;
 class TQuantityEdit;
+class TSymbolGroupDropDown;
 class TSymbolHistoryEdit;
 class TsubItem;
 class TzubOrder;
@@ -291,6 +292,9 @@ private:
 
     class TRootNode;
     std::unique_ptr<TRootNode> m_root;
+    // The code box's drop-down lists the group of the code's underlying; "HSI" is held from
+    // set-up so that it is at hand the first time.
+    std::unique_ptr<TSymbolGroupDropDown> m_symbolGroups;
     TsubItem* m_item = nullptr;
     bool m_inited = false;
     QString m_lastAccount;

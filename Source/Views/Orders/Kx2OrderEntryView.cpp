@@ -20,6 +20,7 @@
 #include "QuantityEdit.h"
 #include "SpreadCollection.h"
 #include "SpreadTable.h"
+#include "SymbolGroupDropDown.h"
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -79,7 +80,7 @@ TKx2OrderEntryFrm::~TKx2OrderEntryFrm() {
         eSymbol->OnExit = nullptr;
     }
     releaseSymbol();
-    releaseGroupList();
+    m_symbolGroups.reset();
     // A later ticket may be made at this address: it must not inherit the copies. Only a
     // ticket that was active names itself there (the prototype, freed at exit, never does).
     if (m_namedActive) {
@@ -94,18 +95,6 @@ void TKx2OrderEntryFrm::releaseSymbol() {
         m_item->DeleteOnData(this, &TKx2OrderEntryFrm::symbolData);
     m_item = nullptr;
     m_spreadHandle.reset();
-}
-
-void TKx2OrderEntryFrm::releaseGroupList() {
-    // The lists belong to their manager; without it there is nothing left to leave.
-    if (!TsubMgr::alive(m_groupOwner))
-        m_groupList = nullptr;
-    if (m_groupList && m_groupListening)
-        m_groupList->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSymbolGroupLoaded), this);
-    if (m_groupList && m_groupHeld)
-        m_groupList->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSetUpGroupLoaded), this);
-    m_groupListening = false;
-    m_groupHeld = false;
 }
 
 QString TKx2OrderEntryFrm::GetMenuCaption() const {
@@ -411,17 +400,8 @@ void TKx2OrderEntryFrm::InitView() {
     AutoRoundDownMaxQty = OrderEntryShared::PreferenceFlag("AutoRoundDownMaxQty", true);
     BondPriceDenominator = OrderEntryShared::PreferenceInt("BondPriceDenominator", -1);
     SyncSymbol = EntrySettings::preferenceOn(QStringLiteral("SyncSymbol"));
-    eSymbol->OnDropDown = [this](QObject*) { SymbolDropDown(); };
-    if (TsubMgr* manager = TsubMgr::last()) {
-        m_groupKey = QStringLiteral("HSI");
-        m_groupList = manager->listOf(m_groupKey, true);
-        m_groupOwner = manager->lifetime();
-        if (m_groupList && m_groupList->state != 1) {
-            m_groupHeld = true;
-            m_groupList->AddOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSetUpGroupLoaded),
-                                       this, [this](void* sender) { OnSetUpGroupLoaded(sender); });
-        }
-    }
+    m_symbolGroups = std::make_unique<TSymbolGroupDropDown>(eSymbol);
+    m_symbolGroups->Hold(QStringLiteral("HSI"));
     for (QObject* field :
          std::initializer_list<QObject*>{eSymbol, ePrice, eQty, eRefID, eAccount, eStopPrice})
         field->installEventFilter(this);
@@ -880,57 +860,6 @@ void TKx2OrderEntryFrm::symbolAccepted() {
     }
     if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
         TGlobalSelection::GetInstance().setValue(4002, typed);
-}
-
-void TKx2OrderEntryFrm::SymbolDropDown() {
-    const QString text = eSymbol->currentText().trimmed();
-    TsubMgr* manager = TsubMgr::last();
-    if (text.isEmpty() || !manager)
-        return;
-    QString key;
-    GetSeries(text, nullptr, key);
-    // A list of a manager gone since is asked again of the present one.
-    if (key != m_groupKey || !TsubMgr::alive(m_groupOwner)) {
-        releaseGroupList();
-        m_groupList = manager->listOf(key, true);
-        m_groupOwner = manager->lifetime();
-        m_groupKey = key;
-    }
-    if (!m_groupList)
-        return;
-    if (m_groupList->state == 1) {
-        OnSymbolGroupLoaded(m_groupList);
-    } else if (!m_groupListening) {
-        m_groupListening = true;
-        m_groupList->AddOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSymbolGroupLoaded), this,
-                                   [this](void* sender) { OnSymbolGroupLoaded(sender); });
-    }
-}
-
-void TKx2OrderEntryFrm::OnSymbolGroupLoaded(void* sender) {
-    auto* list = static_cast<TsubList*>(sender);
-    if (!list)
-        return;
-    // A key that names no group (a stock is its own underlying) leaves the history shown.
-    if (list->listName == m_groupKey && list->state == 1 && list->Count() > 0) {
-        QStringList members;
-        for (int i = 0; i < list->Count(); ++i)
-            members << list->Strings(i);
-        eSymbol->SetDropDownItems(members);
-    }
-    if (list == m_groupList)
-        releaseGroupList();
-    else
-        list->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSymbolGroupLoaded), this);
-}
-
-void TKx2OrderEntryFrm::OnSetUpGroupLoaded(void* sender) {
-    auto* list = static_cast<TsubList*>(sender);
-    if (!list)
-        return;
-    list->DeleteOnComplete(subProcedureId(&TKx2OrderEntryFrm::OnSetUpGroupLoaded), this);
-    if (list == m_groupList)
-        m_groupHeld = false;
 }
 
 void TKx2OrderEntryFrm::symbolData(void* sender) {

@@ -23,6 +23,7 @@ class TOpenCloseSelect;
 class TPrincipalSelect;
 class TPriceEntryEdit;
 class TQuantityEdit;
+class TSymbolGroupDropDown;
 class TSymbolHistoryEdit;
 class TsubItem;
 class TsubList;
@@ -301,21 +302,9 @@ private:
     void symbolData(void* item);
     void releaseSymbol();
 
-    // The symbol's drop-down lists the group named by the symbol's underlying (an index
-    // future offers the index's members). The "HSI" group is asked for at set-up so that it
-    // is at hand the first time: the manager closes a group whose answer finds no listener,
-    // so the ticket holds one on it until it is complete (it fills nothing: the drop-down
-    // keeps the history until it is opened).
-    void SymbolDropDown();
-    void OnSymbolGroupLoaded(void* sender);
-    void OnSetUpGroupLoaded(void* sender);
-    void releaseGroupList();
-    TsubList* m_groupList = nullptr;
-    // The group list's manager: the list goes with it.
-    std::weak_ptr<TsubMgr*> m_groupOwner;
-    QString m_groupKey;
-    bool m_groupListening = false;
-    bool m_groupHeld = false;
+    // The symbol's drop-down lists the group named by the symbol's underlying; "HSI" is
+    // held from set-up so that it is at hand the first time.
+    std::unique_ptr<TSymbolGroupDropDown> m_symbolGroups;
 
     // The accepted symbol's live item, waited on once for its name, lot size and tick table.
     TsubItem* m_item = nullptr;

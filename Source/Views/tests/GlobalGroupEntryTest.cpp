@@ -2459,6 +2459,59 @@ TEST_F(GlobalGroupTicketFixture, GroupEnterWalksTheEntryAndPressesASide) {
     EXPECT_TRUE(g->SubmitBtn->hasFocus());
 }
 
+// The group ticket's code box drops down the group of the code's underlying, as the stock
+// ticket's does: "HSI" is asked at creation and held until complete, an index future lists
+// the index's members, another underlying asks for its own group, and a ticket closed while
+// a group is on its way stops waiting for it.
+TEST_F(GlobalGroupTicketFixture, GroupSymbolDropDownListsTheUnderlyingsGroup) {
+    const QStringList members{"00005", "00700", "00939", "02800"};
+    const QStringList china{"00939", "01398", "03988"};
+    mds.setGroup(QStringLiteral("HSI"), members);
+    mds.setGroup(QStringLiteral("HHI"), china);
+    // The set-up's group comes in pages: the ticket must hold it past the first.
+    mds.groupPageSize = 3;
+    setUpWith("");
+    auto g = open<TKx2GroupEntryFrm>("GroupEntry");
+    ASSERT_TRUE(g);
+    TSymbolHistoryEdit* box = g->SymComboBox;
+    auto items = [box] {
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i)
+            shown << box->itemText(i);
+        return shown;
+    };
+    TsubList* asked = mgr->listOf(QStringLiteral("HSI"), false);
+    ASSERT_NE(asked, nullptr) << "the group is asked for before any drop-down";
+    ASSERT_TRUE(kx2test::waitUntil([&] { return asked->state == 1; }));
+    EXPECT_EQ(asked->Count(), int(members.size()));
+    EXPECT_EQ(asked->completeCount(), 0) << "the ticket holds the group only until it is complete";
+    EXPECT_NE(items(), members);
+
+    struct Case {
+        const char* typed;
+        QStringList listed;
+    };
+    for (const Case& c : {Case{"HSIZ4", members}, Case{"HHIZ4", china}, Case{"HSIZ4", members}}) {
+        box->setEditText(QString::fromLatin1(c.typed));
+        QTest::keyClick(box, Qt::Key_F4);
+        ASSERT_TRUE(box->view()->isVisible()) << c.typed;
+        EXPECT_TRUE(kx2test::waitUntil([&] { return items() == c.listed; }))
+            << c.typed << ": " << items().join(u' ').toStdString();
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(c.typed));
+        box->hidePopup();
+    }
+    EXPECT_EQ(mgr->listOf(QStringLiteral("HSI"), false), asked) << "a kept group is not asked again";
+
+    box->setEditText(QStringLiteral("XYZ12"));
+    QTest::keyClick(box, Qt::Key_F4);
+    box->hidePopup();
+    TsubList* unknown = mgr->listOf(QStringLiteral("XYZ"), false);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->completeCount(), 1);
+    g.reset();
+    EXPECT_EQ(unknown->completeCount(), 0);
+}
+
 // The Algo tab takes the desk's preset aggressiveness and fixes it; a level outside 1 to 5 is
 // no preset and the dealer picks, from Level 1. Choosing the strategy puts the preset back.
 TEST_F(GlobalGroupTicketFixture, GroupAlgoTabTakesThePresetAggressiveness) {

@@ -2529,9 +2529,10 @@ void TKx2GlobalOrderEntryFrm::CopyOrder(const TzubOrder& order) {
     } copying{this};
     m_symbolTyped = true;
     if (!order.symbol.isEmpty()) {
-        SetSymbol(order.symbol);
-        if (OrderEntryShared::HoldsFreeTextSeparator(order.symbol) || Symbol() != order.symbol)
-            return;  // refused
+        // A symbol the ticket cannot take now (refused, or waiting for its market) ends the copy.
+        if (OrderEntryShared::HoldsFreeTextSeparator(order.symbol) || !LoadSymbol(order.symbol) ||
+            Symbol() != order.symbol)
+            return;
     }
     int side = (order.copyFlags & 2) ? 0 : (order.copyFlags & 4) ? 1 : -1;
     const auto copyQty = [&] {

@@ -384,6 +384,17 @@ TEST_F(GlobalGroupTicketFixture, GlobalSymbolOfAnUnknownMarketWaitsForItsData) {
     EXPECT_TRUE(t->LoadSymbol("00005"));
     EXPECT_EQ(t->Symbol(), "00005");
     EXPECT_EQ(t->cmbMkt->currentText(), "HK Stocks");
+    // A copy whose symbol must wait for its market ends there: its price and quantity are
+    // not put beside the symbol shown; the symbol comes in by itself.
+    t->edtPrice->setText("61.5");
+    TzubOrder copy;
+    copy.symbol = "AAPL";
+    copy.price = 150;
+    copy.qty = 7;
+    t->CopyOrder(copy);
+    EXPECT_EQ(t->Symbol(), "00005");
+    EXPECT_EQ(t->edtPrice->text(), "61.5");
+    EXPECT_TRUE(kx2test::waitUntil([&] { return t->Symbol() == "AAPL"; }));
 }
 
 // A fractional order by quantity takes a quantity with decimals as typed; without the

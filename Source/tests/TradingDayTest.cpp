@@ -18,6 +18,8 @@
 #include "Kx2OrderEntryView.h"
 #include "Kx2OrderTicket.h"
 #include "Kx2AccountInfoView.h"
+#include "Kx2AcctStatusFrame.h"
+#include "Kx2PLCostView.h"
 #include "Kx2BaseSessionModel.h"
 #include "RiskManModel.h"
 #include "GlobalSelection.h"
@@ -850,5 +852,127 @@ INSTANTIATE_TEST_SUITE_P(Modes, TradingDayTest, ::testing::Values("", "i", "ae")
                              const std::string m = info.param;
                              return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
                          });
+
+// The desk's start of day of A1's 00005, read from each of the demo's sources, and the demo's
+// own fills of it: every source names one start, and the day's position is that start moved
+// by the fills.
+struct DemoDay00005 {
+    QList<double> starts;      // bod_position_file, LoadBODPosition, LoadPosCall (day start)
+    double current = qQNaN();  // position_file
+    double fills = 0;          // the demo orders' trades, bought less sold
+};
+
+DemoDay00005 demoDay00005() {
+    DemoDay00005 d;
+    const auto lines = [](const char* file) {
+        QFile f(QStringLiteral(KX2_REPO_DIR "/demo/") + QLatin1String(file));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n')
+                                           : QStringList();
+    };
+    for (const QString& line : lines("zubdata/bod_position_file.txt"))
+        if (line.startsWith(QLatin1String("A1|00005|")))
+            d.starts << line.section(u'|', 2, 2).toDouble();
+    for (const QString& line : lines("zubdata/position_file.txt"))
+        if (line.startsWith(QLatin1String("A1|00005|")))
+            d.current = line.section(u'|', 2, 2).toDouble();
+    for (const QString& line : lines("orders.txt")) {
+        const QStringList w = line.simplified().split(u' ');
+        if (w.size() < 2)
+            continue;
+        const QString pairs = w.last();
+        QHash<QString, QString> a;
+        const QStringList v = pairs.split(u'|');
+        for (int i = 0; i + 1 < v.size(); i += 2)
+            a.insert(v[i], v[i + 1]);
+        if (a.value("10") != QLatin1String("A1") || a.value("0") != QLatin1String("00005"))
+            continue;
+        if (w[0] == QLatin1String("trade") && a.value("5") == QLatin1String("3"))
+            d.fills += a.value("4").toDouble() * (a.value("11") == QLatin1String("1") ? -1 : 1);
+        else if (w[0] == QLatin1String("query") && w[1] == QLatin1String("LoadBODPosition"))
+            d.starts << a.value("4").toDouble();
+        else if (w[0] == QLatin1String("query") && w[1] == QLatin1String("LoadPosCall"))
+            d.starts << a.value("202").toDouble();
+    }
+    return d;
+}
+
+// The column of a grid whose drawn caption is one of the names.
+int columnOf(rt::TStringGrid* grid, const QStringList& names) {
+    for (int c = 0; grid && c < grid->ColCount(); ++c)
+        if (names.contains(drawnText(grid->Cells(c, 0))))
+            return c;
+    return -1;
+}
+
+// The row of a grid whose first cell is the symbol.
+int rowOf(rt::TStringGrid* grid, const QString& symbol) {
+    for (int r = 1; grid && r < grid->RowCount(); ++r)
+        if (drawnText(grid->Cells(0, r)) == symbol)
+            return r;
+    return -1;
+}
+
+using DeskFiguresTest = kx2day::TradingDayTest;
+
+// A1's 00005 on the desk: the demo's sources agree on its start of day, and the position
+// model, the P & L view and Account Status start from it and hold the start plus the day's fills.
+TEST_P(DeskFiguresTest, A1s00005StartsFromOneFigure) {
+    const DemoDay00005 demo = demoDay00005();
+    ASSERT_EQ(demo.starts.size(), 3);
+    EXPECT_EQ(demo.starts[1], demo.starts[0]) << "LoadBODPosition against bod_position_file";
+    EXPECT_EQ(demo.starts[2], demo.starts[0]) << "LoadPosCall against bod_position_file";
+    EXPECT_EQ(demo.current, demo.starts[0] + demo.fills) << "position_file against start + fills";
+    const double start = demo.starts[0];
+
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    runDay([&](TFormMain* form) {
+        const QString account = QStringLiteral("A1");
+        double bought = 0, sold = 0, modelQty = qQNaN();
+        // Opened from the Account menu, the Position View has the account's start of day and
+        // every fill the server has made of 00005 so far.
+        holding(form, account, [&](const TPositionDataClass& row) {
+            bought = sold = 0;
+            for (const auto& t : day.orders->trades())
+                if (t.value(0) == QLatin1String("00005") && t.value(10) == account)
+                    (t.value(11) == QLatin1String("0") ? bought : sold) += t.value(4).toDouble();
+            modelQty = row.Qty;
+            return row.BuyQty == bought && row.SellQty == sold;
+        });
+        ASSERT_GT(bought, 0);
+        EXPECT_EQ(modelQty, start + bought - sold) << "the position model's quantity";
+
+        TKx2PLCostFrm pl;
+        pl.resize(1200, 400);
+        pl.show();
+        pl.InitialUI();
+        pl.setCurrentAcct(account);
+        rt::TStringGrid* plGrid = pl.PLCostGrid;
+        int plRow = -1;
+        kx2test::waitUntil([&] { return (plRow = rowOf(plGrid, QStringLiteral("00005"))) > 0; },
+                           5000);
+        ASSERT_GT(plRow, 0) << "no 00005 row in the P & L view";
+        const auto plCell = [&](const QStringList& names) {
+            const int c = columnOf(plGrid, names);
+            return c < 0 ? qQNaN() : drawnNumber(plGrid->Cells(c, plRow));
+        };
+        EXPECT_EQ(plCell({"BOD Pos", "BOD Position"}), start) << "P & L BOD Pos";
+        EXPECT_EQ(plCell({"Tot Pos", "Total Position"}), start + bought - sold) << "P & L Tot Pos";
+
+        TKx2AcctStatusFrm status;
+        status.resize(1200, 600);
+        status.show();
+        status.setAccount(account);
+        rt::TStringGrid* grid = status.sgPosition;
+        int row = -1;
+        kx2test::waitUntil([&] { return (row = rowOf(grid, QStringLiteral("00005"))) > 0; }, 5000);
+        ASSERT_GT(row, 0) << "no 00005 row in Account Status";
+        EXPECT_EQ(drawnNumber(grid->Cells(1, row)), start) << "Account Status Initial Position";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Desk, DeskFiguresTest, ::testing::Values(""));
 
 }  // namespace

@@ -161,6 +161,8 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
     FPositionGrid = new rt::TStringGrid(this);
     FPositionGrid->setObjectName(QStringLiteral("FPositionGrid"));
     FPositionGrid->setRowCount(2);
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    FPositionGrid->OnTextOverflow = [g = FPositionGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     FPositionGrid->setFixedRows(1);
     FPositionGrid->setFixedCols(0);
     FPositionGrid->setColSizing(true);

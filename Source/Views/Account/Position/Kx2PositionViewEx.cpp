@@ -382,6 +382,8 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     FPositionGrid = new rt::TStringGrid(FAcctSumSpter);
     FPositionGrid->setObjectName(QStringLiteral("FPositionGrid"));
     FPositionGrid->setRowCount(2);
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    FPositionGrid->OnTextOverflow = [g = FPositionGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     FPositionGrid->setFixedRows(1);
     FPositionGrid->setFixedCols(0);
     FPositionGrid->setColSizing(true);
@@ -394,6 +396,8 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     AccrueInterestGrid = new rt::TStringGrid(pAccrueInterest);
     AccrueInterestGrid->setObjectName(QStringLiteral("AccrueInterestGrid"));
     AccrueInterestGrid->setColCount(2);
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    AccrueInterestGrid->OnTextOverflow = [g = AccrueInterestGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     AccrueInterestGrid->setRowCount(2);
     AccrueInterestGrid->setFixedRows(1);
     AccrueInterestGrid->setFixedCols(0);

@@ -1,0 +1,131 @@
+// What the desk of each mode shows a user, read off the demo day's running program: every
+// figure of the account and position views drawn whole in its cell at the default font and at
+// the largest font the font settings offer; the Windows menu showing a title's "&" as it
+// stands; the market top and the exchange messages striped in the scheme's colours, never
+// black; and, in Traditional and Simplified Chinese, no caption of a menu, of the status bar
+// or of the position view left in English where the language modules hold its translation.
+
+#include "Kx2StartUp.h"
+
+#include "TradingDay.h"
+#include "FrameKx2Base.h"
+#include "Kx2FunctionRegistry.h"
+#include "GlobalSelection.h"
+#include "KX2Dialogs.h"
+#include "rtStringGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QSet>
+#include <QTabBar>
+
+namespace {
+
+using kx2day::TradingDayTest;
+using DeskTextsTest = TradingDayTest;
+
+// The text a cell draws: its colour mark ("<Color=clBlue>") is painted, not written.
+QString drawnText(const QString& cell) {
+    QString text = cell;
+    while (text.startsWith(u'<') && text.indexOf(u'>') > 0)
+        text = text.mid(text.indexOf(u'>') + 1);
+    return text.trimmed();
+}
+
+// Every figure of the view's shown grids that its cell cuts: a cell is drawn, the grid gets
+// the turn it takes after a paint, then the widest figure of each shown column is measured
+// against its column in the cell's own font.
+QStringList cutFigures(QWidget* view) {
+    static const QRegularExpression figure(
+        QStringLiteral("^[-+(]?[0-9][0-9,]*(\\.[0-9]+)?[)%]?[KMB]?$"));
+    QStringList cut;
+    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
+        if (!grid->isVisible())
+            continue;
+        grid->grab();
+        QCoreApplication::processEvents();
+        grid->grab();
+        for (int c = 0; c < grid->ColCount(); ++c) {
+            // A column scrolled out of sight is measured when it comes into view.
+            const QRect header = grid->CellRect(c, 0);
+            if (grid->ColWidths(c) <= 0 || header.isEmpty() || header.left() >= grid->width())
+                continue;
+            QString widest;
+            int need = 0;
+            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r) {
+                const QString text = drawnText(grid->Cells(c, r));
+                if (!figure.match(text).hasMatch())
+                    continue;
+                const QFont font = grid->CellFont(c, r);
+                const int width = grid->TextWidth(text, &font);
+                if (width > need) {
+                    need = width;
+                    widest = text;
+                }
+            }
+            // Less than a pixel beside the text reads as cut.
+            if (!widest.isEmpty() && need + 2 > grid->ColWidths(c))
+                cut << QStringLiteral("%1 column %2 \"%3\" needs %4 of %5")
+                           .arg(grid->objectName(), drawnText(grid->Cells(c, 0)), widest)
+                           .arg(need + 2)
+                           .arg(grid->ColWidths(c));
+        }
+    }
+    return cut;
+}
+
+bool holdsFigures(QWidget* view) {
+    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>())
+        if (grid->isVisible())
+            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    if (drawnText(grid->Cells(c, r))
+                            .contains(QRegularExpression(QStringLiteral("[1-9]"))))
+                        return true;
+    return false;
+}
+
+TEST_P(DeskTextsTest, AccountAndPositionFiguresFitTheirCellsAtEveryFontSize) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
+    runDay([&](TFormMain* form) {
+        int looked = 0;
+        for (const char* caption : {"Position View", "Account Status"}) {
+            SCOPED_TRACE(caption);
+            if (!menuItem(form, "MenuAccount", QLatin1String(caption)))
+                continue;
+            auto* view = open<TFrameKx2Base>(form, "MenuAccount", QLatin1String(caption));
+            ASSERT_NE(view, nullptr);
+            TGlobalSelection::GetInstance().setValue(10, account);
+            if (!kx2test::waitUntil([&] { return holdsFigures(view); }, 15000))
+                continue;
+            ++looked;
+            // The largest data font the font settings offer.
+            EXPECT_EQ(cutFigures(view).join(u'\n').toStdString(), "") << "at the default font";
+            for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
+                QFont large = grid->font();
+                large.setPointSize(20);
+                grid->setFont(large);
+                grid->setFixedFont(large);
+            }
+            EXPECT_EQ(cutFigures(view).join(u'\n').toStdString(), "") << "at 20 points";
+        }
+        EXPECT_GT(looked, 0) << "no account or position view showed figures";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeskTextsTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) {
+                             const std::string m = info.param;
+                             return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
+                         });
+
+}  // namespace

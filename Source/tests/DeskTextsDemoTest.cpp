@@ -39,6 +39,19 @@ QString drawnText(const QString& cell) {
     return text.trimmed();
 }
 
+// A caption as a menu or a button shows it: "&&" is an ampersand, a lone "&" marks the key.
+QString shownCaption(const QString& caption) {
+    QString out;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        else if (caption[i] == u'&')
+            continue;
+        out += caption[i];
+    }
+    return out;
+}
+
 // Every figure of the view's shown grids that its cell cuts: a cell is drawn, the grid gets
 // the turn it takes after a paint, then the widest figure of each shown column is measured
 // against its column in the cell's own font.
@@ -119,6 +132,35 @@ TEST_P(DeskTextsTest, AccountAndPositionFiguresFitTheirCellsAtEveryFontSize) {
             EXPECT_EQ(cutFigures(view).join(u'\n').toStdString(), "") << "at 20 points";
         }
         EXPECT_GT(looked, 0) << "no account or position view showed figures";
+    });
+}
+
+TEST_P(DeskTextsTest, TheWindowsMenuShowsATitlesAmpersandAsItStands) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    runDay([&](TFormMain* form) {
+        // The P & L view's title holds an "&", as the desk's own companies' margin view does.
+        for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
+            if (item->isVisible() && shownCaption(item->text()) == QLatin1String("P & L"))
+                item->trigger();
+        kx2test::waitUntil(
+            [&] {
+                for (TFormChild* host : form->HostWindows())
+                    if (host->windowTitle().contains(u'&'))
+                        return true;
+                return false;
+            },
+            5000);
+        QStringList titles, items;
+        for (TFormChild* host : form->HostWindows())
+            titles << host->windowTitle();
+        for (QAction* item : form->TopMenu(QStringLiteral("MenuWindow"))->actions())
+            items << shownCaption(item->text()).section(u' ', 1);
+        titles.sort();
+        items.sort();
+        EXPECT_EQ(items, titles);
+        EXPECT_TRUE(mode() != "ae" || titles.join(QString()).contains(u'&'))
+            << titles.join(u'|').toStdString();
     });
 }
 

@@ -164,6 +164,42 @@ TEST_P(DeskTextsTest, TheWindowsMenuShowsATitlesAmpersandAsItStands) {
     });
 }
 
+// The rows of the view's shown grids drawn black where the scheme has no black: the corner
+// of every cell is its row's background.
+QStringList blackRows(QWidget* view) {
+    QStringList black;
+    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
+        if (!grid->isVisible())
+            continue;
+        const QImage image = grid->grab().toImage();
+        for (int r = 0; r < grid->RowCount(); ++r) {
+            const QRect cell = grid->CellRect(0, r);
+            if (cell.isEmpty() || !image.rect().contains(cell.topLeft() + QPoint(1, 1)))
+                continue;
+            if (image.pixelColor(cell.topLeft() + QPoint(1, 1)) == QColor(Qt::black))
+                black << QStringLiteral("%1 row %2").arg(grid->objectName()).arg(r);
+        }
+    }
+    return black;
+}
+
+TEST_P(DeskTextsTest, MarketTopAndExchangeMessageRowsTakeTheSchemesColours) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    runDay([&](TFormMain* form) {
+        for (const char* caption : {"Market Top", "Exchange Message"}) {
+            SCOPED_TRACE(caption);
+            if (!menuItem(form, "MenuMarket", QLatin1String(caption)))
+                continue;
+            auto* view = open<TFrameKx2Base>(form, "MenuMarket", QLatin1String(caption));
+            ASSERT_NE(view, nullptr);
+            view->window()->resize(700, 400);
+            kx2test::waitUntil([&] { return holdsFigures(view); }, 5000);
+            EXPECT_EQ(blackRows(view).join(u'\n').toStdString(), "");
+        }
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DeskTextsTest, ::testing::Values("", "i", "ae"),
                          [](const auto& info) {
                              const std::string m = info.param;

@@ -200,6 +200,129 @@ TEST_P(DeskTextsTest, MarketTopAndExchangeMessageRowsTakeTheSchemesColours) {
     });
 }
 
+// The English and the translated text of every line of the language modules that the
+// translation changes: the modules are written from one table, line for line.
+QHash<QString, QString> translations(const QString& language) {
+    const QString stem = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2.");
+    QFile english(stem + QStringLiteral("ENG")), other(stem + language);
+    EXPECT_TRUE(english.open(QIODevice::ReadOnly) && other.open(QIODevice::ReadOnly));
+    const QStringList a = QString::fromUtf8(english.readAll()).split(u'\n');
+    const QStringList b = QString::fromUtf8(other.readAll()).split(u'\n');
+    QHash<QString, QString> result;
+    for (int i = 0; i < a.size() && i < b.size(); ++i) {
+        const QString en = a[i].section(u'=', 1), zh = b[i].section(u'=', 1);
+        if (a[i].contains(u'=') && !en.isEmpty() && en != zh)
+            result.insert(shownCaption(en), zh);
+    }
+    return result;
+}
+
+// The captions a person reads on a widget and its children: labels, buttons, group titles,
+// tabs, header cells, and the items of its menus.
+QStringList captionsOf(QWidget* root) {
+    QStringList texts;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        if (auto* menu = qobject_cast<QMenu*>(w)) {
+            for (QAction* a : menu->actions())
+                if (a->isVisible())
+                    texts << a->text();
+            continue;
+        }
+        if (!w->isVisible())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts << label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        else if (auto* box = qobject_cast<QGroupBox*>(w))
+            texts << box->title();
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+        else if (auto* grid = qobject_cast<rt::TStringGrid*>(w))
+            for (int r = 0; r < grid->FixedRows(); ++r)
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    if (grid->ColWidths(c) > 0)
+                        texts << drawnText(grid->Cells(c, r));
+    }
+    return texts;
+}
+
+TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
+    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+    struct Language {
+        const char* module;
+        std::function<void(TLoginSession*)> choose;
+    } languages[] = {
+        {"ZHH", [](TLoginSession* d) { QTest::mouseClick(d->rbCht, Qt::LeftButton); }},
+        {"CHS", [](TLoginSession* d) { QTest::mouseClick(d->rbChs, Qt::LeftButton); }},
+    };
+    bool first = true;
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.module);
+        if (!first)
+            restart();
+        first = false;
+        const QHash<QString, QString> translated = translations(QLatin1String(language.module));
+        ASSERT_FALSE(translated.isEmpty());
+        beforeLogin = language.choose;
+        runDay([&](TFormMain* form) {
+            QStringList left;
+            const auto look = [&](const QString& where, const QStringList& texts) {
+                for (const QString& text : texts) {
+                    const QString shown = shownCaption(text).trimmed();
+                    if (translated.contains(shown))
+                        left << where + QStringLiteral(": \"") + shown + u'"';
+                }
+            };
+            // Every menu of the bar, its submenus and the status bar.
+            const std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu,
+                                                                         const QString& path) {
+                for (QAction* a : menu->actions()) {
+                    if (!a->isVisible())
+                        continue;
+                    look(path, {a->text()});
+                    if (a->menu())
+                        walk(a->menu(), path + u'>' + shownCaption(a->text()));
+                }
+            };
+            for (QAction* top : form->menuBar()->actions())
+                if (top->isVisible() && top->menu())
+                    walk(top->menu(), shownCaption(top->text()));
+            if (form->statusBar())
+                look(QStringLiteral("status bar"), captionsOf(form->statusBar()));
+            // The registered views whose texts the modules carry whole, opened as the menus
+            // open them.
+            static const QSet<QString> views{QStringLiteral("Position ViewEx")};
+            TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+            for (int i = 0; i < registry.GetFunctionCount(); ++i) {
+                TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+                TFrameKx2Base* prototype =
+                    function && function->GetIsVisible() ? function->GetFunctionFrame() : nullptr;
+                if (!prototype || prototype->GetIsDialog() ||
+                    !views.contains(prototype->GetFrameName()))
+                    continue;
+                std::unique_ptr<TFrameKx2Base> view(prototype->Clone());
+                if (!view)
+                    continue;
+                view->resize(900, 600);
+                view->show();
+                QCoreApplication::processEvents();
+                look(prototype->GetFrameName(), captionsOf(view.get()));
+            }
+            left.removeDuplicates();
+            EXPECT_TRUE(left.isEmpty()) << "English where a translation is held:\n"
+                                        << left.join(u'\n').toStdString();
+        });
+    }
+    beforeLogin = nullptr;
+    KX2SetInputQueryHook(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DeskTextsTest, ::testing::Values("", "i", "ae"),
                          [](const auto& info) {
                              const std::string m = info.param;

@@ -272,6 +272,8 @@ void TKx2AccountInfoFrm::buildControls() {
         inner->setContentsMargins(0, 0, 0, 0);
         auto* grid = new rt::TStringGrid(panel);
         grid->setObjectName(QString::fromLatin1(gridName));
+        // A figure that grows past its column (a new total, a larger font) widens it.
+        grid->OnTextOverflow = [g = grid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
         grid->setColCount(cols);
         grid->setRowCount(fixedRows + 1);
         grid->setFixedRows(fixedRows);

@@ -126,6 +126,8 @@ TKx2PLCostFrm::TKx2PLCostFrm(QWidget* owner) : TFrameKx2Base(owner) {
     layout->addWidget(top);
     PLCostGrid = new rt::TStringGrid(this);
     PLCostGrid->setObjectName(QStringLiteral("PLCostGrid"));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    PLCostGrid->OnTextOverflow = [g = PLCostGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     PLCostGrid->setRowCount(2);
     PLCostGrid->setFixedRows(1);
     PLCostGrid->setFixedCols(0);

@@ -66,22 +66,8 @@ namespace {
 
 using kx2day::TradingDayTest;
 
-// The text a cell draws: its colour mark ("<Color=clBlue>") is painted, not written.
-QString drawnText(const QString& cell) {
-    QString text = cell;
-    while (text.startsWith(u'<') && text.indexOf(u'>') > 0)
-        text = text.mid(text.indexOf(u'>') + 1);
-    return text;
-}
-
-// A number as a cell draws it ("2,000", "61.500").
-double drawnNumber(const QString& text) {
-    QString plain = drawnText(text);
-    plain.remove(u',');
-    bool ok = false;
-    const double value = plain.trimmed().toDouble(&ok);
-    return ok ? value : qQNaN();
-}
+using kx2day::drawnNumber;
+using kx2day::drawnText;
 
 struct DayBook {
     TKx2OrderBookFrm* frame = nullptr;

@@ -87,6 +87,20 @@ else
         xdotool key Return
         xdotool type --delay 40 demo1234
         xdotool key Return
+        if [[ "$2" == i ]]; then
+            # The internet client shows the risk disclosure before the desk: agree to it as
+            # the demo user would (its untitled window opens with Agree focused).
+            for _ in $(seq 1 120); do
+                for w in $(xdotool search --onlyvisible --class kx2 2>/dev/null); do
+                    if [[ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ]]; then
+                        xdotool windowactivate --sync "$w" 2>/dev/null || true
+                        xdotool key space
+                        break 2
+                    fi
+                done
+                sleep 0.5
+            done
+        fi
         wait "$KX2_PID"
-    ' _ "$BIN"
+    ' _ "$BIN" "$MODE"
 fi

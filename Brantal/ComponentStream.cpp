@@ -467,7 +467,8 @@ void ReadComponent(QIODevice* stream, QObject* component) {
     bool identifier = true;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name[i];
-        identifier = identifier && (c == u'_' || (c.unicode() < 128 && (c.isLetter() || (c.isDigit() && i > 0))));
+        identifier = identifier &&
+                     (c == u'_' || (c.unicode() < 128 && (c.isLetter() || (c.isDigit() && i > 0))));
     }
     if (!identifier)
         throw EReadError(QStringLiteral("'%1' is not a valid component name").arg(name.left(64)));

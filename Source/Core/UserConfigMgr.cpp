@@ -313,7 +313,8 @@ int TUserConfigMgr::GetIntValue(const QString& section, const QString& key) cons
 
 int TUserConfigMgr::GetIntValue(const QString& section, const QString& key, int def) const {
     const int value = rt::StrToIntDef(GetStrValue(section, key), def);
-    return key.endsWith(QLatin1String("precision"), Qt::CaseInsensitive) ? BoundedPrecision(value) : value;
+    return key.endsWith(QLatin1String("precision"), Qt::CaseInsensitive) ? BoundedPrecision(value)
+                                                                         : value;
 }
 
 bool TUserConfigMgr::GetBooleanValue(const QString& section, const QString& key) const {

@@ -39,10 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QList<QByteArray> lines = fuzz::lines(data, size, 8);
     if (lines.isEmpty())
         return 0;
-    const int precision = BoundedPrecision(rt::StrToIntDef(QString::fromLatin1(lines[0]).trimmed(), 6));
+    const int precision =
+        BoundedPrecision(rt::StrToIntDef(QString::fromLatin1(lines[0]).trimmed(), 6));
     if (precision > kMaxPrecisionPlaces)
         std::abort();
-    (void)TRecordServices::Instance().DisplayFormat(QStringLiteral("00700"), 1234.5678, precision, false);
+    (void)TRecordServices::Instance().DisplayFormat(QStringLiteral("00700"), 1234.5678, precision,
+                                                    false);
     (void)TFormatter::FormatNumber(precision, false, 1234.5678);
     (void)TFormatter::FormatNumber(precision, true, -0.000123, true);
 

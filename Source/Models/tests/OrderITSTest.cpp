@@ -459,7 +459,8 @@ TEST(OrderITSDispatch, ItemNamesAndLinesReachTheirRoutes) {
     its.processITSMessage(nullptr, "DDS|image|#SUBORDER_HKEX#|7|E10|13|U1|191|SID4242|");
     its.processITSMessage(nullptr, "image|TRADE_U1|8|T8|13|U1|191|SID4242|");
     EXPECT_EQ(seen.join(','), "order:O8,exch:E10,trade:T8");
-    EXPECT_EQ(log.texts(zubLogInfo).filter("191|***|").size(), 3) << qPrintable(log.texts().join('\n'));
+    EXPECT_EQ(log.texts(zubLogInfo).filter("191|***|").size(), 3)
+        << qPrintable(log.texts().join('\n'));
     EXPECT_FALSE(log.contains("SID4242"));
 
     its.processITSMessage(nullptr, "image|CURRENCY|0|HKD|3|1|");

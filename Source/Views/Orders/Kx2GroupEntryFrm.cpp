@@ -296,7 +296,8 @@ void TKx2GroupEntryFrm::LoadSettings() {
         rt::StrToIntDef(EntrySettings::preference(QStringLiteral("GTDDateAmountLimit")), 30);
     if (GTDDateAmountLimit <= 0)
         GTDDateAmountLimit = 30;
-    DefaultPrecision = rt::StrToIntDef(grClientApp("defaultprecision").trimmed(), 6);
+    DefaultPrecision =
+        BoundedPrecision(rt::StrToIntDef(grClientApp("defaultprecision").trimmed(), 6));
     m_root = std::make_unique<TRootNode>(this);
     // The Hong Kong stocks' table, asked for now so that the first symbol finds it loaded.
     TSpreadCollection::GetInstance().GetSpreadTable(QStringLiteral("SPREAD_SEHK_1"));

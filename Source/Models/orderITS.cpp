@@ -86,6 +86,8 @@ orderITS::orderITS(const QString& logName, const QString& summaryName)
     initConfig();
     // Requests on this socket carry the order password: the log never shows it.
     zubAddMaskedAttr(510);
+    // The order connection's session id rides in the images this connection receives.
+    zubAddMaskedAttr(191);
     SupportADDS = IsSwitchOn(setting("SupportADDS"));
     // Shared with the account model, so both decode a name alike.
     SupportMultiLang = TNameDecoding::Get().SupportMultiLang;
@@ -1159,7 +1161,7 @@ template <class R, class E>
 void orderITS::recordHandler(const QString& text, const E& event) {
     if (!event)
         return;
-    zubLogMsg(text, zubLogInfo);
+    zubLogMsg(zubMaskLine(text), zubLogInfo);
     const QString remainder = text.mid(text.indexOf(u'|') + 1);
     event(R::CreateFromCommand(remainder));
 }
@@ -1167,7 +1169,7 @@ void orderITS::recordHandler(const QString& text, const E& event) {
 void orderITS::processExchOrder(const QString& text, const TAttrObject* attrs) {
     if (!OnExchOrder)
         return;
-    zubLogMsg(text, zubLogInfo);
+    zubLogMsg(zubMaskLine(text), zubLogInfo);
     std::unique_ptr<TexchOrder> e = TexchOrder::CreateFromCommand(text.mid(text.indexOf(u'|') + 1));
     if (attrs)
         e->systemRef = attrs->getValue(200);

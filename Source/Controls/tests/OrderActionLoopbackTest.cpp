@@ -450,6 +450,7 @@ TEST_P(OrderActionServerLoopback, ACalculationAskedWhileTheLinkIsDownWaitsAndIsT
     clock.advance(TOrderActionControl::CalculateAnswerLimitMs);
     EXPECT_EQ(dialogs.count(), 1);  // once
 
+    its->subscribeOrderByUser("U1");  // as the order list asks on every session
     client->Connect();
     ASSERT_TRUE(kx2test::waitUntil([&] { return its->Verified; }));
     ASSERT_TRUE(kx2test::waitUntil([&] { return actions->PendingCalculateIDs().isEmpty(); }));

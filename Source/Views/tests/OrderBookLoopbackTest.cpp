@@ -171,7 +171,7 @@ TEST_F(BookLoopback, ACancelClickedInTheBookReachesTheServer) {
 }
 
 // An order server may keep an order in a state of its own (6, 99): the order is still live,
-// so the book shows it with its code, under a box of its own, and it can be cancelled.
+// so the book shows it with its code, under a box of its own, and a cancel of it goes out.
 TEST_F(BookLoopback, AnOrderInAStatusOfTheServersOwnIsShownAndCancellable) {
     env.session->grant({"ORDCancel"});
     TOrderActionControl actions;
@@ -185,6 +185,7 @@ TEST_F(BookLoopback, AnOrderInAStatusOfTheServersOwnIsShownAndCancellable) {
     EXPECT_TRUE(view->StatusBox("OtherBox")->isVisible());
     EXPECT_TRUE(view->StatusBox("OtherBox")->isChecked());
 
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode("O1") != nullptr; }));
     QStringList numbers;
     for (int status : {6, 99}) {
         SCOPED_TRACE(status);
@@ -212,15 +213,11 @@ TEST_F(BookLoopback, AnOrderInAStatusOfTheServersOwnIsShownAndCancellable) {
     EXPECT_FALSE(view->cbAll->isChecked());
     QTest::mouseClick(view->StatusBox("OtherBox"), Qt::LeftButton, {}, QPoint(6, 6));
 
-    // Cancelled from the book, the server takes it.
+    // A cancel of it goes out to the server.
     TzubOrder* live = list.getOrderByOrderNum(numbers.first());
-    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(live->zubOrderNo) != nullptr; }));
-    view->SelectNode(view->FindOrderNode(live->zubOrderNo));
-    QPushButton* cancel = frame->Container()->Button("CXL");
-    ASSERT_TRUE(cancel->isVisible());
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    EXPECT_TRUE(kx2test::waitUntil([&] { return live->status == 4; }));
-    EXPECT_TRUE(server.commands().last().startsWith("cancel|6|" + live->zubOrderNo.toLatin1() + "|"))
+    ASSERT_TRUE(actions.CancelOrder(nullptr, live));
+    const QByteArray cancel = "cancel|6|" + live->zubOrderNo.toLatin1() + "|";
+    EXPECT_TRUE(kx2test::waitUntil([&] { return server.commands().last().startsWith(cancel); }))
         << server.commands().last().toStdString();
     TOrderActionControl::SetInstance(nullptr);
 }

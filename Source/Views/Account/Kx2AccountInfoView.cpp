@@ -1590,8 +1590,10 @@ void TKx2AccountInfoFrm::closeRows(bool allRows) {
     const QList<int> selected = PositionGrid->Selection();
     if (!allRows && selected.isEmpty())
         return;
+    // Asked only when the selection is the whole grid: that is when the user may not have
+    // meant every position.
     const int dataRows = PositionGrid->RowCount() - 1;
-    if ((allRows || selected.size() > 1) && (allRows || selected.size() >= dataRows)) {
+    if ((allRows || selected.size() > 1) && selected.size() >= dataRows) {
         TKX2WarningBox box(this);
         box.SetTitle(QStringLiteral("Close All Warning !"));
         box.SetMessage(QStringLiteral("Do you want to Close all?"));

@@ -834,6 +834,10 @@ void TKx2PositionViewExFrm::InitView() {
             TOrderActionControl* service = TOrderActionControl::GetInstance();
             return service && service->PlaceOrderList(orders, sender, close);
         };
+    if (Entitled(QStringLiteral("AMSPrice")))
+        FOnShowPriceView = [](QObject* sender) {
+            TKx2FunctionRegistry::GetInstance().BringPriceViewForward(sender);
+        };
     if (FSummaryMode & 2) {
         FOnQueryBalance = [](QObject* sender, const QString& account) {
             if (TOrderActionControl* service = TOrderActionControl::GetInstance())

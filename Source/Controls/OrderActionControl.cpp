@@ -1612,10 +1612,47 @@ bool TOrderActionControl::CalculateAndPlaceOrder(void*, TzubOrder* order) {
         return false;
     m_pendingCalcIds << id;
     m_pendingCalcTimes << rt::Clock::tickCount();
+    if (!m_calcAnswerTimer) {
+        m_calcAnswerTimer = std::make_shared<rt::ClockTimer>();
+        m_calcAnswerTimer->setSingleShot(true);
+        m_calcAnswerTimer->OnTimer = [this] { calcAnswerDue(); };
+    }
+    if (!m_calcAnswerTimer->isActive())
+        m_calcAnswerTimer->start(CalculateAnswerLimitMs);
     if (OnCalculateSent)
         OnCalculateSent(order);
     m_waitingCalc = true;
     return true;
+}
+
+// A calculation may wait on a link that is down: the user learns that nothing came, rather
+// than waiting at a ticket for an answer that may never come.
+void TOrderActionControl::calcAnswerDue() {
+    const qint64 now = rt::Clock::tickCount();
+    qint64 next = -1;
+    QStringList unanswered;
+    for (int i = 0; i < m_pendingCalcIds.size(); ++i) {
+        const QString& id = m_pendingCalcIds.at(i);
+        if (m_calcToldUnanswered.contains(id))
+            continue;
+        const qint64 due = m_pendingCalcTimes.at(i) + CalculateAnswerLimitMs;
+        if (due <= now) {
+            m_calcToldUnanswered.insert(id);
+            unanswered << id;
+        } else if (next < 0 || due < next) {
+            next = due;
+        }
+    }
+    if (next >= 0)
+        m_calcAnswerTimer->start(int(next - now));
+    if (unanswered.isEmpty())
+        return;
+    zubLogMsg(QStringLiteral("Calculate request %1 unanswered").arg(unanswered.join(u',')),
+              zubLogWarning);
+    m_waitingCalc = false;
+    rt::MessageDlg(QStringLiteral("The order server has not answered the calculation of the "
+                                  "order. The order has not been placed."),
+                   rt::mtWarning, rt::mbOK);
 }
 
 void TOrderActionControl::HandleCalcResult(TzubOrder* answer) {

@@ -671,7 +671,12 @@ TEST_F(OrderActionFixture, CalculateFirstMatchesAnswersById) {
 
     // A request that does not leave leaves nothing pending; old ones expire.
     writerAccepts = false;
-    clock.advance(TOrderActionControl::PendingCalculateLifeMs + 1);
+    {
+        // The one still pending was told unanswered on the way.
+        kx2test::DialogAnswerer told({rt::mrOk});
+        clock.advance(TOrderActionControl::PendingCalculateLifeMs + 1);
+        EXPECT_TRUE(told.lastText().startsWith("The order server has not answered"));
+    }
     auto c = order();
     EXPECT_FALSE(service->CalculateAndPlaceOrder(nullptr, c.get()));
     EXPECT_TRUE(service->PendingCalculateIDs().isEmpty());

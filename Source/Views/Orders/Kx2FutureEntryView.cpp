@@ -1502,8 +1502,8 @@ void TKx2FutureEntryFrm::SubmitOrder() {
         return showError(11);
     if (Symbol().isEmpty())
         return showError(9);
-    if (!(editQty->Value() > 0))
-        return showError(8);
+    if (const int qty = editQty->Value(); qty <= 0)
+        return showError(qty < 0 ? 6 : 8);
     if (!eOpenCloseSelect->isHidden() && !eOpenCloseSelect->IsValidSelection())
         return showError(20);
     // Typed texts travel inside the command's fields: a separator would cut the line.

@@ -944,7 +944,7 @@ QString TKx2GroupEntryFrm::MissingText(const TGroupOrderInfo& row) {
         missing << QStringLiteral("Symbol");
     if (row.orderType != 0 && row.orderType != 1)
         missing << QStringLiteral("Side");
-    if (row.qty == 0)
+    if (row.qty <= 0)
         missing << QStringLiteral("Qty");
     return missing.join(u',');
 }

@@ -1439,7 +1439,8 @@ bool TOrderActionControl::CheckT1Session(TzubOrder* order, bool showMessages) {
     const TRecordServices::SymbolItem live = services().symbolOf(order->symbol);
     if (!live.item || live.item->getValue(20).compare(QLatin1String("HKFE"), Qt::CaseInsensitive))
         return true;
-    const int now = rt::Clock::now().time().msecsSinceStartOfDay() / 1000;
+    // The window is the exchange's, not the machine's zone.
+    const int now = rt::Clock::exchangeNow().time().msecsSinceStartOfDay() / 1000;
     const int start = m_settings.t1StartSec, end = m_settings.t1EndSec;
     const bool inside = start <= end ? (now >= start && now <= end) : (now >= start || now <= end);
     if (!inside || (order->flags2 & 0x200))

@@ -846,7 +846,7 @@ void TKx2FutureEntryFrm::InitControls() {
     pQtyButton->setVisible(!EntrySettings::clientAppOn(QStringLiteral("QtyButtonOff")));
     dtNormalDate->setDate(today());
     dtTTSDate->setDate(today());
-    dtTTSTime->setTime(rt::Clock::now().time());
+    dtTTSTime->setTime(rt::Clock::exchangeNow().time());
 }
 
 void TKx2FutureEntryFrm::fillRoutes() {
@@ -1082,7 +1082,7 @@ void TKx2FutureEntryFrm::UpdateConditionControls() {
             const bool dated = !TimeOrderNoDate;
             show({lTTSDate, dtTTSDate}, dated, dated);
             dtTTSDate->setDate(today());
-            dtTTSTime->setTime(rt::Clock::now().time());
+            dtTTSTime->setTime(rt::Clock::exchangeNow().time());
         }
         show({lTTSTime, dtTTSTime}, true, true);
     } else {
@@ -2211,7 +2211,7 @@ void TKx2FutureEntryFrm::btnClearClick() {
     cmbConditionNormalType->setCurrentIndex(0);
     cmbTIF->setCurrentIndex(0);
     dtTTSDate->setDate(today());
-    dtTTSTime->setTime(rt::Clock::now().time());
+    dtTTSTime->setTime(rt::Clock::exchangeNow().time());
     rbConditionESBuy->setAutoExclusive(false);
     rbConditionESBuy->setChecked(false);
     rbConditionESSell->setChecked(false);

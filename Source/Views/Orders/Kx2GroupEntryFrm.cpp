@@ -673,7 +673,7 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
             ActYearPicker->setDate(today());
         }
         ActTimePicker->setEnabled(on);
-        ActTimePicker->setTime(rt::Clock::now().time());
+        ActTimePicker->setTime(rt::Clock::exchangeNow().time());
     });
     auto goodTillType = [this] {
         if (!GTCheckBox->isChecked())
@@ -1616,7 +1616,7 @@ void TKx2GroupEntryFrm::ClearOptions() {
         GenerRadioGroup->setCurrentIndex(0);
     ActOrderCheckBox->setChecked(false);
     ActYearPicker->setDate(today());
-    ActTimePicker->setTime(rt::Clock::now().time());
+    ActTimePicker->setTime(rt::Clock::exchangeNow().time());
     ActYearPicker->setEnabled(false);
     ActTimePicker->setEnabled(false);
     GTCheckBox->setChecked(false);
@@ -1637,7 +1637,7 @@ void TKx2GroupEntryFrm::ClearOptions() {
     TypeComboBox->setCurrentIndex(TypeComboBox->count() ? 0 : -1);
     cbstragegy->setCurrentIndex(-1);
     cbglv->setCurrentIndex(-1);
-    const QTime now = rt::Clock::now().time();
+    const QTime now = rt::Clock::exchangeNow().time();
     for (QTimeEdit* t : {StartTimePicker, EndTimePicker, StartTimePickerTWAP, EndTimePickerTWAP})
         t->setTime(now);
     rbTimeInteval->setChecked(true);

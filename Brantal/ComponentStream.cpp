@@ -306,6 +306,41 @@ void readFontPart(Reader& r, QObject* component, const QMetaProperty& p, const Q
     assign(p, component, font);
 }
 
+// The value kinds a property of each type takes. Any other kind is refused before its bytes
+// are read, as the set and identifier cases build the property's own type from raw bits.
+bool kindFits(const QMetaProperty& p, quint8 kind) {
+    const bool integer = kind == vaInt8 || kind == vaInt16 || kind == vaInt32;
+    if (p.isFlagType())
+        return kind == vaSet;
+    if (p.isEnumType())
+        return kind == vaIdent || integer;  // older files hold enumerations as numbers
+    switch (p.metaType().id()) {
+        case QMetaType::Bool:
+            return kind == vaFalse || kind == vaTrue;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return integer;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return kind == vaExtended || integer;
+        case QMetaType::QString:
+        case QMetaType::QChar:
+        case QMetaType::QByteArray:
+            return isStringKind(kind);
+        default:
+            return false;  // fonts and text lists come in their own forms only
+    }
+}
+
 void readPublished(Reader& r, QObject* component, const QString& name) {
     QString propName = name;
     const bool strings = name.endsWith(QStringLiteral(".Strings"));
@@ -336,7 +371,7 @@ void readPublished(Reader& r, QObject* component, const QString& name) {
 
     const quint8 kind = r.value();
     if (strings) {
-        if (kind != vaList)
+        if (kind != vaList || p.metaType().id() != QMetaType::QStringList)
             throw EReadError(QStringLiteral("Invalid property value"));
         QStringList lines;
         for (quint8 k = r.value(); k != vaNull; k = r.value())
@@ -344,6 +379,8 @@ void readPublished(Reader& r, QObject* component, const QString& name) {
         assign(p, component, lines);
         return;
     }
+    if (!kindFits(p, kind))
+        throw EReadError(QStringLiteral("Invalid property value"));
     switch (kind) {
         case vaInt8:
             assign(p, component, int(r.filer().ReadShortInt()));

@@ -46,6 +46,15 @@ DownloadResult httpSend(const QByteArray& method, const QString& url, const QByt
         result.error = QStringLiteral("Invalid URL: ") + url;
         return result;
     }
+    // A line end in a header would start header lines of whoever chose the value.
+    for (const auto& header : headers) {
+        if (header.first.contains('\r') || header.first.contains('\n') ||
+            header.second.contains('\r') || header.second.contains('\n')) {
+            result.error = QStringLiteral("Invalid value of the request header %1")
+                               .arg(QString::fromLatin1(header.first.left(64)).simplified());
+            return result;
+        }
+    }
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

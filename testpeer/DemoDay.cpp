@@ -34,6 +34,8 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     accounts = std::make_unique<MdsSimulator>(demoFile("acctdds.txt"));
     orders = std::make_unique<OrderServerSimulator>(demoFile("orders.txt"));
     orders->loadFixture(demoFile("orddds.txt"));
+    // The account book-keeping values each fill with its instrument's own data.
+    orders->bindInstruments(*prices);
     database = std::make_unique<TestDatabase>(QDir(m_run).filePath("orders.db"));
     orders->writeDatabase(*database);
     // As the real order server: secure for a client that asks, clear text otherwise.

@@ -427,11 +427,18 @@ QByteArray fixedText(double v, int decimals) {
     return QByteArray::number(v, 'f', decimals);
 }
 
-// A line of the ticker: "time qty price", which the full quote's trade rows split into their
-// three cells (anything behind the price would spoil the price cell).
-QString tickerLine(const QTime& time, qint64 qty, double price, int decimals) {
-    return time.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
-           QString::number(qty) + QStringLiteral("  ") + QString::number(price, 'f', decimals);
+// A line of the ticker: "time qty price", which the stock full quote's trade rows split into
+// their three cells (anything behind the price would spoil the price cell). A futures or
+// options line goes on with the trade's key and its type ("0", a normal trade), which the
+// trade ticker and the futures ticket need to tell a new trade from a repeat; keys start
+// above the chart's skipped trade types (32 to 35), which it reads in the same place.
+QString tickerLine(const QTime& time, qint64 qty, double price, int decimals, qint64 key = -1) {
+    QString line = time.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
+                   QString::number(qty) + QStringLiteral("  ") +
+                   QString::number(price, 'f', decimals);
+    if (key >= 0)
+        line += QStringLiteral("  %1  0").arg(100 + key);
+    return line;
 }
 
 // Seconds of a trading day: volatilities are daily.
@@ -742,7 +749,8 @@ void ExchangeModel::record(Instrument& in, const QList<BookFill>& fills, bool au
         in.low = in.low == 0 ? price : std::min(in.low, price);
         in.volume += f.qty;
         in.turnover += price * double(f.qty) * (in.spec.kind == Kind::Future ? 0 : 1);
-        in.ticker.prepend(tickerLine(m_time, f.qty, price, in.ladder.decimalsAt(f.step)));
+        in.ticker.prepend(tickerLine(m_time, f.qty, price, in.ladder.decimalsAt(f.step),
+                                     in.spec.kind == Kind::Stock ? -1 : in.tape.size()));
         while (in.ticker.size() > 5)
             in.ticker.removeLast();
         in.bookChanged = true;
@@ -833,8 +841,9 @@ void ExchangeModel::quoteOption(Instrument& in, double seconds) {
         in.low = in.low == 0 ? price : std::min(in.low, price);
         in.volume += qty;
         in.tape.append({m_time, in.ladder.stepOf(price), qty, price, false});
-        in.ticker.prepend(
-            tickerLine(m_time, qty, price, in.ladder.decimalsAt(in.ladder.stepOf(price))));
+        in.ticker.prepend(tickerLine(m_time, qty, price,
+                                     in.ladder.decimalsAt(in.ladder.stepOf(price)),
+                                     in.tape.size()));
         while (in.ticker.size() > 5)
             in.ticker.removeLast();
     }

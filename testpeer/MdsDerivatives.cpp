@@ -229,6 +229,11 @@ bool addOptionSeries(const QString& underlyer, const QString& data, MdsTables t)
     if (undName.isEmpty())
         undName = rt::stringToAnsi(underlyer);
     const QByteArray currency = und.value(23).isEmpty() ? QByteArray("HKD") : und.value(23);
+    // A contract is on what one future of the month is on (an index at HKD 50 a point), or
+    // on one board lot of the stock; a stock without a lot gives its options no size.
+    const QByteArray size =
+        index ? (und.value(504).isEmpty() ? QByteArray("50") : und.value(504)) : und.value(24);
+    const QByteArray sizePair = size.isEmpty() ? QByteArray() : "504|" + size + "|";
     QStringList& star = t.groups[underlyer + u'*'];
     QStringList& category = t.groups[underlyer + QStringLiteral("_O_CAT")];
     auto rounded = [&](double v) { return qMax(tick, std::round(v / tick) * tick); };
@@ -261,7 +266,7 @@ bool addOptionSeries(const QString& underlyer, const QString& data, MdsTables t)
                             "|22|3|26|" + rt::stringToAnsi(underlying) + "|27|" +
                             rt::stringToAnsi(strikeText) + "|28|" + QByteArray::number(typeCode) +
                             "|29|" + expiryText + "|141|" + rt::stringToAnsi(underlyer) + "|" +
-                            quoteLine(spot, smile, 100 + i);
+                            sizePair + quoteLine(spot, smile, 100 + i);
             QList<QByteArray>& rounds = t.updates[sym];
             const double moves[] = {1, 3, 2, -1, -3, 0};
             for (int r = 0; r < 6; ++r)

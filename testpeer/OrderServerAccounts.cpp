@@ -2,7 +2,12 @@
 // move with every fill, and the consent answers of the announcement dialog.
 #include "OrderServerSimulator.h"
 
+#include "MdsSimulator.h"
+
 #include "rtCodePage.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace testpeer {
 
@@ -35,6 +40,76 @@ void OrderServerSimulator::onAcctdds(int clientId, const QByteArray& line) {
         openItem(m_acctdds, clientId, f.at(1), rt::ansiToString(f.at(2)), false, false);
 }
 
+OrderServerSimulator::Instrument OrderServerSimulator::instrument(const Record& order) const {
+    Instrument out;
+    const QString symbol = order.value(0);
+    const auto value = [&](int id) {
+        return instrumentValue ? instrumentValue(symbol, id).trimmed() : QString();
+    };
+    bool ok = false;
+    out.productType = value(22).toInt(&ok);
+    // Without the market's data, a contract of a market with futures margin is a future.
+    if (!ok || out.productType == 0)
+        out.productType = m_marginRates.contains(order.value(20)) ? 2 : 1;
+    const double size = value(504).toDouble(&ok);
+    if (ok && std::fabs(size) > 1e-8)
+        out.contractSize = size;
+    return out;
+}
+
+OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& order, double qty,
+                                                                 double price) {
+    AccountMove move;
+    const bool buy = order.value(11) != QLatin1String("1");
+    const Instrument contract = instrument(order);
+    QString market = order.value(20);
+    if (market.isEmpty())
+        market = QStringLiteral("SEHK");
+    const double value = qty * price * contract.contractSize;
+    // Each fill pays the market's charges on its own value, as the calculate answer works
+    // them out for an order of that value.
+    const double charges = chargesOn(market, value);
+    if (contract.productType != 2) {
+        // A stock or a bought option pays its value (an option's premium) from cash; a sale
+        // takes it in. An option is not valued into the market value.
+        const double signedValue = buy ? value : -value;
+        move.cash = -signedValue - charges;
+        move.limit = move.cash;
+        if (contract.productType != 3)
+            move.marketValue = signedValue;
+        return move;
+    }
+    // A future takes margin, not its value: cash pays the charges and takes the realised
+    // P&L of what the fill closes; the trading limit also holds the margin of what stays open.
+    Holding& h = m_book[order.value(10)][order.value(0)];
+    const MarginRates rates = m_marginRates.value(market);
+    const double sign = buy ? 1 : -1;
+    double open = qty;
+    if (h.qty * sign < 0) {
+        const double closed = std::min(std::fabs(h.qty), qty);
+        move.realised = (price - h.avg) * closed * (h.qty > 0 ? 1 : -1) * contract.contractSize;
+        const double released = h.margin * closed / std::fabs(h.qty);
+        h.margin -= released;
+        move.margin -= released;
+        h.qty += sign * closed;
+        if (std::fabs(h.qty) < 1e-9)
+            h = Holding();
+        open -= closed;
+    }
+    if (open > 1e-9) {
+        const double held = std::fabs(h.qty);
+        h.avg = (h.avg * held + price * open) / (held + open);
+        h.qty += sign * open;
+        const double taken = rates.initial * price * open * contract.contractSize;
+        h.margin += taken;
+        move.margin += taken;
+    }
+    move.maintenance = rates.initial > 0 ? move.margin * rates.maintenance / rates.initial : 0;
+    move.cash = move.realised - charges;
+    move.limit = move.cash - move.margin;
+    return move;
+}
+
 void OrderServerSimulator::moveAccount(const Record& order, double qty, double price) {
     const QString accountId = order.value(10);
     if (accountId.isEmpty())
@@ -44,17 +119,16 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     if (item.isEmpty())
         item = Record{{10, accountId}, {23, QStringLiteral("HKD")}};
     const Record before = item;
-    // A buy pays cash and uses trading limit for the holding it gains; a sell the reverse.
-    const double value = qty * price * (order.value(11) == QLatin1String("1") ? -1 : 1);
-    // Each fill pays the market's charges on its own value, as the calculate answer works
-    // them out for an order of that value.
-    QString market = order.value(20);
-    if (market.isEmpty())
-        market = QStringLiteral("SEHK");
-    const double charges = chargesOn(market, qty * price);
-    item.insert(156, amount(item.value(156).toDouble() - value - charges));
-    item.insert(155, amount(item.value(155).toDouble() - value - charges));
-    item.insert(998, amount(item.value(998).toDouble() + value));
+    const AccountMove move = bookFill(order, qty, price);
+    const QList<QPair<int, double>> moved{{156, move.cash},        {155, move.limit},
+                                          {998, move.marketValue}, {604, move.margin},
+                                          {606, move.maintenance}, {607, move.realised}};
+    const auto apply = [&moved](Record& r) {
+        for (const auto& [id, delta] : moved)
+            if (delta != 0 || r.contains(id))
+                r.insert(id, amount(r.value(id).toDouble() + delta));
+    };
+    apply(item);
     m_items.insert(name, item);
     publishRecord(name, item, false);
     // An internet client opens no item of its own account (its id is the user id): its
@@ -72,11 +146,12 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     Record currency = m_items.value(currencyName);
     if (currency.isEmpty()) {
         currency = Record{{10, accountId}, {23, item.value(23)}};
-        for (int id : {156, 155, 998})
-            currency.insert(id, amount(before.value(id).toDouble()));
+        for (const auto& entry : moved)
+            if (before.contains(entry.first) || entry.first == 156 || entry.first == 155 ||
+                entry.first == 998)
+                currency.insert(entry.first, amount(before.value(entry.first).toDouble()));
     }
-    for (int id : {156, 155, 998})
-        currency.insert(id, amount(currency.value(id).toDouble() + (id == 998 ? value : -value - charges)));
+    apply(currency);
     m_items.insert(currencyName, currency);
     publishRecord(currencyName, currency, false);
 }
@@ -88,7 +163,14 @@ double OrderServerSimulator::chargesOn(const QString& market, double considerati
     return total;
 }
 
-void OrderServerSimulator::setAccountAttribute(const QString& accountId, int attribute, const QString& value) {
+void OrderServerSimulator::bindInstruments(const MdsSimulator& mds) {
+    instrumentValue = [&mds](const QString& symbol, int id) {
+        return QString::fromLatin1(mds.currentValue(symbol, id));
+    };
+}
+
+void OrderServerSimulator::setAccountAttribute(const QString& accountId, int attribute,
+                                               const QString& value) {
     const QString name = QStringLiteral("ACCT_") + accountId;
     Record item = account(accountId);
     if (item.isEmpty())

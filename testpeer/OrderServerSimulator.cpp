@@ -947,6 +947,7 @@ void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteAr
 }
 
 void OrderServerSimulator::bindPrices(const MdsSimulator& mds) {
+    bindInstruments(mds);
     quoteOf = [&mds](const QString& symbol, Quote& q) {
         const auto value = [&](int id) { return mds.currentValue(symbol, id).toDouble(); };
         if (mds.currentValue(symbol, 0).isEmpty() && mds.currentValue(symbol, 3).isEmpty())
@@ -1180,7 +1181,8 @@ void OrderServerSimulator::calculate(LineServer& server, int clientId, const Rec
     QString market = pairs.value(20);
     if (market.isEmpty())
         market = QStringLiteral("SEHK");
-    const double consideration = number(pairs, 3) * number(pairs, 4);
+    const double consideration =
+        number(pairs, 3) * number(pairs, 4) * instrument(pairs).contractSize;
     const double fx = m_chargeFx.value(market, 1);
     double transaction = 0;
     double symbolTransaction = 0;
@@ -1237,7 +1239,13 @@ bool OrderServerSimulator::loadChargesText(const QByteArray& text, QString* erro
             continue;
         const QStringList w = line.split(QRegularExpression(QStringLiteral("\\s+")));
         bool ok1 = false, ok2 = false, ok3 = false;
-        if (w.size() >= 3 && w.at(1) == QLatin1String("fx")) {
+        if (w.size() == 4 && w.at(1) == QLatin1String("margin")) {
+            const MarginRates rates{w.at(2).toDouble(&ok1), w.at(3).toDouble(&ok2)};
+            if (ok1 && ok2 && rates.initial >= 0 && rates.maintenance >= 0) {
+                m_marginRates.insert(w.at(0), rates);
+                continue;
+            }
+        } else if (w.size() >= 3 && w.at(1) == QLatin1String("fx")) {
             const double fx = w.at(2).toDouble(&ok1);
             if (ok1 && fx > 0) {
                 m_chargeFx.insert(w.at(0), fx);

@@ -87,6 +87,10 @@ public:
         double bid = 0, ask = 0, bidSize = 0, askSize = 0;
     };
     std::function<bool(const QString& symbol, Quote& quote)> quoteOf;
+    // The instrument data of a symbol (22 product type, 504 contract size) that the account
+    // book-keeping reads; bound to the market-data server by bindPrices or bindInstruments.
+    std::function<QString(const QString& symbol, int id)> instrumentValue;
+    void bindInstruments(const MdsSimulator& mds);
     void setQuote(const QString& symbol, const Quote& quote) { m_quotes[symbol] = quote; }
     // Takes the quotes from the market-data simulator's prices as they move (bid 1, ask 2,
     // bid size 16, ask size 19); it must outlive this server.
@@ -225,8 +229,31 @@ private:
     void onOrddds(int clientId, const QByteArray& line);
     void onAcctdds(int clientId, const QByteArray& line);
     // Moves the account of a filled order and publishes its item: the cash pays (or takes)
-    // the fill's value and pays the charges on it.
+    // a stock's value or an option's premium, a future's margin is held and its realised
+    // P&L paid, and every fill pays the charges on its value.
     void moveAccount(const Record& order, double qty, double price);
+    // What a fill moves of its account's figures: cash (156), trading limit (155), market
+    // value (998), held and maintenance margin (604, 606) and realised futures P&L (607).
+    struct AccountMove {
+        double cash = 0, limit = 0, marketValue = 0, margin = 0, maintenance = 0, realised = 0;
+    };
+    AccountMove bookFill(const Record& order, double qty, double price);
+    struct Instrument {
+        int productType = 1;
+        double contractSize = 1;
+    };
+    Instrument instrument(const Record& order) const;
+    // One account's holding of a future today: net contracts, their average and the margin
+    // they hold.
+    struct Holding {
+        double qty = 0, avg = 0, margin = 0;
+    };
+    QHash<QString, QHash<QString, Holding>> m_book;  // account -> symbol -> holding
+    // A market's margin of a future: the initial and maintenance rates of its value.
+    struct MarginRates {
+        double initial = 0, maintenance = 0;
+    };
+    QHash<QString, MarginRates> m_marginRates;
     // The charges of the market on a consideration, as the calculate answer gives them.
     double chargesOn(const QString& market, double consideration) const;
     // "LoadConsentResult": the recorded answer of the account, 5 = 0 until one is recorded.

@@ -1,7 +1,9 @@
 #include "VendorPortal.h"
 
+#include "ExchangeModel.h"
 #include "HttpServer.h"
 
+#include <QList>
 #include <QUrlQuery>
 
 namespace testpeer {
@@ -9,11 +11,24 @@ namespace testpeer {
 namespace {
 
 struct Quote {
-    const char* code;
-    const char* bid;
-    const char* ask;
+    QByteArray code;
+    QByteArray bid;
+    QByteArray ask;
 };
-constexpr Quote kQuotes[] = {{"5", "61.15", "61.2"}, {"700", "402", "402.2"}};
+
+// The portals' quotes of the day: the living market's where it has them.
+QList<Quote> quotesOf(const VendorQuoteSource& source) {
+    QList<Quote> quotes = {{"5", "61.15", "61.2"}, {"700", "402", "402.2"}};
+    if (source)
+        for (Quote& q : quotes) {
+            const auto [bid, ask] = source(QString::fromLatin1(q.code).rightJustified(5, u'0'));
+            if (!bid.isEmpty() && !ask.isEmpty()) {
+                q.bid = bid;
+                q.ask = ask;
+            }
+        }
+    return quotes;
+}
 
 QString field(const Request& request, const char* name) {
     return QUrlQuery(QString::fromUtf8(request.body).replace(u'+', u' '))
@@ -31,13 +46,13 @@ Response refused() {
 
 // The portal's own placeOrder does nothing: the program replaces it with one that writes
 // the order into the title.
-QByteArray aastocksQuote(const QString& only) {
+QByteArray aastocksQuote(const QList<Quote>& quotes, const QString& only) {
     QByteArray body =
         "<script>var Formatter = { format5DSymbol: function (s) { return ('00000' + s)"
         ".slice(-5); } }; function placeOrder(symbol, buysell, price, instr) {}</script>"
         "</head><body><h3>AAStocks quotes</h3><table>";
-    for (const Quote& q : kQuotes) {
-        if (!only.isEmpty() && only.toInt() != QByteArray(q.code).toInt())
+    for (const Quote& q : quotes) {
+        if (!only.isEmpty() && only.toInt() != q.code.toInt())
             continue;
         const QByteArray code = q.code;
         body += "<tr><td>" + code + "</td><td><a href=\"javascript:placeOrder('" + code +
@@ -48,9 +63,9 @@ QByteArray aastocksQuote(const QString& only) {
     return body + "</table></body>";
 }
 
-QByteArray megahubTrade() {
+QByteArray megahubTrade(const QList<Quote>& quotes) {
     QByteArray body = "</head><body><h3>MegaHub trade</h3><table>";
-    for (const Quote& q : kQuotes) {
+    for (const Quote& q : quotes) {
         const QByteArray code = q.code;
         body += "<tr><td>" + code + "</td><td><a href=\"#\" onclick=\"document.title='SPx" +
                 code + ";B;" + q.ask + "'; return false;\">Buy " + q.ask + "</a></td></tr>";
@@ -67,9 +82,9 @@ QByteArray megahubHtml5(const QString& user) {
            "style=\"border:0;width:100%;height:85%\"></iframe></body>";
 }
 
-QByteArray megahubHtml5Quotes() {
+QByteArray megahubHtml5Quotes(const QList<Quote>& quotes) {
     QByteArray body = "</head><body><table>";
-    for (const Quote& q : kQuotes) {
+    for (const Quote& q : quotes) {
         const QByteArray code = q.code;
         body += "<tr><td>" + code + "</td><td><a href=\"#\" onclick=\"document.title='SPx" +
                 code + ";B;" + q.ask + "'; return false;\">Buy " + q.ask +
@@ -85,19 +100,26 @@ QString vendorPortalPassword(const QString& user) {
     return (user.toLower() + QStringLiteral("-quotes")).left(20);
 }
 
-void bindVendorPortals(HttpServer& http) {
-    http.setRoute(QStringLiteral("/aastocks/login"), [](const Request& r) {
+VendorQuoteSource livingQuotes(const ExchangeModel& model) {
+    return [&model](const QString& code) {
+        const QHash<int, QByteArray> v = model.values(code);
+        return std::pair{v.value(1), v.value(2)};
+    };
+}
+
+void bindVendorPortals(HttpServer& http, VendorQuoteSource quotes) {
+    http.setRoute(QStringLiteral("/aastocks/login"), [quotes](const Request& r) {
         const QString user = field(r, "Uname");
         if (user.isEmpty() || field(r, "Password") != vendorPortalPassword(user))
             return refused();
-        return page("AAStocks", aastocksQuote(QString()));
+        return page("AAStocks", aastocksQuote(quotesOf(quotes), QString()));
     });
-    http.setRoute(QStringLiteral("/aastocks/quote"), [](const Request& r) {
+    http.setRoute(QStringLiteral("/aastocks/quote"), [quotes](const Request& r) {
         const QString code =
             QUrlQuery(r.query).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-        return page("AAStocks " + code.toHtmlEscaped().toUtf8(), aastocksQuote(code));
+        return page("AAStocks " + code.toHtmlEscaped().toUtf8(), aastocksQuote(quotesOf(quotes), code));
     });
-    http.setRoute(QStringLiteral("/megahub/trade"), [](const Request& r) {
+    http.setRoute(QStringLiteral("/megahub/trade"), [quotes](const Request& r) {
         QString user = field(r, "userLogin");
         QString password = field(r, "userPasswd");
         const bool html5 = user.isEmpty();
@@ -107,10 +129,10 @@ void bindVendorPortals(HttpServer& http) {
         }
         if (user.isEmpty() || password != vendorPortalPassword(user))
             return refused();
-        return html5 ? page("MegaHub", megahubHtml5(user)) : page("MegaHub", megahubTrade());
+        return html5 ? page("MegaHub", megahubHtml5(user)) : page("MegaHub", megahubTrade(quotesOf(quotes)));
     });
-    http.setRoute(QStringLiteral("/megahub/html5/quotes"), [](const Request&) {
-        return page("MegaHub quotes", megahubHtml5Quotes());
+    http.setRoute(QStringLiteral("/megahub/html5/quotes"), [quotes](const Request&) {
+        return page("MegaHub quotes", megahubHtml5Quotes(quotesOf(quotes)));
     });
 }
 

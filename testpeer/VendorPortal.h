@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
+#include <utility>
 
 namespace testpeer {
 
@@ -14,7 +18,13 @@ QString vendorPortalPassword(const QString& user);
 // of Uname, Password, broker and Lang) and "/aastocks/quote?code=" answer a quote page whose
 // trade links call the page's placeOrder; "/megahub/trade" (userLogin and userPasswd, or u
 // and p) answers a page whose trade links put "SP" orders into the page title. A wrong
-// password gets 403 and a page saying so.
-void bindVendorPortals(HttpServer& http);
+// password gets 403 and a page saying so. The quotes are those of `quotes` (bid and ask of a
+// five-digit code, empty while it has none), else the portal's own fixed ones.
+using VendorQuoteSource = std::function<std::pair<QByteArray, QByteArray>(const QString& code)>;
+void bindVendorPortals(HttpServer& http, VendorQuoteSource quotes = {});
+
+// The best bid and ask of the model's instrument, as its market-data item carries them.
+class ExchangeModel;
+VendorQuoteSource livingQuotes(const ExchangeModel& model);
 
 }  // namespace testpeer

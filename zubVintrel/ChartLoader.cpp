@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -71,6 +72,23 @@ qint64 volumeOf(const QString& text) {
     if (!(std::fabs(d) < 9.2e18))
         return 0;
     return qint64(d);
+}
+
+// Volumes of a server's lines reach the 64-bit limit each; their sums stop at it rather than
+// wrap into negative bars.
+qint64 addVolume(qint64 a, qint64 b) {
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+// The volume traded since a cumulative figure was taken, never below 0.
+qint64 volumeSince(qint64 now, qint64 then) {
+    qint64 diff = 0;
+    if (__builtin_sub_overflow(now, then, &diff))
+        return then < 0 ? std::numeric_limits<qint64>::max() : 0;
+    return std::max<qint64>(0, diff);
 }
 
 int secondsOf(rt::TDateTime d) {
@@ -694,7 +712,7 @@ struct WeekBuilder {
             h = std::max(h, hi);
             l = std::min(l, lo);
             c = cl;
-            v += vol;
+            v = addVolume(v, vol);
         }
         last = d;
     }
@@ -774,7 +792,7 @@ void TChartDataManager::addIntervalBar(TDataLoadRecord* r, rt::TDateTime t, doub
     const rt::TDateTime today = rt::Date();
     if (t < today + sessionOpenTime || t > today + sessionCloseTime)
         return;
-    r->lastVolume += v;
+    r->lastVolume = addVolume(r->lastVolume, v);
     // The after-hours session restarts the market's cumulative volume.
     if (r->nextDayMarket && r->afterHoursStart > 0 && !r->afterHoursStarted &&
         secondsOf(t) >= secondsOf(r->afterHoursStart)) {
@@ -817,7 +835,7 @@ public:
             m_p.h = std::max(m_p.h, x.h);
             m_p.l = std::min(m_p.l, x.l);
             m_p.c = x.c;
-            m_p.v += x.v;
+            m_p.v = addVolume(m_p.v, x.v);
         } else {
             flush();
             while (x.secs >= m_bucket + m_len)
@@ -1109,7 +1127,6 @@ void TChartDataManager::DataUpdateHandler(TDataLoadRecord* r) {
         fireUpdate(r);
         return;
     }
-    const auto vol = [](qint64 v) { return std::max<qint64>(0, v); };
     const auto openNext = [&] { openNextBar(r, p, openPrcMode, B, I, S, day); };
     if (realTimeDrawing) {
         if (I < B)
@@ -1120,15 +1137,15 @@ void TChartDataManager::DataUpdateHandler(TDataLoadRecord* r) {
             r->close = p;
             r->lastVolume = V;
             chart->UpdateData(r->dataSymbol, r->currentBarTime, r->high, r->low, r->open, r->close,
-                              vol(V - r->barStartVolume), r->denominator);
+                              volumeSince(V, r->barStartVolume), r->denominator);
         } else {
             chart->UpdateData(r->dataSymbol, r->currentBarTime, r->high, r->low, r->open, r->close,
-                              vol(r->lastVolume - r->barStartVolume), r->denominator);
+                              volumeSince(r->lastVolume, r->barStartVolume), r->denominator);
             r->barStartVolume = r->lastVolume;
             r->lastVolume = V;
             openNext();
             chart->UpdateData(r->dataSymbol, r->currentBarTime, r->high, r->low, r->open, r->close,
-                              vol(V - r->barStartVolume), r->denominator);
+                              volumeSince(V, r->barStartVolume), r->denominator);
         }
     } else {
         if (I - B < S) {
@@ -1137,9 +1154,9 @@ void TChartDataManager::DataUpdateHandler(TDataLoadRecord* r) {
             r->close = p;
             return;
         }
-        if (V - r->barStartVolume > 0)
+        if (const qint64 traded = volumeSince(V, r->barStartVolume); traded > 0)
             chart->AddData(r->dataSymbol, r->currentBarTime, r->high, r->low, r->open, r->close,
-                           V - r->barStartVolume, r->denominator);
+                           traded, r->denominator);
         r->barStartVolume = V;
         openNext();
     }
@@ -1195,7 +1212,7 @@ void TChartDataManager::DataUpdateByMinVolHandler(TDataLoadRecord* r) {
     }
     const auto minuteBookkeeping = [&] {
         if (I - m >= 60) {
-            r->minuteTotal += r->lastMinuteVolume;
+            r->minuteTotal = addVolume(r->minuteTotal, r->lastMinuteVolume);
             while (I - m >= 60)
                 m += 60;
             r->minuteBoundary = day + fromSeconds(m);
@@ -1215,11 +1232,11 @@ void TChartDataManager::DataUpdateByMinVolHandler(TDataLoadRecord* r) {
             r->close = p;
             minuteBookkeeping();
             chart->UpdateData(r->dataSymbol, r->currentBarTime, r->high, r->low, r->open, r->close,
-                              M + r->minuteTotal, r->denominator);
+                              addVolume(M, r->minuteTotal), r->denominator);
         } else {
-            if (r->minuteTotal + r->lastMinuteVolume > 0)
+            if (const qint64 bar = addVolume(r->minuteTotal, r->lastMinuteVolume); bar > 0)
                 chart->UpdateData(r->dataSymbol, r->currentBarTime, r->high, r->low, r->open,
-                                  r->close, r->minuteTotal + r->lastMinuteVolume, r->denominator);
+                                  r->close, bar, r->denominator);
             r->minuteTotal = 0;
             r->lastMinuteVolume = M;
             openNext();
@@ -1234,9 +1251,9 @@ void TChartDataManager::DataUpdateByMinVolHandler(TDataLoadRecord* r) {
             r->close = p;
             return;
         }
-        if (r->lastMinuteVolume + r->minuteTotal > 0)
+        if (const qint64 bar = addVolume(r->lastMinuteVolume, r->minuteTotal); bar > 0)
             chart->AddData(r->dataSymbol, r->currentBarTime, r->high, r->low, r->open, r->close,
-                           r->lastMinuteVolume + r->minuteTotal, r->denominator);
+                           bar, r->denominator);
         r->minuteTotal = 0;
         r->lastMinuteVolume = M;
         openNext();

@@ -76,7 +76,11 @@ QStringList paramItems(const QString& text, int count, bool atLeast = false) {
     return items;
 }
 
-int toInt(const QString& s) { return s.trimmed().toInt(); }
+// Periods (and the other whole numbers of a parameter text) above this are taken as it: no
+// history the chart holds is longer, and each period is a ring of that many values.
+constexpr int kMaxPeriod = 100000;
+
+int toInt(const QString& s) { return std::min(s.trimmed().toInt(), kMaxPeriod); }
 
 // The caption of curve i of three; empty for any other.
 QString curveName(std::initializer_list<const char*> names, int i) {
@@ -804,14 +808,19 @@ public:
     explicit TDetrendedPriceOscillatorFunction(TStockData* s) : TPeriodFunction(s, 20) {}
 
 protected:
-    bool Reset() override { return ringFor(*this, N, N); }
+    // The ring keeps the close M records back as well: for N of 1 or 2, M reaches N.
+    bool Reset() override { return ringFor(*this, N, std::max(N, N / 2 + 2)); }
     int WarmUp() const override { return N; }
     void RecordHandler(rt::TDateTime t, double c, int index, void* ctx) override {
         const int m = N / 2 + 1;
         PushValue(c);
         if (Count < m)
             return;
-        const double value = GetFormerValue(m) - ringSum() / Count;
+        const int held = std::min(Count, N);
+        double sum = 0;
+        for (int k = 0; k < held; ++k)
+            sum += GetFormerValue(k);
+        const double value = GetFormerValue(m) - sum / held;
         // Drawn m records to the left of the record that completed it.
         if (index - m >= 1)
             deliver(index - m, ctx, value, t);

@@ -80,7 +80,9 @@ QByteArray zubMaskLine(const QByteArray& line) {
         return line;
 
     const bool passwordMessage = speaksOfPassword(fields[0]) || speaksOfPassword(fields[1]);
-    QByteArray result = line;
+    // The line is copied up to each hidden value, which becomes the fixed mask.
+    QByteArray result;
+    qsizetype copied = 0;
     MaskSet& s = maskSet();
     QReadLocker guard(&s.lock);
     // Ids stand at the pair positions: a value that happens to read "21" (a quantity, a
@@ -97,23 +99,31 @@ QByteArray zubMaskLine(const QByteArray& line) {
         }
         if (s.ids.contains(id) || (passwordMessage && id == kPasswordMessageAttr)) {
             const QByteArrayView value = fields[i + 1];
-            std::fill_n(result.data() + (value.data() - body.constData()), value.size(), '*');
+            if (value.isEmpty())
+                continue;
+            const qsizetype at = value.data() - body.constData();
+            result += QByteArrayView(line).sliced(copied, at - copied);
+            result += kZubSecretMask;
+            copied = at + value.size();
         }
     }
+    if (copied == 0)
+        return line;
+    result += QByteArrayView(line).sliced(copied);
     return result;
 }
 
 QString zubMaskLine(const QString& line) {
-    // Same rule on text: values are replaced character for character. Every traffic line
-    // passes here, so the fields are views into the line and nothing is copied unless a
-    // value is hidden.
+    // Same rule on text. Every traffic line passes here, so the fields are views into the
+    // line and nothing is copied unless a value is hidden.
     if (!line.contains(u'|'))
         return line;
     const QList<QStringView> fields = QStringView(line).split(u'|');
     if (fields.size() < 4)
         return line;
     const bool passwordMessage = speaksOfPassword(fields[0]) || speaksOfPassword(fields[1]);
-    QString result = line;
+    QString result;
+    qsizetype copied = 0;
     MaskSet& s = maskSet();
     QReadLocker guard(&s.lock);
     qsizetype step = passwordMessage ? 1 : 2;
@@ -129,8 +139,16 @@ QString zubMaskLine(const QString& line) {
         // The last value may carry the line end; that stays as it is.
         while (!value.isEmpty() && (value.back() == u'\n' || value.back() == u'\r'))
             value.chop(1);
-        std::fill_n(result.data() + (value.data() - line.constData()), value.size(), u'*');
+        if (value.isEmpty())
+            continue;
+        const qsizetype at = value.data() - line.constData();
+        result += QStringView(line).sliced(copied, at - copied);
+        result += QLatin1String(kZubSecretMask);
+        copied = at + value.size();
     }
+    if (copied == 0)
+        return line;
+    result += QStringView(line).sliced(copied);
     return result;
 }
 

@@ -4,7 +4,8 @@
 #include <QString>
 
 // Every protocol line that goes to a log passes through here first, so secrets never reach
-// a log file: the values of the masked attributes become asterisks of the same length.
+// a log file: the values of the masked attributes become the fixed mask below, which tells
+// nothing of their length.
 // Masked always: attribute 21 and every id added with zubAddMaskedAttr. In password
 // messages (a command or key that speaks of a password or a login) attribute 25 as well.
 

@@ -508,6 +508,45 @@ TEST(ComponentText, AnEnumeratedNumberMustNameOneOfItsValues) {
     }
 }
 
+// Every value kind against every kind of property: only the kinds the property's type takes
+// are read, any other is refused with the reader's error and leaves the component as it was
+// (a set for a text once built the text from the bytes of an integer).
+TEST(ComponentText, AValueOfAKindThePropertyDoesNotTakeIsRefused) {
+    const char* values[] = {"1", "1.5", "'x'", "[Bold]", "Green", "True", "nil", "{00}", "('a')"};
+    struct Case {
+        const char* property;
+        const char* fits;  // one mark per value above: y where it is read
+    };
+    const Case cases[] = {
+        {"Caption", "..y......"}, {"Number", "y........"},       {"Small", "y........"},
+        {"Flag", ".....y..."},    {"Tint", "y...y...."},         {"Look", "...y....."},
+        {"Price", "yy......."},   {"Letter", "..y......"},       {"Lines", "........."},
+        {"Lines.Strings", "........y"}, {"Caption.Strings", "........."},
+    };
+    TSampleNode fresh;
+    const QString before = SaveComponentToText(&fresh);
+    for (const Case& c : cases) {
+        for (int i = 0; i < int(std::size(values)); ++i) {
+            const QString text =
+                QStringLiteral("object TSampleNode\r\n  %1 = %2\r\nend").arg(c.property, values[i]);
+            TSampleNode copy;
+            if (c.fits[i] == 'y') {
+                EXPECT_NO_THROW(LoadComponentFromText(text, &copy)) << qPrintable(text);
+            } else {
+                EXPECT_THROW(LoadComponentFromText(text, &copy), EReadError) << qPrintable(text);
+                EXPECT_EQ(SaveComponentToText(&copy), before) << qPrintable(text);
+            }
+        }
+    }
+    TFontHolder holder;
+    for (const char* value : values)
+        EXPECT_THROW(LoadComponentFromText(QStringLiteral("object TFontHolder\r\n  GridFont = %1\r\nend")
+                                               .arg(value),
+                                           &holder),
+                     EReadError)
+            << value;
+}
+
 TEST(ComponentText, AFontTravelsAsItsSubPropertiesInPlace) {
     TFontHolder holder;
     holder.before = 1;

@@ -9,6 +9,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace sysadminws {
 
 namespace {
@@ -74,7 +76,30 @@ QString ServiceNamespace() {
 SysAdminWSSoap::SysAdminWSSoap(THTTPRIO* transport, std::unique_ptr<THTTPRIO> owned)
     : m_transport(transport), m_owned(std::move(owned)) {}
 
+namespace {
+
+// Whether XML can carry the text: no control character but tab and the line ends, no
+// non-character U+FFFE or U+FFFF, no half of a surrogate pair.
+bool xmlCarries(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i;
+        else if (QChar::isSurrogate(c))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 QByteArray SysAdminWSSoap::Envelope(const QString& requestType, const TSoapFields& fields) {
+    // The writer would drop what XML cannot carry and send another value than the user gave.
+    for (const auto& field : fields)
+        if (field.second->Stored() && !xmlCarries(field.second->Value()))
+            throw rt::Exception(QStringLiteral("The %1 holds a character that cannot be sent").arg(field.first));
     QByteArray xml;
     QXmlStreamWriter writer(&xml);
     writer.writeStartDocument();
@@ -145,6 +170,16 @@ bool ReadServiceDescription(const QByteArray& body, const QString& service, cons
     if (reader.hasError()) {
         error = reader.errorString();
         return false;
+    }
+    // The address and the action go into the request line and a header: a control character
+    // there (a character reference can carry CR LF) would change what the request says.
+    for (const auto& [what, value] : {std::pair{"location", &endpoint}, {"soapAction", &action}}) {
+        if (std::any_of(value->cbegin(), value->cend(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
+            error = QStringLiteral("the %1 holds a control character").arg(QLatin1String(what));
+            endpoint.clear();
+            return false;
+        }
     }
     return true;
 }

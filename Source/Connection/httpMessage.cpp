@@ -36,8 +36,8 @@ QByteArray maskSessionLine(const QByteArray& line) {
         return line;
     QList<QByteArray> fields = line.mid(start).split('|');
     for (int i = 2; i < fields.size(); ++i) {
-        if (i == 2 || fields[i - 1] == TokenAttr)
-            fields[i].fill('*');
+        if ((i == 2 || fields[i - 1] == TokenAttr) && !fields[i].isEmpty())
+            fields[i] = kZubSecretMask;
     }
     return line.left(start) + fields.join('|');
 }

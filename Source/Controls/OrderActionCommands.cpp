@@ -5,6 +5,7 @@
 #include "OrderActionLine.h"
 
 #include "AccountModel.h"
+#include "ContractSize.h"
 #include "AttrObject.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2Utils.h"
@@ -245,7 +246,8 @@ bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
         if (item && usable)
             productType = rt::StrToIntDef(item->getValue(22).trimmed(), 0);
         const bool showAmount = ShowsAmountForMarket(productType);
-        double amount = order->price * order->qty;
+        double amount =
+            order->price * order->qty * ContractSize::OfItem(item && usable ? item : nullptr);
         if (productType == 11 && item) {
             double perUnit = 0;
             rt::TryStrToFloat(item->getValue(2034), perUnit);

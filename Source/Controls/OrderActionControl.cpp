@@ -1,6 +1,7 @@
 #include "OrderActionControl.h"
 
 #include "AccountModel.h"
+#include "ContractSize.h"
 #include "AttrObject.h"
 #include "CurrencyProcessor.h"
 #include "ErrorStr.h"
@@ -981,9 +982,14 @@ QString TOrderActionControl::confirmationText(TzubOrder& order, bool afterCalc) 
     QString currencyLine;
     if (TAccountModel::IsMultiCurrencyMode() || m_settings.showComNFeeBySymbolCur)
         currencyLine = QStringLiteral("\r\nCurrency : ") + currency;
-    double amount = order.price * order.qty;
-    if (productTypeOf(item.item, 0) == 11)
+    // A contract's amount is its price times the contracts times the contract size.
+    const double size = ContractSize::OfItem(item.item);
+    double amount = order.price * order.qty * size;
+    bool amountKnown = size != 0;
+    if (productTypeOf(item.item, 0) == 11) {
         amount = attrNumber(item.item, 2034) * order.qty;
+        amountKnown = true;
+    }
     const QString side = order.GetBuySellText();
     const QString head = QStringLiteral(
                              "Place this order?\r\nAccount : %1\r\nSymbol : %2\r\nQty : %3\r\n"
@@ -1017,7 +1023,8 @@ QString TOrderActionControl::confirmationText(TzubOrder& order, bool afterCalc) 
         return text;
     }
     if (IsFeePopupMarket(order)) {
-        text = head + QStringLiteral("\r\nAmount : ") + amountText(amount);
+        text = head + QStringLiteral("\r\nAmount : ") +
+               (amountKnown ? amountText(amount) : QStringLiteral("N/A"));
         if (afterCalc)
             text += GetChargesText(order, currency);
         text += currencyLine;
@@ -1068,7 +1075,8 @@ bool TOrderActionControl::ConfirmPlaceOrder(void* sender, TzubOrder* order, bool
                 .arg(order->account, order->symbol, qtyText(order->qty), priceText(order->price),
                      order->GetBuySellText(), order->GetRemark());
         if (ShowsAmountForMarket(productTypeOf(item.item, -1)))
-            text += QStringLiteral("\r\nAmount : ") + amountText(order->price * order->qty);
+            text += QStringLiteral("\r\nAmount : ") +
+                    amountText(order->price * order->qty * ContractSize::OfItem(item.item));
         if (TAccountModel::IsMultiCurrencyMode())
             text += QStringLiteral("\r\nCurrency : ") + (order->currency.isEmpty() && item.item
                                                              ? item.item->getValue(23)
@@ -1754,6 +1762,8 @@ QString TOrderActionControl::GetChargesText(const TzubOrder& order, const QStrin
     } c;
     double commission = m_lastCommission, transCost = m_lastTransCost;
     const double sideSign = order.side == 0 ? 1 : order.side == 1 ? -1 : 0;
+    const double value = order.price * order.qty *
+                         ContractSize::OfItem(services().SymbolOfStatic(order.symbol).item);
     double consideration = 0;
     const bool multi = TAccountModel::IsMultiCurrencyMode();
     if (!multi && m_settings.showComNFeeBySymbolCur) {
@@ -1767,7 +1777,7 @@ QString TOrderActionControl::GetChargesText(const TzubOrder& order, const QStrin
         m_lastCommission = commission;
         m_lastTransCost = transCost;
         if (sideSign != 0)
-            consideration = order.price * order.qty + sideSign * (commission + transCost);
+            consideration = value + sideSign * (commission + transCost);
         c = {QString::number(commission, 'f', 7),
              QString::number(transCost, 'f', 7),
              order.calcFigures[1],
@@ -1778,8 +1788,7 @@ QString TOrderActionControl::GetChargesText(const TzubOrder& order, const QStrin
              order.calcFigures[6],
              order.calcFigures[7]};
     } else {
-        const double considerationBase =
-            multi ? order.price * order.qty : order.price * order.qty * rate;
+        const double considerationBase = multi ? value : value * rate;
         if (sideSign != 0)
             consideration = considerationBase + sideSign * (commission + transCost);
         c = {QString::number(commission, 'f', 7),

@@ -1,5 +1,6 @@
 #include "PositionDataClass.h"
 
+#include "ContractSize.h"
 #include "CurrencyProcessor.h"
 #include "PriceClass.h"
 #include "RecordCodec.h"
@@ -19,10 +20,6 @@
 namespace {
 
 const QByteArray kStaticProcedure = QByteArrayLiteral("TPositionDataClass.OnStaticData");
-
-bool readNumber(const TsubItem* item, int id, double& out) {
-    return rt::TryStrToFloat(rt::Trim(item->getValue(id)), out);
-}
 
 }  // namespace
 
@@ -139,10 +136,11 @@ double TPositionDataClass::GetNominalPrice() {
 
 double TPositionDataClass::GetContractSize() {
     TsubItem* item = readable();
-    double size = 0;
-    if (!item || !readNumber(item, 504, size) || std::fabs(size) < 1e-8)
-        return 1;
-    return size;
+    return item ? ContractSize::Of(PriceItem->ProductType, item->getValue(504)) : 1;
+}
+
+std::optional<double> TPositionDataClass::GetUnrealisedPL(double avg, double qty) {
+    return ContractSize::UnrealisedPL(GetNominalPrice(), avg, qty, GetContractSize());
 }
 
 QString TPositionDataClass::GetExchange() {
@@ -196,7 +194,7 @@ double TPositionDataClass::GetMarketValue() {
 }
 
 double TPositionDataClass::GetOptionMarketValue() {
-    return GetProductType() == 3 ? GetNominalPrice() * Qty : 0;
+    return GetProductType() == 3 ? GetNominalPrice() * Qty * GetContractSize() : 0;
 }
 
 double TPositionDataClass::GetAvgPriceOrClose() {

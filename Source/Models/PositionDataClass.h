@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cmath>
+#include <optional>
 
 class TPriceClass;
 class TsubItem;
@@ -50,7 +51,10 @@ public:
     // The previous close as GetPrevClose reads it, without noting or logging anything.
     double ReadPrevClose();
     double GetNominalPrice();
+    // The instrument's contract size; 0 for a future or an option whose data gives none.
     double GetContractSize();
+    // (nominal price - avg) x qty x contract size; none without a price or a size.
+    std::optional<double> GetUnrealisedPL(double avg, double qty);
     QString GetExchange();
     QString GetCurrency();
     QString GetUnderlying();

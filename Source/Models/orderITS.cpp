@@ -76,6 +76,8 @@ orderITS::orderITS(const QString& logName, const QString& summaryName)
       m_items(std::make_unique<TElHashList>()),
       m_lists(std::make_unique<TElHashList>()) {
     initConfig();
+    // The order connection's session id rides in the images this connection receives.
+    zubAddMaskedAttr(191);
     SupportADDS = IsSwitchOn(setting("SupportADDS"));
     // Shared with the account model, so both decode a name alike.
     SupportMultiLang = TNameDecoding::Get().SupportMultiLang;
@@ -1087,7 +1089,7 @@ template <class R, class E>
 void orderITS::recordHandler(const QString& text, const E& event) {
     if (!event)
         return;
-    zubLogMsg(text, zubLogInfo);
+    zubLogMsg(zubMaskLine(text), zubLogInfo);
     const QString remainder = text.mid(text.indexOf(u'|') + 1);
     event(R::CreateFromCommand(remainder));
 }
@@ -1095,7 +1097,7 @@ void orderITS::recordHandler(const QString& text, const E& event) {
 void orderITS::processExchOrder(const QString& text, const TAttrObject* attrs) {
     if (!OnExchOrder)
         return;
-    zubLogMsg(text, zubLogInfo);
+    zubLogMsg(zubMaskLine(text), zubLogInfo);
     std::unique_ptr<TexchOrder> e = TexchOrder::CreateFromCommand(text.mid(text.indexOf(u'|') + 1));
     if (attrs)
         e->systemRef = attrs->getValue(200);

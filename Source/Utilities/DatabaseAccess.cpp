@@ -7,6 +7,7 @@
 #include "zubLog.h"
 
 #include <QHash>
+#include <QSqlDatabase>
 
 #include <memory>
 
@@ -25,10 +26,18 @@ QHash<QString, rt::TDatabase*>& connectionCache() {
 }
 
 std::unique_ptr<TZubDM>& dataModuleSlot() {
-    // The module's destructor empties the connection cache, so the cache (and the alias map)
-    // must be made first: statics go in the reverse order of their making at exit.
+    // Statics go in the reverse order of their making at exit. The module's destructor
+    // empties the connection cache and closes its databases, so the cache, the alias map and
+    // Qt's own table of connections and of database drivers must all be made first: a process
+    // that ends without CloseDatabases() then frees the module while they still stand.
     aliasMap();
     connectionCache();
+    static const bool sqlRegistry = [] {
+        QSqlDatabase::connectionNames();
+        QSqlDatabase::drivers();
+        return true;
+    }();
+    (void)sqlRegistry;
     static std::unique_ptr<TZubDM> instance;
     return instance;
 }

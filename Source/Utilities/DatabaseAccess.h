@@ -21,8 +21,8 @@ public:
     // Frees the module with its databases and forgets the alias map (tests).
     static void ResetInstance();
     // Closes and frees the module with its databases, keeping the alias map. The program
-    // calls it while the application object lives: Qt's connection table goes with the
-    // static objects at exit, and a database closed after it brings the process down.
+    // calls it while the application object lives; a process that does not is safe too, as
+    // the module is freed at exit before Qt's connection table.
     static void CloseDatabases();
 
     // Stores alias=section (the alias upper-cased) unless the alias already has a section.

@@ -13,6 +13,7 @@
 #include "rtSysUtils.h"
 #include "rtTextMap.h"
 #include "zubLog.h"
+#include "zubLogMask.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -192,7 +193,7 @@ QString PasswordMasker(const QString& line) {
     QStringList fields = line.split(QLatin1Char('|'));
     for (int i = 1; i + 1 < fields.size(); i += 2) {
         if (fields[i] == QLatin1String("510"))
-            fields[i + 1] = QString(fields[i + 1].size(), '*');
+            fields[i + 1] = zubMaskSecret(fields[i + 1]);
     }
     return fields.join(QLatin1Char('|'));
 }

@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "SysAdminWS.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,5 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                          action, error);
     if (!read && error.isEmpty())
         std::abort();  // a refused description always says why
+    // What a description gives goes into the request line and a header.
+    for (const QString& value : {endpoint, action})
+        if (read && std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x20; }))
+            std::abort();
     return 0;
 }

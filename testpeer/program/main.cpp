@@ -306,6 +306,8 @@ int main(int argc, char** argv) {
         if (orders)
             market->bindOrders(*orders);
         market->bindHttp(http, folder.filePath("bod.txt"));
+        // The quote portals quote the living market instead of their fixed prices.
+        testpeer::bindVendorPortals(http, testpeer::livingQuotes(market->model()));
         market->start();
         fprintf(stdout, "%s\n", qPrintable(market->summary()));
         // Today's history runs up to the market's clock, where its live prices go on.

@@ -226,7 +226,17 @@ TEST(ExchangeModel, DayFiguresEqualAReplayOfTheTapeAndStayOnTheLadder) {
         // The ticker holds the last trades, newest first, "time qty price type".
         const QList<QByteArray> newest = v.value(110).split(' ');
         EXPECT_EQ(newest.first(), tape.last().time.toString("HH:mm:ss").toLatin1());
-        EXPECT_EQ(v.value(110).simplified().split(' ').value(1).toLongLong(), tape.last().qty);
+        const QList<QByteArray> fields = v.value(110).simplified().split(' ');
+        EXPECT_EQ(fields.value(1).toLongLong(), tape.last().qty);
+        // A stock's line is the full quote's three cells; a future's goes on with the
+        // trade's own key (the ticker drops a repeated key) and a normal trade type.
+        const bool future = QByteArray(symbol) == "HSIZ6";
+        EXPECT_EQ(fields.size(), future ? 5 : 3) << v.value(110).data();
+        if (future) {
+            EXPECT_EQ(fields.value(3).toLongLong(), 100 + tape.size());
+            EXPECT_NE(fields.value(3), m->values(symbol).value(111).simplified().split(' ').value(3));
+            EXPECT_EQ(fields.value(4), "0");
+        }
         const TickLadder* ladder = m->ladder(symbol);
         for (const auto& t : tape)
             ASSERT_TRUE(ladder->onLadder(t.price)) << t.price;

@@ -204,6 +204,49 @@ TEST_F(OrderServerRulesTest, AFillMovesTheAccountAndItsCurrencyItem) {
     EXPECT_DOUBLE_EQ(server.account(QStringLiteral("A1")).value(156).toDouble(), 438500);
 }
 
+// One book-keeping per account, worked by hand from the fee table and contract sizes: a
+// future takes margin (12% of its value) and pays the charges and, when closed, its realised
+// P&L, never its value; a bought option pays its premium times the contract size.
+TEST_F(OrderServerRulesTest, FillsMoveCashByTheirInstrumentsOwnRules) {
+    ASSERT_TRUE(
+        server.loadFixtureText("item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|998|0.00|\n"
+                               "quote HSIZ4 19800 19810 5 5\nquote TCH280L6 12 12.5 10 10\n"));
+    ASSERT_TRUE(server.loadChargesText(
+        "HKFE 402 0 30\nHKFE 404 0 0.54\nHKFE 421 0 10\nHKFE margin 0.12 0.1\n"));
+    const QHash<QString, QHash<int, QString>> data{{"HSIZ4", {{22, "2"}, {504, "50"}}},
+                                                   {"TCH280L6", {{22, "3"}, {504, "100"}}}};
+    server.instrumentValue = [&data](const QString& symbol, int id) {
+        return data.value(symbol).value(id);
+    };
+    const auto figures = [&] {
+        const auto r = server.account(QStringLiteral("A1"));
+        return std::vector<double>{r.value(156).toDouble(), r.value(155).toDouble(),
+                                   r.value(998).toDouble(), r.value(604).toDouble(),
+                                   r.value(606).toDouble(), r.value(607).toDouble()};
+    };
+    const auto expectFigures = [&](const std::vector<double>& expected) {
+        const std::vector<double> seen = figures();
+        static const char* const names[] = {"cash",   "limit",       "market value",
+                                            "margin", "maintenance", "P&L"};
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(seen[i], expected[i], 0.005) << names[i];
+    };
+    const auto addOn = [&](const char* symbol, const QByteArray& pairs) {
+        send("add|0|" + QByteArray(symbol) + "|10|A1|13|U1|20|HKFE|" + pairs);
+        server.matchRound();
+    };
+    const double fees = 40.54;
+    // Bought 1 HSIZ4 at the ask of 19,810: margin 0.12 x 19,810 x 50 = 118,860 held.
+    addOn("HSIZ4", "11|0|4|1|3|19810|");
+    expectFigures({500000 - fees, 1000000 - fees - 118860, 0, 118860, 99050, 0});
+    // Sold at the bid of 19,800: (19,800 - 19,810) x 50 = -500 realised, the margin freed.
+    addOn("HSIZ4", "11|1|4|1|3|19800|");
+    expectFigures({500000 - 2 * fees - 500, 1000000 - 2 * fees - 500, 0, 0, 0, -500});
+    // Bought 2 calls at 12.5, 100 shares each: 2,500 of premium, no margin.
+    addOn("TCH280L6", "11|0|4|2|3|12.5|");
+    expectFigures({500000 - 3 * fees - 500 - 2500, 1000000 - 3 * fees - 500 - 2500, 0, 0, 0, -500});
+}
+
 // Every command is told as it came, with nothing but the password's value changed.
 TEST_F(OrderServerRulesTest, EachCommandIsToldWithItsPasswordMasked) {
     QList<QByteArray> told;

@@ -271,7 +271,7 @@ TEST(CustomClient, SendsTrimmedLinesPacedByTheTimerAndLogsThroughTheFilter) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray logged = file.readAll();
     EXPECT_TRUE(logged.startsWith("[=>: ]ping|\r\n")) << logged.toStdString();
-    EXPECT_TRUE(logged.contains("login|13|u1|21|******|")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("login|13|u1|21|***|")) << logged.toStdString();
     EXPECT_FALSE(logged.contains("secret"));
     EXPECT_TRUE(logged.contains("[=>paced: ]c|\r\n"));
 }

@@ -115,8 +115,8 @@ TEST_F(SsmFixture, LogFileCopiesCarryNoPasswordOrSessionId) {
     QFile file(client->logFileName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray logged = file.readAll();
-    EXPECT_TRUE(logged.contains("checkpwd|11|0|13|U1|21|*******|")) << logged.toStdString();
-    EXPECT_TRUE(logged.contains("login|13|U1|21|*******|")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("checkpwd|11|0|13|U1|21|***|")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("login|13|U1|21|***|")) << logged.toStdString();
     EXPECT_FALSE(logged.contains("secret1"));
     EXPECT_FALSE(logged.contains(session.toLatin1())) << logged.toStdString();
     EXPECT_TRUE(logged.contains("<=: session|0|")) << logged.toStdString();

@@ -68,6 +68,11 @@ const Case cases[] = {
         {"TOnBalanceVolumeFunction", "", 0, {{1, {100}}, {2, {150}}, {3, {150}}, {4, {120}}, {5, {160}}, {6, {220}}, {7, {200}}, {8, {280}}}},
         {"TKDJFunction", "3,3,3", 0, {{1, {50.0, 50.0, 50.0}}, {2, {55.555556, 51.851852, 44.444444}}, {3, {59.259259, 54.320988, 44.444444}}, {4, {56.17284, 54.938272, 52.469136}}, {5, {64.115226, 57.997257, 45.761317}}, {6, {70.521262, 62.171925, 45.473251}}, {7, {55.347508, 59.897119, 68.996342}}, {8, {63.565005, 61.119748, 56.229233}}}},
         {"TDetrendedPriceOscillatorFunction", "4", 0, {{1, {-0.5}}, {2, {0.0}}, {3, {-0.5}}, {4, {-1.5}}, {5, {-0.5}}}},
+        // M reaches N: the close 1 (2) records back less the mean of the last 1 (2) closes.
+        {"TDetrendedPriceOscillatorFunction", "1", 0,
+         {{1, {-1}}, {2, {0}}, {3, {1}}, {4, {-2}}, {5, {-1}}, {6, {2}}, {7, {-3}}}},
+        {"TDetrendedPriceOscillatorFunction", "2", 0,
+         {{1, {-1}}, {2, {0.5}}, {3, {0}}, {4, {-2.5}}, {5, {0}}, {6, {0.5}}}},
         {"TWalliamsPercentRFunction", "3", 0, {{1, {50.0}}, {2, {33.333333}}, {3, {33.333333}}, {4, {50.0}}, {5, {20.0}}, {6, {16.666667}}, {7, {75.0}}, {8, {20.0}}}},
         {"TCommodityChannelIndexFunction", "3", 0, {{2, {66.666667}}, {3, {50.0}}, {4, {-100.0}}, {5, {80.0}}, {6, {80.0}}, {7, {-71.428571}}, {8, {80.0}}}},
         {"TRangeIndicatorFunction", "2,2", 0, {{2, {0.0}}, {3, {66.666667}}, {4, {88.888889}}, {5, {29.62963}}, {6, {76.54321}}, {7, {92.18107}}, {8, {30.727023}}}},
@@ -189,6 +194,17 @@ TEST(StockFunction, ParametersAndFlatSeries) {
     auto ma = CreateStockFunction("TMovingAverageFunction", &s.own);
     ma->SetParam("0");
     EXPECT_TRUE(run(*ma, 0).empty());
+    // A period past any history held is bounded, not a ring of that many values: the
+    // average stays the mean of the closes so far.
+    for (const char* huge : {"2147483647", "100000000"}) {
+        ma->SetParam(huge);
+        const auto got = run(*ma, 0);
+        ASSERT_EQ(got.size(), 8u) << huge;
+        EXPECT_DOUBLE_EQ(got.rbegin()->second.front(), 92.0 / 8) << huge;
+    }
+    auto macdHuge = CreateStockFunction("TMACDFunction", &s.own);
+    macdHuge->SetParam("2147483647,2147483647,2147483647");
+    EXPECT_TRUE(run(*macdHuge, 0).empty());
 
     TStockData flat;
     for (int i = 0; i < 6; ++i)

@@ -200,7 +200,7 @@ TEST(AttrObject, LoggedLinesHideSecrets) {
     kx2test::LogCapture log;
     TAttrObject obj;
     obj.processCommand("update|u|bad|21|s3cret|");
-    EXPECT_TRUE(log.contains("Invalid attribute message:update|u|bad|21|******|"))
+    EXPECT_TRUE(log.contains("Invalid attribute message:update|u|bad|21|***|"))
         << log.texts().join("\n").toStdString();
     EXPECT_FALSE(log.contains("s3cret"));
 }

@@ -151,7 +151,7 @@ TEST_F(Log, TraceWritesMessageContextLocationAndStack) {
     EXPECT_EQ(lines[1], "while testing");
     EXPECT_TRUE(lines[2].startsWith("In [")) << lines[2].toStdString();
     const QString all = lines.join("\n");
-    EXPECT_TRUE(all.contains("update|k|21|******|"));
+    EXPECT_TRUE(all.contains("update|k|21|***|"));
     EXPECT_FALSE(all.contains("s3cret"));
 }
 

@@ -4,24 +4,24 @@
 
 #include <gtest/gtest.h>
 
-TEST(LogMask, HidesSecretValuesKeepingTheirLength) {
+TEST(LogMask, HidesSecretValuesBehindAMaskOfFixedLength) {
     zubAddMaskedAttr(9001);
     const std::pair<QByteArray, QByteArray> cases[] = {
-        {"login|john|21|pa55|22|x|", "login|john|21|****|22|x|"},
-        {"checkpwd|john|25|newpass|", "checkpwd|john|25|*******|"},
+        {"login|john|21|pa55|22|x|", "login|john|21|***|22|x|"},
+        {"checkpwd|john|25|newpass|", "checkpwd|john|25|***|"},
         {"update|john|25|no such symbol|",
          "update|john|25|no such symbol|"},                    // not a password line
-        {"reply|password|25|abc|", "reply|password|25|***|"},  // the key speaks of it
-        {"update|k|21|HSBC HOLDINGS|", "update|k|21|*************|"},
-        {"sess|k|9001|token|1|2|", "sess|k|9001|*****|1|2|"},
+        {"reply|password|25|abcdefgh|", "reply|password|25|***|"},  // the key speaks of it
+        {"update|k|21|HSBC HOLDINGS|", "update|k|21|***|"},
+        {"sess|k|9001|token|1|2|", "sess|k|9001|***|1|2|"},
         {"open|k|mode|both|", "open|k|mode|both|"},
-        {"login|u|21|secret\r\n", "login|u|21|******\r\n"},  // the line end stays
+        {"login|u|21|secret\r\n", "login|u|21|***\r\n"},  // the line end stays
         {"login|u|21|", "login|u|21|"},
-        {"login|u|bad|21|s|", "login|u|bad|21|*|"},  // shifted pairs are masked too
+        {"login|u|bad|21|s|", "login|u|bad|21|***|"},  // shifted pairs are masked too
         // ... but elsewhere ids count only at pair positions: here 21 is a bid size.
         {"update|00005|16|21|3|61.50|", "update|00005|16|21|3|61.50|"},
-        {"image|k|3|9001|9001|tok|", "image|k|3|9001|9001|***|"},
-        {"update|k|x|21|s|", "update|k|x|21|*|"},  // shifted: no number where an id belongs
+        {"image|k|3|9001|9001|t|", "image|k|3|9001|9001|***|"},
+        {"update|k|x|21|s|", "update|k|x|21|***|"},  // shifted: no number where an id belongs
     };
     for (const auto& [line, masked] : cases) {
         EXPECT_EQ(zubMaskLine(line), masked) << line.data();

@@ -69,7 +69,7 @@ TEST_F(SessionFixture, LoginOnTheSharedClientIsVerifiedWithEntitlements) {
         EXPECT_FALSE(text.contains("secret1")) << text.toStdString();
         EXPECT_FALSE(text.contains(s->sessionId)) << text.toStdString();
     }
-    EXPECT_TRUE(log.contains("login|13|U1|21|*******|520|", zubLogInfo));
+    EXPECT_TRUE(log.contains("login|13|U1|21|***|520|", zubLogInfo));
     EXPECT_TRUE(log.contains("SSM>Session ", zubLogInfo));
 
     // A second verdict appends the entitlements again; the answer of entitled stays.

@@ -43,7 +43,7 @@ TEST_F(SessionProtocolTest, LoginLineCarriesEveryFieldAndOpensTheSession) {
 
     // The log names the login but hides the password, the session id and the token.
     const QString logged = logText();
-    EXPECT_TRUE(logged.contains(">SSM Login: login|13|demo|21|****|99|KX2TEST|"))
+    EXPECT_TRUE(logged.contains(">SSM Login: login|13|demo|21|***|99|KX2TEST|"))
         << logged.toStdString();
     EXPECT_FALSE(logged.contains("demo1234"));
     EXPECT_FALSE(logged.contains(model->GetSessionID()));
@@ -145,7 +145,7 @@ TEST_F(SessionProtocolTest, PasswordChangeDemandedThenChangedInTheSameSession) {
 
     const QString logged = logText();
     EXPECT_TRUE(
-        logged.contains(">SSM ChangePassword : password|13|expired|21|****|25|****|22|0|0|***|"))
+        logged.contains(">SSM ChangePassword : password|13|expired|21|***|25|***|22|0|0|***|"))
         << logged.toStdString();
     EXPECT_TRUE(logged.contains("SSM *** - Change password successfully"));
     EXPECT_FALSE(logged.contains("new12345"));

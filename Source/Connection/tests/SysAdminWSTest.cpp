@@ -7,6 +7,7 @@
 #include "HttpServer.h"
 #include "SysAdminService.h"
 
+#include "rtDownload.h"
 #include "rtException.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,43 @@ TEST_F(SysAdminWS, RepliesEndTheCallWithACodeNoneOrAnError) {
         return r;
     });
     EXPECT_EQ(failure(false, http.url("/fault").toString()), "Account locked");
+
+    // A value XML cannot carry is refused with a message, not sent with the character dropped.
+    http.clearRequests();
+    sysadminws::SetGroupAttribute odd = cutLoss(QStringLiteral("x\x01y"));
+    QString refused;
+    try {
+        GetSysAdminWSSoap(false, http.url(QStringLiteral("/SysAdminWS.asmx")).toString(), &transport)
+            ->SetGroupAttribute(odd);
+    } catch (const rt::Exception& e) {
+        refused = e.message();
+    }
+    EXPECT_TRUE(refused.startsWith("The attributeValue holds a character that cannot be sent")) << qPrintable(refused);
+    EXPECT_EQ(http.requestCount(), 0);
+}
+
+// A line end in the description's action (a character reference carries one) would add
+// header lines of the server's choosing to the post that carries the login id: the
+// description is refused before anything is posted, and no request goes out with a line end
+// in a header.
+TEST_F(SysAdminWS, AControlCharacterInTheDescriptionIsRefusedBeforeThePost) {
+    service.ns = QStringLiteral("http://tempuri.org/&#13;&#10;X-Evil: 1/");
+    QString error;
+    try {
+        GetSysAdminWSSoap(true, wsdl(), &transport)->SetGroupAttribute(cutLoss("1"));
+    } catch (const rt::Exception& e) {
+        error = e.message();
+    }
+    EXPECT_TRUE(error.contains("cannot be read: the soapAction holds a control character")) << qPrintable(error);
+    ASSERT_EQ(http.requestCount(), 1);
+    EXPECT_EQ(http.lastRequest().method, "GET");
+    EXPECT_TRUE(service.calls.isEmpty());
+
+    const rt::DownloadResult sent = rt::httpPost(http.url(QStringLiteral("/SysAdminWS.asmx")).toString(), "<x/>",
+                                                 {{"SOAPAction", "\"a\r\nX-Evil: 1\""}}, 5000);
+    EXPECT_FALSE(sent.ok);
+    EXPECT_EQ(sent.error, "Invalid value of the request header SOAPAction");
+    EXPECT_EQ(http.requestCount(), 1);
 }
 
 }  // namespace

@@ -249,5 +249,5 @@ TEST_F(TunnelDriver, LoggedTrafficIsMasked) {
     EXPECT_TRUE(log.contains("PROXY>|", zubLogDump));
     for (const char* secret : {"SID4711", "TOKEN42", "pw123"})
         EXPECT_FALSE(log.contains(secret)) << secret;
-    EXPECT_TRUE(log.contains("session|0|*******|13|U1|40|1|109|*******|"));
+    EXPECT_TRUE(log.contains("session|0|***|13|U1|40|1|109|***|"));
 }

@@ -553,6 +553,28 @@ TEST_F(OrderActionFixture, StopPriceRemarks) {
     }
 }
 
+// A contract's amount in the question is its price times the contracts times its contract
+// size; one whose data gives no size shows none rather than the points alone.
+TEST_F(OrderActionFixture, AFuturesQuestionShowsTheAmountOfItsContracts) {
+    clientApp = {{"CommFeePopUpMarket", "SEHK,HKFE"}};
+    const struct {
+        const char* pairs;
+        const char* amount;
+    } cases[] = {{"50", "Amount : 1,981,000.00"}, {"", "Amount : N/A"}};
+    for (const auto& c : cases) {
+        make();
+        tradeWarning = true;
+        TAttrObject& item = env->services.item("HSIZ6");
+        item.setValue(22, "2");
+        item.setValue(504, c.pairs);
+        kx2test::DialogAnswerer dialogs({rt::mrCancel});
+        auto o = order("HKFE", 0, 2, 19810);
+        EXPECT_FALSE(service->DoPlaceOrder(nullptr, o.get()));
+        ASSERT_EQ(dialogs.count(), 1);
+        EXPECT_TRUE(dialogs.lastText().contains(QLatin1String(c.amount))) << dialogs.lastText().toStdString();
+    }
+}
+
 TEST_F(OrderActionFixture, CrossOrdersGoAfterOneQuestion) {
     make();
     kx2test::DialogAnswerer dialogs({rt::mrYes});

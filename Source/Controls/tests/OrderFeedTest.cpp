@@ -146,10 +146,10 @@ TEST_F(OrderFeed, SenderRoutesByServiceAndMasksPasswords) {
     EXPECT_TRUE(log.contains("Account A1 can not get the ITS socket!", zubLogError));
 
     ASSERT_TRUE(send("add|13|U1|510|secret|0|00005|4|1|3|1|"));
-    EXPECT_TRUE(log.contains("->ORD|add|13|U1|510|******|", zubLogInfo));
+    EXPECT_TRUE(log.contains("->ORD|add|13|U1|510|***|", zubLogInfo));
     EXPECT_FALSE(log.contains("secret"));
     EXPECT_EQ(TMsgSenderControl::maskedCommand("ITS", "ORD|add|13|U1|510|pw|"),
-              "ORD|add|13|U1|510|**|");
+              "ORD|add|13|U1|510|***|");
 
     TsubMgr other(nullptr);
     sender->AddSubMgr("ZUB01_ORDDDS", &other);
@@ -189,7 +189,7 @@ TEST_F(OrderFeed, CommandsLeftInTheWriterAreDroppedWhenTheLinkGoes) {
     EXPECT_EQ(dialogs.count(), 1);
     EXPECT_TRUE(log.contains("Order command not sent, link lost|add|13|U1|0|00005|10|A1|11|0|4|2|",
                              zubLogError));
-    EXPECT_TRUE(log.contains("510|**|", zubLogError));
+    EXPECT_TRUE(log.contains("510|***|", zubLogError));
 
     ordClient->Connect();
     ASSERT_TRUE(kx2test::waitUntil([&] { return ordClient->GetActive(); }));

@@ -451,6 +451,17 @@ TEST(OrderITSDispatch, ItemNamesAndLinesReachTheirRoutes) {
         EXPECT_EQ(seen.join(','), QString::fromLatin1(c.expect)) << c.line;
     }
 
+    // The order connection's session id comes back in the order and exchange-order images;
+    // the log shows it as masked as in the lines the program sends.
+    log.clear();
+    seen.clear();
+    its.processITSMessage(nullptr, "image|ORS_ORD_U1|6|O8|13|U1|191|SID4242|");
+    its.processITSMessage(nullptr, "DDS|image|#SUBORDER_HKEX#|7|E10|13|U1|191|SID4242|");
+    its.processITSMessage(nullptr, "image|TRADE_U1|8|T8|13|U1|191|SID4242|");
+    EXPECT_EQ(seen.join(','), "order:O8,exch:E10,trade:T8");
+    EXPECT_EQ(log.texts(zubLogInfo).filter("191|***|").size(), 3) << qPrintable(log.texts().join('\n'));
+    EXPECT_FALSE(log.contains("SID4242"));
+
     its.processITSMessage(nullptr, "image|CURRENCY|0|HKD|3|1|");
     its.processITSMessage(nullptr, "image|CURRENCY|0|USD|3|7.8|");
     its.processITSMessage(nullptr, "update|CURRENCY|0|HKD|3|1.0|");

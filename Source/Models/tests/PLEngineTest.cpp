@@ -1,3 +1,4 @@
+#include "ContractSize.h"
 #include "PLFilterRule.h"
 #include "PosCallPortfolio.h"
 #include "PortfolioList.h"
@@ -177,16 +178,16 @@ TEST_F(PLEngine, SplitLedgersFollowTheOpenCloseOfEachTrade) {
 TEST_F(PLEngine, SplitShortLedgerStartsFromTheShortAverage) {
     services.preference["PositionMarginMethod"] = "1";
     services.preference["NonNetOffMarket"] = "HKFE";
-    feed.staticImage("HSIF", "0|HSIF|22|2|20|HKFE|");
-    price("HSIF", 105, 100, 2, "HKD", {}, "HKFE");
+    feed.staticImage("HSIF", "0|HSIF|22|2|20|HKFE|504|50|");
+    price("HSIF", 105, 100, 2, "HKD", "504|50|", "HKFE");
     bod("HSIF", 0, 90, 2, 120);  // 2 short at 120 (the long average is 90)
     fill(0, 1, 110, "HSIF", 2);  // buy to close one short
     TPLFilterRule engine;
     engine.CalcPortfolio(portfolio.get());
     const TPLPositionData* row = engine.PLPortfolioList.Portfolios.Get("A1")->Rows.Get("HSIF");
     ASSERT_TRUE(row);
-    // Covering at 110 what was sold at 120 gains 10.
-    EXPECT_NEAR(row->ShortRealPL, 10, 1e-9);
+    // Covering at 110 what was sold at 120 gains 10 points of 50.
+    EXPECT_NEAR(row->ShortRealPL, 500, 1e-9);
 }
 
 TEST_F(PLEngine, RowsFollowTheAcceptanceRules) {
@@ -511,6 +512,51 @@ TEST_F(PLEngine, ACallRowIsNamedFromTheStaticImageUntilTheLiveImageComes) {
     EXPECT_DOUBLE_EQ(row.Price, 38.25);
     feed.image(QStringLiteral("02888"), "0|02888|3|38.3|21|HARBOUR PROPERTY|22|1|23|HKD|20|SEHK|");
     EXPECT_DOUBLE_EQ(row.Price, 38.3);
+}
+
+// A holding's money figures are price x quantity x the instrument's contract size, and a
+// future or an option whose data gives no size has none to show rather than one of size 1.
+TEST_F(PLEngine, MoneyFiguresCarryTheContractSizeOfTheInstrument) {
+    struct {
+        const char* symbol;
+        int type;
+        const char* more;
+        double last, size;
+        bool known;
+    } cases[] = {
+        {"HSIZ4", 2, "504|50|", 19778, 50, true},   {"MHIZ4", 2, "504|10|", 19778, 10, true},
+        {"TCH280", 3, "504|100|", 12.5, 100, true}, {"00005", 1, "", 61.5, 1, true},
+        {"HSINO", 2, "", 19778, 0, false},          {"OPTNO", 3, "504|0|", 12.5, 0, false},
+    };
+    for (const auto& c : cases) {
+        const QString symbol = QString::fromLatin1(c.symbol);
+        price(symbol, c.last, c.last - 10, c.type, QStringLiteral("HKD"), c.more);
+        TPositionDataClass position;
+        position.SetSymbol(symbol);
+        EXPECT_DOUBLE_EQ(position.GetContractSize(), c.size) << c.symbol;
+        // Bought 4 at 19,842.5 (or the option's and stock's price less 1): valued at the last.
+        const double avg = c.last + (c.type == 2 ? 64.5 : 1);
+        const std::optional<double> pl = position.GetUnrealisedPL(avg, 4);
+        ASSERT_EQ(pl.has_value(), c.known) << c.symbol;
+        if (c.known) {
+            EXPECT_NEAR(*pl, (c.last - avg) * 4 * c.size, 1e-6) << c.symbol;
+        }
+        const std::optional<double> amount =
+            ContractSize::Amount(c.last, 4, position.GetContractSize());
+        ASSERT_EQ(amount.has_value(), c.known) << c.symbol;
+        if (c.known) {
+            EXPECT_NEAR(*amount, c.last * 4 * c.size, 1e-6) << c.symbol;
+        }
+    }
+    // (19,778 - 19,842.5) x 4 x 50, not x 1.
+    price(QStringLiteral("HSIZ4"), 19778, 19760, 2, QStringLiteral("HKD"), "504|50|");
+    TPositionDataClass future;
+    future.SetSymbol(QStringLiteral("HSIZ4"));
+    EXPECT_DOUBLE_EQ(*future.GetUnrealisedPL(19842.5, 4), -12900);
+    // No price yet: no P&L.
+    TPositionDataClass unpriced;
+    unpriced.SetSymbol(QStringLiteral("NOPRICE"));
+    EXPECT_FALSE(unpriced.GetUnrealisedPL(10, 4).has_value());
 }
 
 }  // namespace

@@ -76,6 +76,30 @@ TEST_F(DatabaseAccessTest, OneConnectionPerAliasWhateverItsCaseWithTheDefaultUse
     EXPECT_EQ(dm.GetDatabase("zubdata"), db);
 }
 
+// A process that made the module first, connected through it and ends without
+// CloseDatabases() (a benchmark, a fuzz target) ends cleanly: run as a fresh process, where
+// nothing has touched a database before.
+TEST(DatabaseAccessExit, AProcessEndsCleanlyWithoutClosingTheDatabases) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TZubDM& dm = TZubDM::GetInstance();
+            qputenv("KX2_INI_HOST", "127.0.0.1:9");
+            static kx2test::TempDir dir;  // goes at exit, before the module
+            QDir::setCurrent(dir.path());
+            const QString aliasFile = dir.filePath("dbalias.ini");
+            rt::TSession::Default().setConfigFile(aliasFile);
+            testpeer::TestDatabase database(dir.filePath("broker.db"));
+            database.writeAlias(aliasFile, "ZUBDATA");
+            dir.write("zub.ini", "[CLIENT APP]\nConnectionMode=\n");
+            TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
+            TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+            rt::TDatabase* db = dm.GetDatabase("zubdata");
+            std::exit(db && db->Connected() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(DatabaseAccessTest, FirstSectionOfAnAliasWins) {
     TZubDM::AddDataMap("zubdata", "ZUB_DATABASE");
     TZubDM::AddDataMap("ZUBDATA", "OTHER_DATABASE");

@@ -54,7 +54,7 @@ TEST(Kx2UtilsTest, CaptionsCharactersAndGroups) {
     EXPECT_FALSE(IsDigitChar(QChar(13)));
     EXPECT_FALSE(IsValidChar('a'));
     EXPECT_EQ(GetNextGUID().size(), 32);
-    EXPECT_EQ(PasswordMasker("login|13|u|510|abc|21|x|"), "login|13|u|510|***|21|x|");
+    EXPECT_EQ(PasswordMasker("login|13|u|510|abcdefgh|21|x|"), "login|13|u|510|***|21|x|");
 }
 
 TEST(Kx2UtilsTest, FontStringRestoresFaceSizeAndStyleButNotColour) {

@@ -317,8 +317,11 @@ QString TKx2TradeSummaryFrm::GetCellText(TPositionDataClass* position, const QSt
                        .trimmed();
         break;
     case 4:
-        if (amount != 0)
-            text = TFormatter::FormatFloatAligned(amount).trimmed();
+        // The row's amounts are price x quantity; money is that times the contract size.
+        if (amount != 0) {
+            const double size = position->GetContractSize();
+            text = size == 0 ? QStringLiteral("N/A") : TFormatter::FormatFloatAligned(amount * size).trimmed();
+        }
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #include "OrderBookFlyTreeView.h"
 
+#include "ContractSize.h"
 #include "FennickSet.h"
 #include "FrameKx2Base.h"
 #include "FilterControl.h"
@@ -2133,8 +2134,11 @@ QString TOrderBookFlyTreeView::cellText(TexchOrder* record, const QString& p) {
                                  (order->side == 1 && avg - order->price > 1e-8));
             return FBetterPriceLabel && better ? QStringLiteral("* ") + t : t;
         }
-        if (p == QLatin1String("RAmount"))
-            return TFormatter::FormatNumber(FAmountPrecision, FHideZeroDecimals, order->price * order->qty);
+        if (p == QLatin1String("RAmount")) {
+            const std::optional<double> amount =
+                ContractSize::Amount(order->price, order->qty, ContractSize::OfSymbol(order->symbol));
+            return amount ? TFormatter::FormatNumber(FAmountPrecision, FHideZeroDecimals, *amount) : QString();
+        }
         if (p == QLatin1String("RStatus"))
             return order->GetDisplayStatusMessage(FCompletedWhenFilled);
     }

@@ -1341,6 +1341,8 @@ TEST_F(ContainerFixture, AnUnreadableSavedViewCostsOnlyItself) {
     const QString text = QStringLiteral(
         "object TOrderBookInfo\r\n  ViewName = 'A'\r\nend\r\n"
         "object TOrderBookInfo\r\n  ViewName = 'B'\r\n  ComesLater = 1\r\nend\r\n"
+        // A value of a kind its property does not take.
+        "object TOrderBookInfo\r\n  ViewName = 'E'\r\n  OBClassName = []\r\nend\r\n"
         "object TOrderBookInfo\r\n  ViewType = vTree\r\n  ViewName = 'C'\r\nend\r\n");
     TOrderBookContainerPro box;
     kx2test::LogCapture log;
@@ -1348,7 +1350,7 @@ TEST_F(ContainerFixture, AnUnreadableSavedViewCostsOnlyItself) {
     EXPECT_EQ(box.ViewNames(), (QStringList{"A", "C"}));
     ASSERT_NE(box.CurrentView(), nullptr);
     EXPECT_TRUE(box.CurrentView()->FTreeView);
-    EXPECT_TRUE(log.contains("Cannot convert object from stream: ", zubLogError));
+    EXPECT_EQ(log.count("Cannot convert object from stream: "), 2);
 
     EXPECT_ANY_THROW(box.SetViewsText(QStringLiteral("object TOrderBookInfo\r\n  ViewName = 'D\r\nend\r\n")));
     EXPECT_EQ(box.ViewNames(), (QStringList{"A", "C"}));

@@ -2,6 +2,7 @@
 // order tickets filled from a trade link's page title, and the AAStocks portal following
 // the current symbol.
 
+#include "DemoMarket.h"
 #include "FakeSessionModel.h"
 #include "GlobalSelection.h"
 #include "HttpServer.h"
@@ -9,6 +10,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2MegaHubView.h"
 #include "LogCapture.h"
+#include "MdsSimulator.h"
 #include "MarketTestSupport.h"
 #include "SelectAttr.h"
 #include "UserConfigMgr.h"
@@ -193,6 +195,34 @@ TEST_F(VendorQuoteViews, TheSimulatorsHtml5PortalTakesTheLoginAndItsTradeLinksFi
     reply->deleteLater();
     view->WebBrowserTitleTextChange("SPx700;B;402.2");
     EXPECT_EQ(picked, QStringList{"00700@402.2"});
+}
+
+// The simulator's portals quote the living market's book, not their fixed prices.
+TEST_F(VendorQuoteViews, TheSimulatorsPortalsQuoteTheLivingMarket) {
+    testpeer::MdsSimulator prices;
+    ASSERT_TRUE(prices.loadInstrumentsText(
+        "image 00700 0|00700|20|SEHK|21|PEARL DIGITAL|31|316.00|24|100|73|SPREAD_SEHK_1|\n"
+        "image SPREAD_SEHK_1 73|0.25,0.001,0.5,0.005,10,0.01,20,0.02,100,0.05,200,0.1,500,0.2,"
+        "1000,0.5,2000,1,5000,2,9995,5|\n"));
+    testpeer::DemoMarket market;
+    QString error;
+    ASSERT_TRUE(market.loadText("seed 4\nstart 10:00:00\nstock 00700 rate=5\n", prices, &error))
+        << error.toStdString();
+    market.round();
+    testpeer::bindVendorPortals(portal, testpeer::livingQuotes(market.model()));
+    const QHash<int, QByteArray> book = market.model().values("00700");
+    ASSERT_FALSE(book.value(2).isEmpty());
+    EXPECT_NEAR(book.value(2).toDouble(), 316, 10);
+    QNetworkAccessManager network;
+    for (const char* path : {"/aastocks/quote?code=700", "/megahub/html5/quotes"}) {
+        QNetworkReply* reply = network.get(QNetworkRequest(portal.url(path)));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return reply->isFinished(); }));
+        const QByteArray page = reply->readAll();
+        reply->deleteLater();
+        EXPECT_TRUE(page.contains("Buy " + book.value(2))) << path << page.toStdString();
+        EXPECT_TRUE(page.contains("Sell " + book.value(1))) << path;
+        EXPECT_FALSE(page.contains("402")) << path;
+    }
 }
 
 TEST_F(VendorQuoteViews, ALoginGoesOnlyOverHttpsOrLoopbackAndOnlyWithAPassword) {

@@ -1493,7 +1493,13 @@ void TKx2PositionViewExFrm::GetPositionCellText(TPositionDataClass* p, TAccount*
     case 5001: {
         TPortfolioClass* portfolio = GetPortfolio(FAccount);
         const double avg = portfolio ? AveragePrice(portfolio, p) : 0;
-        double pl = (p->GetNominalPrice() - avg) * GetNetQuantity(p);
+        // In money: the points times the contract size; none without a price or a size.
+        const std::optional<double> known = p->GetUnrealisedPL(avg, GetNetQuantity(p));
+        if (!known) {
+            text = QStringLiteral("N/A");
+            break;
+        }
+        double pl = *known;
         if (TPriceClass* item = p->GetPriceItem())
             pl = item->ToBaseCurrency(pl);
         text = TFormatter::FormatNumber(2, true, pl / rate).trimmed();

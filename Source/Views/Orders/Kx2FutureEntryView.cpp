@@ -418,6 +418,7 @@ void TKx2FutureEntryFrm::buildControls() {
     cmbSymbol = new TSymbolHistoryEdit(this);
     cmbSymbol->setObjectName(QStringLiteral("cmbSymbol"));
     cmbSymbol->OnSymbolExit = [this](QObject*, const QString&) { cmbSymbolExit(); };
+    cmbSymbol->EnterCommits = true;
     cbSymbolFixed = box("cbSymbolFixed");
     lSymbolName = label(nullptr, "lSymbolName");
     lPrice = label("Price", "lPrice");

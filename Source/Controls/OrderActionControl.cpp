@@ -1125,7 +1125,9 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
             continue;
         if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
             order->price = 0;
-        if (!CheckQuantityAndPrice(order, true) || !CheckEntitlement(order, true))
+        // A closing order takes its price as it is sent; the send checks it then.
+        if ((!closePosition && !CheckQuantityAndPrice(order, true)) ||
+            !CheckEntitlement(order, true))
             continue;
         if (!CheckBetterPrice(order))
             return false;

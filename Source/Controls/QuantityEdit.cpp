@@ -69,8 +69,6 @@ int TQuantityRules::GetValue() const {
         if (c.isDigit() && c.unicode() < 128) {
             if (!pastPoint)
                 digits += c;
-            else if (c != u'0')
-                return -1;  // a fraction is no whole quantity
         } else if (c != u',' && !c.isSpace()) {
             return -1;
         }

@@ -2782,8 +2782,10 @@ void TFormMain::HandleFormChildCreated(TFormChild* form) {
     windows->addAction(item);
     const auto renumber = [windows] {
         int position = 1;
+        // A window's title is plain text: an "&" in it ("P&L") is shown, not taken for the
+        // item's accelerator.
         for (QAction* entry : windows->actions())
-            entry->setText(QStringLiteral("%1 %2").arg(position++).arg(entry->toolTip()));
+            entry->setText(QStringLiteral("%1 %2").arg(position++).arg(CaptionEx(entry->toolTip())));
     };
     renumber();
     connect(form, &QObject::destroyed, item, [item, renumber] {

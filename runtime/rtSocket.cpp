@@ -520,6 +520,13 @@ bool TServerSocket::isConnection(const TCustomWinSocket* socket) const {
     return socket && m_connections.contains(const_cast<TCustomWinSocket*>(socket));
 }
 
+TCustomWinSocket* TServerSocket::connectionAt(const QObject* object) const {
+    for (TCustomWinSocket* connection : m_connections)
+        if (connection == object)
+            return connection;
+    return nullptr;
+}
+
 void TServerSocket::onAcceptable() {
     for (;;) {
         const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);

@@ -203,6 +203,9 @@ public:
     int ActiveConnections() const { return int(m_connections.size()); }
     TCustomWinSocket* Connections(int index) const { return m_connections.value(index); }
     bool isConnection(const TCustomWinSocket* socket) const;
+    // The live connection at this address, found by comparing addresses only, so an object
+    // that has already gone is never cast or touched.
+    TCustomWinSocket* connectionAt(const QObject* object) const;
 
     TSocketNotifyEvent OnAccept;
     TSocketNotifyEvent OnClientConnect;

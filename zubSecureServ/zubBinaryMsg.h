@@ -68,4 +68,8 @@ public:
     using zubMsgReader::zubMsgReader;
 
     QByteArray getMessageFromBuffer() override;
+
+private:
+    // Frames are cut by getMessageFromBuffer's framing, not as lines.
+    QByteArrayView lineFromBuffer() override { return heldLine(); }
 };

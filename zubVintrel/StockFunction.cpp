@@ -12,6 +12,8 @@
 
 bool TStockFunction::GetFunctionRange(rt::TDateTime Start, rt::TDateTime End, double& maximum,
                                       double& minimum) {
+    if (GetFixedRange(maximum, minimum))
+        return true;
     Maximum = Minimum = 0;
     EnumFunctionValue(Start, End, nullptr);
     maximum = Maximum;
@@ -231,7 +233,7 @@ public:
     bool GetIsTickOverride() const override { return true; }
     int GetTickCount() const override { return 2; }
     double GetTicks(int i) const override { return 40.0 * i + 30; }
-    bool GetFunctionRange(rt::TDateTime, rt::TDateTime, double& maximum, double& minimum) override {
+    bool GetFixedRange(double& maximum, double& minimum) const override {
         maximum = 100;
         minimum = 0;
         return true;

@@ -82,9 +82,27 @@ zubMsgReader::zubMsgReader(rt::TCustomWinSocket* socket) : m_socket(socket) {}
 
 zubMsgReader::~zubMsgReader() = default;
 
+zubMsgReader::Lend::~Lend() {
+    zubMsgReader* reader = m_reader;
+    if (--reader->m_lent > 0)
+        return;
+    reader->m_kept.clear();
+    reader->m_lentHere = false;
+    if (reader->m_orphaned)
+        delete reader;
+}
+
+void zubMsgReader::Release::operator()(zubMsgReader* reader) const {
+    if (reader && reader->m_lent > 0)
+        reader->m_orphaned = true;
+    else
+        delete reader;
+}
+
 void zubMsgReader::appendToBuffer(const char* data, qsizetype size) {
     if (size <= 0)
         return;
+    keepLent();
     // Compact before growing once the consumed front outweighs what is left.
     if (m_start > 0 && m_start >= m_buffer.size() - m_start) {
         m_buffer.remove(0, m_start);
@@ -96,6 +114,7 @@ void zubMsgReader::appendToBuffer(const char* data, qsizetype size) {
 }
 
 void zubMsgReader::clearBuffer() {
+    keepLent();
     m_buffer.clear();
     m_start = 0;
     m_mayHoldNul = false;
@@ -104,6 +123,7 @@ void zubMsgReader::clearBuffer() {
 void zubMsgReader::consume(qsizetype n) {
     m_start += std::min(n, m_buffer.size() - m_start);
     if (m_start == m_buffer.size()) {
+        keepLent();
         m_buffer.resize(0);
         m_start = 0;
     }
@@ -111,6 +131,7 @@ void zubMsgReader::consume(qsizetype n) {
 
 void zubMsgReader::blankNuls() {
     m_mayHoldNul = false;
+    keepLent();
     char* data = m_buffer.data() + m_start;
     const qsizetype size = m_buffer.size() - m_start;
     if (!std::memchr(data, 0, size_t(size)))
@@ -148,33 +169,49 @@ QByteArray zubMsgReader::lineOf(const char* data, qsizetype size) {
     return line;
 }
 
-QByteArray zubMsgReader::getMessageFromBuffer() {
+QByteArrayView zubMsgReader::cutLine() {
     for (;;) {
         if (m_start >= m_buffer.size())
-            return QByteArray();
+            return {};
         if (m_mayHoldNul)
             blankNuls();
         const char* data = m_buffer.constData();
         const qsizetype lf = lineEndIn(data, m_start, m_buffer.size());
         if (lf < 0)
-            return QByteArray();
+            return {};
         qsizetype lineEnd = lf;
         if (lineEnd > m_start && data[lineEnd - 1] == '\r')
             --lineEnd;
         const qsizetype begin = m_start;
-        if (lineEnd > begin) {
-            QByteArray line = lineOf(data + begin, lineEnd - begin);
-            consume(lf + 1 - m_start);
-            return line;
-        }
-        consume(lf + 1 - m_start);
+        // The bytes stay where they are until the next read or append (a resize would write
+        // its terminator over them); while a line is lent those go to a buffer of their own.
+        m_start = lf + 1;
+        if (lineEnd > begin)
+            return QByteArrayView(data + begin, lineEnd - begin);
         // An empty line, or a lone CR: skipped.
     }
+}
+
+QByteArray zubMsgReader::getMessageFromBuffer() {
+    const QByteArrayView line = cutLine();
+    return line.isEmpty() ? QByteArray() : lineOf(line.data(), line.size());
+}
+
+QByteArrayView zubMsgReader::lineFromBuffer() {
+    return cutLine();
+}
+
+QByteArrayView zubMsgReader::heldLine() {
+    if (m_lent > 0)
+        m_kept.push_back(m_held);
+    m_held = getMessageFromBuffer();
+    return m_held;
 }
 
 int zubMsgReader::receive() {
     if (!m_socket)
         return 0;
+    keepLent();
     if (m_start > 0 && m_start >= m_buffer.size() - m_start) {
         m_buffer.remove(0, m_start);
         m_start = 0;
@@ -193,6 +230,16 @@ QByteArray zubMsgReader::nextMessage(bool& canRead) {
     if (line.isEmpty() && canRead) {
         if (receive() > 0)
             line = getMessageFromBuffer();
+        canRead = false;
+    }
+    return line;
+}
+
+QByteArrayView zubMsgReader::nextLine(bool& canRead) {
+    QByteArrayView line = lineFromBuffer();
+    if (line.isEmpty() && canRead) {
+        if (receive() > 0)
+            line = lineFromBuffer();
         canRead = false;
     }
     return line;

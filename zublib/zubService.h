@@ -4,11 +4,13 @@
 #include "zubMsgWriter.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 class zubMsgReader;
 
@@ -24,6 +26,47 @@ public:
 
 // One received line; sender is the socket component it came through.
 using TMessageEvent = std::function<void(QObject* sender, const QByteArray& msg)>;
+// A received line as a view of the reader's bytes, valid during the call only.
+using TMessageViewEvent = std::function<void(QObject* sender, QByteArrayView msg)>;
+
+// The handler of received lines: a TMessageEvent, given a byte string it may keep, or a
+// TMessageViewEvent (any callable that takes a QByteArrayView), given the line where the
+// reader holds it, so a handler that keeps nothing costs no copy per line.
+class TMessageHandler {
+public:
+    TMessageHandler() = default;
+    TMessageHandler(std::nullptr_t) {}
+    template <class F, std::enable_if_t<std::is_invocable_v<F&, QObject*, QByteArrayView> &&
+                                            !std::is_same_v<std::decay_t<F>, TMessageHandler>,
+                                        int> = 0>
+    TMessageHandler(F handler) : m_view(std::move(handler)) {}
+    template <class F, std::enable_if_t<!std::is_invocable_v<F&, QObject*, QByteArrayView> &&
+                                            std::is_invocable_v<F&, QObject*, const QByteArray&>,
+                                        int> = 0>
+    TMessageHandler(F handler) : m_bytes(std::move(handler)) {}
+
+    explicit operator bool() const { return m_view || m_bytes; }
+    bool takesViews() const { return bool(m_view); }
+
+    void operator()(QObject* sender, const QByteArray& line) const {
+        if (m_view)
+            m_view(sender, line);
+        else
+            m_bytes(sender, line);
+    }
+    // A lent line: a byte-string handler gets copy(line), a view handler the line itself.
+    template <class Copy>
+    void deliver(QObject* sender, QByteArrayView line, Copy&& copy) const {
+        if (m_view)
+            m_view(sender, line);
+        else
+            m_bytes(sender, copy(line));
+    }
+
+private:
+    TMessageViewEvent m_view;
+    TMessageEvent m_bytes;
+};
 // Connected (true) or lost (false).
 using TConnectEvent = std::function<void(QObject* sender, bool status)>;
 
@@ -55,7 +98,7 @@ public:
     bool nodelay = false;
     int delaythreshold = 5000;
 
-    TMessageEvent OnMessage;
+    TMessageHandler OnMessage;
     TConnectEvent OnConnect;
     TMessageDelayEvent OnMessageDelay;
 

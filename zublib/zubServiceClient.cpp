@@ -121,18 +121,22 @@ void zubServiceClient::ReadEvent(QObject*, rt::TCustomWinSocket* socket) {
     QPointer<zubServiceClient> self(this);
     bool canRead = true;
     for (;;) {
-        const QByteArray line = m_reader->nextMessage(canRead);
+        zubMsgReader* reader = m_reader.get();
+        const QByteArrayView line = reader->nextLine(canRead);
         if (line.isEmpty())
             break;
         if (!OnMessage)
             continue;
+        // The line stays lent while the handler runs, whatever it does to us or the reader.
+        const zubMsgReader::Lend lend(reader);
         try {
-            OnMessage(clientSocket, line);
+            OnMessage.deliver(clientSocket, line,
+                              [reader](QByteArrayView l) { return reader->copyOf(l); });
         } catch (const std::exception& e) {
-            dumpTrace(e, line);
+            dumpTrace(e, line.toByteArray());
         }
         // The handler may have freed us.
-        if (!self)
+        if (!self || !m_reader)
             return;
     }
 }

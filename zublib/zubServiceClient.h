@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtClock.h"
+#include "zubMsgReader.h"
 #include "zubService.h"
 
 #include <QDateTime>
@@ -68,7 +69,9 @@ protected:
     void Doping();
 
     rt::TClientSocket* clientSocket = nullptr;  // child, created on first need
-    std::unique_ptr<zubMsgReader> m_reader;
+    // Freed through zubMsgReader::Release: a handler may free us while it reads a line the
+    // reader lent it.
+    zubMsgReader::Owned m_reader;
     std::unique_ptr<zubMsgWriter> m_writer;
 
 private:

@@ -73,17 +73,19 @@ int zubServiceServer::listenPort() const {
 }
 
 zubClientData* zubServiceServer::clientData(QObject* client) const {
-    // Compared before use: the object may be a connection that has gone.
-    auto* socket = static_cast<rt::TCustomWinSocket*>(client);
-    if (!client || !m_serverSocket->isConnection(socket))
+    // Found by address before use: the object may be a connection that has gone.
+    rt::TCustomWinSocket* socket = client ? m_serverSocket->connectionAt(client) : nullptr;
+    if (!socket)
         return nullptr;
     return static_cast<zubClientData*>(socket->Data);
 }
 
 void zubServiceServer::sendMessage(const QByteArray& line, QObject* client) {
     zubClientData* record = clientData(client);
+    if (!record || record->closed)
+        return;
     auto* socket = static_cast<rt::TCustomWinSocket*>(client);
-    if (!record || record->closed || !socket->Connected())
+    if (!socket->Connected())
         return;
     if (!record->writer)
         record->writer = newWriter(socket);

@@ -117,6 +117,9 @@ public:
     bool error = false;
 
 private:
+    // Replies are cut by getMessageFromBuffer's framing, not as lines.
+    QByteArrayView lineFromBuffer() override { return heldLine(); }
+
     std::unique_ptr<httpReply> m_reply;
     QByteArray m_scratch;
     bool m_chunkPending = false;

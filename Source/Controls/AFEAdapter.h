@@ -27,6 +27,10 @@ public:
     QByteArray getMessageFromBuffer() override;
     // Set once the buffer outgrew MaxPendingBytes without a "~"; the buffer is dropped.
     bool overflow = false;
+
+private:
+    // Frames are cut by getMessageFromBuffer's framing, not as lines.
+    QByteArrayView lineFromBuffer() override { return heldLine(); }
 };
 
 // The AFE server of one INI section: each connection reads AFE frames. It listens on

@@ -2001,8 +2001,8 @@ void TOrderActionControl::SetClosePositionPrice(TzubOrder* order, int m) {
         }
         order->price = out;
     };
-    if (!m_settings.mktListForPriceByField.contains(exchange) &&
-        m_settings.mktListForPriceBySpread.contains(exchange)) {
+    const bool byField = m_settings.mktListForPriceByField.contains(exchange);
+    if (!byField && m_settings.mktListForPriceBySpread.contains(exchange)) {
         const int base = (m > 0) == buy ? 2 : 1;
         const int ticks = m > 0 ? (buy ? m - 1 : 1 - m) : (buy ? 1 - n : n - 1);
         double out = 0;
@@ -2011,13 +2011,12 @@ void TOrderActionControl::SetClosePositionPrice(TzubOrder* order, int m) {
             order->price = out;
         return;
     }
-    // Queue levels by side: 91 to 94 the ask side, 81 to 84 the bid side. Markets in
-    // neither list take them the same way; one level for both sides would price a sell
-    // on the far side of the book.
+    // Queue levels: 91 to 94 one side of the book, 81 to 84 the other. Only the field list's
+    // markets choose the side by the order's; every other market reads 91 to 94.
     if (m > 0)
-        queueLevel(buy ? m + 89 : m + 79);
+        queueLevel(byField && !buy ? m + 79 : m + 89);
     else
-        queueLevel(buy ? n + 79 : n + 89);
+        queueLevel(byField && buy ? n + 79 : n + 89);
 }
 
 // --- single-order commands of the order automation ---

@@ -264,6 +264,12 @@ public:
         if (!item)
             return nullptr;
         item->trigger();
+        return shown<View>(form);
+    }
+
+    // The newest open view of that type, once there is one; null after the wait.
+    template <class View>
+    static View* shown(TFormMain* form, int ms = 5000) {
         View* found = nullptr;
         kx2test::waitUntil(
             [&] {
@@ -272,7 +278,7 @@ public:
                         found = view;
                 return found != nullptr;
             },
-            5000);
+            ms);
         return found;
     }
 

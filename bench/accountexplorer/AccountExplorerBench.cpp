@@ -38,7 +38,8 @@ public:
 QString nameOf(int i) {
     static const char* first[] = {"CHAN", "WONG", "LEE", "CHEUNG", "LAU", "HO", "NG", "LAM"};
     static const char* middle[] = {"TAI", "SIU", "KA", "WING", "CHI", "MAN", "YAN", "HOI"};
-    return QStringLiteral("%1 %2 %3").arg(QLatin1String(first[i % 8]), QLatin1String(middle[(i / 8) % 8]))
+    return QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(first[i % 8]), QLatin1String(middle[(i / 8) % 8]))
         .arg(i * 7919 % kAccounts);
 }
 
@@ -85,7 +86,8 @@ Desk& desk() {
 void BM_Explorer_FilterRelist(benchmark::State& state) {
     Desk& d = desk();
     d.view.FFilterMode = true;
-    const QString texts[] = {QStringLiteral("CHAN"), QStringLiteral("CHAN T"), QStringLiteral("W"), QString()};
+    const QString texts[] = {QStringLiteral("CHAN"), QStringLiteral("CHAN T"), QStringLiteral("W"),
+                             QString()};
     int i = 0;
     for (auto _ : state) {
         d.view.edtAccountEntry->setText(texts[i++ % 4]);
@@ -99,14 +101,17 @@ BENCHMARK(BM_Explorer_FilterRelist)->Unit(benchmark::kMillisecond);
 void BM_Floor_SortNames(benchmark::State& state) {
     Desk& d = desk();
     bool descending = false;
+    // Each sort starts from the order the last one left, as the explorer's own list does.
+    std::vector<QString> current = d.names;
     for (auto _ : state) {
-        std::vector<QString> keys = d.names;
+        std::vector<QString> keys = current;
         descending = !descending;
         std::sort(keys.begin(), keys.end(), [descending](const QString& a, const QString& b) {
             const int order = QString::compare(a, b, Qt::CaseSensitive);
             return descending ? order > 0 : order < 0;
         });
         benchmark::DoNotOptimize(keys.data());
+        current.swap(keys);
     }
 }
 BENCHMARK(BM_Floor_SortNames)->Unit(benchmark::kMillisecond);

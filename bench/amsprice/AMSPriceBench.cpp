@@ -1,6 +1,7 @@
 // The AMS price view under a feed of 1,000 updates a second, offscreen: the view with its
 // strips, title-bar states and listeners against the bare full quote frame it hosts, fed
-// the same lines and repainted at 60 Hz in the same run. The goal is processor time within
+// the same lines and repainted at 60 Hz in the same run, at the size the view gives it, so
+// both draw the same cells (each case reports how many). The goal is processor time within
 // 1.2 times the floor.
 
 #include "../BenchWidgets.h"
@@ -9,6 +10,7 @@
 #include "AMSPriceFr.h"
 #include "Kx2AMSPriceView.h"
 #include "UserConfigMgr.h"
+#include "rtStringGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,18 +53,71 @@ struct Feed {
     }
 };
 
+// The cells a full repaint of the grids under root draws: those of every shown grid that
+// lie, at least in part, inside what is visible of it. Both cases report it, so a floor
+// drawing fewer cells than the view cannot pass for the same work.
+int shownCells(QWidget& root) {
+    int cells = 0;
+    for (rt::TStringGrid* grid : root.findChildren<rt::TStringGrid*>()) {
+        if (!grid->isVisibleTo(&root))
+            continue;
+        const QRect shown = grid->visibleRegion().boundingRect();
+        const int line = grid->GridLineWidth();
+        int y = 0;
+        for (int r = 0; r < grid->RowCount(); ++r) {
+            if (r >= grid->FixedRows() && r < grid->TopRow())
+                continue;
+            const int h = grid->RowHeights(r);
+            if (h <= 0)
+                continue;
+            int x = 0;
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                if (c >= grid->FixedCols() && c < grid->LeftCol())
+                    continue;
+                const int w = grid->ColWidths(c);
+                if (w <= 0)
+                    continue;
+                if (shown.intersects(QRect(x, y, w, h)))
+                    ++cells;
+                x += w + line;
+            }
+            y += h + line;
+        }
+    }
+    return cells;
+}
+
+// How the view sets up its quote frame at the view's size below: the frame's size and
+// whether it shows the broker queue.
+struct Hosted {
+    QSize size;
+    bool brokerQueue = false;
+};
+Hosted hostedFrame() {
+    TKx2AMSPriceFrm prototype;
+    std::unique_ptr<TKx2AMSPriceFrm> view(static_cast<TKx2AMSPriceFrm*>(prototype.Clone()));
+    view->GetZubButton();
+    view->setSymbol("5");
+    view->resize(662, 372);
+    view->show();
+    QApplication::processEvents();
+    return {view->QuoteFrame()->size(), view->QuoteFrame()->ShowBrokerQueue()};
+}
+
 void BM_AMSPrice_Floor_BareFrame(benchmark::State& state) {
     Feed feed;
+    const Hosted hosted = hostedFrame();
     TAMSPriceFr frame(nullptr, Normal, 0);
-    frame.setShowBrokerQueue(true);
+    frame.setShowBrokerQueue(hosted.brokerQueue);
     frame.setSymbol("5");
     feed.source.feed("00005", kImage);
-    frame.resize(662, 372);
+    frame.resize(hosted.size);
     frame.show();
     QApplication::processEvents();
     size_t i = 0;
     for (auto _ : state)
         feed.second(i, [&] { frame.repaint(); });
+    state.counters["cells"] = shownCells(frame);
 }
 BENCHMARK(BM_AMSPrice_Floor_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -79,6 +134,7 @@ void BM_AMSPrice_View(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state)
         feed.second(i, [&] { view->repaint(); });
+    state.counters["cells"] = shownCells(*view->QuoteFrame());
 }
 BENCHMARK(BM_AMSPrice_View)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

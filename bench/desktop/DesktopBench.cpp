@@ -1,7 +1,7 @@
 // The shared grid view sorting 10,000 rows by a K/M/B amount column, against the floor of
-// std::sort on the same amounts already parsed; and one cursor move of a guided drag
-// (target, guides, highlight) on an offscreen docking desktop, which must fit one 60 Hz
-// frame (16.7 ms).
+// reading the same texts with the grid's amount reader and sorting them stably; and one
+// cursor move of a guided drag (target, guides, highlight) on an offscreen docking desktop,
+// which must fit one 60 Hz frame (16.7 ms).
 
 #include "DockDrag.h"
 #include "../BenchWidgets.h"
@@ -39,20 +39,31 @@ QStringList amounts(int count) {
     return texts;
 }
 
-void BM_Floor_SortParsed(benchmark::State& state) {
+// The floor does the sort's own work on plain memory: each text read by the grid's own
+// amount reader into a contiguous array beside its row, then a stable sort of that array
+// (equal amounts keep their order, as the grid's rows do).
+void BM_Floor_ParseAndStableSort(benchmark::State& state) {
     const QStringList texts = amounts(10000);
-    std::vector<double> parsed;
-    for (const QString& text : texts)
-        parsed.push_back(TFlyGridComparer::GetDoubleValue(text));
+    struct Amount {
+        bool filled;
+        double number;
+        int row;
+    };
+    std::vector<Amount> values(size_t(texts.size()));
     for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<double> values = parsed;
-        state.ResumeTiming();
-        std::sort(values.begin(), values.end());
+        for (int i = 0; i < texts.size(); ++i) {
+            const QString& text = texts.at(i);
+            values[size_t(i)] = {!text.isEmpty(), TFlyGridComparer::GetDoubleValue(text), i};
+        }
+        std::stable_sort(values.begin(), values.end(), [](const Amount& x, const Amount& y) {
+            if (x.filled != y.filled)
+                return !x.filled;
+            return x.filled && x.number < y.number;
+        });
         benchmark::DoNotOptimize(values.data());
     }
 }
-BENCHMARK(BM_Floor_SortParsed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_ParseAndStableSort)->Unit(benchmark::kMillisecond);
 
 // Each run sorts the rows from the order they were added in, as a user's first click on the
 // column does; the rows are made again outside the timing.

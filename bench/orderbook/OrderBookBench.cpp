@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -148,8 +149,16 @@ BENCHMARK(BM_Floor_Repaint)->Unit(benchmark::kMillisecond);
 
 void BM_OrderChange_Repaint(benchmark::State& state) {
     Loaded& l = loaded();
+    // The changed order is one the painted viewport shows, a few rows below its top.
+    rt::TTreeGrid* grid = l.view->OrderGrid;
+    const int row = grid->TopRow() + std::min(5, grid->VisibleRowCount() - 1);
+    auto* node = static_cast<TOrderBookNode*>(grid->GetNodeAtRow(row));
+    TzubOrder* order = node ? node->Order() : nullptr;
+    if (!order || node->NodeKind != TOrderBookNode::nkOrder) {
+        state.SkipWithError("no order row in the viewport");
+        return;
+    }
     rt::Clock::freeze();
-    TzubOrder* order = book().list.getOrderByIndex(kOrders - 1);
     int i = 0;
     for (auto _ : state) {
         // A second apart, so every change repaints at once.
@@ -160,6 +169,9 @@ void BM_OrderChange_Repaint(benchmark::State& state) {
         l.paint();
     }
     rt::Clock::reset();
+    state.counters["row"] = row;
+    state.counters["row_shown"] = grid->GetRow(node) >= grid->TopRow() &&
+                                  grid->GetRow(node) < grid->TopRow() + grid->VisibleRowCount();
 }
 BENCHMARK(BM_OrderChange_Repaint)->Unit(benchmark::kMillisecond);
 
@@ -169,7 +181,8 @@ void BM_Floor_SortKeys(benchmark::State& state) {
     Book& b = book();
     std::vector<std::pair<double, QString>> keys;
     for (int i = 0; i < kOrders; ++i)
-        keys.emplace_back(b.list.getOrderByIndex(i)->qty + i % 7, b.list.getOrderByIndex(i)->symbol);
+        keys.emplace_back(b.list.getOrderByIndex(i)->qty + i % 7,
+                          b.list.getOrderByIndex(i)->symbol);
     bool ascending = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -180,6 +193,7 @@ void BM_Floor_SortKeys(benchmark::State& state) {
             return ascending ? x < y : y < x;
         });
         benchmark::DoNotOptimize(copy.data());
+        keys.swap(copy);  // the next click starts from this order, as the book's does
     }
 }
 BENCHMARK(BM_Floor_SortKeys)->Unit(benchmark::kMillisecond);
@@ -212,9 +226,11 @@ void BM_Floor_SortSymbols(benchmark::State& state) {
         auto copy = keys;
         state.ResumeTiming();
         ascending = !ascending;
-        std::stable_sort(copy.begin(), copy.end(),
-                         [ascending](const QString& x, const QString& y) { return ascending ? x < y : y < x; });
+        std::stable_sort(copy.begin(), copy.end(), [ascending](const QString& x, const QString& y) {
+            return ascending ? x < y : y < x;
+        });
         benchmark::DoNotOptimize(copy.data());
+        keys.swap(copy);
     }
 }
 BENCHMARK(BM_Floor_SortSymbols)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
 // P&L revaluation of 1,000 accounts of 20 positions each (10 trades a position, or none):
 // a price update on every held symbol, then one refresh pass that both engines follow,
 // against a plain loop that values the same positions (nominal price and the net-ledger
-// replay of their trades) without records, channels or acceptance rules.
+// replay of their trades) without records, channels or acceptance rules. The price updates
+// are the same work for both and are left out of both timings: the figures compare the
+// revaluation alone.
 
 #include "PLFilterRule.h"
 #include "PortfolioList.h"
@@ -52,12 +54,13 @@ struct Day {
         manager = std::make_unique<TsubMgr>(client.get());
         // Each day its own symbols: the price registry is the program's, one for both.
         for (int s = 0; s < kSymbols; ++s) {
-            const QString symbol = QString::number((withTrades ? 1 : 5001) + s).rightJustified(5, u'0');
+            const QString symbol =
+                QString::number((withTrades ? 1 : 5001) + s).rightJustified(5, u'0');
             symbols << symbol;
             TPriceClass::GetPrice(symbol);
-            manager->processDDSMessage(
-                client->GetClientSocket(), "image|" + symbol.toLatin1() + "|0|" + symbol.toLatin1() +
-                                  "|3|10|31|9.9|22|1|23|HKD|5|1|20|SEHK|");
+            manager->processDDSMessage(client->GetClientSocket(),
+                                       "image|" + symbol.toLatin1() + "|0|" + symbol.toLatin1() +
+                                           "|3|10|31|9.9|22|1|23|HKD|5|1|20|SEHK|");
         }
         list = std::make_unique<TRecordPortfolioList>();
         list->SetRefreshInterval(60 * 60 * 1000);
@@ -148,17 +151,22 @@ void BM_FloorPlainRevaluation(benchmark::State& state) {
     for (int a = 0; a < d.list->GetCount(); ++a) {
         TPortfolioClass* portfolio = d.list->GetPortfolioAt(a);
         for (int i = 0; i < portfolio->Positions.Count(); ++i) {
-            Row row{portfolio->Positions.At(i), portfolio->BODPositions.Get(portfolio->Positions.KeyAt(i)), {}};
+            Row row{portfolio->Positions.At(i),
+                    portfolio->BODPositions.Get(portfolio->Positions.KeyAt(i)),
+                    {}};
             for (int t = 0; t < portfolio->Trades.Count(); ++t)
                 if (portfolio->Trades.At(t)->symbol == row.combined->Symbol)
                     row.trades.push_back(portfolio->Trades.At(t));
-            std::sort(row.trades.begin(), row.trades.end(),
-                      [](const TzubTrade* x, const TzubTrade* y) { return x->exeTime < y->exeTime; });
+            std::sort(
+                row.trades.begin(), row.trades.end(),
+                [](const TzubTrade* x, const TzubTrade* y) { return x->exeTime < y->exeTime; });
             rows.push_back(std::move(row));
         }
     }
     for (auto _ : state) {
+        state.PauseTiming();
         d.movePrices();
+        state.ResumeTiming();
         double total = 0;
         for (const Row& row : rows) {
             const double p = row.combined->GetNominalPrice();
@@ -179,8 +187,8 @@ void BM_FloorPlainRevaluation(benchmark::State& state) {
                 }
                 avg = q == 0 ? 0 : cost / q;
             }
-            total += (p - (row.bod ? row.bod->AvgPrice : 0)) * (row.bod ? row.bod->Qty : 0) +
-                     exec - realised;
+            total += (p - (row.bod ? row.bod->AvgPrice : 0)) * (row.bod ? row.bod->Qty : 0) + exec -
+                     realised;
         }
         benchmark::DoNotOptimize(total);
     }
@@ -199,7 +207,9 @@ void BM_RefreshPassBothEngines(benchmark::State& state) {
     if (updates != kAccounts)
         state.SkipWithError("the pass did not revalue every account");
     for (auto _ : state) {
+        state.PauseTiming();
         d.movePrices();
+        state.ResumeTiming();
         d.list->RefreshNow();
         benchmark::DoNotOptimize(d.engine->PLPortfolioList.TotalUnRealPL);
     }

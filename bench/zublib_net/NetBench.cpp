@@ -100,8 +100,9 @@ void BM_Reader_zubMsgReader(benchmark::State& state) {
         for (int n : chunks) {
             reader.appendToBuffer(s.constData() + at, n);
             at += n;
-            for (QByteArray l = reader.getMessageFromBuffer(); !l.isEmpty();
-                 l = reader.getMessageFromBuffer())
+            bool canRead = false;
+            for (QByteArrayView l = reader.nextLine(canRead); !l.isEmpty();
+                 l = reader.nextLine(canRead))
                 ++lines;
         }
         benchmark::DoNotOptimize(lines);
@@ -170,8 +171,7 @@ void BM_LoopbackFloor_plainSocket(benchmark::State& state) {
             if (n > 0) {
                 got += n;
                 for (const char* p = buf;
-                     (p = static_cast<const char*>(std::memchr(p, '\n', size_t(buf + n - p))));
-                     ++p)
+                     (p = static_cast<const char*>(std::memchr(p, '\n', size_t(buf + n - p)))); ++p)
                     ++lines;
             }
             benchmark::DoNotOptimize(lines);
@@ -193,7 +193,7 @@ void BM_Loopback_zubServiceClient(benchmark::State& state) {
         client.autoReconnect = false;
         qint64 got = 0;
         QEventLoop loop;
-        client.OnMessage = [&](QObject*, const QByteArray& line) {
+        client.OnMessage = [&](QObject*, QByteArrayView line) {
             benchmark::DoNotOptimize(line.constData());
             if (++got >= expected)
                 loop.quit();
@@ -235,8 +235,9 @@ void BM_FanOutFloor_directApply(benchmark::State& state) {
     std::vector<std::unique_ptr<TAttrObject>> owned;
     for (int i = 0; i < FanOutSymbols; ++i) {
         owned.push_back(std::make_unique<TAttrObject>());
-        objects.insert(QByteArray(FanOutPrefix) + "_" + QByteArray::number(i).rightJustified(5, '0'),
-                       owned.back().get());
+        objects.insert(
+            QByteArray(FanOutPrefix) + "_" + QByteArray::number(i).rightJustified(5, '0'),
+            owned.back().get());
     }
     Listener a, b;
     std::function<void(void*)> first = [&](void* s) { a.onData(s); };

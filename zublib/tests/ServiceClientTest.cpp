@@ -113,6 +113,43 @@ TEST_F(ClientFixture, SendStartsOneConnectionAndLinesFlowBothWays) {
     EXPECT_TRUE(log.contains("handler failed", zubLogError));
 }
 
+// A view handler reads the line in the reader's own buffer. Whatever the handler does to the
+// connection while it holds the line (clears its buffer, reads it again from a nested event
+// loop with enough bytes to move the buffer, frees the client), the line's bytes stay until
+// the handler returns; the sanitizer build checks that no freed byte is read.
+TEST_F(ClientFixture, AHandlerMayClearReadAgainOrFreeTheClientWhileItHoldsItsLine) {
+    client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", server.port(), false);
+    const QByteArray big(200000, 'x');
+    QList<QByteArray> seen;
+    bool nestedDone = false;
+    client->OnMessage = [&](QObject*, QByteArrayView line) {
+        const QByteArray before = line.toByteArray();
+        seen << before;
+        if (line == "clear|") {
+            client->clearbuffer();
+        } else if (line == "nested|") {
+            server.send(1, "inner|" + big + "\r\n");
+            nestedDone = kx2test::waitUntil([&] { return seen.size() >= 3; });
+        } else if (line == "free|") {
+            client.reset();
+        }
+        EXPECT_EQ(line.toByteArray(), before);
+    };
+    connectNow();
+    server.send(1, "clear|\r\n");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !seen.isEmpty(); }));
+    server.send(1, "nested|\r\n");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return seen.size() >= 3; }));
+    EXPECT_TRUE(nestedDone);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], "clear|");
+    EXPECT_EQ(seen[1], "nested|");
+    EXPECT_EQ(seen[2], "inner|" + big);
+    server.send(1, "free|\r\nafter|\r\n");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !client; }));
+    EXPECT_EQ(seen.last(), "free|");
+}
+
 TEST_F(ClientFixture, EndpointClientIsNamedAfterItsPort) {
     makeClient();
     EXPECT_EQ(client->serviceName, QString::number(server.port()));

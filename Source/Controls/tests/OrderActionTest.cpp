@@ -640,10 +640,22 @@ TEST_F(OrderActionFixture, ClosePositionPriceByModeSideAndMarket) {
         double price;
     };
     const QList<Case> cases = {
-        {"SEHK1", 0, 1, 10.10},  {"SEHK1", 0, 3, 10.14},  {"SEHK1", 1, 3, 9.96},
-        {"SEHK1", 0, 0, 10.05},  {"SEHK1", 1, -1, 10.10}, {"HKFE1", 1, -3, 11.92},
-        {"HKFE1", 0, 2, 11.91},  {"HKFE1", 1, 2, 9.81},   {"OTHER1", 0, 2, 11.91},
-        {"OTHER1", 1, 2, 9.81},  {"SEHK1", 0, 7, 1.0},    {"SEHK1", 2, 1, 1.0},
+        {"SEHK1", 0, 1, 10.10},
+        {"SEHK1", 0, 3, 10.14},
+        {"SEHK1", 1, 3, 9.96},
+        {"SEHK1", 0, 0, 10.05},
+        {"SEHK1", 1, -1, 10.10},
+        {"HKFE1", 1, -3, 11.92},
+        {"HKFE1", 0, 2, 11.91},
+        {"HKFE1", 1, 2, 9.81},
+        {"HKFE1", 0, -3, 9.82},
+        // A market in neither list reads the 91-94 levels whatever the side.
+        {"OTHER1", 0, 2, 11.91},
+        {"OTHER1", 1, 2, 11.91},
+        {"OTHER1", 0, -3, 11.92},
+        {"OTHER1", 1, -3, 11.92},
+        {"SEHK1", 0, 7, 1.0},
+        {"SEHK1", 2, 1, 1.0},
     };
     for (const Case& c : cases) {
         TzubOrder o;
@@ -855,24 +867,13 @@ TEST_F(OrderActionFixture, ActionsByCodeCheckTheUserAndTheOrdersActions) {
         {"junior dealer, own order", 0, {"ORDApprIn", "ORDJuniorDealer"}, "U1", {}, 10, true, ""},
         {"sales, another's order", 0, {"ORDApprIn", "Sales"}, "U2", {}, 10, false, levelText},
         {"sales, own order", 0, {"ORDApprIn", "Sales"}, "U1", {}, 10, true, ""},
-        // The desk's approval is for orders waiting for one.
-        {"approval-in, working order",
-         0,
-         {"ORDApprIn"},
-         "U2",
-         {},
-         10,
-         false,
-         "Actions Checking failed,OnActionTake Exit",
-         1},
+        // The desk's switch lets approval through whatever the order's state.
+        {"approval-in, working order", 0, {"ORDApprIn"}, "U2", {}, 10, true, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         make(c.mode);
-        QStringList grants = c.grants;
-        if (grants.contains("ORDApprIn"))
-            grants << "ORDAppr";
-        env->session->grant(grants);
+        env->session->grant(c.grants);
         // Sales is a setting the service reads when it is made.
         auto send = service->OnSend;
         service = std::make_unique<TOrderActionControl>();

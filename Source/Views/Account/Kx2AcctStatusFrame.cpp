@@ -65,6 +65,8 @@ rt::TStringGrid* titledGrid(QWidget* parent, QFrame*& panel, const char* panelNa
     layout->addLayout(head);
     auto* grid = new rt::TStringGrid(panel);
     grid->setObjectName(QString::fromLatin1(gridName));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    grid->OnTextOverflow = [g = grid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     grid->setColCount(int(headers.size()));
     grid->setRowCount(2);
     grid->setFixedRows(1);

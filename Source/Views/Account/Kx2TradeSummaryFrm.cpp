@@ -109,6 +109,8 @@ TKx2TradeSummaryFrm::TKx2TradeSummaryFrm(QWidget* owner) : TFrameKx2Base(owner) 
     gridBox->setContentsMargins(0, 0, 0, 0);
     TradeSumGrid = new rt::TStringGrid(pnlGrid);
     TradeSumGrid->setObjectName(QStringLiteral("TradeSumGrid"));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    TradeSumGrid->OnTextOverflow = [g = TradeSumGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     TradeSumGrid->setFixedCols(0);
     TradeSumGrid->setColSizing(true);
     // The whole row of the current cell is the selection, painted as the grid paints

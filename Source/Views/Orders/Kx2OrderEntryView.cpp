@@ -615,8 +615,10 @@ void TKx2OrderEntryFrm::SubmitEntry() {
         showError(qty < 0 ? 6 : 8);
         return;
     }
-    // A share has no position effect to insist on: "Not Specify" is a valid choice here, so
-    // a user entitled to open/close for futures still places stock orders as typed.
+    if (!eOpenCloseSelect->isHidden() && !eOpenCloseSelect->IsValidSelection()) {
+        showError(20);
+        return;
+    }
     // Typed texts travel inside the command's fields and lists: a separator would cut them.
     if (OrderEntryShared::HoldsFieldSeparator(eAccount->text())) {
         showMessage(QStringLiteral("Account Invalid."));

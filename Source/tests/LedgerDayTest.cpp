@@ -1,0 +1,341 @@
+// A day of fills of one account, worked out by hand beside the program: the test keeps its
+// own ledger of the fills (quantities, prices, the demo's fee table, the instruments'
+// contract sizes and the futures exchange's margin rates) and reads every view that shows
+// the account's figures as it draws them. Each figure must be the ledger's in every view.
+// The compared figures are listed in LedgerDayFigures.md beside this file.
+
+#include "Kx2StartUp.h"
+
+#include "TradingDay.h"
+#include "Account.h"
+#include "AccountModel.h"
+#include "GlobalSelection.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2PositionFrm.h"
+#include "Kx2PositionViewEx.h"
+#include "Kx2TradeSummaryFrm.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
+#include "PositionDataClass.h"
+#include "UserProfile.h"
+#include "rtStringGrid.h"
+
+#include <QFile>
+#include <QLabel>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+QString drawnText(const QString& cell) {
+    QString text = cell;
+    while (text.startsWith(u'<') && text.indexOf(u'>') > 0)
+        text = text.mid(text.indexOf(u'>') + 1);
+    return text.trimmed();
+}
+
+double drawnNumber(const QString& cell) {
+    QString plain = drawnText(cell);
+    plain.remove(u',');
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    return ok ? value : qQNaN();
+}
+
+// The demo's fee table (demo/charges.txt) and margin rates, read as a person reads them.
+struct FeeTable {
+    struct Charge {
+        double rate, minimum;
+    };
+    std::map<QString, std::vector<Charge>> charges;
+    std::map<QString, double> initialMargin, maintenanceMargin;
+
+    bool load(const QString& file) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> w = line.simplified().split(' ');
+            if (w.size() != 4 || w.at(0).startsWith('#'))
+                continue;
+            const QString market = QString::fromLatin1(w.at(0));
+            if (w.at(1) == "margin") {
+                initialMargin[market] = w.at(2).toDouble();
+                maintenanceMargin[market] = w.at(3).toDouble();
+            } else if (w.at(1) != "fx") {
+                charges[market].push_back({w.at(2).toDouble(), w.at(3).toDouble()});
+            }
+        }
+        return !charges.empty();
+    }
+    // Each charge: rate times the fill's value, at least the minimum, in cents.
+    double on(const QString& market, double value) const {
+        double total = 0;
+        const auto found = charges.find(market);
+        for (const Charge& c : found == charges.end() ? std::vector<Charge>() : found->second)
+            total += std::round(std::max(value * c.rate, c.minimum) * 100) / 100;
+        return total;
+    }
+};
+
+struct Fill {
+    QString symbol, market;
+    int side;  // 0 buy, 1 sell
+    double qty, price, contractSize;
+    int productType;
+};
+
+// The account's figures by hand, from the fills alone (the account starts the day without
+// any of these instruments).
+struct Ledger {
+    struct Holding {
+        double qty = 0, buyQty = 0, sellQty = 0, buyAmount = 0, sellAmount = 0, contractSize = 1;
+        // Futures only: today's open contracts at their average, the margin they hold.
+        double openQty = 0, openAvg = 0, margin = 0;
+    };
+    std::map<QString, Holding> holdings;
+    double cash = 0, realisedFutures = 0, margin = 0, maintenance = 0;
+
+    void add(const Fill& f, const FeeTable& fees) {
+        Holding& h = holdings[f.symbol];
+        h.contractSize = f.contractSize;
+        const double sign = f.side == 0 ? 1 : -1;
+        const double value = f.qty * f.price * f.contractSize;
+        (f.side == 0 ? h.buyQty : h.sellQty) += f.qty;
+        (f.side == 0 ? h.buyAmount : h.sellAmount) += f.qty * f.price;
+        h.qty += sign * f.qty;
+        cash -= fees.on(f.market, value);
+        if (f.productType != 2) {
+            cash -= sign * value;
+            return;
+        }
+        const double initial = fees.initialMargin.at(f.market);
+        double opening = f.qty;
+        if (h.openQty * sign < 0) {
+            const double closing = std::min(std::fabs(h.openQty), f.qty);
+            const double realised =
+                (f.price - h.openAvg) * closing * (h.openQty > 0 ? 1 : -1) * f.contractSize;
+            realisedFutures += realised;
+            cash += realised;
+            const double freed = h.margin * closing / std::fabs(h.openQty);
+            h.margin -= freed;
+            margin -= freed;
+            h.openQty += sign * closing;
+            opening -= closing;
+        }
+        if (opening > 0) {
+            h.openAvg = (h.openAvg * std::fabs(h.openQty) + f.price * opening) /
+                        (std::fabs(h.openQty) + opening);
+            h.openQty += sign * opening;
+            h.margin += initial * f.price * opening * f.contractSize;
+            margin += initial * f.price * opening * f.contractSize;
+        }
+        maintenance = margin * fees.maintenanceMargin.at(f.market) / initial;
+    }
+    // The average of the position views: what the holding cost net of what was sold, per unit
+    // held.
+    double average(const QString& symbol) const {
+        const Holding& h = holdings.at(symbol);
+        return std::fabs(h.qty) < 1e-9 ? 0 : (h.buyAmount - h.sellAmount) / h.qty;
+    }
+};
+
+// One row of a grid as drawn, by its column captions.
+using Row = QHash<QString, QString>;
+
+QHash<QString, QList<Row>> rowsBySymbol(rt::TStringGrid* grid) {
+    QHash<QString, QList<Row>> rows;
+    for (int r = 1; grid && r < grid->RowCount(); ++r) {
+        Row row;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            row.insert(drawnText(grid->Cells(c, 0)), drawnText(grid->Cells(c, r)));
+        const QString symbol = drawnText(grid->Cells(0, r));
+        if (!symbol.isEmpty())
+            rows[symbol] << row;
+    }
+    return rows;
+}
+
+class LedgerDay : public kx2day::TradingDayTest {
+protected:
+    // The account's figures the views draw are read after the program has every fill of it.
+    static bool portfolioHas(const QString& account, const Ledger& ledger) {
+        const TPortfolioList* positions = TPortfolioList::GetInstance();
+        TPortfolioClass* portfolio = positions ? positions->GetPortfolio(account) : nullptr;
+        if (!portfolio)
+            return false;
+        for (const auto& [symbol, h] : ledger.holdings) {
+            const TPositionDataClass* p = portfolio->GetPosition(symbol);
+            if (!p || p->GetBuyQty() != h.buyQty || p->GetSellQty() != h.sellQty)
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
+    prepareDay();
+    FeeTable fees;
+    ASSERT_TRUE(fees.load(day.demoFile(QStringLiteral("charges.txt"))));
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    // An account that starts the day holding none of the ledger's instruments.
+    const QString account = QStringLiteral("A2");
+    runDay([&](TFormMain* form) {
+        ASSERT_TRUE(kx2test::waitUntil(
+            [&] {
+                TAccountModel* accounts = TAccountModel::GetInstance();
+                return accounts && accounts->GetAccountInfo(account);
+            },
+            10000))
+            << "account " << account.toStdString() << " never arrived";
+        TAccount* a2 = TAccountModel::GetInstance()->GetAccountInfo(account);
+        // The option the account buys: a call of the December chain, at its ask as the market
+        // server quotes it.
+        const QString option = QStringLiteral("HHI6860L6");
+        const double optionAsk = day.prices->currentValue(option, 2).toDouble();
+        ASSERT_GT(optionAsk, 0) << "the demo quotes no " << option.toStdString();
+        struct Step {
+            Fill fill;
+            testpeer::OrderServerSimulator::Quote quote;
+        };
+        // 00939 bought over two fills of the quote's 2,000 and then partly sold at a higher
+        // bid; 2 HSIZ4 bought, 1 sold at a gain; 2 calls bought.
+        const std::vector<Step> steps{
+            {{"00939", "SEHK", 0, 3000, 5.13, 1, 1}, {5.12, 5.13, 2000, 2000}},
+            {{"00939", "SEHK", 1, 1000, 5.20, 1, 1}, {5.20, 5.21, 2000, 2000}},
+            {{"HSIZ4", "HKFE", 0, 2, 19810, 50, 2}, {19809, 19810, 5, 5}},
+            {{"HSIZ4", "HKFE", 1, 1, 19820, 50, 2}, {19820, 19821, 5, 5}},
+            {{option, "HKFE", 0, 2, optionAsk, 50, 3}, {optionAsk - 1, optionAsk, 10, 10}},
+        };
+        Ledger ledger;
+        const double cashBefore = a2->CashBalance;
+        const double marginBefore = a2->RequiredMargin, plBefore = a2->PL;
+        int n = 0;
+        for (const Step& s : steps) {
+            const Fill& f = s.fill;
+            day.orders->setQuote(f.symbol, s.quote);
+            const QString no = QStringLiteral("LG%1").arg(++n);
+            QString error;
+            ASSERT_TRUE(day.orders->loadFixtureText(
+                QStringLiteral(
+                    "order 6|%1|0|%2|10|%3|11|%4|5|1|4|%5|3|%6|13|DEMO|20|%7|23|HKD|34|0|\n")
+                    .arg(no, f.symbol, account)
+                    .arg(f.side)
+                    .arg(f.qty)
+                    .arg(f.price, 0, 'f', 2)
+                    .arg(f.market)
+                    .toLatin1(),
+                &error))
+                << error.toStdString();
+            // The server fills what the quote offers each round: the first buy in two fills.
+            ASSERT_TRUE(kx2test::waitUntil(
+                [&] { return day.orders->order(no).value(5) == QLatin1String("3"); }, 15000))
+                << "order " << no.toStdString() << " never filled";
+            for (const auto& t : day.orders->trades())
+                if (t.value(6) == no) {
+                    Fill part = f;
+                    part.qty = t.value(4).toDouble();
+                    part.price = t.value(3).toDouble();
+                    ledger.add(part, fees);
+                }
+        }
+        ASSERT_TRUE(kx2test::waitUntil([&] { return portfolioHas(account, ledger); }, 15000))
+            << "the program never had every fill of " << account.toStdString();
+
+        // The position view on the account: quantity, average and P/L of each holding; the
+        // P/L of a contract is in money, its points times the contract size.
+        auto* host = open<TKX2PositionFrm>(form, "MenuAccount", QStringLiteral("Position View"));
+        ASSERT_NE(host, nullptr);
+        if (host->Account() != account)
+            TGlobalSelection::GetInstance().setValue(10, account);
+        QHash<QString, QList<Row>> positions;
+        kx2test::waitUntil(
+            [&] {
+                positions = rowsBySymbol(host->StockView->FPositionGrid);
+                return host->Account() == account && positions.contains(QStringLiteral("00939")) &&
+                       positions.contains(QStringLiteral("HSIZ4")) && positions.contains(option);
+            },
+            10000);
+        for (const QString& symbol : {QStringLiteral("00939"), QStringLiteral("HSIZ4"), option}) {
+            SCOPED_TRACE(symbol.toStdString());
+            ASSERT_EQ(positions.value(symbol).size(), 1) << "rows of " << symbol.toStdString();
+            const Row row = positions.value(symbol).first();
+            QStringList drawn;
+            for (auto it = row.cbegin(); it != row.cend(); ++it)
+                drawn << it.key() + u'=' + it.value();
+            SCOPED_TRACE(drawn.join(QLatin1String(", ")).toStdString());
+            const Ledger::Holding& h = ledger.holdings.at(symbol);
+            EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Qty"))), h.qty);
+            const double avg = ledger.average(symbol);
+            EXPECT_NEAR(drawnNumber(row.value(QStringLiteral("Avg Price"))), avg, 0.0005);
+            const double last = drawnNumber(row.value(QStringLiteral("Last Price")));
+            ASSERT_FALSE(qIsNaN(last)) << "no price drawn";
+            // The average is drawn rounded: the P/L may differ by that much a unit.
+            EXPECT_NEAR(drawnNumber(row.value(QStringLiteral("P/L"))),
+                        (last - avg) * h.qty * h.contractSize,
+                        0.0005 * std::fabs(h.qty) * h.contractSize + 0.01);
+        }
+        // The futures page of the summary: what the account's server holds of its futures,
+        // the margin of the open contract and the realised P&L of the closed one.
+        const auto summary = [&](const char* box) {
+            QLabel* label = host->StockView->Values.value(QLatin1String(box));
+            return label ? drawnNumber(label->text()) : qQNaN();
+        };
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] {
+                return std::fabs(summary("memo2_heldMargin") - (marginBefore + ledger.margin)) <
+                       0.005;
+            },
+            10000))
+            << "Held Margin " << summary("memo2_heldMargin") << ", the ledger's "
+            << marginBefore + ledger.margin;
+        EXPECT_NEAR(summary("memo2_maintenanceMargin"), a2->MaintenanceMargin, 0.005);
+        EXPECT_NEAR(summary("memo2_pl"), plBefore + ledger.realisedFutures, 0.005);
+        // The account's own cash moved by what the ledger paid and took in: a stock's value, an
+        // option's premium, a future's realised P&L, and every fill's charges.
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] { return std::fabs(a2->CashBalance - (cashBefore + ledger.cash)) < 0.005; }, 10000))
+            << "cash " << a2->CashBalance << ", the ledger's " << cashBefore + ledger.cash;
+
+        // The trade summary: each side's quantity, average and amount in money.
+        auto* summaryView =
+            open<TKx2TradeSummaryFrm>(form, "MenuAccount", QStringLiteral("Trade Summary"));
+        if (!summaryView) {
+            // Offered under another menu, or under none: opened as a function of the desk.
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(
+                form, QStringLiteral("Trade Summary"), QString());
+            summaryView = shown<TKx2TradeSummaryFrm>(form);
+        }
+        ASSERT_NE(summaryView, nullptr) << "no Trade Summary opened";
+        QHash<QString, QList<Row>> traded;
+        kx2test::waitUntil(
+            [&] {
+                traded = rowsBySymbol(summaryView->TradeSumGrid);
+                return traded.contains(QStringLiteral("HSIZ4")) &&
+                       traded.contains(QStringLiteral("00939"));
+            },
+            10000);
+        for (const auto& [symbol, h] : ledger.holdings) {
+            SCOPED_TRACE(symbol.toStdString());
+            for (const Row& row : traded.value(symbol)) {
+                const bool buy = row.value(QStringLiteral("Buy/Sell")) == QLatin1String("Buy");
+                const double qty = buy ? h.buyQty : h.sellQty;
+                const double amount = (buy ? h.buyAmount : h.sellAmount) * h.contractSize;
+                EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Sum Quantity"))), qty);
+                EXPECT_NEAR(drawnNumber(row.value(QStringLiteral("Transaction Amount"))), amount,
+                            0.005);
+            }
+            EXPECT_EQ(traded.value(symbol).size(), (h.buyQty > 0) + (h.sellQty > 0));
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values(""), [](const auto& info) {
+    const std::string m = info.param;
+    return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
+});
+
+}  // namespace

@@ -59,6 +59,11 @@ if [[ $(id -u) -eq 0 ]]; then
     export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
 fi
 
+# The desk's exchange clock follows the simulated market's, which starts where market.txt says.
+MARKET_START="$(awk '$1 == "start" { print $2 }' market.txt 2>/dev/null | tail -n 1)"
+if [[ -n "$MARKET_START" ]]; then
+    export KX2_MARKET_CLOCK="$MARKET_START@$(date +%s%3N)"
+fi
 "$BIN/testpeer" "$RUN_DIR" > testpeer.log 2>&1 &
 PEER_PID=$!
 trap 'kill "$PEER_PID" 2>/dev/null || true' EXIT

@@ -1015,6 +1015,11 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
             refusal = QStringLiteral("Account refused");
         else if (!quote(order.value(0), q))
             refusal = QStringLiteral("Invalid symbol");
+        // A fractional order by value names its amount and leaves the quantity to the server.
+        else if (!(number(order, 4) > 0) &&
+                 !((order.value(491).toUInt() & 0x2000000u) &&
+                   order.value(487).contains(QLatin1String("NOTIONALAMT="))))
+            refusal = QStringLiteral("Invalid quantity");
         order.remove(510);
         if (refusal.isEmpty() && refuseByCheck(order))
             return;

@@ -121,6 +121,9 @@ public:
     bool CheckWarningPrice(TzubOrder* order, bool showMessages);
     bool CheckOrderAmount(TzubOrder* order);
     bool CheckT1Session(TzubOrder* order, bool showMessages);
+    // A quantity of 0 or below, or a limit price of 0 or below, never goes to the market,
+    // whatever the ticket or the server's answer let through.
+    bool CheckQuantityAndPrice(TzubOrder* order, bool showMessages);
     bool IsAOUnsupported(TzubOrder* order, bool showMessages);
     bool CheckStopPrice(void* sender, TzubOrder* order);
     bool CheckStopLimitDistance(void* sender, TzubOrder* order);

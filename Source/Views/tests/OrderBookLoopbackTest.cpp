@@ -238,14 +238,17 @@ TEST_F(BookLoopback, TheSelectedOrdersButtonsFollowItsNewState) {
     ASSERT_NE(waiting, nullptr);
     TOrderBookFlyTreeView* view = frame->View();
     QPushButton* inactivate = book->Button("INAC");
-    ASSERT_TRUE(inactivate->isVisible());
-    ASSERT_TRUE(book->Button("CXL")->isVisible());
+    ASSERT_TRUE(inactivate->isVisible() && inactivate->isEnabled());
+    ASSERT_TRUE(book->Button("CXL")->isEnabled());
+    const QRect place = inactivate->geometry();
 
-    // Another desk inactivates the order.
+    // Another desk inactivates the order: INAC stays where it was, disabled.
     ASSERT_TRUE(send("change|6|" + waiting->zubOrderNo + "|13|U1|40|32|"));
     ASSERT_TRUE(kx2test::waitUntil([&] { return waiting->status == 5; }));
-    EXPECT_FALSE(inactivate->isVisible());
-    EXPECT_TRUE(book->Button("CXL")->isVisible());
+    EXPECT_TRUE(kx2test::waitUntil([&] { return !inactivate->isEnabled(); }));
+    EXPECT_TRUE(inactivate->isVisible());
+    EXPECT_EQ(inactivate->geometry(), place);
+    EXPECT_TRUE(book->Button("CXL")->isEnabled());
     TOrderActionControl::SetInstance(nullptr);
 }
 

@@ -1041,6 +1041,8 @@ void TStringGrid::WidenColsToTexts(int fromRow, int toRow) {
     };
     for (int c = 0; c < m_colCount; ++c) {
         int widest = m_colWidths[c];
+        if (widest <= 0)
+            continue;
         for (int r = 0; r < qMin(m_fixedRows, m_rowCount); ++r)
             widest = qMax(widest, need(c, r));
         for (int r = qMax(m_fixedRows, fromRow); r <= last; ++r)

@@ -778,6 +778,12 @@ void TTreeGrid::SetGridLines(bool horizontal, bool vertical) {
     viewport()->update();
 }
 
+void TTreeGrid::SetFixedGridLines(bool horizontal, bool vertical) {
+    m_fixedHorzLines = horizontal;
+    m_fixedVertLines = vertical;
+    viewport()->update();
+}
+
 void TTreeGrid::SetLineColors(TColor horizontal, TColor vertical) {
     m_horzLineColor = horizontal;
     m_vertLineColor = vertical;
@@ -1193,8 +1199,11 @@ void TTreeGrid::paintTitle(QPainter& painter, int col, const QRect& rect) {
         painter.drawLine(rect.topRight(), rect.bottomRight());
     } else {
         // Flat: no bevel, only the grid's own lines between and under the titles.
-        painter.fillRect(rect.right(), rect.top(), 1, rect.height(), toQColor(m_vertLineColor));
-        painter.fillRect(rect.left(), rect.bottom(), rect.width(), 1, toQColor(m_horzLineColor));
+        if (m_fixedVertLines)
+            painter.fillRect(rect.right(), rect.top(), 1, rect.height(), toQColor(m_vertLineColor));
+        if (m_fixedHorzLines)
+            painter.fillRect(rect.left(), rect.bottom(), rect.width(), 1,
+                             toQColor(m_horzLineColor));
     }
     if (column.TitleFont) {
         painter.save();

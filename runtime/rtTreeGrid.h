@@ -263,6 +263,11 @@ public:
     void SetGridLines(bool horizontal, bool vertical);
     bool HorzLines() const { return m_horzLines; }
     bool VertLines() const { return m_vertLines; }
+    // The lines of the title row: under it, and between its titles (flat look; the 3-D
+    // look bevels every title).
+    void SetFixedGridLines(bool horizontal, bool vertical);
+    bool FixedHorzLines() const { return m_fixedHorzLines; }
+    bool FixedVertLines() const { return m_fixedVertLines; }
     void SetLineColors(TColor horizontal, TColor vertical);
     bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool on);
@@ -429,6 +434,8 @@ private:
     TColor m_selTextColor = clHighlightText;
     bool m_horzLines = true;
     bool m_vertLines = true;
+    bool m_fixedHorzLines = true;
+    bool m_fixedVertLines = true;
     TColor m_horzLineColor = clBtnShadow;
     TColor m_vertLineColor = clBtnShadow;
     bool m_ctl3D = true;

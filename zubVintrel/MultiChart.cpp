@@ -54,27 +54,72 @@ int TChartPanel::YOf(double value) const {
     return plot.top() + ChartRound((maximum - value) * plot.height() / (maximum - minimum));
 }
 
-double AxisTickStep(double range, int pixels) {
-    if (range <= 0 || pixels <= 0)
+double AxisTickStep(double top, double bottom, bool primary) {
+    double range;
+    if (top == 0 && bottom == 0)
+        range = 2;
+    else if (std::fabs(top - bottom) < 0.000001)
+        range = std::fabs(0.2 * top);
+    else
+        range = top - bottom;
+    if (primary)
+        range = std::max(range, 0.0000001);
+    if (!(range > 0))
         return 1;
-    const double raw = range / std::max(1, pixels / 30);
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0})
-        if (raw <= m * power * (1 + 1e-9))
-            return m * power;
+    const double rough = range / 5;
+    const double e = std::floor(std::log10(rough));
+    const double f = std::log10(rough) - e;
+    const double power = std::pow(10.0, e);
+    if (f < std::log10(2.0))
+        return 2 * power;
+    if (f < std::log10(2.5))
+        return 2.5 * power;
+    if (f < std::log10(5.0))
+        return 5 * power;
     return 10 * power;
 }
 
-QString FormatAxisNumber(double value, double step) {
+std::vector<double> AxisTicks(double top, double bottom, double step) {
+    std::vector<double> ticks;
+    if (!(step > 0) || !(top > bottom))
+        return ticks;
+    // Bounded by the range: a step of a fifth gives about five ticks.
+    for (double i = std::floor(bottom / step); i * step < top && ticks.size() < 1000; ++i)
+        if (i * step > bottom)
+            ticks.push_back(i * step);
+    return ticks;
+}
+
+QString FormatAxisNumber(double value) {
+    if (value == 0)
+        return QStringLiteral("0");
     const double a = std::fabs(value);
-    if (a >= 1e6 && step >= 1e5)
-        return QString::number(value / 1e6, 'f', step >= 1e6 ? 0 : 1) + u'M';
-    if (a >= 1e4 && step >= 1e3)
-        return QString::number(value / 1e3, 'f', step >= 1e3 ? 0 : 1) + u'K';
-    int decimals = 0;
-    while (decimals < 4 && step * std::pow(10.0, decimals) < 1 - 1e-9)
-        ++decimals;
-    return QString::number(value, 'f', decimals);
+    const int e = int(std::floor(std::log10(a)));
+    const auto hasFraction = [](double v) { return std::fabs(v - std::round(v)) > 1e-9; };
+    QString text;
+    if (e == 5)
+        text = QString::number(qint64(std::llround(a / 1000))) + u'K';
+    else if (e == 6 && hasFraction(a / 1000000))
+        text = QString::number(a / 1000000, 'f', 1) + u'M';
+    else if (e >= 6 && e <= 8)
+        text = QString::number(qint64(std::llround(a / 1000000))) + u'M';
+    else if (e == 9 && hasFraction(a / 1000000000))
+        text = QString::number(a / 1000000000, 'f', 1) + u'B';
+    else if (e >= 9 && e <= 11)
+        text = QString::number(qint64(std::llround(a / 1000000000))) + u'B';
+    else
+        text = QString::number(std::round(a), 'f', 0);
+    return value < 0 ? u'-' + text : text;
+}
+
+QString AxisLabel(double value, double step, bool ownTick, bool primary,
+                  const QString& priceFormat) {
+    const double judged = ownTick ? value : step;
+    if (judged >= 100 && std::fabs(judged - std::round(judged)) < 1e-9)
+        return FormatAxisNumber(value);
+    if (!priceFormat.isEmpty())
+        return rt::FormatFloat(priceFormat, value);
+    return rt::FormatFloat(primary ? QStringLiteral("#0.0#") : QStringLiteral("#0.#"), value);
 }
 
 void TMultiChart::layout(int width, int height) {
@@ -171,6 +216,11 @@ void TMultiChart::runFunction(TStockData* data, const QString& functionClass,
     if (!param.isEmpty())
         f->SetParam(param);
     set.param = param;
+    set.fixedRange = f->GetFixedRange(set.fixedTop, set.fixedBottom);
+    set.tickOverride.clear();
+    if (f->GetIsTickOverride())
+        for (int i = 0; i < f->GetTickCount(); ++i)
+            set.tickOverride.push_back(f->GetTicks(i));
     const int n = std::max(1, f->GetValueSetCount());
     set.values.assign(size_t(n), std::vector<double>(m_records.size(), kNaN));
     set.conventions.clear();
@@ -313,7 +363,7 @@ void TMultiChart::Plot(QImage& image, TStockData* data, rt::TDateTime from, rt::
         else
             drawFunction(p, panel, int(k));
     }
-    for (const TChartPanel& panel : m_panels)
+    for (TChartPanel& panel : m_panels)
         drawValueAxis(p, panel);
     DrawLegends(p, 0);
 }
@@ -409,10 +459,11 @@ void TMultiChart::drawPrice(QPainter& p) {
         hi = base * (pt + 1);
         lo = base * (pb + 1);
     }
-    const double pad = hi > lo ? (hi - lo) * 0.05 : std::max(0.01, std::fabs(hi) * 0.01);
+    // A tenth of the range above and below the prices.
+    const double pad = (hi - lo) * 0.1;
     main.minimum = lo - pad;
     main.maximum = hi + pad;
-    drawGrid(p, main, AxisTickStep(main.maximum - main.minimum, main.plot.height()));
+    drawGrid(p, main);
     p.save();
     p.setClipRect(main.plot.adjusted(1, 1, -1, -1));
     drawPriceSeries(p, main);
@@ -548,8 +599,8 @@ void TMultiChart::drawVolume(QPainter& p, const TChartPanel& panel, const QColor
         top = std::max(top, r.volume);
     TChartPanel& v = const_cast<TChartPanel&>(panel);
     v.minimum = 0;
-    v.maximum = top > 0 ? double(top) * 1.05 : 1;
-    drawGrid(p, v, AxisTickStep(v.maximum - v.minimum, v.plot.height()));
+    v.maximum = double(top) * 1.1;
+    drawGrid(p, v);
     const int width = std::max(1, ChartRound(m_tickWidth * 0.7));
     for (size_t i = 0; i < m_records.size(); ++i) {
         const TStockDataRecord& r = m_records[i];
@@ -579,60 +630,84 @@ void TMultiChart::drawFunction(QPainter& p, const TChartPanel& panel, int k) {
                 }
             }
     TChartPanel& f = const_cast<TChartPanel&>(panel);
-    if (lo > hi) {
-        lo = 0;
-        hi = 1;
+    if (set.fixedRange) {
+        f.minimum = set.fixedBottom;
+        f.maximum = set.fixedTop;
+    } else {
+        if (lo > hi)
+            lo = hi = 0;
+        // A tenth of the range above and below the values.
+        const double pad = (hi - lo) * 0.1;
+        f.minimum = lo - pad;
+        f.maximum = hi + pad;
     }
-    const double pad = hi > lo ? (hi - lo) * 0.05 : 1;
-    f.minimum = lo - pad;
-    f.maximum = hi + pad;
-    drawGrid(p, f, AxisTickStep(f.maximum - f.minimum, f.plot.height()));
+    drawGrid(p, f, set.tickOverride.empty() ? nullptr : &set.tickOverride);
     p.save();
     p.setClipRect(f.plot.adjusted(1, 1, -1, -1));
     drawCurveSet(p, f, set);
     p.restore();
 }
 
-void TMultiChart::drawGrid(QPainter& p, const TChartPanel& panel, double step) {
+void TMultiChart::drawGrid(QPainter& p, TChartPanel& panel, const std::vector<double>* overrides) {
+    panel.labels.clear();
+    if (overrides) {
+        panel.step = 0;
+        panel.ticks = *overrides;
+    } else {
+        panel.step = AxisTickStep(panel.maximum, panel.minimum);
+        panel.ticks = AxisTicks(panel.maximum, panel.minimum, panel.step);
+    }
     if (!tickLineColor.isValid())
         return;
     QPen pen(tickLineColor);
     pen.setStyle(Qt::DotLine);
     p.setPen(pen);
-    for (double v = std::ceil(panel.minimum / step) * step; v <= panel.maximum; v += step) {
+    for (double v : panel.ticks) {
         const int y = panel.YOf(v);
-        if (y > panel.plot.top() && y < panel.plot.bottom())
+        const bool inside = overrides ? y > panel.plot.top() && y < panel.plot.bottom()
+                                      : y >= panel.plot.top() && y <= panel.plot.bottom();
+        if (inside)
             p.drawLine(panel.plot.left() + 1, y, panel.plot.right() - 1, y);
     }
 }
 
-void TMultiChart::drawValueAxis(QPainter& p, const TChartPanel& panel) {
+void TMultiChart::drawValueAxis(QPainter& p, TChartPanel& panel) {
+    const QFontMetrics metrics(p.font());
+    const int textHeight = metrics.height();
+    const QString format = m_records.empty() ? QString() : m_format;
     if (panel.type == ftNone && m_priceBase != 0) {
         // The comparison's scale: percent from the first closes, at the same heights.
         const double lo = (panel.minimum / m_priceBase - 1) * 100;
         const double hi = (panel.maximum / m_priceBase - 1) * 100;
-        const double step = AxisTickStep(hi - lo, panel.plot.height());
-        for (double v = std::ceil(lo / step) * step; v <= hi; v += step) {
+        const double step = AxisTickStep(hi, lo, false);
+        int lastTop = panel.plot.bottom() + 100;
+        for (double v : AxisTicks(hi, lo, step)) {
             const int y = panel.YOf(m_priceBase * (1 + v / 100));
-            if (y <= panel.plot.top() + 5 || y >= panel.plot.bottom() - 5)
+            if (textHeight + y - 6 >= lastTop)
                 continue;
+            lastTop = y - 2;
             p.setPen(borderColor);
             p.drawLine(panel.plot.left() - 5, y, panel.plot.left(), y);
             p.setPen(fontColor);
-            p.drawText(QRect(panel.plot.left() - kAxisWidth, y - 7, kAxisWidth - 7, 14),
-                       Qt::AlignRight | Qt::AlignVCenter, FormatAxisNumber(v, step) + u'%');
+            p.drawText(QRect(panel.plot.left() - kAxisWidth, y - 6, kAxisWidth - 7, textHeight),
+                       Qt::AlignRight | Qt::AlignTop,
+                       AxisLabel(v, step, false, false, format) + u'%');
         }
     }
-    const double step = AxisTickStep(panel.maximum - panel.minimum, panel.plot.height());
-    for (double v = std::ceil(panel.minimum / step) * step; v <= panel.maximum; v += step) {
+    // Labels from the bottom up; one that would run into the label below is left out.
+    int lastTop = panel.plot.bottom() + 100;
+    for (double v : panel.ticks) {
         const int y = panel.YOf(v);
-        if (y <= panel.plot.top() + 5 || y >= panel.plot.bottom() - 5)
+        if (textHeight + y - 6 >= lastTop)
             continue;
+        lastTop = y - 2;
+        const QString text = AxisLabel(v, panel.step, panel.step == 0, true, format);
+        panel.labels.emplace_back(v, text);
         p.setPen(borderColor);
-        p.drawLine(panel.plot.right(), y, panel.plot.right() + 3, y);
+        p.drawLine(panel.plot.right(), y, panel.plot.right() + 5, y);
         p.setPen(fontColor);
-        p.drawText(QRect(panel.plot.right() + 5, y - 7, kAxisWidth - 6, 14),
-                   Qt::AlignLeft | Qt::AlignVCenter, FormatAxisNumber(v, step));
+        p.drawText(QRect(panel.plot.right() + 6, y - 6, kAxisWidth - 6, textHeight),
+                   Qt::AlignLeft | Qt::AlignTop, text);
     }
 }
 

@@ -20,6 +20,11 @@ struct TChartPanel {
     QRect outer;
     QRect plot;
     double minimum = 0, maximum = 1;
+    // The value scale as last drawn: the step (0 for a function's own ticks), the tick values
+    // and the labels drawn for them (a label that would overlap the one below is left out).
+    double step = 0;
+    std::vector<double> ticks;
+    std::vector<std::pair<double, QString>> labels;
     double ValueAt(int y) const;
     int YOf(double value) const;
 };
@@ -48,6 +53,10 @@ struct TChartCurveSet {
     std::vector<QColor> colors;
     std::vector<int> conventions;  // 0 line, 2 bars from zero, 3 dots
     QStringList curveNames;
+    // A function with a fixed range (RSI: 0 to 100) keeps it; its own tick values, if any.
+    bool fixedRange = false;
+    double fixedTop = 0, fixedBottom = 0;
+    std::vector<double> tickOverride;
 };
 
 // One entry of a panel's legend row.
@@ -146,11 +155,12 @@ private:
     void runFunction(TStockData* data, const QString& functionClass, const QString& param,
                      TChartCurveSet& set, rt::TDateTime from, rt::TDateTime to);
     void drawPriceSeries(QPainter& p, const TChartPanel& main);
-    void drawGrid(QPainter& p, const TChartPanel& panel, double step);
+    // The panel's ticks (its own or every step) and the dotted grid lines across its plot.
+    void drawGrid(QPainter& p, TChartPanel& panel, const std::vector<double>* overrides = nullptr);
     void collectCompare(rt::TDateTime from, rt::TDateTime to);
     int shownIndex(int x) const;
     int legendRows(const QFontMetrics& fm, const TChartPanel& panel) const;
-    void drawValueAxis(QPainter& p, const TChartPanel& panel);
+    void drawValueAxis(QPainter& p, TChartPanel& panel);
     void drawTimeAxis(QPainter& p);
     int indexOfTime(rt::TDateTime t) const;
 
@@ -176,9 +186,17 @@ private:
     QString m_format = QStringLiteral("0.00");
 };
 
-// The label of an axis value: thousands as "K", millions as "M" above a million, else the
-// value with the decimals the step needs.
-QString FormatAxisNumber(double value, double step);
-// The step between value labels for a range drawn over the given pixels: 1, 2 or 5 times a
-// power of ten, about every 30 pixels.
-double AxisTickStep(double range, int pixels);
+// A whole axis number: 100000s as "K", millions as "M" (one decimal for a fraction of a
+// million below ten million), billions as "B" likewise, other values in plain digits.
+QString FormatAxisNumber(double value);
+// The step between the value labels of a scale from bottom to top: a fifth of the range
+// rounded up to 2, 2.5, 5 or 10 times a power of ten. A flat range takes a fifth of its value
+// (2 when it is zero); the primary scale's range is at least 0.0000001.
+double AxisTickStep(double top, double bottom, bool primary = true);
+// The multiples of the step strictly between bottom and top.
+std::vector<double> AxisTicks(double top, double bottom, double step);
+// The label of a tick: whole numbers of 100 and more (the tick value for a function's own
+// ticks, else the step) as FormatAxisNumber; otherwise the price format of the chart's data,
+// or "#0.0#" on the primary and "#0.#" on the secondary scale without data.
+QString AxisLabel(double value, double step, bool ownTick, bool primary,
+                  const QString& priceFormat);

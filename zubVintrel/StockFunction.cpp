@@ -12,6 +12,8 @@
 
 bool TStockFunction::GetFunctionRange(rt::TDateTime Start, rt::TDateTime End, double& maximum,
                                       double& minimum) {
+    if (GetFixedRange(maximum, minimum))
+        return true;
     Maximum = Minimum = 0;
     EnumFunctionValue(Start, End, nullptr);
     maximum = Maximum;
@@ -80,7 +82,9 @@ QStringList paramItems(const QString& text, int count, bool atLeast = false) {
 // history the chart holds is longer, and each period is a ring of that many values.
 constexpr int kMaxPeriod = 100000;
 
-int toInt(const QString& s) { return std::min(s.trimmed().toInt(), kMaxPeriod); }
+int toInt(const QString& s) {
+    return std::min(s.trimmed().toInt(), kMaxPeriod);
+}
 
 // The caption of curve i of three; empty for any other.
 QString curveName(std::initializer_list<const char*> names, int i) {
@@ -231,7 +235,7 @@ public:
     bool GetIsTickOverride() const override { return true; }
     int GetTickCount() const override { return 2; }
     double GetTicks(int i) const override { return 40.0 * i + 30; }
-    bool GetFunctionRange(rt::TDateTime, rt::TDateTime, double& maximum, double& minimum) override {
+    bool GetFixedRange(double& maximum, double& minimum) const override {
         maximum = 100;
         minimum = 0;
         return true;

@@ -37,6 +37,13 @@ public:
     virtual bool GetIsLabelFormatOverride() const { return false; }
     virtual void SetParam(const QString& text) { Param = text; }
     virtual void EnumFunctionValue(rt::TDateTime Start, rt::TDateTime End, void* Context) = 0;
+    // The fixed range of a function drawn on a fixed scale; false for a computed one.
+    virtual bool GetFixedRange(double& maximum, double& minimum) const {
+        Q_UNUSED(maximum);
+        Q_UNUSED(minimum);
+        return false;
+    }
+    // The fixed range, or the range of the values over the window (answering false).
     virtual bool GetFunctionRange(rt::TDateTime Start, rt::TDateTime End, double& maximum,
                                   double& minimum);
     virtual QString FormatValue(double) const { return QString(); }

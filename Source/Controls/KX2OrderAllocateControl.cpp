@@ -1,6 +1,6 @@
 #include "KX2OrderAllocateControl.h"
 
-#include "ExchangeEnquiry.h"
+#include "AEExchangeAction.h"
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -56,8 +56,11 @@ bool TAllocateOrderPair::isReady() const {
 }
 
 TKX2OrderAllocateControl::TKX2OrderAllocateControl() : m_timer(std::make_unique<QTimer>()) {
-    // The bookings go out with the legs, on the order-command link (the enquiry's choice).
-    SendEnquiry = [](const QString& line) { return TExchangeEnquiry::GetInstance().Send(line); };
+    // The bookings go out with the legs: on the order-command link, inside the AE session in
+    // AE-Mode.
+    SendEnquiry = [](const QString& line) {
+        return TAEExchangeEnquiry::ForConnectionMode().Send(line);
+    };
     m_timer->setInterval(1000);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { checkBookingTimeouts(); });
     TZUBOrderBaseList* orders = TZUBOrderBaseList::GetInstance();

@@ -731,7 +731,7 @@ bool TOrderActionControl::IsInHoldWindow() const {
     const QTime to = QTime::fromString(end.trimmed(), QStringLiteral("hh:mm:ss"));
     if (!from.isValid() || !to.isValid())
         return false;
-    const QTime now = rt::Clock::now().time();
+    const QTime now = rt::Clock::exchangeNow().time();
     return from <= now && now <= to;
 }
 
@@ -808,9 +808,10 @@ void TOrderActionControl::RemoveQueuedCancel(const QString& number) {
 
 void TOrderActionControl::OnMarketStatusChange(void* object) {
     auto* status = static_cast<TMarketStatusObj*>(object);
-    // Only the main board of the stock exchange trading again releases what was held.
-    if (!status || status->SubMarket != QLatin1String("MAIN") ||
-        status->Market.trimmed().toUpper() != QLatin1String("SEHK") || status->Status != 1)
+    // A main board trading again releases what was held; the send step then applies the
+    // market's own rules to each line.
+    if (!status || status->SubMarket != QLatin1String("MAIN") || status->Market.isEmpty() ||
+        status->Status != 1)
         return;
     const QStringList changes = m_changeQueue, cancels = m_cancelQueue;
     m_changeQueue.clear();

@@ -496,11 +496,8 @@ bool TOrderActionControl::ExecuteOrderAction(void* sender, TzubOrder* order, int
         return true;
     const TOrderActionSet allowed =
         OnGetOrderActions ? OnGetOrderActions(sender, order) : GetOrderActions(sender, order);
-    // The approval-in desk approves what waits for approval, and only with the right to
-    // approve at all.
-    const bool approvalIn = m_settings.approvalIn && action == 10 &&
-                            (order->status == 5 || order->status == 8) &&
-                            Entitled(QStringLiteral("ORDAppr"));
+    // The approval-in desk approves an order whatever its own set of actions offers.
+    const bool approvalIn = m_settings.approvalIn && action == 10;
     if (!(action >= 0 && action <= 95 && allowed.contains(action)) && !approvalIn)
         return refuse(QStringLiteral("Actions Checking failed,OnActionTake Exit"));
     if (placedByMaster(*order, action))

@@ -148,6 +148,14 @@ TFormChild* TKx2FunctionRegistry::GetChildForm(const QString& frameId) {
     return hosts.isEmpty() ? nullptr : hosts.first();
 }
 
+void TKx2FunctionRegistry::BringPriceViewForward(QObject* sender) {
+    const QString price = QStringLiteral("AMSPrice");
+    if (TFormChild* host = GetChildForm(price))
+        host->ActivateForm();
+    else
+        ExecuteFunction(sender, price, QString());
+}
+
 void TKx2FunctionRegistry::ExecuteFunction(QObject* sender, const QString& functionId,
                                       const QString& param) {
     if (OnExecuteFunction)

@@ -74,6 +74,8 @@ public:
     void ExecuteFunction(QObject* sender, const QString& functionId, const QString& param);
     std::function<void(QObject* sender, const QString& functionId, const QStringList& params)>
         OnExecuteFunction;
+    // Activates the first open "AMSPrice" view, or opens one when none is open.
+    void BringPriceViewForward(QObject* sender);
     // Set by the joystick settings view while it exists: input is captured, not executed.
     std::function<void(QObject* sender, const QString& keyName)> OnJoyStickInput;
 

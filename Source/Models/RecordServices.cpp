@@ -1,5 +1,7 @@
 #include "RecordServices.h"
 
+#include "UserConfigMgr.h"
+
 #include "rtSysUtils.h"
 
 namespace {
@@ -32,7 +34,7 @@ bool TRecordServices::CalcQueueQtyByUI() const {
 }
 
 int TRecordServices::DefaultPrecision() const {
-    return rt::StrToIntDef(ClientApp("defaultprecision"), 6);
+    return BoundedPrecision(rt::StrToIntDef(ClientApp("defaultprecision"), 6));
 }
 
 QString TRecordServices::StatusString(const QString&, const QString&, int) const {

@@ -14,6 +14,7 @@ public:
     void iniValList(const QString& values);
     // Empty for an unknown name, a missing value or before any names were set.
     QString getFieldValue(const QString& name) const;
+    int NameCount() const { return FHeadList ? int(FHeadList->size()) : 0; }
 
 private:
     std::unique_ptr<QStringList> FHeadList;

@@ -37,25 +37,38 @@ QList<Row> exportedRows(const rt::TTreeGrid& grid, bool allRows) {
     return rows;
 }
 
-// Only the view's own leading colour tag goes; a ">" inside server text stays.
-QString withoutColorTag(const QString& text) {
+QString rawCellText(const rt::TTreeGrid& grid, rt::TTreeGridNode* node, int col) {
+    QString text = grid.CellText(node, col);
+    return text == kDisabled ? QString() : text;
+}
+
+// The text file drops everything up to the first ">", which takes a leading colour tag of
+// the views with it.
+QString textFileCell(const rt::TTreeGrid& grid, rt::TTreeGridNode* node, int col) {
+    const QString text = rawCellText(grid, node, col);
+    const int end = text.indexOf(QLatin1Char('>'));
+    return end >= 0 ? text.mid(end + 1) : text;
+}
+
+// The web page keeps the cell's text and drops only the views' own leading colour tag, which
+// would otherwise show as text once the cell is escaped.
+QString htmlCell(const rt::TTreeGrid& grid, rt::TTreeGridNode* node, int col) {
+    const QString text = rawCellText(grid, node, col);
     if (text.startsWith(QLatin1String("<Color="), Qt::CaseInsensitive)) {
-        int end = text.indexOf(QLatin1Char('>'));
+        const int end = text.indexOf(QLatin1Char('>'));
         if (end >= 0)
             return text.mid(end + 1);
     }
     return text;
 }
 
-QString cellText(const rt::TTreeGrid& grid, rt::TTreeGridNode* node, int col) {
-    QString text = grid.CellText(node, col);
-    return text == kDisabled ? QString() : withoutColorTag(text);
-}
+// The grid draws its lines one pixel wide.
+constexpr int kGridLineWidth = 1;
 
 QString borderStyle(bool sides, bool topBottom) {
     if (!sides && !topBottom)
         return QString();
-    const QString w = QStringLiteral("1"), c = QStringLiteral("#000000");
+    const QString w = QString::number(kGridLineWidth), c = QStringLiteral("#000000");
     QString style = QStringLiteral(" Style=") + kQuote;
     if (sides)
         style += QStringLiteral(" border-left: ") + w + QStringLiteral(" solid ") + c +
@@ -91,7 +104,7 @@ bool ExportFlyTreeToText(const rt::TTreeGrid& grid, QStringList& lines, const QS
         for (int i = 0; i < grid.ColCount(); ++i) {
             if (skip.contains(i))
                 continue;
-            QString text = cellText(grid, row.node, i);
+            QString text = textFileCell(grid, row.node, i);
             if (i == grid.StructureCol())
                 text = QString(6 * row.level, QLatin1Char(' ')) + text;
             // A quote inside a cell is doubled, so the cell cannot end early.
@@ -133,7 +146,10 @@ bool ExportFlyTreeToHtml(const rt::TTreeGrid& grid, QStringList& lines, int cell
     if (relativeWidths)
         table += QStringLiteral(" width=") + kQuote + QStringLiteral("100%") + kQuote + QLatin1Char(' ');
     lines.append(table + QLatin1Char('>'));
-    // The grid has no fixed columns; its lines between title cells follow its data lines.
+    // The title cells follow the title row's lines, the data cells the data lines; the grid
+    // has no fixed columns.
+    const QString titleStyle =
+        borders ? borderStyle(grid.FixedVertLines(), grid.FixedHorzLines()) : QString();
     const QString style = borders ? borderStyle(grid.VertLines(), grid.HorzLines()) : QString();
     for (int r = 0; r < grid.FixedRows(); ++r)
         for (int j = 0; j < cols; ++j) {
@@ -141,13 +157,16 @@ bool ExportFlyTreeToHtml(const rt::TTreeGrid& grid, QStringList& lines, int cell
             if (title == kDisabled)
                 title.clear();
             const QString text = title.isEmpty() ? QStringLiteral("  &nbsp;") : QLatin1Char(' ') + HtmlEscape(title);
-            lines.append(style.isEmpty() ? QStringLiteral("<td") + widths[j] + QLatin1Char('>') + text + QStringLiteral("</td>")
-                                         : QStringLiteral("<td") + widths[j] + style + text + QStringLiteral("</p></td>"));
+            lines.append(titleStyle.isEmpty()
+                             ? QStringLiteral("<td") + widths[j] + QLatin1Char('>') + text +
+                                   QStringLiteral("</td>")
+                             : QStringLiteral("<td") + widths[j] + titleStyle + text +
+                                   QStringLiteral("</p></td>"));
         }
     for (const Row& row : exportedRows(grid, allRows)) {
         lines.append(QStringLiteral("<tr>"));
         for (int j = 0; j < cols; ++j) {
-            QString text = cellText(grid, row.node, j);
+            QString text = htmlCell(grid, row.node, j);
             text = text.trimmed().isEmpty() ? QStringLiteral(" &nbsp;") : HtmlEscape(text);
             if (j == grid.StructureCol())
                 for (int l = 0; l < row.level; ++l)

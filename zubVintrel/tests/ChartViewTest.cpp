@@ -81,23 +81,104 @@ QRect readOutBox(const QImage& image) {
 
 }  // namespace
 
-TEST(ChartAxis, NumbersAndSteps) {
-    struct Case {
-        double range;
-        int pixels;
+TEST(ChartAxis, StepsAndNumbers) {
+    const struct {
+        double top, bottom;
+        bool primary;
         double step;
-    } steps[] = {{10, 300, 1}, {1, 300, 0.1}, {7, 300, 1}, {35, 300, 5}, {0.35, 60, 0.2},
-                 {100000, 300, 10000}, {0, 300, 1}};
-    for (const Case& c : steps)
-        EXPECT_DOUBLE_EQ(AxisTickStep(c.range, c.pixels), c.step) << c.range << " " << c.pixels;
-    struct Label {
-        double value, step;
+    } steps[] = {
+        {8.2, 0, true, 2},     {9, 0, true, 2},   {12, 0, true, 2.5},
+        {20, 0, true, 5},      {40, 0, true, 10}, {1100000, 0, true, 250000},
+        {0.35, 0, true, 0.1},  {0, 0, true, 0.5}, {60, 60, true, 2.5},  // a fifth of 60
+        {-3, -15, false, 2.5},
+    };
+    for (const auto& c : steps)
+        EXPECT_DOUBLE_EQ(AxisTickStep(c.top, c.bottom, c.primary), c.step)
+            << c.top << " " << c.bottom;
+    EXPECT_EQ(AxisTicks(8.2, 0, 2), (std::vector<double>{2, 4, 6, 8}));
+    EXPECT_EQ(AxisTicks(8, -2, 2), (std::vector<double>{0, 2, 4, 6}));  // strictly inside
+    const struct {
+        double value;
         const char* text;
-    } labels[] = {{52.5, 0.5, "52.5"}, {52, 1, "52"}, {0.125, 0.005, "0.125"},
-                  {25000, 5000, "25K"}, {2500000, 500000, "2.5M"}, {3000000, 1000000, "3M"},
-                  {-0.2, 0.1, "-0.2"}, {1500, 500, "1500"}};
-    for (const Label& l : labels)
-        EXPECT_EQ(FormatAxisNumber(l.value, l.step), QString::fromLatin1(l.text));
+    } numbers[] = {{1200000000, "1.2B"},
+                   {99999, "99999"},
+                   {250000, "250K"},
+                   {3000000, "3M"},
+                   {2500000, "2.5M"},
+                   {15000000, "15M"},
+                   {15000000000, "15B"},
+                   {-1200000000, "-1.2B"},
+                   {0, "0"},
+                   {1500000000000, "1500000000000"}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(FormatAxisNumber(n.value), QString::fromLatin1(n.text)) << n.value;
+    const struct {
+        double value, step;
+        bool own, primary;
+        const char* format;
+        const char* text;
+    } labels[] = {
+        {99999, 20000, false, true, "0.00", "99999"},  // a whole step of 100 or more
+        {52.5, 2.5, false, true, "0.00", "52.50"},    {52, 1, false, true, "", "52.0"},
+        {52.25, 0.25, false, true, "", "52.25"},      {-2.5, 2.5, false, false, "", "-2.5"},
+        {30, 0, true, true, "0.00", "30.00"},         {150, 0, true, true, "0.00", "150"},
+        {150, 50, false, true, "0.000", "150.000"},
+    };
+    for (const auto& l : labels)
+        EXPECT_EQ(AxisLabel(l.value, l.step, l.own, l.primary, QString::fromLatin1(l.format)),
+                  QString::fromLatin1(l.text))
+            << l.value << " " << l.step;
+}
+
+// The scales as drawn: the price with a tenth of its range above and below, the volume up to
+// 1.1 times its highest bar from zero, RSI on its fixed 0-100 with its own 30 and 70 lines,
+// MACD with margins of a tenth; each panel's step and the labels drawn for it.
+TEST(ChartAxis, PanelsKeepTheirRangesStepsAndLabels) {
+    Chart c(80, QSize(800, 600));
+    c.loader()->Plotter.functionPanels = {{"TRelativeStrengthFunction", "14"},
+                                          {"TMACDFunction", "12,26,9"}};
+    c.control.Plot(false);
+    const auto& panels = c.plot().Panels();
+    ASSERT_EQ(panels.size(), 4u);
+    const struct {
+        double minimum, maximum, step;
+        std::vector<const char*> labels;  // the lowest labels, bottom up
+    } expected[] = {
+        {49.5 - 0.89, 58.4 + 0.89, 2.5, {"50.00", "52.50", "55.00", "57.50"}},
+        {0, 1790 * 1.1, 500, {"500"}},
+        {0, 100, 0, {"30.00", "70.00"}},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(panels[i].name.toStdString());
+        const auto& e = expected[i];
+        EXPECT_NEAR(panels[i].minimum, e.minimum, 1e-9);
+        EXPECT_NEAR(panels[i].maximum, e.maximum, 1e-9);
+        EXPECT_DOUBLE_EQ(panels[i].step, e.step);
+        ASSERT_GE(panels[i].labels.size(), e.labels.size());
+        for (size_t k = 0; k < e.labels.size(); ++k)
+            EXPECT_EQ(panels[i].labels[k].second, QString::fromLatin1(e.labels[k]));
+        for (const auto& [value, text] : panels[i].labels) {
+            EXPECT_GT(value, panels[i].minimum);
+            EXPECT_LT(value, panels[i].maximum);
+        }
+    }
+    // MACD: its computed range widened by a tenth on each side.
+    const TChartPanel& macd = panels[3];
+    double lo = 1e300, hi = -1e300;
+    for (int curve = 0; curve < 3; ++curve)
+        for (int i = 0; i < 80; ++i) {
+            const double v = c.plot().CurveValue(1, curve, i);
+            if (!std::isnan(v)) {
+                lo = std::min({lo, v, 0.0});
+                hi = std::max({hi, v, 0.0});
+            }
+        }
+    EXPECT_NEAR(macd.minimum, lo - 0.1 * (hi - lo), 1e-9);
+    EXPECT_NEAR(macd.maximum, hi + 0.1 * (hi - lo), 1e-9);
+    EXPECT_DOUBLE_EQ(macd.step, AxisTickStep(macd.maximum, macd.minimum));
+    // Heights by weight: 100 for the price, 40 for each panel below it.
+    for (size_t i = 1; i < panels.size(); ++i)
+        EXPECT_NEAR(panels[i].outer.height() * 100.0 / 40, panels[0].outer.height(), 5);
 }
 
 TEST(ChartDrawing, CandlesVolumeAndAveragesOnTheImage) {

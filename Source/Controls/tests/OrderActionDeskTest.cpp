@@ -618,18 +618,22 @@ TEST_F(DeskActions, QuxDeskHoldsCommandsUntilTheMainBoardTrades) {
     EXPECT_FALSE(service->IsInHoldWindow());
     service->RemoveQueuedChange("2");
 
-    // Another market's main board opening releases nothing; SEHK's releases it all.
+    // A board other than MAIN, a blank market or another status releases nothing; any
+    // market's main board trading again releases it all, changes first.
     sent.clear();
     board(5);
     service->ChangeOrder(nullptr, &second);
-    TMarketStatusObj other;
-    other.Market = "SZSE";
-    other.SubMarket = "MAIN";
-    other.Status = 1;
-    service->OnMarketStatusChange(&other);
+    for (const auto& [market, sub, st] :
+         {std::tuple{"SZSE", "GEM", 1}, std::tuple{"", "MAIN", 1}, std::tuple{"SZSE", "MAIN", 5}}) {
+        TMarketStatusObj other;
+        other.Market = market;
+        other.SubMarket = sub;
+        other.Status = st;
+        service->OnMarketStatusChange(&other);
+    }
     EXPECT_TRUE(sent.isEmpty());
     TMarketStatusObj open;
-    open.Market = "SEHK";
+    open.Market = "SZSE";
     open.SubMarket = "MAIN";
     open.Status = 1;
     service->OnMarketStatusChange(&open);

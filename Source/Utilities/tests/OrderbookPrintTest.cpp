@@ -45,12 +45,13 @@ struct ExportFixture : ::testing::Test {
 TEST_F(ExportFixture, TextLinesQuoteEveryCellAndDropOnlyTheLeadingTag) {
     QStringList lines;
     EXPECT_TRUE(ExportFlyTreeToText(grid, lines, "", false));
-    EXPECT_EQ(lines, QStringList({"ORDER_NO,PRICE,REMARK", "\"\tO1\",\"\t12.5\",\"\ta>b \"\"q\"\"\"",
-                                  "\"\t      EXCH - E1\",\"\t\",\"\t<x & y>\""}));
+    // Everything up to the first ">" goes: a colour tag, and "a>" of "a>b".
+    EXPECT_EQ(lines, QStringList({"ORDER_NO,PRICE,REMARK", "\"\tO1\",\"\t12.5\",\"\tb \"\"q\"\"\"",
+                                  "\"\t      EXCH - E1\",\"\t\",\"\t\""}));
     // Column 0 skipped; a folded parent hides its children; allRows brings them back.
     order->expanded = false;
     ExportFlyTreeToText(grid, lines, " 0 ", false);
-    EXPECT_EQ(lines, QStringList({"PRICE,REMARK", "\"\t12.5\",\"\ta>b \"\"q\"\"\""}));
+    EXPECT_EQ(lines, QStringList({"PRICE,REMARK", "\"\t12.5\",\"\tb \"\"q\"\"\""}));
     ExportFlyTreeToText(grid, lines, "0", true);
     EXPECT_EQ(lines.size(), 4);
 }
@@ -74,9 +75,44 @@ TEST_F(ExportFixture, HtmlTableWithRelativeWidthsEscapedCellsAndLevels) {
     EXPECT_EQ(lines.last(), "</table >");
     // Without grid lines no cell carries a style.
     grid.SetGridLines(false, false);
+    grid.SetFixedGridLines(false, false);
     ExportFlyTreeToHtml(grid, lines, 0, false, true, false, 0);
     EXPECT_FALSE(lines.join('\n').contains("Style="));
     EXPECT_TRUE(lines[3].startsWith("<td width=\"100\">"));
+}
+
+// Title cells take the title row's lines, data cells the data lines, each side by its own
+// option; borders off writes no style at all.
+TEST_F(ExportFixture, HtmlBordersFollowTheTitleAndDataLineOptions) {
+    const QString sides = " border-left: 1 solid #000000; border-right:1 solid #000000;";
+    const QString topBottom = " border-top: 1 solid #000000; border-bottom:1 solid #000000;";
+    const auto style = [&](bool v, bool h) {
+        return v || h ? QStringLiteral(" Style=\"") + (v ? sides : QString()) +
+                            (h ? topBottom : QString()) + QStringLiteral("\">")
+                      : QString();
+    };
+    const struct {
+        bool borders, fixedH, fixedV, dataH, dataV;
+    } cases[] = {
+        {true, true, true, true, true},   {true, false, true, true, false},
+        {true, true, false, false, true}, {true, false, false, true, true},
+        {true, true, true, false, false}, {false, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.borders << c.fixedH << c.fixedV << c.dataH << c.dataV);
+        grid.SetFixedGridLines(c.fixedH, c.fixedV);
+        grid.SetGridLines(c.dataH, c.dataV);
+        QStringList lines;
+        ExportFlyTreeToHtml(grid, lines, 2, false, c.borders, false, 3);
+        EXPECT_EQ(lines[2], "<table  cellspacing=\"2\" cellpadding=\"3\">");
+        const QString title = c.borders ? style(c.fixedV, c.fixedH) : QString();
+        EXPECT_EQ(lines[3], title.isEmpty() ? QString("<td width=\"100\">"
+                                                      " ORDER_NO</td>")
+                                            : "<td width=\"100\"" + title + " ORDER_NO</p></td>");
+        const QString data = c.borders ? style(c.dataV, c.dataH) : QString();
+        EXPECT_EQ(lines[7], data.isEmpty() ? QString("<td width=\"100\">O1</td>")
+                                           : "<td width=\"100\"" + data + "O1</td>");
+    }
 }
 
 }  // namespace

@@ -272,6 +272,8 @@ void TKx2AccountInfoFrm::buildControls() {
         inner->setContentsMargins(0, 0, 0, 0);
         auto* grid = new rt::TStringGrid(panel);
         grid->setObjectName(QString::fromLatin1(gridName));
+        // A figure that grows past its column (a new total, a larger font) widens it.
+        grid->OnTextOverflow = [g = grid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
         grid->setColCount(cols);
         grid->setRowCount(fixedRows + 1);
         grid->setFixedRows(fixedRows);
@@ -1590,8 +1592,10 @@ void TKx2AccountInfoFrm::closeRows(bool allRows) {
     const QList<int> selected = PositionGrid->Selection();
     if (!allRows && selected.isEmpty())
         return;
+    // Asked only when the selection is the whole grid: that is when the user may not have
+    // meant every position.
     const int dataRows = PositionGrid->RowCount() - 1;
-    if ((allRows || selected.size() > 1) && (allRows || selected.size() >= dataRows)) {
+    if ((allRows || selected.size() > 1) && selected.size() >= dataRows) {
         TKX2WarningBox box(this);
         box.SetTitle(QStringLiteral("Close All Warning !"));
         box.SetMessage(QStringLiteral("Do you want to Close all?"));

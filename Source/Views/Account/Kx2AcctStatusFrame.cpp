@@ -65,6 +65,8 @@ rt::TStringGrid* titledGrid(QWidget* parent, QFrame*& panel, const char* panelNa
     layout->addLayout(head);
     auto* grid = new rt::TStringGrid(panel);
     grid->setObjectName(QString::fromLatin1(gridName));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    grid->OnTextOverflow = [g = grid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     grid->setColCount(int(headers.size()));
     grid->setRowCount(2);
     grid->setFixedRows(1);
@@ -167,7 +169,9 @@ void TKx2AcctStatusFrm::initializeFrame() {
     m_showTL = statusClientAppYes(QStringLiteral("ShowTL"));
     m_hideZero = !cfg.GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("DisplayZeroQty"));
     bool ok = false;
-    const int rate = cfg.GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("ExchRatePrecision")).toInt(&ok);
+    const int rate = BoundedPrecision(
+        cfg.GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("ExchRatePrecision"))
+            .toInt(&ok));
     m_ratePrecision = ok && rate > 0 ? rate : 4;
     m_sortBySymbol = statusClientAppYes(QStringLiteral("PositionSymbolCompare"));
     m_qtyPrecision = cfg.GetIntValue(QStringLiteral("Preference"), QStringLiteral("QtyPrecision"));

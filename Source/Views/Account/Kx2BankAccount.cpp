@@ -37,6 +37,8 @@ TBankAccountForm::TBankAccountForm(QWidget* owner) : QDialog(owner) {
     inner->setContentsMargins(0, 0, 0, 0);
     StringAlignGrid1 = new rt::TStringGrid(Panel2);
     StringAlignGrid1->setObjectName(QStringLiteral("StringAlignGrid1"));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    StringAlignGrid1->OnTextOverflow = [g = StringAlignGrid1] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     inner->addWidget(StringAlignGrid1);
     StringAlignGrid1->setColCount(6);
     StringAlignGrid1->setRowCount(2);

@@ -275,6 +275,8 @@ void TKx2CompanyStockMarginFrame::InitUI() {
     bottom->setContentsMargins(0, 0, 0, 0);
     grid = new rt::TStringGrid(pStockMarginGrid);
     grid->setObjectName(QStringLiteral("gridStockMargin"));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    grid->OnTextOverflow = [g = grid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     grid->setColCount(4);
     grid->setFixedCols(0);
     grid->setFixedRows(1);

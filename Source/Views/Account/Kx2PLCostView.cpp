@@ -27,11 +27,13 @@
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "zubLog.h"
+#include "KX2Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -124,6 +126,8 @@ TKx2PLCostFrm::TKx2PLCostFrm(QWidget* owner) : TFrameKx2Base(owner) {
     layout->addWidget(top);
     PLCostGrid = new rt::TStringGrid(this);
     PLCostGrid->setObjectName(QStringLiteral("PLCostGrid"));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    PLCostGrid->OnTextOverflow = [g = PLCostGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     PLCostGrid->setRowCount(2);
     PLCostGrid->setFixedRows(1);
     PLCostGrid->setFixedCols(0);
@@ -158,6 +162,28 @@ TKx2PLCostFrm::TKx2PLCostFrm(QWidget* owner) : TFrameKx2Base(owner) {
     PLCostGrid->OnSelectCell = [this](int, int row, bool&) {
         if (row >= 1 && row - 1 < int(m_rows.size()))
             m_selectedKey = m_rows[size_t(row - 1)]->Key;
+    };
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [this](const char* name, const QString& caption, auto handler) {
+        QAction* a = PopupMenu1->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    FontItem = item("FontItem", plText("Font..."), [this] { ChangeFontExecute(); });
+    FontItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    FontItem->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(FontItem);
+    PreferenceItem =
+        item("PreferenceItem", plText("Preference..."), [this] { ChangePrferenceExecute(); });
+    TradeDetailItem =
+        item("TradeDetailItem", plText("Trade Detail"), [this] { ShowTradeDetailExecute(); });
+    PLCostGrid->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos,
+                                     bool) {
+        if (button == Qt::RightButton)
+            PopupMenu1->popup(PLCostGrid->mapToGlobal(pos));
     };
 }
 
@@ -720,6 +746,38 @@ void TKx2PLCostFrm::ShowTradeDetailExecute() {
                                                         QStringLiteral("AcctID=%1,Symbol=%2").arg(m_account, symbol));
 }
 
+void TKx2PLCostFrm::ChangeFontExecute() {
+    QFont font = getTextFont();
+    if (KX2FontDialog(font, this))
+        setTextFont(font);
+}
+
+QFont TKx2PLCostFrm::getTextFont() const {
+    return PLCostGrid->font();
+}
+
+void TKx2PLCostFrm::setTextFont(const QFont& given) {
+    QFont font = given;
+    if (font.family().isEmpty()) {
+        font = QFont(QStringLiteral("Lucida Console"));
+        font.setPointSize(8);
+    }
+    DataFont = font;
+    PLCostGrid->setFont(font);
+    PLCostGrid->setFontColor(DataColor);
+    if (PLCostGrid->RowCount() > 0)
+        PLCostGrid->setRowFont(0, TitleFont);
+    const auto heightOf = [](const QFont& f) {
+        const double size = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize();
+        return int(std::ceil(std::fabs(size) * 1.8));
+    };
+    if (!plConfig().GetBooleanValue(QStringLiteral("CLIENT APP"), QStringLiteral("CustomFont")) &&
+        heightOf(font) > 0)
+        PLCostGrid->setDefaultRowHeight(heightOf(font));
+    if (PLCostGrid->RowCount() > 0 && heightOf(TitleFont) > 0)
+        PLCostGrid->setRowHeights(0, heightOf(TitleFont));
+}
+
 void TKx2PLCostFrm::ChangePrferenceExecute() {
     TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, QStringLiteral("User Preference"),
                                                         QStringLiteral("ActivePageIndex=7"));
@@ -760,8 +818,9 @@ void TKx2PLCostFrm::SetLayoutData(const QByteArray& data) {
     rt::TStringList pairs;
     pairs.SetCommaText(GetString(data));
     const QString font = pairs.Values(QStringLiteral("Font"));
+    // A saved font comes back in the grid's data colour.
     if (!font.isEmpty())
-        PLCostGrid->setFont(GetFontFromString(font));
+        setTextFont(GetFontFromString(font));
     const QString view = pairs.Values(QStringLiteral("CurrView"));
     if (view.isEmpty()) {
         zubLogMsg(QStringLiteral("ErrorMessage : Cannot load CurrView for PLCostFrame."), zubLogError);

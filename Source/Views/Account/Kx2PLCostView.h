@@ -12,9 +12,11 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class TAccountEdit;
 class TPLPortfolio;
 class TPLPortfolioList;
@@ -87,6 +89,11 @@ public:
     void PLCostGridDblClick();
     void ShowTradeDetailExecute();
     void ChangePrferenceExecute();
+    void ChangeFontExecute();
+    // The grid's font, in DataColor, with the header in the title font; "Lucida Console"
+    // 8 pt when none is given.
+    void setTextFont(const QFont& font);
+    QFont getTextFont() const;
     void ResetCaption(const QString& caption);
     QString getResourceStr(int columnId) const;
     // The column ids of the current view, in grid order.
@@ -99,6 +106,8 @@ public:
     QCheckBox* cbAcct = nullptr;
     QLabel* lblAcctName = nullptr;
     rt::TStringGrid* PLCostGrid = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction *FontItem = nullptr, *PreferenceItem = nullptr, *TradeDetailItem = nullptr;
     QLabel *txtLbl_Curr = nullptr, *txtLbl_TotalPL = nullptr, *txtlbl_PosPL = nullptr, *txtlbl_ExecPL = nullptr;
     QLabel *lbl_posPL = nullptr, *lbl_ExecPL = nullptr;
 

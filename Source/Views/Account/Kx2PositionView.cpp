@@ -207,6 +207,8 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
 
     grid_pos = new rt::TStringGrid(this);
     grid_pos->setObjectName(QStringLiteral("grid_pos"));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    grid_pos->OnTextOverflow = [g = grid_pos] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     grid_pos->setRowCount(2);
     grid_pos->setFixedRows(1);
     grid_pos->setFixedCols(0);
@@ -240,6 +242,8 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     CashSummaryGrid = new rt::TStringGrid(Splitter2);
     CashSummaryGrid->setObjectName(QStringLiteral("CashSummaryGrid"));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    CashSummaryGrid->OnTextOverflow = [g = CashSummaryGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     CashSummaryGrid->setColCount(4);
     CashSummaryGrid->setRowCount(2);
     CashSummaryGrid->setFixedRows(1);

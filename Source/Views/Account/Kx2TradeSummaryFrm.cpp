@@ -109,6 +109,8 @@ TKx2TradeSummaryFrm::TKx2TradeSummaryFrm(QWidget* owner) : TFrameKx2Base(owner) 
     gridBox->setContentsMargins(0, 0, 0, 0);
     TradeSumGrid = new rt::TStringGrid(pnlGrid);
     TradeSumGrid->setObjectName(QStringLiteral("TradeSumGrid"));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    TradeSumGrid->OnTextOverflow = [g = TradeSumGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     TradeSumGrid->setFixedCols(0);
     TradeSumGrid->setColSizing(true);
     // The whole row of the current cell is the selection, painted as the grid paints
@@ -163,7 +165,7 @@ TFrameKx2Base* TKx2TradeSummaryFrm::Clone() {
 }
 
 void TKx2TradeSummaryFrm::LoadSettings() {
-    FDefaultPrecision = clientAppInt("defaultprecision", 6);
+    FDefaultPrecision = BoundedPrecision(clientAppInt("defaultprecision", 6));
     // Only the modes 0 to 3 exist; any other text counts as the first.
     const QString mode = tsConfig().GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("AvgPriceMode"));
     FAvgPriceMode = 0;
@@ -276,7 +278,7 @@ void TKx2TradeSummaryFrm::ShowPortfolio(TPortfolioClass* portfolio) {
         TradeSumGrid->clearRow(r);
     TradeSumGrid->setRowCount(rows);
     // What every cell of the pass shares is read once.
-    m_qtyPrecision = clientAppInt("QtyPrecision", 4);
+    m_qtyPrecision = BoundedPrecision(clientAppInt("QtyPrecision", 4));
     m_sideTexts[0] = tsText("Buy");
     m_sideTexts[1] = tsText("Sell");
     int row = 1;

@@ -38,6 +38,8 @@ TUnavailableStock::TUnavailableStock(QWidget* owner) : QDialog(owner) {
     layout->addWidget(Panel1);
     StringAlignGrid1 = new rt::TStringGrid(m_scheme);
     StringAlignGrid1->setObjectName(QStringLiteral("StringAlignGrid1"));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    StringAlignGrid1->OnTextOverflow = [g = StringAlignGrid1] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     StringAlignGrid1->setColCount(2);
     StringAlignGrid1->setRowCount(2);
     StringAlignGrid1->setFixedCols(0);

@@ -87,20 +87,22 @@ void TKx2MarketTopFrame::updateColor() {
         return;
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     const QString scheme = store.GetStrValue("Preference", "Color");
-    const auto colour = [&](const char* key) {
-        return rt::TColor(store.GetIntValue(scheme, QLatin1String(key)));
-    };
     TmultiPriceFr* list = m_frame->multiPrice;
+    // A colour the scheme leaves out, or writes by name ("clWhite"), is not black: the
+    // list keeps its own, and the striped rows fall back to the grid's background.
+    const auto colour = [&](const char* key, rt::TColor fallback) {
+        return store.GetColorValueDef(scheme, QLatin1String(key), fallback);
+    };
     list->setColorScheme(scheme);
     list->MultiPricing->setFontColor(DataColor);
     list->setColumnColor();
-    list->setBidColumnColor(colour("coBuyColorFground"));
-    list->setAskColumnColor(colour("coSellColorFground"));
-    list->BuyColor = colour("coBuyColorBground");
-    list->SellColor = colour("coSellColorBground");
-    list->setAlternateColor(colour("coAlerterBground"));
-    list->setSecondaryColor(colour("SBColor"));
-    list->MultiPricing->setSelectedColor(colour("coSelectedBground"));
+    list->setBidColumnColor(colour("coBuyColorFground", list->BidColumnColor()));
+    list->setAskColumnColor(colour("coSellColorFground", list->AskColumnColor()));
+    list->BuyColor = colour("coBuyColorBground", list->BuyColor);
+    list->SellColor = colour("coSellColorBground", list->SellColor);
+    list->setAlternateColor(colour("coAlerterBground", GridBackColor));
+    list->setSecondaryColor(colour("SBColor", GridBackColor));
+    list->MultiPricing->setSelectedColor(colour("coSelectedBground", list->MultiPricing->SelectedColor()));
     // A scheme without its own size colours keeps the list's.
     if (!store.GetStrValue(scheme, "coBidSizeFontColor").isEmpty())
         list->SetBidSizeColumnColor(store.GetColorValue(scheme, "coBidSizeFontColor"));

@@ -1219,17 +1219,38 @@ void TKx2MultiPriceFrm::SetLayoutData(const QByteArray& data) {
         loadDepthLevels(sub(depth, "MarketPriceBtn") == QLatin1String("10") ? 10 : 5);
         rt::TStringList inner;
         inner.SetCommaText(depth);
-        // The depth list shows the level set just chosen.
-        inner.Delete(inner.IndexOfName(QStringLiteral("ColList")));
+        // The depth list shows the level set just chosen; a layout saved with an empty
+        // five-level set has no "ColList" to drop.
+        if (const int at = inner.IndexOfName(QStringLiteral("ColList")); at >= 0)
+            inner.Delete(at);
         readListLayout(multiPriceDepth, inner.CommaText());
     }
     for (int i = 0; i < 5; ++i)
         if (const QString list = value(QStringLiteral("TabMultiQuote%1").arg(i + 1));
             !list.isEmpty())
             readListLayout(multiQuote[i], list);
-    bool ok = false;
-    const int futures = value(QStringLiteral("CountTabNewFuture")).toInt(&ok);
-    for (int i = 0; ok && i < futures; ++i) {
+    // The counts come from a file: only the tabs whose keys the layout holds are looked at,
+    // so a count of millions costs no more than the pairs themselves.
+    const auto savedTabs = [&](const QString& prefix, const QString& countKey) {
+        QList<int> found;
+        bool ok = false;
+        const int count = value(countKey).toInt(&ok);
+        if (!ok)
+            return found;
+        for (int p = 0; p < pairs.Count(); ++p) {
+            const QString name = pairs.Names(p);
+            if (!name.startsWith(prefix, Qt::CaseInsensitive))
+                continue;
+            bool digits = false;
+            const int i = name.mid(prefix.size()).toInt(&digits);
+            if (digits && i >= 0 && i < count && name.mid(prefix.size()) == QString::number(i) &&
+                !found.contains(i))
+                found << i;
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    for (int i : savedTabs(QStringLiteral("MYFUTURE"), QStringLiteral("CountTabNewFuture"))) {
         const QString key = QStringLiteral("MYFUTURE%1").arg(i);
         const QString list = value(key);
         if (list.isEmpty())
@@ -1239,8 +1260,7 @@ void TKx2MultiPriceFrm::SetLayoutData(const QByteArray& data) {
             caption = MarketViewSupport::caption("MyFuture") + key.mid(8);
         readListLayout(CreateNewFutureTab(caption), list);
     }
-    const int options = value(QStringLiteral("CountTabNewOption")).toInt(&ok);
-    for (int i = 0; ok && i < options; ++i) {
+    for (int i : savedTabs(QStringLiteral("MYOPTION"), QStringLiteral("CountTabNewOption"))) {
         const QString key = QStringLiteral("MYOPTION%1").arg(i);
         const QString matrix = value(key);
         if (matrix.isEmpty())

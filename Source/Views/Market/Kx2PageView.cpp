@@ -1,9 +1,12 @@
 #include "Kx2PageView.h"
 
 #include "pageFr.h"
+#include "FennickSet.h"
+#include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "MarketViewSupport.h"
+#include "UserConfigMgr.h"
 #include "rtStringList.h"
 
 #include <QVBoxLayout>
@@ -46,7 +49,26 @@ TFrameKx2Base* TKx2PageFrame::Clone() {
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view->m_frame);
+    view->updateColor();
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+        view->m_handles.push_back(hub->ListenChannel(
+            kx2cid::COLORUPDATE, [view](TObjectRef, TObjectRef) { view->updateColor(); }, view));
     return view;
+}
+
+void TKx2PageFrame::updateColor() {
+    InitializeColor();
+    if (!m_frame)
+        return;
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue("Preference", "Color");
+    const rt::TColor pageColor = rt::TColor(store.GetIntValue(scheme, QStringLiteral("coFground")));
+    m_frame->setColorScheme(scheme);
+    m_frame->pageEdit->SetFontColor(pageColor);
+    m_frame->pageMemo->SetFontColor(DataColor);
+    m_frame->pageEdit->SetBorderColor(coBorderColor);
+    m_frame->pageMemo->SetBorderColor(coBorderColor);
+    applyBackColor(this, BackColor);
 }
 
 QByteArray TKx2PageFrame::GetLayoutData() {

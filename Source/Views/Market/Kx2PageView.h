@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
+
+#include <vector>
 
 class TPageFr;
 
@@ -26,7 +29,10 @@ public:
     void SetLayoutData(const QByteArray& data) override;
 
     TPageFr* Frame() const { return m_frame; }
+    // The scheme of Preference "Color" on the page frame, its page box and memo.
+    void updateColor();
 
 private:
     TPageFr* m_frame = nullptr;
+    std::vector<TNotifyHandle> m_handles;
 };

@@ -1,6 +1,6 @@
 #include "Kx2QuoteRefresh.h"
 
-#include "ExchangeEnquiry.h"
+#include "AEExchangeAction.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
@@ -195,7 +195,7 @@ QString TKx2QuoteRefreshFrame::btnOKClick() {
     // The builder refuses a pasted or restored "|", which would change the command.
     if (line.isEmpty())
         return {};
-    TExchangeEnquiry::GetInstance().SendMessage(line);
+    TAEExchangeEnquiry::ForConnectionMode().SendMessage(line);
     return line;
 }
 

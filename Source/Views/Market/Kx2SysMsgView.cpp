@@ -227,8 +227,10 @@ void TKx2SysmsgFrm::updateFont() {
 void TKx2SysmsgFrm::updateColor() {
     InitializeColor();
     const QString scheme = TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color");
-    m_alternate = rt::TColor(TUserConfigMgr::GetInstance().GetIntValue(scheme, "coAlerterBground"));
-    m_secondary = rt::TColor(TUserConfigMgr::GetInstance().GetIntValue(scheme, "SBColor"));
+    // A stripe colour the scheme leaves out, or writes by name, is the grid's background,
+    // not black.
+    m_alternate = TUserConfigMgr::GetInstance().GetColorValueDef(scheme, "coAlerterBground", GridBackColor);
+    m_secondary = TUserConfigMgr::GetInstance().GetColorValueDef(scheme, "SBColor", GridBackColor);
     applyBackColor(this, BackColor);
     setTextFont(getTextFont());
     SysMsgGrid->setColor(GridBackColor);

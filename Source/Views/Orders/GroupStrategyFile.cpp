@@ -48,7 +48,7 @@ void TGroupOrderInfo::Reset() {
     *this = TGroupOrderInfo();
     userId = user;
     ActYearVal = GTTimeVal = rt::Clock::now().date();
-    ActTimeVal = rt::Clock::now().time();
+    ActTimeVal = rt::Clock::exchangeNow().time();
 }
 
 void TGroupOrderInfo::Assign(const TGroupOrderInfo& other) {
@@ -113,6 +113,12 @@ void GroupStrategyFile::ParseStrategyRow(TFieldStore& store, TGroupOrderInfo& ro
                                          const QString& line, const QDate& today) {
     error.clear();
     const QString failed = QStringLiteral("Load file failed:");
+    if (store.NameCount() == 0) {
+        error = failed + QStringLiteral("Column count is zero.");
+        zubLogMsg(QStringLiteral("Load strategy file fail: headerList count was zero."),
+                  zubLogError);
+        return;
+    }
     store.iniValList(line);
     auto v = [&store](const char* name) { return store.getFieldValue(QString::fromLatin1(name)); };
     if (v("Category") != QLatin1String("StrategyOrderEntry")) {

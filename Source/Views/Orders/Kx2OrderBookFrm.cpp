@@ -201,10 +201,11 @@ void TKx2OrderBookFrm::AskCaption() {
         TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt)
         return;
     QString value;
-    if (KX2InputQuery(TResourceMan::GetInstance().GetResourceString(
-                          "Please input the caption",
-                          TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language")),
-                      QString(), value) &&
+    // The question is the box's label as well as its title: a desk without window frames
+    // shows no title.
+    const QString question = TResourceMan::GetInstance().GetResourceString(
+        "Please input the caption", TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    if (KX2InputQuery(question, question, value) &&
         !value.isEmpty()) {
         UserCaption = value;
         UserCaptionSet = true;

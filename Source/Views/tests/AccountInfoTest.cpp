@@ -336,9 +336,16 @@ TEST_F(AccountInfo, CloseAllAsksFirstAndCancelSendsNothing) {
         view->PositionGrid->setRowSelected(r, true);
     view->btnClosePositionClick();
     view->CloseAllPositionClick();
-    KX2SetModalHook(nullptr);
     EXPECT_EQ(asked, QStringList({"Close All Warning !", "Close All Warning !"}));
     EXPECT_TRUE(sent.isEmpty());
+
+    // A selection short of the whole grid is not asked about: Close All closes every row.
+    view->PositionGrid->clearSelection();
+    view->PositionGrid->setRowSelected(1, true);
+    view->CloseAllPositionClick();
+    KX2SetModalHook(nullptr);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(sent.size(), 2);
 }
 
 TEST_F(AccountInfo, HoldsOneReferencePerAccountShown) {

@@ -1906,6 +1906,13 @@ TEST_F(GlobalGroupTicketFixture, GroupStrategyFilesRefuseForeignRowsAndForgedFla
         EXPECT_EQ(quint32(row.instruct1), 0x18000001u);
         EXPECT_TRUE(row.IsCompOrder);
     }
+    // A store without names reads no row at all.
+    TFieldStore unnamed;
+    TGroupOrderInfo row;
+    QString type, error;
+    GroupStrategyFile::ParseStrategyRow(unnamed, row, type, error, good, QDate(2026, 12, 18));
+    EXPECT_EQ(error, "Load file failed:Column count is zero.");
+    EXPECT_TRUE(row.symbol.isEmpty());
 }
 
 // A whole file: CR LF lines and blank lines are read through; the first refused row ends the

@@ -1,12 +1,14 @@
-// The market top view's scheme colours, and the news view's colours.
+// The scheme colours of the market top view, the news view and the page view.
 
 #include "FennickSet.h"
 #include "Kx2AMSNewsView.h"
 #include "Kx2EventMgr.h"
 #include "Kx2MarketTopView.h"
+#include "Kx2PageView.h"
 #include "UserConfigMgr.h"
 #include "multiPriceFr.h"
 #include "newsfeedFr.h"
+#include "pageFr.h"
 #include "topPriceFr.h"
 
 #include <QTemporaryDir>
@@ -62,6 +64,28 @@ TEST_F(MarketTopView, TheNewsBoxesTakeTheSchemeAgainOnAColourChange) {
     TKx2EventMgr::GetInstance()->DispatchColorUpdate(nullptr);
     EXPECT_EQ(news->Frame()->ComboBox1->Color(), rt::TColor(0x00112233));
     EXPECT_EQ(news->Frame()->newsMemo->Color(), rt::TColor(0x00445566));
+}
+
+TEST_F(MarketTopView, ThePageFollowsTheSchemeAndItsChanges) {
+    set("Night", "coFground", "255");
+    set("Night", "DataColor", "65280");
+    set("Night", "coBorderColor", "$00AA0000");
+    auto page = open<TKx2PageFrame>();
+    TPageFr* frame = page->Frame();
+    EXPECT_EQ(frame->pageEdit->FontColor(), rt::TColor(255));
+    EXPECT_EQ(frame->pageMemo->FontColor(), rt::TColor(65280));
+    EXPECT_EQ(frame->pageEdit->BorderColor(), rt::TColor(0x00AA0000));
+    EXPECT_EQ(frame->pageMemo->BorderColor(), rt::TColor(0x00AA0000));
+
+    set("Preference", "Color", "Day");
+    set("Day", "coFground", "1193046");
+    set("Day", "DataColor", "$00654321");
+    TKx2EventMgr::GetInstance()->DispatchColorUpdate(nullptr);
+    EXPECT_EQ(frame->pageEdit->FontColor(), rt::TColor(0x00123456));
+    EXPECT_EQ(frame->pageMemo->FontColor(), rt::TColor(0x00654321));
+    // A closed page leaves the channel: the next change finds no view.
+    page.reset();
+    TKx2EventMgr::GetInstance()->DispatchColorUpdate(nullptr);
 }
 
 }  // namespace

@@ -270,6 +270,48 @@ TEST_F(Palette, UserTabsTakeTheLowestFreeNumberAndComeBackWithTheLayout) {
     EXPECT_EQ(symbols(view->UserFutureTabs()[0].second), QStringList{"HSIZ6"});
 }
 
+// A depth part saved without its five-level columns (the palette writes none when that set
+// is empty) still restores the user tabs, the quote lists and the tree, and tab counts far
+// beyond the keys the layout holds restore only those keys, at once.
+TEST_F(Palette, ALayoutWithoutDepthColumnsRestoresTheRestAndCountsStopAtItsKeys) {
+    open();
+    TPriceTreeNode* group = expandedFutures("HSI");
+    view->TreeView->tvPriceTree->SetSelection(group);
+    TmultiPriceFr* mine = view->AddToNewFuturesClick();
+    view->AddToNewOptionsClick();
+    view->multiQuote[2]->setCommaSymbols("HSIZ6,HSIH7");
+    const QStringList tabSymbols = symbols(mine);
+    ASSERT_FALSE(tabSymbols.isEmpty());
+    const bool treeShown = !view->TreeView->isHidden();
+    rt::TStringList pairs;
+    pairs.SetCommaText(GetString(view->GetLayoutData()));
+    rt::TStringList depth;
+    depth.SetCommaText(pairs.Values("TabMultiPriceDepth"));
+    depth.Delete(depth.IndexOfName("ColList"));
+    depth.Delete(depth.IndexOfName("ColList10"));
+    pairs.SetValue("TabMultiPriceDepth", depth.CommaText());
+    pairs.SetValue("CountTabNewFuture", "2147483647");
+    pairs.SetValue("CountTabNewOption", "50000000");
+    const int depthColumns = view->multiPriceDepth->getColList()->getCount();
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        open();
+        view->SetLayoutData(GetBytes(pairs.CommaText()));
+        ASSERT_EQ(view->UserFutureTabs().size(), 1);
+        EXPECT_EQ(view->UserFutureTabs()[0].first, "MyFuture0");
+        EXPECT_EQ(symbols(view->UserFutureTabs()[0].second), tabSymbols);
+        EXPECT_EQ(view->UserOptionTabs().size(), 1);
+        EXPECT_EQ(symbols(view->multiQuote[2]), QStringList({"HSIZ6", "HSIH7"}));
+        EXPECT_EQ(!view->TreeView->isHidden(), treeShown);
+        EXPECT_EQ(view->DepthLevels(), 5);
+        EXPECT_EQ(view->multiPriceDepth->getColList()->getCount(), depthColumns);
+        // What the restored palette saves comes back the same way.
+        pairs.SetCommaText(GetString(view->GetLayoutData()));
+        EXPECT_EQ(pairs.Values("CountTabNewFuture"), "1");
+    }
+}
+
 // Every tab's font and columns come back with the layout, a saved font in the colour the
 // list has now; the colour summary is written; the Greeks join every quote list.
 TEST_F(Palette, TabsKeepFontsAndColumnsAndTheGreeksJoinTheQuoteLists) {

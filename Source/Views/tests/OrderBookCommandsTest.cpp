@@ -223,7 +223,7 @@ TEST_F(CommandFixture, ButtonCommandsPickTheCodeForTheRow) {
     view.OrderGrid->ClearSelection();
     messages.clear();
     view.ApproveOrder();
-    EXPECT_EQ(messages, QStringList{"that a row is not selected"});
+    EXPECT_EQ(messages, QStringList{"Please note that a row is not selected."});
     EXPECT_TRUE(sent.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PLCostView.h"
+#include "KX2Dialogs.h"
 #include "Kx2Utils.h"
 #include "PLFilterRule.h"
 #include "PortfolioList.h"
@@ -12,7 +13,10 @@
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +147,55 @@ TEST_F(PLCost, RowsAndTotalsFollowTheViewAndThePreferences) {
     EXPECT_EQ(view->txtLbl_Curr->text(), TCurrencyProcessor::BaseCurrency());
     EXPECT_TRUE(view->txtlbl_PosPL->isHidden());
     EXPECT_EQ(cell(2, 1), QStringLiteral("2,000"));
+}
+
+// The grid's menu: "Font..." (also Ctrl+F) sets the grid font, "Preference..." opens the
+// preference page of P&L, "Trade Detail" the trades of the row's symbol.
+TEST_F(PLCost, TheGridMenuRunsFontPreferenceAndTradeDetail) {
+    price("00005", 61.2, 58.5);
+    bod("00005", 2000, 58.5);
+    fill(0, 1000, 61.2);
+    open();
+    QStringList captions;
+    for (QAction* a : view->PopupMenu1->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, QStringList({"Font...", "Preference...", "Trade Detail"}));
+
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QStringList opened;
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    auto previous = registry.OnExecuteFunction;
+    registry.OnExecuteFunction = [&](QObject*, const QString& id, const QStringList& params) {
+        opened << id + u':' + params.join(u',');
+    };
+    ASSERT_TRUE(view->PLCostGrid->SelectCell(0, 1));
+    ASSERT_EQ(cell(0, 1), "00005");
+    view->TradeDetailItem->trigger();
+    view->PreferenceItem->trigger();
+    registry.OnExecuteFunction = previous;
+    EXPECT_EQ(opened, QStringList({"Clear Trade Info:AcctID=A1,Symbol=00005",
+                                   "User Preference:ActivePageIndex=7"}));
+
+    QFont chosen(QStringLiteral("Serif"));
+    chosen.setPointSize(14);
+    int asked = 0;
+    auto hook = KX2SetFontDialogHook([&](QFont& font) {
+        ++asked;
+        font = chosen;
+        return true;
+    });
+    view->PLCostGrid->setFocus();
+    QTest::keyClick(view->PLCostGrid, Qt::Key_F, Qt::ControlModifier);
+    KX2SetFontDialogHook(hook);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(view->getTextFont().family(), chosen.family());
+    EXPECT_EQ(view->PLCostGrid->DefaultRowHeight(), 26);  // 14 pt at 1.8 a point
+    // A right click on the grid opens the menu.
+    QTest::mouseClick(view->PLCostGrid, Qt::RightButton, {}, QPoint(20, 30));
+    EXPECT_TRUE(view->PopupMenu1->isVisible());
+    view->PopupMenu1->hide();
 }
 
 TEST_F(PLCost, AGrossPositionShowsALongAndAShortRow) {

@@ -1366,6 +1366,33 @@ TEST_F(PositionViews, RiskReportAndOptionsPayOffOpenTheirViews) {
     registry.OnExecuteFunction = saved;
 }
 
+// A double-clicked row brings the price view forward (opening one when none is open) for a
+// user with the price view's right, then copies the row into the tickets.
+TEST_F(PositionViews, ACopiedRowBringsThePriceViewForwardWithItsRight) {
+    QStringList opened;
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    auto saved = registry.OnExecuteFunction;
+    registry.OnExecuteFunction = [&](QObject*, const QString& id, const QStringList&) {
+        opened << id;
+    };
+    int copied = 0;
+    TNotifyHandle copies = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::COPYORDER, [&](TObjectRef, TObjectRef) { ++copied; }, this);
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right);
+        opened.clear();
+        copied = 0;
+        if (right)
+            env.session->grant({QStringLiteral("AMSPrice")});
+        showTwoPositions();
+        view->FPositionGrid->SelectCell(0, 1);
+        view->FPositionGridDblClick();
+        EXPECT_EQ(opened, right ? QStringList{"AMSPrice"} : QStringList());
+        EXPECT_EQ(copied, 1);
+    }
+    registry.OnExecuteFunction = saved;
+}
+
 TEST_F(PositionViews, HiddenSummaryRowsLeaveNoGaps) {
     struct {
         QByteArray clientApp;

@@ -1,7 +1,7 @@
 // The quote refresh view: what it sends the exchange gateway and what its symbol box takes.
 
 #include "LoopbackClient.h"
-#include "ExchangeEnquiry.h"
+#include "AEExchangeAction.h"
 #include "Kx2AMSPriceView.h"
 #include "Kx2PageView.h"
 #include "Kx2QuoteRefresh.h"
@@ -10,6 +10,7 @@
 #include "OrderServerSimulator.h"
 #include "SymbolHistoryEdit.h"
 #include "WaitUntil.h"
+#include "orderITS.h"
 #include "pageFr.h"
 #include "rtStringList.h"
 
@@ -39,20 +40,23 @@ private:
 class QuoteRefresh : public ::testing::Test {
 protected:
     QuoteRefresh() {
-        TExchangeEnquiry::SetInstance(std::make_unique<SentLines>(sent));
+        orderITS::SetInstance(&its);
         view.reset(static_cast<TKx2QuoteRefreshFrame*>(TKx2QuoteRefreshFrame().Clone()));
         view->show();
     }
     ~QuoteRefresh() override {
         view.reset();
-        TExchangeEnquiry::SetInstance(nullptr);
+        orderITS::SetInstance(nullptr);
+        TAEExchangeEnquiry::SetInstance(nullptr);
     }
 
     ordertest::OrderEnvironment env{2};
-    QStringList sent;
+    orderITS its;
     std::unique_ptr<TKx2QuoteRefreshFrame> view;
 };
 
+// AE-Mode: the refresh travels inside the order server's AE session, which holds it until
+// the session is verified.
 TEST_F(QuoteRefresh, SendsThePriceOrThePageAsked) {
     const struct {
         bool price, page;
@@ -61,23 +65,34 @@ TEST_F(QuoteRefresh, SendsThePriceOrThePageAsked) {
     } cases[] = {
         {false, false, "00005", ""},
         {true, false, "", ""},
-        {true, false, "00005", "direct|SEHK|price|00005|"},
-        {false, true, "2", "direct|SEHK|page|2|"},
+        {true, false, "00005", "ORD|direct|SEHK|price|00005|"},
+        {false, true, "2", "ORD|direct|SEHK|page|2|"},
         {true, false, "00005|X", ""},  // pasted or restored: it would change the command
     };
     for (const auto& c : cases) {
-        sent.clear();
+        const qsizetype before = its.pendingList().size();
         view->cbPrice->setChecked(c.price);
         view->cbPage->setChecked(c.page);
         view->eSymbol->setEditText(QString::fromLatin1(c.symbol));
         QTest::mouseClick(view->btnOK, Qt::LeftButton);
-        EXPECT_EQ(sent.join(u';'), QString::fromLatin1(c.line)) << c.symbol;
+        EXPECT_EQ(its.pendingList().mid(before).join(u';'), QString::fromLatin1(c.line))
+            << c.symbol;
     }
     // The two kinds exclude each other; a click on a caption ticks its box.
     view->cbPrice->setChecked(true);
     QTest::mouseClick(view->lblPage, Qt::LeftButton);
     EXPECT_TRUE(view->cbPage->isChecked());
     EXPECT_FALSE(view->cbPrice->isChecked());
+
+    // Other modes keep the base sender.
+    QStringList sent;
+    TExchangeEnquiry::SetInstance(std::make_unique<SentLines>(sent));
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    view->cbPrice->setChecked(true);
+    view->eSymbol->setEditText(QStringLiteral("00005"));
+    QTest::mouseClick(view->btnOK, Qt::LeftButton);
+    EXPECT_EQ(sent, QStringList{"direct|SEHK|price|00005|"});
+    TExchangeEnquiry::SetInstance(nullptr);
 }
 
 TEST_F(QuoteRefresh, SymbolBoxTakesCodesOnly) {

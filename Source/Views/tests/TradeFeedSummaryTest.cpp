@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -189,6 +190,32 @@ TEST_F(TradeFeed, BrokerSumsSharesFiltersAndFeeds) {
     ASSERT_EQ(view->Rows().size(), 1);
     EXPECT_EQ(texts(0), QStringList({"2002", "50,000.00", "0.00", "50,000.00", "50,000.00", "100.000%"}));
     EXPECT_EQ(view->Rows()[0].trades->count(), 1);
+}
+
+// Focus coming into the view from another window clears the broker detail; moving about
+// inside the view keeps it.
+TEST_F(TradeFeed, EnteringTheViewClearsTheBrokerDetail) {
+    model.fills = {{"1001", "00005", 0, 100, 1000, "SEHK"}};
+    QWidget host;
+    auto* outside = new QLineEdit(&host);
+    auto view = open();
+    auto* layout = new QHBoxLayout(&host);
+    layout->addWidget(outside);
+    layout->addWidget(view.get());
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QTest::mouseClick(view->btnRefresh, Qt::LeftButton);
+    ASSERT_EQ(view->Rows().size(), 1);
+    outside->setFocus();
+    view->ShowBrokerDetail(0);
+    EXPECT_EQ(view->lblBrokerid->text(), "1001");
+    view->btnRefresh->setFocus();
+    EXPECT_EQ(view->lblBrokerid->text(), "");
+    EXPECT_EQ(view->BuyTradeGrid->RowCount(), 2);
+    view->ShowBrokerDetail(0);
+    view->cmbExchanges->setFocus();
+    EXPECT_EQ(view->lblBrokerid->text(), "1001");
 }
 
 TEST_F(TradeFeed, ReportAndRestoredFilter) {

@@ -25,6 +25,7 @@
 #include "UserConfigMgr.h"
 #include "zubOrder.h"
 
+#include "rtLanguageModule.h"
 #include "rtDialogs.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
@@ -120,7 +121,7 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
     FAcctInfoPnl->setObjectName(QStringLiteral("FAcctInfoPnl"));
     auto* bar = new QHBoxLayout(FAcctInfoPnl);
     bar->setContentsMargins(4, 4, 4, 4);
-    FAcctLb = new QLabel(QStringLiteral("Account"), FAcctInfoPnl);
+    FAcctLb = new QLabel(rt::moduleText(QStringLiteral("Account")), FAcctInfoPnl);
     FAccountEdit = new TAccountEdit(FAcctInfoPnl);
     FAccountEdit->setObjectName(QStringLiteral("FAccountEdit"));
     FAccountEdit->setFixedWidth(110);
@@ -160,6 +161,8 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
     layout->addWidget(FAcctInfoPnl);
     FPositionGrid = new rt::TStringGrid(this);
     FPositionGrid->setObjectName(QStringLiteral("FPositionGrid"));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    FPositionGrid->OnTextOverflow = [g = FPositionGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     FPositionGrid->setRowCount(2);
     FPositionGrid->setFixedRows(1);
     FPositionGrid->setFixedCols(0);
@@ -185,7 +188,7 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
     pgcSummary->setObjectName(QStringLiteral("pgcSummary"));
     pgcSummary->setButtonStyle(true);
     pgcSummary->setExpanding(false);
-    pgcSummary->addTab(QStringLiteral("Account Summary"));
+    pgcSummary->addTab(rt::moduleText(QStringLiteral("Account Summary")));
     pgcSummary->OnDrawTab = [this](QPainter& painter, int index, const QRect& rect, bool active) {
         DrawSummaryTab(painter, *pgcSummary, index, rect, active, coActiveTabColor, coTabColor, TitleFontColor);
     };
@@ -193,10 +196,10 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
     pnlDetailAcctSumInfo = new QWidget(pnlSummary);
     pnlDetailAcctSumInfo->setObjectName(QStringLiteral("pnlDetailAcctSumInfo"));
     auto* sum = new QHBoxLayout(pnlDetailAcctSumInfo);
-    lblITL = new QLabel(QStringLiteral("Initial Trading Limit"), pnlDetailAcctSumInfo);
+    lblITL = new QLabel(rt::moduleText(QStringLiteral("Initial Trading Limit")), pnlDetailAcctSumInfo);
     mmoITL = new QLabel(QStringLiteral("0"), pnlDetailAcctSumInfo);
     mmoITL->setObjectName(QStringLiteral("mmoITL"));
-    lblUTL = new QLabel(QStringLiteral("Unrealized Trading Limit"), pnlDetailAcctSumInfo);
+    lblUTL = new QLabel(rt::moduleText(QStringLiteral("Unrealized Trading Limit")), pnlDetailAcctSumInfo);
     mmoUTL = new QLabel(QStringLiteral("0"), pnlDetailAcctSumInfo);
     mmoUTL->setObjectName(QStringLiteral("mmoUTL"));
     for (QLabel* l : {lblITL, mmoITL, lblUTL, mmoUTL})
@@ -211,8 +214,8 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
     layout->addWidget(splSummary, 1);
 
     FPopupMenu = new QMenu(this);
-    FFontMenu = FPopupMenu->addAction(QStringLiteral("Font"), this, [this] { FFontMenuClick(); });
-    FSearchSymbolMenu = FPopupMenu->addAction(QStringLiteral("Search Symbol"), this, [this] {
+    FFontMenu = FPopupMenu->addAction(rt::moduleText(QStringLiteral("Font")), this, [this] { FFontMenuClick(); });
+    FSearchSymbolMenu = FPopupMenu->addAction(rt::moduleText(QStringLiteral("Search Symbol")), this, [this] {
         TQuickSearch search(this);
         search.FCallbackMode = true;
         search.FSymbolMode = true;
@@ -220,13 +223,13 @@ TKx2PositionMonFrm::TKx2PositionMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
         search.SetCaptionText(QStringLiteral("Search Symbol"));
         search.exec();
     });
-    FCloseAllMenu = FPopupMenu->addAction(QStringLiteral("Close All Position"), this, [this] { FCloseAllBtnClick(); });
-    FAggregatedSubAcctMenu = FPopupMenu->addAction(QStringLiteral("Aggregated  Sub-account"), this,
+    FCloseAllMenu = FPopupMenu->addAction(rt::moduleText(QStringLiteral("Close All Position")), this, [this] { FCloseAllBtnClick(); });
+    FAggregatedSubAcctMenu = FPopupMenu->addAction(rt::moduleText(QStringLiteral("Aggregated  Sub-account")), this,
                                                    [this] { FAggregatedSubAcctMenuClick(this); });
     FAggregatedSubAcctMenu->setCheckable(true);
     FAggregatedSubAcctMenu->setVisible(false);
-    FCustomColMenu = FPopupMenu->addAction(QStringLiteral("Customize Column"), this, [this] { ShowCustomColumnForm(); });
-    FOptionsPayOff = FPopupMenu->addAction(QStringLiteral("Options Pay-Off"), this, [this] { FOptionsPayOffClick(); });
+    FCustomColMenu = FPopupMenu->addAction(rt::moduleText(QStringLiteral("Customize Column")), this, [this] { ShowCustomColumnForm(); });
+    FOptionsPayOff = FPopupMenu->addAction(rt::moduleText(QStringLiteral("Options Pay-Off")), this, [this] { FOptionsPayOffClick(); });
 
     connect(FCloseBtn, &QPushButton::clicked, this, [this] { FCloseBtnClick(); });
     connect(FCloseAllBtn, &QPushButton::clicked, this, [this] { FCloseAllBtnClick(); });
@@ -344,7 +347,7 @@ void TKx2PositionMonFrm::SetColumns(const QString& codes) {
 void TKx2PositionMonFrm::WriteHeader() {
     FPositionGrid->setColCount(std::max(1, FColumns.getCount()));
     for (int i = 0; i < FColumns.getCount(); ++i) {
-        FPositionGrid->setCells(i, 0, FColumns.getColInfo(i)->showLabel);
+        FPositionGrid->setCells(i, 0, rt::moduleText(FColumns.getColInfo(i)->showLabel));
         FPositionGrid->setColAlignment(i, FColumns.getColInfo(i)->alignment == 1 ? rt::alLeft : rt::alRight);
     }
     // Each column at first as wide as its caption (saved widths, when a layout has them,

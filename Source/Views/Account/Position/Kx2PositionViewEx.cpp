@@ -33,6 +33,7 @@
 #include "zubOrder.h"
 
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtTabBar.h"
@@ -240,7 +241,7 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     FAcctInfoPnl->setObjectName(QStringLiteral("FAcctInfoPnl"));
     auto* bar = new QHBoxLayout(FAcctInfoPnl);
     bar->setContentsMargins(4, 4, 4, 4);
-    FAcctLb = new QLabel(QStringLiteral("Account"), FAcctInfoPnl);
+    FAcctLb = new QLabel(rt::moduleText(QStringLiteral("Account")), FAcctInfoPnl);
     FAcctLb->setObjectName(QStringLiteral("FAcctLb"));
     FAccountEdit = new TAccountEdit(FAcctInfoPnl);
     FAccountEdit->setObjectName(QStringLiteral("FAccountEdit"));
@@ -261,16 +262,16 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     FAcctInfoMo->setReadOnly(true);
     FAcctInfoMo->setFrameStyle(QFrame::NoFrame);
     FAcctInfoMo->setFixedHeight(48);
-    FCurrencyLb = new QLabel(QStringLiteral("Currency"), FAcctInfoPnl);
+    FCurrencyLb = new QLabel(rt::moduleText(QStringLiteral("Currency")), FAcctInfoPnl);
     FCurrencyLb->setObjectName(QStringLiteral("FCurrencyLb"));
     FCurrencyCombo = new QComboBox(FAcctInfoPnl);
     FCurrencyCombo->setObjectName(QStringLiteral("FCurrencyCombo"));
-    FEqualLb = new QLabel(QStringLiteral("Equal To"), FAcctInfoPnl);
+    FEqualLb = new QLabel(rt::moduleText(QStringLiteral("Equal To")), FAcctInfoPnl);
     FEqualLb->setObjectName(QStringLiteral("FEqualLb"));
     FEqualCombo = new QComboBox(FAcctInfoPnl);
     FEqualCombo->setObjectName(QStringLiteral("FEqualCombo"));
     auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, FAcctInfoPnl);
+        auto* b = new QPushButton(rt::moduleText(caption), FAcctInfoPnl);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
@@ -335,7 +336,7 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
         m_sheetBoxes.insert(w, box);
         m_sheetGrids.insert(w, grid);
         for (int i = 0; i < count; ++i) {
-            auto* caption = new QLabel(QString::fromLatin1(rows[i].caption), content);
+            auto* caption = new QLabel(rt::moduleText(QString::fromLatin1(rows[i].caption)), content);
             Captions.insert(QString::fromLatin1(rows[i].box), caption);
             auto* value = new QLabel(QStringLiteral("0"), content);
             value->setObjectName(QString::fromLatin1(rows[i].box));
@@ -358,7 +359,7 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     // The VRSK sheet never scrolls sideways: only a vertical bar, when it is lower than its rows.
     m_sheetBoxes.value(FVRSKSumTab)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto sheetButton = [this](QWidget* sheet, const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, SummaryBox(sheet)->widget());
+        auto* b = new QPushButton(rt::moduleText(caption), SummaryBox(sheet)->widget());
         b->setObjectName(QString::fromLatin1(name));
         m_sheetButtons[sheet].append(b);
         return b;
@@ -381,6 +382,8 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
 
     FPositionGrid = new rt::TStringGrid(FAcctSumSpter);
     FPositionGrid->setObjectName(QStringLiteral("FPositionGrid"));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    FPositionGrid->OnTextOverflow = [g = FPositionGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     FPositionGrid->setRowCount(2);
     FPositionGrid->setFixedRows(1);
     FPositionGrid->setFixedCols(0);
@@ -390,15 +393,17 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     pAccrueInterest->setObjectName(QStringLiteral("pAccrueInterest"));
     auto* interest = new QVBoxLayout(pAccrueInterest);
     interest->setContentsMargins(0, 0, 0, 0);
-    interest->addWidget(new QLabel(QStringLiteral("Accrue Interest"), pAccrueInterest));
+    interest->addWidget(new QLabel(rt::moduleText(QStringLiteral("Accrue Interest")), pAccrueInterest));
     AccrueInterestGrid = new rt::TStringGrid(pAccrueInterest);
     AccrueInterestGrid->setObjectName(QStringLiteral("AccrueInterestGrid"));
+    // A figure that grows past its column (a new total, a larger font) widens it.
+    AccrueInterestGrid->OnTextOverflow = [g = AccrueInterestGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     AccrueInterestGrid->setColCount(2);
     AccrueInterestGrid->setRowCount(2);
     AccrueInterestGrid->setFixedRows(1);
     AccrueInterestGrid->setFixedCols(0);
-    AccrueInterestGrid->setCells(0, 0, QStringLiteral("Currency"));
-    AccrueInterestGrid->setCells(1, 0, QStringLiteral("Accrue Interest"));
+    AccrueInterestGrid->setCells(0, 0, rt::moduleText(QStringLiteral("Currency")));
+    AccrueInterestGrid->setCells(1, 0, rt::moduleText(QStringLiteral("Accrue Interest")));
     interest->addWidget(AccrueInterestGrid);
     pAccrueInterest->setFixedWidth(220);
     pAccrueInterest->setVisible(false);
@@ -415,15 +420,15 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     connect(FAcctSumSpter, &QSplitter::splitterMoved, this, [this] { FAcctSumSpterMoved(); });
 
     FPopupMenu = new QMenu(this);
-    FCustomColMenu = FPopupMenu->addAction(QStringLiteral("Customize Column"), this, [this] { CustomizeColumns(); });
-    FFontMenu = FPopupMenu->addAction(QStringLiteral("Font"), this, [this] { FFontMenuClick(); });
-    FSearchSymbolMenu = FPopupMenu->addAction(QStringLiteral("Search Symbol"), this, [this] { FSearchSymbolMenuClick(); });
+    FCustomColMenu = FPopupMenu->addAction(rt::moduleText(QStringLiteral("Customize Column")), this, [this] { CustomizeColumns(); });
+    FFontMenu = FPopupMenu->addAction(rt::moduleText(QStringLiteral("Font")), this, [this] { FFontMenuClick(); });
+    FSearchSymbolMenu = FPopupMenu->addAction(rt::moduleText(QStringLiteral("Search Symbol")), this, [this] { FSearchSymbolMenuClick(); });
     FAggregatedSubAcctMenu =
-        FPopupMenu->addAction(QStringLiteral("Aggregated  Sub-account"), this, [this] { FAggregatedSubAcctMenuClick(); });
+        FPopupMenu->addAction(rt::moduleText(QStringLiteral("Aggregated  Sub-account")), this, [this] { FAggregatedSubAcctMenuClick(); });
     FAggregatedSubAcctMenu->setCheckable(true);
     FAggregatedSubAcctMenu->setVisible(false);
-    FRisKReportMenu = FPopupMenu->addAction(QStringLiteral("Risk Report"), this, [this] { FRisKReportMenuClick(); });
-    FOptionsPayOff = FPopupMenu->addAction(QStringLiteral("Options Pay-Off"), this, [this] { FOptionsPayOffClick(); });
+    FRisKReportMenu = FPopupMenu->addAction(rt::moduleText(QStringLiteral("Risk Report")), this, [this] { FRisKReportMenuClick(); });
+    FOptionsPayOff = FPopupMenu->addAction(rt::moduleText(QStringLiteral("Options Pay-Off")), this, [this] { FOptionsPayOffClick(); });
 
     connect(FAcctSumPageCtrl, &QTabBar::currentChanged, this, [this](int index) {
         if (auto* sheet = index >= 0 ? FAcctSumPageCtrl->tabData(index).value<QWidget*>() : nullptr)
@@ -547,8 +552,8 @@ void TKx2PositionViewExFrm::ApplySettings() {
         showRow("FUTLMo", false);
         showRow("BODWebTLMo", true);
         showRow("WebTLMo", true);
-        Captions.value(QStringLiteral("BODWebTLMo"))->setText(QStringLiteral("Initial Trading Limit"));
-        Captions.value(QStringLiteral("WebTLMo"))->setText(QStringLiteral("Trading Limit"));
+        Captions.value(QStringLiteral("BODWebTLMo"))->setText(rt::moduleText(QStringLiteral("Initial Trading Limit")));
+        Captions.value(QStringLiteral("WebTLMo"))->setText(rt::moduleText(QStringLiteral("Trading Limit")));
     }
     UpdateConsolidatedCaptions();
     pAccrueInterest->setVisible(FCustomData);
@@ -818,7 +823,7 @@ const TcolList& TKx2PositionViewExFrm::GetDefaultColumns() {
 }
 
 void TKx2PositionViewExFrm::InitView() {
-    btnLoanContract = new QPushButton(QStringLiteral("Loan Contract"), FAcctInfoPnl);
+    btnLoanContract = new QPushButton(rt::moduleText(QStringLiteral("Loan Contract")), FAcctInfoPnl);
     btnLoanContract->setObjectName(QStringLiteral("btnLoanContract"));
     QFont f = btnLoanContract->font();
     f.setBold(true);
@@ -833,6 +838,10 @@ void TKx2PositionViewExFrm::InitView() {
         FOnClosePosition = [](const QList<TzubOrder*>& orders, void* sender, bool close) {
             TOrderActionControl* service = TOrderActionControl::GetInstance();
             return service && service->PlaceOrderList(orders, sender, close);
+        };
+    if (Entitled(QStringLiteral("AMSPrice")))
+        FOnShowPriceView = [](QObject* sender) {
+            TKx2FunctionRegistry::GetInstance().BringPriceViewForward(sender);
         };
     if (FSummaryMode & 2) {
         FOnQueryBalance = [](QObject* sender, const QString& account) {
@@ -1644,8 +1653,14 @@ void TKx2PositionViewExFrm::UpdateValueCaptions() {
                       u'(' + CurrencyCaption() + u')';
             c->showLabel = caption;
         }
-        FPositionGrid->setCells(i, 0, caption);
-        FPositionGrid->setCellHint(i, 0, caption);
+        // The header is drawn in the user's language; the column keeps its English label.
+        const QString shown = c->attr == 998 || c->attr == 997
+                                  ? rt::moduleText(c->attr == 998 ? QStringLiteral("Market Value")
+                                                                  : QStringLiteral("Accept Val")) +
+                                        u'(' + CurrencyCaption() + u')'
+                                  : rt::moduleText(caption);
+        FPositionGrid->setCells(i, 0, shown);
+        FPositionGrid->setCellHint(i, 0, shown);
     }
 }
 
@@ -1722,7 +1737,7 @@ void TKx2PositionViewExFrm::SetSummaryMode(int mode) {
     while (FAcctSumPageCtrl->count() > 0)
         FAcctSumPageCtrl->removeTab(0);
     auto add = [this](QWidget* sheet, const QString& caption) {
-        const int index = FAcctSumPageCtrl->addTab(caption);
+        const int index = FAcctSumPageCtrl->addTab(rt::moduleText(caption));
         FAcctSumPageCtrl->setTabData(index, QVariant::fromValue(sheet));
     };
     // The first summary layout whose bit is set is the one shown.

@@ -18,6 +18,7 @@
 #include "rtUrlOpener.h"
 #include "zubTrade.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -228,6 +229,12 @@ void TKx2CTFFrm::build() {
         [control](TObjectRef event, TObjectRef key) { control->RefreshCTFData(event, key); }, this);
     m_control->OnData = [this](TObjectRef event, TObjectRef key) { RefreshData(event, key); };
     connect(btnRefresh, &QPushButton::clicked, this, [this] { btnRefreshClick(); });
+    // Entering the view from another control of the program starts with no broker's detail
+    // shown; the program coming back to the front (no focus before) keeps it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old && now && isAncestorOf(now) && old != this && !isAncestorOf(old))
+            FrameEnter();
+    });
     connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     connect(cmbExchanges, &QComboBox::currentIndexChanged, this, [this] { cmbExchangesChange(); });
 

@@ -1,0 +1,326 @@
+// What the desk of each mode shows a user, read off the demo day's running program: every
+// figure of the account and position views drawn whole in its cell at the default font and at
+// the largest font the font settings offer; the Windows menu showing a title's "&" as it
+// stands; the market top and the exchange messages striped in the scheme's colours, never
+// black; and, in Traditional and Simplified Chinese, no caption of a menu, of the status bar
+// or of the position view left in English where the language modules hold its translation.
+
+#include "Kx2StartUp.h"
+
+#include "TradingDay.h"
+#include "FrameKx2Base.h"
+#include "Kx2FunctionRegistry.h"
+#include "GlobalSelection.h"
+#include "KX2Dialogs.h"
+#include "rtStringGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QSet>
+#include <QTabBar>
+
+namespace {
+
+using kx2day::TradingDayTest;
+using DeskTextsTest = TradingDayTest;
+
+using kx2day::drawnText;
+
+// A caption as a menu or a button shows it: "&&" is an ampersand, a lone "&" marks the key.
+QString shownCaption(const QString& caption) {
+    QString out;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        else if (caption[i] == u'&')
+            continue;
+        out += caption[i];
+    }
+    return out;
+}
+
+// Every figure of the view's shown grids that its cell cuts: a cell is drawn, the grid gets
+// the turn it takes after a paint, then the widest figure of each shown column is measured
+// against its column in the cell's own font.
+QStringList cutFigures(QWidget* view) {
+    static const QRegularExpression figure(
+        QStringLiteral("^[-+(]?[0-9][0-9,]*(\\.[0-9]+)?[)%]?[KMB]?$"));
+    QStringList cut;
+    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
+        if (!grid->isVisible())
+            continue;
+        grid->grab();
+        QCoreApplication::processEvents();
+        grid->grab();
+        for (int c = 0; c < grid->ColCount(); ++c) {
+            // A column scrolled out of sight is measured when it comes into view.
+            const QRect header = grid->CellRect(c, 0);
+            if (grid->ColWidths(c) <= 0 || header.isEmpty() || header.left() >= grid->width())
+                continue;
+            QString widest;
+            int need = 0;
+            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r) {
+                const QString text = drawnText(grid->Cells(c, r));
+                if (!figure.match(text).hasMatch())
+                    continue;
+                const QFont font = grid->CellFont(c, r);
+                const int width = grid->TextWidth(text, &font);
+                if (width > need) {
+                    need = width;
+                    widest = text;
+                }
+            }
+            // Less than a pixel beside the text reads as cut.
+            if (!widest.isEmpty() && need + 2 > grid->ColWidths(c))
+                cut << QStringLiteral("%1 column %2 \"%3\" needs %4 of %5")
+                           .arg(grid->objectName(), drawnText(grid->Cells(c, 0)), widest)
+                           .arg(need + 2)
+                           .arg(grid->ColWidths(c));
+        }
+    }
+    return cut;
+}
+
+bool holdsFigures(QWidget* view) {
+    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>())
+        if (grid->isVisible())
+            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    if (drawnText(grid->Cells(c, r))
+                            .contains(QRegularExpression(QStringLiteral("[1-9]"))))
+                        return true;
+    return false;
+}
+
+TEST_P(DeskTextsTest, AccountAndPositionFiguresFitTheirCellsAtEveryFontSize) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
+    runDay([&](TFormMain* form) {
+        int looked = 0;
+        for (const char* caption : {"Position View", "Account Status"}) {
+            SCOPED_TRACE(caption);
+            if (!menuItem(form, "MenuAccount", QLatin1String(caption)))
+                continue;
+            auto* view = open<TFrameKx2Base>(form, "MenuAccount", QLatin1String(caption));
+            ASSERT_NE(view, nullptr);
+            TGlobalSelection::GetInstance().setValue(10, account);
+            if (!kx2test::waitUntil([&] { return holdsFigures(view); }, 15000))
+                continue;
+            ++looked;
+            // The largest data font the font settings offer.
+            EXPECT_EQ(cutFigures(view).join(u'\n').toStdString(), "") << "at the default font";
+            for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
+                QFont large = grid->font();
+                large.setPointSize(20);
+                grid->setFont(large);
+                grid->setFixedFont(large);
+            }
+            EXPECT_EQ(cutFigures(view).join(u'\n').toStdString(), "") << "at 20 points";
+        }
+        EXPECT_GT(looked, 0) << "no account or position view showed figures";
+    });
+}
+
+TEST_P(DeskTextsTest, TheWindowsMenuShowsATitlesAmpersandAsItStands) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    runDay([&](TFormMain* form) {
+        // The P & L view's title holds an "&", as the desk's own companies' margin view does.
+        for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
+            if (item->isVisible() && shownCaption(item->text()) == QLatin1String("P & L"))
+                item->trigger();
+        kx2test::waitUntil(
+            [&] {
+                for (TFormChild* host : form->HostWindows())
+                    if (host->windowTitle().contains(u'&'))
+                        return true;
+                return false;
+            },
+            5000);
+        QStringList titles, items;
+        for (TFormChild* host : form->HostWindows())
+            titles << host->windowTitle();
+        for (QAction* item : form->TopMenu(QStringLiteral("MenuWindow"))->actions())
+            items << shownCaption(item->text()).section(u' ', 1);
+        titles.sort();
+        items.sort();
+        EXPECT_EQ(items, titles);
+        EXPECT_TRUE(mode() != "ae" || titles.join(QString()).contains(u'&'))
+            << titles.join(u'|').toStdString();
+    });
+}
+
+// The rows of the view's shown grids drawn black where the scheme has no black: the corner
+// of every cell is its row's background.
+QStringList blackRows(QWidget* view) {
+    QStringList black;
+    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
+        if (!grid->isVisible())
+            continue;
+        const QImage image = grid->grab().toImage();
+        for (int r = 0; r < grid->RowCount(); ++r) {
+            const QRect cell = grid->CellRect(0, r);
+            if (cell.isEmpty() || !image.rect().contains(cell.topLeft() + QPoint(1, 1)))
+                continue;
+            if (image.pixelColor(cell.topLeft() + QPoint(1, 1)) == QColor(Qt::black))
+                black << QStringLiteral("%1 row %2").arg(grid->objectName()).arg(r);
+        }
+    }
+    return black;
+}
+
+TEST_P(DeskTextsTest, MarketTopAndExchangeMessageRowsTakeTheSchemesColours) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    runDay([&](TFormMain* form) {
+        for (const char* caption : {"Market Top", "Exchange Message"}) {
+            SCOPED_TRACE(caption);
+            if (!menuItem(form, "MenuMarket", QLatin1String(caption)))
+                continue;
+            auto* view = open<TFrameKx2Base>(form, "MenuMarket", QLatin1String(caption));
+            ASSERT_NE(view, nullptr);
+            view->window()->resize(700, 400);
+            kx2test::waitUntil([&] { return holdsFigures(view); }, 5000);
+            EXPECT_EQ(blackRows(view).join(u'\n').toStdString(), "");
+        }
+    });
+}
+
+// The English and the translated text of every line of the language modules that the
+// translation changes: the modules are written from one table, line for line.
+QHash<QString, QString> translations(const QString& language) {
+    const QString stem = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2.");
+    QFile english(stem + QStringLiteral("ENG")), other(stem + language);
+    EXPECT_TRUE(english.open(QIODevice::ReadOnly) && other.open(QIODevice::ReadOnly));
+    const QStringList a = QString::fromUtf8(english.readAll()).split(u'\n');
+    const QStringList b = QString::fromUtf8(other.readAll()).split(u'\n');
+    QHash<QString, QString> result;
+    for (int i = 0; i < a.size() && i < b.size(); ++i) {
+        const QString en = a[i].section(u'=', 1), zh = b[i].section(u'=', 1);
+        if (a[i].contains(u'=') && !en.isEmpty() && en != zh)
+            result.insert(shownCaption(en), zh);
+    }
+    return result;
+}
+
+// The captions a person reads on a widget and its children: labels, buttons, group titles,
+// tabs, header cells, and the items of its menus.
+QStringList captionsOf(QWidget* root) {
+    QStringList texts;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        if (auto* menu = qobject_cast<QMenu*>(w)) {
+            for (QAction* a : menu->actions())
+                if (a->isVisible())
+                    texts << a->text();
+            continue;
+        }
+        if (!w->isVisible())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts << label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        else if (auto* box = qobject_cast<QGroupBox*>(w))
+            texts << box->title();
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+        else if (auto* grid = qobject_cast<rt::TStringGrid*>(w))
+            for (int r = 0; r < grid->FixedRows(); ++r)
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    if (grid->ColWidths(c) > 0)
+                        texts << drawnText(grid->Cells(c, r));
+    }
+    return texts;
+}
+
+TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
+    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+    struct Language {
+        const char* module;
+        std::function<void(TLoginSession*)> choose;
+    } languages[] = {
+        {"ZHH", [](TLoginSession* d) { QTest::mouseClick(d->rbCht, Qt::LeftButton); }},
+        {"CHS", [](TLoginSession* d) { QTest::mouseClick(d->rbChs, Qt::LeftButton); }},
+    };
+    bool first = true;
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.module);
+        if (!first)
+            restart();
+        first = false;
+        const QHash<QString, QString> translated = translations(QLatin1String(language.module));
+        ASSERT_FALSE(translated.isEmpty());
+        beforeLogin = language.choose;
+        runDay([&](TFormMain* form) {
+            QStringList left;
+            const auto look = [&](const QString& where, const QStringList& texts) {
+                for (const QString& text : texts) {
+                    const QString shown = shownCaption(text).trimmed();
+                    if (translated.contains(shown))
+                        left << where + QStringLiteral(": \"") + shown + u'"';
+                }
+            };
+            // Every menu of the bar, its submenus and the status bar.
+            const std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu,
+                                                                         const QString& path) {
+                for (QAction* a : menu->actions()) {
+                    if (!a->isVisible())
+                        continue;
+                    look(path, {a->text()});
+                    if (a->menu())
+                        walk(a->menu(), path + u'>' + shownCaption(a->text()));
+                }
+            };
+            for (QAction* top : form->menuBar()->actions())
+                if (top->isVisible() && top->menu())
+                    walk(top->menu(), shownCaption(top->text()));
+            if (form->statusBar())
+                look(QStringLiteral("status bar"), captionsOf(form->statusBar()));
+            // The registered views whose texts the modules carry whole, opened as the menus
+            // open them.
+            static const QSet<QString> views{QStringLiteral("Position ViewEx")};
+            TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+            for (int i = 0; i < registry.GetFunctionCount(); ++i) {
+                TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+                TFrameKx2Base* prototype =
+                    function && function->GetIsVisible() ? function->GetFunctionFrame() : nullptr;
+                if (!prototype || prototype->GetIsDialog() ||
+                    !views.contains(prototype->GetFrameName()))
+                    continue;
+                std::unique_ptr<TFrameKx2Base> view(prototype->Clone());
+                if (!view)
+                    continue;
+                view->resize(900, 600);
+                view->show();
+                QCoreApplication::processEvents();
+                look(prototype->GetFrameName(), captionsOf(view.get()));
+            }
+            left.removeDuplicates();
+            EXPECT_TRUE(left.isEmpty()) << "English where a translation is held:\n"
+                                        << left.join(u'\n').toStdString();
+        });
+    }
+    beforeLogin = nullptr;
+    KX2SetInputQueryHook(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeskTextsTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) {
+                             const std::string m = info.param;
+                             return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
+                         });
+
+}  // namespace

@@ -2,7 +2,6 @@
 
 #include "AttrObject.h"
 #include "RecordServices.h"
-#include "ResourceMan.h"
 
 #include <QHash>
 #include <QList>
@@ -57,9 +56,7 @@ public:
     // A text set here, else the message table the test installed, as the program has it.
     QString ResourceString(const QString& key, int language) const override {
         const auto it = resources.constFind(key);
-        return it != resources.constEnd()
-                   ? *it
-                   : TResourceMan::GetInstance().GetResourceString(key, language);
+        return it != resources.constEnd() ? *it : TRecordServices::ResourceString(key, language);
     }
     bool HasSubscriptionManager() const override { return subscriptionManager; }
     SymbolItem SymbolOfStatic(const QString& symbol) override {

@@ -59,6 +59,11 @@ if [[ $(id -u) -eq 0 ]]; then
     export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
 fi
 
+# The desk's exchange clock follows the simulated market's, which starts where market.txt says.
+MARKET_START="$(awk '$1 == "start" { print $2 }' market.txt 2>/dev/null | tail -n 1)"
+if [[ -n "$MARKET_START" ]]; then
+    export KX2_MARKET_CLOCK="$MARKET_START@$(date +%s%3N)"
+fi
 "$BIN/testpeer" "$RUN_DIR" > testpeer.log 2>&1 &
 PEER_PID=$!
 trap 'kill "$PEER_PID" 2>/dev/null || true' EXIT
@@ -87,6 +92,20 @@ else
         xdotool key Return
         xdotool type --delay 40 demo1234
         xdotool key Return
+        if [[ "$2" == i ]]; then
+            # The internet client shows the risk disclosure before the desk: agree to it as
+            # the demo user would (its untitled window opens with Agree focused).
+            for _ in $(seq 1 120); do
+                for w in $(xdotool search --onlyvisible --class kx2 2>/dev/null); do
+                    if [[ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ]]; then
+                        xdotool windowactivate --sync "$w" 2>/dev/null || true
+                        xdotool key space
+                        break 2
+                    fi
+                done
+                sleep 0.5
+            done
+        fi
         wait "$KX2_PID"
-    ' _ "$BIN"
+    ' _ "$BIN" "$MODE"
 fi

@@ -462,6 +462,16 @@ void ReadComponent(QIODevice* stream, QObject* component) {
         throw EReadError(QStringLiteral("Invalid stream format"));
     r.shortString();  // the class is the component's own
     const QString name = r.shortString();
+    // The form text names the component by an identifier: any other name would be saved in a
+    // text that no longer reads.
+    bool identifier = true;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        identifier = identifier &&
+                     (c == u'_' || (c.unicode() < 128 && (c.isLetter() || (c.isDigit() && i > 0))));
+    }
+    if (!identifier)
+        throw EReadError(QStringLiteral("'%1' is not a valid component name").arg(name.left(64)));
     if (!name.isEmpty())
         component->setObjectName(name);
     QList<TComponent::DefinedProperty> defined;

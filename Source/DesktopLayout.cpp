@@ -1,5 +1,7 @@
 #include "DesktopLayout.h"
 
+#include <QStringDecoder>
+
 #include "rtException.h"
 #include "rtIniFile.h"
 #include "zubLog.h"
@@ -52,7 +54,11 @@ QString TDesktopLayout::DecodeCaption(const QString& text) {
         text.mid(kUtf8Word.size(), text.size() - kUtf8Word.size() - 2).toLatin1();
     const auto decoded =
         QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    return decoded ? QString::fromUtf8(*decoded) : text;
+    if (!decoded)
+        return text;
+    // A caption may start with U+FEFF: it is the caption's own, not a mark to strip.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(*decoded);
 }
 
 QString TDesktopLayout::LayoutDataToHex(const QByteArray& data) {

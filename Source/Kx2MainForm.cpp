@@ -100,6 +100,7 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 #include "zubOrderModel.h"
+#include "zubSecureClient.h"
 #include "zubServiceClient.h"
 
 #include <QApplication>
@@ -897,6 +898,11 @@ void TFormMain::ConnectNetWork() {
     if (TSocketInstance* socket = instance->GetSocketInstance(QStringLiteral("ITS"))) {
         m_itsClient = TKx2ConnectionManager::GetZubServiceClient(socket->host, socket->port,
                                                                  socket->noDelay, true);
+        // A server that cancels the encryption is served in plain text, unless the broker's
+        // configuration demands it: then the link stays closed and the user is told.
+        if (auto* secure = dynamic_cast<zubSecureClient*>(m_itsClient.get()))
+            secure->allowPlainFallback =
+                !IsSwitchOn(clientApp(QStringLiteral("RequireEncryption")));
         socket->AssignedSocket(m_itsClient.get());
         m_its = new orderITS();
         const bool ae = m_mode == 2;
@@ -3332,7 +3338,12 @@ void TFormMain::SaveAsClientDefaultLayout() {
         AutoSaveLayout(userId());
     } catch (...) {
         zubLogMsg(QStringLiteral("Save Client Default Layout Failed!"), zubLogInfo);
+        KX2MessageDlg(QStringLiteral("Save Client Default Layout Failed!"), rt::mtError, rt::mbOK, 0);
+        return;
     }
+    // The desktop looks the same after a save: say that it was kept.
+    KX2MessageDlg(QStringLiteral("The client default layout has been saved."), rt::mtInformation,
+                  rt::mbOK, 0);
 }
 
 void TFormMain::closeForms(const QString& what) {
@@ -3360,6 +3371,23 @@ void TFormMain::CloseAllScreenForm() {
 }
 
 void TFormMain::LoadClientDefaultLayout() {
+    // Loading closes every open view: nothing is closed for a layout that is not there, or
+    // without the user's yes.
+    const QString own = QDir(TUserConfigMgr::GetInstance().GetUserDocumentPath())
+                            .filePath(QStringLiteral("DockLayout_%1.dmlt").arg(userId()));
+    if (!QFileInfo::exists(own)) {
+        KX2MessageDlg(QStringLiteral("No client default layout has been saved."),
+                      rt::mtInformation, rt::mbOK, 0);
+        return;
+    }
+    if (!HostWindows().isEmpty() &&
+        KX2MessageDlg(QStringLiteral("Close all views and load the client default layout?"),
+                      rt::mtConfirmation, rt::mbYesNo, 0) != rt::mrYes)
+        return;
+    loadClientDefault();
+}
+
+void TFormMain::loadClientDefault() {
     try {
         CloseAllScreenForm();
         loadWithMenuOff([this] { AutoLoadLayout(userId()); });
@@ -3437,6 +3465,7 @@ void TFormMain::ProcessMaskUI(bool unmask) {
     if (!unmask) {
         QDir().mkpath(TUserConfigMgr::GetInstance().GetUserDocumentPath());
         SaveLayout(file);
+        m_lockedActiveIndex = HostWindows().indexOf(TFormChild::LastActiveChild.data());
         for (TFormChild* host : HostWindows()) {
             forgetLayoutName(host);
             host->close();
@@ -3447,6 +3476,15 @@ void TFormMain::ProcessMaskUI(bool unmask) {
     if (QFileInfo::exists(file)) {
         try {
             loadWithMenuOff([this, file] { LoadLayout(file, true, false); });
+            // The layout brings its windows back in the order they were saved.
+            const QList<TFormChild*> hosts = HostWindows();
+            if (m_lockedActiveIndex >= 0 && m_lockedActiveIndex < hosts.size()) {
+                TFormChild* active = hosts[m_lockedActiveIndex];
+                active->ActivateForm();
+                // A tab of a dock group comes to the front of its group.
+                if (active->DockClient() && active->DockClient()->DockWidget())
+                    active->DockClient()->DockWidget()->raise();
+            }
         } catch (const std::exception& e) {
             zubLogMsg(QStringLiteral("Load desktop failed[") + file + QStringLiteral("]:") +
                           QString::fromLocal8Bit(e.what()),
@@ -3456,7 +3494,7 @@ void TFormMain::ProcessMaskUI(bool unmask) {
     } else {
         KX2MessageDlg(QStringLiteral("Loading layout error. Client default layout will be loaded."),
                       rt::mtError, rt::mbOK, 0);
-        LoadClientDefaultLayout();
+        loadClientDefault();
     }
 }
 

@@ -378,6 +378,11 @@ private:
     QString m_layoutFile;
     bool m_desktopLoaded = false;
     QPointer<QWidget> m_pwdExpireBox;
+    // The place, among the view windows, of the one active when the desktop was locked:
+    // the same window comes to the front again after Unlock (-1: none).
+    int m_lockedActiveIndex = -1;
+    // Closes the views and loads the user's layout, else the default one; no questions.
+    void loadClientDefault();
     QList<QPointer<TFormChild>> m_placeholders;
 
     std::unique_ptr<TKx2ModelSet> m_modelSet;

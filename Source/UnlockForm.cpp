@@ -88,8 +88,8 @@ void TUnlockForm::logoutBitBtnClick() {
 }
 
 void TUnlockForm::reject() {
-    // Esc is the Logout button; the form itself only ends unlocked.
-    logoutBitBtnClick();
+    // Esc does nothing here: a dealer pressing it to dismiss the screen must not lose the
+    // session. Logging out takes the Logout button; the form itself only ends unlocked.
 }
 
 void TUnlockForm::closeEvent(QCloseEvent* event) {

@@ -8,7 +8,7 @@ class QLineEdit;
 class QPushButton;
 
 // The form of a locked desktop: it asks for the password of the login, or logs out. It ends
-// only through a correct password; Logout (also Esc) fires OnLogout, which closes the main
+// only through a correct password; Logout fires OnLogout, which closes the main
 // window. After MaxTries wrong passwords in a row it logs out by itself.
 class TUnlockForm : public QDialog {
     Q_OBJECT

@@ -19,6 +19,7 @@ struct ClockState {
     qint64 frozenTick = 0;
     QElapsedTimer elapsed;
     std::vector<ClockTimer*> timers;  // every live timer, so advance() can fire them
+    qint64 exchangeOffset = 0;        // ms the exchange's clock runs ahead of the wall clock
 
     ClockState() { elapsed.start(); }
 };
@@ -111,6 +112,47 @@ void Clock::reset()
 bool Clock::isFrozen()
 {
     return state().frozen;
+}
+
+namespace {
+constexpr int kExchangeUtcOffset = 8 * 3600;
+}
+
+QDateTime Clock::exchangeNow() {
+    return now().toOffsetFromUtc(kExchangeUtcOffset).addMSecs(state().exchangeOffset);
+}
+
+void Clock::setExchangeTime(const QTime& time) {
+    if (!time.isValid())
+        return;
+    const QDateTime wall = now().toOffsetFromUtc(kExchangeUtcOffset);
+    const QDateTime wanted(wall.date(), time, Qt::OffsetFromUTC, kExchangeUtcOffset);
+    qint64 offset = wall.msecsTo(wanted);
+    // The nearer of today's and the neighbouring day's reading of the time.
+    constexpr qint64 day = 24 * 3600 * 1000;
+    if (offset > day / 2)
+        offset -= day;
+    if (offset < -day / 2)
+        offset += day;
+    state().exchangeOffset = offset;
+}
+
+bool Clock::followMarketClock(const QString& spec) {
+    const QString timeText = spec.section(u'@', 0, 0).trimmed();
+    bool ok = false;
+    const qint64 at = spec.section(u'@', 1).trimmed().toLongLong(&ok);
+    const QTime time = QTime::fromString(timeText, QStringLiteral("HH:mm:ss"));
+    if (!ok || !time.isValid())
+        return false;
+    // The market has run since the instant it named.
+    const qint64 since = now().toMSecsSinceEpoch() - at;
+    setExchangeTime(time);
+    state().exchangeOffset += since;
+    return true;
+}
+
+void Clock::resetExchangeTime() {
+    state().exchangeOffset = 0;
 }
 
 ClockTimer::ClockTimer(QObject* parent) : QObject(parent)

@@ -26,6 +26,18 @@ public:
     static void advance(qint64 ms);
     static void reset();
     static bool isFrozen();
+
+    // The exchange's time: Hong Kong time (UTC+8 all year, no daylight saving) whatever the
+    // machine's zone, so session and time-of-day rules hold on a desk abroad or on a UTC
+    // server. It follows the wall clock above, moved by an offset that a desk taking its
+    // market's clock sets (the demo's simulated market starts at a time of its own).
+    static QDateTime exchangeNow();
+    // From now on exchangeNow() reads `time` (today at the exchange) at this instant.
+    static void setExchangeTime(const QTime& time);
+    // "hh:mm:ss@<ms since the epoch>": the market clock read `hh:mm:ss` at that instant;
+    // false (and nothing changed) for any other text.
+    static bool followMarketClock(const QString& spec);
+    static void resetExchangeTime();
 };
 
 // A single-shot or repeating timer measured on Clock. When the clock is real it runs on a

@@ -113,7 +113,9 @@ void DemoDay::writeConfig(const QByteArray& mode) {
     orders->setConnectionMode(config.ReadString("CLIENT APP", "ConnectionMode", QString()));
     webChartKeys = {config.ReadString("CLIENT APP", "ChartClientKey", QString()).trimmed(),
                     config.ReadString("CLIENT APP", "ChartSigningKey", QString()).trimmed()};
-    bindWebChart(http, webChartKeys);
+    bindWebChart(http, webChartKeys, [this](const QString& symbol) {
+        return history ? historyFixture.daily(symbol, history->now()) : QList<HistoryFixture::Bar>();
+    });
 }
 
 QByteArray DemoDay::instances() const {

@@ -175,6 +175,8 @@ void LineServer::onNewConnection() {
             };
             channel->OnLine = [this, id](const QByteArray& line) { takeLine(id, line); };
             channel->OnClearText = [this, id](const QByteArray& text) { takeText(id, text); };
+            if (refuseEncryption)
+                channel->OnProposal = [] { return SecureChannel::Decision::Refuse; };
             m_clients[id].channel = std::move(channel);
         }
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { onReadyRead(id); });

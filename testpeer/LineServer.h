@@ -69,6 +69,9 @@ public:
     // For the connections accepted from now on.
     void setSecure(bool secure) { m_secure = secure; }
     bool isSecure() const { return m_secure; }
+    // Secure connections accepted from now on cancel every key offer (frame 112), as a
+    // server whose encryption is switched off does.
+    bool refuseEncryption = false;
     // The secure channel of a connection; null for one accepted while not secure.
     const SecureChannel* channel(int clientId) const;
 

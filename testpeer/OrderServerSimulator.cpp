@@ -31,8 +31,9 @@ QString num(double value) {
 // Status codes of the order records: 1 pending, 2 partly filled, 3 filled, 4 cancelled,
 // -1 rejected.
 bool working(const OrderServerSimulator::Record& r) {
+    // The server's own codes beyond those of the records (6, above 8) are live states too.
     const int s = r.value(5).toInt();
-    return s == 1 || s == 2;
+    return s == 1 || s == 2 || s == 6 || s > 8;
 }
 
 }  // namespace
@@ -169,6 +170,8 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
             loadAwayExchanges(words.mid(1));
         } else if (kind == QLatin1String("refuse") && words.size() >= 2) {
             m_refusedAccounts.insert(words.at(1));
+        } else if (kind == QLatin1String("case") && words.size() >= 2) {
+            setCase(words.at(1), words.value(2));
         } else if (kind == QLatin1String("quote") && words.size() >= 6) {
             m_quotes[words.at(1)] = Quote{words.at(2).toDouble(), words.at(3).toDouble(),
                                           words.at(4).toDouble(), words.at(5).toDouble()};
@@ -918,6 +921,17 @@ QByteArray OrderServerSimulator::withoutPassword(const QByteArray& line) {
     return fields.join('|');
 }
 
+void OrderServerSimulator::setCase(const QString& name, const QString& value) {
+    if (name == QLatin1String("unknown-status"))
+        unknownStatus = value.toInt();
+    else if (name == QLatin1String("error-reply"))
+        errorReplies = value.split(u',', Qt::SkipEmptyParts);
+    else if (name == QLatin1String("refuse-encryption"))
+        m_its.refuseEncryption = true;
+    else if (name == QLatin1String("drop-after-add"))
+        dropAfterAdd = true;
+}
+
 void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteArray& line) {
     if (line.startsWith("PING"))
         return;
@@ -932,17 +946,27 @@ void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteAr
     }
     if (deskCommand(server, clientId, line))
         return;
+    const int bar = line.indexOf('|');
+    const QString word = bar < 0 ? QString() : rt::ansiToString(line.left(bar));
+    if (errorReplies.contains(word)) {
+        // The command is not taken: only the error line names it.
+        reply(server, clientId,
+              "error|0|39|1001|25|Order server busy, " + rt::stringToAnsi(word) + " not done|9|" +
+                  rt::stringToAnsi(word) + "|");
+        return;
+    }
     if (orderAction(line))
         return;
-    const int bar = line.indexOf('|');
     if (bar < 0)
         return;
     Record pairs = parsePairs(rt::ansiToString(line.mid(bar + 1)));
     // On the session socket the server knows the user: a command need not name it.
     if (&server == &m_its && pairs.value(13).isEmpty() && m_itsUsers.contains(clientId))
         pairs.insert(13, m_itsUsers.value(clientId));
-    command(server, clientId, rt::ansiToString(line.left(bar)), pairs);
+    command(server, clientId, word, pairs);
     if (m_dropAfter > 0 && --m_dropAfter == 0)
+        server.dropClient(clientId);
+    else if (dropAfterAdd && word == QLatin1String("add"))
         server.dropClient(clientId);
 }
 
@@ -991,6 +1015,11 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
             refusal = QStringLiteral("Account refused");
         else if (!quote(order.value(0), q))
             refusal = QStringLiteral("Invalid symbol");
+        // A fractional order by value names its amount and leaves the quantity to the server.
+        else if (!(number(order, 4) > 0) &&
+                 !((order.value(491).toUInt() & 0x2000000u) &&
+                   order.value(487).contains(QLatin1String("NOTIONALAMT="))))
+            refusal = QStringLiteral("Invalid quantity");
         order.remove(510);
         if (refusal.isEmpty() && refuseByCheck(order))
             return;
@@ -1005,6 +1034,13 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         const bool approval = needsApproval ? needsApproval(order) : overApprovalLimit(order);
         order.insert(5, approval ? QStringLiteral("8") : QStringLiteral("1"));
         order.insert(34, QStringLiteral("0"));
+        if (unknownStatus != 0) {
+            // Taken, and left in a state of this server's own.
+            order.insert(5, QString::number(unknownStatus));
+            m_orders.insert(orderNo, order);
+            publishOrder(orderNo);
+            return;
+        }
         // A fractional order by value names its amount; the quantity follows from the price.
         const bool fractional = order.value(491).toUInt() & 0x2000000u;
         if (fractional && number(order, 4) == 0) {

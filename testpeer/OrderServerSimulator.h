@@ -141,6 +141,19 @@ public:
     // After the next n order commands the link they came on drops; what else the client
     // had written is never read.
     void dropOrderLinkAfter(int n) { m_dropAfter = n; }
+    // Cases a server written elsewhere may bring, each also a fixture line ("case <name>
+    // [value]", fixtures/order_server.txt), so the demo can be switched to them:
+    //   unknown-status <code>  a new order is taken in a status code the client may not know
+    //                          (a live one: it can still be cancelled);
+    //   error-reply <commands> adds, changes or cancels (comma list) are answered with an
+    //                          error line ("error|0|39|1001|25|<text>|9|<command>|") and
+    //                          nothing else;
+    //   refuse-encryption      the ITS socket cancels every key exchange (frame 112);
+    //   drop-after-add         the link drops right after the next add, which is taken.
+    int unknownStatus = 0;
+    QStringList errorReplies;
+    bool dropAfterAdd = false;
+    void setCase(const QString& name, const QString& value);
     // Merges the pairs ("33|09:30:00|") into a named item and sends them as an update to
     // its live subscribers on both feeds; the number of lines sent.
     int pushItem(const QString& name, const QByteArray& pairs);
@@ -406,9 +419,9 @@ private:
 
     // --- orders that do not go straight to the market ---
     // An inactive add (40 bit 0x20) waits at status 5 for activate; an at-close order (a
-    // condition text "MOC:" or "MO:Level=n", 489 bit 27) rests for the close; a stop (40 bit 0x800) waits until the
-    // market crosses its trigger; FAK fills what the quote offers and cancels the rest, FOK
-    // fills whole or not at all. True when the add was handled here.
+    // condition text "MOC:" or "MO:Level=n", 489 bit 27) rests for the close; a stop (40 bit 0x800)
+    // waits until the market crosses its trigger; FAK fills what the quote offers and cancels the
+    // rest, FOK fills whole or not at all. True when the add was handled here.
     bool holdAdd(const QString& orderNo, const Quote& q);
     static bool atClose(const Record& order);
     // After activate: a held order no longer waits (the activation takes it to the market).

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "HistoryServer.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <QUrlQuery>
+
+#include <functional>
 
 namespace testpeer {
 
@@ -20,8 +27,17 @@ struct WebChartKeys {
 // account, broker and price mode.
 QString refuseWebChartRequest(const QUrlQuery& query, const WebChartKeys& keys);
 
-// Routes "/chart": 200 and a page naming symbol, exchange, periods and language when the
-// request is accepted, 403 and the reason otherwise (also when no signing key is set).
-void bindWebChart(HttpServer& http, const WebChartKeys& keys);
+// The daily bars of a symbol as the history service serves them now (empty: none).
+using WebChartBars = std::function<QList<HistoryFixture::Bar>(const QString& symbol)>;
+
+// The latest daily bars drawn as candles on black, newest at the right, rising ones in
+// WebChartUp and falling ones in WebChartDown; a null image when there are none.
+inline const QColor WebChartUp{0, 192, 0}, WebChartDown{224, 0, 0};
+QImage webChartCandles(const QList<HistoryFixture::Bar>& bars);
+
+// Routes "/chart": 200 and a page naming symbol, exchange, periods and language, with the
+// symbol's candles drawn when `bars` has them, when the request is accepted; 403 and the
+// reason otherwise (also when no signing key is set).
+void bindWebChart(HttpServer& http, const WebChartKeys& keys, WebChartBars bars = {});
 
 }  // namespace testpeer

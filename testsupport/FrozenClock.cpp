@@ -6,9 +6,14 @@ namespace kx2test {
 
 FrozenClock::FrozenClock(const QDateTime& wallTime) {
     rt::Clock::freeze(wallTime);
+    // A test that names its wall time names the market's: the exchange's clock reads the
+    // same, whatever the machine's zone.
+    if (wallTime.isValid())
+        rt::Clock::setExchangeTime(wallTime.time());
 }
 
 FrozenClock::~FrozenClock() {
+    rt::Clock::resetExchangeTime();
     rt::Clock::reset();
 }
 
@@ -18,6 +23,7 @@ void FrozenClock::advance(qint64 ms) {
 
 void FrozenClock::setNow(const QDateTime& wallTime) {
     rt::Clock::setNow(wallTime);
+    rt::Clock::setExchangeTime(wallTime.time());
 }
 
 QDateTime FrozenClock::now() const {

@@ -82,7 +82,9 @@ QStringList paramItems(const QString& text, int count, bool atLeast = false) {
 // history the chart holds is longer, and each period is a ring of that many values.
 constexpr int kMaxPeriod = 100000;
 
-int toInt(const QString& s) { return std::min(s.trimmed().toInt(), kMaxPeriod); }
+int toInt(const QString& s) {
+    return std::min(s.trimmed().toInt(), kMaxPeriod);
+}
 
 // The caption of curve i of three; empty for any other.
 QString curveName(std::initializer_list<const char*> names, int i) {

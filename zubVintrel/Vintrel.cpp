@@ -275,6 +275,10 @@ void TVintrel::buildForm() {
     cbSymbol->setFont(font);
     cbSymbol->setMinimumWidth(90);
     cbSymbol->lineEdit()->installEventFilter(this);
+    // With the history's completion list open, the completer hands Enter to the edit past
+    // every event filter: the edit's own signal still loads the symbol typed.
+    connect(cbSymbol->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { cbSymbolKeyPress(Qt::Key_Return); });
     connect(cbSymbol->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (!cbSymbol->lineEdit()->hasFocus() && cbSymbol->currentText() != m_symbol) {
             cbSymbol->setEnabled(false);

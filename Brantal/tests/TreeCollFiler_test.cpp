@@ -12,6 +12,7 @@
 #include "Extended80.h"
 #include "TempDir.h"
 #include "TestNodes.h"
+#include "ComponentStream.h"
 #include "TreeCollFiler.h"
 
 namespace {
@@ -518,10 +519,17 @@ TEST(ComponentText, AValueOfAKindThePropertyDoesNotTakeIsRefused) {
         const char* fits;  // one mark per value above: y where it is read
     };
     const Case cases[] = {
-        {"Caption", "..y......"}, {"Number", "y........"},       {"Small", "y........"},
-        {"Flag", ".....y..."},    {"Tint", "y...y...."},         {"Look", "...y....."},
-        {"Price", "yy......."},   {"Letter", "..y......"},       {"Lines", "........."},
-        {"Lines.Strings", "........y"}, {"Caption.Strings", "........."},
+        {"Caption", "..y......"},
+        {"Number", "y........"},
+        {"Small", "y........"},
+        {"Flag", ".....y..."},
+        {"Tint", "y...y...."},
+        {"Look", "...y....."},
+        {"Price", "yy......."},
+        {"Letter", "..y......"},
+        {"Lines", "........."},
+        {"Lines.Strings", "........y"},
+        {"Caption.Strings", "........."},
     };
     TSampleNode fresh;
     const QString before = SaveComponentToText(&fresh);
@@ -540,11 +548,33 @@ TEST(ComponentText, AValueOfAKindThePropertyDoesNotTakeIsRefused) {
     }
     TFontHolder holder;
     for (const char* value : values)
-        EXPECT_THROW(LoadComponentFromText(QStringLiteral("object TFontHolder\r\n  GridFont = %1\r\nend")
-                                               .arg(value),
-                                           &holder),
-                     EReadError)
+        EXPECT_THROW(
+            LoadComponentFromText(
+                QStringLiteral("object TFontHolder\r\n  GridFont = %1\r\nend").arg(value), &holder),
+            EReadError)
             << value;
+}
+
+// A stream whose component name is no identifier is refused: saved as text it would never
+// read again.
+TEST(ComponentText, AComponentNameMustBeAnIdentifier) {
+    for (const QByteArray& name :
+         {QByteArray("Bedow\xff\x0cTe"), QByteArray("two words"), QByteArray("9lives")}) {
+        QByteArray stream =
+            "TPF0\x0bTSampleNode" + QByteArray(1, char(name.size())) + name + QByteArray(2, '\0');
+        QBuffer buffer(&stream);
+        buffer.open(QIODevice::ReadOnly);
+        TSampleNode node;
+        EXPECT_THROW(ReadComponent(&buffer, &node), EReadError) << name.constData();
+        EXPECT_TRUE(node.objectName().isEmpty());
+    }
+    QByteArray good =
+        QByteArray("TPF0\x0bTSampleNode\x07Sample_", 4 + 12 + 8) + QByteArray(2, '\0');
+    QBuffer buffer(&good);
+    buffer.open(QIODevice::ReadOnly);
+    TSampleNode node;
+    ReadComponent(&buffer, &node);
+    EXPECT_EQ(node.objectName(), "Sample_");
 }
 
 TEST(ComponentText, AFontTravelsAsItsSubPropertiesInPlace) {

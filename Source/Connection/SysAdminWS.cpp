@@ -85,7 +85,8 @@ bool xmlCarries(const QString& text) {
         const char16_t c = text[i].unicode();
         if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
             return false;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode()))
             ++i;
         else if (QChar::isSurrogate(c))
             return false;
@@ -99,7 +100,8 @@ QByteArray SysAdminWSSoap::Envelope(const QString& requestType, const TSoapField
     // The writer would drop what XML cannot carry and send another value than the user gave.
     for (const auto& field : fields)
         if (field.second->Stored() && !xmlCarries(field.second->Value()))
-            throw rt::Exception(QStringLiteral("The %1 holds a character that cannot be sent").arg(field.first));
+            throw rt::Exception(
+                QStringLiteral("The %1 holds a character that cannot be sent").arg(field.first));
     QByteArray xml;
     QXmlStreamWriter writer(&xml);
     writer.writeStartDocument();

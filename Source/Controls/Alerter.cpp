@@ -479,7 +479,7 @@ void TAlerter::PopUpOrderRejectWarningBox(TzubOrder* order) {
             QTime::fromString(order->orderTime.trimmed().right(8), QStringLiteral("HH:mm:ss"));
         if (!when.isValid())
             return;
-        const int diff = std::abs(when.secsTo(rt::Clock::now().time()));
+        const int diff = std::abs(when.secsTo(rt::Clock::exchangeNow().time()));
         if (diff > m_settings.rejectWarningTimeDiff)
             return;
     }

@@ -234,7 +234,7 @@ bool TOrderActionControl::changeGuards(TzubOrder& order, bool logAO) {
 
 bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
     // The order is looked up before any question reads it.
-    if (!listedOrder(order))
+    if (!listedOrder(order) || !CheckQuantityAndPrice(order, true))
         return false;
     if (m_settings.changeDownCheck && !CheckParentMinimumQty(*order))
         return false;

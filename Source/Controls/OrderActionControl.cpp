@@ -4,6 +4,7 @@
 #include "ContractSize.h"
 #include "AttrObject.h"
 #include "CurrencyProcessor.h"
+#include "ErrorStr.h"
 #include "FmsOrderModel.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
@@ -699,6 +700,8 @@ void TOrderActionControl::stampReferences(TzubOrder& order) {
 }
 
 bool TOrderActionControl::sendAdd(TzubOrder& order) {
+    if (!CheckQuantityAndPrice(&order, false))
+        return false;
     stampReferences(order);
     QString line;
     try {
@@ -817,6 +820,8 @@ void TOrderActionControl::stampAfterChecks(TzubOrder& order, bool withRequestRul
 }
 
 bool TOrderActionControl::runNewOrderChecks(TzubOrder* order, bool withEntitlement, bool withT1) {
+    if (!CheckQuantityAndPrice(order, true))
+        return false;
     if (withEntitlement && !CheckEntitlement(order, true))
         return false;
     if (!CheckBetterPrice(order) || !CheckLotSizePriceRule(order, true))
@@ -1097,8 +1102,8 @@ bool TOrderActionControl::ValidateNewOrder(TzubOrder* order) {
         return false;
     if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
         order->price = 0;
-    if (!CheckEntitlement(order, false) || !CheckBetterPrice(order) ||
-        !CheckLotSizePriceRule(order, false))
+    if (!CheckQuantityAndPrice(order, false) || !CheckEntitlement(order, false) ||
+        !CheckBetterPrice(order) || !CheckLotSizePriceRule(order, false))
         return false;
     if (!RuleApplied && (!CheckWarningQty(order, false) || !CheckWarningPrice(order, false)))
         return false;
@@ -1126,7 +1131,9 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
             continue;
         if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
             order->price = 0;
-        if (!CheckEntitlement(order, true))
+        // A closing order takes its price as it is sent; the send checks it then.
+        if ((!closePosition && !CheckQuantityAndPrice(order, true)) ||
+            !CheckEntitlement(order, true))
             continue;
         if (!CheckBetterPrice(order))
             return false;
@@ -1448,7 +1455,8 @@ bool TOrderActionControl::CheckT1Session(TzubOrder* order, bool showMessages) {
     const TRecordServices::SymbolItem live = services().symbolOf(order->symbol);
     if (!live.item || live.item->getValue(20).compare(QLatin1String("HKFE"), Qt::CaseInsensitive))
         return true;
-    const int now = rt::Clock::now().time().msecsSinceStartOfDay() / 1000;
+    // The window is the exchange's, not the machine's zone.
+    const int now = rt::Clock::exchangeNow().time().msecsSinceStartOfDay() / 1000;
     const int start = m_settings.t1StartSec, end = m_settings.t1EndSec;
     const bool inside = start <= end ? (now >= start && now <= end) : (now >= start || now <= end);
     if (!inside || (order->flags2 & 0x200))
@@ -1456,6 +1464,31 @@ bool TOrderActionControl::CheckT1Session(TzubOrder* order, bool showMessages) {
     LastCheckMessage = QStringLiteral("T+1 session can only place T+1 order");
     if (showMessages)
         showMessage(LastCheckMessage, rt::mtWarning, rt::mbOK);
+    return false;
+}
+
+bool TOrderActionControl::CheckQuantityAndPrice(TzubOrder* order, bool showMessages) {
+    QString message;
+    if (!std::isfinite(order->qty) || order->qty < 0)
+        message = TErrorStr::getErrorString(6);
+    else if (order->qty < 1e-9)
+        message = TErrorStr::getErrorString(8);
+    // Market, stop-market, auction (at-auction, market-on-open or -close), best-price and
+    // algorithmic orders carry no limit price; a futures spread may trade at zero or below.
+    else if (OrderKind(order->instruction) == 0 && !isAO(*order) && !IsMOOOrder(*order) &&
+             !IsMOCOrder(*order) && !(order->instruction & 0x4000000) &&
+             !(order->flags1 & 0x8000000) &&
+             order->exchange.compare(QLatin1String("HKFE"), Qt::CaseInsensitive) != 0 &&
+             !(order->price > 1e-9))
+        message = QStringLiteral("Invalid price");
+    if (message.isEmpty())
+        return true;
+    LastCheckMessage = message;
+    zubLogMsg(QStringLiteral("Order of %1 refused: quantity %2, price %3")
+                  .arg(order->symbol, rt::FloatToStr(order->qty), rt::FloatToStr(order->price)),
+              zubLogInfo);
+    if (showMessages)
+        showMessage(message, rt::mtError, rt::mbOK);
     return false;
 }
 
@@ -1618,10 +1651,47 @@ bool TOrderActionControl::CalculateAndPlaceOrder(void*, TzubOrder* order) {
         return false;
     m_pendingCalcIds << id;
     m_pendingCalcTimes << rt::Clock::tickCount();
+    if (!m_calcAnswerTimer) {
+        m_calcAnswerTimer = std::make_shared<rt::ClockTimer>();
+        m_calcAnswerTimer->setSingleShot(true);
+        m_calcAnswerTimer->OnTimer = [this] { calcAnswerDue(); };
+    }
+    if (!m_calcAnswerTimer->isActive())
+        m_calcAnswerTimer->start(CalculateAnswerLimitMs);
     if (OnCalculateSent)
         OnCalculateSent(order);
     m_waitingCalc = true;
     return true;
+}
+
+// A calculation may wait on a link that is down: the user learns that nothing came, rather
+// than waiting at a ticket for an answer that may never come.
+void TOrderActionControl::calcAnswerDue() {
+    const qint64 now = rt::Clock::tickCount();
+    qint64 next = -1;
+    QStringList unanswered;
+    for (int i = 0; i < m_pendingCalcIds.size(); ++i) {
+        const QString& id = m_pendingCalcIds.at(i);
+        if (m_calcToldUnanswered.contains(id))
+            continue;
+        const qint64 due = m_pendingCalcTimes.at(i) + CalculateAnswerLimitMs;
+        if (due <= now) {
+            m_calcToldUnanswered.insert(id);
+            unanswered << id;
+        } else if (next < 0 || due < next) {
+            next = due;
+        }
+    }
+    if (next >= 0)
+        m_calcAnswerTimer->start(int(next - now));
+    if (unanswered.isEmpty())
+        return;
+    zubLogMsg(QStringLiteral("Calculate request %1 unanswered").arg(unanswered.join(u',')),
+              zubLogWarning);
+    m_waitingCalc = false;
+    rt::MessageDlg(QStringLiteral("The order server has not answered the calculation of the "
+                                  "order. The order has not been placed."),
+                   rt::mtWarning, rt::mbOK);
 }
 
 void TOrderActionControl::HandleCalcResult(TzubOrder* answer) {
@@ -1670,7 +1740,7 @@ void TOrderActionControl::HandleCalcResult(TzubOrder* answer) {
 }
 
 bool TOrderActionControl::PlaceCalculatedOrder(void*, TzubOrder* order) {
-    if (!order)
+    if (!order || !CheckQuantityAndPrice(order, true))
         return false;
     if (preferenceOn(QStringLiteral("DefaultOrdFixPrice"), false) && !(order->instruction & 0x400))
         order->instruction |= 0x4000000;

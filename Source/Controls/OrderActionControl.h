@@ -15,6 +15,9 @@
 #include <optional>
 
 class QObject;
+namespace rt {
+class ClockTimer;
+}
 class TZUBOrderBaseList;
 class TSoundAlert;
 class TexchOrder;
@@ -118,6 +121,9 @@ public:
     bool CheckWarningPrice(TzubOrder* order, bool showMessages);
     bool CheckOrderAmount(TzubOrder* order);
     bool CheckT1Session(TzubOrder* order, bool showMessages);
+    // A quantity of 0 or below, or a limit price of 0 or below, never goes to the market,
+    // whatever the ticket or the server's answer let through.
+    bool CheckQuantityAndPrice(TzubOrder* order, bool showMessages);
     bool IsAOUnsupported(TzubOrder* order, bool showMessages);
     bool CheckStopPrice(void* sender, TzubOrder* order);
     bool CheckStopLimitDistance(void* sender, TzubOrder* order);
@@ -208,6 +214,8 @@ public:
     QString NewCalculateID() const;
     // Pending IDs older than this are forgotten, so a lost answer does not pin its entry.
     static constexpr qint64 PendingCalculateLifeMs = 10 * 60 * 1000;
+    // A calculation unanswered this long is told to the user (once): the order is not placed.
+    static constexpr int CalculateAnswerLimitMs = 30000;
 
     // --- crosses, quote and depth ---
     virtual bool PlaceCrossOrders(void* sender, TzubOrder* buyOrder, TzubOrder* sellOrder);
@@ -546,6 +554,9 @@ private:
     bool m_sendExchSpecialActive = false;
     QStringList m_pendingCalcIds;
     QList<qint64> m_pendingCalcTimes;
+    QSet<QString> m_calcToldUnanswered;
+    std::shared_ptr<rt::ClockTimer> m_calcAnswerTimer;
+    void calcAnswerDue();
     double m_lastCommission = 0, m_lastTransCost = 0;
     QString m_lastCommissionText, m_lastTransCostText;
     std::unique_ptr<TzubOrder> m_lastOrder;

@@ -731,7 +731,7 @@ bool TOrderActionControl::IsInHoldWindow() const {
     const QTime to = QTime::fromString(end.trimmed(), QStringLiteral("hh:mm:ss"));
     if (!from.isValid() || !to.isValid())
         return false;
-    const QTime now = rt::Clock::now().time();
+    const QTime now = rt::Clock::exchangeNow().time();
     return from <= now && now <= to;
 }
 

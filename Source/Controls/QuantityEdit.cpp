@@ -56,17 +56,31 @@ bool ParsePresetQuantity(const QString& caption, int& quantity) {
 // --- rules ---
 
 int TQuantityRules::GetValue() const {
+    // Grouping commas and blanks are the edit's own; anything else, or digits that do not
+    // fit, is no quantity at all. Reading such a text as 0 (or as its digits alone) put an
+    // order on the wire that the user never typed.
     QString digits = QStringLiteral("0");
+    bool pastPoint = false;
     for (QChar c : text ? text() : QString()) {
-        if (c == u'.' && !DigitsPastPoint)
-            break;
-        if (c.isDigit() && c.unicode() < 128)
-            digits += c;
+        if (c == u'.' && (DigitsPastPoint || !pastPoint)) {
+            pastPoint = !DigitsPastPoint;
+            continue;
+        }
+        if (c.isDigit() && c.unicode() < 128) {
+            if (!pastPoint)
+                digits += c;
+        } else if (c != u',' && !c.isSpace()) {
+            return -1;
+        }
     }
     int value = 0;
     if (!rt::TryStrToInt(digits, value))
-        return 0;
+        return -1;
     return value;
+}
+
+bool TQuantityRules::Readable() const {
+    return GetValue() >= 0;
 }
 
 double TQuantityRules::GetDoubleValue() const {
@@ -128,7 +142,7 @@ bool TQuantityRules::Multiply(int key) {
     if (!MultiplierKeys || (key != Qt::Key_K && key != Qt::Key_M && key != Qt::Key_Space))
         return false;
     int v = GetValue();
-    if (v <= 2147483) {
+    if (v >= 0 && v <= 2147483) {
         v *= 1000;
         if (key == Qt::Key_M && v <= 2147483)
             v *= 1000;
@@ -395,7 +409,7 @@ void TQuantityEdit::focusOutEvent(QFocusEvent* event) {
         EntrySettings::setBackground(this, EntrySettings::entryColour(false));
     if (m_rules.SupportFraction)
         m_rules.SetDoubleValue(m_rules.CheckValue(m_rules.GetDoubleValue()));
-    else
+    else if (m_rules.Readable())
         m_rules.SetValue(m_rules.CheckValue(m_rules.GetValue()));
     QLineEdit::focusOutEvent(event);
 }

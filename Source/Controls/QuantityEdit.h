@@ -56,9 +56,11 @@ public:
     std::function<QString()> text;
     std::function<void(const QString&)> setText;
 
-    // A text that holds more digits than a 32-bit quantity, or two points, reads 0 so the
-    // ticket refuses it as a missing quantity.
+    // -1 for a text that is no quantity (digits that overflow a 32-bit quantity, letters,
+    // a sign): every ticket refuses a quantity of 0 or below, and the edit keeps the text
+    // on leaving so the user sees what was refused.
     int GetValue() const;
+    bool Readable() const;
     double GetDoubleValue() const;
     void SetValue(int value);
     void SetDoubleValue(double value);

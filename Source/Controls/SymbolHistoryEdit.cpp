@@ -200,6 +200,10 @@ void TSymbolHistoryEdit::focusOutEvent(QFocusEvent* event) {
 void TSymbolHistoryEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
+        if (EnterCommits) {
+            DoExit();
+            focusNextChild();
+        }
         return;
     }
     Fennick::TColorCombobox::keyPressEvent(event);

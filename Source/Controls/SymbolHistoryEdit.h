@@ -44,6 +44,9 @@ public:
     void hidePopup() override;
 
     bool GlobalMarketMode = false;
+    // Enter commits the typed symbol and moves on, as Tab does (a ticket that does not
+    // take the key itself); off, the box swallows Enter.
+    bool EnterCommits = false;
     int MaxHistory = 10;
     std::function<void(QObject* sender, const QString& symbol)> OnSymbolExit;
     std::function<void(QObject* sender)> OnExit;

@@ -312,7 +312,9 @@ int TUserConfigMgr::GetIntValue(const QString& section, const QString& key) cons
 }
 
 int TUserConfigMgr::GetIntValue(const QString& section, const QString& key, int def) const {
-    return rt::StrToIntDef(GetStrValue(section, key), def);
+    const int value = rt::StrToIntDef(GetStrValue(section, key), def);
+    return key.endsWith(QLatin1String("precision"), Qt::CaseInsensitive) ? BoundedPrecision(value)
+                                                                         : value;
 }
 
 bool TUserConfigMgr::GetBooleanValue(const QString& section, const QString& key) const {

@@ -28,6 +28,14 @@ private:
     QString m_sectionName;
 };
 
+// A precision setting is a number of decimal places: a double shows at most 15, and a mask of
+// millions of places costs seconds and a gigabyte for every figure drawn. Below 0 stays as it
+// is (the formatters read it as "as many as the value has").
+constexpr int kMaxPrecisionPlaces = 15;
+inline int BoundedPrecision(int places) {
+    return places > kMaxPrecisionPlaces ? kMaxPrecisionPlaces : places;
+}
+
 // The process-wide store of configuration and user preferences. At creation it loads the
 // system's configuration INI, zubProfile.ini and the user's GlobalProfile.ini into memory,
 // merges them and adds the defaults; reads are answered from memory, writes go to memory
@@ -63,6 +71,8 @@ public:
 
     // --- reads ---
     QString GetStrValue(const QString& section, const QString& key) const;
+    // A key that names a precision ("defaultprecision", "QtyPrecision") reads bounded as
+    // BoundedPrecision bounds it.
     int GetIntValue(const QString& section, const QString& key) const;
     int GetIntValue(const QString& section, const QString& key, int def) const;
     bool GetBooleanValue(const QString& section, const QString& key) const;

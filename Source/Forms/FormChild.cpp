@@ -18,11 +18,14 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 bool TFormChild::DockMode = true;
 bool TFormChild::LockDocking = false;
@@ -350,9 +353,34 @@ void TFormChild::showOuter() {
         }
         sub->show();
         show();
+        return;
     } else {
         show();
     }
+    keepOnScreen();
+}
+
+void TFormChild::keepOnScreen() {
+    // A view whose controls need more room than its default size grows as it is shown;
+    // centred before that, it would hang over the screen's edge.
+    QWidget* outer = OuterWindow();
+    QScreen* screen = outer ? outer->screen() : nullptr;
+    if (!screen || !outer->isWindow())
+        return;
+    if (QLayout* layout = outer->layout())
+        layout->activate();  // the size the controls need, before it is measured
+    const QRect area = screen->availableGeometry();
+    QRect frame = outer->frameGeometry();
+    if (area.contains(frame))
+        return;
+    const QSize margins = frame.size() - outer->size();
+    if (frame.width() > area.width() || frame.height() > area.height())
+        outer->resize(outer->size().boundedTo(area.size() - margins));
+    frame = outer->frameGeometry();
+    QPoint at = frame.topLeft();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    outer->move(at);
 }
 
 void TFormChild::Show() {

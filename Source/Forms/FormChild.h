@@ -125,6 +125,7 @@ private:
     void setActive(bool active);
     bool sharesMainActivation() const;
     void showOuter();
+    void keepOnScreen();
 
     QPointer<TFrameKx2Base> m_frame;
     rt::TDockClient* m_dockClient = nullptr;

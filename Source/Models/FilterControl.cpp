@@ -14,18 +14,32 @@
 #include <cmath>
 
 const char* const TFilterControl::kDefaultFilterText =
-    ";INAC,COMP,CANC,PART,PEND,SPLI,CONF,REJE,QUEU,PARTCANC,APPR,SORD,";
+    ";INAC,COMP,CANC,PART,PEND,SPLI,CONF,REJE,QUEU,PARTCANC,APPR,SORD,OTHR,";
 
 namespace {
 
 // The category each status bit adds.
 const QList<QPair<quint16, int>>& bitCategories() {
     static const QList<QPair<quint16, int>> table = {
-        {0x0001, 6},  {0x0002, 4},  {0x0004, 5},  {0x0008, 3},  {0x0010, 2},
-        {0x0040, 8},  {0x0080, 0},  {0x0100, 10}, {0x0200, 16}, {0x0400, 17},
-        {0x0800, 12}, {0x1000, 13}, {0x2000, 14}, {0x4000, 15},
+        {0x0001, 6},  {0x0002, 4},  {0x0004, 5},
+        {0x0008, 3},  {0x0010, 2},  {0x0040, 8},
+        {0x0080, 0},  {0x0100, 10}, {0x0200, 16},
+        {0x0400, 17}, {0x0800, 12}, {0x1000, 13},
+        {0x2000, 14}, {0x4000, 15}, {TFilterControl::kOtherBit, TFilterControl::kOtherCategory},
     };
     return table;
+}
+
+// A category no box stands for, status 0 aside (a record without a status is shown by no
+// box): a status code this desk does not know. Such a record is still a live order a user
+// must see and may need to cancel, so it has a box of its own.
+int withOther(int category) {
+    if (category == 1)
+        return category;
+    for (const auto& bit : bitCategories())
+        if (bit.second == category)
+            return category;
+    return TFilterControl::kOtherCategory;
 }
 
 // "hh:nn:ss" as "hhnnss": the third and fifth characters go.
@@ -104,6 +118,7 @@ const QList<QPair<QString, quint16>>& TFilterControl::StatusWords() {
         {QStringLiteral("PARTCANC"), 0x0200}, {QStringLiteral("PARTREJE"), 0x0400},
         {QStringLiteral("APPR"), 0x0800},     {QStringLiteral("SORD"), 0x1000},
         {QStringLiteral("ALLOC"), 0x2000},    {QStringLiteral("DONE"), 0x4000},
+        {QStringLiteral("OTHR"), kOtherBit},
     };
     return words;
 }
@@ -244,9 +259,15 @@ int TFilterControl::OrderCategory(const TzubOrder* order) const {
     return order->GetDisplayStatusNumber(FCompletedForFilled) + 1;
 }
 
+bool TFilterControl::IsOtherStatus(const TexchOrder* item) const {
+    if (auto* order = dynamic_cast<const TzubOrder*>(item))
+        return withOther(OrderCategory(order)) == kOtherCategory;
+    return withOther(item->statusNumber() + 1) == kOtherCategory;
+}
+
 bool TFilterControl::statusPasses(TexchOrder* item) const {
     if (auto* order = dynamic_cast<TzubOrder*>(item)) {
-        int first = OrderCategory(order);
+        int first = withOther(OrderCategory(order));
         int second = first;
         if (FApprovalCategory) {
             const int s = order->status;
@@ -257,7 +278,8 @@ bool TFilterControl::statusPasses(TexchOrder* item) const {
         }
         return FStatusSet.contains(first) || FStatusSet.contains(second);
     }
-    int category = (item->status == 4 && item->fillQty > 0) ? 16 : item->statusNumber() + 1;
+    int category =
+        (item->status == 4 && item->fillQty > 0) ? 16 : withOther(item->statusNumber() + 1);
     return FStatusSet.contains(category);
 }
 

@@ -40,6 +40,11 @@ public:
     // cases of part-cancelled, part-rejected, queued and split orders).
     int OrderCategory(const TzubOrder* order) const;
 
+    // A status code that no other box stands for (status 0 aside) counts as "other".
+    static constexpr quint16 kOtherBit = 0x8000;
+    static constexpr int kOtherCategory = 18;
+    bool IsOtherStatus(const TexchOrder* item) const;
+
     static const char* const kDefaultFilterText;
     // The status words of the text form and their bits, in the order they are written.
     static const QList<QPair<QString, quint16>>& StatusWords();

@@ -1,7 +1,7 @@
 #include "MarketInfo.h"
 
 QString DefaultStatusFilter =
-    QStringLiteral(";INAC,COMP,CANC,PART,PEND,SPLI,CONF,REJE,QUEU,PARTCANC,APPR,SORD,");
+    QStringLiteral(";INAC,COMP,CANC,PART,PEND,SPLI,CONF,REJE,QUEU,PARTCANC,APPR,SORD,OTHR,");
 
 namespace {
 

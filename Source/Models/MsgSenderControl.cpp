@@ -112,13 +112,21 @@ bool TMsgSenderControl::sendOn(const QString& service, const QString& text, cons
     zubServiceClient* client = socket->client();
     if (!client)
         return false;
+    orderITS* its = orderITS::GetInstance();
+    // A calculation places nothing, so it passes no connection guard: on the order-server
+    // socket it waits for the session as any request does, and its asker tells the user when
+    // no answer comes.
+    if (service == QLatin1String("ITS") && text.startsWith(QLatin1String("ORD|calculate|")) &&
+        its && its->serviceClient() == client) {
+        its->sendITSMessage(text);
+        return true;
+    }
     const bool orderCommand = service == QLatin1String("ORD") ||
                               (service == QLatin1String("ITS") && text.startsWith("ORD|"));
     // An order command must reach a live, verified link at once: queued in the writer it
     // would go out after a reconnect, when the user may already have placed it again.
     // On the order-server socket the session must be verified as well: before that the
     // server reads no command.
-    const orderITS* its = orderITS::GetInstance();
     const bool unverified =
         service == QLatin1String("ITS") && its && its->serviceClient() == client && !its->Verified;
     if (orderCommand && (!client->GetActive() || unverified)) {

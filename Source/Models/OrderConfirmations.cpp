@@ -37,6 +37,25 @@ QString TOrderConfirmations::referenceOf(const QString& command) {
 }
 
 void TOrderConfirmations::noteSent(const void* link, const QString& command) {
+    const QString word = command.section(u'|', 0, 0);
+    if (word == QLatin1String("add") || word == QLatin1String("change") ||
+        word == QLatin1String("cancel")) {
+        const std::unique_ptr<TzubOrder> sent = TzubOrder::CreateFromCommand(command);
+        Awaited a{word, sent->zubOrderNo, sent->symbol,
+                  sent->side >= 0 ? sent->GetBuySellText() : QString()};
+        // A change or cancel names the order only: the rest is the listed order's.
+        TZUBOrderList* list = TZUBOrderList::getInstance();
+        if (const TzubOrder* listed =
+                list && !a.orderNo.isEmpty() ? list->getOrderByOrderNum(a.orderNo) : nullptr) {
+            if (a.symbol.isEmpty())
+                a.symbol = listed->symbol;
+            if (a.side.isEmpty())
+                a.side = listed->GetBuySellText();
+        }
+        if (m_awaited.size() >= MaxTracked)
+            m_awaited.removeFirst();
+        m_awaited.append({link, referenceOf(command), a});
+    }
     const QString ref = referenceOf(command);
     if (ref.isEmpty())
         return;
@@ -47,12 +66,48 @@ void TOrderConfirmations::noteSent(const void* link, const QString& command) {
 }
 
 void TOrderConfirmations::forget(const void* link, const QString& command) {
+    for (qsizetype i = m_awaited.size() - 1; i >= 0; --i) {
+        if (m_awaited.at(i).link == link &&
+            m_awaited.at(i).awaited.word == command.section(u'|', 0, 0)) {
+            m_awaited.removeAt(i);
+            break;
+        }
+    }
     const QString ref = referenceOf(command);
     if (ref.isEmpty())
         return;
     for (qsizetype i = m_sent.size() - 1; i >= 0; --i) {
         if (m_sent.at(i).link == link && m_sent.at(i).ref == ref) {
             m_sent.removeAt(i);
+            return;
+        }
+    }
+}
+
+bool TOrderConfirmations::takeAwaited(const void* link, const QString& word, Awaited& awaited) {
+    for (qsizetype i = 0; i < m_awaited.size(); ++i) {
+        const AwaitedOn& a = m_awaited.at(i);
+        if (a.link != link || a.awaited.word.compare(word, Qt::CaseInsensitive) != 0)
+            continue;
+        awaited = a.awaited;
+        if (!a.ref.isEmpty())
+            m_sent.removeIf([&](const Sent& s) { return s.link == link && s.ref == a.ref; });
+        m_awaited.removeAt(i);
+        return true;
+    }
+    return false;
+}
+
+void TOrderConfirmations::answered(const TzubOrder& order) {
+    if (m_awaited.isEmpty())
+        return;
+    const QString ref = order.ExtraAttr(QStringLiteral("ORDERREF"));
+    for (qsizetype i = 0; i < m_awaited.size(); ++i) {
+        const AwaitedOn& a = m_awaited.at(i);
+        const bool add = a.awaited.word == QLatin1String("add");
+        if ((add && !a.ref.isEmpty() && (a.ref == ref || a.ref == order.userRef)) ||
+            (!add && !a.awaited.orderNo.isEmpty() && a.awaited.orderNo == order.zubOrderNo)) {
+            m_awaited.removeAt(i);
             return;
         }
     }
@@ -77,6 +132,8 @@ QSet<QString> TOrderConfirmations::recorded() const {
 
 void TOrderConfirmations::linkLost(const void* link) {
     m_back.remove(link);
+    // A reply of the lost link never comes.
+    m_awaited.removeIf([&](const AwaitedOn& a) { return a.link == link; });
     if (m_sent.isEmpty())
         return;
     const QSet<QString> refs = recorded();

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class TzubOrder;
+
 namespace rt {
 class ClockTimer;
 }
@@ -33,6 +35,19 @@ public:
     void linkLost(const void* link);
     void linkBack(const void* link);
 
+    // An order command (add, change or cancel) written to a link and not yet answered: what
+    // an error line naming only the command's word tells the user it was about.
+    struct Awaited {
+        QString word, orderNo, symbol, side;
+    };
+    // The oldest command of the word on the link, taken out; false when none waits. An add
+    // taken so is no longer kept for the check after a reconnect: the server has answered it.
+    bool takeAwaited(const void* link, const QString& word, Awaited& awaited);
+    int awaitedCount() const { return int(m_awaited.size()); }
+    // An order record came: the command it answers waits no more (an add by its reference,
+    // a change or cancel by the order number, the oldest first).
+    void answered(const TzubOrder& order);
+
     int trackedCount() const { return int(m_sent.size()); }
     int inDoubtCount() const;
 
@@ -57,6 +72,12 @@ private:
     void check();
 
     QList<Sent> m_sent;
+    struct AwaitedOn {
+        const void* link = nullptr;
+        QString ref;
+        Awaited awaited;
+    };
+    QList<AwaitedOn> m_awaited;
     QSet<const void*> m_back;  // links back since they were lost, awaiting the check
     std::unique_ptr<rt::ClockTimer> m_timer;
 };

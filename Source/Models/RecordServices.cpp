@@ -1,6 +1,8 @@
 #include "RecordServices.h"
 
 #include "ResourceMan.h"
+#include "UserConfigMgr.h"
+
 #include "rtSysUtils.h"
 
 namespace {
@@ -33,7 +35,7 @@ bool TRecordServices::CalcQueueQtyByUI() const {
 }
 
 int TRecordServices::DefaultPrecision() const {
-    return rt::StrToIntDef(ClientApp("defaultprecision"), 6);
+    return BoundedPrecision(rt::StrToIntDef(ClientApp("defaultprecision"), 6));
 }
 
 QString TRecordServices::StatusString(const QString&, const QString&, int) const {

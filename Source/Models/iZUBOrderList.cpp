@@ -4,6 +4,7 @@
 #include "AccountModel.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
+#include "OrderConfirmations.h"
 #include "QuotedIdList.h"
 #include "UserProfile.h"
 #include "exchOrder.h"
@@ -83,12 +84,21 @@ void TOrderServerOrderList::OnOrderData(std::unique_ptr<TzubOrder> order) {
     if (CustomerType && order->waveId.toUpper() == QLatin1String("TEMPLATE"))
         return;
     ownSpelling(order->account);
+    ownUser(*order);
+    TOrderConfirmations::GetInstance().answered(*order);
     const bool known = getOrderByOrderNum(order->zubOrderNo) != nullptr;
     TzubOrder* stored = AddOrder(std::move(order));
     stored->calAveragePrice();
     FireEvent(stored);
     if (!known)
         FireUpdateNewOrder(stored);
+}
+
+void TOrderServerOrderList::ownUser(TzubOrder& order) {
+    // An order placed after a calculation carries the user the server's answer gave it,
+    // which may be none: it is the logged-in user's, whose list brought it.
+    if (order.user.trimmed().isEmpty())
+        order.user = loginUser();
 }
 
 void TOrderServerOrderList::OnOrderRowData(void* sender) {
@@ -106,6 +116,7 @@ void TOrderServerOrderList::OnOrderRow(const TAttrObject* row) {
     if (CustomerType && order->waveId.toUpper() == QLatin1String("TEMPLATE"))
         return;
     ownSpelling(order->account);
+    ownUser(*order);
     // A row only updates the list; new-order announcements come with records.
     TzubOrder* stored = AddOrder(std::move(order));
     FireEvent(stored);

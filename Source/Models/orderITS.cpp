@@ -64,6 +64,14 @@ bool splitWord(const QString& text, QString& word, QString& rest) {
     return true;
 }
 
+// The value of an attribute id among a request's pairs, empty when absent.
+QString valueOf(const QList<std::pair<QString, QString>>& pairs, const char* id) {
+    for (const auto& [key, value] : pairs)
+        if (key == QLatin1String(id))
+            return value;
+    return QString();
+}
+
 QString amountText(double value) {
     return QString::number(value, 'g', 15);
 }
@@ -76,6 +84,8 @@ orderITS::orderITS(const QString& logName, const QString& summaryName)
       m_items(std::make_unique<TElHashList>()),
       m_lists(std::make_unique<TElHashList>()) {
     initConfig();
+    // Requests on this socket carry the order password: the log never shows it.
+    zubAddMaskedAttr(510);
     // The order connection's session id rides in the images this connection receives.
     zubAddMaskedAttr(191);
     SupportADDS = IsSwitchOn(setting("SupportADDS"));
@@ -164,28 +174,31 @@ void orderITS::ITSConnected(QObject*, bool up) {
     fireStatus();
 }
 
-// What the server had been asked on the lost link is gone with it. Items and lists are asked
-// for again, to go out after the next session reply, so their data goes on after a reconnect;
-// the exchanges stay counted as asked for, since their items are among them. A query that
-// was on its way gets no rows: the next of its name takes its place.
+// The items and lists opened keep their data and are not opened again: the server keeps them
+// for the session, which the next verify line names again. What the models ask for anew on
+// the next link (the order lists of the data start, the exchanges, whose list starts empty
+// again) goes out once on it. A query that was on its way gets no rows: the next of its name
+// takes its place.
 void orderITS::linkLost() {
-    for (const QString& name : m_openOrder) {
-        const QStringList& fields = m_openRequests.value(name);
-        QByteArray line;
-        if (!zubBuildLine(fields, line))
-            continue;
-        const QString text = rt::ansiToString(line);
-        if (!m_pending.contains(text))
-            sendITSMessage(text);
+    m_subscribedExchanges.clear();
+    // Only what still waits to be sent counts as asked on the next link.
+    m_askedOnLink.clear();
+    for (const QString& text : std::as_const(m_pending)) {
+        const QStringList fields = text.split(u'|');
+        if (fields.size() > 2 &&
+            (fields.at(1) == QLatin1String("open") || fields.at(1) == QLatin1String("list")))
+            m_askedOnLink.insert(fields.at(1) + u'|' + fields.at(2));
     }
     QStringList lost;
-    for (const AskedQuery& asked : std::as_const(m_outstanding)) {
-        if (asked.sent)
-            lost << asked.fields.value(3);
+    for (auto it = m_outstanding.cbegin(); it != m_outstanding.cend(); ++it) {
+        if (it->sent)
+            lost << it.key();
     }
-    for (const QString& name : lost) {
-        zubLogMsg(QStringLiteral("Query %1 lost with the link").arg(name), zubLogWarning);
-        queryFinished(name);
+    for (const QString& key : lost) {
+        zubLogMsg(QStringLiteral("Query %1 lost with the link")
+                      .arg(m_outstanding.value(key).fields.value(3)),
+                  zubLogWarning);
+        queryFinished(key);
     }
 }
 
@@ -532,7 +545,7 @@ void orderITS::query(const QString& name, const QList<std::pair<QString, QString
     // Replies carry only the query's name: a second request of the same name waits until
     // the first has had its last row, its error line or its time, so the rows of the two
     // never mix, and each goes to the receivers assigned when it was asked.
-    const QString key = name.toLower();
+    const QString key = queryKey(name, valueOf(pairs, "200"));
     AskedQuery asked{fields, bindReceivers(key)};
     if (m_outstanding.contains(key)) {
         m_waitingQueries[key].append(std::move(asked));
@@ -550,8 +563,27 @@ void orderITS::sendQuery(const QString& key, AskedQuery asked) {
     armQueryTimer();
 }
 
-void orderITS::queryFinished(const QString& name) {
-    const QString key = name.toLower();
+QString orderITS::queryKey(const QString& name, const QString& listName) {
+    // The broker lists are asked by one query name and answered with the list's name in
+    // every row: each list is its own query, so the start-up asks stay in their order.
+    if (name.compare(QLatin1String("GetZubAttributesList"), Qt::CaseInsensitive) == 0)
+        return name.toLower() + u'|' + listName.trimmed().toUpper();
+    return name.toLower();
+}
+
+QString orderITS::answeredKey(const QString& name, const TAttrObject& attrs) const {
+    const QString key = queryKey(name, attrs.getValue(200));
+    if (m_outstanding.contains(key) || key == name.toLower())
+        return key;
+    // A row or error line that does not name its list answers the first asked.
+    const QString prefix = name.toLower() + u'|';
+    for (auto it = m_outstanding.cbegin(); it != m_outstanding.cend(); ++it)
+        if (it.key().startsWith(prefix))
+            return it.key();
+    return key;
+}
+
+void orderITS::queryFinished(const QString& key) {
     m_outstanding.remove(key);
     auto waiting = m_waitingQueries.find(key);
     if (waiting != m_waitingQueries.end() && !waiting->isEmpty()) {
@@ -591,14 +623,14 @@ void orderITS::queryTimeLimit() {
     QStringList expired;
     for (auto it = m_outstanding.cbegin(); it != m_outstanding.cend(); ++it) {
         if (now - it->askedAt >= QueryTimeLimitMs)
-            expired << it->fields.value(3);
+            expired << it.key();
     }
-    for (const QString& name : expired) {
+    for (const QString& key : expired) {
         zubLogMsg(QStringLiteral("Query %1 unanswered after %2 s; the next of its name goes out")
-                      .arg(name)
+                      .arg(m_outstanding.value(key).fields.value(3))
                       .arg(QueryTimeLimitMs / 1000),
                   zubLogWarning);
-        queryFinished(name);
+        queryFinished(key);
     }
     armQueryTimer();
 }
@@ -824,23 +856,20 @@ void orderITS::sendDDS(const QString& word, const QString& command, const QStrin
                        bool list) {
     Q_UNUSED(list);
     if (command == QLatin1String("close")) {
-        if (m_openRequests.remove(name) > 0)
-            m_openOrder.removeOne(name);
+        m_askedOnLink.remove(QStringLiteral("open|") + name);
+        m_askedOnLink.remove(QStringLiteral("list|") + name);
         sendFields({word, command, name});
         return;
     }
-    const QStringList fields{word, command, name, name, "mode", "both"};
-    if (!m_openRequests.contains(name))
-        m_openOrder << name;
-    m_openRequests.insert(name, fields);
-    sendFields(fields);
-}
-
-QStringList orderITS::openRequests() const {
-    QStringList lines;
-    for (const QString& name : m_openOrder)
-        lines << m_openRequests.value(name).join(u'|') + u'|';
-    return lines;
+    // Each item and list is asked for once on a link: a second request would only bring its
+    // image again.
+    const QString asked = command + u'|' + name;
+    if (m_askedOnLink.contains(asked)) {
+        zubLogMsg(QStringLiteral("Already asked on this link|") + word + u'|' + asked, zubLogDump);
+        return;
+    }
+    m_askedOnLink.insert(asked);
+    sendFields({word, command, name, name, "mode", "both"});
 }
 
 TsubItem* orderITS::SubscribeSymbol(const QString& name) {
@@ -1048,6 +1077,33 @@ void orderITS::sessionReply(const QString& rest) {
         initITSData();
 }
 
+void orderITS::orderCommandError(const TAttrObject& attrs) {
+    const QString word = attrs.getValue(9).trimmed().toLower();
+    if (word != QLatin1String("add") && word != QLatin1String("change") &&
+        word != QLatin1String("cancel"))
+        return;
+    // The line names the command only; the command waiting for it names the order.
+    TOrderConfirmations::Awaited sent;
+    if (!TOrderConfirmations::GetInstance().takeAwaited(m_client, word, sent)) {
+        sent.symbol = attrs.getValue(0);
+        const QString side = attrs.getValue(11);
+        sent.side = side.isEmpty() ? QString() : SideText(side.toInt());
+        sent.orderNo = attrs.getValue(6);
+    }
+    QString text = attrs.getValue(25).trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Order server error %1").arg(attrs.getValue(39));
+    zubLogMsg(QStringLiteral("Order command %1 refused (%2): %3 %4 %5")
+                  .arg(word, attrs.getValue(39), sent.orderNo, sent.symbol, sent.side),
+              zubLogError);
+    QString message = text;
+    if (!sent.orderNo.isEmpty())
+        message += QStringLiteral("\r\nOrder : ") + sent.orderNo;
+    message +=
+        QStringLiteral("\r\nSymbol : ") + sent.symbol + QStringLiteral("\r\nSide : ") + sent.side;
+    KX2MessageDlg(message, rt::mtError, rt::mbOK, 0);
+}
+
 void orderITS::processDisconnect(const QString& rest) {
     if (!OnSessionDisconnect)
         return;
@@ -1064,6 +1120,20 @@ void orderITS::processGeneralErr(const QString& text) {
         attrs->processCommand(rt::stringToAnsi(text));
     } catch (const std::exception&) {
     }
+    // A number in the second field is an attribute id with its value in the third. A server
+    // may instead write it as a count, the pairs following it ("error|0|39|1001|..."): read
+    // so, the code is where such a server put it.
+    const QLatin1String handled("image|handle|");
+    if (attrs->getValue(39).isEmpty() && text.startsWith(handled)) {
+        auto counted = std::make_unique<TAttrObject>();
+        try {
+            counted->processCommand(
+                rt::stringToAnsi(QStringLiteral("image|") + text.mid(handled.size())));
+        } catch (const std::exception&) {
+        }
+        if (!counted->getValue(39).isEmpty())
+            attrs = std::move(counted);
+    }
     const QString code = attrs->getValue(39);
     if (code == QLatin1String("30") || code == QLatin1String("20")) {
         attrs.reset();
@@ -1073,16 +1143,18 @@ void orderITS::processGeneralErr(const QString& text) {
     }
     if (OnGeneralErr)
         OnGeneralErr(attrs.get());
+    orderCommandError(*attrs);
     const QString queryName = attrs->getValue(457);
     if (attrs->getValue(9) != QLatin1String("CUSTOMQUERY") || queryName.isEmpty())
         return;
+    const QString key = answeredKey(queryName, *attrs);
     {
-        const auto asked = m_outstanding.constFind(queryName.toLower());
+        const auto asked = m_outstanding.constFind(key);
         QueryReceivers::InPlace bound(asked != m_outstanding.cend() ? asked->receivers : nullptr);
         if (queryName.toUpper() == QLatin1String("LOADCURRENCYINFO") && OnQueryCurrencyInfo)
             OnQueryCurrencyInfo(this);
     }
-    queryFinished(queryName);
+    queryFinished(key);
 }
 
 template <class R, class E>
@@ -1349,14 +1421,15 @@ void orderITS::ProcessCustomQuery(const QByteArray& raw, const QString& counter)
         attrs.processCommand(raw);
         const QString name = attrs.getValue(457);
         const bool last = IsLastMessage(counter);
+        const QString key = answeredKey(name, attrs);
         {
-            const auto asked = m_outstanding.constFind(name.toLower());
+            const auto asked = m_outstanding.constFind(key);
             QueryReceivers::InPlace bound(asked != m_outstanding.cend() ? asked->receivers
                                                                         : nullptr);
             routeCustomQuery(name, attrs, raw, decodedText, last);
         }
         if (last)
-            queryFinished(name);
+            queryFinished(key);
     } catch (const std::exception& error) {
         zubLogMsg(QString::fromUtf8(error.what()) +
                       QStringLiteral(" ProcessCustomQuery get exception by the msg: ") +

@@ -296,9 +296,6 @@ public:
     static constexpr qint64 QueryTimeLimitMs = 30000;
     // Queries waiting for an earlier one of the same name.
     int waitingQueryCount() const;
-    // The item and list requests that are reopened on every new session, in the order they
-    // were first made.
-    QStringList openRequests() const;
 
     // Settings read at creation from "CLIENT APP"; tests replace it.
     static inline std::function<QString(const QString& key)> ClientAppValue;
@@ -312,7 +309,10 @@ private:
         bool sent = false;  // handed to the link, not just to the pending list
     };
     void query(const QString& name, const QList<std::pair<QString, QString>>& pairs = {});
-    void queryFinished(const QString& name);
+    // The key under which a query waits: its name, and for the broker lists also the list.
+    static QString queryKey(const QString& name, const QString& listName);
+    QString answeredKey(const QString& name, const TAttrObject& attrs) const;
+    void queryFinished(const QString& key);
     void sendQuery(const QString& key, AskedQuery asked);
     void queryTimeLimit();
     void armQueryTimer();
@@ -327,6 +327,9 @@ private:
     void processQueryMembers(TAttrObject& attrs);
     void processQueryCurrencyInfo(TAttrObject& attrs, bool last);
     void processGeneralErr(const QString& text);
+    // An error line that answers an order command (attribute 9 "add", "change", "cancel"):
+    // the user is told what failed, and the command waits no more.
+    void orderCommandError(const TAttrObject& attrs);
     void processDisconnect(const QString& rest);
     void processAccountInfo(const QString& text, const QString& name);
     void processSummaryMessage(const QString& text);
@@ -355,7 +358,7 @@ private:
     QHash<QString, AskedQuery> m_outstanding;
     QHash<QString, QList<AskedQuery>> m_waitingQueries;
     std::unique_ptr<rt::ClockTimer> m_queryTimer;
-    // Item name -> its open or list request, for reopening; names in order of first request.
-    QHash<QString, QStringList> m_openRequests;
-    QStringList m_openOrder;
+    // The items ("open|<name>") and lists ("list|<name>") asked for on the current link,
+    // sent or waiting in the pending list.
+    QSet<QString> m_askedOnLink;
 };

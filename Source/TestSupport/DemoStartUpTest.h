@@ -5,6 +5,7 @@
 
 #include "DemoDay.h"
 #include "DemoMarket.h"
+#include "rtClock.h"
 #include "EnvVar.h"
 #include "StartUpRun.h"
 #include "TempDir.h"
@@ -84,10 +85,14 @@ protected:
         }
         m_oldCurrent = QDir::currentPath();
         QDir::setCurrent(day.dir.path());
+        // The desk takes its market's clock, as the quick start does: the day's market opens
+        // an hour into the morning, whatever the hour the test runs at.
+        rt::Clock::setExchangeTime(QTime(10, 30));
         zubIniReset();
         TAppContext::ResetTerminated();
     }
     void TearDown() override {
+        rt::Clock::resetExchangeTime();
         releaseStartUp();
         QDir::setCurrent(m_oldCurrent);
     }

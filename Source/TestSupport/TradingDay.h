@@ -40,6 +40,23 @@
 
 namespace kx2day {
 
+// The text a cell draws: its colour mark ("<Color=clBlue>") is painted, not written.
+inline QString drawnText(const QString& cell) {
+    QString text = cell;
+    while (text.startsWith(u'<') && text.indexOf(u'>') > 0)
+        text = text.mid(text.indexOf(u'>') + 1);
+    return text.trimmed();
+}
+
+// A number as a cell draws it ("2,000", "61.500"); NaN where the cell holds none.
+inline double drawnNumber(const QString& cell) {
+    QString plain = drawnText(cell);
+    plain.remove(u',');
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    return ok ? value : qQNaN();
+}
+
 // Types into a box as the keyboard does: focus, everything selected, the keys.
 inline void typeKeys(QWidget* box, const QString& text) {
     box->setFocus();

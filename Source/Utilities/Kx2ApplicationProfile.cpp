@@ -68,7 +68,7 @@ TKx2ApplicationProfile::TKx2ApplicationProfile() {
     ApplicationID = rt::Trim(value("ApplicationID"));
     CalcORDQueQtyByUI = nFlag(value("CalcORDQueQtyByUI"));
     KeepGTCOriginalPrice = nFlag(value("KeepGTCOriginalPrice"));
-    DefaultPrecision = rt::StrToIntDef(value("defaultprecision"), 6);
+    DefaultPrecision = BoundedPrecision(rt::StrToIntDef(value("defaultprecision"), 6));
     CalAvgPriceByUI = nFlag(value("CalAvgPriceByUI"));
     ReceiveOrdReq = yFlag(value("ReceiveOrdReq")) && Mode == 0;
     SummaryIDList = rt::splitCommaText(rt::Trim(value("SummaryIDList")));
@@ -99,7 +99,7 @@ TKx2ApplicationProfile::TKx2ApplicationProfile() {
     PTAAvgPriceRange = value("PTAAvgPriceRange");
     if (PTAAvgPriceRange.isEmpty())
         PTAAvgPriceRange = QStringLiteral("0.1,0.1");
-    PTAAvgPricePrecision = rt::StrToIntDef(value("PTAAvgPricePrecision"), 6);
+    PTAAvgPricePrecision = BoundedPrecision(rt::StrToIntDef(value("PTAAvgPricePrecision"), 6));
     IncludeStockSIMaxSell = yFlag(value("IncludeStockSIMaxSell"));
     BtnResponseInterval = rt::StrToIntDef(value("BtnResponseInterval"), 1000);
     ShowMarginCallMode = rt::StrToIntDef(value("ShowMarginCallMode"), 0);

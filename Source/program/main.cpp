@@ -1,6 +1,8 @@
 // The program kx2: the application object and the start-up of kx2core.
 #include "Kx2StartUp.h"
 
+#include "rtClock.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
@@ -8,5 +10,9 @@ int main(int argc, char** argv) {
     // application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // A desk started beside a simulated market takes the market's clock, which starts at a
+    // time of its own (the quick start names it); a live desk reads Hong Kong time.
+    if (const QString market = qEnvironmentVariable("KX2_MARKET_CLOCK"); !market.isEmpty())
+        rt::Clock::followMarketClock(market);
     return Kx2StartUp();
 }

@@ -9,16 +9,24 @@
 #include "KX2StockChartView.h"
 #include "Kx2Vintrel.h"
 #include "MultiChart.h"
+#include "Vintrel.h"
 #include "SymbolHistoryEdit.h"
+#include "WaitUntil.h"
 #include "WebChartPage.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScreen>
+#include <QTextBrowser>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -63,6 +71,16 @@ int candlePixels(TVintrel* chart) {
     return n;
 }
 
+// Pixels of the web chart's rising candles.
+int upPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == testpeer::WebChartUp.rgb())
+                ++n;
+    return n;
+}
+
 TEST_F(ChartDemoTest, ProfessionalChartDrawsTheFirstIndexGroupMembersCandles) {
     prepare(QByteArray());
     kx2startup::answerLogin();
@@ -94,6 +112,74 @@ TEST_F(ChartDemoTest, ProfessionalChartDrawsTheFirstIndexGroupMembersCandles) {
     EXPECT_GT(pixels, 50);
 }
 
+// The close of the latest shown record of the price panel; 0 without one.
+double lastShownClose(TVintrel* chart) {
+    const TChartPanel* main = chart->Plotted().Panel(QStringLiteral("MAIN"));
+    const TStockDataRecord* r = main ? chart->Plotted().RecordAtX(main->plot.right()) : nullptr;
+    return r ? r->close : 0;
+}
+
+// Opens the chart from the menu once the desk is up and calls the step with it every 50 ms
+// until the step says it is done, or a minute has passed; then closes the desk.
+void onChart(const std::function<bool(TKx2VintrelFrm*)>& step) {
+    bool opened = false;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(50, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        if (!late && (openChartFromMenu(form, opened) || !step(openChart(form))))
+            return false;
+        if (form)
+            form->close();
+        return true;
+    });
+    Kx2StartUp();
+}
+
+TEST_F(ChartDemoTest, ATypedSymbolIsChartedAndNamedAtOnceInAWindowOnTheScreen) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    bool typed = false;
+    QString title, loaded;
+    double before = 0, after = 0;
+    QRect window, screen;
+    onChart([&](TKx2VintrelFrm* view) {
+        if (!view || candlePixels(view->Chart()) < 50)
+            return false;
+        if (!typed) {
+            before = lastShownClose(view->Chart());
+            window = view->window()->frameGeometry();
+            screen = view->window()->screen()->availableGeometry();
+            // Typed into the symbol box as the user types it, then Enter; a symbol of the
+            // box's history, so its completion list is open when Enter comes.
+            view->Chart()->SymbolBox()->addItem(QStringLiteral("00700"));
+            QLineEdit* box = view->Chart()->SymbolBox()->lineEdit();
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("00700"));
+            QTest::keyClick(box, Qt::Key_Return);
+            typed = true;
+            return false;
+        }
+        loaded = view->Chart()->Symbol();
+        title = view->window()->windowTitle();
+        after = lastShownClose(view->Chart());
+        return after > 0 && after < 1000 && title.contains("00700");
+    });
+    ASSERT_TRUE(typed);
+    EXPECT_GT(before, 10000);  // the index future's history first
+    EXPECT_EQ(loaded, "00700");
+    EXPECT_TRUE(title.contains("00700")) << title.toStdString();
+    // The drawn bars are the stock's (near 318), not the index future's (near 19,800).
+    EXPECT_GT(after, 100);
+    EXPECT_LT(after, 1000);
+    // On the screen: wholly where it fits, else from the screen's top left corner on.
+    const QRect fitting(window.topLeft(), window.size().boundedTo(screen.size()));
+    EXPECT_TRUE(screen.contains(fitting))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height()
+        << " on " << screen.width() << "x" << screen.height();
+}
+
 TEST_F(ChartDemoTest, TheAccountExecutiveSeesTheSignedWebChartOfTheSymbolTyped) {
     prepare("ae");
     ASSERT_FALSE(day.webChartKeys.signingKey.isEmpty());
@@ -111,9 +197,10 @@ TEST_F(ChartDemoTest, TheAccountExecutiveSeesTheSignedWebChartOfTheSymbolTyped) 
     kx2startup::every(50, [&] {
         TFormMain* form = kx2startup::visibleMainForm();
         const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        TKx2VintrelFrm* shown = form ? openChart(form) : nullptr;
         if (late || (form && !chartRequest().path.isEmpty())) {
-            if (TKx2VintrelFrm* view = form ? openChart(form) : nullptr)
-                location = view->WebChart() ? view->WebChart()->OpenedAddress() : QString();
+            if (shown)
+                location = shown->WebChart() ? shown->WebChart()->OpenedAddress() : QString();
             if (form)
                 form->close();
             return true;
@@ -141,6 +228,18 @@ TEST_F(ChartDemoTest, TheAccountExecutiveSeesTheSignedWebChartOfTheSymbolTyped) 
     EXPECT_EQ(testpeer::refuseWebChartRequest(QUrlQuery(request.query), day.webChartKeys), "");
     EXPECT_EQ(QUrlQuery(request.query).queryItemValue(QStringLiteral("exchange")), "SEHK");
     EXPECT_TRUE(location.contains("symbol=00005"));
+    // The page the chart opened carries the symbol's daily bars drawn as candles.
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(location)));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return reply->isFinished(); }));
+    const QByteArray page = reply->readAll();
+    reply->deleteLater();
+    const qsizetype at = page.indexOf("data:image/png;base64,");
+    ASSERT_GE(at, 0) << page.left(400).toStdString();
+    const qsizetype from = at + 22;
+    EXPECT_GT(upPixels(QImage::fromData(
+                  QByteArray::fromBase64(page.mid(from, page.indexOf('"', from) - from)), "PNG")),
+              50);
 }
 
 }  // namespace

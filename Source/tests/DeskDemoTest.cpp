@@ -58,6 +58,7 @@
 
 #include "Kx2ApplicationProfile.h"
 #include "UserConfigMgr.h"
+#include <QPointer>
 #include <cstdio>
 
 #include <memory>
@@ -476,7 +477,7 @@ TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     TFormMain* form = nullptr;
     QStringList arranged, unlocked, reloaded;
-    int statusWindows = -1;
+    int statusWindows = -1, activeBeforeLock = -1, activeAfterUnlock = -1;
     int stage = 0;
     kx2startup::Settled settled;
     runDesk(form, [&] {
@@ -510,6 +511,13 @@ TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
             if (!settled())
                 return false;
             arranged = desktopSnapshot(form);
+            // The first quote, behind the tab docked onto it, brought to the front.
+            {
+                TFormChild* quoteHost = nullptr;
+                firstQuote(form, &quoteHost);
+                activeBeforeLock = form->HostWindows().indexOf(quoteHost);
+                quoteHost->ActivateForm();
+            }
             form->ProcessMaskUI(false);
             form->ProcessMaskUI(true);
             ++stage;
@@ -518,6 +526,7 @@ TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
             if (!settled())
                 return false;
             unlocked = desktopSnapshot(form);
+            activeAfterUnlock = form->HostWindows().indexOf(TFormChild::LastActiveChild.data());
             form->SaveLayout(TFormMain::ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"));
             if (QAction* load = menuItem(form, "MenuDesktop", "Load Default Layout"))
                 load->trigger();
@@ -539,8 +548,63 @@ TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
     });
     ASSERT_EQ(arranged.size(), 6) << arranged.join(u'\n').toStdString();
     EXPECT_EQ(unlocked.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
+    // The window that was active before the lock is the active one after Unlock.
+    ASSERT_GE(activeBeforeLock, 0);
+    EXPECT_EQ(activeAfterUnlock, activeBeforeLock);
     EXPECT_EQ(reloaded.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
     EXPECT_EQ(statusWindows, 1);
+}
+
+// The client default layout from the Desktop menu: loading one that was never saved says so
+// and closes nothing; a save says it was kept; a load asks first, and No keeps every view.
+TEST_F(DeskDemoTest, TheClientDefaultLayoutIsSavedWithWordAndLoadedOnlyAfterAYes) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    int answer = rt::mrNo;
+    kx2test::DialogAnswerer dialogs([&](const rt::DialogRequest& r) {
+        return r.buttons == rt::mbYesNo ? answer : int(rt::mrOk);
+    });
+    TFormMain* form = nullptr;
+    QStringList texts;
+    QList<TFormChild*> before, afterMissing, afterNo, afterYes;
+    QPointer<TFormChild> firstBefore;
+    int stage = 0;
+    kx2startup::Settled settled;
+    runDesk(form, [&] {
+        if (!firstQuote(form) || !settled())
+            return false;
+        QAction* load = menuItem(form, "MenuDesktop", "Load Client Default Layout");
+        QAction* save = menuItem(form, "MenuDesktop", "Save As Client Default Layout");
+        if (!load || !save)
+            return true;
+        switch (stage++) {
+        case 0:
+            before = form->HostWindows();
+            firstBefore = before.first();
+            load->trigger();
+            afterMissing = form->HostWindows();
+            save->trigger();
+            answer = rt::mrNo;
+            load->trigger();
+            afterNo = form->HostWindows();
+            answer = rt::mrYes;
+            load->trigger();
+            return false;
+        default:
+            afterYes = form->HostWindows();
+            texts = dialogs.texts();
+            return true;
+        }
+    });
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(afterMissing, before);
+    EXPECT_EQ(afterNo, before);
+    EXPECT_EQ(afterYes.size(), before.size());
+    EXPECT_TRUE(firstBefore.isNull());  // the views were closed and loaded again
+    EXPECT_EQ(texts, (QStringList{"No client default layout has been saved.",
+                                  "The client default layout has been saved.",
+                                  "Close all views and load the client default layout?",
+                                  "Close all views and load the client default layout?"}));
 }
 
 // A number as a watch list shows it: "1.23%", "+0.5", "30.884M", "1,200".

@@ -31,13 +31,7 @@ namespace {
 using kx2day::TradingDayTest;
 using DeskTextsTest = TradingDayTest;
 
-// The text a cell draws: its colour mark ("<Color=clBlue>") is painted, not written.
-QString drawnText(const QString& cell) {
-    QString text = cell;
-    while (text.startsWith(u'<') && text.indexOf(u'>') > 0)
-        text = text.mid(text.indexOf(u'>') + 1);
-    return text.trimmed();
-}
+using kx2day::drawnText;
 
 // A caption as a menu or a button shows it: "&&" is an ampersand, a lone "&" marks the key.
 QString shownCaption(const QString& caption) {

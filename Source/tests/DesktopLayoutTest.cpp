@@ -125,9 +125,10 @@ TEST(DesktopLayout, EveryCaptionRoundTripsWhateverTheCodePage) {
     kx2test::TempDir dir;
     const int saved = rt::ansiCodePage();
     const QString captions[] = {QStringLiteral("交易員 00005"), QStringLiteral("价格 00700"),
-                                QStringLiteral("Café"), QStringLiteral("=?UTF-8?B?x?=")};
-    for (const int writer : {950, 1252, 936}) {
-        for (const int reader : {950, 1252}) {
+                                QStringLiteral("Café"), QStringLiteral("=?UTF-8?B?x?="),
+                                QStringLiteral("\uFEFFView")};  // a mark of byte order is text too
+    for (const int writer : {950, 1252, 936, 65001}) {
+        for (const int reader : {950, 1252, 65001}) {
             rt::setAnsiCodePage(writer);
             TDesktopLayout layout = sample();
             layout.Items.clear();
@@ -138,8 +139,8 @@ TEST(DesktopLayout, EveryCaptionRoundTripsWhateverTheCodePage) {
             rt::setAnsiCodePage(reader);
             TDesktopLayout read;
             ASSERT_TRUE(read.Load(file));
-            ASSERT_EQ(read.Items.size(), 4);
-            for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(read.Items.size(), 5);
+            for (int i = 0; i < 5; ++i)
                 EXPECT_EQ(read.Items[i].Caption, captions[i]) << writer << " " << reader;
         }
     }

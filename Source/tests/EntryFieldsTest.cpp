@@ -545,9 +545,11 @@ TEST_F(EntryFieldFixture, QuantityReadingStepsAndBounds) {
         {"12.7", 12, 12.7, 127},
         {"1,500", 1500, 1500, 1500},
         {"", 0, 0, 0},
-        // More digits than a quantity holds, or two points: 0, which the ticket refuses.
-        {"99999999999", 0, 99999999999.0, 0},
-        {"1.2.3", 1, 0, 123},
+        // More digits than a quantity holds, or two points: no quantity (-1), which every
+        // ticket refuses; never 0 or the digits alone.
+        {"99999999999", -1, 99999999999.0, -1},
+        {"1.2.3", -1, 0, 123},
+        {"12abc", -1, 12, -1},
     };
     for (const auto& r : reads) {
         edit.setText(r.text);

@@ -76,6 +76,8 @@ TEST_F(HelpViewsTest, AboutFillsFromTheVersionAndPutsTheCopyrightWhereTheSetting
     EXPECT_EQ(about->lbl_AppName->text(), "kx2");
     EXPECT_TRUE(about->lb_version->text().startsWith("Version "));
     EXPECT_TRUE(about->lb_build->text().startsWith("Build "));
+    // No expiry date to show: no caption waiting for a value.
+    EXPECT_TRUE(about->lbl_ExpireDate->isHidden());
     const QStringList lines = about->lb_Copyright->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 3);
     // The resource's own "Copyright" is not said twice.

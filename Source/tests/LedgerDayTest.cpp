@@ -28,20 +28,8 @@
 
 namespace {
 
-QString drawnText(const QString& cell) {
-    QString text = cell;
-    while (text.startsWith(u'<') && text.indexOf(u'>') > 0)
-        text = text.mid(text.indexOf(u'>') + 1);
-    return text.trimmed();
-}
-
-double drawnNumber(const QString& cell) {
-    QString plain = drawnText(cell);
-    plain.remove(u',');
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    return ok ? value : qQNaN();
-}
+using kx2day::drawnNumber;
+using kx2day::drawnText;
 
 // The demo's fee table (demo/charges.txt) and margin rates, read as a person reads them.
 struct FeeTable {

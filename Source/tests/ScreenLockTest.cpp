@@ -127,12 +127,17 @@ TEST_F(ScreenLockTest, WrongPasswordsWarnAndTheFifthLogsOut) {
     EXPECT_EQ(masks, QList<bool>{false});
 }
 
-TEST_F(ScreenLockTest, EscLogsOutAndAKeptWindowLeavesTheFormUp) {
-    // The quit confirmation said No: the form stays, a second lock request changes nothing,
-    // and the right password still unlocks.
+TEST_F(ScreenLockTest, EscKeepsTheSessionAndAKeptWindowLeavesTheFormUp) {
+    // Esc, in the form and in its password edit, neither logs out nor ends the form. Then
+    // Logout with the quit confirmation answered No: the form stays, a second lock request
+    // changes nothing, and the right password still unlocks.
     closes = false;
     kx2test::whenShown("UnlockForm", [&](QWidget* form) {
         QTest::keyClick(form, Qt::Key_Escape);
+        QTest::keyClick(form->findChild<QLineEdit*>("pwdEdit"), Qt::Key_Escape);
+        EXPECT_EQ(logouts, 0);
+        EXPECT_TRUE(form->isVisible());
+        form->findChild<QPushButton*>("logoutBitBtn")->click();
         EXPECT_EQ(logouts, 1);
         EXPECT_FALSE(lock.LoggedOutFromLock());
         EXPECT_TRUE(form->isVisible());

@@ -16,6 +16,10 @@
 #include "FireChangeOrderForm.h"
 #include "Kx2OrderBookFrm.h"
 #include "Kx2OrderEntryView.h"
+#include "Kx2FutureEntryView.h"
+#include "PriceEntryEditM.h"
+#include "DemoTickets.h"
+#include "rtClock.h"
 #include "Kx2OrderTicket.h"
 #include "Kx2AccountInfoView.h"
 #include "Kx2BaseSessionModel.h"
@@ -66,22 +70,8 @@ namespace {
 
 using kx2day::TradingDayTest;
 
-// The text a cell draws: its colour mark ("<Color=clBlue>") is painted, not written.
-QString drawnText(const QString& cell) {
-    QString text = cell;
-    while (text.startsWith(u'<') && text.indexOf(u'>') > 0)
-        text = text.mid(text.indexOf(u'>') + 1);
-    return text;
-}
-
-// A number as a cell draws it ("2,000", "61.500").
-double drawnNumber(const QString& text) {
-    QString plain = drawnText(text);
-    plain.remove(u',');
-    bool ok = false;
-    const double value = plain.trimmed().toDouble(&ok);
-    return ok ? value : qQNaN();
-}
+using kx2day::drawnNumber;
+using kx2day::drawnText;
 
 struct DayBook {
     TKx2OrderBookFrm* frame = nullptr;
@@ -451,6 +441,55 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             << "the buy never came back; asked: " << asked.join(QLatin1String(" / ")).toStdString();
         boughtNo = bought->zubOrderNo;
         EXPECT_EQ(bought->account, internet ? QStringLiteral("DEMO") : QStringLiteral("A1"));
+        // Every mode asked before the buy left (the desk's warning band takes orders from
+        // 100,000), and was answered with Yes.
+        EXPECT_FALSE(asked.filter(QStringLiteral("Place this order?"))
+                         .filter(QStringLiteral("Symbol : 00005"))
+                         .isEmpty())
+            << asked.join(QLatin1String(" / ")).toStdString();
+        // A quantity past the field's range is refused with its reason, and nothing leaves.
+        {
+            const qsizetype from = day.orders->commands().size();
+            const qsizetype said = asked.size();
+            place(askText, QStringLiteral("999999999999"));
+            EXPECT_TRUE(asked.mid(said)
+                            .join(QLatin1String(" / "))
+                            .contains(QLatin1String("Invalid Quantity")))
+                << asked.mid(said).join(QLatin1String(" / ")).toStdString();
+            // The ticket refused it before any line was written: the server has none to read.
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(orderCommandsSince(day.orders->commands(), from).isEmpty());
+        }
+        // A futures order in the day session: the desk's clock is the market's, 09:33 here,
+        // whatever the machine's zone, and the order goes with no T+1 refusal.
+        {
+            rt::Clock::setExchangeTime(QTime(9, 33));
+            QString failure;
+            auto* futures = kx2startup::openFromOrderMenu<TKx2FutureEntryFrm>(
+                form, QStringLiteral("FutureEntry"), failure);
+            ASSERT_NE(futures, nullptr) << failure.toStdString();
+            const qint64 from = day.orders->commands().size();
+            const qsizetype said = asked.size();
+            if (!internet)
+                kx2day::typeKeys(futures->editAccount, QStringLiteral("A1"));
+            kx2day::typeKeys(futures->cmbSymbol, QStringLiteral("HSIZ4"));
+            futures->SetSymbol(QStringLiteral("HSIZ4"));
+            kx2day::typeKeys(futures->editPrice->Edit(), QStringLiteral("19700"));
+            kx2day::typeKeys(futures->editQty->Edit(), QStringLiteral("1"));
+            QTest::mouseClick(futures->btnBuy, Qt::LeftButton);
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] {
+                    for (qsizetype i = from; i < day.orders->commands().size(); ++i)
+                        if (day.orders->commands().at(i).contains("add|") &&
+                            day.orders->commands().at(i).contains("|0|HSIZ4|"))
+                            return true;
+                    return false;
+                },
+                10000))
+                << asked.mid(said).join(QLatin1String(" / ")).toStdString();
+            EXPECT_FALSE(asked.mid(said).join(QLatin1String(" / ")).contains(QLatin1String("T+1")));
+            rt::Clock::setExchangeTime(QTime(10, 30));
+        }
 
         // The order book from the menu: the order's row follows it to filled, through a part
         // fill (the demo's ask of 00005 offers 1,000 a round).

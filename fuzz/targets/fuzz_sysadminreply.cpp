@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();  // a refused description always says why
     // What a description gives goes into the request line and a header.
     for (const QString& value : {endpoint, action})
-        if (read && std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x20; }))
+        if (read &&
+            std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x20; }))
             std::abort();
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <cstdlib>
+
 namespace {
 
 struct FrozenClock : ::testing::Test {
@@ -76,4 +78,25 @@ TEST(ClockTimerRealTime, FiresOnTheEventLoop)
     timer.start(20);
     EXPECT_TRUE(kx2test::waitUntil([&] { return fired; }, 2000));
     EXPECT_FALSE(timer.isActive());
+}
+
+// The exchange's clock is Hong Kong's, and a desk beside a simulated market takes the
+// market's reading of a given instant and runs on from it.
+TEST_F(FrozenClock, TheExchangeClockIsHongKongsOrTheMarketsItFollows) {
+    rt::Clock::setNow(QDateTime(QDate(2024, 3, 1), QTime(1, 33), Qt::UTC));
+    EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(9, 33));
+    const qint64 at = rt::Clock::now().toMSecsSinceEpoch() - 2000;
+    for (const char* bad : {"", "09:29:30", "9h@1", "09:29:30@x"})
+        EXPECT_FALSE(rt::Clock::followMarketClock(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(9, 33));
+    ASSERT_TRUE(rt::Clock::followMarketClock(QStringLiteral("10:30:00@%1").arg(at)));
+    EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(10, 30, 2));
+    rt::Clock::advance(60'000);
+    EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(10, 31, 2));
+    // Past midnight the nearer day is meant.
+    rt::Clock::setExchangeTime(QTime(23, 59));
+    EXPECT_LT(std::abs(rt::Clock::now().msecsTo(rt::Clock::exchangeNow().toUTC())),
+              13 * 3600 * 1000);
+    rt::Clock::resetExchangeTime();
+    EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(9, 34));
 }

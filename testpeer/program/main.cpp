@@ -282,8 +282,13 @@ int main(int argc, char** argv) {
         }
         // The web chart service's page, checked with the keys the program signs with.
         testpeer::bindWebChart(
-            http, {ini.ReadString("CLIENT APP", "ChartClientKey", QString()).trimmed(),
-                   ini.ReadString("CLIENT APP", "ChartSigningKey", QString()).trimmed()});
+            http,
+            {ini.ReadString("CLIENT APP", "ChartClientKey", QString()).trimmed(),
+             ini.ReadString("CLIENT APP", "ChartSigningKey", QString()).trimmed()},
+            [&historyFixture, &history](const QString& symbol) {
+                return history ? historyFixture.daily(symbol, history->now())
+                               : QList<testpeer::HistoryFixture::Bar>();
+            });
         if (!http.listen(quint16(port))) {
             fprintf(stderr, "testpeer: cannot listen for HTTP on 127.0.0.1:%d ([ZUB_HTTP])\n",
                     port);

@@ -75,6 +75,19 @@ TEST_F(OrderServerRulesTest, FakAndFokTradeWhatTheQuoteOffers) {
     }
 }
 
+// A client that lets a quantity of 0 or below through sees it rejected with its reason, as
+// a real order server answers, never resting in the book.
+TEST_F(OrderServerRulesTest, AnOrderOfNoQuantityIsRejectedWithItsReason) {
+    for (const char* pairs : {"4|0|3|61.5|", "4|-5|3|61.5|", "3|61.5|"}) {
+        SCOPED_TRACE(pairs);
+        const QString order = add(pairs);
+        ASSERT_FALSE(order.isEmpty());
+        EXPECT_EQ(status(order), -1);
+        EXPECT_EQ(server.order(order).value(25), "Invalid quantity");
+        EXPECT_EQ(filled(order), 0);
+    }
+}
+
 TEST_F(OrderServerRulesTest, InactiveAtCloseAndStopOrdersWait) {
     const QString inactive = add("4|1000|3|61.5|40|32|");
     const QString atClose = add("4|1000|3|0|489|402653185|440|MOC:|");

@@ -348,27 +348,30 @@ TEST(ChartLoaderReplies, VolumeSumsStopAtTheLargestCount) {
     const qint64 most = std::numeric_limits<qint64>::max();
     kx2test::FrozenClock clock(QDateTime(QDate(2024, 5, 16), QTime(17, 0)));
     Replies weekly(ctWeekly);
-    weekly.mgr.InterdayHttpLoadedHandler("TICK|x|2024/05/16|10|9|10|9000000000000000000|y|10\n"
-                                         "TICK|x|2024/05/17|10|9|10|9000000000000000000|y|10\n",
-                                         &weekly.r);
+    weekly.mgr.InterdayHttpLoadedHandler(
+        "TICK|x|2024/05/16|10|9|10|9000000000000000000|y|10\n"
+        "TICK|x|2024/05/17|10|9|10|9000000000000000000|y|10\n",
+        &weekly.r);
     ASSERT_EQ(weekly.store()->GetItemCount(), 1);
     EXPECT_EQ(weekly.store()->record(0)->volume, most);
 
     Replies custom(ctCustomize, 15);
     custom.mgr.sessionOpenTime = 9.5 / 24;
     custom.mgr.sessionCloseTime = 16.0 / 24;
-    custom.mgr.IntervalHttpLoadedHandler("TICK|x|2024/05/16|09:31:00|1|2|1|2|9000000000000000000\n"
-                                         "TICK|x|2024/05/16|09:32:00|1|2|1|2|9000000000000000000\n",
-                                         &custom.r);
+    custom.mgr.IntervalHttpLoadedHandler(
+        "TICK|x|2024/05/16|09:31:00|1|2|1|2|9000000000000000000\n"
+        "TICK|x|2024/05/16|09:32:00|1|2|1|2|9000000000000000000\n",
+        &custom.r);
     ASSERT_EQ(custom.store()->GetItemCount(), 1);
     EXPECT_EQ(custom.store()->record(0)->volume, most);
 
     Replies minutes(ct1Min);
     minutes.mgr.sessionOpenTime = 9.5 / 24;
     minutes.mgr.sessionCloseTime = 16.0 / 24;
-    minutes.mgr.IntervalHttpLoadedHandler("TICK|x|2024/05/16|09:31:00|1|2|1|2|9000000000000000000\n"
-                                          "TICK|x|2024/05/16|09:32:00|1|2|1|2|9000000000000000000\n",
-                                          &minutes.r);
+    minutes.mgr.IntervalHttpLoadedHandler(
+        "TICK|x|2024/05/16|09:31:00|1|2|1|2|9000000000000000000\n"
+        "TICK|x|2024/05/16|09:32:00|1|2|1|2|9000000000000000000\n",
+        &minutes.r);
     EXPECT_EQ(minutes.store()->GetItemCount(), 2);
     EXPECT_EQ(minutes.r.lastVolume, most);
 }

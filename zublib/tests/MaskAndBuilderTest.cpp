@@ -10,7 +10,7 @@ TEST(LogMask, HidesSecretValuesBehindAMaskOfFixedLength) {
         {"login|john|21|pa55|22|x|", "login|john|21|***|22|x|"},
         {"checkpwd|john|25|newpass|", "checkpwd|john|25|***|"},
         {"update|john|25|no such symbol|",
-         "update|john|25|no such symbol|"},                    // not a password line
+         "update|john|25|no such symbol|"},                         // not a password line
         {"reply|password|25|abcdefgh|", "reply|password|25|***|"},  // the key speaks of it
         {"update|k|21|HSBC HOLDINGS|", "update|k|21|***|"},
         {"sess|k|9001|token|1|2|", "sess|k|9001|***|1|2|"},

@@ -142,12 +142,14 @@ TEST_F(SysAdminWS, RepliesEndTheCallWithACodeNoneOrAnError) {
     sysadminws::SetGroupAttribute odd = cutLoss(QStringLiteral("x\x01y"));
     QString refused;
     try {
-        GetSysAdminWSSoap(false, http.url(QStringLiteral("/SysAdminWS.asmx")).toString(), &transport)
+        GetSysAdminWSSoap(false, http.url(QStringLiteral("/SysAdminWS.asmx")).toString(),
+                          &transport)
             ->SetGroupAttribute(odd);
     } catch (const rt::Exception& e) {
         refused = e.message();
     }
-    EXPECT_TRUE(refused.startsWith("The attributeValue holds a character that cannot be sent")) << qPrintable(refused);
+    EXPECT_TRUE(refused.startsWith("The attributeValue holds a character that cannot be sent"))
+        << qPrintable(refused);
     EXPECT_EQ(http.requestCount(), 0);
 }
 
@@ -163,13 +165,15 @@ TEST_F(SysAdminWS, AControlCharacterInTheDescriptionIsRefusedBeforeThePost) {
     } catch (const rt::Exception& e) {
         error = e.message();
     }
-    EXPECT_TRUE(error.contains("cannot be read: the soapAction holds a control character")) << qPrintable(error);
+    EXPECT_TRUE(error.contains("cannot be read: the soapAction holds a control character"))
+        << qPrintable(error);
     ASSERT_EQ(http.requestCount(), 1);
     EXPECT_EQ(http.lastRequest().method, "GET");
     EXPECT_TRUE(service.calls.isEmpty());
 
-    const rt::DownloadResult sent = rt::httpPost(http.url(QStringLiteral("/SysAdminWS.asmx")).toString(), "<x/>",
-                                                 {{"SOAPAction", "\"a\r\nX-Evil: 1\""}}, 5000);
+    const rt::DownloadResult sent =
+        rt::httpPost(http.url(QStringLiteral("/SysAdminWS.asmx")).toString(), "<x/>",
+                     {{"SOAPAction", "\"a\r\nX-Evil: 1\""}}, 5000);
     EXPECT_FALSE(sent.ok);
     EXPECT_EQ(sent.error, "Invalid value of the request header SOAPAction");
     EXPECT_EQ(http.requestCount(), 1);

@@ -1,5 +1,6 @@
 #include "LoopbackClient.h"
 #include "DialogAnswerer.h"
+#include "FrozenClock.h"
 #include "FmsOrderModel.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2EventMgr.h"
@@ -423,6 +424,43 @@ TEST_P(OrderActionServerLoopback, PlacedOrdersComeBackAsImages) {
 
 TEST_P(OrderActionServerLoopback, CalculatedOrderIsPlacedWhenItsAnswerArrives) {
     expectCalculatedOrderPlaced();
+}
+
+// A calculation passes no connection guard: asked while the order-server link is down it
+// waits for the next session, the user is told when no answer has come, and the answer that
+// comes after the reconnect still places the order.
+TEST_P(OrderActionServerLoopback, ACalculationAskedWhileTheLinkIsDownWaitsAndIsToldOnce) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+    kx2test::FrozenClock clock;
+    zubServiceClient* client = its->serviceClient();
+    client->autoReconnect = false;
+    server.its().dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !its->Connected; }));
+    const int before = int(server.its().allLines().size());
+    auto o = order("A1", 0);
+    ASSERT_TRUE(actions->CalculateAndPlaceOrder(nullptr, o.get()));
+    EXPECT_EQ(dialogs.count(), 0);  // no "Connection failure" box
+    ASSERT_EQ(its->pendingList().size(), 1);
+    EXPECT_TRUE(its->pendingList().first().startsWith("ORD|calculate|"));
+    EXPECT_FALSE(log.contains(QStringLiteral("|510|pw|")));
+
+    clock.advance(TOrderActionControl::CalculateAnswerLimitMs);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.lastText().startsWith("The order server has not answered the calculation"));
+    clock.advance(TOrderActionControl::CalculateAnswerLimitMs);
+    EXPECT_EQ(dialogs.count(), 1);  // once
+
+    its->subscribeOrderByUser("U1");  // as the order list asks on every session
+    client->Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return its->Verified; }));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return actions->PendingCalculateIDs().isEmpty(); }));
+    const QList<QByteArray> after = server.its().allLines().mid(before);
+    EXPECT_TRUE(after.value(0).startsWith("ITS|verify|"));
+    int calculations = 0;
+    for (const QByteArray& line : after)
+        calculations += line.startsWith("ORD|calculate|") ? 1 : 0;
+    EXPECT_EQ(calculations, 1);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return listed(actions->LastOrderRef) != nullptr; }));
 }
 
 TEST_P(OrderActionServerLoopback, RefusedCrossLegRejectsItsCounterpart) {

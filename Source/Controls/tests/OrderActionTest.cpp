@@ -2,6 +2,9 @@
 #include "CommaDecimalLocale.h"
 #include "DialogAnswerer.h"
 #include "FrozenClock.h"
+#include "rtClock.h"
+
+#include <ctime>
 #include "Kx2EventMgr.h"
 #include "LogCapture.h"
 #include "OrderActionControl.h"
@@ -497,6 +500,37 @@ TEST_F(OrderActionFixture, AfterHoursSessionTakesOnlyTPlusOneOrders) {
     }
 }
 
+// The after-hours window is the exchange's: a desk in New York, London or Hong Kong refuses
+// and takes the same orders at the same moment.
+TEST_F(OrderActionFixture, TheAfterHoursWindowIsHongKongTimeInEveryMachineZone) {
+    clientApp = {{"AHFTDuration", "17:15:00-03:00:00"}};
+    make();
+    env->services.item("HSIZ4").setValue(20, "HKFE");
+    TzubOrder o;
+    o.symbol = "HSIZ4";
+    const QByteArray oldZone = qgetenv("TZ");
+    for (const char* zone : {"UTC0", "EST5", "HKT-8"}) {
+        qputenv("TZ", zone);
+        tzset();
+        // 09:33 and 17:30 in Hong Kong are 01:33 and 09:30 UTC.
+        for (const auto& [utc, pass] :
+             {std::pair{QTime(1, 33), true}, std::pair{QTime(9, 30), false}}) {
+            const QDateTime instant(QDate(2026, 12, 17), utc, Qt::UTC);
+            // The wall clock as the machine reads it: local time, in the zone set above.
+            kx2test::FrozenClock clock;
+            rt::Clock::setNow(QDateTime::fromMSecsSinceEpoch(instant.toMSecsSinceEpoch()));
+            SCOPED_TRACE(std::string(zone) + " " + rt::Clock::now().toString().toStdString());
+            EXPECT_EQ(rt::Clock::exchangeNow().time(), utc.addSecs(8 * 3600));
+            EXPECT_EQ(service->CheckT1Session(&o, false), pass);
+        }
+    }
+    if (oldZone.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldZone);
+    tzset();
+}
+
 TEST_F(OrderActionFixture, StopPriceRemarks) {
     make();
     env->services.item("00005").setValue(3, "10.0");
@@ -671,7 +705,12 @@ TEST_F(OrderActionFixture, CalculateFirstMatchesAnswersById) {
 
     // A request that does not leave leaves nothing pending; old ones expire.
     writerAccepts = false;
-    clock.advance(TOrderActionControl::PendingCalculateLifeMs + 1);
+    {
+        // The one still pending was told unanswered on the way.
+        kx2test::DialogAnswerer told({rt::mrOk});
+        clock.advance(TOrderActionControl::PendingCalculateLifeMs + 1);
+        EXPECT_TRUE(told.lastText().startsWith("The order server has not answered"));
+    }
     auto c = order();
     EXPECT_FALSE(service->CalculateAndPlaceOrder(nullptr, c.get()));
     EXPECT_TRUE(service->PendingCalculateIDs().isEmpty());

@@ -824,6 +824,8 @@ TEST_F(OrderDialogControl, CloseAllOfAnAccountWaitsForStaticDataThenSendsOneBatc
     for (auto [symbol, state] : {std::pair{"00005", 1}, std::pair{"00011", 0}}) {
         accounts.env.services.item(symbol, state).setValue(22, "1");
         accounts.env.services.item(symbol, state).setValue(20, "SEHK");
+        // A closing order goes at the market's price: one of 0 would not go at all.
+        accounts.env.services.item(symbol, state).setValue(3, "61.5");
     }
     control().ClosePositionsOfAccount("A1");
     control().ClosePositionsOfAccount("B1");

@@ -683,6 +683,24 @@ TEST_F(IModeModels, AnExchangeRefreshAsksItsRecordsAgainAndFilesTheRows) {
     EXPECT_NE(list.getOrderByOrderNum("O9"), nullptr);
 }
 
+// The order of a calculate-first placement carries the user the server's answer gave it; a
+// server that gives none sends its record without tag 13. It is the logged-in user's.
+TEST_F(IModeModels, AnOrderRecordWithoutItsUserIsTheLoggedInUsers) {
+    TiZUBOrderList list;
+    its->subscribeOrderByUser("U1");
+    ASSERT_TRUE(connectAndVerify());
+    ASSERT_TRUE(waitSent("DDS|list|ORD_U1|"));
+    server.its().sendLineAll(
+        "image|ORD_U1|6|O77|0|00005|10|U1|11|0|5|1|4|1200|3|60.4|20|HKEX|"
+        "487|CalculateID=KX2_U1_0102003|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderByOrderNum("O77") != nullptr; }));
+    EXPECT_EQ(list.getOrderByOrderNum("O77")->user, "U1");
+    // One that names its user keeps it.
+    server.its().sendLineAll("image|ORD_U1|6|O78|0|00005|10|U1|11|0|5|1|4|100|3|60|13|U2|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderByOrderNum("O78") != nullptr; }));
+    EXPECT_EQ(list.getOrderByOrderNum("O78")->user, "U2");
+}
+
 // --- portfolio lists ---
 
 TEST_F(IModeModels, BODRowsBuildThePortfolioAndReportOnce) {

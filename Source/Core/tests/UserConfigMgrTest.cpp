@@ -67,13 +67,20 @@ TEST_F(UserConfigMgrTest, UserPreferenceOverridesClientAppKeyByKey) {
 TEST_F(UserConfigMgrTest, TypedReadsFallBackOnBadText) {
     writeConfig(
         "[S]\nYes=yes\nTrue=True\nNum=12\nBadNum=12x\nF=1.5\nColor=clBtnFace\n"
-        "BadColor=notacolour\n");
+        "BadColor=notacolour\nBigNum=54322222\n"
+        "[Preference]\ndefaultprecision=54322222\nQtyPrecision=-1\nAmountPrecision=4\n");
     auto store = load();
     EXPECT_TRUE(store->GetBooleanValue("S", "Yes"));
     EXPECT_FALSE(store->GetBooleanValue("S", "True"));
     EXPECT_EQ(store->GetIntValue("S", "Num"), 12);
     EXPECT_EQ(store->GetIntValue("S", "BadNum"), 0);
     EXPECT_EQ(store->GetIntValue("S", "BadNum", 7), 7);
+    // A precision is bounded to the places a double shows; other numbers are not.
+    EXPECT_EQ(store->GetIntValue("Preference", "defaultprecision"), 15);
+    EXPECT_EQ(store->GetIntValue("Preference", "QtyPrecision"), -1);
+    EXPECT_EQ(store->GetIntValue("Preference", "AmountPrecision"), 4);
+    EXPECT_EQ(store->GetIntValue("S", "BigNum"), 54322222);
+    EXPECT_EQ(BoundedPrecision(54322222), 15);
     EXPECT_DOUBLE_EQ(store->GetFloatValue("S", "F"), 1.5);
     EXPECT_EQ(store->GetColorValue("S", "Color"), rt::clBtnFace);
     EXPECT_EQ(store->GetColorValue("S", "BadColor"), rt::clBlack);

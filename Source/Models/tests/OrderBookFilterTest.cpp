@@ -31,7 +31,7 @@ struct FilterFixture : ::testing::Test {
 
 TEST_F(FilterFixture, TextFormReadsAndWritesTheStoredLayouts) {
     // The default: every status but PARTREJE, ALLOC and DONE; SPLI has no bit.
-    EXPECT_EQ(filter.FStatusMask, 0x1BDF);
+    EXPECT_EQ(filter.FStatusMask, 0x1BDF | TFilterControl::kOtherBit);
     EXPECT_FALSE(filter.FMultiFilterOn);
 
     struct Case {
@@ -96,6 +96,32 @@ TEST_F(FilterFixture, StatusCategoriesOfSpecialOrders) {
     exch.status = 4;
     exch.fillQty = 10;
     EXPECT_TRUE(filter.Matches(&exch));
+}
+
+// A status code no box stands for is "other": shown by the default filter and by its own
+// box only; status 0 stays with no box.
+TEST_F(FilterFixture, StatusCodesOfTheServersOwnAreOther) {
+    for (int status : {6, 10, 99}) {
+        SCOPED_TRACE(status);
+        auto o = makeOrder("1", "A1", "00005", 0, status);
+        filter.SetFilterText(QString::fromLatin1(TFilterControl::kDefaultFilterText));
+        EXPECT_TRUE(filter.IsOtherStatus(o.get()));
+        EXPECT_TRUE(filter.Matches(o.get()));
+        filter.SetFilterText(QStringLiteral(";INAC,COMP,CANC,PART,PEND,CONF,REJE,QUEU"));
+        EXPECT_FALSE(filter.Matches(o.get()));
+        filter.SetFilterText(QStringLiteral(";OTHR"));
+        EXPECT_TRUE(filter.Matches(o.get()));
+        EXPECT_EQ(filter.GetFilterText().section(';', 1), "OTHR");
+        TexchOrder exch;
+        exch.status = status;
+        EXPECT_TRUE(filter.Matches(&exch));
+    }
+    for (int status : {-1, 0, 1, 2, 3, 4, 5}) {
+        auto o = makeOrder("1", "A1", "00005", 0, status);
+        EXPECT_FALSE(filter.IsOtherStatus(o.get())) << status;
+    }
+    filter.SetFilterText(QStringLiteral(";OTHR"));
+    EXPECT_FALSE(filter.Matches(makeOrder("1", "A1", "00005", 0, 0).get()));
 }
 
 TEST_F(FilterFixture, FieldTestsOfTheSimpleFilter) {

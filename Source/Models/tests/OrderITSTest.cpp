@@ -5,6 +5,8 @@
 #include "FrozenClock.h"
 #include "LogCapture.h"
 #include "MdsSimulator.h"
+#include "Kx2ConnectionManager.h"
+#include "MsgSenderControl.h"
 #include "OrderConfirmations.h"
 #include "OrderEnvironment.h"
 #include "OrderServerSimulator.h"
@@ -15,6 +17,8 @@
 #include "exchOrder.h"
 #include "subItem.h"
 #include "zubOrder.h"
+#include "zubOrderModel.h"
+#include "zubSecureClient.h"
 #include "zubServiceClient.h"
 #include "zubTrade.h"
 
@@ -103,18 +107,13 @@ TEST_F(OrderITSiMode, RequestsWaitForTheSessionAndGoOutInOrder) {
 
     ASSERT_TRUE(connectAndVerify());
     ASSERT_TRUE(waitSent("ITS|querytrade|"));
-    // Two queries of one name never run at once: the routing list waits for the clearing
-    // brokers' last row.
-    ASSERT_TRUE(waitSent("ITS|customquery|457|GetZubAttributesList|200|ORDROUTING|"));
-    QList<QByteArray> lines = sent();
-    const QByteArray routing =
-        "ITS|customquery|457|GetZubAttributesList|200|ORDROUTING|201|ORD|202|BROKERADMINMKTP|";
-    EXPECT_GT(lines.indexOf(routing), 1);
-    lines.removeAll(routing);
+    // The two broker lists share a query name but not a list: the routing list is third.
+    const QList<QByteArray> lines = sent();
     const QList<QByteArray> expected = {
         "ITS|verify|13|U1|0|SID42|40|0|",
         "ITS|customquery|457|GetPgReflist|",
         "ITS|customquery|457|GetZubAttributesList|200|CLEARBRK|201|ORD|202|BROKERADMINMKTP|",
+        "ITS|customquery|457|GetZubAttributesList|200|ORDROUTING|201|ORD|202|BROKERADMINMKTP|",
         "ITS|customquery|457|LoadUserAccounts|13|U1|10||",
         "ITS|customquery|457|LoadCurrencyInfo|",
         "DDS|list|ORD_U1|ORD_U1|mode|both|",
@@ -134,12 +133,13 @@ TEST_F(OrderITSiMode, RequestsWaitForTheSessionAndGoOutInOrder) {
         kx2test::waitUntil([&] { return its->ZUBAttr().loaded && its->PGLISTAttr().loaded; }));
     EXPECT_EQ(its->PGLISTAttr().firstList, QStringList({"PG001"}));
     EXPECT_EQ(its->ZUBAttr().secondList, QStringList({"<NULL>", "CB1", "CB2"}));
+    EXPECT_EQ(its->ZUBAttr().firstList, QStringList({"<NULL>", "BRK1"}));
     EXPECT_EQ(TUserConfigMgr::GetInstance().BaseCurrency, "HKD");
     EXPECT_TRUE(TUserConfigMgr::GetInstance().IsMultiCurrency());
     EXPECT_EQ(statusCount, 1);  // the connect
 }
 
-TEST_F(OrderITSiMode, ReconnectSendsWhatWasAskedMeanwhileAndReopensItemsAndLists) {
+TEST_F(OrderITSiMode, ReconnectSendsWhatWasAskedMeanwhileAndEachItemOnce) {
     ASSERT_TRUE(connectAndVerify());
     its->subscribeExchange("HKEX");
     its->subscribeExchange("hkex");
@@ -158,7 +158,12 @@ TEST_F(OrderITSiMode, ReconnectSendsWhatWasAskedMeanwhileAndReopensItemsAndLists
     ASSERT_TRUE(kx2test::waitUntil([&] { return !its->Connected; }));
     EXPECT_EQ(statusCount, beforeDrop + 2);  // a disconnect tells twice in i-Mode
     its->QueryFee("A1");
-    its->subscribeExchange("HKEX");  // its items are reopened already: not asked twice
+    // What the order list asks again on every session: the exchanges, whose list starts
+    // empty on the new link, and its user's orders, asked twice here.
+    its->subscribeExchange("HKEX");
+    EXPECT_FALSE(log.contains("Exchange:HKEX has been subscribe."));
+    its->subscribeOrderByUser("U1");
+    its->subscribeOrderByUser("U1");
     EXPECT_EQ(its->SubscribeSymbol("EXCH_STATUS"), status);
 
     const int before = server.its().allLines().size();
@@ -168,17 +173,19 @@ TEST_F(OrderITSiMode, ReconnectSendsWhatWasAskedMeanwhileAndReopensItemsAndLists
     kx2test::processEventsFor(50);
     const QList<QByteArray> after = server.its().allLines().mid(before);
     EXPECT_EQ(after.value(0), "ITS|verify|13|U1|0|SID42|40|0|");
-    // Every open item and list once, the closed account item not.
+    // Asked again: once each, in the order of the data start.
     for (const char* line :
          {"DDS|open|SUMMARY_HKEX|SUMMARY_HKEX|mode|both|",
           "DDS|open|SUBORDER_HKEX|SUBORDER_HKEX|mode|both|",
-          "DDS|open|TRADE_HKEX|TRADE_HKEX|mode|both|", "DDS|list|ORD_U1|ORD_U1|mode|both|",
-          "DDS|open|EXCH_STATUS|EXCH_STATUS|mode|both|", "DDS|list|CURRENCY|CURRENCY|mode|both|",
-          "DDS|open|ACCT_A1|ACCT_A1|mode|both|"})
+          "DDS|open|TRADE_HKEX|TRADE_HKEX|mode|both|", "DDS|list|ORD_U1|ORD_U1|mode|both|"})
         EXPECT_EQ(after.count(QByteArray(line)), 1) << line;
-    EXPECT_FALSE(after.contains("DDS|open|ACCT_A2|ACCT_A2|mode|both|"));
-    EXPECT_TRUE(after.indexOf("DDS|open|EXCH_STATUS|EXCH_STATUS|mode|both|") <
-                after.indexOf("ITS|customquery|457|LoadFee|10|A1|"));
+    EXPECT_LT(after.indexOf("DDS|list|ORD_U1|ORD_U1|mode|both|"),
+              after.indexOf("ITS|queryaccount|"));
+    // The items and lists opened before are the session's: not opened again.
+    for (const char* line :
+         {"DDS|open|EXCH_STATUS|EXCH_STATUS|mode|both|", "DDS|list|CURRENCY|CURRENCY|mode|both|",
+          "DDS|open|ACCT_A1|ACCT_A1|mode|both|", "DDS|open|ACCT_A2|ACCT_A2|mode|both|"})
+        EXPECT_FALSE(after.contains(QByteArray(line))) << line;
 }
 
 TEST_F(OrderITSiMode, InvalidSessionAndServerDisconnectReachTheModels) {
@@ -292,6 +299,104 @@ TEST_F(OrderITSiMode, OrderCommandsNeverWaitForTheSession) {
     EXPECT_TRUE(server.commands().isEmpty());
 }
 
+// A server that answers an order command with an error line only ("error|0|39|1001|25|
+// <text>|9|add|") is heard: the user reads the text with the order's symbol and side, once,
+// and the command waits no more.
+TEST_F(OrderITSiMode, AnErrorLineAnsweringAnOrderCommandIsShownOnceAndEndsItsWait) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+    server.errorReplies = {"add", "change", "cancel"};
+    // Changes and cancels go out as the message sender sends them, on this client's socket.
+    TServerInstance* instance = TKx2ConnectionManager::GetInstance()->AddServerInstance("ZUB01");
+    instance->AddNewServer("ITS", "127.0.0.1", false, true, "ITS", server.its().port());
+    instance->GetSocketInstance("ITS")->AssignedSocket(client.get());
+    its->attachClient(client.get(), false);  // as the main window binds it, after the socket
+    TKx2ConnectionManager::GetInstance()->AddZubId("U1", false, "ZUB01");
+    int generalErrors = 0;
+    its->OnGeneralErr = [&](TAttrObject* a) {
+        ++generalErrors;
+        EXPECT_EQ(a->getValue(39), "1001");
+        EXPECT_EQ(a->getValue(9), a->getValue(9).toLower());
+    };
+    ASSERT_TRUE(connectAndVerify());
+    TOrderConfirmations& confirmations = TOrderConfirmations::GetInstance();
+
+    TzubOrder order;
+    order.symbol = "00005";
+    order.account = "A1";
+    order.side = 0;
+    order.qty = 1200;
+    order.price = 60.4;
+    ASSERT_TRUE(its->addOrder(order));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return dialogs.count() == 1; }));
+    EXPECT_EQ(dialogs.lastText(), "Order server busy, add not done\r\nSymbol : 00005\r\nSide : " +
+                                      order.GetBuySellText());
+    EXPECT_EQ(dialogs.requests().last().type, rt::mtError);
+
+    // The fixture's O1 (a buy of 00005) and O2 (a sell of 00700), as the book knows them.
+    TZUBOrderList list;
+    TZUBOrderList::setInstance(&list);
+    for (const char* line : {"add|6|O1|0|00005|11|0|4|2000|3|61|13|U1|10|A1|5|2|",
+                             "add|6|O2|0|00700|11|1|4|100|3|320|13|U1|10|A1|5|1|"})
+        list.AddOrder(TzubOrder::CreateFromCommand(QString::fromLatin1(line)));
+    for (const QString& command :
+         {QString("change|6|O1|13|U1|3|61.5|4|2000|"), QString("cancel|6|O2|13|U1|")})
+        ASSERT_TRUE(TMsgSenderControl::GetInstance()->HandleSendMessage(
+            ("ORD|" + command).toLatin1(), "U1", true, TMsgSenderControl::ITS));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return dialogs.count() == 3; }));
+    EXPECT_EQ(dialogs.texts().mid(1),
+              QStringList({"Order server busy, change not done\r\nOrder : O1\r\nSymbol : "
+                           "00005\r\nSide : " +
+                               list.getOrderByOrderNum("O1")->GetBuySellText(),
+                           "Order server busy, cancel not done\r\nOrder : O2\r\nSymbol : "
+                           "00700\r\nSide : " +
+                               list.getOrderByOrderNum("O2")->GetBuySellText()}));
+    kx2test::processEventsFor(50);
+    EXPECT_EQ(dialogs.count(), 3);  // each once
+    EXPECT_EQ(generalErrors, 3);
+    EXPECT_EQ(confirmations.awaitedCount(), 0);
+    EXPECT_EQ(confirmations.trackedCount(), 0);  // the add was answered: no doubt after a drop
+    EXPECT_TRUE(log.contains("Order command add refused (1001)", zubLogError));
+    TZUBOrderList::setInstance(nullptr);
+}
+
+// A server that cancels the encryption of the link (frame 112) is served in plain text; where
+// the configuration demands encryption the link stays closed, the user is told once and no
+// reconnect loop follows.
+TEST_F(OrderITSiMode, AServerThatCancelsEncryptionIsServedInClearUnlessEncryptionIsDemanded) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+    server.its().setSecure(true);
+    server.setCase("refuse-encryption", QString());
+    client.reset();
+    for (const bool demanded : {false, true}) {
+        SCOPED_TRACE(demanded);
+        kx2test::FrozenClock clock;
+        auto link = std::make_unique<orderITS>();
+        auto secure =
+            std::make_unique<zubSecureClient>(nullptr, "127.0.0.1", server.its().port(), true);
+        secure->SetKeepAlive(false);
+        secure->autoReconnect = true;
+        secure->allowPlainFallback = !demanded;
+        link->attachClient(secure.get(), false);
+        const int accepted = server.its().acceptedCount();
+        const int lines = int(server.its().allLines().size());
+        secure->Connect();
+        if (!demanded) {
+            ASSERT_TRUE(kx2test::waitUntil([&] { return link->Verified; }));
+            EXPECT_EQ(server.its().allLines().value(lines), "ITS|verify|13|U1|0|SID42|40|0|");
+            EXPECT_EQ(dialogs.count(), 0);
+            continue;
+        }
+        ASSERT_TRUE(kx2test::waitUntil([&] { return secure->refused && dialogs.count() == 1; }));
+        EXPECT_TRUE(dialogs.lastText().contains("refused the encrypted connection"));
+        EXPECT_FALSE(link->Verified);
+        EXPECT_EQ(int(server.its().allLines().size()), lines);  // nothing in clear text
+        clock.advance(180000);
+        kx2test::processEventsFor(100);
+        EXPECT_EQ(server.its().acceptedCount(), accepted + 1);
+        EXPECT_EQ(dialogs.count(), 1);
+    }
+}
+
 TEST_F(OrderITSiMode, LinkDroppedMidBurstLeavesEachOrderProcessedOnceOrReported) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
     QSet<QString> recorded;
@@ -314,9 +419,10 @@ TEST_F(OrderITSiMode, LinkDroppedMidBurstLeavesEachOrderProcessedOnceOrReported)
         ASSERT_TRUE(its->addOrder(order));
     }
     ASSERT_TRUE(kx2test::waitUntil([&] { return !its->Connected; }));
+    its->subscribeOrderByUser("U1");  // as the order list asks on every session
     client->Connect();
     ASSERT_TRUE(kx2test::waitUntil([&] { return its->Verified; }));
-    // The reopened order list brings the records of what the server read; then the check.
+    // The order list asked again brings the records of what the server read; then the check.
     ASSERT_TRUE(kx2test::waitUntil([&] {
         return recorded.contains("00000") && recorded.contains("00001") &&
                recorded.contains("00002");
@@ -459,7 +565,8 @@ TEST(OrderITSDispatch, ItemNamesAndLinesReachTheirRoutes) {
     its.processITSMessage(nullptr, "DDS|image|#SUBORDER_HKEX#|7|E10|13|U1|191|SID4242|");
     its.processITSMessage(nullptr, "image|TRADE_U1|8|T8|13|U1|191|SID4242|");
     EXPECT_EQ(seen.join(','), "order:O8,exch:E10,trade:T8");
-    EXPECT_EQ(log.texts(zubLogInfo).filter("191|***|").size(), 3) << qPrintable(log.texts().join('\n'));
+    EXPECT_EQ(log.texts(zubLogInfo).filter("191|***|").size(), 3)
+        << qPrintable(log.texts().join('\n'));
     EXPECT_FALSE(log.contains("SID4242"));
 
     its.processITSMessage(nullptr, "image|CURRENCY|0|HKD|3|1|");

@@ -169,7 +169,9 @@ void TKx2AcctStatusFrm::initializeFrame() {
     m_showTL = statusClientAppYes(QStringLiteral("ShowTL"));
     m_hideZero = !cfg.GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("DisplayZeroQty"));
     bool ok = false;
-    const int rate = cfg.GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("ExchRatePrecision")).toInt(&ok);
+    const int rate = BoundedPrecision(
+        cfg.GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("ExchRatePrecision"))
+            .toInt(&ok));
     m_ratePrecision = ok && rate > 0 ? rate : 4;
     m_sortBySymbol = statusClientAppYes(QStringLiteral("PositionSymbolCompare"));
     m_qtyPrecision = cfg.GetIntValue(QStringLiteral("Preference"), QStringLiteral("QtyPrecision"));

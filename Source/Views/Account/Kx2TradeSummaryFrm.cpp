@@ -165,7 +165,7 @@ TFrameKx2Base* TKx2TradeSummaryFrm::Clone() {
 }
 
 void TKx2TradeSummaryFrm::LoadSettings() {
-    FDefaultPrecision = clientAppInt("defaultprecision", 6);
+    FDefaultPrecision = BoundedPrecision(clientAppInt("defaultprecision", 6));
     // Only the modes 0 to 3 exist; any other text counts as the first.
     const QString mode = tsConfig().GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("AvgPriceMode"));
     FAvgPriceMode = 0;
@@ -278,7 +278,7 @@ void TKx2TradeSummaryFrm::ShowPortfolio(TPortfolioClass* portfolio) {
         TradeSumGrid->clearRow(r);
     TradeSumGrid->setRowCount(rows);
     // What every cell of the pass shares is read once.
-    m_qtyPrecision = clientAppInt("QtyPrecision", 4);
+    m_qtyPrecision = BoundedPrecision(clientAppInt("QtyPrecision", 4));
     m_sideTexts[0] = tsText("Buy");
     m_sideTexts[1] = tsText("Sell");
     int row = 1;

@@ -48,7 +48,7 @@ void TGroupOrderInfo::Reset() {
     *this = TGroupOrderInfo();
     userId = user;
     ActYearVal = GTTimeVal = rt::Clock::now().date();
-    ActTimeVal = rt::Clock::now().time();
+    ActTimeVal = rt::Clock::exchangeNow().time();
 }
 
 void TGroupOrderInfo::Assign(const TGroupOrderInfo& other) {

@@ -201,8 +201,8 @@ void TKx2EntryPriceDepthFrm::InitUI() {
 }
 
 void TKx2EntryPriceDepthFrm::InitConfig() {
-    const int precision =
-        rt::StrToIntDef(EntrySettings::preference(QStringLiteral("defaultprecision")).trimmed(), 0);
+    const int precision = BoundedPrecision(rt::StrToIntDef(
+        EntrySettings::preference(QStringLiteral("defaultprecision")).trimmed(), 0));
     m_precision = precision <= 0 ? -1 : precision;
     m_bondDenominator = rt::StrToIntDef(
         EntrySettings::preference(QStringLiteral("BondPriceDenominator")).trimmed(), 0);
@@ -641,8 +641,8 @@ void TKx2EntryPriceDepthFrm::UpdateMktDataColorStyle() {
 }
 
 void TKx2EntryPriceDepthFrm::UpdateDataPrecision() {
-    const int precision =
-        rt::StrToIntDef(EntrySettings::preference(QStringLiteral("defaultprecision")).trimmed(), 0);
+    const int precision = BoundedPrecision(rt::StrToIntDef(
+        EntrySettings::preference(QStringLiteral("defaultprecision")).trimmed(), 0));
     if (precision == m_precision)
         return;
     m_precision = precision;

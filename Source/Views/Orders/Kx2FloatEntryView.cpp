@@ -870,6 +870,11 @@ void TKx2FloatingEntryFrm::SubmitOrder() {
         showError(TErrorStr::getErrorString(5));
         return;
     }
+    const int qty = m_leg[leg].qty->Value();
+    if (qty <= 0) {
+        showError(TErrorStr::getErrorString(qty < 0 ? 6 : 8));
+        return;
+    }
     ShowPrices();  // the order goes at the price on the screen
     if (!m_priceKnown[leg]) {
         showError(feCaption("No price to send yet."));
@@ -893,9 +898,7 @@ std::unique_ptr<TzubOrder> TKx2FloatingEntryFrm::BuildOrder() {
     if (TsubItem* item = manager ? manager->SymbolOfStatic(order->symbol, true) : nullptr)
         order->exchange = item->getValue(20);
     order->price = l.price->GetValueWithoutWarn();
-    int qty = 0;
-    if (rt::TryStrToInt(l.qty->text().remove(u','), qty))
-        order->qty = qty;
+    order->qty = l.qty->Value();
     if (l.fak->isChecked())
         order->instruction |= 0x80;
     if (l.fok->isChecked())

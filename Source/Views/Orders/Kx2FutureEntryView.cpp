@@ -418,6 +418,7 @@ void TKx2FutureEntryFrm::buildControls() {
     cmbSymbol = new TSymbolHistoryEdit(this);
     cmbSymbol->setObjectName(QStringLiteral("cmbSymbol"));
     cmbSymbol->OnSymbolExit = [this](QObject*, const QString&) { cmbSymbolExit(); };
+    cmbSymbol->EnterCommits = true;
     cbSymbolFixed = box("cbSymbolFixed");
     lSymbolName = label(nullptr, "lSymbolName");
     lPrice = label("Price", "lPrice");
@@ -846,7 +847,7 @@ void TKx2FutureEntryFrm::InitControls() {
     pQtyButton->setVisible(!EntrySettings::clientAppOn(QStringLiteral("QtyButtonOff")));
     dtNormalDate->setDate(today());
     dtTTSDate->setDate(today());
-    dtTTSTime->setTime(rt::Clock::now().time());
+    dtTTSTime->setTime(rt::Clock::exchangeNow().time());
 }
 
 void TKx2FutureEntryFrm::fillRoutes() {
@@ -1082,7 +1083,7 @@ void TKx2FutureEntryFrm::UpdateConditionControls() {
             const bool dated = !TimeOrderNoDate;
             show({lTTSDate, dtTTSDate}, dated, dated);
             dtTTSDate->setDate(today());
-            dtTTSTime->setTime(rt::Clock::now().time());
+            dtTTSTime->setTime(rt::Clock::exchangeNow().time());
         }
         show({lTTSTime, dtTTSTime}, true, true);
     } else {
@@ -1502,8 +1503,8 @@ void TKx2FutureEntryFrm::SubmitOrder() {
         return showError(11);
     if (Symbol().isEmpty())
         return showError(9);
-    if (!(editQty->Value() > 0))
-        return showError(8);
+    if (const int qty = editQty->Value(); qty <= 0)
+        return showError(qty < 0 ? 6 : 8);
     if (!eOpenCloseSelect->isHidden() && !eOpenCloseSelect->IsValidSelection())
         return showError(20);
     // Typed texts travel inside the command's fields: a separator would cut the line.
@@ -2211,7 +2212,7 @@ void TKx2FutureEntryFrm::btnClearClick() {
     cmbConditionNormalType->setCurrentIndex(0);
     cmbTIF->setCurrentIndex(0);
     dtTTSDate->setDate(today());
-    dtTTSTime->setTime(rt::Clock::now().time());
+    dtTTSTime->setTime(rt::Clock::exchangeNow().time());
     rbConditionESBuy->setAutoExclusive(false);
     rbConditionESBuy->setChecked(false);
     rbConditionESSell->setChecked(false);

@@ -296,7 +296,8 @@ void TKx2GroupEntryFrm::LoadSettings() {
         rt::StrToIntDef(EntrySettings::preference(QStringLiteral("GTDDateAmountLimit")), 30);
     if (GTDDateAmountLimit <= 0)
         GTDDateAmountLimit = 30;
-    DefaultPrecision = rt::StrToIntDef(grClientApp("defaultprecision").trimmed(), 6);
+    DefaultPrecision =
+        BoundedPrecision(rt::StrToIntDef(grClientApp("defaultprecision").trimmed(), 6));
     m_root = std::make_unique<TRootNode>(this);
     // The Hong Kong stocks' table, asked for now so that the first symbol finds it loaded.
     TSpreadCollection::GetInstance().GetSpreadTable(QStringLiteral("SPREAD_SEHK_1"));
@@ -673,7 +674,7 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
             ActYearPicker->setDate(today());
         }
         ActTimePicker->setEnabled(on);
-        ActTimePicker->setTime(rt::Clock::now().time());
+        ActTimePicker->setTime(rt::Clock::exchangeNow().time());
     });
     auto goodTillType = [this] {
         if (!GTCheckBox->isChecked())
@@ -944,7 +945,7 @@ QString TKx2GroupEntryFrm::MissingText(const TGroupOrderInfo& row) {
         missing << QStringLiteral("Symbol");
     if (row.orderType != 0 && row.orderType != 1)
         missing << QStringLiteral("Side");
-    if (row.qty == 0)
+    if (row.qty <= 0)
         missing << QStringLiteral("Qty");
     return missing.join(u',');
 }
@@ -1616,7 +1617,7 @@ void TKx2GroupEntryFrm::ClearOptions() {
         GenerRadioGroup->setCurrentIndex(0);
     ActOrderCheckBox->setChecked(false);
     ActYearPicker->setDate(today());
-    ActTimePicker->setTime(rt::Clock::now().time());
+    ActTimePicker->setTime(rt::Clock::exchangeNow().time());
     ActYearPicker->setEnabled(false);
     ActTimePicker->setEnabled(false);
     GTCheckBox->setChecked(false);
@@ -1637,7 +1638,7 @@ void TKx2GroupEntryFrm::ClearOptions() {
     TypeComboBox->setCurrentIndex(TypeComboBox->count() ? 0 : -1);
     cbstragegy->setCurrentIndex(-1);
     cbglv->setCurrentIndex(-1);
-    const QTime now = rt::Clock::now().time();
+    const QTime now = rt::Clock::exchangeNow().time();
     for (QTimeEdit* t : {StartTimePicker, EndTimePicker, StartTimePickerTWAP, EndTimePickerTWAP})
         t->setTime(now);
     rbTimeInteval->setChecked(true);

@@ -609,6 +609,12 @@ void TKx2OrderEntryFrm::SubmitEntry() {
         showError(9);
         return;
     }
+    // A quantity of 0, or a text that is no quantity (digits past the 32-bit range), never
+    // leaves the ticket.
+    if (const int qty = eQty->Value(); qty <= 0) {
+        showError(qty < 0 ? 6 : 8);
+        return;
+    }
     if (!eOpenCloseSelect->isHidden() && !eOpenCloseSelect->IsValidSelection()) {
         showError(20);
         return;
@@ -693,9 +699,7 @@ std::unique_ptr<TzubOrder> TKx2OrderEntryFrm::BuildOrder() {
     order->exchange = exchangeOf(order->symbol);
     order->account = eAccount->text();
     order->price = ePrice->GetValueWithoutWarn();
-    int qty = 0;
-    if (rt::TryStrToInt(eQty->text().remove(u','), qty))
-        order->qty = qty;
+    order->qty = eQty->Value();
     order->side = Side;
     // The session's own source code: the alerts (the completion pop-up among them) know
     // the orders of this session by it.

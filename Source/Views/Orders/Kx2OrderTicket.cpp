@@ -933,10 +933,10 @@ void TKx2OrderTicketFrm::SubmitOrder() {
         showError(9);
         return;
     }
-    int qty = 0;
-    rt::TryStrToInt(eQuanty->text().remove(u','), qty);
+    // A text that is no quantity (digits past the 32-bit range) is refused as such.
+    const int qty = eQuanty->Value();
     if (qty <= 0) {
-        showError(8);
+        showError(qty < 0 ? 6 : 8);
         return;
     }
     // Typed texts travel inside the command's fields and the name=value list of tag 487;
@@ -1007,9 +1007,7 @@ std::unique_ptr<TzubOrder> TKx2OrderTicketFrm::BuildOrder() {
     order->account = eAccount->text();
     order->symbol = symbol;
     order->price = ePrice->GetValueWithoutWarn();
-    int qty = 0;
-    if (rt::TryStrToInt(eQuanty->text().remove(u','), qty))
-        order->qty = qty;
+    order->qty = eQuanty->Value();
     // The order's image writer encodes the reference's "|" (and "&") itself.
     if (!eRefID->text().isEmpty())
         order->userRef = eRefID->text();

@@ -1237,29 +1237,17 @@ void TOrderBookContainerPro::ShowEntitledButtons(bool on) {
         if (show)
             m_buttons.value(QString::fromLatin1(caption))->show();
     };
-    raise("ACT", entitled("ORDActive"));
+    for (const char* caption : {"ACT", "INAC", "WORK", "REJECT", "CHANGE", "TRANSFER", "CXL",
+                                "CONFIRM", "APPROVE", "RESET", "ALLOCATE"})
+        raise(caption, entitledTo(caption));
     raise("ACT ALL", entitled("ORDActive"));
-    raise("INAC", entitled("ORDInac"));
     raise("INAC ALL", entitled("ORDInacAll"));
-    raise("WORK", entitled("ORDWorking"));
-    raise("REJECT", entitled("ORDReject"));
-    raise("CHANGE", entitled("ORDChange"));
-    raise("TRANSFER", entitled("ORDVoid"));
-    raise("CXL", entitled("ORDCancel"));
     const bool cancelAll = entitled("ORDCancelAll");
     raise("CXL ALL", cancelAll);
     raise("CXL BUY", cancelAll);
     raise("CXL SELL", cancelAll);
     if (cancelAll)
         gbCancelAll->show();
-    raise("CONFIRM", entitled("ORDConfirm") && !FBookUnBookMode);
-    bool approver = false;
-    for (const char* code : {"ORDAppr", "ORDApprBal", "ORDApprPos", "ORDApprInsCash",
-                             "ORDApprInsMargin", "ORDApprPrc", "ORDApprExch"})
-        approver = approver || entitled(QString::fromLatin1(code));
-    raise("APPROVE", approver);
-    raise("RESET", entitled("ORDReset"));
-    raise("ALLOCATE", entitled("ORDAdjAcc"));
 }
 
 void TOrderBookContainerPro::actCancelExecute(QObject*) {
@@ -1331,10 +1319,8 @@ void TOrderBookContainerPro::SetBookCaption(const QString& caption) {
     // keeps saying what it does, disabled.
     book->setText(caption.isEmpty() ? res("BOOK") : caption);
     book->setEnabled(!caption.isEmpty());
-    if (!caption.isEmpty())
-        book->show();
-    else if (FActionBtnByStatus)
-        book->hide();
+    // Shown either way: the buttons after it keep their places.
+    book->show();
 }
 
 void TOrderBookContainerPro::SetBookUnBookMode(bool on) {
@@ -1353,7 +1339,7 @@ void TOrderBookContainerPro::SetBookUnBookMode(bool on) {
 
 void TOrderBookContainerPro::SetManualBookMode(bool on) {
     FManualBookMode = on;
-    if (on && entitled("DBReload") && TKx2ApplicationProfile::GetInstance().Mode == 0) {
+    if (reloadInPlaceOfChange()) {
         m_buttons.value(QStringLiteral("CHANGE"))->hide();
         m_buttons.value(QStringLiteral("RELOAD"))->show();
     }
@@ -1436,13 +1422,26 @@ void TOrderBookContainerPro::ShowOrderActions(const TOrderActionSet& actions, co
         return;
     TzubOrder* order = SelectedOrder();
     const bool si = order && IsDepositWithdrawOrder(order);
-    auto show = [this, &actions](const char* caption, int code) {
-        m_buttons.value(QString::fromLatin1(caption))->setVisible(actions.contains(code));
+    // A button the user may use keeps its place for every selection, disabled where the
+    // order does not offer its action: a row that re-flowed under the mouse turned a click
+    // aimed at CHANGE into one on REJECT. Only an action outside the user's rights (a
+    // deposit's own codes) brings its button in with the order.
+    auto offer = [this](const char* caption, bool kept, bool offered) {
+        QPushButton* b = m_buttons.value(QString::fromLatin1(caption));
+        b->setEnabled(offered);
+        if (offered || kept)
+            b->show();
+        else
+            b->hide();
+    };
+    auto show = [this, &actions, &offer](const char* caption, int code) {
+        offer(caption, m_entitled && entitledTo(caption), actions.contains(code));
     };
     show("INAC", 1);
     show("REJECT", si ? 82 : 2);
     show("RESET", 5);
-    show("CHANGE", 6);
+    if (!reloadInPlaceOfChange())
+        show("CHANGE", 6);
     show("CXL", si ? 83 : 7);
     show("ACT", 8);
     if (!FBookUnBookMode)
@@ -1454,9 +1453,36 @@ void TOrderBookContainerPro::ShowOrderActions(const TOrderActionSet& actions, co
         const TUserProfile* profile = TUserProfile::GetInstance();
         work = dealer.isEmpty() || (profile && dealer == profile->UserID);
     }
-    m_buttons.value(QStringLiteral("WORK"))->setVisible(work);
+    offer("WORK", m_entitled && entitledTo("WORK"), work);
     show("TRANSFER", 69);
     show("ALLOCATE", 4);
+}
+
+bool TOrderBookContainerPro::reloadInPlaceOfChange() const {
+    return FManualBookMode && entitled("DBReload") &&
+           TKx2ApplicationProfile::GetInstance().Mode == 0;
+}
+
+bool TOrderBookContainerPro::entitledTo(const char* caption) const {
+    const QLatin1String c(caption);
+    if (c == QLatin1String("APPROVE")) {
+        for (const char* code : {"ORDAppr", "ORDApprBal", "ORDApprPos", "ORDApprInsCash",
+                                 "ORDApprInsMargin", "ORDApprPrc", "ORDApprExch"})
+            if (entitled(QString::fromLatin1(code)))
+                return true;
+        return false;
+    }
+    if (c == QLatin1String("CONFIRM"))
+        return entitled(QStringLiteral("ORDConfirm")) && !FBookUnBookMode;
+    const std::pair<const char*, const char*> rights[] = {
+        {"ACT", "ORDActive"},    {"INAC", "ORDInac"},     {"WORK", "ORDWorking"},
+        {"REJECT", "ORDReject"}, {"CHANGE", "ORDChange"}, {"TRANSFER", "ORDVoid"},
+        {"CXL", "ORDCancel"},    {"RESET", "ORDReset"},   {"ALLOCATE", "ORDAdjAcc"},
+    };
+    for (const auto& [button, right] : rights)
+        if (c == QLatin1String(button))
+            return entitled(QString::fromLatin1(right));
+    return false;
 }
 
 void TOrderBookContainerPro::SelectionChanged(TOrderBookFlyTreeView*) {}

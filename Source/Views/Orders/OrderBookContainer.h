@@ -301,7 +301,8 @@ public:
 
     // Shows (never hides) the buttons the user's entitlements allow.
     void ShowEntitledButtons(bool on);
-    // Shows the buttons whose codes the selected order allows, hides the others.
+    // Enables the buttons whose codes the selected order allows and disables the others;
+    // a button the user is entitled to stays in its place whatever the selection.
     void ShowOrderActions(const TOrderActionSet& actions, const QString& orderNo) override;
     void SetBookUnBookMode(bool on);
     // In DB-Mode with DBReload a manual-booking book offers RELOAD in place of CHANGE.
@@ -351,6 +352,9 @@ protected:
 
 private:
     bool bulk(QObject* sender, const QString& entitlement, int code, const QString& refusal);
+    // The user's right to a single-order button's action.
+    bool entitledTo(const char* caption) const;
+    bool reloadInPlaceOfChange() const;
 
     QHash<QString, QPushButton*> m_buttons;
     bool m_entitled = false;

@@ -152,7 +152,7 @@ const BoxRow kBoxes[] = {
     {"QueueBox", "Queu", 0x0100}, {"RejeBox", "Reje", 0x0080}, {"InacBox", "Inac", 0x0001},
     {"PendBox", "Pend", 0x0010}, {"PCBox", "PCXL", 0x0600},    {"ConfBox", "Conf", 0x0040},
     {"AllocBox", "Rpt", 0x2000}, {"DoneBox", "Done", 0x4000},  {"ApprBox", "Appr", 0x0800},
-    {"SplitBox", "Splited", 0x0020},
+    {"SplitBox", "Splited", 0x0020}, {"OtherBox", "Other", TFilterControl::kOtherBit},
 };
 
 // Colour name keys of the scheme, by the field that uses them.
@@ -2139,8 +2139,13 @@ QString TOrderBookFlyTreeView::cellText(TexchOrder* record, const QString& p) {
                 ContractSize::Amount(order->price, order->qty, ContractSize::OfSymbol(order->symbol));
             return amount ? TFormatter::FormatNumber(FAmountPrecision, FHideZeroDecimals, *amount) : QString();
         }
-        if (p == QLatin1String("RStatus"))
+        if (p == QLatin1String("RStatus")) {
+            // A status this desk does not know shows its code: the user can tell the server's
+            // desk what the order is in.
+            if (FFilter->IsOtherStatus(order))
+                return QString::number(order->status);
             return order->GetDisplayStatusMessage(FCompletedWhenFilled);
+        }
     }
     if (p == QLatin1String("RDonePercent")) {
         if (!order || order->GetDonePercent() < 1e-7)

@@ -64,7 +64,7 @@ void TOrderBookFlyTreeView::initGridInteraction() {
                         .startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
     const QString precision = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("defaultprecision"));
     bool ok = false;
-    const int decimals = precision.toInt(&ok);
+    const int decimals = BoundedPrecision(precision.toInt(&ok));
     if (ok && decimals >= 0)
         FDecimals = decimals;
 

@@ -43,6 +43,9 @@ TiAboutFrm::TiAboutFrm(QWidget* owner) : TFrameKx2Base(owner) {
     lb_build->setObjectName("lb_build");
     lbl_ExpireDate = new QLabel("Expiry Date", Panel1);
     lbl_ExpireDate->setObjectName("lbl_ExpireDate");
+    // Nothing gives this installation an expiry date: a caption without a value only
+    // makes the user look for one, so the line stays hidden.
+    lbl_ExpireDate->setVisible(false);
     lb_Copyright = new QPlainTextEdit(Panel1);
     lb_Copyright->setObjectName("lb_Copyright");
     lb_Copyright->setReadOnly(true);

@@ -361,11 +361,11 @@ TEST_F(FloatingEntryFixture, SubmitChecksAndTheOrdersEachLegSends) {
     EXPECT_EQ(ticket->ShownColor(), ticketColour);
     EXPECT_EQ(ticket->eSSymbol->currentText(), "00010");
     EXPECT_EQ(ticket->eSQty->text(), "1,000");
-    // A quantity that is no whole number once the commas are gone goes as 0.
+    // A quantity with a fraction goes as its whole part, as the field reads it.
     sent.clear();
     ticket->eSQty->setText("1.5");
     click(ticket->bSell);
-    EXPECT_EQ(field(lastAdd(), 4), "0");
+    EXPECT_EQ(field(lastAdd(), 4), "1");
     // A symbol that would forge a field never reaches an order.
     sent.clear();
     ticket->eBSymbol->setEditText("1|20|X");

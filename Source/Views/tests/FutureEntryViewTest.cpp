@@ -240,6 +240,22 @@ TEST_F(FutureEntryFixture, TypedLimitBuyReachesTheOrderServer) {
     EXPECT_TRUE(field(line, 74).contains("124")) << field(line, 74).toStdString();
 }
 
+// Enter in the symbol commits it as Tab does: its name shows and the next field has the keys.
+TEST_F(FutureEntryFixture, EnterCommitsTheTypedSymbol) {
+    connectFeed();
+    auto t = open();
+    ASSERT_TRUE(t);
+    t->show();
+    type(t->cmbSymbol->lineEdit(), "HSIZ4");
+    QTest::keyClick(t->cmbSymbol, Qt::Key_Return);
+    TsubItem* item = mgr->findItem("HSIZ4");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return item->state == 1; }));
+    EXPECT_TRUE(kx2test::waitUntil([&] { return !t->lSymbolName->text().isEmpty(); }))
+        << t->lSymbolName->text().toStdString();
+    EXPECT_FALSE(t->cmbSymbol->hasFocus());
+}
+
 TEST_F(FutureEntryFixture, EntryErrorsStopTheSubmission) {
     accounts.env.session->grant(kAllEntitlements + QStringList{"OEOpenC"});
     auto t = open();

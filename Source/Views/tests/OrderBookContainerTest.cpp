@@ -1,3 +1,6 @@
+#include "OrderActionSet.h"
+#include <QMap>
+#include <QPushButton>
 #include "ApprovalOrder.h"
 #include "BookOrders.h"
 #include "CustomColumnForm.h"
@@ -124,6 +127,40 @@ TEST_F(ContainerFixture, MultipleSortButtonFollowsThePreference) {
         EXPECT_TRUE(opened);
     }
     TUserConfigMgr::GetInstance().StoreIniValue("Preference", "OrdBookMultiSort", "n");
+}
+
+// A click aimed at a button lands on it whatever row was selected last: the buttons the
+// user may use keep their places and only their enabling follows the order.
+TEST_F(ContainerFixture, ActionButtonsKeepTheirPlacesForEverySelection) {
+    env.session->grant({"ORDInac", "ORDReject", "ORDChange", "ORDCancel", "ORDActive", "ORDReset",
+                        "ORDCancelAll"});
+    TOrderBookContainerPro box;
+    box.CreateDefaultViews();
+    box.FActionBtnByStatus = true;
+    box.resize(1100, 300);
+    box.show();
+    box.ShowEntitledButtons(true);
+    const QStringList captions{"INAC", "REJECT", "RESET", "CHANGE", "CXL", "ACT"};
+    const QList<int> codes{1, 2, 5, 6, 7, 8};
+    // A pending order, a waiting approval and a filled one.
+    const TOrderActionSet selections[] = {{1, 6, 7}, {2, 7}, {}};
+    QMap<QString, QRect> places;
+    for (const TOrderActionSet& actions : selections) {
+        box.ShowOrderActions(actions, "O1");
+        box.buttonPanel->layout()->activate();
+        for (int i = 0; i < captions.size(); ++i) {
+            SCOPED_TRACE(captions.at(i).toStdString());
+            QPushButton* b = box.Button(captions.at(i));
+            EXPECT_TRUE(b->isVisibleTo(&box));
+            EXPECT_EQ(b->isEnabled(), actions.contains(codes.at(i)));
+            if (!places.contains(captions.at(i)))
+                places.insert(captions.at(i), b->geometry());
+            EXPECT_EQ(b->geometry(), places.value(captions.at(i)));
+        }
+    }
+    // Clicked while its action is not offered, a button does nothing.
+    QTest::mouseClick(box.Button("REJECT"), Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(ContainerFixture, DefaultViewsNewViewAndDeletesKeepThePageMap) {
@@ -814,8 +851,10 @@ TEST_F(ContainerFixture, TheBookButtonNeverShowsBlank) {
     box.ShowOrderActions(TOrderActionSet{4, 9}, QString());
     EXPECT_TRUE(box.Button("ALLOCATE")->isVisible());
     EXPECT_FALSE(box.Button("CONFIRM")->isVisible());
+    // Without code 4 the entitled button keeps its place, disabled.
     box.ShowOrderActions(TOrderActionSet{}, QString());
-    EXPECT_FALSE(box.Button("ALLOCATE")->isVisible());
+    EXPECT_TRUE(box.Button("ALLOCATE")->isVisible());
+    EXPECT_FALSE(box.Button("ALLOCATE")->isEnabled());
 }
 
 // RELOAD replaces CHANGE in a manual-booking book of a DB-Mode user with DBReload, and

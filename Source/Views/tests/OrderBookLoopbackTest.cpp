@@ -170,6 +170,58 @@ TEST_F(BookLoopback, ACancelClickedInTheBookReachesTheServer) {
     TOrderActionControl::SetInstance(nullptr);
 }
 
+// An order server may keep an order in a state of its own (6, 99): the order is still live,
+// so the book shows it with its code, under a box of its own, and a cancel of it goes out.
+TEST_F(BookLoopback, AnOrderInAStatusOfTheServersOwnIsShownAndCancellable) {
+    env.session->grant({"ORDCancel"});
+    TOrderActionControl actions;
+    actions.OrderList = &list;
+    actions.OnSend = SendThroughMessageSender;
+    TOrderActionControl::SetInstance(&actions);
+    frame->Container()->ShowEntitledButtons(true);
+    TOrderBookFlyTreeView* view = frame->View();
+    view->SetColNames({"ORDER_NO", "SYMBOL", "QTY", "STATUS"});
+    ASSERT_NE(view->StatusBox("OtherBox"), nullptr);
+    EXPECT_TRUE(view->StatusBox("OtherBox")->isVisible());
+    EXPECT_TRUE(view->StatusBox("OtherBox")->isChecked());
+
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode("O1") != nullptr; }));
+    QStringList numbers;
+    for (int status : {6, 99}) {
+        SCOPED_TRACE(status);
+        server.unknownStatus = status;
+        const int before = list.getOrderCount();
+        ASSERT_TRUE(send("add|13|U1|0|00005|10|A1|11|0|4|1200|3|60.4|20|HKEX|"));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderCount() == before + 1; }));
+        TzubOrder* order = list.getOrderByIndex(before);
+        EXPECT_EQ(order->status, status);
+        numbers << order->zubOrderNo;
+        ASSERT_TRUE(kx2test::waitUntil([&] {
+            TOrderBookNode* n = view->FindOrderNode(order->zubOrderNo);
+            return n && !n->Hidden;
+        }));
+        EXPECT_EQ(cell(order->zubOrderNo, "STATUS").section('>', -1), QString::number(status));
+        EXPECT_EQ(cell(order->zubOrderNo, "QTY").section('>', -1), "1,200");
+    }
+    server.unknownStatus = 0;
+    // Only its own box hides it.
+    QTest::mouseClick(view->StatusBox("OtherBox"), Qt::LeftButton, {}, QPoint(6, 6));
+    for (const QString& no : numbers) {
+        TOrderBookNode* n = view->FindOrderNode(no);
+        EXPECT_TRUE(!n || n->Hidden) << no.toStdString();
+    }
+    EXPECT_FALSE(view->cbAll->isChecked());
+    QTest::mouseClick(view->StatusBox("OtherBox"), Qt::LeftButton, {}, QPoint(6, 6));
+
+    // A cancel of it goes out to the server.
+    TzubOrder* live = list.getOrderByOrderNum(numbers.first());
+    ASSERT_TRUE(actions.CancelOrder(nullptr, live));
+    const QByteArray cancel = "cancel|6|" + live->zubOrderNo.toLatin1() + "|";
+    EXPECT_TRUE(kx2test::waitUntil([&] { return server.commands().last().startsWith(cancel); }))
+        << server.commands().last().toStdString();
+    TOrderActionControl::SetInstance(nullptr);
+}
+
 // The buttons shown by the selected order's state follow that state when the server
 // changes it, without a new click on the row.
 TEST_F(BookLoopback, TheSelectedOrdersButtonsFollowItsNewState) {
@@ -186,14 +238,17 @@ TEST_F(BookLoopback, TheSelectedOrdersButtonsFollowItsNewState) {
     ASSERT_NE(waiting, nullptr);
     TOrderBookFlyTreeView* view = frame->View();
     QPushButton* inactivate = book->Button("INAC");
-    ASSERT_TRUE(inactivate->isVisible());
-    ASSERT_TRUE(book->Button("CXL")->isVisible());
+    ASSERT_TRUE(inactivate->isVisible() && inactivate->isEnabled());
+    ASSERT_TRUE(book->Button("CXL")->isEnabled());
+    const QRect place = inactivate->geometry();
 
-    // Another desk inactivates the order.
+    // Another desk inactivates the order: INAC stays where it was, disabled.
     ASSERT_TRUE(send("change|6|" + waiting->zubOrderNo + "|13|U1|40|32|"));
     ASSERT_TRUE(kx2test::waitUntil([&] { return waiting->status == 5; }));
-    EXPECT_FALSE(inactivate->isVisible());
-    EXPECT_TRUE(book->Button("CXL")->isVisible());
+    EXPECT_TRUE(kx2test::waitUntil([&] { return !inactivate->isEnabled(); }));
+    EXPECT_TRUE(inactivate->isVisible());
+    EXPECT_EQ(inactivate->geometry(), place);
+    EXPECT_TRUE(book->Button("CXL")->isEnabled());
     TOrderActionControl::SetInstance(nullptr);
 }
 

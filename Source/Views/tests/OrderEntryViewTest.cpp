@@ -1,6 +1,7 @@
 // The stock order ticket as the user meets it: opened from the registry, typed into and
 // clicked, with the order action service writing its lines to a recording handler.
 #include "AccountTestSupport.h"
+#include "BadQuantities.h"
 #include "AcctEdit.h"
 #include "OpenCloseSelect.h"
 #include "PrincipalSelect.h"
@@ -138,6 +139,34 @@ TEST_F(OrderEntryViewFixture, TypedBuyReachesTheOrderServerAsAnAddLine) {
     EXPECT_EQ(field(line, 3).toDouble(), 61.5);
     // The session's source code, by which the alerts know this session's orders.
     EXPECT_EQ(field(line, 400), "D");
+}
+
+TEST_F(OrderEntryViewFixture, NoQuantityButTheOneShownLeavesTheTicket) {
+    connectFeed();
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    // The symbol's exchange is known before any order: a refusal is the quantity's own.
+    typeEntry(*ticket, "A1", "00005", "61.5", "");
+    TsubItem* item = mgr->findItem("00005");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return item->state == 1; }));
+    kx2test::expectOnlyShownQuantitiesSent(
+        ticket->eQty, sent, [&] { typeEntry(*ticket, "A1", "00005", "61.5", ""); },
+        [&] { QTest::mouseClick(ticket->bBuy, Qt::LeftButton); }, dialogs);
+    // A quantity that fits still goes as typed, and a price of 0 does not go at all.
+    sent.clear();
+    typeEntry(*ticket, "A1", "00005", "61.5", "2000");
+    QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+    ASSERT_EQ(sent.size(), 1) << dialogs.texts().join(" / ").toStdString();
+    EXPECT_EQ(kx2test::commandQuantity(sent.first()), 2000);
+    sent.clear();
+    const int asked = dialogs.count();
+    typeEntry(*ticket, "A1", "00005", "0", "2000");
+    QTest::mouseClick(ticket->bBuy, Qt::LeftButton);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(dialogs.texts().mid(asked).join(" / ").contains("Invalid price"))
+        << dialogs.texts().join(" / ").toStdString();
 }
 
 TEST_F(OrderEntryViewFixture, EntryErrorsStopTheSubmission) {
@@ -713,6 +742,22 @@ TEST_F(ChangeOrderFixture, QuantitiesShownAndSent) {
     dialog->UseOutQty = false;
     dialog->LoadOrder(*order(3e9));
     EXPECT_EQ(t->eQty->text(), "2,100,000,000");
+}
+
+TEST_F(ChangeOrderFixture, NoQuantityButTheOneShownIsChangedTo) {
+    TKx2OrderEntryFrm* t = dialog->FMyChangeView;
+    QStringList changes;
+    dialog->OnChangeOrder = [&](QObject*, TzubOrder* o) {
+        changes << QStringLiteral("change|6|O1|4|%1|").arg(o->qty, 0, 'f', 0);
+        return true;
+    };
+    kx2test::expectOnlyShownQuantitiesSent(
+        t->eQty, changes,
+        [&] {
+            dialog->LoadOrder(*order(10000));
+            dialog->show();
+        },
+        [&] { QTest::mouseClick(t->bBuy, Qt::LeftButton); }, dialogs);
 }
 
 TEST_F(ChangeOrderFixture, AGoodTillOrderRewritesItsTotal) {

@@ -194,6 +194,14 @@ TEST_F(OrderTicketFixture, SubmitChecksStopTheOrderWithTheirMessage) {
     // The same quantity that MOC refuses passes as a day order: the lot test is MOC's own.
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     choose(ticket->cbCondition, "");
+    // MOC cleared the price; a day order of price 0 would not go.
+    click(ticket->bSubmit);
+    EXPECT_TRUE(lastAdd().isEmpty());
+    EXPECT_TRUE(dialogs.texts().join(" / ").contains("Invalid price"));
+    click(ticket->bClear);
+    typeEntry(*ticket, "A1", "10", "61.5", "150");
+    choose(ticket->cbCondition, "");
+    click(ticket->sbtnBuy);
     click(ticket->bSubmit);
     EXPECT_EQ(field(lastAdd(), 4), "150") << dialogs.texts().join(" / ").toStdString();
 }

@@ -1,0 +1,94 @@
+#pragma once
+
+// Quantities a user may type or paste into a ticket's quantity field that must never turn
+// into an order of another quantity: each is entered with keys (or pasted), the ticket's
+// button is clicked, and what left for the order server is checked against the field.
+
+#include "DialogAnswerer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace kx2test {
+
+struct BadQuantity {
+    const char* entered;
+    bool pasted;
+    // The message the ticket or the order service shows; empty where the typed keys leave
+    // a valid quantity in the field (the sign and letters are not taken).
+    const char* message;
+};
+
+inline const BadQuantity kBadQuantities[] = {
+    {"0", false, "Please specify Quantity"},
+    {"-5", false, ""},
+    {"999999999999", false, "Invalid Quantity"},
+    {"2,100,000,001", false, ""},
+    {"1e9", false, ""},
+    {"", false, "Please specify Quantity"},
+    {"12abc", true, "Invalid Quantity"},
+    {"999999999999", true, "Invalid Quantity"},
+};
+
+// The quantity a command line carries (tag 4), -1 without one.
+inline double commandQuantity(const QString& line) {
+    const QStringList f = line.split(u'|');
+    for (int i = 1; i + 1 < f.size(); ++i)
+        if (f.at(i) == QLatin1String("4"))
+            return f.at(i + 1).toDouble();
+    return -1;
+}
+
+inline void enterQuantity(QLineEdit* edit, const BadQuantity& c) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    if (c.pasted) {
+        QApplication::clipboard()->setText(QString::fromLatin1(c.entered));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(edit, QString::fromLatin1(c.entered));
+    }
+}
+
+// For every case: fill (the rest of the entry), enter the quantity into the edit, submit;
+// no add or change line may carry a quantity of 0 or below, or one other than the field
+// shows once left, and a refusal names its reason.
+inline void expectOnlyShownQuantitiesSent(QLineEdit* edit, QStringList& sent,
+                                          const std::function<void()>& fill,
+                                          const std::function<void()>& submit,
+                                          const DialogAnswerer& dialogs) {
+    for (const BadQuantity& c : kBadQuantities) {
+        SCOPED_TRACE(std::string(c.entered) + (c.pasted ? " pasted" : " typed"));
+        sent.clear();
+        const int asked = dialogs.count();
+        fill();
+        enterQuantity(edit, c);
+        // What the field shows once left (a quantity past its range is clamped, in view).
+        edit->clearFocus();
+        const QString shown = edit->text().remove(u',');
+        submit();
+        for (const QString& line : sent) {
+            if (!line.contains(QLatin1String("add|")) && !line.contains(QLatin1String("change|")))
+                continue;
+            EXPECT_GT(commandQuantity(line), 0) << line.toStdString();
+            EXPECT_EQ(commandQuantity(line), shown.toDouble())
+                << line.toStdString() << " field " << shown.toStdString();
+        }
+        if (*c.message) {
+            EXPECT_TRUE(sent.filter(QStringLiteral("add|")).isEmpty() &&
+                        sent.filter(QStringLiteral("change|")).isEmpty());
+            const QString said = dialogs.texts().mid(asked).join(QLatin1String(" / "));
+            EXPECT_TRUE(said.contains(QLatin1String(c.message))) << said.toStdString();
+        }
+    }
+}
+
+}  // namespace kx2test

@@ -767,7 +767,8 @@ void TKx2BaseMain::HandleOnFullScreen(TFrameKx2Base* frame) {
     auto* form = new QMainWindow(this, Qt::Window | Qt::FramelessWindowHint);
     form->setAttribute(Qt::WA_DeleteOnClose, true);
     form->setObjectName("FullScreenForm");
-    form->setWindowTitle(frame->objectName());
+    // The full-screen window keeps the title the view's window showed.
+    form->setWindowTitle(host->GetCustomCaption());
     form->installEventFilter(this);
     if (frame->GetFrameName() == "Vintrel")
         form->menuBar()->addMenu(m_customMenu);

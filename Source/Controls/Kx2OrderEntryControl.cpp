@@ -290,9 +290,12 @@ bool TKx2OrderEntryControl::ShowChangeDialog(void*, TzubOrder* order, int focus)
     QDialog* dialog = createChangeDialog(kind, order, focus, false);
     if (!dialog)
         return false;
-    const QString caption = kind == ckFuture || kind == ckGroup || kind == ckGlobal
-                                ? QStringLiteral("Change Order?")
-                                : dialog->windowTitle();
+    const QString caption =
+        kind == ckFuture || kind == ckGroup || kind == ckGlobal
+            ? TResourceMan::GetInstance().GetResourceString(
+                  QStringLiteral("Change Order?"),
+                  TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"))
+            : dialog->windowTitle();
     dialog->setWindowTitle(QStringLiteral("%1 - %2").arg(caption, number));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     OpenChangeDialogs.insert(number, dialog);

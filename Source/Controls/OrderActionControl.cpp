@@ -403,6 +403,15 @@ bool TOrderActionControl::NeedConfirmParentCancelOrd() const {
 
 namespace {
 
+// A text of the confirmation box in the session's language. The message module finds its
+// ids without regard to case, so "BUY" meets the side word "Buy": where the module's text is
+// only the id in another case, the box keeps the id as written ("BUY", "Confirm").
+QString boxText(const char* key) {
+    const QString id = QString::fromLatin1(key);
+    const QString text = services().ResourceString(id, services().Language());
+    return text.compare(id, Qt::CaseInsensitive) == 0 ? id : text;
+}
+
 struct BoxLook {
     int colour = 0;  // 0 keeps the box's colours
     QString caption;
@@ -413,9 +422,7 @@ BoxLook boxLook(int colourKind) {
     const auto colour = [&](const char* key) {
         return TUserConfigMgr::GetInstance().GetIntValue(scheme, QString::fromLatin1(key));
     };
-    const auto res = [](const char* key) {
-        return services().ResourceString(QString::fromLatin1(key), services().Language());
-    };
+    const auto res = [](const char* key) { return boxText(key); };
     switch (colourKind) {
         case 0:
             return {};
@@ -435,8 +442,7 @@ BoxLook boxLook(int colourKind) {
 }
 
 QString confirmCaption() {
-    return services().ResourceString(QStringLiteral("Confirm"), services().Language()) +
-           QLatin1Char('?');
+    return boxText("Confirm") + QLatin1Char('?');
 }
 
 }  // namespace

@@ -786,7 +786,7 @@ void TOrderActionControl::ExecuteOrderActionByNumber(void* sender, const QString
     // orders.
     TzubOrder* order = OrderList ? OrderList->getOrderByOrderNum(number) : nullptr;
     if (!order) {
-        LastActionRefusal = QStringLiteral("that a row is not selected");
+        LastActionRefusal = resourceText("that a row is not selected");
         rt::ShowMessage(LastActionRefusal);
         return;
     }

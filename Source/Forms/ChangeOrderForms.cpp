@@ -1,6 +1,8 @@
 #include "ChangeOrderForms.h"
 
 #include "Kx2Utils.h"
+#include "ResourceMan.h"
+#include "UserConfigMgr.h"
 #include "rtDialogs.h"
 #include "rtSysUtils.h"
 #include "zubOrder.h"
@@ -16,6 +18,11 @@
 
 namespace {
 
+QString uiText(const char* id) {
+    return TResourceMan::GetInstance().GetResourceString(
+        QLatin1String(id), TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+}
+
 QString qtyText(double qty) {
     return rt::FormatFloat(QStringLiteral("#,##0"), qty);
 }
@@ -24,7 +31,7 @@ QString qtyText(double qty) {
 
 TChangeOrderFormBase::TChangeOrderFormBase(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ChangeOrderForm"));
-    setWindowTitle(QStringLiteral("Change Order"));
+    setWindowTitle(uiText("Change Order"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     lbOrderNo = new QLabel(this);
@@ -46,7 +53,7 @@ TChangeOrderFormBase::TChangeOrderFormBase(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QHBoxLayout;
     btnChange = new QPushButton(QStringLiteral("Change"), this);
     btnChange->setObjectName(QStringLiteral("btnChange"));
-    btnCancelOrder = new QPushButton(QStringLiteral("Cancel Order"), this);
+    btnCancelOrder = new QPushButton(uiText("Cancel Order"), this);
     btnCancelOrder->setObjectName(QStringLiteral("btnCancelOrder"));
     btnClose = new QPushButton(QStringLiteral("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));

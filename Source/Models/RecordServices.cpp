@@ -1,5 +1,6 @@
 #include "RecordServices.h"
 
+#include "ResourceMan.h"
 #include "UserConfigMgr.h"
 
 #include "rtSysUtils.h"
@@ -40,8 +41,8 @@ int TRecordServices::DefaultPrecision() const {
 QString TRecordServices::StatusString(const QString&, const QString&, int) const {
     return {};
 }
-QString TRecordServices::ResourceString(const QString& key, int) const {
-    return key;
+QString TRecordServices::ResourceString(const QString& key, int language) const {
+    return TResourceMan::GetInstance().GetResourceString(key, language);
 }
 QString TRecordServices::BookTypeText(const QString&, int) const {
     return {};

@@ -23,6 +23,7 @@ public:
     QHash<QString, QString> preference;
     QHash<QString, QString> clientApp;
     QHash<QString, QString> statusTexts;  // key -> text
+    QHash<QString, QString> resources;    // message id -> text
     bool subscriptionManager = true;
     struct Item {
         std::unique_ptr<TAttrObject> attrs = std::make_unique<TAttrObject>();
@@ -51,6 +52,11 @@ public:
     QString ClientApp(const QString& key) const override { return clientApp.value(key); }
     QString StatusString(const QString& key, const QString&, int) const override {
         return statusTexts.value(key);
+    }
+    // A text set here, else the message table the test installed, as the program has it.
+    QString ResourceString(const QString& key, int language) const override {
+        const auto it = resources.constFind(key);
+        return it != resources.constEnd() ? *it : TRecordServices::ResourceString(key, language);
     }
     bool HasSubscriptionManager() const override { return subscriptionManager; }
     SymbolItem SymbolOfStatic(const QString& symbol) override {

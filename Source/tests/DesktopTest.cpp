@@ -374,8 +374,12 @@ TEST_F(DesktopTest, FullScreenAndBackInBothDesktops) {
         if (dock)
             host->InternalShow(0, false);
         TFrameKx2Base* view = host->Frame();
+        view->setObjectName(QStringLiteral("TestViewFrm"));
+        host->SetCustomCaption(QStringLiteral("Order Book"));
         main->HandleOnFullScreen(view);
         ASSERT_NE(main->FullScreenForm(), nullptr) << dock;
+        // Titled as the view's window, never with the frame's class name.
+        EXPECT_EQ(main->FullScreenForm()->windowTitle(), QStringLiteral("Order Book"));
         EXPECT_TRUE(view->FullScreen);
         EXPECT_EQ(view->window(), main->FullScreenForm());
         EXPECT_FALSE(host->OuterWindow()->isVisible());

@@ -321,9 +321,12 @@ TEST_F(OrderRights, ByNumberActsOnTheRowNamedAndExchangeOrdersByStatus) {
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent.first().startsWith("cancel|6|O2|"));
     {
+        // The message box shows the text of the message id, not the id.
+        env->services.resources.insert("that a row is not selected",
+                                       "Please note that a row is not selected.");
         kx2test::DialogAnswerer dialogs({rt::mrOk});
         service->ExecuteOrderActionByNumber(nullptr, "O9", 7);
-        EXPECT_EQ(dialogs.lastText(), "that a row is not selected");
+        EXPECT_EQ(dialogs.lastText(), "Please note that a row is not selected.");
     }
 
     // Exchange order E1 of order 77 on SEHK.

@@ -270,7 +270,7 @@ TChangeGroupOrderForm::TChangeGroupOrderForm(QWidget* owner) : QDialog(owner) {
     FGroupEntry->LoadSettings();
     FGroupEntry->LoadColors();
     layout->addWidget(FGroupEntry);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel Order"), this);
+    auto* cancel = new QPushButton(MarketViewSupport::caption("Cancel Order"), this);
     cancel->setObjectName(QStringLiteral("btnCancelOrder"));
     layout->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, this, &TChangeGroupOrderForm::btnCancelOrderClick);

@@ -6,6 +6,7 @@
 #include "Kx2Utils.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderEntryView.h"
+#include "MarketViewSupport.h"
 #include "OpenCloseSelect.h"
 #include "PrincipalSelect.h"
 #include "OrderActionControl.h"
@@ -53,7 +54,7 @@ bool readNumber(const QString& text, double& value) {
 
 TFireChangeOrderForm::TFireChangeOrderForm(QWidget* owner)
     : QDialog(owner), m_orderCopy(std::make_unique<TzubOrder>()) {
-    setWindowTitle(QStringLiteral("Change Order?"));
+    setWindowTitle(MarketViewSupport::caption("Change Order?"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     resize(370, 276);
     // Where the user last left a change dialog; centred when that is off screen.

@@ -795,6 +795,44 @@ TEST_F(ChangeOrderFixture, AWorkChildMayGrowToWhatItsParentHasLeft) {
     EXPECT_EQ(dialog->FMyChangeView->eQty->CheckValue(9000), 8000);
 }
 
+// The change dialog and the question of its Cancel Order read in the user's language: the
+// order's side on its button and as the question's heading, the box titled "Confirm?".
+TEST_F(ChangeOrderFixture, TheChangeDialogAndItsCancelQuestionInEachLanguage) {
+    struct Case {
+        int language;
+        QString title, side, cancel, heading, boxCaption;
+    };
+    for (const Case& c : {Case{1, "Change Order?", "Buy", "Cancel Order", "BUY", "Confirm?"},
+                          Case{2, "更改訂單?", "買入", "取消訂單", "買入", "確認?"},
+                          Case{3, "更改订单?", "买入", "取消订单", "买入", "确认?"}}) {
+        SCOPED_TRACE(c.language);
+        kx2test::SessionLanguage language(c.language);
+        // The order service reads the user's language through the record services.
+        accounts.env.services.preference.insert("Language", QString::number(c.language));
+        const auto placed = order(1000);
+        // Opened as the order book's change command opens it, bound to the order service.
+        std::unique_ptr<TFireChangeOrderForm> form(
+            TFireChangeOrderForm::MakeForOrder(*placed, 0, false, nullptr));
+        form->show();
+        TKx2OrderEntryFrm* t = form->FMyChangeView;
+        EXPECT_EQ(form->windowTitle(), c.title);
+        EXPECT_TRUE(t->bBuy->isVisible());
+        EXPECT_FALSE(t->bSell->isVisible());
+        EXPECT_EQ(t->bBuy->text(), c.side);
+        EXPECT_TRUE(t->bCancel->isVisible());
+        EXPECT_EQ(t->bCancel->text(), c.cancel);
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrNo); });
+        QTest::mouseClick(t->bCancel, Qt::LeftButton);
+        ASSERT_EQ(dialogs.count(), 1);
+        const rt::DialogRequest& asked = dialogs.requests().last();
+        EXPECT_TRUE(asked.text.contains("O1")) << asked.text.toStdString();
+        EXPECT_EQ(asked.caption, c.boxCaption);
+        ASSERT_TRUE(asked.form);
+        EXPECT_EQ(asked.form->bigCaption, c.heading);
+        EXPECT_TRUE(sent.isEmpty());  // refused: nothing goes out
+    }
+}
+
 TEST_F(ChangeOrderFixture, ARefusedChangeKeepsTheDialogAndItsValues) {
     accept = false;
     dialog->LoadOrder(*order(10000));

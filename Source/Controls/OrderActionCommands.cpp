@@ -246,8 +246,9 @@ bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
         if (item && usable)
             productType = rt::StrToIntDef(item->getValue(22).trimmed(), 0);
         const bool showAmount = ShowsAmountForMarket(productType);
-        double amount =
-            order->price * order->qty * ContractSize::OfItem(item && usable ? item : nullptr);
+        double amount = ContractSize::Amount(order->price, order->qty,
+                                             ContractSize::OfItem(item && usable ? item : nullptr))
+                            .value_or(0);
         if (productType == 11 && item) {
             double perUnit = 0;
             rt::TryStrToFloat(item->getValue(2034), perUnit);

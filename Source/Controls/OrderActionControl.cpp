@@ -989,9 +989,10 @@ QString TOrderActionControl::confirmationText(TzubOrder& order, bool afterCalc) 
     if (TAccountModel::IsMultiCurrencyMode() || m_settings.showComNFeeBySymbolCur)
         currencyLine = QStringLiteral("\r\nCurrency : ") + currency;
     // A contract's amount is its price times the contracts times the contract size.
-    const double size = ContractSize::OfItem(item.item);
-    double amount = order.price * order.qty * size;
-    bool amountKnown = size != 0;
+    const std::optional<double> contractAmount =
+        ContractSize::Amount(order.price, order.qty, ContractSize::OfItem(item.item));
+    double amount = contractAmount.value_or(0);
+    bool amountKnown = contractAmount.has_value();
     if (productTypeOf(item.item, 0) == 11) {
         amount = attrNumber(item.item, 2034) * order.qty;
         amountKnown = true;
@@ -1082,7 +1083,9 @@ bool TOrderActionControl::ConfirmPlaceOrder(void* sender, TzubOrder* order, bool
                      order->GetBuySellText(), order->GetRemark());
         if (ShowsAmountForMarket(productTypeOf(item.item, -1)))
             text += QStringLiteral("\r\nAmount : ") +
-                    amountText(order->price * order->qty * ContractSize::OfItem(item.item));
+                    amountText(ContractSize::Amount(order->price, order->qty,
+                                                    ContractSize::OfItem(item.item))
+                                   .value_or(0));
         if (TAccountModel::IsMultiCurrencyMode())
             text += QStringLiteral("\r\nCurrency : ") + (order->currency.isEmpty() && item.item
                                                              ? item.item->getValue(23)
@@ -1807,8 +1810,10 @@ QString TOrderActionControl::GetChargesText(const TzubOrder& order, const QStrin
     } c;
     double commission = m_lastCommission, transCost = m_lastTransCost;
     const double sideSign = order.side == 0 ? 1 : order.side == 1 ? -1 : 0;
-    const double value = order.price * order.qty *
-                         ContractSize::OfItem(services().SymbolOfStatic(order.symbol).item);
+    const double value =
+        ContractSize::Amount(order.price, order.qty,
+                             ContractSize::OfItem(services().SymbolOfStatic(order.symbol).item))
+            .value_or(0);
     double consideration = 0;
     const bool multi = TAccountModel::IsMultiCurrencyMode();
     if (!multi && m_settings.showComNFeeBySymbolCur) {

@@ -93,14 +93,22 @@ else
         xdotool type --delay 40 demo1234
         xdotool key Return
         if [[ "$2" == i ]]; then
-            # The internet client shows the risk disclosure before the desk: agree to it as
-            # the demo user would (its untitled window opens with Agree focused).
+            # The internet client shows the risk disclosure, then the consent form, each a
+            # page of its own with Agree focused: agree to both as the demo user would. Without
+            # a window manager a window cannot be activated, only given the keyboard.
+            agreed=0
             for _ in $(seq 1 120); do
+                ((agreed >= 2)) && break
                 for w in $(xdotool search --onlyvisible --class kx2 2>/dev/null); do
-                    if [[ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ]]; then
-                        xdotool windowactivate --sync "$w" 2>/dev/null || true
+                    [[ "$w" == "$WINDOW" ]] && continue
+                    WIDTH=""
+                    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+                    if [[ -n "$WIDTH" && "$WIDTH" -lt 1000 ]]; then
+                        xdotool windowfocus --sync "$w" 2>/dev/null || true
                         xdotool key space
-                        break 2
+                        agreed=$((agreed + 1))
+                        sleep 2
+                        break
                     fi
                 done
                 sleep 0.5

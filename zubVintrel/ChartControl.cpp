@@ -13,9 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TChartControl::TChartControl(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("ChartControl"));
@@ -35,7 +33,8 @@ TChartControl::TChartControl(QWidget* owner) : QWidget(owner) {
         // A plot asked for while the reply was under way runs now, once, from what arrived:
         // asking again would repeat a failed query for as long as it fails.
         if (m_loader.TakePendingPlot() || m_loader.Manager.historyClient())
-            QMetaObject::invokeMethod(this, [this] { Plot(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { Plot(false); }, Qt::QueuedConnection);
     });
     m_loader.SetOnForcePlot([this](void*) { Plot(); });
     m_loader.Manager.OnRecordNotFound = [this](void*) { m_notFound = true; };
@@ -62,13 +61,27 @@ void TChartControl::SetInteractionMode(TInteractionMode mode) {
     if (leavingCross)
         RestoreChartFromBuffer();
     switch (mode) {
-    case imLineDrawing: setCursor(Qt::CrossCursor); break;
-    case imFibonacci: setCursor(ChartCursor(QStringLiteral("Fibonacci"))); break;
-    case imGannAngles: setCursor(ChartCursor(QStringLiteral("GannAngles"))); break;
-    case imFibTimeZone: setCursor(ChartCursor(QStringLiteral("FibTimeZone"))); break;
-    case imLineErasing: setCursor(ChartCursor(QStringLiteral("Eraser"))); break;
-    case imZoom: setCursor(Qt::SizeHorCursor); break;
-    default: unsetCursor(); break;
+        case imLineDrawing:
+            setCursor(Qt::CrossCursor);
+            break;
+        case imFibonacci:
+            setCursor(ChartCursor(QStringLiteral("Fibonacci")));
+            break;
+        case imGannAngles:
+            setCursor(ChartCursor(QStringLiteral("GannAngles")));
+            break;
+        case imFibTimeZone:
+            setCursor(ChartCursor(QStringLiteral("FibTimeZone")));
+            break;
+        case imLineErasing:
+            setCursor(ChartCursor(QStringLiteral("Eraser")));
+            break;
+        case imZoom:
+            setCursor(Qt::SizeHorCursor);
+            break;
+        default:
+            unsetCursor();
+            break;
     }
 }
 
@@ -128,44 +141,42 @@ void TChartControl::DrawMessageBox(const QString& text) {
     update();
 }
 
-const TChartPanel* TChartControl::PanelOfType(int panelType) const {
+const TMultiChartPanel* TChartControl::PanelOfType(int panelType) const {
     // A drawing belongs to the price panel or to the panel of its indicator, wherever that
     // stands now; lists written before the types were kept give 0 for the price.
     const auto& panels = m_loader.Plotter.Panels();
     if (panelType == ftStart || panelType == ftNone)
         return panels.empty() ? nullptr : &panels.front();
-    for (const TChartPanel& panel : panels)
+    for (const TMultiChartPanel& panel : panels)
         if (panel.type == panelType)
             return &panel;
     return nullptr;
 }
 
 int TChartControl::PanelTypeAt(int x, int y) const {
-    const TChartPanel* at = m_loader.Plotter.PanelAt(x, y);
+    const TMultiChartPanel* at = m_loader.Plotter.PanelAt(x, y);
     return at ? at->type : -1;
 }
 
 TDrawingCallbacks TChartControl::Callbacks() {
     TDrawingCallbacks cb;
     const TMultiChart* chart = &m_loader.Plotter;
+    // Times through the price panel's record scale, with the fraction of a step kept.
     cb.GetValueByX = [chart](int x, double& frac) {
         const rt::TDateTime t = chart->TimeAt(x);
-        frac = 0;
-        if (chart->TickWidth() > 0)
-            frac = (x - chart->XOfTime(t)) / chart->TickWidth();
+        frac = chart->RecordCount() > 0 ? chart->ValueAtX(x) - chart->ValueOfTime(t) : 0;
         return t;
     };
     cb.GetXByValue = [chart](rt::TDateTime t, double frac) {
-        const int x = chart->XOfTime(t);
-        return frac != 0 ? x + ChartRound(frac * chart->TickWidth()) : x;
+        return chart->XOfValue(chart->ValueOfTime(t) + frac);
     };
     cb.GetValueByY = [this](int type, int y) {
-        const TChartPanel* panel = PanelOfType(type);
-        return panel ? panel->ValueAt(y) : 0.0;
+        const TMultiChartPanel* panel = PanelOfType(type);
+        return panel ? panel->GetValueByY(nullptr, y) : 0.0;
     };
     cb.GetYByValue = [this](int type, double v) {
-        const TChartPanel* panel = PanelOfType(type);
-        return panel ? panel->YOf(v) : 0;
+        const TMultiChartPanel* panel = PanelOfType(type);
+        return panel ? panel->GetYByValue(nullptr, v) : 0;
     };
     cb.GetTickWidth = [chart] { return chart->TickWidth(); };
     return cb;
@@ -174,7 +185,7 @@ TDrawingCallbacks TChartControl::Callbacks() {
 void TChartControl::DrawUserLines(QPainter& p) {
     m_visible.clear();
     for (auto& d : m_drawings) {
-        const TChartPanel* panel = PanelOfType(d->panelType);
+        const TMultiChartPanel* panel = PanelOfType(d->panelType);
         if (d->symbol != m_loader.Symbol || !panel)
             continue;
         d->Invalidate();
@@ -187,11 +198,12 @@ void TChartControl::DrawUserLines(QPainter& p) {
 }
 
 TDrawingObject* TChartControl::GetUserObjectAt(int x, int y, bool linesOnly) const {
-    const TChartPanel* panel = m_loader.Plotter.PanelAt(x, y);
+    const TMultiChartPanel* panel = m_loader.Plotter.PanelAt(x, y);
     if (!panel)
         return nullptr;
     for (TDrawingObject* d : m_visible)
-        if ((!linesOnly || dynamic_cast<TUserLine*>(d)) && d->CheckCollision(x, y, PanelBound(*panel)))
+        if ((!linesOnly || dynamic_cast<TUserLine*>(d)) &&
+            d->CheckCollision(x, y, PanelBound(*panel)))
             return d;
     return nullptr;
 }
@@ -269,37 +281,40 @@ void TChartControl::mousePressEvent(QMouseEvent* e) {
     const QColor colour = m_loader.Plotter.lineColor;
     m_pending.reset();
     switch (m_mode) {
-    case imLineDrawing:
-    case imFibonacci:
-    case imGannAngles:
-    case imFibTimeZone:
-        if (type < 0)
+        case imLineDrawing:
+        case imFibonacci:
+        case imGannAngles:
+        case imFibTimeZone:
+            if (type < 0)
+                break;
+            if (m_mode == imLineDrawing) {
+                auto line = std::make_unique<TUserLine>(m_loader.Symbol, type, colour, Callbacks(),
+                                                        extendedLength);
+                line->straight = straightLine;
+                m_pending = std::move(line);
+            } else if (m_mode == imFibonacci) {
+                m_pending =
+                    std::make_unique<TFibonacci>(m_loader.Symbol, type, colour, Callbacks());
+                m_pending->stockData = m_loader.MainData();
+            } else if (m_mode == imGannAngles)
+                m_pending =
+                    std::make_unique<TGannAngles>(m_loader.Symbol, type, colour, Callbacks());
+            else
+                m_pending = std::make_unique<TFibonacciTimeZones>(m_loader.Symbol, type, colour,
+                                                                  Callbacks());
             break;
-        if (m_mode == imLineDrawing) {
-            auto line = std::make_unique<TUserLine>(m_loader.Symbol, type, colour, Callbacks(),
-                                                    extendedLength);
-            line->straight = straightLine;
-            m_pending = std::move(line);
-        } else if (m_mode == imFibonacci) {
-            m_pending = std::make_unique<TFibonacci>(m_loader.Symbol, type, colour, Callbacks());
-            m_pending->stockData = m_loader.MainData();
-        } else if (m_mode == imGannAngles)
-            m_pending = std::make_unique<TGannAngles>(m_loader.Symbol, type, colour, Callbacks());
-        else
-            m_pending =
-                std::make_unique<TFibonacciTimeZones>(m_loader.Symbol, type, colour, Callbacks());
-        break;
-    case imLineCopying:
-        m_copySource = dynamic_cast<TUserLine*>(GetUserObjectAt(pos.x(), pos.y(), true));
-        if (m_copySource) {
-            auto copy = std::make_unique<TUserLine>(m_copySource->symbol, m_copySource->panelType,
-                                                    m_copySource->colour, Callbacks(),
-                                                    m_copySource->extended);
-            copy->straight = m_copySource->straight;
-            m_pending = std::move(copy);
-        }
-        break;
-    default: break;
+        case imLineCopying:
+            m_copySource = dynamic_cast<TUserLine*>(GetUserObjectAt(pos.x(), pos.y(), true));
+            if (m_copySource) {
+                auto copy = std::make_unique<TUserLine>(
+                    m_copySource->symbol, m_copySource->panelType, m_copySource->colour,
+                    Callbacks(), m_copySource->extended);
+                copy->straight = m_copySource->straight;
+                m_pending = std::move(copy);
+            }
+            break;
+        default:
+            break;
     }
     if (m_pending)
         m_pending->denominator = m_loader.PriceDenominator;
@@ -313,87 +328,88 @@ void TChartControl::mouseMoveEvent(QMouseEvent* e) {
     const bool left = e->buttons() & Qt::LeftButton;
     const QColor line = m_loader.Plotter.lineColor;
     switch (m_mode) {
-    case imCross: {
-        const TChartPanel* main = PanelOfType(0);
-        const QRect area = main ? QRect(main->plot.left(), main->plot.top(), main->plot.width(),
-                                        m_loader.Plotter.Panels().back().plot.bottom() -
-                                            main->plot.top())
-                                : QRect();
-        if (area.adjusted(1, 1, -1, -1).contains(pos))
-            CrossHair(pos.x(), pos.y());
-        else
-            RestoreChartFromBuffer();
-        break;
-    }
-    case imLineCopying: {
-        m_screen = m_buffer;
-        QPainter p(&m_screen);
-        const TChartPanel* panel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
-        if (!left && !m_copySource) {
-            if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), true))
-                if (const TChartPanel* at = m_loader.Plotter.PanelAt(pos.x(), pos.y()))
-                    d->Draw(p, PanelBound(*at), Qt::yellow);
-        } else if (left && m_copySource && m_pending && panel) {
-            m_pending->SetPosition(m_copySource->DrawnPosition().translated(pos - m_press));
-            m_pending->Draw(p, PanelBound(*panel), Qt::yellow);
-        }
-        update();
-        break;
-    }
-    case imLineErasing: {
-        m_screen = m_buffer;
-        QPainter p(&m_screen);
-        if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), false))
-            d->Draw(p, PanelBound(*m_loader.Plotter.PanelAt(pos.x(), pos.y())), Qt::yellow);
-        update();
-        break;
-    }
-    case imZoom: {
-        m_screen = m_buffer;
-        if (left) {
-            QPainter p(&m_screen);
-            p.setPen(QPen(line, 1, Qt::DotLine));
-            for (const TChartPanel& panel : m_loader.Plotter.Panels()) {
-                const int l = std::max(std::min(m_press.x(), pos.x()), panel.plot.left() + 2);
-                const int r = std::min(std::max(m_press.x(), pos.x()), panel.plot.right() - 2);
-                p.drawRect(QRect(QPoint(l, panel.plot.top() + 2),
-                                 QPoint(r, panel.plot.bottom() - 2)));
-            }
-        }
-        update();
-        break;
-    }
-    case imLineDrawing:
-    case imFibonacci:
-    case imGannAngles:
-    case imFibTimeZone: {
-        const TChartPanel* panel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
-        if (!left || !m_pending || !panel)
+        case imCross: {
+            const TMultiChartPanel* main = PanelOfType(0);
+            const QRect area =
+                main ? QRect(main->plot.left(), main->plot.top(), main->plot.width(),
+                             m_loader.Plotter.Panels().back().plot.bottom() - main->plot.top())
+                     : QRect();
+            if (area.adjusted(1, 1, -1, -1).contains(pos))
+                CrossHair(pos.x(), pos.y());
+            else
+                RestoreChartFromBuffer();
             break;
-        m_screen = m_buffer;
-        QPainter p(&m_screen);
-        p.setPen(line);
-        if (m_mode == imLineDrawing)
-            DrawCrossMark(p, m_press.x(), m_press.y(), 5);
-        p.setClipRect(PanelBound(*panel));
-        m_pending->SetPosition(QRect(m_press, pos));
-        m_pending->Draw(p, PanelBound(*panel), line);
-        update();
-        break;
-    }
-    default: break;
+        }
+        case imLineCopying: {
+            m_screen = m_buffer;
+            QPainter p(&m_screen);
+            const TMultiChartPanel* panel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
+            if (!left && !m_copySource) {
+                if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), true))
+                    if (const TMultiChartPanel* at = m_loader.Plotter.PanelAt(pos.x(), pos.y()))
+                        d->Draw(p, PanelBound(*at), Qt::yellow);
+            } else if (left && m_copySource && m_pending && panel) {
+                m_pending->SetPosition(m_copySource->DrawnPosition().translated(pos - m_press));
+                m_pending->Draw(p, PanelBound(*panel), Qt::yellow);
+            }
+            update();
+            break;
+        }
+        case imLineErasing: {
+            m_screen = m_buffer;
+            QPainter p(&m_screen);
+            if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), false))
+                d->Draw(p, PanelBound(*m_loader.Plotter.PanelAt(pos.x(), pos.y())), Qt::yellow);
+            update();
+            break;
+        }
+        case imZoom: {
+            m_screen = m_buffer;
+            if (left) {
+                QPainter p(&m_screen);
+                p.setPen(QPen(line, 1, Qt::DotLine));
+                for (const TMultiChartPanel& panel : m_loader.Plotter.Panels()) {
+                    const int l = std::max(std::min(m_press.x(), pos.x()), panel.plot.left() + 2);
+                    const int r = std::min(std::max(m_press.x(), pos.x()), panel.plot.right() - 2);
+                    p.drawRect(
+                        QRect(QPoint(l, panel.plot.top() + 2), QPoint(r, panel.plot.bottom() - 2)));
+                }
+            }
+            update();
+            break;
+        }
+        case imLineDrawing:
+        case imFibonacci:
+        case imGannAngles:
+        case imFibTimeZone: {
+            const TMultiChartPanel* panel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
+            if (!left || !m_pending || !panel)
+                break;
+            m_screen = m_buffer;
+            QPainter p(&m_screen);
+            p.setPen(line);
+            if (m_mode == imLineDrawing)
+                DrawCrossMark(p, m_press.x(), m_press.y(), 5);
+            p.setClipRect(PanelBound(*panel));
+            m_pending->SetPosition(QRect(m_press, pos));
+            m_pending->Draw(p, PanelBound(*panel), line);
+            update();
+            break;
+        }
+        default:
+            break;
     }
 }
 
 void TChartControl::CrossHair(int x, int y) {
-    const TMultiChart& chart = m_loader.Plotter;
+    TMultiChart& chart = m_loader.Plotter;
     TStockData* data = m_loader.MainData();
     const QString format = data ? data->priceFormat : QStringLiteral("0.00");
     const bool bond = m_loader.PriceDenominator != 0 && m_loader.PriceDenominator != -1;
     m_screen = m_buffer;
     QPainter p(&m_screen);
     const QColor line = chart.lineColor;
-    for (const TChartPanel& panel : chart.Panels()) {
+    for (const TMultiChartPanel& panel : chart.Panels()) {
         p.setPen(line);
         p.drawLine(x, panel.plot.top() + 1, x, panel.plot.bottom() - 1);
         if (y <= panel.plot.top() || y >= panel.plot.bottom())
@@ -401,21 +417,23 @@ void TChartControl::CrossHair(int x, int y) {
         const bool main = panel.name == QLatin1String("MAIN");
         // The time as the axis shows it, in the zone chosen.
         const rt::TDateTime t = m_loader.Chart.ConvertDisplayTime(chart.TimeAt(x));
-        const QString xLine =
-            chart.Density() == ttdHour
-                ? rt::FormatDateTime(QStringLiteral("\"x = \"hh:nn"), t)
-                : rt::FormatDateTime(QStringLiteral("\"x = \"yyyy-mm-dd"), t);
+        const QString xLine = chart.Density() == ttdHour
+                                  ? rt::FormatDateTime(QStringLiteral("\"x = \"hh:nn"), t)
+                                  : rt::FormatDateTime(QStringLiteral("\"x = \"yyyy-mm-dd"), t);
         const auto price = [&](double v) {
             return main && bond ? BondFormatPrice(v, m_loader.PriceDenominator, false)
                                 : rt::FormatFloat(format, v);
         };
-        const QString yLine = QStringLiteral("y = ") + price(panel.ValueAt(y));
+        const QString yLine = QStringLiteral("y = ") + price(panel.GetValueByY(nullptr, y));
         QStringList extra;
         if (main && data && !data->tickMode)
             if (const TStockDataRecord* r = chart.RecordAtX(x)) {
-                extra << QStringLiteral("%1 = %2").arg(VintrelRes("_res_Open", "Open"), price(r->open))
-                      << QStringLiteral("%1 = %2").arg(VintrelRes("_res_High", "High"), price(r->high))
-                      << QStringLiteral("%1 = %2").arg(VintrelRes("_res_Low", "Low"), price(r->low));
+                extra << QStringLiteral("%1 = %2").arg(VintrelRes("_res_Open", "Open"),
+                                                       price(r->open))
+                      << QStringLiteral("%1 = %2").arg(VintrelRes("_res_High", "High"),
+                                                       price(r->high))
+                      << QStringLiteral("%1 = %2").arg(VintrelRes("_res_Low", "Low"),
+                                                       price(r->low));
             }
         p.drawLine(panel.plot.left() + 1, y, panel.plot.right() - 1, y);
         QFont font(QStringLiteral("Arial"));
@@ -467,63 +485,66 @@ void TChartControl::mouseReleaseEvent(QMouseEvent* e) {
         return;
     m_leftDown = false;
     const QPoint pos = e->position().toPoint();
-    const TChartPanel* pressPanel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
+    const TMultiChartPanel* pressPanel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
     switch (m_mode) {
-    case imLineCopying:
-        if (m_copySource && m_pending && pressPanel) {
-            m_pending->SetPosition(m_copySource->DrawnPosition().translated(pos - m_press));
-            m_pending->CommitPosition();
-            m_drawings.push_back(std::move(m_pending));
-        }
-        m_copySource = nullptr;
-        m_pending.reset();
-        Plot(false);
-        unsetCursor();
-        break;
-    case imLineErasing:
-        if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), false)) {
-            m_visible.erase(std::remove(m_visible.begin(), m_visible.end(), d), m_visible.end());
-            m_drawings.erase(std::remove_if(m_drawings.begin(), m_drawings.end(),
-                                            [d](const auto& o) { return o.get() == d; }),
-                             m_drawings.end());
-        }
-        Plot(false);
-        break;
-    case imZoom: {
-        const TChartPanel* main = PanelOfType(0);
-        if (!main)
-            break;
-        const int x = std::clamp(pos.x(), main->plot.left(), main->plot.right());
-        const rt::TDateTime t1 = m_loader.Plotter.TimeAt(x), t0 = m_loader.Plotter.TimeAt(m_press.x());
-        if (t1 * t0 <= 0)
-            break;
-        if (!m_zoomed) {
-            m_baseFrom = m_loader.DateFrom;
-            m_baseTo = m_loader.DateTo;
-        }
-        rt::TDateTime to = std::max(t0, t1);
-        TStockData* data = m_loader.MainData();
-        if (data && data->GetLastStockData() && to == data->GetLastStockData()->time)
-            to = m_baseTo;
-        zoomWindowTo(std::min(t0, t1), to);
-        m_zoomed = true;
-        m_zoomFrom = m_loader.DateFrom;
-        m_zoomTo = m_loader.DateTo;
-        break;
-    }
-    case imLineDrawing:
-    case imFibonacci:
-    case imGannAngles:
-    case imFibTimeZone:
-        if (m_pending && pressPanel) {
-            m_pending->SetPosition(QRect(m_press, pos));
-            m_pending->CommitPosition();
-            m_drawings.push_back(std::move(m_pending));
+        case imLineCopying:
+            if (m_copySource && m_pending && pressPanel) {
+                m_pending->SetPosition(m_copySource->DrawnPosition().translated(pos - m_press));
+                m_pending->CommitPosition();
+                m_drawings.push_back(std::move(m_pending));
+            }
+            m_copySource = nullptr;
+            m_pending.reset();
             Plot(false);
+            unsetCursor();
+            break;
+        case imLineErasing:
+            if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), false)) {
+                m_visible.erase(std::remove(m_visible.begin(), m_visible.end(), d),
+                                m_visible.end());
+                m_drawings.erase(std::remove_if(m_drawings.begin(), m_drawings.end(),
+                                                [d](const auto& o) { return o.get() == d; }),
+                                 m_drawings.end());
+            }
+            Plot(false);
+            break;
+        case imZoom: {
+            const TMultiChartPanel* main = PanelOfType(0);
+            if (!main)
+                break;
+            const int x = std::clamp(pos.x(), main->plot.left(), main->plot.right());
+            const rt::TDateTime t1 = m_loader.Plotter.TimeAt(x),
+                                t0 = m_loader.Plotter.TimeAt(m_press.x());
+            if (t1 * t0 <= 0)
+                break;
+            if (!m_zoomed) {
+                m_baseFrom = m_loader.DateFrom;
+                m_baseTo = m_loader.DateTo;
+            }
+            rt::TDateTime to = std::max(t0, t1);
+            TStockData* data = m_loader.MainData();
+            if (data && data->GetLastStockData() && to == data->GetLastStockData()->time)
+                to = m_baseTo;
+            zoomWindowTo(std::min(t0, t1), to);
+            m_zoomed = true;
+            m_zoomFrom = m_loader.DateFrom;
+            m_zoomTo = m_loader.DateTo;
+            break;
         }
-        m_pending.reset();
-        break;
-    default: break;
+        case imLineDrawing:
+        case imFibonacci:
+        case imGannAngles:
+        case imFibTimeZone:
+            if (m_pending && pressPanel) {
+                m_pending->SetPosition(QRect(m_press, pos));
+                m_pending->CommitPosition();
+                m_drawings.push_back(std::move(m_pending));
+                Plot(false);
+            }
+            m_pending.reset();
+            break;
+        default:
+            break;
     }
 }
 
@@ -542,7 +563,7 @@ bool TChartControl::MouseWheel(int delta) {
         return true;
     }
     const TMultiChart& chart = m_loader.Plotter;
-    const TChartPanel* main = PanelOfType(0);
+    const TMultiChartPanel* main = PanelOfType(0);
     if (delta > 0) {
         m_zoomed = true;
         const int n = chart.RecordCount();

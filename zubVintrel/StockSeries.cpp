@@ -339,6 +339,11 @@ QString TVolumeSeries::GetValueStringAtX(int x) {
     return readOut(x, m_hasLast, double(m_lastVolume), true);
 }
 
+void TVolumeSeries::EnumLegendLabels(int x, QPainter* canvas, const TLegendLabelHandler& handler) {
+    handler(this, Name, canvas, true, {Color.isValid() ? Color : PositiveColor},
+            GetValueStringAtX(x));
+}
+
 // ---- ticks ----------------------------------------------------------------------------
 
 void TTickByTickSeries::CalculateValues() {

@@ -110,6 +110,7 @@ public:
     void CalculateValues() override;
     void Draw(QPainter& canvas) override;
     QString GetValueStringAtX(int x) override;
+    void EnumLegendLabels(int x, QPainter* canvas, const TLegendLabelHandler& handler) override;
     // Bars without a colour of their own take the colour of their candle.
     QColor PositiveColor, NegativeColor;
 

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {}  // namespace
+namespace {
+
+}  // namespace
 
 TChartControl::TChartControl(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("ChartControl"));
@@ -33,8 +35,7 @@ TChartControl::TChartControl(QWidget* owner) : QWidget(owner) {
         // A plot asked for while the reply was under way runs now, once, from what arrived:
         // asking again would repeat a failed query for as long as it fails.
         if (m_loader.TakePendingPlot() || m_loader.Manager.historyClient())
-            QMetaObject::invokeMethod(
-                this, [this] { Plot(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { Plot(false); }, Qt::QueuedConnection);
     });
     m_loader.SetOnForcePlot([this](void*) { Plot(); });
     m_loader.Manager.OnRecordNotFound = [this](void*) { m_notFound = true; };
@@ -61,27 +62,13 @@ void TChartControl::SetInteractionMode(TInteractionMode mode) {
     if (leavingCross)
         RestoreChartFromBuffer();
     switch (mode) {
-        case imLineDrawing:
-            setCursor(Qt::CrossCursor);
-            break;
-        case imFibonacci:
-            setCursor(ChartCursor(QStringLiteral("Fibonacci")));
-            break;
-        case imGannAngles:
-            setCursor(ChartCursor(QStringLiteral("GannAngles")));
-            break;
-        case imFibTimeZone:
-            setCursor(ChartCursor(QStringLiteral("FibTimeZone")));
-            break;
-        case imLineErasing:
-            setCursor(ChartCursor(QStringLiteral("Eraser")));
-            break;
-        case imZoom:
-            setCursor(Qt::SizeHorCursor);
-            break;
-        default:
-            unsetCursor();
-            break;
+    case imLineDrawing: setCursor(Qt::CrossCursor); break;
+    case imFibonacci: setCursor(ChartCursor(QStringLiteral("Fibonacci"))); break;
+    case imGannAngles: setCursor(ChartCursor(QStringLiteral("GannAngles"))); break;
+    case imFibTimeZone: setCursor(ChartCursor(QStringLiteral("FibTimeZone"))); break;
+    case imLineErasing: setCursor(ChartCursor(QStringLiteral("Eraser"))); break;
+    case imZoom: setCursor(Qt::SizeHorCursor); break;
+    default: unsetCursor(); break;
     }
 }
 
@@ -202,8 +189,7 @@ TDrawingObject* TChartControl::GetUserObjectAt(int x, int y, bool linesOnly) con
     if (!panel)
         return nullptr;
     for (TDrawingObject* d : m_visible)
-        if ((!linesOnly || dynamic_cast<TUserLine*>(d)) &&
-            d->CheckCollision(x, y, PanelBound(*panel)))
+        if ((!linesOnly || dynamic_cast<TUserLine*>(d)) && d->CheckCollision(x, y, PanelBound(*panel)))
             return d;
     return nullptr;
 }
@@ -281,40 +267,37 @@ void TChartControl::mousePressEvent(QMouseEvent* e) {
     const QColor colour = m_loader.Plotter.lineColor;
     m_pending.reset();
     switch (m_mode) {
-        case imLineDrawing:
-        case imFibonacci:
-        case imGannAngles:
-        case imFibTimeZone:
-            if (type < 0)
-                break;
-            if (m_mode == imLineDrawing) {
-                auto line = std::make_unique<TUserLine>(m_loader.Symbol, type, colour, Callbacks(),
-                                                        extendedLength);
-                line->straight = straightLine;
-                m_pending = std::move(line);
-            } else if (m_mode == imFibonacci) {
-                m_pending =
-                    std::make_unique<TFibonacci>(m_loader.Symbol, type, colour, Callbacks());
-                m_pending->stockData = m_loader.MainData();
-            } else if (m_mode == imGannAngles)
-                m_pending =
-                    std::make_unique<TGannAngles>(m_loader.Symbol, type, colour, Callbacks());
-            else
-                m_pending = std::make_unique<TFibonacciTimeZones>(m_loader.Symbol, type, colour,
-                                                                  Callbacks());
+    case imLineDrawing:
+    case imFibonacci:
+    case imGannAngles:
+    case imFibTimeZone:
+        if (type < 0)
             break;
-        case imLineCopying:
-            m_copySource = dynamic_cast<TUserLine*>(GetUserObjectAt(pos.x(), pos.y(), true));
-            if (m_copySource) {
-                auto copy = std::make_unique<TUserLine>(
-                    m_copySource->symbol, m_copySource->panelType, m_copySource->colour,
-                    Callbacks(), m_copySource->extended);
-                copy->straight = m_copySource->straight;
-                m_pending = std::move(copy);
-            }
-            break;
-        default:
-            break;
+        if (m_mode == imLineDrawing) {
+            auto line = std::make_unique<TUserLine>(m_loader.Symbol, type, colour, Callbacks(),
+                                                    extendedLength);
+            line->straight = straightLine;
+            m_pending = std::move(line);
+        } else if (m_mode == imFibonacci) {
+            m_pending = std::make_unique<TFibonacci>(m_loader.Symbol, type, colour, Callbacks());
+            m_pending->stockData = m_loader.MainData();
+        } else if (m_mode == imGannAngles)
+            m_pending = std::make_unique<TGannAngles>(m_loader.Symbol, type, colour, Callbacks());
+        else
+            m_pending =
+                std::make_unique<TFibonacciTimeZones>(m_loader.Symbol, type, colour, Callbacks());
+        break;
+    case imLineCopying:
+        m_copySource = dynamic_cast<TUserLine*>(GetUserObjectAt(pos.x(), pos.y(), true));
+        if (m_copySource) {
+            auto copy = std::make_unique<TUserLine>(m_copySource->symbol, m_copySource->panelType,
+                                                    m_copySource->colour, Callbacks(),
+                                                    m_copySource->extended);
+            copy->straight = m_copySource->straight;
+            m_pending = std::move(copy);
+        }
+        break;
+    default: break;
     }
     if (m_pending)
         m_pending->denominator = m_loader.PriceDenominator;
@@ -328,76 +311,75 @@ void TChartControl::mouseMoveEvent(QMouseEvent* e) {
     const bool left = e->buttons() & Qt::LeftButton;
     const QColor line = m_loader.Plotter.lineColor;
     switch (m_mode) {
-        case imCross: {
-            const TMultiChartPanel* main = PanelOfType(0);
-            const QRect area =
-                main ? QRect(main->plot.left(), main->plot.top(), main->plot.width(),
-                             m_loader.Plotter.Panels().back().plot.bottom() - main->plot.top())
-                     : QRect();
-            if (area.adjusted(1, 1, -1, -1).contains(pos))
-                CrossHair(pos.x(), pos.y());
-            else
-                RestoreChartFromBuffer();
-            break;
+    case imCross: {
+        const TMultiChartPanel* main = PanelOfType(0);
+        const QRect area = main ? QRect(main->plot.left(), main->plot.top(), main->plot.width(),
+                                        m_loader.Plotter.Panels().back().plot.bottom() -
+                                            main->plot.top())
+                                : QRect();
+        if (area.adjusted(1, 1, -1, -1).contains(pos))
+            CrossHair(pos.x(), pos.y());
+        else
+            RestoreChartFromBuffer();
+        break;
+    }
+    case imLineCopying: {
+        m_screen = m_buffer;
+        QPainter p(&m_screen);
+        const TMultiChartPanel* panel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
+        if (!left && !m_copySource) {
+            if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), true))
+                if (const TMultiChartPanel* at = m_loader.Plotter.PanelAt(pos.x(), pos.y()))
+                    d->Draw(p, PanelBound(*at), Qt::yellow);
+        } else if (left && m_copySource && m_pending && panel) {
+            m_pending->SetPosition(m_copySource->DrawnPosition().translated(pos - m_press));
+            m_pending->Draw(p, PanelBound(*panel), Qt::yellow);
         }
-        case imLineCopying: {
-            m_screen = m_buffer;
+        update();
+        break;
+    }
+    case imLineErasing: {
+        m_screen = m_buffer;
+        QPainter p(&m_screen);
+        if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), false))
+            d->Draw(p, PanelBound(*m_loader.Plotter.PanelAt(pos.x(), pos.y())), Qt::yellow);
+        update();
+        break;
+    }
+    case imZoom: {
+        m_screen = m_buffer;
+        if (left) {
             QPainter p(&m_screen);
-            const TMultiChartPanel* panel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
-            if (!left && !m_copySource) {
-                if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), true))
-                    if (const TMultiChartPanel* at = m_loader.Plotter.PanelAt(pos.x(), pos.y()))
-                        d->Draw(p, PanelBound(*at), Qt::yellow);
-            } else if (left && m_copySource && m_pending && panel) {
-                m_pending->SetPosition(m_copySource->DrawnPosition().translated(pos - m_press));
-                m_pending->Draw(p, PanelBound(*panel), Qt::yellow);
+            p.setPen(QPen(line, 1, Qt::DotLine));
+            for (const TMultiChartPanel& panel : m_loader.Plotter.Panels()) {
+                const int l = std::max(std::min(m_press.x(), pos.x()), panel.plot.left() + 2);
+                const int r = std::min(std::max(m_press.x(), pos.x()), panel.plot.right() - 2);
+                p.drawRect(QRect(QPoint(l, panel.plot.top() + 2),
+                                 QPoint(r, panel.plot.bottom() - 2)));
             }
-            update();
-            break;
         }
-        case imLineErasing: {
-            m_screen = m_buffer;
-            QPainter p(&m_screen);
-            if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), false))
-                d->Draw(p, PanelBound(*m_loader.Plotter.PanelAt(pos.x(), pos.y())), Qt::yellow);
-            update();
+        update();
+        break;
+    }
+    case imLineDrawing:
+    case imFibonacci:
+    case imGannAngles:
+    case imFibTimeZone: {
+        const TMultiChartPanel* panel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
+        if (!left || !m_pending || !panel)
             break;
-        }
-        case imZoom: {
-            m_screen = m_buffer;
-            if (left) {
-                QPainter p(&m_screen);
-                p.setPen(QPen(line, 1, Qt::DotLine));
-                for (const TMultiChartPanel& panel : m_loader.Plotter.Panels()) {
-                    const int l = std::max(std::min(m_press.x(), pos.x()), panel.plot.left() + 2);
-                    const int r = std::min(std::max(m_press.x(), pos.x()), panel.plot.right() - 2);
-                    p.drawRect(
-                        QRect(QPoint(l, panel.plot.top() + 2), QPoint(r, panel.plot.bottom() - 2)));
-                }
-            }
-            update();
-            break;
-        }
-        case imLineDrawing:
-        case imFibonacci:
-        case imGannAngles:
-        case imFibTimeZone: {
-            const TMultiChartPanel* panel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
-            if (!left || !m_pending || !panel)
-                break;
-            m_screen = m_buffer;
-            QPainter p(&m_screen);
-            p.setPen(line);
-            if (m_mode == imLineDrawing)
-                DrawCrossMark(p, m_press.x(), m_press.y(), 5);
-            p.setClipRect(PanelBound(*panel));
-            m_pending->SetPosition(QRect(m_press, pos));
-            m_pending->Draw(p, PanelBound(*panel), line);
-            update();
-            break;
-        }
-        default:
-            break;
+        m_screen = m_buffer;
+        QPainter p(&m_screen);
+        p.setPen(line);
+        if (m_mode == imLineDrawing)
+            DrawCrossMark(p, m_press.x(), m_press.y(), 5);
+        p.setClipRect(PanelBound(*panel));
+        m_pending->SetPosition(QRect(m_press, pos));
+        m_pending->Draw(p, PanelBound(*panel), line);
+        update();
+        break;
+    }
+    default: break;
     }
 }
 
@@ -417,9 +399,10 @@ void TChartControl::CrossHair(int x, int y) {
         const bool main = panel.name == QLatin1String("MAIN");
         // The time as the axis shows it, in the zone chosen.
         const rt::TDateTime t = m_loader.Chart.ConvertDisplayTime(chart.TimeAt(x));
-        const QString xLine = chart.Density() == ttdHour
-                                  ? rt::FormatDateTime(QStringLiteral("\"x = \"hh:nn"), t)
-                                  : rt::FormatDateTime(QStringLiteral("\"x = \"yyyy-mm-dd"), t);
+        const QString xLine =
+            chart.Density() == ttdHour
+                ? rt::FormatDateTime(QStringLiteral("\"x = \"hh:nn"), t)
+                : rt::FormatDateTime(QStringLiteral("\"x = \"yyyy-mm-dd"), t);
         const auto price = [&](double v) {
             return main && bond ? BondFormatPrice(v, m_loader.PriceDenominator, false)
                                 : rt::FormatFloat(format, v);
@@ -428,12 +411,9 @@ void TChartControl::CrossHair(int x, int y) {
         QStringList extra;
         if (main && data && !data->tickMode)
             if (const TStockDataRecord* r = chart.RecordAtX(x)) {
-                extra << QStringLiteral("%1 = %2").arg(VintrelRes("_res_Open", "Open"),
-                                                       price(r->open))
-                      << QStringLiteral("%1 = %2").arg(VintrelRes("_res_High", "High"),
-                                                       price(r->high))
-                      << QStringLiteral("%1 = %2").arg(VintrelRes("_res_Low", "Low"),
-                                                       price(r->low));
+                extra << QStringLiteral("%1 = %2").arg(VintrelRes("_res_Open", "Open"), price(r->open))
+                      << QStringLiteral("%1 = %2").arg(VintrelRes("_res_High", "High"), price(r->high))
+                      << QStringLiteral("%1 = %2").arg(VintrelRes("_res_Low", "Low"), price(r->low));
             }
         p.drawLine(panel.plot.left() + 1, y, panel.plot.right() - 1, y);
         QFont font(QStringLiteral("Arial"));
@@ -487,64 +467,61 @@ void TChartControl::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     const TMultiChartPanel* pressPanel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
     switch (m_mode) {
-        case imLineCopying:
-            if (m_copySource && m_pending && pressPanel) {
-                m_pending->SetPosition(m_copySource->DrawnPosition().translated(pos - m_press));
-                m_pending->CommitPosition();
-                m_drawings.push_back(std::move(m_pending));
-            }
-            m_copySource = nullptr;
-            m_pending.reset();
-            Plot(false);
-            unsetCursor();
-            break;
-        case imLineErasing:
-            if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), false)) {
-                m_visible.erase(std::remove(m_visible.begin(), m_visible.end(), d),
-                                m_visible.end());
-                m_drawings.erase(std::remove_if(m_drawings.begin(), m_drawings.end(),
-                                                [d](const auto& o) { return o.get() == d; }),
-                                 m_drawings.end());
-            }
-            Plot(false);
-            break;
-        case imZoom: {
-            const TMultiChartPanel* main = PanelOfType(0);
-            if (!main)
-                break;
-            const int x = std::clamp(pos.x(), main->plot.left(), main->plot.right());
-            const rt::TDateTime t1 = m_loader.Plotter.TimeAt(x),
-                                t0 = m_loader.Plotter.TimeAt(m_press.x());
-            if (t1 * t0 <= 0)
-                break;
-            if (!m_zoomed) {
-                m_baseFrom = m_loader.DateFrom;
-                m_baseTo = m_loader.DateTo;
-            }
-            rt::TDateTime to = std::max(t0, t1);
-            TStockData* data = m_loader.MainData();
-            if (data && data->GetLastStockData() && to == data->GetLastStockData()->time)
-                to = m_baseTo;
-            zoomWindowTo(std::min(t0, t1), to);
-            m_zoomed = true;
-            m_zoomFrom = m_loader.DateFrom;
-            m_zoomTo = m_loader.DateTo;
-            break;
+    case imLineCopying:
+        if (m_copySource && m_pending && pressPanel) {
+            m_pending->SetPosition(m_copySource->DrawnPosition().translated(pos - m_press));
+            m_pending->CommitPosition();
+            m_drawings.push_back(std::move(m_pending));
         }
-        case imLineDrawing:
-        case imFibonacci:
-        case imGannAngles:
-        case imFibTimeZone:
-            if (m_pending && pressPanel) {
-                m_pending->SetPosition(QRect(m_press, pos));
-                m_pending->CommitPosition();
-                m_drawings.push_back(std::move(m_pending));
-                Plot(false);
-            }
-            m_pending.reset();
+        m_copySource = nullptr;
+        m_pending.reset();
+        Plot(false);
+        unsetCursor();
+        break;
+    case imLineErasing:
+        if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), false)) {
+            m_visible.erase(std::remove(m_visible.begin(), m_visible.end(), d), m_visible.end());
+            m_drawings.erase(std::remove_if(m_drawings.begin(), m_drawings.end(),
+                                            [d](const auto& o) { return o.get() == d; }),
+                             m_drawings.end());
+        }
+        Plot(false);
+        break;
+    case imZoom: {
+        const TMultiChartPanel* main = PanelOfType(0);
+        if (!main)
             break;
-        default:
+        const int x = std::clamp(pos.x(), main->plot.left(), main->plot.right());
+        const rt::TDateTime t1 = m_loader.Plotter.TimeAt(x), t0 = m_loader.Plotter.TimeAt(m_press.x());
+        if (t1 * t0 <= 0)
             break;
+        if (!m_zoomed) {
+            m_baseFrom = m_loader.DateFrom;
+            m_baseTo = m_loader.DateTo;
+        }
+        rt::TDateTime to = std::max(t0, t1);
+        TStockData* data = m_loader.MainData();
+        if (data && data->GetLastStockData() && to == data->GetLastStockData()->time)
+            to = m_baseTo;
+        zoomWindowTo(std::min(t0, t1), to);
+        m_zoomed = true;
+        m_zoomFrom = m_loader.DateFrom;
+        m_zoomTo = m_loader.DateTo;
+        break;
+    }
+    case imLineDrawing:
+    case imFibonacci:
+    case imGannAngles:
+    case imFibTimeZone:
+        if (m_pending && pressPanel) {
+            m_pending->SetPosition(QRect(m_press, pos));
+            m_pending->CommitPosition();
+            m_drawings.push_back(std::move(m_pending));
+            Plot(false);
+        }
+        m_pending.reset();
+        break;
+    default: break;
     }
 }
 

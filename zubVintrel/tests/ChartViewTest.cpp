@@ -256,9 +256,9 @@ TEST(ChartDrawing, IndicatorPanelsStackBelowTheVolume) {
         EXPECT_EQ(panels[i].plot.bottom(), panels[i].outer.bottom());
         EXPECT_GT(panels[i].plot.top(), panels[i].outer.top());  // below the legend row
     }
-    EXPECT_GT(
-        countColour(c.control.Buffer(), panels[2].plot.adjusted(1, 1, -1, -1), qRgb(255, 255, 0)),
-        20);
+    EXPECT_GT(countColour(c.control.Buffer(), panels[2].plot.adjusted(1, 1, -1, -1),
+                          qRgb(255, 255, 0)),
+              20);
     EXPECT_FALSE(std::isnan(c.plot().CurveValue(0, 0, 70)));
 }
 
@@ -461,9 +461,8 @@ TEST(ChartFrame, ConfigurationStringRoundTrips) {
     TVintrel frame;
     EXPECT_EQ(frame.GetChartConfig(), QString::fromLatin1(kFreshConfig));
     QString changed = QString::fromLatin1(kFreshConfig);
-    changed.replace("31$10$", "31$5$")
-        .replace("50$0$", "50$1$")
-        .replace("14$0.385416666666667$", "14$0.375$");
+    changed.replace("31$10$", "31$5$").replace("50$0$", "50$1$").replace("14$0.385416666666667$",
+                                                                         "14$0.375$");
     frame.SetChartConfig(changed);
     EXPECT_EQ(frame.GetChartConfig(), changed);
     frame.SetChartConfig(frame.GetChartConfig());
@@ -727,7 +726,7 @@ TEST(ChartSettings, PageControlsWriteTheStringAndReadItBack) {
     struct Case {
         int id;
         const char* value;
-    } cases[] = {{20, "1193046"}, {129, "1"}, {130, "1"}, {30, "2"},   {34, "15"}, {37, "1"},
+    } cases[] = {{20, "1193046"}, {129, "1"}, {130, "1"}, {30, "2"},  {34, "15"}, {37, "1"},
                  {126, "1"},      {127, "0"}, {128, "1"}, {36, "HHI"}, {57, "1"}};
     for (const Case& c : cases)
         EXPECT_EQ(configValue(config, c.id), QString::fromLatin1(c.value)) << c.id;
@@ -773,9 +772,8 @@ TEST(ChartSettings, StringEdgeCases) {
     EXPECT_EQ(configValue(frame.GetChartConfig(), 127), "1");
     EXPECT_EQ(configValue(frame.GetChartConfig(), 125), "1");
     // Five indicators: the first three of the fixed order get panels, the volume among them.
-    frame.SetChartConfig(
-        QStringLiteral("54$1$57$1$65$1$50$1$56$1$74$00700$75$20$"
-                       "107$65280$100$255$"));
+    frame.SetChartConfig(QStringLiteral("54$1$57$1$65$1$50$1$56$1$74$00700$75$20$"
+                                        "107$65280$100$255$"));
     frame.ReloadChartConfig();
     const auto& panels = frame.Loader()->Plotter.functionPanels;
     ASSERT_EQ(panels.size(), 3u);
@@ -792,7 +790,7 @@ TEST(ChartSettings, StringEdgeCases) {
 // ---- price styles, comparison, legends -----------------------------------------------------
 
 TEST(ChartDrawing, SticksAndHollowCandles) {
-    Chart c(72);                            // bodies 6 pixels wide
+    Chart c(72);  // bodies 6 pixels wide
     c.loader()->Plotter.mainType = mtNone;  // no averages across the bars
     const QRgb back = c.plot().backColor.rgb();
     const int i = 10;  // a rising bar
@@ -908,16 +906,13 @@ TEST(ChartDrawing, IndicatorLegendsNameTheirCurvesAndMACDDrawsBars) {
     c.control.SetInteractionMode(imCross);
     QTest::mouseMove(&c.control, QPoint(m.XOfIndex(40), m.Panels()[0].plot.center().y()));
     for (const QImage& image : {c.control.Buffer(), c.control.Screen()}) {
-        const QRect frame(narrow->outer.topLeft(),
-                          QPoint(narrow->outer.right(), narrow->plot.top()));
+        const QRect frame(narrow->outer.topLeft(), QPoint(narrow->outer.right(), narrow->plot.top()));
         const QRgb border = m.borderColor.rgb();
         int off = 0;
         for (int x = frame.left(); x <= frame.right(); ++x)
-            off += (image.pixel(x, frame.top()) != border) +
-                   (image.pixel(x, frame.bottom()) != border);
+            off += (image.pixel(x, frame.top()) != border) + (image.pixel(x, frame.bottom()) != border);
         for (int y = frame.top(); y <= frame.bottom(); ++y)
-            off += (image.pixel(frame.left(), y) != border) +
-                   (image.pixel(frame.right(), y) != border);
+            off += (image.pixel(frame.left(), y) != border) + (image.pixel(frame.right(), y) != border);
         EXPECT_EQ(off, 0);
     }
     c.control.SetInteractionMode(imNone);
@@ -925,9 +920,8 @@ TEST(ChartDrawing, IndicatorLegendsNameTheirCurvesAndMACDDrawsBars) {
     c.control.Plot(false);
     panel = m.Panel(QStringLiteral("TMACDFunction"));
     // The difference stands on the zero line as bars.
-    EXPECT_GT(
-        countColour(c.control.Buffer(), panel->plot.adjusted(1, 1, -1, -1), qRgb(200, 0, 100)),
-        100);
+    EXPECT_GT(countColour(c.control.Buffer(), panel->plot.adjusted(1, 1, -1, -1), qRgb(200, 0, 100)),
+              100);
     // No volume, no bar.
     const TMultiChartPanel* volume = m.Panel(QStringLiteral("VOLUME"));
     const int x = m.XOfIndex(80);
@@ -941,8 +935,7 @@ TEST(ChartDrawing, IndicatorLegendsNameTheirCurvesAndMACDDrawsBars) {
     c.control.Plot(false);
     volume = m.Panel(QStringLiteral("VOLUME"));
     ASSERT_TRUE(volume);
-    EXPECT_EQ(c.control.Buffer().pixel(m.XOfIndex(40), volume->plot.bottom() - 2),
-              qRgb(255, 0, 255));
+    EXPECT_EQ(c.control.Buffer().pixel(m.XOfIndex(40), volume->plot.bottom() - 2), qRgb(255, 0, 255));
     EXPECT_EQ(m.Panels()[2].type, ftMACD);  // below the volume, in the order given
 }
 
@@ -987,8 +980,8 @@ TEST(ChartTimeAxis, DisplayRangesAndWhatTheyLetThrough) {
     struct Case {
         double hours;  // from the window's first midnight
         bool in;
-    } cases[] = {{21, true},    {23.99, true}, {24.5, true}, {27, true},
-                 {27.1, false}, {20.9, false}, {45, true},   {12, false}};
+    } cases[] = {{21, true}, {23.99, true}, {24.5, true}, {27, true}, {27.1, false},
+                 {20.9, false}, {45, true}, {12, false}};
     for (const Case& c : cases)
         EXPECT_EQ(chart.CheckTimeInRange(day + c.hours / 24), c.in) << c.hours;
     chart.ClearDisplayTimeRange();
@@ -1009,8 +1002,8 @@ struct IntradayChart {
         l->ChartType = ct1Min;
         for (int m = 9 * 60 + 30; m <= 16 * 60; ++m) {
             const double c = 50 + (m % 7) * 0.1;
-            l->Chart.AddData(QStringLiteral("00005-1MIN"), day + m / 1440.0, c + 0.1, c - 0.1, c, c,
-                             100, -1);
+            l->Chart.AddData(QStringLiteral("00005-1MIN"), day + m / 1440.0, c + 0.1, c - 0.1, c,
+                             c, 100, -1);
         }
         l->DateFrom = day + 9.5 / 24;
         l->DateTo = day + 16.0 / 24;
@@ -1046,8 +1039,8 @@ TEST(ChartTimeAxis, TheAxisSkipsTheLunchBreakAndShowsTheChosenZone) {
     const QRgb line = m.closeLineColor.rgb();
     int empty = 0;
     for (int x = m.XOfIndex(0); x <= m.XOfIndex(m.RecordCount() - 1); ++x)
-        if (countColour(c.control.Buffer(),
-                        QRect(x, main->plot.top() + 1, 1, main->plot.height() - 2), line) == 0)
+        if (countColour(c.control.Buffer(), QRect(x, main->plot.top() + 1, 1, main->plot.height() - 2),
+                        line) == 0)
             ++empty;
     EXPECT_EQ(empty, 0);
     // Exchange time an hour ahead of the server's: every label moves by an hour.
@@ -1094,8 +1087,8 @@ TEST(ChartTimeAxis, LabelDensityFollowsTheWindow) {
         TTickTimeDensity density;
         const char* first;
         const char* second;
-    } cases[] = {
-        {801, ttdYear, "2024", ""}, {100, ttdMonth, "Jan", "2024"}, {20, ttdDay, "2", "Jan"}};
+    } cases[] = {{801, ttdYear, "2024", ""}, {100, ttdMonth, "Jan", "2024"},
+                 {20, ttdDay, "2", "Jan"}};
     for (const Case& k : cases) {
         Chart c(k.days);
         EXPECT_EQ(c.plot().Density(), k.density) << k.days;
@@ -1149,10 +1142,8 @@ TEST(ChartCursors, DrawingToolsHaveTheirOwnCursors) {
     struct Case {
         TInteractionMode mode;
         const char* image;
-    } cases[] = {{imFibonacci, "Fibonacci"},
-                 {imGannAngles, "GannAngles"},
-                 {imLineErasing, "Eraser"},
-                 {imFibTimeZone, "FibTimeZone"}};
+    } cases[] = {{imFibonacci, "Fibonacci"}, {imGannAngles, "GannAngles"},
+                 {imLineErasing, "Eraser"}, {imFibTimeZone, "FibTimeZone"}};
     for (const Case& k : cases) {
         c.control.SetInteractionMode(k.mode);
         EXPECT_EQ(c.control.cursor().shape(), Qt::BitmapCursor) << k.image;

@@ -28,6 +28,30 @@ struct TPenKeeper {
 
 }  // namespace
 
+void TStockSeries::beginDraw(QPainter& canvas) {
+    m_penSet = false;
+    canvas.setBrush(Qt::NoBrush);
+    m_brushColour = QColor();
+}
+
+void TStockSeries::usePen(QPainter& canvas, const QColor& colour) {
+    if (m_penSet && m_penColour == colour)
+        return;
+    canvas.setPen(colour);
+    m_penColour = colour;
+    m_penSet = true;
+}
+
+void TStockSeries::useBrush(QPainter& canvas, const QColor& colour) {
+    if (m_brushColour == colour)
+        return;
+    if (colour.isValid())
+        canvas.setBrush(colour);
+    else
+        canvas.setBrush(Qt::NoBrush);
+    m_brushColour = colour;
+}
+
 // ---- stock series ---------------------------------------------------------------------
 
 double TStockSeries::GetTopValue() {
@@ -134,24 +158,28 @@ QString TStockSeries::readOut(int x, bool hasLast, double last, bool whole) cons
 
 void TStockSeries::drawCloseLine(QPainter& canvas, const std::function<double(double)>& value,
                                  TCloseLine& line) {
+    // Each step changes only what it must; the canvas gets its own pen and brush back.
+    TPenKeeper keep(canvas);
+    beginDraw(canvas);
     line.hasLast = false;
+    QVector<QLine> segments;
+    segments.reserve(256);
     Store->EnumClose(
         WindowStart, WindowEnd,
         [&](rt::TDateTime, double c, int index, void*) {
             if (index < 1)
                 return;
-            TPenKeeper keep(canvas);
             const QPoint at(GetXByValue(index), GetYByValue(value(c)));
-            if (!Points.empty()) {
-                canvas.setPen(Color);
-                canvas.drawLine(line.previous, at);
-            }
+            if (!Points.empty())
+                segments.append(QLine(line.previous, at));
             line.previous = at;
             line.hasLast = true;
             line.last = c;
             PushValue(index, c);
         },
         nullptr, 0);
+    usePen(canvas, Color);
+    canvas.drawLines(segments);
 }
 
 // ---- price ----------------------------------------------------------------------------
@@ -184,6 +212,9 @@ void THLCSeries::CalculateValues() {
 }
 
 void THLCSeries::Draw(QPainter& canvas) {
+    // Each step changes only what it must; the canvas gets its own pen and brush back.
+    TPenKeeper keep(canvas);
+    beginDraw(canvas);
     Points.clear();
     m_hasLast = false;
     Store->EnumRecord(
@@ -197,13 +228,12 @@ void THLCSeries::Draw(QPainter& canvas) {
 
 void THLCSeries::DrawOneRecord(QPainter& canvas, int index, double h, double l, double o,
                                double c) {
-    TPenKeeper keep(canvas);
     const int x = GetXByValue(index);
     const int yC = GetYByValue(c);
     switch (Style) {
         case smCloseLine:
             if (!Points.empty()) {
-                canvas.setPen(Color);
+                usePen(canvas, Color);
                 canvas.drawLine(m_previous, QPoint(x, yC));
             }
             m_previous = QPoint(x, yC);
@@ -211,7 +241,7 @@ void THLCSeries::DrawOneRecord(QPainter& canvas, int index, double h, double l, 
         case smStick: {
             const int w = std::max(GetTickWidth(1) / 2, 1), x0 = x - w / 2;
             const int yH = GetYByValue(h), yL = GetYByValue(l);
-            canvas.setPen(Color);
+            usePen(canvas, Color);
             for (int k = 0; k < w; ++k)
                 canvas.drawLine(x0 + k, yH, x0 + k, yL);
             canvas.drawLine(x0 + w, yC, x0 + 2 * w, yC);
@@ -225,18 +255,18 @@ void THLCSeries::DrawOneRecord(QPainter& canvas, int index, double h, double l, 
             const QColor silver(192, 192, 192);
             if (w > 5 && !HollowCandles) {
                 // Wide candles: a silver wick and frame around the body's colour.
-                canvas.setPen(silver);
+                usePen(canvas, silver);
                 canvas.drawLine(x, yH, x, yL);
                 if (yO == yC)
                     canvas.drawLine(x0, yO, x0 + w, yO);
                 else {
                     canvas.fillRect(QRect(QPoint(x0, top), QPoint(x0 + w, bottom)), colour);
-                    canvas.setBrush(Qt::NoBrush);
+                    useBrush(canvas, QColor());
                     canvas.drawRect(QRect(QPoint(x0, top), QPoint(x0 + w - 1, bottom - 1)));
                 }
                 break;
             }
-            canvas.setPen(colour);
+            usePen(canvas, colour);
             if (yH < top)
                 canvas.drawLine(x, yH, x, top);
             if (yL > bottom)
@@ -250,7 +280,7 @@ void THLCSeries::DrawOneRecord(QPainter& canvas, int index, double h, double l, 
             if (filled)
                 canvas.fillRect(QRect(QPoint(x0, top), QPoint(x0 + w, bottom)), colour);
             else {
-                canvas.setBrush(Qt::NoBrush);
+                useBrush(canvas, QColor());
                 canvas.drawRect(QRect(QPoint(x0, top), QPoint(x0 + w - 1, bottom - 1)));
             }
             break;
@@ -321,7 +351,6 @@ void TVolumeSeries::Draw(QPainter& canvas) {
                 return;
             const int x = GetXByValue(index), yV = GetYByValue(double(v));
             if (yV < zero) {
-                TPenKeeper keep(canvas);
                 const QColor colour = Color.isValid() ? Color
                                       : c >= o        ? PositiveColor
                                                       : NegativeColor;
@@ -475,14 +504,25 @@ QPoint TFunctionSeries::GetLastPoint(int k) const {
 }
 
 void TFunctionSeries::Draw(QPainter& canvas) {
+    // Each step changes only what it must; the canvas gets its own pen and brush back.
+    TPenKeeper keep(canvas);
+    beginDraw(canvas);
     Points.clear();
     ClearPointsBuffer();
     m_curve = 0;
     m_areaIndex = -1;
     m_hasAreaPrevious = false;
     std::fill(m_hasLatest.begin(), m_hasLatest.end(), false);
+    m_segments.assign(m_colors.size(), QVector<QLine>());
     if (m_function)
         m_function->EnumFunctionValue(WindowStart, WindowEnd, &canvas);
+    // The curves' lines go out in one call each, after the bars and dots.
+    for (size_t c = 0; c < m_segments.size(); ++c)
+        if (!m_segments[c].isEmpty()) {
+            usePen(canvas, GetColor(int(c)));
+            canvas.drawLines(m_segments[c]);
+        }
+    m_segments.clear();
 }
 
 void TFunctionSeries::DrawRecordLine(rt::TDateTime, double value, int index, QPainter& canvas) {
@@ -493,12 +533,16 @@ void TFunctionSeries::DrawRecordLine(rt::TDateTime, double value, int index, QPa
     PushToBuffer(x, y);
     const int c = m_curve;
     const QColor colour = GetColor(c);
-    TPenKeeper keep(canvas);
     switch (m_function->GetDrawingConvention(c)) {
         case 0: {
             const QPoint previous = GetLastPoint(n);
-            if (previous.x() > 0 && previous.y() > 0) {
-                canvas.setPen(colour);
+            if (previous.x() <= 0 || previous.y() <= 0)
+                break;
+            // Within a draw the pieces are gathered per curve; a step on its own draws.
+            if (size_t(c) < m_segments.size())
+                m_segments[size_t(c)].append(QLine(previous, QPoint(x, y)));
+            else {
+                usePen(canvas, colour);
                 canvas.drawLine(previous, QPoint(x, y));
             }
             break;
@@ -514,8 +558,8 @@ void TFunctionSeries::DrawRecordLine(rt::TDateTime, double value, int index, QPa
         case 3: {
             const int d =
                 std::min(10, std::max(2, ChartRound(0.7 * (GetXByValue(1) - GetXByValue(0)))));
-            canvas.setPen(colour);
-            canvas.setBrush(colour);
+            usePen(canvas, colour);
+            useBrush(canvas, colour);
             // The outline is drawn inside the box: d pixels wide, d - 1 high.
             canvas.drawEllipse(QRect(x - d / 2, y - (d - 1) / 2, d - 1, d - 2));
             break;
@@ -541,8 +585,7 @@ void TFunctionSeries::DrawRecordArea(rt::TDateTime, double value, int index, QPa
         // The band between the curves, column by column from the previous record to this one,
         // each end on the straight line between the curve's two points.
         if (index > 1 && m_hasAreaPrevious) {
-            TPenKeeper keep(canvas);
-            canvas.setPen(Color);
+            usePen(canvas, Color);
             const int x0 = m_areaPrevious[0].x(), x1 = at.x();
             const auto endAt = [&](int k, int x) {
                 const QPoint a = m_areaPrevious[k], b = m_areaCurrent[k];

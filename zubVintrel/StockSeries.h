@@ -2,6 +2,9 @@
 
 #include "MultiChart.h"
 
+#include <QLine>
+#include <QVector>
+
 #include <memory>
 
 class TStockFunction;
@@ -61,6 +64,14 @@ protected:
     };
     void drawCloseLine(QPainter& canvas, const std::function<double(double)>& value,
                        TCloseLine& line);
+    // The pen and brush of a draw, set on the canvas only when they change.
+    void beginDraw(QPainter& canvas);
+    void usePen(QPainter& canvas, const QColor& colour);
+    void useBrush(QPainter& canvas, const QColor& colour);  // invalid: none
+
+private:
+    QColor m_penColour, m_brushColour;
+    bool m_penSet = false;
 };
 
 class TCompareSeries;
@@ -175,6 +186,7 @@ private:
     std::vector<QColor> m_colors;
     int m_curve = 0;
     std::vector<double> m_latest;
+    std::vector<QVector<QLine>> m_segments;  // each line curve's pieces of the draw under way
     std::vector<bool> m_hasLatest;
     // The area fill: the record and the screen points of both curves, current and previous.
     int m_areaIndex = -1;

@@ -890,8 +890,13 @@ std::vector<TLegendLabel> TMultiChart::LegendLabels(const TMultiChartPanel& pane
 void TMultiChart::DrawLegends(QPainter& p, int x) {
     p.save();
     p.setFont(chartFont());
+    // A read-out longer than the latest values may wrap further on the screen's copy; the
+    // panels keep the geometry of the plot the copy was taken from.
     for (TMultiChartPanel& panel : m_panels)
-        if (panel.visible)
+        if (panel.visible) {
+            const int top = panel.plot.top();
             panel.DrawLegend(p, x);
+            panel.plot.setTop(top);
+        }
     p.restore();
 }

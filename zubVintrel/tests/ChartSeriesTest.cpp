@@ -215,6 +215,23 @@ TEST(StockSeries, VolumeBarsAndReadOuts) {
     EXPECT_NE(price->GetValueStringAtX(0), "59.00");
 }
 
+// The points of the last draw by record number: exact, or the next one with OrNext; none
+// before the first or after the last.
+TEST(StockSeries, PointSearch) {
+    TStockData d = store(1);
+    THLCSeries s(&d);
+    for (int i : {2, 2, 5, 9})
+        s.PushValue(i, i * 10.0);
+    const struct {
+        int index;
+        bool orNext;
+        int at;
+    } cases[] = {{1, true, -1}, {2, false, 0},  {3, false, -1}, {3, true, 2},
+                 {9, false, 3}, {10, true, -1}, {5, true, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(s.SearchValueIndex(c.index, c.orNext), c.at) << c.index << c.orNext;
+}
+
 // The tick line's read-out between two ticks shows the earlier one.
 TEST(StockSeries, TickByTickReadOutTakesTheEarlierTick) {
     TStockData d;

@@ -95,7 +95,9 @@ public:
     void setTextFont(const QFont& font);
     QFont getTextFont() const;
     void ResetCaption(const QString& caption);
-    QString getResourceStr(int columnId) const;
+    virtual QString getResourceStr(int columnId) const;
+    // A column's alignment, left for names and texts.
+    virtual bool columnLeftAligned(int columnId) const;
     // The column ids of the current view, in grid order.
     QList<int> CurrentColumns() const { return m_columns; }
     const QList<TDisplayPortfolioData*> Rows() const;
@@ -131,12 +133,14 @@ protected:
     QString amountText(double value) const;
     QString priceText(const QString& symbol, double price) const;
     void setCell(int columnId, int row, const QString& text);
+    // The columns by id, in grid order; the grid's headers follow.
+    void SetColumnIds(const QList<int>& ids);
+    void registerListeners();
 
 private:
     QList<int> defaultColumns(const QString& view) const;
     QList<int> filterSaved(const QList<int>& saved, const QString& view) const;
     void AttachColListToGrid();
-    void registerListeners();
     void fillDisplayDataList(TPositionDataClass* position, TPLPortfolio* pl, TPortfolioClass* portfolio);
     TDisplayPortfolioData* recordOf(const QString& key, const QString& side);
     void displayBottomControler();

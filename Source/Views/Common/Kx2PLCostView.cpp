@@ -3,7 +3,6 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
-#include "AcctInfoSummary.h"
 #include "CurrencyProcessor.h"
 #include "Formatter.h"
 #include "GlobalSelection.h"
@@ -416,8 +415,18 @@ void TKx2PLCostFrm::AttachColListToGrid() {
         QString hint;
         getHintsStr(id, hint);
         PLCostGrid->setCellHint(c, 0, hint);
-        PLCostGrid->setColAlignment(c, id == 0 || id == 1 || id == 16 ? rt::alLeft : rt::alRight);
+        PLCostGrid->setColAlignment(c, columnLeftAligned(id) ? rt::alLeft : rt::alRight);
     }
+}
+
+bool TKx2PLCostFrm::columnLeftAligned(int columnId) const {
+    return columnId == 0 || columnId == 1 || columnId == 16;
+}
+
+void TKx2PLCostFrm::SetColumnIds(const QList<int>& ids) {
+    m_columns = ids;
+    AttachColListToGrid();
+    PLCostGrid->WidenColsToTexts(0, 0);
 }
 
 void TKx2PLCostFrm::PLCostGridColMove(QObject*, int fromIndex, int toIndex) {

@@ -30,8 +30,12 @@ void TEntrySymbolGate::Release() {
 void TEntrySymbolGate::Watch(TsubItem* item, std::function<void()> known,
                              std::function<void()> unknown) {
     Release();
-    if (!item)
+    // Without market data there is no one to ask: the symbol goes on as typed.
+    if (!item) {
+        if (known)
+            known();
         return;
+    }
     m_item = item;
     m_known = std::move(known);
     m_unknown = std::move(unknown);

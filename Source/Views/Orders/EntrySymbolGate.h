@@ -17,8 +17,9 @@ public:
     ~TEntrySymbolGate();
 
     // Known runs once the item holds the symbol's data, Unknown once the market refused the
-    // symbol; at once when the item already knows, else when its answer comes. A watch
-    // replaces the one before it, whose answer is then ignored.
+    // symbol; at once when the item already knows (or there is no item: no market data to
+    // ask), else when its answer comes. A watch replaces the one before it, whose answer is
+    // then ignored.
     void Watch(TsubItem* item, std::function<void()> known, std::function<void()> unknown);
     void Release();
 

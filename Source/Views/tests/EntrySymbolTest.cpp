@@ -19,6 +19,7 @@
 #include "FrozenClock.h"
 #include "MdsSimulator.h"
 #include "SimulatedFeed.h"
+#include "SpreadCollection.h"
 #include "WaitUntil.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -53,6 +54,8 @@ protected:
         TUserProfile::setInstance(nullptr);
     }
     ~EntrySymbolFixture() override {
+        // The tick tables the tickets asked for belong to this test's feed.
+        TSpreadCollection::ResetInstance();
         mgr.reset();
         client.reset();
     }

@@ -1094,10 +1094,7 @@ void TKx2FloatingEntryFrm::CopyOrder(const TzubOrder& order) {
                 SetAccount(order.account);
         }
     }
-    if (feCanFocus(eBQty))
-        eBQty->setFocus();
-    else if (feCanFocus(eSQty))
-        eSQty->setFocus();
+    OrderEntryShared::TakeKeysAfterCopy(this, feCanFocus(eBQty) ? eBQty : eSQty);
     if (!EntrySettings::preferenceOn(QStringLiteral("DockMode")) &&
         !EntrySettings::preference(QStringLiteral("DockMode")).isEmpty() && window())
         window()->raise();

@@ -2172,8 +2172,7 @@ void TKx2FutureEntryFrm::CopyOrder(const TzubOrder& order) {
     }
     if (!cbFixedRefID->isChecked())
         edtRefID->setText(UnescapeFieldText(order.userRef));
-    if (editQty->isEnabled() && editQty->isVisible())
-        editQty->setFocus();
+    OrderEntryShared::TakeKeysAfterCopy(this, editQty);
     CalcPriceByStop();
 }
 

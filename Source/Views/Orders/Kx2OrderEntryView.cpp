@@ -1124,8 +1124,7 @@ void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {
     if (!cFixedRefID->isChecked())
         eRefID->setText(order.userRef);
     copyIdentity(order);
-    if (eQty->isEnabled() && eQty->isVisible())
-        eQty->setFocus();
+    OrderEntryShared::TakeKeysAfterCopy(this, eQty);
     // Undocked, the window of the ticket that took the order comes to the front.
     if (!OrderEntryShared::PreferenceFlag("DockMode", true) && window() != this)
         window()->raise();

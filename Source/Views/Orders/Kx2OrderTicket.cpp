@@ -1772,8 +1772,7 @@ void TKx2OrderTicketFrm::CopyOrder(const TzubOrder& order) {
         cFixedStopPriceClick();
         eStopPrice->SetValue(order.price1);
     }
-    if (eQuanty->isEnabled() && eQuanty->isVisible())
-        eQuanty->setFocus();
+    OrderEntryShared::TakeKeysAfterCopy(this, eQuanty);
     if (!cFixedRefID->isChecked())
         eRefID->setText(UnescapeFieldText(order.userRef));
     if (!eOpenCloseSelect->isHidden() && order.openClose != 0)

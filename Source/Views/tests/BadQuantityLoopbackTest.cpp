@@ -5,6 +5,8 @@
 #include "AccountTestSupport.h"
 #include "BadQuantities.h"
 #include "DialogAnswerer.h"
+#include "ChangeFutureOrderForm.h"
+#include "FireChangeOrderForm.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2FloatEntryView.h"
 #include "Kx2FutureEntryView.h"
@@ -30,6 +32,8 @@
 #include "WaitUntil.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
 #include "zubServiceClient.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +45,19 @@
 #include <functional>
 
 namespace {
+
+// The order a change dialog opens on: 10,000 of the symbol, resting at the order server.
+std::unique_ptr<TzubOrder> restingOrder(const char* symbol, double price) {
+    auto o = std::make_unique<TzubOrder>();
+    o->zubOrderNo = QStringLiteral("R") + QString::fromLatin1(symbol);
+    o->symbol = QString::fromLatin1(symbol);
+    o->account = QStringLiteral("A1");
+    o->price = price;
+    o->qty = 10000;
+    o->status = 1;
+    o->side = 0;
+    return o;
+}
 
 class BadQuantityLoopback : public ::testing::Test {
 protected:
@@ -63,6 +80,10 @@ protected:
         // The program's own road: the service writes to the message sender, which picks the
         // account's order-server connection.
         service.OnSend = SendThroughMessageSender;
+        // The orders the change dialogs open on are the list's, as the book's are.
+        for (auto [symbol, price] : {std::pair{"00005", 61.5}, std::pair{"HSIZ4", 19700.0}})
+            orders.AddOrder(restingOrder(symbol, price));
+        service.OrderList = &orders;
         TOrderActionControl::SetInstance(&service);
         kx2test::connectSimulatedFeed(mds, client, mgr);
     }
@@ -98,6 +119,7 @@ protected:
         QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/mds_instruments.txt")};
     std::unique_ptr<zubServiceClient> client;
     std::unique_ptr<TsubMgr> mgr;
+    TZUBOrderList orders;
     TOrderActionControl service;
 };
 
@@ -114,18 +136,27 @@ void press(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// One ticket: its registered frame, the rest of the entry, its quantity edit and its button.
+// One ticket or change dialog: how it opens, the rest of the entry, its quantity edit and
+// its button.
 struct QuantityTicket {
-    const char* frame;
+    const char* name;
     const char* symbol;
     const char* good;  // a quantity the ticket takes for its symbol
-    std::function<void(TFrameKx2Base*)> fill;
-    std::function<QLineEdit*(TFrameKx2Base*)> quantity;
-    std::function<void(TFrameKx2Base*)> submit;
+    std::function<std::unique_ptr<QWidget>()> open;
+    std::function<void(QWidget*)> fill;
+    std::function<QLineEdit*(QWidget*)> quantity;
+    std::function<void(QWidget*)> submit;
 };
 
+template <class Frame>
+std::function<std::unique_ptr<QWidget>()> registered(const char* frame) {
+    return [frame] {
+        return std::unique_ptr<QWidget>(kx2test::openRegistered<Frame>(frame, 460, 700).release());
+    };
+}
+
 template <class T>
-T* frameAs(TFrameKx2Base* f) {
+T* frameAs(QWidget* f) {
     return dynamic_cast<T*>(f);
 }
 
@@ -133,54 +164,80 @@ T* frameAs(TFrameKx2Base* f) {
 
 TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
     const QuantityTicket tickets[] = {
-        {"Order Entry", "00005", "2000",
-         [](TFrameKx2Base* f) {
+        {"Order Entry", "00005", "2000", registered<TKx2OrderEntryFrm>("Order Entry"),
+         [](QWidget* f) {
              auto* t = frameAs<TKx2OrderEntryFrm>(f);
              typeInto(t->eAccount, "A1");
              enterSymbolOf(t->eSymbol, "00005");
              typeInto(t->ePrice, "61.5");
          },
-         [](TFrameKx2Base* f) -> QLineEdit* { return frameAs<TKx2OrderEntryFrm>(f)->eQty; },
-         [](TFrameKx2Base* f) { press(frameAs<TKx2OrderEntryFrm>(f)->bBuy); }},
-        {"OrderTicket", "00005", "2000",
-         [](TFrameKx2Base* f) {
+         [](QWidget* f) -> QLineEdit* { return frameAs<TKx2OrderEntryFrm>(f)->eQty; },
+         [](QWidget* f) { press(frameAs<TKx2OrderEntryFrm>(f)->bBuy); }},
+        {"OrderTicket", "00005", "2000", registered<TKx2OrderTicketFrm>("OrderTicket"),
+         [](QWidget* f) {
              auto* t = frameAs<TKx2OrderTicketFrm>(f);
              typeInto(t->eAccount, "A1");
              enterSymbolOf(t->eSymbol, "00005");
              typeInto(t->ePrice, "61.5");
          },
-         [](TFrameKx2Base* f) -> QLineEdit* { return frameAs<TKx2OrderTicketFrm>(f)->eQuanty; },
-         [](TFrameKx2Base* f) {
+         [](QWidget* f) -> QLineEdit* { return frameAs<TKx2OrderTicketFrm>(f)->eQuanty; },
+         [](QWidget* f) {
              // The dealer's ticket takes its side first, then submits.
              press(frameAs<TKx2OrderTicketFrm>(f)->sbtnBuy);
              press(frameAs<TKx2OrderTicketFrm>(f)->bSubmit);
          }},
-        {"FloatingEntry", "00005", "2000",
-         [](TFrameKx2Base* f) {
+        {"FloatingEntry", "00005", "2000", registered<TKx2FloatingEntryFrm>("FloatingEntry"),
+         [](QWidget* f) {
              auto* t = frameAs<TKx2FloatingEntryFrm>(f);
              typeInto(t->eAccount, "A1");
              enterSymbolOf(t->eBSymbol, "00005");
          },
-         [](TFrameKx2Base* f) -> QLineEdit* { return frameAs<TKx2FloatingEntryFrm>(f)->eBQty; },
-         [](TFrameKx2Base* f) { press(frameAs<TKx2FloatingEntryFrm>(f)->bBuy); }},
-        {"FutureEntry", "HSIZ4", "1",
-         [](TFrameKx2Base* f) {
+         [](QWidget* f) -> QLineEdit* { return frameAs<TKx2FloatingEntryFrm>(f)->eBQty; },
+         [](QWidget* f) { press(frameAs<TKx2FloatingEntryFrm>(f)->bBuy); }},
+        {"FutureEntry", "HSIZ4", "1", registered<TKx2FutureEntryFrm>("FutureEntry"),
+         [](QWidget* f) {
              auto* t = frameAs<TKx2FutureEntryFrm>(f);
              typeInto(t->editAccount, "A1");
              enterSymbolOf(t->cmbSymbol, "HSIZ4");
              typeInto(t->editPrice->Edit(), "19700");
          },
-         [](TFrameKx2Base* f) -> QLineEdit* {
-             return frameAs<TKx2FutureEntryFrm>(f)->editQty->Edit();
+         [](QWidget* f) -> QLineEdit* { return frameAs<TKx2FutureEntryFrm>(f)->editQty->Edit(); },
+         [](QWidget* f) { press(frameAs<TKx2FutureEntryFrm>(f)->btnBuy); }},
+        {"Change Order", "00005", "5000",
+         [] {
+             return std::unique_ptr<QWidget>(TFireChangeOrderForm::MakeForOrder(
+                 *restingOrder("00005", 61.5), 0, false, nullptr));
          },
-         [](TFrameKx2Base* f) { press(frameAs<TKx2FutureEntryFrm>(f)->btnBuy); }},
+         [](QWidget* f) {
+             auto* d = frameAs<TFireChangeOrderForm>(f);
+             d->LoadOrder(*restingOrder("00005", 61.5), 0);
+             d->show();
+         },
+         [](QWidget* f) -> QLineEdit* {
+             return frameAs<TFireChangeOrderForm>(f)->FMyChangeView->eQty;
+         },
+         [](QWidget* f) { press(frameAs<TFireChangeOrderForm>(f)->FMyChangeView->bBuy); }},
+        {"Change Futures Order", "HSIZ4", "5",
+         [] {
+             return std::unique_ptr<QWidget>(TChangeFutureOrderForm::MakeForOrder(
+                 *restingOrder("HSIZ4", 19700), 0, false, nullptr, nullptr, nullptr));
+         },
+         [](QWidget* f) {
+             auto* d = frameAs<TChangeFutureOrderForm>(f);
+             d->LoadOrder(*restingOrder("HSIZ4", 19700), 0);
+             d->show();
+         },
+         [](QWidget* f) -> QLineEdit* {
+             return frameAs<TChangeFutureOrderForm>(f)->FMyChangeView->editQty->Edit();
+         },
+         [](QWidget* f) { press(frameAs<TChangeFutureOrderForm>(f)->FMyChangeView->btnBuy); }},
     };
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });
     for (const QuantityTicket& t : tickets) {
-        SCOPED_TRACE(t.frame);
-        auto ticket = kx2test::openRegistered<TFrameKx2Base>(t.frame, 460, 700);
+        SCOPED_TRACE(t.name);
+        std::unique_ptr<QWidget> ticket = t.open();
         ASSERT_TRUE(ticket);
         t.fill(ticket.get());
         live(t.symbol);

@@ -2102,6 +2102,10 @@ void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
         return showError(9);
     const bool fractionalByValue = !FFractionalCheck->isHidden() && FFractionalCheck->isChecked() &&
                                    FFractionalModeCombo->currentIndex() == 0;
+    // A text that reads as no quantity (letters, digits past the edit's range) is refused as
+    // it stands: its digits alone are not what the user meant to send.
+    if (!fractionalByValue && !edtQty->text().trimmed().isEmpty() && !edtQty->Rules().Readable())
+        return showError(6);
     if (!(edtQty->doubleValue() > 0) && !fractionalByValue)
         return showError(8);
     // Texts that would cut the command line or its name=value lists.

@@ -10,6 +10,7 @@
 #include "Kx2ConnectionManager.h"
 #include "Kx2FloatEntryView.h"
 #include "Kx2FutureEntryView.h"
+#include "Kx2GlobalOrderEntryFrm.h"
 #include "Kx2OrderEntryView.h"
 #include "Kx2OrderTicket.h"
 #include "LoopbackClient.h"
@@ -65,7 +66,7 @@ protected:
         TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
         accounts.model->add(QStringLiteral("A1"))->DisplayAcctName = QStringLiteral("Chan Tai Man");
         accounts.env.session->grant(
-            {"SEHKTrade", "HKFETrade", "OrderEntry", "FutureOrderEntry", "GO"});
+            {"SEHKTrade", "HKFETrade", "OrderEntry", "FutureOrderEntry", "GO", "GlobalOrderEntry"});
         ASSERT_TRUE(server.listen());
         server.setMatchInterval(0);
         TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
@@ -203,6 +204,19 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
          },
          [](QWidget* f) -> QLineEdit* { return frameAs<TKx2FutureEntryFrm>(f)->editQty->Edit(); },
          [](QWidget* f) { press(frameAs<TKx2FutureEntryFrm>(f)->btnBuy); }},
+        {"Global Order Entry", "00005", "2000",
+         registered<TKx2GlobalOrderEntryFrm>("Global Order Entry"),
+         [](QWidget* f) {
+             auto* t = frameAs<TKx2GlobalOrderEntryFrm>(f);
+             typeInto(t->edtAcct, "A1");
+             enterSymbolOf(t->edtSymbol, "00005");
+             typeInto(t->edtPrice, "61.5");
+         },
+         [](QWidget* f) -> QLineEdit* { return frameAs<TKx2GlobalOrderEntryFrm>(f)->edtQty; },
+         [](QWidget* f) {
+             press(frameAs<TKx2GlobalOrderEntryFrm>(f)->btnBuy);
+             press(frameAs<TKx2GlobalOrderEntryFrm>(f)->btnSubmit);
+         }},
         {"Change Order", "00005", "5000",
          [] {
              return std::unique_ptr<QWidget>(TFireChangeOrderForm::MakeForOrder(

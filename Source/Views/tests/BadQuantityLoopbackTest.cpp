@@ -11,6 +11,7 @@
 #include "Kx2FloatEntryView.h"
 #include "Kx2FutureEntryView.h"
 #include "Kx2GlobalOrderEntryFrm.h"
+#include "Kx2GroupEntryFrm.h"
 #include "Kx2OrderEntryView.h"
 #include "Kx2OrderTicket.h"
 #include "LoopbackClient.h"
@@ -65,8 +66,8 @@ protected:
     void SetUp() override {
         TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
         accounts.model->add(QStringLiteral("A1"))->DisplayAcctName = QStringLiteral("Chan Tai Man");
-        accounts.env.session->grant(
-            {"SEHKTrade", "HKFETrade", "OrderEntry", "FutureOrderEntry", "GO", "GlobalOrderEntry"});
+        accounts.env.session->grant({"SEHKTrade", "HKFETrade", "OrderEntry", "FutureOrderEntry",
+                                     "GO", "GlobalOrderEntry", "GroupOrderEntry"});
         ASSERT_TRUE(server.listen());
         server.setMatchInterval(0);
         TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
@@ -216,6 +217,18 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
          [](QWidget* f) {
              press(frameAs<TKx2GlobalOrderEntryFrm>(f)->btnBuy);
              press(frameAs<TKx2GlobalOrderEntryFrm>(f)->btnSubmit);
+         }},
+        {"GroupEntry", "00005", "2000", registered<TKx2GroupEntryFrm>("GroupEntry"),
+         [](QWidget* f) {
+             auto* t = frameAs<TKx2GroupEntryFrm>(f);
+             typeInto(t->AccountEdit, "A1");
+             enterSymbolOf(t->SymComboBox, "00005");
+             typeInto(t->PriceEntryEditM, "61.5");
+         },
+         [](QWidget* f) -> QLineEdit* { return frameAs<TKx2GroupEntryFrm>(f)->QuantityEditM; },
+         [](QWidget* f) {
+             press(frameAs<TKx2GroupEntryFrm>(f)->sbtnBuy);
+             press(frameAs<TKx2GroupEntryFrm>(f)->SubmitBtn);
          }},
         {"Change Order", "00005", "5000",
          [] {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -358,4 +359,6 @@ private:
 
     QHash<QString, QPushButton*> m_buttons;
     bool m_entitled = false;
+    // The action buttons the user's rights keep in the bar for every selection.
+    QSet<QString> m_keptButtons;
 };

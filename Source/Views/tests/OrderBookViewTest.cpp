@@ -2,6 +2,7 @@
 #include "AttrObject.h"
 #include "Kx2ApplicationProfile.h"
 #include "BookOrders.h"
+#include "eButton.h"
 #include "Kx2OrderUtils.h"
 #include "GroupRequests.h"
 #include "UserProfile.h"

@@ -147,6 +147,25 @@ QHash<QString, QList<Row>> rowsBySymbol(rt::TStringGrid* grid) {
 
 class LedgerDay : public kx2day::TradingDayTest {
 protected:
+    // What the program holds of the account, for the message of a failure.
+    static QString heldFigures(const QString& account) {
+        const TPortfolioList* positions = TPortfolioList::GetInstance();
+        TPortfolioClass* portfolio = positions ? positions->GetPortfolio(account) : nullptr;
+        if (!portfolio)
+            return QStringLiteral("no portfolio");
+        QStringList rows;
+        for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+            const TPositionDataClass* p = portfolio->Positions.At(i);
+            rows << QStringLiteral("%1 bought %2 sold %3")
+                        .arg(p->Key)
+                        .arg(p->GetBuyQty())
+                        .arg(p->GetSellQty());
+        }
+        return QStringLiteral("%1 trades, %2 parked; ")
+                   .arg(portfolio->Trades.Count())
+                   .arg(portfolio->ParkedTrades.Count()) +
+               rows.join(QLatin1String("; "));
+    }
     // The account's figures the views draw are read after the program has every fill of it.
     static bool portfolioHas(const QString& account, const Ledger& ledger) {
         const TPortfolioList* positions = TPortfolioList::GetInstance();
@@ -169,8 +188,9 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });
-    // An account that starts the day holding none of the ledger's instruments.
-    const QString account = QStringLiteral("A2");
+    // An account that starts the day holding none of the ledger's instruments: a client of
+    // the desk and of the executive, the internet client's own.
+    const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A2");
     runDay([&](TFormMain* form) {
         ASSERT_TRUE(kx2test::waitUntil(
             [&] {
@@ -189,11 +209,16 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             Fill fill;
             testpeer::OrderServerSimulator::Quote quote;
         };
-        // 00939 bought over two fills of the quote's 2,000 and then partly sold at a higher
-        // bid; 2 HSIZ4 bought, 1 sold at a gain; 2 calls bought.
+        // A stock bought over two fills of the quote's 2,000 and then partly sold at a higher
+        // bid; 2 HSIZ4 bought, 1 sold at a gain; 2 calls bought. The internet client holds
+        // 00939 from the demo's orders: it trades the index fund.
+        const bool internet = mode() == "i";
+        const QString stock = internet ? QStringLiteral("02800") : QStringLiteral("00939");
+        const double buyAt = internet ? 17.84 : 5.13, sellAt = internet ? 17.90 : 5.20;
+        const double tick = internet ? 0.02 : 0.01;
         const std::vector<Step> steps{
-            {{"00939", "SEHK", 0, 3000, 5.13, 1, 1}, {5.12, 5.13, 2000, 2000}},
-            {{"00939", "SEHK", 1, 1000, 5.20, 1, 1}, {5.20, 5.21, 2000, 2000}},
+            {{stock, "SEHK", 0, 3000, buyAt, 1, 1}, {buyAt - tick, buyAt, 2000, 2000}},
+            {{stock, "SEHK", 1, 1000, sellAt, 1, 1}, {sellAt, sellAt + tick, 2000, 2000}},
             {{"HSIZ4", "HKFE", 0, 2, 19810, 50, 2}, {19809, 19810, 5, 5}},
             {{"HSIZ4", "HKFE", 1, 1, 19820, 50, 2}, {19820, 19821, 5, 5}},
             {{option, "HKFE", 0, 2, optionAsk, 50, 3}, {optionAsk - 1, optionAsk, 10, 10}},
@@ -230,24 +255,25 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     ledger.add(part, fees);
                 }
         }
-        ASSERT_TRUE(kx2test::waitUntil([&] { return portfolioHas(account, ledger); }, 15000))
-            << "the program never had every fill of " << account.toStdString();
-
         // The position view on the account: quantity, average and P/L of each holding; the
-        // P/L of a contract is in money, its points times the contract size.
+        // P/L of a contract is in money, its points times the contract size. An executive's
+        // client is followed once a view shows it.
         auto* host = open<TKX2PositionFrm>(form, "MenuAccount", QStringLiteral("Position View"));
         ASSERT_NE(host, nullptr);
         if (host->Account() != account)
             TGlobalSelection::GetInstance().setValue(10, account);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return portfolioHas(account, ledger); }, 15000))
+            << "the program never had every fill of " << account.toStdString() << ": "
+            << heldFigures(account).toStdString();
         QHash<QString, QList<Row>> positions;
         kx2test::waitUntil(
             [&] {
                 positions = rowsBySymbol(host->StockView->FPositionGrid);
-                return host->Account() == account && positions.contains(QStringLiteral("00939")) &&
+                return host->Account() == account && positions.contains(stock) &&
                        positions.contains(QStringLiteral("HSIZ4")) && positions.contains(option);
             },
             10000);
-        for (const QString& symbol : {QStringLiteral("00939"), QStringLiteral("HSIZ4"), option}) {
+        for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option}) {
             SCOPED_TRACE(symbol.toStdString());
             ASSERT_EQ(positions.value(symbol).size(), 1) << "rows of " << symbol.toStdString();
             const Row row = positions.value(symbol).first();
@@ -302,8 +328,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         kx2test::waitUntil(
             [&] {
                 traded = rowsBySymbol(summaryView->TradeSumGrid);
-                return traded.contains(QStringLiteral("HSIZ4")) &&
-                       traded.contains(QStringLiteral("00939"));
+                return traded.contains(QStringLiteral("HSIZ4")) && traded.contains(stock);
             },
             10000);
         for (const auto& [symbol, h] : ledger.holdings) {
@@ -321,7 +346,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values(""), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values("", "i"), [](const auto& info) {
     const std::string m = info.param;
     return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
 });

@@ -524,7 +524,7 @@ void TKx2PLCostFrm::ReloadPortfolio(TPortfolioClass* portfolio) {
         if (!p || p->IsCurrency || p->GetProductType() == 11)
             continue;
         const bool noTrades = std::fabs(p->GetBuyQty()) < 1e-5 && std::fabs(p->GetSellQty()) < 1e-5;
-        if (noTrades && ((today && PLTVDayTradeOnly) || p->Qty == 0))
+        if (noTrades && ((today && PLTVDayTradeOnly) || p->GetNetQty() == 0))
             continue;
         fillDisplayDataList(p, pl, portfolio);
     }
@@ -591,7 +591,7 @@ void TKx2PLCostFrm::setDisplayData(TDisplayPortfolioData* r, TPositionDataClass*
     r->BODQty = q0;
     r->BuyQty = q0 >= 0 ? q0 + p->GetBuyQty() : p->GetBuyQty();
     r->SellQty = q0 >= 0 ? p->GetSellQty() : p->GetSellQty() - q0;
-    r->TotalQty = p->Qty;
+    r->TotalQty = p->GetNetQty();
     r->DayBuyQty = p->GetBuyQty();
     r->DaySellQty = p->GetSellQty();
     r->TodayNetQty = p->GetBuyQty() - p->GetSellQty();

@@ -12,6 +12,7 @@
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PositionFrm.h"
+#include "Kx2PLCostView.h"
 #include "Kx2PositionViewEx.h"
 #include "Kx2TradeSummaryFrm.h"
 #include "PortfolioClass.h"
@@ -343,10 +344,57 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             }
             EXPECT_EQ(traded.value(symbol).size(), (h.buyQty > 0) + (h.sellQty > 0));
         }
+
+        // The P & L view as the desk opens it (its Today P&L page): the day's quantities of
+        // each holding and its P&L of the day in money: what it is worth at the drawn market
+        // price less what it cost net of what was sold, times the contract size.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("P&L Cost"),
+                                                            QString());
+        auto* plView = shown<TKx2PLCostFrm>(form);
+        ASSERT_NE(plView, nullptr) << "no P & L view opened";
+        plView->setCurrentAcct(account);
+        TKx2PLCostFrm& pl = *plView;
+        QHash<QString, QList<Row>> plRows;
+        const auto plOff = [&](const QString& symbol, const Ledger::Holding& h) {
+            const Row row = plRows.value(symbol).value(0);
+            const double mkt = drawnNumber(row.value(QStringLiteral("Mkt")));
+            return drawnNumber(row.value(QStringLiteral("Exec PL"))) -
+                   (mkt * h.qty - h.buyAmount + h.sellAmount) * h.contractSize;
+        };
+        kx2test::waitUntil(
+            [&] {
+                plRows = rowsBySymbol(pl.PLCostGrid);
+                for (const auto& [symbol, h] : ledger.holdings)
+                    if (plRows.value(symbol).size() != 1 || !(std::fabs(plOff(symbol, h)) < 0.01))
+                        return false;
+                return true;
+            },
+            10000);
+        for (const auto& [symbol, h] : ledger.holdings) {
+            SCOPED_TRACE(symbol.toStdString());
+            ASSERT_EQ(plRows.value(symbol).size(), 1) << "rows of the P & L view";
+            const Row row = plRows.value(symbol).first();
+            // The columns of the mode's page: each quantity shown is the ledger's.
+            const std::pair<const char*, double> quantities[] = {{"Day Buy", h.buyQty},
+                                                                 {"Day Sell", h.sellQty},
+                                                                 {"Today Net", h.qty},
+                                                                 {"BOD Pos", 0},
+                                                                 {"Tot Pos", h.qty}};
+            int shown = 0;
+            for (const auto& [caption, expected] : quantities)
+                if (row.contains(QLatin1String(caption))) {
+                    ++shown;
+                    EXPECT_EQ(drawnNumber(row.value(QLatin1String(caption))), expected) << caption;
+                }
+            EXPECT_GT(shown, 0) << "no quantity in the P & L view";
+            EXPECT_NEAR(plOff(symbol, h), 0, 0.01)
+                << "Exec PL " << row.value(QStringLiteral("Exec PL")).toStdString() << " at Mkt "
+                << row.value(QStringLiteral("Mkt")).toStdString();
+        }
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values("", "i"), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values("", "i", "ae"), [](const auto& info) {
     const std::string m = info.param;
     return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
 });

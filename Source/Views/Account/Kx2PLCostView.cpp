@@ -543,9 +543,10 @@ void TKx2PLCostFrm::ReloadPortfolio(TPortfolioClass* portfolio) {
         posPL = m_gross ? pl->MarginInitPL : pl->TotalInitPL;
         execPL = m_gross ? pl->MarginExecPL : pl->TotalExecPL;
     }
-    txtLbl_TotalPL->setText(amountText(total));
-    txtlbl_PosPL->setText(amountText(posPL));
-    txtlbl_ExecPL->setText(amountText(execPL));
+    // Without the engine's figures of the account its totals are not known.
+    txtLbl_TotalPL->setText(pl ? amountText(total) : m_na);
+    txtlbl_PosPL->setText(pl ? amountText(posPL) : m_na);
+    txtlbl_ExecPL->setText(pl ? amountText(execPL) : m_na);
 }
 
 void TKx2PLCostFrm::fillDisplayDataList(TPositionDataClass* p, TPLPortfolio* pl, TPortfolioClass* portfolio) {
@@ -603,6 +604,7 @@ void TKx2PLCostFrm::setDisplayData(TDisplayPortfolioData* r, TPositionDataClass*
     r->PosPL = row ? row->InitPL : 0;
     r->ExecPL = row ? row->ExecPL : 0;
     r->TotalPL = row ? row->RealPL + row->UnRealPL : 0;
+    r->PLKnown = row != nullptr;
 }
 
 void TKx2PLCostFrm::setDisplayDataForLong(TDisplayPortfolioData* r, TPositionDataClass* p, TPLPortfolio* pl,
@@ -621,6 +623,7 @@ void TKx2PLCostFrm::setDisplayDataForLong(TDisplayPortfolioData* r, TPositionDat
     r->AvgBuyPrice = r->TotalQty != 0 ? (b * cost + ao - ac) / r->TotalQty : 0;
     r->TodayBuyPrice = o - c != 0 ? (ao - ac) / (o - c) : 0;
     const TPLPositionData* row = pl ? pl->Rows.Get(p->Symbol) : nullptr;
+    r->PLKnown = row != nullptr;
     r->PosPL = row ? row->LongInitPL : 0;
     r->ExecPL = row ? row->LongExecPL : 0;
     r->TotalPL = row ? row->LongRealPL + row->LongUnRealPL : 0;
@@ -642,6 +645,7 @@ void TKx2PLCostFrm::setDisplayDataForShort(TDisplayPortfolioData* r, TPositionDa
     r->AvgSellPrice = r->TotalQty != 0 ? (b * cost + ao - ac) / r->TotalQty : 0;
     r->TodaySellPrice = o - c != 0 ? (ao - ac) / (o - c) : 0;
     const TPLPositionData* row = pl ? pl->Rows.Get(p->Symbol) : nullptr;
+    r->PLKnown = row != nullptr;
     r->PosPL = row ? row->ShortInitPL : 0;
     r->ExecPL = row ? row->ShortExecPL : 0;
     r->TotalPL = row ? row->ShortRealPL + row->ShortUnRealPL : 0;
@@ -684,11 +688,12 @@ void TKx2PLCostFrm::displayPLCostGridRow(TDisplayPortfolioData* r, int row) {
     if (today)
         setCell(3, row, priceText(r->Symbol, r->PrevClose));
     setCell(9, row, qtyText(r->TotalQty));
-    setCell(15, row, amountText(r->TotalPL));
+    const auto plFigure = [&](double value) { return r->PLKnown ? amountText(value) : m_na; };
+    setCell(15, row, plFigure(r->TotalPL));
     if (today) {
         setCell(12, row, qtyText(r->TodayNetQty));
-        setCell(13, row, amountText(r->PosPL));
-        setCell(14, row, amountText(r->ExecPL));
+        setCell(13, row, plFigure(r->PosPL));
+        setCell(14, row, plFigure(r->ExecPL));
     }
     if (net) {
         setCell(5, row, priceText(r->Symbol, today ? r->TodayBuyPrice : r->AvgBuyPrice));

@@ -4,8 +4,8 @@
 // holding as a fill does, announces the account's portfolio change once and paints every
 // view; the floor is the same fill announced to one Position View and its own paint.
 
+#include "../BenchDesk.h"
 #include "../BenchWidgets.h"
-#include "dbAccountModel.h"
 #include "FakeRecordServices.h"
 #include "Kx2AccountInfoView.h"
 #include "Kx2AcctStatusFrame.h"
@@ -33,16 +33,6 @@ namespace {
 
 const int kHoldings = 40;
 
-class Accounts : public TDBAccountModel {
-public:
-    using TAccountModel::AddAccount;
-    TAccount* add(const QString& id) {
-        auto account = std::make_unique<TAccount>();
-        account->AccountID = id;
-        account->UserID = QStringLiteral("U1");
-        return AddAccount(std::move(account));
-    }
-};
 
 class OnePortfolio : public TRecordPortfolioList {
 public:
@@ -55,13 +45,7 @@ public:
 
 struct Desk {
     Desk() {
-        QDir::setCurrent(dir.path());
-        QFile ini(dir.filePath("zub.ini"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[CLIENT APP]\nShowPositionView=Y\n");
-        ini.close();
-        zubIniReset();
-        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
+        kx2bench::UseDeskFolder(dir, "ShowPositionView=Y\n");
         TAccountModel::SetInstance(&accounts);
         accounts.add(QStringLiteral("A1"));
         portfolios.held = std::make_unique<TPortfolioClass>();
@@ -91,7 +75,7 @@ struct Desk {
 
     QTemporaryDir dir;
     FakeRecordServices services;
-    Accounts accounts;
+    kx2bench::BenchAccounts accounts;
     OnePortfolio portfolios;
 };
 

@@ -225,7 +225,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             {{option, "HKFE", 0, 2, optionAsk, 50, 3}, {optionAsk - 1, optionAsk, 10, 10}},
         };
         Ledger ledger;
-        const double cashBefore = a2->CashBalance;
+        const double cashBefore = a2->CashBalance, limitBefore = a2->TradeLimit;
         const double marginBefore = a2->RequiredMargin, plBefore = a2->PL;
         int n = 0;
         for (const Step& s : steps) {
@@ -314,6 +314,40 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         EXPECT_TRUE(kx2test::waitUntil(
             [&] { return std::fabs(a2->CashBalance - (cashBefore + ledger.cash)) < 0.005; }, 10000))
             << "cash " << a2->CashBalance << ", the ledger's " << cashBefore + ledger.cash;
+        // The trading limit moved by the cash the fills moved, less the margin the open
+        // contract holds.
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] {
+                return std::fabs(a2->TradeLimit - (limitBefore + ledger.cash - ledger.margin)) <
+                       0.005;
+            },
+            10000))
+            << "trading limit " << a2->TradeLimit << ", the ledger's "
+            << limitBefore + ledger.cash - ledger.margin;
+        // The summary of the Position View shows that cash and that limit, in whichever of
+        // its layouts the mode shows. An account that also holds cash in a currency kept
+        // apart (the internet client's US dollars) has it added there at its rate, and its
+        // own figure without it: that account's summary is not compared here.
+        bool apart = false;
+        for (int i = 0; i < a2->CurrencyList.Count(); ++i)
+            apart = apart || (a2->CurrencyList.At(i)->Unconverted &&
+                              std::fabs(a2->CurrencyList.At(i)->CashBalance) > 0.005);
+        int compared = 0;
+        for (const auto& [box, figure] : {std::pair{"FRCBMo", &TAccount::CashBalance},
+                                          std::pair{"FIxuRCBMo", &TAccount::CashBalance},
+                                          std::pair{"FOzzRCBMo", &TAccount::CashBalance},
+                                          std::pair{"FUTLMo", &TAccount::TradeLimit},
+                                          std::pair{"FIxuUTLMo", &TAccount::TradeLimit},
+                                          std::pair{"FOzzUTLMo", &TAccount::TradeLimit}}) {
+            QLabel* label = host->StockView->Values.value(QLatin1String(box));
+            if (apart || !label || !label->isVisibleTo(host))
+                continue;
+            ++compared;
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] { return std::fabs(summary(box) - a2->*figure) < 0.005; }, 5000))
+                << box << " " << label->text().toStdString() << ", the account's " << a2->*figure;
+        }
+        EXPECT_TRUE(apart || compared > 0) << "the Position View shows no cash or limit";
 
         // The trade summary: each side's quantity, average and amount in money.
         auto* summaryView =

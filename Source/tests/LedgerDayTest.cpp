@@ -12,6 +12,7 @@
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PositionFrm.h"
+#include "Kx2AcctStatusFrame.h"
 #include "Kx2PLCostView.h"
 #include "Kx2PositionViewEx.h"
 #include "Kx2TradeSummaryFrm.h"
@@ -424,6 +425,32 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             EXPECT_NEAR(plOff(symbol, h), 0, 0.01)
                 << "Exec PL " << row.value(QStringLiteral("Exec PL")).toStdString() << " at Mkt "
                 << row.value(QStringLiteral("Mkt")).toStdString();
+        }
+
+        // Account Status, made as the registry makes it: the day's movement of each holding
+        // and what is available of it, the account holding none of it at the start of the day.
+        std::unique_ptr<TKx2AcctStatusFrm> status(
+            static_cast<TKx2AcctStatusFrm*>(TKx2AcctStatusFrm().Clone()));
+        status->resize(1200, 600);
+        status->show();
+        status->setAccount(account);
+        QHash<QString, QList<Row>> standing;
+        kx2test::waitUntil(
+            [&] {
+                standing = rowsBySymbol(status->sgPosition);
+                for (const auto& [symbol, h] : ledger.holdings)
+                    if (!standing.contains(symbol))
+                        return false;
+                return true;
+            },
+            10000);
+        for (const auto& [symbol, h] : ledger.holdings) {
+            SCOPED_TRACE(symbol.toStdString());
+            ASSERT_EQ(standing.value(symbol).size(), 1) << "rows of Account Status";
+            const Row row = standing.value(symbol).first();
+            EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Initial Position"))), 0);
+            EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Daily"))), h.qty);
+            EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Available"))), h.qty);
         }
     });
 }

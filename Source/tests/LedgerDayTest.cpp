@@ -26,6 +26,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -144,6 +145,27 @@ QHash<QString, QList<Row>> rowsBySymbol(rt::TStringGrid* grid) {
         if (!symbol.isEmpty())
             rows[symbol] << row;
     }
+    return rows;
+}
+
+using Rows = QHash<QString, QList<Row>>;
+
+// The grid's rows once it shows one row of each holding of the ledger and `settled` holds of
+// each; as they stand when the wait ends otherwise.
+Rows rowsOfEveryHolding(
+    rt::TStringGrid* grid, const Ledger& ledger,
+    const std::function<bool(const Row&, const Ledger::Holding&)>& settled = {}) {
+    Rows rows;
+    kx2test::waitUntil(
+        [&] {
+            rows = rowsBySymbol(grid);
+            for (const auto& [symbol, h] : ledger.holdings)
+                if (rows.value(symbol).size() != 1 ||
+                    (settled && !settled(rows.value(symbol).first(), h)))
+                    return false;
+            return true;
+        },
+        10000);
     return rows;
 }
 
@@ -389,22 +411,16 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         ASSERT_NE(plView, nullptr) << "no P & L view opened";
         plView->setCurrentAcct(account);
         TKx2PLCostFrm& pl = *plView;
-        QHash<QString, QList<Row>> plRows;
-        const auto plOff = [&](const QString& symbol, const Ledger::Holding& h) {
-            const Row row = plRows.value(symbol).value(0);
+        // A holding's drawn day P&L less the ledger's at the drawn market price.
+        const auto plOff = [](const Row& row, const Ledger::Holding& h) {
             const double mkt = drawnNumber(row.value(QStringLiteral("Mkt")));
             return drawnNumber(row.value(QStringLiteral("Exec PL"))) -
                    (mkt * h.qty - h.buyAmount + h.sellAmount) * h.contractSize;
         };
-        kx2test::waitUntil(
-            [&] {
-                plRows = rowsBySymbol(pl.PLCostGrid);
-                for (const auto& [symbol, h] : ledger.holdings)
-                    if (plRows.value(symbol).size() != 1 || !(std::fabs(plOff(symbol, h)) < 0.01))
-                        return false;
-                return true;
-            },
-            10000);
+        const Rows plRows = rowsOfEveryHolding(pl.PLCostGrid, ledger,
+                                               [&](const Row& row, const Ledger::Holding& h) {
+                                                   return std::fabs(plOff(row, h)) < 0.01;
+                                               });
         for (const auto& [symbol, h] : ledger.holdings) {
             SCOPED_TRACE(symbol.toStdString());
             ASSERT_EQ(plRows.value(symbol).size(), 1) << "rows of the P & L view";
@@ -422,7 +438,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     EXPECT_EQ(drawnNumber(row.value(QLatin1String(caption))), expected) << caption;
                 }
             EXPECT_GT(shown, 0) << "no quantity in the P & L view";
-            EXPECT_NEAR(plOff(symbol, h), 0, 0.01)
+            EXPECT_NEAR(plOff(row, h), 0, 0.01)
                 << "Exec PL " << row.value(QStringLiteral("Exec PL")).toStdString() << " at Mkt "
                 << row.value(QStringLiteral("Mkt")).toStdString();
         }
@@ -434,16 +450,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         status->resize(1200, 600);
         status->show();
         status->setAccount(account);
-        QHash<QString, QList<Row>> standing;
-        kx2test::waitUntil(
-            [&] {
-                standing = rowsBySymbol(status->sgPosition);
-                for (const auto& [symbol, h] : ledger.holdings)
-                    if (!standing.contains(symbol))
-                        return false;
-                return true;
-            },
-            10000);
+        const Rows standing = rowsOfEveryHolding(status->sgPosition, ledger);
         for (const auto& [symbol, h] : ledger.holdings) {
             SCOPED_TRACE(symbol.toStdString());
             ASSERT_EQ(standing.value(symbol).size(), 1) << "rows of Account Status";

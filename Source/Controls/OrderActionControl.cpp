@@ -151,6 +151,10 @@ QString priceText(double price) {
 QString amountText(double value) {
     return rt::FormatFloat(QStringLiteral("#,##0.00"), value);
 }
+// An amount of a question: "N/A" while it cannot be known (a contract without its size).
+QString amountText(const std::optional<double>& value) {
+    return value ? amountText(*value) : QStringLiteral("N/A");
+}
 
 // Splits a command into its verb fields and its tag/value fields: the verb runs up to the
 // first field that reads as an integer.
@@ -1084,8 +1088,7 @@ bool TOrderActionControl::ConfirmPlaceOrder(void* sender, TzubOrder* order, bool
         if (ShowsAmountForMarket(productTypeOf(item.item, -1)))
             text += QStringLiteral("\r\nAmount : ") +
                     amountText(ContractSize::Amount(order->price, order->qty,
-                                                    ContractSize::OfItem(item.item))
-                                   .value_or(0));
+                                                    ContractSize::OfItem(item.item)));
         if (TAccountModel::IsMultiCurrencyMode())
             text += QStringLiteral("\r\nCurrency : ") + (order->currency.isEmpty() && item.item
                                                              ? item.item->getValue(23)
@@ -1924,7 +1927,9 @@ bool TOrderActionControl::PlaceCrossOrders(void*, TzubOrder* buy, TzubOrder* sel
             "Place these cross orders?\r\nBuy Account : %1\r\nSell Account : %2\r\n"
             "Symbol : %3\r\nQty : %4\r\nPrice : %5\r\nAmount : %6")
             .arg(buy->account, sell->account, buy->symbol, qtyText(buy->qty), priceText(buy->price),
-                 amountText(buy->price * buy->qty)) +
+                 amountText(ContractSize::Amount(
+                     buy->price, buy->qty,
+                     ContractSize::OfItem(services().SymbolOfStatic(buy->symbol).item)))) +
         currencyLine + GetInvestorIdText(*buy) + GetDualCounterText(*sell);
     const int answer = confirm(text, rt::mtConfirmation, rt::mbYesNo, -1);
     if (answer != rt::mrOk && answer != rt::mrYes)

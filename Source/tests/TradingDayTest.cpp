@@ -132,7 +132,7 @@ Holding holding(TFormMain* form, const QString& account,
             const TPositionDataClass* row = portfolio ? portfolio->GetPosition(QStringLiteral("00005")) : nullptr;
             const bool startOfDay = portfolio && portfolio->GetBODPosition(QStringLiteral("00005"));
             return view->Account() == account && h.qty > 0 && !qIsNaN(h.pnl) && startOfDay && row &&
-                   h.qty == row->Qty - row->ShortQty && (!settled || settled(*row));
+                   h.qty == row->GetNetQty() && (!settled || settled(*row));
         },
         10000);
     if (auto* host = qobject_cast<TFormChild*>(view->parentWidget()))
@@ -1015,16 +1015,17 @@ TEST_P(DeskFiguresTest, A1s00005StartsFromOneFigure) {
         double bought = 0, sold = 0, modelQty = qQNaN();
         // Opened from the Account menu, the Position View has the account's start of day and
         // every fill the server has made of 00005 so far.
-        holding(form, account, [&](const TPositionDataClass& row) {
+        const Holding drawn = holding(form, account, [&](const TPositionDataClass& row) {
             bought = sold = 0;
             for (const auto& t : day.orders->trades())
                 if (t.value(0) == QLatin1String("00005") && t.value(10) == account)
                     (t.value(11) == QLatin1String("0") ? bought : sold) += t.value(4).toDouble();
-            modelQty = row.Qty;
+            modelQty = row.GetNetQty();
             return row.BuyQty == bought && row.SellQty == sold;
         });
         ASSERT_GT(bought, 0);
         EXPECT_EQ(modelQty, start + bought - sold) << "the position model's quantity";
+        EXPECT_EQ(drawn.qty, start + bought - sold) << "Position View Qty";
 
         TKx2PLCostFrm pl;
         pl.resize(1200, 400);

@@ -38,6 +38,9 @@ struct TDisplayPortfolioData {
            TodayNetQty = 0, OpenQty = 0, CloseQty = 0;
     double AvgBuyPrice = 0, AvgSellPrice = 0, TodayBuyPrice = 0, TodaySellPrice = 0;
     double PosPL = 0, ExecPL = 0, TotalPL = 0;
+    // False while the P&L engine values no row of the position (no price, no trading status):
+    // its P&L is not known and the row says so rather than showing 0.
+    bool PLKnown = false;
 };
 
 // An account's positions with their profit and loss: today's against the previous close

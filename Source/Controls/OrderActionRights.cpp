@@ -58,15 +58,6 @@ bool isLive(int status) {
     return status == 1 || status == 2;
 }
 
-// Whether the status is one the desk has a text for; 0 is the record without a status.
-bool isNamedStatus(int status) {
-    if (status == 0)
-        return true;
-    QString key;
-    StatusDisplayText(status, &key);
-    return key != QLatin1String("Unkn");
-}
-
 bool exchangeWarning(int reason, const QString& text) {
     static const int codes[] = {2081, 2082, 2083, 2084, 2086, 2087, 2127, 2128};
     for (int c : codes)
@@ -277,7 +268,7 @@ void TOrderActionControl::GetOrderActions(void*, TzubOrder* order, TOrderActionS
             S.unite(TOrderActionSet::Of<15, 16>());
             // A status this desk cannot name (a server's own, 6 among them) may stand for a
             // live order: without its cancel the user could not take it off the market.
-            if (!isNamedStatus(status))
+            if (!IsNamedStatus(status))
                 S.insert(7);
             break;
     }

@@ -433,6 +433,7 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
     view->OnPriceCellsRefreshed = [this](TzubOrder* order, TzubTrade* trade) { ShowHistoriesOf(order, trade); };
     view->OnColumnsChosen = [this](TOrderBookFlyTreeView* v) { CustomColumnsChanged(v); };
     view->FReverseColumns = FReverseColumns;
+    view->FActionColumns = FQuickPadMode;
     view->FSortEnabled = FSortByClick;
     view->FInactiveOnly = FInactiveOnly;
     view->SetViewOnly(FViewOnly);

@@ -303,7 +303,7 @@ void TKx2OrderBookFrm::ProcessFullScreenEvent(bool fullScreen) {
 }
 
 QList<rt::TAction*> TKx2OrderBookFrm::GetActionList() {
-    if (supervisorOnDemand())
+    if (supervisorOnDemand() && !KeysForSupervisor())
         return {};
     if (!m_keyActions.isEmpty())
         return m_keyActions;

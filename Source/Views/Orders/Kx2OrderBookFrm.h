@@ -111,6 +111,8 @@ protected:
     virtual TOrderBookControl* MakeControl(TZUBOrderBaseList* orderList);
     // The layout key of the views' text.
     virtual QString ViewsKey() const { return QStringLiteral("FormDate"); }
+    // The keyboard actions stay for a supervisor whose orders load on demand.
+    virtual bool KeysForSupervisor() const { return false; }
     void LoadClientAppSettings();
 
     TOrderBookContainerPro* m_container = nullptr;

@@ -178,7 +178,7 @@ void TKx2QuickPadFrm::ApplyActionPanelVisibility() {
 }
 
 QList<rt::TAction*> TKx2QuickPadFrm::GetActionList() {
-    if (quickPadSupervisorOnDemand())
+    if (quickPadSupervisorOnDemand() && !KeysForSupervisor())
         return {};
     if (!m_padKeys.isEmpty())
         return m_padKeys;

@@ -305,11 +305,15 @@ TOrderBookFlyTreeView* TOrderBookContainer::makeView(bool tree) {
     auto* pl = new QVBoxLayout(page);
     pl->setContentsMargins(0, 0, 0, 0);
     PageControl1->addWidget(page);
-    auto* view = new TOrderBookFlyTreeView(
-        page, tree ? QStringList{QStringLiteral("RUser"), QStringLiteral("RAccount")} : QStringList{});
+    TOrderBookFlyTreeView* view =
+        NewView(page, tree ? QStringList{QStringLiteral("RUser"), QStringLiteral("RAccount")} : QStringList{});
     view->FTreeView = tree;
     pl->addWidget(view);
     return view;
+}
+
+TOrderBookFlyTreeView* TOrderBookContainer::NewView(QWidget* page, const QStringList& groupBy) {
+    return new TOrderBookFlyTreeView(page, groupBy);
 }
 
 TOrderBookFlyTreeView* TOrderBookContainer::addView(bool tree) {

@@ -262,6 +262,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Makes a view of the book's kind on its page; the books of one account make theirs.
+    virtual TOrderBookFlyTreeView* NewView(QWidget* page, const QStringList& groupBy);
     void BindView(TOrderBookFlyTreeView* view);
     // The selected order's number and the code, when there is a selection.
     void ActOnSelected(QObject* sender, int code);

@@ -465,13 +465,27 @@ bool TQuickPad::actCHBSELExecute(QObject* s) {
 }
 
 void TQuickPad::actReleaseSelExecute(QObject* sender) {
-    actReverseSelExecute(sender);
-    actActivateSelExecute(sender);
-    actCHASelExecute(sender);
-    actCHBSELExecute(sender);
-    actInactivateSelExecute(sender);
-    actCancelSelExecute(sender);
-    if (TOrderBookFlyTreeView* view = CurrentView()) {
+    TOrderBookFlyTreeView* view = CurrentView();
+    if (!view)
+        return;
+    // Only the kinds the dealer ticked: an empty kind would have the service say, for each,
+    // that it found no order to act on.
+    const auto ticked = [view](const char* kind) {
+        return !view->CollectTickedOrders(QString::fromLatin1(kind), false).isEmpty();
+    };
+    if (ticked("REVS"))
+        actReverseSelExecute(sender);
+    if (ticked("ACT"))
+        actActivateSelExecute(sender);
+    if (ticked("+1S"))
+        actCHASelExecute(sender);
+    if (ticked("-1S"))
+        actCHBSELExecute(sender);
+    if (ticked("INAC"))
+        actInactivateSelExecute(sender);
+    if (ticked("CXL"))
+        actCancelSelExecute(sender);
+    {
         view->ClearTicks(QStringLiteral("+1S"));
         view->ClearTicks(QStringLiteral("-1S"));
     }

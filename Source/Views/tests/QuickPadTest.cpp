@@ -197,6 +197,11 @@ TEST_F(PadFixture, ReleaseSelectedSendsEachTickedKindInOrderAndClearsTheTicks) {
     EXPECT_EQ(sent, (QStringList{"32:B1", "17:B2", "33:S1", "34:B1", "18:B2", "19:S1,P1"}));
     for (const char* kind : {"+1S", "-1S", "CXL", "ACT", "REVS", "INAC"})
         EXPECT_TRUE(view->CollectTickedOrders(kind, false).isEmpty()) << kind;
+    // Only the ticked kinds are sent.
+    sent.clear();
+    tick(view, "B2", "XACT");
+    click(pad, "actReleaseSel");
+    EXPECT_EQ(sent, QStringList{"17:B2"});
     // A declined confirmation keeps the ticks of the kinds that clear on success.
     accept = false;
     tick(view, "B2", "XCXL");

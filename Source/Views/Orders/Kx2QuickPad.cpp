@@ -485,10 +485,8 @@ void TQuickPad::actReleaseSelExecute(QObject* sender) {
         actInactivateSelExecute(sender);
     if (ticked("CXL"))
         actCancelSelExecute(sender);
-    {
-        view->ClearTicks(QStringLiteral("+1S"));
-        view->ClearTicks(QStringLiteral("-1S"));
-    }
+    view->ClearTicks(QStringLiteral("+1S"));
+    view->ClearTicks(QStringLiteral("-1S"));
 }
 
 void TQuickPad::actClearSelExecute(QObject*) {

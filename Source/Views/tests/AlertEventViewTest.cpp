@@ -93,7 +93,7 @@ TEST_F(AlertViewFixture, RefusedOrdersOfTheWatchedUsersAlertUntilTicked) {
     EXPECT_EQ(alerts, (QStringList{"R2_2_" + id + "=1", "R3_3_" + id + "=1"}));
 }
 
-TEST_F(AlertViewFixture, AViewOfLaterHasKeysOfItsOwnAndTheFlasherStopsWhenAllAreTicked) {
+TEST_F(AlertViewFixture, AViewOfLaterHasKeysOfItsOwnAndNoViewIsOfferedOutsideTheDesk) {
     openView();
     const int first = view->ViewId;
     openView();

@@ -729,8 +729,10 @@ void OrderServerSimulator::onOrddds(int clientId, const QByteArray& line) {
 // Sends a changed record to every live subscriber of a name on both feeds; on a list the
 // record keeps its row number.
 void OrderServerSimulator::publishRecord(const QString& name, const Record& record, bool) {
-    const bool userList =
-        name.startsWith(QLatin1String("ORD_")) || name.startsWith(QLatin1String("ORDN_"));
+    // User ids are not case-sensitive: a user's error item reaches it however it is spelt.
+    const bool userList = name.startsWith(QLatin1String("ORD_")) ||
+                          name.startsWith(QLatin1String("ORDN_")) ||
+                          name.startsWith(QLatin1String("ERRORD_"));
     for (const Live& l : QList<Live>(m_live)) {
         if (userList ? l.name.compare(name, Qt::CaseInsensitive) != 0 : l.name != name)
             continue;

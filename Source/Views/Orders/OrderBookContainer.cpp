@@ -305,11 +305,15 @@ TOrderBookFlyTreeView* TOrderBookContainer::makeView(bool tree) {
     auto* pl = new QVBoxLayout(page);
     pl->setContentsMargins(0, 0, 0, 0);
     PageControl1->addWidget(page);
-    auto* view = new TOrderBookFlyTreeView(
-        page, tree ? QStringList{QStringLiteral("RUser"), QStringLiteral("RAccount")} : QStringList{});
+    TOrderBookFlyTreeView* view =
+        NewView(page, tree ? QStringList{QStringLiteral("RUser"), QStringLiteral("RAccount")} : QStringList{});
     view->FTreeView = tree;
     pl->addWidget(view);
     return view;
+}
+
+TOrderBookFlyTreeView* TOrderBookContainer::NewView(QWidget* page, const QStringList& groupBy) {
+    return new TOrderBookFlyTreeView(page, groupBy);
 }
 
 TOrderBookFlyTreeView* TOrderBookContainer::addView(bool tree) {
@@ -433,6 +437,7 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
     view->OnPriceCellsRefreshed = [this](TzubOrder* order, TzubTrade* trade) { ShowHistoriesOf(order, trade); };
     view->OnColumnsChosen = [this](TOrderBookFlyTreeView* v) { CustomColumnsChanged(v); };
     view->FReverseColumns = FReverseColumns;
+    view->FActionColumns = FQuickPadMode;
     view->FSortEnabled = FSortByClick;
     view->FInactiveOnly = FInactiveOnly;
     view->SetViewOnly(FViewOnly);

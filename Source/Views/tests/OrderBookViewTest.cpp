@@ -7,6 +7,7 @@
 #include "GroupRequests.h"
 #include "UserProfile.h"
 #include "FennickSet.h"
+#include "eButton.h"
 #include "FilterControl.h"
 #include "FrozenClock.h"
 #include "Kx2FunctionRegistry.h"

@@ -16,6 +16,7 @@
 
 #include "AcctEdit.h"
 
+#include <QSplitter>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>

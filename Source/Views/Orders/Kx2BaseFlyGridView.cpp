@@ -419,8 +419,8 @@ void TKx2BaseFlyGridView::sortLevel(TFlyNodes* parent,
                         cell.contains(u'<') && cell.contains(QLatin1String("<Color"));
                     const QString text = tagged ? TFlyGridComparer::StripColorTag(cell) : QString();
                     const QString& shown = tagged ? text : cell;
-                    amounts[size_t(i)] = {!shown.isEmpty(),
-                                          TFlyGridComparer::GetDoubleValue(shown), i};
+                    amounts[size_t(i)] = {!shown.isEmpty(), TFlyGridComparer::GetDoubleValue(shown),
+                                          i};
                 }
                 std::stable_sort(amounts.begin(), amounts.end(),
                                  [ascending](const Amount& a, const Amount& b) {
@@ -443,8 +443,9 @@ void TKx2BaseFlyGridView::sortLevel(TFlyNodes* parent,
                         key.number = TFlyGridComparer::GetDoubleValue(key.text);
                     if (!m_records.isEmpty()) {
                         const TObjectRef record = m_records.value(node);
-                        key.recordKind =
-                            record.as<TzubOrder>() ? 1 : record.as<TzubTrade>() ? 2 : 0;
+                        key.recordKind = record.as<TzubOrder>()   ? 1
+                                         : record.as<TzubTrade>() ? 2
+                                                                  : 0;
                         key.orderNo = orderNumberOf(record);
                     }
                 }
@@ -547,9 +548,10 @@ void TKx2BaseFlyGridView::UpdateColor() {
     InitializeColor();
     const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     const QString section = store.GetStrValue("Preference", "Color");
-    // Names and numbers both: the scheme may write these colours either way.
-    RowColor1 = store.GetColorValue(section, "coAlerterBground");
-    RowColor2 = store.GetColorValue(section, "SBColor");
+    // Names and numbers both: the scheme may write these colours either way. A scheme
+    // without the alternate row colours keeps its grid background, not black rows.
+    RowColor1 = store.GetColorValueDef(section, "coAlerterBground", GridBackColor);
+    RowColor2 = store.GetColorValueDef(section, "SBColor", GridBackColor);
     SelBackColor = store.GetColorValue(section, "coSelectedBground");
     SelTextColor = store.GetColorValue(section, "DataColor");
     if (!DataGrid)
@@ -604,7 +606,9 @@ void TKx2BaseFlyGridView::CustomColumn() {
         // The reserved column cannot be taken away from the chosen ones.
         TCustomColForm chooser(windowTitle());
         chooser.SetReservedColumn(ReservedColumn);
-        chooser.onCustomColumnEvent = [&](TCustomColumnFormInfo& info) { result = info.ChosenColumns; };
+        chooser.onCustomColumnEvent = [&](TCustomColumnFormInfo& info) {
+            result = info.ChosenColumns;
+        };
         chooser.Execute(rt::joinCommaText(hidden), rt::joinCommaText(shown));
     }
     if (!result.isEmpty())

@@ -21,6 +21,12 @@ QString preference(const QString& key) {
     return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), key);
 }
 
+int preferenceInt(const QString& key, int fallback) {
+    bool ok = false;
+    const int value = preference(key).trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
 static bool yes(const QString& value) {
     return value.startsWith(u'Y') || value.startsWith(u'y');
 }

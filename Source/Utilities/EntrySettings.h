@@ -21,6 +21,8 @@ namespace EntrySettings {
 
 QString clientApp(const QString& key);
 QString preference(const QString& key);
+// A whole-number Preference value; the fallback when it is missing or not a number.
+int preferenceInt(const QString& key, int fallback);
 // On when the value starts with Y or y.
 bool clientAppOn(const QString& key);
 bool preferenceOn(const QString& key);

@@ -1,6 +1,7 @@
 #include "Kx2OrderReport.h"
 
 #include "FennickSet.h"
+#include "EntrySettings.h"
 #include "FlyNodes.h"
 #include "Kx2BaseFlyGridView.h"
 #include "Kx2EventMgr.h"
@@ -29,15 +30,6 @@ struct RegisterOrderReport {
             5, [] { return static_cast<TFrameKx2Base*>(new TKx2OrderReportView); });
     }
 } registerOrderReport;
-
-int orderReportPreference(const char* key, int fallback) {
-    bool ok = false;
-    const int value = TUserConfigMgr::GetInstance()
-                          .GetStrValue(QStringLiteral("Preference"), QString::fromLatin1(key))
-                          .trimmed()
-                          .toInt(&ok);
-    return ok ? value : fallback;
-}
 
 }  // namespace
 
@@ -95,8 +87,8 @@ TKx2OrderReportView::~TKx2OrderReportView() = default;
 
 TKx2OrderReportView* TKx2OrderReportView::CreateView() {
     auto* view = new TKx2OrderReportView;
-    view->FFormatter.AvgPricePrecision = orderReportPreference("defaultprecision", 6);
-    view->FFormatter.AvgPriceMode = orderReportPreference("AvgPriceMode", 0);
+    view->FFormatter.AvgPricePrecision = EntrySettings::preferenceInt("defaultprecision", 6);
+    view->FFormatter.AvgPriceMode = EntrySettings::preferenceInt("AvgPriceMode", 0);
     view->BuildColumns();
     view->LoadOrderNumbers();
     view->CreateGrids();

@@ -24,6 +24,9 @@
 #include "Kx2AccountInfoView.h"
 #include "Kx2AcctStatusFrame.h"
 #include "Kx2PLCostView.h"
+#include "Kx2ClearTradeInfo.h"
+#include "FlyNodes.h"
+#include "Kx2BaseFlyGridView.h"
 #include "Kx2BaseSessionModel.h"
 #include "RiskManModel.h"
 #include "GlobalSelection.h"
@@ -58,6 +61,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -1043,6 +1047,38 @@ TEST_P(DeskFiguresTest, A1s00005StartsFromOneFigure) {
         };
         EXPECT_EQ(plCell({"BOD Pos", "BOD Position"}), start) << "P & L BOD Pos";
         EXPECT_EQ(plCell({"Tot Pos", "Total Position"}), start + bought - sold) << "P & L Tot Pos";
+
+        // The row's Trade Detail opens the detail window through the main window; it lists
+        // the account's completed fills of the symbol, the day's bought and sold.
+        double detailBought = 0, detailSold = 0;
+        QString detailCaption;
+        QTimer::singleShot(0, [&] {
+            kx2test::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* detail = modal ? modal->findChild<TKx2ClearTradeInfoFrm*>() : nullptr;
+            if (detail) {
+                detailCaption = detail->GetCaption();
+                TFlyNodes* rows = detail->Grid()->Nodes();
+                const TcolList& shown = detail->Grid()->CurColList;
+                const int b = shown.indexOf(QStringLiteral("16")), s = shown.indexOf(QStringLiteral("19"));
+                const auto add = [](double& sum, const QString& cell) {
+                    const QString text = TFlyGridComparer::StripColorTag(cell).trimmed();
+                    if (!text.isEmpty())
+                        sum += drawnNumber(text);
+                };
+                for (int i = 0; i < rows->GetCount(); ++i) {
+                    add(detailBought, rows->GetNode(i)->NodeText(b));
+                    add(detailSold, rows->GetNode(i)->NodeText(s));
+                }
+            }
+            if (modal)
+                modal->close();
+        });
+        ASSERT_TRUE(plGrid->SelectCell(0, plRow));
+        pl.TradeDetailItem->trigger();
+        EXPECT_EQ(detailCaption, QStringLiteral("Trade Detail Info   A1(00005)"));
+        EXPECT_EQ(detailBought, bought) << "Trade Detail BQTY";
+        EXPECT_EQ(detailSold, sold) << "Trade Detail SQTY";
 
         TKx2AcctStatusFrm status;
         status.resize(1200, 600);

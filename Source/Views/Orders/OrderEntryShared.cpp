@@ -1,5 +1,7 @@
 #include "OrderEntryShared.h"
 
+#include "OrderFlagBits.h"
+
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
@@ -814,6 +816,41 @@ double SellablePositionQty(const QString& account, const QString& symbol, bool g
     if (linked && linked != main)
         s += sellable(linked);
     return s < 1e-6 ? 0 : s;
+}
+
+}  // namespace OrderEntryShared
+
+// --- the simple futures ticket, shared with the futures ticket ---
+namespace OrderEntryShared {
+
+quint32 SimpleTypeFlags(const QString& code, bool manualMarket) {
+    using namespace OrderFlags;
+    if (code == QLatin1String("MO"))
+        return KindMarket | (manualMarket ? Manual : 0u);
+    if (code == QLatin1String("STOPLIMIT"))
+        return StopLimit;
+    if (code == QLatin1String("STOPMKT"))
+        return KindStopMarket;
+    if (code == QLatin1String("FOK"))
+        return FOK;
+    if (code == QLatin1String("FAK"))
+        return FAK;
+    return 0;
+}
+
+QStringList ArrangeContractRows(const QStringList& sorted) {
+    QStringList plain, spreads;
+    for (const QString& row : sorted) {
+        if (row.isEmpty())
+            continue;
+        if (row.contains(u'/'))
+            spreads << row;
+        else if (row.contains(QLatin1String("3M")) && row.right(2).compare("3M", Qt::CaseInsensitive) == 0)
+            plain.prepend(row);
+        else
+            plain << row;
+    }
+    return plain + spreads;
 }
 
 }  // namespace OrderEntryShared

@@ -262,3 +262,15 @@ void PaintSideButtons(QWidget* buy, QWidget* sell, const QString& scheme, rt::TC
                       rt::TColor sellColour, const TControlColours& c, QWidget* datePicker);
 
 }  // namespace OrderEntryShared
+
+// --- the simple futures ticket ---
+namespace OrderEntryShared {
+
+// The tag-40 bits of an order-type code of the simple ticket (LO, MO, STOPLIMIT, STOPMKT,
+// FOK, FAK): a market order is kind 1, with the manual bit where the market is manual.
+quint32 SimpleTypeFlags(const QString& code, bool manualMarket);
+// A sorted contract list as the ticket offers it: the rolling "3M" contract first, spreads
+// ("/") last, empty rows dropped.
+QStringList ArrangeContractRows(const QStringList& sorted);
+
+}  // namespace OrderEntryShared

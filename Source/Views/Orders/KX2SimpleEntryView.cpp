@@ -849,6 +849,12 @@ void TKx2SimpleEntryFrm::CopyOrder(TzubOrder* order, bool direct) {
         underlyer = symbol.left(3);
     cbUnderlyer->setEditText(underlyer);
     UnderlyerStep();
+    LoadOrderFields(*order);
+}
+
+void TKx2SimpleEntryFrm::LoadOrderFields(const TzubOrder& source) {
+    const TzubOrder* order = &source;
+    const QString symbol = order->symbol.trimmed();
     edSymbol->setSymbol(symbol);
     SymbolStep();
     if (order->qty != 0)

@@ -89,6 +89,9 @@ public:
     // Copies an order into the ticket; direct is the change dialog's load, which the
     // "CopyToLastEntry" rule does not apply to.
     void CopyOrder(TzubOrder* order, bool direct);
+    // The symbol, quantity, prices, order type and validity of an order, without the
+    // exchange and underlyer steps.
+    void LoadOrderFields(const TzubOrder& order);
     void SubmitMode(int mode);
 
     // --- what the change dialog uses ---

@@ -124,6 +124,8 @@ bool TKx2OrderEntryBaseFrm::submit(bool withLastCheck, bool& placed) {
 
 void TKx2OrderEntryBaseFrm::SetNeedCalcMode(bool confirm) {
     FConfirmationPlaceOrd = confirm;
+    if (HoldPlaceBinding)
+        return;
     if (FNeedCalc && confirm) {
         m_binding = 2;
         if (FIdentifyID.isEmpty())

@@ -88,6 +88,9 @@ public:
     void HandleAddOrderAfterCalc(TObjectRef item);
 
     TPlaceOrderEvent OnPlaceOrder;
+    // A ticket hosted by a change dialog keeps the dialog's binding whatever the
+    // confirmation preference becomes: its submit never places a new order.
+    bool HoldPlaceBinding = false;
 
     // --- state the tickets read ---
     bool FConfirmationPlaceOrd = false;

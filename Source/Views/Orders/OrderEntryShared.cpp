@@ -853,4 +853,33 @@ QStringList ArrangeContractRows(const QStringList& sorted) {
     return plain + spreads;
 }
 
+namespace {
+
+double goodTillNumber(const QString& text) {
+    double value = 0;
+    return rt::TryStrToFloat(text.trimmed(), value) ? value : 0;
+}
+
+}  // namespace
+
+TGoodTillInfo TGoodTillInfo::Read(const QStringList& info, double orderQty) {
+    TGoodTillInfo g;
+    if (info.isEmpty())
+        return g;
+    g.date = info.at(0).trimmed();
+    if (info.size() >= 2)
+        g.price = goodTillNumber(info.at(1));
+    g.total = info.size() >= 3 ? rt::StrToIntDef(info.at(2).trimmed(), 0) : orderQty;
+    g.done = info.size() >= 4 ? std::trunc(goodTillNumber(info.at(3))) : g.total - orderQty;
+    if (info.size() >= 5)
+        g.last = goodTillNumber(info.at(4));
+    return g;
+}
+
+QStringList TGoodTillInfo::Rewritten(double newQty) const {
+    return {date, rt::FloatToStr(price),
+            rt::FormatFloat(QStringLiteral("0.#######"), done + newQty),
+            rt::FormatFloat(QStringLiteral("0.#######"), done), rt::FloatToStr(last)};
+}
+
 }  // namespace OrderEntryShared

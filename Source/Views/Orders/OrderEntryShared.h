@@ -273,4 +273,15 @@ quint32 SimpleTypeFlags(const QString& code, bool manualMarket);
 // ("/") last, empty rows dropped.
 QStringList ArrangeContractRows(const QStringList& sorted);
 
+// The good-till list of an order being changed (tag 1304): the date text, the price, the
+// total quantity (field 3, or the order's quantity without it), the quantity done before
+// (field 4 truncated, or the total less the order's quantity without it) and the last value;
+// unreadable numbers are 0. A change writes the list back with the total as done + new.
+struct TGoodTillInfo {
+    QString date;
+    double price = 0, total = 0, done = 0, last = 0;
+    static TGoodTillInfo Read(const QStringList& info, double orderQty);
+    QStringList Rewritten(double newQty) const;
+};
+
 }  // namespace OrderEntryShared

@@ -4,6 +4,7 @@
 #include "AccountTestSupport.h"
 #include "DialogAnswerer.h"
 #include "ErrorStr.h"
+#include "FireChangeSimpleOrderForm.h"
 #include "GlobalSelection.h"
 #include "KX2ComboBox.h"
 #include "KX2SimpleEntryView.h"
@@ -348,6 +349,113 @@ TEST_F(SimpleEntry, ACopiedOrderFillsTheTicketWithinTheQuantityLimit) {
     stock.qty = 400;
     ticket->CopyOrder(&stock, true);
     EXPECT_EQ(ticket->edSymbol->currentText(), "HSIH5");
+}
+
+// --- the change dialog ---
+
+class ChangeSimple : public SimpleEntry {
+protected:
+    // The dialog of an HSIZ4 order of quantity qty with filled done, its change kept.
+    std::unique_ptr<TChangeSimpleOrderForm> dialog(double qty, double filled, int side = 0,
+                                                   const QStringList& gtc = {}) {
+        TzubOrder order;
+        order.zubOrderNo = "O7";
+        order.symbol = "HSIZ4";
+        order.account = "A1";
+        order.exchange = "HKFE";
+        order.side = side;
+        order.qty = qty;
+        order.fillQty = filled;
+        order.price = 19800;
+        order.extraAttrs << "Original=SimpleEntryForm";
+        if (!gtc.isEmpty()) {
+            order.instruction = int(OrderFlags::GoodTill);
+            order.gtcOriginal = gtc;
+        }
+        std::unique_ptr<TChangeSimpleOrderForm> form(TChangeSimpleOrderForm::MakeForOrder(
+            order, 1, false, nullptr, [this](QObject*, TzubOrder* changed) {
+                auto kept = std::make_shared<TzubOrder>();
+                kept->assign(*changed);
+                changes << kept;
+                return true;
+            }));
+        form->show();
+        return form;
+    }
+    static void enterQty(TChangeSimpleOrderForm& form, const QString& qty) {
+        kx2test::typeKeys(form.FTicket->edQty, qty);
+    }
+    static void submit(TChangeSimpleOrderForm& form, int side = 0) {
+        QTest::mouseClick(side ? form.FTicket->btnSell : form.FTicket->btnBuy, Qt::LeftButton);
+    }
+    QList<std::shared_ptr<TzubOrder>> changes;
+};
+
+TEST_F(ChangeSimple, TheRemainingQuantityModeKeepsTheFilledPart) {
+    struct Case {
+        const char* clientApp;
+        const char* shown;
+        double sent;
+    } cases[] = {{"ExchangeList=HKFE\nChangeOrdUseOutQty=Y\n", "6", 12},
+                 {"ExchangeList=HKFE\n", "10", 8}};
+    for (const Case& c : cases) {
+        open(c.clientApp);
+        changes.clear();
+        auto form = dialog(10, 4);
+        EXPECT_EQ(form->FTicket->edQty->text(), c.shown) << c.clientApp;
+        enterQty(*form, "8");
+        submit(*form);
+        ASSERT_EQ(changes.size(), 1) << c.clientApp;
+        EXPECT_EQ(changes[0]->qty, c.sent) << c.clientApp;
+        EXPECT_EQ(changes[0]->zubOrderNo, "O7");
+        EXPECT_EQ(changes[0]->account, "A1");
+        EXPECT_FALSE(form->isVisible());
+    }
+}
+
+TEST_F(ChangeSimple, AGoodTillOrderWritesItsNewTotal) {
+    struct Case {
+        QStringList info;
+        QStringList sent;
+    } cases[] = {
+        {{"2026/12/18", "25.50", "10", "2", "0"}, {"2026/12/18", "25.5", "7", "2", "0"}},
+        // Two fields: the order's quantity is the total and nothing was done before.
+        {{"2026/12/18", "25.5"}, {"2026/12/18", "25.5", "5", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        open("ExchangeList=HKFE\n");
+        changes.clear();
+        auto form = dialog(8, 0, 0, c.info);
+        EXPECT_EQ(form->FTicket->SelectedValidityCode(), "GTC");
+        enterQty(*form, "5");
+        submit(*form);
+        ASSERT_EQ(changes.size(), 1);
+        EXPECT_EQ(changes[0]->gtcOriginal, c.sent) << c.info.join(',').toStdString();
+        EXPECT_EQ(changes[0]->qty, 5);
+    }
+}
+
+TEST_F(ChangeSimple, OnlyTheOrdersSideAndThePricesAreOffered) {
+    open("ExchangeList=HKFE\n");
+    auto form = dialog(3e9, 0, 1);
+    TKx2SimpleEntryFrm& t = *form->FTicket;
+    EXPECT_TRUE(t.btnSell->isVisible());
+    EXPECT_FALSE(t.btnBuy->isVisible());
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{t.cbExchange, t.cbUnderlyer, t.edSymbol, t.cbOrderType,
+                                         t.cbValidity, t.btnBuyMO, t.btnSellMO})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(t.edLimit->isEnabled());
+    EXPECT_TRUE(t.edQty->isEnabled());
+    // A change of the confirmation preference leaves the dialog's binding in place.
+    t.SetNeedCalcMode(true);
+    kx2test::typeKeys(t.edLimit, "19790");
+    enterQty(*form, "2");
+    submit(*form, 1);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0]->price, 19790);
+    EXPECT_EQ(changes[0]->side, 1);
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ void TChangeSimpleOrderForm::AllowGTCForOrder(const TzubOrder& order) {
 void TChangeSimpleOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
     FFocusField = focusField;
     FOrder->assign(order);
+    FTicket->FixedAccount = order.account;
     FTicket->CopyOrder(FOrder.get(), true);
     // Without the contract's static data the copy leaves the ticket empty: the order's own
     // symbol, prices, type and validity still go in, so the change can be made.

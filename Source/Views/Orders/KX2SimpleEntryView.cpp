@@ -472,7 +472,8 @@ void TKx2SimpleEntryFrm::SetAllowGTC(bool allow) {
 // --- the cascade ---
 
 void TKx2SimpleEntryFrm::releaseList(TsubList*& held, void (TKx2SimpleEntryFrm::*done)(void*)) {
-    if (held && TsubMgr::last() && TsubMgr::last()->lifetime().lock())
+    // The lists belong to their manager; without it there is nothing left to leave.
+    if (held && TsubMgr::alive(m_listOwner))
         held->DeleteOnComplete(subProcedureId(done), this);
     held = nullptr;
 }
@@ -483,6 +484,7 @@ void TKx2SimpleEntryFrm::listenList(TsubList*& held, const QString& name,
     if (!manager)
         return;
     held = manager->listOf(name, true);
+    m_listOwner = manager->lifetime();
     if (!held)
         return;
     if (held->state == 1) {
@@ -726,7 +728,8 @@ void TKx2SimpleEntryFrm::SubmitMode(int mode) {
 
 void TKx2SimpleEntryFrm::DoGetAccount(QString& account) {
     FCurrentAccount = TGlobalSelection::GetInstance().getValue(10);
-    account = FCurrentAccount;
+    // The change dialog's ticket changes an order of its own account, whatever is selected.
+    account = FixedAccount.isEmpty() ? FCurrentAccount : FixedAccount;
 }
 
 void TKx2SimpleEntryFrm::DoGetSymbol(QString& symbol) {

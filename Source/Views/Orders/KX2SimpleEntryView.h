@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -14,6 +15,7 @@ class TPriceEntryEdit;
 class TQuantityEdit;
 class TSymbolHistoryEdit;
 class TsubList;
+class TsubMgr;
 namespace Fennick {
 class TeButton;
 }
@@ -137,6 +139,8 @@ public:
     TPriceEntryEdit* edTrigger = nullptr;
     Fennick::TeButton* btnSell = nullptr;
     QList<rt::TAction*> ActionList1;
+    // The account of the order a change dialog changes; empty: the selected account.
+    QString FixedAccount;
 
     // The symbol list the underlyer step gives, as the contract drop-down shows it.
     QStringList SymbolItems() const;
@@ -164,6 +168,6 @@ private:
     QString FHotKeyOrderType;
     TsubList* m_exchangeList = nullptr;
     TsubList* m_underlyerList = nullptr;
-    quint64 m_listOwner = 0;
+    std::weak_ptr<TsubMgr*> m_listOwner;
     TNotifyHandle m_symbolTag, m_exchangeListHandle;
 };

@@ -5,10 +5,12 @@
 #include "rtShortCut.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TAccount;
 class TsubItem;
+class TsubMgr;
 class TSpreadTable;
 class TzubOrder;
 
@@ -116,6 +118,7 @@ private:
     bool submit(bool withLastCheck, bool& placed);
 
     TsubItem* m_listening = nullptr;
+    std::weak_ptr<TsubMgr*> m_listeningOwner;
     int m_binding = 0;
     bool m_registered = false;
     std::vector<TNotifyHandle> m_handles;

@@ -882,4 +882,35 @@ QStringList TGoodTillInfo::Rewritten(double newQty) const {
             rt::FormatFloat(QStringLiteral("0.#######"), done), rt::FloatToStr(last)};
 }
 
+TGroupAlgoEntries TGroupAlgoEntries::Read(const QString& algo) {
+    TGroupAlgoEntries entries;
+    QString text = algo;
+    text.replace(u';', u',').replace(u':', u',');
+    for (const QString& entry : rt::splitCommaText(text)) {
+        const qsizetype eq = entry.indexOf(u'=');
+        if (eq < 0) {
+            if (!entry.trimmed().isEmpty())
+                entries.names << entry.trimmed();
+        } else {
+            entries.values.insert(entry.left(eq).trimmed(), entry.mid(eq + 1).trimmed());
+        }
+    }
+    return entries;
+}
+
+QDate ReadActivationDate(const QString& text) {
+    QString t = text.trimmed();
+    if (t.size() == 8)
+        t = t.left(4) + u'/' + t.mid(4, 2) + u'/' + t.mid(6);
+    return QDate::fromString(t, QStringLiteral("yyyy/MM/dd"));
+}
+
+QTime ReadActivationTime(const QString& text) {
+    QString t = text.trimmed();
+    if (t.size() == 6)
+        t = t.left(2) + u':' + t.mid(2, 2) + u':' + t.mid(4);
+    return QTime::fromString(t, QStringLiteral("HH:mm:ss"));
+}
+
 }  // namespace OrderEntryShared
+

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QTime>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -284,4 +285,21 @@ struct TGoodTillInfo {
     QStringList Rewritten(double newQty) const;
 };
 
+
+// The algo command of a group-ticket order (tag 440) as its change dialog reads it: ";" and
+// ":" separate entries as "," does, most of them KEY=value; a bare entry ("VWAP" before its
+// ":") is a name alone.
+struct TGroupAlgoEntries {
+    QMap<QString, QString> values;
+    QStringList names;
+    static TGroupAlgoEntries Read(const QString& algo);
+    bool Has(const QString& name) const { return names.contains(name) || values.contains(name); }
+    QString Value(const QString& key) const { return values.value(key); }
+};
+// The activation date and time of such an order: "yyyyMMdd" and "HHmmss" get their
+// separators, then the text is read as "yyyy/MM/dd" or "HH:mm:ss"; invalid when it is not.
+QDate ReadActivationDate(const QString& text);
+QTime ReadActivationTime(const QString& text);
+
 }  // namespace OrderEntryShared
+

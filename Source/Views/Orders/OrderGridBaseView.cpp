@@ -54,7 +54,21 @@ TOrdGridBaseView::~TOrdGridBaseView() {
     Extra.clear();
 }
 
+int TOrdGridBaseView::ColumnOf(int attr) const {
+    // The set's attribute ids, read once: a fill places thousands of cells.
+    if (m_columnAttrs.size() != size_t(Columns.getCount())) {
+        m_columnAttrs.clear();
+        for (int i = 0; i < Columns.getCount(); ++i)
+            m_columnAttrs.push_back(Columns.getColInfo(i)->attr);
+    }
+    for (size_t i = 0; i < m_columnAttrs.size(); ++i)
+        if (m_columnAttrs[i] == attr)
+            return int(i);
+    return -1;
+}
+
 void TOrdGridBaseView::BuildColumns() {
+    m_columnAttrs.clear();
     const int fontSize = 11;
     QVector<rt::TTreeGridColumn> columns;
     for (int i = 0; i < Columns.getCount(); ++i) {
@@ -184,7 +198,7 @@ void TOrdGridBaseView::SelectRow(TOrdGridNode* row) {
 void TOrdGridBaseView::SetCell(TOrdGridNode* row, int attr, const QString& text) const {
     if (!row)
         return;
-    const int col = Columns.indexOf(QString::number(attr));
+    const int col = ColumnOf(attr);
     if (col < 0)
         return;
     while (row->Texts.size() <= col)

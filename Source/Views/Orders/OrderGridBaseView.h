@@ -65,6 +65,8 @@ public:
     void SelectRow(TOrdGridNode* row);
     // The cell of a column set entry: its place by its attribute id.
     void SetCell(TOrdGridNode* row, int attr, const QString& text) const;
+    // The grid column of a column set entry, by its attribute id; -1 when it has none.
+    int ColumnOf(int attr) const;
 
     QFrame* pnlContainer = nullptr;
     rt::TTreeGrid* FOrderGrid = nullptr;
@@ -75,5 +77,6 @@ public:
 
 private:
     TOrdGridRoot m_root;
+    mutable std::vector<int> m_columnAttrs;
     QHash<QString, TOrdGridNode*> m_index;
 };

@@ -43,29 +43,106 @@ void TStoreBookGridView::Fill(TStoredOrderList* list) {
     for (int i = 0; i < list->getStoreCount(); ++i)
         ShowItem(list->getStoreByIndex(i));
     FOrderGrid->EndUpdate();
+    FOrderGrid->TextsChanged();
     SelectRow(RowAt(0));
 }
+
+namespace {
+
+// What a row shows of a stored "add|" command: its pairs read where they stand, without
+// building the whole order (a book of thousands of stored orders opens at once).
+struct TStoredRow {
+    QString symbol, account, source, exchange;
+    int side = -1, instruction = 0, flags2 = 0;
+    double qty = 0, price = 0;
+    bool ok = false;
+};
+
+TStoredRow readStoredRow(const QString& text) {
+    TStoredRow row;
+    if (!text.startsWith(QLatin1String("add|")))
+        return row;
+    const QStringView body = QStringView(text).mid(4);
+    qsizetype at = 0;
+    while (at < body.size()) {
+        const qsizetype tagEnd = body.indexOf(u'|', at);
+        if (tagEnd < 0)
+            break;
+        const qsizetype valueEnd = body.indexOf(u'|', tagEnd + 1);
+        if (valueEnd < 0)
+            break;
+        bool isTag = false;
+        const int tag = body.mid(at, tagEnd - at).toInt(&isTag);
+        const QStringView value = body.mid(tagEnd + 1, valueEnd - tagEnd - 1);
+        at = valueEnd + 1;
+        if (!isTag)
+            continue;
+        switch (tag) {
+            case 0:
+                row.symbol = value.toString();
+                break;
+            case 10:
+                row.account = value.toString();
+                break;
+            case 11:
+                row.side = value.toInt();
+                break;
+            case 3:
+                row.price = value.toDouble();
+                break;
+            case 4:
+                row.qty = value.toDouble();
+                break;
+            case 20:
+                row.exchange = value.toString();
+                break;
+            case 40:
+                row.instruction = value.toInt();
+                break;
+            case 400:
+                row.source = value.toString();
+                break;
+            case 490:
+                row.flags2 = value.toInt();
+                break;
+            default:
+                break;
+        }
+    }
+    row.ok = true;
+    return row;
+}
+
+}  // namespace
 
 void TStoreBookGridView::ShowItem(const std::shared_ptr<TStoredData>& item) {
     if (!item || item->Deleted)
         return;
-    std::unique_ptr<TzubOrder> order = TzubOrder::CreateFromCommand(item->Data);
-    if (!order)
+    const TStoredRow stored = readStoredRow(item->Data);
+    if (!stored.ok)
         return;
     TOrdGridNode* row = FindRow(item->Key);
     if (!row)
         row = AddRow(item->Key);
     row->Data = item;
+    // The side's text follows the order's own rule (deposits and withdrawals have theirs).
+    m_sideProbe.side = stored.side;
+    m_sideProbe.qty = stored.qty;
+    m_sideProbe.price = stored.price;
+    m_sideProbe.instruction = stored.instruction;
+    m_sideProbe.flags2 = stored.flags2;
     SetCell(row, 0, item->DisplayTime);
-    SetCell(row, 1, order->account);
-    SetCell(row, 2, order->GetBuySellText());
-    SetCell(row, 3, order->symbol);
+    SetCell(row, 1, stored.account);
+    SetCell(row, 2, m_sideProbe.GetBuySellText());
+    SetCell(row, 3, stored.symbol);
     SetCell(row, 4,
-            Formatter->FormatSymbolValue(order->symbol, TFormatter::kPrice, 2, 0, order->price));
-    SetCell(row, 5, TFormatter::FormatFloatAligned(order->qty));
-    SetCell(row, 7, order->orderSource);
-    SetCell(row, 9, order->exchange);
-    FOrderGrid->TextsChanged();
+            Formatter->FormatSymbolValue(stored.symbol, TFormatter::kPrice, 2, 0, stored.price));
+    SetCell(row, 5, TFormatter::FormatFloatAligned(stored.qty));
+    SetCell(row, 7, stored.source);
+    SetCell(row, 9, stored.exchange);
+    // A fill repaints once at its end.
+    if (FOrderGrid->UpdateCount() == 0)
+        FOrderGrid->TextsChanged();
 }
 
 void TStoreBookGridView::StoreChanged(TStoredData* item) {

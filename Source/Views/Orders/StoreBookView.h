@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderGridBaseView.h"
+#include "zubOrder.h"
 
 #include <functional>
 #include <memory>
@@ -37,4 +38,6 @@ public:
 
 private:
     void runAction(int action);
+
+    TzubOrder m_sideProbe;
 };

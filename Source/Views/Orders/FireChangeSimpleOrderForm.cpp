@@ -1,6 +1,7 @@
 #include "FireChangeSimpleOrderForm.h"
 
 #include "EntrySettings.h"
+#include "KX2ComboBox.h"
 #include "KX2SimpleEntryView.h"
 #include "Kx2Utils.h"
 #include "OrderActionControl.h"
@@ -77,8 +78,11 @@ void TChangeSimpleOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
     FTicket->CopyOrder(FOrder.get(), true);
     // Without the contract's static data the copy leaves the ticket empty: the order's own
     // symbol, prices, type and validity still go in, so the change can be made.
-    if (FTicket->edSymbol->currentText().trimmed() != order.symbol)
+    if (FTicket->edSymbol->currentText().trimmed() != order.symbol) {
         FTicket->LoadOrderFields(order);
+        // The locked exchange box still names the order's market.
+        FTicket->cbExchange->setEditText(order.exchange);
+    }
     if (FUseOutQty) {
         FLoadedQty = order.qty;
         FOrder->qty = order.GetRemainingQty();

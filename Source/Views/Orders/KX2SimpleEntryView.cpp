@@ -143,9 +143,13 @@ TKx2SimpleEntryFrm::~TKx2SimpleEntryFrm() {
     }
     releaseList(m_exchangeList, &TKx2SimpleEntryFrm::ExchangeListLoaded);
     releaseList(m_underlyerList, &TKx2SimpleEntryFrm::UnderlyerListLoaded);
-    TGlobalSelection& selection = TGlobalSelection::GetInstance();
-    if (selection.GetPointerValue(10000) == TObjectRef(this))
-        selection.RemovePointerValue(10000);
+    // Only a ticket that became the active entry frame has a mark to take back; the
+    // registry's prototype, freed at the program's end, never touches the selection.
+    if (m_heldEntryTag) {
+        TGlobalSelection& selection = TGlobalSelection::GetInstance();
+        if (selection.GetPointerValue(10000) == TObjectRef(this))
+            selection.RemovePointerValue(10000);
+    }
 }
 
 // --- the view ---
@@ -201,6 +205,7 @@ void TKx2SimpleEntryFrm::ProcessActivateEvent(QObject* sender) {
     applyWindowColor(this, activeBack());
     SymbolStep();
     TGlobalSelection::GetInstance().SetPointerValue(10000, this);
+    m_heldEntryTag = true;
     LoadHotKeyConfig();
     InitializeShortcut();
 }

@@ -164,6 +164,7 @@ private:
     bool FDisableEntryInacColor = false, FSyncSymbol = false, FManualMarket = false,
          FGTDFilter = false, FHotKeysShown = false, FListenExchangeList = false;
     int FActionMode = 0;
+    bool m_heldEntryTag = false;
     std::array<int, 8> FHotKeyQty{};
     QString FHotKeyOrderType;
     TsubList* m_exchangeList = nullptr;

@@ -322,9 +322,9 @@ void TFormMain::FormCreate() {
         session->CheckEntitlement(QStringLiteral("SupervisorMode"));
     const bool supervisor = TKx2ApplicationProfile::GetInstance().SupervisorMode;
     setPanel(1,
-             QStringLiteral("%1 - %2").arg(supervisor ? QStringLiteral("Supervisor")
-                                           : m_mode == 1 ? QStringLiteral("ACCT")
-                                                         : QStringLiteral("USER"),
+             QStringLiteral("%1 - %2").arg(rt::moduleText(supervisor ? QStringLiteral("Supervisor")
+                                                          : m_mode == 1 ? QStringLiteral("ACCT")
+                                                                        : QStringLiteral("USER")),
                                            userId()),
              false);
     if (m_mode != 0 || !session->CheckEntitlement(QStringLiteral("MarginSim")))
@@ -1221,7 +1221,8 @@ void TFormMain::UpdateStatusPanel(int panel, const QString& label, const QString
     bool alarm = status == QLatin1String("Disconnected");
     if (!alarm && status.contains(QLatin1String("of")))
         alarm = m_connectedStates.value(label, -1) > 0;
-    setPanel(panel, QStringLiteral("%1 - %2").arg(label, status), alarm);
+    // The state is shown in the user's language; the panels' server names are kept.
+    setPanel(panel, QStringLiteral("%1 - %2").arg(label, rt::moduleText(status)), alarm);
 }
 
 void TFormMain::modifyStatusBarColor() {
@@ -1920,7 +1921,8 @@ void TFormMain::ReceiveHeartBeatUpdate(TObjectRef event) {
                        lower.contains(QLatin1String("close")) ||
                        lower.contains(QLatin1String("logoff")) ||
                        lower.contains(QLatin1String("timeout"));
-    setPanel(panel, QStringLiteral("%1 - %2").arg(id, status), alarm);
+    // A state the language modules know ("Connected") reads in the user's language.
+    setPanel(panel, QStringLiteral("%1 - %2").arg(id, rt::moduleText(status)), alarm);
 }
 
 void TFormMain::queryBarMessage() {

@@ -7,6 +7,7 @@
 #include "multiPriceFormat.h"
 #include "multiPriceFr.h"
 #include "rtIniFile.h"
+#include "rtLanguageModule.h"
 #include "zubIni.h"
 
 #include <QVBoxLayout>
@@ -59,7 +60,7 @@ void TTopPriceFr::setupDefaultColumns() {
         set->AddColumn(3, label("zubLabelLast"), rt::alRight, 0, -1, csNormal);
         return set;
     };
-    auto moves = build(130, QStringLiteral("%Change"));
+    auto moves = build(130, rt::moduleText(QStringLiteral("%Change")));
     sets.emplace_back(QStringLiteral("Up"), moves);
     sets.emplace_back(QStringLiteral("Down"), moves);
     sets.emplace_back(QStringLiteral("Volume"), build(17, label("zubLabelVolume")));
@@ -108,7 +109,7 @@ void TTopPriceFr::setupChoices() {
     const QSignalBlocker block(topBox);
     topBox->clear();
     for (const QString& line : std::as_const(choices))
-        topBox->addItem(line.section(u'=', 1));
+        topBox->addItem(rt::moduleText(line.section(u'=', 1)));
     topBox->setCurrentIndex(-1);
 }
 
@@ -125,7 +126,7 @@ void TTopPriceFr::setSymbol(const QString& code) {
         return;
     {
         const QSignalBlocker block(topBox);
-        topBox->setCurrentText(captionOf(choices, code));
+        topBox->setCurrentText(rt::moduleText(captionOf(choices, code)));
         for (int i = 0; i < choices.size(); ++i)
             if (choices[i].section(u'=', 0, 0) == code)
                 topBox->setCurrentIndex(i);

@@ -3468,6 +3468,17 @@ void TFormMain::ProcessMaskUI(bool unmask) {
         QDir().mkpath(TUserConfigMgr::GetInstance().GetUserDocumentPath());
         SaveLayout(file);
         m_lockedActiveIndex = HostWindows().indexOf(TFormChild::LastActiveChild.data());
+        m_lockedFrontTabs.clear();
+        const QList<TFormChild*> shown = HostWindows();
+        for (int i = 0; i < shown.size(); ++i) {
+            QDockWidget* dock =
+                shown[i]->DockClient() ? shown[i]->DockClient()->DockWidget() : nullptr;
+            auto* window = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+            // A tab behind another shows nothing of itself; the one in front does.
+            if (window && !window->tabifiedDockWidgets(dock).isEmpty() &&
+                !dock->visibleRegion().isEmpty())
+                m_lockedFrontTabs << i;
+        }
         for (TFormChild* host : HostWindows()) {
             forgetLayoutName(host);
             host->close();
@@ -3480,6 +3491,10 @@ void TFormMain::ProcessMaskUI(bool unmask) {
             loadWithMenuOff([this, file] { LoadLayout(file, true, false); });
             // The layout brings its windows back in the order they were saved.
             const QList<TFormChild*> hosts = HostWindows();
+            for (int front : std::as_const(m_lockedFrontTabs))
+                if (front < hosts.size() && hosts[front]->DockClient() &&
+                    hosts[front]->DockClient()->DockWidget())
+                    hosts[front]->DockClient()->DockWidget()->raise();
             if (m_lockedActiveIndex >= 0 && m_lockedActiveIndex < hosts.size()) {
                 TFormChild* active = hosts[m_lockedActiveIndex];
                 active->ActivateForm();

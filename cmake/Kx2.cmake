@@ -1,11 +1,15 @@
 # Helpers that declare a package library, a program or a test program in one call.
 #
-#   kx2_add_library(NAME [STATIC] [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
+#   kx2_add_library(NAME [STATIC] [NO_UNITY] [OWN_HEADERS] [SOURCE_DIRS dir...] [DEPS target...]
+#                   [PCH header...])
 #   kx2_add_program(NAME [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
 #   kx2_add_tests(NAME [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
 #
 # Sources are the .cpp/.h files of the listed folders (default: the calling folder,
 # without its tests/ folder), so a new unit joins its package by being added there.
+# A library's folders are on the include path of everything that links it, unless
+# OWN_HEADERS keeps them to the library itself (a view area, whose headers only the main
+# window may see besides the area: the interface library that gathers the areas names them).
 #
 # What keeps the build short on two cores comes with these helpers, so a new package or
 # test program gets it by being declared with them:
@@ -98,6 +102,14 @@ foreach(linker IN ITEMS mold lld)
     endif()
 endforeach()
 
+# Shared libraries a target must load although it calls none of their functions: their
+# static objects register what they hold (the view areas register their views). The
+# toolchain links with --as-needed, which would drop them; link them as
+#   target_link_libraries(t PUBLIC "$<LINK_LIBRARY:KX2_NO_AS_NEEDED,lib...>")
+set(CMAKE_LINK_LIBRARY_USING_KX2_NO_AS_NEEDED
+    "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_KX2_NO_AS_NEEDED_SUPPORTED TRUE)
+
 function(_kx2_collect_sources out)
     set(dirs ${ARGN})
     if(NOT dirs)
@@ -153,7 +165,7 @@ function(_kx2_setup_target name)
 endfunction()
 
 function(kx2_add_library name)
-    cmake_parse_arguments(ARG "STATIC;NO_UNITY" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "STATIC;NO_UNITY;OWN_HEADERS" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
     _kx2_collect_sources(sources ${ARG_SOURCE_DIRS})
     set(units ${sources})
     _kx2_return_if_no_units(units ${name})
@@ -162,9 +174,14 @@ function(kx2_add_library name)
     else()
         add_library(${name} SHARED ${sources})
     endif()
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    set(scope PUBLIC)
+    if(ARG_OWN_HEADERS)
+        set(scope PRIVATE)
+    else()
+        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     foreach(dir IN LISTS ARG_SOURCE_DIRS)
-        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+        target_include_directories(${name} ${scope} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
     endforeach()
     set(unity UNITY)
     if(ARG_NO_UNITY)

@@ -132,6 +132,13 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
             m_exchOrders.insert(r.value(7), r);
         } else if (kind == QLatin1String("trade")) {
             m_trades << parsePairs(rest);
+        } else if (kind == QLatin1String("crossbroker") && words.size() >= 3) {
+            m_crossBrokers[words.at(1)] = words.at(2).split(u',', Qt::SkipEmptyParts);
+        } else if (kind == QLatin1String("crossorder")) {
+            const Record r = parsePairs(rest);
+            m_crossOrders.insert(r.value(7), r);
+        } else if (kind == QLatin1String("crosstrade")) {
+            m_crossTrades << parsePairs(rest);
         } else if (kind == QLatin1String("approval")) {
             m_approvals << parsePairs(rest);
         } else if (kind == QLatin1String("row") && words.size() >= 3) {
@@ -966,7 +973,7 @@ void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteAr
         addTrade(parsePairs(rt::ansiToString(line.mid(int(strlen("direct|MANU|addtrade|"))))));
         return;
     }
-    if (deskCommand(server, clientId, line))
+    if (crossCommand(server, clientId, line) || deskCommand(server, clientId, line))
         return;
     const int bar = line.indexOf('|');
     const QString word = bar < 0 ? QString() : rt::ansiToString(line.left(bar));

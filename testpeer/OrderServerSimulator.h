@@ -200,6 +200,8 @@ public:
     // current state as this server holds it.
     void bindOrderEventPage(HttpServer& http);
     QList<Record> trades() const { return m_trades; }
+    // The cross orders of the brokers, as they stand.
+    Record crossOrder(const QString& exchNo) const { return m_crossOrders.value(exchNo); }
     // Orders waiting for their trigger, time or parent.
     QStringList waitingOrders() const { return m_conditional.keys(); }
     // The order commands received on either socket, in order.
@@ -317,6 +319,14 @@ private:
     void movePosition(const Record& trade) const;
     void storeRow(const char* table, const Record& record) const;
     bool quote(const QString& symbol, Quote& q) const;
+
+    // The cross-trading device's "direct|<exchange>|cross..." lines; false for another line.
+    bool crossCommand(LineServer& server, int clientId, const QByteArray& line);
+    // Whether the user (any user when empty) is served for the broker's cross orders.
+    bool brokerOf(const QString& user, const QString& broker) const;
+    QHash<QString, QStringList> m_crossBrokers;  // user -> broker ids
+    QMap<QString, Record> m_crossOrders;          // by exchange order number
+    QList<Record> m_crossTrades;
 
     // The dealing desk's commands; false for a line they do not take.
     bool deskCommand(LineServer& server, int clientId, const QByteArray& line);

@@ -128,44 +128,42 @@ void TChartControl::DrawMessageBox(const QString& text) {
     update();
 }
 
-const TChartPanel* TChartControl::PanelOfType(int panelType) const {
+const TMultiChartPanel* TChartControl::PanelOfType(int panelType) const {
     // A drawing belongs to the price panel or to the panel of its indicator, wherever that
     // stands now; lists written before the types were kept give 0 for the price.
     const auto& panels = m_loader.Plotter.Panels();
     if (panelType == ftStart || panelType == ftNone)
         return panels.empty() ? nullptr : &panels.front();
-    for (const TChartPanel& panel : panels)
+    for (const TMultiChartPanel& panel : panels)
         if (panel.type == panelType)
             return &panel;
     return nullptr;
 }
 
 int TChartControl::PanelTypeAt(int x, int y) const {
-    const TChartPanel* at = m_loader.Plotter.PanelAt(x, y);
+    const TMultiChartPanel* at = m_loader.Plotter.PanelAt(x, y);
     return at ? at->type : -1;
 }
 
 TDrawingCallbacks TChartControl::Callbacks() {
     TDrawingCallbacks cb;
     const TMultiChart* chart = &m_loader.Plotter;
+    // Times through the price panel's record scale, with the fraction of a step kept.
     cb.GetValueByX = [chart](int x, double& frac) {
         const rt::TDateTime t = chart->TimeAt(x);
-        frac = 0;
-        if (chart->TickWidth() > 0)
-            frac = (x - chart->XOfTime(t)) / chart->TickWidth();
+        frac = chart->RecordCount() > 0 ? chart->ValueAtX(x) - chart->ValueOfTime(t) : 0;
         return t;
     };
     cb.GetXByValue = [chart](rt::TDateTime t, double frac) {
-        const int x = chart->XOfTime(t);
-        return frac != 0 ? x + ChartRound(frac * chart->TickWidth()) : x;
+        return chart->XOfValue(chart->ValueOfTime(t) + frac);
     };
     cb.GetValueByY = [this](int type, int y) {
-        const TChartPanel* panel = PanelOfType(type);
-        return panel ? panel->ValueAt(y) : 0.0;
+        const TMultiChartPanel* panel = PanelOfType(type);
+        return panel ? panel->GetValueByY(nullptr, y) : 0.0;
     };
     cb.GetYByValue = [this](int type, double v) {
-        const TChartPanel* panel = PanelOfType(type);
-        return panel ? panel->YOf(v) : 0;
+        const TMultiChartPanel* panel = PanelOfType(type);
+        return panel ? panel->GetYByValue(nullptr, v) : 0;
     };
     cb.GetTickWidth = [chart] { return chart->TickWidth(); };
     return cb;
@@ -174,7 +172,7 @@ TDrawingCallbacks TChartControl::Callbacks() {
 void TChartControl::DrawUserLines(QPainter& p) {
     m_visible.clear();
     for (auto& d : m_drawings) {
-        const TChartPanel* panel = PanelOfType(d->panelType);
+        const TMultiChartPanel* panel = PanelOfType(d->panelType);
         if (d->symbol != m_loader.Symbol || !panel)
             continue;
         d->Invalidate();
@@ -187,7 +185,7 @@ void TChartControl::DrawUserLines(QPainter& p) {
 }
 
 TDrawingObject* TChartControl::GetUserObjectAt(int x, int y, bool linesOnly) const {
-    const TChartPanel* panel = m_loader.Plotter.PanelAt(x, y);
+    const TMultiChartPanel* panel = m_loader.Plotter.PanelAt(x, y);
     if (!panel)
         return nullptr;
     for (TDrawingObject* d : m_visible)
@@ -314,7 +312,7 @@ void TChartControl::mouseMoveEvent(QMouseEvent* e) {
     const QColor line = m_loader.Plotter.lineColor;
     switch (m_mode) {
     case imCross: {
-        const TChartPanel* main = PanelOfType(0);
+        const TMultiChartPanel* main = PanelOfType(0);
         const QRect area = main ? QRect(main->plot.left(), main->plot.top(), main->plot.width(),
                                         m_loader.Plotter.Panels().back().plot.bottom() -
                                             main->plot.top())
@@ -328,10 +326,10 @@ void TChartControl::mouseMoveEvent(QMouseEvent* e) {
     case imLineCopying: {
         m_screen = m_buffer;
         QPainter p(&m_screen);
-        const TChartPanel* panel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
+        const TMultiChartPanel* panel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
         if (!left && !m_copySource) {
             if (TDrawingObject* d = GetUserObjectAt(pos.x(), pos.y(), true))
-                if (const TChartPanel* at = m_loader.Plotter.PanelAt(pos.x(), pos.y()))
+                if (const TMultiChartPanel* at = m_loader.Plotter.PanelAt(pos.x(), pos.y()))
                     d->Draw(p, PanelBound(*at), Qt::yellow);
         } else if (left && m_copySource && m_pending && panel) {
             m_pending->SetPosition(m_copySource->DrawnPosition().translated(pos - m_press));
@@ -353,7 +351,7 @@ void TChartControl::mouseMoveEvent(QMouseEvent* e) {
         if (left) {
             QPainter p(&m_screen);
             p.setPen(QPen(line, 1, Qt::DotLine));
-            for (const TChartPanel& panel : m_loader.Plotter.Panels()) {
+            for (const TMultiChartPanel& panel : m_loader.Plotter.Panels()) {
                 const int l = std::max(std::min(m_press.x(), pos.x()), panel.plot.left() + 2);
                 const int r = std::min(std::max(m_press.x(), pos.x()), panel.plot.right() - 2);
                 p.drawRect(QRect(QPoint(l, panel.plot.top() + 2),
@@ -367,7 +365,7 @@ void TChartControl::mouseMoveEvent(QMouseEvent* e) {
     case imFibonacci:
     case imGannAngles:
     case imFibTimeZone: {
-        const TChartPanel* panel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
+        const TMultiChartPanel* panel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
         if (!left || !m_pending || !panel)
             break;
         m_screen = m_buffer;
@@ -386,14 +384,14 @@ void TChartControl::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TChartControl::CrossHair(int x, int y) {
-    const TMultiChart& chart = m_loader.Plotter;
+    TMultiChart& chart = m_loader.Plotter;
     TStockData* data = m_loader.MainData();
     const QString format = data ? data->priceFormat : QStringLiteral("0.00");
     const bool bond = m_loader.PriceDenominator != 0 && m_loader.PriceDenominator != -1;
     m_screen = m_buffer;
     QPainter p(&m_screen);
     const QColor line = chart.lineColor;
-    for (const TChartPanel& panel : chart.Panels()) {
+    for (const TMultiChartPanel& panel : chart.Panels()) {
         p.setPen(line);
         p.drawLine(x, panel.plot.top() + 1, x, panel.plot.bottom() - 1);
         if (y <= panel.plot.top() || y >= panel.plot.bottom())
@@ -409,7 +407,7 @@ void TChartControl::CrossHair(int x, int y) {
             return main && bond ? BondFormatPrice(v, m_loader.PriceDenominator, false)
                                 : rt::FormatFloat(format, v);
         };
-        const QString yLine = QStringLiteral("y = ") + price(panel.ValueAt(y));
+        const QString yLine = QStringLiteral("y = ") + price(panel.GetValueByY(nullptr, y));
         QStringList extra;
         if (main && data && !data->tickMode)
             if (const TStockDataRecord* r = chart.RecordAtX(x)) {
@@ -467,7 +465,7 @@ void TChartControl::mouseReleaseEvent(QMouseEvent* e) {
         return;
     m_leftDown = false;
     const QPoint pos = e->position().toPoint();
-    const TChartPanel* pressPanel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
+    const TMultiChartPanel* pressPanel = m_loader.Plotter.PanelAt(m_press.x(), m_press.y());
     switch (m_mode) {
     case imLineCopying:
         if (m_copySource && m_pending && pressPanel) {
@@ -490,7 +488,7 @@ void TChartControl::mouseReleaseEvent(QMouseEvent* e) {
         Plot(false);
         break;
     case imZoom: {
-        const TChartPanel* main = PanelOfType(0);
+        const TMultiChartPanel* main = PanelOfType(0);
         if (!main)
             break;
         const int x = std::clamp(pos.x(), main->plot.left(), main->plot.right());
@@ -542,7 +540,7 @@ bool TChartControl::MouseWheel(int delta) {
         return true;
     }
     const TMultiChart& chart = m_loader.Plotter;
-    const TChartPanel* main = PanelOfType(0);
+    const TMultiChartPanel* main = PanelOfType(0);
     if (delta > 0) {
         m_zoomed = true;
         const int n = chart.RecordCount();

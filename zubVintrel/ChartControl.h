@@ -69,9 +69,9 @@ private:
     void CrossHair(int x, int y);
     void LiveUpdate();
     TDrawingObject* GetUserObjectAt(int x, int y, bool linesOnly) const;
-    const TChartPanel* PanelOfType(int panelType) const;
+    const TMultiChartPanel* PanelOfType(int panelType) const;
     int PanelTypeAt(int x, int y) const;
-    QRect PanelBound(const TChartPanel& panel) const { return panel.plot.adjusted(1, 1, -1, -1); }
+    QRect PanelBound(const TMultiChartPanel& panel) const { return panel.plot.adjusted(1, 1, -1, -1); }
     TDrawingCallbacks Callbacks();
     void zoomWindowTo(rt::TDateTime from, rt::TDateTime to);
 

@@ -1322,6 +1322,7 @@ void TChartLoader::Plot(QImage& image, bool reload) {
     Plotter.dateText = VintrelRes("_RESTR_DATE", "Date") + QStringLiteral(": ") +
                        rt::FormatDateTime(QStringLiteral("yyyy/mm/dd"), rt::Date());
     Plotter.priceName = Symbol;
+    Plotter.bondDenominator = PriceDenominator;
     Chart.WindowStart = DateFrom;
     Chart.WindowEnd = DateTo;
     TStockData* data = MainData();

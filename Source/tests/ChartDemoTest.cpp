@@ -56,7 +56,7 @@ bool openChartFromMenu(TFormMain* form, bool& opened) {
 
 // Pixels of the candle colours in the price panel.
 int candlePixels(TVintrel* chart) {
-    const TChartPanel* main = chart->Plotted().Panel(QStringLiteral("MAIN"));
+    const TMultiChartPanel* main = chart->Plotted().Panel(QStringLiteral("MAIN"));
     if (!main)
         return 0;
     const QColor up = chart->Plotted().upColor, down = chart->Plotted().downColor;
@@ -114,7 +114,7 @@ TEST_F(ChartDemoTest, ProfessionalChartDrawsTheFirstIndexGroupMembersCandles) {
 
 // The close of the latest shown record of the price panel; 0 without one.
 double lastShownClose(TVintrel* chart) {
-    const TChartPanel* main = chart->Plotted().Panel(QStringLiteral("MAIN"));
+    const TMultiChartPanel* main = chart->Plotted().Panel(QStringLiteral("MAIN"));
     const TStockDataRecord* r = main ? chart->Plotted().RecordAtX(main->plot.right()) : nullptr;
     return r ? r->close : 0;
 }
@@ -190,7 +190,8 @@ TEST_F(ChartDemoTest, TheAccountExecutiveSeesTheSignedWebChartOfTheSymbolTyped) 
     const auto chartRequest = [this] {
         for (const testpeer::Request& r : day.http.requests())
             if (r.path == QLatin1String("/chart") &&
-                QUrlQuery(r.query).queryItemValue(QStringLiteral("symbol")) == QLatin1String("00005"))
+                QUrlQuery(r.query).queryItemValue(QStringLiteral("symbol")) ==
+                    QLatin1String("00005"))
                 return r;
         return testpeer::Request();
     };

@@ -10,6 +10,8 @@
 #include "FormChild.h"
 #include "GlobalSelection.h"
 #include "Kx2AMSPriceView.h"
+#include "Kx2CTDView.h"
+#include "Kx2AccountOrderSummary.h"
 #include "Kx2AccountInfoView.h"
 #include "Kx2AccountListViewFrm.h"
 #include "Kx2PositionView.h"
@@ -1344,6 +1346,113 @@ TEST_F(DeskDemoTest, ThePriceDepthFollowsAContractPickedFromTheProductIdDialog) 
     EXPECT_EQ(typed, picked);
     EXPECT_EQ(shown, picked);
     EXPECT_TRUE(title.startsWith(picked + " - ")) << title.toStdString();
+}
+
+
+// A dealer or an executive asks for broker 1234's cross orders from the Dealing menu, sees
+// the three of the demo (not another broker's), and cancels one, which the order server then
+// reports cancelled. An internet client has no such menu item.
+class DeskCrossTradeTest : public DeskDemoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DeskCrossTradeTest, TheCrossTradingDeviceListsAndCancelsTheBrokersCrossOrders) {
+    const bool client = QByteArray(GetParam()) == "i";
+    prepare(GetParam());
+    kx2startup::answerLogin();
+    auto agreed = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(agreed);
+    TFormMain* form = nullptr;
+    TKx2CTDFrm* view = nullptr;
+    bool asked = false, cancelled = false;
+    QStringList shown;
+    const auto column = [&](const char* caption) {
+        return view->FindColumn(QString::fromLatin1(caption));
+    };
+    runDesk(form, [&] {
+        if (!view) {
+            QAction* item = form->TopMenu(QLatin1String("MenuDealer"))
+                                ? menuItem(form, "MenuDealer", QStringLiteral("Cross Trading Device"))
+                                : nullptr;
+            EXPECT_EQ(item == nullptr, client);
+            if (!item)
+                return *agreed = true;
+            item->trigger();
+            view = shownView<TKx2CTDFrm>(form);
+            return false;
+        }
+        rt::TStringGrid* grid = view->CTDGrid;
+        if (!asked) {
+            view->edtBrokerID->setText(QStringLiteral("1234"));
+            QTest::mouseClick(view->ButQueryOrder, Qt::LeftButton);
+            asked = true;
+            return false;
+        }
+        const auto rowOf = [&](const QString& reference) {
+            for (int row = 1; row < grid->RowCount(); ++row)
+                if (grid->Cells(column("Reference No."), row) == reference)
+                    return row;
+            return -1;
+        };
+        if (grid->RowCount() < 4)
+            return false;
+        if (!cancelled) {
+            shown.clear();
+            for (int row = 1; row < grid->RowCount(); ++row)
+                shown << grid->Cells(column("Reference No."), row);
+            view->grab().save(QDir::temp().filePath(QStringLiteral("kx2-ctd-%1.png").arg(GetParam())));
+            grid->SelectCell(1, rowOf(QStringLiteral("X1")));
+            QTest::mouseClick(view->ButCancel, Qt::LeftButton);
+            cancelled = true;
+            return false;
+        }
+        const int row = rowOf(QStringLiteral("X1"));
+        return row > 0 && grid->Cells(column("Status"), row) == QLatin1String("Canc");
+    });
+    *agreed = true;
+    if (client)
+        return;
+    ASSERT_NE(view, nullptr);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"", "X1", "X2", "X3"}));
+    EXPECT_EQ(day.orders->crossOrder(QStringLiteral("X1")).value(5), "4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeskCrossTradeTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) {
+                             return std::string(*info.param ? info.param : "desk");
+                         });
+
+
+// The account order statistics of the demo day: Show All lists every account's rows with
+// their charges and a total row.
+TEST_F(DeskDemoTest, TheAccountOrderStatisticListsTheDaysRowsWithCharges) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    TKx2AccountOrderSummaryFrm* view = nullptr;
+    QStringList keys;
+    runDesk(form, [&] {
+        if (!view) {
+            QAction* item = menuItem(form, "MenuAccount", QStringLiteral("Account Order Statistic"));
+            EXPECT_NE(item, nullptr);
+            if (!item)
+                return true;
+            item->trigger();
+            view = shownView<TKx2AccountOrderSummaryFrm>(form);
+            if (view) {
+                view->cbShowAll->setChecked(true);
+                view->cbShowAllClick();
+            }
+            return false;
+        }
+        keys = view->NodeKeys();
+        if (!keys.contains(QStringLiteral("RTotalKey")))
+            return false;
+        view->resize(1200, 400);
+        view->grab().save(QDir::temp().filePath(QStringLiteral("kx2-aos.png")));
+        return true;
+    });
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(keys.size(), 2);
 }
 
 }  // namespace

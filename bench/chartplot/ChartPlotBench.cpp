@@ -67,8 +67,8 @@ void BM_ChartFullPlot(benchmark::State& state) {
 void BM_ChartPlainPainter(benchmark::State& state) {
     Plot& p = kx2bench::WidgetFixture<Plot>();
     const TMultiChart& chart = p.loader.Plotter;
-    const TChartPanel& main = chart.Panels()[0];
-    const TChartPanel& volume = chart.Panels()[1];
+    const TMultiChartPanel& main = chart.Panels()[0];
+    const TMultiChartPanel& volume = chart.Panels()[1];
     TStockData* data = p.loader.MainData();
     std::vector<QPolygonF> curves;
     for (int panel = 0; panel < 3; ++panel)
@@ -77,7 +77,8 @@ void BM_ChartPlainPainter(benchmark::State& state) {
             for (int i = 0; i < kBars; ++i) {
                 const double v = chart.CurveValue(panel, curve, i);
                 if (!std::isnan(v))
-                    line << QPointF(chart.XOfIndex(i), chart.Panels()[size_t(2 + panel)].YOf(v));
+                    line << QPointF(chart.XOfIndex(i),
+                                    chart.Panels()[size_t(2 + panel)].GetYByValue(nullptr, v));
             }
             if (!line.isEmpty())
                 curves.push_back(line);
@@ -85,7 +86,7 @@ void BM_ChartPlainPainter(benchmark::State& state) {
     for (int k = 0; k < 3; ++k) {  // the averages' curves are as long as the closes
         QPolygonF line;
         for (int i = 0; i < kBars; ++i)
-            line << QPointF(chart.XOfIndex(i), main.YOf(data->record(i)->close));
+            line << QPointF(chart.XOfIndex(i), main.GetYByValue(nullptr, data->record(i)->close));
         curves.push_back(line);
     }
     for (auto _ : state) {
@@ -95,11 +96,14 @@ void BM_ChartPlainPainter(benchmark::State& state) {
             const TStockDataRecord* r = data->record(i);
             const int x = chart.XOfIndex(i);
             painter.setPen(Qt::green);
-            painter.drawLine(x, main.YOf(r->high), x, main.YOf(r->low));
-            const int top = main.YOf(std::max(r->open, r->close));
-            painter.fillRect(x, top, 1, std::max(1, main.YOf(std::min(r->open, r->close)) - top),
-                             Qt::green);
-            const int y = volume.YOf(double(r->volume));
+            painter.drawLine(x, main.GetYByValue(nullptr, r->high), x,
+                             main.GetYByValue(nullptr, r->low));
+            const int top = main.GetYByValue(nullptr, std::max(r->open, r->close));
+            painter.fillRect(
+                x, top, 1,
+                std::max(1, main.GetYByValue(nullptr, std::min(r->open, r->close)) - top),
+                Qt::green);
+            const int y = volume.GetYByValue(nullptr, double(r->volume));
             painter.fillRect(x, y, 1, volume.plot.bottom() - y, Qt::green);
         }
         for (const QPolygonF& line : curves)

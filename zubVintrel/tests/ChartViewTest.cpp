@@ -151,19 +151,19 @@ TEST(ChartAxis, PanelsKeepTheirRangesStepsAndLabels) {
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(panels[i].name.toStdString());
         const auto& e = expected[i];
-        EXPECT_NEAR(panels[i].minimum, e.minimum, 1e-9);
-        EXPECT_NEAR(panels[i].maximum, e.maximum, 1e-9);
+        EXPECT_NEAR(panels[i].primary.bottom, e.minimum, 1e-9);
+        EXPECT_NEAR(panels[i].primary.top, e.maximum, 1e-9);
         EXPECT_DOUBLE_EQ(panels[i].step, e.step);
         ASSERT_GE(panels[i].labels.size(), e.labels.size());
         for (size_t k = 0; k < e.labels.size(); ++k)
             EXPECT_EQ(panels[i].labels[k].second, QString::fromLatin1(e.labels[k]));
         for (const auto& [value, text] : panels[i].labels) {
-            EXPECT_GT(value, panels[i].minimum);
-            EXPECT_LT(value, panels[i].maximum);
+            EXPECT_GT(value, panels[i].primary.bottom);
+            EXPECT_LT(value, panels[i].primary.top);
         }
     }
     // MACD: its computed range widened by a tenth on each side.
-    const TChartPanel& macd = panels[3];
+    const TMultiChartPanel& macd = panels[3];
     double lo = 1e300, hi = -1e300;
     for (int curve = 0; curve < 3; ++curve)
         for (int i = 0; i < 80; ++i) {
@@ -173,11 +173,12 @@ TEST(ChartAxis, PanelsKeepTheirRangesStepsAndLabels) {
                 hi = std::max({hi, v, 0.0});
             }
         }
-    EXPECT_NEAR(macd.minimum, lo - 0.1 * (hi - lo), 1e-9);
-    EXPECT_NEAR(macd.maximum, hi + 0.1 * (hi - lo), 1e-9);
-    EXPECT_DOUBLE_EQ(macd.step, AxisTickStep(macd.maximum, macd.minimum));
-    // Heights by weight: 100 for the price, 40 for each panel below it.
-    for (size_t i = 1; i < panels.size(); ++i)
+    EXPECT_NEAR(macd.primary.bottom, lo - 0.1 * (hi - lo), 1e-9);
+    EXPECT_NEAR(macd.primary.top, hi + 0.1 * (hi - lo), 1e-9);
+    EXPECT_DOUBLE_EQ(macd.step, AxisTickStep(macd.primary.top, macd.primary.bottom));
+    // Heights by weight: 100 for the price, 40 for each panel below it; the last one takes
+    // what rounding and the shared border lines leave.
+    for (size_t i = 1; i + 1 < panels.size(); ++i)
         EXPECT_NEAR(panels[i].outer.height() * 100.0 / 40, panels[0].outer.height(), 5);
 }
 
@@ -185,8 +186,8 @@ TEST(ChartDrawing, CandlesVolumeAndAveragesOnTheImage) {
     Chart c(60);
     const QImage& image = c.control.Buffer();
     ASSERT_EQ(image.size(), QSize(600, 400));
-    const TChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
-    const TChartPanel* volume = c.plot().Panel(QStringLiteral("VOLUME"));
+    const TMultiChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
+    const TMultiChartPanel* volume = c.plot().Panel(QStringLiteral("VOLUME"));
     ASSERT_TRUE(main && volume);
     EXPECT_EQ(c.plot().RecordCount(), 60);
     const QRgb up = c.plot().upColor.rgb(), down = c.plot().downColor.rgb();
@@ -196,7 +197,11 @@ TEST(ChartDrawing, CandlesVolumeAndAveragesOnTheImage) {
         const int x = c.plot().XOfIndex(i);
         const QRgb want = r->close >= r->open ? up : down;
         // Inside the body, beside its silver wick.
-        EXPECT_EQ(image.pixel(x + 1, (main->YOf(r->open) + main->YOf(r->close)) / 2), want) << i;
+        EXPECT_EQ(image.pixel(x + 1, (main->GetYByValue(nullptr, r->open) +
+                                      main->GetYByValue(nullptr, r->close)) /
+                                         2),
+                  want)
+            << i;
         EXPECT_EQ(image.pixel(x, volume->plot.bottom() - 2), want) << i;
     }
     // The three averages are drawn in their colours.
@@ -219,11 +224,12 @@ TEST(ChartDrawing, CandlesSixPixelsWideAreFramedInSilverAndFiveAreNot) {
     for (const Case& k : cases) {
         Chart c(k.bars);
         EXPECT_EQ(ChartRound(0.8 * c.plot().TickWidth()), k.body);
-        const TChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
+        const TMultiChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
         const int i = 10;  // a rising bar
         const TStockDataRecord* r = c.loader()->MainData()->record(i);
         const int x0 = c.plot().XOfIndex(i) - k.body / 2;
-        const int y = (main->YOf(r->open) + main->YOf(r->close)) / 2;
+        const int y =
+            (main->GetYByValue(nullptr, r->open) + main->GetYByValue(nullptr, r->close)) / 2;
         const QRgb up = c.plot().upColor.rgb(), back = c.plot().backColor.rgb();
         // Wide: a silver frame around the filled body; narrow: a rising candle outlined only.
         EXPECT_EQ(c.control.Buffer().pixel(x0, y), k.framed ? silver : up) << k.bars;
@@ -243,9 +249,10 @@ TEST(ChartDrawing, IndicatorPanelsStackBelowTheVolume) {
     EXPECT_EQ(panels[2].name, "TRelativeStrengthFunction");
     EXPECT_EQ(panels[4].name, "TDirectionalMovementIndexFunction");
     for (size_t i = 1; i < panels.size(); ++i) {
-        // Heights by weight, 100 for the price and 40 below it.
-        EXPECT_NEAR(panels[i].outer.height() * 100.0 / 40, panels[0].outer.height(), 5);
-        EXPECT_EQ(panels[i].outer.top(), panels[i - 1].outer.bottom() + 1);
+        // Heights by weight, 100 for the price and 40 below it; neighbours share a border.
+        if (i + 1 < panels.size())
+            EXPECT_NEAR(panels[i].outer.height() * 100.0 / 40, panels[0].outer.height(), 5);
+        EXPECT_EQ(panels[i].outer.top(), panels[i - 1].outer.bottom());
         EXPECT_EQ(panels[i].plot.bottom(), panels[i].outer.bottom());
         EXPECT_GT(panels[i].plot.top(), panels[i].outer.top());  // below the legend row
     }
@@ -258,8 +265,8 @@ TEST(ChartDrawing, IndicatorPanelsStackBelowTheVolume) {
 TEST(ChartCrosshair, ReadOutFollowsThePointerAndFlipsAtTheRightEdge) {
     Chart c(60);
     c.control.SetInteractionMode(imCross);
-    const TChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
-    const TChartPanel volume = *c.plot().Panel(QStringLiteral("VOLUME"));
+    const TMultiChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
+    const TMultiChartPanel volume = *c.plot().Panel(QStringLiteral("VOLUME"));
     const int x = c.plot().XOfIndex(10);
     QTest::mouseMove(&c.control, QPoint(x, main.plot.top() + 40));
     QRect box = readOutBox(c.control.Screen());
@@ -287,7 +294,7 @@ TEST(ChartCrosshair, ReadOutFollowsThePointerAndFlipsAtTheRightEdge) {
 TEST(ChartZoom, DragZoomAndRightClickBack) {
     Chart c(60);
     c.control.SetInteractionMode(imZoom);
-    const TChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
+    const TMultiChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
     const int y = main.plot.center().y();
     const int x0 = c.plot().XOfIndex(40), x1 = c.plot().XOfIndex(20);
     QTest::mousePress(&c.control, Qt::LeftButton, {}, QPoint(x0, y));
@@ -346,7 +353,7 @@ TEST(ChartZoom, TickWheelStepsStayBetween60And480) {
 TEST(ChartDrawings, DrawnLinesKeepTheirPricesAndTheListReadsBack) {
     Chart c(60);
     c.control.SetInteractionMode(imLineDrawing);
-    const TChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
+    const TMultiChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
     const QPoint a(c.plot().XOfIndex(10), main.plot.top() + 60);
     const QPoint b(c.plot().XOfIndex(30), main.plot.top() + 120);
     QTest::mousePress(&c.control, Qt::LeftButton, {}, a);
@@ -355,13 +362,13 @@ TEST(ChartDrawings, DrawnLinesKeepTheirPricesAndTheListReadsBack) {
     ASSERT_EQ(c.control.DrawingCount(), 1);
     const TDrawingObject* line = c.control.Drawing(0);
     EXPECT_EQ(line->time1, Chart::first() + 10);
-    EXPECT_NEAR(line->value1, main.ValueAt(a.y()), 1e-9);
+    EXPECT_NEAR(line->value1, main.GetValueByY(nullptr, a.y()), 1e-9);
     // Zoomed in, the line keeps its prices: its ends move with the scale.
     c.control.SetInteractionMode(imZoom);
     c.loader()->DateFrom = Chart::first() + 5;
     c.control.Plot(false);
-    const TChartPanel zoomed = *c.plot().Panel(QStringLiteral("MAIN"));
-    EXPECT_NE(zoomed.YOf(line->value1), a.y());
+    const TMultiChartPanel zoomed = *c.plot().Panel(QStringLiteral("MAIN"));
+    EXPECT_NE(zoomed.GetYByValue(nullptr, line->value1), a.y());
 
     // Four kinds, a system colour and a symbol with a blank and a comma survive a round trip.
     const QString list = QStringLiteral(
@@ -428,9 +435,9 @@ TEST(ChartLive, AnUpdateInsideTheIntervalIsDrawnWhenItEnds) {
     m.OnChartDataUpdate(nullptr, "00005", ctDaily, 0);  // drawn at once
     c.loader()->Chart.UpdateData(kKey, Chart::first() + 9, 80, 40, 50, 79, 1, -1);
     m.OnChartDataUpdate(nullptr, "00005", ctDaily, 0);  // inside the interval
-    const TChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
-    EXPECT_LT(main->maximum, 79);
-    EXPECT_TRUE(kx2test::waitUntil([&] { return c.plot().Panel("MAIN")->maximum > 79; }, 2000));
+    const TMultiChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
+    EXPECT_LT(main->primary.top, 79);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return c.plot().Panel("MAIN")->primary.top > 79; }, 2000));
 }
 
 // ---- the frame ---------------------------------------------------------------------------
@@ -792,9 +799,10 @@ TEST(ChartDrawing, SticksAndHollowCandles) {
     c.loader()->Plotter.hollowCandles = true;
     c.control.Plot(false);
     {
-        const TChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
+        const TMultiChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
         const int x0 = c.plot().XOfIndex(i) - 3;
-        const int y = (main->YOf(r->open) + main->YOf(r->close)) / 2;
+        const int y =
+            (main->GetYByValue(nullptr, r->open) + main->GetYByValue(nullptr, r->close)) / 2;
         EXPECT_EQ(c.control.Buffer().pixel(x0, y), c.plot().upColor.rgb());
         EXPECT_EQ(c.control.Buffer().pixel(x0 + 3, y), back);
         // With the fill on the rising side, the body is filled.
@@ -805,14 +813,15 @@ TEST(ChartDrawing, SticksAndHollowCandles) {
     // Sticks: half a step wide from high to low in the line colour, the close marked right.
     c.loader()->Plotter.hlcStyle = smStick;
     c.control.Plot(false);
-    const TChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
+    const TMultiChartPanel* main = c.plot().Panel(QStringLiteral("MAIN"));
     const int tw = int(std::floor(c.plot().TickWidth()));
     const int w = std::max(tw / 2, 1), x0 = c.plot().XOfIndex(i) - w / 2;
     const QRgb line = c.plot().closeLineColor.rgb();
     for (int k = 0; k < w; ++k)
-        EXPECT_EQ(c.control.Buffer().pixel(x0 + k, main->YOf(r->low) - 1), line) << k;
-    EXPECT_EQ(c.control.Buffer().pixel(x0 + w + 1, main->YOf(r->close)), line);
-    EXPECT_EQ(c.control.Buffer().pixel(x0 + w + 1, main->YOf(r->low) - 1), back);
+        EXPECT_EQ(c.control.Buffer().pixel(x0 + k, main->GetYByValue(nullptr, r->low) - 1), line)
+            << k;
+    EXPECT_EQ(c.control.Buffer().pixel(x0 + w + 1, main->GetYByValue(nullptr, r->close)), line);
+    EXPECT_EQ(c.control.Buffer().pixel(x0 + w + 1, main->GetYByValue(nullptr, r->low) - 1), back);
 }
 
 TEST(ChartDrawing, ComparisonLineAndLegends) {
@@ -829,7 +838,7 @@ TEST(ChartDrawing, ComparisonLineAndLegends) {
     m.hlcStyle = smCandle;
     QImage image(600, 400, QImage::Format_RGB32);
     m.Plot(image, c.loader()->MainData(), c.loader()->DateFrom, c.loader()->DateTo);
-    const TChartPanel* main = m.Panel(QStringLiteral("MAIN"));
+    const TMultiChartPanel* main = m.Panel(QStringLiteral("MAIN"));
     // The price turns into a close line; the comparison shares its first point and ends higher.
     EXPECT_EQ(countColour(image, main->plot, m.upColor.rgb()), 0);
     EXPECT_GT(countColour(image, main->plot, m.closeLineColor.rgb()), 20);
@@ -852,11 +861,13 @@ TEST(ChartDrawing, ComparisonLineAndLegends) {
     EXPECT_EQ(labels[1].name, "HSI");
     EXPECT_EQ(labels[1].value, "115.60");
     EXPECT_EQ(m.LegendLabels(*main, m.XOfIndex(5))[0].value, "50.50");
-    // Its percent scale stands left of the plot.
-    EXPECT_EQ(main->plot.left(), 60);
-    EXPECT_GT(countColour(image, QRect(54, main->plot.top() + 6, 5, main->plot.height() - 12),
-                          m.borderColor.rgb()),
-              10);
+    // Its percent scale stands left of the plot, the margins on both sides equal.
+    EXPECT_EQ(main->plot.left(), image.width() - (main->plot.right() + 1));
+    EXPECT_GT(
+        countColour(image,
+                    QRect(main->plot.left() - 6, main->plot.top() + 6, 5, main->plot.height() - 12),
+                    m.borderColor.rgb()),
+        10);
     // The legend row shows the comparison's colour box above the plot.
     const QRect row(main->outer.left(), main->outer.top(), main->outer.width(),
                     main->plot.top() - main->outer.top());
@@ -875,7 +886,7 @@ TEST(ChartDrawing, IndicatorLegendsNameTheirCurvesAndMACDDrawsBars) {
     data->Add(Chart::first() + 80, 60, 58, 59, 59, 0);  // a bar without volume
     c.loader()->DateTo = Chart::first() + 81;
     c.control.Plot(false);
-    const TChartPanel* panel = m.Panel(QStringLiteral("TMACDFunction"));
+    const TMultiChartPanel* panel = m.Panel(QStringLiteral("TMACDFunction"));
     ASSERT_TRUE(panel);
     const auto labels = m.LegendLabels(*panel, 0);
     ASSERT_EQ(labels.size(), 4u);
@@ -887,7 +898,7 @@ TEST(ChartDrawing, IndicatorLegendsNameTheirCurvesAndMACDDrawsBars) {
     const int oneRow = panel->plot.top() - panel->outer.top();
     c.control.resize(260, 1400);
     c.control.Plot(false);
-    const TChartPanel* narrow = m.Panel(QStringLiteral("TMACDFunction"));
+    const TMultiChartPanel* narrow = m.Panel(QStringLiteral("TMACDFunction"));
     const int rows = narrow->plot.top() - narrow->outer.top();
     EXPECT_GT(rows, oneRow);
     EXPECT_EQ(rows % oneRow, 0);
@@ -912,7 +923,7 @@ TEST(ChartDrawing, IndicatorLegendsNameTheirCurvesAndMACDDrawsBars) {
     EXPECT_GT(countColour(c.control.Buffer(), panel->plot.adjusted(1, 1, -1, -1), qRgb(200, 0, 100)),
               100);
     // No volume, no bar.
-    const TChartPanel* volume = m.Panel(QStringLiteral("VOLUME"));
+    const TMultiChartPanel* volume = m.Panel(QStringLiteral("VOLUME"));
     const int x = m.XOfIndex(80);
     EXPECT_EQ(c.control.Buffer().pixel(x, volume->plot.bottom() - 2), m.backColor.rgb());
     // A volume panel of the settings draws its bars in its own colour, not the candles'.
@@ -933,7 +944,7 @@ TEST(ChartDrawings, ADrawingFollowsItsIndicatorPanel) {
     TMultiChart& m = c.loader()->Plotter;
     m.functionPanels = {{"TRelativeStrengthFunction", "14"}, {"TMomentumFunction", "20"}};
     c.control.Plot(false);
-    const TChartPanel mtm = *m.Panel(QStringLiteral("TMomentumFunction"));
+    const TMultiChartPanel mtm = *m.Panel(QStringLiteral("TMomentumFunction"));
     c.control.SetInteractionMode(imLineDrawing);
     const QPoint a(m.XOfIndex(30), mtm.plot.top() + 10), b(m.XOfIndex(50), mtm.plot.bottom() - 10);
     QTest::mousePress(&c.control, Qt::LeftButton, {}, a);
@@ -1024,7 +1035,7 @@ TEST(ChartTimeAxis, TheAxisSkipsTheLunchBreakAndShowsTheChosenZone) {
     EXPECT_EQ(c.labelX("13:00") - c.labelX("12:00"), m.XOfIndex(151) - m.XOfIndex(150));
     EXPECT_EQ(m.TimeLabels().front().label2, "17 May");
     // The close line runs through every column from the first bar to the last.
-    const TChartPanel* main = m.Panel(QStringLiteral("MAIN"));
+    const TMultiChartPanel* main = m.Panel(QStringLiteral("MAIN"));
     const QRgb line = m.closeLineColor.rgb();
     int empty = 0;
     for (int x = m.XOfIndex(0); x <= m.XOfIndex(m.RecordCount() - 1); ++x)
@@ -1105,13 +1116,15 @@ TEST(ChartDrawing, TitleBandNamesTheSymbolInTheLanguageShown) {
     EXPECT_TRUE(c.plot().dateText.startsWith("Date: "));
     EXPECT_FALSE(c.loader()->StockNames.contains("00700"));
     // The band is drawn in the border colour above the panels.
-    EXPECT_EQ(c.control.Buffer().pixel(c.control.Buffer().width() / 2, 1), c.plot().borderColor.rgb());
+    const int top = c.plot().Panels().front().outer.top();
+    EXPECT_EQ(c.control.Buffer().pixel(c.control.Buffer().width() / 2, top - 2),
+              c.plot().borderColor.rgb());
 }
 
 TEST(ChartCrosshair, LegendsShowTheValuesUnderThePointer) {
     Chart c(60);
     c.control.SetInteractionMode(imCross);
-    const TChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
+    const TMultiChartPanel main = *c.plot().Panel(QStringLiteral("MAIN"));
     const QRect row(main.outer.left() + 1, main.outer.top() + 1, main.outer.width() - 2,
                     main.plot.top() - main.outer.top() - 1);
     const auto legend = [&](const QImage& image) { return image.copy(row); };

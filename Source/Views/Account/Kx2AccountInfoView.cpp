@@ -98,12 +98,21 @@ bool negligible(double value, double limit = 1e-6) {
     return std::fabs(value) < limit;
 }
 
-rt::TColor schemeColor(const QString& key, rt::TColor fallback = 0) {
+// The colour the user's scheme sets under key; false when it sets none there.
+bool schemeSetsColor(const QString& key, rt::TColor& colour) {
     const QString scheme = preference(QStringLiteral("Color"));
     const QString value = config().GetStrValue(scheme.isEmpty() ? QStringLiteral("Color") : scheme, key);
     bool ok = false;
     const int number = value.trimmed().toInt(&ok);
-    return ok ? rt::TColor(number) : fallback;
+    if (ok)
+        colour = rt::TColor(number);
+    return ok;
+}
+
+rt::TColor schemeColor(const QString& key, rt::TColor fallback = 0) {
+    rt::TColor colour = fallback;
+    schemeSetsColor(key, colour);
+    return colour;
 }
 
 // The position columns of both styles: id, label, alignment, classic and long/short token.
@@ -414,6 +423,7 @@ void TKx2AccountInfoFrm::initializeFrame() {
         const QString t = kinds[k].trimmed().isEmpty() ? defaultText : kinds[k];
         m_available[k] = m_shown[k] = ParseSummaryColumns(t);
     }
+    InitialSpecialColorColumnList();
     m_cnySuffix = preference(QStringLiteral("CNYAcctSuffix")).trimmed();
     if (m_cnySuffix.isEmpty())
         m_cnySuffix = QStringLiteral("_CNY");
@@ -819,6 +829,7 @@ void TKx2AccountInfoFrm::setAcctInfoView() {
         FMyGridView->setCellAlignment(1, r, rt::TMyAlign(c.align));
         FMyGridView->setCellFont(0, r, TitleFont);
     }
+    ResetSpecialColorInAcctGrid();
     if (!FCurrentRows.isEmpty() && FCurrentRows.first().id == 21)
         FMyGridView->setCellAlignment(1, 0, rt::alLeft);
     // The Period rows read the positions, which a rebuild of the rows does not touch.
@@ -1145,6 +1156,12 @@ void TKx2AccountInfoFrm::updateColor(TObjectRef, TObjectRef) {
     coAcctInfoPanel = schemeColor(QStringLiteral("coAcctInfoPanel"), BackColor);
     coFixedColor = schemeColor(QStringLiteral("coFixedColor"), TitleBackColor);
     coAcctInfoMCBgColor = schemeColor(QStringLiteral("coAcctInfoMCBgColor"), rt::TColor(0x0000FF));
+    // The special rows read as the other rows unless the scheme gives them a colour.
+    FSpecialValueColor = DataColor;
+    FSpecialLabelColor = TitleFontColor;
+    rt::TColor special = 0;
+    if (schemeSetsColor(QStringLiteral("coAcctInfoDataGridSpecialColor"), special))
+        FSpecialValueColor = FSpecialLabelColor = special;
     applyBackColor(this, BackColor);
     PositionGrid->setColor(GridBackColor);
     FMyGridView->setFontColor(DataColor);
@@ -1155,6 +1172,7 @@ void TKx2AccountInfoFrm::updateColor(TObjectRef, TObjectRef) {
     for (rt::TStringGrid* grid : {FMyGridView, PositionGrid})
         applyGridLines(grid, preference(QStringLiteral("Color")));
     UpdatePositionGridColor(false);
+    ResetSpecialColorInAcctGrid();
     UpdateInsuffMC(FCashBalance, FInitialMargin, FMaintenanceMargin);
 }
 
@@ -1205,7 +1223,26 @@ void TKx2AccountInfoFrm::setTextFont(const QFont& font) {
             PositionGrid->setDefaultRowHeight(height);
         }
     }
+    ResetSpecialColorInAcctGrid();
     FrameResize();
+}
+
+void TKx2AccountInfoFrm::InitialSpecialColorColumnList() {
+    FSpecialColorColumns.clear();
+    for (const TSummaryColumn& c :
+         ParseSummaryColumns(clientApp(QStringLiteral("AcctInfoSpecialColorColumn"))))
+        FSpecialColorColumns.append(c.id);
+}
+
+void TKx2AccountInfoFrm::ResetSpecialColorInAcctGrid() {
+    for (int r = 0; r < FCurrentRows.size() && r < FMyGridView->RowCount(); ++r) {
+        if (!FSpecialColorColumns.contains(FCurrentRows[r].id))
+            continue;
+        FMyGridView->setCellFont(0, r, TitleFont);
+        FMyGridView->setCellFontColor(0, r, FSpecialLabelColor);
+        FMyGridView->setCellFont(1, r, FMyGridView->font());
+        FMyGridView->setCellFontColor(1, r, FSpecialValueColor);
+    }
 }
 
 void TKx2AccountInfoFrm::ResetRightClickMenu(const QString& accountId) {

@@ -179,6 +179,9 @@ public:
     QStringList FTradeMarkets;
     rt::TColor coAcctInfoGrid = 0, coAcctInfoPanel = 0, coFixedColor = 0, coAcctInfoMCBgColor = 0;
     rt::TColor FAlternateColor = 0, FSecondaryColor = 0, FSelectedColor = 0;
+    // The summary rows drawn in the special colours (by column id) and those colours.
+    QList<int> FSpecialColorColumns;
+    rt::TColor FSpecialValueColor = 0, FSpecialLabelColor = 0;
     static constexpr rt::TColor kInsufficientMarginColor = 0x80FF80;
 
 protected:
@@ -187,6 +190,8 @@ protected:
     void setAcctInfoView();
     void updateFont();
     void setTextFont(const QFont& font);
+    void InitialSpecialColorColumnList();
+    void ResetSpecialColorInAcctGrid();
     TAccountModel* accounts() const;
     TAccount* currentAccount() const;
 

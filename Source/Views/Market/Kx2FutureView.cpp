@@ -1,5 +1,6 @@
 #include "Kx2FutureView.h"
 
+#include "FennickSet.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
@@ -36,6 +37,8 @@ struct RegisterFutureView {
 TKx2futurefrm::TKx2futurefrm(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("Kx2futurefrm"));
 }
+
+TKx2futurefrm::~TKx2futurefrm() = default;
 
 int TKx2futurefrm::GetFrameGroupIndex() const {
     return MarketViewSupport::newCategoryStyle() ? 2 : 0;

@@ -17,6 +17,7 @@ class TKx2futurefrm : public TFrameKx2Base {
     Q_OBJECT
 public:
     explicit TKx2futurefrm(QWidget* owner = nullptr);
+    ~TKx2futurefrm() override;
 
     QString GetFrameName() const override { return QStringLiteral("Underlyer Price"); }
     int GetFrameCategory() const override { return 4; }

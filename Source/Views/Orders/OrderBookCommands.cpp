@@ -34,6 +34,7 @@
 #include "zubLineBuilder.h"
 #include "zubLog.h"
 #include "zubOrder.h"
+#include "zubOrderBaseModel.h"
 #include "rtDateUtils.h"
 #include "rtFileDialog.h"
 #include "rtStringList.h"

@@ -498,6 +498,47 @@ TEST_F(AccountInfo, HintsTakeTheFormulaFileWhenItArrives) {
     preference(QStringLiteral("Language"), QString());
 }
 
+// The rows the configuration names for the special colour take the scheme's special colour
+// on both cells, through font and colour changes; without that key they read as the others.
+TEST_F(AccountInfo, SpecialColourRowsAreDrawnInTheirColour) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    preference(QStringLiteral("Default_AccountInfoColumn"),
+               QStringLiteral("ZUB_NAME,ZUB_CASH_BALANCE,ZUB_PL"));
+    preference(QStringLiteral("AcctInfoSpecialColorColumn"), QStringLiteral("ZUB_PL,ZUB_NOSUCH"));
+    a1->PL = 1600;
+    open();
+    const int pl = summaryLabels().indexOf(QStringLiteral("P&L"));
+    const int cash = summaryLabels().indexOf(QStringLiteral("CashBal"));
+    ASSERT_GE(pl, 0);
+    ASSERT_GE(cash, 0);
+    rt::TStringGrid* grid = view->FMyGridView;
+    EXPECT_EQ(grid->CellFontColor(1, pl), view->DataColor);
+    EXPECT_EQ(grid->CellFontColor(0, pl), view->TitleFontColor);
+    preference(QStringLiteral("Color"), QStringLiteral("Night"));
+    config.StoreIniValue(QStringLiteral("Night"), QStringLiteral("coAcctInfoDataGridSpecialColor"),
+                         QString::number(0x0000FF));
+    view->updateColor(nullptr, nullptr);
+    EXPECT_EQ(grid->CellFontColor(0, pl), rt::TColor(0x0000FF));
+    EXPECT_EQ(grid->CellFontColor(1, pl), rt::TColor(0x0000FF));
+    EXPECT_NE(grid->CellFontColor(1, cash), rt::TColor(0x0000FF));
+    // A new font and a rebuilt row set, as a saved layout brings them, keep the special rows.
+    QFont font = grid->font();
+    font.setPointSize(font.pointSize() + 2);
+    grid->setFont(font);
+    view->SetLayoutData(view->GetLayoutData());
+    EXPECT_EQ(grid->CellFontColor(1, pl), rt::TColor(0x0000FF));
+    EXPECT_EQ(grid->CellFont(1, pl).pointSize(), font.pointSize());
+    // Drawn: the value cell's text in red.
+    const QImage image = grid->grab().toImage();
+    const QRect cell = grid->CellRect(1, pl);
+    int red = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (image.rect().contains(x, y) && image.pixel(x, y) == qRgb(255, 0, 0))
+                ++red;
+    EXPECT_GT(red, 5);
+}
+
 // One Period row per trade market of the user: overnight where a position is held.
 TEST_F(AccountInfo, PeriodRowsNameEachTradeMarket) {
     env.session->grant({QStringLiteral("SEHKTrade"), QStringLiteral("HKFETrade")});

@@ -1,0 +1,62 @@
+#include "OrderStatCharges.h"
+
+#include "OrderStatModel.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+bool TOrderStatRates::ReadRate(const QString& text, double& value) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        value = 0;
+        return true;
+    }
+    static const QRegularExpression plain(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!plain.match(t).hasMatch())
+        return false;
+    value = t.toDouble();
+    return true;
+}
+
+bool StampDutyApplies(const QString& flag403, const QString& productType22) {
+    const QString flag = flag403.trimmed().toUpper();
+    if (flag == QLatin1String("Y"))
+        return true;
+    if (flag == QLatin1String("N"))
+        return false;
+    bool ok = false;
+    int type = productType22.trimmed().toInt(&ok);
+    if (!ok)
+        type = 1;
+    return type == 1 || type == 7;
+}
+
+void CalcOrderStatCharges(orderstatmodel::TOrderStatData& row, const TOrderStatRates& rates,
+                          bool stampDuty, bool internetChannel, double currencyRate) {
+    double minimum = 0, rate = 0, cost = 0;
+    if (row.FillQty > 0) {
+        minimum = internetChannel ? rates.MinBrokerageI : rates.MinBrokerage;
+        rate = internetChannel ? rates.BrokerageRateI : rates.BrokerageRate;
+        cost = stampDuty ? rates.StampRate + rates.TradingFeeRate + rates.LevyRate + rates.IclRate
+                         : rates.TradingFeeRate + rates.LevyRate + rates.IclRate;
+        row.BrokerageAmt = std::max(row.TradeValue * rate, minimum);
+        row.TransCost = row.TradeValue * cost;
+        if (row.Side == 0) {
+            row.NetAmt = 0 - row.TradeValue - row.BrokerageAmt - row.TransCost;
+            row.DR = -row.NetAmt;
+        } else if (row.Side == 1) {
+            row.NetAmt = row.TradeValue - row.BrokerageAmt - row.TransCost;
+            row.CR = std::fabs(row.NetAmt);
+        }
+        row.VWAP = row.TradeValue / row.FillQty / (currencyRate == 0 ? 1 : currencyRate);
+    }
+    for (int i = 0; i < row.GetLevelCount(); ++i) {
+        orderstatmodel::TTradeStatData* level = row.GetLevel(i);
+        level->BrokerageAmt = std::max(level->Value * rate, minimum);
+        level->TransCost = level->Value * cost;
+        level->NetAmt = level->Side == 0 ? 0 - level->Value - level->BrokerageAmt - level->TransCost
+                                         : level->Value - level->BrokerageAmt - level->TransCost;
+    }
+}

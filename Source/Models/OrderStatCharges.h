@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace orderstatmodel {
+class TOrderStatData;
+}
+
+// The rates a dealer types into the account order statistics, as fractions (0.0025 for
+// 0.25 %) except the minimum brokerages, which are amounts.
+struct TOrderStatRates {
+    double MinBrokerage = 100, BrokerageRate = 0.0025;
+    double MinBrokerageI = 100, BrokerageRateI = 0.00125;
+    double StampRate = 0.001, TradingFeeRate = 0.00005, LevyRate = 0.00005, IclRate = 0.00002;
+
+    // A rate text as typed: empty reads as 0; false for a text that is no plain decimal
+    // number ("1..2"), which leaves the value alone.
+    static bool ReadRate(const QString& text, double& value);
+};
+
+// Whether a symbol pays stamp duty: its static attribute 403 ("Y" pays, "N" does not) or,
+// without one, its product type (22: stocks, 1, and 7 pay).
+bool StampDutyApplies(const QString& flag403, const QString& productType22);
+
+// Brokerage, transaction cost and the debit or credit of a statistics row and its price
+// levels at the rates. The I pair of brokerage rates serves the internet channel. Nothing is
+// rounded here; the texts round.
+void CalcOrderStatCharges(orderstatmodel::TOrderStatData& row, const TOrderStatRates& rates,
+                          bool stampDuty, bool internetChannel, double currencyRate);

@@ -99,20 +99,20 @@ agree_to() {
     sleep 1
 }
 
-# Order > "Order Book": the English Order menu has its mnemonic; the Chinese one has none
-# and is clicked, the fourth title of the bar. "Order Book" is the second item from the
-# bottom in every mode. The book then asks for its caption.
+# Order > "Order Book": the menu title is clicked (the fill pop-ups of the open, which stay
+# on top, would take a mnemonic's keys), the fourth of the bar in every mode and language;
+# "Order Book" is the second item from its bottom. The book then asks for its caption.
 open_order_book() {
     local lang="$1" main caption
     main="$(find_window "^DEMO-" 60)"
     [[ -n "$main" ]] || { echo "$0: no main window" >&2; evidence; return 1; }
     xdotool windowfocus --sync "$main" 2>/dev/null || true
     sleep 0.5
+    xdotool key Escape
     if [[ "$lang" == zh ]]; then
-        xdotool key Escape
         xdotool mousemove --window "$main" 141 10 click 1
     else
-        xdotool key Escape alt+o
+        xdotool mousemove --window "$main" 163 8 click 1
     fi
     sleep 1
     xdotool key Up Up Return
@@ -131,7 +131,9 @@ open_order_book() {
 shoot() {
     local mode="$1" shot="$2" lang="${3:-}"
     echo "== ${mode:-desk}${lang:+ ($lang)}: $shot"
-    setsid bash -c 'exec flock /tmp/kx2-demo.lock timeout 300 ./run.sh "$@"' _ ${mode:+"$mode"} \
+    # timeout stays in the session's process group (--foreground), which stop_demo ends whole.
+    setsid bash -c 'exec flock /tmp/kx2-demo.lock timeout --foreground 300 ./run.sh "$@"' _ \
+        ${mode:+"$mode"} \
         >"$LOG" 2>&1 &
     DEMO_PID=$!
 

@@ -673,6 +673,11 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
                                        : (list ? key + "_" + QByteArray::number(i + 1) : key);
         reply(server, clientId, "image|" + itemKey + "|" + pairsOf(records.at(i)));
     }
+    // A status item opened late hears every exchange and market once, as a listener from
+    // the start of the day heard them, not only the one that reported last.
+    const QByteArray itemKey = &server == &m_its ? itsName(name) : key;
+    for (const Record& state : m_marketStates.value(name))
+        reply(server, clientId, "update|" + itemKey + "|" + pairsOf(state));
 }
 
 int OrderServerSimulator::pushItem(const QString& name, const QByteArray& pairs) {
@@ -680,6 +685,11 @@ int OrderServerSimulator::pushItem(const QString& name, const QByteArray& pairs)
     Record& item = m_items[name];
     for (auto it = changes.begin(); it != changes.end(); ++it)
         item.insert(it.key(), it.value());
+    if (name == QLatin1String("EXCH_STATUS") || name == QLatin1String("MARKET_STATUS")) {
+        Record& state = m_marketStates[name][changes.value(20) + u'|' + changes.value(75)];
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            state.insert(it.key(), it.value());
+    }
     int sent = 0;
     const bool userList = name.startsWith(QLatin1String("ORD_"));
     for (const Live& l : QList<Live>(m_live)) {
@@ -906,12 +916,24 @@ void OrderServerSimulator::moveTrades(const Record& pairs) {
 
 void OrderServerSimulator::bindOrderEventPage(HttpServer& http) {
     http.setRoute("/orderevent", [this](const Request& request) {
-        const QString number = QUrlQuery(request.query).queryItemValue(
-            QStringLiteral("OrderNum"), QUrl::FullyDecoded);
-        const Record order = this->order(number);
+        const QUrlQuery query(request.query);
+        const QString number =
+            query.queryItemValue(QStringLiteral("OrderNum"), QUrl::FullyDecoded).trimmed();
+        const QString language = query.queryItemValue(QStringLiteral("LangID"), QUrl::FullyDecoded);
+        const Record order = number.isEmpty() ? Record() : this->order(number);
         QByteArray body = "<html><body><h3>Order Event History " + number.toHtmlEscaped().toUtf8() + "</h3>";
-        if (order.isEmpty())
-            body += "<p>No such order</p>";
+        // Opened from the menu the page has no order yet: it asks for one, as it does again
+        // after a number that names no order.
+        const QByteArray ask =
+            "<form method=get action=\"/orderevent\"><p>Enter an order number, or choose the "
+            "order in the Order Book and open Order Event History from its menu.</p>"
+            "<p>Order Number <input name=OrderNum autofocus> <input type=hidden name=LangID "
+            "value=\"" +
+            language.toHtmlEscaped().toUtf8() + "\"><input type=submit value=Show></p></form>";
+        if (number.isEmpty())
+            body += ask;
+        else if (order.isEmpty())
+            body += "<p>No such order</p>" + ask;
         else
             body += "<table border=1><tr><td>Status</td><td>" + order.value(5).toHtmlEscaped().toUtf8() +
                     "</td></tr><tr><td>Filled</td><td>" + order.value(34).toHtmlEscaped().toUtf8() +

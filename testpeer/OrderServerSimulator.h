@@ -395,6 +395,9 @@ private:
     QList<Record> m_trades;
     QList<Record> m_approvals;       // approval records, listed on APPR_<user>
     QHash<QString, Record> m_items;  // other named items
+    // The last state of every exchange and market a status item reported, by item name
+    // and "exchange|market": one item carries them all, one at a time.
+    QHash<QString, QMap<QString, Record>> m_marketStates;
     QHash<QString, QList<Record>> m_rows;  // rows of named lists (CURRENCY)
     QMap<QString, QString> m_rateMoves;    // "<ccy>=" -> the rate of the next round
     QHash<QString, Quote> m_quotes;

@@ -8,6 +8,7 @@
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -326,7 +327,8 @@ void TOrderBookBaseView::rememberAccount(const QString& account) {
 QString TOrderBookBaseView::GetGroupCaption(TexchOrder* order, const QString& property) {
     const QString v = FFormatter.FormatRecordField(order, property);
     if (property == QLatin1String("RUser"))
-        return QStringLiteral("User - ") + v + QLatin1Char(' ');
+        return rt::moduleText(QStringLiteral("User")) + QStringLiteral(" - ") + v +
+               QLatin1Char(' ');
     if (property != QLatin1String("RAccount"))
         return v;
     rememberAccount(v);

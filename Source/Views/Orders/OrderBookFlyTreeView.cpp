@@ -2096,7 +2096,9 @@ void TOrderBookFlyTreeView::RefreshView() {
 // ---- cells ----------------------------------------------------------------------------
 
 QString TOrderBookFlyTreeView::padSide(int side, const QString& text) const {
-    return QString(side == 0 ? FBuyPadLength : FSellPadLength, QLatin1Char(' ')) + text;
+    // The side words are written in the user's language; the records keep them in English.
+    return QString(side == 0 ? FBuyPadLength : FSellPadLength, QLatin1Char(' ')) +
+           rt::moduleText(text);
 }
 
 QString TOrderBookFlyTreeView::FillPriceText(TzubOrder* order) {

@@ -4,6 +4,7 @@
 #include "DatabaseAccess.h"
 #include "UserProfile.h"
 #include "exchOrder.h"
+#include "dbRowReader.h"
 #include "orderDB.h"
 #include "orderITS.h"
 #include "rtClock.h"
@@ -339,6 +340,8 @@ void TZUBHistoryList::loadHistoryFromDatabase(const QString& account, const QStr
             auto order = createOrder();
             orderReadOrderRow(row, *order);
             stampOrderDates(row, *order);
+            if (dbrow::present(row, "ave_price"))
+                order->avgPrice = dbrow::number(row, "ave_price");
             ReceiveOrder(std::move(order));
         });
     } catch (const std::exception& error) {
@@ -408,6 +411,20 @@ void TZUBHistoryList::loadHistoryFromDatabase(const QString& account, const QStr
         });
     } catch (const std::exception& error) {
         failed(error);
+    }
+    FillMissingAveragePrices();
+}
+
+void TZUBHistoryList::FillMissingAveragePrices() {
+    // A history without the average price column still shows what the fills paid: the
+    // order's own routine works it out from its trades. The traded amount stays the list's.
+    for (int i = 0; i < getOrderCount(); ++i) {
+        TzubOrder* order = getOrderByIndex(i);
+        if (!order || order->fillQty == 0 || order->avgPrice != 0)
+            continue;
+        const double turnover = order->turnover;
+        order->calAveragePrice();
+        order->turnover = turnover;
     }
 }
 
@@ -585,5 +602,7 @@ void TAEZUBHistoryList::exchOrderRow(TAttrObject* row, bool last) {
 void TAEZUBHistoryList::tradeRow(TAttrObject* row, bool last) {
     if (row && !row->getValue(8).trimmed().isEmpty())
         ReceiveTrade(HistoryTradeFromRow(*row));
+    if (last)
+        FillMissingAveragePrices();
     rowDone(last);
 }

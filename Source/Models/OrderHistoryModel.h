@@ -56,6 +56,8 @@ public:
 
     // Frees every record but the repo trades.
     void ClearAll();
+    // Orders with fills but no average price get it from their trades.
+    void FillMissingAveragePrices();
 
     TexchOrder* FindSubOrder(const QString& key) const;
     TzubTrade* FindTrade(const QString& key) const;

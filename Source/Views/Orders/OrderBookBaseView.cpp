@@ -192,6 +192,7 @@ void TOrderBookBaseView::BuildColumnCatalog() {
         return;
     FCatalogBuilt = true;
     FColumnCatalog = catalogue([this](const QString& k) { return IsColumnAllowed(k); }, false);
+    AdjustColumnKeys(FColumnCatalog);
 }
 
 const QStringList& TOrderBookBaseView::GetColumnCatalog() {
@@ -203,6 +204,7 @@ const QStringList& TOrderBookBaseView::GetDefaultColumns() {
     if (!FDefaultsBuilt) {
         FDefaultsBuilt = true;
         FDefaultColumns = catalogue([this](const QString& k) { return IsDefaultColumn(k); }, true);
+        AdjustColumnKeys(FDefaultColumns);
     }
     FAckPosition = FDefaultColumns.indexOf(QStringLiteral("ACKNOWLEDGE"));
     FColumnOrder = FDefaultColumns;
@@ -243,6 +245,15 @@ void TOrderBookBaseView::BuildColumnDefinitions() {
             width = FActionColumns ? 4 : 6;
         FDefaultWidths.insert(key, width);
     }
+    AddColumnDefinitions();
+}
+
+void TOrderBookBaseView::AddColumnDefinition(const QString& key, const QString& property, const char* caption,
+                                             int width) {
+    if (!FColumnDefs.contains(key))
+        FColumnDefOrder.append(key);
+    FColumnDefs.insert(key, {property, BookText("Column", caption)});
+    FDefaultWidths.insert(key, width);
 }
 
 QString TOrderBookBaseView::GetColumnProperty(const QString& key) {

@@ -11,6 +11,7 @@
 #include "GlobalSelection.h"
 #include "Kx2AMSPriceView.h"
 #include "Kx2CTDView.h"
+#include "Kx2AccountOrderSummary.h"
 #include "Kx2AccountInfoView.h"
 #include "Kx2AccountListViewFrm.h"
 #include "Kx2PositionView.h"
@@ -1419,5 +1420,39 @@ INSTANTIATE_TEST_SUITE_P(Modes, DeskCrossTradeTest, ::testing::Values("", "i", "
                          [](const auto& info) {
                              return std::string(*info.param ? info.param : "desk");
                          });
+
+
+// The account order statistics of the demo day: Show All lists every account's rows with
+// their charges and a total row.
+TEST_F(DeskDemoTest, TheAccountOrderStatisticListsTheDaysRowsWithCharges) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    TKx2AccountOrderSummaryFrm* view = nullptr;
+    QStringList keys;
+    runDesk(form, [&] {
+        if (!view) {
+            QAction* item = menuItem(form, "MenuAccount", QStringLiteral("Account Order Statistic"));
+            EXPECT_NE(item, nullptr);
+            if (!item)
+                return true;
+            item->trigger();
+            view = shownView<TKx2AccountOrderSummaryFrm>(form);
+            if (view) {
+                view->cbShowAll->setChecked(true);
+                view->cbShowAllClick();
+            }
+            return false;
+        }
+        keys = view->NodeKeys();
+        if (!keys.contains(QStringLiteral("RTotalKey")))
+            return false;
+        view->resize(1200, 400);
+        view->grab().save(QDir::temp().filePath(QStringLiteral("kx2-aos.png")));
+        return true;
+    });
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(keys.size(), 2);
+}
 
 }  // namespace

@@ -229,7 +229,7 @@ void TKx2AccountOrderSummaryFrm::build() {
     auto* showAll = new QHBoxLayout;
     showAll->addWidget(cbShowAll);
     showAll->addWidget(lbShowAll);
-    grid->addLayout(showAll, 1, 3);
+    grid->addLayout(showAll, 2, 0, 1, 3);
 
     const auto rate = [&](TDigitEdit*& edit, const char* name) {
         edit = new TDigitEdit(top);
@@ -258,32 +258,31 @@ void TKx2AccountOrderSummaryFrm::build() {
         {"lbTransLevy", "Transaction Levy", edTransLevy, nullptr},
         {"lbICL", "Investor Compensation Levy", edICL, nullptr},
     };
+    // Captions above their rates; the internet channel's pair in a third row under "I".
     int col = 4;
-    grid->addWidget(label("lbIChannel", "I"), 1, col++);
+    grid->addWidget(label("lbIChannel", "I"), 2, col++, Qt::AlignRight);
     for (const auto& r : rates) {
-        auto* box = new QHBoxLayout;
-        box->addWidget(r.edit);
-        if (r.edit != edMinBroker)
-            box->addWidget(new QLabel(QStringLiteral("%"), top));
-        grid->addWidget(label(r.name, r.caption), 0, col, Qt::AlignBottom);
-        auto* pair = new QVBoxLayout;
-        pair->addLayout(box);
-        grid->addLayout(pair, 0, col + 1);
-        if (r.second) {
-            auto* second = new QHBoxLayout;
-            second->addWidget(r.second);
-            if (r.second != edMinBrokerX)
-                second->addWidget(new QLabel(QStringLiteral("%"), top));
-            grid->addLayout(second, 1, col + 1);
-        }
-        col += 2;
+        grid->addWidget(label(r.name, r.caption), 0, col);
+        const auto withPercent = [&](TDigitEdit* edit, int row) {
+            auto* box = new QHBoxLayout;
+            box->setSpacing(1);
+            box->addWidget(edit);
+            if (edit != edMinBroker && edit != edMinBrokerX)
+                box->addWidget(new QLabel(QStringLiteral("%"), top));
+            box->addStretch();
+            grid->addLayout(box, row, col);
+        };
+        withPercent(r.edit, 1);
+        if (r.second)
+            withPercent(r.second, 2);
+        ++col;
     }
     btnSave = new QPushButton(aosview::res("Lock"), top);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnExport = new QPushButton(aosview::res("Export"), top);
     btnExport->setObjectName(QStringLiteral("btnExport"));
-    grid->addWidget(btnSave, 0, col);
-    grid->addWidget(btnExport, 1, col);
+    grid->addWidget(btnSave, 1, col);
+    grid->addWidget(btnExport, 2, col);
     grid->setColumnStretch(col + 1, 1);
 
     OrderStatGrid = new rt::TTreeGrid(this);
@@ -716,6 +715,8 @@ void TKx2AccountOrderSummaryFrm::selectKey(const QString& key) {
 
 void TKx2AccountOrderSummaryFrm::rebuildTree() {
     OrderStatGrid->NodesChanged();
+    // A figure longer than its caption widens the column; none is cut.
+    OrderStatGrid->WidenColsToTexts();
 }
 
 void TKx2AccountOrderSummaryFrm::LoadRows(const QString& account) {

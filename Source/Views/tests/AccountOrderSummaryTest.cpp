@@ -1,0 +1,128 @@
+// The account order statistics view over a small day: which rows an account shows, the
+// charges at the locked rates, the lock itself, and the CSV it writes.
+
+#include "DigitEdit.h"
+#include "Kx2AccountOrderSummary.h"
+#include "AcctEdit.h"
+#include "OrderStatModel.h"
+#include "UserConfigMgr.h"
+#include "rtDialogs.h"
+#include "rtFileDialog.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class AccountOrderSummary : public ::testing::Test {
+protected:
+    AccountOrderSummary() {
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "AmountPrecision", "2");
+        // A1 sold 100 at 100 (10,000, charges from the minimum); A2 has an unfilled buy.
+        for (const char* line : {"o|6|O1|0|00005|10|A1|11|1|4|100|34|100|42|100|23|HKD|5|3|",
+                                 "o|6|O2|0|00700|10|A2|11|0|4|500|34|0|23|HKD|5|1|"})
+            list.AddOrder(TzubOrder::CreateFromCommand(QByteArray(line)));
+        auto model = std::make_unique<orderstatmodel::TOrderStatModel>();
+        model->SetOrderList(&list);
+        model->SetBySource(true);
+        model->LoadAllOrders();
+        orderstatmodel::TOrderStatModel::SetInstance(std::move(model));
+        previousHook = rt::setDialogHook([this](const rt::DialogRequest& r) {
+            messages << r.text;
+            return int(rt::mrOk);
+        });
+        view.reset(static_cast<TKx2AccountOrderSummaryFrm*>(TKx2AccountOrderSummaryFrm().Clone()));
+        view->show();
+    }
+    ~AccountOrderSummary() override {
+        view.reset();
+        orderstatmodel::TOrderStatModel::SetInstance(nullptr);
+        rt::setDialogHook(previousHook);
+        rt::setSaveDialogHook({});
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "AmountPrecision", "0");
+    }
+    // A cell as read: amounts trim their zero decimals to blanks, keeping the column aligned.
+    QString cell(const QString& key, const char* field) const {
+        return view->CellText(key, QString::fromLatin1(field)).trimmed();
+    }
+    void show(const char* account) {
+        view->eAccount->setText(QString::fromLatin1(account));
+        QTest::keyClick(view->eAccount, Qt::Key_Return);
+    }
+
+    TZUBOrderList list;
+    QStringList messages;
+    rt::DialogHook previousHook;
+    std::unique_ptr<TKx2AccountOrderSummaryFrm> view;
+};
+
+}  // namespace
+
+TEST_F(AccountOrderSummary, AnAccountShowsItsRowsWithChargesAndATotal) {
+    show("A1");
+    EXPECT_EQ(view->NodeKeys(), (QStringList{":00005:S:A1", "RTotalKey"}));
+    const QString row = ":00005:S:A1";
+    EXPECT_EQ(cell(row, "RSide"), "Sell");
+    EXPECT_EQ(cell(row, "ROrdVal"), "10,000");
+    EXPECT_EQ(cell(row, "RBrokerageAmt"), "100");
+    EXPECT_EQ(cell(row, "RTransCost"), "11.2");
+    EXPECT_EQ(cell(row, "RCr"), "9,888.8");
+    EXPECT_EQ(cell("RTotalKey", "RCr"), "9,888.8");
+
+    // An account whose orders have not traded shows its sizes, no charges and no total.
+    show("A2");
+    EXPECT_EQ(view->NodeKeys(), QStringList{":00700:B:A2"});
+    EXPECT_EQ(cell(":00700:B:A2", "RTOrdSize"), "500");
+    EXPECT_EQ(cell(":00700:B:A2", "RBrokerageAmt"), "");
+}
+
+TEST_F(AccountOrderSummary, RatesCountOnlyOnceLockedAndABadRateIsRefused) {
+    show("A1");
+    QTest::mouseClick(view->btnSave, Qt::LeftButton);  // unlock
+    EXPECT_EQ(view->LockMode(), 0);
+    view->edMinBroker->setText("250");
+    EXPECT_EQ(cell(":00005:S:A1", "RBrokerageAmt"), "100");
+    QTest::mouseClick(view->btnSave, Qt::LeftButton);  // lock
+    EXPECT_EQ(cell(":00005:S:A1", "RBrokerageAmt"), "250");
+
+    QTest::mouseClick(view->btnSave, Qt::LeftButton);
+    view->edBroker->setText("1..2");
+    QTest::mouseClick(view->btnSave, Qt::LeftButton);
+    EXPECT_EQ(view->LockMode(), 0);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains("1..2"));
+    EXPECT_EQ(view->Rates().MinBrokerage, 250);
+    EXPECT_EQ(view->Rates().BrokerageRate, 0.0025);
+}
+
+TEST_F(AccountOrderSummary, ExportWritesTheShownRowsAsCsv) {
+    QTemporaryDir dir;
+    QString proposed;
+    rt::setSaveDialogHook([&](const rt::SaveDialogRequest& r) {
+        proposed = r.fileName;
+        return dir.filePath(QStringLiteral("aos.csv"));
+    });
+    EXPECT_TRUE(view->btnExportClick().isEmpty());  // no account, nothing to export
+    show("A1");
+    const QString written = view->btnExportClick();
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_TRUE(proposed.startsWith("AccountOrderStatistic-") && proposed.endsWith("-A1")) << proposed.toStdString();
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "Account,Symbol,B/S,")) << bytes.left(40).constData();
+    const QList<QByteArray> lines = bytes.mid(3).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.at(0).endsWith('\r'));
+    EXPECT_TRUE(lines.at(1).startsWith("\"\tA1\",\"\t00005\",\"\tSell\"")) << lines.at(1).constData();
+}

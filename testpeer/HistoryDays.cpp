@@ -72,7 +72,7 @@ HistoryDays HistoryDays::make(const QDate& today, int days) {
         const QDate day = today.addDays(-back);
         // The first order of every day: 2,000 of 00005 on A1, filled in two trades.
         const QString first =
-            addOrder(day, "demo", "A1", "00005", 0, 2000, 61.5 + back * 0.05, 2000, "09:31:05");
+            addOrder(day, "DEMO", "A1", "00005", 0, 2000, 61.5 + back * 0.05, 2000, "09:31:05");
         addExch(day, first, "E1001", h.orders.last(), "09:31:06");
         addTrade(day, "T5001", "E1001", h.orders.last(), 1500, "09:31:07");
         // The day before yesterday's second fill came in the last half second of the day.
@@ -80,7 +80,7 @@ HistoryDays HistoryDays::make(const QDate& today, int days) {
                  back == 2 ? "23:59:59.500" : "10:02:11");
         // The second: 100 of 00700 on A2, sold, half filled.
         const QString second =
-            addOrder(day, "demo", "A2", "00700", 1, 100, 300 + back, 50, "11:15:40");
+            addOrder(day, "DEMO", "A2", "00700", 1, 100, 300 + back, 50, "11:15:40");
         addExch(day, second, "E1002", h.orders.last(), "11:15:41");
         addTrade(day, "T5003", "E1002", h.orders.last(), 50, "11:20:00");
     }
@@ -93,11 +93,11 @@ HistoryDays HistoryDays::make(const QDate& today, int days) {
     // tomorrow), one 5 days ago in US dollars.
     const QDate repo1 = today.addDays(-29), repo2 = today.addDays(-5);
     const QString r1 =
-        addOrder(repo1, "demo", "A1", "RP001", 0, 1000, 2.5, 1000, "14:00:00", 0x800000);
+        addOrder(repo1, "DEMO", "A1", "RP001", 0, 1000, 2.5, 1000, "14:00:00", 0x800000);
     addExch(repo1, r1, "E1101", h.orders.last(), "14:00:01");
     addTrade(repo1, "T5101", "E1101", h.orders.last(), 1000, "14:00:02");
     const QString r2 =
-        addOrder(repo2, "demo", "A2", "RP002", 1, 500, 3.25, 500, "15:30:00", 0x800000, "USD");
+        addOrder(repo2, "DEMO", "A2", "RP002", 1, 500, 3.25, 500, "15:30:00", 0x800000, "USD");
     addExch(repo2, r2, "E1102", h.orders.last(), "15:30:01");
     addTrade(repo2, "T5102", "E1102", h.orders.last(), 500, "15:30:02");
     return h;

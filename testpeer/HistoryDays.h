@@ -17,7 +17,7 @@ struct HistoryDays {
     using Record = QMap<int, QString>;
     QList<Record> orders, exchOrders, trades;
 
-    // `days` days before `today`, two orders a day (accounts A1 and A2 of user demo), one of
+    // `days` days before `today`, two orders a day (accounts A1 and A2 of user DEMO, as the demo login writes it), one of
     // them filled in two trades, the last day's second fill at 23:59:59.5; one order of a user
     // who is not demo's member; and two repo trades (instruction2 bit 0x800000), one expiring
     // tomorrow by the repo symbols' 30-day term.

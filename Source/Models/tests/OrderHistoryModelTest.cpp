@@ -37,7 +37,7 @@ protected:
         database = std::make_unique<testpeer::TestDatabase>(dir.filePath("history.db"));
         database->writeAlias(aliasFile, "ZUBHISTORY");
         testpeer::HistoryDays::make(kToday, 3).writeTo(*database);
-        list.LoadUserTable("demo", QString());
+        list.LoadUserTable("DEMO", QString());
     }
     void TearDown() override {
         TZubDM::ResetInstance();

@@ -40,7 +40,7 @@ protected:
         database = std::make_unique<testpeer::TestDatabase>(env.dir.filePath("history.db"));
         database->writeAlias(aliasFile, "ZUBHISTORY");
         testpeer::HistoryDays::make(kToday, 30).writeTo(*database);
-        TUserProfile::setInstance(std::make_unique<TiUserProfile>("demo", "pw"));
+        TUserProfile::setInstance(std::make_unique<TiUserProfile>("DEMO", "pw"));
     }
     void TearDown() override {
         TUserProfile::setInstance(nullptr);

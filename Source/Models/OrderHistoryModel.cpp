@@ -113,7 +113,13 @@ void stampOrderDates(const rt::TDataSet& row, TzubOrder& order) {
 
 // --- the list ---
 
-TZUBHistoryList::TZUBHistoryList() : m_repoIndex(std::make_unique<TElHashList>()) {
+TZUBHistoryList::TZUBHistoryList() : m_repoIndex(std::make_unique<TElHashList>()) {}
+
+void TZUBHistoryList::ensureUsers() {
+    // The list may be made before the login (a view's prototype): the member users are
+    // taken when the first load needs them.
+    if (!Users().isEmpty())
+        return;
     if (TUserProfile* profile = TUserProfile::GetInstance())
         LoadUserTable(profile->UserID, profile->MemberText);
 }
@@ -318,6 +324,7 @@ void TZUBHistoryList::loadHistoryFromDatabase(const QString& account, const QStr
             toDate =
                 day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
     }
+    ensureUsers();
     const QStringList users = Users();
     const auto failed = [](const std::exception& error) {
         zubLogMsg(QStringLiteral("Query From ZUBHistory Failed: ") + errorText(error), zubLogInfo);
@@ -445,6 +452,7 @@ void TZUBHistoryList::LoadRepoTrades() {
             QStringLiteral(
                 " JOIN ZUBTrade_File o ON e.Order_No = o.Order_No"
                 " WHERE (o.instruction2 & 8388608) <> 0 AND t.DateTime_Created >= :DateTime");
+        ensureUsers();
         if (!allUsers)
             sql += QStringLiteral(" AND t.user_no IN (") +
                    orderBindList(QStringLiteral("u"), Users(), v) + u')';
@@ -547,7 +555,6 @@ std::unique_ptr<TzubTrade> HistoryTradeFromRow(const TAttrObject& row) {
 }
 
 TAEZUBHistoryList::TAEZUBHistoryList() {
-    UserList = Users().join(u',');
     bindReplies();
 }
 
@@ -578,6 +585,11 @@ void TAEZUBHistoryList::bindReplies() {
 void TAEZUBHistoryList::LoadHistory(const QString& account, const QString& fromDate,
                                     const QString& toDate) {
     ClearAll();
+    bindReplies();
+    if (UserList.isEmpty()) {
+        ensureUsers();
+        UserList = Users().join(u',');
+    }
     if (orderITS* its = orderITS::GetInstance())
         its->CustomQueryOrderHistory(requestUser(), account, fromDate, toDate);
 }

@@ -80,6 +80,8 @@ public:
 protected:
     // The history database; nullptr (logged) when it cannot be opened.
     static rt::TDatabase* historyDatabase();
+    // The logged-in user and its member users, from the user profile, before the first load.
+    void ensureUsers();
     // The traded amount a trade adds to its order: price x quantity, negative when the
     // trade's side is not the order's.
     static double tradeValue(const TzubTrade& trade, const TzubOrder& order);
@@ -101,7 +103,7 @@ public:
     void LoadHistory(const QString& account, const QString& fromDate,
                      const QString& toDate) override;
     void LoadRepoTrades() override {}
-    // The member users joined with ",".
+    // The member users joined with ","; taken from the list's users at the first load.
     QString UserList;
 
 protected:

@@ -63,9 +63,8 @@ TZUBHistoryList* historySharedList() {
 
 struct RegisterOrderHistory {
     RegisterOrderHistory() {
-        TKx2FunctionRegistry::GetInstance().RegisterFrame(5, [] {
-            return static_cast<TFrameKx2Base*>(new TKx2OrderHistoryView);
-        });
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
+            5, [] { return static_cast<TFrameKx2Base*>(new TKx2OrderHistoryView); });
     }
 } registerOrderHistory;
 
@@ -100,11 +99,7 @@ TKx2OrderHistoryView::TKx2OrderHistoryView(QWidget* owner) : TFrameKx2Base(owner
         row->addWidget(w);
     row->addStretch(1);
     layout->addWidget(panel);
-    if (!g_list)
-        historySharedList();
     ++g_views;
-    if (auto* ae = dynamic_cast<TAEZUBHistoryList*>(g_list.get()))
-        ae->OnHistoryLoaded = [this](TZUBHistoryList*) { HistoryLoaded(); };
     FBook = new TKx2OrderHistoryBook(this);
     layout->addWidget(FBook, 1);
     connect(cbx_Condition, &QComboBox::currentIndexChanged, this,
@@ -151,7 +146,8 @@ TFrameKx2Base* TKx2OrderHistoryView::Clone() {
 
 void TKx2OrderHistoryView::InitView() {
     FBook->SetDateFilter(true);
-    FBook->SetApprovalBoxVisible(!historyClientApp("ApprFilter").startsWith(u'N', Qt::CaseInsensitive));
+    FBook->SetApprovalBoxVisible(
+        !historyClientApp("ApprFilter").startsWith(u'N', Qt::CaseInsensitive));
     const QSignalBlocker block(cbx_Condition);
     cbx_Condition->clear();
     FDayCounts.clear();
@@ -234,11 +230,16 @@ bool TKx2OrderHistoryView::ValidateAccountInput() {
 }
 
 void TKx2OrderHistoryView::btn_FindOrdHistoryClick() {
-    if (!g_list || !ValidateAccountInput())
+    if (!ValidateAccountInput())
         return;
+    // Made at the first Find, when the session and its mode are known (the menu's prototype
+    // view is made before the login).
+    TZUBHistoryList* list = historySharedList();
+    if (dynamic_cast<TAEZUBHistoryList*>(list))
+        list->OnHistoryLoaded = [this](TZUBHistoryList*) { HistoryLoaded(); };
     // The rows point into the list, which the load empties first.
     FBook->ClearRows();
-    g_list->LoadHistory(FAccount, FFromDate, FToDate);
+    list->LoadHistory(FAccount, FFromDate, FToDate);
     FBook->ReloadOrders();
 }
 

@@ -74,7 +74,8 @@ TEST_F(OrderHistoryView, PeriodsAndTheCompulsoryAccount) {
     kx2test::DialogAnswerer dialogs{rt::mrOk};
     view.btn_FindOrdHistoryClick();
     EXPECT_EQ(dialogs.lastText(), "Find By Account,Please Input Account!");
-    EXPECT_EQ(TZUBHistoryList::GetInstance()->getOrderCount(), 0);
+    EXPECT_TRUE(!TZUBHistoryList::GetInstance() ||
+                TZUBHistoryList::GetInstance()->getOrderCount() == 0);
     // Seven days free it again and clear the account.
     view.cbx_Condition->setCurrentIndex(1);
     EXPECT_FALSE(view.cbx_ByAccount->isChecked());

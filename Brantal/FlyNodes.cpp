@@ -1,5 +1,7 @@
 #include "FlyNodes.h"
 
+#include <typeinfo>
+
 namespace {
 
 const bool flyNodesRegistered = [] {
@@ -27,12 +29,25 @@ TFlyNodes* TFlyNodes::AddNode(const QString& text) {
     return static_cast<TFlyNodes*>(Add(text, QStringLiteral("TFlyNodes")));
 }
 
+namespace {
+
+// The grids walk every node through GetNode on each rebuild of their rows. A node of this
+// very class is known by its type alone (one compare, no walk of the class tree, none of
+// the QObject's private data read); a node of a derived or other class takes the full cast.
+TFlyNodes* asFlyNodes(TTreeCollection* item) {
+    if (item && typeid(*item) == typeid(TFlyNodes))
+        return static_cast<TFlyNodes*>(item);
+    return qobject_cast<TFlyNodes*>(item);
+}
+
+}  // namespace
+
 TFlyNodes* TFlyNodes::GetNode(int index) const {
-    return qobject_cast<TFlyNodes*>(GetItem(index));
+    return asFlyNodes(GetItem(index));
 }
 
 TFlyNodes* TFlyNodes::GetParentNode() const {
-    return qobject_cast<TFlyNodes*>(GetCollection());
+    return asFlyNodes(GetCollection());
 }
 
 // Pre-order position of the descendants of a node; counts down `index` until it reaches
@@ -84,7 +99,14 @@ void TFlyNodes::SetStateIndex(int state) {
 }
 
 QString TFlyNodes::NodeText(int col) const {
-    return col <= 0 ? Caption() : m_cells.value(col - 1);
+    return NodeTextRef(col);
+}
+
+const QString& TFlyNodes::NodeTextRef(int col) const {
+    static const QString empty;
+    if (col <= 0)
+        return Caption();
+    return col - 1 < m_cells.size() ? m_cells.at(col - 1) : empty;
 }
 
 void TFlyNodes::SetNodeText(int col, const QString& text) {

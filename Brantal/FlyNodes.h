@@ -51,6 +51,8 @@ public:
     int NodeCount() const override { return GetCount(); }
     rt::TTreeGridNode* NodeChild(int index) const override { return GetNode(index); }
     QString NodeText(int col) const override;
+    // The same text as NodeText, without a copy: an empty text for a cell never written.
+    const QString& NodeTextRef(int col) const;
     void SetNodeText(int col, const QString& text) override;
     int NodeImageIndex() const override { return m_imageIndex; }
     int NodeStateIndex() const override { return m_stateIndex; }

@@ -100,7 +100,6 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 #include "zubOrderModel.h"
-#include "zubSecureClient.h"
 #include "zubServiceClient.h"
 
 #include <QApplication>
@@ -898,11 +897,6 @@ void TFormMain::ConnectNetWork() {
     if (TSocketInstance* socket = instance->GetSocketInstance(QStringLiteral("ITS"))) {
         m_itsClient = TKx2ConnectionManager::GetZubServiceClient(socket->host, socket->port,
                                                                  socket->noDelay, true);
-        // A server that cancels the encryption is served in plain text, unless the broker's
-        // configuration demands it: then the link stays closed and the user is told.
-        if (auto* secure = dynamic_cast<zubSecureClient*>(m_itsClient.get()))
-            secure->allowPlainFallback =
-                !IsSwitchOn(clientApp(QStringLiteral("RequireEncryption")));
         socket->AssignedSocket(m_itsClient.get());
         m_its = new orderITS();
         const bool ae = m_mode == 2;

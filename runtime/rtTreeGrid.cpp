@@ -184,16 +184,20 @@ void TTreeGrid::rebuildRows() const {
     if (!m_root)
         return;
     // Pre-order walk without recursion: a deep tree must not exhaust the stack.
+    // Each node's count is read once, when its children are entered: no model changes its
+    // nodes while the grid reads them.
     struct Frame {
         TTreeGridNode* node;
         int next;
+        int count;
         int level;
     };
     QVector<Frame> stack;
-    stack.append({m_root, 0, -1});
+    stack.append({m_root, 0, m_root->NodeCount(), -1});
+    m_rows.reserve(stack.last().count);
     while (!stack.isEmpty()) {
         Frame& top = stack.last();
-        if (top.next >= top.node->NodeCount()) {
+        if (top.next >= top.count) {
             stack.removeLast();
             continue;
         }
@@ -202,8 +206,9 @@ void TTreeGrid::rebuildRows() const {
         if (!child || child->NodeHidden())
             continue;
         m_rows.append({child, level});
-        if (child->NodeCount() > 0 && child->NodeExpanded())
-            stack.append({child, 0, level});
+        const int count = child->NodeCount();
+        if (count > 0 && child->NodeExpanded())
+            stack.append({child, 0, count, level});
     }
     if (m_fitToHeight) {
         m_rowHeights.resize(m_rows.size());

@@ -117,7 +117,11 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     const QString name = QStringLiteral("ACCT_") + accountId;
     Record item = account(accountId);
     if (item.isEmpty())
-        item = Record{{10, accountId}, {23, QStringLiteral("HKD")}};
+        item = Record{{10, accountId}};
+    // The account's item holds its totals, in no currency of its own (a multi-currency
+    // program files an item with a currency under that currency); the fills move the
+    // currency item of the account's currency as well.
+    const QString currencyCode = item.value(23).isEmpty() ? QStringLiteral("HKD") : item.value(23);
     const Record before = item;
     const AccountMove move = bookFill(order, qty, price);
     const QList<QPair<int, double>> moved{{156, move.cash},        {155, move.limit},
@@ -137,15 +141,16 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
         if (it.value().compare(accountId, Qt::CaseInsensitive) == 0) {
             Record figures = item;
             figures.insert(10, accountId);
+            figures.insert(23, currencyCode);
             reply(m_its, it.key(), "queryaccount|" + pairsOf(figures));
         }
     // The same move on the account's currency item of the account distribution.
-    const QString currencyName = name + u'_' + item.value(23);
+    const QString currencyName = name + u'_' + currencyCode;
     // An account without its currency item yet holds all of its figures in that currency:
     // the item starts from them, not from nothing.
     Record currency = m_items.value(currencyName);
     if (currency.isEmpty()) {
-        currency = Record{{10, accountId}, {23, item.value(23)}};
+        currency = Record{{10, accountId}, {23, currencyCode}};
         for (const auto& entry : moved)
             if (before.contains(entry.first) || entry.first == 156 || entry.first == 155 ||
                 entry.first == 998)

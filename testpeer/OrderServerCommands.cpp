@@ -140,7 +140,7 @@ bool OrderServerSimulator::orderAction(const QByteArray& raw) {
         return true;
     Record& order = m_orders[orderNo];
     const int status = statusOf(order);
-    const bool live = status == 1 || status == 2;
+    const bool live = working(order);
     bool matched = false;
     if (word == QLatin1String("change")) {
         if (!live && status != 5)

@@ -28,15 +28,14 @@ QString num(double value) {
     return QString::number(value, 'g', 15);
 }
 
+}  // namespace
+
 // Status codes of the order records: 1 pending, 2 partly filled, 3 filled, 4 cancelled,
-// -1 rejected.
-bool working(const OrderServerSimulator::Record& r) {
-    // The server's own codes beyond those of the records (6, above 8) are live states too.
+// -1 rejected; the server's own codes beyond those (6, above 8) are live states too.
+bool OrderServerSimulator::working(const Record& r) {
     const int s = r.value(5).toInt();
     return s == 1 || s == 2 || s == 6 || s > 8;
 }
-
-}  // namespace
 
 OrderServerSimulator::OrderServerSimulator(const QString& fixtureFile, QObject* parent)
     : QObject(parent) {
@@ -786,8 +785,10 @@ void OrderServerSimulator::onOrddds(int clientId, const QByteArray& line) {
 // Sends a changed record to every live subscriber of a name on both feeds; on a list the
 // record keeps its row number.
 void OrderServerSimulator::publishRecord(const QString& name, const Record& record, bool) {
-    const bool userList =
-        name.startsWith(QLatin1String("ORD_")) || name.startsWith(QLatin1String("ORDN_"));
+    // User ids are not case-sensitive: a user's error item reaches it however it is spelt.
+    const bool userList = name.startsWith(QLatin1String("ORD_")) ||
+                          name.startsWith(QLatin1String("ORDN_")) ||
+                          name.startsWith(QLatin1String("ERRORD_"));
     for (const Live& l : QList<Live>(m_live)) {
         if (userList ? l.name.compare(name, Qt::CaseInsensitive) != 0 : l.name != name)
             continue;

@@ -433,6 +433,9 @@ private:
     bool restsOnDesk(const Record& order) const;
     // A market order (order kind 1 of attribute 40) fills at once, whatever price it carries.
     static bool fillsAtOnce(const Record& order);
+    // Pending (1) or partly filled (2), or in a state of this server's own (6, above 8): an
+    // order that may still trade, and that change and cancel take.
+    static bool working(const Record& order);
     void loadAwayExchanges(const QStringList& codes);
     QSet<QString> m_awayExchanges;
 

@@ -139,56 +139,45 @@ const QString& idTextOf(int id, const QString* direct = directIdTexts()) {
 
 }  // namespace
 
-TAttrObject::~TAttrObject() {
-    clear();
-    qDeleteAll(m_spare);
-}
+TAttrObject::~TAttrObject() = default;
 
-attrValue* TAttrObject::findText(const QString& idText) const {
-    return static_cast<attrValue*>(attributes.GetItem(idText));
-}
-
-void TAttrObject::setByNumber(int id, attrValue* a) {
+void TAttrObject::setByNumber(int id, int place) {
     if (id >= 0 && id < kSmallIds) {
         if (size_t(id) >= m_small.size())
-            m_small.resize(size_t(id) + 1, nullptr);
-        m_small[size_t(id)] = a;
+            m_small.resize(size_t(id) + 1, -1);
+        m_small[size_t(id)] = place;
     } else {
-        m_byNumber.insert(id, a);
+        m_byNumber.insert(id, place);
     }
 }
 
-attrValue* TAttrObject::append(const QString& idText, int id, bool canonical) {
-    attrValue* a;
-    if (m_spare.empty()) {
-        a = new attrValue;
-    } else {
-        // A value of an earlier image: its text buffer is reused by the next assignment.
-        a = m_spare.back();
-        m_spare.pop_back();
-    }
-    a->id = id;
-    attributes.AddItem(idText, a);
+int TAttrObject::append(const QString& idText, int id, bool canonical) {
+    const int place = m_count++;
+    // A place of an earlier image keeps its value: its text buffer is reused by the next
+    // assignment.
+    if (size_t(place) == m_values.size())
+        m_values.emplace_back();
+    m_values[size_t(place)].id = id;
     if (canonical)
-        setByNumber(id, a);
+        setByNumber(id, place);
     else
-        ++m_nonCanonical;
-    return a;
+        m_byText.insert(idText, place);
+    return place;
 }
 
 bool TAttrObject::refillInPlace(LineParser& parser) {
-    const int n = attributes.Count();
-    if (n == 0 || m_nonCanonical != 0)
+    const int n = m_count;
+    if (n == 0 || !m_byText.isEmpty())
         return false;
     const QString* direct = directIdTexts();
     m_updated.clear();
-    int at = 0;
+    int place = 0;
     QByteArrayView idField, valueField;
     while (parser.Next(idField) && parser.Next(valueField)) {
         int id = 0;
-        if (at == n || !canonicalId(idField, id))
+        if (place == n || !canonicalId(idField, id))
             return false;
-        auto* a = static_cast<attrValue*>(attributes.GetByIndex(at));
+        attrValue* a = at(place);
         if (a->id != id)
             return false;
         assignAnsiText(a->value, valueField);
@@ -197,11 +186,11 @@ bool TAttrObject::refillInPlace(LineParser& parser) {
         } else if (id == 505) {
             raw505 = valueField.toByteArray();
         }
-        listUpdateId(at, idTextOf(id, direct));
-        m_updated.push_back(a);
-        ++at;
+        listUpdateId(place, idTextOf(id, direct));
+        m_updated.push_back(place);
+        ++place;
     }
-    if (at != n)
+    if (place != n)
         return false;
     updateIds.resize(n);
     return true;
@@ -249,13 +238,13 @@ void TAttrObject::processCommand(const QByteArray& line) {
     QByteArrayView idField, valueField;
     while (parser.Next(idField) && parser.Next(valueField)) {
         int id = 0;
-        attrValue* present = nullptr;
+        int present = -1;
         // The shared text of a plain id, or the line's own text of any other.
         const QString* idTextAt;
         QString idText;
         bool canonical = canonicalId(idField, id);
         if (canonical) {
-            present = byNumber(id);
+            present = placeOf(id);
             idTextAt = &idTextOf(id, direct);
         } else {
             idTextAt = &idText;
@@ -279,17 +268,17 @@ void TAttrObject::processCommand(const QByteArray& line) {
                 }
             }
             canonical = idText == idTextOf(id);
-            present = canonical ? byNumber(id) : findText(idText);
+            present = canonical ? placeOf(id) : m_byText.value(idText, -1);
         }
 
         bool stored = true;
-        if (!present) {
+        if (present < 0) {
             present = append(*idTextAt, id, canonical);
-            assignAnsiText(present->value, valueField);
-        } else if (command == Command::Default && !present->value.isEmpty()) {
+            assignAnsiText(at(present)->value, valueField);
+        } else if (command == Command::Default && !at(present)->value.isEmpty()) {
             stored = false;
         } else {
-            assignAnsiText(present->value, valueField);
+            assignAnsiText(at(present)->value, valueField);
         }
         if (stored) {
             if (id == 36) {
@@ -301,7 +290,7 @@ void TAttrObject::processCommand(const QByteArray& line) {
         if (kept > 0 && std::as_const(updateIds).first(kept).contains(*idTextAt))
             continue;
         listUpdateId(qsizetype(m_updated.size()), *idTextAt);
-        m_updated.push_back(canonical ? present : nullptr);
+        m_updated.push_back(canonical ? present : -1);
     }
     updateIds.resize(qsizetype(m_updated.size()));
     if (recovered) {
@@ -324,10 +313,10 @@ QString TAttrObject::getValue(int id) const {
 
 void TAttrObject::setValue(int id, const QString& value) {
     ++m_changes;
-    attrValue* a = byNumber(id);
-    if (!a)
-        a = append(idTextOf(id), id, true);
-    a->value = value;
+    int place = placeOf(id);
+    if (place < 0)
+        place = append(idTextOf(id), id, true);
+    at(place)->value = value;
 }
 
 double TAttrObject::getDoubleValue(int id) const {
@@ -345,14 +334,9 @@ void TAttrObject::clear() {
     ++m_changes;
     // Every image clears and refills the table: the values and the tables' room are kept
     // for the refill instead of being freed and allocated again.
-    const int n = attributes.Count();
-    m_spare.reserve(m_spare.size() + size_t(n));
-    for (int i = 0; i < n; ++i) {
-        m_spare.push_back(static_cast<attrValue*>(attributes.GetByIndex(i)));
-    }
-    attributes.Clear();
-    m_nonCanonical = 0;
-    std::fill(m_small.begin(), m_small.end(), nullptr);
+    m_count = 0;
+    m_byText.clear();
+    std::fill(m_small.begin(), m_small.end(), -1);
     m_byNumber.removeIf([](const auto&) { return true; });
     updateIds.clear();
     m_updated.clear();
@@ -360,8 +344,8 @@ void TAttrObject::clear() {
 
 QString TAttrObject::getAttrValueList() const {
     QString result = key + u'|';
-    for (int i = 0; i < attributes.Count(); ++i) {
-        const auto* a = static_cast<const attrValue*>(attributes.GetByIndex(i));
+    for (int i = 0; i < m_count; ++i) {
+        const attrValue* a = &m_values[size_t(i)];
         result += QString::number(a->id);
         result += u'|';
         result += a->value;

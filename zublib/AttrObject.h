@@ -51,10 +51,11 @@ public:
     // key|id|value|id|value|... in table order; the caller puts the command in front.
     QString getAttrValueList() const;
 
-    // The attributes in table order (first arrival).
-    int attrCount() const { return attributes.Count(); }
+    // The attributes in table order (first arrival). A pointer stays valid until the next
+    // write to the table.
+    int attrCount() const { return m_count; }
     const attrValue* attrAt(int index) const {
-        return static_cast<const attrValue*>(attributes.GetByIndex(index));
+        return index >= 0 && index < m_count ? &m_values[size_t(index)] : nullptr;
     }
     // Moves on every write to the table (a processed message, setValue, clear), so figures
     // worked out from the values can be kept until it moves. The table is private for this:
@@ -67,7 +68,9 @@ public:
     // plain number; otherwise nullptr and the text decides. Spares a reader of a feed line
     // reading every id again and finding it by number.
     const attrValue* updatedAttr(int index) const {
-        return index >= 0 && size_t(index) < m_updated.size() ? m_updated[size_t(index)] : nullptr;
+        if (index < 0 || size_t(index) >= m_updated.size() || m_updated[size_t(index)] < 0)
+            return nullptr;
+        return &m_values[size_t(m_updated[size_t(index)])];
     }
     // The message key; set by the owner, never by processCommand.
     QString key;
@@ -77,15 +80,17 @@ public:
     QByteArray raw505;
 
 private:
-    // Id text exactly as it stood in the line -> attrValue (owned).
-    TElHashList attributes;
+    // The table: the values in arrival order, one flat array. The places from m_count on
+    // hold the values of an earlier image, whose text buffers the next image's values reuse.
+    std::vector<attrValue> m_values;
+    int m_count = 0;
     quint64 m_changes = 1;
-    // Table entries whose id text is not the plain "%d" form.
-    int m_nonCanonical = 0;
+    // Places of the entries whose id text is not the plain "%d" form ("036"), by that text.
+    QHash<QString, int> m_byText;
     // Set while processJoiningCommand runs.
     bool m_joining = false;
 
-    attrValue* findText(const QString& idText) const;
+    attrValue* at(int place) { return &m_values[size_t(place)]; }
     // An image naming the ids the table holds, in its order, with their plain texts: the
     // values are written over the present ones, which leaves the object as emptying and
     // reloading it would. False as soon as the line departs from that; the caller then
@@ -93,22 +98,25 @@ private:
     bool refillInPlace(LineParser& parser);
     // Puts the id text at that place of updateIds, the places before it being set.
     void listUpdateId(qsizetype at, const QString& text);
-    attrValue* append(const QString& idText, int id, bool canonical);
+    // The place of a new entry, its value's text left to the caller to write.
+    int append(const QString& idText, int id, bool canonical);
 
-    // Ids whose text is the plain "%d" form, by number: the path every feed line takes. A
-    // quote's ids are small numbers, found by position; the table grows to the largest small
-    // id the object holds. Larger and negative ids are hashed.
+    // Places of the ids whose text is the plain "%d" form, by number: the path every feed
+    // line takes. A quote's ids are small numbers, found by position; the index grows to the
+    // largest small id the object holds. Larger and negative ids are hashed. -1: none.
     static constexpr int kSmallIds = 256;
-    attrValue* byNumber(int id) const {
+    int placeOf(int id) const {
         if (id >= 0 && id < kSmallIds)
-            return size_t(id) < m_small.size() ? m_small[size_t(id)] : nullptr;
-        return m_byNumber.value(id, nullptr);
+            return size_t(id) < m_small.size() ? m_small[size_t(id)] : -1;
+        return m_byNumber.value(id, -1);
     }
-    void setByNumber(int id, attrValue* a);
-    std::vector<attrValue*> m_small;
-    QHash<int, attrValue*> m_byNumber;
-    // Beside updateIds, see updatedAttr.
-    std::vector<const attrValue*> m_updated;
-    // attrValue objects of cleared attributes, ready for the next image.
-    std::vector<attrValue*> m_spare;
+    const attrValue* byNumber(int id) const {
+        const int place = placeOf(id);
+        return place < 0 ? nullptr : &m_values[size_t(place)];
+    }
+    void setByNumber(int id, int place);
+    std::vector<int> m_small;
+    QHash<int, int> m_byNumber;
+    // Beside updateIds, see updatedAttr: the entry's place, or -1.
+    std::vector<int> m_updated;
 };

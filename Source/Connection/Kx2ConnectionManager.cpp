@@ -323,8 +323,16 @@ std::unique_ptr<zubServiceClient> TKx2ConnectionManager::GetZubServiceClient(con
         service->secure = secure;
         return service;
     }
-    if (secure)
-        return std::make_unique<zubSecureClient>(nullptr, host, port, noDelay);
+    if (secure) {
+        auto client = std::make_unique<zubSecureClient>(nullptr, host, port, noDelay);
+        // A server that cancels the encryption is served in plain text, unless the broker's
+        // configuration demands it: then the link stays closed and the user is told.
+        client->allowPlainFallback =
+            !TKx2ApplicationProfile::GetInstance()
+                 .getValue(QStringLiteral("CLIENT APP"), QStringLiteral("RequireEncryption"))
+                 .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+        return client;
+    }
     return std::make_unique<TKx2ZubServiceClient>(nullptr, host, port, noDelay);
 }
 

@@ -116,7 +116,9 @@ public:
     TServerInstance* GetServerInstance(const QString& id) const;
 
     // The connection factories: a tunnel connection for network type "T", else a direct
-    // (or, when secure, an encrypted direct) client. None of them connects.
+    // (or, when secure, an encrypted direct) client. None of them connects. An encrypted
+    // client made from host and port goes on in plain text when its server cancels the
+    // encryption, unless "RequireEncryption" of "CLIENT APP" starts with Y.
     static std::unique_ptr<zubServiceClient> GetZubServiceClient(const QString& host, int port,
                                                                  bool noDelay, bool secure);
     static std::unique_ptr<zubServiceClient> GetZubServiceClient(const QString& section,

@@ -708,7 +708,7 @@ TzubOrder* TKx2OrderEntryControl::BuildClosePositionOrder(const QString& account
         const double whole = std::trunc(q);
         return whole > double(kMaxCloseQty) ? double(kMaxCloseQty) : whole;
     };
-    const double net = position->Qty;
+    const double net = position->GetNetQty();
     if (type == 2 || type == 3) {
         if (net > 0) {
             order->side = 1;

@@ -151,6 +151,10 @@ QString priceText(double price) {
 QString amountText(double value) {
     return rt::FormatFloat(QStringLiteral("#,##0.00"), value);
 }
+// An amount of a question: "N/A" while it cannot be known (a contract without its size).
+QString amountText(const std::optional<double>& value) {
+    return value ? amountText(*value) : QStringLiteral("N/A");
+}
 
 // Splits a command into its verb fields and its tag/value fields: the verb runs up to the
 // first field that reads as an integer.
@@ -1084,8 +1088,7 @@ bool TOrderActionControl::ConfirmPlaceOrder(void* sender, TzubOrder* order, bool
         if (ShowsAmountForMarket(productTypeOf(item.item, -1)))
             text += QStringLiteral("\r\nAmount : ") +
                     amountText(ContractSize::Amount(order->price, order->qty,
-                                                    ContractSize::OfItem(item.item))
-                                   .value_or(0));
+                                                    ContractSize::OfItem(item.item)));
         if (TAccountModel::IsMultiCurrencyMode())
             text += QStringLiteral("\r\nCurrency : ") + (order->currency.isEmpty() && item.item
                                                              ? item.item->getValue(23)
@@ -1589,9 +1592,14 @@ void TOrderActionControl::forgetExpiredCalculateIDs() {
         zubLogMsg(QStringLiteral("Calculate request %1 had no answer; forgotten")
                       .arg(m_pendingCalcIds.first()),
                   zubLogInfo);
-        m_pendingCalcTimes.removeFirst();
-        m_pendingCalcIds.removeFirst();
+        forgetCalculation(0);
     }
+}
+
+void TOrderActionControl::forgetCalculation(int index) {
+    m_pendingCalcOrders.remove(m_pendingCalcIds.at(index));
+    m_pendingCalcTimes.removeAt(index);
+    m_pendingCalcIds.removeAt(index);
 }
 
 bool TOrderActionControl::CalculateAndPlaceOrder(void*, TzubOrder* order) {
@@ -1607,13 +1615,9 @@ bool TOrderActionControl::CalculateAndPlaceOrder(void*, TzubOrder* order) {
         (preferenceOn(QStringLiteral("ConfirmationPlaceOrd"), true) &&
          (tradeWarning(*order) || isAO(*order) || OrderKind(order->instruction) != 0));
     if (wouldAsk && m_settings.calcPopup) {
-        const QString text =
-            QStringLiteral(
-                "Calculate this order?\r\nAccount : %1\r\nSymbol : %2\r\nQty : %3\r\n"
-                "Price : %4\r\nSide : %5\r\nOption : %6")
-                .arg(order->account, order->symbol, qtyText(order->qty), priceText(order->price),
-                     order->GetBuySellText(), order->GetRemark()) +
-            GetInvestorIdText(*order) + GetDualCounterText(*order);
+        const QString text = QStringLiteral("Calculate this order?\r\n") + calcOrderLines(*order) +
+                             QStringLiteral("\r\nOption : ") + order->GetRemark() +
+                             GetInvestorIdText(*order) + GetDualCounterText(*order);
         const int answer = confirm(text, rt::mtConfirmation, rt::mbYesNo, order->side + 1);
         if (answer != rt::mrOk && answer != rt::mrYes)
             return false;
@@ -1654,6 +1658,7 @@ bool TOrderActionControl::CalculateAndPlaceOrder(void*, TzubOrder* order) {
         return false;
     m_pendingCalcIds << id;
     m_pendingCalcTimes << rt::Clock::tickCount();
+    m_pendingCalcOrders.insert(id, calcOrderLines(*order));
     if (!m_calcAnswerTimer) {
         m_calcAnswerTimer = std::make_shared<rt::ClockTimer>();
         m_calcAnswerTimer->setSingleShot(true);
@@ -1668,33 +1673,43 @@ bool TOrderActionControl::CalculateAndPlaceOrder(void*, TzubOrder* order) {
 }
 
 // A calculation may wait on a link that is down: the user learns that nothing came, rather
-// than waiting at a ticket for an answer that may never come.
+// than waiting at a ticket for an answer that may never come. The calculation is given up, so
+// the order stays unplaced as the notice says: an answer after a reconnect would otherwise
+// place an order the user may have entered again.
 void TOrderActionControl::calcAnswerDue() {
     const qint64 now = rt::Clock::tickCount();
     qint64 next = -1;
-    QStringList unanswered;
-    for (int i = 0; i < m_pendingCalcIds.size(); ++i) {
-        const QString& id = m_pendingCalcIds.at(i);
-        if (m_calcToldUnanswered.contains(id))
-            continue;
+    QStringList unanswered, orders;
+    for (int i = 0; i < m_pendingCalcIds.size();) {
         const qint64 due = m_pendingCalcTimes.at(i) + CalculateAnswerLimitMs;
-        if (due <= now) {
-            m_calcToldUnanswered.insert(id);
-            unanswered << id;
-        } else if (next < 0 || due < next) {
-            next = due;
+        if (due > now) {
+            if (next < 0 || due < next)
+                next = due;
+            ++i;
+            continue;
         }
+        unanswered << m_pendingCalcIds.at(i);
+        orders << m_pendingCalcOrders.value(m_pendingCalcIds.at(i));
+        forgetCalculation(i);
     }
     if (next >= 0)
         m_calcAnswerTimer->start(int(next - now));
     if (unanswered.isEmpty())
         return;
-    zubLogMsg(QStringLiteral("Calculate request %1 unanswered").arg(unanswered.join(u',')),
-              zubLogWarning);
+    zubLogMsg(
+        QStringLiteral("Calculate request %1 unanswered; given up").arg(unanswered.join(u',')),
+        zubLogWarning);
     m_waitingCalc = false;
-    rt::MessageDlg(QStringLiteral("The order server has not answered the calculation of the "
-                                  "order. The order has not been placed."),
-                   rt::mtWarning, rt::mbOK);
+    showMessage(QStringLiteral("The order server has not answered the calculation of the order. "
+                               "The order has not been placed.\r\n") +
+                    orders.join(QStringLiteral("\r\n\r\n")),
+                rt::mtWarning, rt::mbOK);
+}
+
+QString TOrderActionControl::calcOrderLines(const TzubOrder& order) const {
+    return QStringLiteral("Account : %1\r\nSymbol : %2\r\nQty : %3\r\nPrice : %4\r\nSide : %5")
+        .arg(order.account, order.symbol, qtyText(order.qty), priceText(order.price),
+             order.GetBuySellText());
 }
 
 void TOrderActionControl::HandleCalcResult(TzubOrder* answer) {
@@ -1716,8 +1731,7 @@ void TOrderActionControl::HandleCalcResult(TzubOrder* answer) {
     }
     answer->extraAttrs.removeIf(
         [](const QString& a) { return a.startsWith(QLatin1String("CalculateID=")); });
-    m_pendingCalcIds.removeAt(pending);
-    m_pendingCalcTimes.removeAt(pending);
+    forgetCalculation(pending);
     double value = 0;
     if (rt::TryStrToFloat(answer->commission, value)) {
         m_lastCommission = value;
@@ -1924,7 +1938,9 @@ bool TOrderActionControl::PlaceCrossOrders(void*, TzubOrder* buy, TzubOrder* sel
             "Place these cross orders?\r\nBuy Account : %1\r\nSell Account : %2\r\n"
             "Symbol : %3\r\nQty : %4\r\nPrice : %5\r\nAmount : %6")
             .arg(buy->account, sell->account, buy->symbol, qtyText(buy->qty), priceText(buy->price),
-                 amountText(buy->price * buy->qty)) +
+                 amountText(ContractSize::Amount(
+                     buy->price, buy->qty,
+                     ContractSize::OfItem(services().SymbolOfStatic(buy->symbol).item)))) +
         currencyLine + GetInvestorIdText(*buy) + GetDualCounterText(*sell);
     const int answer = confirm(text, rt::mtConfirmation, rt::mbYesNo, -1);
     if (answer != rt::mrOk && answer != rt::mrYes)

@@ -214,7 +214,8 @@ public:
     QString NewCalculateID() const;
     // Pending IDs older than this are forgotten, so a lost answer does not pin its entry.
     static constexpr qint64 PendingCalculateLifeMs = 10 * 60 * 1000;
-    // A calculation unanswered this long is told to the user (once): the order is not placed.
+    // A calculation unanswered this long is given up and the user told: the order is not
+    // placed, and an answer that comes later places nothing.
     static constexpr int CalculateAnswerLimitMs = 30000;
 
     // --- crosses, quote and depth ---
@@ -554,9 +555,13 @@ private:
     bool m_sendExchSpecialActive = false;
     QStringList m_pendingCalcIds;
     QList<qint64> m_pendingCalcTimes;
-    QSet<QString> m_calcToldUnanswered;
+    // The order lines of each pending calculation, for the notice when it goes unanswered.
+    QHash<QString, QString> m_pendingCalcOrders;
+    void forgetCalculation(int index);
     std::shared_ptr<rt::ClockTimer> m_calcAnswerTimer;
     void calcAnswerDue();
+    // "Account : ..", "Symbol : ..", "Qty : ..", "Price : ..", "Side : ..", one a line.
+    QString calcOrderLines(const TzubOrder& order) const;
     double m_lastCommission = 0, m_lastTransCost = 0;
     QString m_lastCommissionText, m_lastTransCostText;
     std::unique_ptr<TzubOrder> m_lastOrder;

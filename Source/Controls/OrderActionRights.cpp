@@ -262,11 +262,14 @@ void TOrderActionControl::GetOrderActions(void*, TzubOrder* order, TOrderActionS
             S.unite(TOrderActionSet::Of<5, 7, 49, 52>());
             break;
         }
-        case 6:
         case 7:
             break;
         default:
             S.unite(TOrderActionSet::Of<15, 16>());
+            // A status this desk cannot name (a server's own, 6 among them) may stand for a
+            // live order: without its cancel the user could not take it off the market.
+            if (!IsNamedStatus(status))
+                S.insert(7);
             break;
     }
     if (OnGetAllocateActions) {

@@ -41,6 +41,10 @@ TAlertControl::~TAlertControl() {
         g_hub = nullptr;
 }
 
+TsubMgr* TAlertControl::UserOrderDepthManager() {
+    return userManager();
+}
+
 TAlertControl* TAlertControl::GetInstance() {
     return g_hub;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class TsubItem;
+class TsubMgr;
 class TzubOrder;
 class TexchOrder;
 
@@ -39,6 +40,9 @@ public:
     void DeliverOrvoError(std::unique_ptr<TzubOrder> order);
 
     QStringList SubscribedItems() const { return m_items; }
+    // DB-Mode: the subscription manager of the logged-in user's order distribution server
+    // (instance "<instance>_ORDDDS"); null when there is none.
+    static TsubMgr* UserOrderDepthManager();
 
 protected:
     void subscribeItem(const QString& name, int kind);

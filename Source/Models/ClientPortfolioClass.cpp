@@ -102,19 +102,21 @@ void TClientPortfolioClass::move(const TzubOrder* order, const TzubTrade& trade,
     const bool zeroPrice = std::fabs(trade.fillPrice) <= 1e-6;
     const bool transfer = order && IsTransferSource(order->orderSource);
     if (trade.side == 1) {
-        row->Qty -= q;
         if (zeroPrice && transfer) {
+            row->Qty -= q;
             row->WithdrawQty += q;
             return;
         }
+        MoveHoldingLeg(row, trade.side, trade.shortSell, q);
         row->SellQty = row->GetSellQty() + q;
         row->SellAmount += q * trade.fillPrice;
     } else if (trade.side == 0) {
-        row->Qty += q;
         if (zeroPrice && transfer) {
+            row->Qty += q;
             row->DepositQty += q;
             return;
         }
+        MoveHoldingLeg(row, trade.side, trade.shortSell, q);
         row->BuyQty = row->GetBuyQty() + q;
         row->BuyAmount += q * trade.fillPrice;
     }

@@ -669,3 +669,14 @@ QString TFormatter::FormatTradeRecordField(TzubTrade* record, const QString& nam
         return FormatManualTradeField(static_cast<TzubSEHKManuTrade*>(record), name);
     return {};
 }
+
+QString FormatAccountQty(double value, int precision, bool trimZeros) {
+    QString text = TFormatter::FormatNumber(precision, false, value);
+    if (precision > 0 && trimZeros && text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
+}

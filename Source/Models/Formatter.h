@@ -128,3 +128,6 @@ private:
     QString symbolNumber(const TsubItem* item, const QString& symbol, int modePlusOne, int flags,
                          int precision, double value) const;
 };
+
+// A quantity at the user's precision; with trimZeros a fraction loses its trailing zeros.
+QString FormatAccountQty(double value, int precision, bool trimZeros);

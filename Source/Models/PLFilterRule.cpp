@@ -123,7 +123,7 @@ struct TCalRealObj {
 // The net ledger's start from the BOD row of the key.
 void startNet(TLedger& ledger, TPositionDataClass* bod) {
     if (bod && (bod->Qty != 0 || bod->ShortQty != 0)) {
-        const double q = bod->Qty - bod->ShortQty;
+        const double q = bod->GetNetQty();
         ledger.start(q, bod->GetAvgPriceOrClose() * q);
     } else {
         ledger.start(0, 0);
@@ -701,7 +701,7 @@ double TPLFilterRule::PLPriceOf(TPositionDataClass* position, const QString& sym
     TsubItem* item = liveItem(position);
     if (UseOptionSidePrice) {
         if (type == 3 && item && IsMarketOpen(item->getValue(20), symbol)) {
-            const bool isLong = position->Qty > 0;
+            const bool isLong = position->GetNetQty() > 0;
             int size = 0;
             double side = 0;
             if (rt::TryStrToInt(rt::Trim(item->getValue(isLong ? 16 : 19)), size) && size > 0 &&
@@ -712,7 +712,7 @@ double TPLFilterRule::PLPriceOf(TPositionDataClass* position, const QString& sym
         double last = 0;
         readDouble(item, 3, last);
         const double close = position->GetPrevClose();
-        if (position->Qty > 0) {
+        if (position->GetNetQty() > 0) {
             double bid = 0;
             readDouble(item, 1, bid);
             p = MedianOfThree(bid, close, last);

@@ -660,13 +660,17 @@ double TPortfolioClass::GetAvgCostPrice(const QString& key) {
     double a = 0;
     if (bod)
         a = std::fabs(bod->AvgPrice) < 1e-6 ? bod->GetPrevClose() : bod->AvgPrice;
-    const double q = combined->BODQty + combined->GetBuyQty() - combined->GetSellQty() +
+    // The start's short leg held at its own average counts against the long one.
+    const double bodShort = bod ? bod->ShortQty : 0;
+    const double shortCost = isZero(bodShort, 0) ? 0 : bodShort * bod->GetSPriceOrClose();
+    const double q = combined->BODQty - bodShort + combined->GetBuyQty() - combined->GetSellQty() +
                      combined->DepositQty - combined->WithdrawQty;
     if (std::fabs(q) <= 1e-5)
         return 0;
     const double transfers = combined->DepositQty - combined->WithdrawQty;
     const double close = isZero(transfers, 0) ? 0 : combined->GetPrevClose();
-    return (combined->BODQty * a + combined->BuyAmount - combined->SellAmount + close * transfers) /
+    return (combined->BODQty * a - shortCost + combined->BuyAmount - combined->SellAmount +
+            close * transfers) /
            q;
 }
 
@@ -836,18 +840,32 @@ void TPortfolioClass::ClearAll() {
 
 // ---------------------------------------------------------------------------------------
 
+void MoveHoldingLeg(TPositionDataClass* row, int side, int shortSellType, double q) {
+    // A fill moves one leg only: a short-sell sale opens short, a covering purchase closes it,
+    // every other fill moves the long leg; the net (GetNetQty) so moves by the fill once.
+    if (side == 0) {
+        if (shortSellType == 3)
+            row->ShortQty -= q;
+        else
+            row->Qty += q;
+    } else if (side == 1) {
+        if (shortSellType != 0)
+            row->ShortQty += q;
+        else
+            row->Qty -= q;
+    }
+}
+
 void ApplyTradeToPosition(TPositionDataClass* row, int side, bool ownUser, int shortSellType,
                           bool ccogSell, int openClose, double q, double a) {
+    MoveHoldingLeg(row, side, shortSellType, q);
     if (side == 0) {
-        row->Qty += q;
+        if (shortSellType == 3)
+            row->ShortSellAmount -= a;
         if (ownUser)
             row->OwnEntryQty += q;
         row->BuyQty = row->GetBuyQty() + q;
         row->BuyAmount += a;
-        if (shortSellType == 3) {
-            row->ShortQty += q;
-            row->ShortSellAmount -= a;
-        }
         if (openClose == 1) {
             row->BuyOpenQty += q;
             row->BuyOpenAmount += a;
@@ -861,13 +879,10 @@ void ApplyTradeToPosition(TPositionDataClass* row, int side, bool ownUser, int s
     } else if (side == 1) {
         if (ccogSell)
             row->CCOGSellQty += q;
-        row->Qty -= q;
+        if (shortSellType != 0)
+            row->ShortSellAmount += a;
         if (ownUser)
             row->OwnEntryQty -= q;
-        if (shortSellType != 0) {
-            row->ShortQty -= q;
-            row->ShortSellAmount += a;
-        }
         row->SellQty = row->GetSellQty() + q;
         row->SellAmount += a;
         if (openClose == 1) {

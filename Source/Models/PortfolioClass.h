@@ -175,6 +175,8 @@ private:
     TNotifyHandle m_ratioHandle;
 };
 
+// Moves the leg of a row's holding that one fill (q signed) moves: the long or the short one.
+void MoveHoldingLeg(TPositionDataClass* row, int side, int shortSellType, double q);
 // Applies one fill (q and a signed) or one zero-price fill to a row.
 void ApplyTradeToPosition(TPositionDataClass* row, int side, bool ownUser, int shortSellType,
                           bool ccogSell, int openClose, double q, double a);

@@ -64,6 +64,11 @@ public:
     bool IsCurrencyPosition(const QString& symbol);
 
     // --- derived figures ---
+    // The holding in two legs, as the start-of-day data give them: Qty the long leg (ordinary
+    // fills move it), ShortQty the short leg (short-sell sales add to it, covering purchases
+    // take from it). The position a trader holds is the long leg less the short one.
+    double GetNetQty() const { return Qty - ShortQty; }
+    double GetSumNetQty() const { return SumQty - SumShortQty; }
     double GetBuyQty() const { return IsCurrency ? 0 : BuyQty; }
     double GetSellQty() const { return IsCurrency ? 0 : SellQty; }
     double GetMarketValue();

@@ -376,6 +376,14 @@ QString StatusDisplayText(int code, QString* key) {
     return text;
 }
 
+bool IsNamedStatus(int code) {
+    if (code == 0)
+        return true;
+    QString key;
+    StatusDisplayText(code, &key);
+    return key != QLatin1String("Unkn");
+}
+
 QString SideText(int side) {
     if (side == 0)
         return QStringLiteral("BUY");

@@ -114,6 +114,9 @@ QString StatusRawText(int code);
 int StatusFromRawText(const QString& text);
 // Display text before localisation and the key under which the messages localise it.
 QString StatusDisplayText(int code, QString* key);
+// Whether the desk has a text of its own for the status (0 is the record without one); any
+// other code is a server's own state, which the desk shows as its number.
+bool IsNamedStatus(int code);
 
 // Code tables of exchange orders and trades.
 QString SideText(int side);

@@ -35,6 +35,10 @@ inline const BadQuantity kBadQuantities[] = {
     {"", false, "Please specify Quantity"},
     {"12abc", true, "Invalid Quantity"},
     {"999999999999", true, "Invalid Quantity"},
+    {"abc", true, "Invalid Quantity"},
+    {"1,0,0", true, ""},
+    // Past the largest order of a symbol: clamped in view or refused, never sent unseen.
+    {"60000000", false, ""},
 };
 
 // The quantity a command line carries (tag 4), -1 without one.

@@ -121,13 +121,15 @@ protected:
     }
     // One filled order with its exchange order and one trade, fed in order.
     TzubTrade* fill(int side, double qty, double price,
-                    const QString& symbol = QStringLiteral("00005"), int openClose = 0) {
+                    const QString& symbol = QStringLiteral("00005"), int openClose = 0,
+                    int shortSell = 0) {
         const QString no = QString::number(++m_numbers);
         TzubOrder* o = order(QStringLiteral("O") + no, symbol, side, qty, price, 3, qty);
         o->openClose = openClose;
         TexchOrder* e = exch(o);
         TzubTrade* t = trade(QStringLiteral("T") + no, e, qty, price,
                              QStringLiteral("09:%1:00").arg(10 + m_numbers));
+        t->shortSell = shortSell;
         portfolio->AddOrder(o);
         portfolio->AddExchOrder(e);
         portfolio->AddTradeNoOrder(t);
@@ -147,7 +149,7 @@ protected:
         portfolio->SetBODPosition(row);
     }
 
-    // 00005 (1,000) converts into 80005 (500, 200 of them short), which sorts behind 00011;
+    // 00005 (1,000) converts into 80005 (500 long, 200 short), which sorts behind 00011;
     // 00011 links to itself, as most stocks' static data does.
     void convertingPair() {
         for (const char* symbol : {"00005", "00011", "80005"})

@@ -12,6 +12,8 @@
 #include "Kx2AMSPriceView.h"
 #include "Kx2CTDView.h"
 #include "Kx2AccountOrderSummary.h"
+#include "Kx2TradeStatistics.h"
+#include "rtDialogs.h"
 #include "Kx2AccountInfoView.h"
 #include "Kx2AccountListViewFrm.h"
 #include "Kx2PositionView.h"
@@ -1453,6 +1455,64 @@ TEST_F(DeskDemoTest, TheAccountOrderStatisticListsTheDaysRowsWithCharges) {
     });
     ASSERT_NE(view, nullptr);
     EXPECT_GT(keys.size(), 2);
+}
+
+
+// Trade Statistics of A1 on the demo day: its positions' rows, a column choice without
+// "Symbol" puts it back with a warning, and "Close Position" on the future opens the closing
+// sale in the Close Position ticket, where the trader sends it.
+TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    TKx2TradeStatisticsFrm* view = nullptr;
+    QStringList symbols, warnings;
+    int sent = -1;
+    // The column warning and the close-position question are answered OK.
+    const rt::DialogHook previous = rt::setDialogHook([&](const rt::DialogRequest& r) {
+        warnings << r.text;
+        return int(rt::mrOk);
+    });
+    runDesk(form, [&] {
+        if (sent >= 0)
+            return true;
+        if (!view) {
+            QAction* item = menuItem(form, "MenuTrade", QStringLiteral("Trade Statistics"));
+            EXPECT_NE(item, nullptr);
+            if (!item)
+                return true;
+            TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+            item->trigger();
+            view = shownView<TKx2TradeStatisticsFrm>(form);
+            return false;
+        }
+        symbols.clear();
+        for (int row = 1; row < view->PLCostGrid->RowCount(); ++row)
+            symbols << view->PLCostGrid->Cells(0, row);
+        const int future = symbols.indexOf(QStringLiteral("HSIZ4"));
+        if (future < 0)
+            return false;
+        view->resize(1300, 300);
+        view->grab().save(QDir::temp().filePath(QStringLiteral("kx2-tradestats.png")));
+        view->ColumnsChosen({QStringLiteral("NAME"), QStringLiteral("Day Buy")});
+        EXPECT_EQ(view->CurrentColumns(), (QList<int>{0, 1, 4}));
+        view->SetColumns(TKx2TradeStatisticsFrm::GetDefaultColumns());
+        view->PLCostGrid->SelectCell(0, future + 1);
+        sent = view->ClosePositionItemClick();
+        return false;
+    });
+    rt::setDialogHook(previous);
+    QStringList closeForms;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("ClosePositionForm")) {
+            closeForms << w->windowTitle();
+            w->close();
+        }
+    QApplication::processEvents();
+    EXPECT_EQ(closeForms, QStringList{"Close Position"});
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(warnings.value(0), "Can not miss the Symbol column!");
+    EXPECT_EQ(sent, 1);
 }
 
 }  // namespace

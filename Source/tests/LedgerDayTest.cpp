@@ -12,6 +12,8 @@
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PositionFrm.h"
+#include "Kx2AcctStatusFrame.h"
+#include "Kx2PLCostView.h"
 #include "Kx2PositionViewEx.h"
 #include "Kx2TradeSummaryFrm.h"
 #include "PortfolioClass.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -145,8 +148,48 @@ QHash<QString, QList<Row>> rowsBySymbol(rt::TStringGrid* grid) {
     return rows;
 }
 
+using Rows = QHash<QString, QList<Row>>;
+
+// The grid's rows once it shows one row of each holding of the ledger and `settled` holds of
+// each; as they stand when the wait ends otherwise.
+Rows rowsOfEveryHolding(
+    rt::TStringGrid* grid, const Ledger& ledger,
+    const std::function<bool(const Row&, const Ledger::Holding&)>& settled = {}) {
+    Rows rows;
+    kx2test::waitUntil(
+        [&] {
+            rows = rowsBySymbol(grid);
+            for (const auto& [symbol, h] : ledger.holdings)
+                if (rows.value(symbol).size() != 1 ||
+                    (settled && !settled(rows.value(symbol).first(), h)))
+                    return false;
+            return true;
+        },
+        10000);
+    return rows;
+}
+
 class LedgerDay : public kx2day::TradingDayTest {
 protected:
+    // What the program holds of the account, for the message of a failure.
+    static QString heldFigures(const QString& account) {
+        const TPortfolioList* positions = TPortfolioList::GetInstance();
+        TPortfolioClass* portfolio = positions ? positions->GetPortfolio(account) : nullptr;
+        if (!portfolio)
+            return QStringLiteral("no portfolio");
+        QStringList rows;
+        for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+            const TPositionDataClass* p = portfolio->Positions.At(i);
+            rows << QStringLiteral("%1 bought %2 sold %3")
+                        .arg(p->Key)
+                        .arg(p->GetBuyQty())
+                        .arg(p->GetSellQty());
+        }
+        return QStringLiteral("%1 trades, %2 parked; ")
+                   .arg(portfolio->Trades.Count())
+                   .arg(portfolio->ParkedTrades.Count()) +
+               rows.join(QLatin1String("; "));
+    }
     // The account's figures the views draw are read after the program has every fill of it.
     static bool portfolioHas(const QString& account, const Ledger& ledger) {
         const TPortfolioList* positions = TPortfolioList::GetInstance();
@@ -169,8 +212,9 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });
-    // An account that starts the day holding none of the ledger's instruments.
-    const QString account = QStringLiteral("A2");
+    // An account that starts the day holding none of the ledger's instruments: a client of
+    // the desk and of the executive, the internet client's own.
+    const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A2");
     runDay([&](TFormMain* form) {
         ASSERT_TRUE(kx2test::waitUntil(
             [&] {
@@ -189,17 +233,22 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             Fill fill;
             testpeer::OrderServerSimulator::Quote quote;
         };
-        // 00939 bought over two fills of the quote's 2,000 and then partly sold at a higher
-        // bid; 2 HSIZ4 bought, 1 sold at a gain; 2 calls bought.
+        // A stock bought over two fills of the quote's 2,000 and then partly sold at a higher
+        // bid; 2 HSIZ4 bought, 1 sold at a gain; 2 calls bought. The internet client holds
+        // 00939 from the demo's orders: it trades the index fund.
+        const bool internet = mode() == "i";
+        const QString stock = internet ? QStringLiteral("02800") : QStringLiteral("00939");
+        const double buyAt = internet ? 17.84 : 5.13, sellAt = internet ? 17.90 : 5.20;
+        const double tick = internet ? 0.02 : 0.01;
         const std::vector<Step> steps{
-            {{"00939", "SEHK", 0, 3000, 5.13, 1, 1}, {5.12, 5.13, 2000, 2000}},
-            {{"00939", "SEHK", 1, 1000, 5.20, 1, 1}, {5.20, 5.21, 2000, 2000}},
+            {{stock, "SEHK", 0, 3000, buyAt, 1, 1}, {buyAt - tick, buyAt, 2000, 2000}},
+            {{stock, "SEHK", 1, 1000, sellAt, 1, 1}, {sellAt, sellAt + tick, 2000, 2000}},
             {{"HSIZ4", "HKFE", 0, 2, 19810, 50, 2}, {19809, 19810, 5, 5}},
             {{"HSIZ4", "HKFE", 1, 1, 19820, 50, 2}, {19820, 19821, 5, 5}},
             {{option, "HKFE", 0, 2, optionAsk, 50, 3}, {optionAsk - 1, optionAsk, 10, 10}},
         };
         Ledger ledger;
-        const double cashBefore = a2->CashBalance;
+        const double cashBefore = a2->CashBalance, limitBefore = a2->TradeLimit;
         const double marginBefore = a2->RequiredMargin, plBefore = a2->PL;
         int n = 0;
         for (const Step& s : steps) {
@@ -230,24 +279,25 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     ledger.add(part, fees);
                 }
         }
-        ASSERT_TRUE(kx2test::waitUntil([&] { return portfolioHas(account, ledger); }, 15000))
-            << "the program never had every fill of " << account.toStdString();
-
         // The position view on the account: quantity, average and P/L of each holding; the
-        // P/L of a contract is in money, its points times the contract size.
+        // P/L of a contract is in money, its points times the contract size. An executive's
+        // client is followed once a view shows it.
         auto* host = open<TKX2PositionFrm>(form, "MenuAccount", QStringLiteral("Position View"));
         ASSERT_NE(host, nullptr);
         if (host->Account() != account)
             TGlobalSelection::GetInstance().setValue(10, account);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return portfolioHas(account, ledger); }, 15000))
+            << "the program never had every fill of " << account.toStdString() << ": "
+            << heldFigures(account).toStdString();
         QHash<QString, QList<Row>> positions;
         kx2test::waitUntil(
             [&] {
                 positions = rowsBySymbol(host->StockView->FPositionGrid);
-                return host->Account() == account && positions.contains(QStringLiteral("00939")) &&
+                return host->Account() == account && positions.contains(stock) &&
                        positions.contains(QStringLiteral("HSIZ4")) && positions.contains(option);
             },
             10000);
-        for (const QString& symbol : {QStringLiteral("00939"), QStringLiteral("HSIZ4"), option}) {
+        for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option}) {
             SCOPED_TRACE(symbol.toStdString());
             ASSERT_EQ(positions.value(symbol).size(), 1) << "rows of " << symbol.toStdString();
             const Row row = positions.value(symbol).first();
@@ -287,6 +337,40 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         EXPECT_TRUE(kx2test::waitUntil(
             [&] { return std::fabs(a2->CashBalance - (cashBefore + ledger.cash)) < 0.005; }, 10000))
             << "cash " << a2->CashBalance << ", the ledger's " << cashBefore + ledger.cash;
+        // The trading limit moved by the cash the fills moved, less the margin the open
+        // contract holds.
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] {
+                return std::fabs(a2->TradeLimit - (limitBefore + ledger.cash - ledger.margin)) <
+                       0.005;
+            },
+            10000))
+            << "trading limit " << a2->TradeLimit << ", the ledger's "
+            << limitBefore + ledger.cash - ledger.margin;
+        // The summary of the Position View shows that cash and that limit, in whichever of
+        // its layouts the mode shows. An account that also holds cash in a currency kept
+        // apart (the internet client's US dollars) has it added there at its rate, and its
+        // own figure without it: that account's summary is not compared here.
+        bool apart = false;
+        for (int i = 0; i < a2->CurrencyList.Count(); ++i)
+            apart = apart || (a2->CurrencyList.At(i)->Unconverted &&
+                              std::fabs(a2->CurrencyList.At(i)->CashBalance) > 0.005);
+        int compared = 0;
+        for (const auto& [box, figure] : {std::pair{"FRCBMo", &TAccount::CashBalance},
+                                          std::pair{"FIxuRCBMo", &TAccount::CashBalance},
+                                          std::pair{"FOzzRCBMo", &TAccount::CashBalance},
+                                          std::pair{"FUTLMo", &TAccount::TradeLimit},
+                                          std::pair{"FIxuUTLMo", &TAccount::TradeLimit},
+                                          std::pair{"FOzzUTLMo", &TAccount::TradeLimit}}) {
+            QLabel* label = host->StockView->Values.value(QLatin1String(box));
+            if (apart || !label || !label->isVisibleTo(host))
+                continue;
+            ++compared;
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] { return std::fabs(summary(box) - a2->*figure) < 0.005; }, 5000))
+                << box << " " << label->text().toStdString() << ", the account's " << a2->*figure;
+        }
+        EXPECT_TRUE(apart || compared > 0) << "the Position View shows no cash or limit";
 
         // The trade summary: each side's quantity, average and amount in money.
         auto* summaryView =
@@ -302,8 +386,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         kx2test::waitUntil(
             [&] {
                 traded = rowsBySymbol(summaryView->TradeSumGrid);
-                return traded.contains(QStringLiteral("HSIZ4")) &&
-                       traded.contains(QStringLiteral("00939"));
+                return traded.contains(QStringLiteral("HSIZ4")) && traded.contains(stock);
             },
             10000);
         for (const auto& [symbol, h] : ledger.holdings) {
@@ -318,10 +401,68 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             }
             EXPECT_EQ(traded.value(symbol).size(), (h.buyQty > 0) + (h.sellQty > 0));
         }
+
+        // The P & L view as the desk opens it (its Today P&L page): the day's quantities of
+        // each holding and its P&L of the day in money: what it is worth at the drawn market
+        // price less what it cost net of what was sold, times the contract size.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("P&L Cost"),
+                                                            QString());
+        auto* plView = shown<TKx2PLCostFrm>(form);
+        ASSERT_NE(plView, nullptr) << "no P & L view opened";
+        plView->setCurrentAcct(account);
+        TKx2PLCostFrm& pl = *plView;
+        // A holding's drawn day P&L less the ledger's at the drawn market price.
+        const auto plOff = [](const Row& row, const Ledger::Holding& h) {
+            const double mkt = drawnNumber(row.value(QStringLiteral("Mkt")));
+            return drawnNumber(row.value(QStringLiteral("Exec PL"))) -
+                   (mkt * h.qty - h.buyAmount + h.sellAmount) * h.contractSize;
+        };
+        const Rows plRows = rowsOfEveryHolding(pl.PLCostGrid, ledger,
+                                               [&](const Row& row, const Ledger::Holding& h) {
+                                                   return std::fabs(plOff(row, h)) < 0.01;
+                                               });
+        for (const auto& [symbol, h] : ledger.holdings) {
+            SCOPED_TRACE(symbol.toStdString());
+            ASSERT_EQ(plRows.value(symbol).size(), 1) << "rows of the P & L view";
+            const Row row = plRows.value(symbol).first();
+            // The columns of the mode's page: each quantity shown is the ledger's.
+            const std::pair<const char*, double> quantities[] = {{"Day Buy", h.buyQty},
+                                                                 {"Day Sell", h.sellQty},
+                                                                 {"Today Net", h.qty},
+                                                                 {"BOD Pos", 0},
+                                                                 {"Tot Pos", h.qty}};
+            int shown = 0;
+            for (const auto& [caption, expected] : quantities)
+                if (row.contains(QLatin1String(caption))) {
+                    ++shown;
+                    EXPECT_EQ(drawnNumber(row.value(QLatin1String(caption))), expected) << caption;
+                }
+            EXPECT_GT(shown, 0) << "no quantity in the P & L view";
+            EXPECT_NEAR(plOff(row, h), 0, 0.01)
+                << "Exec PL " << row.value(QStringLiteral("Exec PL")).toStdString() << " at Mkt "
+                << row.value(QStringLiteral("Mkt")).toStdString();
+        }
+
+        // Account Status, made as the registry makes it: the day's movement of each holding
+        // and what is available of it, the account holding none of it at the start of the day.
+        std::unique_ptr<TKx2AcctStatusFrm> status(
+            static_cast<TKx2AcctStatusFrm*>(TKx2AcctStatusFrm().Clone()));
+        status->resize(1200, 600);
+        status->show();
+        status->setAccount(account);
+        const Rows standing = rowsOfEveryHolding(status->sgPosition, ledger);
+        for (const auto& [symbol, h] : ledger.holdings) {
+            SCOPED_TRACE(symbol.toStdString());
+            ASSERT_EQ(standing.value(symbol).size(), 1) << "rows of Account Status";
+            const Row row = standing.value(symbol).first();
+            EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Initial Position"))), 0);
+            EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Daily"))), h.qty);
+            EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Available"))), h.qty);
+        }
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values(""), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values("", "i", "ae"), [](const auto& info) {
     const std::string m = info.param;
     return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
 });

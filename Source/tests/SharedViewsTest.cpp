@@ -83,14 +83,15 @@ TEST_F(SharedViews, SortPutsEmptyCellsFirstAscendingAndBreaksTiesOnOrderNumbers)
     TKx2BaseFlyGridView view;
     const TcolList cols = columns({{1, "Name"}, {2, "Qty"}});
     view.SetColList(&cols, &cols);
-    for (const char* qty : {"2M", "", "1,500", "1.2K", "<Color=$000000FF>abc"})
+    for (const char* qty :
+         {"2M", "", "<Color=$000000FF>1.8K", "1,500", "1.2K", "<Color=$000000FF>abc"})
         addRow(view, qty, qty);
     view.SortAttr = 1;
     view.SortNumberic = true;
     view.SortAsc = true;
     view.SortGrid();
-    EXPECT_EQ(columnTexts(view, 0),
-              (QStringList{"", "<Color=$000000FF>abc", "1.2K", "1,500", "2M"}));
+    EXPECT_EQ(columnTexts(view, 0), (QStringList{"", "<Color=$000000FF>abc", "1.2K", "1,500",
+                                                 "<Color=$000000FF>1.8K", "2M"}));
     view.SortAsc = false;
     view.SortGrid();
     EXPECT_EQ(columnTexts(view, 0).last(), "");

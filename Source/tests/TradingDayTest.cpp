@@ -132,7 +132,7 @@ Holding holding(TFormMain* form, const QString& account,
             const TPositionDataClass* row = portfolio ? portfolio->GetPosition(QStringLiteral("00005")) : nullptr;
             const bool startOfDay = portfolio && portfolio->GetBODPosition(QStringLiteral("00005"));
             return view->Account() == account && h.qty > 0 && !qIsNaN(h.pnl) && startOfDay && row &&
-                   h.qty == row->Qty - row->ShortQty && (!settled || settled(*row));
+                   h.qty == row->GetNetQty() && (!settled || settled(*row));
         },
         10000);
     if (auto* host = qobject_cast<TFormChild*>(view->parentWidget()))
@@ -418,10 +418,25 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         if (internet)
             ASSERT_FALSE(qIsNaN(cashBefore)) << "Account Info drew no cash balance of DEMO";
         QSet<QString> before = orderNumbers(list);
+        // A click into a window makes it the active one, as the desktop does (offscreen, the
+        // test does it for the click).
+        const auto activate = [](QWidget* w) {
+            w->raise();
+            w->activateWindow();
+            QApplication::setActiveWindow(w);
+            kx2test::waitUntil([w] { return w->isActiveWindow(); }, 2000);
+        };
         // The buy at the ask: the account typed, then the full quote's ask clicked, which
         // fills the ticket's symbol and price; the quantity typed and the buy sent by keys.
+        // The user works in the ticket: the program brings it forward as the active view.
+        if (TFormChild* host = TFormChild::HostOf(ticket))
+            host->ActivateForm();
+        activate(ticket->window());
         if (!internet)
             kx2day::typeKeys(ticket->eAccount, QStringLiteral("A1"));
+        // The click lands on the quote's grid: its window comes forward with the grid focused.
+        full->RightPriceGrid->setFocus(Qt::MouseFocusReason);
+        activate(full->window());
         const int best = full->bestRow();
         const QString askText = drawnText(full->RightPriceGrid->Cells(3, best)).trimmed();
         const double ask = drawnNumber(askText);
@@ -434,7 +449,35 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         // The order server matches against the quote the market showed when the ask was
         // picked, 1,000 shares a round.
         day.orders->setQuote(codes.first(), {bid, ask, 24000, 1000});
-        kx2day::typeKeys(ticket->eQty, QStringLiteral("2000"));
+        // The pick gave the ticket the focus, its quantity first: the quantity is typed where
+        // the keys go, as a user types it, and lands in the ticket, not in the quote's code.
+        // (The ticket's window comes forward as the platform reports its activation.)
+        EXPECT_TRUE(
+            kx2test::waitUntil([&] { return QApplication::focusWidget() == ticket->eQty; }, 3000))
+            << "the keys go to "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing")
+            << " "
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->objectName().toStdString()
+                    : std::string())
+            << ", active window "
+            << (QApplication::activeWindow()
+                    ? QApplication::activeWindow()->metaObject()->className()
+                    : "none")
+            << ", ticket's window " << ticket->window()->metaObject()->className()
+            << (ticket->window()->isActiveWindow() ? " active" : " inactive") << ", last ticket "
+            << TGlobalSelection::GetInstance().GetPointerValue(10000).className().toStdString()
+            << (TGlobalSelection::GetInstance().GetPointerValue(10000) == TObjectRef(ticket)
+                    ? " (this one)"
+                    : " (another)");
+        {
+            QWidget* keys =
+                QApplication::focusWidget() ? QApplication::focusWidget() : ticket->eQty;
+            if (auto* line = qobject_cast<QLineEdit*>(keys))
+                line->selectAll();
+            QTest::keyClicks(keys, QStringLiteral("2000"));
+        }
         ticket->bBuy->setFocus();
         QTest::keyClick(ticket->bBuy, Qt::Key_Space);
         TzubOrder* bought = nullptr;
@@ -972,16 +1015,17 @@ TEST_P(DeskFiguresTest, A1s00005StartsFromOneFigure) {
         double bought = 0, sold = 0, modelQty = qQNaN();
         // Opened from the Account menu, the Position View has the account's start of day and
         // every fill the server has made of 00005 so far.
-        holding(form, account, [&](const TPositionDataClass& row) {
+        const Holding drawn = holding(form, account, [&](const TPositionDataClass& row) {
             bought = sold = 0;
             for (const auto& t : day.orders->trades())
                 if (t.value(0) == QLatin1String("00005") && t.value(10) == account)
                     (t.value(11) == QLatin1String("0") ? bought : sold) += t.value(4).toDouble();
-            modelQty = row.Qty;
+            modelQty = row.GetNetQty();
             return row.BuyQty == bought && row.SellQty == sold;
         });
         ASSERT_GT(bought, 0);
         EXPECT_EQ(modelQty, start + bought - sold) << "the position model's quantity";
+        EXPECT_EQ(drawn.qty, start + bought - sold) << "Position View Qty";
 
         TKx2PLCostFrm pl;
         pl.resize(1200, 400);

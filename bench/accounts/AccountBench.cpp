@@ -2,6 +2,7 @@
 // four currency rows and followed by the group and total rows, against the floor of the
 // parse alone; and the memory an account takes with 20,000 accounts of two rows each.
 
+#include "../BenchDesk.h"
 #include "AccountModel.h"
 #include "AttrObject.h"
 #include "CurrencyProcessor.h"
@@ -23,15 +24,9 @@
 
 namespace {
 
-class BenchModel : public TDBAccountModel {
+class BenchModel : public kx2bench::BenchAccounts {
 public:
-    using TAccountModel::AddAccount;
-    TAccount* add(const QString& id) {
-        auto account = std::make_unique<TAccount>();
-        account->AccountID = id;
-        account->UserID = QStringLiteral("U1");
-        return AddAccount(std::move(account));
-    }
+    TAccount* add(const QString& id) { return BenchAccounts::add(id, QStringLiteral("U1")); }
     void row(TAccount* account, const QString& currency, bool unconverted) {
         auto data = std::make_unique<TMultiCurrencyData>(currency);
         data->AccountID = account->AccountID;

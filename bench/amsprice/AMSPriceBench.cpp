@@ -1,8 +1,9 @@
 // The AMS price view under a feed of 1,000 updates a second, offscreen: the view with its
 // strips, title-bar states and listeners against the bare full quote frame it hosts, fed
-// the same lines and repainted at 60 Hz in the same run, at the size the view gives it, so
-// both draw the same cells (each case reports how many). The goal is processor time within
-// 1.2 times the floor.
+// the same lines and painted at 60 Hz as the event loop paints them (what changed) in the
+// same run, at the size the view gives it, so both draw the same cells (each case reports
+// how many, and the paint events its grids and its other widgets received). The goal is
+// processor time within 1.2 times the floor.
 
 #include "../BenchWidgets.h"
 #include "../drennet/BenchPriceSource.h"
@@ -87,6 +88,31 @@ int shownCells(QWidget& root) {
     return cells;
 }
 
+// The paint events the widgets of a case receive while it runs, the grids' apart from the
+// rest (edits, labels, panels): both cases report them per iteration beside the cells, so a
+// case whose repaint reaches fewer widgets cannot pass for the same work.
+struct PaintCount : QObject {
+    qint64 grids = 0, others = 0;
+    PaintCount() { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++(qobject_cast<rt::TStringGrid*>(object) ? grids : others);
+        return false;
+    }
+    void report(benchmark::State& state) const {
+        state.counters["grid_paints"] = double(grids) / double(state.iterations());
+        state.counters["other_paints"] = double(others) / double(state.iterations());
+    }
+};
+
+// What the event loop does when the next frame is due: the windows' pending paints, only
+// what changed. (A QWidget::repaint of the view reached its grids' pending paints alone,
+// where the bare frame's repaint painted all of its widgets: the floor did more work.)
+void paintPending() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 // How the view sets up its quote frame at the view's size below: the frame's size and
 // whether it shows the broker queue.
 struct Hosted {
@@ -115,8 +141,10 @@ void BM_AMSPrice_Floor_BareFrame(benchmark::State& state) {
     frame.show();
     QApplication::processEvents();
     size_t i = 0;
+    PaintCount paints;
     for (auto _ : state)
-        feed.second(i, [&] { frame.repaint(); });
+        feed.second(i, paintPending);
+    paints.report(state);
     state.counters["cells"] = shownCells(frame);
 }
 BENCHMARK(BM_AMSPrice_Floor_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -132,8 +160,10 @@ void BM_AMSPrice_View(benchmark::State& state) {
     view->show();
     QApplication::processEvents();
     size_t i = 0;
+    PaintCount paints;
     for (auto _ : state)
-        feed.second(i, [&] { view->repaint(); });
+        feed.second(i, paintPending);
+    paints.report(state);
     state.counters["cells"] = shownCells(*view->QuoteFrame());
 }
 BENCHMARK(BM_AMSPrice_View)->Unit(benchmark::kMillisecond)->MinTime(3.0);

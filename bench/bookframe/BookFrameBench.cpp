@@ -2,18 +2,25 @@
 // and its latest-orders, trades and approval lists filled) against one grid view's
 // DisplayAll of the same list; one order change announced by the list with three books of
 // two views open (the shown views apply it, the hidden ones park it) against the same
-// change in one shown view.
+// change in one shown view; selecting one row after another with the book's action buttons
+// following each order's actions, against the same selections in a bare view whose handler
+// works out the same actions and enables the same buttons, laid out once.
 
 #include "../BenchWidgets.h"
 #include "BookOrders.h"
 #include "FakeRecordServices.h"
 #include "Kx2OrderBookFrm.h"
 #include "OrderBookContainer.h"
+#include "OrderActionControl.h"
 #include "OrderBookFlyTreeView.h"
+#include "OrderEnvironment.h"
 #include "rtClock.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -105,6 +112,68 @@ void BM_ThreeBooksChange(benchmark::State& state) {
            });
 }
 BENCHMARK(BM_ThreeBooksChange)->Unit(benchmark::kMicrosecond);
+
+// The rights to every button the bar keeps, and the action service the book asks.
+struct Dealer {
+    Dealer() {
+        env.session->grant({"ORDInac", "ORDReject", "ORDChange", "ORDCancel", "ORDActive",
+                            "ORDReset", "ORDCancelAll", "ORDWorking", "ORDVoid", "ORDAdjAcc",
+                            "ORDAppr", "ORDConfirm", "ORDInacAll"});
+        TOrderActionControl::SetInstance(&service);
+    }
+    ~Dealer() { TOrderActionControl::SetInstance(nullptr); }
+    ordertest::OrderEnvironment env{0};
+    TOrderActionControl service;
+};
+
+const char* const kButtons[] = {"INAC",    "REJECT",  "RESET",    "CHANGE", "CXL",     "ACT",
+                                "CONFIRM", "APPROVE", "TRANSFER", "WORK",   "ALLOCATE"};
+
+// Rows of orders in different states, selected in turn: each selection changes what the
+// buttons offer. The posted layout requests are handled in the step, as the event loop would.
+void selectInTurn(benchmark::State& state, TOrderBookFlyTreeView* view) {
+    std::vector<TOrderBookNode*> rows;
+    for (int i : {kOrders / 2, kOrders / 2 + 1, kOrders / 2 + 2, kOrders / 2 + 3})
+        rows.push_back(view->FindOrderNode(QStringLiteral("O%1").arg(i)));
+    size_t n = 0;
+    for (auto _ : state) {
+        view->SelectNode(rows[n++ % rows.size()]);
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+void BM_Floor_SelectRowPlainButtons(benchmark::State& state) {
+    Dealer& dealer = kx2bench::WidgetFixture<Dealer>();
+    QWidget bar;
+    auto* layout = new QHBoxLayout(&bar);
+    std::vector<QPushButton*> buttons;
+    for (const char* caption : kButtons)
+        layout->addWidget(buttons.emplace_back(new QPushButton(QString::fromLatin1(caption))));
+    bar.show();
+    TOrderBookFlyTreeView view;
+    view.resize(1170, 400);
+    view.show();
+    view.DisplayAll(&orders().list);
+    const int codes[] = {1, 2, 5, 6, 7, 8, 9, 10, 11, 69, 4};
+    view.OnOrderSelected = [&](TOrderBookBaseView*, TzubOrder* order) {
+        const TOrderActionSet actions = dealer.service.GetOrderActions(&view, order);
+        for (size_t i = 0; i < buttons.size(); ++i)
+            buttons[i]->setEnabled(actions.contains(codes[i]));
+    };
+    selectInTurn(state, &view);
+}
+BENCHMARK(BM_Floor_SelectRowPlainButtons)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectRowBookButtons(benchmark::State& state) {
+    kx2bench::WidgetFixture<Dealer>();
+    TKx2OrderBookFrm book(nullptr, &orders().list);
+    book.Container()->FActionBtnByStatus = true;
+    book.Container()->ShowEntitledButtons(true);
+    book.resize(1170, 450);
+    book.show();
+    selectInTurn(state, book.View());
+}
+BENCHMARK(BM_SelectRowBookButtons)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

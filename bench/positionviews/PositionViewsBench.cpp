@@ -5,6 +5,7 @@
 // into a plain vector. The monitor: a master of 20 sub-accounts with 100
 // positions each, shown aggregated; one refresh (the aggregated list and the redraw).
 
+#include "../BenchDesk.h"
 #include "../BenchWidgets.h"
 #include "dbAccountModel.h"
 #include "FakeRecordServices.h"
@@ -31,15 +32,6 @@ const int kPositions = 2000;
 const int kSubAccounts = 20;
 const int kSubPositions = 100;
 
-class Accounts : public TDBAccountModel {
-public:
-    using TAccountModel::AddAccount;
-    TAccount* add(const QString& id) {
-        auto account = std::make_unique<TAccount>();
-        account->AccountID = id;
-        return AddAccount(std::move(account));
-    }
-};
 
 class Portfolios : public TRecordPortfolioList {
 public:
@@ -68,13 +60,7 @@ public:
 
 struct Desk {
     Desk() {
-        QDir::setCurrent(dir.path());
-        QFile ini(dir.filePath("zub.ini"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[CLIENT APP]\nShowPositionView=Y\nPVAllowAggregatedSubAcct=Y\n");
-        ini.close();
-        zubIniReset();
-        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
+        kx2bench::UseDeskFolder(dir, "ShowPositionView=Y\nPVAllowAggregatedSubAcct=Y\n");
         TAccountModel::SetInstance(&accounts);
         accounts.add(QStringLiteral("A1"));
         TAccount* master = accounts.add(QStringLiteral("M1"));
@@ -94,7 +80,7 @@ struct Desk {
 
     QTemporaryDir dir;
     FakeRecordServices services;
-    Accounts accounts;
+    kx2bench::BenchAccounts accounts;
     Portfolios portfolios;
 };
 

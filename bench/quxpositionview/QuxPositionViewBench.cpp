@@ -3,6 +3,7 @@
 // the floor of sorting the same symbols in the view's order in the same run. The goal is a
 // rebuild inside one 60 Hz frame (16.7 ms).
 
+#include "../BenchDesk.h"
 #include "../BenchWidgets.h"
 #include "dbAccountModel.h"
 #include "FakeRecordServices.h"
@@ -25,15 +26,6 @@ namespace {
 
 const int kPositions = 2000;
 
-class Accounts : public TDBAccountModel {
-public:
-    using TAccountModel::AddAccount;
-    TAccount* add(const QString& id) {
-        auto account = std::make_unique<TAccount>();
-        account->AccountID = id;
-        return AddAccount(std::move(account));
-    }
-};
 
 class Portfolios : public TRecordPortfolioList {
 public:
@@ -57,13 +49,7 @@ QString symbolOf(int i) {
 
 struct Desk {
     Desk() {
-        QDir::setCurrent(dir.path());
-        QFile ini(dir.filePath("zub.ini"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[CLIENT APP]\nShowPositionView=Y\npositionView=Qux\n");
-        ini.close();
-        zubIniReset();
-        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
+        kx2bench::UseDeskFolder(dir, "ShowPositionView=Y\npositionView=Qux\n");
         TAccountModel::SetInstance(&accounts);
         accounts.add(QStringLiteral("A1"));
         TPortfolioList::SetInstance(&portfolios);
@@ -83,7 +69,7 @@ struct Desk {
 
     QTemporaryDir dir;
     FakeRecordServices services;
-    Accounts accounts;
+    kx2bench::BenchAccounts accounts;
     Portfolios portfolios;
     TPortfolioClass* portfolio = nullptr;
     QStringList symbols;

@@ -259,6 +259,16 @@ TEST(AttrObject, ImageOverALiveTableEqualsAFreshImage) {
         // leaves it.
         EXPECT_EQ(reused.raw36, image.contains("36|") ? fresh.raw36 : QByteArray("\xA6\xD7"))
             << image.constData();
+        // New ids after the image take the places the live image left behind: they must
+        // read as written, and nothing of the earlier values may come back.
+        for (TAttrObject* o : {&fresh, &reused}) {
+            o->processCommand("update|k|40|8|33|x|");
+            o->setValue(1117, "y");
+            o->processCommand("default|k|21|d|505|e|");
+        }
+        EXPECT_EQ(reused.getAttrValueList(), fresh.getAttrValueList()) << image.constData();
+        for (int id : {1, 3, 21, 33, 36, 40, 505, 1117})
+            EXPECT_EQ(reused.getValue(id), fresh.getValue(id)) << image.constData() << " " << id;
     }
 }
 

@@ -427,8 +427,8 @@ TEST_P(OrderActionServerLoopback, CalculatedOrderIsPlacedWhenItsAnswerArrives) {
 }
 
 // A calculation passes no connection guard: asked while the order-server link is down it
-// waits for the next session, the user is told when no answer has come, and the answer that
-// comes after the reconnect still places the order.
+// waits for the next session. When no answer has come the user is told, with the order, that
+// it was not placed, and so it stays: the answer that comes after the reconnect places nothing.
 TEST_P(OrderActionServerLoopback, ACalculationAskedWhileTheLinkIsDownWaitsAndIsToldOnce) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
     kx2test::FrozenClock clock;
@@ -446,21 +446,31 @@ TEST_P(OrderActionServerLoopback, ACalculationAskedWhileTheLinkIsDownWaitsAndIsT
 
     clock.advance(TOrderActionControl::CalculateAnswerLimitMs);
     ASSERT_EQ(dialogs.count(), 1);
-    EXPECT_TRUE(dialogs.lastText().startsWith("The order server has not answered the calculation"));
+    EXPECT_EQ(dialogs.lastText(),
+              "The order server has not answered the calculation of the order. The order has not "
+              "been placed.\r\nAccount : A1\r\nSymbol : 00005\r\nQty : 1,000\r\nPrice : "
+              "61\r\nSide : " +
+                  o->GetBuySellText());
+    EXPECT_TRUE(actions->PendingCalculateIDs().isEmpty());
     clock.advance(TOrderActionControl::CalculateAnswerLimitMs);
     EXPECT_EQ(dialogs.count(), 1);  // once
 
     its->subscribeOrderByUser("U1");  // as the order list asks on every session
     client->Connect();
     ASSERT_TRUE(kx2test::waitUntil([&] { return its->Verified; }));
-    ASSERT_TRUE(kx2test::waitUntil([&] { return actions->PendingCalculateIDs().isEmpty(); }));
+    ASSERT_TRUE(kx2test::waitUntil(
+        [&] { return log.contains(QStringLiteral("Can not match the CalculateID")); }));
+    kx2test::processEventsFor(50);
     const QList<QByteArray> after = server.its().allLines().mid(before);
     EXPECT_TRUE(after.value(0).startsWith("ITS|verify|"));
-    int calculations = 0;
-    for (const QByteArray& line : after)
+    int calculations = 0, adds = 0;
+    for (const QByteArray& line : after) {
         calculations += line.startsWith("ORD|calculate|") ? 1 : 0;
+        adds += line.startsWith("ORD|add|") ? 1 : 0;
+    }
     EXPECT_EQ(calculations, 1);
-    ASSERT_TRUE(kx2test::waitUntil([&] { return listed(actions->LastOrderRef) != nullptr; }));
+    EXPECT_EQ(adds, 0);
+    EXPECT_EQ(dialogs.count(), 1);
 }
 
 TEST_P(OrderActionServerLoopback, RefusedCrossLegRejectsItsCounterpart) {

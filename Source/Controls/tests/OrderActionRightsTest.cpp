@@ -160,6 +160,15 @@ TEST_F(OrderRights, TheSetFollowsStateFlagsAndRights) {
              EXPECT_TRUE(s.contains(15) && s.contains(16));
              EXPECT_FALSE(s.contains(7));
          }, {}},
+        {"a status the desk cannot name (6) is cancelled alone or in bulk", 6, {},
+         [](const TOrderActionSet& s) {
+             EXPECT_TRUE(s.contains(7) && s.contains(15) && s.contains(16));
+             EXPECT_FALSE(s.containsAny({6, 20}));
+         }, {}},
+        {"a status the desk cannot name (99) is cancelled alone or in bulk", 99, {},
+         [](const TOrderActionSet& s) { EXPECT_TRUE(s.contains(7) && s.contains(15)); }, {}},
+        {"a confirmed order (7) offers no cancel", 7, {},
+         [](const TOrderActionSet& s) { EXPECT_FALSE(s.containsAny({7, 15, 16})); }, {}},
         {"another user's FMS order offers nothing", 1,
          [](TzubOrder& o) {
              o.flags3 = 0x200;

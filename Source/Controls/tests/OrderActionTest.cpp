@@ -587,6 +587,22 @@ TEST_F(OrderActionFixture, CrossOrdersGoAfterOneQuestion) {
                                               "Sell Account : B1\r\nSymbol : 00005\r\nQty : 1,000\r\n"
                                               "Price : 12.5\r\nAmount : 12,500.00"));
     EXPECT_EQ(dialogs.requests().first().form->bigCaption, "CROSS");
+    // A crossed contract's amount is in money: price x contracts x contract size, not known
+    // without the size.
+    for (const auto& [size, amount] :
+         {std::pair{"50", "Amount : 1,981,000.00"}, std::pair{"", "Amount : N/A"}}) {
+        TAttrObject& item = env->services.item("HSIZ6");
+        item.setValue(22, "2");
+        item.setValue(504, size);
+        kx2test::DialogAnswerer asked({rt::mrNo});
+        auto futureBuy = order("HKFE", 0, 2, 19810);
+        auto futureSell = order("HKFE", 1, 2, 19810);
+        futureSell->account = "B1";
+        EXPECT_FALSE(service->PlaceCrossOrders(nullptr, futureBuy.get(), futureSell.get()));
+        ASSERT_EQ(asked.count(), 1);
+        EXPECT_TRUE(asked.lastText().contains(QLatin1String(amount)))
+            << asked.lastText().toStdString();
+    }
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(field(sent.at(0).line, 10), "A1");
     EXPECT_EQ(field(sent.at(1).line, 10), "B1");

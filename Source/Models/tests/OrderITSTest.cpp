@@ -17,6 +17,7 @@
 #include "exchOrder.h"
 #include "subItem.h"
 #include "zubOrder.h"
+#include "zubIni.h"
 #include "zubOrderModel.h"
 #include "zubSecureClient.h"
 #include "zubServiceClient.h"
@@ -360,8 +361,10 @@ TEST_F(OrderITSiMode, AnErrorLineAnsweringAnOrderCommandIsShownOnceAndEndsItsWai
 }
 
 // A server that cancels the encryption of the link (frame 112) is served in plain text; where
-// the configuration demands encryption the link stays closed, the user is told once and no
-// reconnect loop follows.
+// the configuration demands encryption the link stays closed and the user is told once. The
+// client is the program's own (its factory, reconnecting and kept alive as the main window
+// has it), and the clock runs three reconnect intervals (60 s): no retry loop follows, and the
+// session line goes out once, in plain text or not at all.
 TEST_F(OrderITSiMode, AServerThatCancelsEncryptionIsServedInClearUnlessEncryptionIsDemanded) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
     server.its().setSecure(true);
@@ -369,31 +372,55 @@ TEST_F(OrderITSiMode, AServerThatCancelsEncryptionIsServedInClearUnlessEncryptio
     client.reset();
     for (const bool demanded : {false, true}) {
         SCOPED_TRACE(demanded);
+        env.dir.write("zub.ini", QByteArray("[CLIENT APP]\nApplicationID=KX2TEST\n") +
+                                     (demanded ? "RequireEncryption=Y\n" : ""));
+        zubIniReset();
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(env.dir.filePath("user")));
+        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+        TKx2ApplicationProfile::GetInstance().Mode = 1;
         kx2test::FrozenClock clock;
         auto link = std::make_unique<orderITS>();
-        auto secure =
-            std::make_unique<zubSecureClient>(nullptr, "127.0.0.1", server.its().port(), true);
-        secure->SetKeepAlive(false);
+        std::unique_ptr<zubServiceClient> made = TKx2ConnectionManager::GetZubServiceClient(
+            "127.0.0.1", server.its().port(), true, true);
+        auto* secure = qobject_cast<zubSecureClient*>(made.get());
+        ASSERT_NE(secure, nullptr);
+        EXPECT_EQ(secure->allowPlainFallback, !demanded);
+        link->attachClient(secure, false);
         secure->autoReconnect = true;
-        secure->allowPlainFallback = !demanded;
-        link->attachClient(secure.get(), false);
+        secure->SetKeepAlive(true);
         const int accepted = server.its().acceptedCount();
         const int lines = int(server.its().allLines().size());
+        const int dialogsBefore = dialogs.count();
+        const auto verifies = [&] {
+            int n = 0;
+            for (const QByteArray& l : server.its().allLines().mid(lines))
+                n += l.startsWith("ITS|verify|") ? 1 : 0;
+            return n;
+        };
         secure->Connect();
-        if (!demanded) {
+        if (demanded)
+            ASSERT_TRUE(kx2test::waitUntil([&] { return secure->refused; }));
+        else
             ASSERT_TRUE(kx2test::waitUntil([&] { return link->Verified; }));
-            EXPECT_EQ(server.its().allLines().value(lines), "ITS|verify|13|U1|0|SID42|40|0|");
-            EXPECT_EQ(dialogs.count(), 0);
-            continue;
+        for (int minute = 1; minute <= 3; ++minute) {
+            SCOPED_TRACE(minute);
+            clock.advance(60000);
+            kx2test::processEventsFor(100);
+            EXPECT_EQ(server.its().acceptedCount(), accepted + 1);
+            EXPECT_EQ(verifies(), demanded ? 0 : 1);
+            EXPECT_EQ(dialogs.count(), dialogsBefore + (demanded ? 1 : 0));
         }
-        ASSERT_TRUE(kx2test::waitUntil([&] { return secure->refused && dialogs.count() == 1; }));
-        EXPECT_TRUE(dialogs.lastText().contains("refused the encrypted connection"));
-        EXPECT_FALSE(link->Verified);
-        EXPECT_EQ(int(server.its().allLines().size()), lines);  // nothing in clear text
-        clock.advance(180000);
-        kx2test::processEventsFor(100);
-        EXPECT_EQ(server.its().acceptedCount(), accepted + 1);
-        EXPECT_EQ(dialogs.count(), 1);
+        if (demanded) {
+            EXPECT_TRUE(dialogs.lastText().contains("refused the encrypted connection"));
+            EXPECT_FALSE(link->Verified);
+            EXPECT_TRUE(server.its().allLines().mid(lines).isEmpty());  // nothing in clear text
+        } else {
+            EXPECT_EQ(server.its().allLines().value(lines), "ITS|verify|13|U1|0|SID42|40|0|");
+            EXPECT_TRUE(secure->GetIsConnected());
+            EXPECT_TRUE(log.contains("refused encryption; lines go on in clear text"));
+        }
+        link.reset();
+        made.reset();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2ConnectionManager.h"
 #include "MsgSenderControl.h"
+#include "OrderDepthManager.h"
 #include "OrderEnvironment.h"
 #include "OrderServerSimulator.h"
 #include "TestFixtures.h"
@@ -39,12 +40,7 @@ protected:
         for (int i = 1; i <= 12; ++i)
             manager->AddZubId(account(i), true, "ZUB01");
         manager->AddZubId("A1", true, "ZUB01");
-        TSocketInstance* socket = instance->GetSocketInstance("ORDDDS");
-        auto client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", socket->port, true);
-        client->SetKeepAlive(false);
-        socket->AssignedSocket(std::move(client));
-        subMgr = std::make_unique<TkxSubMgr>(socket->client());
-        TMsgSenderControl::GetInstance()->AddSubMgr("ZUB01_ORDDDS", subMgr.get());
+        subMgr = kx2test::attachOrderDepthManager(instance);
     }
     void TearDown() override {
         TZUBOrderList::setInstance(nullptr);

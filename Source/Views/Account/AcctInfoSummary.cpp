@@ -234,13 +234,3 @@ bool IsInsufficientMargin(double cash, double initialMargin, double maintenanceM
     return cash + m - factor * m < 0;
 }
 
-QString FormatAccountQty(double value, int precision, bool trimZeros) {
-    QString text = TFormatter::FormatNumber(precision, false, value);
-    if (precision > 0 && trimZeros && text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    return text;
-}

@@ -51,5 +51,3 @@ QString SummaryValueText(int id, const TSummaryContext& context);
 bool IsInsufficientMargin(double cash, double initialMargin, double maintenanceMargin, int mode,
                           double factor);
 
-// A quantity at the user's precision; with trimZeros a fraction loses its trailing zeros.
-QString FormatAccountQty(double value, int precision, bool trimZeros);

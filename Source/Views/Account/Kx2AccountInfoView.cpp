@@ -1131,7 +1131,7 @@ void TKx2AccountInfoFrm::UpdatePeriod(TPositionDataClass* position) {
                 FMyGridView->setCells(1, r, QStringLiteral("Day Trade"));
         return;
     }
-    if (negligible(position->Qty))
+    if (negligible(position->GetNetQty()))
         return;
     const int market = FTradeMarkets.indexOf(position->GetExchange());
     if (market < 0)
@@ -1515,7 +1515,7 @@ void TKx2AccountInfoFrm::UpdatePortfolio(TObjectRef obj, TObjectRef source) {
                 number(4, p->SellOpenQty - p->BuyCloseQty - p->BuyCloseTodayQty);
             } else {
                 const double vouc = p->DepositQty - p->WithdrawQty;
-                net = prev + p->GetBuyQty() - p->GetSellQty() + vouc;
+                net = p->GetNetQty();
                 number(1, prev);
                 number(2, vouc);
                 number(3, p->GetBuyQty());
@@ -1709,7 +1709,7 @@ void TKx2AccountInfoFrm::ClosePositionByPortfolio(TPortfolioClass* portfolio, bo
                                  p->PendingSellCloseQty - p->PendingSellCloseTodayQty);
             }
         } else {
-            const double q = p->Qty;
+            const double q = p->GetNetQty();
             double v = std::min(std::fabs(std::trunc(q)), double(INT_MAX));
             const int type = p->GetProductType();
             if (type == 2 || type == 3) {

@@ -817,7 +817,7 @@ void TKx2PositionViewFrm::printPosition(TPortfolioClass* portfolio) {
         TPositionDataClass* p = portfolio->Positions.At(i);
         if (!p || p->IsCurrency)
             continue;
-        if (FHideZeroQty && p->Qty == 0 && p->CCOGSellQty == 0)
+        if (FHideZeroQty && p->GetNetQty() == 0 && p->CCOGSellQty == 0)
             continue;
         list << p;
         if (filterCurrency && p->GetCurrency() != currency)
@@ -891,7 +891,7 @@ void TKx2PositionViewFrm::printPosRow(int row, TPositionDataClass* p, TAccount* 
         if (partner && attr == 4)
             hint = pairHint(FPVColumn.contains(QLatin1String("CUSTODIANQTY")) ? QStringLiteral("res_TotalQty")
                                                                              : QStringLiteral("res_TotalNetQty"),
-                            p->Qty + partner->Qty);
+                            p->GetNetQty() + partner->GetNetQty());
         else if (partner && attr == 470)
             hint = pairHint(QStringLiteral("res_TotalSSQty"), p->ShortQty + partner->ShortQty);
         else if (partner && attr == 482)
@@ -922,7 +922,7 @@ double TKx2PositionViewFrm::marketValue(TPositionDataClass* p) const {
     const QString status = item ? item->getValue(5) : QString();
     if (status == QLatin1String("10") || status == QLatin1String("12"))
         return 0;
-    const double qty = FMktValueExceptCust ? p->Qty - (-p->CCOGSellQty) : p->Qty;
+    const double qty = FMktValueExceptCust ? p->GetNetQty() - (-p->CCOGSellQty) : p->GetNetQty();
     const double value = valuationPrice(p) * qty;
     TPriceClass* price = p->GetPriceItem();
     return price ? price->ToBaseCurrency(value) : value;
@@ -964,11 +964,11 @@ QString TKx2PositionViewFrm::cellText(TPositionDataClass* p, TAccount* account, 
     case 0: return p->Symbol;
     case 36: return p->GetTradChineseName();
     case 21: return p->GetSymbolName();
-    case 4: return qtyText(p->Qty);
+    case 4: return qtyText(p->GetNetQty());
     case 470: return qtyText(p->ShortQty);
     case 482: return qtyText(p->GetPendingSellQty());
     case 5004: return qtyText(custodian);
-    case 5005: return qtyText(p->Qty - custodian);
+    case 5005: return qtyText(p->GetNetQty() - custodian);
     case 3: return priceText(p->Symbol, valuationPrice(p));
     case 998: return amountText(marketValue(p));
     case 603:
@@ -976,7 +976,7 @@ QString TKx2PositionViewFrm::cellText(TPositionDataClass* p, TAccount* account, 
         if (!marginShown(p, account))
             return QStringLiteral("N/A");
         const double mvm = account->GetCustomerPSL()->MVM;
-        const double factor = marginFactor(p, p->Qty);
+        const double factor = marginFactor(p, p->GetNetQty());
         if (attr == 603)
             return priceText(p->Symbol, factor * 100 * mvm);
         double value = marketValue(p) * factor * mvm;
@@ -1203,8 +1203,8 @@ void TKx2PositionViewFrm::btnClosePositionClick() {
         int side = 1;
         double qty = 0;
         if (type == 2 || type == 3) {
-            side = p->Qty < 0 ? 0 : 1;
-            qty = ClampCloseQty(p->Qty);
+            side = p->GetNetQty() < 0 ? 0 : 1;
+            qty = ClampCloseQty(p->GetNetQty());
         } else if (p->Qty > 0) {
             qty = p->Qty > INT_MAX ? double(INT_MAX) : std::trunc(p->Qty - p->GetPendingSellQty());
             qty = std::max(0.0, qty);

@@ -466,7 +466,7 @@ double TKx2OptionsFrm::GetOptionPosition(const QString& account, const QString& 
         TPortfolioList* portfolios = TPortfolioList::GetInstance();
         TPortfolioClass* portfolio = portfolios ? portfolios->GetPortfolio(account) : nullptr;
         TPositionDataClass* position = portfolio ? portfolio->GetPosition(symbol) : nullptr;
-        return position ? position->Qty : 0;
+        return position ? position->GetNetQty() : 0;
     } catch (const std::exception& e) {
         zubLogMsg(QString::fromUtf8(e.what()), zubLogError);
         return 0;

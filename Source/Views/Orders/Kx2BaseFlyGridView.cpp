@@ -74,7 +74,8 @@ int compareKeys(const SortKey& a, const SortKey& b, bool numeric, bool ascending
 // --- comparer ---
 
 QString TFlyGridComparer::StripColorTag(const QString& text) {
-    if (!text.contains(QLatin1String("<Color")))
+    // Most cells hold no tag: one scan for its first character settles them.
+    if (!text.contains(u'<') || !text.contains(QLatin1String("<Color")))
         return text;
     const int end = int(text.indexOf('>'));
     return end < 0 ? text : text.mid(end + 1);
@@ -411,10 +412,15 @@ void TKx2BaseFlyGridView::sortLevel(TFlyNodes* parent,
                     int row;
                 };
                 std::vector<Amount> amounts(static_cast<size_t>(count));
+                // The cells are read where they stand; only a cell with a colour tag is copied.
                 for (int i = 0; i < count; ++i) {
-                    const QString text = Comparer.SortText(parent->GetNode(i));
-                    amounts[size_t(i)] = {!text.isEmpty(), TFlyGridComparer::GetDoubleValue(text),
-                                          i};
+                    const QString& cell = parent->GetNode(i)->NodeTextRef(Comparer.SortColIndex);
+                    const bool tagged =
+                        cell.contains(u'<') && cell.contains(QLatin1String("<Color"));
+                    const QString text = tagged ? TFlyGridComparer::StripColorTag(cell) : QString();
+                    const QString& shown = tagged ? text : cell;
+                    amounts[size_t(i)] = {!shown.isEmpty(),
+                                          TFlyGridComparer::GetDoubleValue(shown), i};
                 }
                 std::stable_sort(amounts.begin(), amounts.end(),
                                  [ascending](const Amount& a, const Amount& b) {

@@ -623,6 +623,7 @@ void TKx2FloatingEntryFrm::releaseItem(int leg) {
         }
     }
     l.item = nullptr;
+    m_symbolGates[leg].Release();
 }
 
 void TKx2FloatingEntryFrm::ConfirmSymbol(int leg) {
@@ -671,7 +672,10 @@ void TKx2FloatingEntryFrm::ConfirmSymbol(int leg) {
         l.qty->SetLotSize(1);
     LastLeg = leg == 0 ? QStringLiteral("B") : QStringLiteral("S");
     TGlobalSelection& selection = TGlobalSelection::GetInstance();
-    selection.setValue(4006, text);
+    // An unknown symbol is said when the field is left and reaches no other view.
+    m_symbolGates[leg].Watch(
+        l.item, [text] { TGlobalSelection::GetInstance().setValue(4006, text); },
+        [this] { showError(TEntrySymbolGate::UnknownSymbolText()); });
     if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
         selection.setValue(4002, text.trimmed());
 }
@@ -1090,10 +1094,7 @@ void TKx2FloatingEntryFrm::CopyOrder(const TzubOrder& order) {
                 SetAccount(order.account);
         }
     }
-    if (feCanFocus(eBQty))
-        eBQty->setFocus();
-    else if (feCanFocus(eSQty))
-        eSQty->setFocus();
+    OrderEntryShared::TakeKeysAfterCopy(this, feCanFocus(eBQty) ? eBQty : eSQty);
     if (!EntrySettings::preferenceOn(QStringLiteral("DockMode")) &&
         !EntrySettings::preference(QStringLiteral("DockMode")).isEmpty() && window())
         window()->raise();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChangeNotifier.h"
+#include "EntrySymbolGate.h"
 #include "FrameKx2Base.h"
 #include "OrderEntryShared.h"
 
@@ -187,6 +188,8 @@ private:
     void showPriceLater();
 
     Leg m_leg[2];
+    // Each leg's symbol reaches the views that follow the entry once the market knows it.
+    TEntrySymbolGate m_symbolGates[2];
     bool m_priceKnown[2] = {false, false};
     double m_shownPrice[2] = {0, 0};
     double m_delta[2] = {0, 0};

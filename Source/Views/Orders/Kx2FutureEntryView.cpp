@@ -1200,6 +1200,7 @@ void TKx2FutureEntryFrm::releaseSymbol() {
     if (m_item)
         m_item->DeleteOnData(this, &TKx2FutureEntryFrm::symbolData);
     m_item = nullptr;
+    m_symbolGate.Release();
     m_itemSymbol.clear();
     m_principalSymbol.clear();
 }
@@ -1220,6 +1221,11 @@ void TKx2FutureEntryFrm::cmbSymbolExit() {
     }
     TsubMgr* manager = TsubMgr::last();
     TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
+    // A price belongs to the symbol it was entered for: another symbol (a future after a
+    // stock) starts without it, unless the user fixed the price.
+    if (!m_itemSymbol.isEmpty() && symbol != m_itemSymbol && editPrice->isEnabled() &&
+        !cbPriceFixed->isChecked())
+        editPrice->SetValue(0);
     if (item != m_item) {
         releaseSymbol();
         m_item = item;
@@ -1231,6 +1237,10 @@ void TKx2FutureEntryFrm::cmbSymbolExit() {
         DepthPanel->SetSymbol(symbol);
     if (m_item && m_item->state != 0)
         symbolData(m_item);
+    // An unknown symbol is said at the field.
+    m_symbolGate.Watch(m_item, nullptr, [this] {
+        lSymbolName->setText(TEntrySymbolGate::UnknownSymbolText());
+    });
 }
 
 void TKx2FutureEntryFrm::symbolData(void* sender) {
@@ -2162,8 +2172,7 @@ void TKx2FutureEntryFrm::CopyOrder(const TzubOrder& order) {
     }
     if (!cbFixedRefID->isChecked())
         edtRefID->setText(UnescapeFieldText(order.userRef));
-    if (editQty->isEnabled() && editQty->isVisible())
-        editQty->setFocus();
+    OrderEntryShared::TakeKeysAfterCopy(this, editQty);
     CalcPriceByStop();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChangeNotifier.h"
+#include "EntrySymbolGate.h"
 #include "FrameKx2Base.h"
 #include "OrderEntryShared.h"
 
@@ -269,6 +270,8 @@ private:
     QStringList m_typeCodes, m_tifCodes, m_conditionCodes;
     QGridLayout* m_grid = nullptr;
     TsubItem* m_item = nullptr;
+    // Says an unknown symbol at the field once the market has refused it.
+    TEntrySymbolGate m_symbolGate;
     QString m_itemSymbol, m_principalSymbol;
     bool m_inited = false;
     bool m_filtering = false;

@@ -1611,6 +1611,7 @@ void TKx2GlobalOrderEntryFrm::releaseSymbol() {
     if (m_item)
         m_item->DeleteOnData(this, &TKx2GlobalOrderEntryFrm::symbolData);
     m_item = nullptr;
+    m_symbolGate.Release();
     m_itemSymbol.clear();
     m_extrasSymbol.clear();
 }
@@ -1657,13 +1658,16 @@ void TKx2GlobalOrderEntryFrm::SymbolSelected(const QString& typed) {
     edtPrice->Rules().Symbol = symbol;
     edtStopPrice->Rules().Symbol = symbol;
     m_lastSymbol = symbol;
-    // The views that follow the entry's symbol take it.
-    OrderEntryShared::AnnounceEntrySymbol(symbol);
     UpdateQtyLabels();
     UpdateLotSizeLabel();
     ArrangeControls(m_showResQty);
     if (m_item && m_item->state != 0)
         SymbolInfoLoaded();
+    // The views that follow the entry's symbol take it once the market knows it; an unknown
+    // one is said at the field.
+    m_symbolGate.Watch(
+        m_item, [symbol] { OrderEntryShared::AnnounceEntrySymbol(symbol); },
+        [this] { lblSymbolName->setText(TEntrySymbolGate::UnknownSymbolText()); });
 }
 
 // An emptied symbol: its record goes, and with it what only a symbol shows.
@@ -2098,6 +2102,10 @@ void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
         return showError(9);
     const bool fractionalByValue = !FFractionalCheck->isHidden() && FFractionalCheck->isChecked() &&
                                    FFractionalModeCombo->currentIndex() == 0;
+    // A text that reads as no quantity (letters, digits past the edit's range) is refused as
+    // it stands: its digits alone are not what the user meant to send.
+    if (!fractionalByValue && !edtQty->text().trimmed().isEmpty() && !edtQty->Rules().Readable())
+        return showError(6);
     if (!(edtQty->doubleValue() > 0) && !fractionalByValue)
         return showError(8);
     // Texts that would cut the command line or its name=value lists.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChangeNotifier.h"
+#include "EntrySymbolGate.h"
 #include "FrameKx2Base.h"
 #include "OrderEntryShared.h"
 
@@ -352,6 +353,8 @@ private:
     void SymbolItemArrived(void* sender);
     void stopWaitingForSymbol();
     TsubItem* m_item = nullptr;
+    // Keeps the symbol from the views that follow the entry until the market knows it.
+    TEntrySymbolGate m_symbolGate;
     // The symbol waiting for its data before it can be loaded.
     TsubItem* m_waitingItem = nullptr;
     QString m_waitingSymbol;

@@ -743,14 +743,15 @@ void TKx2GlobalOrderEntryFrm::copyPrice(int attr, bool clearFirst, bool onlyWhen
 
 void TKx2GlobalOrderEntryFrm::FocusAfterCopyPrice() {
     const QString where = FCopyPriceFocus.toUpper();
-    if (where == QLatin1String("A"))
-        focusSelect(edtAcct);
-    else if (where == QLatin1String("P"))
-        focusSelect(edtPrice);
-    else if (where == QLatin1String("S"))
-        focusSelect(edtSymbol);
-    else if (where == QLatin1String("Q"))
-        focusSelect(edtQty);
+    QWidget* target = where == QLatin1String("A")   ? static_cast<QWidget*>(edtAcct)
+                      : where == QLatin1String("P") ? static_cast<QWidget*>(edtPrice)
+                      : where == QLatin1String("S") ? static_cast<QWidget*>(edtSymbol)
+                      : where == QLatin1String("Q") ? static_cast<QWidget*>(edtQty)
+                                                    : nullptr;
+    if (!usable(target))
+        return;
+    OrderEntryShared::TakeKeysAfterCopy(this, target);
+    focusSelect(target);
 }
 
 void TKx2GlobalOrderEntryFrm::FocusEntryField() {

@@ -1021,6 +1021,7 @@ void TKx2GroupEntryFrm::releaseSymbol() {
     if (m_item)
         m_item->DeleteOnData(this, &TKx2GroupEntryFrm::symbolData);
     m_item = nullptr;
+    m_symbolGate.Release();
     m_spreadHandle.reset();
 }
 
@@ -1082,11 +1083,11 @@ void TKx2GroupEntryFrm::SelectSymbol(const QString& symbol) {
         symbolData(m_item);
     else if (m_item)
         m_item->AddOnData(this, &TKx2GroupEntryFrm::symbolData);
-    // The views that follow the entry's symbol take it.
-    TGlobalSelection::GetInstance().setValue(0, symbol);
-    TzubOrder entry;
-    entry.symbol = symbol;
-    TKx2EventMgr::GetInstance()->DispathEntrySymbolChange(&entry);
+    // The views that follow the entry's symbol take it once the market knows it; an unknown
+    // one is said at the field.
+    m_symbolGate.Watch(
+        m_item, [symbol] { OrderEntryShared::AnnounceEntrySymbol(symbol); },
+        [this] { SymNamelbl->setText(TEntrySymbolGate::UnknownSymbolText()); });
 }
 
 void TKx2GroupEntryFrm::SetAccount(const QString& account) {

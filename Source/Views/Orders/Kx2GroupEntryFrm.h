@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChangeNotifier.h"
+#include "EntrySymbolGate.h"
 #include "FrameKx2Base.h"
 #include "GroupStrategyFile.h"
 #include "OrderEntryShared.h"
@@ -296,6 +297,8 @@ private:
     // set-up so that it is at hand the first time.
     std::unique_ptr<TSymbolGroupDropDown> m_symbolGroups;
     TsubItem* m_item = nullptr;
+    // Keeps the symbol from the views that follow the entry until the market knows it.
+    TEntrySymbolGate m_symbolGate;
     bool m_inited = false;
     QString m_lastAccount;
     bool m_namedActive = false;  // this ticket was the active entry once

@@ -65,6 +65,23 @@ TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
     : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("Kx2OrderBookFrm"));
     m_container = new TOrderBookContainerPro(this);
+    init();
+    if (orderList)
+        BindOrderList(orderList);
+    // A restored desktop brings its own views.
+    if (!TKx2ApplicationProfile::GetInstance().LayoutRestoring)
+        m_container->CreateDefaultViews();
+    OnColorUpdate();
+}
+
+TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TOrderBookContainerPro* container)
+    : TFrameKx2Base(owner) {
+    m_container = container;
+    m_container->setParent(this);
+    init();
+}
+
+void TKx2OrderBookFrm::init() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_container);
@@ -127,12 +144,10 @@ TKx2OrderBookFrm::TKx2OrderBookFrm(QWidget* owner, TZUBOrderBaseList* orderList)
         OpenApproveHistory(sender, orderNo);
     };
     LoadClientAppSettings();
-    if (orderList)
-        BindOrderList(orderList);
-    // A restored desktop brings its own views.
-    if (!TKx2ApplicationProfile::GetInstance().LayoutRestoring)
-        m_container->CreateDefaultViews();
-    OnColorUpdate();
+}
+
+TOrderBookControl* TKx2OrderBookFrm::MakeControl(TZUBOrderBaseList* orderList) {
+    return new TOrderBookControl(m_container, orderList);
 }
 
 TKx2OrderBookFrm::~TKx2OrderBookFrm() {
@@ -234,7 +249,7 @@ QByteArray TKx2OrderBookFrm::GetLayoutData() {
     pairs << QStringLiteral("isClientInput=") + (UserCaptionSet ? QStringLiteral("1") : QStringLiteral("0"));
     if (m_showHide)
         pairs << QStringLiteral("ShowHideBtn=") + QString::number(m_showHide->Status);
-    pairs << QStringLiteral("FormDate=") + m_container->GetViewsText()
+    pairs << ViewsKey() + QLatin1Char('=') + m_container->GetViewsText()
           << QStringLiteral("Colors=") +
                  rt::joinCommaText({QStringLiteral("ColorScheme=") +
                                     TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color")});
@@ -261,7 +276,7 @@ void TKx2OrderBookFrm::SetLayoutData(const QByteArray& data) {
             NotifyCaptionChanged();
         }
     }
-    const QString views = values.Values(QStringLiteral("FormDate"));
+    const QString views = values.Values(ViewsKey());
     if (!views.isEmpty()) {
         try {
             m_container->SetViewsText(views);
@@ -288,7 +303,7 @@ void TKx2OrderBookFrm::ProcessFullScreenEvent(bool fullScreen) {
 }
 
 QList<rt::TAction*> TKx2OrderBookFrm::GetActionList() {
-    if (supervisorOnDemand())
+    if (supervisorOnDemand() && !KeysForSupervisor())
         return {};
     if (!m_keyActions.isEmpty())
         return m_keyActions;
@@ -418,7 +433,7 @@ void TKx2OrderBookFrm::BindOrderList(TZUBOrderBaseList* orderList) {
     m_list = orderList;
     if (!orderList)
         return;
-    m_control = new TOrderBookControl(m_container, orderList);
+    m_control = MakeControl(orderList);
     TOrderBookControl* control = m_control;
     m_control->OnGetOrderActions = [this](TzubOrder* order) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();

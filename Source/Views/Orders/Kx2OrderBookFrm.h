@@ -73,7 +73,7 @@ public:
     static QString AccountOrderBookParam(const QString& account);
     // Shows or hides the action buttons and the current view's filter bar, by the show/hide
     // button's state.
-    void ApplyActionPanelVisibility();
+    virtual void ApplyActionPanelVisibility();
     void SaveTemplateClick();
     void OnColorUpdate();
     void OnFontUpdate();
@@ -104,19 +104,31 @@ public:
     QString UserCaption;
     bool UserCaptionSet = false;
 
-private:
+protected:
+    // Books of other kinds bring their own container (built before the frame binds it) and
+    // their own controller.
+    TKx2OrderBookFrm(QWidget* owner, TOrderBookContainerPro* container);
+    virtual TOrderBookControl* MakeControl(TZUBOrderBaseList* orderList);
+    // The layout key of the views' text.
+    virtual QString ViewsKey() const { return QStringLiteral("FormDate"); }
+    // The keyboard actions stay for a supervisor whose orders load on demand.
+    virtual bool KeysForSupervisor() const { return false; }
     void LoadClientAppSettings();
-    void listenToHub();
 
     TOrderBookContainerPro* m_container = nullptr;
     TOrderBookControl* m_control = nullptr;
+    QPointer<TZubButton> m_showHide;
+    QPointer<TZubButton> m_saveTemplate;
+    bool m_hideTemplate = false;
+
+private:
+    void init();
+    void listenToHub();
+
     QList<rt::TAction*> m_keyActions;
     TZUBOrderBaseList* m_list = nullptr;
     // The host window takes the buttons over and may free them before the frame.
-    QPointer<TZubButton> m_showHide;
-    QPointer<TZubButton> m_saveTemplate;
     bool m_alertRegistered = false;
-    bool m_hideTemplate = false;
     bool m_activated = false;
     std::vector<TNotifyHandle> m_hub;
     // The picks followed from elsewhere: account and symbol (with the preference that turns

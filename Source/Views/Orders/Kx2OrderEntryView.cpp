@@ -94,6 +94,7 @@ void TKx2OrderEntryFrm::releaseSymbol() {
     if (m_item)
         m_item->DeleteOnData(this, &TKx2OrderEntryFrm::symbolData);
     m_item = nullptr;
+    m_symbolGate.Release();
     m_spreadHandle.reset();
 }
 
@@ -850,19 +851,25 @@ void TKx2OrderEntryFrm::symbolAccepted() {
         releaseSymbol();
         TsubMgr* manager = TsubMgr::last();
         m_item = manager ? manager->symbolOf(symbol) : nullptr;
-        // The views that follow the entry's symbol (the full quote among them) take it.
-        TGlobalSelection& selection = TGlobalSelection::GetInstance();
-        selection.setValue(0, symbol);
-        selection.setValue(4006, symbol);
-        TzubOrder entry;
-        entry.symbol = symbol;
-        TKx2EventMgr::GetInstance()->DispathEntrySymbolChange(&entry);
         ePrice->Rules().Symbol = symbol;
         eStopPrice->Rules().Symbol = symbol;
         if (m_item && m_item->state != 0)
             symbolData(m_item);
         else if (m_item)
             m_item->AddOnData(this, &TKx2OrderEntryFrm::symbolData);
+        // The views that follow the entry's symbol (the full quote among them) take it once
+        // the market knows it; an unknown one is said at the field.
+        m_symbolGate.Watch(
+            m_item,
+            [symbol] {
+                TGlobalSelection& selection = TGlobalSelection::GetInstance();
+                selection.setValue(0, symbol);
+                selection.setValue(4006, symbol);
+                TzubOrder entry;
+                entry.symbol = symbol;
+                TKx2EventMgr::GetInstance()->DispathEntrySymbolChange(&entry);
+            },
+            [this] { lSymbolName->setText(TEntrySymbolGate::UnknownSymbolText()); });
     }
     if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterBySymbol")))
         TGlobalSelection::GetInstance().setValue(4002, typed);
@@ -1117,8 +1124,7 @@ void TKx2OrderEntryFrm::CopyOrder(const TzubOrder& order) {
     if (!cFixedRefID->isChecked())
         eRefID->setText(order.userRef);
     copyIdentity(order);
-    if (eQty->isEnabled() && eQty->isVisible())
-        eQty->setFocus();
+    OrderEntryShared::TakeKeysAfterCopy(this, eQty);
     // Undocked, the window of the ticket that took the order comes to the front.
     if (!OrderEntryShared::PreferenceFlag("DockMode", true) && window() != this)
         window()->raise();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChangeNotifier.h"
+#include "EntrySymbolGate.h"
 #include "FrameKx2Base.h"
 #include "OrderEntryShared.h"
 
@@ -308,6 +309,8 @@ private:
 
     // The accepted symbol's live item, waited on once for its name, lot size and tick table.
     TsubItem* m_item = nullptr;
+    // Keeps the accepted symbol from the views that follow the entry until it is known.
+    TEntrySymbolGate m_symbolGate;
     void takeSpreadTable(const QString& tableId);
     TNotifyHandle m_spreadHandle;
 

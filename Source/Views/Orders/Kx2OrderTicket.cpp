@@ -1216,6 +1216,7 @@ void TKx2OrderTicketFrm::releaseSymbolItem() {
     if (m_item)
         m_item->DeleteOnData(this, &TKx2OrderTicketFrm::ApplySymbolInfo);
     m_item = nullptr;
+    m_symbolGate.Release();
 }
 
 void TKx2OrderTicketFrm::takeSymbolItem(TsubItem* item) {
@@ -1245,7 +1246,11 @@ void TKx2OrderTicketFrm::eSymbolExit() {
             else
                 m_item->AddOnData(this, &TKx2OrderTicketFrm::ApplySymbolInfo);
         }
-        TGlobalSelection::GetInstance().setValue(0, full);
+        // The views that follow the current symbol take it once the market knows it; an
+        // unknown one is said at the field.
+        m_symbolGate.Watch(
+            m_item, [full] { TGlobalSelection::GetInstance().setValue(0, full); },
+            [this] { lSymbolName->setText(TEntrySymbolGate::UnknownSymbolText()); });
     } else {
         releaseSymbolItem();
         lSymbolName->clear();
@@ -1767,8 +1772,7 @@ void TKx2OrderTicketFrm::CopyOrder(const TzubOrder& order) {
         cFixedStopPriceClick();
         eStopPrice->SetValue(order.price1);
     }
-    if (eQuanty->isEnabled() && eQuanty->isVisible())
-        eQuanty->setFocus();
+    OrderEntryShared::TakeKeysAfterCopy(this, eQuanty);
     if (!cFixedRefID->isChecked())
         eRefID->setText(UnescapeFieldText(order.userRef));
     if (!eOpenCloseSelect->isHidden() && order.openClose != 0)

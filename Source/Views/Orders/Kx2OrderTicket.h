@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChangeNotifier.h"
+#include "EntrySymbolGate.h"
 #include "FrameKx2Base.h"
 #include "OrderEntryShared.h"
 
@@ -257,6 +258,8 @@ private:
     double priceFromItem(int attribute) const;
 
     TsubItem* m_item = nullptr;
+    // Keeps the symbol from the views that follow it until the market knows it.
+    TEntrySymbolGate m_symbolGate;
     TZUBOrderBaseList* m_clearOrderList = nullptr;
     QString m_inUseAccount;
     QString m_lastAccount, m_lastSymbol, m_preferredCCOG, m_currentCCOG, m_currentBCAN,

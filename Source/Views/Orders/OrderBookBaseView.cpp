@@ -204,6 +204,20 @@ const QStringList& TOrderBookBaseView::GetDefaultColumns() {
     if (!FDefaultsBuilt) {
         FDefaultsBuilt = true;
         FDefaultColumns = catalogue([this](const QString& k) { return IsDefaultColumn(k); }, true);
+        if (FActionColumns) {
+            // A quick pad's rows are ticked first: its tick columns come right after the order
+            // number, whatever the user's default list holds.
+            QStringList ticks = {"XCXL", "XINAC", "XACT"};
+            if (FReverseColumns)
+                ticks << QStringLiteral("XREVS");
+            ticks << QStringLiteral("X+1S") << QStringLiteral("X-1S");
+            int at = FDefaultColumns.indexOf(QStringLiteral("ORDER_NO")) + 1;
+            for (const QString& tick : std::as_const(ticks)) {
+                FDefaultColumns.removeAll(tick);
+                if (IsColumnAllowed(tick))
+                    FDefaultColumns.insert(at++, tick);
+            }
+        }
         AdjustColumnKeys(FDefaultColumns);
     }
     FAckPosition = FDefaultColumns.indexOf(QStringLiteral("ACKNOWLEDGE"));

@@ -305,11 +305,15 @@ TOrderBookFlyTreeView* TOrderBookContainer::makeView(bool tree) {
     auto* pl = new QVBoxLayout(page);
     pl->setContentsMargins(0, 0, 0, 0);
     PageControl1->addWidget(page);
-    auto* view = new TOrderBookFlyTreeView(
-        page, tree ? QStringList{QStringLiteral("RUser"), QStringLiteral("RAccount")} : QStringList{});
+    TOrderBookFlyTreeView* view =
+        NewView(page, tree ? QStringList{QStringLiteral("RUser"), QStringLiteral("RAccount")} : QStringList{});
     view->FTreeView = tree;
     pl->addWidget(view);
     return view;
+}
+
+TOrderBookFlyTreeView* TOrderBookContainer::NewView(QWidget* page, const QStringList& groupBy) {
+    return new TOrderBookFlyTreeView(page, groupBy);
 }
 
 TOrderBookFlyTreeView* TOrderBookContainer::addView(bool tree) {
@@ -433,6 +437,7 @@ void TOrderBookContainer::BindView(TOrderBookFlyTreeView* view) {
     view->OnPriceCellsRefreshed = [this](TzubOrder* order, TzubTrade* trade) { ShowHistoriesOf(order, trade); };
     view->OnColumnsChosen = [this](TOrderBookFlyTreeView* v) { CustomColumnsChanged(v); };
     view->FReverseColumns = FReverseColumns;
+    view->FActionColumns = FQuickPadMode;
     view->FSortEnabled = FSortByClick;
     view->FInactiveOnly = FInactiveOnly;
     view->SetViewOnly(FViewOnly);
@@ -1231,15 +1236,20 @@ QPushButton* TOrderBookContainerPro::Button(const QString& caption) const {
 
 void TOrderBookContainerPro::ShowEntitledButtons(bool on) {
     m_entitled = on;
+    m_keptButtons.clear();
     if (!on)
         return;
     auto raise = [this](const char* caption, bool show) {
         if (show)
             m_buttons.value(QString::fromLatin1(caption))->show();
     };
+    // The buttons that keep their places are known once here, not again at every selection.
     for (const char* caption : {"ACT", "INAC", "WORK", "REJECT", "CHANGE", "TRANSFER", "CXL",
                                 "CONFIRM", "APPROVE", "RESET", "ALLOCATE"})
-        raise(caption, entitledTo(caption));
+        if (entitledTo(caption))
+            m_keptButtons.insert(QString::fromLatin1(caption));
+    for (const QString& caption : std::as_const(m_keptButtons))
+        m_buttons.value(caption)->show();
     raise("ACT ALL", entitled("ORDActive"));
     raise("INAC ALL", entitled("ORDInacAll"));
     const bool cancelAll = entitled("ORDCancelAll");
@@ -1426,16 +1436,17 @@ void TOrderBookContainerPro::ShowOrderActions(const TOrderActionSet& actions, co
     // order does not offer its action: a row that re-flowed under the mouse turned a click
     // aimed at CHANGE into one on REJECT. Only an action outside the user's rights (a
     // deposit's own codes) brings its button in with the order.
-    auto offer = [this](const char* caption, bool kept, bool offered) {
-        QPushButton* b = m_buttons.value(QString::fromLatin1(caption));
+    auto offer = [this](const char* caption, bool offered) {
+        const QString key = QString::fromLatin1(caption);
+        QPushButton* b = m_buttons.value(key);
         b->setEnabled(offered);
-        if (offered || kept)
+        if (offered || m_keptButtons.contains(key))
             b->show();
         else
             b->hide();
     };
-    auto show = [this, &actions, &offer](const char* caption, int code) {
-        offer(caption, m_entitled && entitledTo(caption), actions.contains(code));
+    auto show = [&actions, &offer](const char* caption, int code) {
+        offer(caption, actions.contains(code));
     };
     show("INAC", 1);
     show("REJECT", si ? 82 : 2);
@@ -1453,7 +1464,7 @@ void TOrderBookContainerPro::ShowOrderActions(const TOrderActionSet& actions, co
         const TUserProfile* profile = TUserProfile::GetInstance();
         work = dealer.isEmpty() || (profile && dealer == profile->UserID);
     }
-    offer("WORK", m_entitled && entitledTo("WORK"), work);
+    offer("WORK", work);
     show("TRANSFER", 69);
     show("ALLOCATE", 4);
 }

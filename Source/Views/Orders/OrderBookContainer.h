@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -227,6 +228,8 @@ public:
     bool FShowOthersOrder = false;
     bool FSortByClick = true;
     bool FReverseColumns = false;       // entitlement QuickPadREV
+    // A quick pad's views offer the tick columns (XCXL, XINAC, XACT, X+1S, X-1S, XREVS).
+    bool FQuickPadMode = false;
     // Colours of the scheme named by Preference Color (LoadColors).
     rt::TColor FBackColor = 0, FTitleFontColor = 0, FTitleBackColor = 0, FDataColor = 0, FIDataColor = 0,
                FButtonBackColor = 0, FButtonFontColor = 0, FLabelFontColor = 0, FNormalInputBackColor = 0,
@@ -260,6 +263,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Makes a view of the book's kind on its page; the books of one account make theirs.
+    virtual TOrderBookFlyTreeView* NewView(QWidget* page, const QStringList& groupBy);
     void BindView(TOrderBookFlyTreeView* view);
     // The selected order's number and the code, when there is a selection.
     void ActOnSelected(QObject* sender, int code);
@@ -304,7 +309,7 @@ public:
     // Enables the buttons whose codes the selected order allows and disables the others;
     // a button the user is entitled to stays in its place whatever the selection.
     void ShowOrderActions(const TOrderActionSet& actions, const QString& orderNo) override;
-    void SetBookUnBookMode(bool on);
+    virtual void SetBookUnBookMode(bool on);
     // In DB-Mode with DBReload a manual-booking book offers RELOAD in place of CHANGE.
     void SetManualBookMode(bool on) override;
     void LoadColors() override;
@@ -358,4 +363,6 @@ private:
 
     QHash<QString, QPushButton*> m_buttons;
     bool m_entitled = false;
+    // The action buttons the user's rights keep in the bar for every selection.
+    QSet<QString> m_keptButtons;
 };

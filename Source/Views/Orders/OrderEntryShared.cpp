@@ -342,6 +342,18 @@ void AnnounceEntrySymbol(const QString& symbol) {
         hub->DispathEntrySymbolChange(&entry);
 }
 
+void TakeKeysAfterCopy(QWidget* ticket, QWidget* field) {
+    if (!ticket || !field || !field->isVisible() || !field->isEnabled())
+        return;
+    const TObjectRef last = TGlobalSelection::GetInstance().GetPointerValue(10000);
+    QWidget* window = ticket->window();
+    if ((last.isNull() || last == TObjectRef(ticket)) && window != QApplication::activeWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+    field->setFocus();
+}
+
 double CurrencyRate(const QString& currency) {
     if (currency.isEmpty() || currency == TCurrencyProcessor::BaseCurrency())
         return 1;

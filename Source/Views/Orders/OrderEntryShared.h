@@ -132,6 +132,12 @@ AccountLabelState AccountLabel(const QString& account, bool accountFirst, QStrin
 // The views that follow a ticket's symbol take it: global selection 0 and the entry symbol
 // change with an order that carries only the symbol.
 void AnnounceEntrySymbol(const QString& symbol);
+
+// After an order or a price was copied into a ticket, its field takes the keys. The ticket
+// the user works in (the last one made active, or any while none was) also brings its window
+// forward when that is not the active one, as a floating ticket is beside the quote the price
+// was picked in: the typed quantity would otherwise land in the quote's code box.
+void TakeKeysAfterCopy(QWidget* ticket, QWidget* field);
 // The rate that converts a currency's amounts into the base currency: 1 for the base
 // currency, one without a rate and a rate of nought.
 double CurrencyRate(const QString& currency);

@@ -3,6 +3,7 @@
 #include "ChangeNotifier.h"
 #include "FennickSet.h"
 #include "Formatter.h"
+#include "RecordCodec.h"
 
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -100,7 +101,10 @@ QString TOrderHistory::ItemText(const TzubOrder* order, bool completeOpenEnd) {
                .left(8),
            8);
     line += QLatin1Char(' ');
-    column(order->GetDisplayStatusMessage(completeOpenEnd), 8);
+    // A server's own state reads as its code, as in the book's status column.
+    column(IsNamedStatus(order->status) ? order->GetDisplayStatusMessage(completeOpenEnd)
+                                        : QString::number(order->status),
+           8);
     return line;
 }
 

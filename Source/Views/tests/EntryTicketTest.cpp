@@ -17,6 +17,7 @@
 #include "TestDatabase.h"
 #include "UserProfile.h"
 #include "Kx2ApplicationProfile.h"
+#include "FennickSet.h"
 #include "eButton.h"
 #include "orderITS.h"
 #include "zubOrder.h"

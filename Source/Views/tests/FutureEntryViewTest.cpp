@@ -256,6 +256,40 @@ TEST_F(FutureEntryFixture, EnterCommitsTheTypedSymbol) {
     EXPECT_FALSE(t->cmbSymbol->hasFocus());
 }
 
+// A stock's price copied into the ticket does not stay for the future typed after it; a
+// price copied with its own symbol, or one the user fixed, does.
+TEST_F(FutureEntryFixture, APriceStaysWithTheSymbolItWasEnteredFor) {
+    connectFeed();
+    auto t = open();
+    ASSERT_TRUE(t);
+    t->show();
+    TzubOrder stock;
+    stock.symbol = "00005";
+    stock.price = 61.3;
+    TKx2EventMgr::GetInstance()->DispatchCopyOrder(nullptr, &stock);
+    ASSERT_EQ(t->editPrice->GetValueWithoutWarn(), 61.3);
+    type(t->cmbSymbol->lineEdit(), "HSIZ4");
+    QTest::keyClick(t->cmbSymbol, Qt::Key_Return);
+    EXPECT_EQ(t->Symbol(), "HSIZ4");
+    EXPECT_EQ(t->editPrice->GetValueWithoutWarn(), 0) << t->editPrice->Text().toStdString();
+    // The same symbol again keeps what was typed for it.
+    type(t->editPrice->Edit(), "19700");
+    type(t->cmbSymbol->lineEdit(), "HSIZ4");
+    QTest::keyClick(t->cmbSymbol, Qt::Key_Return);
+    EXPECT_EQ(t->editPrice->GetValueWithoutWarn(), 19700);
+    // A copied future brings its own price.
+    TzubOrder future;
+    future.symbol = "MHIZ4";
+    future.price = 19650;
+    TKx2EventMgr::GetInstance()->DispatchCopyOrder(nullptr, &future);
+    EXPECT_EQ(t->editPrice->GetValueWithoutWarn(), 19650);
+    // A fixed price is the user's to keep.
+    t->cbPriceFixed->setChecked(true);
+    type(t->cmbSymbol->lineEdit(), "HSIZ4");
+    QTest::keyClick(t->cmbSymbol, Qt::Key_Return);
+    EXPECT_EQ(t->editPrice->GetValueWithoutWarn(), 19650);
+}
+
 TEST_F(FutureEntryFixture, EntryErrorsStopTheSubmission) {
     accounts.env.session->grant(kAllEntitlements + QStringList{"OEOpenC"});
     auto t = open();

@@ -1915,6 +1915,13 @@ TEST(OrderHistoryLine, SideSymbolQuantityPriceAndStatusInTheirColumns) {
     openEnd->fillQty = openEnd->qty;
     EXPECT_TRUE(TOrderHistory::ItemText(openEnd.get(), true).endsWith("Comp    "));
     EXPECT_FALSE(TOrderHistory::ItemText(openEnd.get(), false).endsWith("Comp    "));
+    // A server's own state reads as its code, as the book's status column shows it.
+    for (int status : {6, 99}) {
+        auto own = kx2test::bookOrder("H3", 0, status);
+        EXPECT_TRUE(
+            TOrderHistory::ItemText(own.get()).endsWith(QString::number(status).leftJustified(8)))
+            << status;
+    }
 }
 
 }  // namespace

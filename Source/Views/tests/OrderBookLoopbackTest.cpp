@@ -213,12 +213,20 @@ TEST_F(BookLoopback, AnOrderInAStatusOfTheServersOwnIsShownAndCancellable) {
     EXPECT_FALSE(view->cbAll->isChecked());
     QTest::mouseClick(view->StatusBox("OtherBox"), Qt::LeftButton, {}, QPoint(6, 6));
 
-    // A cancel of it goes out to the server.
-    TzubOrder* live = list.getOrderByOrderNum(numbers.first());
-    ASSERT_TRUE(actions.CancelOrder(nullptr, live));
-    const QByteArray cancel = "cancel|6|" + live->zubOrderNo.toLatin1() + "|";
-    EXPECT_TRUE(kx2test::waitUntil([&] { return server.commands().last().startsWith(cancel); }))
-        << server.commands().last().toStdString();
+    // The book's own Cancel button takes each off the market.
+    QPushButton* button = frame->Container()->Button("CXL");
+    for (const QString& no : numbers) {
+        SCOPED_TRACE(no.toStdString());
+        TzubOrder* live = list.getOrderByOrderNum(no);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return view->FindOrderNode(no) != nullptr; }));
+        view->SelectNode(view->FindOrderNode(no));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return button->isVisible() && button->isEnabled(); }));
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QByteArray cancel = "cancel|6|" + no.toLatin1() + "|";
+        EXPECT_TRUE(kx2test::waitUntil([&] { return server.commands().last().startsWith(cancel); }))
+            << server.commands().last().toStdString();
+        EXPECT_TRUE(kx2test::waitUntil([&] { return live->status == 4; })) << live->status;
+    }
     TOrderActionControl::SetInstance(nullptr);
 }
 

@@ -1344,9 +1344,10 @@ TEST_F(OrderEntryViewFixture, TheAcceptedSymbolIsPublishedAndItsDataApplied) {
     QTest::keyClicks(ticket->eSymbol, "3-88");
     QTest::keyClick(ticket->eSymbol, Qt::Key_Return);
     EXPECT_EQ(ticket->eSymbol->currentText(), "00388");
+    // It is handed on once the market has said it knows it.
     const TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    EXPECT_TRUE(kx2test::waitUntil([&] { return selection.getValue(4006) == "00388"; }));
     EXPECT_EQ(selection.getValue(0), "00388");
-    EXPECT_EQ(selection.getValue(4006), "00388");
     // Enter accepts it, and leaving the box for the price accepts it once more.
     ASSERT_FALSE(fired.isEmpty());
     fired.removeDuplicates();
@@ -1437,7 +1438,8 @@ TEST_F(OrderEntryViewFixture, TheSymbolDropDownListsTheUnderlyingsGroup) {
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(kx2test::waitUntil([&] { return !list->isVisible(); }));
     EXPECT_EQ(box->currentText(), "00700");
-    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(4006), "00700");
+    EXPECT_TRUE(kx2test::waitUntil(
+        [] { return TGlobalSelection::GetInstance().getValue(4006) == "00700"; }));
     EXPECT_EQ(ticket->ePrice->Rules().Symbol, "00700");
 
     // A stock's own code names no group: its answer leaves the entered symbols listed.

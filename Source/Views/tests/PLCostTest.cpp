@@ -272,3 +272,21 @@ TEST_F(PLCost, ASuspendedSymbolHasNoMarketPrice) {
         EXPECT_DOUBLE_EQ(rows[0]->MktPrice, c.market) << c.status;
     }
 }
+
+// A position the engine does not value (a suspended symbol's) has no P&L figure: its cells and
+// the totals are left empty (or show the configured N/A text), never a 0 that reads as known.
+TEST_F(PLCost, APositionTheEngineDoesNotValueShowsNoPLFigure) {
+    preference("PLTVDayTradeOnly", "n");
+    bod("00005", 2000, 58.5);
+    for (const char* status : {"1", "10"}) {
+        price("00005", 61.2, 58.5, 1, "HKD", QByteArray("5|") + status + '|');
+        open();
+        ASSERT_EQ(view->Rows().size(), 1) << status;
+        const bool known = QByteArray(status) == "1";
+        for (int id : {13, 14})
+            EXPECT_EQ(cell(id, 1).isEmpty(), !known)
+                << status << " column " << id << ": " << cell(id, 1).toStdString();
+        if (known)
+            EXPECT_EQ(cell(13, 1), QStringLiteral("5,400")) << "(61.2 - 58.5) x 2,000";
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "AttrObject.h"
 #include "DialogAnswerer.h"
+#include "Formatter.h"
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "Position/Kx2PositionFrm.h"
@@ -502,6 +503,69 @@ TEST_F(PositionViews, CellsShowQuantitiesAveragesAndHints) {
     EXPECT_EQ(cell(4, 2), QStringLiteral("1,000"));
     EXPECT_EQ(cell(4, 3), QStringLiteral("500.5000"));
     EXPECT_EQ(cell(998, 2), QStringLiteral("62,000"));
+}
+
+// Short-sell sales open a short leg and covering purchases close it; every other fill moves
+// the long leg. The views show the holding worked out by hand from the start of day and the
+// fills: once each fill, with no short sale counted twice or given back.
+TEST_F(PositionViews, ShortSalesMoveTheShortLegAndEveryViewShowsOneNet) {
+    configure("PVColumn=SYMBOL,QUANTITY,SHORT_QUANTITY,AVG_PRICE\nFPVColumn=SYMBOL,QTY\n");
+    price("00005", 61.5, 60);
+    struct Fill {
+        int side;
+        double qty, price;
+        int shortSell;  // 0 none, 1 a short-sell sale, 3 a covering purchase
+    };
+    const Fill fills[] = {
+        {0, 400, 61.2, 0}, {1, 300, 62, 1}, {1, 400, 62.5, 1}, {1, 1000, 61, 0}, {0, 200, 61.5, 3}};
+    const struct {
+        const char* name;
+        double bodLong, bodShort;
+    } starts[] = {{"long only", 5000, 0}, {"long and short", 5000, 300}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        portfolio->ClearAll();
+        bod("00005", start.bodLong, 60, start.bodShort, 63);
+        // The ledger: the start's net, then each fill signed by its side.
+        double net = start.bodLong - start.bodShort, shortLeg = start.bodShort;
+        double bought = 0, sold = 0;
+        std::vector<TzubTrade*> made;
+        for (const Fill& f : fills) {
+            made.push_back(fill(f.side, f.qty, f.price, QStringLiteral("00005"), 0, f.shortSell));
+            net += f.side == 0 ? f.qty : -f.qty;
+            if (f.shortSell)
+                shortLeg += f.side == 0 ? -f.qty : f.qty;
+            (f.side == 0 ? bought : sold) += f.qty * f.price;
+        }
+        const TPositionDataClass* p = portfolio->GetPosition(QStringLiteral("00005"));
+        ASSERT_NE(p, nullptr);
+        EXPECT_DOUBLE_EQ(p->GetNetQty(), net);
+        EXPECT_DOUBLE_EQ(p->ShortQty, shortLeg);
+        openView();
+        view->SetAccount(QStringLiteral("A1"));
+        ASSERT_EQ(view->ShownPositions().size(), 1);
+        EXPECT_EQ(cell(4, 1), TFormatter::FormatFloatPlain(net));
+        EXPECT_EQ(cell(470, 1), TFormatter::FormatFloatPlain(shortLeg));
+        // What the holding cost, the start's legs at their averages (long 60, short 63), net
+        // of what was sold, per unit held.
+        const double avg = (start.bodLong * 60 - start.bodShort * 63 + bought - sold) / net;
+        EXPECT_NEAR(cell(115, 1).remove(u',').toDouble(), avg, 0.0005);
+        monitor = std::make_unique<TKx2PositionMonFrm>();
+        monitor->InitMonitor(monitor.get());
+        monitor->show();
+        monitor->SetAccount(QStringLiteral("A1"));
+        ASSERT_EQ(monitor->Rows().size(), 1);
+        EXPECT_EQ(monitor->FPositionGrid->Cells(1, 1), TFormatter::FormatFloatPlain(net));
+        // A short sale cancelled gives its quantity back to the net once.
+        TzubTrade* cancel = trade(made[1]->tradeNo, exchOrders[exchOrders.size() - 4].get(), 300,
+                                  62, QStringLiteral("10:00:00"), 4);
+        cancel->shortSell = 1;
+        portfolio->AddTradeNoOrder(cancel);
+        EXPECT_DOUBLE_EQ(p->GetNetQty(), net + 300);
+        EXPECT_DOUBLE_EQ(p->ShortQty, shortLeg - 300);
+        monitor.reset();
+        view.reset();
+    }
 }
 
 // A redraw keeps the texts it wrote and skips cells whose text stayed: whatever else

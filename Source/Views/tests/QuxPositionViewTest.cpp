@@ -16,6 +16,7 @@
 
 #include "AcctEdit.h"
 
+#include <QSplitter>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -316,8 +317,9 @@ TEST_F(QuxPositionView, AutoConvertAccountsShowSymbolPairsTogetherWithTheirSums)
         QString qtyHint;
     } cases[] = {
         {"no auto-convert", "", false, {"00005", "00011", "80005"}, QString()},
-        {"auto-convert", "", true, {"00005", "80005", "00011"}, QStringLiteral("Total Net Qty: 1,500")},
-        {"custodian listed", "CUSTODIANQTY,", true, {"00005", "80005", "00011"}, QStringLiteral("Total Qty: 1,500")},
+        // The pair's holding: 1,000 of 00005 and 80005's 500 long less its 200 short.
+        {"auto-convert", "", true, {"00005", "80005", "00011"}, QStringLiteral("Total Net Qty: 1,300")},
+        {"custodian listed", "CUSTODIANQTY,", true, {"00005", "80005", "00011"}, QStringLiteral("Total Qty: 1,300")},
     };
     for (const auto& c : cases) {
         configure("PVColumn=SYMBOL,QTY,SHORT_QUANTITY,PENDSELLQTY," + c.pvColumn + "\n", {QStringLiteral("OEShortS")});

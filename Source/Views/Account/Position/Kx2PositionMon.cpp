@@ -627,7 +627,7 @@ double TKx2PositionMonFrm::CalcRowQty(TPositionDataClass* p, bool aggregated, in
             return p->SumBODQty + p->SumBuyOpenQty - p->SumSellCloseQty;
         if (kind == rkShort)
             return p->SumBODShortQty + p->SumSellOpenQty - p->SumBuyCloseQty;
-        return p->SumQty - p->SumShortQty;
+        return p->GetSumNetQty();
     }
     if (kind == rkLong)
         return p->BODQty + p->BuyOpenQty - p->SellCloseQty - p->SellCloseTodayQty;
@@ -635,7 +635,7 @@ double TKx2PositionMonFrm::CalcRowQty(TPositionDataClass* p, bool aggregated, in
         const TPositionDataClass* bod = bodRow(p);
         return (bod ? bod->ShortQty : 0) + p->SellOpenQty - p->BuyCloseQty - p->BuyCloseTodayQty;
     }
-    return p->Qty - p->ShortQty;
+    return p->GetNetQty();
 }
 
 void TKx2PositionMonFrm::CollectRows(TPortfolioClass* portfolio, TAccount* account) {
@@ -727,7 +727,7 @@ double TKx2PositionMonFrm::GetAvgPrice(TPositionDataClass* p, int kind) {
     if (FAvgPriceMode == 2)
         return EngineAverageCost(portfolio, p);
     if (FAvgPriceMode == 1) {
-        const double bodNet = bod ? bod->Qty - bod->ShortQty : 0;
+        const double bodNet = bod ? bod->GetNetQty() : 0;
         const double divisor = p->GetBuyQty() + bodNet;
         return monZero(divisor) ? 0 : (p->GetPrevClose() * bodNet + p->BuyAmount) / divisor;
     }

@@ -1253,7 +1253,7 @@ void TKx2PositionViewExFrm::setValue(const QString& box, const QString& text) {
 }
 
 double TKx2PositionViewExFrm::GetNetQuantity(const TPositionDataClass* p) {
-    return p->Qty - p->ShortQty;
+    return p->GetNetQty();
 }
 
 double TKx2PositionViewExFrm::GetMarketValue(TPositionDataClass* p, bool gross) {
@@ -1292,7 +1292,7 @@ double TKx2PositionViewExFrm::GetBodAvgPrice(TPositionDataClass* p) {
         return 0;
     TPortfolioClass* portfolio = GetPortfolio(FAccount);
     const TPositionDataClass* bod = portfolio ? portfolio->GetBODPosition(p->Key) : nullptr;
-    const double bodNet = bod ? bod->Qty - bod->ShortQty : 0;
+    const double bodNet = bod ? bod->GetNetQty() : 0;
     const double bodCost = bod ? p->GetPrevClose() * bodNet : 0;
     const double divisor = p->GetBuyQty() + bodNet;
     return std::fabs(divisor) < 1e-6 ? 0 : (bodCost + p->BuyAmount) / divisor;
@@ -1328,7 +1328,7 @@ void TKx2PositionViewExFrm::CollectPositions(TPortfolioClass* portfolio, TAccoun
         TPositionDataClass* p = portfolio->Positions.At(i);
         if (!p || p->IsCurrency || p->GetProductType() == 11)
             continue;
-        if (FHideZeroQty && p->Qty == 0 && p->CCOGSellQty == 0)
+        if (FHideZeroQty && p->GetNetQty() == 0 && p->CCOGSellQty == 0)
             continue;
         if (filter && FCurrencyCombo->currentIndex() > 0 && p->GetCurrency() != chosen)
             continue;
@@ -1408,7 +1408,7 @@ QString TKx2PositionViewExFrm::GetPairSumText(TPositionDataClass* p, TPositionDa
                                               int id) {
     auto figure = [&](TPositionDataClass* x) {
         switch (id) {
-        case 4: return aggregated ? x->SumQty - x->SumShortQty : GetNetQuantity(x);
+        case 4: return aggregated ? x->GetSumNetQty() : GetNetQuantity(x);
         case 470: return aggregated ? x->SumShortQty : x->ShortQty;
         case 482: return aggregated ? x->SumPendingSellQty : x->GetPendingSellQty();
         case 1105: return aggregated ? x->SumQty - x->SumPendingSellQty : GetAvailableQty(x);
@@ -1438,7 +1438,7 @@ void TKx2PositionViewExFrm::GetRowCellText(TPositionDataClass* p, TAccount* acco
     const double rate = FMultiCurrency ? EqualToRate() : 1.0;
     switch (column.attr) {
     case 0: text = p->Symbol; break;
-    case 4: text = qtyText(p->SumQty - p->SumShortQty); break;
+    case 4: text = qtyText(p->GetSumNetQty()); break;
     case 21: text = p->GetSymbolName(); break;
     case 36: text = p->GetTradChineseName(); break;
     case 505: text = p->GetSimpChineseName(); break;
@@ -1447,7 +1447,7 @@ void TKx2PositionViewExFrm::GetRowCellText(TPositionDataClass* p, TAccount* acco
     case 482: text = TFormatter::FormatFloatPlain(p->SumPendingSellQty); break;
     case 998: {
         const int type = p->GetProductType();
-        double value = type == 2 || type == 3 ? 0 : p->GetNominalPrice() * (p->SumQty - p->SumShortQty);
+        double value = type == 2 || type == 3 ? 0 : p->GetNominalPrice() * p->GetSumNetQty();
         if (TPriceClass* price = p->GetPriceItem())
             value = price->ToBaseCurrency(value);
         text = TFormatter::FormatNumber(3, true, value / rate).trimmed();

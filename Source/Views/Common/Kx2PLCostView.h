@@ -38,6 +38,9 @@ struct TDisplayPortfolioData {
            TodayNetQty = 0, OpenQty = 0, CloseQty = 0;
     double AvgBuyPrice = 0, AvgSellPrice = 0, TodayBuyPrice = 0, TodaySellPrice = 0;
     double PosPL = 0, ExecPL = 0, TotalPL = 0;
+    // False while the P&L engine values no row of the position (no price, no trading status):
+    // its P&L is not known and the row says so rather than showing 0.
+    bool PLKnown = false;
 };
 
 // An account's positions with their profit and loss: today's against the previous close
@@ -95,7 +98,9 @@ public:
     void setTextFont(const QFont& font);
     QFont getTextFont() const;
     void ResetCaption(const QString& caption);
-    QString getResourceStr(int columnId) const;
+    virtual QString getResourceStr(int columnId) const;
+    // A column's alignment, left for names and texts.
+    virtual bool columnLeftAligned(int columnId) const;
     // The column ids of the current view, in grid order.
     QList<int> CurrentColumns() const { return m_columns; }
     const QList<TDisplayPortfolioData*> Rows() const;
@@ -131,12 +136,14 @@ protected:
     QString amountText(double value) const;
     QString priceText(const QString& symbol, double price) const;
     void setCell(int columnId, int row, const QString& text);
+    // The columns by id, in grid order; the grid's headers follow.
+    void SetColumnIds(const QList<int>& ids);
+    void registerListeners();
 
 private:
     QList<int> defaultColumns(const QString& view) const;
     QList<int> filterSaved(const QList<int>& saved, const QString& view) const;
     void AttachColListToGrid();
-    void registerListeners();
     void fillDisplayDataList(TPositionDataClass* position, TPLPortfolio* pl, TPortfolioClass* portfolio);
     TDisplayPortfolioData* recordOf(const QString& key, const QString& side);
     void displayBottomControler();

@@ -3,7 +3,6 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
-#include "AcctInfoSummary.h"
 #include "CurrencyProcessor.h"
 #include "Formatter.h"
 #include "GlobalSelection.h"
@@ -416,8 +415,18 @@ void TKx2PLCostFrm::AttachColListToGrid() {
         QString hint;
         getHintsStr(id, hint);
         PLCostGrid->setCellHint(c, 0, hint);
-        PLCostGrid->setColAlignment(c, id == 0 || id == 1 || id == 16 ? rt::alLeft : rt::alRight);
+        PLCostGrid->setColAlignment(c, columnLeftAligned(id) ? rt::alLeft : rt::alRight);
     }
+}
+
+bool TKx2PLCostFrm::columnLeftAligned(int columnId) const {
+    return columnId == 0 || columnId == 1 || columnId == 16;
+}
+
+void TKx2PLCostFrm::SetColumnIds(const QList<int>& ids) {
+    m_columns = ids;
+    AttachColListToGrid();
+    PLCostGrid->WidenColsToTexts(0, 0);
 }
 
 void TKx2PLCostFrm::PLCostGridColMove(QObject*, int fromIndex, int toIndex) {
@@ -524,7 +533,7 @@ void TKx2PLCostFrm::ReloadPortfolio(TPortfolioClass* portfolio) {
         if (!p || p->IsCurrency || p->GetProductType() == 11)
             continue;
         const bool noTrades = std::fabs(p->GetBuyQty()) < 1e-5 && std::fabs(p->GetSellQty()) < 1e-5;
-        if (noTrades && ((today && PLTVDayTradeOnly) || p->Qty == 0))
+        if (noTrades && ((today && PLTVDayTradeOnly) || p->GetNetQty() == 0))
             continue;
         fillDisplayDataList(p, pl, portfolio);
     }
@@ -543,9 +552,10 @@ void TKx2PLCostFrm::ReloadPortfolio(TPortfolioClass* portfolio) {
         posPL = m_gross ? pl->MarginInitPL : pl->TotalInitPL;
         execPL = m_gross ? pl->MarginExecPL : pl->TotalExecPL;
     }
-    txtLbl_TotalPL->setText(amountText(total));
-    txtlbl_PosPL->setText(amountText(posPL));
-    txtlbl_ExecPL->setText(amountText(execPL));
+    // Without the engine's figures of the account its totals are not known.
+    txtLbl_TotalPL->setText(pl ? amountText(total) : m_na);
+    txtlbl_PosPL->setText(pl ? amountText(posPL) : m_na);
+    txtlbl_ExecPL->setText(pl ? amountText(execPL) : m_na);
 }
 
 void TKx2PLCostFrm::fillDisplayDataList(TPositionDataClass* p, TPLPortfolio* pl, TPortfolioClass* portfolio) {
@@ -591,7 +601,7 @@ void TKx2PLCostFrm::setDisplayData(TDisplayPortfolioData* r, TPositionDataClass*
     r->BODQty = q0;
     r->BuyQty = q0 >= 0 ? q0 + p->GetBuyQty() : p->GetBuyQty();
     r->SellQty = q0 >= 0 ? p->GetSellQty() : p->GetSellQty() - q0;
-    r->TotalQty = p->Qty;
+    r->TotalQty = p->GetNetQty();
     r->DayBuyQty = p->GetBuyQty();
     r->DaySellQty = p->GetSellQty();
     r->TodayNetQty = p->GetBuyQty() - p->GetSellQty();
@@ -603,6 +613,7 @@ void TKx2PLCostFrm::setDisplayData(TDisplayPortfolioData* r, TPositionDataClass*
     r->PosPL = row ? row->InitPL : 0;
     r->ExecPL = row ? row->ExecPL : 0;
     r->TotalPL = row ? row->RealPL + row->UnRealPL : 0;
+    r->PLKnown = row != nullptr;
 }
 
 void TKx2PLCostFrm::setDisplayDataForLong(TDisplayPortfolioData* r, TPositionDataClass* p, TPLPortfolio* pl,
@@ -621,6 +632,7 @@ void TKx2PLCostFrm::setDisplayDataForLong(TDisplayPortfolioData* r, TPositionDat
     r->AvgBuyPrice = r->TotalQty != 0 ? (b * cost + ao - ac) / r->TotalQty : 0;
     r->TodayBuyPrice = o - c != 0 ? (ao - ac) / (o - c) : 0;
     const TPLPositionData* row = pl ? pl->Rows.Get(p->Symbol) : nullptr;
+    r->PLKnown = row != nullptr;
     r->PosPL = row ? row->LongInitPL : 0;
     r->ExecPL = row ? row->LongExecPL : 0;
     r->TotalPL = row ? row->LongRealPL + row->LongUnRealPL : 0;
@@ -642,6 +654,7 @@ void TKx2PLCostFrm::setDisplayDataForShort(TDisplayPortfolioData* r, TPositionDa
     r->AvgSellPrice = r->TotalQty != 0 ? (b * cost + ao - ac) / r->TotalQty : 0;
     r->TodaySellPrice = o - c != 0 ? (ao - ac) / (o - c) : 0;
     const TPLPositionData* row = pl ? pl->Rows.Get(p->Symbol) : nullptr;
+    r->PLKnown = row != nullptr;
     r->PosPL = row ? row->ShortInitPL : 0;
     r->ExecPL = row ? row->ShortExecPL : 0;
     r->TotalPL = row ? row->ShortRealPL + row->ShortUnRealPL : 0;
@@ -684,11 +697,12 @@ void TKx2PLCostFrm::displayPLCostGridRow(TDisplayPortfolioData* r, int row) {
     if (today)
         setCell(3, row, priceText(r->Symbol, r->PrevClose));
     setCell(9, row, qtyText(r->TotalQty));
-    setCell(15, row, amountText(r->TotalPL));
+    const auto plFigure = [&](double value) { return r->PLKnown ? amountText(value) : m_na; };
+    setCell(15, row, plFigure(r->TotalPL));
     if (today) {
         setCell(12, row, qtyText(r->TodayNetQty));
-        setCell(13, row, amountText(r->PosPL));
-        setCell(14, row, amountText(r->ExecPL));
+        setCell(13, row, plFigure(r->PosPL));
+        setCell(14, row, plFigure(r->ExecPL));
     }
     if (net) {
         setCell(5, row, priceText(r->Symbol, today ? r->TodayBuyPrice : r->AvgBuyPrice));

@@ -473,6 +473,11 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         answerRows(posCallRows(request));
         return;
     }
+    if (name == QLatin1String("LoadHistoryOrders") || name == QLatin1String("LoadHistorySubOrders") ||
+        name == QLatin1String("LoadHistoryTrades")) {
+        historyQuery(clientId, name, request);
+        return;
+    }
     if (name == QLatin1String("LoadConsentResult")) {
         consentQuery(clientId, request);
         return;
@@ -550,6 +555,57 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         return;
     }
     answerRows(rows);
+}
+
+void OrderServerSimulator::setHistory(const QList<Record>& orders, const QList<Record>& exchOrders,
+                                      const QList<Record>& trades) {
+    m_historyOrders = orders;
+    m_historyExchOrders = exchOrders;
+    m_historyTrades = trades;
+}
+
+void OrderServerSimulator::historyQuery(int clientId, const QString& name, const Record& request) {
+    // The user parameter is the client's wish; what a session may see is its own user and,
+    // for an executive, the members the server lists for it.
+    const QString own = m_itsUsers.value(clientId);
+    QStringList allowed{own};
+    if (!internetClients)
+        for (const QueryRow& q : m_queries)
+            if (q.name == QLatin1String("LoadUserMembers") &&
+                q.attrs.value(13).compare(own, Qt::CaseInsensitive) == 0)
+                allowed << q.attrs.value(201).split(u',', Qt::SkipEmptyParts);
+    const QStringList asked = request.value(13).split(u',', Qt::SkipEmptyParts);
+    const QString from = request.value(33).trimmed();
+    const QDate toDay = QDate::fromString(request.value(501).trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QString before = toDay.isValid() ? toDay.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    const QList<Record>& source = name == QLatin1String("LoadHistoryOrders")      ? m_historyOrders
+                                  : name == QLatin1String("LoadHistorySubOrders") ? m_historyExchOrders
+                                                                                  : m_historyTrades;
+    QList<Record> found;
+    for (const Record& r : source) {
+        const QString user = r.value(13);
+        if (!allowed.contains(user, Qt::CaseInsensitive))
+            continue;
+        if (!asked.isEmpty() && !asked.contains(user, Qt::CaseInsensitive))
+            continue;
+        if (!request.value(10).isEmpty() && r.value(10) != request.value(10))
+            continue;
+        const QString at = r.value(33);
+        if (!from.isEmpty() && at < from)
+            continue;
+        if (!before.isEmpty() && at >= before)
+            continue;
+        found << r;
+    }
+    for (int i = 0; i < found.size(); ++i) {
+        Record row = found.at(i);
+        row.insert(457, name);
+        reply(m_its, clientId,
+              "customquery|" + QByteArray::number(i + 1) + "/" + QByteArray::number(found.size()) + "|" +
+                  pairsOf(row));
+    }
+    if (found.isEmpty())
+        reply(m_its, clientId, "customquery|0/0|457|" + rt::stringToAnsi(name) + "|");
 }
 
 void OrderServerSimulator::setConnectionMode(const QString& mode) {

@@ -193,6 +193,7 @@ void TOrderBookBaseView::BuildColumnCatalog() {
         return;
     FCatalogBuilt = true;
     FColumnCatalog = catalogue([this](const QString& k) { return IsColumnAllowed(k); }, false);
+    AdjustColumnKeys(FColumnCatalog);
 }
 
 const QStringList& TOrderBookBaseView::GetColumnCatalog() {
@@ -218,6 +219,7 @@ const QStringList& TOrderBookBaseView::GetDefaultColumns() {
                     FDefaultColumns.insert(at++, tick);
             }
         }
+        AdjustColumnKeys(FDefaultColumns);
     }
     FAckPosition = FDefaultColumns.indexOf(QStringLiteral("ACKNOWLEDGE"));
     FColumnOrder = FDefaultColumns;
@@ -258,6 +260,15 @@ void TOrderBookBaseView::BuildColumnDefinitions() {
             width = FActionColumns ? 4 : 6;
         FDefaultWidths.insert(key, width);
     }
+    AddColumnDefinitions();
+}
+
+void TOrderBookBaseView::AddColumnDefinition(const QString& key, const QString& property, const char* caption,
+                                             int width) {
+    if (!FColumnDefs.contains(key))
+        FColumnDefOrder.append(key);
+    FColumnDefs.insert(key, {property, BookText("Column", caption)});
+    FDefaultWidths.insert(key, width);
 }
 
 QString TOrderBookBaseView::GetColumnProperty(const QString& key) {

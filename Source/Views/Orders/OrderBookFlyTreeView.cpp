@@ -1619,24 +1619,26 @@ void TOrderBookFlyTreeView::AddExchangeOrderRows(TexchOrder* exch, TOrderBookNod
         orderNode = FOrderNodes.value(exch->zubOrderNo);
     if (!orderNode)
         return;
-    TOrderBookNode* node = FindExchangeNode(exch->orderNo);
+    const QString exchKey = ExchangeNodeKey(exch);
+    TOrderBookNode* node = FExchangeNodes.value(exchKey);
     if (!node) {
         auto made = std::make_unique<TOrderBookNode>(TOrderBookNode::nkExch, kExch + exch->orderNo, nullptr);
         made->Record = exch;
         node = orderNode->AddChild(std::move(made), true);
-        FExchangeNodes.insert(node->Caption, node);
+        FExchangeNodes.insert(exchKey, node);
     }
     node->Record = exch;
     FillRow(exch, node);
     if (TElHashList* trades = exch->tradeList())
         for (int i = 0; i < trades->Count(); ++i) {
             auto* trade = static_cast<TzubTrade*>(trades->GetByIndex(i));
-            TOrderBookNode* t = FindTradeNode(trade->tradeNo);
+            const QString tradeKey = TradeNodeKey(trade);
+            TOrderBookNode* t = FTradeNodes.value(tradeKey);
             if (!t) {
                 auto made = std::make_unique<TOrderBookNode>(TOrderBookNode::nkTrade,
                                                              kTrade + trade->tradeNo, nullptr);
                 t = node->AddChild(std::move(made), true);
-                FTradeNodes.insert(t->Caption, t);
+                FTradeNodes.insert(tradeKey, t);
             }
             t->Trade = trade;
             FillRow(trade, t);
@@ -1879,6 +1881,14 @@ void TOrderBookFlyTreeView::ClearRows() {
 
 TOrderBookNode* TOrderBookFlyTreeView::FindExchangeNode(const QString& exchNo) const {
     return FExchangeNodes.value(kExch + exchNo);
+}
+
+QString TOrderBookFlyTreeView::ExchangeNodeKey(const TexchOrder* exchOrder) const {
+    return kExch + exchOrder->orderNo;
+}
+
+QString TOrderBookFlyTreeView::TradeNodeKey(const TzubTrade* trade) const {
+    return kTrade + trade->tradeNo;
 }
 
 TOrderBookNode* TOrderBookFlyTreeView::FindTradeNode(const QString& tradeNo) const {

@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QCoreApplication>
 #include <QImage>

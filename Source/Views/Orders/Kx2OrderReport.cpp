@@ -33,8 +33,13 @@ struct RegisterOrderReport {
 
 }  // namespace
 
+// The registered prototype stays bare: it lives until the registry goes, after the colour
+// manager its combo box would listen to.
 TKx2OrderReportView::TKx2OrderReportView(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("Kx2OrderReportView"));
+}
+
+void TKx2OrderReportView::BuildForm() {
     resize(650, 368);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,6 +92,7 @@ TKx2OrderReportView::~TKx2OrderReportView() = default;
 
 TKx2OrderReportView* TKx2OrderReportView::CreateView() {
     auto* view = new TKx2OrderReportView;
+    view->BuildForm();
     view->FFormatter.AvgPricePrecision = EntrySettings::preferenceInt("defaultprecision", 6);
     view->FFormatter.AvgPriceMode = EntrySettings::preferenceInt("AvgPriceMode", 0);
     view->BuildColumns();

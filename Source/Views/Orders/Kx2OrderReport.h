@@ -56,6 +56,7 @@ public:
     TKx2BaseFlyGridView* TradeGrid = nullptr;
 
 private:
+    void BuildForm();
     void BuildColumns();
     void LoadOrderNumbers();
     void CreateGrids();

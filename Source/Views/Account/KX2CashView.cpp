@@ -9,6 +9,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
+#include "Kx2Utils.h"
 #include "UserConfigMgr.h"
 #include "iAccountModel.h"
 
@@ -251,7 +252,13 @@ void TKX2CashViewFrm::Reload() {
     Root()->Children.clear();
     RowNodes.clear();
     CashInfoGrid->NodesChanged();
-    m_accountId = TGlobalSelection::GetInstance().getValue(10);
+    // A desktop restored before any account is selected keeps the account it stored.
+    const QString selected = TGlobalSelection::GetInstance().getValue(10);
+    if (!selected.isEmpty() && selected != m_accountId) {
+        m_inUse.Release(10, m_accountId);
+        m_accountId = selected;
+    }
+    m_inUse.Hold(10, m_accountId);
     if (TAccount* account = shownAccount())
         ShowAccount(account);
     // Widened to the texts, never narrowed: no amount is cut when the figures grow.
@@ -554,12 +561,13 @@ QByteArray TKX2CashViewFrm::GetLayoutData() {
     for (const TCashColumn& column : VisibleColumns)
         ids << QString::number(column.Id) + QLatin1Char('`') + QString::number(column.Width);
     pairs.SetValue(QStringLiteral("ColList"), ids.join(QLatin1Char('~')));
-    return pairs.CommaText().toUtf8();
+    return GetBytes(pairs.CommaText());
 }
 
 void TKX2CashViewFrm::SetLayoutData(const QByteArray& data) {
     rt::TStringList pairs;
-    pairs.SetCommaText(QString::fromUtf8(data));
+    pairs.SetCommaText(GetString(data));
+    m_accountId = pairs.Values(QStringLiteral("acctId")).trimmed();
     const QString columns = pairs.Values(QStringLiteral("ColList"));
     if (!columns.isEmpty()) {
         QVector<TCashColumn> restored;
@@ -590,4 +598,7 @@ void TKX2CashViewFrm::SetLayoutData(const QByteArray& data) {
     SetEqualCurrency(pairs.Values(QStringLiteral("eCurrency")));
     EqualIndex = cbEqual->currentIndex();
     Reload();
+    TAccount* account = shownAccount();
+    m_displayName = account ? account->DisplayAcctName : QString();
+    renewCaption();
 }

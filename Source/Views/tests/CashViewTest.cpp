@@ -255,6 +255,22 @@ TEST_F(CashView, ColumnSettingAndChooserKeepTheirColumns) {
     EXPECT_EQ(messages, QStringList{"Can not miss the Account column!"});
 }
 
+TEST_F(CashView, LayoutKeepsAccountColumnsAndCurrencies) {
+    open();
+    selectEqual("USD");
+    const QByteArray layout = view->GetLayoutData();
+    // A desktop restored before any account is selected shows the stored one.
+    TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+    open(QString());
+    EXPECT_TRUE(view->Root()->Children.empty());
+    view->SetLayoutData(layout);
+    EXPECT_EQ(view->ShownAccountId(), "A1");
+    EXPECT_EQ(view->cbEqual->currentText(), "USD");
+    EXPECT_EQ(view->Caption(), "Cash View   A1(Chan Tai Man)");
+    EXPECT_EQ(rows().last(), "Total(USD)=292.31");
+    EXPECT_EQ(view->VisibleColumns.size(), 10);
+}
+
 TEST_F(CashView, ExportsIndentedQuotedCells) {
     a1->AccountID = "A1";
     open();

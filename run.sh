@@ -43,6 +43,10 @@ if [[ -n "$MODE" ]]; then
         echo
         awk '/^\[/ { skip = ($0 == "[CLIENT APP]") } !skip' demo/zub.ini
     } > "$RUN_DIR/zub.ini"
+    # The mode's own default desktop, where it has one.
+    if [[ -f "demo/DockLayout_$MODE.dmlt" ]]; then
+        cp "demo/DockLayout_$MODE.dmlt" "$RUN_DIR/DockLayout_Default.dmlt"
+    fi
 fi
 cd "$RUN_DIR"
 

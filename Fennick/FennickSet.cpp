@@ -70,12 +70,10 @@ void drawCheckCaption(QPainter& p, const QWidget* w, TRect t, const QString& cap
     p.setPen(rt::toQColor(fontColor));
     p.setBrush(Qt::NoBrush);
     const QFontMetrics fm(w->font());
-    const int th = fm.height();
-    if (t.Height() - th > 0) {
-        t.Top += (t.Height() - th) / 2;
-    }
     QString text = CaptionText(caption);
-    int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextShowMnemonic;
+    // Centred on its own line: a caption in a script the font lacks is drawn in a fallback
+    // face with a taller line, which centring by the font's height would set below its box.
+    int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextShowMnemonic;
     if (ellipsis && fm.horizontalAdvance(text) > t.Width()) {
         text = fm.elidedText(text, Qt::ElideRight, t.Width(), Qt::TextShowMnemonic);
     }

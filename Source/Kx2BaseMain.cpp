@@ -2,6 +2,7 @@
 
 #include "BroadcastMsgObj.h"
 #include "ChangeFutureOrderForm.h"
+#include "FireChangeSimpleOrderForm.h"
 #include "ChangeGlobalOrderForm.h"
 #include "FireChangeOrderForm.h"
 #include "Kx2FutureEntryView.h"
@@ -87,6 +88,7 @@ TKx2BaseMain::~TKx2BaseMain() {
     dialogs.OnOpenFutureChangeForm = nullptr;
     dialogs.OnOpenGlobalChangeForm = nullptr;
     dialogs.OnOpenGroupChangeForm = nullptr;
+    dialogs.OnOpenSimpleChangeForm = nullptr;
     dialogs.OnOpenClosePositionForm = nullptr;
     if (TFormChild::MainForm() == this) {
         TFormChild::SetMainForm(nullptr);
@@ -235,6 +237,11 @@ void TKx2BaseMain::FormCreate() {
     dialogs.OnOpenGroupChangeForm = [](TzubOrder* order, int focus, bool modal,
                                        QWidget* parent) -> QDialog* {
         return order ? TChangeGroupOrderForm::MakeForOrder(*order, focus, modal, parent)
+                     : nullptr;
+    };
+    dialogs.OnOpenSimpleChangeForm = [](TzubOrder* order, int focus, bool modal,
+                                        QWidget* parent) -> QDialog* {
+        return order ? TChangeSimpleOrderForm::MakeForOrder(*order, focus, modal, parent)
                      : nullptr;
     };
     dialogs.OnOpenClosePositionForm = [](TzubOrder* order) {

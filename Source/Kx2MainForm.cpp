@@ -321,9 +321,9 @@ void TFormMain::FormCreate() {
         session->CheckEntitlement(QStringLiteral("SupervisorMode"));
     const bool supervisor = TKx2ApplicationProfile::GetInstance().SupervisorMode;
     setPanel(1,
-             QStringLiteral("%1 - %2").arg(supervisor ? QStringLiteral("Supervisor")
-                                           : m_mode == 1 ? QStringLiteral("ACCT")
-                                                         : QStringLiteral("USER"),
+             QStringLiteral("%1 - %2").arg(rt::moduleText(supervisor ? QStringLiteral("Supervisor")
+                                                          : m_mode == 1 ? QStringLiteral("ACCT")
+                                                                        : QStringLiteral("USER")),
                                            userId()),
              false);
     if (m_mode != 0 || !session->CheckEntitlement(QStringLiteral("MarginSim")))
@@ -1215,7 +1215,8 @@ void TFormMain::UpdateStatusPanel(int panel, const QString& label, const QString
     bool alarm = status == QLatin1String("Disconnected");
     if (!alarm && status.contains(QLatin1String("of")))
         alarm = m_connectedStates.value(label, -1) > 0;
-    setPanel(panel, QStringLiteral("%1 - %2").arg(label, status), alarm);
+    // The state is shown in the user's language; the panels' server names are kept.
+    setPanel(panel, QStringLiteral("%1 - %2").arg(label, rt::moduleText(status)), alarm);
 }
 
 void TFormMain::modifyStatusBarColor() {
@@ -1914,7 +1915,8 @@ void TFormMain::ReceiveHeartBeatUpdate(TObjectRef event) {
                        lower.contains(QLatin1String("close")) ||
                        lower.contains(QLatin1String("logoff")) ||
                        lower.contains(QLatin1String("timeout"));
-    setPanel(panel, QStringLiteral("%1 - %2").arg(id, status), alarm);
+    // A state the language modules know ("Connected") reads in the user's language.
+    setPanel(panel, QStringLiteral("%1 - %2").arg(id, rt::moduleText(status)), alarm);
 }
 
 void TFormMain::queryBarMessage() {
@@ -3460,6 +3462,17 @@ void TFormMain::ProcessMaskUI(bool unmask) {
         QDir().mkpath(TUserConfigMgr::GetInstance().GetUserDocumentPath());
         SaveLayout(file);
         m_lockedActiveIndex = HostWindows().indexOf(TFormChild::LastActiveChild.data());
+        m_lockedFrontTabs.clear();
+        const QList<TFormChild*> shown = HostWindows();
+        for (int i = 0; i < shown.size(); ++i) {
+            QDockWidget* dock =
+                shown[i]->DockClient() ? shown[i]->DockClient()->DockWidget() : nullptr;
+            auto* window = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+            // A tab behind another shows nothing of itself; the one in front does.
+            if (window && !window->tabifiedDockWidgets(dock).isEmpty() &&
+                !dock->visibleRegion().isEmpty())
+                m_lockedFrontTabs << i;
+        }
         for (TFormChild* host : HostWindows()) {
             forgetLayoutName(host);
             host->close();
@@ -3472,6 +3485,10 @@ void TFormMain::ProcessMaskUI(bool unmask) {
             loadWithMenuOff([this, file] { LoadLayout(file, true, false); });
             // The layout brings its windows back in the order they were saved.
             const QList<TFormChild*> hosts = HostWindows();
+            for (int front : std::as_const(m_lockedFrontTabs))
+                if (front < hosts.size() && hosts[front]->DockClient() &&
+                    hosts[front]->DockClient()->DockWidget())
+                    hosts[front]->DockClient()->DockWidget()->raise();
             if (m_lockedActiveIndex >= 0 && m_lockedActiveIndex < hosts.size()) {
                 TFormChild* active = hosts[m_lockedActiveIndex];
                 active->ActivateForm();

@@ -381,6 +381,9 @@ private:
     // The place, among the view windows, of the one active when the desktop was locked:
     // the same window comes to the front again after Unlock (-1: none).
     int m_lockedActiveIndex = -1;
+    // The places of the views in front of their tab groups at the lock: each group shows
+    // the same tab again after Unlock, not the one the layout docked last.
+    QList<int> m_lockedFrontTabs;
     // Closes the views and loads the user's layout, else the default one; no questions.
     void loadClientDefault();
     QList<QPointer<TFormChild>> m_placeholders;

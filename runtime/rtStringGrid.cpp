@@ -36,6 +36,65 @@ QString symbolFontGlyphs(const QString& text) {
     return out;
 }
 
+// The decimals of a figure: the places after its point, blanks counted as the digits they
+// stand for, where a figure ending in blanks without a point left out the point as well.
+// -1 for a figure without decimals, -2 for a text that is no figure.
+int figureDecimals(const QString& text) {
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && text[i] == u' ')
+        ++i;
+    if (i < n && (text[i] == u'-' || text[i] == u'+' || text[i] == u'('))
+        ++i;
+    const int digitsFrom = i;
+    while (i < n && (text[i].isDigit() || text[i] == u','))
+        ++i;
+    if (i == digitsFrom || !text[digitsFrom].isDigit())
+        return -2;
+    int decimals = -1;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        decimals = 0;
+        while (i < n && (text[i].isDigit() || text[i] == u' '))
+            ++i, ++decimals;
+    } else if (i < n && text[i] == u' ') {
+        const int from = i;
+        while (i < n && text[i] == u' ')
+            ++i;
+        decimals = i - from - 1;
+    }
+    if (i < n && (text[i] == u'K' || text[i] == u'M' || text[i] == u'B'))
+        ++i;
+    if (i < n && (text[i] == u')' || text[i] == u'%'))
+        ++i;
+    while (i < n && text[i] == u' ')
+        ++i;
+    return i == n ? decimals : -2;
+}
+
+// The number routines write a trailing zero, a decimal point or a whole decimal part that
+// they leave out as a blank, so that the figures of a column line up on their decimal
+// points in a fixed-width face ("12.5  ", "2.5  M" beside "3.743M"). In the grid's
+// proportional face a blank is narrower than a digit, and such a column reads as figures
+// written two ways; drawn as figure spaces, which are exactly a digit wide, the column lines
+// up again.
+QString figureBlanks(const QString& text) {
+    if (!text.contains(u' ') || figureDecimals(text) == -2)
+        return text;
+    QString out = text;
+    // Without its point, the first blank after the digits is where the point was: a
+    // punctuation space is exactly as wide.
+    if (!out.contains(u'.')) {
+        for (int i = 1; i < out.size(); ++i)
+            if (out[i] == u' ' && out[i - 1].isDigit()) {
+                out[i] = QChar(0x2008);
+                break;
+            }
+    }
+    out.replace(u' ', QChar(0x2007));
+    return out;
+}
+
 bool isSymbolFont(const QFont& f) {
     return f.family().compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
 }
@@ -1015,7 +1074,39 @@ bool TStringGrid::SelectCell(int col, int row) {
 int TStringGrid::TextWidth(const QString& text, const QFont* f) const {
     // The width the text is drawn with: whole-pixel metrics round every glyph on its own
     // and can come out pixels short of the drawn text, which would cut its last digit.
-    return qCeil(QFontMetricsF(f ? *f : font()).horizontalAdvance(text));
+    return qCeil(QFontMetricsF(f ? *f : font()).horizontalAdvance(figureBlanks(text)));
+}
+
+int TStringGrid::columnDecimals(int col) const {
+    if (m_colDecimals.size() != m_colCount) {
+        m_colDecimals = QVector<int>(m_colCount, -1);
+        m_colDecimalsAt = QVector<quint64>(m_colCount, ~quint64(0));
+    }
+    if (m_colDecimalsAt[col] != m_textGeneration) {
+        int most = -1;
+        for (int r = m_fixedRows; r < m_rowCount; ++r)
+            if (const CellData* data = cell(col, r); data && !data->text.isEmpty())
+                most = qMax(most, figureDecimals(data->text));
+        m_colDecimals[col] = qMin(most, 9);
+        m_colDecimalsAt[col] = m_textGeneration;
+    }
+    return m_colDecimals[col];
+}
+
+QString TStringGrid::shownFigure(int col, int row, const QString& text) const {
+    if (row < m_fixedRows || col < 0 || col >= m_colCount)
+        return text;
+    const int decimals = figureDecimals(text);
+    if (decimals == -2)
+        return text;
+    QString shown = figureBlanks(text);
+    const int most = columnDecimals(col);
+    if (decimals < most) {
+        if (decimals < 0)
+            shown += QChar(0x2008);
+        shown += QString(most - qMax(decimals, 0), QChar(0x2007));
+    }
+    return shown;
 }
 
 int TStringGrid::ContentWidth(int col) const {
@@ -1025,7 +1116,7 @@ int TStringGrid::ContentWidth(int col) const {
         if (!data || data->text.isEmpty())
             continue;
         const QFont f = CellFont(col, r);
-        widest = qMax(widest, TextWidth(data->text, &f));
+        widest = qMax(widest, TextWidth(shownFigure(col, r, data->text), &f));
     }
     return widest + 2 * kTextInset;
 }
@@ -1037,7 +1128,7 @@ void TStringGrid::WidenColsToTexts(int fromRow, int toRow) {
         if (!data || data->text.isEmpty())
             return 0;
         const QFont f = CellFont(c, r);
-        return TextWidth(data->text, &f) + 2 * kTextInset;
+        return TextWidth(shownFigure(c, r, data->text), &f) + 2 * kTextInset;
     };
     for (int c = 0; c < m_colCount; ++c) {
         int widest = m_colWidths[c];
@@ -1101,9 +1192,17 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
                                          : m_alignment;
     // Laying a text out is the dear part of painting a cell; a grid that repaints many
     // times a second mostly shows the texts it showed before.
-    if (!data->laidOutValid || data->laidOutFont != f || data->laidOutText != data->text) {
-        data->laidOutText = data->text;
-        data->laidOut.setText(symbols ? symbolFontGlyphs(data->text) : data->text);
+    QString shown = symbols            ? symbolFontGlyphs(data->text)
+                    : align == alRight ? shownFigure(col, row, data->text)
+                                       : figureBlanks(data->text);
+    // Lining up is worth nothing against a figure cut: where the column has no room for
+    // the wider spaces, the text is drawn as it was written.
+    if (!symbols && shown != data->text && (data->laidOutText != shown || data->laidOutFont != f) &&
+        qCeil(QFontMetricsF(f).horizontalAdvance(shown)) + 2 > rect.width())
+        shown = data->text;
+    if (!data->laidOutValid || data->laidOutFont != f || data->laidOutText != shown) {
+        data->laidOutText = shown;
+        data->laidOut.setText(shown);
         data->laidOut.setTextFormat(Qt::PlainText);
         data->laidOut.prepare(QTransform(), f);
         data->laidOutFont = f;

@@ -297,6 +297,11 @@ private:
         mutable QSize paintedSize;
     };
     const CellData* cell(int col, int row) const;
+    // A figure's text as drawn in its column: blanks a digit wide, and padded after its
+    // decimals to the most decimals of the column's figures, so a column lines up on its
+    // decimal points however many trailing zeros each figure left out.
+    QString shownFigure(int col, int row, const QString& text) const;
+    int columnDecimals(int col) const;
     // The cell, made on first use; a negative coordinate gets a scratch cell that keeps
     // nothing, as no such cell is ever shown or read.
     CellData& cellRef(int col, int row);
@@ -333,6 +338,10 @@ private:
     int m_colCount = 5;
     int m_rowCount = 5;
     quint64 m_textGeneration = 0;
+    // The most decimals of each column's figures (-1 where none has a point), and the text
+    // generation it was counted at.
+    mutable QVector<int> m_colDecimals;
+    mutable QVector<quint64> m_colDecimalsAt;
     int m_fixedCols = 0;
     int m_fixedRows = 0;
     int m_defaultColWidth = 64;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Renders the desk of each mode to docs/screenshots/ (desk.png, imode.png, aemode.png) under
-# a virtual display of 1920x1080: starts the demo, logs in as demo/demo1234 (the internet
-# client agrees to the disclosure and consent pages), lets the desk fill, opens
-# Order > "Order Book" so the day's orders show, takes the shot and stops the demo.
+# Renders the desk of each mode to docs/screenshots/ (desk.png, imode.png, aemode.png, and
+# desk-zh.png, the dealing desk in Traditional Chinese) under a virtual display of 1920x1080:
+# starts the demo, logs in as demo/demo1234 (the internet client agrees to the disclosure and
+# consent pages), lets the desk fill, opens Order > "Order Book" so the day's orders show,
+# takes the shot and stops the demo.
 #
-#   scripts/screenshots.sh            all three modes
-#   scripts/screenshots.sh i          one mode ("" for the dealing desk, i, ae)
+#   scripts/screenshots.sh            every desk
+#   scripts/screenshots.sh i          one ("" for the dealing desk, i, ae, zh)
 #
 # FILL_SECONDS (default 25) is how long the desk gets to fill after the login.
 set -euo pipefail
@@ -98,19 +99,24 @@ agree_to() {
     sleep 1
 }
 
-# Order > "Order Book" from the keyboard: the Order menu has its mnemonic, its items have
-# none; "Order Book" is the second item from the bottom in every mode. The book then asks
-# for its caption.
+# Order > "Order Book": the menu title is clicked (the fill pop-ups of the open, which stay
+# on top, would take a mnemonic's keys), the fourth of the bar in every mode and language;
+# "Order Book" is the second item from its bottom. The book then asks for its caption.
 open_order_book() {
-    local main caption
+    local lang="$1" main caption
     main="$(find_window "^DEMO-" 60)"
     [[ -n "$main" ]] || { echo "$0: no main window" >&2; evidence; return 1; }
     xdotool windowfocus --sync "$main" 2>/dev/null || true
     sleep 0.5
-    xdotool key Escape alt+o
+    xdotool key Escape
+    if [[ "$lang" == zh ]]; then
+        xdotool mousemove --window "$main" 141 10 click 1
+    else
+        xdotool mousemove --window "$main" 163 8 click 1
+    fi
     sleep 1
     xdotool key Up Up Return
-    caption="$(find_window "Please input the caption" 15)"
+    caption="$(find_window "Please input the caption|請輸入標題" 15)"
     if [[ -n "$caption" ]]; then
         xdotool windowfocus --sync "$caption" 2>/dev/null || true
         sleep 0.5
@@ -123,9 +129,12 @@ open_order_book() {
 }
 
 shoot() {
-    local mode="$1" shot="$2"
-    echo "== ${mode:-desk}: $shot"
-    setsid bash -c 'exec flock /tmp/kx2-demo.lock ./run.sh "$@"' _ ${mode:+"$mode"} >"$LOG" 2>&1 &
+    local mode="$1" shot="$2" lang="${3:-}"
+    echo "== ${mode:-desk}${lang:+ ($lang)}: $shot"
+    # timeout stays in the session's process group (--foreground), which stop_demo ends whole.
+    setsid bash -c 'exec flock /tmp/kx2-demo.lock timeout --foreground 300 ./run.sh "$@"' _ \
+        ${mode:+"$mode"} \
+        >"$LOG" 2>&1 &
     DEMO_PID=$!
 
     local login
@@ -137,6 +146,13 @@ shoot() {
     fi
     sleep 3
     xdotool windowfocus --sync "$login" 2>/dev/null || true
+    if [[ "$lang" == zh ]]; then
+        # The language buttons sit under the mode box: "繁體" is the second. The dialog
+        # takes its texts at once; the click back into the login ID box gives it the keys.
+        xdotool mousemove --window "$login" 118 201 click 1
+        sleep 1
+        xdotool mousemove --window "$login" 171 42 click 1
+    fi
     xdotool key ctrl+a
     xdotool type --delay 40 demo
     xdotool key Return
@@ -152,20 +168,21 @@ shoot() {
 
     sleep "$FILL_SECONDS"
 
-    open_order_book
+    open_order_book "$lang"
     sleep 5
     import -window root "$OUT/$shot"
     stop_demo
 }
 
 MODES=("$@")
-((${#MODES[@]})) || MODES=("" i ae)
+((${#MODES[@]})) || MODES=("" i ae zh)
 for mode in "${MODES[@]}"; do
     case "$mode" in
         "") shoot "" desk.png ;;
         i) shoot i imode.png ;;
         ae) shoot ae aemode.png ;;
-        *) echo "usage: $0 [\"\"|i|ae]..." >&2; exit 2 ;;
+        zh) shoot "" desk-zh.png zh ;;
+        *) echo "usage: $0 [\"\"|i|ae|zh]..." >&2; exit 2 ;;
     esac
 done
 echo "screenshots in $OUT"

@@ -473,6 +473,11 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         answerRows(posCallRows(request));
         return;
     }
+    if (name == QLatin1String("LoadHistoryOrders") || name == QLatin1String("LoadHistorySubOrders") ||
+        name == QLatin1String("LoadHistoryTrades")) {
+        historyQuery(clientId, name, request);
+        return;
+    }
     if (name == QLatin1String("LoadConsentResult")) {
         consentQuery(clientId, request);
         return;
@@ -550,6 +555,57 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         return;
     }
     answerRows(rows);
+}
+
+void OrderServerSimulator::setHistory(const QList<Record>& orders, const QList<Record>& exchOrders,
+                                      const QList<Record>& trades) {
+    m_historyOrders = orders;
+    m_historyExchOrders = exchOrders;
+    m_historyTrades = trades;
+}
+
+void OrderServerSimulator::historyQuery(int clientId, const QString& name, const Record& request) {
+    // The user parameter is the client's wish; what a session may see is its own user and,
+    // for an executive, the members the server lists for it.
+    const QString own = m_itsUsers.value(clientId);
+    QStringList allowed{own};
+    if (!internetClients)
+        for (const QueryRow& q : m_queries)
+            if (q.name == QLatin1String("LoadUserMembers") &&
+                q.attrs.value(13).compare(own, Qt::CaseInsensitive) == 0)
+                allowed << q.attrs.value(201).split(u',', Qt::SkipEmptyParts);
+    const QStringList asked = request.value(13).split(u',', Qt::SkipEmptyParts);
+    const QString from = request.value(33).trimmed();
+    const QDate toDay = QDate::fromString(request.value(501).trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QString before = toDay.isValid() ? toDay.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    const QList<Record>& source = name == QLatin1String("LoadHistoryOrders")      ? m_historyOrders
+                                  : name == QLatin1String("LoadHistorySubOrders") ? m_historyExchOrders
+                                                                                  : m_historyTrades;
+    QList<Record> found;
+    for (const Record& r : source) {
+        const QString user = r.value(13);
+        if (!allowed.contains(user, Qt::CaseInsensitive))
+            continue;
+        if (!asked.isEmpty() && !asked.contains(user, Qt::CaseInsensitive))
+            continue;
+        if (!request.value(10).isEmpty() && r.value(10) != request.value(10))
+            continue;
+        const QString at = r.value(33);
+        if (!from.isEmpty() && at < from)
+            continue;
+        if (!before.isEmpty() && at >= before)
+            continue;
+        found << r;
+    }
+    for (int i = 0; i < found.size(); ++i) {
+        Record row = found.at(i);
+        row.insert(457, name);
+        reply(m_its, clientId,
+              "customquery|" + QByteArray::number(i + 1) + "/" + QByteArray::number(found.size()) + "|" +
+                  pairsOf(row));
+    }
+    if (found.isEmpty())
+        reply(m_its, clientId, "customquery|0/0|457|" + rt::stringToAnsi(name) + "|");
 }
 
 void OrderServerSimulator::setConnectionMode(const QString& mode) {
@@ -673,6 +729,11 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
                                        : (list ? key + "_" + QByteArray::number(i + 1) : key);
         reply(server, clientId, "image|" + itemKey + "|" + pairsOf(records.at(i)));
     }
+    // A status item opened late hears every exchange and market once, as a listener from
+    // the start of the day heard them, not only the one that reported last.
+    const QByteArray itemKey = &server == &m_its ? itsName(name) : key;
+    for (const Record& state : m_marketStates.value(name))
+        reply(server, clientId, "update|" + itemKey + "|" + pairsOf(state));
 }
 
 int OrderServerSimulator::pushItem(const QString& name, const QByteArray& pairs) {
@@ -680,6 +741,11 @@ int OrderServerSimulator::pushItem(const QString& name, const QByteArray& pairs)
     Record& item = m_items[name];
     for (auto it = changes.begin(); it != changes.end(); ++it)
         item.insert(it.key(), it.value());
+    if (name == QLatin1String("EXCH_STATUS") || name == QLatin1String("MARKET_STATUS")) {
+        Record& state = m_marketStates[name][changes.value(20) + u'|' + changes.value(75)];
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            state.insert(it.key(), it.value());
+    }
     int sent = 0;
     const bool userList = name.startsWith(QLatin1String("ORD_"));
     for (const Live& l : QList<Live>(m_live)) {
@@ -906,12 +972,24 @@ void OrderServerSimulator::moveTrades(const Record& pairs) {
 
 void OrderServerSimulator::bindOrderEventPage(HttpServer& http) {
     http.setRoute("/orderevent", [this](const Request& request) {
-        const QString number = QUrlQuery(request.query).queryItemValue(
-            QStringLiteral("OrderNum"), QUrl::FullyDecoded);
-        const Record order = this->order(number);
+        const QUrlQuery query(request.query);
+        const QString number =
+            query.queryItemValue(QStringLiteral("OrderNum"), QUrl::FullyDecoded).trimmed();
+        const QString language = query.queryItemValue(QStringLiteral("LangID"), QUrl::FullyDecoded);
+        const Record order = number.isEmpty() ? Record() : this->order(number);
         QByteArray body = "<html><body><h3>Order Event History " + number.toHtmlEscaped().toUtf8() + "</h3>";
-        if (order.isEmpty())
-            body += "<p>No such order</p>";
+        // Opened from the menu the page has no order yet: it asks for one, as it does again
+        // after a number that names no order.
+        const QByteArray ask =
+            "<form method=get action=\"/orderevent\"><p>Enter an order number, or choose the "
+            "order in the Order Book and open Order Event History from its menu.</p>"
+            "<p>Order Number <input name=OrderNum autofocus> <input type=hidden name=LangID "
+            "value=\"" +
+            language.toHtmlEscaped().toUtf8() + "\"><input type=submit value=Show></p></form>";
+        if (number.isEmpty())
+            body += ask;
+        else if (order.isEmpty())
+            body += "<p>No such order</p>" + ask;
         else
             body += "<table border=1><tr><td>Status</td><td>" + order.value(5).toHtmlEscaped().toUtf8() +
                     "</td></tr><tr><td>Filled</td><td>" + order.value(34).toHtmlEscaped().toUtf8() +

@@ -77,6 +77,13 @@ public:
     // back office does when it changes an account's risk figures.
     void setAccountAttribute(const QString& accountId, int attribute, const QString& value);
 
+    // Past trading days that the history queries (LoadHistoryOrders, LoadHistorySubOrders,
+    // LoadHistoryTrades) answer from: records with their date and time in 33
+    // ("yyyy-mm-dd hh:nn:ss"). A request gets the rows of its period and account whose user
+    // is the session's user or one of its members, whatever user it names.
+    void setHistory(const QList<Record>& orders, const QList<Record>& exchOrders,
+                    const QList<Record>& trades);
+
     bool loadFixture(const QString& file, QString* error = nullptr);
     bool loadFixtureText(const QByteArray& text, QString* error = nullptr);
 
@@ -388,6 +395,8 @@ private:
     QHash<QString, QStringList> m_accounts;  // user -> accounts
     QHash<QString, QString> m_passwords;     // user -> order password (510)
     QList<QueryRow> m_queries;
+    QList<Record> m_historyOrders, m_historyExchOrders, m_historyTrades;
+    void historyQuery(int clientId, const QString& name, const Record& request);
     QList<QPair<QString, QVariantMap>> m_databaseRows;  // further rows of writeDatabase
     QHash<int, QString> m_itsUsers;  // the verified user of each session socket
     QMap<QString, Record> m_orders;      // by order number
@@ -395,6 +404,9 @@ private:
     QList<Record> m_trades;
     QList<Record> m_approvals;       // approval records, listed on APPR_<user>
     QHash<QString, Record> m_items;  // other named items
+    // The last state of every exchange and market a status item reported, by item name
+    // and "exchange|market": one item carries them all, one at a time.
+    QHash<QString, QMap<QString, Record>> m_marketStates;
     QHash<QString, QList<Record>> m_rows;  // rows of named lists (CURRENCY)
     QMap<QString, QString> m_rateMoves;    // "<ccy>=" -> the rate of the next round
     QHash<QString, Quote> m_quotes;

@@ -264,7 +264,10 @@ int TestDatabase::loadTableFolder(const QString& folder, QStringList* problems) 
             ++lineNo;
             if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#'))
                 continue;
-            const QStringList fields = line.split(u'|');
+            // "\\|" stands for a "|" inside a value (a stored order's command text).
+            QStringList fields = QString(line).replace(QLatin1String("\\|"), QChar(1)).split(u'|');
+            for (QString& field : fields)
+                field.replace(QChar(1), u'|');
             if (header.isEmpty()) {
                 for (const QString& name : fields)
                     header << name.trimmed();

@@ -297,7 +297,7 @@ void TmultiPriceFr::buildMenu() {
             act = PricePopup->addSeparator();
             act->setObjectName(QLatin1String(e.menu));
         } else {
-            act = PricePopup->addAction(QLatin1String(e.caption));
+            act = PricePopup->addAction(rt::moduleText(QLatin1String(e.caption)));
             act->setObjectName(QLatin1String(e.action));
             if (*e.shortcut)
                 act->setShortcut(QKeySequence(QLatin1String(e.shortcut)));

@@ -46,6 +46,7 @@ TnewsfeedFr::TnewsfeedFr(QWidget* owner) : QWidget(owner) {
     f.setFixedPitch(true);
     f.setStyleHint(QFont::TypeWriter);
     ComboBox1->setFont(f);
+    connect(ComboBox1, &QComboBox::activated, this, [this] { setArticle(); });
     ComboBox1->SetItemHeight(14);
     newsMemo = new Fennick::TColorMemo(this);
     newsMemo->setObjectName(QStringLiteral("newsMemo"));
@@ -100,6 +101,9 @@ void TnewsfeedFr::processNewsMessage(TAttrObject* row) {
             return;
     ComboBox1->insertItem(0, headline, QVariant::fromValue(static_cast<void*>(row)));
     ComboBox1->setCurrentIndex(0);
+    // The body under the box is the article of the headline the box shows: a view that
+    // showed the newest headline over an empty page read as a feed without articles.
+    setArticle();
 }
 
 void TnewsfeedFr::setArticle() {

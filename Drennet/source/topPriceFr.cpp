@@ -7,6 +7,7 @@
 #include "multiPriceFormat.h"
 #include "multiPriceFr.h"
 #include "rtIniFile.h"
+#include "rtLanguageModule.h"
 #include "zubIni.h"
 
 #include <QVBoxLayout>
@@ -46,9 +47,34 @@ QString captionOf(const QStringList& choices, const QString& code) {
 
 }  // namespace
 
+// The language the shared column sets were captioned in (-1: none yet).
+static int& topColumnsLanguage() {
+    static int language = -1;
+    return language;
+}
+
+// The shared sets, captioned in the current language: the watch lists hold them by address,
+// so a language changed since they were made recaptions them in place.
+static void ensureTopColumnSets() {
+    auto& sets = topColumnSets();
+    if (sets.empty()) {
+        TTopPriceFr::setupDefaultColumns();
+        return;
+    }
+    if (topColumnsLanguage() == CurrentLangID)
+        return;
+    std::vector<std::pair<QString, std::shared_ptr<TcolList>>> kept;
+    kept.swap(sets);
+    TTopPriceFr::setupDefaultColumns();
+    for (std::size_t i = 0; i < kept.size() && i < sets.size(); ++i)
+        kept[i].second->Assign(*sets[i].second);
+    sets.swap(kept);
+}
+
 void TTopPriceFr::setupDefaultColumns() {
     auto& sets = topColumnSets();
     sets.clear();
+    topColumnsLanguage() = CurrentLangID;
     auto label = [](const char* name) { return zubResourceString(QLatin1String(name)); };
     const int nameAttr = CurrentLangID == 3 ? 505 : 36;
     auto build = [&](int attr, const QString& header) {
@@ -59,7 +85,7 @@ void TTopPriceFr::setupDefaultColumns() {
         set->AddColumn(3, label("zubLabelLast"), rt::alRight, 0, -1, csNormal);
         return set;
     };
-    auto moves = build(130, QStringLiteral("%Change"));
+    auto moves = build(130, rt::moduleText(QStringLiteral("%Change")));
     sets.emplace_back(QStringLiteral("Up"), moves);
     sets.emplace_back(QStringLiteral("Down"), moves);
     sets.emplace_back(QStringLiteral("Volume"), build(17, label("zubLabelVolume")));
@@ -67,8 +93,7 @@ void TTopPriceFr::setupDefaultColumns() {
 }
 
 TcolList* TTopPriceFr::columnSet(const QString& name) {
-    if (topColumnSets().empty())
-        setupDefaultColumns();
+    ensureTopColumnSets();
     for (auto& [key, set] : topColumnSets())
         if (key == name)
             return set.get();
@@ -108,7 +133,7 @@ void TTopPriceFr::setupChoices() {
     const QSignalBlocker block(topBox);
     topBox->clear();
     for (const QString& line : std::as_const(choices))
-        topBox->addItem(line.section(u'=', 1));
+        topBox->addItem(rt::moduleText(line.section(u'=', 1)));
     topBox->setCurrentIndex(-1);
 }
 
@@ -125,7 +150,7 @@ void TTopPriceFr::setSymbol(const QString& code) {
         return;
     {
         const QSignalBlocker block(topBox);
-        topBox->setCurrentText(captionOf(choices, code));
+        topBox->setCurrentText(rt::moduleText(captionOf(choices, code)));
         for (int i = 0; i < choices.size(); ++i)
             if (choices[i].section(u'=', 0, 0) == code)
                 topBox->setCurrentIndex(i);
@@ -158,8 +183,7 @@ void TTopPriceFr::processMessage(TAttrObject* item) {
 
 void TTopPriceFr::setColumns() {
     const QString caption = captionOf(choices, m_currentKey);
-    if (topColumnSets().empty())
-        setupDefaultColumns();
+    ensureTopColumnSets();
     for (auto& [name, set] : topColumnSets())
         if (caption.contains(name)) {
             multiPrice->setColList(set.get());

@@ -33,11 +33,13 @@ TEST(Newsfeed, HeadlinesStackNewestOnTopAndArticlesFollowTheChoice) {
     ASSERT_EQ(fr.ComboBox1->count(), 2);
     EXPECT_EQ(fr.ComboBox1->itemText(0), "Buy-back");
     EXPECT_EQ(fr.ComboBox1->itemText(1), "10:15:02 Results");
-    EXPECT_EQ(source.opened, 0);  // a new headline loads no article by itself
-
+    // The newest headline shows its article; choosing another in the box shows that one.
+    source.feed("N2", "image|N2|200|Up to ten million shares|");
+    EXPECT_EQ(fr.newsMemo->toPlainText(), "Up to ten million shares");
     source.feed("N1", "image|N1|200|First|202|Third|");
     fr.ComboBox1->setCurrentIndex(1);
-    fr.setArticle();
+    emit fr.ComboBox1->activated(1);
+    EXPECT_EQ(source.listeners("N2"), 0);
     EXPECT_EQ(fr.newsMemo->toPlainText(), "First\n\nThird");
     source.feed("N1", "update|N1|201|Second|");
     EXPECT_EQ(fr.newsMemo->toPlainText(), "First\nSecond\nThird");

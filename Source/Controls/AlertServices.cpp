@@ -216,7 +216,7 @@ void makeStoredOrders(TKx2ModelSet& set) {
     r.storeBook = std::make_unique<TStoreBookControl>(r.stored.get());
     r.storeBook->OnResubmit = [](TStoreBookControl*, TzubOrder* order) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
-        return service && service->AddOrder(nullptr, order);
+        return service && service->SendStoredOrder(nullptr, order);
     };
     TStoreBookControl::SetInstance(r.storeBook.get());
     zubLogMsg(QStringLiteral("Stored orders: %1 loaded").arg(r.stored->getStoreCount()),

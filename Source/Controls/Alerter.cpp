@@ -404,11 +404,30 @@ TZUBDlgbox* TAlerter::newPopup(const QString& text, int colour) {
     box->SetMessage(text);
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->adjustSize();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QPoint at = area.center() - QPoint(box->width() / 2, box->height() / 2);
     const int left = intOr(services().Preference(QStringLiteral("ConfirmPopupLeft")), 0);
     const int top = intOr(services().Preference(QStringLiteral("ConfirmPopupTop")), 0);
     if (left >= 1 && top >= 1)
-        box->move(left, top);
+        at = QPoint(left, top);
+    // Fills that come together (the orders resting at the open) each bring a box: one laid
+    // exactly over the other hides how many there are, so each box still showing moves the
+    // next one down and right by a caption's height, starting over where it would leave
+    // the screen.
     Popups.removeAll(QPointer<TZUBDlgbox>());
+    int showing = 0;
+    for (const QPointer<TZUBDlgbox>& shown : std::as_const(Popups))
+        if (shown && shown->isVisible())
+            ++showing;
+    constexpr int kStep = 28;
+    const int room =
+        qMax(1, qMin(area.right() - at.x() - box->width(), area.bottom() - at.y() - box->height()) /
+                        kStep +
+                    1);
+    at += QPoint(kStep, kStep) * (showing % room);
+    box->move(at);
     Popups << QPointer<TZUBDlgbox>(box);
     return box;
 }

@@ -244,18 +244,9 @@ QDialog* TKx2OrderEntryControl::createChangeDialog(TChangeKind kind, TzubOrder* 
         return OnOpenGlobalChangeForm(order, focus, modal, parent);
     if (kind == ckGroup && OnOpenGroupChangeForm)
         return OnOpenGroupChangeForm(order, focus, modal, parent);
-    TChangeOrderFormBase* form = nullptr;
-    switch (kind) {
-        case ckSimple: {
-            auto* simple = new TChangeSimpleOrderForm(parent);
-            simple->AllowGTCForOrder(order);
-            form = simple;
-            break;
-        }
-        default:
-            form = new TChangeSimpleOrderForm(parent);
-            break;
-    }
+    if (kind == ckSimple && OnOpenSimpleChangeForm)
+        return OnOpenSimpleChangeForm(order, focus, modal, parent);
+    TChangeOrderFormBase* form = new TChangeOrderFormBase(parent);
     form->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     if (kind == ckSimple)
         form->resize(320, 285);

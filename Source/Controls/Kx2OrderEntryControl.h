@@ -72,7 +72,7 @@ public:
         std::function<QDialog*(TzubOrder* order, int focus, bool modal, QWidget* parent)>;
     TChangeFormMaker OnOpenFutureChangeForm, OnOpenStockChangeForm;
     // The global and the group tickets' change dialogs, bound the same way.
-    TChangeFormMaker OnOpenGlobalChangeForm, OnOpenGroupChangeForm;
+    TChangeFormMaker OnOpenGlobalChangeForm, OnOpenGroupChangeForm, OnOpenSimpleChangeForm;
     // The futures ticket's Close Position dialog: its unit binds it (it answers true when
     // the dialog was shown). Unbound, there is no futures ticket and the answer is false.
     std::function<bool(TzubOrder* order)> OnOpenClosePositionForm;

@@ -886,17 +886,8 @@ bool TOrderActionControl::SendAddOrder(void*, TzubOrder* order) {
     if (!order)
         return false;
     if (TAccountModel* accounts = TAccountModel::GetInstance())
-        if (!accounts->CanAccessAccount(order->account)) {
-            // Said to the user too: a close or a group sale offers accounts the user's views
-            // list but the user may not trade, and a silent refusal looks like a sent order.
-            showMessage(QStringLiteral("Account Invalid.") + QStringLiteral(" (") +
-                            order->account + u')',
-                        rt::mtError, rt::mbOK);
-            zubLogMsg(QStringLiteral("Order for account %1 refused: the user may not use it")
-                          .arg(order->account),
-                      zubLogError);
-            return false;
-        }
+        if (!accounts->CanAccessAccount(order->account))
+            return refuseAccount(*order, QStringLiteral("the user may not use it"));
     order->user = userId();
     if (!m_settings.desk.isEmpty())
         order->desk = m_settings.desk;
@@ -908,6 +899,25 @@ bool TOrderActionControl::SendAddOrder(void*, TzubOrder* order) {
                           << QStringLiteral("MAC=") + MACAddress()
                           << QStringLiteral("FM=") + order->user;
     return sendAdd(*order);
+}
+
+bool TOrderActionControl::SendStoredOrder(void* sender, TzubOrder* order) {
+    if (!order)
+        return false;
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    if (!accounts || !accounts->GetAccountInfo(order->account))
+        return refuseAccount(*order, QStringLiteral("the account is unknown"));
+    return SendAddOrder(sender, order);
+}
+
+bool TOrderActionControl::refuseAccount(const TzubOrder& order, const QString& why) {
+    // Said to the user too: a close or a group sale offers accounts the user's views list but
+    // the user may not trade, and a silent refusal looks like a sent order.
+    showMessage(QStringLiteral("Account Invalid.") + QStringLiteral(" (") + order.account + u')',
+                rt::mtError, rt::mbOK);
+    zubLogMsg(QStringLiteral("Order for account %1 refused: %2").arg(order.account, why),
+              zubLogError);
+    return false;
 }
 
 bool TOrderActionControl::PlaceSplitQtyOrder(void* sender, TzubOrder* order, bool prepareOnly) {
@@ -2207,8 +2217,7 @@ void BindOrderActionService(TKx2ModelSet& set) {
         service->OnCopyOrder = [](void*, TzubOrder* order) {
             return TKx2EventMgr::GetInstance()->DispatchCopyOrder(nullptr, order);
         };
-        service->OnReverseFilled = service->OnReplaceRemaining = [](void*,
-                                                                    TzubOrder* order) {
+        service->OnReverseFilled = service->OnReplaceRemaining = [](void*, TzubOrder* order) {
             return TKx2EventMgr::GetInstance()->DispatchReverseOReplaceOrd(nullptr, order);
         };
         if (service->settings().calculate) {

@@ -150,6 +150,10 @@ public:
     // allocations, basket approvals and stored orders.
     bool AddOrder(void* sender, TzubOrder* order) { return DoPlaceOrder(sender, order); }
     bool AddOrderNoCheck(TzubOrder* order) { return SendAddOrder(nullptr, order); }
+    // Resends an order of the store book as it was stored, without the new-order checks and
+    // questions; its account, read back from a shared table, must still be one the session
+    // knows and may trade.
+    bool SendStoredOrder(void* sender, TzubOrder* order);
     // The alerter's answer to a refused new order, under the name it was first bound by.
     void OnOrderErrorReply(TzubOrder* order, int choice) { HandleAlertAction(order, choice); }
     bool OnOrderChangeErrorReply(TzubOrder* order) { return ResubmitOrderImage(nullptr, order); }
@@ -515,6 +519,7 @@ private:
     static QString PriceText(double price);
     static QString AmountText(double amount);
     bool refuse(const QString& why);
+    bool refuseAccount(const TzubOrder& order, const QString& why);
     bool dispatchOrderCode(void* sender, TzubOrder& order, int action,
                            const QStringList& selection);
     bool raise(const TOrderEvent& event, const char* name, void* sender, TzubOrder* order);

@@ -43,11 +43,3 @@ private:
     std::unique_ptr<TzubOrder> m_order;
     bool m_modal = true;
 };
-
-// The change dialog of orders from the simple entry.
-class TChangeSimpleOrderForm : public TChangeOrderFormBase {
-    Q_OBJECT
-public:
-    using TChangeOrderFormBase::TChangeOrderFormBase;
-    void AllowGTCForOrder(const TzubOrder*) {}
-};

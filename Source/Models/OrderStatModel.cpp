@@ -142,7 +142,14 @@ TNotifyHandle TOrderStatModel::RegisterStatListener(TObjectRef owner, TChangeNot
 TOrderStatData* TOrderStatModel::GetRow(int index) const {
     if (index < 0 || index >= GetRowCount())
         return nullptr;
-    return std::next(m_rows.begin(), index)->second.get();
+    if (m_rowOrderStale) {
+        m_rowOrder.clear();
+        m_rowOrder.reserve(m_rows.size());
+        for (const auto& [key, row] : m_rows)
+            m_rowOrder.push_back(row.get());
+        m_rowOrderStale = false;
+    }
+    return m_rowOrder[size_t(index)];
 }
 
 TOrderStatData* TOrderStatModel::RowOf(const QString& key) const {
@@ -297,8 +304,10 @@ TOrderStatData* TOrderStatModel::RecalcRow(const TOrderList* group, bool notify)
     if (!group)
         return nullptr;
     std::unique_ptr<TOrderStatData>& slot = m_rows[group->Key];
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<TOrderStatData>();
+        m_rowOrderStale = true;
+    }
     TOrderStatData& row = *slot;
     row.Reset();
     row.Key = group->Key;
@@ -355,6 +364,7 @@ void TOrderStatModel::LoadAllOrders() {
 
 void TOrderStatModel::clear() {
     m_rows.clear();
+    m_rowOrderStale = true;
     m_groups.clear();
     m_pending.clear();
     m_pendingOrder.clear();

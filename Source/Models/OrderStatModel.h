@@ -116,6 +116,9 @@ private:
     void clear();
 
     std::map<QString, std::unique_ptr<TOrderStatData>> m_rows;
+    // The rows in key order for reading by index; remade after a row is added or removed.
+    mutable std::vector<TOrderStatData*> m_rowOrder;
+    mutable bool m_rowOrderStale = true;
     QHash<QString, TOrderList> m_groups;
     TZUBOrderList* m_list = nullptr;
     QStringList m_pendingOrder;

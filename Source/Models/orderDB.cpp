@@ -112,7 +112,7 @@ void readTags(const rt::TDataSet& q, TexchOrder& record, const TagColumn* begin,
     }
 }
 
-void openOrderQuery(rt::TDataSet& q, TzubOrder& order) {
+void openOrderQuery(const rt::TDataSet& q, TzubOrder& order) {
     readTags(q, order, std::begin(kOrderTags), std::end(kOrderTags));
     order.side = sideOf(text(q, QStringLiteral("Order_Type")));
     order.orderTime = orderColumnTime(text(q, QStringLiteral("DateTime_Modified")));
@@ -122,7 +122,7 @@ void openOrderQuery(rt::TDataSet& q, TzubOrder& order) {
     order.status = order.RawStatus(text(q, QStringLiteral("Status")));
 }
 
-void openExchOrderQuery(rt::TDataSet& q, TexchOrder& e) {
+void openExchOrderQuery(const rt::TDataSet& q, TexchOrder& e) {
     static const TagColumn tags[] = {
         {"Order_No", 6, false},   {"Exch_No", 7, false},       {"Symbol", 0, false},
         {"Quantity", 4, false},   {"Price", 3, false},         {"user_no", 13, false},
@@ -140,7 +140,7 @@ void openExchOrderQuery(rt::TDataSet& q, TexchOrder& e) {
     e.status = e.RawStatus(text(q, QStringLiteral("Status")));
 }
 
-void openTradeQuery(rt::TDataSet& q, TzubTrade& t) {
+void openTradeQuery(const rt::TDataSet& q, TzubTrade& t) {
     static const TagColumn tags[] = {
         {"Exch_No", 7, false},     {"Tran_No", 8, false},     {"Symbol", 0, false},
         {"Quantity", 4, false},    {"Trans_Price", 3, false}, {"user_no", 13, false},
@@ -159,6 +159,35 @@ void openTradeQuery(rt::TDataSet& q, TzubTrade& t) {
     t.exeTime = orderColumnTime(text(q, QStringLiteral("DateTime_Created")));
     t.status = t.RawStatus(text(q, QStringLiteral("Status")));
 }
+
+}  // namespace
+
+void orderReadOrderRow(const rt::TDataSet& row, TzubOrder& order) {
+    openOrderQuery(row, order);
+}
+void orderReadExchOrderRow(const rt::TDataSet& row, TexchOrder& exchOrder) {
+    openExchOrderQuery(row, exchOrder);
+}
+void orderReadTradeRow(const rt::TDataSet& row, TzubTrade& trade) {
+    openTradeQuery(row, trade);
+}
+QString orderBindList(const QString& prefix, const QStringList& values, QVariantList& bound) {
+    return bindList(prefix, values, bound);
+}
+void orderBindValues(rt::TQuery& query, const QVariantList& values) {
+    bindAll(query, values);
+}
+void orderEachRow(rt::TDatabase* database, const QString& sql, const QVariantList& values,
+                  const std::function<void(rt::TDataSet&)>& read) {
+    rt::TQuery q(database);
+    q.setSQL(sql);
+    bindAll(q, values);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        read(q);
+}
+
+namespace {
 
 void openRequestQuery(rt::TDataSet& q, TzubOrder& r) {
     static const TagColumn tags[] = {
@@ -179,15 +208,8 @@ void openRequestQuery(rt::TDataSet& q, TzubOrder& r) {
 // Runs a statement and hands each row to the reader.
 void eachRow(const QString& sql, const QVariantList& values,
              const std::function<void(rt::TDataSet&)>& read) {
-    rt::TDatabase* database = orderDatabase();
-    if (!database)
-        return;
-    rt::TQuery q(database);
-    q.setSQL(sql);
-    bindAll(q, values);
-    q.Open();
-    for (; !q.Eof(); q.Next())
-        read(q);
+    if (rt::TDatabase* database = orderDatabase())
+        orderEachRow(database, sql, values, read);
 }
 
 void eachProcRow(const QString& procName, const QStringList& arguments,

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@ class TzubSEHKManuTrade;
 namespace rt {
 class TDatabase;
 class TDataSet;
+class TQuery;
 }  // namespace rt
 
 // The broker's order tables read straight from the database of alias "zubdata" in DB-Mode:
@@ -76,6 +78,20 @@ void FormatStringListAsQuotedString(const QStringList& list, QString& text);
 QStringList ParseQuotedStringList(const QString& text);
 // Whether the result set has a column of that name.
 bool FindFieldByName(const rt::TDataSet& query, const QString& name);
+
+// The row readers of the three record kinds, for loaders of other databases with the same
+// tables (the history database): the columns a row has go into the record.
+void orderReadOrderRow(const rt::TDataSet& row, TzubOrder& order);
+void orderReadExchOrderRow(const rt::TDataSet& row, TexchOrder& exchOrder);
+void orderReadTradeRow(const rt::TDataSet& row, TzubTrade& trade);
+// Placeholders ":<prefix>0,:<prefix>1,..." for the values, appended to `bound`; an empty list
+// gives one placeholder bound to an empty text, which matches nothing.
+QString orderBindList(const QString& prefix, const QStringList& values, QVariantList& bound);
+// Binds the values to the query's parameters in order.
+void orderBindValues(rt::TQuery& query, const QVariantList& values);
+// Runs a statement with its values bound on the database and hands each row to the reader.
+void orderEachRow(rt::TDatabase* database, const QString& sql, const QVariantList& values,
+                  const std::function<void(rt::TDataSet&)>& read);
 
 // "HH:nn:ss" of a date-time column ("yyyy-mm-dd hh:nn:ss" or a bare time); empty when the
 // text is no time.

@@ -1459,8 +1459,8 @@ TEST_F(DeskDemoTest, TheAccountOrderStatisticListsTheDaysRowsWithCharges) {
 
 
 // Trade Statistics of A1 on the demo day: its positions' rows, a column choice without
-// "Symbol" puts it back with a warning, and "Close Position" on the future hands its closing
-// sale to the order service.
+// "Symbol" puts it back with a warning, and "Close Position" on the future opens the closing
+// sale in the Close Position ticket, where the trader sends it.
 TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
     prepare(QByteArray());
     kx2startup::answerLogin();
@@ -1502,6 +1502,14 @@ TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
         return false;
     });
     rt::setDialogHook(previous);
+    QStringList closeForms;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("ClosePositionForm")) {
+            closeForms << w->windowTitle();
+            w->close();
+        }
+    QApplication::processEvents();
+    EXPECT_EQ(closeForms, QStringList{"Close Position"});
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(warnings.value(0), "Can not miss the Symbol column!");
     EXPECT_EQ(sent, 1);

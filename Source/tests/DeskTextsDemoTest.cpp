@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -232,6 +233,9 @@ QStringList captionsOf(QWidget* root) {
             texts << button->text();
         else if (auto* box = qobject_cast<QGroupBox*>(w))
             texts << box->title();
+        else if (auto* choice = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < choice->count(); ++i)
+                texts << choice->itemText(i);
         else if (auto* tabs = qobject_cast<QTabBar*>(w))
             for (int i = 0; i < tabs->count(); ++i)
                 texts << tabs->tabText(i);
@@ -261,7 +265,11 @@ TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
         if (!first)
             restart();
         first = false;
-        const QHash<QString, QString> translated = translations(QLatin1String(language.module));
+        QHash<QString, QString> translated = translations(QLatin1String(language.module));
+        // Texts the message module translates, which the form modules do not hold.
+        for (const char* english : {"Options", "Day Order", "USER", "Connected", "Disconnected",
+                                    "Top Up Stocks", "%Change", "Local Time", "Exchange"})
+            translated.insert(QLatin1String(english), QString());
         ASSERT_FALSE(translated.isEmpty());
         beforeLogin = language.choose;
         runDay([&](TFormMain* form) {
@@ -289,9 +297,15 @@ TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
                     walk(top->menu(), shownCaption(top->text()));
             if (form->statusBar())
                 look(QStringLiteral("status bar"), captionsOf(form->statusBar()));
+            // The panels are drawn, not widgets: the user's and each server's state.
+            for (int panel = 0; panel < form->PanelCount(); ++panel)
+                look(QStringLiteral("status panel"),
+                     form->PanelText(panel).split(QStringLiteral(" - ")));
             // The registered views whose texts the modules carry whole, opened as the menus
             // open them.
-            static const QSet<QString> views{QStringLiteral("Position ViewEx")};
+            static const QSet<QString> views{QStringLiteral("Position ViewEx"),
+                                             QStringLiteral("MarketTop"), QStringLiteral("Clocks"),
+                                             QStringLiteral("Order Entry")};
             TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
             for (int i = 0; i < registry.GetFunctionCount(); ++i) {
                 TKx2FunctionBase* function = registry.GetFunctionByIndex(i);

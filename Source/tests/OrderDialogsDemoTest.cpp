@@ -2,6 +2,10 @@
 // desk's account database as the quick start has it: each dialog's OK sends its command, which
 // the server receives.
 
+#include "FireChangeSimpleOrderForm.h"
+#include "KX2SimpleEntryView.h"
+#include "PriceEntryEdit.h"
+#include "eButton.h"
 #include "ChangeOrderForms.h"
 #include "DemoStartUpTest.h"
 #include "DialogAnswerer.h"
@@ -76,11 +80,13 @@ TEST_F(OrderDialogsDemoTest, EachDialogsOkReachesTheOrderServer) {
         expect("change", "change|", "OD1", [&] {
             control.ModalChange = false;
             control.ChangeOrderAtPrice(nullptr, od1);
-            auto* change = qobject_cast<TChangeOrderFormBase*>(control.OpenChangeDialogs.value("OD1").data());
+            // OD1 was placed from the simple ticket: its own change dialog opens.
+            auto* change =
+                qobject_cast<TChangeSimpleOrderForm*>(control.OpenChangeDialogs.value("OD1").data());
             if (!change)
                 return;
-            type(change->ePrice, "60.9");
-            QTest::mouseClick(change->btnChange, Qt::LeftButton);
+            type(change->FTicket->edLimit, "60.9");
+            QTest::mouseClick(change->FTicket->btnBuy, Qt::LeftButton);
         });
         expect("change exchange order", "", "ODE6", [&] {
             drive = [&](QDialog& d) {

@@ -374,7 +374,7 @@ TEST(StringGrid, MouseSizesAndMovesColumnsInTheHeader) {
     QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, QPoint(30, 5));
     EXPECT_EQ(grid->ColWidths(0), 30);
     EXPECT_EQ(sized, 0);
-    QTest::mousePress(grid.get(), Qt::LeftButton, {}, QPoint(35, 5));  // column 1
+    QTest::mousePress(grid.get(), Qt::LeftButton, {}, QPoint(35, 5));   // column 1
     QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, QPoint(5, 5));  // onto column 0
     EXPECT_EQ(moved, std::make_pair(1, 0));
     EXPECT_EQ(grid->Cells(0, 1), "1,1");
@@ -433,7 +433,8 @@ TEST(StringGrid, SortRowsByCallbackCarriesRowSettingsAndKeepsTheHeader) {
     grid.setRowCount(5);
     grid.setFixedRows(1);
     grid.setCells(0, 0, QStringLiteral("Qty"));
-    const QStringList qty{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("100"), QStringLiteral("9")};
+    const QStringList qty{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("100"),
+                          QStringLiteral("9")};
     for (int r = 1; r <= 4; ++r) {
         grid.setCells(0, r, qty[r - 1]);
         grid.setCells(1, r, QString::number(r));
@@ -490,8 +491,10 @@ TEST(StringGrid, FixedFontDrawsTheHeaderUnderRowAndCellFonts) {
 // cells are copied.
 QImage shown(rt::TStringGrid& grid) {
     grid.repaint();
-    return QGuiApplication::primaryScreen()->grabWindow(grid.winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(grid.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 TEST(StringGrid, CellsCopiedFromTheirLastPaintingFollowEveryChange) {
@@ -614,3 +617,52 @@ TEST(StringGrid, TheCurrentCellTakesTheSelectedCellColours) {
     EXPECT_FALSE(colours(1).count(red));
     EXPECT_TRUE(colours(2).count(yellow));
 }
+
+namespace {
+
+// The leftmost column of the row's cell that holds a dark pixel.
+int inkStart(const QImage& image, const QRect& cell) {
+    for (int x = cell.left(); x <= cell.right(); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (image.pixelColor(x, y).lightness() < 128)
+                return x;
+    return -1;
+}
+
+// A right-aligned column of figures lines up on its decimal points whatever each figure
+// left out: blanks standing for zeros or for the point take a digit's or a point's width,
+// and a figure with fewer decimals than the column's most, trimmed or whole, is drawn
+// padded to them.
+TEST(StringGrid, AColumnOfFiguresLinesUpOnItsDecimalPoints) {
+    const std::pair<QString, QString> rows[] = {
+        {QStringLiteral("4.11 M"), QStringLiteral("3.743M")},
+        {QStringLiteral("210,935.1 "), QStringLiteral("210,935.12")},
+        {QStringLiteral("12   "), QStringLiteral("12.50")},
+        {QStringLiteral("210,935.1"), QStringLiteral("210,935.12")},
+        {QStringLiteral("-12"), QStringLiteral("-12.5")},
+    };
+    for (const auto& [fewer, written] : rows) {
+        SCOPED_TRACE(fewer.toStdString());
+        rt::TStringGrid grid;
+        grid.setColCount(1);
+        grid.setRowCount(2);
+        grid.setDefaultColWidth(140);
+        grid.setAlignment(rt::alRight);
+        grid.setCells(0, 0, fewer);
+        grid.setCells(0, 1, written);
+        grid.resize(grid.GridWidth(), grid.GridHeight());
+        if (fewer.endsWith(u' ') || fewer.contains(QStringLiteral(" M")))
+            EXPECT_EQ(grid.TextWidth(fewer), grid.TextWidth(written));
+        const QImage image = grid.renderToImage();
+        EXPECT_NEAR(inkStart(image, grid.CellRect(0, 0)), inkStart(image, grid.CellRect(0, 1)), 1);
+        // A figure written anew with as many decimals as its neighbour stands where it stood.
+        grid.setCells(0, 0, written);
+        EXPECT_EQ(inkStart(grid.renderToImage(), grid.CellRect(0, 0)),
+                  inkStart(image, grid.CellRect(0, 1)));
+    }
+    // A text that is no figure keeps its blanks.
+    rt::TStringGrid grid;
+    EXPECT_LT(grid.TextWidth(QStringLiteral("a b")), grid.TextWidth(QStringLiteral("a8b")));
+}
+
+}  // namespace

@@ -27,6 +27,8 @@
 #include "HttpServer.h"
 #include "SysAdminService.h"
 #include "MdsSimulator.h"
+#include "HistoryDays.h"
+#include "rtClock.h"
 #include "OrderServerSimulator.h"
 #include "PushFile.h"
 #include "SsmSimulator.h"
@@ -37,6 +39,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkProxy>
 
@@ -160,6 +163,15 @@ int main(int argc, char** argv) {
             fprintf(stdout, "testpeer: %d rows of zubdata/ in the demo database\n", rows);
         }
         orders->attachDatabase(orderDatabase.get());
+        // The past trading days: the order server's history queries answer them, and the
+        // history database of DB-Mode holds the same rows, written afresh for today.
+        const testpeer::HistoryDays history = testpeer::HistoryDays::make(rt::Clock::now().date());
+        orders->setHistory(history.orders, history.exchOrders, history.trades);
+        QFile::remove(folder.filePath("zubhistory.db"));
+        {
+            testpeer::TestDatabase historyDatabase(folder.filePath("zubhistory.db"));
+            history.writeTo(historyDatabase);
+        }
         const int its = portOf(ini, "ZUB_ITS");
         const int ord = portOf(ini, "ZUB_ORD");
         const int orddds = portOf(ini, "ZUB_ORDDDS");

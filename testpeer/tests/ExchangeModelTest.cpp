@@ -661,3 +661,27 @@ TEST(DemoMarket, TheDemosFuturesPositionsCloseAtTheLastPrice) {
                                         << order.value(34).toStdString();
     }
 }
+
+// The status item carries one exchange's board at a time: a view that opens it late hears
+// every board's last state, not only the board that reported last.
+TEST(OrderServerSimulator, AStatusItemOpenedLateHearsEveryBoard) {
+    testpeer::OrderServerSimulator orders;
+    ASSERT_TRUE(orders.loadFixtureText("item      EXCH_STATUS 20|HKEX|5|1|75|MAIN|\n"));
+    ASSERT_TRUE(orders.listen());
+    orders.pushItem(QStringLiteral("EXCH_STATUS"), "20|SEHK|75|MAIN|5|1|33|09:30:00|");
+    orders.pushItem(QStringLiteral("EXCH_STATUS"), "20|HKFE|75||5|1|33|09:30:00|");
+    orders.pushItem(QStringLiteral("EXCH_STATUS"), "20|SEHK|75|GEM|5|1|33|09:30:00|");
+    orders.pushItem(QStringLiteral("EXCH_STATUS"), "20|SEHK|75|MAIN|5|2|33|12:00:00|");
+    OrderClient feed(orders.orddds().port());
+    feed.send("open|S1|EXCH_STATUS|mode|both|");
+    QByteArray got;
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        got += feed.socket.readAll();
+        return got.count("update|S1|") >= 3;
+    })) << got.constData();
+    EXPECT_TRUE(got.contains("|20|HKFE|")) << got.constData();
+    EXPECT_TRUE(got.contains("|20|SEHK|") && got.contains("|75|GEM|"));
+    // The main board as it stands now: closed since noon, once.
+    EXPECT_EQ(got.count("|75|MAIN|"), 2) << got.constData();  // the image and its update
+    EXPECT_TRUE(got.contains("|33|12:00:00|") && !got.contains("|5|1|33|09:30:00|75|MAIN|"));
+}

@@ -188,7 +188,7 @@ TEST_F(HttpServerTest, RouteFileServesCurrentContentOr404) {
 }  // namespace
 
 // The order server's Order Event History page: the order's state for an encoded number, an
-// escaped "No such order" for another.
+// escaped "No such order" for another, and a question for the number when none is given.
 TEST_F(HttpServerTest, TheOrderServersEventPageShowsTheOrdersState) {
     testpeer::OrderServerSimulator orders;
     ASSERT_TRUE(orders.loadFixtureText("order     6|O 1&|0|00005|10|A1|11|0|5|2|4|1000|3|61|13|U1|34|400|\n"));
@@ -200,4 +200,10 @@ TEST_F(HttpServerTest, TheOrderServersEventPageShowsTheOrdersState) {
     const Reply unknown = fetch("GET", "/orderevent?OrderNum=%3Cb%3E");
     EXPECT_TRUE(unknown.body.contains("&lt;b&gt;")) << unknown.body.toStdString();
     EXPECT_TRUE(unknown.body.contains("No such order"));
+    EXPECT_TRUE(unknown.body.contains("<input name=OrderNum"));
+    // Opened from the menu, without an order, the page asks for one and keeps the language.
+    const Reply none = fetch("GET", "/orderevent?LangID=2");
+    EXPECT_FALSE(none.body.contains("No such order")) << none.body.toStdString();
+    EXPECT_TRUE(none.body.contains("Enter an order number")) << none.body.toStdString();
+    EXPECT_TRUE(none.body.contains("name=LangID value=\"2\"")) << none.body.toStdString();
 }

@@ -16,6 +16,8 @@
 #include "zubOrderModel.h"
 #include "zubTrade.h"
 
+#include <QScreen>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -201,6 +203,48 @@ TEST_F(AlerterFixture, CompletionPopUpKeepsToPopupTimeAndShowsOnce) {
         log.contains("Order:C9 Complete pop up has been pop up before, ignore this pop up"));
     ASSERT_TRUE(alerter->Popups.first());
     EXPECT_TRUE(alerter->Popups.first()->DisplayMemo->toPlainText().contains("Order Number : C9"));
+}
+
+// Fills that come together each get a box: centred, or where the preferences place it, and
+// every box still showing moves the next one down and right, so none hides another.
+TEST_F(AlerterFixture, CompletionPopUpsArrivingTogetherDoNotCoverEachOther) {
+    env->services.preference.insert("CompPopup", "Y");
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed);
+        if (placed) {
+            env->services.preference.insert("ConfirmPopupLeft", "40");
+            env->services.preference.insert("ConfirmPopupTop", "30");
+        }
+        make();
+        QList<QPoint> places;
+        for (int i = 0; i < 3; ++i) {
+            auto order = newOrder(QString("F%1%2").arg(placed).arg(i), 3);
+            order->fillQty = 400;
+            order->lastTrdNum = "T1";
+            alerter->dispatchOrder(order.get());
+            ASSERT_EQ(alerter->Popups.size(), i + 1);
+            places << alerter->Popups.last()->pos();
+        }
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize size = alerter->Popups.first()->size();
+        if (placed)
+            EXPECT_EQ(places.first(), QPoint(40, 30));
+        else
+            EXPECT_LE(std::abs(places.first().x() + size.width() / 2 - screen.center().x()), 1);
+        EXPECT_EQ(places[1] - places[0], QPoint(28, 28));
+        EXPECT_EQ(places[2] - places[1], QPoint(28, 28));
+        // A box closed makes room: the next takes the place after the ones still showing.
+        alerter->Popups[1]->close();
+        QCoreApplication::processEvents();
+        auto order = newOrder(QString("F%1x").arg(placed), 3);
+        order->fillQty = 400;
+        order->lastTrdNum = "T1";
+        alerter->dispatchOrder(order.get());
+        EXPECT_EQ(alerter->Popups.last()->pos(), places[2]);
+        for (const QPointer<TZUBDlgbox>& box : alerter->Popups)
+            if (box)
+                box->close();
+    }
 }
 
 TEST_F(AlerterFixture, RejectPopUpReadsTheOrderTimeWithItsOwnPattern) {

@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -720,7 +721,8 @@ void TKx2AccountOrderSummaryFrm::rebuildTree() {
 }
 
 void TKx2AccountOrderSummaryFrm::LoadRows(const QString& account) {
-    const QString remembered = selectedKey();
+    const QString remembered = m_finishPending ? m_rememberedKey : selectedKey();
+    m_finishPending = false;
     OrderStatGrid->SetSelection(nullptr);
     removeTotals();
     m_nodes.clear();
@@ -752,9 +754,11 @@ void TKx2AccountOrderSummaryFrm::LoadRows(const QString& account) {
 void TKx2AccountOrderSummaryFrm::UpdateRow(orderstatmodel::TOrderStatData* row) {
     if (!row)
         return;
-    removeTotals();
-    const QString remembered = selectedKey();
-    OrderStatGrid->SetSelection(nullptr);
+    if (!m_finishPending) {
+        m_rememberedKey = selectedKey();
+        OrderStatGrid->SetSelection(nullptr);
+        removeTotals();
+    }
     if (TStatNode* node = m_nodes.value(row->Key)) {
         if (row->OrderQty != 0) {
             calcCharges(*row);
@@ -779,12 +783,31 @@ void TKx2AccountOrderSummaryFrm::UpdateRow(orderstatmodel::TOrderStatData* row) 
         calcCharges(*row);
         showRow(*row, *node);
     }
+    scheduleFinish();
+}
+
+void TKx2AccountOrderSummaryFrm::scheduleFinish() {
+    if (m_finishPending)
+        return;
+    m_finishPending = true;
+    QPointer<TKx2AccountOrderSummaryFrm> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->finishUpdates();
+    });
+}
+
+void TKx2AccountOrderSummaryFrm::finishUpdates() {
+    if (!m_finishPending)
+        return;
+    m_finishPending = false;
     showTotals();
     rebuildTree();
-    selectKey(remembered);
+    selectKey(m_rememberedKey);
 }
 
 void TKx2AccountOrderSummaryFrm::ClearGrid() {
+    m_finishPending = false;
     OrderStatGrid->SetSelection(nullptr);
     removeTotals();
     m_nodes.clear();

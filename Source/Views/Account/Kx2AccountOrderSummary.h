@@ -114,6 +114,12 @@ private:
     QString statPrice(const QString& symbol, double value, bool average, bool buy) const;
     QList<TDigitEdit*> rateEdits() const;
     void rebuildTree();
+    // Row updates come in bursts (the model announces every changed row of a second at
+    // once): the totals, the grid's rows and its column widths are redone once after them.
+    void scheduleFinish();
+    void finishUpdates();
+    bool m_finishPending = false;
+    QString m_rememberedKey;
     QString selectedKey() const;
     void selectKey(const QString& key);
 

@@ -33,11 +33,6 @@ QHash<QString, QPointer<TChangeFutureOrderForm>>& openDialogs() {
     return dialogs;
 }
 
-double numberOr0(const QString& text) {
-    double v = 0;
-    return rt::TryStrToFloat(text.trimmed(), v) ? v : 0;
-}
-
 }  // namespace
 
 TChangeFutureOrderForm::TChangeFutureOrderForm(QWidget* owner) : QDialog(owner) {
@@ -144,22 +139,13 @@ TChangeFutureOrderForm* TChangeFutureOrderForm::ShowForOrder(const TzubOrder& or
 }
 
 void TChangeFutureOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
-    const QStringList info = order.gtcOriginal;
-    if ((quint32(order.instruction) & OrderFlags::GoodTill) && !info.isEmpty()) {
-        FGTCDate = info.at(0).trimmed();
-        FGTCPrice = FGTCTotalQty = FGTCDoneQty = FGTCValue5 = 0;
-        if (info.size() >= 2)
-            FGTCPrice = numberOr0(info.at(1));
-        if (info.size() >= 3)
-            FGTCTotalQty = rt::StrToIntDef(info.at(2).trimmed(), 0);
-        else
-            FGTCTotalQty = order.qty;
-        if (info.size() >= 4)
-            FGTCDoneQty = std::trunc(numberOr0(info.at(3)));
-        else
-            FGTCDoneQty = FGTCTotalQty - order.qty;
-        if (info.size() >= 5)
-            FGTCValue5 = numberOr0(info.at(4));
+    if ((quint32(order.instruction) & OrderFlags::GoodTill) && !order.gtcOriginal.isEmpty()) {
+        const auto info = OrderEntryShared::TGoodTillInfo::Read(order.gtcOriginal, order.qty);
+        FGTCDate = info.date;
+        FGTCPrice = info.price;
+        FGTCTotalQty = info.total;
+        FGTCDoneQty = info.done;
+        FGTCValue5 = info.last;
     }
     FFocusField = focusField;
     FMyChangeView->LoadOrder(order);
@@ -187,10 +173,9 @@ bool TChangeFutureOrderForm::DoChangeOrder(QObject* sender, TzubOrder* order) {
     if (!OnChangeOrder || !changed)
         return false;
     if ((quint32(changed->instruction) & OrderFlags::GoodTill) && !changed->gtcOriginal.isEmpty())
-        changed->gtcOriginal = QStringList{
-            FGTCDate, rt::FloatToStr(FGTCPrice),
-            rt::FormatFloat(QStringLiteral("0.#######"), FGTCDoneQty + changed->qty),
-            rt::FormatFloat(QStringLiteral("0.#######"), FGTCDoneQty), rt::FloatToStr(FGTCValue5)};
+        changed->gtcOriginal = OrderEntryShared::TGoodTillInfo{FGTCDate, FGTCPrice, FGTCTotalQty,
+                                                               FGTCDoneQty, FGTCValue5}
+                                   .Rewritten(changed->qty);
     // A change the service did not send (a declined confirmation, a failed check) keeps the
     // dialog and the user's input, modal or not.
     const bool sent = OnChangeOrder(this, changed);

@@ -1,4 +1,6 @@
 #include "ChangeGlobalOrderForm.h"
+#include "FennickSet.h"
+#include "EntrySettings.h"
 
 #include "Kx2ApplicationProfile.h"
 #include "Kx2GlobalOrderEntryFrm.h"
@@ -301,6 +303,72 @@ TChangeGroupOrderForm* TChangeGroupOrderForm::MakeForOrder(const TzubOrder& orde
 void TChangeGroupOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
     FOrderCopy->assign(order);
     FGroupEntry->LoadOrderForChange(order, focusField);
+    ApplyAlgoEntries(order);
+    TKx2GroupEntryFrm* g = FGroupEntry;
+    FUseOutQty = EntrySettings::clientAppOn(QStringLiteral("ChangeOrdUseOutQty"));
+    if (FUseOutQty) {
+        FLoadedQty = order.qty;
+        FOrderCopy->qty = order.GetRemainingQty();
+        g->QuantityEditM->SetValue(int(OrderEntryShared::ClampEditQuantity(FOrderCopy->qty)));
+    }
+    FGTC = {};
+    FGTCOrderQty = 0;
+    if (quint32(order.instruction) & OrderFlags::GoodTill) {
+        FGTCOrderQty = order.qty;
+        FGTC = OrderEntryShared::TGoodTillInfo::Read(order.gtcOriginal, order.qty);
+        // A good-till order shows its own quantity, also where the remainder is changed.
+        g->QuantityEditM->SetValue(int(OrderEntryShared::ClampEditQuantity(order.qty)));
+    }
+}
+
+void TChangeGroupOrderForm::ApplyAlgoEntries(const TzubOrder& order) {
+    using OrderEntryShared::TGroupAlgoEntries;
+    const TGroupAlgoEntries e = TGroupAlgoEntries::Read(order.algoCommand);
+    TKx2GroupEntryFrm* g = FGroupEntry;
+    double number = 0;
+    int whole = 0;
+    QString trigger = e.Value(QStringLiteral("EXEUP"));
+    if (trigger.isEmpty())
+        trigger = e.Value(QStringLiteral("EXEDOWN"));
+    if (!trigger.isEmpty()) {
+        g->SelectionPageControl->setCurrentWidget(g->StopTabSheet);
+        g->StopCheckBox->setChecked(true);
+        g->TrailStopCheckBox->setEnabled(false);
+        g->TypeComboBox->setEnabled(false);
+        if (rt::TryStrToFloat(trigger, number))
+            g->StopPriceEdit->SetValue(number);
+    }
+    if (rt::TryStrToInt(e.Value(QStringLiteral("TOLER")), whole))
+        g->TolerQtyEdit->SetValue(whole);
+    if (rt::TryStrToFloat(e.Value(QStringLiteral("STEP")), number)) {
+        g->TrailStopCheckBox->setChecked(true);
+        g->StepPriceEdit->SetValue(number);
+    }
+    const QString date = e.Value(QStringLiteral("ACTDATE")),
+                  time = e.Value(QStringLiteral("ACTTIME"));
+    if (!date.isEmpty() || !time.isEmpty()) {
+        g->SelectionPageControl->setCurrentWidget(g->ScheduleTabSheet);
+        g->ActOrderCheckBox->setChecked(true);
+        const QTime at = OrderEntryShared::ReadActivationTime(time);
+        if (at.isValid())
+            g->ActTimePicker->setTime(at);
+        if (!date.isEmpty()) {
+            const QDate day = OrderEntryShared::ReadActivationDate(date);
+            if (day.isValid())
+                g->ActYearPicker->setDate(day);
+            g->ActYearPicker->show();
+            g->ActYearPicker->setEnabled(true);
+        } else {
+            // A time alone: the row's layout gives the date picker's place to the time.
+            g->ActYearPicker->hide();
+        }
+    }
+    // An algorithm order stays on its own page, its price fixed.
+    for (const auto& [name, page] : {std::pair{"VWAP", 3}, std::pair{"TWAP", 4}})
+        if (e.Has(QString::fromLatin1(name))) {
+            g->SelectionPageControl->setCurrentIndex(page);
+            g->PriceEntryEditM->setEnabled(false);
+        }
 }
 
 bool TChangeGroupOrderForm::SubmitChange(TzubOrder* built) {
@@ -310,10 +378,26 @@ bool TChangeGroupOrderForm::SubmitChange(TzubOrder* built) {
     TzubOrder changed;
     changed.assign(*FOrderCopy);
     changed.price = built->price;
-    changed.qty = built->qty;
     changed.price1 = built->price1;
     if (!built->algoCommand.isEmpty())
         changed.algoCommand = built->algoCommand;
+    // Bits are added, never taken away.
+    changed.instruction = int(quint32(changed.instruction) | quint32(built->instruction));
+    if (quint32(changed.instruction) & OrderFlags::GoodTill) {
+        changed.expiryDate = built->expiryDate;
+        changed.qty = built->qty;
+        if (changed.gtcOriginal.size() > 2) {
+            const double total = changed.gtcOriginal.size() < 4
+                                     ? built->qty - FGTCOrderQty + FGTC.total
+                                     : FGTC.done + built->qty;
+            changed.gtcOriginal[2] = rt::FormatFloat(QStringLiteral("0.#######"), total);
+        }
+    } else if (FUseOutQty) {
+        // The filled part stays: what the user entered is what remains outstanding.
+        changed.qty = FLoadedQty - (FOrderCopy->qty - built->qty);
+    } else {
+        changed.qty = built->qty;
+    }
     const bool sent = OnChangeOrder(this, &changed);
     if (sent)
         accept();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrderEntryShared.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -71,13 +73,18 @@ public:
                                                TOrderEvent cancel = {});
 
     void LoadOrder(const TzubOrder& order, int focusField);
+    // The order's algo command read into the ticket: trigger, tolerance and step of a stop,
+    // and the activation date and time.
+    void ApplyAlgoEntries(const TzubOrder& order);
     bool SubmitChange(TzubOrder* order);
     void btnCancelOrderClick();
 
     TOrderEvent OnChangeOrder, OnCancelOrder;
     TKx2GroupEntryFrm* FGroupEntry = nullptr;
     std::unique_ptr<TzubOrder> FOrderCopy;
-    bool FModal = false;
+    bool FModal = false, FUseOutQty = false;
+    double FLoadedQty = 0, FGTCOrderQty = 0;
+    OrderEntryShared::TGoodTillInfo FGTC;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

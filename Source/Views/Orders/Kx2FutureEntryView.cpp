@@ -421,6 +421,10 @@ void TKx2FutureEntryFrm::buildControls() {
     cmbSymbol->EnterCommits = true;
     cbSymbolFixed = box("cbSymbolFixed");
     lSymbolName = label(nullptr, "lSymbolName");
+    // Names are shown in the room the ticket has: an option's long name would otherwise
+    // widen the ticket until the labels beside its fields scroll out of view.
+    for (QLabel* name : {lSymbolName, lAccountName})
+        name->setSizePolicy(QSizePolicy::Ignored, name->sizePolicy().verticalPolicy());
     lPrice = label("Price", "lPrice");
     editPrice = new TPriceEntryEditM(this);
     editPrice->setObjectName(QStringLiteral("editPrice"));
@@ -1252,6 +1256,7 @@ void TKx2FutureEntryFrm::symbolData(void* sender) {
         editQty->SetLotSize(lot);
     const QString name = item->getValue(10);
     lSymbolName->setText(name.isEmpty() ? item->getValue(21) : name);
+    lSymbolName->setToolTip(lSymbolName->text());
     cbAON->setVisible(CanShowAON());
     // The principal follows a symbol once, when its data first arrives.
     const QString exchange = item->getValue(20).trimmed();

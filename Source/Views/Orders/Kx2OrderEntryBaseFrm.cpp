@@ -124,6 +124,8 @@ bool TKx2OrderEntryBaseFrm::submit(bool withLastCheck, bool& placed) {
 
 void TKx2OrderEntryBaseFrm::SetNeedCalcMode(bool confirm) {
     FConfirmationPlaceOrd = confirm;
+    if (HoldPlaceBinding)
+        return;
     if (FNeedCalc && confirm) {
         m_binding = 2;
         if (FIdentifyID.isEmpty())
@@ -156,13 +158,15 @@ void TKx2OrderEntryBaseFrm::SubscribeSymbol(const QString& symbol) {
     if (!FSymbolItem)
         return;
     m_listening = FSymbolItem;
+    m_listeningOwner = manager->lifetime();
     FSymbolItem->AddOnData(this, &TKx2OrderEntryBaseFrm::UpdateSymbolItem);
     if (FSymbolItem->state != 0)
         UpdateSymbolItem(FSymbolItem);
 }
 
 void TKx2OrderEntryBaseFrm::UnSubscribeSymbol() {
-    if (m_listening)
+    // The items belong to their manager: a ticket that outlives it has nothing to leave.
+    if (m_listening && TsubMgr::alive(m_listeningOwner))
         m_listening->DeleteOnData(this, &TKx2OrderEntryBaseFrm::UpdateSymbolItem);
     m_listening = nullptr;
     m_spreadHandle.reset();
@@ -349,7 +353,8 @@ void TKx2OrderEntryBaseFrm::UnRegistserCallBack() {
     m_handles.clear();
     m_accountHandle.reset();
     m_registered = false;
-    if (m_listening)
+    // The items belong to their manager: a ticket that outlives it has nothing to leave.
+    if (m_listening && TsubMgr::alive(m_listeningOwner))
         m_listening->DeleteOnData(this, &TKx2OrderEntryBaseFrm::UpdateSymbolItem);
     m_listening = nullptr;
     m_spreadHandle.reset();

@@ -5,10 +5,12 @@
 #include "rtShortCut.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TAccount;
 class TsubItem;
+class TsubMgr;
 class TSpreadTable;
 class TzubOrder;
 
@@ -88,6 +90,9 @@ public:
     void HandleAddOrderAfterCalc(TObjectRef item);
 
     TPlaceOrderEvent OnPlaceOrder;
+    // A ticket hosted by a change dialog keeps the dialog's binding whatever the
+    // confirmation preference becomes: its submit never places a new order.
+    bool HoldPlaceBinding = false;
 
     // --- state the tickets read ---
     bool FConfirmationPlaceOrd = false;
@@ -113,6 +118,7 @@ private:
     bool submit(bool withLastCheck, bool& placed);
 
     TsubItem* m_listening = nullptr;
+    std::weak_ptr<TsubMgr*> m_listeningOwner;
     int m_binding = 0;
     bool m_registered = false;
     std::vector<TNotifyHandle> m_handles;

@@ -49,7 +49,7 @@ void TKx2OrderEntryFrm::buildOptions() {
     using namespace Fennick;
     auto* group = new TColorGroupBox(this);
     group->setObjectName(QStringLiteral("gpOptions"));
-    group->setTitle(MarketViewSupport::caption("Options"));
+    group->setTitle(MarketViewSupport::caption("Order Options"));
     gpOptions = group;
     auto box = [group](const char* caption, const char* name) {
         auto* b = new TColorCheckBox(group);

@@ -8,6 +8,7 @@
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -192,6 +193,7 @@ void TOrderBookBaseView::BuildColumnCatalog() {
         return;
     FCatalogBuilt = true;
     FColumnCatalog = catalogue([this](const QString& k) { return IsColumnAllowed(k); }, false);
+    AdjustColumnKeys(FColumnCatalog);
 }
 
 const QStringList& TOrderBookBaseView::GetColumnCatalog() {
@@ -217,6 +219,7 @@ const QStringList& TOrderBookBaseView::GetDefaultColumns() {
                     FDefaultColumns.insert(at++, tick);
             }
         }
+        AdjustColumnKeys(FDefaultColumns);
     }
     FAckPosition = FDefaultColumns.indexOf(QStringLiteral("ACKNOWLEDGE"));
     FColumnOrder = FDefaultColumns;
@@ -257,6 +260,15 @@ void TOrderBookBaseView::BuildColumnDefinitions() {
             width = FActionColumns ? 4 : 6;
         FDefaultWidths.insert(key, width);
     }
+    AddColumnDefinitions();
+}
+
+void TOrderBookBaseView::AddColumnDefinition(const QString& key, const QString& property, const char* caption,
+                                             int width) {
+    if (!FColumnDefs.contains(key))
+        FColumnDefOrder.append(key);
+    FColumnDefs.insert(key, {property, BookText("Column", caption)});
+    FDefaultWidths.insert(key, width);
 }
 
 QString TOrderBookBaseView::GetColumnProperty(const QString& key) {
@@ -326,7 +338,8 @@ void TOrderBookBaseView::rememberAccount(const QString& account) {
 QString TOrderBookBaseView::GetGroupCaption(TexchOrder* order, const QString& property) {
     const QString v = FFormatter.FormatRecordField(order, property);
     if (property == QLatin1String("RUser"))
-        return QStringLiteral("User - ") + v + QLatin1Char(' ');
+        return rt::moduleText(QStringLiteral("User")) + QStringLiteral(" - ") + v +
+               QLatin1Char(' ');
     if (property != QLatin1String("RAccount"))
         return v;
     rememberAccount(v);

@@ -180,6 +180,11 @@ public:
 protected:
     void BuildColumnCatalog();
     void BuildColumnDefinitions();
+    // A book of its own kind takes columns out of, or adds its own to, the catalogue and the
+    // default list (AdjustColumnKeys) and the definitions (AddColumnDefinitions).
+    virtual void AdjustColumnKeys(QStringList& keys) { Q_UNUSED(keys); }
+    virtual void AddColumnDefinitions() {}
+    void AddColumnDefinition(const QString& key, const QString& property, const char* caption, int width);
     void rememberAccount(const QString& account);
     // The statistic of the order for the property; false while its static data is awaited.
     bool statValue(TzubOrder* order, const QString& property, double& value);

@@ -23,6 +23,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2OrderUtils.h"
 #include "dbAmendmentModel.h"
+#include "zubOrderBaseModel.h"
 #include "MarketStatusControl.h"
 #include "ReqOrderBaseList.h"
 #include "ResourceMan.h"

@@ -288,7 +288,11 @@ TOrderBookFlyTreeView* TOrderBookContainer::GetView(int index) const {
 
 QString TOrderBookContainer::NextDefaultViewName(int start, bool tree) const {
     const QString kind = tree ? res("Tree") : res("Grid");
-    const QString prefix = res("Default ");
+    // The module's texts are kept trimmed: a prefix in a language that spaces its words
+    // gets back the blank before the kind.
+    QString prefix = res("Default ");
+    if (!prefix.isEmpty() && prefix.back().isLetter() && prefix.back().unicode() < 0x2E80)
+        prefix += QLatin1Char(' ');
     for (int n = start;; ++n) {
         const QString name = prefix + kind + QLatin1Char(' ') + QString::number(n);
         if (!FViewNames.contains(name))

@@ -1619,24 +1619,26 @@ void TOrderBookFlyTreeView::AddExchangeOrderRows(TexchOrder* exch, TOrderBookNod
         orderNode = FOrderNodes.value(exch->zubOrderNo);
     if (!orderNode)
         return;
-    TOrderBookNode* node = FindExchangeNode(exch->orderNo);
+    const QString exchKey = ExchangeNodeKey(exch);
+    TOrderBookNode* node = FExchangeNodes.value(exchKey);
     if (!node) {
         auto made = std::make_unique<TOrderBookNode>(TOrderBookNode::nkExch, kExch + exch->orderNo, nullptr);
         made->Record = exch;
         node = orderNode->AddChild(std::move(made), true);
-        FExchangeNodes.insert(node->Caption, node);
+        FExchangeNodes.insert(exchKey, node);
     }
     node->Record = exch;
     FillRow(exch, node);
     if (TElHashList* trades = exch->tradeList())
         for (int i = 0; i < trades->Count(); ++i) {
             auto* trade = static_cast<TzubTrade*>(trades->GetByIndex(i));
-            TOrderBookNode* t = FindTradeNode(trade->tradeNo);
+            const QString tradeKey = TradeNodeKey(trade);
+            TOrderBookNode* t = FTradeNodes.value(tradeKey);
             if (!t) {
                 auto made = std::make_unique<TOrderBookNode>(TOrderBookNode::nkTrade,
                                                              kTrade + trade->tradeNo, nullptr);
                 t = node->AddChild(std::move(made), true);
-                FTradeNodes.insert(t->Caption, t);
+                FTradeNodes.insert(tradeKey, t);
             }
             t->Trade = trade;
             FillRow(trade, t);
@@ -1881,6 +1883,14 @@ TOrderBookNode* TOrderBookFlyTreeView::FindExchangeNode(const QString& exchNo) c
     return FExchangeNodes.value(kExch + exchNo);
 }
 
+QString TOrderBookFlyTreeView::ExchangeNodeKey(const TexchOrder* exchOrder) const {
+    return kExch + exchOrder->orderNo;
+}
+
+QString TOrderBookFlyTreeView::TradeNodeKey(const TzubTrade* trade) const {
+    return kTrade + trade->tradeNo;
+}
+
 TOrderBookNode* TOrderBookFlyTreeView::FindTradeNode(const QString& tradeNo) const {
     return FTradeNodes.value(kTrade + tradeNo);
 }
@@ -2096,7 +2106,9 @@ void TOrderBookFlyTreeView::RefreshView() {
 // ---- cells ----------------------------------------------------------------------------
 
 QString TOrderBookFlyTreeView::padSide(int side, const QString& text) const {
-    return QString(side == 0 ? FBuyPadLength : FSellPadLength, QLatin1Char(' ')) + text;
+    // The side words are written in the user's language; the records keep them in English.
+    return QString(side == 0 ? FBuyPadLength : FSellPadLength, QLatin1Char(' ')) +
+           rt::moduleText(text);
 }
 
 QString TOrderBookFlyTreeView::FillPriceText(TzubOrder* order) {

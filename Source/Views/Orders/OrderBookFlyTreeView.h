@@ -508,6 +508,10 @@ public:
 
     TOrderBookNode* FindOrderNode(const QString& orderNo) const { return FOrderNodes.value(orderNo); }
     TOrderBookNode* FindExchangeNode(const QString& exchNo) const;
+    // The keys the rows of an exchange order and of a trade are filed under: their numbers
+    // in a book of one day; a book of many days adds the date.
+    virtual QString ExchangeNodeKey(const TexchOrder* exchOrder) const;
+    virtual QString TradeNodeKey(const TzubTrade* trade) const;
     TOrderBookNode* FindTradeNode(const QString& tradeNo) const;
     TOrderBookNode* RootNode() const { return m_root.get(); }
     rt::TTreeGrid* OrderGrid = nullptr;

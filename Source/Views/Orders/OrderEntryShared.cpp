@@ -1,5 +1,7 @@
 #include "OrderEntryShared.h"
 
+#include "OrderFlagBits.h"
+
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
@@ -829,3 +831,98 @@ double SellablePositionQty(const QString& account, const QString& symbol, bool g
 }
 
 }  // namespace OrderEntryShared
+
+// --- the simple futures ticket, shared with the futures ticket ---
+namespace OrderEntryShared {
+
+quint32 SimpleTypeFlags(const QString& code, bool manualMarket) {
+    using namespace OrderFlags;
+    if (code == QLatin1String("MO"))
+        return KindMarket | (manualMarket ? Manual : 0u);
+    if (code == QLatin1String("STOPLIMIT"))
+        return StopLimit;
+    if (code == QLatin1String("STOPMKT"))
+        return KindStopMarket;
+    if (code == QLatin1String("FOK"))
+        return FOK;
+    if (code == QLatin1String("FAK"))
+        return FAK;
+    return 0;
+}
+
+QStringList ArrangeContractRows(const QStringList& sorted) {
+    QStringList plain, spreads;
+    for (const QString& row : sorted) {
+        if (row.isEmpty())
+            continue;
+        if (row.contains(u'/'))
+            spreads << row;
+        else if (row.contains(QLatin1String("3M")) && row.right(2).compare("3M", Qt::CaseInsensitive) == 0)
+            plain.prepend(row);
+        else
+            plain << row;
+    }
+    return plain + spreads;
+}
+
+namespace {
+
+double goodTillNumber(const QString& text) {
+    double value = 0;
+    return rt::TryStrToFloat(text.trimmed(), value) ? value : 0;
+}
+
+}  // namespace
+
+TGoodTillInfo TGoodTillInfo::Read(const QStringList& info, double orderQty) {
+    TGoodTillInfo g;
+    if (info.isEmpty())
+        return g;
+    g.date = info.at(0).trimmed();
+    if (info.size() >= 2)
+        g.price = goodTillNumber(info.at(1));
+    g.total = info.size() >= 3 ? rt::StrToIntDef(info.at(2).trimmed(), 0) : orderQty;
+    g.done = info.size() >= 4 ? std::trunc(goodTillNumber(info.at(3))) : g.total - orderQty;
+    if (info.size() >= 5)
+        g.last = goodTillNumber(info.at(4));
+    return g;
+}
+
+QStringList TGoodTillInfo::Rewritten(double newQty) const {
+    return {date, rt::FloatToStr(price),
+            rt::FormatFloat(QStringLiteral("0.#######"), done + newQty),
+            rt::FormatFloat(QStringLiteral("0.#######"), done), rt::FloatToStr(last)};
+}
+
+TGroupAlgoEntries TGroupAlgoEntries::Read(const QString& algo) {
+    TGroupAlgoEntries entries;
+    QString text = algo;
+    text.replace(u';', u',').replace(u':', u',');
+    for (const QString& entry : rt::splitCommaText(text)) {
+        const qsizetype eq = entry.indexOf(u'=');
+        if (eq < 0) {
+            if (!entry.trimmed().isEmpty())
+                entries.names << entry.trimmed();
+        } else {
+            entries.values.insert(entry.left(eq).trimmed(), entry.mid(eq + 1).trimmed());
+        }
+    }
+    return entries;
+}
+
+QDate ReadActivationDate(const QString& text) {
+    QString t = text.trimmed();
+    if (t.size() == 8)
+        t = t.left(4) + u'/' + t.mid(4, 2) + u'/' + t.mid(6);
+    return QDate::fromString(t, QStringLiteral("yyyy/MM/dd"));
+}
+
+QTime ReadActivationTime(const QString& text) {
+    QString t = text.trimmed();
+    if (t.size() == 6)
+        t = t.left(2) + u':' + t.mid(2, 2) + u':' + t.mid(4);
+    return QTime::fromString(t, QStringLiteral("HH:mm:ss"));
+}
+
+}  // namespace OrderEntryShared
+

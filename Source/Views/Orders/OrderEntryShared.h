@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QTime>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -268,3 +269,43 @@ void PaintSideButtons(QWidget* buy, QWidget* sell, const QString& scheme, rt::TC
                       rt::TColor sellColour, const TControlColours& c, QWidget* datePicker);
 
 }  // namespace OrderEntryShared
+
+// --- the simple futures ticket ---
+namespace OrderEntryShared {
+
+// The tag-40 bits of an order-type code of the simple ticket (LO, MO, STOPLIMIT, STOPMKT,
+// FOK, FAK): a market order is kind 1, with the manual bit where the market is manual.
+quint32 SimpleTypeFlags(const QString& code, bool manualMarket);
+// A sorted contract list as the ticket offers it: the rolling "3M" contract first, spreads
+// ("/") last, empty rows dropped.
+QStringList ArrangeContractRows(const QStringList& sorted);
+
+// The good-till list of an order being changed (tag 1304): the date text, the price, the
+// total quantity (field 3, or the order's quantity without it), the quantity done before
+// (field 4 truncated, or the total less the order's quantity without it) and the last value;
+// unreadable numbers are 0. A change writes the list back with the total as done + new.
+struct TGoodTillInfo {
+    QString date;
+    double price = 0, total = 0, done = 0, last = 0;
+    static TGoodTillInfo Read(const QStringList& info, double orderQty);
+    QStringList Rewritten(double newQty) const;
+};
+
+
+// The algo command of a group-ticket order (tag 440) as its change dialog reads it: ";" and
+// ":" separate entries as "," does, most of them KEY=value; a bare entry ("VWAP" before its
+// ":") is a name alone.
+struct TGroupAlgoEntries {
+    QMap<QString, QString> values;
+    QStringList names;
+    static TGroupAlgoEntries Read(const QString& algo);
+    bool Has(const QString& name) const { return names.contains(name) || values.contains(name); }
+    QString Value(const QString& key) const { return values.value(key); }
+};
+// The activation date and time of such an order: "yyyyMMdd" and "HHmmss" get their
+// separators, then the text is read as "yyyy/MM/dd" or "HH:mm:ss"; invalid when it is not.
+QDate ReadActivationDate(const QString& text);
+QTime ReadActivationTime(const QString& text);
+
+}  // namespace OrderEntryShared
+

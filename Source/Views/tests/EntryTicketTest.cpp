@@ -1,6 +1,7 @@
 // The ticket base, the depth panel and the account field against the simulators and the
 // test database: symbol data over loopback, orders through a recording order action
 // service, account checks on the SQLite accounts and the AE-Mode on-demand loads.
+#include "FennickSet.h"
 #include "AEAccountModel.h"
 #include "AccountTestSupport.h"
 #include "AcctEdit.h"

@@ -941,3 +941,22 @@ TEST_F(FutureEntryFixture, FixedCaptionsFollowTheLanguageAndAreDrawnWhole) {
 }
 
 }  // namespace
+
+// An option's long name is shown in the room the ticket has: it never widens the ticket, so
+// the labels beside the fields stay in view.
+TEST_F(FutureEntryFixture, ALongSymbolNameDoesNotWidenTheTicket) {
+    auto t = open();
+    ASSERT_TRUE(t);
+    t->show();
+    t->lSymbolName->setText(QStringLiteral("HSI"));
+    t->lAccountName->setText(QStringLiteral("Chan"));
+    QCoreApplication::processEvents();
+    const int narrow = t->minimumSizeHint().width();
+    const QString name = QStringLiteral("HANG SENG INDEX DEC 2024 CALL 19800 EUROPEAN WEEKLY ") +
+                         QStringLiteral("OPTION OF THE FOURTH WEEK");
+    t->lSymbolName->setText(name);
+    t->lAccountName->setText(name);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t->minimumSizeHint().width(), narrow);
+    EXPECT_LE(t->lSymbolName->geometry().right(), t->width());
+}

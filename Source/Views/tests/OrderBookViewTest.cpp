@@ -1,3 +1,4 @@
+#include "eButton.h"
 #include "AccountTestSupport.h"
 #include "AttrObject.h"
 #include "Kx2ApplicationProfile.h"

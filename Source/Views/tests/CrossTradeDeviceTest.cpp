@@ -3,6 +3,7 @@
 
 #include "CTDControl.h"
 #include "ExchangeEnquiry.h"
+#include "FennickSet.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2CTDView.h"
 #include "Kx2Utils.h"

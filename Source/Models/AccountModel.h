@@ -136,6 +136,9 @@ public:
                                           bool loadCurrencies,
                                           const TAccountEnumCallback& callback) = 0;
     virtual void EnumAccountByHotList(const QStringList& /*list*/) {}
+    // Makes the accounts of a hot list available and drops from it the ids this session may
+    // not show; only DB-Mode keeps a hot list, so elsewhere the list is left as it is.
+    virtual void LoadHotListAccounts(QStringList& /*list*/) {}
     virtual void FsetFutureAcct(bool on) = 0;
     virtual void GetMoreAcctInfo() = 0;
     virtual TAccount* GetAccountInfo(const QString& accountId) = 0;

@@ -757,6 +757,23 @@ void TDBAccountModel::LoadInitialMultiCurrencyInfo(bool /*all*/) {
     loadCurrencyRows(QStringLiteral("c.user_no in ") + users, values);
 }
 
+void TDBAccountModel::LoadHotListAccounts(QStringList& list) {
+    QStringList kept;
+    for (const QString& entry : std::as_const(list)) {
+        // A file edited by hand may hold an id in another case or with spaces around it.
+        const QString id = entry.trimmed();
+        if (id.isEmpty())
+            continue;
+        const TAccount* account = GetAccountInfo(id);
+        if (!account && id != id.toUpper())
+            account = GetAccountInfo(id.toUpper());
+        if (account && IsMemberUser(account->UserID.trimmed()) &&
+            !kept.contains(account->AccountID))
+            kept << account->AccountID;
+    }
+    list = kept;
+}
+
 TAccount* TDBAccountModel::GetAccountInfo(const QString& accountId) {
     if (accountId.isEmpty() || accountId.contains(u'%'))
         return nullptr;

@@ -83,6 +83,9 @@ public:
     void LoadInitialAccount() override;
     void LoadInitialMultiCurrencyInfo(bool all) override;
     TAccount* GetAccountInfo(const QString& accountId) override;
+    // Loads each listed account not in yet (bound to the member users), then keeps only the
+    // ids of accounts that are known and belong to one of the member users.
+    void LoadHotListAccounts(QStringList& list) override;
     void EnumAccountByUser(const QString& user, bool notifyLast, bool batch, bool loadCurrencies,
                            bool forceReload, const TAccountEnumCallback& callback) override;
     void EnumAccountByUserNMember(bool notifyLast, bool forceReload, bool batch,

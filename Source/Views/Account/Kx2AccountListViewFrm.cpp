@@ -105,20 +105,15 @@ QString headerOf(TAccountStringField field, bool qux) {
     }
 }
 
-// The hot list file is named by the desk's settings: only a bare file name is taken, so a
+// The hot list file is named by the desk's settings: only the name part is taken, so a
 // setting cannot point the per-user list at another folder.
 QString hotListFileName() {
-    const QString configured = clientApp(QStringLiteral("HOTLISTFILE")).trimmed();
-    if (configured.isEmpty())
-        return kDefaultHotList;
-    if (configured.contains(QLatin1Char('/')) || configured.contains(QLatin1Char('\\')) ||
-        configured.contains(QLatin1String("..")) || configured.contains(QLatin1Char(':'))) {
-        zubLogMsg(QStringLiteral("HOTLISTFILE %1 is not a bare file name, %2 is used")
-                      .arg(configured, kDefaultHotList),
-                  zubLogWarning);
-        return kDefaultHotList;
-    }
-    return configured;
+    QString configured = clientApp(QStringLiteral("HOTLISTFILE")).trimmed();
+    configured =
+        configured.mid(std::max(configured.lastIndexOf(u'/'), configured.lastIndexOf(u'\\')) + 1);
+    if (configured.startsWith(QLatin1String("..")) || configured.contains(QLatin1Char(':')))
+        configured.clear();
+    return configured.isEmpty() ? kDefaultHotList : configured;
 }
 
 struct RegisterAccountList {
@@ -631,10 +626,7 @@ void TKx2AccountListViewFrm::initializeFrame(bool restore) {
     comboUserSelect->addItems(users);
     const int loginIndex = comboUserSelect->findText(login);
 
-    QString folder = alv::config().GetUserDocumentPath();
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
-    FHotListFile = folder.isEmpty() ? QString() : QDir(folder).filePath(login + QLatin1Char('_') + alv::hotListFileName());
+    FHotListFile = HotListFilePath(login);
     LoadHotListAccounts();
 
     UnitState& state = alv::unit();
@@ -1037,6 +1029,22 @@ bool TKx2AccountListViewFrm::IsInHotList(const QString& accountId) {
 
 QStringList TKx2AccountListViewFrm::HotList() {
     return alv::unit().hotList;
+}
+
+void TKx2AccountListViewFrm::ReplaceHotList(const QStringList& ids) {
+    UnitState& state = alv::unit();
+    state.hotList.clear();
+    state.hotSet.clear();
+    for (const QString& id : ids)
+        AmendHotList(id, true);
+}
+
+QString TKx2AccountListViewFrm::HotListFilePath(const QString& login) {
+    const QString folder = alv::config().GetUserDocumentPath();
+    if (folder.isEmpty())
+        return QString();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(login + QLatin1Char('_') + alv::hotListFileName());
 }
 
 void TKx2AccountListViewFrm::AmendHotList(const QString& accountId, bool add) {

@@ -102,6 +102,12 @@ public:
     // Adds (or removes) an id of the process-wide hot list.
     static void AmendHotList(const QString& accountId, bool add);
     static QStringList HotList();
+    // Puts these ids in place of the hot list, in this order (a sort, or the ids the account
+    // model kept).
+    static void ReplaceHotList(const QStringList& ids);
+    // The login user's hot list file in the user folder (made when missing); empty without
+    // a user folder.
+    static QString HotListFilePath(const QString& login);
     // Empties the process-wide state (tests).
     static void ResetUnitState();
     static TKx2AccountListViewFrm* AccountExplorer();

@@ -2,7 +2,10 @@
 // clicks, jump and filter search, the hot list file, shortcuts and name decoding, driven by
 // real key and mouse events.
 #include "AccountTestSupport.h"
+#include "GlobalSelection.h"
 #include "Kx2AccountListViewFrm.h"
+#include "Kx2HotListView.h"
+#include "Kx2Utils.h"
 #include "dbAccountModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include <memory>
@@ -103,10 +107,129 @@ protected:
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(col, row).center());
     }
 
+    TKx2HotListViewFrm* openHotList() {
+        std::unique_ptr<TKx2AccountListViewFrm> frame(
+            static_cast<TKx2HotListViewFrm*>(TKx2HotListViewFrm().Clone()));
+        auto* view = static_cast<TKx2HotListViewFrm*>(frame.get());
+        view->resize(730, 330);
+        view->show();
+        frames.push_back(std::move(frame));
+        return view;
+    }
+    // The login user's hot list file, written as another program would leave it.
+    void hotListFile(const QByteArray& lines) {
+        const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
+        QDir().mkpath(folder);
+        QFile out(QDir(folder).filePath("U1_Kx2HotList.csv"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(lines);
+    }
+
     accounttest::AccountEnvironment env;
     std::unique_ptr<testpeer::TestDatabase> db;
     std::vector<std::unique_ptr<TKx2AccountListViewFrm>> frames;
 };
+
+// The hot list view reads the file once (blank lines and repeats skipped, ids the session may
+// not see dropped), shows the accounts in name order, asks before unticking and tells every
+// other hot list and the explorer; a click selects the account each time.
+TEST_F(ExplorerFixture, HotListViewShowsTheFilesAccountsAndRemovesOnOk) {
+    accounts("MoreClientInfo=HOTLIST\n", QString());
+    env.model->UserIDs = QStringList{QStringLiteral("U1")};
+    hotListFile("A2\r\n\r\nZ9\r\nB1\r\nA1\r\nA2\r\n");
+    TKx2HotListViewFrm* hot = openHotList();
+    // B1 is U2's, and U2 is no member user of this login; Z9 is nobody's.
+    EXPECT_EQ(TKx2AccountListViewFrm::HotList(), (QStringList{"A1", "A2"}));
+    EXPECT_EQ(column(hot, "Account ID"), (QStringList{"A1", "A2"}));
+    EXPECT_EQ(column(hot, "Hot List"), (QStringList{"1", "1"}));
+    EXPECT_FALSE(hot->panelUserSelect->isVisible());
+    EXPECT_FALSE(hot->statAccountList->isVisible());
+    if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+        hot->grab().save(QDir(dirName).filePath("hot-list.png"));
+    TKx2HotListViewFrm* other = openHotList();
+    TKx2AccountListViewFrm* explorer = open();
+    EXPECT_EQ(column(explorer, "Account ID"), (QStringList{"A1", "A3", "A3C", "A2"}));
+    EXPECT_EQ(column(explorer, "Hot List"), (QStringList{"1", "0", "0", "1"}));
+
+    const int tick = columnOf(hot, "Hot List");
+    {
+        kx2test::DialogAnswerer dialogs{rt::mrCancel};
+        click(hot, tick, 1);
+        ASSERT_EQ(dialogs.count(), 1);
+        EXPECT_EQ(dialogs.requests().first().text,
+                  "Do you want to remove the account \"A1\" from the hot list?");
+        EXPECT_EQ(dialogs.requests().first().defaultButton, rt::mbCancel);
+        EXPECT_EQ(column(hot, "Account ID"), (QStringList{"A1", "A2"}));
+    }
+    {
+        kx2test::DialogAnswerer dialogs{rt::mrOk};
+        click(hot, tick, 1);
+        EXPECT_EQ(column(hot, "Account ID"), (QStringList{"A2"}));
+        EXPECT_EQ(column(other, "Account ID"), (QStringList{"A2"}));
+        EXPECT_EQ(column(explorer, "Hot List"), (QStringList{"0", "0", "0", "1"}));
+    }
+    // The view never writes the file; the explorer does when it goes.
+    hot->UnloadFrame();
+    QFile in(
+        QDir(TUserConfigMgr::GetInstance().GetUserDocumentPath()).filePath("U1_Kx2HotList.csv"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), "A2\r\n\r\nZ9\r\nB1\r\nA1\r\nA2\r\n");
+    in.close();
+
+    QStringList heard;
+    const TNotifyHandle handle = TGlobalSelection::GetInstance().ListenChannel(
+        QStringLiteral("10"),
+        [&](TObjectRef, TObjectRef) { heard << TGlobalSelection::GetInstance().getValue(10); },
+        this);
+    click(other, 0, 1);
+    click(other, 0, 1);
+    EXPECT_EQ(heard, (QStringList{"", "A2", "", "A2"}));
+}
+
+// Header clicks sort the hot list itself; in the national-id layout only Account ID sorts.
+// A saved column order is restored only while it fits the configured columns.
+TEST_F(ExplorerFixture, HotListViewSortsAndRestoresItsColumns) {
+    accounts("MoreClientInfo=HOTLIST\n");
+    hotListFile("A1\r\nA2\r\nA3\r\n");
+    TKx2HotListViewFrm* hot = openHotList();
+    EXPECT_EQ(column(hot, "Account Name"), (QStringList{"Chan", "Wong", "bird"}));
+    click(hot, columnOf(hot, "Day Phone"), 0);
+    EXPECT_EQ(TKx2AccountListViewFrm::HotList(), (QStringList{"A2", "A3", "A1"}));
+    click(hot, columnOf(hot, "Day Phone"), 0);
+    EXPECT_EQ(column(hot, "Day Phone"), (QStringList{"300", "200", "100"}));
+
+    TKx2HotListViewFrm* restored = openHotList();
+    restored->SetLayoutData(GetBytes(QStringLiteral(
+        "\"ColumnMapList=11,0,1,2,3,4,5,6\",\"ColumnWidth=40,90,90,80,80,80,80,80\"")));
+    EXPECT_EQ(restored->gridAccountList->Cells(0, 0), "Hot List");
+    EXPECT_EQ(restored->gridAccountList->ColWidths(0), 40);
+    EXPECT_EQ(column(restored, "Account ID"), (QStringList{"A1", "A3", "A2"}));
+    const QByteArray saved = restored->GetLayoutData();
+    EXPECT_TRUE(GetString(saved).contains("ColumnMapList=11,0,1,2,3,4,5,6"))
+        << GetString(saved).toStdString();
+    // With a Status column configured since, the old list no longer fits.
+    frames.clear();
+    TKx2AccountListViewFrm::ResetUnitState();
+    env.configure("InitialAcctModel=3\nMoreClientInfo=HOTLIST,STATUS,NATIONAL_ID\n");
+    env.model->SetMemberUsers({QStringLiteral("U1"), QStringLiteral("U2")});
+    env.model->LoadAccounts();
+    TKx2HotListViewFrm* wider = openHotList();
+    wider->SetLayoutData(GetBytes(QStringLiteral("ColumnMapList=0,1,2,3,4,5,6,11")));
+    EXPECT_EQ(wider->gridAccountList->Cells(0, 0), "Account ID");
+    const QStringList ids = TKx2AccountListViewFrm::HotList();
+    click(wider, columnOf(wider, "Day Phone"), 0);
+    EXPECT_EQ(TKx2AccountListViewFrm::HotList(), ids);
+    click(wider, 0, 0);
+    EXPECT_NE(TKx2AccountListViewFrm::HotList(), ids);
+
+    TKx2FunctionBase* function =
+        TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("Hot List");
+    ASSERT_NE(function, nullptr);
+    EXPECT_TRUE(function->GetIsVisible());
+    TKx2ApplicationProfile::GetInstance().Mode = 2;
+    EXPECT_FALSE(function->GetIsVisible());
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
+}
 
 TEST_F(ExplorerFixture, ViewSlotsAndTheUserChoice) {
     accounts("");
@@ -306,16 +429,23 @@ TEST_F(ExplorerFixture, HotListLoadsOnceTicksAcrossExplorersAndIsSaved) {
     EXPECT_EQ(in.readAll(), "A2\r\nA1\r\n");
 }
 
-TEST_F(ExplorerFixture, HotListFileMustBeABareName) {
-    for (const char* setting : {"../evil.csv", "sub/x.csv", "..\\x.csv"}) {
+TEST_F(ExplorerFixture, HotListFileIsTheSettingsNameInTheUserFolder) {
+    // Only the name part of the setting counts: the file stays in the user folder.
+    const std::pair<const char*, const char*> cases[] = {
+        {"../evil.csv", "U1_evil.csv"}, {"sub/x.csv", "U1_x.csv"},
+        {"..\\x.csv", "U1_x.csv"},      {"C:\\Users\\me\\Mine.csv", "U1_Mine.csv"},
+        {"..", "U1_Kx2HotList.csv"},    {"", "U1_Kx2HotList.csv"}};
+    for (const auto& [setting, expected] : cases) {
         frames.clear();
         accounts(QByteArray("MoreClientInfo=HOTLIST\nHOTLISTFILE=") + setting + "\n");
         TKx2AccountListViewFrm* f = open();
         click(f, columnOf(f, "Hot List"), 1);
         f->UnloadFrame();
-        const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
-        EXPECT_TRUE(QFile::exists(QDir(folder).filePath("U1_Kx2HotList.csv"))) << setting;
-        EXPECT_FALSE(QFile::exists(QDir(folder).filePath("../evil.csv")));
+        const QDir folder(TUserConfigMgr::GetInstance().GetUserDocumentPath());
+        EXPECT_TRUE(QFile::exists(folder.filePath(QLatin1String(expected)))) << setting;
+        EXPECT_EQ(folder.entryList({QStringLiteral("*.csv")}, QDir::Files).size(), 1) << setting;
+        EXPECT_FALSE(QFile::exists(folder.filePath("../evil.csv")));
+        QFile::remove(folder.filePath(QLatin1String(expected)));
         TKx2AccountListViewFrm::ResetUnitState();
     }
     // An id with a line break is never listed, so never written.

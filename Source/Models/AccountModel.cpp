@@ -1174,3 +1174,29 @@ double CurrencyAmountOf(const TMultiCurrencyData& row, int tag) {
     const RowTag* entry = entryOf(kRowTags, kRowTagIndex, tag);
     return entry ? row.*(entry->field) : 0;
 }
+
+double CashFigureOf(const TAccount* account, const TMultiCurrencyData* row, int id) {
+    auto tag = [account, row](int t) {
+        if (row)
+            return CurrencyAmountOf(*row, t);
+        return account ? AccountAmountOf(*account, t) : 0.0;
+    };
+    switch (id) {
+    case 5001:
+        return tag(991) - tag(990);
+    case 5003:
+        return tag(998) + tag(156);
+    case 5007: {
+        const double call = tag(996);
+        return call <= 0 ? call : 0;
+    }
+    case 5009:
+        return row ? row->CreditLimit : 0;
+    case 6001:
+        return tag(895) - tag(894);
+    case 6002:
+        return tag(990) - tag(991);
+    default:
+        return id < 5000 ? tag(id) : 0;
+    }
+}

@@ -246,3 +246,8 @@ private:
 // tag (0 for a tag that carries no amount): the views name their rows by these tags.
 double AccountAmountOf(const TAccount& account, int tag);
 double CurrencyAmountOf(const TMultiCurrencyData& row, int tag);
+// A cash figure of the cash views: an account tag of the currency row when there is one,
+// else of the account, and the figures derived from them (5001 net buy/sell, 5003 total
+// asset, 5007 margin call when not positive, 5009 the row's credit limit, 6001 today's
+// in/out, 6002 transactions). 0 without row and account, or for an id without a value.
+double CashFigureOf(const TAccount* account, const TMultiCurrencyData* row, int id);

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+#include "FrameKx2Base.h"
+
+#include "rtTreeGrid.h"
+
+#include <QHash>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class TAccount;
+class TMultiCurrencyData;
+struct TCustomColumnFormInfo;
+
+// What a row of the cash grids stands for: it decides the currency and rate cells and
+// whether amounts are converted into the "Equal To" currency.
+enum TCashRowKind {
+    ckCurrency = 1,     // one currency record, in its own currency
+    ckGroup = 2,        // the GROUP record
+    ckTotal = 3,        // the TOTAL record
+    ckAllTotal = 4,     // all accounts, no currency filter
+    ckAllFiltered = 5,  // all accounts, in the filter currency
+    ckEqual = 6,        // the filter currency's amounts converted, "Equal(%s)"
+    ckAccount = 7       // a plain account (single-currency mode)
+};
+
+// One column of a cash grid.
+struct TCashColumn {
+    int Id = 0;
+    QString Caption;
+    int Width = 64;
+    bool LeftAligned = false;
+};
+
+// The cell rule of the cash grids, free of widgets: one row (an account, a currency record
+// of it, or both) and one column id give the text.
+struct TCashCellRule {
+    QString EqualCode;      // the "Equal To" currency
+    double RateEqual = 1;   // its rate to the base currency
+    double RateFilter = 1;  // the "Currency" filter's rate, 1 for "ALL"
+    int PadWidth = 3;       // decimals padded to line up the points
+    int CurrencyPrecision = 0;
+    std::function<double(const QString& code)> RateOf;  // a currency's rate to the base
+
+    QString CellText(const TAccount* account, const TMultiCurrencyData* record, int kind,
+                     int id) const;
+    QString Amount(double value) const;
+};
+
+// The columns a cash grid may offer, by caption, as the column chooser names them.
+const QVector<TCashColumn>& CashChooserColumns();
+// The column of an id as the chooser makes it (1205 as "Credit_Limit" without a value).
+TCashColumn CashColumnOf(int id);
+// The caption of a column id when a layout is restored; empty for an unknown id.
+QString CashColumnCaption(int id);
+
+// One row of a cash grid: its key, caption, the record or account it shows and its cells.
+class TCashRow : public rt::TTreeGridNode {
+public:
+    TCashRow* Parent = nullptr;
+    std::vector<std::unique_ptr<TCashRow>> Children;
+    QString Key;
+    TAccount* Account = nullptr;
+    TMultiCurrencyData* Record = nullptr;
+    int Kind = 0;
+    QStringList Texts;
+
+    TTreeGridNode* NodeParent() const override { return Parent; }
+    int NodeCount() const override { return int(Children.size()); }
+    TTreeGridNode* NodeChild(int index) const override { return Children[size_t(index)].get(); }
+    QString NodeText(int col) const override { return col >= 0 && col < Texts.size() ? Texts[col] : QString(); }
+    int Level() const;
+};
+
+// The base of the multi-currency cash views: the tree grid of cash rows and its columns,
+// the "Currency" filter and "Equal To" selectors, the column chooser, the CSV export and
+// the aggregated sub-account switch. Never registered by itself.
+class TKX2CashInfoBaseFrame : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    explicit TKX2CashInfoBaseFrame(QWidget* owner = nullptr);
+    ~TKX2CashInfoBaseFrame() override;
+
+    virtual void InitView();
+    virtual void LoadPreferences();
+    virtual void SetupGrid();
+    virtual void CustomColumnsChanged(TCustomColumnFormInfo& info);
+    virtual void ShowAccount(TAccount* /*account*/) {}
+    virtual void FillRow(TAccount* account, TCashRow* row, int kind);
+    virtual void ReloadRows() {}
+    virtual void ColorsChanged();
+    virtual void FontsChanged();
+    virtual void AggregatedChanged() {}
+    virtual void SetAggregated(bool on);
+    virtual void CurrenciesChanged();
+    virtual void Refresh() {}
+    void SetEqualCurrency(const QString& code);
+    void SetColumnLists(const QVector<TCashColumn>& all, const QVector<TCashColumn>& visible);
+
+    bool IsAggregateMaster(const TAccount* account) const;
+    bool IsAggregateSub(const TAccount* account) const;
+    bool ShowsAggregated(const TAccount* account) const {
+        return Aggregated && IsAggregateMaster(account);
+    }
+
+    // The rule with the selectors' currencies and the current rates.
+    TCashCellRule CellRule() const;
+    QString GetCellText(const TAccount* account, const TMultiCurrencyData* record, int kind,
+                        int id) const;
+    void BuildGridColumns();
+    void ResetEqualCurrency();
+    // Writes the visible rows as CSV; false (and the file untouched) when it could not be
+    // written.
+    bool ExportToFile(const QString& fileName);
+    QString ExportFileName() const;
+    QString EqualCode() const;
+    QString FilterCode() const;  // empty for "ALL"
+
+    void btnExportClick();
+    void mCustomColClick();
+    void mAggregatedSubAcctClick(bool fromUser);
+    void cbCurrencyChange();
+    void cbEqualChange();
+    virtual void Reload() {}
+
+    // Rows by key.
+    TCashRow* RowOf(const QString& key) const { return RowNodes.value(key); }
+    TCashRow* AddRow(TCashRow* parent, const QString& key, bool first);
+    void MoveToEnd(TCashRow* row);
+    void ClearRows();
+    TCashRow* Root() { return &m_root; }
+
+    QVector<TCashColumn> AllColumns, CurrentColumns, VisibleColumns;
+    QHash<QString, TCashRow*> RowNodes;
+    bool Aggregated = false;
+    bool AggregationAllowed = false;
+    bool MultiCurrency = false;
+    int CurrencyIndex = 0, EqualIndex = 0;
+    QString EqualCurrency;
+    int CurrencyPrecision = 0;
+    int AmountPadWidth = 3;
+    bool AutoFitAfterRepaint = false;
+    rt::TColor TotalRowColor = 0x00CBCB98;
+    std::function<void(TCustomColumnFormInfo& info)> OnColumnsChosen;
+    std::function<void(TKX2CashInfoBaseFrame* sender)> OnAggregatedChange;
+
+    QWidget* pInput = nullptr;
+    QLabel *lbCurrency = nullptr, *lbEqual = nullptr;
+    QComboBox *cbCurrency = nullptr, *cbEqual = nullptr;
+    QPushButton* btnExport = nullptr;
+    rt::TTreeGrid* CashInfoGrid = nullptr;
+    QMenu* mRightClick = nullptr;
+    QAction *mFont = nullptr, *mCustomCol = nullptr, *mAggregatedSubAcct = nullptr;
+
+protected:
+    void fillCurrencySelectors();
+    void placeInputs();
+    std::vector<TNotifyHandle> m_baseHandles;
+
+private:
+    void writeRows(const TCashRow* row, QStringList& lines) const;
+    TCashRow m_root;
+    bool m_requestsHeld = false;
+};

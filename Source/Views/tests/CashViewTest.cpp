@@ -1,0 +1,303 @@
+#include "AccountTestSupport.h"
+
+#include "CustomColumnForm.h"
+#include "GlobalSelection.h"
+#include "KX2CashView.h"
+#include "Kx2FunctionRegistry.h"
+#include "UserConfigMgr.h"
+
+#include "rtDialogs.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// A1 trades HKD and USD (convertible) and JPY (unconvertible). The server's account figures
+// are in HKD and cover the convertible currencies: cash 1,000 HKD + 100 USD at 7.8 = 1,780.
+class CashView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+        previousHook = rt::setDialogHook([this](const rt::DialogRequest& r) {
+            messages << r.text;
+            return int(rt::mrOk);
+        });
+        start("CashViewRefreshTime=1000\n");
+    }
+    void start(const QByteArray& clientApp) {
+        view.reset();
+        accounts.reset();
+        accounts = std::make_unique<accounttest::AccountEnvironment>(clientApp);
+        accounts->env.session->setLogin("U1", "pw");
+        accounts->env.session->grant({"TradeMultiCurrency"});
+        accounts->multiCurrency("HKD,USD,JPY", "JPY");
+        TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
+        currencies.AddCurrencies({"HKD", "USD", "JPY"});
+        currencies.SetRate("HKD", 1);
+        currencies.SetRate("USD", 7.8);
+        currencies.SetRate("JPY", 0.05);
+        a1 = accounts->model->add("A1");
+        a1->DisplayAcctName = "Chan Tai Man";
+        a1->CashBalance = 1780;
+        a1->MarginCall = 150;
+        accounts->model->row(a1, "HKD")->CashBalance = 1000;
+        usd = accounts->model->row(a1, "USD");
+        usd->CashBalance = 100;
+        accounts->model->row(a1, "JPY", true)->CashBalance = 10000;
+        accounts->model->UpdateAccountTotalInfo(QStringLiteral("A1"));
+    }
+    void TearDown() override {
+        view.reset();
+        rt::setDialogHook(previousHook);
+        accounts.reset();
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+    }
+    TKX2CashViewFrm* open(const QString& account = QStringLiteral("A1")) {
+        TGlobalSelection::GetInstance().setValue(10, account);
+        view.reset(static_cast<TKX2CashViewFrm*>(TKX2CashViewFrm().Clone()));
+        view->Clock = [this] { return now; };
+        view->Reload();
+        view->resize(1024, 300);
+        return view.get();
+    }
+    int col(int id) const {
+        for (int i = 0; i < view->CurrentColumns.size(); ++i)
+            if (view->CurrentColumns[i].Id == id)
+                return i;
+        return -1;
+    }
+    // Every shown row as "<indent><caption>=<cash balance>".
+    QStringList rows() const {
+        QStringList out;
+        for (int r = view->CashInfoGrid->FixedRows(); r < view->CashInfoGrid->RowCount(); ++r) {
+            auto* row = static_cast<TCashRow*>(view->CashInfoGrid->GetNodeAtRow(r));
+            out << QString(row->Level() * 2, u' ') + row->NodeText(col(23)) + "=" +
+                       row->NodeText(col(156)).trimmed();
+        }
+        return out;
+    }
+    void selectEqual(const QString& code) {
+        view->cbEqual->setCurrentIndex(view->cbEqual->findText(code));
+        view->cbEqualChange();
+    }
+
+    std::unique_ptr<accounttest::AccountEnvironment> accounts;
+    std::unique_ptr<TKX2CashViewFrm> view;
+    TAccount* a1 = nullptr;
+    TMultiCurrencyData* usd = nullptr;
+    qint64 now = 100000;
+    QStringList messages;
+    rt::DialogHook previousHook;
+};
+
+TEST(CashCellRule, ConvertsPadsAndDerivesTheFigures) {
+    TAccount account;
+    account.AccountID = "A1";
+    TMultiCurrencyData usd("USD");
+    usd.AccountID = "A1";
+    TCashCellRule rule;
+    rule.EqualCode = "HKD";
+    rule.CurrencyPrecision = 4;
+    rule.RateOf = [](const QString& code) { return code == "USD" ? 7.8 : 1.0; };
+    struct {
+        const char* name;
+        double margin;
+        double cash;
+        int kind;
+        int id;
+        double rateEqual;
+        const char* text;
+    } cases[] = {
+        {"a margin call above zero is no negative call", 150, 0, ckTotal, 5007, 1, "0    "},
+        {"the call itself", 150, 0, ckTotal, 996, 1, "150    "},
+        {"a negative call is both", -150, 0, ckTotal, 5007, 1, "-150    "},
+        {"pad width 3 after one decimal", 0, 1234.5, ckTotal, 156, 1, "1,234.5  "},
+        {"pad width 3 without decimals", 0, 1234, ckTotal, 156, 1, "1,234    "},
+        {"Equal To rate not received: base amounts", 0, 1234, ckTotal, 156, 1, "1,234    "},
+        {"converted into USD", 0, 780, ckTotal, 156, 7.8, "100    "},
+        {"a currency row stays in its currency", 0, 100, ckCurrency, 156, 7.8, "100    "},
+        {"a zero Equal To rate shows unconverted", 0, 780, ckTotal, 156, 0, "780    "},
+        {"Ex.Rate of USD against HKD", 0, 0, ckCurrency, 104, 1, "7.8  "},
+        {"Currency of a total row is the Equal To code", 0, 0, ckTotal, 23, 1, "HKD"},
+        {"Currency of a currency row is its code", 0, 0, ckCurrency, 23, 1, "USD"},
+        {"Equal row", 0, 0, ckEqual, 23, 1, "Equal(HKD)"},
+        {"Account column", 0, 0, ckTotal, 10, 1, "A1"},
+        {"no value rule", 0, 5, ckTotal, 5002, 1, ""},
+    };
+    for (const auto& c : cases) {
+        usd.MarginCall = c.margin;
+        usd.CashBalance = c.cash;
+        rule.RateEqual = c.rateEqual;
+        EXPECT_EQ(rule.CellText(&account, &usd, c.kind, c.id), QString::fromUtf8(c.text)) << c.name;
+    }
+    // Net buy/sell, total asset and today's in/out from the record's own tags.
+    usd.Attr991 = 500;
+    usd.Attr990 = 200;
+    usd.MarketValue = 50;
+    usd.CashBalance = 100;
+    usd.Attr895 = 30;
+    usd.Attr894 = 10;
+    EXPECT_EQ(CashFigureOf(&account, &usd, 5001), 300);
+    EXPECT_EQ(CashFigureOf(&account, &usd, 5003), 150);
+    EXPECT_EQ(CashFigureOf(&account, &usd, 6001), 20);
+    account.CashBalance = 9;
+    EXPECT_EQ(CashFigureOf(&account, nullptr, 156), 9);
+    EXPECT_EQ(CashFigureOf(nullptr, nullptr, 156), 0);
+}
+
+TEST_F(CashView, RegistersUnderTheAccountMenuForMultiCurrencyTraders) {
+    TKx2FunctionBase* function =
+        TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("Cash View");
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->GetFunctionCategory(), 7);
+    TFrameKx2Base* prototype = function->GetFunctionFrame();
+    EXPECT_EQ(prototype->GetMenuCaption(), "Cash View");
+    EXPECT_EQ(prototype->GetRequireEntitlement(), "TradeMultiCurrency");
+    EXPECT_TRUE(prototype->GetIsVisible());
+}
+
+TEST_F(CashView, GroupsConvertibleCurrenciesAndEndsWithTheTotal) {
+    open();
+    EXPECT_EQ(view->Caption(), "Cash View   A1(Chan Tai Man)");
+    // TOTAL: 1,780 + 10,000 JPY at 0.05 = 2,280.
+    EXPECT_EQ(rows(), (QStringList{"Group(HKD)=1,780", "  HKD=1,000", "  USD=100", "JPY=10,000",
+                                   "Total(HKD)=2,280"}));
+    selectEqual("USD");
+    // 1,780 / 7.8 = 228.205..., 2,280 / 7.8 = 292.307...
+    EXPECT_EQ(rows(), (QStringList{"Group(USD)=228.21", "  HKD=1,000", "  USD=100", "JPY=10,000",
+                                   "Total(USD)=292.31"}));
+
+    // The filter shows USD in USD and, below it, the same in the Equal To currency.
+    selectEqual("HKD");
+    view->cbCurrency->setCurrentIndex(view->cbCurrency->findText("USD"));
+    view->cbCurrencyChange();
+    EXPECT_EQ(rows(), (QStringList{"USD=100", "  Equal(HKD)=780"}));
+}
+
+TEST_F(CashView, RepaintsOncePerIntervalWhileTheFiguresMove) {
+    open();
+    const int after = view->RepaintCount;
+    // Quiet for longer than the interval: the first update paints at once.
+    now += 1500;
+    usd->CashBalance = 101;
+    accounts->model->FireEvent(a1);
+    EXPECT_EQ(view->RepaintCount, after + 1);
+    for (int i = 0; i < 50; ++i) {
+        now += 10;
+        usd->CashBalance = 102 + i;
+        accounts->model->FireEvent(a1);
+    }
+    EXPECT_EQ(view->RepaintCount, after + 1);
+    EXPECT_TRUE(view->RepaintPending());
+    view->RefreshTick();
+    EXPECT_EQ(view->RepaintCount, after + 2);
+    EXPECT_FALSE(view->RepaintPending());
+    view->RefreshTick();
+    EXPECT_EQ(view->RepaintCount, after + 2);
+    EXPECT_EQ(rows()[2], "  USD=151");
+    // Another account's update is not this view's.
+    TAccount* other = accounts->model->add("A2");
+    accounts->model->FireEvent(other);
+    EXPECT_FALSE(view->RepaintPending());
+}
+
+TEST_F(CashView, RateMovesRecomputeTheTotalOnTheModel) {
+    open();
+    TCurrencyProcessor::GetInstance().SetRate("JPY", 0.06);
+    now += 1500;
+    TCurrencyProcessor::GetInstance().FireRatioUpdate(
+        &TCurrencyProcessor::GetInstance().GetCurrencyData("JPY"));
+    // 1,780 + 10,000 × 0.06 = 2,380.
+    EXPECT_EQ(rows().last(), "Total(HKD)=2,380");
+}
+
+TEST_F(CashView, FollowsTheSelectedAccountAndHoldsItsMark) {
+    open();
+    EXPECT_TRUE(TGlobalSelection::GetInstance().IsInDataList(10, "A1"));
+    accounts->model->add("A2")->DisplayAcctName = "Ho";
+    TGlobalSelection::GetInstance().setValue(10, "A2");
+    EXPECT_EQ(view->ShownAccountId(), "A2");
+    EXPECT_FALSE(TGlobalSelection::GetInstance().IsInDataList(10, "A1"));
+    EXPECT_TRUE(TGlobalSelection::GetInstance().IsInDataList(10, "A2"));
+    EXPECT_EQ(rows(), QStringList{"Total(HKD)=0"});
+    view.reset();
+    EXPECT_FALSE(TGlobalSelection::GetInstance().IsInDataList(10, "A2"));
+}
+
+TEST_F(CashView, ColumnSettingAndChooserKeepTheirColumns) {
+    start("CashViewColumn=P/L,Ratio,Bogus\n");
+    open();
+    QStringList captions;
+    for (const TCashColumn& column : view->VisibleColumns)
+        captions << column.Caption;
+    EXPECT_EQ(captions, (QStringList{"P/L", "Ex.Rate", "Currency"}));
+
+    // The summary's set offers Account: it comes back first, with a warning; Currency
+    // comes back second without one.
+    view->SetColumnLists(CashChooserColumns(), view->VisibleColumns);
+    TCustomColumnFormInfo info;
+    info.ChosenColumns = "P/L,Total_Buy";
+    view->CustomColumnsChanged(info);
+    captions.clear();
+    for (const TCashColumn& column : view->VisibleColumns)
+        captions << column.Caption;
+    EXPECT_EQ(captions, (QStringList{"Account", "Currency", "P/L", "Total_Buy"}));
+    EXPECT_EQ(messages, QStringList{"Can not miss the Account column!"});
+}
+
+TEST_F(CashView, LayoutKeepsAccountColumnsAndCurrencies) {
+    open();
+    selectEqual("USD");
+    const QByteArray layout = view->GetLayoutData();
+    // A desktop restored before any account is selected shows the stored one.
+    TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+    open(QString());
+    EXPECT_TRUE(view->Root()->Children.empty());
+    view->SetLayoutData(layout);
+    EXPECT_EQ(view->ShownAccountId(), "A1");
+    EXPECT_EQ(view->cbEqual->currentText(), "USD");
+    EXPECT_EQ(view->Caption(), "Cash View   A1(Chan Tai Man)");
+    EXPECT_EQ(rows().last(), "Total(USD)=292.31");
+    EXPECT_EQ(view->VisibleColumns.size(), 10);
+}
+
+TEST_F(CashView, ExportsIndentedQuotedCells) {
+    a1->AccountID = "A1";
+    open();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cash.csv");
+    ASSERT_TRUE(view->ExportToFile(file));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+    EXPECT_TRUE(lines[0].startsWith("Currency,Ex.Rate,Initial_Trading_Limit"));
+    EXPECT_TRUE(lines[1].startsWith("\"\t-Group(HKD)\",")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("\"\t  -HKD\",\"\t1    \"")) << lines[2].toStdString();
+    EXPECT_EQ(lines.size(), 6);
+    EXPECT_FALSE(view->ExportToFile(dir.filePath("missing/cash.csv")));
+}
+
+TEST_F(CashView, RendersEveryDigitWhole) {
+    open();
+    view->show();
+    for (int c = 0; c < view->CashInfoGrid->ColCount(); ++c)
+        EXPECT_GE(view->CashInfoGrid->GetColWidths(c), view->CashInfoGrid->ContentWidth(c))
+            << view->CashInfoGrid->Column(c).Caption.toStdString();
+    QImage image(view->size(), QImage::Format_ARGB32);
+    view->render(&image);
+    image.save(QStringLiteral("/tmp/d92/cashview.png"));
+}
+
+}  // namespace

@@ -109,8 +109,6 @@ TOrderStatModel::TOrderStatModel() : m_timer(std::make_unique<rt::ClockTimer>())
 }
 
 TOrderStatModel::~TOrderStatModel() {
-    if (m_list)
-        m_list->RemoveClearOrderCallback(this);
     m_timer->stop();
 }
 
@@ -122,12 +120,20 @@ void TOrderStatModel::SetInstance(std::unique_ptr<TOrderStatModel> model) {
     g_orderStatModel = std::move(model);
 }
 
-void TOrderStatModel::SetOrderList(TZUBOrderList* list) {
-    if (m_list)
-        m_list->RemoveClearOrderCallback(this);
+void TOrderStatModel::SetOrderList(TZUBOrderList* list, bool listen) {
+    m_clearOrder.reset();
+    m_orderUpdates.reset();
+    m_rates.reset();
     m_list = list;
-    if (m_list)
-        m_list->RegisterClearOrder(this, [this](TObjectRef, TObjectRef) { Reload(); });
+    if (!m_list)
+        return;
+    m_clearOrder = m_list->ListenChannel(QStringLiteral("CID_CLEARORDER"),
+                                         [this](TObjectRef, TObjectRef) { Reload(); }, this);
+    if (!listen)
+        return;
+    m_orderUpdates = m_list->Listen([this](TObjectRef event, TObjectRef key) { Update(event, key); }, this);
+    m_rates = TCurrencyProcessor::GetInstance().RegisterRatioCallback(
+        this, [this](TCurrencyData* record) { Update(record, nullptr); });
 }
 
 void TOrderStatModel::SetBySource(bool on) {

@@ -79,7 +79,10 @@ public:
     static TOrderStatModel* GetInstance();
     static void SetInstance(std::unique_ptr<TOrderStatModel> model);
 
-    void SetOrderList(TZUBOrderList* list);
+    // Follows the list: its reload (CID_CLEARORDER) and, with listen, its order and trade
+    // updates and the currency model's rates. The registrations are handles, so a list or
+    // model that goes first is never called again.
+    void SetOrderList(TZUBOrderList* list, bool listen = false);
     void SetBySource(bool on);
     bool BySource() const { return m_bySource; }
     // Every order of the list into its row, without announcing them.
@@ -126,6 +129,7 @@ private:
     bool m_bySource = false;
     bool m_processing = false;
     std::unique_ptr<rt::ClockTimer> m_timer;
+    TNotifyHandle m_clearOrder, m_orderUpdates, m_rates;
 };
 
 }  // namespace orderstatmodel

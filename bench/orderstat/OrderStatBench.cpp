@@ -52,10 +52,9 @@ struct StatDesk {
     }
     orderstatmodel::TOrderStatModel* model() {
         auto made = std::make_unique<orderstatmodel::TOrderStatModel>();
-        made->SetOrderList(&list);
+        made->SetOrderList(&list, true);
         made->LoadAllOrders();
         orderstatmodel::TOrderStatModel* raw = made.get();
-        list.RegisterCallback([raw](TObjectRef event, TObjectRef key) { raw->Update(event, key); }, raw);
         orderstatmodel::TOrderStatModel::SetInstance(std::move(made));
         return raw;
     }

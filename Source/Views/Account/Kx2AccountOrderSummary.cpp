@@ -150,10 +150,6 @@ TKx2AccountOrderSummaryFrm::~TKx2AccountOrderSummaryFrm() {
         m_refreshTimer->stop();
     for (TsubItem* item : std::as_const(m_watched))
         item->DeleteOnData(aosview::kAosSymbolProc, this);
-    if (TZUBOrderList* list = TZUBOrderList::getInstance()) {
-        list->RemoveCallback(this);
-        list->RemoveClearOrderCallback(this);
-    }
     if (OrderStatGrid)
         OrderStatGrid->SetRootNode(nullptr);
 }
@@ -340,18 +336,11 @@ void TKx2AccountOrderSummaryFrm::build() {
     TZUBOrderList* list = TZUBOrderList::getInstance();
     if (!m_model) {
         auto model = std::make_unique<orderstatmodel::TOrderStatModel>();
-        model->SetOrderList(list);
+        model->SetOrderList(list, true);
         model->SetBySource(m_noSourceFilter);
         model->LoadAllOrders();
-        orderstatmodel::TOrderStatModel* raw = model.get();
-        if (list)
-            list->RegisterCallback([raw](TObjectRef event, TObjectRef key) { raw->Update(event, key); },
-                                   raw);
-        static TNotifyHandle rates;
-        rates = TCurrencyProcessor::GetInstance().RegisterRatioCallback(
-            raw, [raw](TCurrencyData* record) { raw->Update(record, nullptr); });
+        m_model = model.get();
         orderstatmodel::TOrderStatModel::SetInstance(std::move(model));
-        m_model = raw;
     }
 
     m_refreshTimer = std::make_unique<rt::ClockTimer>();
@@ -383,10 +372,12 @@ void TKx2AccountOrderSummaryFrm::build() {
             self->StatDataChanged(event);
     }));
     if (list)
-        list->RegisterClearOrder(this, [self](TObjectRef, TObjectRef) {
-            if (self)
-                self->ClearGrid();
-        });
+        m_handles.push_back(list->ListenChannel(QStringLiteral("CID_CLEARORDER"),
+                                                [self](TObjectRef, TObjectRef) {
+                                                    if (self)
+                                                        self->ClearGrid();
+                                                },
+                                                this));
 }
 
 void TKx2AccountOrderSummaryFrm::LoadSettings() {

@@ -225,8 +225,11 @@ void TKx2TradeStatisticsFrm::buildRow(TDisplayPortfolioData* record, TPositionDa
     const double baseRate = base.isEmpty() ? 1 : currencies.GetCurrencyData(base).Rate;
     s.PLBase = record->TotalPL;
     s.PL = s.Rate != 0 ? s.PLBase / s.Rate : s.PLBase;
-    s.AvgBuy = s.DayBuy > 0 ? s.BuyAmount / s.DayBuy : 0;
-    s.AvgSell = s.DaySell > 0 ? s.SellAmount / s.DaySell : 0;
+    // A net row's day averages are the P&L row's own; the long and short rows of a gross
+    // position average their open and close legs there, so the day's average is taken here.
+    const bool net = record->Side == QLatin1String("N");
+    s.AvgBuy = net ? record->TodayBuyPrice : s.DayBuy > 0 ? s.BuyAmount / s.DayBuy : 0;
+    s.AvgSell = net ? record->TodaySellPrice : s.DaySell > 0 ? s.SellAmount / s.DaySell : 0;
     QString suspended;
     if (TsubMgr* manager = TsubMgr::last())
         if (TsubItem* item = manager->SymbolOfStatic(p->Symbol, true))

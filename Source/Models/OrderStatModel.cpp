@@ -1,5 +1,6 @@
 #include "OrderStatModel.h"
 
+#include "ContractSize.h"
 #include "CurrencyProcessor.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
@@ -280,7 +281,7 @@ void TOrderStatModel::ProcessPending() {
 }
 
 void TOrderStatModel::collectTradeLevels(TOrderStatData& row, const TzubOrder& order,
-                                         double rate) {
+                                         double rate, double contractSize) {
     TElHashList* exchOrders = order.exchOrderList();
     for (int i = 0; exchOrders && i < exchOrders->Count(); ++i) {
         auto* exchOrder = static_cast<TexchOrder*>(exchOrders->GetByIndex(i));
@@ -289,7 +290,8 @@ void TOrderStatModel::collectTradeLevels(TOrderStatData& row, const TzubOrder& o
             auto* trade = static_cast<TzubTrade*>(trades->GetByIndex(j));
             if (!trade || trade->status != 3)
                 continue;
-            const double value = trade->fillPrice * trade->fillQty * rate;
+            const double value =
+                ContractSize::Amount(trade->fillPrice, trade->fillQty, contractSize).value_or(0) * rate;
             if (TTradeStatData* level = row.GetLevel(row.IndexOfPrice(trade->fillPrice))) {
                 level->FillQty += trade->fillQty;
                 level->Value += value;
@@ -318,7 +320,7 @@ TOrderStatData* TOrderStatModel::RecalcRow(const TOrderList* group, bool notify)
     row.Reset();
     row.Key = group->Key;
     row.OrderCount = int(group->numbers.size());
-    double rate = 1;
+    double rate = 1, contractSize = 1;
     for (int i = 0; i < group->numbers.size(); ++i) {
         const TzubOrder* order = group->orders.value(group->numbers.at(i));
         if (!order)
@@ -329,13 +331,16 @@ TOrderStatData* TOrderStatModel::RecalcRow(const TOrderList* group, bool notify)
             rate = order->currency.isEmpty()
                        ? 1.0
                        : TCurrencyProcessor::GetInstance().GetCurrencyData(order->currency).Rate;
+            // A future's or an option's value is its price times contracts times the size.
+            contractSize = ContractSize::OfSymbol(order->symbol);
             row.Account = GetStatAccount(*order, false);
             row.Symbol = order->symbol;
             row.Side = order->side;
             if (m_bySource)
                 row.Source = order->orderSource;
         }
-        row.TradeValue += order->fillQty * order->getAveragePrice() * rate;
+        row.TradeValue +=
+            ContractSize::Amount(order->getAveragePrice(), order->fillQty, contractSize).value_or(0) * rate;
         row.OrderQty += order->qty;
         row.LeaveQty += order->GetRemainingQty();
         row.FillQty += order->fillQty;
@@ -345,9 +350,9 @@ TOrderStatData* TOrderStatModel::RecalcRow(const TOrderList* group, bool notify)
             if (TElHashList* children = order->GetChildWorkOrderList())
                 for (int c = 0; c < children->Count(); ++c)
                     if (auto* child = static_cast<TzubOrder*>(children->GetByIndex(c)))
-                        collectTradeLevels(row, *child, rate);
+                        collectTradeLevels(row, *child, rate, contractSize);
         } else {
-            collectTradeLevels(row, *order, rate);
+            collectTradeLevels(row, *order, rate, contractSize);
         }
     }
     if (notify)

@@ -115,7 +115,8 @@ private:
     bool removeFromGroup(const QString& key, const QString& orderNo);
     void addToGroup(const QString& key, TzubOrder* order);
     TOrderStatData* RecalcRow(const TOrderList* group, bool notify);
-    void collectTradeLevels(TOrderStatData& row, const TzubOrder& order, double rate);
+    void collectTradeLevels(TOrderStatData& row, const TzubOrder& order, double rate,
+                            double contractSize);
     void clear();
 
     std::map<QString, std::unique_ptr<TOrderStatData>> m_rows;

@@ -510,8 +510,13 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     }
     // A row found through a position whose key is its symbol is known to be in that list.
     const auto found = [calc](TPLPositionData* row, const TPositionDataClass* position) {
+        row->Claimed = calc;
         if (position->Key == position->Symbol)
             row->Seen = calc;
+    };
+    const auto dropUnclaimed = [pl, calc](const QString& symbol) {
+        if (const TPLPositionData* row = pl->Rows.Get(symbol); row && row->Claimed != calc)
+            pl->Rows.Remove(symbol);
     };
     pl->BODHints.resize(size_t(portfolio->BODPositions.Count()));
     TSharedAcceptance& acceptance = sharedAcceptance();
@@ -532,7 +537,7 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
         if (!accepted)
             taken = AcceptPosition(position) && !IsPriceMissing(position);
         if (!taken) {
-            pl->Rows.Remove(position->Symbol);
+            dropUnclaimed(position->Symbol);
             continue;
         }
         TPLRowHints& hints = pl->BODHints[size_t(i)];
@@ -556,7 +561,7 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
         for (int i = 0; i < portfolio->TradePositions.Count(); ++i) {
             TPositionDataClass* position = portfolio->TradePositions.At(i);
             if (!AcceptPosition(position) || IsPriceMissing(position)) {
-                pl->Rows.Remove(position->Symbol);
+                dropUnclaimed(position->Symbol);
                 continue;
             }
             TPLPositionData* row =

@@ -46,6 +46,9 @@ public:
     // the row's position in the BOD or today's list.
     int KeyHint = -1;
     quint64 Seen = 0;
+    // The calculation in which an accepted position of the symbol took the row: a refused
+    // position of the same symbol under another key (a cash row "<code>=") leaves it alone.
+    quint64 Claimed = 0;
 };
 
 // Where an engine found a position's P&L row and combined row the last time (indices,

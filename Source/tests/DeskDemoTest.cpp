@@ -59,6 +59,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "Kx2ApplicationProfile.h"
 #include "UserConfigMgr.h"
@@ -1461,12 +1462,42 @@ TEST_F(DeskDemoTest, TheAccountOrderStatisticListsTheDaysRowsWithCharges) {
 // Trade Statistics of A1 on the demo day: its positions' rows, a column choice without
 // "Symbol" puts it back with a warning, and "Close Position" on the future opens the closing
 // sale in the Close Position ticket, where the trader sends it.
+// Each row of a position opened today, worked out from its own quantities and averages:
+// P/L = (net x market - bought x average buy + sold x average sell) x contract size; the
+// averages are shown to six places, so the figures agree within a cent per thousand shares.
+// One line per such row, "<symbol> <figure> ok" when the drawn P/L agrees.
+QStringList tradeStatisticsLedger(TKx2TradeStatisticsFrm* view) {
+    const QList<int> ids = view->CurrentColumns();
+    const auto number = [&](int id, int row) {
+        QString text = view->PLCostGrid->Cells(ids.indexOf(id), row);
+        text.remove(u',').remove(QLatin1String(" HKD"));
+        return text.trimmed().toDouble();
+    };
+    QStringList lines;
+    for (int row = 1; row < view->PLCostGrid->RowCount(); ++row) {
+        const double bod = number(2, row), bought = number(4, row), sold = number(6, row);
+        const double net = number(9, row);
+        if (bod != 0 || net != bought - sold)
+            continue;  // a start-of-day holding or a deposit is valued from the previous close
+        const double pl = (net * number(11, row) - bought * number(5, row) + sold * number(7, row)) *
+                          number(16, row);
+        const double drawn = number(12, row);
+        const bool agrees = std::fabs(drawn - pl) <= 0.01 + 1e-5 * (bought + sold) * number(16, row);
+        lines << QStringLiteral("%1 %2 drawn %3%4")
+                     .arg(view->PLCostGrid->Cells(0, row))
+                     .arg(pl, 0, 'f', 2)
+                     .arg(drawn, 0, 'f', 2)
+                     .arg(agrees ? QStringLiteral(" ok") : QString());
+    }
+    return lines;
+}
+
 TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
     prepare(QByteArray());
     kx2startup::answerLogin();
     TFormMain* form = nullptr;
     TKx2TradeStatisticsFrm* view = nullptr;
-    QStringList symbols, warnings;
+    QStringList symbols, warnings, ledger;
     int sent = -1;
     // The column warning and the close-position question are answered OK.
     const rt::DialogHook previous = rt::setDialogHook([&](const rt::DialogRequest& r) {
@@ -1492,6 +1523,12 @@ TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
         const int future = symbols.indexOf(QStringLiteral("HSIZ4"));
         if (future < 0)
             return false;
+        // The P/L column waits for the engine's first valuation of every row.
+        const int plCol = view->CurrentColumns().indexOf(12);
+        for (int row = 1; row < view->PLCostGrid->RowCount(); ++row)
+            if (!view->PLCostGrid->Cells(plCol, row).endsWith(QLatin1String(" HKD")))
+                return false;
+        ledger = tradeStatisticsLedger(view);
         view->resize(1300, 300);
         view->grab().save(QDir::temp().filePath(QStringLiteral("kx2-tradestats.png")));
         view->ColumnsChosen({QStringLiteral("NAME"), QStringLiteral("Day Buy")});
@@ -1513,6 +1550,10 @@ TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(warnings.value(0), "Can not miss the Symbol column!");
     EXPECT_EQ(sent, 1);
+    // 00005 (bought and sold today), an option and a future of 50 are among A1's rows.
+    EXPECT_EQ(ledger.filter(QRegularExpression("^(00005|HHI6820L6|HSIZ4) ")).size(), 3) << ledger.join('\n').toStdString();
+    for (const QString& line : ledger)
+        EXPECT_TRUE(line.endsWith(QLatin1String(" ok"))) << line.toStdString();
 }
 
 }  // namespace

@@ -226,6 +226,28 @@ TEST_F(PLEngine, RowsFollowTheAcceptanceRules) {
     EXPECT_EQ(pl->TotalInitPL, 0);
 }
 
+// A cash row booked against a stock's code ("00005=", a withdrawal) is refused; the stock's
+// own row of the same code keeps its P&L, whichever of the two the day's list holds first.
+TEST_F(PLEngine, ARefusedCashRowLeavesTheStocksRowOfTheSameCode) {
+    price("00005", 12, 11);
+    fill(0, 100, 11);  // bought 100 at 11, last 12: 100 made
+    TPositionDataClass* cash =
+        portfolio->TradePositions.Add(QStringLiteral("00005="), std::make_unique<TPositionDataClass>());
+    cash->Key = QStringLiteral("00005=");
+    cash->SetSymbol(QStringLiteral("00005"));
+    cash->IsCurrency = true;
+    for (TPLFilterRule* engine : {static_cast<TPLFilterRule*>(new TPLFilterRule),
+                                  static_cast<TPLFilterRule*>(new TDayTradePLFilterRule)}) {
+        const std::unique_ptr<TPLFilterRule> owned(engine);
+        engine->CalcPortfolio(portfolio.get());
+        TPLPortfolio* pl = engine->PLPortfolioList.Portfolios.Get("A1");
+        ASSERT_TRUE(pl->Rows.Contains("00005"));
+        const TPLPositionData* row = pl->Rows.Get("00005");
+        EXPECT_NEAR(row->RealPL + row->UnRealPL, 100, 1e-9);
+        EXPECT_NEAR(pl->TotalRealPL + pl->TotalUnRealPL, 100, 1e-9);
+    }
+}
+
 TEST_F(PLEngine, TotalsWithoutRowsAndWithAMissingRate) {
     // A JPY stock whose rate has not arrived: no P&L row, but its amounts still count, as
     // they stand, and the totals say a rate is missing.

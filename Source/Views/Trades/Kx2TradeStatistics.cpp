@@ -290,6 +290,8 @@ void TKx2TradeStatisticsFrm::displayPLCostGridRow(TDisplayPortfolioData* r, int 
             .trimmed();
     };
     const auto withCurrency = [this](double v, const QString& ccy) { return amountText(v) + u' ' + ccy; };
+    // A P&L the engine does not value is not known: the row says so rather than showing 0.
+    const auto plFigure = [&](double v, const QString& ccy) { return r->PLKnown ? withCurrency(v, ccy) : m_na; };
     setCell(0, row, r->Symbol);
     if (r->Symbol.startsWith(u'#'))
         if (const int col = CurrentColumns().indexOf(0); col >= 0)
@@ -305,10 +307,10 @@ void TKx2TradeStatisticsFrm::displayPLCostGridRow(TDisplayPortfolioData* r, int 
     setCell(9, row, qty(s->Net, true));
     setCell(10, row, s->Currency);
     setCell(11, row, price(s->Market, false));
-    setCell(12, row, withCurrency(s->PL, s->Currency));
+    setCell(12, row, plFigure(s->PL, s->Currency));
     setCell(13, row, price(s->PrevClose, false));
     setCell(14, row, TFormatter::FormatNumberPadded(OnPrecision, true, s->Rate, OnPrecision).trimmed());
-    setCell(15, row, withCurrency(s->PLBase, base));
+    setCell(15, row, plFigure(s->PLBase, base));
     setCell(16, row, qtyText(s->ContractSize));
     setCell(17, row, amountText(s->BuyAmount - s->SellAmount));
     setCell(18, row, amountText(s->BuyAmount + s->SellAmount));

@@ -16,6 +16,8 @@
 #include "Kx2PLCostView.h"
 #include "Kx2PositionViewEx.h"
 #include "Kx2TradeSummaryFrm.h"
+#include "Kx2AccountInfoView.h"
+#include "Kx2TradeStatistics.h"
 #include "PortfolioClass.h"
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
@@ -149,6 +151,13 @@ QHash<QString, QList<Row>> rowsBySymbol(rt::TStringGrid* grid) {
 }
 
 using Rows = QHash<QString, QList<Row>>;
+
+// A holding's drawn day P&L less the ledger's at the row's drawn market price: what it is
+// worth less what it cost net of what was sold, times the contract size.
+double dayPLOff(const QString& drawnPL, const Row& row, const Ledger::Holding& h) {
+    const double mkt = drawnNumber(row.value(QStringLiteral("Mkt")));
+    return drawnNumber(drawnPL) - (mkt * h.qty - h.buyAmount + h.sellAmount) * h.contractSize;
+}
 
 // The grid's rows once it shows one row of each holding of the ledger and `settled` holds of
 // each; as they stand when the wait ends otherwise.
@@ -411,11 +420,8 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         ASSERT_NE(plView, nullptr) << "no P & L view opened";
         plView->setCurrentAcct(account);
         TKx2PLCostFrm& pl = *plView;
-        // A holding's drawn day P&L less the ledger's at the drawn market price.
         const auto plOff = [](const Row& row, const Ledger::Holding& h) {
-            const double mkt = drawnNumber(row.value(QStringLiteral("Mkt")));
-            return drawnNumber(row.value(QStringLiteral("Exec PL"))) -
-                   (mkt * h.qty - h.buyAmount + h.sellAmount) * h.contractSize;
+            return dayPLOff(row.value(QStringLiteral("Exec PL")), row, h);
         };
         const Rows plRows = rowsOfEveryHolding(pl.PLCostGrid, ledger,
                                                [&](const Row& row, const Ledger::Holding& h) {
@@ -458,6 +464,72 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Initial Position"))), 0);
             EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Daily"))), h.qty);
             EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Available"))), h.qty);
+        }
+
+        // Account Info's position grid, made as the registry makes it: each holding's net,
+        // and the day's bought and sold where the grid shows them on their own (a gross
+        // contract's row, "*" before its symbol, nets its open and closed legs instead).
+        std::unique_ptr<TKx2AccountInfoFrm> info(
+            static_cast<TKx2AccountInfoFrm*>(TKx2AccountInfoFrm().Clone()));
+        info->resize(900, 700);
+        info->show();
+        info->SetAccount(account);
+        Rows infoRows;
+        kx2test::waitUntil(
+            [&] {
+                infoRows.clear();
+                for (auto [symbol, rows] : rowsBySymbol(info->PositionGrid).asKeyValueRange())
+                    infoRows[symbol.startsWith(u'*') ? symbol.mid(1) : symbol] << rows;
+                for (const auto& [symbol, h] : ledger.holdings)
+                    if (infoRows.value(symbol).size() != 1 ||
+                        drawnNumber(infoRows.value(symbol).first().value(QStringLiteral("Net"))) != h.qty)
+                        return false;
+                return true;
+            },
+            10000);
+        for (const auto& [symbol, h] : ledger.holdings) {
+            SCOPED_TRACE(symbol.toStdString());
+            ASSERT_EQ(infoRows.value(symbol).size(), 1) << "rows of Account Info";
+            const Row row = infoRows.value(symbol).first();
+            EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Net"))), h.qty);
+            if (row.contains(QStringLiteral("B")) && row.contains(QStringLiteral("S"))) {
+                EXPECT_EQ(drawnNumber(row.value(QStringLiteral("B"))), h.buyQty);
+                EXPECT_EQ(drawnNumber(row.value(QStringLiteral("S"))), h.sellQty);
+            }
+        }
+
+        // Trade Statistics: the day's quantities and the P/L in
+        // money, as the P & L view's: worth at the drawn market price less the net cost.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Trade Statistics"),
+                                                            QString());
+        auto* stats = shown<TKx2TradeStatisticsFrm>(form);
+        ASSERT_NE(stats, nullptr) << "no Trade Statistics opened";
+        {
+            stats->setCurrentAcct(account);
+            const auto statsOff = [](const Row& row, const Ledger::Holding& h) {
+                QString pl = row.value(QStringLiteral("P/L"));
+                pl.chop(4);  // " HKD"
+                return dayPLOff(pl, row, h);
+            };
+            const Rows statRows = rowsOfEveryHolding(stats->PLCostGrid, ledger,
+                                                     [&](const Row& row, const Ledger::Holding& h) {
+                                                         return std::fabs(statsOff(row, h)) < 0.01;
+                                                     });
+            for (const auto& [symbol, h] : ledger.holdings) {
+                SCOPED_TRACE(symbol.toStdString());
+                ASSERT_EQ(statRows.value(symbol).size(), 1) << "rows of Trade Statistics";
+                const Row row = statRows.value(symbol).first();
+                // The grid leaves a quantity of none empty.
+                const auto quantity = [&](const char* caption) {
+                    const QString text = row.value(QLatin1String(caption));
+                    return text.isEmpty() ? 0 : drawnNumber(text);
+                };
+                EXPECT_EQ(quantity("Day Buy"), h.buyQty);
+                EXPECT_EQ(quantity("Day Sell"), h.sellQty);
+                EXPECT_EQ(quantity("Net"), h.qty);
+                EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Contract"))), h.contractSize);
+                EXPECT_NEAR(statsOff(row, h), 0, 0.01) << "P/L " << row.value(QStringLiteral("P/L")).toStdString();
+            }
         }
     });
 }

@@ -1496,7 +1496,8 @@ void TKx2AccountInfoFrm::UpdatePortfolio(TObjectRef obj, TObjectRef source) {
             continue;
         const QString suffix = keys[k].right(2);
         TPositionDataClass* b = bod->Get(p->Key);
-        const double prev = b ? b->Qty : 0;
+        // The start's holding is its long leg less its short leg, as the day's net counts it.
+        const double prev = b ? b->GetNetQty() : 0;
         const double covered = b ? b->CoveredQty : 0;
         const bool gross = IsPositionGross(FAccountId, p->GetExchange(), p->GetUnderlying(), p->GetProductType());
         QHash<int, QString> cells;
@@ -1525,10 +1526,11 @@ void TKx2AccountInfoFrm::UpdatePortfolio(TObjectRef obj, TObjectRef source) {
             }
         } else if (suffix == QLatin1String("_L")) {
             const double t = p->BuyOpenQty - p->SellCloseQty - p->SellCloseTodayQty;
+            const double bodLong = b ? b->Qty : 0;
             cells[11] = QStringLiteral("Long");
-            number(16, prev);
+            number(16, bodLong);
             number(19, t);
-            net = prev + t;
+            net = bodLong + t;
             number(5, net);
             cells[6] = na;
         } else if (suffix == QLatin1String("_S")) {
@@ -1545,7 +1547,7 @@ void TKx2AccountInfoFrm::UpdatePortfolio(TObjectRef obj, TObjectRef source) {
             cells[11] = na;
             number(16, prev);
             number(19, t);
-            net = prev + t;
+            net = p->GetNetQty();
             number(5, net);
             number(6, covered);
         }

@@ -8,6 +8,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "Position/Kx2PositionFrm.h"
 #include "Position/Kx2PositionMon.h"
+#include "Kx2AccountInfoView.h"
 #include "Position/Kx2PositionViewEx.h"
 #include "Position/LoanContractForm.h"
 #include "Position/PositionViewTools.h"
@@ -557,6 +558,16 @@ TEST_F(PositionViews, ShortSalesMoveTheShortLegAndEveryViewShowsOneNet) {
         monitor->SetAccount(QStringLiteral("A1"));
         ASSERT_EQ(monitor->Rows().size(), 1);
         EXPECT_EQ(monitor->FPositionGrid->Cells(1, 1), TFormatter::FormatFloatPlain(net));
+        // Account Info: the start's net, the day's bought and sold, and the same holding.
+        std::unique_ptr<TKx2AccountInfoFrm> info(static_cast<TKx2AccountInfoFrm*>(TKx2AccountInfoFrm().Clone()));
+        info->show();
+        info->SetAccount(QStringLiteral("A1"));
+        QHash<QString, QString> infoRow;
+        for (int c = 0; c < info->PositionGrid->ColCount(); ++c)
+            infoRow.insert(info->PositionGrid->Cells(c, 0), info->PositionGrid->Cells(c, 1));
+        EXPECT_EQ(infoRow.value("Symbol"), "00005");
+        EXPECT_EQ(infoRow.value("Prev"), TFormatter::FormatFloatPlain(start.bodLong - start.bodShort));
+        EXPECT_EQ(infoRow.value("Net"), TFormatter::FormatFloatPlain(net));
         // A short sale cancelled gives its quantity back to the net once.
         TzubTrade* cancel = trade(made[1]->tradeNo, exchOrders[exchOrders.size() - 4].get(), 300,
                                   62, QStringLiteral("10:00:00"), 4);

@@ -9,6 +9,7 @@
 #include "FennickSet.h"
 #include "FormChild.h"
 #include "GlobalSelection.h"
+#include "Kx2Utils.h"
 #include "Kx2AMSPriceView.h"
 #include "Kx2CTDView.h"
 #include "Kx2AccountOrderSummary.h"
@@ -1533,6 +1534,15 @@ TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
         view->grab().save(QDir::temp().filePath(QStringLiteral("kx2-tradestats.png")));
         view->ColumnsChosen({QStringLiteral("NAME"), QStringLiteral("Day Buy")});
         EXPECT_EQ(view->CurrentColumns(), (QList<int>{0, 1, 4}));
+        // The layout keeps the columns in the column-list text; an earlier version's id list
+        // still reads.
+        const QByteArray layout = view->GetLayoutData();
+        EXPECT_TRUE(GetString(layout).contains(QLatin1String("Day Buy`4`"))) << GetString(layout).toStdString();
+        view->SetColumns(TKx2TradeStatisticsFrm::GetDefaultColumns());
+        view->SetLayoutData(layout);
+        EXPECT_EQ(view->CurrentColumns(), (QList<int>{0, 1, 4}));
+        view->SetLayoutData(GetBytes(QStringLiteral("ColList=0;4;9")));
+        EXPECT_EQ(view->CurrentColumns(), (QList<int>{0, 4, 9}));
         view->SetColumns(TKx2TradeStatisticsFrm::GetDefaultColumns());
         view->PLCostGrid->SelectCell(0, future + 1);
         sent = view->ClosePositionItemClick();

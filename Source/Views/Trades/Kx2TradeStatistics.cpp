@@ -3,7 +3,9 @@
 #include "CurrencyProcessor.h"
 #include "CustomColumnForm.h"
 #include "Formatter.h"
+#include "GlobeProfile.h"
 #include "GlobalSelection.h"
+#include "colList.h"
 #include "KX2Dialogs.h"
 #include "Kx2EventMgr.h"
 #include "Kx2BaseSessionModel.h"
@@ -384,11 +386,16 @@ int TKx2TradeStatisticsFrm::ClosePositionItemClick() {
 }
 
 QByteArray TKx2TradeStatisticsFrm::GetLayoutData() {
-    QStringList ids;
-    for (int id : CurrentColumns())
-        ids << QString::number(id);
+    // The visible columns in the column-list text the other grids' layouts keep: caption, id,
+    // alignment and width of each.
+    TcolList columns;
+    const QList<int> visible = CurrentColumns();
+    for (int col = 0; col < visible.size(); ++col)
+        columns.AddColumn(visible[col], getResourceStr(visible[col]),
+                          columnLeftAligned(visible[col]) ? rt::alLeft : rt::alRight,
+                          PLCostGrid->ColWidths(col), -1, csNormal);
     QStringList values;
-    values << QStringLiteral("ColList=") + ids.join(u';');
+    values << QStringLiteral("ColList=") + colListToStr(columns);
     values << QStringLiteral("Font=") + getTextFont().toString();
     return GetBytes(rt::joinCommaText(values));
 }
@@ -402,10 +409,20 @@ void TKx2TradeStatisticsFrm::SetLayoutData(const QByteArray& data) {
         if (f.fromString(font))
             setTextFont(f);
     }
+    // Each entry's caption is the column's own, whatever the saved text holds; a layout of an
+    // earlier version lists the ids alone, separated by ";".
     QList<int> ids;
-    for (const QString& id : values.Values(QStringLiteral("ColList")).split(u';', Qt::SkipEmptyParts))
-        if (bool ok = false; id.toInt(&ok), ok && tradestats::statColumn(id.toInt()))
-            ids << id.toInt();
+    const QString saved = values.Values(QStringLiteral("ColList"));
+    if (saved.contains(QLatin1String("~e~"))) {
+        if (const std::unique_ptr<TcolList> columns = colListFromStr(saved))
+            for (int i = 0; i < columns->getCount(); ++i)
+                if (const int id = columns->getColInfo(i)->attr; tradestats::statColumn(id))
+                    ids << id;
+    } else {
+        for (const QString& id : saved.split(u';', Qt::SkipEmptyParts))
+            if (bool ok = false; id.toInt(&ok), ok && tradestats::statColumn(id.toInt()))
+                ids << id.toInt();
+    }
     if (!ids.isEmpty())
         SetColumns(ids);
     RefreshCurrentPortfolio();

@@ -79,6 +79,7 @@ void TKx2SummaryManager::UpdateSummary(const TsubItem* item) {
         int countdown = 0;
         if (rt::TryStrToInt(item->getValue(4), countdown)) {
             summary->Countdown = countdown;
+            summary->HasCountdown = true;
             if (!TimerEnabled())
                 m_timer->start();
         }
@@ -110,7 +111,7 @@ void TKx2SummaryManager::UpdateSummary(const TsubItem* item) {
 void TKx2SummaryManager::OnTimer() {
     for (int i = 0; i < m_items.Count(); ++i) {
         TSummaryItem* summary = m_items.At(i);
-        if (--summary->Countdown > 0)
+        if (!summary->HasCountdown || --summary->Countdown > 0)
             continue;
         summary->Countdown = 0;
         if (summary->NextStatus == QLatin1String("Timeout"))

@@ -21,6 +21,9 @@ public:
     QString NextStatus = QStringLiteral("--");  // "Timeout" once the countdown ran out
     QString StatusSequenceText;
     int Countdown = 0;
+    // Whether any update gave a countdown: a summary that never sent one has no deadline
+    // to miss and never times out.
+    bool HasCountdown = false;
     QStringList StatusSequence;
 };
 

@@ -42,6 +42,9 @@ TEST_F(SummaryManager, CountdownAnnouncesTheTimeoutOnceOnItsLastTick) {
                 heard << item->key + u'/' + QString::number(item->state);
         },
         this);
+    // A summary that never sends a countdown has no deadline: it stays as it is while
+    // another counts down.
+    manager.UpdateSummary(summaryItem("SUMMARY_GW1", "5|Connected|").get());
     auto hkex = summaryItem("SUMMARY_HKEX", "5|CTS|4|3|200|5:Phase:POS,CTS,CAS,CLOSE:x|");
     manager.UpdateSummary(hkex.get());
     EXPECT_TRUE(manager.TimerEnabled());
@@ -57,6 +60,7 @@ TEST_F(SummaryManager, CountdownAnnouncesTheTimeoutOnceOnItsLastTick) {
     EXPECT_EQ(summary->NextStatus, "Timeout");
     clock.advance(5000);
     EXPECT_EQ(heard.size(), 1);  // once
+    EXPECT_EQ(manager.GetSummaryItem("GW1")->NextStatus, "--");
     // A new update with a countdown starts again.
     manager.UpdateSummary(summaryItem("SUMMARY_HKEX", "5|CAS|4|1|").get());
     EXPECT_EQ(summary->NextStatus, "CLOSE");

@@ -373,6 +373,17 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
         onSimulation(f.mid(1));
         return;
     }
+    if (word == "SYSCONN" && command == "deviceaccount") {
+        // A device unbound (5 = 0): the client's next LoadRememberDevice leaves it out.
+        const Record r = parsePairs(rt::ansiToString(f.mid(2).join('|')));
+        if (r.value(5) == QLatin1String("0"))
+            m_queries.removeIf([&](const QueryRow& q) {
+                return q.name.compare(QLatin1String("LoadRememberDevice"), Qt::CaseInsensitive) == 0 &&
+                       q.attrs.value(10).compare(r.value(10), Qt::CaseInsensitive) == 0 &&
+                       q.attrs.value(126) == r.value(126);
+            });
+        return;
+    }
     if (word == "ITS" && command == "sendmessage") {
         // A settlement instruction: the back office takes it and names its reference.
         const Record r = parsePairs(rt::ansiToString(f.mid(2).join('|')));

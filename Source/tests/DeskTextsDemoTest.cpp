@@ -49,7 +49,7 @@ QString shownCaption(const QString& caption) {
 
 // Every figure of the view's shown grids that its cell cuts: a cell is drawn, the grid gets
 // the turn it takes after a paint, then the widest figure of each shown column is measured
-// against its column in the cell's own font.
+// against its column in the cell's own font, as far as the grid shows it.
 QStringList cutFigures(QWidget* view) {
     static const QRegularExpression figure(
         QStringLiteral("^[-+(]?[0-9][0-9,]*(\\.[0-9]+)?[)%]?[KMB]?$"));
@@ -70,6 +70,10 @@ QStringList cutFigures(QWidget* view) {
             for (int r = grid->FixedRows(); r < grid->RowCount(); ++r) {
                 const QString text = drawnText(grid->Cells(c, r));
                 if (!figure.match(text).hasMatch())
+                    continue;
+                // So is a row scrolled below the grid's foot.
+                const QRect at = grid->CellRect(c, r);
+                if (at.isEmpty() || at.top() >= grid->height())
                     continue;
                 const QFont font = grid->CellFont(c, r);
                 const int width = grid->TextWidth(text, &font);

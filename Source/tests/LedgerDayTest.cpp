@@ -302,8 +302,21 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         kx2test::waitUntil(
             [&] {
                 positions = rowsBySymbol(host->StockView->FPositionGrid);
-                return host->Account() == account && positions.contains(stock) &&
-                       positions.contains(QStringLiteral("HSIZ4")) && positions.contains(option);
+                if (host->Account() != account)
+                    return false;
+                // Each holding's P/L once its price and contract size are in (the option's
+                // static data may come after its fill).
+                for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option}) {
+                    const Row row = positions.value(symbol).value(0);
+                    const Ledger::Holding& h = ledger.holdings.at(symbol);
+                    const double last = drawnNumber(row.value(QStringLiteral("Last Price")));
+                    const double pl = drawnNumber(row.value(QStringLiteral("P/L")));
+                    if (positions.value(symbol).size() != 1 || qIsNaN(last) || qIsNaN(pl) ||
+                        std::fabs(pl - (last - ledger.average(symbol)) * h.qty * h.contractSize) >
+                            0.0005 * std::fabs(h.qty) * h.contractSize + 0.01)
+                        return false;
+                }
+                return true;
             },
             10000);
         for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option}) {
@@ -395,7 +408,18 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         kx2test::waitUntil(
             [&] {
                 traded = rowsBySymbol(summaryView->TradeSumGrid);
-                return traded.contains(QStringLiteral("HSIZ4")) && traded.contains(stock);
+                // Each side's amount in money once the contract sizes are in.
+                for (const auto& [symbol, h] : ledger.holdings) {
+                    if (traded.value(symbol).size() != (h.buyQty > 0) + (h.sellQty > 0))
+                        return false;
+                    for (const Row& row : traded.value(symbol)) {
+                        const bool buy = row.value(QStringLiteral("Buy/Sell")) == QLatin1String("Buy");
+                        const double amount = (buy ? h.buyAmount : h.sellAmount) * h.contractSize;
+                        if (std::fabs(drawnNumber(row.value(QStringLiteral("Transaction Amount"))) - amount) > 0.005)
+                            return false;
+                    }
+                }
+                return true;
             },
             10000);
         for (const auto& [symbol, h] : ledger.holdings) {

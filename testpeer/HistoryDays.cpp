@@ -112,8 +112,6 @@ void HistoryDays::writeTo(TestDatabase& db) const {
         db.exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %1_day WHERE 0").arg(name));
         db.exec(QStringLiteral("DROP TABLE %1_day").arg(name));
     }
-    // The history keeps each order's average fill price.
-    db.exec(QStringLiteral("ALTER TABLE ZUBTrade_File ADD COLUMN ave_price REAL"));
     for (const Record& o : orders) {
         QVariantMap row{{"Order_No", o.value(6)},
                         {"User_No", o.value(13)},

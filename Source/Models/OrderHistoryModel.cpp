@@ -19,6 +19,9 @@
 namespace {
 
 TZUBHistoryList* g_history = nullptr;
+// The list the views share, and how many of them hold it.
+std::unique_ptr<TZUBHistoryList> g_shared;
+int g_sharedHolders = 0;
 
 const QString kAlias = QStringLiteral("zubhistory");
 const QString kSection = QStringLiteral("ZUBHISTORY_DATABASE");
@@ -138,6 +141,25 @@ TZUBHistoryList* TZUBHistoryList::GetInstance() {
 void TZUBHistoryList::SetInstance(TZUBHistoryList* list) {
     g_history = list;
     TZubDM::AddDataMap(kAlias, kSection);
+}
+
+TZUBHistoryList* TZUBHistoryList::AcquireShared(
+    const std::function<std::unique_ptr<TZUBHistoryList>()>& make) {
+    if (!g_shared) {
+        g_shared = make();
+        SetInstance(g_shared.get());
+    }
+    ++g_sharedHolders;
+    return g_shared.get();
+}
+
+void TZUBHistoryList::ReleaseShared() {
+    if (g_sharedHolders > 0 && --g_sharedHolders == 0)
+        g_shared.reset();  // its destructor clears the instance
+}
+
+int TZUBHistoryList::SharedHolders() {
+    return g_sharedHolders;
 }
 
 rt::TDatabase* TZUBHistoryList::historyDatabase() {

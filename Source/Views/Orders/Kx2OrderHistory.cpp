@@ -42,23 +42,15 @@ QString historyClientApp(const char* key) {
     return TUserConfigMgr::GetInstance().GetStrValue("CLIENT APP", QString::fromLatin1(key));
 }
 
-// The history list of the connection mode, made by the first view and shared (with the repo
-// trade view too) while any view lives.
-std::unique_ptr<TZUBHistoryList> g_list;
-int g_views = 0;
-
-TZUBHistoryList* historySharedList() {
-    if (!g_list) {
-        const int mode = TKx2ApplicationProfile::GetInstance().Mode;
-        if (mode == 2)
-            g_list = std::make_unique<TAEZUBHistoryList>();
-        else if (mode == 1)
-            g_list = std::make_unique<TiZUBHistoryList>();
-        else
-            g_list = std::make_unique<TZUBHistoryList>();
-        TZUBHistoryList::SetInstance(g_list.get());
-    }
-    return g_list.get();
+// The history list of the connection mode, shared with the repo trade view while any view
+// holds it.
+std::unique_ptr<TZUBHistoryList> makeModeList() {
+    const int mode = TKx2ApplicationProfile::GetInstance().Mode;
+    if (mode == 2)
+        return std::make_unique<TAEZUBHistoryList>();
+    if (mode == 1)
+        return std::make_unique<TiZUBHistoryList>();
+    return std::make_unique<TZUBHistoryList>();
 }
 
 struct RegisterOrderHistory {
@@ -99,7 +91,6 @@ TKx2OrderHistoryView::TKx2OrderHistoryView(QWidget* owner) : TFrameKx2Base(owner
         row->addWidget(w);
     row->addStretch(1);
     layout->addWidget(panel);
-    ++g_views;
     FBook = new TKx2OrderHistoryBook(this);
     layout->addWidget(FBook, 1);
     connect(cbx_Condition, &QComboBox::currentIndexChanged, this,
@@ -113,13 +104,13 @@ TKx2OrderHistoryView::TKx2OrderHistoryView(QWidget* owner) : TFrameKx2Base(owner
 }
 
 TKx2OrderHistoryView::~TKx2OrderHistoryView() {
-    if (g_list && g_list->OnHistoryLoaded)
-        g_list->OnHistoryLoaded = nullptr;
-    if (--g_views == 0) {
-        delete FBook;  // the rows point into the list
-        FBook = nullptr;
-        g_list.reset();
-    }
+    if (!FList)
+        return;
+    if (TZUBHistoryList::GetInstance() == FList)
+        FList->OnHistoryLoaded = nullptr;
+    delete FBook;  // the rows point into the list
+    FBook = nullptr;
+    TZUBHistoryList::ReleaseShared();
 }
 
 int TKx2OrderHistoryView::GetFrameCategory() const {
@@ -234,7 +225,9 @@ void TKx2OrderHistoryView::btn_FindOrdHistoryClick() {
         return;
     // Made at the first Find, when the session and its mode are known (the menu's prototype
     // view is made before the login).
-    TZUBHistoryList* list = historySharedList();
+    if (!FList)
+        FList = TZUBHistoryList::AcquireShared(makeModeList);
+    TZUBHistoryList* list = FList;
     if (dynamic_cast<TAEZUBHistoryList*>(list))
         list->OnHistoryLoaded = [this](TZUBHistoryList*) { HistoryLoaded(); };
     // The rows point into the list, which the load empties first.

@@ -57,6 +57,8 @@ public:
     QList<int> FDayCounts;
     int FAccountRequiredDays = 30;
     bool FLockedToAccount = false;
+    // The shared history list this view holds, from its first Find on.
+    TZUBHistoryList* FList = nullptr;
 
 private:
     void InitView();

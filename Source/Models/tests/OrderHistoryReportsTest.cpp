@@ -276,3 +276,35 @@ TEST_F(ManagerialReport, IdenticalRowsOnceForKindTwoAndASecondCallStartsAfresh) 
     EXPECT_TRUE(query(0).isEmpty());
     EXPECT_TRUE(log.contains("Query  ZUBTrade_File Failed: "));
 }
+
+#include "AttrObject.h"
+#include "RepoFigures.h"
+
+TEST(RepoFigures, InterestAmountAndExpiry) {
+    struct Case {
+        double amountPerUnit, term, basis, quantity, rate;
+        double interest;
+    } cases[] = {
+        {100, 7, 365, 1000, 2.5, 100.0 * 1000 * 2.5 * 7 / 36500},  // 47.945...
+        {100, 7, 0, 1000, 2.5, 0},                                 // no basis, no interest
+        {100, 30, 360, 500, 3.25, 100.0 * 500 * 3.25 * 30 / 36000},
+    };
+    for (const Case& c : cases) {
+        TAttrObject item;
+        item.setValue(2034, QString::number(c.amountPerUnit));
+        item.setValue(2035, QString::number(c.term));
+        item.setValue(2036, QString::number(c.basis));
+        const TRepoTerms terms = TRepoTerms::Of(item);
+        EXPECT_NEAR(terms.Interest(c.quantity, c.rate), c.interest, 1e-9) << c.basis;
+        EXPECT_NEAR(terms.AmountAtExpiry(c.quantity, c.rate),
+                    c.amountPerUnit * c.quantity + c.interest, 1e-9);
+    }
+    EXPECT_NEAR(cases[0].interest, 47.945, 1e-3);
+    TRepoTerms week;
+    week.TermDays = 7;
+    EXPECT_EQ(week.ExpiryDate("2024-03-01"), QDate(2024, 3, 8));
+    // Open on the day before its expiry, gone on the day itself.
+    EXPECT_TRUE(week.OpenOn("2024-03-01", QDate(2024, 3, 7)));
+    EXPECT_FALSE(week.OpenOn("2024-03-01", QDate(2024, 3, 8)));
+    EXPECT_FALSE(week.ExpiryDate("01/03/2024").isValid());
+}

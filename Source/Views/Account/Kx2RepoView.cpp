@@ -56,7 +56,7 @@ int preference(const char* key, int def) {
 const QList<TKx2RepoFrm::TRepoColumn>& catalogue() {
     static const QList<TKx2RepoFrm::TRepoColumn> columns{
         {10, "Account", 80, true},      {21, "Account Name", 100, true}, {11, "Side", 80, true},
-        {0, "Symbol", 80, true},        {36, "Symbol Name", 130, true},  {4, "Quantity", 80, false},
+        {0, "Symbol", 80, true},        {36, "Symbol Name", 150, true},  {4, "Quantity", 80, false},
         {3, "Price", 80, false},        {1000, "Amount", 80, false},     {1001, "Interest", 80, false},
         {33, "Exe Time", 130, true},     {6, "Order No", 80, true},       {8, "Trade No", 80, true},
         {495, "Expiry Date", 90, true}, {20, "Exchange", 80, true},      {23, "Currency", 80, true},

@@ -11,6 +11,7 @@ class QLabel;
 class QPushButton;
 class TAccountEdit;
 class TKx2OrderHistoryBook;
+class TOrderBookInfo;
 class TZUBHistoryList;
 class TZubButton;
 
@@ -45,6 +46,8 @@ public:
     void LockToOwnAccount(bool value);
     bool ValidateAccountInput();
     void ApplyFilterPanelState();
+    void OpenPositionView(QObject* sender, const QString& account);
+    void KeepAvailableColumns(TOrderBookInfo& info);
 
     TKx2OrderHistoryBook* FBook = nullptr;
     QComboBox* cbx_Condition = nullptr;
@@ -62,4 +65,6 @@ public:
 
 private:
     void InitView();
+    // FAccount from the edit: the locked account as it stands, another once it is valid.
+    void takeAccount();
 };

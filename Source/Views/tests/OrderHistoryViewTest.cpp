@@ -2,6 +2,7 @@
 
 #include "AccountTestSupport.h"
 #include "AcctEdit.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2Utils.h"
 
 #include "DatabaseAccess.h"
@@ -181,4 +182,21 @@ TEST_F(OrderHistoryView, FormDataRestoresTheBookWithoutColumnsItDoesNotOffer) {
     EXPECT_EQ(restored.FBook->GetColNames(), columns.mid(0, 3));
     restored.SetLayoutData(layout);
     EXPECT_EQ(restored.FBook->GetColNames(), columns);
+}
+
+TEST_F(OrderHistoryView, AnInternetClientIsLockedToItsOwnAccount) {
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    TKx2OrderHistoryView view;
+    EXPECT_TRUE(view.FLockedToAccount);
+    EXPECT_EQ(view.FAccount, "DEMO");
+    EXPECT_FALSE(view.eAccount->isEnabled());
+    EXPECT_FALSE(view.cbx_ByAccount->isEnabled());
+    // Another period keeps the account, thirty days included.
+    for (int period : {2, 0}) {
+        view.cbx_Condition->setCurrentIndex(period);
+        EXPECT_EQ(view.FAccount, "DEMO") << period;
+        EXPECT_TRUE(view.cbx_ByAccount->isChecked()) << period;
+        EXPECT_FALSE(view.eAccount->isEnabled()) << period;
+    }
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
 }

@@ -3,6 +3,7 @@
 #include "DatabaseAccess.h"
 #include "FrozenClock.h"
 #include "HistoryDays.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "MdsSimulator.h"
 #include "OrderEnvironment.h"
@@ -96,6 +97,12 @@ TEST_F(RepoView, RowsWithTheirInterestAndATotalPerCurrencyAtTheTop) {
     TKx2RepoFrm* view = open();
     EXPECT_TRUE(view->GetIsVisible());
     EXPECT_EQ(view->GetMenuCaption(), "REPO - Unexpired");
+    // The history database is the desk's: no repo view for internet clients or AEs.
+    for (int mode : {1, 2}) {
+        TKx2ApplicationProfile::GetInstance().Mode = mode;
+        EXPECT_FALSE(view->GetIsVisible()) << mode;
+    }
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
     formShown();
     const QList<QStringList> rows = settledRows(view);
     const QList<int> ids = view->ColumnIds();

@@ -1,14 +1,18 @@
 // Thirty past days from the history database into the history list: 20,000 orders, 30,000
 // exchange orders and 40,000 trades of one user, keyed by number and date, trades under their
 // exchange orders and the traded amounts summed; against the floor of running the same three
-// statements with a bare query loop that reads every field.
+// statements with a bare query loop that reads every field. And the same days shown in the
+// history view's book, against filling an rt::TTreeGrid with the same texts.
 
+#include "../BenchWidgets.h"
 #include "DatabaseAccess.h"
+#include "Kx2OrderHistoryListView.h"
 #include "OrderHistoryModel.h"
 #include "TestDatabase.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
 #include "rtDatabase.h"
+#include "rtTreeGrid.h"
 #include "zubOrder.h"
 #include "zubTrade.h"
 
@@ -162,12 +166,101 @@ void BM_LoadHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond);
 
+// The history list loaded once, shared, and a book showing it.
+struct Shown {
+    TZUBHistoryList list;
+    std::unique_ptr<TKx2OrderHistoryBook> book;
+    Shown() {
+        setup();
+        list.LoadUserTable(QStringLiteral("U1"), QString());
+        list.LoadHistory(QString(), kFrom, QStringLiteral("2024-03-01"));
+        TZUBHistoryList::SetInstance(&list);
+        book = std::make_unique<TKx2OrderHistoryBook>();
+        book->resize(1280, 1024);
+        book->show();
+    }
+    ~Shown() {
+        book.reset();
+        TZUBHistoryList::SetInstance(nullptr);
+    }
+};
+
+Shown& shown() {
+    return kx2bench::WidgetFixture<Shown>();
+}
+
+// A plain node of the floor's grid: its texts and children, nothing else.
+struct TextNode : rt::TTreeGridNode {
+    TextNode* parent = nullptr;
+    std::vector<std::unique_ptr<TextNode>> children;
+    QStringList texts;
+    rt::TTreeGridNode* NodeParent() const override { return parent; }
+    int NodeCount() const override { return int(children.size()); }
+    rt::TTreeGridNode* NodeChild(int i) const override { return children[size_t(i)].get(); }
+    QString NodeText(int col) const override { return texts.value(col); }
+};
+
+void copyTexts(const rt::TTreeGrid& grid, rt::TTreeGridNode* from, QList<QStringList>& rows,
+               QList<int>& levels, int level) {
+    for (int i = 0; i < from->NodeCount(); ++i) {
+        rt::TTreeGridNode* node = from->NodeChild(i);
+        QStringList texts;
+        for (int c = 0; c < grid.ColCount(); ++c)
+            texts << grid.CellText(node, c);
+        rows << texts;
+        levels << level;
+        copyTexts(grid, node, rows, levels, level + 1);
+    }
+}
+
+void BM_HistoryBookReload(benchmark::State& state) {
+    Shown& s = shown();
+    for (auto _ : state)
+        s.book->ReloadOrders();
+    state.counters["rows"] = s.book->OrderGrid->RowCount();
+}
+BENCHMARK(BM_HistoryBookReload)->Unit(benchmark::kMillisecond);
+
+// The texts the book shows, put into a grid of the same columns as a tree of plain nodes.
+void BM_TreeGridFloor(benchmark::State& state) {
+    Shown& s = shown();
+    s.book->ReloadOrders();
+    const rt::TTreeGrid& source = *s.book->OrderGrid;
+    QList<QStringList> rows;
+    QList<int> levels;
+    copyTexts(source, source.RootNode(), rows, levels, 0);
+    QVector<rt::TTreeGridColumn> columns;
+    for (int c = 0; c < source.ColCount(); ++c)
+        columns << source.Column(c);
+    rt::TTreeGrid grid;
+    grid.resize(1280, 1024);
+    grid.SetColumns(columns);
+    grid.show();
+    for (auto _ : state) {
+        TextNode root;
+        std::vector<TextNode*> path{&root};
+        for (int i = 0; i < rows.size(); ++i) {
+            path.resize(size_t(levels[i]) + 1);
+            auto node = std::make_unique<TextNode>();
+            node->parent = path.back();
+            node->texts = rows[i];
+            TextNode* kept = node.get();
+            path.back()->children.push_back(std::move(node));
+            path.push_back(kept);
+        }
+        grid.BeginUpdate();
+        grid.SetRootNode(&root);
+        grid.NodesChanged();
+        grid.EndUpdate();
+        benchmark::DoNotOptimize(grid.RowCount());
+        grid.SetRootNode(nullptr);
+    }
+    state.counters["rows"] = double(rows.size());
+}
+BENCHMARK(BM_TreeGridFloor)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kx2bench::RunWithWidgets(argc, argv);
 }

@@ -14,7 +14,7 @@ QString at(const QDate& day, const char* time) {
 
 }  // namespace
 
-HistoryDays HistoryDays::make(const QDate& today, int days) {
+HistoryDays HistoryDays::make(const QDate& today, int days, const QString& clientAccount) {
     HistoryDays h;
     int orderSeq = 0;
     const auto addOrder = [&](const QDate& day, const QString& user, const QString& account,
@@ -100,6 +100,15 @@ HistoryDays HistoryDays::make(const QDate& today, int days) {
         addOrder(repo2, "DEMO", "A2", "RP002", 1, 500, 3.25, 500, "15:30:00", 0x800000, "USD");
     addExch(repo2, r2, "E1102", h.orders.last(), "15:30:01");
     addTrade(repo2, "T5102", "E1102", h.orders.last(), 500, "15:30:02");
+    if (!clientAccount.isEmpty()) {
+        for (int back = days; back >= 1; --back) {
+            const QDate day = today.addDays(-back);
+            const QString own = addOrder(day, clientAccount, clientAccount, "00939", back % 2,
+                                         4000, 5.10 + back * 0.01, 4000, "10:30:15");
+            addExch(day, own, "E1201", h.orders.last(), "10:30:16");
+            addTrade(day, "T5201", "E1201", h.orders.last(), 4000, "10:30:18");
+        }
+    }
     return h;
 }
 
@@ -112,8 +121,6 @@ void HistoryDays::writeTo(TestDatabase& db) const {
         db.exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %1_day WHERE 0").arg(name));
         db.exec(QStringLiteral("DROP TABLE %1_day").arg(name));
     }
-    // The history keeps each order's average fill price.
-    db.exec(QStringLiteral("ALTER TABLE ZUBTrade_File ADD COLUMN ave_price REAL"));
     for (const Record& o : orders) {
         QVariantMap row{{"Order_No", o.value(6)},
                         {"User_No", o.value(13)},

@@ -21,7 +21,10 @@ struct HistoryDays {
     // them filled in two trades, the last day's second fill at 23:59:59.5; one order of a user
     // who is not demo's member; and two repo trades (instruction2 bit 0x800000), one expiring
     // tomorrow by the repo symbols' 30-day term.
-    static HistoryDays make(const QDate& today, int days = 30);
+    // With a client account, that client (an internet client whose account is its user id)
+    // has an order a day of its own as well, filled in one trade, numbered after the rest.
+    static HistoryDays make(const QDate& today, int days = 30,
+                            const QString& clientAccount = QString());
 
     // The rows into the broker tables of a database file (ZUBTrade_File, Exch_File,
     // Trans_File) and the customer types of Customer_Info.

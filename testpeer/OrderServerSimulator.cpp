@@ -599,7 +599,9 @@ void OrderServerSimulator::historyQuery(int clientId, const QString& name, const
             continue;
         if (!asked.isEmpty() && !asked.contains(user, Qt::CaseInsensitive))
             continue;
-        if (!request.value(10).isEmpty() && r.value(10) != request.value(10))
+        // Account ids arrive as typed, like user ids.
+        if (!request.value(10).isEmpty() &&
+            r.value(10).compare(request.value(10), Qt::CaseInsensitive) != 0)
             continue;
         const QString at = r.value(33);
         if (!from.isEmpty() && at < from)

@@ -69,7 +69,7 @@ const char* const kTables[] = {
     " price4 REAL, approvalChange REAL, approvalApplied REAL, approvalID VARCHAR(20),"
     " rejectID VARCHAR(20), Message VARCHAR(255), currency VARCHAR(3), held REAL,"
     " reqStatus INTEGER, CompSystemRef VARCHAR(255), StatusFlags INTEGER, Gateway VARCHAR(20),"
-    " runner VARCHAR(20))",
+    " runner VARCHAR(20), Ave_Price REAL, lastuser VARCHAR(20))",
     // Exchange orders (sub-orders) of the orders.
     "CREATE TABLE IF NOT EXISTS Exch_File ("
     " Exch_No VARCHAR(20) NOT NULL PRIMARY KEY,"

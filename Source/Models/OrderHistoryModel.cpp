@@ -19,6 +19,9 @@
 namespace {
 
 TZUBHistoryList* g_history = nullptr;
+// The list the views share, and how many of them hold it.
+std::unique_ptr<TZUBHistoryList> g_shared;
+int g_sharedHolders = 0;
 
 const QString kAlias = QStringLiteral("zubhistory");
 const QString kSection = QStringLiteral("ZUBHISTORY_DATABASE");
@@ -35,6 +38,22 @@ void splitDateTime(const QVariant& value, QString& date, QString& time) {
         dt = value.toDateTime();
     } else {
         const QString text = value.toString().trimmed();
+        // The stored form "yyyy-mm-dd hh:nn:ss[.zzz]" is cut, not parsed: a date-time parse
+        // consults the time zone for every row of a long history.
+        if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-') {
+            const QDate day(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+            const bool bare = text.size() == 10;
+            const bool timed = text.size() >= 19 && (text.at(10) == u' ' || text.at(10) == u'T') &&
+                               text.at(13) == u':' && text.at(16) == u':';
+            const QTime at = timed ? QTime(text.mid(11, 2).toInt(), text.mid(14, 2).toInt(),
+                                           text.mid(17, 2).toInt())
+                                   : QTime(0, 0);
+            if (day.isValid() && (bare || (timed && at.isValid()))) {
+                date = day.toString(QStringLiteral("yyyy-MM-dd"));
+                time = at.toString(QStringLiteral("HH:mm:ss"));
+                return;
+            }
+        }
         for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
                                    "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd H:m:s", "yyyy-MM-dd"}) {
             dt = QDateTime::fromString(text.left(QByteArrayView(format).size()),
@@ -138,6 +157,25 @@ TZUBHistoryList* TZUBHistoryList::GetInstance() {
 void TZUBHistoryList::SetInstance(TZUBHistoryList* list) {
     g_history = list;
     TZubDM::AddDataMap(kAlias, kSection);
+}
+
+TZUBHistoryList* TZUBHistoryList::AcquireShared(
+    const std::function<std::unique_ptr<TZUBHistoryList>()>& make) {
+    if (!g_shared) {
+        g_shared = make();
+        SetInstance(g_shared.get());
+    }
+    ++g_sharedHolders;
+    return g_shared.get();
+}
+
+void TZUBHistoryList::ReleaseShared() {
+    if (g_sharedHolders > 0 && --g_sharedHolders == 0)
+        g_shared.reset();  // its destructor clears the instance
+}
+
+int TZUBHistoryList::SharedHolders() {
+    return g_sharedHolders;
 }
 
 rt::TDatabase* TZUBHistoryList::historyDatabase() {

@@ -2,13 +2,16 @@
 
 #include "zubOrderModel.h"
 
+#include <QDate>
 #include <QHash>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class TAttrObject;
 class TElHashList;
@@ -77,6 +80,24 @@ public:
     // The account-to-customer-type map of the managerial report; empty until loaded.
     QHash<QString, QString> CustomerTypes;
 
+    // The one list shared by the order history view and the repo trade view: the first
+    // holder makes it with `make` (and installs it with SetInstance), the last release frees
+    // it and clears the instance.
+    static TZUBHistoryList* AcquireShared(const std::function<std::unique_ptr<TZUBHistoryList>()>& make);
+    static void ReleaseShared();
+    static int SharedHolders();
+
+    // Rebuilds CustomerTypes from Customer_Info of the database of that alias ("A", "S" and
+    // "G"; accounts of blanks left out). A database failure goes to the caller, the map then
+    // empty.
+    void LoadCustomerTypes(const QString& databaseName);
+    // The orders created from FromDate's day up to the end of ToDate's for the managerial
+    // report of that kind (0 to 4), each stamped with its account's customer type. `orders`
+    // is emptied (its orders freed) first; a failed query is logged and keeps what was read.
+    void QueryManagerialReport(const QString& databaseName, int kind,
+                               std::vector<std::unique_ptr<TzubOrder>>& orders,
+                               const QDate& fromDate, const QDate& toDate);
+
 protected:
     // The history database; nullptr (logged) when it cannot be opened.
     static rt::TDatabase* historyDatabase();
@@ -125,6 +146,47 @@ public:
 protected:
     QString requestUser() const override { return QString(); }
 };
+
+// The day reports of the back office: a fixed-width listing ("txt") and CSV ("csv") of the
+// orders, the exchange orders or the trades of one day. The lists own their line lists.
+class TReportLists {
+public:
+    TReportLists();
+    ~TReportLists();
+    QStringList& Text() { return *m_txt; }
+    QStringList& Csv() { return *m_csv; }
+    // "txt" and "csv", each a QStringList*.
+    TElHashList& Lists() { return *m_lists; }
+
+private:
+    std::unique_ptr<QStringList> m_txt, m_csv;
+    std::unique_ptr<TElHashList> m_lists;
+};
+
+// The reports run on the database of the alias given (the day's "zubdata" or the history
+// "zubhistory"); a database failure goes to the caller. An empty exchange takes every one.
+std::unique_ptr<TReportLists> BuildOrderReport(const QStringList& users, const QString& exchange,
+                                               bool allUsers, const QString& databaseName,
+                                               const QString& userId, const QDate& reportDate);
+std::unique_ptr<TReportLists> BuildExchangeOrderReport(const QStringList& users,
+                                                       const QString& exchange, bool allUsers,
+                                                       const QString& databaseName,
+                                                       const QString& userId,
+                                                       const QDate& reportDate);
+std::unique_ptr<TReportLists> BuildTradeReport(const QStringList& users, const QString& exchange,
+                                               bool allUsers, const QString& databaseName,
+                                               const QString& userId, const QDate& reportDate);
+// The condition and ordering of a report of kind "order", "exchange" or "trade" (another kind:
+// empty), its values appended to `values` in placeholder order; `odbc` picks the server's
+// date conversions over SQLite's.
+QString BuildReportWhereClause(const QStringList& users, const QString& exchange, bool allUsers,
+                               const QString& kind, const QDate& reportDate, bool odbc,
+                               QVariantList& values);
+// The exchanges of the day's exchange orders (alias "zubdata") as comma text.
+void LoadReportExchanges(QString& text);
+QString ReportSideLetter(const QString& text);
+QString FormatReportQuantity(double value);
+QString TradeTypeName(const QString& text);
 
 // Records of the reply rows of LoadHistoryOrders, LoadHistorySubOrders and LoadHistoryTrades.
 std::unique_ptr<TzubOrder> HistoryOrderFromRow(const TAttrObject& row);

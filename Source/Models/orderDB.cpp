@@ -394,11 +394,9 @@ QStringList ParseQuotedStringList(const QString& text) {
 }
 
 bool FindFieldByName(const rt::TDataSet& query, const QString& name) {
-    for (int i = 0; i < query.FieldCount(); ++i) {
-        if (query.Fields(i).FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    // The result's own name index (case-insensitive), not a walk over every column: the row
+    // readers ask for some forty optional columns on each row.
+    return !query.FieldIndexes(name).isEmpty();
 }
 
 rt::TDatabase* orderDatabase() {

@@ -344,6 +344,7 @@ void TzubOrder::copyOrderOnly(const TzubOrder& s) {
     approvalId = s.approvalId;
     rejectId = s.rejectId;
     lastUser = s.lastUser;
+    customerType = s.customerType;
     sysRefName = s.sysRefName;
     sysRefValue = s.sysRefValue;
     desk = s.desk;

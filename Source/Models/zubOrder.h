@@ -190,6 +190,7 @@ public:
     QString approvalId;         // 460
     QString rejectId;           // 462
     QString lastUser;           // 463
+    QString customerType;       // of the account, stamped by the managerial report
     QString sysRefName;         // 485
     QString sysRefValue;        // 486
     QString desk;               // 488

@@ -165,7 +165,12 @@ int main(int argc, char** argv) {
         orders->attachDatabase(orderDatabase.get());
         // The past trading days: the order server's history queries answer them, and the
         // history database of DB-Mode holds the same rows, written afresh for today.
-        const testpeer::HistoryDays history = testpeer::HistoryDays::make(rt::Clock::now().date());
+        // An internet client sees its own account only: the demo client's days are there too.
+        const QString mode = ini.ReadString("CLIENT APP", "ConnectionMode", QString()).trimmed();
+        const bool internet = mode.startsWith(u'I', Qt::CaseInsensitive) ||
+                              mode.startsWith(u'M', Qt::CaseInsensitive);
+        const testpeer::HistoryDays history = testpeer::HistoryDays::make(
+            rt::Clock::now().date(), 30, internet ? QStringLiteral("DEMO") : QString());
         orders->setHistory(history.orders, history.exchOrders, history.trades);
         QFile::remove(folder.filePath("zubhistory.db"));
         {

@@ -298,3 +298,26 @@ TEST_F(HistoryServerOtherUser, IModeAsksWithAnEmptyUserAndAnotherUsersIdGetsNoth
     ASSERT_TRUE(kx2test::waitUntil([&] { return loaded == 3; }));
     EXPECT_EQ(list.getOrderCount(), 0);
 }
+
+TEST_F(HistoryServer, AnInternetClientFindsTheOrdersOfItsOwnAccount) {
+    // The internet client's days: its own account (its user id) beside the desk's A1 and A2.
+    days = testpeer::HistoryDays::make(QDate::currentDate(), 3, "DEMO");
+    server.setHistory(days.orders, days.exchOrders, days.trades);
+    server.setConnectionMode("M");
+    ASSERT_TRUE(verify());
+    TiZUBHistoryList list;
+    int loaded = 0;
+    list.OnHistoryLoaded = [&](TZUBHistoryList*) { ++loaded; };
+    // The view locks the account to the user id as the login typed it.
+    list.LoadHistory("demo", day(3), day(1));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return loaded == 3; }));
+    ASSERT_EQ(list.getOrderCount(), 3);
+    for (int i = 0; i < list.getOrderCount(); ++i) {
+        TzubOrder* o = list.getOrderByIndex(i);
+        EXPECT_EQ(o->account, "DEMO");
+        ASSERT_TRUE(o->exchOrderList());
+        auto* e = static_cast<TexchOrder*>(o->exchOrderList()->GetByIndex(0));
+        ASSERT_TRUE(e && e->tradeList());
+        EXPECT_EQ(e->tradeList()->Count(), 1) << o->zubOrderNo.toStdString();
+    }
+}

@@ -5,6 +5,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OrderHistoryListView.h"
+#include "OrderBookInfo.h"
 #include "OrderHistoryModel.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
@@ -42,23 +43,15 @@ QString historyClientApp(const char* key) {
     return TUserConfigMgr::GetInstance().GetStrValue("CLIENT APP", QString::fromLatin1(key));
 }
 
-// The history list of the connection mode, made by the first view and shared (with the repo
-// trade view too) while any view lives.
-std::unique_ptr<TZUBHistoryList> g_list;
-int g_views = 0;
-
-TZUBHistoryList* historySharedList() {
-    if (!g_list) {
-        const int mode = TKx2ApplicationProfile::GetInstance().Mode;
-        if (mode == 2)
-            g_list = std::make_unique<TAEZUBHistoryList>();
-        else if (mode == 1)
-            g_list = std::make_unique<TiZUBHistoryList>();
-        else
-            g_list = std::make_unique<TZUBHistoryList>();
-        TZUBHistoryList::SetInstance(g_list.get());
-    }
-    return g_list.get();
+// The history list of the connection mode, shared with the repo trade view while any view
+// holds it.
+std::unique_ptr<TZUBHistoryList> makeModeList() {
+    const int mode = TKx2ApplicationProfile::GetInstance().Mode;
+    if (mode == 2)
+        return std::make_unique<TAEZUBHistoryList>();
+    if (mode == 1)
+        return std::make_unique<TiZUBHistoryList>();
+    return std::make_unique<TZUBHistoryList>();
 }
 
 struct RegisterOrderHistory {
@@ -99,7 +92,6 @@ TKx2OrderHistoryView::TKx2OrderHistoryView(QWidget* owner) : TFrameKx2Base(owner
         row->addWidget(w);
     row->addStretch(1);
     layout->addWidget(panel);
-    ++g_views;
     FBook = new TKx2OrderHistoryBook(this);
     layout->addWidget(FBook, 1);
     connect(cbx_Condition, &QComboBox::currentIndexChanged, this,
@@ -109,17 +101,37 @@ TKx2OrderHistoryView::TKx2OrderHistoryView(QWidget* owner) : TFrameKx2Base(owner
     eAccount->OnExit = [this](QObject*) { eAccountExit(); };
     connect(eAccount, &QLineEdit::editingFinished, this, [this] { eAccountExit(); });
     InitView();
+    FBook->OnOpenPositionView = [this](QObject* sender, const QString& account) {
+        OpenPositionView(sender, account);
+    };
     FBook->ReloadOrders();
 }
 
+void TKx2OrderHistoryView::OpenPositionView(QObject* sender, const QString& account) {
+    Q_UNUSED(sender);
+    if (!historyClientApp("ShowPositionView").startsWith(u'Y', Qt::CaseInsensitive))
+        return;
+    QString frame;
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    if (TKx2ApplicationProfile::GetInstance().Mode == 1 && session &&
+        session->CheckEntitlement(QStringLiteral("ExternalPortfolio")))
+        frame = QStringLiteral("ExternalPortfolioFrm");
+    else if (historyClientApp("PositionView").compare(QLatin1String("Qux"), Qt::CaseInsensitive) != 0)
+        frame = QStringLiteral("Position ViewEx");
+    else
+        frame = QStringLiteral("Position View");
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(
+        this, frame, rt::joinCommaText({QStringLiteral("AccountID=") + account}));
+}
+
 TKx2OrderHistoryView::~TKx2OrderHistoryView() {
-    if (g_list && g_list->OnHistoryLoaded)
-        g_list->OnHistoryLoaded = nullptr;
-    if (--g_views == 0) {
-        delete FBook;  // the rows point into the list
-        FBook = nullptr;
-        g_list.reset();
-    }
+    if (!FList)
+        return;
+    if (TZUBHistoryList::GetInstance() == FList)
+        FList->OnHistoryLoaded = nullptr;
+    delete FBook;  // the rows point into the list
+    FBook = nullptr;
+    TZUBHistoryList::ReleaseShared();
 }
 
 int TKx2OrderHistoryView::GetFrameCategory() const {
@@ -212,16 +224,27 @@ void TKx2OrderHistoryView::cbx_ByAccountClick() {
     const bool on = cbx_ByAccount->isChecked();
     lbl_Account->setEnabled(on);
     eAccount->setEnabled(on && !FLockedToAccount);
-    FAccount = on ? eAccount->text().trimmed() : QString();
+    FAccount.clear();
+    if (on)
+        takeAccount();
 }
 
-void TKx2OrderHistoryView::eAccountExit() {
+void TKx2OrderHistoryView::takeAccount() {
+    // The locked account is the session's own; any other passes the edit's check first, as
+    // on leaving the edit, so no account the user cannot see is asked for.
     FAccount.clear();
-    if (eAccount->ValidateAccountId())
+    if (FLockedToAccount || eAccount->ValidateAccountId())
         FAccount = eAccount->text().trimmed();
 }
 
+void TKx2OrderHistoryView::eAccountExit() {
+    takeAccount();
+}
+
 bool TKx2OrderHistoryView::ValidateAccountInput() {
+    // The edit may have changed since it was left (Find pressed by its shortcut).
+    if (cbx_ByAccount->isChecked())
+        takeAccount();
     if (cbx_ByAccount->isChecked() && FAccount.isEmpty()) {
         rt::ShowMessage(historyText("Find By Account,Please Input Account!"));
         return false;
@@ -234,7 +257,9 @@ void TKx2OrderHistoryView::btn_FindOrdHistoryClick() {
         return;
     // Made at the first Find, when the session and its mode are known (the menu's prototype
     // view is made before the login).
-    TZUBHistoryList* list = historySharedList();
+    if (!FList)
+        FList = TZUBHistoryList::AcquireShared(makeModeList);
+    TZUBHistoryList* list = FList;
     if (dynamic_cast<TAEZUBHistoryList*>(list))
         list->OnHistoryLoaded = [this](TZUBHistoryList*) { HistoryLoaded(); };
     // The rows point into the list, which the load empties first.
@@ -276,6 +301,9 @@ QByteArray TKx2OrderHistoryView::GetLayoutData() {
     pairs << QStringLiteral("ShowHideBtn=%1").arg(FShowHideBtn ? FShowHideBtn->Status : 1);
     pairs << QStringLiteral("Color=") +
                  TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color");
+    QObject owner;
+    auto* info = new TOrderBookInfo(&owner, FBook);
+    pairs << QStringLiteral("FormData=") + WriteViewInfos({info});
     LayoutData = GetBytes(rt::joinCommaText(pairs));
     return LayoutData;
 }
@@ -288,4 +316,27 @@ void TKx2OrderHistoryView::SetLayoutData(const QByteArray& data) {
         FShowHideBtn->Status = values.Values(QStringLiteral("ShowHideBtn")).toInt();
         ApplyFilterPanelState();
     }
+    const QString formData = values.Values(QStringLiteral("FormData"));
+    if (formData.isEmpty())
+        return;
+    QObject owner;
+    QList<TOrderBookInfo*> infos;
+    try {
+        infos = ReadViewInfos(formData, &owner);
+    } catch (const std::exception&) {
+        return;  // a layout that is no description keeps the book as it is
+    }
+    if (infos.isEmpty())
+        return;
+    TOrderBookInfo& info = *infos.first();
+    // Columns the history book does not offer go, with their widths and sort entries.
+    KeepAvailableColumns(info);
+    info.ApplyToView(FBook);
+    FBook->ApplySort();
+    if (TZUBHistoryList::GetInstance() == FList && FList)
+        FBook->ReloadOrders();
+}
+
+void TKx2OrderHistoryView::KeepAvailableColumns(TOrderBookInfo& info) {
+    FilterSavedColumns(info, FBook->GetColumnCatalog());
 }

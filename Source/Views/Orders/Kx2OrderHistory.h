@@ -11,6 +11,7 @@ class QLabel;
 class QPushButton;
 class TAccountEdit;
 class TKx2OrderHistoryBook;
+class TOrderBookInfo;
 class TZUBHistoryList;
 class TZubButton;
 
@@ -45,6 +46,8 @@ public:
     void LockToOwnAccount(bool value);
     bool ValidateAccountInput();
     void ApplyFilterPanelState();
+    void OpenPositionView(QObject* sender, const QString& account);
+    void KeepAvailableColumns(TOrderBookInfo& info);
 
     TKx2OrderHistoryBook* FBook = nullptr;
     QComboBox* cbx_Condition = nullptr;
@@ -57,7 +60,11 @@ public:
     QList<int> FDayCounts;
     int FAccountRequiredDays = 30;
     bool FLockedToAccount = false;
+    // The shared history list this view holds, from its first Find on.
+    TZUBHistoryList* FList = nullptr;
 
 private:
     void InitView();
+    // FAccount from the edit: the locked account as it stands, another once it is valid.
+    void takeAccount();
 };

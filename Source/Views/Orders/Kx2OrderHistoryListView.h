@@ -16,6 +16,15 @@ public:
     QString ExchangeNodeKey(const TexchOrder* exchOrder) const override;
     QString TradeNodeKey(const TzubTrade* trade) const override;
 
+    // Past orders offer Print Screen, Copy Account and, where allowed, Position View only.
+    void UpdatePopupMenu() override;
+    void FilterPopupMenu();
+    // CLIENT APP "ShowPositionView" on and the position view of CLIENT APP "PositionView"
+    // registered and offered to the user.
+    static bool IsPositionViewAllowed();
+    // The Position View item's handler: the selected order's account.
+    std::function<void(QObject* sender, const QString& account)> OnOpenPositionView;
+
 protected:
     void AdjustColumnKeys(QStringList& keys) override;
     void AddColumnDefinitions() override;

@@ -370,7 +370,7 @@ public:
     // --- popup menu ---
     QMenu* PopupMenu1 = nullptr;
     QAction* MenuItem(const QString& name) const { return m_menuItems.value(name); }
-    void UpdatePopupMenu();
+    virtual void UpdatePopupMenu();
     void UpdateBulkCancelItem();
     void OrderGridSelectionChanged();
     // One selected row offers its approval history where it has one and the manual trade

@@ -1,5 +1,10 @@
 #include "Kx2OrderHistory.h"
 
+#include "AccountTestSupport.h"
+#include "AcctEdit.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2Utils.h"
+
 #include "DatabaseAccess.h"
 #include "DialogAnswerer.h"
 #include "FrozenClock.h"
@@ -16,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
@@ -101,4 +108,95 @@ TEST_F(OrderHistoryView, FindShowsLastWeeksOrdersWithTheirTrades) {
     EXPECT_FALSE(view.FBook->GetColNames().contains("CXL"));
     if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
         view.grab().save(QDir(dirName).filePath("order-history.png"));
+}
+
+TEST_F(OrderHistoryView, ByAccountTakesOnlyAnAccountTheEditAccepts) {
+    accounttest::TestAccountModel accounts;
+    accounts.add("A1", "DEMO");
+    TAccountModel::SetInstance(&accounts);
+    struct Case {
+        const char* typed;
+        const char* account;  // the filter Find uses; empty: refused with the message
+        int orders;
+    } cases[] = {
+        {"A1", "A1", 7},  // seven days of A1's first order
+        {"ZZZ", "", 0},   // no such account
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        TKx2OrderHistoryView view;
+        view.cbx_Condition->setCurrentIndex(1);
+        view.eAccount->setText(c.typed);
+        view.cbx_ByAccount->setChecked(true);
+        view.cbx_ByAccountClick();
+        kx2test::DialogAnswerer dialogs{rt::mrOk};
+        view.btn_FindOrdHistoryClick();
+        EXPECT_EQ(view.FAccount, c.account) << c.typed;
+        EXPECT_EQ(dialogs.lastText(),
+                  QString(c.account).isEmpty() ? "Find By Account,Please Input Account!" : "")
+            << c.typed;
+        TZUBHistoryList* list = TZUBHistoryList::GetInstance();
+        EXPECT_EQ(list ? list->getOrderCount() : 0, c.orders) << c.typed;
+    }
+    TAccountModel::SetInstance(nullptr);
+}
+
+TEST_F(OrderHistoryView, PopupOffersPrintCopyAccountAndAllowedPositionView) {
+    const auto shown = [](TKx2OrderHistoryView& view) {
+        QStringList names;
+        view.FBook->UpdatePopupMenu();
+        for (QAction* action : view.FBook->PopupMenu1->actions())
+            if (action->isVisible() && !action->isSeparator())
+                names << action->objectName();
+        return names;
+    };
+    {
+        TKx2OrderHistoryView view;
+        view.cbx_Condition->setCurrentIndex(1);
+        view.btn_FindOrdHistoryClick();
+        view.FBook->OrderGrid->SetSelection(view.FBook->FindOrderNode("H240309059"));
+        EXPECT_EQ(shown(view), QStringList({"itemPrintScrn", "CopyAcct"}));
+    }
+    // Position View where the setting is on and the position view is registered and offered,
+    // as this program's is.
+    configure("ShowPositionView=Y\n");
+    TKx2OrderHistoryView view;
+    ASSERT_TRUE(TKx2OrderHistoryBook::IsPositionViewAllowed());
+    EXPECT_EQ(shown(view), QStringList({"PositionView1", "itemPrintScrn", "CopyAcct"}));
+}
+
+TEST_F(OrderHistoryView, FormDataRestoresTheBookWithoutColumnsItDoesNotOffer) {
+    TKx2OrderHistoryView view;
+    QStringList columns = view.FBook->GetColNames();
+    ASSERT_GE(columns.size(), 3);
+    columns = columns.mid(0, 3) << "ORDER_DATE";
+    view.FBook->SetColNames(columns);
+    QByteArray layout = view.GetLayoutData();
+    const QString text = GetString(layout);
+    ASSERT_TRUE(text.contains("FormData=")) << text.toStdString();
+    // A saved column the history book never shows (the day book's cancel button).
+    QString withCancel = text;
+    withCancel.replace("ORDER_DATE", "CXL");
+    TKx2OrderHistoryView restored;
+    restored.SetLayoutData(GetBytes(withCancel));
+    EXPECT_EQ(restored.FBook->GetColNames(), columns.mid(0, 3));
+    restored.SetLayoutData(layout);
+    EXPECT_EQ(restored.FBook->GetColNames(), columns);
+}
+
+TEST_F(OrderHistoryView, AnInternetClientIsLockedToItsOwnAccount) {
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    TKx2OrderHistoryView view;
+    EXPECT_TRUE(view.FLockedToAccount);
+    EXPECT_EQ(view.FAccount, "DEMO");
+    EXPECT_FALSE(view.eAccount->isEnabled());
+    EXPECT_FALSE(view.cbx_ByAccount->isEnabled());
+    // Another period keeps the account, thirty days included.
+    for (int period : {2, 0}) {
+        view.cbx_Condition->setCurrentIndex(period);
+        EXPECT_EQ(view.FAccount, "DEMO") << period;
+        EXPECT_TRUE(view.cbx_ByAccount->isChecked()) << period;
+        EXPECT_FALSE(view.eAccount->isEnabled()) << period;
+    }
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
 }

@@ -170,6 +170,12 @@ TEST_F(CreditView, AccountFromParamsSelectionAndClear) {
     c001->BodCashBalance = 1600;
     accounts->model->FireEvent(c001);
     EXPECT_EQ(view->eICB->text(), "1,600");
+    // An account that is not the user's gets no limits.
+    view->SetAccount(QStringLiteral("X9"));
+    view->eResetICB->setText("10");
+    view->bResetICBClick();
+    EXPECT_TRUE(sent.isEmpty());
+    view->SetAccount(QStringLiteral("C001"));
     view->bClearClick();
     EXPECT_EQ(view->AccountId(), QString());
     EXPECT_EQ(view->eICB->text(), QString());
@@ -226,14 +232,19 @@ TEST_F(CreditView, CutLossGoesToTheAdministrationService) {
     EXPECT_EQ(fields.value("loginID"), "DEALER1");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('/').toStdString();
 
-    // Apply All with only the cash balance typed: the CB command, then the empty cut loss.
+    // Apply All with only the cash balance typed: the CB command and no empty cut loss.
     view->eResetCutLoss->clear();
     view->eResetICB->setText(QStringLiteral("5"));
     view->bApplyAllClick();
     EXPECT_EQ(sent, QStringList{"set|ACBAL|CB=5|ORD|10|C001|13|DEALER1|"});
-    ASSERT_EQ(service.calls.size(), 2);
-    EXPECT_TRUE(service.calls.last().fields.contains("attributeValue"));
-    EXPECT_EQ(service.calls.last().fields.value("attributeValue"), QString());
+    EXPECT_EQ(service.calls.size(), 1);
+    // A cut loss that is no number is refused before it leaves.
+    view->eResetCutLoss->setText(QStringLiteral("1.2.3"));
+    view->bResetCutLossClick();
+    EXPECT_EQ(service.calls.size(), 1);
+    EXPECT_EQ(messages, QStringList{"You must enter a valid number."});
+    messages.clear();
+    view->eResetCutLoss->setText(QStringLiteral("500"));
 
     const QString failed = QStringLiteral("Set account C001 cut loss amount failed!");
     service.result = 5;

@@ -500,8 +500,13 @@ void TKx2AccountInfoBaseFrame::OnColorUpdate() {
         applyFontColor(b, ButtonFontColor);
     }
     applyFontColor(Label1, LabelFontColor);
-    applyFontColor(FMyAccountEdit, DataColor);
-    FMyAccountEdit->SetBorderColor(coBorderColor);
+    // A scheme that leaves the box's colours unset keeps the box's own, not black on black.
+    if (coEntryInactiveBground != DataColor) {
+        applyBackColor(FMyAccountEdit, coEntryInactiveBground);
+        applyFontColor(FMyAccountEdit, DataColor);
+    }
+    if (coBorderColor)
+        FMyAccountEdit->SetBorderColor(coBorderColor);
     FMyGridView->setFixedColor(TitleBackColor);
     FMyGridView->setColFontColor(0, TitleFontColor);
     FMyGridView->setFontColor(DataColor);
@@ -535,6 +540,11 @@ void TKx2AccountInfoBaseFrame::AdjustGrid() {
     const int captions = qMax(FMyGridView->ContentWidth(0), width / 2);
     FMyGridView->setColWidths(0, captions);
     FMyGridView->setColWidths(1, qMax(FMyGridView->ContentWidth(1), width - captions));
+}
+
+void TKx2AccountInfoBaseFrame::resizeEvent(QResizeEvent* event) {
+    TFrameKx2Base::resizeEvent(event);
+    AdjustGrid();
 }
 
 void TKx2AccountInfoBaseFrame::ProcessShowEvent(QObject* sender) {

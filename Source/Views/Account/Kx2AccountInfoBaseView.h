@@ -101,6 +101,9 @@ public:
     QWidget* DetailWindow() const { return m_detailWindow.data(); }
     QString DetailUrl() const { return m_detailUrl; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildControls();
     void createFrame();

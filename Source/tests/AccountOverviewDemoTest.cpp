@@ -30,6 +30,8 @@ struct OverviewCase {
 class AccountOverviewDemoTest : public kx2startup::DemoStartUpTest,
                                 public ::testing::WithParamInterface<OverviewCase> {};
 
+class AccountOverviewDemoTestI : public kx2startup::DemoStartUpTest {};
+
 QString valueOf(TKx2AccountInfoBaseFrame* frame, const QString& caption) {
     for (int r = 0; r < frame->FMyGridView->RowCount(); ++r)
         if (frame->FMyGridView->Cells(0, r) == caption)
@@ -119,5 +121,66 @@ TEST_P(AccountOverviewDemoTest, MarginCallAndShortMarginShowInTheirColours) {
 INSTANTIATE_TEST_SUITE_P(Modes, AccountOverviewDemoTest,
                          ::testing::Values(OverviewCase{"desk", "", "futures"}, OverviewCase{"ae", "ae", "futures"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The internet client's master user: the overview opens on the user's own account with its
+// figures from the order server, on a margin call of 5,000 in the margin-call colour.
+TEST_F(AccountOverviewDemoTestI, TheInternetMasterReadsItsOwnAccount) {
+    prepare("i");
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    kx2startup::answerLogin({}, QStringLiteral("master"));
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    bool opened = false;
+    QString shown, cash, state;
+    bool coloured = false;
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        if (QDateTime::currentMSecsSinceEpoch() - started > 60000) {
+            if (form)
+                form->close();
+            return true;
+        }
+        if (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built()))
+            return false;
+        TKx2AccountInfoNoPositionFrm* view = nullptr;
+        for (TFormChild* host : form->HostWindows())
+            if (auto* v = qobject_cast<TKx2AccountInfoNoPositionFrm*>(host->Frame()))
+                view = v;
+        if (!view) {
+            if (opened)
+                return false;
+            for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
+                if (item->isVisible() && item->text().remove(u'&') == QLatin1String("Account Info")) {
+                    opened = true;
+                    item->trigger();
+                    return false;
+                }
+            form->close();
+            return true;
+        }
+        TKx2AccountInfoBaseFrame* frame = view->Frame;
+        state = frame->AccountId() + QStringLiteral(" cash ") + valueOf(frame, "CashBal") +
+                QStringLiteral(" call ") + valueOf(frame, "Sur+/M.Call");
+        if (frame->AccountId().isEmpty() || !valueOf(frame, "Sur+/M.Call").startsWith(u'-'))
+            return false;
+        shown = frame->AccountId();
+        cash = valueOf(frame, "CashBal");
+        coloured = frame->FMyGridView->Color() == frame->coAcctInfoMCBgColor;
+        kx2startup::renderIfAsked(view, QStringLiteral("AccountOverview-i"));
+        *done = true;
+        form->close();
+        return true;
+    });
+    Kx2StartUp();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shown, QStringLiteral("MASTER")) << state.toStdString();
+    EXPECT_EQ(cash, QStringLiteral("300,000.00")) << state.toStdString();
+    EXPECT_TRUE(coloured);
+}
 
 }  // namespace

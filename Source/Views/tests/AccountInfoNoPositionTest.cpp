@@ -348,3 +348,26 @@ TEST_F(AccountInfoFrame, PeriodRowsPerTradeMarket) {
 }
 
 }  // namespace
+
+namespace {
+
+// The decode items are offered on the Name value only, and never without multi-language.
+TEST_F(AccountInfoFrame, DecodeItemsOnlyOnTheNameValue) {
+    preference(QStringLiteral("Default_AccountInfoColumn"), QStringLiteral("ZUB_NAME,ZUB_CASH_BALANCE"));
+    struct {
+        const char* multiLang;
+        int col, row;
+        bool offered;
+    } cases[] = {{"N", 1, 0, false}, {"Y", 1, 0, true}, {"Y", 0, 0, false}, {"Y", 1, 1, false}};
+    for (const auto& c : cases) {
+        preference(QStringLiteral("SupportMultiLang"), QString::fromLatin1(c.multiLang));
+        TKx2AccountInfoBaseFrame* frame = open()->Frame;
+        frame->show();
+        frame->FMyGridViewMouseDown(Qt::LeftButton, frame->FMyGridView->CellRect(c.col, c.row).center());
+        EXPECT_EQ(frame->DecodeAsSimpyliedChinese1->isVisible(), c.offered) << c.multiLang << c.col << c.row;
+        EXPECT_EQ(frame->DecodeAsTraditionalChinese1->isVisible(), c.offered) << c.multiLang << c.col << c.row;
+    }
+    preference(QStringLiteral("SupportMultiLang"), QString());
+}
+
+}  // namespace

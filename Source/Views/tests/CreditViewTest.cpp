@@ -18,6 +18,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QApplication>
+#include <QGroupBox>
+
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -258,6 +263,29 @@ TEST_F(CreditView, CutLossGoesToTheAdministrationService) {
     view->bResetCutLossClick();
     EXPECT_EQ(messages, (QStringList{failed, failed, failed}));
     setAddress(QString());
+}
+
+}  // namespace
+
+namespace {
+
+// Without the internet limit its row is gone: the groups and buttons below it sit higher by
+// the row, all by the same amount.
+TEST_F(CreditView, WithoutTheInternetLimitTheGroupsBelowMoveUp) {
+    auto tops = [this] {
+        open();
+        view->show();
+        view->resize(325, 400);
+        QApplication::processEvents();
+        return std::make_tuple(view->gbTL->height(), view->gbBalance->mapTo(view.get(), QPoint()).y(),
+                               view->bApplyAll->mapTo(view.get(), QPoint()).y());
+    };
+    const auto [tlWith, balanceWith, applyWith] = tops();
+    start(0, {"CCM.ITL", "CCM.ICB"});
+    const auto [tlWithout, balanceWithout, applyWithout] = tops();
+    EXPECT_GT(tlWith - tlWithout, 10);
+    EXPECT_EQ(balanceWith - balanceWithout, tlWith - tlWithout);
+    EXPECT_EQ(applyWith - applyWithout, tlWith - tlWithout);
 }
 
 }  // namespace

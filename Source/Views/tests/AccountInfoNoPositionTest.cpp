@@ -371,3 +371,37 @@ TEST_F(AccountInfoFrame, DecodeItemsOnlyOnTheNameValue) {
 }
 
 }  // namespace
+
+namespace {
+
+int inUse(int tag, const QString& value) {
+    const TGlobalSelection::TDataList* list = TGlobalSelection::GetInstance().GetAttrDataList(tag);
+    if (!list)
+        return 0;
+    auto it = list->find(value);
+    return it == list->end() ? 0 : it->second->count;
+}
+
+// With Online Status configured, the frame watches the shown account's user once: another
+// account of the same user keeps the watch, one of another user moves it, closing ends it.
+TEST_F(AccountInfoFrame, OnlineStatusWatchesTheShownAccountsUserOnce) {
+    preference(QStringLiteral("Default_AccountInfoColumn"), QStringLiteral("ZUB_ONLINESTATUS,ZUB_CASH_BALANCE"));
+    accounts->add(QStringLiteral("B1"), QStringLiteral("OTHER"));
+    TKx2AccountInfoNoPositionFrm* view = open();
+    EXPECT_EQ(inUse(4005, "DEALER"), 1);
+    EXPECT_EQ(inUse(10, "A1"), 1);
+    view->Frame->SetAccount(QStringLiteral("A2"));
+    EXPECT_EQ(inUse(4005, "DEALER"), 1);
+    EXPECT_EQ(inUse(10, "A1"), 0);
+    view->Frame->SetAccount(QStringLiteral("B1"));
+    EXPECT_EQ(inUse(4005, "DEALER"), 0);
+    EXPECT_EQ(inUse(4005, "OTHER"), 1);
+    a2->Online = true;
+    view->Frame->SetAccount(QStringLiteral("A2"));
+    EXPECT_EQ(value(view, "Online Status"), QStringLiteral("Online"));
+    views.clear();
+    EXPECT_EQ(inUse(4005, "DEALER"), 0);
+    EXPECT_EQ(inUse(10, "A2"), 0);
+}
+
+}  // namespace

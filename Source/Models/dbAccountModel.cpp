@@ -759,6 +759,7 @@ void TDBAccountModel::LoadInitialMultiCurrencyInfo(bool /*all*/) {
 
 void TDBAccountModel::LoadHotListAccounts(QStringList& list) {
     QStringList kept;
+    QSet<QString> seen;  // a list of thousands is checked for repeats in one pass
     for (const QString& entry : std::as_const(list)) {
         // A file edited by hand may hold an id in another case or with spaces around it.
         const QString id = entry.trimmed();
@@ -767,9 +768,10 @@ void TDBAccountModel::LoadHotListAccounts(QStringList& list) {
         const TAccount* account = GetAccountInfo(id);
         if (!account && id != id.toUpper())
             account = GetAccountInfo(id.toUpper());
-        if (account && IsMemberUser(account->UserID.trimmed()) &&
-            !kept.contains(account->AccountID))
+        if (account && IsMemberUser(account->UserID.trimmed()) && !seen.contains(account->AccountID)) {
+            seen.insert(account->AccountID);
             kept << account->AccountID;
+        }
     }
     list = kept;
 }

@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkProxy>
+#include <QUrlQuery>
 
 #include <cstdio>
 #include <memory>
@@ -282,12 +283,20 @@ int main(int argc, char** argv) {
     testpeer::SysAdminService sysAdmin;  // before the server: it outlives the server's routes
     testpeer::HttpServer http;
     if (const int port = portOf(ini, "ZUB_HTTP"); port > 0) {
-        for (const QString& name : folder.entryList({"messagebar_*.txt", "bod*.txt", "brokers*.txt"}, QDir::Files))
+        for (const QString& name : folder.entryList({"messagebar_*.txt", "bod*.txt", "brokers*.txt", "formula*.txt"}, QDir::Files))
             http.setRouteFile("/" + name, folder.filePath(name), "text/plain; charset=utf-8");
         // The broker's pages (risk disclosure, data disclaimer, news) under /pages/.
         const QDir pages(folder.filePath("pages"));
         for (const QString& name : pages.entryList({"*.html"}, QDir::Files))
             http.setRouteFile("/pages/" + name, pages.filePath(name), "text/html; charset=utf-8");
+        // The account page that "More Info" opens names the account it was asked for.
+        http.setRoute("/pages/acctinfo.html", [](const testpeer::Request& request) {
+            const QString account = QUrlQuery(request.query).queryItemValue("acct", QUrl::FullyDecoded);
+            return testpeer::Response::text(
+                "<html><body><h3>Account Detail Info</h3><p>Account " + account.toHtmlEscaped().toUtf8() +
+                    "</p><p>The broker's account page of the simulated desk.</p></body></html>",
+                200, "text/html; charset=utf-8");
+        });
         if (history)
             history->bindHttp(http);
         testpeer::bindVendorPortals(http);

@@ -1033,8 +1033,16 @@ QStringList TKx2AccountListViewFrm::HotList() {
 
 void TKx2AccountListViewFrm::ReplaceHotList(const QStringList& ids) {
     UnitState& state = alv::unit();
+    // A sort gives the same ids in another order: only the order changes.
+    if (ids.size() == state.hotList.size() &&
+        std::all_of(ids.begin(), ids.end(), [&state](const QString& id) { return state.hotSet.contains(id); }) &&
+        QSet<QString>(ids.begin(), ids.end()).size() == ids.size()) {
+        state.hotList = ids;
+        return;
+    }
     state.hotList.clear();
     state.hotSet.clear();
+    state.hotSet.reserve(ids.size());
     for (const QString& id : ids)
         AmendHotList(id, true);
 }

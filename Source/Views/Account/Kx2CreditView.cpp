@@ -408,8 +408,9 @@ void TKx2CreditFrame::resetLimit(QLineEdit* box, QLabel* value, const QString& h
     // Compared as texts: the value shown carries thousands separators, the typed one none.
     if (bare.trimmed() == value->text().trimmed())
         return;
+    // Limits go only for an account of the user's own; the id then holds no field separator.
     const QString account = FAccountEdit->text().trimmed();
-    if (account.isEmpty())
+    if (account.isEmpty() || !FAccountEdit->ValidateAccountId())
         return;
     QString command = head + bare.trimmed() + QStringLiteral("|ORD|10|") + account + u'|';
     if (m_multiCurrency) {
@@ -441,11 +442,20 @@ void TKx2CreditFrame::bResetCreditLimitClick() {
 
 void TKx2CreditFrame::bResetCutLossClick() {
     const QString account = FAccountEdit->text().trimmed();
-    if (m_webServer.isEmpty() || account.isEmpty())
+    if (m_webServer.isEmpty() || account.isEmpty() || !FAccountEdit->ValidateAccountId())
         return;
-    // Sent as typed without its separators, also when empty: the service decides.
+    // Nothing typed, nothing to set; what is typed must read as a number.
     QString value = eResetCutLoss->text();
     value.remove(u',');
+    value = value.trimmed();
+    if (value.isEmpty())
+        return;
+    double number = 0;
+    if (!creditview::readAmount(value, number)) {
+        KX2MessageDlg(QStringLiteral("You must enter a valid number."), rt::mtWarning, rt::mbOK, 0);
+        eResetCutLoss->clear();
+        return;
+    }
     sysadminws::SetGroupAttribute request;
     request.loginID.Set(creditview::loginId());
     request.attributeID.Set(QStringLiteral("CUTLOSS"));

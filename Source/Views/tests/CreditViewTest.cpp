@@ -18,6 +18,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QApplication>
+#include <QGroupBox>
+
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,6 +175,12 @@ TEST_F(CreditView, AccountFromParamsSelectionAndClear) {
     c001->BodCashBalance = 1600;
     accounts->model->FireEvent(c001);
     EXPECT_EQ(view->eICB->text(), "1,600");
+    // An account that is not the user's gets no limits.
+    view->SetAccount(QStringLiteral("X9"));
+    view->eResetICB->setText("10");
+    view->bResetICBClick();
+    EXPECT_TRUE(sent.isEmpty());
+    view->SetAccount(QStringLiteral("C001"));
     view->bClearClick();
     EXPECT_EQ(view->AccountId(), QString());
     EXPECT_EQ(view->eICB->text(), QString());
@@ -226,14 +237,19 @@ TEST_F(CreditView, CutLossGoesToTheAdministrationService) {
     EXPECT_EQ(fields.value("loginID"), "DEALER1");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('/').toStdString();
 
-    // Apply All with only the cash balance typed: the CB command, then the empty cut loss.
+    // Apply All with only the cash balance typed: the CB command and no empty cut loss.
     view->eResetCutLoss->clear();
     view->eResetICB->setText(QStringLiteral("5"));
     view->bApplyAllClick();
     EXPECT_EQ(sent, QStringList{"set|ACBAL|CB=5|ORD|10|C001|13|DEALER1|"});
-    ASSERT_EQ(service.calls.size(), 2);
-    EXPECT_TRUE(service.calls.last().fields.contains("attributeValue"));
-    EXPECT_EQ(service.calls.last().fields.value("attributeValue"), QString());
+    EXPECT_EQ(service.calls.size(), 1);
+    // A cut loss that is no number is refused before it leaves.
+    view->eResetCutLoss->setText(QStringLiteral("1.2.3"));
+    view->bResetCutLossClick();
+    EXPECT_EQ(service.calls.size(), 1);
+    EXPECT_EQ(messages, QStringList{"You must enter a valid number."});
+    messages.clear();
+    view->eResetCutLoss->setText(QStringLiteral("500"));
 
     const QString failed = QStringLiteral("Set account C001 cut loss amount failed!");
     service.result = 5;
@@ -247,6 +263,29 @@ TEST_F(CreditView, CutLossGoesToTheAdministrationService) {
     view->bResetCutLossClick();
     EXPECT_EQ(messages, (QStringList{failed, failed, failed}));
     setAddress(QString());
+}
+
+}  // namespace
+
+namespace {
+
+// Without the internet limit its row is gone: the groups and buttons below it sit higher by
+// the row, all by the same amount.
+TEST_F(CreditView, WithoutTheInternetLimitTheGroupsBelowMoveUp) {
+    auto tops = [this] {
+        open();
+        view->show();
+        view->resize(325, 400);
+        QApplication::processEvents();
+        return std::make_tuple(view->gbTL->height(), view->gbBalance->mapTo(view.get(), QPoint()).y(),
+                               view->bApplyAll->mapTo(view.get(), QPoint()).y());
+    };
+    const auto [tlWith, balanceWith, applyWith] = tops();
+    start(0, {"CCM.ITL", "CCM.ICB"});
+    const auto [tlWithout, balanceWithout, applyWithout] = tops();
+    EXPECT_GT(tlWith - tlWithout, 10);
+    EXPECT_EQ(balanceWith - balanceWithout, tlWith - tlWithout);
+    EXPECT_EQ(applyWith - applyWithout, tlWith - tlWithout);
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ const QVector<TCashColumn>& CashChooserColumns() {
         {996, QStringLiteral("Margin_Call"), 170, false},
         {5007, QStringLiteral("Margin_Call*"), 170, false},
         {6001, QStringLiteral("Today_In/Out"), 100, false},
+        {6002, QStringLiteral("Trans"), 70, false},
+        {6003, QStringLiteral("Withdraw_Req"), 100, false},
         {1120, QStringLiteral("Interest"), 120, false},
         {5009, QStringLiteral("Credit_Limit*"), 120, false},
         {5008, QStringLiteral("Margin_Limit*"), 120, false},

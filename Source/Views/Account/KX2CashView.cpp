@@ -196,7 +196,7 @@ void TKX2CashViewFrm::CreateView() {
         QStringLiteral("10"),
         [self](TObjectRef event, TObjectRef) {
             const TAttrObject* values = event.as<TAttrObject>();
-            if (self && values)
+            if (self && values && self->m_followSelection)
                 self->GlobalAccountChanged(values->getValue(10));
         },
         this));
@@ -253,7 +253,8 @@ void TKX2CashViewFrm::Reload() {
     RowNodes.clear();
     CashInfoGrid->NodesChanged();
     // A desktop restored before any account is selected keeps the account it stored.
-    const QString selected = TGlobalSelection::GetInstance().getValue(10);
+    const QString selected =
+        m_followSelection ? TGlobalSelection::GetInstance().getValue(10) : QString();
     if (!selected.isEmpty() && selected != m_accountId) {
         m_inUse.Release(10, m_accountId);
         m_accountId = selected;
@@ -477,13 +478,15 @@ void TKX2CashViewFrm::RateChanged(const QString& code) {
 void TKX2CashViewFrm::GlobalAccountChanged(const QString& accountId) {
     if (accountId == m_accountId)
         return;
-    if (!m_accountId.isEmpty() && !Root()->Children.empty() &&
+    if (m_followSelection && !m_accountId.isEmpty() && !Root()->Children.empty() &&
         cashview::config().GetBooleanValue(QStringLiteral("Preference"),
                                            QStringLiteral("AcctIndependent")))
         return;
     m_inUse.Release(10, m_accountId);
     if (Aggregated)
         m_inUse.Release(4004, m_accountId);
+    if (!accountId.isEmpty() || !m_followSelection)
+        m_accountId = accountId;
     Reload();
     m_inUse.Hold(10, m_accountId);
     if (Aggregated && IsAggregateMaster(shownAccount()))

@@ -54,6 +54,14 @@ public:
     // One per repaint that ends the grid's update; tests count them.
     int RepaintCount = 0;
 
+    // Embedded in another view: the tag-10 selection no longer moves it; the host passes
+    // the account through GlobalAccountChanged.
+    void StopFollowingSelection() { m_followSelection = false; }
+    bool FollowsSelection() const { return m_followSelection; }
+    // Another view of the same host switched the aggregated mode: this one follows without
+    // telling the host again.
+    void ToggleAggregated() { mAggregatedSubAcctClick(false); }
+
     void AccountUpdated(TAccount* account);
     void RateChanged(const QString& code);
     void GlobalAccountChanged(const QString& accountId);
@@ -71,6 +79,7 @@ private:
     QTimer m_timer;
     qint64 m_lastRepaint = 0;
     bool m_repaintPending = false;
+    bool m_followSelection = true;
     TAcctInUseGuard m_inUse;
     std::vector<TNotifyHandle> m_handles;
 };

@@ -3,6 +3,10 @@
 #include "CustomColumnForm.h"
 #include "GlobalSelection.h"
 #include "KX2CashView.h"
+#include "Kx2PackCashView.h"
+#include "Kx2Utils.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
 #include "Kx2FunctionRegistry.h"
 #include "UserConfigMgr.h"
 
@@ -301,3 +305,153 @@ TEST_F(CashView, RendersEveryDigitWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The workspace's cash tab over the same A1, with an order list that holds its withdrawal
+// requests.
+class PackCash : public CashView {
+protected:
+    void SetUp() override {
+        CashView::SetUp();
+        orders.LoadUserTable("U1", "");
+        TZUBOrderList::setInstance(&orders);
+    }
+    void TearDown() override {
+        tab.reset();
+        TZUBOrderList::setInstance(nullptr);
+        orders.clearOrders();
+        CashView::TearDown();
+    }
+    TKx2PackCashFrm* openTab() {
+        TGlobalSelection::GetInstance().setValue(10, "A1");
+        tab = std::make_unique<TKx2PackCashFrm>();
+        tab->SetClock([this] { return now; });
+        view.reset();
+        return tab.get();
+    }
+    TzubOrder* withdrawal(const QString& no, const QString& currency, double amount,
+                          int status = 1, int side = 0, int flags = 0x1) {
+        auto order = std::make_unique<TzubOrder>();
+        order->zubOrderNo = no;
+        order->account = "A1";
+        order->user = "U1";
+        order->side = side;
+        order->status = status;
+        order->flags2 = flags;
+        order->currency = currency;
+        order->price = amount;
+        return orders.loadOrder(std::move(order));
+    }
+    // The shown rows as "<indent><currency>=<withdrawal requests>", texts as drawn.
+    QStringList requests() const {
+        TKX2CashViewFrm* cash = tab->CashView;
+        int currency = -1, wanted = -1;
+        for (int i = 0; i < cash->CurrentColumns.size(); ++i) {
+            if (cash->CurrentColumns[i].Id == 23)
+                currency = i;
+            if (cash->CurrentColumns[i].Id == 6003)
+                wanted = i;
+        }
+        QStringList out;
+        for (int r = cash->CashInfoGrid->FixedRows(); r < cash->CashInfoGrid->RowCount(); ++r) {
+            auto* row = static_cast<TCashRow*>(cash->CashInfoGrid->GetNodeAtRow(r));
+            out << QString(row->Level() * 2, u' ') + row->NodeText(currency) + "=" +
+                       row->NodeText(wanted);
+        }
+        return out;
+    }
+
+    TZUBOrderList orders;
+    std::unique_ptr<TKx2PackCashFrm> tab;
+};
+
+}  // namespace
+
+TEST_F(PackCash, ShortColumnsWithTheCaptionsOfChangeUIA) {
+    for (const char* uia : {"N", "Y"}) {
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "ChangeUIA", uia);
+        openTab();
+        ASSERT_NE(tab->CashView, nullptr);
+        QStringList shown, offered;
+        for (const TCashColumn& column : tab->CashView->CurrentColumns)
+            shown << column.Caption;
+        for (const TCashColumn& column : tab->AllColumns)
+            offered << column.Caption;
+        if (QLatin1String(uia) == "Y")
+            EXPECT_EQ(shown, (QStringList{"Currency", "Equity", "In/Out", "Trans", "Withdraw_Req",
+                                          "Cash", "Ex.Rate", "Init_Margin", "Maintenance_Margin",
+                                          "Margin_Call"}));
+        else
+            EXPECT_EQ(shown, (QStringList{"Currency", "BOD_Cash", "Today_In/Out", "Trans",
+                                          "Withdraw_Req", "Cash", "Ex.Rate", "Initial_Margin",
+                                          "Maintenance_Margin", "Margin_Call"}));
+        EXPECT_EQ(offered.last(), "Margin_Call*");
+    }
+    // The chooser's captions pick the tab's own columns.
+    TCustomColumnFormInfo info;
+    info.ChosenColumns = "Cash,equity";
+    tab->ColumnsChosen(info);
+    ASSERT_EQ(tab->CashView->CurrentColumns.size(), 2);
+    EXPECT_EQ(tab->CashView->CurrentColumns[0].Id, 156);
+    EXPECT_EQ(tab->CashView->CurrentColumns[1].Id, 186);
+    // A stored set keeps what the tab offers, drops the rest and adds Currency.
+    tab->SetLayoutData(GetBytes("ColList=156`90~1120`120"));
+    QList<int> ids;
+    for (const TCashColumn& column : tab->CashView->CurrentColumns)
+        ids << column.Id;
+    EXPECT_EQ(ids, (QList<int>{156, 23}));
+    EXPECT_EQ(tab->CashView->CurrentColumns[0].Width, 90);
+}
+
+TEST_F(PackCash, PendingWithdrawalsShowInTheirCurrencyAndConvertedInTheTotal) {
+    withdrawal("W1", "USD", 10000);
+    // Not pending withdrawals: a deposit, a done one, a stock instruction, another account's.
+    withdrawal("W2", "USD", 500, 1, 1);
+    withdrawal("W3", "USD", 700, 3);
+    withdrawal("W4", "USD", 900, 1, 0, 0x2);
+    openTab();
+    tab->CashView->Reload();
+    // 10,000 USD at 7.8 = 78,000 HKD in the group (USD converts for A1) and the total; pad
+    // width 2 leaves three blanks after whole amounts, where ".5" would leave one.
+    EXPECT_EQ(requests(), (QStringList{"Group(HKD)=78,000   ", "  HKD=0   ", "  USD=10,000   ",
+                                       "JPY=0   ", "Total(HKD)=78,000   "}));
+    // Dollars held apart leave the group.
+    usd->Unconverted = true;
+    EXPECT_EQ(PendingWithdrawalOf(a1, a1->CurrencyList.Get("GROUP")), 0);
+    EXPECT_EQ(PendingWithdrawalOf(a1, a1->CurrencyList.Get("TOTAL")), 78000);
+    EXPECT_EQ(PendingWithdrawalOf(a1, usd), 10000);
+    // An inactive request waits as well.
+    withdrawal("W5", "HKD", 1234.5, 5);
+    EXPECT_EQ(PendingWithdrawalOf(a1, a1->CurrencyList.Get("TOTAL")), 79234.5);
+}
+
+TEST_F(PackCash, WithdrawalUpdatesRefreshAtMostOncePerSecond) {
+    openTab();
+    TzubOrder* request = withdrawal("W1", "USD", 10000);
+    const int before = tab->RefreshCount;
+    now += 1500;
+    for (int i = 0; i < 3; ++i) {
+        tab->OrderUpdated(request);
+        now += 100;
+    }
+    EXPECT_EQ(tab->RefreshCount, before + 1);
+    EXPECT_TRUE(tab->RefreshPending());
+    tab->RefreshTick();
+    EXPECT_EQ(tab->RefreshCount, before + 2);
+    tab->RefreshTick();
+    EXPECT_EQ(tab->RefreshCount, before + 2);
+    // Orders that are no withdrawal request of the tab's account leave it alone.
+    now += 1500;
+    TzubOrder* deposit = withdrawal("W2", "USD", 5, 1, 1);
+    tab->OrderUpdated(deposit);
+    EXPECT_EQ(tab->RefreshCount, before + 2);
+    // The workspace moves the tab to another account; the selection does not.
+    accounts->model->add("A2");
+    TAttrObject attrs;
+    attrs.setValue(10, "A2");
+    tab->AccountSelected(TObjectRef(&attrs));
+    EXPECT_EQ(tab->CashView->ShownAccountId(), "A2");
+    TGlobalSelection::GetInstance().setValue(10, "A1");
+    EXPECT_EQ(tab->CashView->ShownAccountId(), "A2");
+}

@@ -1177,6 +1177,25 @@ double CurrencyAmountOf(const TMultiCurrencyData& row, int tag) {
     return entry ? row.*(entry->field) : 0;
 }
 
+void SumCashTotals(TMultiCurrencyData& total,
+                   const QList<QPair<TAccount*, const TMultiCurrencyData*>>& parts) {
+    static const int kSummed[] = {607, 996, 185, 155, 467, 468, 186, 156, 997, 998, 991, 990, 1120};
+    total.CreditLimit = 0;
+    for (int tag : kSummed) {
+        const RowTag* entry = entryOf(kRowTags, kRowTagIndex, tag);
+        if (!entry)
+            continue;
+        double sum = 0;
+        for (const auto& part : parts)
+            sum += part.second ? CurrencyAmountOf(*part.second, tag)
+                               : (part.first ? AccountAmountOf(*part.first, tag) : 0.0);
+        total.*(entry->field) = sum;
+    }
+    for (const auto& part : parts)
+        if (part.first)
+            total.CreditLimit += part.first->GetCreditLimit2();
+}
+
 double PendingWithdrawalOf(const TAccount* account, const TMultiCurrencyData* row) {
     const TZUBOrderBaseList* orders = TZUBOrderBaseList::GetInstance();
     const QString accountId = row && !row->AccountID.isEmpty() ? row->AccountID

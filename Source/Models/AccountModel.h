@@ -257,3 +257,9 @@ double CashFigureOf(const TAccount* account, const TMultiCurrencyData* row, int 
 // row the convertible currencies and for the TOTAL row or the account all of them,
 // converted into the base currency at the current rates.
 double PendingWithdrawalOf(const TAccount* account, const TMultiCurrencyData* row);
+// The all-accounts record of the cash summary: tags 607, 996, 185, 155, 467, 468, 186, 156,
+// 997, 998, 991, 990 and 1120 summed over the parts (a part's currency record when it has
+// one, else the account's own figures), and the accounts' credit limits; every other value
+// stays 0.
+void SumCashTotals(TMultiCurrencyData& total,
+                   const QList<QPair<TAccount*, const TMultiCurrencyData*>>& parts);

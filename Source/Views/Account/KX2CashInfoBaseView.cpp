@@ -100,6 +100,29 @@ QString CashColumnCaption(int id) {
     return {};
 }
 
+QString CashColumnListText(const QVector<TCashColumn>& columns) {
+    QStringList ids;
+    for (const TCashColumn& column : columns)
+        ids << QString::number(column.Id) + QLatin1Char('`') + QString::number(column.Width);
+    return ids.join(QLatin1Char('~'));
+}
+
+QVector<TCashColumn> CashColumnsFromText(const QString& text, const QVector<TCashColumn>& offered) {
+    QVector<TCashColumn> restored;
+    for (const QString& part : text.split(QLatin1Char('~'), Qt::SkipEmptyParts)) {
+        const QStringList fields = part.split(QLatin1Char('`'));
+        bool ok = false;
+        const int id = fields.value(0).toInt(&ok);
+        for (const TCashColumn& column : offered)
+            if (ok && column.Id == id) {
+                TCashColumn kept = column;
+                kept.Width = std::max(fields.value(1).toInt(), 20);
+                restored << kept;
+            }
+    }
+    return restored;
+}
+
 QString TCashCellRule::Amount(double value) const {
     return TFormatter::FormatNumberPadded(2, true, value, PadWidth);
 }

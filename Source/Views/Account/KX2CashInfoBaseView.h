@@ -62,6 +62,12 @@ TCashColumn CashColumnOf(int id);
 // The caption of a column id when a layout is restored; empty for an unknown id.
 QString CashColumnCaption(int id);
 
+// The column-set text a layout keeps: "<id>`<width>" for each column, joined by "~".
+QString CashColumnListText(const QVector<TCashColumn>& columns);
+// The stored columns whose id is offered, in the stored order and with the stored widths
+// (at least 20); the ids not offered are dropped.
+QVector<TCashColumn> CashColumnsFromText(const QString& text, const QVector<TCashColumn>& offered);
+
 // One row of a cash grid: its key, caption, the record or account it shows and its cells.
 class TCashRow : public rt::TTreeGridNode {
 public:

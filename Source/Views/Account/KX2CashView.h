@@ -7,6 +7,10 @@
 
 #include <functional>
 
+// The keys of CashViewColumn (and of the cash summary's CashSummaryColumn) with the column
+// ids they give, in the cash view's order.
+const QVector<QPair<QString, int>>& CashViewColumnKeys();
+
 // The cash of one account currency by currency: the base-currency group of the convertible
 // currencies, each unconvertible currency and the total, converted into the "Equal To"
 // currency; a master in aggregated mode shows its own and each sub-account's share below
@@ -22,8 +26,8 @@ public:
     int GetFrameCategory() const override { return 7; }
     int GetFrameGroupIndex() const override;
     int GetFrameMenuItemIndex() const override;
-    QString GetMenuCaption() const override { return QStringLiteral("Cash View"); }
-    QString GetTitleCaption() const override { return m_caption; }
+    QString GetMenuCaption() const override;
+    QString GetTitleCaption() const override;
     bool GetIsSingleInstance() const override { return false; }
     QRect GetDefaultSize() const override { return QRect(0, 0, 1024, 400); }
     QString GetRequireEntitlement() const override { return QStringLiteral("TradeMultiCurrency"); }

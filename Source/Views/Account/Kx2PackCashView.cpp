@@ -178,18 +178,7 @@ void TKx2PackCashFrm::SetLayoutData(const QByteArray& data) {
     pairs.SetCommaText(GetString(data));
     const QString stored = pairs.Values(QStringLiteral("ColList"));
     if (!stored.isEmpty()) {
-        VisibleColumns.clear();
-        for (const QString& part : stored.split(QLatin1Char('~'), Qt::SkipEmptyParts)) {
-            const QStringList fields = part.split(QLatin1Char('`'));
-            bool ok = false;
-            const int id = fields.value(0).toInt(&ok);
-            for (const TCashColumn& column : AllColumns)
-                if (ok && column.Id == id) {
-                    TCashColumn kept = column;
-                    kept.Width = std::max(fields.value(1).toInt(), 20);
-                    VisibleColumns << kept;
-                }
-        }
+        VisibleColumns = CashColumnsFromText(stored, AllColumns);
         bool hasCurrency = false;
         for (const TCashColumn& column : VisibleColumns)
             hasCurrency = hasCurrency || column.Id == 23;

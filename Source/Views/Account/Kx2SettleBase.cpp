@@ -20,6 +20,7 @@
 
 #include "rtDatabase.h"
 #include "rtException.h"
+#include "rtLanguageModule.h"
 #include "rtSysUtils.h"
 
 #include <QKeyEvent>
@@ -154,6 +155,10 @@ bool TKx2SettleBaseView::NewCategoryStyle() {
     static const bool ncs = TUserConfigMgr::GetInstance().GetBooleanValue(
         QStringLiteral("CLIENT APP"), QStringLiteral("NewCategoryStyle"));
     return ncs;
+}
+
+QString TKx2SettleBaseView::Text(const char* id) {
+    return rt::moduleText(QString::fromLatin1(id));
 }
 
 int TKx2SettleBaseView::ClientAppNumber(const char* key, int otherwise) {

@@ -86,6 +86,8 @@ public:
     static bool Entitled(const QString& code);
     // CLIENT APP NewCategoryStyle, read once: units register before the settings load.
     static bool NewCategoryStyle();
+    // A caption in the user's language.
+    static QString Text(const char* id);
     // A CLIENT APP whole number; a missing or other text gives the default.
     static int ClientAppNumber(const char* key, int otherwise);
 

@@ -52,8 +52,8 @@ int TKx2SettleCashView::GetFrameMenuItemIndex() const {
 }
 
 QString TKx2SettleCashView::GetMenuCaption() const {
-    return NewCategoryStyle() ? QStringLiteral("Cash Adjustment")
-                                          : QStringLiteral("Cash Settlement");
+    return NewCategoryStyle() ? Text("Cash Adjustment")
+                                          : Text("Cash Settlement");
 }
 
 bool TKx2SettleCashView::GetIsVisible() const {

@@ -47,8 +47,8 @@ int TKx2SettleStockView::GetFrameMenuItemIndex() const {
 }
 
 QString TKx2SettleStockView::GetMenuCaption() const {
-    return NewCategoryStyle() ? QStringLiteral("Collateral Management")
-                                           : QStringLiteral("Securities Settlement");
+    return NewCategoryStyle() ? Text("Collateral Management")
+                                           : Text("Securities Settlement");
 }
 
 bool TKx2SettleStockView::GetIsVisible() const {

@@ -3,7 +3,9 @@
 #include "CustomColumnForm.h"
 #include "GlobalSelection.h"
 #include "KX2CashView.h"
+#include "KX2CashSummary.h"
 #include "Kx2PackCashView.h"
+#include "UserProfile.h"
 #include "Kx2Utils.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -454,4 +456,194 @@ TEST_F(PackCash, WithdrawalUpdatesRefreshAtMostOncePerSecond) {
     EXPECT_EQ(tab->CashView->ShownAccountId(), "A2");
     TGlobalSelection::GetInstance().setValue(10, "A1");
     EXPECT_EQ(tab->CashView->ShownAccountId(), "A2");
+}
+
+namespace {
+
+// Three accounts of U1 beside A1 (2,280 HKD in all): A9 with 500 HKD and A10 with 10 USD
+// (78 HKD), and B2 of U2 with 40 HKD.
+class CashSummary : public CashView {
+protected:
+    void SetUp() override {
+        CashView::SetUp();
+        addAccounts();
+    }
+    void addAccounts() {
+        // The server's account figures cover the convertible currencies, in HKD.
+        TAccount* a9 = accounts->model->add("A9");
+        a9->CashBalance = 500;
+        accounts->model->row(a9, "HKD")->CashBalance = 500;
+        TAccount* a10 = accounts->model->add("A10");
+        a10->CashBalance = 78;
+        accounts->model->row(a10, "USD")->CashBalance = 10;
+        TAccount* b2 = accounts->model->add("B2", "U2");
+        b2->CashBalance = 40;
+        accounts->model->row(b2, "HKD")->CashBalance = 40;
+        for (const char* id : {"A9", "A10", "B2"})
+            accounts->model->UpdateAccountTotalInfo(QString::fromLatin1(id));
+        auto profile = std::make_unique<TiUserProfile>("U1", "pw");
+        profile->SetMemberList("U1\nU2");
+        TUserProfile::setInstance(std::move(profile));
+    }
+    void TearDown() override {
+        summary.reset();
+        TUserProfile::setInstance(nullptr);
+        CashView::TearDown();
+    }
+    TKX2CashSummaryFrm* openSummary() {
+        summary.reset(static_cast<TKX2CashSummaryFrm*>(TKX2CashSummaryFrm().Clone()));
+        summary->SetClock([this] { return now; });
+        return summary.get();
+    }
+    int at(int id) const {
+        for (int i = 0; i < summary->CurrentColumns.size(); ++i)
+            if (summary->CurrentColumns[i].Id == id)
+                return i;
+        return -1;
+    }
+    // Every row as "<indent><account>|<currency>=<cash>".
+    QStringList lines() const {
+        summary->CashInfoGrid->EndUpdate();
+        QStringList out;
+        for (int r = summary->CashInfoGrid->FixedRows(); r < summary->CashInfoGrid->RowCount(); ++r) {
+            auto* row = static_cast<TCashRow*>(summary->CashInfoGrid->GetNodeAtRow(r));
+            out << QString(row->Level() * 2, u' ') + row->NodeText(at(10)) + "|" +
+                       row->NodeText(at(23)) + "=" + row->NodeText(at(156)).trimmed();
+        }
+        return out;
+    }
+    QStringList tops() const {
+        QStringList out;
+        for (const QString& line : lines())
+            if (!line.startsWith(' '))
+                out << line;
+        return out;
+    }
+    void filter(const QString& code) {
+        summary->cbCurrency->setCurrentIndex(summary->cbCurrency->findText(code));
+        summary->cbCurrencyChange();
+    }
+
+    std::unique_ptr<TKX2CashSummaryFrm> summary;
+};
+
+}  // namespace
+
+TEST_F(CashSummary, RegistersForTheDeskAndTheExecutivesOnly) {
+    for (int mode : {0, 1, 2}) {
+        TKx2ApplicationProfile::GetInstance().Mode = mode;
+        EXPECT_EQ(TKX2CashSummaryFrm().GetIsVisible(), mode != 1) << mode;
+    }
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
+    TKx2FunctionBase* function =
+        TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("Cash Summary");
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->GetFunctionCategory(), 7);
+    openSummary();
+    EXPECT_EQ(summary->GetTitleCaption(), "Cash Summary");
+    QStringList shown;
+    for (const TCashColumn& column : summary->CurrentColumns)
+        shown << column.Caption;
+    EXPECT_EQ(shown, (QStringList{"Account", "Currency", "Ex.Rate", "Initial_Trading_Limit",
+                                  "Unrealized_Trading_Limit", "Initial_Cash_Balance",
+                                  "Unrealized_Cash_Balance", "P/L", "Total_Buy", "Total_Sell",
+                                  "Net_Buy/Sell"}));
+    EXPECT_EQ(summary->AllColumns.size(), 25);
+}
+
+TEST_F(CashSummary, ListsEveryAccountWithTheAllAccountsTotalLast) {
+    openSummary();
+    // Descending ordinal ids: B2, A9, A10, A1; the total 2,280 + 500 + 78 + 40 = 2,898.
+    EXPECT_EQ(tops(), (QStringList{"B2|HKD=40", "A9|HKD=500", "A10|HKD=78", "A1|HKD=2,280",
+                                   "Total|HKD=2,898"}));
+    const QStringList all = lines();
+    // A1's group and its own currencies below it, no Account cell below the top.
+    const int a1 = int(all.indexOf("A1|HKD=2,280"));
+    ASSERT_GE(a1, 0);
+    EXPECT_EQ(all.mid(a1 + 1, 4),
+              (QStringList{"  |Group(HKD)=1,780", "    |HKD=1,000", "    |USD=100", "  |JPY=10,000"}));
+
+    // One user's accounts; none at all leaves no total.
+    summary->cbUser->setCurrentIndex(summary->cbUser->findText("U2"));
+    summary->cbUserChange();
+    EXPECT_EQ(tops(), (QStringList{"B2|HKD=40", "Total|HKD=40"}));
+    summary->cbUser->addItem("U7");
+    summary->cbUser->setCurrentIndex(summary->cbUser->findText("U7"));
+    summary->cbUserChange();
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(summary->RowOf("ALLTOTAL"), nullptr);
+    summary->cbUser->setCurrentIndex(0);
+    summary->cbUserChange();
+    EXPECT_EQ(tops().size(), 5);
+
+    // The total row shows no margin or in/out and reads "Total".
+    TCashCellRule rule = summary->CellRule();
+    EXPECT_EQ(rule.CellText(nullptr, summary->AllTotal(), ckAllTotal, 604).trimmed(), "0");
+    EXPECT_EQ(rule.CellText(nullptr, summary->AllTotal(), ckAllTotal, 6001).trimmed(), "0");
+
+    // Switched off, there is no total row.
+    summary.reset();
+    start("CashSummaryDisplayTotalRecord=N\n");
+    addAccounts();
+    openSummary();
+    EXPECT_EQ(summary->RowOf("ALLTOTAL"), nullptr);
+    EXPECT_EQ(tops().size(), 4);
+}
+
+TEST_F(CashSummary, TheCurrencyFilterShowsThatCurrencyAndItsEqual) {
+    openSummary();
+    filter("USD");
+    // A1's 100 and A10's 10 dollars, each with its HKD equal (7.8); the total 110 and 858.
+    EXPECT_EQ(lines(), (QStringList{"A10|USD=10", "  |Equal(HKD)=78", "A1|USD=100",
+                                    "  |Equal(HKD)=780", "Total|USD=110", "  |Equal(HKD)=858"}));
+}
+
+TEST_F(CashSummary, SortsByAccountAndPlacesNewAccounts) {
+    openSummary();
+    summary->TitleClick(at(10));
+    EXPECT_EQ(tops(), (QStringList{"A1|HKD=2,280", "A10|HKD=78", "A9|HKD=500", "B2|HKD=40",
+                                   "Total|HKD=2,898"}));
+    // Another column's title does nothing.
+    summary->TitleClick(at(156));
+    EXPECT_EQ(tops().first(), "A1|HKD=2,280");
+    // A new account goes to its place at once and into the total.
+    TAccount* a5 = accounts->model->add("A5");
+    a5->CashBalance = 2;
+    accounts->model->row(a5, "HKD")->CashBalance = 2;
+    accounts->model->UpdateAccountTotalInfo(QStringLiteral("A5"));
+    now += 1500;
+    accounts->model->FireEvent(a5);
+    EXPECT_EQ(tops(), (QStringList{"A1|HKD=2,280", "A10|HKD=78", "A5|HKD=2", "A9|HKD=500",
+                                   "B2|HKD=40", "Total|HKD=2,900"}));
+    EXPECT_EQ(summary->ShownAccounts, (QStringList{"A1", "A10", "A5", "A9", "B2"}));
+
+    // Without the real-time sort the new account stays on top but counts in the total.
+    summary.reset();
+    start("CashSummaryRealtimeSort=N\n");
+    addAccounts();
+    openSummary();
+    TAccount* a6 = accounts->model->add("A6");
+    a6->CashBalance = 3;
+    accounts->model->row(a6, "HKD")->CashBalance = 3;
+    accounts->model->UpdateAccountTotalInfo(QStringLiteral("A6"));
+    accounts->model->FireEvent(a6);
+    EXPECT_EQ(tops(), (QStringList{"A6|HKD=3", "B2|HKD=40", "A9|HKD=500", "A10|HKD=78",
+                                   "A1|HKD=2,280", "Total|HKD=2,901"}));
+}
+
+TEST_F(CashSummary, RepaintsOncePerIntervalWhileAccountsMove) {
+    openSummary();
+    const int after = summary->RepaintCount;
+    now += 1500;
+    usd->CashBalance = 101;
+    accounts->model->FireEvent(a1);
+    EXPECT_EQ(summary->RepaintCount, after + 1);
+    for (int i = 0; i < 50; ++i) {
+        now += 10;
+        accounts->model->FireEvent(a1);
+    }
+    EXPECT_EQ(summary->RepaintCount, after + 1);
+    EXPECT_TRUE(summary->RepaintPending());
+    summary->RefreshTick();
+    EXPECT_EQ(summary->RepaintCount, after + 2);
 }

@@ -1,5 +1,8 @@
 #include "KX2CashInfoBaseView.h"
 
+#include "ZubBtnFactory.h"
+#include "ZubButton.h"
+
 #include "Account.h"
 #include "AccountModel.h"
 #include "CurrencyProcessor.h"
@@ -251,6 +254,34 @@ TKX2CashInfoBaseFrame::~TKX2CashInfoBaseFrame() {
             model->SetNeedAggregated(false);
     }
     CashInfoGrid->SetRootNode(nullptr);
+}
+
+QList<TZubButton*> TKX2CashInfoBaseFrame::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    if (!m_showHideBtn && (m_showHideBtn = TZubBtnFactory::GetInstanse().GetButton(1))) {
+        m_showHideBtn->Status = m_inputShown ? 1 : 0;
+        m_showHideBtn->OnClick = [this](TZubButton* b) {
+            if (b->ButtonID == 3)
+                SetInputShown(b->Status != 1);
+        };
+        SetInputShown(m_inputShown);
+    }
+    if (m_showHideBtn)
+        buttons << m_showHideBtn.data();
+    CaptionButtons = buttons;
+    return buttons;
+}
+
+bool TKX2CashInfoBaseFrame::InputShown() const {
+    return m_inputShown;
+}
+
+void TKX2CashInfoBaseFrame::SetInputShown(bool shown) {
+    m_inputShown = shown;
+    if (m_showHideBtn)
+        m_showHideBtn->Status = shown ? 1 : 0;
+    // Without the title bar's button (a view inside another) the panel stays.
+    pInput->setVisible(shown || !m_showHideBtn);
 }
 
 void TKX2CashInfoBaseFrame::LoadPreferences() {

@@ -6,6 +6,7 @@
 #include "rtTreeGrid.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QVector>
 
 #include <functional>
@@ -18,6 +19,7 @@ class QMenu;
 class QPushButton;
 class TAccount;
 class TMultiCurrencyData;
+class TZubButton;
 struct TCustomColumnFormInfo;
 
 // What a row of the cash grids stands for: it decides the currency and rate cells and
@@ -108,6 +110,11 @@ public:
     virtual void SetAggregated(bool on);
     virtual void CurrenciesChanged();
     virtual void Refresh() {}
+    // The title bar's show/hide button of the selectors' panel: hidden (state 0) until
+    // the user shows it.
+    QList<TZubButton*> GetZubButton() override;
+    bool InputShown() const;
+    void SetInputShown(bool shown);
     void SetEqualCurrency(const QString& code);
     void SetColumnLists(const QVector<TCashColumn>& all, const QVector<TCashColumn>& visible);
 
@@ -172,6 +179,8 @@ protected:
     std::vector<TNotifyHandle> m_baseHandles;
 
 private:
+    QPointer<TZubButton> m_showHideBtn;
+    bool m_inputShown = false;
     void writeRows(const TCashRow* row, QStringList& lines) const;
     TCashRow m_root;
     bool m_requestsHeld = false;

@@ -669,6 +669,7 @@ QByteArray TKX2CashSummaryFrm::GetLayoutData() {
     pairs.SetValue(QStringLiteral("eCurrency"), cbEqual->currentText());
     pairs.SetValue(QStringLiteral("User"), cbUser->currentText());
     pairs.SetValue(QStringLiteral("ColList"), CashColumnListText(VisibleColumns));
+    pairs.SetValue(QStringLiteral("IsShownInput"), InputShown() ? QStringLiteral("1") : QStringLiteral("0"));
     return GetBytes(pairs.CommaText());
 }
 
@@ -699,4 +700,6 @@ void TKX2CashSummaryFrm::SetLayoutData(const QByteArray& data) {
         UserIndex = user;
     }
     FullReload();
+    if (pairs.IndexOfName(QStringLiteral("IsShownInput")) >= 0)
+        SetInputShown(pairs.Values(QStringLiteral("IsShownInput")).trimmed() == QLatin1String("1"));
 }

@@ -587,6 +587,7 @@ QByteArray TKX2CashViewFrm::GetLayoutData() {
     pairs.SetValue(QStringLiteral("sCurrency"), cbCurrency->currentText());
     pairs.SetValue(QStringLiteral("eCurrency"), cbEqual->currentText());
     pairs.SetValue(QStringLiteral("ColList"), CashColumnListText(VisibleColumns));
+    pairs.SetValue(QStringLiteral("IsShownInput"), InputShown() ? QStringLiteral("1") : QStringLiteral("0"));
     return GetBytes(pairs.CommaText());
 }
 
@@ -617,4 +618,6 @@ void TKX2CashViewFrm::SetLayoutData(const QByteArray& data) {
     TAccount* account = shownAccount();
     m_displayName = account ? account->DisplayAcctName : QString();
     renewCaption();
+    if (pairs.IndexOfName(QStringLiteral("IsShownInput")) >= 0)
+        SetInputShown(pairs.Values(QStringLiteral("IsShownInput")).trimmed() == QLatin1String("1"));
 }

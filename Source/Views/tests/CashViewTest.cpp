@@ -5,6 +5,7 @@
 #include "KX2CashView.h"
 #include "KX2CashSummary.h"
 #include "Kx2PackCashView.h"
+#include "ZubButton.h"
 #include "UserProfile.h"
 #include "Kx2Utils.h"
 #include "zubOrder.h"
@@ -646,4 +647,30 @@ TEST_F(CashSummary, RepaintsOncePerIntervalWhileAccountsMove) {
     EXPECT_TRUE(summary->RepaintPending());
     summary->RefreshTick();
     EXPECT_EQ(summary->RepaintCount, after + 2);
+}
+
+TEST_F(CashView, TheTitleBarButtonShowsAndHidesTheSelectors) {
+    open();
+    const int base = TFrameKx2Base().GetZubButton().size();
+    const QList<TZubButton*> buttons = view->GetZubButton();
+    ASSERT_EQ(buttons.size(), base + 1);
+    TZubButton* button = buttons.last();
+    EXPECT_EQ(button->ButtonID, 3);
+    // Hidden at first; a click shows the panel, the next hides it again.
+    EXPECT_TRUE(view->pInput->isHidden());
+    button->OnClick(button);
+    EXPECT_FALSE(view->pInput->isHidden());
+    EXPECT_EQ(button->Status, 1);
+    // The layout keeps the state.
+    const QByteArray layout = view->GetLayoutData();
+    EXPECT_TRUE(GetString(layout).contains("IsShownInput=1"));
+    TKX2CashViewFrm* first = view.release();
+    open();
+    view->GetZubButton();
+    view->SetLayoutData(layout);
+    EXPECT_FALSE(view->pInput->isHidden());
+    delete first;
+    button = view->GetZubButton().last();
+    button->OnClick(button);
+    EXPECT_TRUE(view->pInput->isHidden());
 }

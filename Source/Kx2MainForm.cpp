@@ -3478,6 +3478,9 @@ void TFormMain::ProcessMaskUI(bool unmask) {
             host->close();
             QApplication::processEvents();
         }
+        // The closed windows go now: a view whose closing posts more work would otherwise
+        // leave them in the window list that the unlock counts its windows by.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return;
     }
     if (QFileInfo::exists(file)) {

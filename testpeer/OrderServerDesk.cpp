@@ -5,7 +5,10 @@
 
 #include "OrderServerSimulator.h"
 
+#include "TestDatabase.h"
+
 #include "rtCodePage.h"
+#include "rtDatabase.h"
 #include "rtStringList.h"
 
 namespace testpeer {
@@ -55,6 +58,8 @@ bool OrderServerSimulator::deskCommand(LineServer& server, int clientId, const Q
         return requestAnswer(pairs), true;
     if (word == QLatin1String("add") && (flagsOf(pairs, 490) & 0x3u))
         return settlementOrder(pairs), true;
+    if (word == QLatin1String("depositcash") || word == QLatin1String("depositsecurity"))
+        return settlementRequest(pairs), true;
     const QString orderNo = pairs.value(6);
     if (!m_orders.contains(orderNo))
         return false;
@@ -227,6 +232,88 @@ void OrderServerSimulator::settlementOrder(const Record& pairs) {
     m_orders.insert(orderNo, instruction);
     m_settlements << instruction;
     publishOrder(orderNo);
+}
+
+void OrderServerSimulator::settlementRequest(const Record& pairs) {
+    // The back office's own instruction: it waits, in the status the line asks for (pending
+    // without one), for the next settle round.
+    Record instruction = pairs;
+    instruction.remove(510);
+    const QString orderNo = QStringLiteral("O%1").arg(m_next++);
+    instruction.insert(6, orderNo);
+    if (instruction.value(5).isEmpty())
+        instruction.insert(5, QStringLiteral("1"));
+    instruction.insert(34, QStringLiteral("0"));
+    instruction.insert(33, clockText());
+    m_orders.insert(orderNo, instruction);
+    m_settlements << instruction;
+    m_settleQueue << orderNo;
+    publishOrder(orderNo);
+}
+
+void OrderServerSimulator::settleRound() {
+    for (const QString& orderNo : std::exchange(m_settleQueue, {})) {
+        if (!m_orders.contains(orderNo))
+            continue;
+        Record& order = m_orders[orderNo];
+        const int status = order.value(5).toInt();
+        if (status != 1 && status != 5)
+            continue;
+        order.insert(5, QStringLiteral("3"));
+        order.insert(33, clockText());
+        const Record done = order;
+        publishOrder(orderNo);
+        if (flagsOf(done, 490) & 0x1u) {
+            const double amount = done.value(3).toDouble();
+            moveCash(done.value(10), done.value(23), done.value(11) == QLatin1String("1") ? amount
+                                                                                        : -amount);
+        }
+    }
+}
+
+double OrderServerSimulator::rateOf(const QString& currency) const {
+    const Record rate = m_items.value(currency + u'=');
+    const double value = rate.value(3).toDouble();
+    return value > 0 ? value : 1.0;
+}
+
+void OrderServerSimulator::moveCash(const QString& accountId, const QString& currency,
+                                    double delta) {
+    if (accountId.isEmpty() || currency.isEmpty())
+        return;
+    const auto amount = [](double value) { return QString::number(value, 'f', 2); };
+    const QString name = QStringLiteral("ACCT_") + accountId;
+    const QString currencyName = name + u'_' + currency;
+    Record balance = m_items.value(currencyName);
+    if (balance.isEmpty()) {
+        // The balance the desk read from the database is where the item starts.
+        balance = Record{{10, accountId}, {23, currency}};
+        if (m_database) {
+            rt::TQuery query(&m_database->database());
+            query.setSQL(QStringLiteral("select CurrentBalance from zub_CurrencyBalance"
+                                        " where Account = :a and Currency = :c"));
+            query.ParamByName(QStringLiteral("a")).setAsString(accountId);
+            query.ParamByName(QStringLiteral("c")).setAsString(currency);
+            query.Open();
+            if (!query.Eof())
+                balance.insert(156, amount(query.Fields(0).AsFloat()));
+        }
+    }
+    balance.insert(156, amount(balance.value(156).toDouble() + delta));
+    m_items.insert(currencyName, balance);
+    publishRecord(currencyName, balance, false);
+    Record item = account(accountId);
+    if (item.isEmpty())
+        return;
+    item.insert(156, amount(item.value(156).toDouble() + delta * rateOf(currency)));
+    m_items.insert(name, item);
+    publishRecord(name, item, false);
+    for (auto it = m_itsUsers.cbegin(); it != m_itsUsers.cend(); ++it)
+        if (it.value().compare(accountId, Qt::CaseInsensitive) == 0) {
+            Record figures = item;
+            figures.insert(10, accountId);
+            reply(m_its, it.key(), "queryaccount|" + pairsOf(figures));
+        }
 }
 
 void OrderServerSimulator::buyingBalance(LineServer& server, int clientId, const Record& pairs) {

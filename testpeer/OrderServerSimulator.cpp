@@ -145,8 +145,10 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
         } else if (kind == QLatin1String("rate") && words.size() >= 3) {
             const QString name = words.at(1) + u'=';
             m_items.insert(name, Record{{0, name}, {3, words.at(2)}});
-            if (words.size() >= 4)
+            if (words.size() >= 4) {
                 m_rateMoves.insert(name, words.at(3));
+                m_rateSwings.insert(name, {words.at(2), words.at(3)});
+            }
         } else if (kind == QLatin1String("item") && words.size() >= 3) {
             m_items.insert(words.at(1), parsePairs(words.mid(2).join(u' ')));
         } else if (kind == QLatin1String("dbrow") && words.size() >= 3) {
@@ -1487,6 +1489,16 @@ void OrderServerSimulator::matchRound() {
     const QMap<QString, QString> moves = std::exchange(m_rateMoves, {});
     for (auto it = moves.begin(); it != moves.end(); ++it)
         pushItem(it.key(), "3|" + rt::stringToAnsi(it.value()) + "|");
+    ++m_rounds;
+    // Through the day the rates go back and forth between their two scripted values.
+    if (rateSwingRounds > 0 && m_rounds % rateSwingRounds == 0)
+        for (auto it = m_rateSwings.begin(); it != m_rateSwings.end(); ++it) {
+            const QString now = m_items.value(it.key()).value(3);
+            const QString next = now == it.value().second ? it.value().first : it.value().second;
+            pushItem(it.key(), "3|" + rt::stringToAnsi(next) + "|");
+        }
+    if (settleEveryRounds > 0 && m_rounds % settleEveryRounds == 0)
+        settleRound();
     releaseTriggeredStops();
     releaseConditionals();
     for (const QString& orderNo : m_orders.keys()) {

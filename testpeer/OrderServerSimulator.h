@@ -189,6 +189,15 @@ public:
     // The settlement instructions ("ITS|sendmessage|"); each is answered with the reference
     // "SI<n>" in attribute 160.
     QList<Record> settlements() const { return m_settlements; }
+    // The back office's settle round: every waiting "depositcash|" and "depositsecurity|"
+    // instruction completes, and a cash one moves the account's cash (156) on its currency
+    // item and, converted at the currency's rate, on its account item. The match timer runs
+    // one every settleEveryRounds rounds (0: never).
+    void settleRound();
+    int settleEveryRounds = 20;
+    // The scripted rates swing back and forth every rateSwingRounds rounds after their
+    // first move (0: they move once).
+    int rateSwingRounds = 0;
     // The credit resets that reached the server ("RISK|" on the session socket and the risk
     // server's own lines), without their password.
     QList<QByteArray> riskCommands() const { return m_riskCommands; }
@@ -342,6 +351,9 @@ private:
     void approveById(const Record& pairs, bool approve);
     void requestAnswer(const Record& image);
     void settlementOrder(const Record& pairs);
+    void settlementRequest(const Record& pairs);
+    void moveCash(const QString& accountId, const QString& currency, double delta);
+    double rateOf(const QString& currency) const;
     void buyingBalance(LineServer& server, int clientId, const Record& pairs);
     QList<QByteArray> m_riskCommands;
     std::unique_ptr<LineServer> m_riskman;
@@ -409,6 +421,9 @@ private:
     QHash<QString, QMap<QString, Record>> m_marketStates;
     QHash<QString, QList<Record>> m_rows;  // rows of named lists (CURRENCY)
     QMap<QString, QString> m_rateMoves;    // "<ccy>=" -> the rate of the next round
+    QMap<QString, QPair<QString, QString>> m_rateSwings;  // "<ccy>=" -> the two rates
+    QStringList m_settleQueue;  // settlement requests waiting for the settle round
+    int m_rounds = 0;
     QHash<QString, Quote> m_quotes;
     QSet<QString> m_inMarket;  // orders resting in the bound market
     QStringList m_exchanges;

@@ -271,6 +271,15 @@ int TestDatabase::loadTableFolder(const QString& folder, QStringList* problems) 
             if (header.isEmpty()) {
                 for (const QString& name : fields)
                     header << name.trimmed();
+                // A table the broker keeps only where it uses it (pg_reflist, say) is made
+                // for the fixture that fills it, of text columns.
+                if (!m_database.TableExists(table)) {
+                    QStringList columns;
+                    for (const QString& name : header)
+                        columns << quotedColumn(name) + QStringLiteral(" VARCHAR(255)");
+                    exec(QStringLiteral("CREATE TABLE ") + quotedColumn(table) + QStringLiteral(" (") +
+                         columns.join(u',') + u')');
+                }
                 continue;
             }
             if (fields.size() != header.size()) {

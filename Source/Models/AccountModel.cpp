@@ -8,6 +8,8 @@
 #include "RecordServices.h"
 #include "RiskManModel.h"
 #include "UserConfigMgr.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
 #include "rtCodePage.h"
 #include "rtIniFile.h"
 #include "rtSysUtils.h"
@@ -1175,6 +1177,65 @@ double CurrencyAmountOf(const TMultiCurrencyData& row, int tag) {
     return entry ? row.*(entry->field) : 0;
 }
 
+void SumCashTotals(TMultiCurrencyData& total,
+                   const QList<QPair<TAccount*, const TMultiCurrencyData*>>& parts) {
+    static const int kSummed[] = {607, 996, 185, 155, 467, 468, 186, 156, 997, 998, 991, 990, 1120};
+    total.CreditLimit = 0;
+    for (int tag : kSummed) {
+        const RowTag* entry = entryOf(kRowTags, kRowTagIndex, tag);
+        if (!entry)
+            continue;
+        double sum = 0;
+        for (const auto& part : parts)
+            sum += part.second ? CurrencyAmountOf(*part.second, tag)
+                               : (part.first ? AccountAmountOf(*part.first, tag) : 0.0);
+        total.*(entry->field) = sum;
+    }
+    for (const auto& part : parts)
+        if (part.first)
+            total.CreditLimit += part.first->GetCreditLimit2();
+}
+
+double PendingWithdrawalOf(const TAccount* account, const TMultiCurrencyData* row) {
+    const TZUBOrderBaseList* orders = TZUBOrderBaseList::GetInstance();
+    const QString accountId = row && !row->AccountID.isEmpty() ? row->AccountID
+                              : account                       ? account->AccountID
+                                                              : QString();
+    if (!orders || accountId.isEmpty())
+        return 0;
+    const QString code = row ? row->Currency : QStringLiteral("TOTAL");
+    const bool group = code == QLatin1String("GROUP");
+    const bool converted = group || code == QLatin1String("TOTAL");
+    const TAccount* owner = account;
+    if (!owner || owner->AccountID != accountId)
+        if (TAccountModel* model = TAccountModel::GetInstance())
+            owner = model->Accounts.Get(accountId);
+    TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
+    double total = 0;
+    for (int i = 0; i < orders->getOrderCount(); ++i) {
+        const TzubOrder* order = orders->getOrderByIndex(i);
+        if (!order || order->account != accountId || order->side != 0 ||
+            !(order->status == 1 || order->status == 5) || !(quint32(order->flags2) & 0x1u))
+            continue;
+        const QString currency =
+            order->currency.trimmed().isEmpty() ? TCurrencyProcessor::BaseCurrency()
+                                                : order->currency.trimmed();
+        if (!converted) {
+            if (currency == code)
+                total += order->price;
+            continue;
+        }
+        if (group && owner) {
+            const TMultiCurrencyData* held =
+                const_cast<TAccount*>(owner)->CurrencyList.Get(currency);
+            if (held && held->Unconverted)
+                continue;
+        }
+        total += order->price * currencies.GetCurrencyData(currency).Rate;
+    }
+    return total;
+}
+
 double CashFigureOf(const TAccount* account, const TMultiCurrencyData* row, int id) {
     auto tag = [account, row](int t) {
         if (row)
@@ -1196,6 +1257,8 @@ double CashFigureOf(const TAccount* account, const TMultiCurrencyData* row, int 
         return tag(895) - tag(894);
     case 6002:
         return tag(990) - tag(991);
+    case 6003:
+        return PendingWithdrawalOf(account, row);
     default:
         return id < 5000 ? tag(id) : 0;
     }

@@ -249,5 +249,17 @@ double CurrencyAmountOf(const TMultiCurrencyData& row, int tag);
 // A cash figure of the cash views: an account tag of the currency row when there is one,
 // else of the account, and the figures derived from them (5001 net buy/sell, 5003 total
 // asset, 5007 margin call when not positive, 5009 the row's credit limit, 6001 today's
-// in/out, 6002 transactions). 0 without row and account, or for an id without a value.
+// in/out, 6002 transactions, 6003 the pending withdrawal requests). 0 without row and
+// account, or for an id without a value.
 double CashFigureOf(const TAccount* account, const TMultiCurrencyData* row, int id);
+// The cash the account's withdrawal requests still wait for (side 0, pending or inactive,
+// tag-490 bit 0, in the order list): for a currency row in that currency; for the GROUP
+// row the convertible currencies and for the TOTAL row or the account all of them,
+// converted into the base currency at the current rates.
+double PendingWithdrawalOf(const TAccount* account, const TMultiCurrencyData* row);
+// The all-accounts record of the cash summary: tags 607, 996, 185, 155, 467, 468, 186, 156,
+// 997, 998, 991, 990 and 1120 summed over the parts (a part's currency record when it has
+// one, else the account's own figures), and the accounts' credit limits; every other value
+// stays 0.
+void SumCashTotals(TMultiCurrencyData& total,
+                   const QList<QPair<TAccount*, const TMultiCurrencyData*>>& parts);

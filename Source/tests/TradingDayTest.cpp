@@ -14,6 +14,7 @@
 #include "TradingDay.h"
 #include "ChangeOrderForms.h"
 #include "FireChangeOrderForm.h"
+#include "KX2CashView.h"
 #include "Kx2OrderBookFrm.h"
 #include "Kx2OrderEntryView.h"
 #include "Kx2FutureEntryView.h"
@@ -871,7 +872,12 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         for (TFormChild* host : form->HostWindows()) {
             // The book's caption is the one the user typed.
             const bool typed = qobject_cast<TKx2OrderBookFrm*>(host->Frame()) != nullptr;
-            look(QStringLiteral("title"), host->windowTitle(), host->font(), !typed);
+            // The cash view names its account after its own words: the account's id and
+            // name are the client's, not words to translate.
+            QString title = host->windowTitle();
+            if (qobject_cast<TKX2CashViewFrm*>(host->Frame()))
+                title = title.section(QStringLiteral("   "), 0, 0);
+            look(QStringLiteral("title"), title, host->font(), !typed);
             // The stock and the dealer ticket's fixed captions: words, not the exchange's
             // order-type codes (AO, FAK), which stay as they are, nor the names of the account
             // and the symbol.

@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
         // An internet client's configuration (connection mode I or M) meets the order server
         // of internet clients.
         orders->setConnectionMode(ini.ReadString("CLIENT APP", "ConnectionMode", QString()));
+        // The dollar and yen rates move back and forth through the day, every half minute.
+        orders->rateSwingRounds = 30;
         orders->sessionValid = [&ssm](const QString& user, const QString& session) {
             return !session.isEmpty() && ssm.sessionOf(user) == session;
         };

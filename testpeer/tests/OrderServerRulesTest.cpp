@@ -301,3 +301,44 @@ TEST(DemoAccounts, AFuturesCloseMovesF1sLimitFromItsStartingFigure) {
     EXPECT_GT(limit, 2000000);
     EXPECT_LE(limit, 2000000 + 3 * 74280.0);
 }
+
+// The back office takes a cash or stock instruction as an order that waits for its settle
+// round; a completed cash one moves the account's cash in its currency and, at the rate,
+// on the account.
+TEST_F(OrderServerRulesTest, SettlementRequestsWaitForTheSettleRoundThenMoveTheCash) {
+    ASSERT_TRUE(server.loadFixtureText("item ACCT_A1 10|A1|156|500000.00|\n"
+                                       "item ACCT_A1_USD 10|A1|23|USD|156|20000.00|\n"
+                                       "rate USD 7.80\n"));
+    const struct {
+        const char* line;
+        const char* usd;      // A1's dollars after the round
+        const char* account;  // A1's cash after the round, in HKD
+    } cases[] = {
+        {"depositcash|0|HKD|3|10000|4|1|10|A1|11|0|13|U1|20|MANU|40|2105344|490|1|400|S|5|5|"
+         "23|USD|74|P:REF|487|ORDERREF=1|",
+         "10000.00", "422000.00"},
+        {"depositcash|0|HKD|3|500.5|4|1|10|A1|11|1|13|U1|20|MANU|40|2105344|490|1|400|S|"
+         "23|USD|74|P:REF|487|ORDERREF=2|",
+         "10500.50", "425903.90"},
+        // Stock moves no cash.
+        {"depositsecurity|0|00005|3|0|4|2000|10|A1|11|0|13|U1|20|MANU|40|2105344|490|2|400|S|"
+         "5|5|74|P:REF|487|ORDERREF=3|",
+         "10500.50", "425903.90"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        send(c.line);
+        QString no;
+        for (const auto& r : server.orders())
+            if (r.value(487) == QString::fromLatin1(c.line).section("|487|", 1).section('|', 0, 0))
+                no = r.value(6);
+        ASSERT_FALSE(no.isEmpty());
+        // Waiting: in the status the line names, pending without one.
+        const QString asked = QString::fromLatin1(c.line).contains("|5|5|") ? "5" : "1";
+        EXPECT_EQ(server.order(no).value(5), asked);
+        server.settleRound();
+        EXPECT_EQ(server.order(no).value(5), "3");
+        EXPECT_EQ(server.recordsOf("ACCT_A1_USD").value(0).value(156), c.usd);
+        EXPECT_EQ(server.account("A1").value(156), c.account);
+    }
+}

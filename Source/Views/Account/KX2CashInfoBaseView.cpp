@@ -1,5 +1,8 @@
 #include "KX2CashInfoBaseView.h"
 
+#include "ZubBtnFactory.h"
+#include "ZubButton.h"
+
 #include "Account.h"
 #include "AccountModel.h"
 #include "CurrencyProcessor.h"
@@ -73,6 +76,8 @@ const QVector<TCashColumn>& CashChooserColumns() {
         {996, QStringLiteral("Margin_Call"), 170, false},
         {5007, QStringLiteral("Margin_Call*"), 170, false},
         {6001, QStringLiteral("Today_In/Out"), 100, false},
+        {6002, QStringLiteral("Trans"), 70, false},
+        {6003, QStringLiteral("Withdraw_Req"), 100, false},
         {1120, QStringLiteral("Interest"), 120, false},
         {5009, QStringLiteral("Credit_Limit*"), 120, false},
         {5008, QStringLiteral("Margin_Limit*"), 120, false},
@@ -96,6 +101,29 @@ QString CashColumnCaption(int id) {
         if (column.Id == id && id != 5006)
             return column.Caption;
     return {};
+}
+
+QString CashColumnListText(const QVector<TCashColumn>& columns) {
+    QStringList ids;
+    for (const TCashColumn& column : columns)
+        ids << QString::number(column.Id) + QLatin1Char('`') + QString::number(column.Width);
+    return ids.join(QLatin1Char('~'));
+}
+
+QVector<TCashColumn> CashColumnsFromText(const QString& text, const QVector<TCashColumn>& offered) {
+    QVector<TCashColumn> restored;
+    for (const QString& part : text.split(QLatin1Char('~'), Qt::SkipEmptyParts)) {
+        const QStringList fields = part.split(QLatin1Char('`'));
+        bool ok = false;
+        const int id = fields.value(0).toInt(&ok);
+        for (const TCashColumn& column : offered)
+            if (ok && column.Id == id) {
+                TCashColumn kept = column;
+                kept.Width = std::max(fields.value(1).toInt(), 20);
+                restored << kept;
+            }
+    }
+    return restored;
 }
 
 QString TCashCellRule::Amount(double value) const {
@@ -226,6 +254,34 @@ TKX2CashInfoBaseFrame::~TKX2CashInfoBaseFrame() {
             model->SetNeedAggregated(false);
     }
     CashInfoGrid->SetRootNode(nullptr);
+}
+
+QList<TZubButton*> TKX2CashInfoBaseFrame::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    if (!m_showHideBtn && (m_showHideBtn = TZubBtnFactory::GetInstanse().GetButton(1))) {
+        m_showHideBtn->Status = m_inputShown ? 1 : 0;
+        m_showHideBtn->OnClick = [this](TZubButton* b) {
+            if (b->ButtonID == 3)
+                SetInputShown(b->Status != 1);
+        };
+        SetInputShown(m_inputShown);
+    }
+    if (m_showHideBtn)
+        buttons << m_showHideBtn.data();
+    CaptionButtons = buttons;
+    return buttons;
+}
+
+bool TKX2CashInfoBaseFrame::InputShown() const {
+    return m_inputShown;
+}
+
+void TKX2CashInfoBaseFrame::SetInputShown(bool shown) {
+    m_inputShown = shown;
+    if (m_showHideBtn)
+        m_showHideBtn->Status = shown ? 1 : 0;
+    // Without the title bar's button (a view inside another) the panel stays.
+    pInput->setVisible(shown || !m_showHideBtn);
 }
 
 void TKX2CashInfoBaseFrame::LoadPreferences() {

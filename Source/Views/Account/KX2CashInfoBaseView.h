@@ -6,6 +6,7 @@
 #include "rtTreeGrid.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QVector>
 
 #include <functional>
@@ -18,6 +19,7 @@ class QMenu;
 class QPushButton;
 class TAccount;
 class TMultiCurrencyData;
+class TZubButton;
 struct TCustomColumnFormInfo;
 
 // What a row of the cash grids stands for: it decides the currency and rate cells and
@@ -62,6 +64,12 @@ TCashColumn CashColumnOf(int id);
 // The caption of a column id when a layout is restored; empty for an unknown id.
 QString CashColumnCaption(int id);
 
+// The column-set text a layout keeps: "<id>`<width>" for each column, joined by "~".
+QString CashColumnListText(const QVector<TCashColumn>& columns);
+// The stored columns whose id is offered, in the stored order and with the stored widths
+// (at least 20); the ids not offered are dropped.
+QVector<TCashColumn> CashColumnsFromText(const QString& text, const QVector<TCashColumn>& offered);
+
 // One row of a cash grid: its key, caption, the record or account it shows and its cells.
 class TCashRow : public rt::TTreeGridNode {
 public:
@@ -102,6 +110,11 @@ public:
     virtual void SetAggregated(bool on);
     virtual void CurrenciesChanged();
     virtual void Refresh() {}
+    // The title bar's show/hide button of the selectors' panel: hidden (state 0) until
+    // the user shows it.
+    QList<TZubButton*> GetZubButton() override;
+    bool InputShown() const;
+    void SetInputShown(bool shown);
     void SetEqualCurrency(const QString& code);
     void SetColumnLists(const QVector<TCashColumn>& all, const QVector<TCashColumn>& visible);
 
@@ -166,6 +179,8 @@ protected:
     std::vector<TNotifyHandle> m_baseHandles;
 
 private:
+    QPointer<TZubButton> m_showHideBtn;
+    bool m_inputShown = false;
     void writeRows(const TCashRow* row, QStringList& lines) const;
     TCashRow m_root;
     bool m_requestsHeld = false;

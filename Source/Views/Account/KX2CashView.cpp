@@ -13,6 +13,7 @@
 #include "UserConfigMgr.h"
 #include "iAccountModel.h"
 
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 
@@ -35,6 +36,12 @@ TUserConfigMgr& config() {
 
 QString clientApp(const char* key) {
     return config().GetStrValue(QStringLiteral("CLIENT APP"), QString::fromLatin1(key)).trimmed();
+}
+
+// A fixed word of a caption in the session's language: the window translates whole
+// titles only, and these titles also name the account.
+QString text(const char* id) {
+    return rt::moduleText(QString::fromLatin1(id));
 }
 
 bool newCategoryStyle() {
@@ -90,6 +97,10 @@ bool isGroupOrTotal(const QString& code) {
 
 }  // namespace cashview
 
+const QVector<QPair<QString, int>>& CashViewColumnKeys() {
+    return cashview::columnKeys();
+}
+
 TKX2CashViewFrm::TKX2CashViewFrm(QWidget* owner) : TKX2CashInfoBaseFrame(owner) {
     setObjectName(QStringLiteral("KX2CashViewFrm"));
     Clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -108,6 +119,10 @@ int TKX2CashViewFrm::GetFrameGroupIndex() const {
 
 int TKX2CashViewFrm::GetFrameMenuItemIndex() const {
     return cashview::newCategoryStyle() ? 11 : 17;
+}
+
+QString TKX2CashViewFrm::GetMenuCaption() const {
+    return cashview::text("Cash View");
 }
 
 bool TKX2CashViewFrm::GetIsVisible() const {
@@ -196,7 +211,7 @@ void TKX2CashViewFrm::CreateView() {
         QStringLiteral("10"),
         [self](TObjectRef event, TObjectRef) {
             const TAttrObject* values = event.as<TAttrObject>();
-            if (self && values)
+            if (self && values && self->m_followSelection)
                 self->GlobalAccountChanged(values->getValue(10));
         },
         this));
@@ -253,7 +268,8 @@ void TKX2CashViewFrm::Reload() {
     RowNodes.clear();
     CashInfoGrid->NodesChanged();
     // A desktop restored before any account is selected keeps the account it stored.
-    const QString selected = TGlobalSelection::GetInstance().getValue(10);
+    const QString selected =
+        m_followSelection ? TGlobalSelection::GetInstance().getValue(10) : QString();
     if (!selected.isEmpty() && selected != m_accountId) {
         m_inUse.Release(10, m_accountId);
         m_accountId = selected;
@@ -447,8 +463,14 @@ void TKX2CashViewFrm::AccountUpdated(TAccount* account) {
             return;
     }
     beginRowUpdate();
-    if (TAccount* shown = shownAccount())
+    if (TAccount* shown = shownAccount()) {
         ShowAccount(shown);
+        // A desktop restored before the accounts loaded names the account once it arrives.
+        if (shown->DisplayAcctName != m_displayName) {
+            m_displayName = shown->DisplayAcctName;
+            renewCaption();
+        }
+    }
     if (Clock() - m_lastRepaint > m_refreshMs)
         repaint();
     else
@@ -477,13 +499,15 @@ void TKX2CashViewFrm::RateChanged(const QString& code) {
 void TKX2CashViewFrm::GlobalAccountChanged(const QString& accountId) {
     if (accountId == m_accountId)
         return;
-    if (!m_accountId.isEmpty() && !Root()->Children.empty() &&
+    if (m_followSelection && !m_accountId.isEmpty() && !Root()->Children.empty() &&
         cashview::config().GetBooleanValue(QStringLiteral("Preference"),
                                            QStringLiteral("AcctIndependent")))
         return;
     m_inUse.Release(10, m_accountId);
     if (Aggregated)
         m_inUse.Release(4004, m_accountId);
+    if (!accountId.isEmpty() || !m_followSelection)
+        m_accountId = accountId;
     Reload();
     m_inUse.Hold(10, m_accountId);
     if (Aggregated && IsAggregateMaster(shownAccount()))
@@ -536,16 +560,21 @@ void TKX2CashViewFrm::CustomColumnsChanged(TCustomColumnFormInfo& info) {
     TKX2CashInfoBaseFrame::CustomColumnsChanged(info);
 }
 
-void TKX2CashViewFrm::renewCaption() {
-    QString caption = QStringLiteral("Cash View");
+QString TKX2CashViewFrm::GetTitleCaption() const {
+    QString caption = cashview::text("Cash View");
     TAccount* account = shownAccount();
     if (!m_accountId.trimmed().isEmpty() && account && ShowsAggregated(account))
         caption += QStringLiteral(" - ") + (account->RoleType == 9
-                                                ? QStringLiteral("Aggregated Non-Cross Out")
-                                                : QStringLiteral("Aggregated Cross Out"));
+                                                ? cashview::text("Aggregated Non-Cross Out")
+                                                : cashview::text("Aggregated Cross Out"));
     if (!m_accountId.trimmed().isEmpty())
         caption += QStringLiteral("   ") + m_accountId + QLatin1Char('(') + m_displayName +
                    QLatin1Char(')');
+    return caption;
+}
+
+void TKX2CashViewFrm::renewCaption() {
+    const QString caption = GetTitleCaption();
     m_caption = caption;
     setWindowTitle(caption);
     if (OnCaptionChange)
@@ -557,10 +586,8 @@ QByteArray TKX2CashViewFrm::GetLayoutData() {
     pairs.SetValue(QStringLiteral("acctId"), m_accountId);
     pairs.SetValue(QStringLiteral("sCurrency"), cbCurrency->currentText());
     pairs.SetValue(QStringLiteral("eCurrency"), cbEqual->currentText());
-    QStringList ids;
-    for (const TCashColumn& column : VisibleColumns)
-        ids << QString::number(column.Id) + QLatin1Char('`') + QString::number(column.Width);
-    pairs.SetValue(QStringLiteral("ColList"), ids.join(QLatin1Char('~')));
+    pairs.SetValue(QStringLiteral("ColList"), CashColumnListText(VisibleColumns));
+    pairs.SetValue(QStringLiteral("IsShownInput"), InputShown() ? QStringLiteral("1") : QStringLiteral("0"));
     return GetBytes(pairs.CommaText());
 }
 
@@ -570,20 +597,10 @@ void TKX2CashViewFrm::SetLayoutData(const QByteArray& data) {
     m_accountId = pairs.Values(QStringLiteral("acctId")).trimmed();
     const QString columns = pairs.Values(QStringLiteral("ColList"));
     if (!columns.isEmpty()) {
-        QVector<TCashColumn> restored;
-        for (const QString& part : columns.split(QLatin1Char('~'), Qt::SkipEmptyParts)) {
-            const QStringList fields = part.split(QLatin1Char('`'));
-            bool ok = false;
-            const int id = fields.value(0).toInt(&ok);
-            for (const TCashColumn& column : AllColumns) {
-                if (!ok || column.Id != id)
-                    continue;
-                TCashColumn kept = column;
-                kept.Caption = CashColumnCaption(id);
-                kept.Width = std::max(fields.value(1).toInt(), 20);
-                restored << kept;
-            }
-        }
+        QVector<TCashColumn> restored = CashColumnsFromText(columns, AllColumns);
+        for (TCashColumn& column : restored)
+            if (!CashColumnCaption(column.Id).isEmpty())
+                column.Caption = CashColumnCaption(column.Id);
         if (MultiCurrency && !cashview::hasId(restored, 23))
             restored << CashColumnOf(23);
         CurrentColumns = restored;
@@ -601,4 +618,6 @@ void TKX2CashViewFrm::SetLayoutData(const QByteArray& data) {
     TAccount* account = shownAccount();
     m_displayName = account ? account->DisplayAcctName : QString();
     renewCaption();
+    if (pairs.IndexOfName(QStringLiteral("IsShownInput")) >= 0)
+        SetInputShown(pairs.Values(QStringLiteral("IsShownInput")).trimmed() == QLatin1String("1"));
 }

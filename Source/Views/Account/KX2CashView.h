@@ -7,6 +7,10 @@
 
 #include <functional>
 
+// The keys of CashViewColumn (and of the cash summary's CashSummaryColumn) with the column
+// ids they give, in the cash view's order.
+const QVector<QPair<QString, int>>& CashViewColumnKeys();
+
 // The cash of one account currency by currency: the base-currency group of the convertible
 // currencies, each unconvertible currency and the total, converted into the "Equal To"
 // currency; a master in aggregated mode shows its own and each sub-account's share below
@@ -22,8 +26,8 @@ public:
     int GetFrameCategory() const override { return 7; }
     int GetFrameGroupIndex() const override;
     int GetFrameMenuItemIndex() const override;
-    QString GetMenuCaption() const override { return QStringLiteral("Cash View"); }
-    QString GetTitleCaption() const override { return m_caption; }
+    QString GetMenuCaption() const override;
+    QString GetTitleCaption() const override;
     bool GetIsSingleInstance() const override { return false; }
     QRect GetDefaultSize() const override { return QRect(0, 0, 1024, 400); }
     QString GetRequireEntitlement() const override { return QStringLiteral("TradeMultiCurrency"); }
@@ -54,6 +58,14 @@ public:
     // One per repaint that ends the grid's update; tests count them.
     int RepaintCount = 0;
 
+    // Embedded in another view: the tag-10 selection no longer moves it; the host passes
+    // the account through GlobalAccountChanged.
+    void StopFollowingSelection() { m_followSelection = false; }
+    bool FollowsSelection() const { return m_followSelection; }
+    // Another view of the same host switched the aggregated mode: this one follows without
+    // telling the host again.
+    void ToggleAggregated() { mAggregatedSubAcctClick(false); }
+
     void AccountUpdated(TAccount* account);
     void RateChanged(const QString& code);
     void GlobalAccountChanged(const QString& accountId);
@@ -71,6 +83,7 @@ private:
     QTimer m_timer;
     qint64 m_lastRepaint = 0;
     bool m_repaintPending = false;
+    bool m_followSelection = true;
     TAcctInUseGuard m_inUse;
     std::vector<TNotifyHandle> m_handles;
 };

@@ -3,6 +3,13 @@
 #include "CustomColumnForm.h"
 #include "GlobalSelection.h"
 #include "KX2CashView.h"
+#include "KX2CashSummary.h"
+#include "Kx2PackCashView.h"
+#include "ZubButton.h"
+#include "UserProfile.h"
+#include "Kx2Utils.h"
+#include "zubOrder.h"
+#include "zubOrderModel.h"
 #include "Kx2FunctionRegistry.h"
 #include "UserConfigMgr.h"
 
@@ -301,3 +308,369 @@ TEST_F(CashView, RendersEveryDigitWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The workspace's cash tab over the same A1, with an order list that holds its withdrawal
+// requests.
+class PackCash : public CashView {
+protected:
+    void SetUp() override {
+        CashView::SetUp();
+        orders.LoadUserTable("U1", "");
+        TZUBOrderList::setInstance(&orders);
+    }
+    void TearDown() override {
+        tab.reset();
+        TZUBOrderList::setInstance(nullptr);
+        orders.clearOrders();
+        CashView::TearDown();
+    }
+    TKx2PackCashFrm* openTab() {
+        TGlobalSelection::GetInstance().setValue(10, "A1");
+        tab = std::make_unique<TKx2PackCashFrm>();
+        tab->SetClock([this] { return now; });
+        view.reset();
+        return tab.get();
+    }
+    TzubOrder* withdrawal(const QString& no, const QString& currency, double amount,
+                          int status = 1, int side = 0, int flags = 0x1) {
+        auto order = std::make_unique<TzubOrder>();
+        order->zubOrderNo = no;
+        order->account = "A1";
+        order->user = "U1";
+        order->side = side;
+        order->status = status;
+        order->flags2 = flags;
+        order->currency = currency;
+        order->price = amount;
+        return orders.loadOrder(std::move(order));
+    }
+    // The shown rows as "<indent><currency>=<withdrawal requests>", texts as drawn.
+    QStringList requests() const {
+        TKX2CashViewFrm* cash = tab->CashView;
+        int currency = -1, wanted = -1;
+        for (int i = 0; i < cash->CurrentColumns.size(); ++i) {
+            if (cash->CurrentColumns[i].Id == 23)
+                currency = i;
+            if (cash->CurrentColumns[i].Id == 6003)
+                wanted = i;
+        }
+        QStringList out;
+        for (int r = cash->CashInfoGrid->FixedRows(); r < cash->CashInfoGrid->RowCount(); ++r) {
+            auto* row = static_cast<TCashRow*>(cash->CashInfoGrid->GetNodeAtRow(r));
+            out << QString(row->Level() * 2, u' ') + row->NodeText(currency) + "=" +
+                       row->NodeText(wanted);
+        }
+        return out;
+    }
+
+    TZUBOrderList orders;
+    std::unique_ptr<TKx2PackCashFrm> tab;
+};
+
+}  // namespace
+
+TEST_F(PackCash, ShortColumnsWithTheCaptionsOfChangeUIA) {
+    for (const char* uia : {"N", "Y"}) {
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "ChangeUIA", uia);
+        openTab();
+        ASSERT_NE(tab->CashView, nullptr);
+        QStringList shown, offered;
+        for (const TCashColumn& column : tab->CashView->CurrentColumns)
+            shown << column.Caption;
+        for (const TCashColumn& column : tab->AllColumns)
+            offered << column.Caption;
+        if (QLatin1String(uia) == "Y")
+            EXPECT_EQ(shown, (QStringList{"Currency", "Equity", "In/Out", "Trans", "Withdraw_Req",
+                                          "Cash", "Ex.Rate", "Init_Margin", "Maintenance_Margin",
+                                          "Margin_Call"}));
+        else
+            EXPECT_EQ(shown, (QStringList{"Currency", "BOD_Cash", "Today_In/Out", "Trans",
+                                          "Withdraw_Req", "Cash", "Ex.Rate", "Initial_Margin",
+                                          "Maintenance_Margin", "Margin_Call"}));
+        EXPECT_EQ(offered.last(), "Margin_Call*");
+    }
+    // The chooser's captions pick the tab's own columns.
+    TCustomColumnFormInfo info;
+    info.ChosenColumns = "Cash,equity";
+    tab->ColumnsChosen(info);
+    ASSERT_EQ(tab->CashView->CurrentColumns.size(), 2);
+    EXPECT_EQ(tab->CashView->CurrentColumns[0].Id, 156);
+    EXPECT_EQ(tab->CashView->CurrentColumns[1].Id, 186);
+    // A stored set keeps what the tab offers, drops the rest and adds Currency.
+    tab->SetLayoutData(GetBytes("ColList=156`90~1120`120"));
+    QList<int> ids;
+    for (const TCashColumn& column : tab->CashView->CurrentColumns)
+        ids << column.Id;
+    EXPECT_EQ(ids, (QList<int>{156, 23}));
+    EXPECT_EQ(tab->CashView->CurrentColumns[0].Width, 90);
+}
+
+TEST_F(PackCash, PendingWithdrawalsShowInTheirCurrencyAndConvertedInTheTotal) {
+    withdrawal("W1", "USD", 10000);
+    // Not pending withdrawals: a deposit, a done one, a stock instruction, another account's.
+    withdrawal("W2", "USD", 500, 1, 1);
+    withdrawal("W3", "USD", 700, 3);
+    withdrawal("W4", "USD", 900, 1, 0, 0x2);
+    openTab();
+    tab->CashView->Reload();
+    // 10,000 USD at 7.8 = 78,000 HKD in the group (USD converts for A1) and the total; pad
+    // width 2 leaves three blanks after whole amounts, where ".5" would leave one.
+    EXPECT_EQ(requests(), (QStringList{"Group(HKD)=78,000   ", "  HKD=0   ", "  USD=10,000   ",
+                                       "JPY=0   ", "Total(HKD)=78,000   "}));
+    // Dollars held apart leave the group.
+    usd->Unconverted = true;
+    EXPECT_EQ(PendingWithdrawalOf(a1, a1->CurrencyList.Get("GROUP")), 0);
+    EXPECT_EQ(PendingWithdrawalOf(a1, a1->CurrencyList.Get("TOTAL")), 78000);
+    EXPECT_EQ(PendingWithdrawalOf(a1, usd), 10000);
+    // An inactive request waits as well.
+    withdrawal("W5", "HKD", 1234.5, 5);
+    EXPECT_EQ(PendingWithdrawalOf(a1, a1->CurrencyList.Get("TOTAL")), 79234.5);
+}
+
+TEST_F(PackCash, WithdrawalUpdatesRefreshAtMostOncePerSecond) {
+    openTab();
+    TzubOrder* request = withdrawal("W1", "USD", 10000);
+    const int before = tab->RefreshCount;
+    now += 1500;
+    for (int i = 0; i < 3; ++i) {
+        tab->OrderUpdated(request);
+        now += 100;
+    }
+    EXPECT_EQ(tab->RefreshCount, before + 1);
+    EXPECT_TRUE(tab->RefreshPending());
+    tab->RefreshTick();
+    EXPECT_EQ(tab->RefreshCount, before + 2);
+    tab->RefreshTick();
+    EXPECT_EQ(tab->RefreshCount, before + 2);
+    // Orders that are no withdrawal request of the tab's account leave it alone.
+    now += 1500;
+    TzubOrder* deposit = withdrawal("W2", "USD", 5, 1, 1);
+    tab->OrderUpdated(deposit);
+    EXPECT_EQ(tab->RefreshCount, before + 2);
+    // The workspace moves the tab to another account; the selection does not.
+    accounts->model->add("A2");
+    TAttrObject attrs;
+    attrs.setValue(10, "A2");
+    tab->AccountSelected(TObjectRef(&attrs));
+    EXPECT_EQ(tab->CashView->ShownAccountId(), "A2");
+    TGlobalSelection::GetInstance().setValue(10, "A1");
+    EXPECT_EQ(tab->CashView->ShownAccountId(), "A2");
+}
+
+namespace {
+
+// Three accounts of U1 beside A1 (2,280 HKD in all): A9 with 500 HKD and A10 with 10 USD
+// (78 HKD), and B2 of U2 with 40 HKD.
+class CashSummary : public CashView {
+protected:
+    void SetUp() override {
+        CashView::SetUp();
+        addAccounts();
+    }
+    void addAccounts() {
+        // The server's account figures cover the convertible currencies, in HKD.
+        TAccount* a9 = accounts->model->add("A9");
+        a9->CashBalance = 500;
+        accounts->model->row(a9, "HKD")->CashBalance = 500;
+        TAccount* a10 = accounts->model->add("A10");
+        a10->CashBalance = 78;
+        accounts->model->row(a10, "USD")->CashBalance = 10;
+        TAccount* b2 = accounts->model->add("B2", "U2");
+        b2->CashBalance = 40;
+        accounts->model->row(b2, "HKD")->CashBalance = 40;
+        for (const char* id : {"A9", "A10", "B2"})
+            accounts->model->UpdateAccountTotalInfo(QString::fromLatin1(id));
+        auto profile = std::make_unique<TiUserProfile>("U1", "pw");
+        profile->SetMemberList("U1\nU2");
+        TUserProfile::setInstance(std::move(profile));
+    }
+    void TearDown() override {
+        summary.reset();
+        TUserProfile::setInstance(nullptr);
+        CashView::TearDown();
+    }
+    TKX2CashSummaryFrm* openSummary() {
+        summary.reset(static_cast<TKX2CashSummaryFrm*>(TKX2CashSummaryFrm().Clone()));
+        summary->SetClock([this] { return now; });
+        return summary.get();
+    }
+    int at(int id) const {
+        for (int i = 0; i < summary->CurrentColumns.size(); ++i)
+            if (summary->CurrentColumns[i].Id == id)
+                return i;
+        return -1;
+    }
+    // Every row as "<indent><account>|<currency>=<cash>".
+    QStringList lines() const {
+        summary->CashInfoGrid->EndUpdate();
+        QStringList out;
+        for (int r = summary->CashInfoGrid->FixedRows(); r < summary->CashInfoGrid->RowCount(); ++r) {
+            auto* row = static_cast<TCashRow*>(summary->CashInfoGrid->GetNodeAtRow(r));
+            out << QString(row->Level() * 2, u' ') + row->NodeText(at(10)) + "|" +
+                       row->NodeText(at(23)) + "=" + row->NodeText(at(156)).trimmed();
+        }
+        return out;
+    }
+    QStringList tops() const {
+        QStringList out;
+        for (const QString& line : lines())
+            if (!line.startsWith(' '))
+                out << line;
+        return out;
+    }
+    void filter(const QString& code) {
+        summary->cbCurrency->setCurrentIndex(summary->cbCurrency->findText(code));
+        summary->cbCurrencyChange();
+    }
+
+    std::unique_ptr<TKX2CashSummaryFrm> summary;
+};
+
+}  // namespace
+
+TEST_F(CashSummary, RegistersForTheDeskAndTheExecutivesOnly) {
+    for (int mode : {0, 1, 2}) {
+        TKx2ApplicationProfile::GetInstance().Mode = mode;
+        EXPECT_EQ(TKX2CashSummaryFrm().GetIsVisible(), mode != 1) << mode;
+    }
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
+    TKx2FunctionBase* function =
+        TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("Cash Summary");
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->GetFunctionCategory(), 7);
+    openSummary();
+    EXPECT_EQ(summary->GetTitleCaption(), "Cash Summary");
+    QStringList shown;
+    for (const TCashColumn& column : summary->CurrentColumns)
+        shown << column.Caption;
+    EXPECT_EQ(shown, (QStringList{"Account", "Currency", "Ex.Rate", "Initial_Trading_Limit",
+                                  "Unrealized_Trading_Limit", "Initial_Cash_Balance",
+                                  "Unrealized_Cash_Balance", "P/L", "Total_Buy", "Total_Sell",
+                                  "Net_Buy/Sell"}));
+    EXPECT_EQ(summary->AllColumns.size(), 25);
+}
+
+TEST_F(CashSummary, ListsEveryAccountWithTheAllAccountsTotalLast) {
+    openSummary();
+    // Descending ordinal ids: B2, A9, A10, A1; the total 2,280 + 500 + 78 + 40 = 2,898.
+    EXPECT_EQ(tops(), (QStringList{"B2|HKD=40", "A9|HKD=500", "A10|HKD=78", "A1|HKD=2,280",
+                                   "Total|HKD=2,898"}));
+    const QStringList all = lines();
+    // A1's group and its own currencies below it, no Account cell below the top.
+    const int a1 = int(all.indexOf("A1|HKD=2,280"));
+    ASSERT_GE(a1, 0);
+    EXPECT_EQ(all.mid(a1 + 1, 4),
+              (QStringList{"  |Group(HKD)=1,780", "    |HKD=1,000", "    |USD=100", "  |JPY=10,000"}));
+
+    // One user's accounts; none at all leaves no total.
+    summary->cbUser->setCurrentIndex(summary->cbUser->findText("U2"));
+    summary->cbUserChange();
+    EXPECT_EQ(tops(), (QStringList{"B2|HKD=40", "Total|HKD=40"}));
+    summary->cbUser->addItem("U7");
+    summary->cbUser->setCurrentIndex(summary->cbUser->findText("U7"));
+    summary->cbUserChange();
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(summary->RowOf("ALLTOTAL"), nullptr);
+    summary->cbUser->setCurrentIndex(0);
+    summary->cbUserChange();
+    EXPECT_EQ(tops().size(), 5);
+
+    // The total row shows no margin or in/out and reads "Total".
+    TCashCellRule rule = summary->CellRule();
+    EXPECT_EQ(rule.CellText(nullptr, summary->AllTotal(), ckAllTotal, 604).trimmed(), "0");
+    EXPECT_EQ(rule.CellText(nullptr, summary->AllTotal(), ckAllTotal, 6001).trimmed(), "0");
+
+    // Switched off, there is no total row.
+    summary.reset();
+    start("CashSummaryDisplayTotalRecord=N\n");
+    addAccounts();
+    openSummary();
+    EXPECT_EQ(summary->RowOf("ALLTOTAL"), nullptr);
+    EXPECT_EQ(tops().size(), 4);
+}
+
+TEST_F(CashSummary, TheCurrencyFilterShowsThatCurrencyAndItsEqual) {
+    openSummary();
+    filter("USD");
+    // A1's 100 and A10's 10 dollars, each with its HKD equal (7.8); the total 110 and 858.
+    EXPECT_EQ(lines(), (QStringList{"A10|USD=10", "  |Equal(HKD)=78", "A1|USD=100",
+                                    "  |Equal(HKD)=780", "Total|USD=110", "  |Equal(HKD)=858"}));
+}
+
+TEST_F(CashSummary, SortsByAccountAndPlacesNewAccounts) {
+    openSummary();
+    summary->TitleClick(at(10));
+    EXPECT_EQ(tops(), (QStringList{"A1|HKD=2,280", "A10|HKD=78", "A9|HKD=500", "B2|HKD=40",
+                                   "Total|HKD=2,898"}));
+    // Another column's title does nothing.
+    summary->TitleClick(at(156));
+    EXPECT_EQ(tops().first(), "A1|HKD=2,280");
+    // A new account goes to its place at once and into the total.
+    TAccount* a5 = accounts->model->add("A5");
+    a5->CashBalance = 2;
+    accounts->model->row(a5, "HKD")->CashBalance = 2;
+    accounts->model->UpdateAccountTotalInfo(QStringLiteral("A5"));
+    now += 1500;
+    accounts->model->FireEvent(a5);
+    EXPECT_EQ(tops(), (QStringList{"A1|HKD=2,280", "A10|HKD=78", "A5|HKD=2", "A9|HKD=500",
+                                   "B2|HKD=40", "Total|HKD=2,900"}));
+    EXPECT_EQ(summary->ShownAccounts, (QStringList{"A1", "A10", "A5", "A9", "B2"}));
+
+    // Without the real-time sort the new account stays on top but counts in the total.
+    summary.reset();
+    start("CashSummaryRealtimeSort=N\n");
+    addAccounts();
+    openSummary();
+    TAccount* a6 = accounts->model->add("A6");
+    a6->CashBalance = 3;
+    accounts->model->row(a6, "HKD")->CashBalance = 3;
+    accounts->model->UpdateAccountTotalInfo(QStringLiteral("A6"));
+    accounts->model->FireEvent(a6);
+    EXPECT_EQ(tops(), (QStringList{"A6|HKD=3", "B2|HKD=40", "A9|HKD=500", "A10|HKD=78",
+                                   "A1|HKD=2,280", "Total|HKD=2,901"}));
+}
+
+TEST_F(CashSummary, RepaintsOncePerIntervalWhileAccountsMove) {
+    openSummary();
+    const int after = summary->RepaintCount;
+    now += 1500;
+    usd->CashBalance = 101;
+    accounts->model->FireEvent(a1);
+    EXPECT_EQ(summary->RepaintCount, after + 1);
+    for (int i = 0; i < 50; ++i) {
+        now += 10;
+        accounts->model->FireEvent(a1);
+    }
+    EXPECT_EQ(summary->RepaintCount, after + 1);
+    EXPECT_TRUE(summary->RepaintPending());
+    summary->RefreshTick();
+    EXPECT_EQ(summary->RepaintCount, after + 2);
+}
+
+TEST_F(CashView, TheTitleBarButtonShowsAndHidesTheSelectors) {
+    open();
+    const int base = TFrameKx2Base().GetZubButton().size();
+    const QList<TZubButton*> buttons = view->GetZubButton();
+    ASSERT_EQ(buttons.size(), base + 1);
+    TZubButton* button = buttons.last();
+    EXPECT_EQ(button->ButtonID, 3);
+    // Hidden at first; a click shows the panel, the next hides it again.
+    EXPECT_TRUE(view->pInput->isHidden());
+    button->OnClick(button);
+    EXPECT_FALSE(view->pInput->isHidden());
+    EXPECT_EQ(button->Status, 1);
+    // The layout keeps the state.
+    const QByteArray layout = view->GetLayoutData();
+    EXPECT_TRUE(GetString(layout).contains("IsShownInput=1"));
+    TKX2CashViewFrm* first = view.release();
+    open();
+    view->GetZubButton();
+    view->SetLayoutData(layout);
+    EXPECT_FALSE(view->pInput->isHidden());
+    delete first;
+    button = view->GetZubButton().last();
+    button->OnClick(button);
+    EXPECT_TRUE(view->pInput->isHidden());
+}

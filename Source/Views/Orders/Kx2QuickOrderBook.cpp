@@ -485,6 +485,8 @@ void TKx2QuickOrderBookView::CreateGrids() {
         grid->SetColumnLists(orders ? &FOrderColumns : &FTradeColumns,
                              orders ? &FOrderVisibleColumns : &FTradeVisibleColumns);
         grid->UpdateColor();
+        // No caption is cut at first; a saved layout brings the user's widths back.
+        grid->AutoFitColumns();
         return grid;
     };
     FOrderGrid = make(pOrders, "FOrderGrid", pmOrders, 6, QStringLiteral("ORDER_NO"), true);
@@ -603,6 +605,8 @@ void TKx2QuickOrderBookView::Reload() {
 }
 
 void TKx2QuickOrderBookView::ReloadOrders() {
+    if (!FOrderGrid)
+        return;  // still being built
     FOrderGrid->DataGrid->ClearSelection();
     OpenOrderUpdate();
     FOrderGrid->Nodes()->Clear();
@@ -628,6 +632,8 @@ void TKx2QuickOrderBookView::ReloadOrders() {
 }
 
 void TKx2QuickOrderBookView::ReloadTrades() {
+    if (!FTradeGrid)
+        return;
     FTradeGrid->DataGrid->ClearSelection();
     OpenTradeUpdate();
     FTradeGrid->Nodes()->Clear();
@@ -1195,7 +1201,8 @@ bool TKx2QuickOrderBookView::WriteTradeCsv(const QString& path) {
         TFlyNodes* node = FTradeGrid->Nodes()->GetNode(r);
         QStringList cells;
         for (int c = 0; c < shown.getCount(); ++c)
-            cells << CsvCell(TFlyGridComparer::StripColorTag(node->NodeText(c)));
+            // Without the colour tag and the blanks that align figures on screen.
+            cells << CsvCell(TFlyGridComparer::StripColorTag(node->NodeText(c)).trimmed());
         lines << cells.join(u',');
     }
     QSaveFile file(path);

@@ -15,6 +15,7 @@
 #include "iAccountModel.h"
 #include "exchOrder.h"
 #include "rtFileDialog.h"
+#include "rtClock.h"
 #include "rtStringList.h"
 #include "rtTreeGrid.h"
 #include "rtUrlOpener.h"
@@ -211,7 +212,7 @@ void TTradeSummaryAdvanceFrm::BuildForm() {
     SetupGrid();
     SetGridFont(nullptr);
     FRepaintPending = false;
-    FLastRepaint = QDateTime::currentDateTimeUtc();
+    FLastRepaint = rt::Clock::now();
     FRefreshTimer = new QTimer(this);
     connect(FRefreshTimer, &QTimer::timeout, this, [this] { RefreshTimerTick(); });
     FRefreshTimer->start(FRefreshInterval);
@@ -265,7 +266,7 @@ void TTradeSummaryAdvanceFrm::SetupGrid() {
 void TTradeSummaryAdvanceFrm::SetGridFont(const QFont* font) {
     QFont chosen = font ? *font : QFont(QStringLiteral("Courier"), 10);
     TradeSummaryGird->setFont(chosen);
-    TradeSummaryGird->SetDefaultRowHeight(int(std::ceil(chosen.pointSizeF() * 1.8)) + 4);
+    TradeSummaryGird->SetDefaultRowHeight(std::max(int(std::ceil(QFontInfo(chosen).pointSizeF() * 1.8)), QFontMetrics(chosen).height()));
 }
 
 void TTradeSummaryAdvanceFrm::RegisterListeners() {
@@ -574,7 +575,7 @@ void TTradeSummaryAdvanceFrm::OnTradeUpdate(TObjectRef object) {
 }
 
 void TTradeSummaryAdvanceFrm::Throttle() {
-    if (FLastRepaint.msecsTo(QDateTime::currentDateTimeUtc()) <= 1000) {
+    if (FLastRepaint.msecsTo(rt::Clock::now()) <= 1000) {
         FRepaintPending = true;
     } else {
         RepaintSummary();
@@ -588,7 +589,7 @@ void TTradeSummaryAdvanceFrm::RepaintSummary() {
         FUpdateOpen = false;
     }
     TradeSummaryGird->NodesChanged();
-    FLastRepaint = QDateTime::currentDateTimeUtc();
+    FLastRepaint = rt::Clock::now();
 }
 
 void TTradeSummaryAdvanceFrm::RefreshTimerTick() {
@@ -632,7 +633,7 @@ void TTradeSummaryAdvanceFrm::OnFontUpdate() {
     // The title row follows the title font, so a larger font is never cut.
     for (int i = 0; i < TradeSummaryGird->ColCount(); ++i)
         TradeSummaryGird->Column(i).TitleFont = TitleFont;
-    TradeSummaryGird->SetTitleRowHeight(int(std::ceil(QFontInfo(TitleFont).pointSizeF() * 1.8)) + 4);
+    TradeSummaryGird->SetTitleRowHeight(std::max(int(std::ceil(QFontInfo(TitleFont).pointSizeF() * 1.8)), QFontMetrics(TitleFont).height()));
     TradeSummaryGird->ColumnsChanged();
 }
 

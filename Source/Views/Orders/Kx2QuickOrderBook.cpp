@@ -23,6 +23,7 @@
 #include "eButton.h"
 #include "exchOrder.h"
 #include "rtCodePage.h"
+#include "rtClock.h"
 #include "rtFileDialog.h"
 #include "rtStringList.h"
 #include "rtTreeGrid.h"
@@ -213,7 +214,7 @@ TKx2QuickOrderBookView::TKx2QuickOrderBookView(QWidget* owner) : TFrameKx2Base(o
     FRefreshTimer->setInterval(FRefreshInterval);
     connect(FRefreshTimer, &QTimer::timeout, this, &TKx2QuickOrderBookView::RefreshTimerTick);
     FRefreshTimer->start();
-    FLastRepaint = QDateTime::currentDateTimeUtc();
+    FLastRepaint = rt::Clock::now();
     CreateGrids();
     pFilter->hide();
     HideActionsByEntitlement();
@@ -485,8 +486,9 @@ void TKx2QuickOrderBookView::CreateGrids() {
         grid->SetColumnLists(orders ? &FOrderColumns : &FTradeColumns,
                              orders ? &FOrderVisibleColumns : &FTradeVisibleColumns);
         grid->UpdateColor();
-        // No caption is cut at first; a saved layout brings the user's widths back.
-        grid->AutoFitColumns();
+        // No caption is cut at first (columns only grow); a saved layout brings the user's
+        // widths back.
+        grid->DataGrid->WidenColsToTexts();
         return grid;
     };
     FOrderGrid = make(pOrders, "FOrderGrid", pmOrders, 6, QStringLiteral("ORDER_NO"), true);
@@ -938,7 +940,7 @@ void TKx2QuickOrderBookView::OrderListChanged(TObjectRef record) {
 }
 
 void TKx2QuickOrderBookView::Throttle() {
-    if (FLastRepaint.msecsTo(QDateTime::currentDateTimeUtc()) > FRefreshInterval) {
+    if (FLastRepaint.msecsTo(rt::Clock::now()) > FRefreshInterval) {
         RepaintGrids();
         FRepaintPending = false;
     } else {
@@ -962,7 +964,7 @@ void TKx2QuickOrderBookView::RepaintGrids() {
         grid->Nodes()->EndUpdate();
         open = false;
         grid->DataGrid->NodesChanged();
-        FLastRepaint = QDateTime::currentDateTimeUtc();
+        FLastRepaint = rt::Clock::now();
     };
     close(FOrderGrid, FOrderUpdateOpen);
     close(FTradeGrid, FTradeUpdateOpen);

@@ -12,11 +12,13 @@
 #include "UserConfigMgr.h"
 #include "colList.h"
 #include "exchOrder.h"
+#include "rtClock.h"
 #include "rtTreeGrid.h"
 #include "zubOrderModel.h"
 #include "zubTrade.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
@@ -267,4 +269,43 @@ TEST_F(QuickOrderBook, TradeCsvQuotesEveryCellAndGuardsFormulas) {
     EXPECT_TRUE(lines[1].startsWith("\"\t=SUM(A1)\",")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith("\"A,\"\"B\"\"\",")) << lines[2].toStdString();
     EXPECT_TRUE(lines[2].contains(",\"1,000\",\"\",\"10\",")) << lines[2].toStdString();
+}
+
+TEST_F(QuickOrderBook, TitleRowFollowsATitleFontInPointsOrPixels) {
+    TKx2QuickOrderBookView* v = open();
+    TKx2BaseFlyGridView* grid = v->OrderGrid();
+    QFont points(QStringLiteral("DejaVu Sans"));
+    points.setPointSize(10);
+    QFont pixels(QStringLiteral("DejaVu Sans"));
+    pixels.setPixelSize(30);
+    for (const QFont& font : {points, pixels}) {
+        grid->SetTitleFont(font);
+        const int height = grid->DataGrid->TitleRowHeight();
+        EXPECT_GE(height, QFontMetrics(font).height()) << "no caption cut";
+        if (font.pointSize() > 0)
+            EXPECT_EQ(height, 18) << "1.8 times the point size";
+    }
+}
+
+TEST_F(QuickOrderBook, LiveChangesRepaintAtMostOncePerIntervalOnTheSettableClock) {
+    rt::Clock::freeze();
+    order("O1", 1);
+    TKx2QuickOrderBookView* v = open();
+    TzubOrder* o = list.getOrderByOrderNum("O1");
+    struct Step {
+        qint64 advanceMs;
+        bool pending;
+    };
+    // 200 ms by default: a change within the interval waits, the next one after it repaints.
+    for (const Step& s : {Step{201, false}, Step{50, true}, Step{100, true}, Step{60, false}}) {
+        rt::Clock::advance(s.advanceMs);
+        o->qty += 100;
+        list.FireEvent(o);
+        EXPECT_EQ(v->RepaintPending(), s.pending) << s.advanceMs;
+    }
+    list.FireEvent(o);
+    EXPECT_TRUE(v->RepaintPending());
+    v->RefreshTimerTick();
+    EXPECT_FALSE(v->RepaintPending()) << "the timer closes what waited";
+    rt::Clock::reset();
 }

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
 #include <memory>
 
 namespace {
@@ -51,6 +53,8 @@ struct BookDesk {
             o->status = o->fillQty > 0 ? 2 : 1;
             list.FireEvent(o);
             rt::Clock::advance(1000 / kUpdatesPerSecond);
+            // The event loop between updates: the repaints the throttle asked for happen.
+            QCoreApplication::processEvents();
         }
         if (view)
             view->RefreshTimerTick();

@@ -6,6 +6,7 @@
 #include "FennickSet.h"
 #include "FlyNodes.h"
 #include "GlobalSelection.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "OrderbookPrint.h"
@@ -119,6 +120,7 @@ TTradeSummaryAdvanceFrm* TTradeSummaryAdvanceFrm::CreateView() {
     auto* view = new TTradeSummaryAdvanceFrm;
     view->LoadSettings();
     view->BuildForm();
+    view->ApplyModeRights();
     view->RegisterListeners();
     view->SwitchAccount(TGlobalSelection::GetInstance().getValue(10));
     view->OnFontUpdate();
@@ -137,6 +139,15 @@ void TTradeSummaryAdvanceFrm::LoadSettings() {
     FRefreshInterval = ok && interval > 0 ? interval : 20;
     FFormatter.AvgPricePrecision = FPrecision;
     FFormatter.AvgPriceMode = FAvgPriceMode;
+}
+
+void TTradeSummaryAdvanceFrm::ApplyModeRights() {
+    // An internet client sees its own account; only a master user picks among its accounts.
+    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    if (profile.Mode == 1 && !profile.GetIsMasterLogin()) {
+        editAccount->setEnabled(false);
+        cbAcct->setEnabled(false);
+    }
 }
 
 void TTradeSummaryAdvanceFrm::BuildForm() {

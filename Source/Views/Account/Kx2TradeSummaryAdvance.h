@@ -96,6 +96,7 @@ public:
 private:
     void BuildForm();
     void LoadSettings();
+    void ApplyModeRights();
     void SetupGrid();
     void RegisterListeners();
     void OnTradeUpdate(TObjectRef object);

@@ -7,6 +7,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseFlyGridView.h"
 #include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
 #include "OrderEntryShared.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
@@ -167,7 +168,27 @@ void TKx2ClearTradeView::CreateGrid() {
             FChangeUIA ? QStringLiteral("Contract") : QString::fromLatin1(symbol->caption);
     FGrid->SetColumnLists(&FColumns, &FVisibleColumns);
     FGrid->OnAfterCustomColumn = [this](QObject*) { Reload(); };
+    FGrid->DataGrid->OnDblClick = [this](QPoint) { GridDblClick(); };
     FGrid->UpdateColor();
+}
+
+void TKx2ClearTradeView::GridDblClick() {
+    TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
+    rt::TTreeGridNode* current = FGrid->DataGrid->Selected();
+    if (!OpenDetailOnDoubleClick || !list || !current || FAccount.isEmpty())
+        return;
+    for (auto it = FRows.cbegin(); it != FRows.cend(); ++it)
+        if (it.value() == current) {
+            TzubTrade* trade = list->getTradeByTradeNum(it.key());
+            if (!trade)
+                return;
+            rt::TStringList pairs;
+            pairs.SetValue(QStringLiteral("AcctID"), FAccount);
+            pairs.SetValue(QStringLiteral("Symbol"), trade->symbol);
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(
+                this, QStringLiteral("Clear Trade Info"), pairs.CommaText());
+            return;
+        }
 }
 
 void TKx2ClearTradeView::ApplyGridFonts() {

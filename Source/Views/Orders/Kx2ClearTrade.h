@@ -36,6 +36,10 @@ public:
     void RepaintGrid();
 
     bool FAutoAdjustCol = false;
+    // On the workspace's tab a double-click on a trade opens "Clear Trade Info" on the
+    // account and the trade's symbol.
+    bool OpenDetailOnDoubleClick = false;
+    void GridDblClick();
     QString Account() const { return FAccount; }
     TKx2BaseFlyGridView* Grid() const { return FGrid; }
     // The row of a trade number, nullptr when it is not listed.

@@ -157,6 +157,7 @@ struct RegisterQuickOrderBook {
             QStringLiteral("ClearTrade"), [](QWidget* parent, bool autoAdjustCol) {
                 auto* view = new TKx2ClearTradeView(parent);
                 view->FAutoAdjustCol = autoAdjustCol;
+                view->OpenDetailOnDoubleClick = true;
                 view->Init();
                 TKx2AccountSubView sub;
                 sub.Frame = view;
@@ -629,6 +630,8 @@ void TKx2QuickOrderBookView::ReloadOrders() {
     FOrderGrid->DataGrid->NodesChanged();
     if (FOrderGrid->SortAttr >= 0)
         FOrderGrid->SortGrid();
+    // A reload shows every text whole (a long symbol, a large quantity); columns only grow.
+    FOrderGrid->DataGrid->WidenColsToTexts();
     if (!FOrderRows.isEmpty())
         FOrderGrid->DataGrid->SetTopRow(1);
 }
@@ -655,6 +658,7 @@ void TKx2QuickOrderBookView::ReloadTrades() {
     FTradeGrid->DataGrid->NodesChanged();
     if (FTradeGrid->SortAttr >= 0)
         FTradeGrid->SortGrid();
+    FTradeGrid->DataGrid->WidenColsToTexts();
 }
 
 void TKx2QuickOrderBookView::UpdateOrderRow(TzubOrder* order) {

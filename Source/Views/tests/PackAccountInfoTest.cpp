@@ -19,7 +19,10 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "rtStringList.h"
+#include "exchOrder.h"
+#include "rtTreeGrid.h"
 #include "zubOrderModel.h"
+#include "zubTrade.h"
 
 #include <QImage>
 #include <QTabWidget>
@@ -202,4 +205,42 @@ TEST_F(PackAccountInfo, LayoutKeepsEverySubViewUnderItsKey) {
     pairs.SetValue(QStringLiteral("OrderBookByMultiLvlData"), QString());
     second->SetLayoutData(pairs.CommaText().toUtf8());
     EXPECT_NE(second->FOrderBook.Frame, nullptr);
+}
+
+TEST_F(PackAccountInfo, ATradesFillReportAndTradeDetailOpenByFrameId) {
+    auto o = kx2test::bookOrder(QStringLiteral("O1"), 0, 3);
+    list.loadOrder(std::move(o));
+    auto e = std::make_unique<TexchOrder>();
+    e->orderNo = QStringLiteral("E1");
+    e->zubOrderNo = QStringLiteral("O1");
+    e->account = QStringLiteral("A1");
+    list.loadExchOrder(std::move(e));
+    auto t = std::make_unique<TzubTrade>();
+    t->tradeNo = QStringLiteral("T1");
+    t->exchNo = QStringLiteral("E1");  // no order number of its own: found through E1
+    t->account = QStringLiteral("A1");
+    t->symbol = QStringLiteral("00005");
+    t->side = 0;
+    t->fillQty = 1000;
+    t->fillPrice = 10;
+    t->status = 3;
+    list.loadTrade(std::move(t));
+    TKx2PackAccountInfoView* v = open();
+    QStringList opened;
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    auto previous = registry.OnExecuteFunction;
+    registry.OnExecuteFunction = [&](QObject*, const QString& id, const QStringList& params) {
+        opened << id + u':' + params.join(u',');
+    };
+    TKx2QuickOrderBookView* book = quickBook();
+    book->TradeGrid()->DataGrid->SetNodeSelected(book->TradeRow("T1"), true);
+    book->OrderReport1Click();
+    TKx2ClearTradeView* clear = clearTrade();
+    clear->RepaintGrid();
+    ASSERT_NE(clear->RowOf("T1"), nullptr);
+    clear->Grid()->DataGrid->SetSelection(clear->RowOf("T1"));
+    clear->GridDblClick();
+    registry.OnExecuteFunction = previous;
+    EXPECT_EQ(opened, QStringList({"Order Report:ORDER_NO=O1",
+                                   "Clear Trade Info:AcctID=A1,Symbol=00005"}));
 }

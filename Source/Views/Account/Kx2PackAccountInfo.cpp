@@ -308,7 +308,11 @@ void TKx2PackAccountInfoView::AccountSelected(const QString& account) {
         FQuickOrderBook.SelectAccount(account);
     if (FPositionMon)
         FPositionMon->SetAccount(account);
-    // The cash view follows the selected account itself.
+    // The cash view shows the selected account (tag 10) when it reloads: it is moved once the
+    // typed account is the selected one, whatever AcctIndependent says.
+    if (FPackCash && FPackCash->ShownAccountId() != account &&
+        TGlobalSelection::GetInstance().getValue(10) == account)
+        FPackCash->Reload();
     if (FClearTrade.SelectAccount)
         FClearTrade.SelectAccount(account);
     if (FForwardPosition)

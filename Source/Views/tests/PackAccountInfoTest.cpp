@@ -8,6 +8,7 @@
 #include "AcctEdit.h"
 #include "DialogAnswerer.h"
 #include "GlobalSelection.h"
+#include "KX2CashView.h"
 #include "Kx2AccountInfoView.h"
 #include "Kx2ClearTrade.h"
 #include "Kx2FunctionRegistry.h"
@@ -156,6 +157,8 @@ TEST_F(PackAccountInfo, ATypedAccountMovesEveryTabAndAcctIndependentKeepsThemOth
     EXPECT_EQ(quickBook()->Account(), QStringLiteral("A1")) << "picked elsewhere: ignored";
     EXPECT_EQ(clearTrade()->Account(), QStringLiteral("A1"));
     EXPECT_EQ(v->FPositionMon->Account(), QStringLiteral("A1"));
+    ASSERT_NE(v->FPackCash, nullptr);
+    EXPECT_EQ(v->FPackCash->ShownAccountId(), QStringLiteral("A1"));
 
     // Typed into the workspace's own account panel: every tab moves.
     v->FAccountInfo->FMyAccountEdit->setText(QStringLiteral("A2"));
@@ -164,6 +167,8 @@ TEST_F(PackAccountInfo, ATypedAccountMovesEveryTabAndAcctIndependentKeepsThemOth
     EXPECT_EQ(quickBook()->OrderRow("O1"), nullptr);
     EXPECT_EQ(clearTrade()->Account(), QStringLiteral("A2"));
     EXPECT_EQ(v->FPositionMon->Account(), QStringLiteral("A2"));
+    ASSERT_NE(v->FPackCash, nullptr);
+    EXPECT_EQ(v->FPackCash->ShownAccountId(), QStringLiteral("A2"));
 
     // An account the session does not know moves nothing.
     kx2test::DialogAnswerer dialogs;

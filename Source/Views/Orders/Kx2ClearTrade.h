@@ -3,6 +3,7 @@
 #include "ChangeNotifier.h"
 #include "Formatter.h"
 #include "FrameKx2Base.h"
+#include "PendingSymbolNames.h"
 #include "colList.h"
 
 #include <QDateTime>
@@ -71,13 +72,13 @@ protected:
 private:
     void TradeListChanged(TObjectRef record);
     void Throttle();
-    void SymbolDataArrived(void* sender);
+    void SymbolDataArrived(const QString& symbol);
     QString CellText(TzubTrade* trade, int id);
     QString SymbolNameOf(const QString& symbol);
     void RemoveRow(const QString& tradeNo);
     void OpenUpdate();
 
-    QSet<QString> FPendingSymbols;
+    TPendingSymbolNames FSymbolNames{[this](const QString& s) { SymbolDataArrived(s); }};
     QTimer* FRefreshTimer = nullptr;
     QDateTime FLastRepaint;
     bool FRepaintPending = false;

@@ -263,13 +263,7 @@ TKx2QuickOrderBookView::TKx2QuickOrderBookView(QWidget* owner) : TFrameKx2Base(o
     }
 }
 
-TKx2QuickOrderBookView::~TKx2QuickOrderBookView() {
-    // Symbols still awaited must not call back into a view that is gone.
-    if (TsubMgr* manager = TsubMgr::last())
-        for (const QString& symbol : std::as_const(FPendingSymbols))
-            if (TsubItem* item = manager->SymbolOfStatic(symbol, true))
-                item->DeleteOnData(this, &TKx2QuickOrderBookView::SymbolDataArrived);
-}
+TKx2QuickOrderBookView::~TKx2QuickOrderBookView() = default;
 
 void TKx2QuickOrderBookView::BuildForm() {
     auto* layout = new QVBoxLayout(this);
@@ -853,33 +847,10 @@ QString TKx2QuickOrderBookView::TradeCellText(TzubTrade* trade, int id) {
 }
 
 QString TKx2QuickOrderBookView::SymbolNameOf(const QString& symbol) {
-    TsubMgr* manager = TsubMgr::last();
-    TsubItem* item = manager ? manager->SymbolOfStatic(symbol, true) : nullptr;
-    if (!item)
-        return {};
-    if (item->attrCount() == 0) {
-        if (!FPendingSymbols.contains(symbol)) {
-            FPendingSymbols.insert(symbol);
-            item->AddOnData(this, &TKx2QuickOrderBookView::SymbolDataArrived);
-        }
-        return {};
-    }
-    const int language = EntrySettings::preferenceInt("Language", 1);
-    return OrderEntryShared::SymbolName(item, language == 2   ? QStringLiteral("T")
-                                              : language == 3 ? QStringLiteral("S")
-                                                              : QStringLiteral("E"));
+    return FSymbolNames.NameOf(symbol);
 }
 
-void TKx2QuickOrderBookView::SymbolDataArrived(void* sender) {
-    auto* item = static_cast<TsubItem*>(sender);
-    QString found;
-    for (const QString& pending : std::as_const(FPendingSymbols))
-        if (TsubMgr::last() && TsubMgr::last()->SymbolOfStatic(pending, true) == item)
-            found = pending;
-    if (found.isEmpty())
-        return;
-    FPendingSymbols.remove(found);
-    item->DeleteOnData(this, &TKx2QuickOrderBookView::SymbolDataArrived);
+void TKx2QuickOrderBookView::SymbolDataArrived(const QString& found) {
     const QString name = SymbolNameOf(found);
     TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
     if (!list)

@@ -3,6 +3,7 @@
 #include "ChangeNotifier.h"
 #include "Formatter.h"
 #include "FrameKx2Base.h"
+#include "PendingSymbolNames.h"
 #include "colList.h"
 
 #include <QDateTime>
@@ -120,7 +121,7 @@ private:
     QString OrderNoOfTrade(const TzubTrade* trade) const;
     TzubOrder* OrderOfTrade(const TzubTrade* trade) const;
     QString SymbolNameOf(const QString& symbol);
-    void SymbolDataArrived(void* sender);
+    void SymbolDataArrived(const QString& symbol);
     void OpenOrderUpdate();
     void OpenTradeUpdate();
     void Throttle();
@@ -143,7 +144,7 @@ private:
     TKx2BaseFlyGridView* FTradeGrid = nullptr;
     QHash<QString, TFlyNodes*> FOrderRows, FTradeRows;
     QHash<const TFlyNodes*, QString> FOrderOfRow, FTradeOfRow;
-    QSet<QString> FPendingSymbols;
+    TPendingSymbolNames FSymbolNames{[this](const QString& s) { SymbolDataArrived(s); }};
     QTimer* FRefreshTimer = nullptr;
     bool FRepaintPending = false;
     QDateTime FLastRepaint;

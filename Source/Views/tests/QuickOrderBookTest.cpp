@@ -12,6 +12,10 @@
 #include "UserConfigMgr.h"
 #include "colList.h"
 #include "exchOrder.h"
+#include "MdsSimulator.h"
+#include "PriceClass.h"
+#include "SimulatedFeed.h"
+#include "subItem.h"
 #include "rtClock.h"
 #include "rtTreeGrid.h"
 #include "zubOrderModel.h"
@@ -308,4 +312,39 @@ TEST_F(QuickOrderBook, LiveChangesRepaintAtMostOncePerIntervalOnTheSettableClock
     v->RefreshTimerTick();
     EXPECT_FALSE(v->RepaintPending()) << "the timer closes what waited";
     rt::Clock::reset();
+}
+
+TEST_F(QuickOrderBook, ALateSymbolNameFillsEveryRowOfItsSymbolInBothGrids) {
+    struct NoPriceSubscriptions {
+        bool saved = TPriceClass::SubscribeEnabled;
+        NoPriceSubscriptions() { TPriceClass::SubscribeEnabled = false; }
+        ~NoPriceSubscriptions() { TPriceClass::SubscribeEnabled = saved; }
+    } noPrices;
+    testpeer::MdsSimulator mds{QStringLiteral(KX2_REPO_DIR "/demo/instruments.txt")};
+    std::unique_ptr<zubServiceClient> client;
+    std::unique_ptr<TsubMgr> mgr;
+    kx2test::connectSimulatedFeed(mds, client, mgr);
+    TsubItem* item = mgr->SymbolOfStatic("00005", true);
+    ASSERT_EQ(item->state, 0);
+    order("O1", 1);
+    order("O2", 2);
+    trade("T1", 3);
+    const int listeners = item->listenerCount();
+    {
+        // A book closed while it waits leaves nothing behind on the item.
+        TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+        TKx2QuickOrderBookView waiting;
+        EXPECT_GT(item->listenerCount(), listeners);
+    }
+    EXPECT_EQ(item->listenerCount(), listeners);
+
+    TKx2QuickOrderBookView* v = open();
+    EXPECT_EQ(column(v->OrderGrid(), 21), QStringList({"", ""}));
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        v->RefreshTimerTick();
+        return !column(v->TradeGrid(), 21).value(0).isEmpty();
+    }));
+    const QString name = column(v->TradeGrid(), 21).value(0);
+    EXPECT_EQ(column(v->OrderGrid(), 21), QStringList({name, name}));
+    EXPECT_EQ(item->listenerCount(), listeners) << "it stops waiting once the data came";
 }

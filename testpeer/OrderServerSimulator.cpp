@@ -1122,6 +1122,19 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
                    order.value(487).contains(QLatin1String("NOTIONALAMT="))))
             refusal = QStringLiteral("Invalid quantity");
         order.remove(510);
+        // An SEHK order carries its account's BCAN, as the exchange's investor identification
+        // asks, so its fills count under that BCAN.
+        if (order.value(20) == QLatin1String("SEHK") &&
+            !order.value(487).contains(QLatin1String("BCAN="), Qt::CaseInsensitive))
+            for (const QueryRow& q : std::as_const(m_queries))
+                if (q.name == QLatin1String("LoadAccountBCAN") &&
+                    q.attrs.value(10) == order.value(10) &&
+                    q.attrs.value(201) == QLatin1String("BCAN") && !q.attrs.value(200).isEmpty()) {
+                    QStringList extra = order.value(487).split(u',', Qt::SkipEmptyParts);
+                    extra << QStringLiteral("BCAN=") + q.attrs.value(200);
+                    order.insert(487, extra.join(u','));
+                    break;
+                }
         if (refusal.isEmpty() && refuseByCheck(order))
             return;
         if (!refusal.isEmpty()) {

@@ -185,3 +185,11 @@ bool ExportFlyTreeToHtml(const rt::TTreeGrid& grid, QStringList& lines, int cell
     lines.append(QStringLiteral("</table >"));
     return true;
 }
+
+QString CsvCell(const QString& text) {
+    QString cell = text;
+    if (!cell.isEmpty() && QStringLiteral("=+-@").contains(cell[0]))
+        cell.prepend(QLatin1Char('\t'));
+    cell.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + cell + QLatin1Char('"');
+}

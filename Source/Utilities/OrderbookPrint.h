@@ -16,3 +16,7 @@ bool ExportFlyTreeToText(const rt::TTreeGrid& grid, QStringList& lines, const QS
                          bool allRows);
 bool ExportFlyTreeToHtml(const rt::TTreeGrid& grid, QStringList& lines, int cellSpacing,
                          bool relativeWidths, bool borders, bool allRows, int cellPadding);
+
+// One cell of a CSV file written for a spreadsheet: quoted, inner quotes doubled, and a
+// text that a spreadsheet would take for a formula ("=", "+", "-", "@" first) led by a tab.
+QString CsvCell(const QString& text);

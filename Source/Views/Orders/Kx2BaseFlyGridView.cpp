@@ -288,9 +288,21 @@ void TKx2BaseFlyGridView::InitialColumnHead() {
     applyRowHeights();
 }
 
+namespace {
+
+// A row 1.8 times the font's point size, and never lower than the font's own line: a font
+// given in pixels has no point size, and a large one would have its digits cut.
+int flyRowHeightFor(const QFont& font) {
+    const double points =
+        font.pointSizeF() > 0 ? font.pointSizeF() : std::max(1, font.pixelSize()) * 0.75;
+    return std::max(int(std::ceil(points * 1.8)), QFontMetrics(font).height());
+}
+
+}  // namespace
+
 void TKx2BaseFlyGridView::applyRowHeights() {
-    DataGrid->SetDefaultRowHeight(int(std::ceil(DataFont.pointSizeF() * 1.8)));
-    DataGrid->SetTitleRowHeight(int(std::ceil(TitleFont.pointSizeF() * 1.8)));
+    DataGrid->SetDefaultRowHeight(flyRowHeightFor(DataFont));
+    DataGrid->SetTitleRowHeight(flyRowHeightFor(TitleFont));
 }
 
 void TKx2BaseFlyGridView::SetRightClickMenu(QMenu* menu) {

@@ -7,6 +7,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseFlyGridView.h"
 #include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
 #include "OrderEntryShared.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
@@ -81,13 +82,7 @@ TKx2ClearTradeView::TKx2ClearTradeView(QWidget* owner) : TFrameKx2Base(owner) {
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-TKx2ClearTradeView::~TKx2ClearTradeView() {
-    // Symbols still awaited must not call back into a view that is gone.
-    if (TsubMgr* manager = TsubMgr::last())
-        for (const QString& symbol : std::as_const(FPendingSymbols))
-            if (TsubItem* item = manager->SymbolOfStatic(symbol, true))
-                item->DeleteOnData(this, &TKx2ClearTradeView::SymbolDataArrived);
-}
+TKx2ClearTradeView::~TKx2ClearTradeView() = default;
 
 void TKx2ClearTradeView::Init() {
     InitView();
@@ -167,7 +162,27 @@ void TKx2ClearTradeView::CreateGrid() {
             FChangeUIA ? QStringLiteral("Contract") : QString::fromLatin1(symbol->caption);
     FGrid->SetColumnLists(&FColumns, &FVisibleColumns);
     FGrid->OnAfterCustomColumn = [this](QObject*) { Reload(); };
+    FGrid->DataGrid->OnDblClick = [this](QPoint) { GridDblClick(); };
     FGrid->UpdateColor();
+}
+
+void TKx2ClearTradeView::GridDblClick() {
+    TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
+    rt::TTreeGridNode* current = FGrid->DataGrid->Selected();
+    if (!OpenDetailOnDoubleClick || !list || !current || FAccount.isEmpty())
+        return;
+    for (auto it = FRows.cbegin(); it != FRows.cend(); ++it)
+        if (it.value() == current) {
+            TzubTrade* trade = list->getTradeByTradeNum(it.key());
+            if (!trade)
+                return;
+            rt::TStringList pairs;
+            pairs.SetValue(QStringLiteral("AcctID"), FAccount);
+            pairs.SetValue(QStringLiteral("Symbol"), trade->symbol);
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(
+                this, QStringLiteral("Clear Trade Info"), pairs.CommaText());
+            return;
+        }
 }
 
 void TKx2ClearTradeView::ApplyGridFonts() {
@@ -307,35 +322,11 @@ QString TKx2ClearTradeView::CellText(TzubTrade* trade, int id) {
 }
 
 QString TKx2ClearTradeView::SymbolNameOf(const QString& symbol) {
-    TsubMgr* manager = TsubMgr::last();
-    TsubItem* item = manager ? manager->SymbolOfStatic(symbol, true) : nullptr;
-    if (!item)
-        return {};
-    if (item->attrCount() == 0) {
-        if (!FPendingSymbols.contains(symbol)) {
-            FPendingSymbols.insert(symbol);
-            item->AddOnData(this, &TKx2ClearTradeView::SymbolDataArrived);
-        }
-        return {};
-    }
-    const int language = EntrySettings::preferenceInt("Language", 1);
-    return OrderEntryShared::SymbolName(item, language == 2   ? QStringLiteral("T")
-                                              : language == 3 ? QStringLiteral("S")
-                                                              : QStringLiteral("E"));
+    return FSymbolNames.NameOf(symbol);
 }
 
-void TKx2ClearTradeView::SymbolDataArrived(void* sender) {
-    auto* item = static_cast<TsubItem*>(sender);
-    // The symbol is the one whose static item this is.
-    QString found;
-    for (const QString& pending : std::as_const(FPendingSymbols))
-        if (TsubMgr::last() && TsubMgr::last()->SymbolOfStatic(pending, true) == item)
-            found = pending;
-    if (found.isEmpty())
-        return;
+void TKx2ClearTradeView::SymbolDataArrived(const QString& found) {
     const int nameCol = FGrid->CurColList.indexOf(QStringLiteral("21"));
-    FPendingSymbols.remove(found);
-    item->DeleteOnData(this, &TKx2ClearTradeView::SymbolDataArrived);
     if (nameCol < 0)
         return;
     const QString name = SymbolNameOf(found);

@@ -3,6 +3,7 @@
 #include "ChangeNotifier.h"
 #include "Formatter.h"
 #include "FrameKx2Base.h"
+#include "PendingSymbolNames.h"
 #include "colList.h"
 
 #include <QDateTime>
@@ -36,6 +37,10 @@ public:
     void RepaintGrid();
 
     bool FAutoAdjustCol = false;
+    // On the workspace's tab a double-click on a trade opens "Clear Trade Info" on the
+    // account and the trade's symbol.
+    bool OpenDetailOnDoubleClick = false;
+    void GridDblClick();
     QString Account() const { return FAccount; }
     TKx2BaseFlyGridView* Grid() const { return FGrid; }
     // The row of a trade number, nullptr when it is not listed.
@@ -67,13 +72,13 @@ protected:
 private:
     void TradeListChanged(TObjectRef record);
     void Throttle();
-    void SymbolDataArrived(void* sender);
+    void SymbolDataArrived(const QString& symbol);
     QString CellText(TzubTrade* trade, int id);
     QString SymbolNameOf(const QString& symbol);
     void RemoveRow(const QString& tradeNo);
     void OpenUpdate();
 
-    QSet<QString> FPendingSymbols;
+    TPendingSymbolNames FSymbolNames{[this](const QString& s) { SymbolDataArrived(s); }};
     QTimer* FRefreshTimer = nullptr;
     QDateTime FLastRepaint;
     bool FRepaintPending = false;

@@ -28,11 +28,11 @@ public:
     QString GetFrameName() const override { return QStringLiteral("Order Report"); }
     int GetFrameCategory() const override { return 5; }
     int GetFrameGroupIndex() const override { return 2; }
-    int GetFrameMenuItemIndex() const override { return 22; }
+    // Never offered in a menu (no menu place): the quick order book opens it by frame ID for
+    // one of its orders, which a hidden view could not be.
+    int GetFrameMenuItemIndex() const override { return -1; }
     QString GetMenuCaption() const override { return QStringLiteral("Order Report"); }
     QString GetTitleCaption() const override { return GetMenuCaption(); }
-    // Never offered in a menu: the quick order book opens it for one of its orders.
-    bool GetIsVisible() const override { return false; }
     bool GetIsSingleInstance() const override { return false; }
     QRect GetDefaultSize() const override { return QRect(0, 0, 600, 400); }
     TFrameKx2Base* Clone() override { return CreateView(); }

@@ -13,6 +13,7 @@
 #include "CustomColumnForm.h"
 #include "FilledShareForm.h"
 #include "OrderBookContainer.h"
+#include "OrderbookPrint.h"
 #include "SearchOrderBook.h"
 #include "TradeMove.h"
 #include "DialogPlacement.h"
@@ -1246,16 +1247,6 @@ QString safeFilePart(const QString& text) {
     return safe.replace(QLatin1String(".."), QLatin1String("_"));
 }
 
-// A CSV cell: quoted, quotes doubled, and a leading "=", "+", "-" or "@" kept from being
-// read as a formula by a spreadsheet.
-QString csvCell(const QString& text) {
-    QString cell = text;
-    if (!cell.isEmpty() && QStringLiteral("=+-@").contains(cell[0]))
-        cell.prepend(QLatin1Char('\t'));
-    cell.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + cell + QLatin1Char('"');
-}
-
 }  // namespace
 
 void TOrderBookFlyTreeView::itemPrintScrnClick() {
@@ -1289,7 +1280,7 @@ bool TOrderBookFlyTreeView::PostTrades() {
                                            order->message};
                 QStringList quoted;
                 for (const QString& c : cells)
-                    quoted.append(csvCell(c));
+                    quoted.append(CsvCell(c));
                 lines.append(quoted.join(QLatin1Char(',')));
             }
         }
@@ -1309,7 +1300,7 @@ bool TOrderBookFlyTreeView::PostTrades() {
     QStringList header;
     for (const char* title : {"Order No", "Account", "Symbol", "B/S", "Trade Price", "Trade Qty",
                               "Trade Status", "Trade No", "Remarks"})
-        header.append(csvCell(cmdRes(title)));
+        header.append(CsvCell(cmdRes(title)));
     QFile file(name);
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (written) {

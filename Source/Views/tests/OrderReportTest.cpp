@@ -91,7 +91,8 @@ TEST_F(OrderReport, RegisteredByFrameIdButNeverOfferedInTheOrderMenu) {
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(function->GetFunctionCategory(), 5);
     EXPECT_EQ(function->GetMenuCaption(), QStringLiteral("Order Report"));
-    EXPECT_FALSE(function->GetIsVisible());
+    EXPECT_LT(function->GetFunctionMenuItemIndex(), 0) << "no place in the Order menu";
+    EXPECT_TRUE(function->GetIsVisible()) << "a hidden view would never open by frame ID";
     TKx2OrderReportView prototype;
     std::unique_ptr<TFrameKx2Base> first(prototype.Clone()), second(prototype.Clone());
     EXPECT_NE(first.get(), second.get()) << "each opening is a view of its own";

@@ -1,0 +1,251 @@
+// The 3 in 1 account workspace: its tabs by settings and entitlements, one account for
+// every tab, and one layout holding every sub-view's.
+
+#include "AccountTestSupport.h"
+#include "BookOrders.h"
+#include "PositionsTestSupport.h"
+
+#include "AcctEdit.h"
+#include "DialogAnswerer.h"
+#include "GlobalSelection.h"
+#include "KX2CashView.h"
+#include "Kx2AccountInfoView.h"
+#include "Kx2ClearTrade.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2PackAccountInfo.h"
+#include "Kx2PositionMon.h"
+#include "Kx2QuickOrderBook.h"
+#include "OrderEnvironment.h"
+#include "PortfolioList.h"
+#include "UserConfigMgr.h"
+#include "UserProfile.h"
+#include "rtStringList.h"
+#include "exchOrder.h"
+#include "rtTreeGrid.h"
+#include "zubOrderModel.h"
+#include "zubTrade.h"
+
+#include <QImage>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class WorkspacePortfolios : public TRecordPortfolioList {
+public:
+    TPortfolioClass* GetPortfolio(const QString&) const override { return nullptr; }
+};
+
+class PackAccountInfo : public PositionsTest {
+protected:
+    void SetUp() override {
+        PositionsTest::SetUp();
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+        accounts = std::make_unique<accounttest::TestAccountModel>();
+        accounts->setCurrentUserID(QStringLiteral("DEALER"));
+        TAccountModel::SetInstance(accounts.get());
+        TPortfolioList::SetInstance(&portfolios);
+        accounts->add(QStringLiteral("A1"), QStringLiteral("DEALER"));
+        accounts->add(QStringLiteral("A2"), QStringLiteral("DEALER"));
+        auto profile = std::make_unique<TiUserProfile>("DEALER", "pw");
+        profile->SetMemberList("DEALER");
+        TUserProfile::setInstance(std::move(profile));
+        TZUBOrderList::setInstance(&list);
+        env.session->grant({"PackAcctInfo", "ORDCancel", "ORDActive"});
+    }
+    void TearDown() override {
+        view.reset();
+        TZUBOrderList::setInstance(nullptr);
+        TPortfolioList::SetInstance(nullptr);
+        TAccountModel::SetInstance(nullptr);
+        accounts.reset();
+        TUserProfile::setInstance(nullptr);
+        TGlobalSelection::SetInstance(std::make_unique<TGlobalSelection>());
+        PositionsTest::TearDown();
+    }
+    static void setting(const char* key, const char* value) {
+        // The desk's CLIENT APP lines live in the store's Preference section.
+        TUserConfigMgr::GetInstance().StoreIniValue(
+            QStringLiteral("Preference"), QString::fromLatin1(key), QString::fromLatin1(value));
+    }
+    TKx2PackAccountInfoView* open(const char* account = "A1") {
+        TGlobalSelection::GetInstance().setValue(10, QString::fromLatin1(account));
+        view.reset(TKx2PackAccountInfoView::CreateView());
+        view->resize(900, 500);
+        view->show();
+        return view.get();
+    }
+    QStringList tabs() const {
+        QStringList texts;
+        for (int i = 0; i < view->pcOthers->count(); ++i)
+            texts << view->TabCaption(i);
+        return texts;
+    }
+    TKx2QuickOrderBookView* quickBook() const {
+        return qobject_cast<TKx2QuickOrderBookView*>(view->FQuickOrderBook.Frame);
+    }
+    TKx2ClearTradeView* clearTrade() const {
+        return qobject_cast<TKx2ClearTradeView*>(view->FClearTrade.Frame);
+    }
+
+    ordertest::OrderEnvironment env;
+    TZUBOrderList list;
+    std::unique_ptr<accounttest::TestAccountModel> accounts;
+    WorkspacePortfolios portfolios;
+    std::unique_ptr<TKx2PackAccountInfoView> view;
+};
+
+}  // namespace
+
+TEST_F(PackAccountInfo, RegisteredInTheAccountMenuAndEveryOpeningIsNew) {
+    TKx2FunctionBase* function =
+        TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("Pack Account Info");
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->GetFunctionCategory(), 7);
+    EXPECT_EQ(function->GetRequireEntitlement(), QStringLiteral("PackAcctInfo"));
+    EXPECT_EQ(function->GetMenuCaption(), QStringLiteral("3 in 1 Account Info"));
+    std::unique_ptr<TFrameKx2Base> first(function->GetFunctionFrame()->Clone());
+    std::unique_ptr<TFrameKx2Base> second(function->GetFunctionFrame()->Clone());
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->GetDefaultSize(), QRect(0, 0, 900, 500));
+}
+
+TEST_F(PackAccountInfo, TabsFollowSettingsAndCaptionsFollowVisibleTabs) {
+    struct Case {
+        const char *clearTrade, *cash, *orderBook, *changeUIA;
+        QStringList tabs;
+    };
+    const Case cases[] = {
+        {"N", "N", "", "", {"Order", "Position"}},
+        // Indices follow the visible tabs: the order book lands at entry 3.
+        {"N", "Y", "Y", "", {"Order", "Position", "Cash", "Order Book"}},
+        {"", "", "", "", {"Order", "Position", "Clear Trade", "Cash"}},
+        {"n", "", "", "Y", {"order", "position", "Cash"}},
+    };
+    for (const Case& c : cases) {
+        setting("isShowClearTradeTab", c.clearTrade);
+        setting("isShowCashTab", c.cash);
+        setting("isShowOrderBookTab", c.orderBook);
+        setting("ChangeUIA", c.changeUIA);
+        open();
+        EXPECT_EQ(tabs(), c.tabs) << c.clearTrade << c.cash << c.orderBook << c.changeUIA;
+        EXPECT_EQ(view->FClearTrade.Frame != nullptr, c.tabs.contains("Clear Trade"));
+        EXPECT_EQ(view->FOrderBook.Frame != nullptr, c.tabs.contains("Order Book"));
+        EXPECT_EQ(view->FForwardPosition, nullptr) << "no LMEForwardPosition entitlement";
+    }
+    QImage image(view->size(), QImage::Format_ARGB32);
+    view->render(&image);
+    image.save(QStringLiteral("/tmp/a93-workspace.png"));
+}
+
+TEST_F(PackAccountInfo, ATypedAccountMovesEveryTabAndAcctIndependentKeepsThemOtherwise) {
+    setting("isShowOrderBookTab", "Y");
+    list.loadOrder(kx2test::bookOrder(QStringLiteral("O1"), 0, 1));
+    TKx2PackAccountInfoView* v = open();
+    ASSERT_NE(v->FAccountInfo, nullptr);
+    ASSERT_NE(quickBook(), nullptr);
+    ASSERT_NE(clearTrade(), nullptr);
+    EXPECT_EQ(quickBook()->Account(), QStringLiteral("A1"));
+    EXPECT_NE(quickBook()->OrderRow("O1"), nullptr);
+    EXPECT_EQ(v->FPositionMon->Account(), QStringLiteral("A1"));
+
+    setting("AcctIndependent", "Y");
+    TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A2"));
+    EXPECT_EQ(quickBook()->Account(), QStringLiteral("A1")) << "picked elsewhere: ignored";
+    EXPECT_EQ(clearTrade()->Account(), QStringLiteral("A1"));
+    EXPECT_EQ(v->FPositionMon->Account(), QStringLiteral("A1"));
+    ASSERT_NE(v->FPackCash, nullptr);
+    EXPECT_EQ(v->FPackCash->ShownAccountId(), QStringLiteral("A1"));
+
+    // Typed into the workspace's own account panel: every tab moves.
+    v->FAccountInfo->FMyAccountEdit->setText(QStringLiteral("A2"));
+    v->FAccountInfo->FMyAccountEditChange();
+    EXPECT_EQ(quickBook()->Account(), QStringLiteral("A2"));
+    EXPECT_EQ(quickBook()->OrderRow("O1"), nullptr);
+    EXPECT_EQ(clearTrade()->Account(), QStringLiteral("A2"));
+    EXPECT_EQ(v->FPositionMon->Account(), QStringLiteral("A2"));
+    ASSERT_NE(v->FPackCash, nullptr);
+    EXPECT_EQ(v->FPackCash->ShownAccountId(), QStringLiteral("A2"));
+
+    // An account the session does not know moves nothing.
+    kx2test::DialogAnswerer dialogs;
+    dialogs.setAnswer([](const rt::DialogRequest&) { return 1; });
+    v->FAccountInfo->FMyAccountEdit->setText(QStringLiteral("ZZ9"));
+    v->FAccountInfo->FMyAccountEditChange();
+    EXPECT_EQ(quickBook()->Account(), QStringLiteral("A2"));
+
+    setting("AcctIndependent", "N");
+    TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+    EXPECT_EQ(quickBook()->Account(), QStringLiteral("A1")) << "without AcctIndependent: follows";
+    EXPECT_EQ(clearTrade()->Account(), QStringLiteral("A1"));
+}
+
+TEST_F(PackAccountInfo, LayoutKeepsEverySubViewUnderItsKey) {
+    setting("isShowOrderBookTab", "Y");
+    TKx2PackAccountInfoView* v = open();
+    v->GetZubButton();
+    quickBook()->ShowAllordersClick();
+    const QByteArray saved = v->GetLayoutData();
+    rt::TStringList pairs;
+    pairs.SetCommaText(QString::fromUtf8(saved));
+    for (const char* key : {"IsShownInput", "SpliterLeft", "QuickOrderBookData", "ClearTradeData",
+                            "AccountInfoData", "PositionData", "CashViewData",
+                            "OrderBookByMultiLvlData"})
+        EXPECT_GE(pairs.IndexOfName(QString::fromLatin1(key)), 0) << key;
+    EXPECT_LT(pairs.IndexOfName(QStringLiteral("ForwardPosData")), 0) << "no forward positions";
+    EXPECT_TRUE(pairs.Values("QuickOrderBookData").contains("ShowAllOrders=1"));
+
+    // A second workspace takes it back; IsShownInput 1 hides the account panel.
+    pairs.SetValue(QStringLiteral("IsShownInput"), QStringLiteral("1"));
+    std::unique_ptr<TKx2PackAccountInfoView> first(view.release());
+    TKx2PackAccountInfoView* second = open();
+    second->GetZubButton();
+    second->SetLayoutData(pairs.CommaText().toUtf8());
+    EXPECT_TRUE(quickBook()->ShowAllOrders1->isChecked());
+    EXPECT_TRUE(second->pAcctInfo->isHidden());
+    // Restored without the order book's key, the book gets its default views.
+    pairs.SetValue(QStringLiteral("OrderBookByMultiLvlData"), QString());
+    second->SetLayoutData(pairs.CommaText().toUtf8());
+    EXPECT_NE(second->FOrderBook.Frame, nullptr);
+}
+
+TEST_F(PackAccountInfo, ATradesFillReportAndTradeDetailOpenByFrameId) {
+    auto o = kx2test::bookOrder(QStringLiteral("O1"), 0, 3);
+    list.loadOrder(std::move(o));
+    auto e = std::make_unique<TexchOrder>();
+    e->orderNo = QStringLiteral("E1");
+    e->zubOrderNo = QStringLiteral("O1");
+    e->account = QStringLiteral("A1");
+    list.loadExchOrder(std::move(e));
+    auto t = std::make_unique<TzubTrade>();
+    t->tradeNo = QStringLiteral("T1");
+    t->exchNo = QStringLiteral("E1");  // no order number of its own: found through E1
+    t->account = QStringLiteral("A1");
+    t->symbol = QStringLiteral("00005");
+    t->side = 0;
+    t->fillQty = 1000;
+    t->fillPrice = 10;
+    t->status = 3;
+    list.loadTrade(std::move(t));
+    TKx2PackAccountInfoView* v = open();
+    QStringList opened;
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    auto previous = registry.OnExecuteFunction;
+    registry.OnExecuteFunction = [&](QObject*, const QString& id, const QStringList& params) {
+        opened << id + u':' + params.join(u',');
+    };
+    TKx2QuickOrderBookView* book = quickBook();
+    book->TradeGrid()->DataGrid->SetNodeSelected(book->TradeRow("T1"), true);
+    book->OrderReport1Click();
+    TKx2ClearTradeView* clear = clearTrade();
+    clear->RepaintGrid();
+    ASSERT_NE(clear->RowOf("T1"), nullptr);
+    clear->Grid()->DataGrid->SetSelection(clear->RowOf("T1"));
+    clear->GridDblClick();
+    registry.OnExecuteFunction = previous;
+    EXPECT_EQ(opened, QStringList({"Order Report:ORDER_NO=O1",
+                                   "Clear Trade Info:AcctID=A1,Symbol=00005"}));
+}

@@ -1,0 +1,144 @@
+// The demo day in each mode: the Account menu's "3 in 1 Account Info" on A1 shows the
+// account's working orders and fills from the order server, a cancel from its Order tab
+// reaches the server, and "Trade Summary Advance" lists A1's fills under their BCANs.
+
+#include "Kx2StartUp.h"
+#include "TradingDay.h"
+
+#include "FlyNodes.h"
+#include "GlobalSelection.h"
+#include "Kx2BaseFlyGridView.h"
+#include "Kx2ClearTrade.h"
+#include "Kx2PackAccountInfo.h"
+#include "Kx2QuickOrderBook.h"
+#include "Kx2TradeSummaryAdvance.h"
+#include "rtTreeGrid.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using AccountWorkspaceDayTest = kx2day::TradingDayTest;
+
+template <class T>
+T* openedView(TFormMain* form) {
+    for (TFormChild* host : form->HostWindows())
+        if (auto* view = qobject_cast<T*>(host->Frame()))
+            return view;
+    return nullptr;
+}
+
+TEST_P(AccountWorkspaceDayTest, TheWorkspaceAndTheTradeSummaryShowA1sDay) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    QStringList tabs;
+    int orders = 0, trades = 0, clearTrades = 0;
+    QString cancelled, bcans;
+    // The internet client trades its own account; the desk and the AE see A1.
+    const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
+    runDay([&](TFormMain* form) {
+        TGlobalSelection::GetInstance().setValue(10, account);
+        QAction* item = menuItem(form, "MenuAccount", QStringLiteral("3 in 1 Account Info"));
+        ASSERT_NE(item, nullptr) << "not in the Account menu";
+        item->trigger();
+        TKx2PackAccountInfoView* workspace = nullptr;
+        kx2test::waitUntil([&] { return (workspace = openedView<TKx2PackAccountInfoView>(form)); },
+                           5000);
+        ASSERT_NE(workspace, nullptr);
+        workspace->AccountSelected(account);
+        auto* book = qobject_cast<TKx2QuickOrderBookView*>(workspace->FQuickOrderBook.Frame);
+        ASSERT_NE(book, nullptr);
+        kx2test::waitUntil(
+            [&] {
+                book->RefreshTimerTick();
+                return book->OrderGrid()->Nodes()->GetCount() > 0 &&
+                       book->TradeGrid()->Nodes()->GetCount() > 0;
+            },
+            10000);
+        TZUBOrderBaseList* listed = TZUBOrderBaseList::GetInstance();
+        QSet<QString> seen;
+        for (int i = 0; listed && i < listed->getOrderCount(); ++i)
+            seen << listed->getOrderByIndex(i)->account;
+        ASSERT_GT(book->OrderGrid()->Nodes()->GetCount(), 0)
+            << "book account "
+            << book->Account().toStdString() << " listed accounts "
+            << QStringList(seen.values()).join(',').toStdString();
+        for (int i = 0; i < workspace->pcOthers->count(); ++i)
+            tabs << workspace->TabCaption(i);
+        orders = book->OrderGrid()->Nodes()->GetCount();
+        trades = book->TradeGrid()->Nodes()->GetCount();
+        if (auto* clear = qobject_cast<TKx2ClearTradeView*>(workspace->FClearTrade.Frame)) {
+            clear->RepaintGrid();
+            clearTrades = clear->Grid()->Nodes()->GetCount();
+        }
+
+        // CXL on the first working order: the server takes it and the row leaves.
+        TFlyNodes* first = book->OrderGrid()->Nodes()->GetNode(0);
+        const int noCol = book->OrderGrid()->CurColList.indexOf(QStringLiteral("6"));
+        cancelled = TFlyGridComparer::StripColorTag(first->NodeText(noCol)).trimmed();
+        book->OrderGrid()->DataGrid->SetNodeSelected(first, true);
+        book->bCancelClick();
+        TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
+        kx2test::waitUntil(
+            [&] {
+                book->RefreshTimerTick();
+                TzubOrder* order = list ? list->getOrderByOrderNum(cancelled) : nullptr;
+                return order && order->status == 4 && !book->OrderRow(cancelled);
+            },
+            10000);
+        EXPECT_EQ(book->OrderRow(cancelled), nullptr) << "cancelled " << cancelled.toStdString();
+        QImage image(workspace->size(), QImage::Format_ARGB32);
+        workspace->render(&image);
+        image.save(QDir::temp().filePath("a93-workspace-" + modeName() + ".png"));
+
+        QAction* summaryItem =
+            menuItem(form, "MenuAccount", QStringLiteral("Trade Summary Advance"));
+        ASSERT_NE(summaryItem, nullptr);
+        summaryItem->trigger();
+        TTradeSummaryAdvanceFrm* summary = nullptr;
+        kx2test::waitUntil(
+            [&] {
+                summary = openedView<TTradeSummaryAdvanceFrm>(form);
+                if (summary) {
+                    summary->SwitchAccount(account);
+                    summary->RepaintSummary();
+                }
+                return summary && summary->Tree().Count() > 0;
+            },
+            10000);
+        ASSERT_NE(summary, nullptr);
+        for (TTradeSummaryTotalData* total : summary->Tree().Totals())
+            for (TTradeSummaryData* bcan : summary->Tree().BCANsOf(total->Key))
+                bcans += bcan->BCAN + QLatin1Char(' ');
+        QImage summaryImage(summary->size(), QImage::Format_ARGB32);
+        summary->render(&summaryImage);
+        summaryImage.save(QDir::temp().filePath("a93-tradesummary-" + modeName() + ".png"));
+    });
+    EXPECT_EQ(tabs, QStringList({"Order", "Position", "Clear Trade", "Cash", "Forward Position",
+                                 "Order Book"}));
+    EXPECT_GT(orders, 0);
+    EXPECT_GT(trades, 0);
+    EXPECT_GT(clearTrades, 0);
+    EXPECT_FALSE(cancelled.isEmpty());
+    if (account == QLatin1String("A1")) {
+        // A1's SEHK orders of the day under its two BCANs.
+        EXPECT_TRUE(bcans.contains("778899")) << bcans.toStdString();
+        EXPECT_TRUE(bcans.contains("101")) << bcans.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AccountWorkspaceDayTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) {
+                             return std::string(*info.param ? info.param : "desk");
+                         });
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "rtTabBar.h"
 #include "subPriceSource.h"
 
+#include <QMenu>
 #include <QMimeData>
 #include <QTabBar>
 #include <QTabWidget>

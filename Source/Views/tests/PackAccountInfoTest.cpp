@@ -1,6 +1,8 @@
 // The 3 in 1 account workspace: its tabs by settings and entitlements, one account for
 // every tab, and one layout holding every sub-view's.
 
+#include "FlyNodes.h"
+#include "Kx2BaseFlyGridView.h"
 #include "AccountTestSupport.h"
 #include "BookOrders.h"
 #include "PositionsTestSupport.h"

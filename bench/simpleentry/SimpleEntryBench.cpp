@@ -5,11 +5,13 @@
 
 #include "AccountTestSupport.h"
 #include "GlobalSelection.h"
+#include "KX2ComboBox.h"
 #include "KX2SimpleEntryView.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
 #include "MdsSimulator.h"
 #include "OrderActionControl.h"
+#include "ProgramRecordServices.h"
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
@@ -26,6 +28,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -43,6 +46,8 @@ bool waitFor(const std::function<bool()>& done) {
 
 struct Desk {
     accounttest::AccountEnvironment accounts{QByteArray("ExchangeList=HKFE\nNumHotkeyVisible=Y\n")};
+    // The order service reads the preferences through the program's own record services.
+    TProgramRecordServices records;
     testpeer::MdsSimulator mds{QStringLiteral(KX2_TEST_DATA_DIR "/fixtures/simple_instruments.txt")};
     std::unique_ptr<zubServiceClient> client;
     std::unique_ptr<TsubMgr> mgr;
@@ -52,6 +57,7 @@ struct Desk {
     int lines = 0;
 
     Desk() {
+        TRecordServices::SetInstance(&records);
         TUserProfile::setInstance(std::make_unique<TUserProfile>("U1", "pw"));
         accounts.model->add(QStringLiteral("A1"));
         accounts.env.session->grant({"HKFETrade", "FuturesSimplifyEntry", "OEMarketOrder"});
@@ -108,6 +114,7 @@ struct Desk {
         TGlobalSelection::GetInstance().setValue(10, "");
         TOrderActionControl::SetInstance(nullptr);
         TUserProfile::setInstance(nullptr);
+        TRecordServices::SetInstance(nullptr);
     }
 };
 

@@ -36,6 +36,8 @@ class SimpleEntryDemoTest : public kx2startup::DemoStartUpTest {};
 
 TEST_F(SimpleEntryDemoTest, AnOrderOfTheSimpleTicketChangesFromTheBookInItsOwnDialog) {
     prepare("i");
+    // Limits rest and fill against the published prices, as in the demo's own server.
+    day.orders->bindPrices(*day.prices);
     kx2startup::AnsweredLogin login;
     QString failure, dialogKind;
     double placedPrice = 0, changedPrice = 0, target = 0;
@@ -108,12 +110,21 @@ TEST_F(SimpleEntryDemoTest, AnOrderOfTheSimpleTicketChangesFromTheBookInItsOwnDi
         control.ModalChange = false;
         book->View()->SelectNode(node);
         book->View()->ChangeBtnClick();
+        kx2test::waitUntil([&] { return control.OpenChangeDialogs.value(number) != nullptr; }, 3000);
         auto* change = qobject_cast<TChangeSimpleOrderForm*>(control.OpenChangeDialogs.value(number).data());
         QDialog* opened = control.OpenChangeDialogs.value(number).data();
         dialogKind = opened ? QString::fromLatin1(opened->metaObject()->className())
                             : QStringLiteral("none");
         if (!opened) {
-            failure = QStringLiteral("Change opened no dialog: ") + login.questions();
+            failure = QStringLiteral("Change opened no dialog: ") + login.questions() + u' ' +
+                      TOrderActionControl::GetInstance()->LastActionRefusal +
+                      QStringLiteral(" status %1 at %2 (bid %3)")
+                          .arg(placed->status)
+                          .arg(placed->price)
+                          .arg(bid);
+            const auto record = day.orders->order(number);
+            for (auto it = record.cbegin(); it != record.cend(); ++it)
+                failure += QStringLiteral(" %1=%2").arg(it.key()).arg(it.value());
             return;
         }
         if (!change)

@@ -446,6 +446,13 @@ void TChangeGroupOrderForm::ApplyAlgoEntries(const TzubOrder& order) {
             g->PlaceActivationTime(false);
         }
     }
+    // A good-till order shows its schedule, a stop-limit order its stop (the ticket has set
+    // their controls from the flag word).
+    const quint32 f40 = quint32(order.instruction);
+    if (f40 & OrderFlags::GoodTill)
+        pages->setCurrentWidget(g->ScheduleTabSheet);
+    if (f40 & OrderFlags::StopLimit)
+        pages->setCurrentWidget(g->StopTabSheet);
     const auto timeOf = [&e](const char* key) {
         return OrderEntryShared::ReadActivationTime(e.Value(QString::fromLatin1(key)));
     };

@@ -293,8 +293,15 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         kx2test::waitUntil(
             [&] {
                 positions = rowsBySymbol(host->StockView->FPositionGrid);
-                return host->Account() == account && positions.contains(stock) &&
-                       positions.contains(QStringLiteral("HSIZ4")) && positions.contains(option);
+                // Each holding's price too: a busy desktop may bring a contract's data after
+                // its position row.
+                const auto priced = [&](const QString& symbol) {
+                    const QList<Row> rows = positions.value(symbol);
+                    return rows.size() == 1 &&
+                           drawnNumber(rows.first().value(QStringLiteral("Last Price"))) > 0;
+                };
+                return host->Account() == account && priced(stock) &&
+                       priced(QStringLiteral("HSIZ4")) && priced(option);
             },
             10000);
         for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option}) {

@@ -211,9 +211,18 @@ void TStringList::SetDelimitedText(const QString& text) {
 }
 
 int TStringList::IndexOfName(const QString& name) const {
+    // Read on every preference lookup: the names are compared where they stand, and only a
+    // line whose name is as long as the one asked for is compared at all.
+    const Qt::CaseSensitivity cs = m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (int i = 0; i < Count(); ++i) {
-        const int eq = m_list[i].indexOf(QLatin1Char('='));
-        if (eq >= 0 && compareStrings(m_list[i].left(eq), name) == 0)
+        const QString& line = m_list[i];
+        if (line.size() <= name.size() || line.at(name.size()) != QLatin1Char('='))
+            continue;
+        const QStringView key = QStringView(line).left(name.size());
+        // The first "=" ends the name: a name holding one is not this line's.
+        if (key.contains(QLatin1Char('=')))
+            continue;
+        if (key.compare(name, cs) == 0)
             return i;
     }
     return -1;

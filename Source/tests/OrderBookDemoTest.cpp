@@ -109,7 +109,9 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
                 if (a->text().remove(u'&') == QLatin1String("Order Book"))
                     a->trigger();
             for (TFormChild* host : form->HostWindows())
-                if (auto* frame = qobject_cast<TKx2OrderBookFrm*>(host->Frame()))
+                // The default desktop's quick pad is an order book too: the book by its name.
+                if (auto* frame = qobject_cast<TKx2OrderBookFrm*>(host->Frame());
+                    frame && frame->GetFrameName() == QLatin1String("Order Book"))
                     book = frame;
             return false;
         }
@@ -289,7 +291,8 @@ TEST_P(OrderBookDemoTest, AnArrangedBookComesBackFromTheSavedDesktop) {
     const auto books = [](TFormMain* form) {
         QList<TKx2OrderBookFrm*> found;
         for (TFormChild* host : form->HostWindows())
-            if (auto* frame = qobject_cast<TKx2OrderBookFrm*>(host->Frame()))
+            if (auto* frame = qobject_cast<TKx2OrderBookFrm*>(host->Frame());
+                frame && frame->GetFrameName() == QLatin1String("Order Book"))
                 found << frame;
         return found;
     };

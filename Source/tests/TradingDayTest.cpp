@@ -841,7 +841,8 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             << reopened.join(u'\n').toStdString();
         DayBook book;
         for (TFormChild* host : form->HostWindows())
-            if (auto* frame = qobject_cast<TKx2OrderBookFrm*>(host->Frame()))
+            if (auto* frame = qobject_cast<TKx2OrderBookFrm*>(host->Frame());
+                frame && frame->GetFrameName() == QLatin1String("Order Book"))
                 book.frame = frame;
         ASSERT_NE(book.frame, nullptr) << "the book did not come back";
         EXPECT_TRUE(kx2test::waitUntil([&] { return drawnNumber(book.cell(boughtNo, "FILL_QTY")) == 2000; }, 10000))

@@ -1,6 +1,6 @@
-// The store book over 5,000 stored orders: opening it parses every stored command, formats
-// its eight cells and fills the grid. The floor fills the same tree grid with the same texts
-// already made.
+// The store book over 5,000 stored orders: opening it lists every stored command in the grid
+// and makes the eight cells of the rows on the first screen (the others are made when drawn).
+// The floor fills the same tree grid with the same texts already made.
 
 #include "../BenchWidgets.h"
 #include "Kx2StoreBookView.h"
@@ -18,6 +18,8 @@
 namespace {
 
 const int kStored = 5000;
+// Rows a book of 400 pixels shows at once.
+const int kScreenRows = 25;
 
 struct Stored {
     Stored() {
@@ -43,7 +45,7 @@ struct Stored {
         TStoreBookFrm book;
         book.CreateView(&list);
         for (int i = 0; i < book.Grid->RowCount(); ++i)
-            texts.push_back(book.Grid->RowAt(i)->Texts);
+            texts.push_back(book.Grid->RowAt(i)->CellTexts());
     }
     ~Stored() { TUserConfigMgr::SetInstance(nullptr); }
     using TStoreBookFrm = TKx2StoreBookFrm;
@@ -58,6 +60,9 @@ void BM_StoreBookOpen(benchmark::State& state) {
     for (auto _ : state) {
         TKx2StoreBookFrm book;
         book.CreateView(&s.list);
+        // The rows of the first screen are drawn, so their texts are made.
+        for (int i = 0; i < kScreenRows; ++i)
+            benchmark::DoNotOptimize(book.Grid->RowAt(i)->CellTexts().size());
         benchmark::DoNotOptimize(book.Grid->RowCount());
     }
     state.SetItemsProcessed(state.iterations() * kStored);

@@ -13,14 +13,27 @@
 #include <QFont>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace MarketViewSupport {
 
+namespace {
+std::optional<bool>& categoryStyle() {
+    static std::optional<bool> style;
+    return style;
+}
+}  // namespace
+
 bool newCategoryStyle() {
-    static const bool on =
-        TUserConfigMgr::GetInstance().GetBooleanValue("CLIENT APP", "NewCategoryStyle");
-    return on;
+    std::optional<bool>& style = categoryStyle();
+    if (!style)
+        style = TUserConfigMgr::GetInstance().GetBooleanValue("CLIENT APP", "NewCategoryStyle");
+    return *style;
+}
+
+void ForgetCategoryStyle() {
+    categoryStyle().reset();
 }
 
 int styled(int withNewStyle, int otherwise) {

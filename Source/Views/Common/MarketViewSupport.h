@@ -14,6 +14,8 @@ namespace MarketViewSupport {
 // CLIENT APP NewCategoryStyle, read when first asked: units register before the preferences
 // are loaded.
 bool newCategoryStyle();
+// The style read again when next asked (a test that tries both styles).
+void ForgetCategoryStyle();
 // One of two menu places, by the category style.
 int styled(int withNewStyle, int otherwise);
 // The row height that fits a grid font: its size times 1.8, rounded up.

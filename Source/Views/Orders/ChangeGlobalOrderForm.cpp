@@ -12,6 +12,8 @@
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "zubOrder.h"
+#include "Formatter.h"
+#include "FrameKx2Base.h"
 
 #include "rtAction.h"
 #include "rtStringList.h"
@@ -22,7 +24,13 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -265,52 +273,108 @@ void TChangeGlobalOrderForm::showEvent(QShowEvent* event) {
 
 TChangeGroupOrderForm::TChangeGroupOrderForm(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("ChangeGroupOrderForm"));
-    setWindowTitle(MarketViewSupport::caption("Change Order?"));
+    // The controller names a non-modal dialog after its order.
+    setWindowTitle(MarketViewSupport::caption("Change Order"));
+    setWindowFlags((windowFlags() | Qt::Dialog) &
+                   ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     FGroupEntry = new TKx2GroupEntryFrm(this);
+    FGroupEntry->setObjectName(QStringLiteral("FMyView"));
     FGroupEntry->LoadSettings();
     FGroupEntry->LoadColors();
-    layout->addWidget(FGroupEntry);
-    auto* cancel = new QPushButton(MarketViewSupport::caption("Cancel Order"), this);
-    cancel->setObjectName(QStringLiteral("btnCancelOrder"));
-    layout->addWidget(cancel);
-    connect(cancel, &QPushButton::clicked, this, &TChangeGroupOrderForm::btnCancelOrderClick);
+    layout->addWidget(FGroupEntry, 1);
+    pnlRemainQty = new QWidget(this);
+    pnlRemainQty->setObjectName(QStringLiteral("pnlRemainQty"));
+    pnlRemainQty->setFixedHeight(25);
+    lbRemainQty = new QLabel(MarketViewSupport::caption("Remaining Qty"), pnlRemainQty);
+    lbRemainQty->setObjectName(QStringLiteral("lbRemainQty"));
+    lbRemainQty->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = lbRemainQty->font();
+    bold.setBold(true);
+    lbRemainQty->setFont(bold);
+    edRemainQty = new QLineEdit(pnlRemainQty);
+    edRemainQty->setObjectName(QStringLiteral("edRemainQty"));
+    edRemainQty->setEnabled(false);
+    edRemainQty->setAlignment(Qt::AlignRight);
+    bCancel = new QPushButton(MarketViewSupport::caption("Cancel Order"), pnlRemainQty);
+    bCancel->setObjectName(QStringLiteral("bCancel"));
+    bCancel->setFont(bold);
+    auto* row = new QHBoxLayout(pnlRemainQty);
+    row->setContentsMargins(6, 0, 6, 0);
+    row->addWidget(lbRemainQty, 1);
+    row->addWidget(edRemainQty);
+    row->addWidget(bCancel);
+    layout->addWidget(pnlRemainQty);
+    connect(bCancel, &QPushButton::clicked, this, &TChangeGroupOrderForm::btnCancelOrderClick);
+    keySubmitChangeAction =
+        OrderEntryShared::MakeSubmitChangeAction(this, [this] { HandleSubmitChangeOrder(); });
     FOrderCopy = std::make_unique<TzubOrder>();
     FGroupEntry->OnPlaceOrder = [this](QObject*, TzubOrder* order) { return SubmitChange(order); };
-    resize(441, 335);
+    FUseOutQty = EntrySettings::clientAppOn(QStringLiteral("ChangeOrdUseOutQty"));
+    FShowRemainQty = EntrySettings::clientAppOn(QStringLiteral("showRemainingQty"));
+    lbRemainQty->setVisible(FShowRemainQty);
+    edRemainQty->setVisible(FShowRemainQty);
+    resize(435, 325 + (FShowRemainQty ? pnlRemainQty->height() : 0));
 }
 
-TChangeGroupOrderForm::~TChangeGroupOrderForm() = default;
+TChangeGroupOrderForm::~TChangeGroupOrderForm() {
+    FormDeactivate();
+}
 
 TChangeGroupOrderForm* TChangeGroupOrderForm::MakeForOrder(const TzubOrder& order, int focusField,
                                                            bool modal, QWidget* parent,
                                                            TOrderEvent change, TOrderEvent cancel) {
     auto* form = new TChangeGroupOrderForm(parent);
-    form->FModal = modal;
+    form->PrepareChangeMode();
     form->LoadOrder(order, focusField);
-    form->OnChangeOrder = change ? std::move(change) : [](QObject* sender, TzubOrder* o) {
-        TOrderActionControl* service = TOrderActionControl::GetInstance();
-        return service && service->ChangeOrder(sender, o);
-    };
     form->OnCancelOrder = cancel ? std::move(cancel) : [](QObject* sender, TzubOrder* o) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         return service && service->ConfirmCancelOrder(sender, o);
     };
+    form->SetModalMode(modal);
+    form->OnChangeOrder = change ? std::move(change) : [](QObject* sender, TzubOrder* o) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->ChangeOrder(sender, o);
+    };
+    if (!modal)
+        form->resize(441, form->height());
     return form;
+}
+
+void TChangeGroupOrderForm::PrepareChangeMode() {
+    TKx2GroupEntryFrm* g = FGroupEntry;
+    g->SelectionPageControl->setTabVisible(2, true);
+    g->SelectionPageControl->setTabEnabled(2, true);
+    g->ScheduleTabSheet->setEnabled(true);
+    g->SetTimeToSendEnabled(true);
+    g->AllowGTW = g->AllowGTD = g->AllowGTC = true;
+    g->SetGoodTillEnabled(true);
+}
+
+void TChangeGroupOrderForm::SetModalMode(bool modal) {
+    FModal = modal;
+    if (!modal) {
+        lbRemainQty->hide();
+        edRemainQty->hide();
+    }
 }
 
 void TChangeGroupOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
     FOrderCopy->assign(order);
     FGroupEntry->LoadOrderForChange(order, focusField);
-    ApplyAlgoEntries(order);
     TKx2GroupEntryFrm* g = FGroupEntry;
-    FUseOutQty = EntrySettings::clientAppOn(QStringLiteral("ChangeOrdUseOutQty"));
     if (FUseOutQty) {
         FLoadedQty = order.qty;
         FOrderCopy->qty = order.GetRemainingQty();
         g->QuantityEditM->SetValue(int(OrderEntryShared::ClampEditQuantity(FOrderCopy->qty)));
+    } else {
+        g->QuantityEditM->SetValue(int(OrderEntryShared::ClampEditQuantity(order.qty)));
     }
+    if (!edRemainQty->isHidden())
+        edRemainQty->setText(TFormatter::FormatFloatAligned(order.GetRemainingQty()));
+    ApplyAlgoEntries(order);
     FGTC = {};
     FGTCOrderQty = 0;
     if (quint32(order.instruction) & OrderFlags::GoodTill) {
@@ -319,19 +383,37 @@ void TChangeGroupOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
         // A good-till order shows its own quantity, also where the remainder is changed.
         g->QuantityEditM->SetValue(int(OrderEntryShared::ClampEditQuantity(order.qty)));
     }
+    // The dialog wears the side of the order, as its ticket does.
+    const QString scheme = OrderEntryShared::SchemeName();
+    const bool sell = order.side == 1;
+    const rt::TColor side =
+        OrderEntryShared::SchemeColour(scheme, sell ? "coSellColorBground" : "coBuyColorBground",
+                                       sell ? g->SellColor : g->BuyColor);
+    if (sell)
+        g->SetSellColor(side);
+    else
+        g->SetBuyColor(side);
+    g->SetNeutralColor(side);
+    TFrameKx2Base::applyBackColor(this, side);
+    // The cancel button always shows, so its row does too.
+    pnlRemainQty->setVisible(!edRemainQty->isHidden() || !bCancel->isHidden());
+    resize(width(), pnlRemainQty->isHidden() ? 335 : 355);
+    FFocusField = focusField;
 }
 
 void TChangeGroupOrderForm::ApplyAlgoEntries(const TzubOrder& order) {
     using OrderEntryShared::TGroupAlgoEntries;
     const TGroupAlgoEntries e = TGroupAlgoEntries::Read(order.algoCommand);
     TKx2GroupEntryFrm* g = FGroupEntry;
+    QTabWidget* pages = g->SelectionPageControl;
+    pages->setCurrentIndex(0);
     double number = 0;
     int whole = 0;
     QString trigger = e.Value(QStringLiteral("EXEUP"));
     if (trigger.isEmpty())
         trigger = e.Value(QStringLiteral("EXEDOWN"));
     if (!trigger.isEmpty()) {
-        g->SelectionPageControl->setCurrentWidget(g->StopTabSheet);
+        pages->setCurrentWidget(g->StopTabSheet);
         g->StopCheckBox->setChecked(true);
         g->TrailStopCheckBox->setEnabled(false);
         g->TypeComboBox->setEnabled(false);
@@ -346,8 +428,10 @@ void TChangeGroupOrderForm::ApplyAlgoEntries(const TzubOrder& order) {
     }
     const QString date = e.Value(QStringLiteral("ACTDATE")),
                   time = e.Value(QStringLiteral("ACTTIME"));
-    if (!date.isEmpty() || !time.isEmpty()) {
-        g->SelectionPageControl->setCurrentWidget(g->ScheduleTabSheet);
+    const bool algo = e.Has(QStringLiteral("VWAP")) || e.Has(QStringLiteral("TWAP"));
+    // An algorithm's ACTTIME is its start, not an activation.
+    if (!algo && (!date.isEmpty() || !time.isEmpty())) {
+        pages->setCurrentWidget(g->ScheduleTabSheet);
         g->ActOrderCheckBox->setChecked(true);
         const QTime at = OrderEntryShared::ReadActivationTime(time);
         if (at.isValid())
@@ -356,19 +440,63 @@ void TChangeGroupOrderForm::ApplyAlgoEntries(const TzubOrder& order) {
             const QDate day = OrderEntryShared::ReadActivationDate(date);
             if (day.isValid())
                 g->ActYearPicker->setDate(day);
-            g->ActYearPicker->show();
+            g->PlaceActivationTime(true);
             g->ActYearPicker->setEnabled(true);
         } else {
-            // A time alone: the row's layout gives the date picker's place to the time.
-            g->ActYearPicker->hide();
+            g->PlaceActivationTime(false);
         }
     }
-    // An algorithm order stays on its own page, its price fixed.
-    for (const auto& [name, page] : {std::pair{"VWAP", 3}, std::pair{"TWAP", 4}})
-        if (e.Has(QString::fromLatin1(name))) {
-            g->SelectionPageControl->setCurrentIndex(page);
-            g->PriceEntryEditM->setEnabled(false);
+    // A good-till order shows its schedule, a stop-limit order its stop (the ticket has set
+    // their controls from the flag word).
+    const quint32 f40 = quint32(order.instruction);
+    if (f40 & OrderFlags::GoodTill)
+        pages->setCurrentWidget(g->ScheduleTabSheet);
+    if (f40 & OrderFlags::StopLimit)
+        pages->setCurrentWidget(g->StopTabSheet);
+    const auto timeOf = [&e](const char* key) {
+        return OrderEntryShared::ReadActivationTime(e.Value(QString::fromLatin1(key)));
+    };
+    // The order's own page shows, whether or not the user may place such orders today.
+    const auto onlyPage = [pages, g](int shown) {
+        pages->setTabVisible(shown, true);
+        pages->setTabEnabled(shown, true);
+        pages->widget(shown)->setEnabled(true);
+        pages->setCurrentIndex(shown);
+        for (int i = 0; i < pages->count(); ++i)
+            if (i != shown)
+                pages->setTabVisible(i, false);
+        g->PriceEntryEditM->setEnabled(false);
+    };
+    if (!e.Has(QStringLiteral("VWAP"))) {
+        pages->setTabVisible(3, false);
+    } else {
+        g->cbstragegy->setCurrentIndex(0);
+        const QString level = e.Value(QStringLiteral("AGGR"));
+        if (level.size() == 1 && level[0] >= u'1' && level[0] <= u'5')
+            g->cbglv->setCurrentIndex(level[0].unicode() - u'1');
+        if (const QTime t = timeOf("ACTTIME"); t.isValid())
+            g->StartTimePicker->setTime(t);
+        if (const QTime t = timeOf("ENDTIME"); t.isValid())
+            g->EndTimePicker->setTime(t);
+        onlyPage(3);
+    }
+    if (!e.Has(QStringLiteral("TWAP"))) {
+        pages->setTabVisible(4, false);
+    } else {
+        if (const QTime t = timeOf("ACTTIME"); t.isValid())
+            g->StartTimePickerTWAP->setTime(t);
+        if (const QTime t = timeOf("ENDTIME"); t.isValid())
+            g->EndTimePickerTWAP->setTime(t);
+        const int kind = rt::StrToIntDef(e.Value(QStringLiteral("TYPE")), 0);
+        if (kind == 0) {
+            g->rbTimeInteval->setChecked(true);
+            g->seTimeInteval->setValue(rt::StrToIntDef(e.Value(QStringLiteral("INTERVAL")), 1));
+        } else if (kind == 1) {
+            g->rbSlices->setChecked(true);
+            g->seSlices->setValue(rt::StrToIntDef(e.Value(QStringLiteral("COUNTER")), 1));
         }
+        onlyPage(4);
+    }
 }
 
 bool TChangeGroupOrderForm::SubmitChange(TzubOrder* built) {
@@ -415,4 +543,35 @@ void TChangeGroupOrderForm::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TChangeGroupOrderForm::HandleSubmitChangeOrder() {
+    FGroupEntry->SubmitBtnClick();
+}
+
+void TChangeGroupOrderForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, isActiveWindow());
+}
+
+void TChangeGroupOrderForm::FormActivate() {
+    OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, true);
+}
+
+void TChangeGroupOrderForm::FormDeactivate() {
+    OrderEntryShared::HoldSubmitChangeAction(keySubmitChangeAction, false);
+}
+
+void TChangeGroupOrderForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (FModal && TQuantityRules::ShortCutOfTag)
+        keySubmitChangeAction->SetShortCut(
+            TQuantityRules::ShortCutOfTag(QString::number(keySubmitChangeAction->Tag)));
+    QLineEdit* target = FFocusField == 1 ? static_cast<QLineEdit*>(FGroupEntry->QuantityEditM)
+                                         : static_cast<QLineEdit*>(FGroupEntry->PriceEntryEditM);
+    if (target->isEnabled() && target->isVisible()) {
+        target->setFocus();
+        target->selectAll();
+    }
 }

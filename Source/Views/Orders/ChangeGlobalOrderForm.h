@@ -11,6 +11,9 @@
 class TKx2GlobalOrderEntryFrm;
 class TKx2GroupEntryFrm;
 class TzubOrder;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 namespace rt {
 class TAction;
 }
@@ -59,7 +62,7 @@ protected:
 };
 
 // The dialog in which an order of the group ticket is changed: one group ticket in change
-// mode, with its own cancel of the order.
+// mode, with its own cancel of the order. Only the page of the order's option shows.
 class TChangeGroupOrderForm : public QDialog {
     Q_OBJECT
 public:
@@ -72,20 +75,35 @@ public:
                                                QWidget* parent, TOrderEvent change = {},
                                                TOrderEvent cancel = {});
 
+    // The schedule page with its activation row and every good-till type on offer.
+    void PrepareChangeMode();
     void LoadOrder(const TzubOrder& order, int focusField);
     // The order's algo command read into the ticket: trigger, tolerance and step of a stop,
-    // and the activation date and time.
+    // the activation date and time, and a VWAP or TWAP order on its own page alone.
     void ApplyAlgoEntries(const TzubOrder& order);
+    // A non-modal dialog shows no remaining quantity.
+    void SetModalMode(bool modal);
     bool SubmitChange(TzubOrder* order);
     void btnCancelOrderClick();
+    void HandleSubmitChangeOrder();
+    void FormActivate();
+    void FormDeactivate();
 
     TOrderEvent OnChangeOrder, OnCancelOrder;
     TKx2GroupEntryFrm* FGroupEntry = nullptr;
+    QWidget* pnlRemainQty = nullptr;
+    QLabel* lbRemainQty = nullptr;
+    QLineEdit* edRemainQty = nullptr;
+    QPushButton* bCancel = nullptr;
+    rt::TAction* keySubmitChangeAction = nullptr;
     std::unique_ptr<TzubOrder> FOrderCopy;
-    bool FModal = false, FUseOutQty = false;
+    bool FModal = false, FUseOutQty = false, FShowRemainQty = false;
+    int FFocusField = 0;
     double FLoadedQty = 0, FGTCOrderQty = 0;
     OrderEntryShared::TGoodTillInfo FGTC;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 };

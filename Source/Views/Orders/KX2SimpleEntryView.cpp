@@ -1,4 +1,5 @@
 #include "KX2SimpleEntryView.h"
+#include "MarketViewSupport.h"
 
 #include "EntrySettings.h"
 #include "FormChild.h"
@@ -41,9 +42,7 @@ namespace {
 // CLIENT APP NewCategoryStyle, read once when first asked: units register long before the
 // preferences are loaded.
 bool simpleEntryCategoryStyle() {
-    static const bool on =
-        TUserConfigMgr::GetInstance().GetBooleanValue("CLIENT APP", "NewCategoryStyle");
-    return on;
+    return MarketViewSupport::newCategoryStyle();
 }
 
 struct RegisterSimpleEntry {

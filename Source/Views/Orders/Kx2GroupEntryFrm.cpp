@@ -199,7 +199,7 @@ TKx2GroupEntryFrm::~TKx2GroupEntryFrm() {
 }
 
 int TKx2GroupEntryFrm::GetFrameMenuItemIndex() const {
-    return MarketViewSupport::newCategoryStyle() ? 3 : 19;
+    return 4;
 }
 
 QString TKx2GroupEntryFrm::GetMenuCaption() const {
@@ -1376,6 +1376,15 @@ void TKx2GroupEntryFrm::SetTimeToSendEnabled(bool on) {
     ActOrderCheckBox->setVisible(on);
     ActYearPicker->setVisible(on && !TimeOrderNoDate);
     ActTimePicker->setVisible(on);
+}
+
+void TKx2GroupEntryFrm::PlaceActivationTime(bool besideDate) {
+    auto* grid = qobject_cast<QGridLayout*>(ScheduleTabSheet->layout());
+    if (!grid)
+        return;
+    grid->removeWidget(ActTimePicker);
+    grid->addWidget(ActTimePicker, 1, besideDate ? 1 : 0);
+    ActYearPicker->setVisible(besideDate);
 }
 
 void TKx2GroupEntryFrm::fillGoodTillList() {

@@ -181,6 +181,8 @@ public:
     void SelectOptionTab(int index);
     void SetGoodTillEnabled(bool on);
     void SetTimeToSendEnabled(bool on);
+    // The activation time beside its date, or alone in the date's place.
+    void PlaceActivationTime(bool besideDate);
     void SetOptionTabVisible(QWidget* sheet, int index, bool visible);
     // The focus after Submit and Clear, as Preference OrderEntryFocus says.
     void FocusEntry();

@@ -10,4 +10,6 @@ public:
 
 protected:
     TOrderBookFlyTreeView* NewView(QWidget* page, const QStringList& groupBy) override;
+    // A supervisor's books read larger.
+    int DefaultViewFontSize() const override { return 12; }
 };

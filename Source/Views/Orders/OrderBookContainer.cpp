@@ -330,7 +330,7 @@ TOrderBookFlyTreeView* TOrderBookContainer::addView(bool tree) {
     view->OnGridClick = [this](QObject* sender) { ForwardGridClick(sender); };
     AddView(view, name);
     // A new view starts in the book's own grid font.
-    QFont font(QStringLiteral("Courier"), 11);
+    QFont font(QStringLiteral("Courier"), DefaultViewFontSize());
     font.setBold(true);
     view->EnsureLoaded();
     view->SetOBFont(font);

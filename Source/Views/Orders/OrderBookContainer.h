@@ -265,6 +265,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Makes a view of the book's kind on its page; the books of one account make theirs.
     virtual TOrderBookFlyTreeView* NewView(QWidget* page, const QStringList& groupBy);
+    // The point size of the bold "Courier" a new default view starts in.
+    virtual int DefaultViewFontSize() const { return 11; }
     void BindView(TOrderBookFlyTreeView* view);
     // The selected order's number and the code, when there is a selection.
     void ActOnSelected(QObject* sender, int code);

@@ -7,6 +7,7 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,6 +21,14 @@ rt::TAlignment ordGridAlignment(int code) {
 }
 
 }  // namespace
+
+const QStringList& TOrdGridNode::CellTexts() const {
+    if (Pending && Maker) {
+        Pending = false;
+        Maker->MakeRowTexts(const_cast<TOrdGridNode&>(*this));
+    }
+    return Texts;
+}
 
 TOrdGridBaseView::TOrdGridBaseView(QWidget* owner)
     : QFrame(owner), Formatter(std::make_unique<TFormatter>()) {
@@ -201,7 +210,7 @@ void TOrdGridBaseView::SetCell(TOrdGridNode* row, int attr, const QString& text)
     const int col = ColumnOf(attr);
     if (col < 0)
         return;
-    while (row->Texts.size() <= col)
-        row->Texts.append(QString());
+    if (row->Texts.size() <= col)
+        row->Texts.resize(std::max<qsizetype>(col + 1, FOrderGrid->ColCount()));
     row->Texts[col] = text;
 }

@@ -12,19 +12,32 @@
 
 class QFont;
 class TFormatter;
+class TOrdGridBaseView;
 
-// One row of an order grid: its cell texts and what the row stands for.
+// One row of an order grid: its cell texts and what the row stands for. A row may leave its
+// texts to be made by its view when first read, so a book of thousands of rows opens without
+// formatting the rows nobody looks at.
 class TOrdGridNode : public rt::TTreeGridNode {
 public:
     rt::TTreeGridNode* NodeParent() const override { return Parent; }
     int NodeCount() const override { return 0; }
     rt::TTreeGridNode* NodeChild(int) const override { return nullptr; }
-    QString NodeText(int col) const override { return Texts.value(col); }
+    QString NodeText(int col) const override { return CellTexts().value(col); }
+    const QStringList& CellTexts() const;
+    // The texts made again from the row's data when next read.
+    void TextsStale(const TOrdGridBaseView* maker) {
+        Maker = maker;
+        Pending = true;
+    }
 
     rt::TTreeGridNode* Parent = nullptr;
     QString Key;
-    QStringList Texts;
+    mutable QStringList Texts;
     std::shared_ptr<void> Data;
+
+private:
+    const TOrdGridBaseView* Maker = nullptr;
+    mutable bool Pending = false;
 };
 
 // The rows of an order grid, in the order they were added.
@@ -49,6 +62,8 @@ public:
     ~TOrdGridBaseView() override;
 
     virtual void DefineColumns() = 0;
+    // The cell texts of a row that left them to be made when read.
+    virtual void MakeRowTexts(TOrdGridNode& row) const { (void)row; }
     virtual void BuildColumns();
     void SetGridFont(const QFont& font);
     void ApplyColors();

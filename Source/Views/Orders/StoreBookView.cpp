@@ -116,33 +116,38 @@ TStoredRow readStoredRow(const QString& text) {
 }  // namespace
 
 void TStoreBookGridView::ShowItem(const std::shared_ptr<TStoredData>& item) {
-    if (!item || item->Deleted)
-        return;
-    const TStoredRow stored = readStoredRow(item->Data);
-    if (!stored.ok)
+    if (!item || item->Deleted || !item->Data.startsWith(QLatin1String("add|")))
         return;
     TOrdGridNode* row = FindRow(item->Key);
     if (!row)
         row = AddRow(item->Key);
     row->Data = item;
+    row->TextsStale(this);
+    // A fill repaints once at its end.
+    if (FOrderGrid->UpdateCount() == 0)
+        FOrderGrid->TextsChanged();
+}
+
+void TStoreBookGridView::MakeRowTexts(TOrdGridNode& row) const {
+    const auto item = std::static_pointer_cast<TStoredData>(row.Data);
+    if (!item)
+        return;
+    const TStoredRow stored = readStoredRow(item->Data);
     // The side's text follows the order's own rule (deposits and withdrawals have theirs).
     m_sideProbe.side = stored.side;
     m_sideProbe.qty = stored.qty;
     m_sideProbe.price = stored.price;
     m_sideProbe.instruction = stored.instruction;
     m_sideProbe.flags2 = stored.flags2;
-    SetCell(row, 0, item->DisplayTime);
-    SetCell(row, 1, stored.account);
-    SetCell(row, 2, m_sideProbe.GetBuySellText());
-    SetCell(row, 3, stored.symbol);
-    SetCell(row, 4,
+    SetCell(&row, 0, item->DisplayTime);
+    SetCell(&row, 1, stored.account);
+    SetCell(&row, 2, m_sideProbe.GetBuySellText());
+    SetCell(&row, 3, stored.symbol);
+    SetCell(&row, 4,
             Formatter->FormatSymbolValue(stored.symbol, TFormatter::kPrice, 2, 0, stored.price));
-    SetCell(row, 5, TFormatter::FormatFloatAligned(stored.qty));
-    SetCell(row, 7, stored.source);
-    SetCell(row, 9, stored.exchange);
-    // A fill repaints once at its end.
-    if (FOrderGrid->UpdateCount() == 0)
-        FOrderGrid->TextsChanged();
+    SetCell(&row, 5, TFormatter::FormatFloatAligned(stored.qty));
+    SetCell(&row, 7, stored.source);
+    SetCell(&row, 9, stored.exchange);
 }
 
 void TStoreBookGridView::StoreChanged(TStoredData* item) {

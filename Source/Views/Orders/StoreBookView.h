@@ -19,7 +19,9 @@ public:
 
     void DefineColumns() override;
     void Fill(TStoredOrderList* list);
+    // The item's row, its texts made when the grid first reads them.
     void ShowItem(const std::shared_ptr<TStoredData>& item);
+    void MakeRowTexts(TOrdGridNode& row) const override;
     // The list's ALLSTORE notice: a stored item is added or updated, a deleted one removed.
     void StoreChanged(TStoredData* item);
     void SubmitSelected();
@@ -39,5 +41,5 @@ public:
 private:
     void runAction(int action);
 
-    TzubOrder m_sideProbe;
+    mutable TzubOrder m_sideProbe;
 };

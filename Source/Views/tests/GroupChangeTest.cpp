@@ -12,7 +12,13 @@
 #include "UserProfile.h"
 #include "zubOrder.h"
 
+#include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimeEdit>
 
@@ -104,10 +110,19 @@ TEST_F(GroupChange, ActivationDateAndTimeOrTheTimeAlone) {
     EXPECT_EQ(g->ActYearPicker->date(), QDate(2027, 1, 15));
     EXPECT_EQ(g->ActTimePicker->time(), QTime(9, 30, 15));
     EXPECT_FALSE(g->ActYearPicker->isHidden());
+    // The time stands beside its date; alone it takes the date's place.
+    const auto columnOf = [](TKx2GroupEntryFrm* t) {
+        auto* grid = qobject_cast<QGridLayout*>(t->ScheduleTabSheet->layout());
+        int row = -1, column = -1, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(t->ActTimePicker), &row, &column, &rows, &columns);
+        return column;
+    };
+    EXPECT_EQ(columnOf(g), 1);
     auto alone = dialog(*placed("ACTTIME=140000"));
     TKx2GroupEntryFrm* t = alone->FGroupEntry;
     EXPECT_TRUE(t->ActYearPicker->isHidden());
     EXPECT_EQ(t->ActTimePicker->time(), QTime(14, 0, 0));
+    EXPECT_EQ(columnOf(t), 0);
 }
 
 TEST_F(GroupChange, AGoodTillChangeRewritesTheTotal) {
@@ -134,6 +149,69 @@ TEST_F(GroupChange, AGoodTillChangeRewritesTheTotal) {
         EXPECT_EQ(changes[0]->gtcOriginal.value(2), c.total) << c.info.join(',').toStdString();
         EXPECT_EQ(changes[0]->qty, 5);
     }
+}
+
+TEST_F(GroupChange, AnAlgorithmOrderKeepsItsOwnPageAlone) {
+    struct Case {
+        const char* algo;
+        int page;
+        QList<int> shown;
+    } cases[] = {{"VWAP:AGGR=3;ACTTIME=093000;ENDTIME=120000", 3, {3}},
+                 {"TWAP:TYPE=1;COUNTER=4;ACTTIME=100000;ENDTIME=113000", 4, {4}},
+                 // Neither: the algorithm pages go, the others stay.
+                 {"EXEUP=105", 1, {0, 1, 2}}};
+    for (const Case& c : cases) {
+        auto form = dialog(*placed(c.algo));
+        TKx2GroupEntryFrm* g = form->FGroupEntry;
+        QTabWidget* pages = g->SelectionPageControl;
+        EXPECT_EQ(pages->currentIndex(), c.page) << c.algo;
+        QList<int> shown;
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->isTabVisible(i))
+                shown << i;
+        EXPECT_EQ(shown, c.shown) << c.algo;
+        EXPECT_EQ(g->PriceEntryEditM->isEnabled(), c.page < 3) << c.algo;
+    }
+    auto vwap = dialog(*placed("VWAP:AGGR=3;ACTTIME=093000;ENDTIME=120000"));
+    EXPECT_EQ(vwap->FGroupEntry->cbglv->currentIndex(), 2);
+    EXPECT_EQ(vwap->FGroupEntry->StartTimePicker->time(), QTime(9, 30));
+    EXPECT_EQ(vwap->FGroupEntry->EndTimePicker->time(), QTime(12, 0));
+    auto twap = dialog(*placed("TWAP:TYPE=1;COUNTER=4;ACTTIME=100000;ENDTIME=113000"));
+    EXPECT_TRUE(twap->FGroupEntry->rbSlices->isChecked());
+    EXPECT_EQ(twap->FGroupEntry->seSlices->value(), 4);
+    EXPECT_EQ(twap->FGroupEntry->StartTimePickerTWAP->time(), QTime(10, 0));
+    EXPECT_EQ(twap->FGroupEntry->EndTimePickerTWAP->time(), QTime(11, 30));
+}
+
+TEST_F(GroupChange, CaptionHeightRemainderAndTheSideColour) {
+    accounts.configure("showRemainingQty=Y\n");
+    accounts.model->add(QStringLiteral("A1"));
+    auto order = placed();
+    order->qty = 10;
+    order->fillQty = 4;
+    order->side = 1;
+    std::unique_ptr<TChangeGroupOrderForm> modal(
+        TChangeGroupOrderForm::MakeForOrder(*order, 1, true, nullptr, [](QObject*, TzubOrder*) {
+            return true;
+        }));
+    EXPECT_EQ(modal->windowTitle(), "Change Order");
+    EXPECT_EQ(modal->height(), 355);
+    EXPECT_FALSE(modal->bCancel->isHidden());
+    EXPECT_FALSE(modal->pnlRemainQty->isHidden());
+    EXPECT_FALSE(modal->edRemainQty->isHidden());
+    EXPECT_EQ(modal->edRemainQty->text().trimmed(), "6");
+    // The dialog wears the sell order's colour, as its ticket does; a buy order another.
+    const QColor sell = modal->palette().color(QPalette::Window);
+    EXPECT_EQ(sell, modal->FGroupEntry->palette().color(QPalette::Window));
+    order->side = 0;
+    std::unique_ptr<TChangeGroupOrderForm> other(
+        TChangeGroupOrderForm::MakeForOrder(*order, 0, false, nullptr));
+    EXPECT_NE(other->palette().color(QPalette::Window), sell);
+    // Non-modal: no remainder, the wider dialog, the cancel row kept.
+    EXPECT_EQ(other->width(), 441);
+    EXPECT_EQ(other->height(), 355);
+    EXPECT_TRUE(other->edRemainQty->isHidden());
+    EXPECT_FALSE(other->bCancel->isHidden());
 }
 
 }  // namespace

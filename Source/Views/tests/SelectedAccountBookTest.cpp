@@ -5,6 +5,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OrderBookView4SA.h"
 #include "Kx2QuickPad.h"
+#include "Kx2QuickPadView.h"
 #include "Kx2QuickPadView4SA.h"
 #include "Kx2Utils.h"
 #include "FilterControl.h"
@@ -79,6 +80,23 @@ TEST_F(SelectedAccountFixture, BothViewsFollowTheSelectedAccountReloadingOncePer
         EXPECT_TRUE(view->Filter()->GetFilterText().contains("RAccount=B"))
             << view->Filter()->GetFilterText().toStdString();
         TGlobalSelection::GetInstance().setValue(10, "");
+    }
+}
+
+TEST_F(SelectedAccountFixture, ASupervisorsDefaultViewsReadLargerThanThePlainOnes) {
+    TKx2OrderBookFrm4SA book(nullptr, &list);
+    TKx2QuickPadFrm4SA pad(nullptr, &list);
+    TKx2QuickPadFrm plain(nullptr, &list);
+    struct Case {
+        TKx2OrderBookFrm* frame;
+        int size;
+    } cases[] = {{&book, 12}, {&pad, 12}, {&plain, 11}};
+    for (const Case& c : cases) {
+        ASSERT_NE(c.frame->View(), nullptr) << c.frame->GetFrameName().toStdString();
+        const QFont font = c.frame->View()->GetOBFont();
+        EXPECT_EQ(font.pointSize(), c.size) << c.frame->GetFrameName().toStdString();
+        EXPECT_TRUE(font.bold()) << c.frame->GetFrameName().toStdString();
+        EXPECT_EQ(font.family(), "Courier") << c.frame->GetFrameName().toStdString();
     }
 }
 

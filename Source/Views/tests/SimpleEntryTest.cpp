@@ -8,6 +8,7 @@
 #include "GlobalSelection.h"
 #include "KX2ComboBox.h"
 #include "KX2SimpleEntryView.h"
+#include "MarketViewSupport.h"
 #include "Kx2FunctionRegistry.h"
 #include "MdsSimulator.h"
 #include "OrderActionControl.h"
@@ -135,24 +136,53 @@ TEST_F(SimpleEntry, RegistersForTheInternetClientWithItsRight) {
     EXPECT_TRUE(ticket->GetIsVisible());
     TKx2ApplicationProfile::GetInstance().Mode = 0;
     EXPECT_FALSE(ticket->GetIsVisible());
-    // The other tickets of the family keep their own places in the Order menu.
+    // The family's places in the Order menu under either category style, the style read once
+    // by each and asked again here.
     struct Row {
         const char* id;
         int group, order;
         const char* caption;
-    } rows[] = {{"FutureEntry", 0, 2, "Enter Futures"},
-                {"Global Order Entry", 0, 18, "Enter Global Order"},
-                {"GroupEntry", 0, 19, "Enter Group"}};
-    for (const Row& r : rows) {
-        TKx2FunctionBase* f =
-            TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QString::fromLatin1(r.id));
-        ASSERT_NE(f, nullptr) << r.id;
-        TFrameKx2Base* proto = f->GetFunctionFrame();
-        EXPECT_EQ(proto->GetFrameCategory(), 5) << r.id;
-        EXPECT_EQ(proto->GetFrameGroupIndex(), r.group) << r.id;
-        EXPECT_EQ(proto->GetFrameMenuItemIndex(), r.order) << r.id;
-        EXPECT_EQ(proto->GetMenuCaption(), r.caption) << r.id;
+    };
+    struct Style {
+        const char* setting;
+        QList<Row> rows;
+    };
+    ticket.reset();
+    const Style styles[] = {{"N",
+                   {{"FutureEntry", 0, 2, "Enter Futures"},
+                    {"Global Order Entry", 0, 18, "Enter Global Order"},
+                    {"GroupEntry", 0, 4, "Enter Group"},
+                    {"SimpleFutureEntry", 0, 31, "Futures Simplify Entry"}}},
+                  {"Y",
+                   {{"FutureEntry", 1, 6, "Futures Order Entry"},
+                    {"Global Order Entry", 0, 2, "Power Orders"},
+                    {"GroupEntry", 0, 4, "Smart Orders"},
+                    {"SimpleFutureEntry", 1, 26, "Futures Simplify Entry"}}}};
+    for (const Style& style : styles) {
+        accounts.configure(QByteArray("NewCategoryStyle=") + style.setting + "\n");
+        MarketViewSupport::ForgetCategoryStyle();
+        for (const Row& r : style.rows) {
+            TKx2FunctionBase* f = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(
+                QString::fromLatin1(r.id));
+            ASSERT_NE(f, nullptr) << r.id;
+            TFrameKx2Base* proto = f->GetFunctionFrame();
+            EXPECT_EQ(proto->GetFrameCategory(), 5) << r.id << style.setting;
+            EXPECT_EQ(proto->GetFrameGroupIndex(), r.group) << r.id << style.setting;
+            EXPECT_EQ(proto->GetFrameMenuItemIndex(), r.order) << r.id << style.setting;
+            EXPECT_EQ(proto->GetMenuCaption(), r.caption) << r.id << style.setting;
+        }
     }
+    // A session with the single entry right names the futures ticket plainly in both styles.
+    auto session = std::make_unique<FakeSessionModel>();
+    session->grant({"OE.Entry"});
+    TKx2BaseSessionModel::SetInstance(std::move(session));
+    EXPECT_EQ(TKx2FunctionRegistry::GetInstance()
+                  .GetFunctionByFrameName(QStringLiteral("FutureEntry"))
+                  ->GetFunctionFrame()
+                  ->GetMenuCaption(),
+              "Order Entry");
+    accounts.configure({});
+    MarketViewSupport::ForgetCategoryStyle();
 }
 
 TEST_F(SimpleEntry, OrderTypesAndMarketButtonsFollowTheRights) {

@@ -62,12 +62,12 @@ protected:
     static QStringList quantities(const TKx2StoreBookFrm& book) {
         QStringList q;
         for (int i = 0; i < book.Grid->RowCount(); ++i)
-            q << book.Grid->RowAt(i)->Texts.value(5).trimmed();
+            q << book.Grid->RowAt(i)->CellTexts().value(5).trimmed();
         return q;
     }
     static QString selectedQty(const TKx2StoreBookFrm& book) {
         TOrdGridNode* row = book.Grid->SelectedRow();
-        return row ? row->Texts.value(5).trimmed() : QStringLiteral("none");
+        return row ? row->CellTexts().value(5).trimmed() : QStringLiteral("none");
     }
 
     kx2test::LogCapture log;
@@ -101,7 +101,7 @@ TEST_F(StoreBook, ShowsTheStoredOrdersAndAStoreInATicketAtOnce) {
     store(400);
     auto book = open();
     ASSERT_EQ(book->Grid->RowCount(), 1);
-    const QStringList cells = book->Grid->RowAt(0)->Texts;
+    const QStringList cells = book->Grid->RowAt(0)->CellTexts();
     ASSERT_EQ(cells.size(), 8);
     EXPECT_EQ(cells[0], list->getStoreByIndex(0)->DisplayTime);
     EXPECT_EQ(cells.mid(1, 3), (QStringList{"A1", "BUY", "00005"}));

@@ -1,0 +1,148 @@
+// The internet client's walk with the simple futures ticket: HKFE, HSI, HSIZ4 picked in its
+// lists, a buy below the market sent, the order found in the order book, and the book's
+// Change opening the simple ticket's own change dialog, whose new price the server takes.
+
+#include "Kx2StartUp.h"
+
+#include "DemoStartUpTest.h"
+#include "DemoTickets.h"
+#include "FireChangeSimpleOrderForm.h"
+#include "KX2ComboBox.h"
+#include "KX2SimpleEntryView.h"
+#include "Kx2BaseSessionModel.h"
+#include "Kx2OrderBookFrm.h"
+#include "Kx2OrderEntryControl.h"
+#include "OrderActionControl.h"
+#include "OrderBookFlyTreeView.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+#include "SymbolHistoryEdit.h"
+#include "WaitUntil.h"
+#include "eButton.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
+#include "rtSysUtils.h"
+
+#include <QComboBox>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+class SimpleEntryDemoTest : public kx2startup::DemoStartUpTest {};
+
+TEST_F(SimpleEntryDemoTest, AnOrderOfTheSimpleTicketChangesFromTheBookInItsOwnDialog) {
+    prepare("i");
+    // Limits rest and fill against the published prices, as in the demo's own server.
+    day.orders->bindPrices(*day.prices);
+    kx2startup::AnsweredLogin login;
+    QString failure, dialogKind;
+    double placedPrice = 0, changedPrice = 0, target = 0;
+    const auto account = [] { return TKx2BaseSessionModel::GetInstance()->GetLoginID(); };
+    TKx2OrderEntryControl& control = TKx2OrderEntryControl::GetInstance();
+    kx2startup::onceReadyToTrade("i", account, [&](TFormMain* form) {
+        TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
+        auto* t = kx2startup::openFromOrderMenu<TKx2SimpleEntryFrm>(
+            form, QStringLiteral("SimpleFutureEntry"), failure);
+        if (!t)
+            return;
+        // The cascade as the user walks it.
+        t->cbExchange->setEditText(QStringLiteral("HKFE"));
+        t->ExchangeStep();
+        kx2test::waitUntil([&] { return t->cbUnderlyer->count() > 0; }, 10000);
+        t->cbUnderlyer->setEditText(QStringLiteral("HSI"));
+        t->UnderlyerStep();
+        if (!kx2test::waitUntil([&] { return t->SymbolItems().contains(QStringLiteral("HSIZ4")); },
+                                10000)) {
+            failure = QStringLiteral("HSI lists no HSIZ4: ") + t->SymbolItems().join(u',');
+            return;
+        }
+        t->edSymbol->setSymbol(QStringLiteral("HSIZ4"));
+        t->SymbolStep();
+        TsubItem* item = TsubMgr::last() ? TsubMgr::last()->findItem(QStringLiteral("HSIZ4")) : nullptr;
+        double bid = 0;
+        kx2test::waitUntil([&] {
+            return item && item->state == 1 && rt::TryStrToFloat(item->getValue(1).trimmed(), bid) &&
+                   bid > 0;
+        }, 10000);
+        if (bid <= 0) {
+            failure = QStringLiteral("HSIZ4 has no bid");
+            return;
+        }
+        // Below the bid, so the order stays in the book to be changed.
+        placedPrice = bid - 20;
+        target = bid - 10;
+        const QSet<QString> before = kx2startup::orderNumbers(list);
+        t->edLimit->SetValue(placedPrice);
+        t->edQty->SetValue(1);
+        QTest::mouseClick(t->btnBuy, Qt::LeftButton);
+        TzubOrder* placed = nullptr;
+        kx2test::waitUntil([&] {
+            for (int i = 0; i < list->getOrderCount() && !placed; ++i) {
+                TzubOrder* o = list->getOrderByIndex(i);
+                if (!before.contains(o->zubOrderNo) && o->status != 0 &&
+                    o->ExtraAttr(QStringLiteral("Original")) == QLatin1String("SimpleEntryForm"))
+                    placed = o;
+            }
+            return placed != nullptr;
+        }, 10000);
+        if (!placed) {
+            failure = QStringLiteral("the simple ticket's order did not come back: ") +
+                      login.questions();
+            return;
+        }
+        const QString number = placed->zubOrderNo;
+        auto* book = kx2startup::openFromOrderMenu<TKx2OrderBookFrm>(
+            form, QStringLiteral("Order Book"), failure);
+        if (!book)
+            return;
+        TOrderBookNode* node = nullptr;
+        kx2test::waitUntil([&] {
+            return book->View() && (node = book->View()->FindOrderNode(number)) != nullptr;
+        }, 10000);
+        if (!node) {
+            failure = QStringLiteral("the book does not list ") + number;
+            return;
+        }
+        control.ModalChange = false;
+        book->View()->SelectNode(node);
+        book->View()->ChangeBtnClick();
+        kx2test::waitUntil([&] { return control.OpenChangeDialogs.value(number) != nullptr; }, 3000);
+        auto* change = qobject_cast<TChangeSimpleOrderForm*>(control.OpenChangeDialogs.value(number).data());
+        QDialog* opened = control.OpenChangeDialogs.value(number).data();
+        dialogKind = opened ? QString::fromLatin1(opened->metaObject()->className())
+                            : QStringLiteral("none");
+        if (!opened) {
+            failure = QStringLiteral("Change opened no dialog: ") + login.questions() + u' ' +
+                      TOrderActionControl::GetInstance()->LastActionRefusal +
+                      QStringLiteral(" status %1 at %2 (bid %3)")
+                          .arg(placed->status)
+                          .arg(placed->price)
+                          .arg(bid);
+            const auto record = day.orders->order(number);
+            for (auto it = record.cbegin(); it != record.cend(); ++it)
+                failure += QStringLiteral(" %1=%2").arg(it.key()).arg(it.value());
+            return;
+        }
+        if (!change)
+            return;
+        kx2startup::renderIfAsked(change, QStringLiteral("simple-change-i"));
+        change->FTicket->edLimit->SetValue(target);
+        QTest::mouseClick(change->FTicket->btnBuy, Qt::LeftButton);
+        kx2test::waitUntil([&] {
+            TzubOrder* o = list->getOrderByOrderNum(number);
+            return o && std::abs(o->price - target) < 1e-9;
+        }, 10000);
+        if (TzubOrder* o = list->getOrderByOrderNum(number))
+            changedPrice = o->price;
+    }, failure);
+    EXPECT_EQ(Kx2StartUp(), 0);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(dialogKind, "TChangeSimpleOrderForm");
+    EXPECT_DOUBLE_EQ(changedPrice, target);
+}
+
+}  // namespace

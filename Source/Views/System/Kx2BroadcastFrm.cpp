@@ -467,12 +467,12 @@ bool TKx2BroadcastFrm::btnSendClick() {
             record->SendTime = rt::Now();
             record->MsgInfo = lines;
             record->MsgID = MsgID;
-            record->isSendEMail = JustAccount && chkSendMail->isVisible() && chkSendMail->isChecked();
+            record->isSendEMail = JustAccount && !chkSendMail->isHidden() && chkSendMail->isChecked();
             list << record.get();
             owned.push_back(std::move(record));
         }
-        if (JustAccount && chkSendMail->isVisible() && chkSendMail->isChecked())
-            sendEmails(list);
+        if (JustAccount && !chkSendMail->isHidden() && chkSendMail->isChecked())
+            ok = sendEmails(list);
         // The accounts are notified under this id: a reply of the holder marks it read.
         if (TAccountModel* accounts = TAccountModel::GetInstance())
             for (TBroadcastMsgObj* record : list)
@@ -482,9 +482,6 @@ bool TKx2BroadcastFrm::btnSendClick() {
                 }
         if (!list.isEmpty())
             TKx2EventMgr::GetInstance()->DispatchSendBroadcastMsg(&list);
-        for (const TBroadcastMsgObj* record : list)
-            if (JustAccount && chkSendMail->isChecked() && !record->isSendEMail)
-                ok = false;
         if (!JustAccount)
             MsgID.clear();
     }
@@ -494,7 +491,7 @@ bool TKx2BroadcastFrm::btnSendClick() {
     return ok;
 }
 
-void TKx2BroadcastFrm::sendEmails(QList<TBroadcastMsgObj*>& records) {
+bool TKx2BroadcastFrm::sendEmails(QList<TBroadcastMsgObj*>& records) {
     QString noAddress, failed;
     TAccountModel* accounts = TAccountModel::GetInstance();
     for (TBroadcastMsgObj* record : records) {
@@ -526,7 +523,7 @@ void TKx2BroadcastFrm::sendEmails(QList<TBroadcastMsgObj*>& records) {
             failed += record->AcctID + u',';
     }
     if (noAddress.isEmpty() && failed.isEmpty())
-        return;
+        return true;
     QString text;
     if (!noAddress.isEmpty())
         text += QStringLiteral("The account not e-mail address: %1!").arg(noAddress.chopped(1));
@@ -534,6 +531,7 @@ void TKx2BroadcastFrm::sendEmails(QList<TBroadcastMsgObj*>& records) {
         text += QStringLiteral("The account send e-mail failed: %1!").arg(failed.chopped(1));
     zubLogMsg(text, zubLogInfo);
     KX2MessageDlg(text, rt::mtWarning, rt::mbOK, 0);
+    return failed.isEmpty();
 }
 
 void TKx2BroadcastFrm::LoadMessageFile(const QString& fileName) {

@@ -96,7 +96,8 @@ protected:
 
 private:
     void setStatus(const QString& text);
-    void sendEmails(QList<TBroadcastMsgObj*>& records);
+    // Mails each account that has an address; false when a mail failed.
+    bool sendEmails(QList<TBroadcastMsgObj*>& records);
     bool m_cutting = false;
     TNotifyHandle m_colorHandle;
 };

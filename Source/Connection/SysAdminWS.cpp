@@ -471,10 +471,7 @@ int SysAdminWSSoap::callForResult(const QString& name, const TSoapFields& fields
     return response->Int(result);
 }
 
-namespace {
-
-// The response element's fields as they came; null when the reply carries none.
-std::unique_ptr<TSoapMessage> readResponse(const QByteArray& xml, const TSoapOperation& op) {
+std::unique_ptr<TSoapMessage> ReadResponse(const QByteArray& xml, const TSoapOperation& op) {
     const QString element = op.element + QStringLiteral("Response");
     QXmlStreamReader reader(xml);
     int level = 0, depth = -1;
@@ -533,13 +530,11 @@ std::unique_ptr<TSoapMessage> readResponse(const QByteArray& xml, const TSoapOpe
     return reader.hasError() && !out ? nullptr : std::move(out);
 }
 
-}  // namespace
-
 std::unique_ptr<TSoapMessage> SysAdminWSSoap::Invoke(const QString& operation, const TSoapMessage& request) {
     const TSoapOperation* op = FindSysAdminOperation(operation);
     if (!op)
         throw rt::Exception(QStringLiteral("The administration service has no operation %1").arg(operation));
-    return readResponse(post(*op, request.Values), *op);
+    return ReadResponse(post(*op, request.Values), *op);
 }
 
 std::unique_ptr<SetGroupAttributeResponse> SysAdminWSSoap::SetGroupAttribute(

@@ -85,6 +85,10 @@ private:
     const TSoapValue* find(const QString& field) const;
 };
 
+// The response element of the operation in a reply, its fields as they came (unknown
+// elements skipped, a data set kept as XML); null when the reply carries none.
+std::unique_ptr<TSoapMessage> ReadResponse(const QByteArray& xml, const TSoapOperation& op);
+
 // The request of an operation, empty.
 TSoapMessage NewSysAdminRequest(const QString& operation);
 

@@ -148,6 +148,15 @@ bool ReadBroadcastHistory(const QString& userFolder, const QString& user, const 
             const QString line = rt::ansiToString(raw);
             if (line.trimmed().isEmpty())
                 continue;
+            // Most lines are other accounts': only the account's own are read whole.
+            bool forAccount = false;
+            for (const QString& item : rt::splitCommaText(line))
+                if (item.startsWith(QLatin1String("AcctID="), Qt::CaseInsensitive)) {
+                    forAccount = item.mid(7).trimmed() == account;
+                    break;
+                }
+            if (!forAccount)
+                continue;
             record.Clear();
             // One damaged line costs only itself: the records after it still show.
             if (!record.LoadFromText(line)) {

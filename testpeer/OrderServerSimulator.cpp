@@ -707,7 +707,9 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         reply(server, clientId, line);
         return;
     }
-    const QList<Record> records = recordsOf(name);
+    // The greeting broadcast is the internet clients': the desks' feed opens it empty.
+    const QList<Record> records =
+        isBroadcastItem(name) && &server != &m_its ? QList<Record>() : recordsOf(name);
     const bool isRecordFeed =
         name.startsWith(QLatin1String("ORD")) || name.startsWith(QLatin1String("SUBORDER_")) ||
         name.startsWith(QLatin1String("TRADE_")) || name.startsWith(QLatin1String("CMPTRD_")) ||

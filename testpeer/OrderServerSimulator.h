@@ -167,7 +167,7 @@ public:
     // "broadcast" and "broadcast_reply": a client's "image|broadcast|<pairs>" (on ORDDDS, or
     // "DDS|image|broadcast|..." on ITS) goes to every subscriber of the item on both feeds,
     // the sender included; a push does the same. A fixture record of the item (a greeting)
-    // is what a new subscriber hears on opening it. The number of lines sent.
+    // is what a new subscriber of the order-server socket (an internet client) hears on opening it. The number of lines sent.
     static bool isBroadcastItem(const QString& name);
     int relayBroadcast(const QString& name, const QByteArray& pairs);
     QList<QPair<QString, QByteArray>> relayed;  // every relayed message, in order

@@ -305,8 +305,15 @@ void TiAlertControl::SubscribeErrors() {
 }
 
 void TiAlertControl::OnErrorReply(TAttrObject* reply) {
-    if (reply && Notifications)
-        FireEvent(reply);
+    if (!reply || !Notifications)
+        return;
+    // A refused order command is shown by the order-server client itself and a failed query
+    // is its asker's: neither is told twice.
+    const QString word = reply->getValue(9).trimmed().toLower();
+    if (word == QLatin1String("add") || word == QLatin1String("change") || word == QLatin1String("cancel") ||
+        word == QLatin1String("customquery"))
+        return;
+    FireEvent(reply);
 }
 
 void TiAlertControl::OnErrorItem(TsubItem* item) {

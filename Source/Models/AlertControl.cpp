@@ -294,13 +294,16 @@ void TiAlertControl::SubscribeErrors() {
     its->OnSubOrderError = [this](std::unique_ptr<TexchOrder> exch) {
         DeliverExchError(std::move(exch));
     };
-    its->OnGeneralErr = [this](TAttrObject* reply) { OnErrorReply(reply); };
+    // The executives' alerter shows the server's error replies; an internet client's
+    // replies are answered where they were asked, and shown there.
+    if (Mode == 2)
+        its->OnGeneralErr = [this](TAttrObject* reply) { OnErrorReply(reply); };
     // The client opens the exchanges' error items with their other items.
     its->ISErrSubOrder = true;
-    if (!m_user.isEmpty()) {
+    // The client opens its items again after a reconnect: the user's error item is asked for once.
+    if (!m_user.isEmpty() && !m_items.contains(QStringLiteral("ERRORD_") + m_user)) {
         its->SubscribeErrorByUser(m_user);
-        if (!m_items.contains(QStringLiteral("ERRORD_") + m_user))
-            m_items << QStringLiteral("ERRORD_") + m_user;
+        m_items << QStringLiteral("ERRORD_") + m_user;
     }
 }
 

@@ -884,24 +884,8 @@ void TKx2BaseMain::updateFont() {
 }
 
 void TKx2BaseMain::HandleSendBroadcastMsg(const QList<TBroadcastMsgObj*>& messages) {
-    if (messages.isEmpty())
-        return;
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     const QString user = session ? session->GetLoginID() : QString();
-    const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath() + "/BroadcastMsgfile";
-    const QString fileName = folder + "/MessageHistory_" + user + "_" +
-                             rt::FormatDateTime("yyyymmdd", rt::Now()) + ".txt";
-    QDir().mkpath(folder);
-    QFile file(fileName);
-    if (!file.open(QIODevice::Append | QIODevice::Text)) {
-        zubLogMsg(QString("Margin Mon: Save BroadcastMsgfile file %1 failed: %2!")
-                      .arg(fileName, file.errorString()),
-                  zubLogError);
-        return;
-    }
-    QTextStream out(&file);
-    for (const TBroadcastMsgObj* message : messages) {
-        if (message)
-            out << message->ToString() << "\n";
-    }
+    AppendBroadcastHistory(TUserConfigMgr::GetInstance().GetUserDocumentPath(), user, rt::Now(),
+                           messages);
 }

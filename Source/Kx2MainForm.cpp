@@ -57,6 +57,7 @@
 #include "Kx2ScreenLock.h"
 #include "Kx2ServerStateFrm.h"
 #include "UnlockForm.h"
+#include "AlertControl.h"
 #include "BroadcastMsgObj.h"
 #include "Kx2OrderUtils.h"
 #include "Kx2ShortcutShares.h"
@@ -1171,6 +1172,10 @@ void TFormMain::PriceDDSOnConnect(QObject* client, bool connected) {
         ++m_orderDataCount;
         DDSSubscriptionInit();
         PriceDDSSubscriptionInit();
+        // The alert items are taken again on a new market-data link: they reopen, and the
+        // hub's listeners hear their new images.
+        if (TAlertControl* alerts = TAlertControl::GetInstance())
+            alerts->SubscribeAll();
     }
     ServerOnConnect(connected, socket,
                     connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"),

@@ -429,6 +429,10 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
         riskCommand(m_its, clientId, f.mid(1).join('|'));
         return;
     }
+    if (word == "DDS" && command == "image" && isBroadcastItem(rt::ansiToString(f.value(2)))) {
+        relayBroadcast(rt::ansiToString(f.value(2)), f.mid(3).join('|'));
+        return;
+    }
     if ((word == "DDS" || word == "ADDS") && (command == "open" || command == "list")) {
         openItem(m_its, clientId, f.value(2), rt::ansiToString(f.value(2)), command == "list",
                  false);
@@ -718,7 +722,9 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         reply(server, clientId, line);
         return;
     }
-    const QList<Record> records = recordsOf(name);
+    // The greeting broadcast is the internet clients': the desks' feed opens it empty.
+    const QList<Record> records =
+        isBroadcastItem(name) && &server != &m_its ? QList<Record>() : recordsOf(name);
     const bool isRecordFeed =
         name.startsWith(QLatin1String("ORD")) || name.startsWith(QLatin1String("SUBORDER_")) ||
         name.startsWith(QLatin1String("TRADE_")) || name.startsWith(QLatin1String("CMPTRD_")) ||
@@ -726,7 +732,8 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         name.startsWith(QLatin1String("ACCT")) || name.startsWith(QLatin1String("CALCD_")) ||
         name == QLatin1String("BankBalance") || name == QLatin1String("bindstat") ||
         name.startsWith(QLatin1String("ERRORD_")) || name.startsWith(QLatin1String("SUBERROR_")) ||
-        name == QLatin1String("ORVOERROR") ||
+        name == QLatin1String("ORVOERROR") || name == QLatin1String("ORVO_ERROR") ||
+        isBroadcastItem(name) ||
         // A member user with no account on line has an empty session monitor, not a
         // missing one: "not found" here reads as an invalid session to the client.
         name.startsWith(QLatin1String("sessionmon_"));
@@ -751,7 +758,31 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         reply(server, clientId, "update|" + itemKey + "|" + pairsOf(state));
 }
 
+bool OrderServerSimulator::isBroadcastItem(const QString& name) {
+    return name == QLatin1String("broadcast") || name == QLatin1String("broadcast_reply");
+}
+
+int OrderServerSimulator::relayBroadcast(const QString& name, const QByteArray& pairs) {
+    // Each message stands alone: it is not merged into the item, so no field of an earlier
+    // message (its users, its id) rides along, and a late subscriber does not hear it again.
+    QByteArray body = pairs;
+    if (!body.isEmpty() && !body.endsWith('|'))
+        body += '|';
+    relayed << QPair<QString, QByteArray>(name, body);
+    int sent = 0;
+    for (const Live& l : QList<Live>(m_live)) {
+        if (l.name != name)
+            continue;
+        const QByteArray key = l.server == &m_its ? itsName(name) : l.key;
+        reply(*l.server, l.clientId, "image|" + key + "|" + body);
+        ++sent;
+    }
+    return sent;
+}
+
 int OrderServerSimulator::pushItem(const QString& name, const QByteArray& pairs) {
+    if (isBroadcastItem(name))
+        return relayBroadcast(name, pairs);
     const Record changes = parsePairs(QString::fromUtf8(pairs));
     Record& item = m_items[name];
     for (auto it = changes.begin(); it != changes.end(); ++it)
@@ -795,6 +826,10 @@ void OrderServerSimulator::onOrddds(int clientId, const QByteArray& line) {
         m_live.removeIf([&](const Live& l) {
             return l.server == &m_orddds && l.clientId == clientId && l.key == f.at(1);
         });
+        return;
+    }
+    if (f.at(0) == "image" && isBroadcastItem(rt::ansiToString(f.at(1)))) {
+        relayBroadcast(rt::ansiToString(f.at(1)), f.mid(2).join('|'));
         return;
     }
     const QString name = rt::ansiToString(f.value(2));

@@ -164,6 +164,13 @@ public:
     // Merges the pairs ("33|09:30:00|") into a named item and sends them as an update to
     // its live subscribers on both feeds; the number of lines sent.
     int pushItem(const QString& name, const QByteArray& pairs);
+    // "broadcast" and "broadcast_reply": a client's "image|broadcast|<pairs>" (on ORDDDS, or
+    // "DDS|image|broadcast|..." on ITS) goes to every subscriber of the item on both feeds,
+    // the sender included; a push does the same. A fixture record of the item (a greeting)
+    // is what a new subscriber of the order-server socket (an internet client) hears on opening it. The number of lines sent.
+    static bool isBroadcastItem(const QString& name);
+    int relayBroadcast(const QString& name, const QByteArray& pairs);
+    QList<QPair<QString, QByteArray>> relayed;  // every relayed message, in order
 
     // --- new orders, calculations and crosses ---
     // On: an "add|" must carry its stamps (the session 191 of a live session, ORDERREF,

@@ -94,9 +94,10 @@ void SysAdminService::bind(HttpServer& http, const QString& path) {
         if (OnCall)
             OnCall(call);
         const QByteArray op = call.operation.toUtf8();
-        const QByteArray answer = withResponse ? "<" + op + "Response xmlns=\"" + ns.toUtf8() + "\"><" + op +
-                                                     "Result>" + QByteArray::number(result) + "</" + op +
-                                                     "Result></" + op + "Response>"
+        const QByteArray resultElement =
+            withResult ? "<" + op + "Result>" + QByteArray::number(result) + "</" + op + "Result>" : QByteArray();
+        const QByteArray answer = withResponse ? "<" + op + "Response xmlns=\"" + ns.toUtf8() + "\">" +
+                                                     resultElement + "</" + op + "Response>"
                                                : QByteArray();
         return Response::text(envelope(answer), 200, "text/xml; charset=utf-8");
     });

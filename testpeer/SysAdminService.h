@@ -28,6 +28,7 @@ public:
     QString ns = QStringLiteral("http://tempuri.org/");
     int result = 0;          // what every call answers
     bool withResponse = true;  // false: the reply's body holds no response element
+    bool withResult = true;    // false: the response element holds no result element
     QList<Call> calls;
     // Told every call once recorded (the demo moves the account's cut loss).
     std::function<void(const Call&)> OnCall;

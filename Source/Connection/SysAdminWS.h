@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -29,8 +30,67 @@ private:
     bool m_stored = false;
 };
 
-// A request's fields in their wire order, each named as its element.
-using TSoapFields = QList<QPair<QString, const TSoapText*>>;
+// The kinds of field a message of the service carries. Optional kinds (text, list, data set,
+// table, login result) are written only once set; integers and booleans always.
+enum class TSoapKind { Text, Int, Bool, List, DataSet, Table, LoginResult };
+
+struct TSoapFieldDef {
+    QString name;  // the element's name, letter case included
+    TSoapKind kind = TSoapKind::Text;
+};
+
+// One operation of the port: its request element (the operation name unless the service
+// spells it otherwise), its SOAP action text (that element with "_x0020_" read as a blank),
+// the request fields and the response fields, the result field first, in wire order.
+struct TSoapOperation {
+    QString name, element, action;
+    QList<TSoapFieldDef> request, response;
+};
+
+// Every operation of the service, in declaration order.
+const QList<TSoapOperation>& SysAdminOperations();
+// The operation of that name; null for one the service does not have.
+const TSoapOperation* FindSysAdminOperation(const QString& name);
+
+// One field's value in a message.
+struct TSoapValue {
+    QString name;
+    TSoapKind kind = TSoapKind::Text;
+    bool stored = false;
+    QString text;      // text, integer, boolean, the raw XML of a data set
+    QStringList list;  // a text list
+};
+using TSoapFields = QList<TSoapValue>;
+
+// A request or response of any operation, its fields in wire order, none stored.
+class TSoapMessage {
+public:
+    TSoapMessage(const QString& element, const QList<TSoapFieldDef>& fields);
+    QString Element;
+    TSoapFields Values;
+
+    // Each raises rt::Exception for a field the message does not have.
+    void Set(const QString& field, const QString& value);
+    void SetInt(const QString& field, int value);
+    void SetBool(const QString& field, bool value);
+    void SetList(const QString& field, const QStringList& value);
+    bool Stored(const QString& field) const;
+    QString Text(const QString& field) const;
+    int Int(const QString& field) const;
+    bool Bool(const QString& field) const;
+    QStringList List(const QString& field) const;
+
+private:
+    TSoapValue& at(const QString& field);
+    const TSoapValue* find(const QString& field) const;
+};
+
+// The response element of the operation in a reply, its fields as they came (unknown
+// elements skipped, a data set kept as XML); null when the reply carries none.
+std::unique_ptr<TSoapMessage> ReadResponse(const QByteArray& xml, const TSoapOperation& op);
+
+// The request of an operation, empty.
+TSoapMessage NewSysAdminRequest(const QString& operation);
 
 class SetGroupAttribute {
 public:
@@ -41,6 +101,28 @@ public:
 class SetGroupAttributeResponse {
 public:
     int SetGroupAttributeResult = 0;
+};
+
+class UnsetGroupAttribute {
+public:
+    TSoapText loginID, companyID, attributeID, attributeType, groupType, groupID;
+    TSoapFields Fields() const;
+};
+
+class UnsetGroupAttributeResponse {
+public:
+    int UnsetGroupAttributeResult = 0;
+};
+
+class SendClientEmail {
+public:
+    TSoapText toEmail, subject, accountID, content, templateID;
+    TSoapFields Fields() const;
+};
+
+class SendClientEmailResponse {
+public:
+    int SendClientEmailResult = 0;
 };
 
 // The HTTP SOAP transport a view owns: where the description or the endpoint is, and how
@@ -60,17 +142,24 @@ class SysAdminWSSoap {
 public:
     SysAdminWSSoap(THTTPRIO* transport, std::unique_ptr<THTTPRIO> owned);
 
-    // The response, or null when the reply carries none.
+    // The response, or null when the reply carries no response element or the response no
+    // result element: the callers count either as a failure.
     std::unique_ptr<SetGroupAttributeResponse> SetGroupAttribute(const sysadminws::SetGroupAttribute& request);
+    std::unique_ptr<UnsetGroupAttributeResponse> UnsetGroupAttribute(const sysadminws::UnsetGroupAttribute& request);
+    std::unique_ptr<SendClientEmailResponse> SendClientEmail(const sysadminws::SendClientEmail& request);
+    // Any operation of the service with its request; the response, or null when the reply
+    // carries none.
+    std::unique_ptr<TSoapMessage> Invoke(const QString& operation, const TSoapMessage& request);
 
     // The envelope a request goes out in.
-    static QByteArray Envelope(const QString& requestType, const TSoapFields& fields);
+    static QByteArray Envelope(const QString& requestElement, const TSoapFields& fields);
 
 private:
-    // Posts the request; returns the reply's body element of the response type, empty
-    // (with found false) when the reply has none.
-    QString call(const QString& operation, const TSoapFields& fields, const QString& resultName, bool& found);
-    void resolve(const QString& operation, QString& endpoint, QString& action) const;
+    // Posts the request; the reply's body (a fault raised as an error).
+    QByteArray post(const TSoapOperation& operation, const TSoapFields& fields);
+    // The result of a used operation; found false when the response or its result is missing.
+    int callForResult(const QString& operation, const TSoapFields& fields, bool& found);
+    void resolve(const TSoapOperation& operation, QString& endpoint, QString& action) const;
 
     THTTPRIO* m_transport;
     std::unique_ptr<THTTPRIO> m_owned;

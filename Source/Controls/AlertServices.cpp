@@ -4,6 +4,7 @@
 #include "Alerter.h"
 #include "BulkOrderApprove.h"
 #include "KX2OrderAllocateControl.h"
+#include "Kx2BroadCastMsgRev.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2ModelSet.h"
@@ -183,8 +184,8 @@ void makeAlerts(TKx2ModelSet& set) {
             allocation));
     }
     makeFlashers();
-    r.hub->Notifications = true;
-    r.hub->SubscribeUpdate();
+    r.hub->ReceiverFactory = [] { return std::make_unique<TKx2BroadCastMsgRev>(); };
+    r.hub->SubscribeAll();
     zubLogMsg(QStringLiteral("Order alerter: following %1")
                   .arg(r.hub->SubscribedItems().join(QStringLiteral(", "))),
               zubLogInfo);

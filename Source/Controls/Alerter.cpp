@@ -1,5 +1,7 @@
 #include "Alerter.h"
 
+#include "FormChild.h"
+
 #include "AttrObject.h"
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
@@ -689,14 +691,15 @@ TAlertControlMgr::TAlertControlMgr() : m_timer(std::make_unique<QTimer>()) {
 TAlertControlMgr::~TAlertControlMgr() = default;
 
 void TAlertControlMgr::ReceiveAlertOrder(const TDispatchItem& item, bool remove) {
-    if (remove)
-        m_pending.remove(item.text);
-    else
+    if (!remove) {
+        // One pending alert per order number, however often it is raised.
         m_pending.insert(item.text);
-    if (m_pending.isEmpty())
-        m_timer->stop();
-    else if (!m_timer->isActive())
-        m_timer->start();
+        Start();
+        return;
+    }
+    // Withdrawing a number that is not pending changes nothing.
+    if (m_pending.remove(item.text) && m_pending.isEmpty())
+        Stop();
 }
 
 void TAlertControlMgr::ReceiveAddAlertForm(QWidget* view) {
@@ -705,24 +708,50 @@ void TAlertControlMgr::ReceiveAddAlertForm(QWidget* view) {
 }
 
 void TAlertControlMgr::ReceiveRemoveAlertForm(QWidget* view) {
-    m_views.removeAll(QPointer<QWidget>(view));
+    const bool had = m_views.removeAll(QPointer<QWidget>(view)) > 0;
+    m_views.removeAll(QPointer<QWidget>());
+    // With no view left to flash the cycle ends, alerts pending or not; the next alert
+    // starts it again.
+    if (had && m_views.isEmpty())
+        Stop();
 }
 
 bool TAlertControlMgr::Active() const {
     return m_timer->isActive();
 }
 
-void TAlertControlMgr::tick() {
-    if (m_pending.isEmpty())
-        return;
-    if (FlashOn)
-        for (const QPointer<QWidget>& view : m_views)
-            if (view)
-                QApplication::alert(view->window(), 0);
-    if (!SoundFile.isEmpty()) {
-        if (SoundPlayer)
-            SoundPlayer->PlayAlert(SoundFile);
-        else
-            rt::PlaySoundAsync(SoundFile);
+void TAlertControlMgr::Start() {
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+void TAlertControlMgr::Stop() {
+    m_timer->stop();
+    FlashViews(0);
+}
+
+void TAlertControlMgr::FlashViews(int flags) {
+    // Only a view in a window of its own flashes: a docked view shares the main window.
+    for (const QPointer<QWidget>& view : m_views) {
+        if (!view)
+            continue;
+        auto* host = qobject_cast<TFormChild*>(view->window());
+        if (!host)
+            continue;
+        if (FlashWindow)
+            FlashWindow(host, flags);
+        else if (flags != 0)
+            QApplication::alert(host, 0);
     }
+}
+
+void TAlertControlMgr::tick() {
+    if (FlashOn)
+        FlashViews(1);
+    if (m_pending.isEmpty() || SoundFile.isEmpty())
+        return;
+    if (PlaySound)
+        PlaySound(SoundFile);
+    else if (SoundPlayer)
+        SoundPlayer->PlayAlert(SoundFile);
 }

@@ -185,8 +185,18 @@ public:
     void tick();
     bool Active() const;
     int PendingCount() const { return int(m_pending.size()); }
+    void Start();
+    // Ends the cycle and stops the views flashing.
+    void Stop();
+    // Flags 1 flash the caption once, 0 stop.
+    void FlashViews(int flags);
 
+    // The player of the sound file; none means no sound. PlaySound, when set, plays in
+    // its place.
     TSoundAlert* SoundPlayer = nullptr;
+    std::function<void(const QString& file)> PlaySound;
+    // Flashes a view's own window (the platform's alert unless set).
+    std::function<void(QWidget* window, int flags)> FlashWindow;
     QString SoundFile;
     bool FlashOn = false;
 

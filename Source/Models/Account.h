@@ -205,6 +205,9 @@ public:
 
     double MarketValue = 0;
     double CashBalance = 0;
+    // The last risk notification sent to the account and whether its holder marked it read.
+    QString RiskNotifyMsgID;
+    bool RiskNotifyReplied = false;
     TKeyedList<TMultiCurrencyData> CurrencyList;
     quint32 LoadFlags = 0;
     QString CCOGInvestorID;

@@ -433,6 +433,36 @@ void GetAcctIDWithCNYSuffix(const QString& account, QString& out) {
     out = (account.size() > suffix.size() && account.endsWith(suffix)) ? account : account + suffix;
 }
 
+QString RemoveAccountSuffix(const QString& account) {
+    QString out;
+    GetCNYMainAccountID(account, out);
+    return out;
+}
+
+QByteArray EncodeCharCodes(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size() * 4);
+    for (QChar c : text) {
+        out += '#';
+        out += QByteArray::number(c.unicode());
+    }
+    return out;
+}
+
+QString DecodeCharCodes(const QByteArray& text) {
+    QString out;
+    out.reserve(text.size() / 3);
+    for (const QByteArray& piece : text.split('#')) {
+        if (piece.isEmpty())
+            continue;
+        bool ok = false;
+        const uint code = piece.toUInt(&ok);
+        if (ok && code <= 0xFFFF)
+            out += QChar(char16_t(code));
+    }
+    return out;
+}
+
 // --- display texts ---
 
 void MappingAcctStatus(int flags, const QString& kind, QString& out) {

@@ -45,6 +45,13 @@ void GetPositionSymbolInfo(const QString& symbol, QString& exchange, int& produc
 // Accounts.
 void GetCNYMainAccountID(const QString& account, QString& out);
 void GetAcctIDWithCNYSuffix(const QString& account, QString& out);
+// The account without the CNY twin suffix (when the twins are on and it ends with it).
+QString RemoveAccountSuffix(const QString& account);
+
+// Texts that must pass a "|"-separated line whatever they hold: "#" and the decimal code of
+// each UTF-16 unit ("AB" is "#65#66"). Decoding drops pieces that are no whole number.
+QByteArray EncodeCharCodes(const QString& text);
+QString DecodeCharCodes(const QByteArray& text);
 
 // Display texts.
 void MappingAcctStatus(int flags, const QString& kind, QString& out);

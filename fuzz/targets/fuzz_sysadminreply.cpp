@@ -26,5 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (read &&
             std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x20; }))
             std::abort();
+    // Every operation's response read from the same bytes: a field came only as its kind.
+    for (const char* name : {"QueryGroupTypes", "GetDDSListInfo", "LoginSSM", "QueryByPage"}) {
+        const sysadminws::TSoapOperation* op = sysadminws::FindSysAdminOperation(QLatin1String(name));
+        if (const auto response = sysadminws::ReadResponse(bytes, *op))
+            if (response->Values.size() != op->response.size())
+                std::abort();
+    }
     return 0;
 }

@@ -180,3 +180,114 @@ TEST_F(SysAdminWS, AControlCharacterInTheDescriptionIsRefusedBeforeThePost) {
 }
 
 }  // namespace
+
+TEST_F(SysAdminWS, TheOtherAttributeCallAndTheMailCarryTheirFieldsAndEndByTheirResult) {
+    sysadminws::UnsetGroupAttribute lift;
+    lift.loginID.Set(QStringLiteral("DEALER1"));
+    lift.attributeID.Set(QStringLiteral("SELL"));
+    lift.attributeType.Set(QStringLiteral("ORD"));
+    lift.groupType.Set(QStringLiteral("ACCT"));
+    lift.groupID.Set(QStringLiteral("C001"));
+    sysadminws::SendClientEmail mail;
+    mail.toEmail.Set(QStringLiteral("c001@example.com"));
+    mail.accountID.Set(QStringLiteral("C001"));
+    mail.subject.Set(QStringLiteral("Risk Notify"));
+    mail.content.Set(QStringLiteral("Below margin, \"today\""));
+    mail.templateID.Set(QStringLiteral("DefaultTemplate"));
+    struct {
+        const char* name;
+        int result;
+        bool withResponse, withResult, responds;
+    } cases[] = {
+        {"success", 0, true, true, true},
+        {"the service's error code", 5, true, true, true},
+        {"no response element", 0, false, true, false},
+        {"a response without its result", 0, true, false, false},
+    };
+    for (const auto& c : cases) {
+        service.calls.clear();
+        service.result = c.result;
+        service.withResponse = c.withResponse;
+        service.withResult = c.withResult;
+        const auto unset = GetSysAdminWSSoap(true, wsdl(), &transport)->UnsetGroupAttribute(lift);
+        const auto sent = GetSysAdminWSSoap(true, wsdl(), &transport)->SendClientEmail(mail);
+        ASSERT_EQ(unset != nullptr, c.responds) << c.name;
+        ASSERT_EQ(sent != nullptr, c.responds) << c.name;
+        if (c.responds) {
+            EXPECT_EQ(unset->UnsetGroupAttributeResult, c.result) << c.name;
+            EXPECT_EQ(sent->SendClientEmailResult, c.result) << c.name;
+        }
+        ASSERT_EQ(service.calls.size(), 2) << c.name;
+        EXPECT_EQ(service.calls.at(0).action, "http://tempuri.org/UnsetGroupAttribute");
+        EXPECT_FALSE(service.calls.at(0).fields.contains("companyID"));
+        EXPECT_FALSE(service.calls.at(0).fields.contains("attributeValue"));
+        EXPECT_EQ(service.calls.at(1).fields.value("content"), "Below margin, \"today\"");
+        EXPECT_EQ(service.calls.at(1).fields.value("templateID"), "DefaultTemplate");
+    }
+}
+
+TEST_F(SysAdminWS, EveryOperationIsDeclaredFromOneTable) {
+    EXPECT_EQ(sysadminws::SysAdminOperations().size(), 87);
+    struct {
+        const char* operation;
+        const char* element;
+        const char* action;
+        const char* result;
+    } cases[] = {
+        {"GetVersion", "Get_x0020_version", "Get version", "Get_x0020_versionResult"},
+        {"GetDDSImageInfo", "GetDDSImageInfo_x0020_", "GetDDSImageInfo ", "GetDDSImageInfo_x0020_Result"},
+        {"QueryBrokerMarketDataEntitlement", "Query_x0020_Broker_x0020_MarketData_x0020_Entitlement",
+         "Query Broker MarketData Entitlement", "Query_x0020_Broker_x0020_MarketData_x0020_EntitlementResult"},
+        {"SendClientEmail", "SendClientEmail", "SendClientEmail", "SendClientEmailResult"},
+    };
+    for (const auto& c : cases) {
+        const sysadminws::TSoapOperation* op = sysadminws::FindSysAdminOperation(c.operation);
+        ASSERT_NE(op, nullptr) << c.operation;
+        EXPECT_EQ(op->element, c.element);
+        EXPECT_EQ(op->action, c.action);
+        EXPECT_EQ(op->response.first().name, c.result);
+    }
+    // An empty request of GetVersion is its element alone; integers and booleans are always
+    // written, optional texts only once set (also when set empty).
+    EXPECT_TRUE(sysadminws::SysAdminWSSoap::Envelope("Get_x0020_version", sysadminws::NewSysAdminRequest("GetVersion").Values)
+                    .contains("<Get_x0020_version xmlns=\"http://tempuri.org/\"/>"));
+    sysadminws::TSoapMessage action = sysadminws::NewSysAdminRequest("UpdateActionData");
+    action.Set("CompID", QString());
+    const QByteArray xml = sysadminws::SysAdminWSSoap::Envelope(action.Element, action.Values);
+    EXPECT_TRUE(xml.contains("<status>0</status>") && xml.contains("<flag>0</flag>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<CompID></CompID>") || xml.contains("<CompID/>")) << xml.constData();
+    EXPECT_FALSE(xml.contains("ActionName"));
+    sysadminws::TSoapMessage mail = sysadminws::NewSysAdminRequest("SendEmail");
+    EXPECT_TRUE(sysadminws::SysAdminWSSoap::Envelope(mail.Element, mail.Values).contains("<IsUser>false</IsUser>"));
+
+    // A reply is read by the operation's fields; a data set keeps its XML, a missing one
+    // leaves its flag clear; the action goes with the blank the service spells.
+    http.setRoute(QStringLiteral("/generic"), [](const testpeer::Request& request) {
+        const QString action = QString::fromUtf8(request.header("SOAPAction"));
+        QByteArray body;
+        if (action == "\"http://tempuri.org/GetDDSImageInfo \"")
+            body = "<GetDDSImageInfo_x0020_Response xmlns=\"http://tempuri.org/\"><GetDDSImageInfo_x0020_Result>img"
+                   "</GetDDSImageInfo_x0020_Result><ErrCode>7</ErrCode></GetDDSImageInfo_x0020_Response>";
+        else if (action == "\"http://tempuri.org/GetDDSListInfo\"")
+            body = "<GetDDSListInfoResponse xmlns=\"http://tempuri.org/\"><GetDDSListInfoResult><string>A</string>"
+                   "<string>B</string></GetDDSListInfoResult><ErrCode>0</ErrCode></GetDDSListInfoResponse>";
+        else
+            body = "<QueryGroupTypesResponse xmlns=\"http://tempuri.org/\"><ErrCode>3</ErrCode></QueryGroupTypesResponse>";
+        return testpeer::Response::text(
+            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>" + body +
+                "</soap:Body></soap:Envelope>",
+            200, "text/xml");
+    });
+    auto soap = GetSysAdminWSSoap(false, http.url("/generic").toString(), &transport);
+    const auto image = soap->Invoke("GetDDSImageInfo", sysadminws::NewSysAdminRequest("GetDDSImageInfo"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Text("GetDDSImageInfo_x0020_Result"), "img");
+    EXPECT_EQ(image->Int("ErrCode"), 7);
+    const auto list = soap->Invoke("GetDDSListInfo", sysadminws::NewSysAdminRequest("GetDDSListInfo"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->List("GetDDSListInfoResult"), QStringList({"A", "B"}));
+    const auto groups = soap->Invoke("QueryGroupTypes", sysadminws::NewSysAdminRequest("QueryGroupTypes"));
+    ASSERT_NE(groups, nullptr);
+    EXPECT_FALSE(groups->Stored("QueryGroupTypesResult"));
+    EXPECT_EQ(groups->Int("ErrCode"), 3);
+}

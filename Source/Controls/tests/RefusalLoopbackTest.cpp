@@ -70,7 +70,7 @@ protected:
         actions->OrderList = list.get();
         actions->OnSend = SendThroughMessageSender;
         hub->Notifications = true;
-        hub->SubscribeUpdate();
+        hub->SubscribeAll();
         alerter = std::make_unique<TAlerter>();
         alerter->OrderList = list.get();
         alerter->LoginUser = "U1";

@@ -105,14 +105,11 @@ TEST_P(AccountOverviewDemoTest, MarginCallAndShortMarginShowInTheirColours) {
     });
     Kx2StartUp();
     EXPECT_TRUE(opened);
-    // The demo's order server: A1 on a margin call of 12,500 (with 500,000 of cash before the
-    // desk's own day moves it); F1's 500,000 of cash short of a fifth of its 3,000,000 of
-    // initial margin.
+    // The demo's order server: A1 on a margin call of 12,500 (its cash moves with the living
+    // market's fills of its resting orders in every mode); F1's 500,000 of cash short of a
+    // fifth of its 3,000,000 of initial margin.
     EXPECT_EQ(a1Call, QStringLiteral("-12,500.00")) << state.toStdString();
-    if (*c.mode)
-        EXPECT_EQ(a1Cash, QStringLiteral("500,000.00")) << state.toStdString();
-    else
-        EXPECT_FALSE(a1Cash.isEmpty()) << state.toStdString();
+    EXPECT_FALSE(a1Cash.isEmpty()) << state.toStdString();
     EXPECT_TRUE(a1Coloured);
     EXPECT_EQ(f1Cash, QStringLiteral("500,000.00")) << state.toStdString();
     EXPECT_TRUE(f1Coloured) << state.toStdString();

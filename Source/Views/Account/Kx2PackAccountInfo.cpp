@@ -4,6 +4,7 @@
 #include "AccountModel.h"
 #include "GlobalSelection.h"
 #include "KX2CashView.h"
+#include "Kx2PackCashView.h"
 #include "Kx2AccountInfoView.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -257,12 +258,14 @@ void TKx2PackAccountInfoView::BuildSubViews() {
         AddPage(tabClearTrade, QStringLiteral("Clear Trade"));
     }
     if (FShowCashTab) {
-        if (TFrameKx2Base* frame = FrameOfFunction(QStringLiteral("Cash View"), tabCash)) {
-            FPackCash = qobject_cast<TKX2CashViewFrm*>(frame);
+        // The packed cash tab: a cash view with the tab's own short column set.
+        auto* pack = new TKx2PackCashFrm(tabCash);
+        fillWith(tabCash, pack);
+        FPackCashTab = pack;
+        FPackCash = pack->CashView;
+        {
             if (FPackCash) {
-                FPackCash->OnAggregatedChange = [this](TKX2CashInfoBaseFrame*) {
-                    SyncAggregatedSubAccounts(FPackCash);
-                };
+                pack->OnAggregatedChange = [this](TKx2PackCashFrm*) { SyncAggregatedSubAccounts(FPackCash); };
                 FPackCash->AutoFitAfterRepaint = FAutoAdjustCol;
                 if (FAutoAdjustCol && !TKx2ApplicationProfile::GetInstance().LoadingDesktopLayout)
                     FPackCash->Reload();
@@ -308,11 +311,11 @@ void TKx2PackAccountInfoView::AccountSelected(const QString& account) {
         FQuickOrderBook.SelectAccount(account);
     if (FPositionMon)
         FPositionMon->SetAccount(account);
-    // The cash view shows the selected account (tag 10) when it reloads: it is moved once the
-    // typed account is the selected one, whatever AcctIndependent says.
-    if (FPackCash && FPackCash->ShownAccountId() != account &&
-        TGlobalSelection::GetInstance().getValue(10) == account)
-        FPackCash->Reload();
+    // The packed cash tab follows the workspace's account, not the selection.
+    if (FPackCashTab && FPackCash && FPackCash->ShownAccountId() != account) {
+        FPackCashTab->AccountId = account;
+        FPackCash->GlobalAccountChanged(account);
+    }
     if (FClearTrade.SelectAccount)
         FClearTrade.SelectAccount(account);
     if (FForwardPosition)
@@ -453,7 +456,7 @@ QByteArray TKx2PackAccountInfoView::GetLayoutData() {
         put("AccountInfoData", QString::fromUtf8(FAccountInfo->GetLayoutData()));
     put("PositionData", FPositionMon ? QString::fromUtf8(FPositionMon->GetLayoutData()) : QString());
     if (FPackCash)
-        put("CashViewData", QString::fromUtf8(FPackCash->GetLayoutData()));
+        put("CashViewData", QString::fromUtf8(FPackCashTab->GetLayoutData()));
     if (FForwardPosition)
         put("ForwardPosData", QString::fromUtf8(FForwardPosition->GetLayoutData()));
     if (FOrderBook.GetLayoutText)
@@ -486,7 +489,7 @@ void TKx2PackAccountInfoView::SetLayoutData(const QByteArray& data) {
     if (FPositionMon)
         FPositionMon->SetLayoutData(pairs.Values(QStringLiteral("PositionData")).toUtf8());
     if (FPackCash)
-        FPackCash->SetLayoutData(pairs.Values(QStringLiteral("CashViewData")).toUtf8());
+        FPackCashTab->SetLayoutData(pairs.Values(QStringLiteral("CashViewData")).toUtf8());
     const QString forward = pairs.Values(QStringLiteral("ForwardPosData"));
     if (FForwardPosition && !forward.isEmpty())
         FForwardPosition->SetLayoutData(forward.toUtf8());

@@ -11,6 +11,7 @@ class QSplitter;
 class TKx2AccountInfoFrm;
 class TKx2PositionMonFrm;
 class TKX2CashViewFrm;
+class TKx2PackCashFrm;
 class TZubButton;
 namespace rt {
 class TOwnerDrawTabBar;
@@ -84,7 +85,8 @@ public:
     TKx2AccountSubView FQuickOrderBook;
     TKx2AccountInfoFrm* FAccountInfo = nullptr;
     TKx2PositionMonFrm* FPositionMon = nullptr;
-    TKX2CashViewFrm* FPackCash = nullptr;
+    TKX2CashViewFrm* FPackCash = nullptr;  // the cash view inside the packed cash tab
+    TKx2PackCashFrm* FPackCashTab = nullptr;
     TKx2AccountSubView FClearTrade;
     TFrameKx2Base* FForwardPosition = nullptr;
     TKx2AccountSubView FOrderBook;

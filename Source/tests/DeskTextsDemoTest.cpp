@@ -7,6 +7,11 @@
 
 #include "Kx2StartUp.h"
 
+#include "AcctStatusForm.h"
+#include "Kx2OrderBookFrm.h"
+#include "OrderBookFlyTreeView.h"
+#include "ZUBDlgbox.h"
+
 #include "TradingDay.h"
 #include "FrameKx2Base.h"
 #include "Kx2FunctionRegistry.h"
@@ -251,7 +256,14 @@ QStringList captionsOf(QWidget* root) {
 TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
     prepareDay();
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
-    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+    // The one-line prompt (the order book's caption) is read as it stands, then cancelled.
+    QStringList prompted;
+    KX2SetInputQueryHook([&](QDialog& dialog, QLineEdit&) {
+        dialog.show();
+        prompted << captionsOf(&dialog);
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
     struct Language {
         const char* module;
         std::function<void(TLoginSession*)> choose;
@@ -268,8 +280,18 @@ TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
         QHash<QString, QString> translated = translations(QLatin1String(language.module));
         // Texts the message module translates, which the form modules do not hold.
         for (const char* english : {"Options", "Day Order", "USER", "Connected", "Disconnected",
-                                    "Top Up Stocks", "%Change", "Local Time", "Exchange"})
+                                    "Top Up Stocks", "%Change", "Local Time", "Exchange",
+                                    // the order statuses
+                                    "Pend", "Comp", "Part", "Canc", "Reje", "Inac", "Conf",
+                                    "Queu", "Done",
+                                    // the lines of the fill and reject pop-ups
+                                    "Order Number", "Account ID", "Side", "Filled Qty",
+                                    "Filled Average Price", "Order NO.", "Remark", "Reject"})
             translated.insert(QLatin1String(english), QString());
+        // A menu item by its English caption, as this language writes it.
+        const auto item = [&](TFormMain* form, const char* menu, const char* english) {
+            return menuItem(form, menu, shownCaption(translated.value(QLatin1String(english))));
+        };
         ASSERT_FALSE(translated.isEmpty());
         beforeLogin = language.choose;
         runDay([&](TFormMain* form) {
@@ -321,6 +343,72 @@ TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
                 view->show();
                 QCoreApplication::processEvents();
                 look(prototype->GetFrameName(), captionsOf(view.get()));
+            }
+            // The order book of the Order menu: its caption prompt and its status column.
+            prompted.clear();
+            if (QAction* books = item(form, "MenuOrder", "Order Book")) {
+                // The desktop may hold a book already: the one the menu opens is the new one.
+                QSet<QObject*> before;
+                for (TFormChild* host : form->HostWindows())
+                    before.insert(host->Frame());
+                books->trigger();
+                TKx2OrderBookFrm* book = nullptr;
+                kx2test::waitUntil(
+                    [&] {
+                        for (TFormChild* host : form->HostWindows())
+                            if (auto* b = qobject_cast<TKx2OrderBookFrm*>(host->Frame());
+                                b && !before.contains(b))
+                                book = b;
+                        return book != nullptr;
+                    },
+                    5000);
+                ASSERT_NE(book, nullptr);
+                EXPECT_FALSE(prompted.isEmpty()) << "no caption prompt";
+                look(QStringLiteral("caption prompt"), prompted);
+                TOrderBookFlyTreeView* view = book->View();
+                ASSERT_NE(view, nullptr);
+                view->ShowOrderLevel();
+                const int status = view->IndexOfColumn(QStringLiteral("STATUS"));
+                ASSERT_GE(status, 0);
+                QStringList statuses;
+                kx2test::waitUntil(
+                    [&] {
+                        statuses.clear();
+                        for (int row = 1; row < view->OrderGrid->RowCount(); ++row)
+                            if (auto* node = static_cast<TOrderBookNode*>(
+                                    view->OrderGrid->GetNodeAtRow(row));
+                                node && node->Order())
+                                statuses << drawnText(node->Cells.value(status));
+                        return !statuses.isEmpty();
+                    },
+                    10000);
+                EXPECT_FALSE(statuses.isEmpty()) << "no order in the book";
+                look(QStringLiteral("order book status"), statuses);
+            }
+            // The morning's fill pop-ups: each line's label before its value.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<TZUBDlgbox*>(top); box && box->isVisible()) {
+                    QStringList labels = captionsOf(box);
+                    for (const QString& line :
+                         box->DisplayMemo->toPlainText().split(QRegularExpression("[\r\n]+")))
+                        labels << line.section(QStringLiteral(" : "), 0, 0);
+                    look(QStringLiteral("pop-up"), labels);
+                }
+            // The Account menu's Account Status window of the selected account.
+            if (QAction* status = item(form, "MenuAccount", "Account Status")) {
+                status->trigger();
+                TAcctStatusFrm* window = nullptr;
+                kx2test::waitUntil(
+                    [&] {
+                        for (QWidget* top : QApplication::topLevelWidgets())
+                            if (auto* w = qobject_cast<TAcctStatusFrm*>(top); w && w->isVisible())
+                                window = w;
+                        return window != nullptr;
+                    },
+                    5000);
+                ASSERT_NE(window, nullptr) << "no Account Status window";
+                look(QStringLiteral("Account Status"),
+                     captionsOf(window) << window->windowTitle().section(u' ', 0, 0));
             }
             left.removeDuplicates();
             EXPECT_TRUE(left.isEmpty()) << "English where a translation is held:\n"

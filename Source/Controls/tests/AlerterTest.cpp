@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -311,6 +312,11 @@ TEST_F(AlerterFixture, PopUpsSpeakTheUsersLanguage) {
         EXPECT_TRUE(reject.startsWith(QString::fromUtf8(c.reject))) << reject.toStdString();
         EXPECT_EQ(alerter->Popups[0]->lbInvisible->text(), QString::fromUtf8(c.side));
         EXPECT_EQ(alerter->Popups[1]->lbInvisible->text(), QString::fromUtf8(c.heading));
+        // Each box opens on its whole message: nothing below the fold.
+        for (TZUBDlgbox* box : {alerter->Popups[0].data(), alerter->Popups[1].data()}) {
+            box->grab();
+            EXPECT_EQ(box->DisplayMemo->verticalScrollBar()->maximum(), 0) << body(box).toStdString();
+        }
         for (const QPointer<TZUBDlgbox>& box : alerter->Popups)
             if (box)
                 box->close();

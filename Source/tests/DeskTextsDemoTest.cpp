@@ -2,8 +2,10 @@
 // figure of the account and position views drawn whole in its cell at the default font and at
 // the largest font the font settings offer; the Windows menu showing a title's "&" as it
 // stands; the market top and the exchange messages striped in the scheme's colours, never
-// black; and, in Traditional and Simplified Chinese, no caption of a menu, of the status bar
-// or of the position view left in English where the language modules hold its translation.
+// black; every view of the trading menus opened in turn with its figures whole and no row
+// black; and, in Traditional and Simplified Chinese, no caption of a menu, of the status bar,
+// of the position view, the order book, its caption prompt, the fill pop-ups or the Account
+// Status window left in English where the language modules hold its translation.
 
 #include "Kx2StartUp.h"
 
@@ -31,6 +33,7 @@
 #include <QStatusBar>
 #include <QSet>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -198,6 +201,87 @@ TEST_P(DeskTextsTest, MarketTopAndExchangeMessageRowsTakeTheSchemesColours) {
             EXPECT_EQ(blackRows(view).join(u'\n').toStdString(), "");
         }
     });
+}
+
+// Every view the trading menus open, as a new user opens them one after the other: each
+// figure drawn whole in its cell and no row drawn black. The menus that leave the desk, lock
+// it, load layouts or arrange windows are not walked.
+TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
+    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+    KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    runDay([&](TFormMain* form) {
+        static const QSet<QString> skipped{"MenuFile", "MenuEdit", "MenuDesktop", "MenuWindow",
+                                           "MenuHelp", "MenuLock", "MenuTools"};
+        QStringList faults;
+        int looked = 0;
+        // A window opened modally (the password change) is looked at, then closed, as the
+        // user would close it.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                for (const QString& fault : cutFigures(modal) + blackRows(modal))
+                    faults << modal->windowTitle() + QStringLiteral(": ") + fault;
+                if (auto* host = qobject_cast<TFormChild*>(modal))
+                    host->SetModalResult(2);
+                else if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        });
+        closer.start(200);
+        const std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu,
+                                                                     const QString& path) {
+            for (QAction* a : menu->actions()) {
+                if (!a->isVisible() || !a->isEnabled() || a->isSeparator())
+                    continue;
+                const QString where = path + u'>' + shownCaption(a->text());
+                if (a->menu()) {
+                    walk(a->menu(), where);
+                    continue;
+                }
+                QSet<QWidget*> before;
+                for (TFormChild* host : form->HostWindows())
+                    before.insert(host);
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    before.insert(top);
+                a->trigger();
+                QList<QWidget*> opened;
+                kx2test::waitUntil(
+                    [&] {
+                        opened.clear();
+                        for (TFormChild* host : form->HostWindows())
+                            if (!before.contains(host))
+                                opened << host;
+                        for (QWidget* top : QApplication::topLevelWidgets())
+                            if (!before.contains(top) && top->isVisible() &&
+                                !qobject_cast<QMenu*>(top))
+                                opened << top;
+                        return !opened.isEmpty();
+                    },
+                    1000);
+                for (QWidget* view : opened) {
+                    kx2test::waitUntil([&] { return holdsFigures(view); }, 1000);
+                    ++looked;
+                    for (const QString& fault : cutFigures(view) + blackRows(view))
+                        faults << where + QStringLiteral(": ") + fault;
+                }
+                for (QWidget* view : opened)
+                    view->close();
+                QCoreApplication::processEvents();
+            }
+        };
+        for (QAction* top : form->menuBar()->actions())
+            if (top->isVisible() && top->menu() && !skipped.contains(top->menu()->objectName()))
+                walk(top->menu(), shownCaption(top->text()));
+        EXPECT_GT(looked, 10);
+        faults.removeDuplicates();
+        EXPECT_EQ(faults.join(u'\n').toStdString(), "");
+    });
+    KX2SetModalHook(nullptr);
+    KX2SetInputQueryHook(nullptr);
 }
 
 // The English and the translated text of every line of the language modules that the

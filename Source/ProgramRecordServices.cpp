@@ -49,7 +49,13 @@ bool TProgramRecordServices::CalcQueueQtyByUI() const {
 
 QString TProgramRecordServices::StatusString(const QString& key, const QString& group,
                                              int language) const {
-    return TResourceMan::GetInstance().GetStatusString(key, group, language);
+    // An exchange the messages file words apart reads its own group; any other exchange
+    // (a manual trade's, a newly listed market's) the common one, so that no status stays
+    // in English on a Chinese desk for want of its exchange's group.
+    const TResourceMan& texts = TResourceMan::GetInstance();
+    const QString own = texts.GetStatusString(key, group, language);
+    return own.isEmpty() && !group.isEmpty() ? texts.GetStatusString(key, QString(), language)
+                                             : own;
 }
 
 QString TProgramRecordServices::ResourceString(const QString& key, int language) const {

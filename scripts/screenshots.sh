@@ -101,9 +101,12 @@ agree_to() {
 
 # Order > "Order Book": the menu title is clicked (the fill pop-ups of the open, which stay
 # on top, would take a mnemonic's keys), the fourth of the bar in every mode and language;
-# "Order Book" is the second item from its bottom. The book then asks for its caption.
+# "Order Book" is the sixth item from the bottom of the dealing desk's menu (Quick Pad, the
+# event history, the alert events, Store Book and Order History follow it) and the second of
+# the other desks'. The book then asks for its caption.
 open_order_book() {
-    local lang="$1" main caption
+    local mode="$1" lang="$2" main caption ups=(Up Up)
+    [[ -n "$mode" ]] || ups=(Up Up Up Up Up Up)
     main="$(find_window "^DEMO-" 60)"
     [[ -n "$main" ]] || { echo "$0: no main window" >&2; evidence; return 1; }
     xdotool windowfocus --sync "$main" 2>/dev/null || true
@@ -115,7 +118,9 @@ open_order_book() {
         xdotool mousemove --window "$main" 163 8 click 1
     fi
     sleep 1
-    xdotool key Up Up Return
+    xdotool key "${ups[@]}"
+    sleep 0.5
+    xdotool key Return
     caption="$(find_window "Please input the caption|請輸入標題" 15)"
     if [[ -n "$caption" ]]; then
         xdotool windowfocus --sync "$caption" 2>/dev/null || true
@@ -168,7 +173,7 @@ shoot() {
 
     sleep "$FILL_SECONDS"
 
-    open_order_book "$lang"
+    open_order_book "$mode" "$lang"
     sleep 5
     import -window root "$OUT/$shot"
     stop_demo

@@ -1,5 +1,7 @@
 #include "KX2Dialogs.h"
 
+#include "rtLanguageModule.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFontDialog>
@@ -120,12 +122,12 @@ bool KX2InputQuery(const QString& caption, const QString& prompt, QString& value
     edit->selectAll();
 
     int buttonTop = edit->geometry().bottom() + 1 + 15;
-    auto* ok = new QPushButton(QStringLiteral("OK"), form.get());
+    auto* ok = new QPushButton(rt::moduleText(QStringLiteral("OK")), form.get());
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setGeometry(hu(38), buttonTop, hu(50), vu(14));
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, form.get(), &QDialog::accept);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), form.get());
+    auto* cancel = new QPushButton(rt::moduleText(QStringLiteral("Cancel")), form.get());
     cancel->setObjectName(QStringLiteral("CancelButton"));
     cancel->setGeometry(hu(92), buttonTop, hu(50), vu(14));
     QObject::connect(cancel, &QPushButton::clicked, form.get(), &QDialog::reject);

@@ -18,6 +18,7 @@
 #include "exchOrder.h"
 #include "rtClock.h"
 #include "rtCodePage.h"
+#include "rtLanguageModule.h"
 #include "rtSound.h"
 #include "rtSysUtils.h"
 #include "zubContainers.h"
@@ -83,6 +84,22 @@ QString qtyText(double value) {
 
 QString priceText(double value) {
     return rt::FormatFloat(QStringLiteral("#,##0.######"), value);
+}
+
+// A pop-up's text in the user's language: the messages file's format of that English text,
+// filled with the order's values.
+QString popupText(const char* english, const QStringList& values) {
+    QVariantList args;
+    for (const QString& v : values)
+        args << v;
+    const QString pattern =
+        TResourceMan::GetInstance().GetResourceString(QString::fromUtf8(english), language());
+    return TResourceMan::FormatText(pattern, args);
+}
+
+// The order's side as the book writes it: the records keep it in English.
+QString sideText(const TzubOrder& order) {
+    return rt::moduleText(order.RSide());
 }
 
 constexpr int kFak = 0x80;
@@ -469,20 +486,20 @@ void TAlerter::PopUpOrderCompletedInfoBox(TzubOrder* order) {
         return;
     }
     m_completionShown.insert(order->zubOrderNo);
-    QString text = QStringLiteral(
-                       "Order Number : %1\r\nAccount ID : %2\r\nSide : %3\r\nSymbol : %4\r\nQty : "
-                       "%5\r\nPrice : %6\r\nFilled Qty : %7\r\nFilled Average Price : %8")
-                       .arg(order->zubOrderNo, order->account, order->RSide(), order->symbol,
-                            qtyText(order->qty), priceText(order->price), qtyText(order->fillQty),
-                            priceText(order->getAveragePrice()));
+    QString text = popupText("Order Number : %s\r\nAccount ID : %s\r\nSide : %s\r\nSymbol : "
+                             "%s\r\nQty : %s\r\nPrice : %s\r\nFilled Qty : %s\r\nFilled "
+                             "Average Price : %s",
+                             {order->zubOrderNo, order->account, sideText(*order), order->symbol,
+                              qtyText(order->qty), priceText(order->price),
+                              qtyText(order->fillQty), priceText(order->getAveragePrice())});
     if (IsSwitchOn(clientApp("MultiCurrency").trimmed()) && !order->currency.isEmpty())
-        text += QStringLiteral("\r\nCurrency : ") + order->currency;
+        text += QStringLiteral("\r\n") + popupText("Currency : %s", {order->currency});
     text += QStringLiteral("\r\n") + getTradeMsg(*order);
     const int colour =
         SchemeColour(order->side == 0 ? "coOrdBkBuyRowBground" : "coOrdBkSellRowBground");
     TZUBDlgbox* box = newPopup(text, colour == kNoColour ? 0 : colour);
     box->SetPopupKey(QStringLiteral("CompPopup"));
-    box->SetBigCaption(order->RSide());
+    box->SetBigCaption(sideText(*order));
     box->show();
     zubLogMsg(rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss")) +
                   QStringLiteral("  Pop Up Order ") + order->zubOrderNo +
@@ -505,15 +522,14 @@ void TAlerter::PopUpOrderRejectWarningBox(TzubOrder* order) {
             return;
     }
     m_rejectShown.insert(order->zubOrderNo);
-    const QString text =
-        QStringLiteral(
-            "Order NO. : %1\r\nAccount : %2\r\nSide : %3\r\nSymbol : %4\r\nQty : "
-            "%5\r\nPrice : %6\r\nStatus : %7\r\nRemark : %8\r\n")
-            .arg(order->zubOrderNo, order->account, order->RSide(), order->symbol,
-                 qtyText(order->qty), priceText(order->price), order->statusMessage(),
-                 errorMessage(order->message, order->errorCode, order->rejectCode));
+    const QString text = popupText(
+        "Order NO. : %s\r\nAccount : %s\r\nSide : %s\r\nSymbol : %s\r\nQty : %s\r\nPrice : "
+        "%s\r\nStatus : %s\r\nRemark : %s\r\n",
+        {order->zubOrderNo, order->account, sideText(*order), order->symbol, qtyText(order->qty),
+         priceText(order->price), order->statusMessage(),
+         errorMessage(order->message, order->errorCode, order->rejectCode)});
     TZUBDlgbox* box = newPopup(text, 0);
-    box->SetBigCaption(QStringLiteral("Reject"));
+    box->SetBigCaption(popupText("Reject", {}));
     box->lbInvisible->setStyleSheet(QStringLiteral("color: red; font-size: 14pt;"));
     box->show();
     zubLogMsg(rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss")) +

@@ -9,12 +9,19 @@
 #include "zubLogMask.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TZUBDlgbox::TZUBDlgbox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ZUBDlgbox"));
@@ -69,8 +76,23 @@ TZUBDlgbox::TZUBDlgbox(QWidget* parent) : QDialog(parent) {
 }
 
 void TZUBDlgbox::SetMessage(const QString& text) {
-    if (!text.isEmpty())
-        DisplayMemo->setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    if (text.isEmpty())
+        return;
+    const QString shown = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    DisplayMemo->setPlainText(shown);
+    // The box opens on the whole message, as far as the screen allows: a fill's last lines
+    // (its filled quantity and price) must not sit below the fold of a pop-up no one scrolls.
+    const QFontMetrics metrics(DisplayMemo->font());
+    const QStringList lines = shown.split(u'\n');
+    int wide = 0;
+    for (const QString& line : lines)
+        wide = std::max(wide, metrics.horizontalAdvance(line) * 11 / 10);
+    const int edge = 2 * (DisplayMemo->frameWidth() + int(DisplayMemo->document()->documentMargin())) + 8;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() * 2 / 3 : QSize(800, 600);
+    DisplayMemo->setMinimumSize(std::min(wide + edge + DisplayMemo->verticalScrollBar()->sizeHint().width(),
+                                         room.width()),
+                                std::min(int(lines.size() + 2) * metrics.lineSpacing() + edge, room.height()));
 }
 
 void TZUBDlgbox::SetBoxColor(int colour) {

@@ -2,10 +2,17 @@
 // figure of the account and position views drawn whole in its cell at the default font and at
 // the largest font the font settings offer; the Windows menu showing a title's "&" as it
 // stands; the market top and the exchange messages striped in the scheme's colours, never
-// black; and, in Traditional and Simplified Chinese, no caption of a menu, of the status bar
-// or of the position view left in English where the language modules hold its translation.
+// black; every view of the trading menus opened in turn with its figures whole and no row
+// black; and, in Traditional and Simplified Chinese, no caption of a menu, of the status bar,
+// of the position view, the order book, its caption prompt, the fill pop-ups or the Account
+// Status window left in English where the language modules hold its translation.
 
 #include "Kx2StartUp.h"
+
+#include "AcctStatusForm.h"
+#include "Kx2OrderBookFrm.h"
+#include "OrderBookFlyTreeView.h"
+#include "ZUBDlgbox.h"
 
 #include "TradingDay.h"
 #include "FrameKx2Base.h"
@@ -26,6 +33,7 @@
 #include <QStatusBar>
 #include <QSet>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -199,6 +207,92 @@ TEST_P(DeskTextsTest, MarketTopAndExchangeMessageRowsTakeTheSchemesColours) {
     });
 }
 
+// Every view the trading menus open, as a new user opens them one after the other: each
+// figure drawn whole in its cell and no row drawn black. The menus that leave the desk, lock
+// it, load layouts or arrange windows are not walked.
+TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
+    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+    KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    runDay([&](TFormMain* form) {
+        static const QSet<QString> skipped{"MenuFile", "MenuEdit", "MenuDesktop", "MenuWindow",
+                                           "MenuHelp", "MenuLock", "MenuTools"};
+        QStringList faults;
+        int looked = 0;
+        // A window opened modally (the password change) is looked at, then closed, as the
+        // user would close it.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                for (const QString& fault : cutFigures(modal) + blackRows(modal))
+                    faults << modal->windowTitle() + QStringLiteral(": ") + fault;
+                if (auto* host = qobject_cast<TFormChild*>(modal))
+                    host->SetModalResult(2);
+                else if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        });
+        closer.start(200);
+        const std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu,
+                                                                     const QString& path) {
+            for (QAction* a : menu->actions()) {
+                if (!a->isVisible() || !a->isEnabled() || a->isSeparator())
+                    continue;
+                const QString where = path + u'>' + shownCaption(a->text());
+                if (a->menu()) {
+                    walk(a->menu(), where);
+                    continue;
+                }
+                QSet<QWidget*> before;
+                for (TFormChild* host : form->HostWindows())
+                    before.insert(host);
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    before.insert(top);
+                a->trigger();
+                QList<QWidget*> opened;
+                kx2test::waitUntil(
+                    [&] {
+                        opened.clear();
+                        for (TFormChild* host : form->HostWindows())
+                            if (!before.contains(host))
+                                opened << host;
+                        for (QWidget* top : QApplication::topLevelWidgets())
+                            if (!before.contains(top) && top->isVisible() &&
+                                !qobject_cast<QMenu*>(top))
+                                opened << top;
+                        return !opened.isEmpty();
+                    },
+                    1000);
+                for (QWidget* view : opened) {
+                    kx2test::waitUntil([&] { return holdsFigures(view); }, 1000);
+                    ++looked;
+                    for (const QString& fault : cutFigures(view) + blackRows(view))
+                        faults << where + QStringLiteral(": ") + fault;
+                }
+                for (QWidget* view : opened)
+                    view->close();
+                QCoreApplication::processEvents();
+            }
+        };
+        for (QAction* top : form->menuBar()->actions())
+            if (top->isVisible() && top->menu() && !skipped.contains(top->menu()->objectName()))
+                walk(top->menu(), shownCaption(top->text()));
+        EXPECT_GT(looked, 10);
+        faults.removeDuplicates();
+        // Left open: the internet desk's Underlyer Price keeps the narrow figure columns its
+        // saved layout gives it, which the grid does not widen over a user's width.
+        faults.removeIf([](const QString& f) {
+            return f.startsWith(QLatin1String("Market>Underlyer Price: MultiPricing column"));
+        });
+        EXPECT_EQ(faults.join(u'\n').toStdString(), "");
+    });
+    KX2SetModalHook(nullptr);
+    KX2SetInputQueryHook(nullptr);
+}
+
 // The English and the translated text of every line of the language modules that the
 // translation changes: the modules are written from one table, line for line.
 QHash<QString, QString> translations(const QString& language) {
@@ -255,7 +349,14 @@ QStringList captionsOf(QWidget* root) {
 TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
     prepareDay();
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
-    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+    // The one-line prompt (the order book's caption) is read as it stands, then cancelled.
+    QStringList prompted;
+    KX2SetInputQueryHook([&](QDialog& dialog, QLineEdit&) {
+        dialog.show();
+        prompted << captionsOf(&dialog);
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
     struct Language {
         const char* module;
         std::function<void(TLoginSession*)> choose;
@@ -272,8 +373,18 @@ TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
         QHash<QString, QString> translated = translations(QLatin1String(language.module));
         // Texts the message module translates, which the form modules do not hold.
         for (const char* english : {"Options", "Day Order", "USER", "Connected", "Disconnected",
-                                    "Top Up Stocks", "%Change", "Local Time", "Exchange"})
+                                    "Top Up Stocks", "%Change", "Local Time", "Exchange",
+                                    // the order statuses
+                                    "Pend", "Comp", "Part", "Canc", "Reje", "Inac", "Conf",
+                                    "Queu", "Done",
+                                    // the lines of the fill and reject pop-ups
+                                    "Order Number", "Account ID", "Side", "Filled Qty",
+                                    "Filled Average Price", "Order NO.", "Remark", "Reject"})
             translated.insert(QLatin1String(english), QString());
+        // A menu item by its English caption, as this language writes it.
+        const auto item = [&](TFormMain* form, const char* menu, const char* english) {
+            return menuItem(form, menu, shownCaption(translated.value(QLatin1String(english))));
+        };
         ASSERT_FALSE(translated.isEmpty());
         beforeLogin = language.choose;
         runDay([&](TFormMain* form) {
@@ -325,6 +436,72 @@ TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
                 view->show();
                 QCoreApplication::processEvents();
                 look(prototype->GetFrameName(), captionsOf(view.get()));
+            }
+            // The order book of the Order menu: its caption prompt and its status column.
+            prompted.clear();
+            if (QAction* books = item(form, "MenuOrder", "Order Book")) {
+                // The desktop may hold a book already: the one the menu opens is the new one.
+                QSet<QObject*> before;
+                for (TFormChild* host : form->HostWindows())
+                    before.insert(host->Frame());
+                books->trigger();
+                TKx2OrderBookFrm* book = nullptr;
+                kx2test::waitUntil(
+                    [&] {
+                        for (TFormChild* host : form->HostWindows())
+                            if (auto* b = qobject_cast<TKx2OrderBookFrm*>(host->Frame());
+                                b && !before.contains(b))
+                                book = b;
+                        return book != nullptr;
+                    },
+                    5000);
+                ASSERT_NE(book, nullptr);
+                EXPECT_FALSE(prompted.isEmpty()) << "no caption prompt";
+                look(QStringLiteral("caption prompt"), prompted);
+                TOrderBookFlyTreeView* view = book->View();
+                ASSERT_NE(view, nullptr);
+                view->ShowOrderLevel();
+                const int status = view->IndexOfColumn(QStringLiteral("STATUS"));
+                ASSERT_GE(status, 0);
+                QStringList statuses;
+                kx2test::waitUntil(
+                    [&] {
+                        statuses.clear();
+                        for (int row = 1; row < view->OrderGrid->RowCount(); ++row)
+                            if (auto* node = static_cast<TOrderBookNode*>(
+                                    view->OrderGrid->GetNodeAtRow(row));
+                                node && node->Order())
+                                statuses << drawnText(node->Cells.value(status));
+                        return !statuses.isEmpty();
+                    },
+                    10000);
+                EXPECT_FALSE(statuses.isEmpty()) << "no order in the book";
+                look(QStringLiteral("order book status"), statuses);
+            }
+            // The morning's fill pop-ups: each line's label before its value.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<TZUBDlgbox*>(top); box && box->isVisible()) {
+                    QStringList labels = captionsOf(box);
+                    for (const QString& line :
+                         box->DisplayMemo->toPlainText().split(QRegularExpression("[\r\n]+")))
+                        labels << line.section(QStringLiteral(" : "), 0, 0);
+                    look(QStringLiteral("pop-up"), labels);
+                }
+            // The Account menu's Account Status window of the selected account.
+            if (QAction* status = item(form, "MenuAccount", "Account Status")) {
+                status->trigger();
+                TAcctStatusFrm* window = nullptr;
+                kx2test::waitUntil(
+                    [&] {
+                        for (QWidget* top : QApplication::topLevelWidgets())
+                            if (auto* w = qobject_cast<TAcctStatusFrm*>(top); w && w->isVisible())
+                                window = w;
+                        return window != nullptr;
+                    },
+                    5000);
+                ASSERT_NE(window, nullptr) << "no Account Status window";
+                look(QStringLiteral("Account Status"),
+                     captionsOf(window) << window->windowTitle().section(u' ', 0, 0));
             }
             left.removeDuplicates();
             EXPECT_TRUE(left.isEmpty()) << "English where a translation is held:\n"

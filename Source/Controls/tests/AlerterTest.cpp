@@ -10,13 +10,16 @@
 #include "OrderActionControl.h"
 #include "OrderEnvironment.h"
 #include "ResourceMan.h"
+#include "rtLanguageModule.h"
 #include "rtSound.h"
 #include "ZUBDlgbox.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 #include "zubTrade.h"
 
+#include <QCoreApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -245,6 +249,80 @@ TEST_F(AlerterFixture, CompletionPopUpsArrivingTogetherDoNotCoverEachOther) {
             if (box)
                 box->close();
     }
+}
+
+// The fill and reject boxes in the user's language: every line's label, the side and the
+// reject's heading from the shipped messages file and language module; English as it was.
+TEST_F(AlerterFixture, PopUpsSpeakTheUsersLanguage) {
+    env->services.preference.insert("CompPopup", "Y");
+    env->services.clientApp.insert("RejectWarning", "Y");
+    TResourceMan::SetInstance(std::make_unique<TResourceMan>(
+        QStringLiteral(KX2_REPO_DIR "/Source/program/KX2Messages.xml")));
+    struct Case {
+        const char* language;  // Preference Language
+        int locale;            // the language module's
+        const char* fill;
+        const char* reject;
+        const char* side;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {"1", 2057,
+         "Order Number : F1\r\nAccount ID : A1\r\nSide : BUY\r\nSymbol : 00005\r\nQty : "
+         "2,000\r\nPrice : 61.5\r\nFilled Qty : 400\r\nFilled Average Price : ",
+         "Order NO. : R1\r\nAccount : A1\r\nSide : BUY\r\nSymbol : 00005\r\nQty : 2,000\r\n"
+         "Price : 61.5\r\nStatus : ",
+         "BUY", "Reject"},
+        {"2", 3076,
+         "訂單編號 : F2\r\n戶口編號 : A1\r\n買賣 : 買入\r\n股票代號 : 00005\r\n數量 : "
+         "2,000\r\n價格 : 61.5\r\n成交數量 : 400\r\n成交平均價 : ",
+         "訂單編號 : R2\r\n戶口 : A1\r\n買賣 : 買入\r\n股票代號 : 00005\r\n數量 : 2,000\r\n"
+         "價格 : 61.5\r\n狀態 : ",
+         "買入", "拒絕"},
+        {"3", 2052,
+         "订单编号 : F3\r\n账户编号 : A1\r\n买卖 : 买入\r\n股票代码 : 00005\r\n数量 : "
+         "2,000\r\n价格 : 61.5\r\n成交数量 : 400\r\n成交平均价 : ",
+         "订单编号 : R3\r\n账户 : A1\r\n买卖 : 买入\r\n股票代码 : 00005\r\n数量 : 2,000\r\n"
+         "价格 : 61.5\r\n状态 : ",
+         "买入", "拒绝"},
+    };
+    kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 0, 30)));
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        env->services.preference.insert("Language", c.language);
+        ASSERT_TRUE(rt::LoadNewResourceModule(program, c.locale));
+        make();
+        // A buy of 2,000 00005 at 61.5 for A1, filled 400 or refused.
+        for (const int status : {3, -1}) {
+            auto o = newOrder((status == 3 ? "F" : "R") + QString::fromLatin1(c.language), status);
+            std::tie(o->symbol, o->account, o->side, o->qty, o->price) =
+                std::tuple(QStringLiteral("00005"), QStringLiteral("A1"), 0, 2000.0, 61.5);
+            o->fillQty = status == 3 ? 400 : 0;
+            o->lastTrdNum = "T1";
+            o->orderTime = "10:00:05";
+            alerter->dispatchOrder(o.get());
+        }
+        ASSERT_EQ(alerter->Popups.size(), 2);
+        const auto body = [](TZUBDlgbox* box) {
+            return box->DisplayMemo->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+        };
+        const QString fill = body(alerter->Popups[0]), reject = body(alerter->Popups[1]);
+        EXPECT_TRUE(fill.startsWith(QString::fromUtf8(c.fill))) << fill.toStdString();
+        EXPECT_TRUE(reject.startsWith(QString::fromUtf8(c.reject))) << reject.toStdString();
+        EXPECT_EQ(alerter->Popups[0]->lbInvisible->text(), QString::fromUtf8(c.side));
+        EXPECT_EQ(alerter->Popups[1]->lbInvisible->text(), QString::fromUtf8(c.heading));
+        // Each box opens on its whole message: nothing below the fold.
+        for (TZUBDlgbox* box : {alerter->Popups[0].data(), alerter->Popups[1].data()}) {
+            box->grab();
+            EXPECT_EQ(box->DisplayMemo->verticalScrollBar()->maximum(), 0) << body(box).toStdString();
+        }
+        for (const QPointer<TZUBDlgbox>& box : alerter->Popups)
+            if (box)
+                box->close();
+        alerter.reset();
+    }
+    rt::resetResourceModule();
 }
 
 TEST_F(AlerterFixture, RejectPopUpReadsTheOrderTimeWithItsOwnPattern) {

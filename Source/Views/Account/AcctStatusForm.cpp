@@ -6,6 +6,7 @@
 #include "Kx2OrderEntryControl.h"
 #include "Kx2Utils.h"
 
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 
 #include <QDateTime>
@@ -39,7 +40,7 @@ struct BindAccountStatus {
 }  // namespace
 
 TAcctStatusFrm::TAcctStatusFrm(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool) {
-    setWindowTitle(QStringLiteral("Account Status"));
+    setWindowTitle(rt::moduleText(QStringLiteral("Account Status")));
     resize(688, 503);
     FormCreate();
 }

@@ -763,10 +763,13 @@ void TKx2AccountListViewFrm::updateColor() {
         int value = text.startsWith(QLatin1Char('$')) ? text.mid(1).toInt(&ok, 16) : text.toInt(&ok);
         return ok ? rt::TColor(value) : rt::TColor(0);
     };
-    bool hasMulti = false;
+    bool hasMulti = false, hasSelected = false;
     const rt::TColor multi = schemeValue(QStringLiteral("coMultiSelBground"), hasMulti);
+    schemeValue(QStringLiteral("coSelectedBground"), hasSelected);
     const rt::TColor selection = hasMulti ? multi : coSelectedBground;
-    if (gridAccountList->SelectedColor() != selection)
+    // A scheme that names no selection colour keeps the grid's own: its unset value, black,
+    // would hide the selected account's row.
+    if ((hasMulti || hasSelected || selection != 0) && gridAccountList->SelectedColor() != selection)
         gridAccountList->setSelectedColor(selection);
     bool present = false;
     const rt::TColor data = schemeValue(QStringLiteral("DataColor"), present);

@@ -11,13 +11,13 @@
 #include "Kx2EventMgr.h"
 #include "Kx2Utils.h"
 #include "PortfolioList.h"
-#include "ResourceMan.h"
 #include "StatData.h"
 #include "UserConfigMgr.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 #include "zubTrade.h"
 
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "zubLog.h"
@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <initializer_list>
 #include <numeric>
 
 namespace {
@@ -43,9 +44,16 @@ bool statusClientAppYes(const QString& key) {
         .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
 }
 
-QString statusText(const char* id) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(id), statusConfig().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language")));
+// A caption of the view in the user's language.
+QString statusText(const char* english) {
+    return rt::moduleText(QString::fromLatin1(english));
+}
+
+QStringList statusTexts(std::initializer_list<const char*> english) {
+    QStringList out;
+    for (const char* e : english)
+        out << statusText(e);
+    return out;
 }
 
 // A panel with a title line above its grid.
@@ -98,34 +106,35 @@ TKx2AcctStatusFrm::TKx2AcctStatusFrm(QWidget* owner) : TFrameKx2Base(owner) {
     Splitter->setChildrenCollapsible(false);
     layout->addWidget(Splitter);
     const QString base = TCurrencyProcessor::BaseCurrency();
-    sgAcctInfo = titledGrid(Splitter, Panel1, "Panel1", QStringLiteral("Account Information"), "sgAcctInfo",
-                            {"Account Name", "Currency", "Initial Cash", "Available Cash", "Market Value",
+    sgAcctInfo = titledGrid(Splitter, Panel1, "Panel1", statusText("Account Information"), "sgAcctInfo",
+                            statusTexts({"Account Name", "Currency", "Initial Cash", "Available Cash", "Market Value",
                              "Margin Value", "Purchasing Power", "Credit Limit", "PP Web/Mobile",
-                             "Margin Loan Limit"});
+                             "Margin Loan Limit"}));
     const int widths[] = {118, 52, 95, 95, 95, 95, 95, 95, 95, 95};
     for (int c = 0; c < 10; ++c)
         sgAcctInfo->setColWidths(c, widths[c]);
-    sgMultiCurrency = titledGrid(Splitter, Panel7, "Panel7", QStringLiteral("Multi-Currency (For reference only)"),
+    sgMultiCurrency = titledGrid(Splitter, Panel7, "Panel7", statusText("Multi-Currency (For reference only)"),
                                  "sgMultiCurrency",
-                                 {"Currency", "Initial Cash", "Exchange Rate",
-                                  statusText("Initial Cash") + QStringLiteral(" (") + base + u')'});
+                                 statusTexts({"Currency", "Initial Cash", "Exchange Rate"})
+                                     << statusText("Initial Cash") + QStringLiteral(" (") + base + u')');
     Panel7->hide();
-    sgTradeStat = titledGrid(Splitter, Panel2, "Panel2", QStringLiteral("Trade Statistic"), "sgTradeStat",
-                             {"Via", "Symbol", "B/S", "Currency", "Filled Price", "Filled Qty",
-                              statusText("Trade Value") + u'(' + base + u')', "Comm.", "Transaction Cost", "Dr",
-                              "Cr", "Net Amount"});
+    sgTradeStat = titledGrid(Splitter, Panel2, "Panel2", statusText("Trade Statistic"), "sgTradeStat",
+                             statusTexts({"Via", "Symbol", "B/S", "Currency", "Filled Price", "Filled Qty"})
+                                 << statusText("Trade Value") + u'(' + base + u')'
+                                 << statusTexts({"Comm.", "Transaction Cost", "Dr", "Cr", "Net Amount"}));
     CheckBox1 = new QCheckBox(this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
-    lbCopyPos = new QLabel(QStringLiteral("Copy positive position only"), this);
+    lbCopyPos = new QLabel(statusText("Copy positive position only"), this);
     lbCopyPos->setObjectName(QStringLiteral("lbCopyPos"));
     auto* copyBox = new QWidget(this);
     auto* copyLayout = new QHBoxLayout(copyBox);
     copyLayout->setContentsMargins(0, 0, 0, 0);
     copyLayout->addWidget(CheckBox1);
     copyLayout->addWidget(lbCopyPos);
-    sgPosition = titledGrid(Splitter, Panel3, "Panel3", QStringLiteral("Position"), "sgPosition",
-                            {"Symbol", "Initial Position", "Voucher Movement", "Daily", "Available", "Ref Price"},
+    sgPosition = titledGrid(Splitter, Panel3, "Panel3", statusText("Position"), "sgPosition",
+                            statusTexts({"Symbol", "Initial Position", "Voucher Movement", "Daily", "Available",
+                                         "Ref Price"}),
                             copyBox);
     Splitter->setSizes({105, 141, 205, 200});
     sgPosition->OnDblClick = [this](QPoint) { SelectSymbol(); };
@@ -288,15 +297,15 @@ void TKx2AcctStatusFrm::setAccount(const QString& account) {
 void TKx2AcctStatusFrm::SetTLCol(bool on) {
     if (!on) {
         sgAcctInfo->setColCount(10);
-        sgAcctInfo->setCells(8, 0, QStringLiteral("PP Web/Mobile"));
-        sgAcctInfo->setCells(9, 0, QStringLiteral("Margin Loan Limit"));
+        sgAcctInfo->setCells(8, 0, statusText("PP Web/Mobile"));
+        sgAcctInfo->setCells(9, 0, statusText("Margin Loan Limit"));
         return;
     }
     sgAcctInfo->setColCount(12);
-    sgAcctInfo->setCells(8, 0, QStringLiteral("Init Trans Limit"));
-    sgAcctInfo->setCells(9, 0, QStringLiteral("Avail Trans Limit"));
-    sgAcctInfo->setCells(10, 0, QStringLiteral("PP Web/Mobile"));
-    sgAcctInfo->setCells(11, 0, QStringLiteral("Margin Loan Limit"));
+    sgAcctInfo->setCells(8, 0, statusText("Init Trans Limit"));
+    sgAcctInfo->setCells(9, 0, statusText("Avail Trans Limit"));
+    sgAcctInfo->setCells(10, 0, statusText("PP Web/Mobile"));
+    sgAcctInfo->setCells(11, 0, statusText("Margin Loan Limit"));
     sgAcctInfo->setColWidths(10, sgAcctInfo->ColWidths(8));
     sgAcctInfo->setColWidths(11, sgAcctInfo->ColWidths(8));
 }

@@ -1,4 +1,5 @@
-// Quantities a user may type or paste into each ticket the Order menu opens, with the order
+// Quantities a user may type or paste into each ticket the Order menu opens and each change
+// dialog of the book (stock, futures, global, group), with the order
 // going out through the message sender to the simulated order server over loopback: no line
 // the server receives carries a quantity of 0 or below, or one the field did not show, and a
 // quantity the ticket refuses reaches the server not at all and is named in a message.
@@ -6,6 +7,7 @@
 #include "BadQuantities.h"
 #include "DialogAnswerer.h"
 #include "ChangeFutureOrderForm.h"
+#include "ChangeGlobalOrderForm.h"
 #include "FireChangeOrderForm.h"
 #include "Kx2ConnectionManager.h"
 #include "Kx2FloatEntryView.h"
@@ -258,6 +260,36 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
              return frameAs<TChangeFutureOrderForm>(f)->FMyChangeView->editQty->Edit();
          },
          [](QWidget* f) { press(frameAs<TChangeFutureOrderForm>(f)->FMyChangeView->btnBuy); }},
+        {"Change Global Order", "00005", "5000",
+         [] {
+             return std::unique_ptr<QWidget>(TChangeGlobalOrderForm::MakeForOrder(
+                 *restingOrder("00005", 61.5), 1, false, nullptr));
+         },
+         [](QWidget* f) {
+             auto* d = frameAs<TChangeGlobalOrderForm>(f);
+             d->LoadOrder(*restingOrder("00005", 61.5), 1);
+             d->show();
+         },
+         [](QWidget* f) -> QLineEdit* {
+             return frameAs<TChangeGlobalOrderForm>(f)->FGlobalOrderEntry->edtQty;
+         },
+         [](QWidget* f) {
+             press(frameAs<TChangeGlobalOrderForm>(f)->FGlobalOrderEntry->btnSubmit);
+         }},
+        {"Change Group Order", "00005", "5000",
+         [] {
+             return std::unique_ptr<QWidget>(TChangeGroupOrderForm::MakeForOrder(
+                 *restingOrder("00005", 61.5), 1, false, nullptr));
+         },
+         [](QWidget* f) {
+             auto* d = frameAs<TChangeGroupOrderForm>(f);
+             d->LoadOrder(*restingOrder("00005", 61.5), 1);
+             d->show();
+         },
+         [](QWidget* f) -> QLineEdit* {
+             return frameAs<TChangeGroupOrderForm>(f)->FGroupEntry->QuantityEditM;
+         },
+         [](QWidget* f) { press(frameAs<TChangeGroupOrderForm>(f)->FGroupEntry->SubmitBtn); }},
     };
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);

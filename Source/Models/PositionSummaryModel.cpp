@@ -3,6 +3,7 @@
 #include "AttrObject.h"
 #include "PLFilterRule.h"
 #include "PortfolioList.h"
+#include "RecordServices.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubFormat.h"
@@ -219,4 +220,13 @@ double PositionSidesPL(TPortfolioClass* portfolio, TPositionDataClass* p, const 
         return (price - s.AvgLong) * s.NetLong * size - (price - s.AvgShort) * s.NetShort * size;
     const double q = p->Qty;
     return q <= 1e-6 ? (price - s.AvgShort) * q * size : (price - s.AvgLong) * q * size;
+}
+
+bool IsNonNetOffMarket(const QString& exchange) {
+    if (exchange.trimmed().isEmpty())
+        return false;
+    for (const QString& part : TRecordServices::Instance().Preference(QStringLiteral("NonNetOffMarket")).split(u','))
+        if (part.trimmed() == exchange.trimmed())
+            return true;
+    return false;
 }

@@ -101,3 +101,5 @@ double PositionSidesPL(TPortfolioClass* portfolio, TPositionDataClass* combined,
                        const TPositionSides& sides, bool gross);
 // Attribute 504 of the symbol's market data read as a number; 1 when missing or not a number.
 double ContractSizeOrOne(const QString& symbol);
+// Whether Preference "NonNetOffMarket" lists the exchange: its positions are kept gross.
+bool IsNonNetOffMarket(const QString& exchange);

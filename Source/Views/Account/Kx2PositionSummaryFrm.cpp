@@ -384,7 +384,7 @@ TPositionSides TKx2PositionSummaryFrm::figures(TPositionSummaryData* row, bool* 
     TPositionSides sum;
     TsubItem* item = possum::itemOf(row->Symbol);
     const QString exchange = item ? item->getValue(20) : QString();
-    *gross = !exchange.isEmpty() && possum::config().NonNetOffMarkets().contains(exchange);
+    *gross = IsNonNetOffMarket(exchange);
     TAccountModel* accounts = TAccountModel::GetInstance();
     for (int i = 0; i < row->Accounts.Count(); ++i) {
         const TPositionSummaryDetailData* entry = row->Accounts.At(i);

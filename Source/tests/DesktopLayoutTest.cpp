@@ -187,17 +187,19 @@ TEST(DesktopLayout, AnOldFileThatCannotGoKeepsItselfAndTheNewOneBeside) {
 namespace {
 
 // The demo's default desktop is what the writer makes of it: the quote of 00005 in the
-// centre panel (4), the server status below it (panel 3), a futures and a stock ticket as
-// tabs on the right (1).
+// centre panel (4), the server status and the P & L monitor below it (panel 3), a futures
+// and a stock ticket as tabs on the right (1).
 TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
     TDesktopLayout layout;
-    layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}, {"FormChild3", 1}, {"FormChild4", 1}};
+    layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}, {"FormChild3", 1}, {"FormChild4", 1},
+                     {"FormChild5", 3}};
     layout.Items = {
         {"AMSPrice", "FormChild1", "AMS Price 00005",
          QByteArray(reinterpret_cast<const char*>(u"symbol=00005"), 24)},
         {"svrStateWindow", "FormChild2", "Server Status", QByteArray()},
         {"FutureEntry", "FormChild3", "Enter Futures", QByteArray()},
         {"Order Entry", "FormChild4", "Enter Order", QByteArray()},
+        {"KX2PLMonitorView", "FormChild5", "P & L Monitor", QByteArray()},
     };
     layout.Language = 1;
     kx2test::TempDir dir;

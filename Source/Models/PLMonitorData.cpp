@@ -113,6 +113,8 @@ void TPLMonitorData::Start() {
 }
 
 void TPLMonitorData::OnStartTimer() {
+    if (!live())
+        return;
     if (m_started)
         return;
     m_started = true;
@@ -145,11 +147,24 @@ void TPLMonitorData::OnStartTimer() {
     }
 }
 
+bool TPLMonitorData::live() {
+    const bool same = TPortfolioList::GetInstance() == m_portfolios &&
+                      TPLFilterRule::GetInstance() == m_engine &&
+                      TAccountModel::GetInstance() == m_accounts;
+    if (!same) {
+        m_batchTimer->stop();
+        m_startTimer->stop();
+    }
+    return same;
+}
+
 int TPLMonitorData::accountCount() const {
     return m_accounts ? m_accounts->Accounts.Count() : 0;
 }
 
 void TPLMonitorData::OnBatchTimer() {
+    if (!live())
+        return;
     switch (ActiveSet()) {
     case AccountSummary: RefreshAccountSummary(nullptr, false, true); break;
     case PositionSummary: RefreshPositionSummary(false, nullptr, true); break;
@@ -163,16 +178,22 @@ bool TPLMonitorData::BatchComplete(int set) const {
 }
 
 void TPLMonitorData::TabShown(int set) {
+    if (!live())
+        return;
     if (set != AccountDetail && !BatchComplete(set))
         m_batchTimer->start();
 }
 
 void TPLMonitorData::RestartBatch(int set) {
+    if (!live())
+        return;
     BatchCounter[set] = 0;
     m_batchTimer->start();
 }
 
 void TPLMonitorData::ResetRows() {
+    if (!live())
+        return;
     m_batchTimer->stop();
     Summary.Clear();
     Detail.Clear();
@@ -184,6 +205,8 @@ void TPLMonitorData::ResetRows() {
 }
 
 void TPLMonitorData::EnsurePortfolios() {
+    if (!live())
+        return;
     if (!m_accounts || !m_portfolios)
         return;
     m_accounts->LoadAllAccounts();
@@ -261,6 +284,8 @@ void TPLMonitorData::fillSummary(TAccountSummaryRecord& row, TPortfolioClass* po
 // ---- the sets -----------------------------------------------------------------------------
 
 void TPLMonitorData::RefreshAccountSummary(TPortfolioClass* portfolio, bool clear, bool redisplay) {
+    if (!live())
+        return;
     if (clear)
         Summary.Clear();
     if (!portfolio) {
@@ -345,6 +370,8 @@ void TPLMonitorData::batchStep(int set) {
 }
 
 void TPLMonitorData::RefreshAccountDetail(bool redisplay) {
+    if (!live())
+        return;
     Detail.Clear();
     TPortfolioClass* portfolio = m_portfolios && !DetailAccount.isEmpty()
                                      ? m_portfolios->GetPortfolio(DetailAccount)
@@ -469,6 +496,8 @@ void TPLMonitorData::mergePositionDetail(TPortfolioClass* portfolio) {
 }
 
 void TPLMonitorData::RefreshPositionSummary(bool clear, TPortfolioClass* portfolio, bool redisplay) {
+    if (!live())
+        return;
     if (clear) {
         PosSummary.Clear();
         QuantityMemory.clear();
@@ -486,6 +515,8 @@ void TPLMonitorData::RefreshPositionSummary(bool clear, TPortfolioClass* portfol
 }
 
 void TPLMonitorData::RefreshPositionDetail(bool clear, TPortfolioClass* portfolio, bool redisplay) {
+    if (!live())
+        return;
     if (clear)
         PosDetail.Clear();
     if (!portfolio) {
@@ -511,6 +542,8 @@ void TPLMonitorData::allFour(TPortfolioClass* portfolio, bool redisplay) {
 }
 
 void TPLMonitorData::OnPLUpdate(TObjectRef event, bool redisplay) {
+    if (!live())
+        return;
     if (!Ready)
         return;
     TPortfolioClass* portfolio = event.as<TPortfolioClass>();
@@ -520,6 +553,8 @@ void TPLMonitorData::OnPLUpdate(TObjectRef event, bool redisplay) {
 }
 
 void TPLMonitorData::OnPortfolioChangeEnd() {
+    if (!live())
+        return;
     if (!Ready || !m_portfolios)
         return;
     for (int i = 0; i < m_portfolios->GetCount(); ++i)
@@ -528,6 +563,8 @@ void TPLMonitorData::OnPortfolioChangeEnd() {
 }
 
 void TPLMonitorData::OnPortfolioReset() {
+    if (!live())
+        return;
     if (!Ready)
         return;
     RefreshAccountSummary(nullptr, true, true);
@@ -644,6 +681,8 @@ TPLMonitorData::TSummaryTotals TPLMonitorData::SummaryTotals() const {
 
 TPLMonitorData::TDetailTotals TPLMonitorData::DetailTotals() const {
     TDetailTotals t;
+    if (TAccountModel::GetInstance() != m_accounts)
+        return t;
     for (int i = 0; i < Detail.Count(); ++i) {
         const TAccountDetailRecord* r = Detail.At(i);
         t.buy += r->BuyAmount;

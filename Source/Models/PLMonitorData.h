@@ -238,6 +238,9 @@ private:
         return Settings.NetBuyMinusSell ? buy - sell : sell - buy;
     }
     int accountCount() const;
+    // Whether the models the monitor was made with are still the program's: a monitor that
+    // outlives them (its models were replaced and freed) does nothing more, and its timer stops.
+    bool live();
 
     TPortfolioList* m_portfolios;
     TPLFilterRule* m_engine;

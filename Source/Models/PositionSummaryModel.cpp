@@ -28,6 +28,9 @@ TPositionDataClass* TPositionSummaryDetailData::Position() const {
 }
 
 TPositionSummaryModel* TPositionSummaryModel::GetInstance() {
+    // An index over a portfolio model that is no longer the program's is dropped unread.
+    if (summaryModelInstance() && summaryModelInstance()->m_portfolios != TPortfolioList::GetInstance())
+        summaryModelInstance().reset();
     if (!summaryModelInstance()) {
         TPortfolioList* list = TPortfolioList::GetInstance();
         if (!list)

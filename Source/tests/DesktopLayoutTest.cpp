@@ -187,12 +187,12 @@ TEST(DesktopLayout, AnOldFileThatCannotGoKeepsItselfAndTheNewOneBeside) {
 namespace {
 
 // The demo's default desktop is what the writer makes of it: the quote of 00005 in the
-// centre panel (4), the server status and the P & L monitor below it (panel 3), a futures
-// and a stock ticket as tabs on the right (1).
+// centre panel (4), the server status below it (panel 3), a futures and a stock ticket as
+// tabs on the right (1), the P & L monitor in a panel of its own (2).
 TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
     TDesktopLayout layout;
     layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}, {"FormChild3", 1}, {"FormChild4", 1},
-                     {"FormChild5", 3}};
+                     {"FormChild5", 2}};
     layout.Items = {
         {"AMSPrice", "FormChild1", "AMS Price 00005",
          QByteArray(reinterpret_cast<const char*>(u"symbol=00005"), 24)},

@@ -239,6 +239,9 @@ void TKX2PLMonitorView::buildTabs() {
         p.drawText(rect.adjusted(4, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop,
                    PageCtrlSummary->tabText(index));
     };
+    // The monitor takes what room its panel gives: the tabs' own content never makes the
+    // panel grow when a desktop comes back.
+    PageCtrlSummary->setMinimumSize(1, 1);
     layout->addWidget(PageCtrlSummary);
     PopupMenu = new QMenu(this);
     QAction* font = PopupMenu->addAction(QStringLiteral("Font"));

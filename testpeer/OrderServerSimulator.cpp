@@ -1677,19 +1677,9 @@ void OrderServerSimulator::generateAccounts(const QStringList& words) {
             const double price = g.price + step * ((i + s) % 7 - 3);
             const QString no = QStringLiteral("G%1").arg(m_next++);
             const QString time = QTime(9, 30).addSecs(60 * (i + 7 * s)).toString(QStringLiteral("hh:mm:ss"));
-            Record order;
-            order.insert(6, no);
-            order.insert(0, g.symbol);
-            order.insert(10, account);
-            order.insert(11, QString::number(side));
+            Record order = generatedOrder(no, g, account, side, qty, price, time);
             order.insert(5, QStringLiteral("3"));
-            order.insert(4, num(qty));
-            order.insert(3, num(price));
-            order.insert(13, m_generatedUser);
-            order.insert(20, g.exchange);
-            order.insert(23, g.currency);
             order.insert(34, num(qty));
-            order.insert(33, time);
             if (future)
                 order.insert(400, QStringLiteral("I"));
             m_orders.insert(no, order);
@@ -1713,6 +1703,24 @@ void OrderServerSimulator::generateAccounts(const QStringList& words) {
     }
 }
 
+OrderServerSimulator::Record OrderServerSimulator::generatedOrder(const QString& no, const Generated& g,
+                                                                 const QString& account, int side,
+                                                                 double qty, double price,
+                                                                 const QString& time) const {
+    Record order;
+    order.insert(6, no);
+    order.insert(0, g.symbol);
+    order.insert(10, account);
+    order.insert(11, QString::number(side));
+    order.insert(4, num(qty));
+    order.insert(3, num(price));
+    order.insert(13, m_generatedUser);
+    order.insert(20, g.exchange);
+    order.insert(23, g.currency);
+    order.insert(33, time);
+    return order;
+}
+
 void OrderServerSimulator::generatedFill() {
     // An instrument marked "once" (suspended, expired) has its opening fill only.
     QList<Generated> trading;
@@ -1732,19 +1740,9 @@ void OrderServerSimulator::generatedFill() {
         price = side == 0 ? (q.ask > 0 ? q.ask : price) : (q.bid > 0 ? q.bid : price);
     const double qty = future ? 1 : 100.0 * (1 + n % 3);
     const QString no = QStringLiteral("G%1").arg(m_next++);
-    Record order;
-    order.insert(6, no);
-    order.insert(0, g.symbol);
-    order.insert(10, account);
-    order.insert(11, QString::number(side));
+    Record order = generatedOrder(no, g, account, side, qty, price, clockText());
     order.insert(5, QStringLiteral("1"));
-    order.insert(4, num(qty));
-    order.insert(3, num(price));
-    order.insert(13, m_generatedUser);
-    order.insert(20, g.exchange);
-    order.insert(23, g.currency);
     order.insert(34, QStringLiteral("0"));
-    order.insert(33, clockText());
     m_orders.insert(no, order);
     storeRow("ZUBTrade_File", order);
     fill(m_orders[no], qty, price);

@@ -407,6 +407,8 @@ private:
     };
     void generateAccounts(const QStringList& words);
     void generatedFill();
+    Record generatedOrder(const QString& no, const Generated& g, const QString& account, int side,
+                          double qty, double price, const QString& time) const;
     QStringList m_generatedAccounts;
     QList<Generated> m_generatedSymbols;
     QString m_generatedUser;

@@ -243,7 +243,7 @@ double TPLMonitorData::PositionMarketValue(TPositionDataClass* position, bool wh
 
 QString TPLMonitorData::DisplaySymbolName(const QString& symbol) const {
     TsubMgr* manager = TsubMgr::last();
-    TsubItem* item = manager ? manager->symbolOf(symbol) : nullptr;
+    TsubItem* item = manager ? manager->SymbolOfStatic(symbol, true) : nullptr;
     if (!item)
         return {};
     int language = 1;

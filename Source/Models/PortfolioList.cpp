@@ -113,7 +113,8 @@ TPortfolioClass* TPortfolioList::AddPortfolio(const QString& account) {
     if (TPortfolioClass* held = Portfolios.Get(account))
         return held;
     std::unique_ptr<TPortfolioClass> made = createPortfolio();
-    made->OnChange = [this](TPortfolioClass* portfolio, TPositionDataClass*) {
+    made->OnChange = [this](TPortfolioClass* portfolio, TPositionDataClass* row) {
+        priceNewSymbol(portfolio, row);
         OnPortfolioChanged(portfolio);
     };
     made->SetAccount(account);
@@ -542,12 +543,28 @@ void TPortfolioList::BeginCalcAllAccounts(bool subscribePrices) {
     ++CalcAllNesting;
 }
 
+// While every account is calculated nothing is parked, so the replay on selection that
+// prices a parked symbol never runs: a symbol new to the selected account, or to one a view
+// shows, is priced as its row appears.
+void TPortfolioList::priceNewSymbol(TPortfolioClass* portfolio, TPositionDataClass* row) {
+    if (CalcAllNesting == 0 || CalcAllPrices || !row || row->Symbol.isEmpty() ||
+        m_pricedInCalcAll.contains(row->Symbol))
+        return;
+    if (portfolio->AccountID.compare(CurrentAccount, Qt::CaseInsensitive) != 0 &&
+        !inUse(portfolio->AccountID))
+        return;
+    m_pricedInCalcAll.insert(row->Symbol);
+    TPriceClass::SubscribeSymbols({row->Symbol});
+}
+
 void TPortfolioList::EndCalcAllAccounts() {
     if (CalcAllNesting == 0)
         return;
     --CalcAllNesting;
-    if (CalcAllNesting == 0)
+    if (CalcAllNesting == 0) {
         CurrentAccountOnly = SavedCurrentAccountOnly;
+        m_pricedInCalcAll.clear();
+    }
     if (CalcAllPrices) {
         CalcAllPrices = false;
         SubscribeAccountPrices(CurrentAccount, false);

@@ -206,7 +206,7 @@ double NetAveragePrice(TPortfolioClass* portfolio, TPositionDataClass* p, int mo
 
 double ContractSizeOrOne(const QString& symbol) {
     TsubMgr* manager = TsubMgr::last();
-    TsubItem* item = manager ? manager->symbolOf(symbol, true) : nullptr;
+    TsubItem* item = manager ? manager->SymbolOfStatic(symbol, true) : nullptr;
     if (!item)
         return 1;
     bool ok = false;

@@ -73,7 +73,7 @@ bool near0(double v) {
 
 TsubItem* itemOf(const QString& key) {
     TsubMgr* manager = TsubMgr::last();
-    return manager ? manager->symbolOf(key, true) : nullptr;
+    return manager ? manager->SymbolOfStatic(key, true) : nullptr;
 }
 
 bool numeric(int id) {
@@ -161,12 +161,7 @@ void TKx2PositionSummaryDetailFrm::CreateView() {
 
     Grid = new rt::TTreeGrid;
     Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->SetFixedRows(1);
-    Grid->SetRowSelect(true);
-    Grid->SetColMoving(true);
-    Grid->SetColSizing(true);
-    Grid->SetShowRoot(false);
-    Grid->SetShowButtons(false);
+    ConfigureSummaryGrid(Grid);
     QVector<rt::TTreeGridColumn> columns;
     for (const auto& c : posdetail::kColumns) {
         rt::TTreeGridColumn col;
@@ -209,18 +204,7 @@ void TKx2PositionSummaryDetailFrm::CreateView() {
             [this](const QPoint& p) { PopupMenu->popup(Grid->mapToGlobal(p)); });
 
     cmbUser->addItem(QStringLiteral("<Show All>"));
-    QStringList users;
-    if (const TUserProfile* profile = TUserProfile::GetInstance()) {
-        QStringList members;
-        for (const QString& m : profile->MemberText.split(QRegularExpression(QStringLiteral("[,\r\n]"))))
-            if (!m.trimmed().isEmpty() && !members.contains(m.trimmed()))
-                members << m.trimmed();
-        members.sort();
-        users << profile->UserID.trimmed() << members;
-    }
-    for (const QString& u : users)
-        if (!u.isEmpty() && cmbUser->findText(u) < 0)
-            cmbUser->addItem(u);
+    cmbUser->addItems(SummaryUserChoices());
     cmbUser->setCurrentIndex(0);
     connect(cmbUser, &QComboBox::activated, this, [this] { UserChange(); });
     const bool internet = TKx2ApplicationProfile::GetInstance().Mode == 1;
@@ -613,45 +597,18 @@ QString TKx2PositionSummaryDetailFrm::bExportClick() {
 
 void TKx2PositionSummaryDetailFrm::InitializeColor() {
     TFrameKx2Base::InitializeColor();
-    const QString scheme = posdetail::config().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
-    m_totalColor = posdetail::config().GetColorValueDef(scheme, QStringLiteral("coFCBPTotalValueRow"), 0);
-    if (m_totalColor == 0)
-        m_totalColor = 0x00CBCB98;
     if (!Grid)
         return;
     applyBackColor(this, BackColor);
-    Grid->SetColor(GridBackColor);
-    Grid->SetFontColor(DataColor);
-    Grid->SetFixedColor(TitleBackColor);
-    Grid->SetSelectionColors(
-        posdetail::config().GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), rt::clHighlight),
-        posdetail::config().GetColorValueDef(scheme, QStringLiteral("coSelectedFground"), rt::clHighlightText));
-    if (SchemeDrawsOwnGridLines(scheme)) {
-        Grid->SetCtl3D(false);
-        Grid->SetGridLines(true, true);
-        Grid->SetLineColors(coHorzLineColor, coVertLineColor);
-    } else {
-        Grid->SetGridLines(true, false);
-    }
+    m_totalColor = ApplySummaryGridColours(Grid, *this);
     for (QLabel* l : {lblExchange, lblSymbol, lblExpire, lblAccount, lblUser})
-        if (l)
-            applyFontColor(l, LabelFontColor);
+        applyFontColor(l, LabelFontColor);
 }
 
 void TKx2PositionSummaryDetailFrm::InitializeFont() {
     if (!Grid)
         return;
-    Grid->setFont(DataFont);
-    const double size = DataFont.pointSizeF() > 0 ? DataFont.pointSizeF() : 9;
-    Grid->SetDefaultRowHeight(std::max(int(std::ceil(size * 1.8)), QFontMetrics(DataFont).height() + 2));
-    QFont title = m_customFont ? TitleFont : QFont(QStringLiteral("Courier"));
-    if (!m_customFont)
-        title.setPointSize(int(std::ceil(0.8333 * size)));
-    for (int i = 0; i < Grid->ColCount(); ++i)
-        Grid->Column(i).TitleFont = title;
-    Grid->ColumnsChanged();
-    Grid->SetTitleRowHeight(std::max(int(std::ceil(1.8 * title.pointSizeF())), QFontMetrics(title).height() + 2));
+    ApplySummaryGridFonts(Grid, DataFont, TitleFont, m_customFont);
     for (QLabel* l : {lblExchange, lblSymbol, lblExpire, lblAccount, lblUser})
-        if (l)
-            l->setFont(LabelFont);
+        l->setFont(LabelFont);
 }

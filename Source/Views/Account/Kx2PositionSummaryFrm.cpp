@@ -74,34 +74,10 @@ QDate readExpiry(const QString& text) {
 
 TsubItem* itemOf(const QString& key) {
     TsubMgr* manager = TsubMgr::last();
-    return manager ? manager->symbolOf(key, true) : nullptr;
+    return manager ? manager->SymbolOfStatic(key, true) : nullptr;
 }
 
 }  // namespace possum
-
-QString SummaryQtyText(double value) {
-    if (std::fabs(value) <= 1e-6)
-        return {};
-    return rt::FormatFloat(QStringLiteral("#,##0"), value);
-}
-
-double SummaryCellNumber(const QString& text) {
-    QString plain = text;
-    plain.remove(u',');
-    bool ok = false;
-    const double v = plain.trimmed().toDouble(&ok);
-    return ok ? v : 0;
-}
-
-bool WriteSummaryCsv(const QString& file, const QStringList& lines) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write("\xEF\xBB\xBF");
-    for (const QString& line : lines)
-        out.write(line.toUtf8() + "\r\n");
-    return out.commit();
-}
 
 TKx2PositionSummaryFrm::TKx2PositionSummaryFrm(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("Kx2PositionSummaryFrm"));
@@ -196,12 +172,7 @@ void TKx2PositionSummaryFrm::CreateView() {
 
     Grid = new rt::TTreeGrid;
     Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->SetFixedRows(1);
-    Grid->SetRowSelect(true);
-    Grid->SetColMoving(true);
-    Grid->SetColSizing(true);
-    Grid->SetShowRoot(false);
-    Grid->SetShowButtons(false);
+    ConfigureSummaryGrid(Grid);
     Grid->SetShowLines(true);
     QVector<rt::TTreeGridColumn> columns;
     for (int i = 0; i < m_current.getCount(); ++i) {
@@ -261,19 +232,7 @@ void TKx2PositionSummaryFrm::CreateView() {
 
     // The user list: every user of the desk the login supervises.
     cmbUser->addItem(possum::kShowAll);
-    QStringList users;
-    if (const TUserProfile* profile = TUserProfile::GetInstance()) {
-        users << profile->UserID.trimmed();
-        QStringList members;
-        for (const QString& m : profile->MemberText.split(QRegularExpression(QStringLiteral("[,\r\n]"))))
-            if (!m.trimmed().isEmpty() && !members.contains(m.trimmed()))
-                members << m.trimmed();
-        members.sort();
-        users << members;
-    }
-    for (const QString& u : users)
-        if (!u.isEmpty() && cmbUser->findText(u) < 0)
-            cmbUser->addItem(u);
+    cmbUser->addItems(SummaryUserChoices());
     cmbUser->setCurrentIndex(0);
     cmbUser->setEnabled(TKx2ApplicationProfile::GetInstance().Mode != 1);
     connect(cmbUser, &QComboBox::activated, this, [this] { UserChange(); });
@@ -897,45 +856,18 @@ void TKx2PositionSummaryFrm::SetLayoutData(const QByteArray& data) {
 
 void TKx2PositionSummaryFrm::InitializeColor() {
     TFrameKx2Base::InitializeColor();
-    const QString scheme = possum::config().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
-    m_totalColor = possum::config().GetColorValueDef(scheme, QStringLiteral("coFCBPTotalValueRow"), 0);
-    if (m_totalColor == 0)
-        m_totalColor = 0x00CBCB98;
     if (!Grid)
         return;
     applyBackColor(this, BackColor);
-    Grid->SetColor(GridBackColor);
-    Grid->SetFontColor(DataColor);
-    Grid->SetFixedColor(TitleBackColor);
-    Grid->SetSelectionColors(
-        possum::config().GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), rt::clHighlight),
-        possum::config().GetColorValueDef(scheme, QStringLiteral("coSelectedFground"), rt::clHighlightText));
-    if (SchemeDrawsOwnGridLines(scheme)) {
-        Grid->SetCtl3D(false);
-        Grid->SetGridLines(true, true);
-        Grid->SetLineColors(coHorzLineColor, coVertLineColor);
-    } else {
-        Grid->SetGridLines(true, false);
-    }
+    m_totalColor = ApplySummaryGridColours(Grid, *this);
     for (QLabel* l : {lblUser, lblExchange, lblSeries, lblSymbol})
-        if (l)
-            applyFontColor(l, LabelFontColor);
+        applyFontColor(l, LabelFontColor);
 }
 
 void TKx2PositionSummaryFrm::InitializeFont() {
     if (!Grid)
         return;
-    Grid->setFont(DataFont);
-    const double size = DataFont.pointSizeF() > 0 ? DataFont.pointSizeF() : 9;
-    Grid->SetDefaultRowHeight(std::max(int(std::ceil(size * 1.8)), QFontMetrics(DataFont).height() + 2));
-    QFont title = m_customFont ? TitleFont : QFont(QStringLiteral("Courier"));
-    if (!m_customFont)
-        title.setPointSize(int(std::ceil(0.8333 * size)));
-    for (int i = 0; i < Grid->ColCount(); ++i)
-        Grid->Column(i).TitleFont = title;
-    Grid->ColumnsChanged();
-    Grid->SetTitleRowHeight(std::max(int(std::ceil(1.8 * title.pointSizeF())), QFontMetrics(title).height() + 2));
+    ApplySummaryGridFonts(Grid, DataFont, TitleFont, m_customFont);
     for (QLabel* l : {lblUser, lblExchange, lblSeries, lblSymbol})
-        if (l)
-            l->setFont(LabelFont);
+        l->setFont(LabelFont);
 }

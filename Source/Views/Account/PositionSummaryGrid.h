@@ -2,6 +2,8 @@
 
 #include "rtTreeGrid.h"
 
+#include <QFont>
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,8 @@
 
 // The rows of the position summary and detail grids: one node per symbol (or account) and
 // the total node, the grid's root keeping them in display order.
+class TFrameKx2Base;
+
 class TSummaryNode : public rt::TTreeGridNode {
 public:
     explicit TSummaryNode(TSummaryNode* parent = nullptr) : m_parent(parent) {}
@@ -48,3 +52,14 @@ QString SummaryQtyText(double value);
 double SummaryCellNumber(const QString& text);
 // The UTF-8 file with a byte-order mark and CRLF lines; false when it cannot be written.
 bool WriteSummaryCsv(const QString& file, const QStringList& lines);
+// The users the views filter by: the login user, then the users it supervises, sorted.
+QStringList SummaryUserChoices();
+// The look both summary grids share: title row, whole-row selection, movable and sizable
+// columns, no tree buttons.
+void ConfigureSummaryGrid(rt::TTreeGrid* grid);
+// The frame's colours on the grid, the scheme's selection colours and grid lines; the
+// total row's colour ("coFCBPTotalValueRow", $00CBCB98 when unset) comes back.
+rt::TColor ApplySummaryGridColours(rt::TTreeGrid* grid, const TFrameKx2Base& frame);
+// The data font with rows ceil(1.8 x size) high; the titles in the title font with a custom
+// font, else "Courier" at ceil(0.8333 x the data size).
+void ApplySummaryGridFonts(rt::TTreeGrid* grid, const QFont& data, const QFont& title, bool customFont);

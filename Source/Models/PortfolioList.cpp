@@ -450,6 +450,21 @@ void TPortfolioList::OnAccountSelection(TObjectRef event) {
         SubscribeAccountPrices(account, false);
         ReplayAccount(account);
     }
+    // Nothing of the account was parked while every account is calculated: its symbols are
+    // priced now that a view shows it.
+    if (CalcAllNesting > 0 && !CalcAllPrices && !account.isEmpty())
+        if (TPortfolioClass* portfolio = Portfolios.Get(account)) {
+            QStringList symbols;
+            for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+                const QString symbol = portfolio->Positions.At(i)->Symbol;
+                if (!symbol.isEmpty() && !m_pricedInCalcAll.contains(symbol)) {
+                    m_pricedInCalcAll.insert(symbol);
+                    symbols << symbol;
+                }
+            }
+            if (!symbols.isEmpty())
+                TPriceClass::SubscribeSymbols(symbols);
+        }
 }
 
 void TPortfolioList::ReplayAccount(const QString& account) {

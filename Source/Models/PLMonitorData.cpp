@@ -14,6 +14,7 @@
 #include "rtClock.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 double TAccountSummaryRecord::Number(int id) const {
@@ -508,8 +509,12 @@ void TPLMonitorData::RefreshPositionSummary(bool clear, TPortfolioClass* portfol
     }
     const int before = PosSummary.Count();
     mergePositionSummary(portfolio);
-    if (PosSummary.Count() != before)
-        Resort(PositionSummary);
+    if (PosSummary.Count() != before) {
+        if (m_deferSort)
+            m_sortDue[PositionSummary] = true;
+        else
+            Resort(PositionSummary);
+    }
     if (redisplay)
         refill(PositionSummary);
 }
@@ -525,8 +530,12 @@ void TPLMonitorData::RefreshPositionDetail(bool clear, TPortfolioClass* portfoli
     }
     const int before = PosDetail.Count();
     mergePositionDetail(portfolio);
-    if (PosDetail.Count() != before)
-        Resort(PositionDetail);
+    if (PosDetail.Count() != before) {
+        if (m_deferSort)
+            m_sortDue[PositionDetail] = true;
+        else
+            Resort(PositionDetail);
+    }
     if (redisplay)
         refill(PositionDetail);
 }
@@ -557,9 +566,20 @@ void TPLMonitorData::OnPortfolioChangeEnd() {
         return;
     if (!Ready || !m_portfolios)
         return;
+    // Every portfolio's rows first, then each set shown once: a pass over thousands of
+    // accounts redraws a grid once, not once per account.
+    m_deferSort = true;
     for (int i = 0; i < m_portfolios->GetCount(); ++i)
         if (TPortfolioClass* portfolio = m_portfolios->GetPortfolioAt(i))
-            allFour(portfolio, true);
+            allFour(portfolio, false);
+    m_deferSort = false;
+    for (int set : {PositionSummary, PositionDetail})
+        if (std::exchange(m_sortDue[set], false))
+            Resort(set);
+    for (int set : {AccountSummary, AccountDetail, PositionSummary, PositionDetail})
+        refill(set);
+    totals(AccountSummary);
+    totals(AccountDetail);
 }
 
 void TPLMonitorData::OnPortfolioReset() {

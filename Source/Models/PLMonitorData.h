@@ -249,4 +249,7 @@ private:
     bool m_started = false;
     TNotifyHandle m_changeEnd, m_reset, m_plUpdate;
     bool m_calcAll = false;
+    // Within one refresh pass the sets are sorted once, after every account.
+    bool m_deferSort = false;
+    bool m_sortDue[4] = {false, false, false, false};
 };

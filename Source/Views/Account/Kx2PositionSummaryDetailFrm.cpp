@@ -380,13 +380,16 @@ void TKx2PositionSummaryDetailFrm::UpdateRow(const TPositionSummaryDetailData* e
         fresh->Key = entry->AccountID;
         node = fresh.get();
         m_root->Children.insert(m_root->Children.begin(), std::move(fresh));
+        m_structure = true;
         m_nodes.insert(entry->AccountID, node);
     }
     m_values.insert(node->Key, CalcAccountPosition(entry));
     node->Texts = QStringList();
     for (const auto& c : posdetail::kColumns)
         node->Texts << CellText(node, c.id);
+    const bool wasHidden = node->Hidden;
     node->Hidden = !RowPassesFilter(node) || m_values.value(node->Key).sides.AllZero();
+    m_structure |= wasHidden != node->Hidden;
 }
 
 bool TKx2PositionSummaryDetailFrm::RowPassesFilter(const TSummaryNode* node) const {
@@ -414,7 +417,8 @@ void TKx2PositionSummaryDetailFrm::UpdateTotals(bool hideZero) {
     TRowValues sum;
     int counted = 0;
     for (const auto& child : m_root->Children) {
-        if (child->Total || !RowPassesFilter(child.get()))
+        // A row's Hidden already says whether it passes the filter and holds anything.
+        if (child->Total || child->Hidden)
             continue;
         const TPositionSides& s = m_values.value(child->Key).sides;
         if (s.AllZero()) {
@@ -426,11 +430,18 @@ void TKx2PositionSummaryDetailFrm::UpdateTotals(bool hideZero) {
         ++counted;
     }
     m_values.insert(posdetail::kTotal, sum);
+    const bool wasHidden = total->Hidden;
     total->Hidden = counted == 0;
+    m_structure |= wasHidden != total->Hidden;
     total->Texts = QStringList();
     for (const auto& c : posdetail::kColumns)
         total->Texts << CellText(total, c.id);
-    Grid->NodesChanged();
+    // Only a row shown, hidden or added rebuilds the rows; changed figures repaint.
+    if (m_structure)
+        Grid->NodesChanged();
+    else
+        Grid->TextsChanged();
+    m_structure = false;
 }
 
 void TKx2PositionSummaryDetailFrm::sortNodes() {
@@ -487,8 +498,10 @@ void TKx2PositionSummaryDetailFrm::RefreshGrid() {
     if (Grid->UpdateCount() == 0)
         return;
     UpdateTotals(false);
-    if (m_realtimeSort)
+    if (m_realtimeSort) {
         sortNodes();
+        Grid->NodesChanged();
+    }
     while (Grid->UpdateCount() > 0)
         Grid->EndUpdate();
     m_lastRefresh = rt::Clock::tickCount();
@@ -501,6 +514,7 @@ void TKx2PositionSummaryDetailFrm::Rebuild() {
     m_root->Children.clear();
     m_nodes.clear();
     m_values.clear();
+    m_structure = true;
     if (TPositionSummaryModel* model = TPositionSummaryModel::GetInstance())
         if (TPositionSummaryData* row = model->Symbols.Get(m_symbol))
             for (int i = 0; i < row->Accounts.Count(); ++i)
@@ -516,6 +530,7 @@ void TKx2PositionSummaryDetailFrm::Rebuild() {
 }
 
 void TKx2PositionSummaryDetailFrm::ApplyFilter() {
+    m_structure = true;
     for (const auto& child : m_root->Children)
         if (!child->Total)
             child->Hidden = !RowPassesFilter(child.get()) || m_values.value(child->Key).sides.AllZero();

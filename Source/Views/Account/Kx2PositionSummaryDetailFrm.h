@@ -92,6 +92,8 @@ private:
     QString priceText(double value) const;
 
     std::unique_ptr<TSummaryNode> m_root;
+    // A row was added, shown or hidden since the grid last rebuilt its rows.
+    bool m_structure = true;
     QHash<QString, TSummaryNode*> m_nodes;
     QHash<QString, TRowValues> m_values;
     TcolList m_current;

@@ -446,13 +446,16 @@ void TKx2PositionSummaryFrm::UpdateRow(TPositionSummaryData* row) {
         fresh->Key = row->Symbol;
         node = fresh.get();
         m_root->Children.insert(m_root->Children.begin(), std::move(fresh));
+        m_structure = true;
         m_nodes.insert(row->Symbol, node);
     }
     TsubItem* item = possum::itemOf(row->Symbol);
     if (!item || item->state == 0)
         awaitItem(row->Symbol);
     fillNode(node, row);
+    const bool wasHidden = node->Hidden;
     node->Hidden = !RowPassesFilter(node) || m_values.value(node->Key).AllZero();
+    m_structure |= wasHidden != node->Hidden;
 }
 
 bool TKx2PositionSummaryFrm::RowPassesFilter(const TSummaryNode* node) const {
@@ -496,7 +499,8 @@ void TKx2PositionSummaryFrm::UpdateTotals(bool hideZero) {
     TPositionSides sum;
     int counted = 0;
     for (const auto& child : m_root->Children) {
-        if (child->Total || !RowPassesFilter(child.get()))
+        // A row's Hidden already says whether it passes the filter and holds anything.
+        if (child->Total || child->Hidden)
             continue;
         const TPositionSides s = m_values.value(child->Key);
         if (s.AllZero()) {
@@ -508,11 +512,18 @@ void TKx2PositionSummaryFrm::UpdateTotals(bool hideZero) {
         ++counted;
     }
     m_values.insert(possum::kTotal, sum);
+    const bool wasHidden = total->Hidden;
     total->Hidden = counted == 0;
+    m_structure |= wasHidden != total->Hidden;
     total->Texts = QStringList();
     for (const auto& c : possum::kColumns)
         total->Texts << CellText(total, c.id);
-    Grid->NodesChanged();
+    // Only a row shown, hidden or added rebuilds the rows; changed figures repaint.
+    if (m_structure)
+        Grid->NodesChanged();
+    else
+        Grid->TextsChanged();
+    m_structure = false;
 }
 
 void TKx2PositionSummaryFrm::moveTotalLast() {
@@ -595,8 +606,10 @@ void TKx2PositionSummaryFrm::RefreshGrid() {
     if (Grid->UpdateCount() == 0)
         return;
     UpdateTotals(false);
-    if (m_realtimeSort)
+    if (m_realtimeSort) {
         sortNodes();
+        Grid->NodesChanged();
+    }
     while (Grid->UpdateCount() > 0)
         Grid->EndUpdate();
     m_lastRefresh = rt::Clock::tickCount();
@@ -609,6 +622,7 @@ void TKx2PositionSummaryFrm::Rebuild() {
     m_root->Children.clear();
     m_nodes.clear();
     m_values.clear();
+    m_structure = true;
     m_gross.clear();
     if (TPositionSummaryModel* model = TPositionSummaryModel::GetInstance())
         for (int i = 0; i < model->Symbols.Count(); ++i)
@@ -624,6 +638,7 @@ void TKx2PositionSummaryFrm::Rebuild() {
 }
 
 void TKx2PositionSummaryFrm::ApplyFilter() {
+    m_structure = true;
     for (const auto& child : m_root->Children)
         if (!child->Total)
             child->Hidden = !RowPassesFilter(child.get()) || m_values.value(child->Key).AllZero();

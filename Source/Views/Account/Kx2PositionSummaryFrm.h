@@ -105,6 +105,8 @@ private:
     int fieldOf(int columnId) const;
 
     std::unique_ptr<TSummaryNode> m_root;
+    // A row was added, shown or hidden since the grid last rebuilt its rows.
+    bool m_structure = true;
     QHash<QString, TSummaryNode*> m_nodes;
     QHash<QString, TPositionSides> m_values;
     QSet<QString> m_gross;

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTabBar>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -235,7 +236,7 @@ void TKX2PLMonitorView::buildTabs() {
                                                            bool active) {
         p.fillRect(rect, rt::toQColor(active ? coActiveTabColor : coTabColor));
         p.setPen(rt::toQColor(TitleFontColor));
-        p.setFont(TitleFont);
+        p.setFont(PageCtrlSummary->tabBar()->font());
         p.drawText(rect.adjusted(4, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop,
                    PageCtrlSummary->tabText(index));
     };
@@ -609,6 +610,8 @@ void TKX2PLMonitorView::InitializeFont() {
         l->setFont(LabelFont);
     for (QLabel* l : SummaryValues + DetailValues)
         l->setFont(DataFont);
+    // The tabs are drawn in the title font: they are sized in it too, so no caption is cut.
+    PageCtrlSummary->tabBar()->setFont(TitleFont);
     UpdateTotals(TPLMonitorData::AccountSummary);
     UpdateTotals(TPLMonitorData::AccountDetail);
 }

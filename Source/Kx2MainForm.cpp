@@ -2658,6 +2658,8 @@ void TFormMain::RefreshMainMenu() {
         TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
         if (!function || !function->GetIsVisible())
             continue;
+        if (const TFrameKx2Base* frame = function->GetFunctionFrame(); frame && !frame->GetIsMenuOffered())
+            continue;
         QMenu* parent = MenuOfCategory(function->GetFunctionCategory());
         if (!parent || function->GetFunctionMenuItemIndex() < 0)
             continue;

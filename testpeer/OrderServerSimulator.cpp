@@ -8,6 +8,7 @@
 #include "rtStringList.h"
 
 #include <QFile>
+#include <QTime>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QRegularExpression>
@@ -151,6 +152,8 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
             }
         } else if (kind == QLatin1String("item") && words.size() >= 3) {
             m_items.insert(words.at(1), parsePairs(words.mid(2).join(u' ')));
+        } else if (kind == QLatin1String("generate") && words.size() >= 5) {
+            generateAccounts(words);
         } else if (kind == QLatin1String("dbrow") && words.size() >= 3) {
             const QStringList fields = words.mid(2).join(u' ').split(u'|');
             QVariantMap columns;
@@ -272,6 +275,9 @@ void OrderServerSimulator::writeDatabase(TestDatabase& database) const {
         storeRow("Trans_File", r);
     for (auto it = m_accounts.begin(); it != m_accounts.end(); ++it) {
         for (const QString& account : it.value()) {
+            // Generated accounts come with their whole customer row below.
+            if (m_generatedAccounts.contains(account))
+                continue;
             database.exec(QStringLiteral("DELETE FROM Customer_File WHERE Account=:a"), {account});
             database.exec(
                 QStringLiteral("INSERT INTO Customer_File (Account, user_no) VALUES (:a,:u)"),
@@ -1533,6 +1539,9 @@ void OrderServerSimulator::joinMarket() {
 }
 
 void OrderServerSimulator::matchRound() {
+    // The generated accounts trade on through the day, one fill every few rounds.
+    if (!m_generatedAccounts.isEmpty() && ++m_generatedRound % 4 == 0)
+        generatedFill();
     // Each scripted rate move happens once, on the first round.
     const QMap<QString, QString> moves = std::exchange(m_rateMoves, {});
     for (auto it = moves.begin(); it != moves.end(); ++it)
@@ -1683,6 +1692,133 @@ void OrderServerSimulator::applyBookAttributes(Record& order, const Record& pair
                 extra.end());
     extra.append(prefix + pairs.value(486));
     order.insert(487, rt::joinCommaText(extra));
+}
+
+// --- generated accounts ---
+
+namespace {
+const char* const kGivenNames[] = {"Tai Man", "Siu Ming", "Ka Yan", "Wing Sze", "Chi Keung",
+                                   "Mei Ling", "Ho Yin", "Suk Fan", "Kwok Wai", "Lai Ying"};
+const char* const kFamilyNames[] = {"CHAN", "CHEUNG", "HO", "TSANG", "LEUNG", "LEE", "YIP"};
+}  // namespace
+
+// "generate <prefix> <count> <users> <symbol>:<price>:<exchange>:<currency>[:once] ...": accounts
+// <prefix>01 ... of the first user (also listed for the others), each with a customer row and
+// an opening fill in every instrument, at the given price moved a little per account.
+void OrderServerSimulator::generateAccounts(const QStringList& words) {
+    const QString prefix = words.at(1);
+    const int count = words.at(2).toInt();
+    const QStringList users = words.at(3).split(u',', Qt::SkipEmptyParts);
+    if (users.isEmpty() || count <= 0)
+        return;
+    m_generatedUser = users.first().toUpper();
+    for (const QString& spec : words.mid(4)) {
+        const QStringList f = spec.split(u':');
+        if (f.size() >= 4)
+            m_generatedSymbols.append({f.at(0), f.at(2), f.at(3), f.at(1).toDouble(),
+                                       f.value(4) == QLatin1String("once")});
+    }
+    for (int i = 1; i <= count; ++i) {
+        const QString account = prefix + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        m_generatedAccounts << account;
+        for (const QString& user : users)
+            if (!m_accounts[user].contains(account))
+                m_accounts[user] << account;
+        const QString given = QString::fromLatin1(kGivenNames[i % 10]);
+        const QString family = QString::fromLatin1(kFamilyNames[i % 7]);
+        QVariantMap row;
+        for (const auto& [k, v] : std::initializer_list<std::pair<const char*, QString>>{{"Account", account},
+                        {"user_no", m_generatedUser},
+                        {"First_Name", given},
+                        {"Family_Name", family},
+                        {"Account_Name", given + u' ' + family},
+                        {"RoleType", QStringLiteral("0")},
+                        {"Client_Class", QStringLiteral("C")},
+                        {"Customer_Type", QStringLiteral("RETAIL")},
+                        {"Cash_Bal", QString::number(200000 + 10000 * i)},
+                        {"limit", QString::number(800000 + 40000 * i)},
+                        {"margin_type", QStringLiteral("0")}})
+            row.insert(QString::fromLatin1(k), v);
+        m_databaseRows.append({QStringLiteral("Customer_File"), row});
+        int s = 0;
+        for (const Generated& g : std::as_const(m_generatedSymbols)) {
+            const bool future = g.exchange == QLatin1String("HKFE");
+            // Every fifth account sells its future: the desk sees shorts beside the longs.
+            const int side = future && i % 5 == 0 ? 1 : 0;
+            const double qty = future ? 1 + i % 3 : 100.0 * (1 + (i + s) % 5);
+            const double step = future ? 1 : (g.price >= 100 ? 0.2 : 0.05);
+            const double price = g.price + step * ((i + s) % 7 - 3);
+            const QString no = QStringLiteral("G%1").arg(m_next++);
+            const QString time = QTime(9, 30).addSecs(60 * (i + 7 * s)).toString(QStringLiteral("hh:mm:ss"));
+            Record order = generatedOrder(no, g, account, side, qty, price, time);
+            order.insert(5, QStringLiteral("3"));
+            order.insert(34, num(qty));
+            if (future)
+                order.insert(400, QStringLiteral("I"));
+            m_orders.insert(no, order);
+            Record exch;
+            for (int tag : {0, 3, 4, 5, 10, 11, 13, 20, 34})
+                exch.insert(tag, order.value(tag));
+            exch.insert(6, no);
+            exch.insert(7, QStringLiteral("E") + no.mid(1));
+            m_exchOrders.insert(exch.value(7), exch);
+            Record trade;
+            for (int tag : {0, 3, 4, 10, 11, 13, 20})
+                trade.insert(tag, order.value(tag));
+            trade.insert(6, no);
+            trade.insert(7, exch.value(7));
+            trade.insert(8, QStringLiteral("T%1").arg(m_next++));
+            trade.insert(5, QStringLiteral("3"));
+            trade.insert(33, time);
+            m_trades << trade;
+            ++s;
+        }
+    }
+}
+
+OrderServerSimulator::Record OrderServerSimulator::generatedOrder(const QString& no, const Generated& g,
+                                                                 const QString& account, int side,
+                                                                 double qty, double price,
+                                                                 const QString& time) const {
+    Record order;
+    order.insert(6, no);
+    order.insert(0, g.symbol);
+    order.insert(10, account);
+    order.insert(11, QString::number(side));
+    order.insert(4, num(qty));
+    order.insert(3, num(price));
+    order.insert(13, m_generatedUser);
+    order.insert(20, g.exchange);
+    order.insert(23, g.currency);
+    order.insert(33, time);
+    return order;
+}
+
+void OrderServerSimulator::generatedFill() {
+    // An instrument marked "once" (suspended, expired) has its opening fill only.
+    QList<Generated> trading;
+    for (const Generated& g : std::as_const(m_generatedSymbols))
+        if (!g.once)
+            trading << g;
+    if (trading.isEmpty())
+        return;
+    const int n = m_generatedNext++;
+    const QString account = m_generatedAccounts.at(n % m_generatedAccounts.size());
+    const Generated& g = trading.at(n % trading.size());
+    const bool future = g.exchange == QLatin1String("HKFE");
+    const int side = (n / trading.size()) % 2;
+    Quote q;
+    double price = g.price;
+    if (quote(g.symbol, q))
+        price = side == 0 ? (q.ask > 0 ? q.ask : price) : (q.bid > 0 ? q.bid : price);
+    const double qty = future ? 1 : 100.0 * (1 + n % 3);
+    const QString no = QStringLiteral("G%1").arg(m_next++);
+    Record order = generatedOrder(no, g, account, side, qty, price, clockText());
+    order.insert(5, QStringLiteral("1"));
+    order.insert(34, QStringLiteral("0"));
+    m_orders.insert(no, order);
+    storeRow("ZUBTrade_File", order);
+    fill(m_orders[no], qty, price);
 }
 
 }  // namespace testpeer

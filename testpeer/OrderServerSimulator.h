@@ -417,6 +417,22 @@ private:
     QList<Record> m_historyOrders, m_historyExchOrders, m_historyTrades;
     void historyQuery(int clientId, const QString& name, const Record& request);
     QList<QPair<QString, QVariantMap>> m_databaseRows;  // further rows of writeDatabase
+    // Accounts made by a "generate" entry and the instruments they trade through the day:
+    // each match round fills one more order of the next account.
+    struct Generated {
+        QString symbol, exchange, currency;
+        double price = 0;
+        bool once = false;
+    };
+    void generateAccounts(const QStringList& words);
+    void generatedFill();
+    Record generatedOrder(const QString& no, const Generated& g, const QString& account, int side,
+                          double qty, double price, const QString& time) const;
+    QStringList m_generatedAccounts;
+    QList<Generated> m_generatedSymbols;
+    QString m_generatedUser;
+    int m_generatedNext = 0;
+    int m_generatedRound = 0;
     QHash<int, QString> m_itsUsers;  // the verified user of each session socket
     QMap<QString, Record> m_orders;      // by order number
     QMap<QString, Record> m_exchOrders;  // by exchange order number

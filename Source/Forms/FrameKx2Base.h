@@ -60,6 +60,9 @@ public:
     virtual QList<rt::TAction*> GetActionList() { return {}; }
     virtual QString GetRequireEntitlement() const { return {}; }
     virtual bool GetIsVisible() const { return true; }
+    // False for a view that only other views open, with their parameters: the menus leave it
+    // out, though it opens by its ID.
+    virtual bool GetIsMenuOffered() const { return true; }
     virtual bool GetIsSizable() const { return true; }
     virtual int GetParentFormPosition() const { return 2; }
     virtual bool GetIsLoop() const { return false; }

@@ -139,6 +139,11 @@ public:
     // Makes the accounts of a hot list available and drops from it the ids this session may
     // not show; only DB-Mode keeps a hot list, so elsewhere the list is left as it is.
     virtual void LoadHotListAccounts(QStringList& /*list*/) {}
+    // Loads every account the user may see (the modes whose accounts come on demand); the
+    // accounts held already stay.
+    virtual void LoadAllAccounts() {}
+    // The account held now, without loading it; nullptr when the model does not hold it.
+    TAccount* GetAccount(const QString& accountId) const { return Accounts.Get(accountId); }
     virtual void FsetFutureAcct(bool on) = 0;
     virtual void GetMoreAcctInfo() = 0;
     virtual TAccount* GetAccountInfo(const QString& accountId) = 0;

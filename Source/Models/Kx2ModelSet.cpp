@@ -1,4 +1,5 @@
 #include "Kx2ModelSet.h"
+#include "PositionSummaryModel.h"
 #include "MktOptionList.h"
 
 #include "AEPortfolioList.h"
@@ -56,6 +57,8 @@ TKx2ModelSet::TKx2ModelSet(int mode) : m_mode(mode) {
 
 TKx2ModelSet::~TKx2ModelSet() {
     m_handles.clear();
+    // The position summary index listens on the portfolio model: it goes first.
+    TPositionSummaryModel::ResetInstance();
     if (TPortfolioList::GetInstance() == PortfolioListObject)
         TPortfolioList::SetInstance(nullptr);
     if (TPLFilterRule::GetInstance() == PLEngine)

@@ -113,7 +113,8 @@ TPortfolioClass* TPortfolioList::AddPortfolio(const QString& account) {
     if (TPortfolioClass* held = Portfolios.Get(account))
         return held;
     std::unique_ptr<TPortfolioClass> made = createPortfolio();
-    made->OnChange = [this](TPortfolioClass* portfolio, TPositionDataClass*) {
+    made->OnChange = [this](TPortfolioClass* portfolio, TPositionDataClass* row) {
+        priceNewSymbol(portfolio, row);
         OnPortfolioChanged(portfolio);
     };
     made->SetAccount(account);
@@ -449,6 +450,21 @@ void TPortfolioList::OnAccountSelection(TObjectRef event) {
         SubscribeAccountPrices(account, false);
         ReplayAccount(account);
     }
+    // Nothing of the account was parked while every account is calculated: its symbols are
+    // priced now that a view shows it.
+    if (CalcAllNesting > 0 && !CalcAllPrices && !account.isEmpty())
+        if (TPortfolioClass* portfolio = Portfolios.Get(account)) {
+            QStringList symbols;
+            for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+                const QString symbol = portfolio->Positions.At(i)->Symbol;
+                if (!symbol.isEmpty() && !m_pricedInCalcAll.contains(symbol)) {
+                    m_pricedInCalcAll.insert(symbol);
+                    symbols << symbol;
+                }
+            }
+            if (!symbols.isEmpty())
+                TPriceClass::SubscribeSymbols(symbols);
+        }
 }
 
 void TPortfolioList::ReplayAccount(const QString& account) {
@@ -542,12 +558,28 @@ void TPortfolioList::BeginCalcAllAccounts(bool subscribePrices) {
     ++CalcAllNesting;
 }
 
+// While every account is calculated nothing is parked, so the replay on selection that
+// prices a parked symbol never runs: a symbol new to the selected account, or to one a view
+// shows, is priced as its row appears.
+void TPortfolioList::priceNewSymbol(TPortfolioClass* portfolio, TPositionDataClass* row) {
+    if (CalcAllNesting == 0 || CalcAllPrices || !row || row->Symbol.isEmpty() ||
+        m_pricedInCalcAll.contains(row->Symbol))
+        return;
+    if (portfolio->AccountID.compare(CurrentAccount, Qt::CaseInsensitive) != 0 &&
+        !inUse(portfolio->AccountID))
+        return;
+    m_pricedInCalcAll.insert(row->Symbol);
+    TPriceClass::SubscribeSymbols({row->Symbol});
+}
+
 void TPortfolioList::EndCalcAllAccounts() {
     if (CalcAllNesting == 0)
         return;
     --CalcAllNesting;
-    if (CalcAllNesting == 0)
+    if (CalcAllNesting == 0) {
         CurrentAccountOnly = SavedCurrentAccountOnly;
+        m_pricedInCalcAll.clear();
+    }
     if (CalcAllPrices) {
         CalcAllPrices = false;
         SubscribeAccountPrices(CurrentAccount, false);

@@ -3,6 +3,7 @@
 #include "ChangeNotifier.h"
 #include "PortfolioClass.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -135,11 +136,13 @@ private:
     TPortfolioClass* portfolioFor(const QString& account);
     void feedExchOrder(TPortfolioClass* portfolio, TexchOrder* exchOrder);
     bool feedTrade(TzubTrade* trade);
+    void priceNewSymbol(TPortfolioClass* portfolio, TPositionDataClass* row);
 
     TParkedLists<TzubOrder> m_parkedOrders;
     TParkedLists<TexchOrder> m_parkedExchOrders;
     TParkedLists<TzubTrade> m_parkedTrades;
     std::unique_ptr<rt::ClockTimer> m_timer;
+    QSet<QString> m_pricedInCalcAll;
 };
 
 // The portfolio list of the modes until their loaders exist: every hook that would load BOD

@@ -188,11 +188,12 @@ namespace {
 
 // The demo's default desktop is what the writer makes of it: the quote of 00005 in the
 // centre panel (4), the server status below it (panel 3), a futures and a stock ticket as
-// tabs on the right (1), and A1's cash currency by currency beside the server status (3).
+// tabs on the right (1), A1's cash currency by currency beside the server status (3) and the
+// P & L monitor in a panel of its own (2).
 TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
     TDesktopLayout layout;
     layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}, {"FormChild3", 1},
-                     {"FormChild4", 1}, {"FormChild5", 3}};
+                     {"FormChild4", 1}, {"FormChild5", 3}, {"FormChild6", 2}};
     layout.Items = {
         {"AMSPrice", "FormChild1", "AMS Price 00005",
          QByteArray(reinterpret_cast<const char*>(u"symbol=00005"), 24)},
@@ -201,6 +202,7 @@ TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
         {"Order Entry", "FormChild4", "Enter Order", QByteArray()},
         {"Cash View", "FormChild5", "Cash View",
          QByteArray(reinterpret_cast<const char*>(u"acctId=A1"), 18)},
+        {"KX2PLMonitorView", "FormChild6", "P & L Monitor", QByteArray()},
     };
     layout.Language = 1;
     kx2test::TempDir dir;

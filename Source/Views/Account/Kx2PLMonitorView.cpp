@@ -1,0 +1,773 @@
+#include "Kx2PLMonitorView.h"
+
+#include "Account.h"
+#include "AccountModel.h"
+#include "AcctEdit.h"
+#include "FennickSet.h"
+#include "Formatter.h"
+#include "KX2Dialogs.h"
+#include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2Utils.h"
+#include "PLFilterRule.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
+#include "UserConfigMgr.h"
+#include "eButton.h"
+
+#include "rtClock.h"
+#include "rtFileDialog.h"
+#include "rtStringGrid.h"
+#include "rtStringList.h"
+#include "rtTabBar.h"
+#include "rtUrlOpener.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTabBar>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace plmon {
+
+TUserConfigMgr& config() {
+    return TUserConfigMgr::GetInstance();
+}
+
+int pref(const char* key, int def) {
+    return config().GetIntValue(QStringLiteral("Preference"), QString::fromLatin1(key), def);
+}
+
+struct RegisterPLMonitor {
+    RegisterPLMonitor() {
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
+            7, [] { return static_cast<TFrameKx2Base*>(new TKX2PLMonitorView); });
+    }
+} registerPLMonitor;
+
+QString colour(rt::TColor c) {
+    const QColor q = rt::toQColor(c);
+    return QStringLiteral("#%1%2%3")
+        .arg(q.red(), 2, 16, QLatin1Char('0'))
+        .arg(q.green(), 2, 16, QLatin1Char('0'))
+        .arg(q.blue(), 2, 16, QLatin1Char('0'));
+}
+
+const char* kTabCaptions[] = {"Account Summary", "Account Detail", "Position Summary",
+                              "Position Detail"};
+
+}  // namespace plmon
+
+TKX2PLMonitorView::TKX2PLMonitorView(QWidget* owner) : TFrameKx2Base(owner) {
+    setObjectName(QStringLiteral("KX2PLMonitorView"));
+    resize(986, 432);
+}
+
+TKX2PLMonitorView::~TKX2PLMonitorView() {
+    m_hub.clear();
+    Data.reset();
+}
+
+TKX2PLMonitorView* TKX2PLMonitorView::CreateView() {
+    if (m_built)
+        return this;
+    m_built = true;
+    TFrameKx2Base::InitializeColor();
+    TFrameKx2Base::InitializeFont();
+    Data = std::make_unique<TPLMonitorData>(TPortfolioList::GetInstance(), TPLFilterRule::GetInstance(),
+                                            TAccountModel::GetInstance(),
+                                            TPLMonitorSettings::FromProfile());
+    Data->HideZero = !plmon::config().GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("DisplayZeroQty"));
+    Data->DetailHideZero = Data->HideZero;
+    Data->NameLanguage = plmon::config().GetStrValue(QStringLiteral("Preference"), QStringLiteral("SymbolNameLanguage"));
+    Data->Language = [] { return plmon::pref("Language", 1); };
+    for (int set = 0; set < 4; ++set)
+        defaultColumns(set);
+    buildTabs();
+    Data->ActiveSet = [this] { return PageCtrlSummary->currentIndex(); };
+    Data->OnRefill = [this](int set, int row) { FillGrid(set, row); };
+    Data->OnTotals = [this](int set) { UpdateTotals(set); };
+    Data->OnUpdateButtons = [this](bool visible) {
+        for (int set : {0, 2, 3})
+            btnUpdate[set]->setVisible(visible);
+        if (!visible)
+            btnUpdate[TPLMonitorData::AccountDetail]->setVisible(false);
+    };
+    readPrecisions();
+    InitializeColor();
+    InitializeFont();
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        m_hub.push_back(hub->ListenChannel(kx2cid::DATAPRECISION, [this](TObjectRef, TObjectRef) {
+            readPrecisions();
+            const int set = PageCtrlSummary->currentIndex();
+            FillGrid(set);
+            if (set <= TPLMonitorData::AccountDetail)
+                UpdateTotals(set);
+        }, this));
+        m_hub.push_back(hub->ListenChannel(kx2cid::ACCTPREFERENCE, [this](TObjectRef, TObjectRef) {
+            const bool display = plmon::config().GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("DisplayZeroQty"));
+            cbHideQty->setChecked(!display);
+            Data->OnPreferenceChanged(display);
+        }, this));
+        m_hub.push_back(hub->ListenChannel(kx2cid::COLORUPDATE, [this](TObjectRef, TObjectRef) {
+            TFrameKx2Base::InitializeColor();
+            InitializeColor();
+        }, this));
+        m_hub.push_back(hub->ListenChannel(kx2cid::FONTUPDATE, [this](TObjectRef, TObjectRef) {
+            TFrameKx2Base::InitializeFont();
+            InitializeFont();
+        }, this));
+    }
+    Data->Start();
+    return this;
+}
+
+void TKX2PLMonitorView::readPrecisions() {
+    m_amountPrecision = plmon::pref("AmountPrecision", 2);
+    m_qtyPrecision = plmon::pref("QtyPrecision", 0);
+    m_pricePrecision = plmon::pref("QuotedPricePrecision", 3);
+    m_defaultPrecision = plmon::pref("defaultprecision", 3);
+    m_avgPriceMode = plmon::pref("AvgPriceMode", 0);
+}
+
+void TKX2PLMonitorView::defaultColumns(int set) {
+    TcolList& c = m_cols[set];
+    c.clear();
+    auto add = [&c](int id, const char* caption, bool left, int width) {
+        c.AddColumn(id, QString::fromLatin1(caption), left ? 1 : 0, width, -1, csNormal);
+    };
+    switch (set) {
+    case TPLMonitorData::AccountSummary:
+        add(11, "Account", true, 10);
+        add(12, "Total B.Value", false, 12);
+        add(13, "Total S.Value", false, 12);
+        add(14, "Total Net.Value", false, 15);
+        add(15, "Total Mkt.Value", false, 15);
+        add(16, "Total InitialPositionPL", false, 15);
+        add(17, "Total ExecutionPL", false, 15);
+        add(18, "Total RealizedPL", false, 15);
+        add(19, "Total UnrealizedPL", false, 15);
+        break;
+    case TPLMonitorData::AccountDetail: {
+        const char* captions[] = {"Symbol",  "Name",    "Initial",   "Current", "Prev.Closing Price",
+                                  "Mkt Price", "B$",    "S$",        "Net$",    "Mkt Value",
+                                  "Position PL", "Exec PL", "Real PL", "Unreal PL", "Avg B$",
+                                  "Avg S$",  "Avg Net(S-B)", "Total B", "Total S", "Total Net",
+                                  "Pend B",  "Pend S",  "Deposit",   "Withdraw", "Currency"};
+        for (int i = 0; i < 25; ++i)
+            add(401 + i, captions[i], i < 2, i == 1 ? 30 : i == 4 ? 20 : 15);
+        break;
+    }
+    case TPLMonitorData::PositionSummary:
+        add(21, "Symbol", true, 15);
+        add(22, "Name", true, 30);
+        add(23, "Qty", false, 15);
+        break;
+    default:
+        add(31, "Ref", true, 15);
+        add(32, "Symbol", true, 10);
+        add(33, "Account", true, 15);
+        add(34, "Name", true, 30);
+        add(35, "Qty", false, 15);
+        break;
+    }
+}
+
+rt::TStringGrid* TKX2PLMonitorView::makeGrid(int set) {
+    auto* grid = new rt::TStringGrid;
+    grid->setObjectName(QStringList{"AsGrid", "ADGrid", "PSGrid", "PDGrid"}[set]);
+    grid->setFixedCols(0);
+    grid->setFixedRows(1);
+    grid->setRowCount(2);
+    grid->setColSizing(true);
+    grid->setColMoving(true);
+    grid->OnMouseDown = [this, grid](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint pos, bool) {
+        GridMouseDown(grid, b, pos);
+    };
+    grid->OnMouseUp = [this, grid](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint pos) {
+        GridMouseUp(grid, b, pos);
+    };
+    grid->OnColumnMoved = [this, set](int from, int to) { ColumnMoved(set, from, to); };
+    if (set == TPLMonitorData::AccountSummary)
+        grid->OnDblClick = [this](QPoint) { AsGridDblClick(); };
+    grid->OnDrawCell = [this, grid](QPainter& painter, int col, int row, const QRect& rect) {
+        // The dark and day schemes mark the rows with a line in the grid's back colour.
+        if (row > 0 && row < grid->RowCount() - 1 && SchemeDrawsOwnGridLines(m_scheme)) {
+            painter.setPen(rt::toQColor(GridBackColor));
+            painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        }
+        Q_UNUSED(col);
+    };
+    m_grids[set] = grid;
+    applyHeaders(set);
+    return grid;
+}
+
+void TKX2PLMonitorView::applyHeaders(int set) {
+    rt::TStringGrid* grid = m_grids[set];
+    if (!grid)
+        return;
+    const TcolList& c = m_cols[set];
+    grid->setColCount(std::max(1, c.getCount()));
+    for (int i = 0; i < c.getCount(); ++i) {
+        const PColinfo info = c.getColInfo(i);
+        grid->setCells(i, 0, info->showLabel);
+        grid->setCellAlignment(i, 0, rt::alCenter);
+        grid->setColAlignment(i, info->alignment == 1 ? rt::alLeft : rt::alRight);
+        grid->setCellAlignment(i, 0, rt::alCenter);
+    }
+}
+
+void TKX2PLMonitorView::buildTabs() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PageCtrlSummary = new rt::TOwnerDrawTabWidget(this);
+    PageCtrlSummary->setObjectName(QStringLiteral("PageCtrlSummary"));
+    PageCtrlSummary->OwnerDrawTabBar()->setButtonStyle(true);
+    PageCtrlSummary->OwnerDrawTabBar()->OnDrawTab = [this](QPainter& p, int index, const QRect& rect,
+                                                           bool active) {
+        p.fillRect(rect, rt::toQColor(active ? coActiveTabColor : coTabColor));
+        p.setPen(rt::toQColor(TitleFontColor));
+        p.setFont(PageCtrlSummary->tabBar()->font());
+        p.drawText(rect.adjusted(4, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                   PageCtrlSummary->tabText(index));
+    };
+    // The monitor takes what room its panel gives: the tabs' own content never makes the
+    // panel grow when a desktop comes back.
+    PageCtrlSummary->setMinimumSize(1, 1);
+    layout->addWidget(PageCtrlSummary);
+    PopupMenu = new QMenu(this);
+    QAction* font = PopupMenu->addAction(QStringLiteral("Font"));
+    font->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(font, &QAction::triggered, this, [this] { ChangeFontClick(); });
+    QAction* print = PopupMenu->addAction(QStringLiteral("Print"));
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(print, &QAction::triggered, this, [this] { GridPrintClick(); });
+
+    for (int set = 0; set < 4; ++set) {
+        auto* page = new QWidget;
+        auto* v = new QVBoxLayout(page);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        if (set == TPLMonitorData::AccountDetail) {
+            auto* top = new QWidget;
+            top->setFixedHeight(30);
+            auto* label = new QLabel(QStringLiteral("Account:"), top);
+            label->setGeometry(5, 5, 70, 20);
+            FAcctEdit = new TAccountEdit(top);
+            FAcctEdit->setObjectName(QStringLiteral("FAcctEdit"));
+            FAcctEdit->setGeometry(85, 4, 100, 22);
+            FAcctEdit->ExitOnEnter = true;
+            FAcctEdit->OnExit = [this](QObject*) { FAcctEditExit(); };
+            lblAccountName = new QLabel(top);
+            lblAccountName->setObjectName(QStringLiteral("lblAccountName"));
+            lblAccountName->setGeometry(205, 5, 110, 20);
+            cbHideQty = new Fennick::TColorCheckBox;
+            cbHideQty->setObjectName(QStringLiteral("cbHideQty"));
+            cbHideQty->setText(QStringLiteral("Hide Zero Qty"));
+            cbHideQty->setFixedWidth(170);
+            cbHideQty->setChecked(Data->DetailHideZero);
+            connect(cbHideQty, &QCheckBox::clicked, this, [this] { cbHideQtyMouseUp(); });
+            auto* h = new QHBoxLayout(top);
+            h->setContentsMargins(330, 0, 5, 0);
+            h->addStretch();
+            h->addWidget(cbHideQty);
+            v->addWidget(top);
+        }
+        v->addWidget(makeGrid(set), 1);
+        auto* bottom = new QWidget;
+        bottom->setObjectName(QStringLiteral("BottomPanel%1").arg(set));
+        auto* h = new QHBoxLayout(bottom);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* labels = new QWidget;
+        h->addWidget(labels, 1);
+        auto* right = new QWidget;
+        right->setFixedWidth(90);
+        auto* rv = new QVBoxLayout(right);
+        rv->setContentsMargins(5, 5, 5, 5);
+        btnUpdate[set] = new Fennick::TeButton;
+        btnUpdate[set]->setObjectName(QStringLiteral("btnUpdate%1").arg(set));
+        btnUpdate[set]->setText(QStringLiteral("Update"));
+        connect(btnUpdate[set], &QPushButton::clicked, this, [this, set] { UpdateClick(set); });
+        rv->addWidget(btnUpdate[set]);
+        rv->addStretch();
+        h->addWidget(right);
+        if (set == TPLMonitorData::AccountSummary) {
+            bottom->setFixedHeight(90);
+            for (const char* c : {"Overall B.Value", "Overall S.Value", "Overal lInitialPositionPL",
+                                  "Overall ExecutionPL", "Overall Net.Value", "Overall Mkt.Value",
+                                  "Overall UnrealizedPL", "Overall RealizedPL"}) {
+                SummaryCaptions << new QLabel(QString::fromLatin1(c) + u':', labels);
+                SummaryValues << new QLabel(labels);
+                SummaryValues.back()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+        } else if (set == TPLMonitorData::AccountDetail) {
+            bottom->setFixedHeight(115);
+            for (const char* c : {"Total B.Value", "Total Position PL", "Total Execution PL",
+                                  "Total Cash Deposit", "Total Mkt.Value", "Total S.Value",
+                                  "Total UnrealizedPL", "Total RealizedPL", "Total Cash Withdraw"}) {
+                DetailCaptions << new QLabel(QString::fromLatin1(c) + u':', labels);
+                DetailValues << new QLabel(labels);
+                DetailValues.back()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+        } else {
+            bottom->setFixedHeight(34);
+        }
+        for (int i = 0; i < SummaryValues.size(); ++i)
+            SummaryValues[i]->setObjectName(QStringLiteral("lblSummaryValue%1").arg(i));
+        for (int i = 0; i < DetailValues.size(); ++i)
+            DetailValues[i]->setObjectName(QStringLiteral("lblDetailValue%1").arg(i));
+        v->addWidget(bottom);
+        PageCtrlSummary->addTab(page, QString::fromLatin1(plmon::kTabCaptions[set]));
+    }
+    connect(PageCtrlSummary, &QTabWidget::currentChanged, this, [this](int i) { pgc1Change(i); });
+}
+
+// ---- cells ----------------------------------------------------------------------------------
+
+QString TKX2PLMonitorView::CellText(int set, int row, int id) const {
+    const TFormatter& f = TFormatter::GetInstance();
+    switch (set) {
+    case TPLMonitorData::AccountSummary: {
+        const TAccountSummaryRecord* r = Data->Summary.At(row);
+        if (!r)
+            return {};
+        if (id == 11)
+            return r->AccountID;
+        return TFormatter::FormatNumber(m_amountPrecision, false, r->Number(id));
+    }
+    case TPLMonitorData::AccountDetail: {
+        const TAccountDetailRecord* r = Data->Detail.At(row);
+        if (!r)
+            return {};
+        if (id == 401)
+            return r->Symbol;
+        if (id == 402)
+            return r->Name;
+        if (id == 425)
+            return r->Currency;
+        if (id == 403 || id == 404 || (id >= 418 && id <= 424))
+            return f.FormatSymbolPrice(r->Symbol, m_qtyPrecision, r->Number(id), false, -1, false);
+        if (id == 405 || id == 406)
+            return f.FormatSymbolPrice(r->Symbol, m_pricePrecision, r->Number(id), false, -1, true);
+        if (id >= 411 && id <= 414 && r->NoPL)
+            return {};
+        if (id >= 407 && id <= 414)
+            return f.FormatSymbolPrice(r->Symbol, m_amountPrecision, r->Number(id), false, -1, false);
+        if (id >= 415 && id <= 417)
+            return f.FormatSymbolAvgPrice(r->Symbol, m_avgPriceMode, m_defaultPrecision, id == 415,
+                                          r->Number(id), -1, true);
+        return {};
+    }
+    case TPLMonitorData::PositionSummary: {
+        const TPositionSummaryRecord* r = Data->PosSummary.At(row);
+        if (!r)
+            return {};
+        if (id == 21)
+            return r->Symbol;
+        if (id == 22)
+            return r->Name;
+        return f.FormatSymbolPrice(r->Symbol, m_qtyPrecision, r->Quantity, false, -1, false);
+    }
+    default: {
+        const TPositionDetailRecord* r = Data->PosDetail.At(row);
+        if (!r)
+            return {};
+        switch (id) {
+        case 31: return r->Reference;
+        case 32: return r->Symbol;
+        case 33: return r->AccountID;
+        case 34: return r->AccountName;
+        default: return f.FormatSymbolPrice(r->Symbol, m_qtyPrecision, r->Quantity, false, -1, false);
+        }
+    }
+    }
+}
+
+void TKX2PLMonitorView::FillGrid(int set, int row) {
+    rt::TStringGrid* grid = m_grids[set];
+    if (!grid || !Data)
+        return;
+    const int count = set == 0   ? Data->Summary.Count()
+                      : set == 1 ? Data->Detail.Count()
+                      : set == 2 ? Data->PosSummary.Count()
+                                 : Data->PosDetail.Count();
+    const TcolList& c = m_cols[set];
+    auto fillRow = [&](int r) {
+        for (int i = 0; i < c.getCount(); ++i)
+            grid->setCells(i, r + 1, r < count ? CellText(set, r, c.getColInfo(i)->attr) : QString());
+    };
+    if (row >= 0 && row < count && grid->RowCount() == count + 1) {
+        fillRow(row);
+        return;
+    }
+    // An empty set shows one empty row.
+    const int rows = std::max(count, 1) + 1;
+    if (grid->RowCount() != rows)
+        grid->setRowCount(rows);
+    for (int r = 0; r < rows - 1; ++r)
+        fillRow(r);
+    for (int r = 1; r < rows; ++r) {
+        const bool odd = r % 2 == 1;
+        grid->setRowColor(r, odd ? m_oddColor : m_evenColor);
+    }
+}
+
+void TKX2PLMonitorView::UpdateTotals(int set) {
+    auto text = [this](double v) { return TFormatter::FormatNumber(m_amountPrecision, false, v); };
+    if (set == TPLMonitorData::AccountSummary) {
+        const auto t = Data->SummaryTotals();
+        const double values[] = {t.buy, t.sell, t.init, t.exec, t.net, t.market, t.unreal, t.real};
+        for (int i = 0; i < 8; ++i)
+            SummaryValues[i]->setText(text(values[i]));
+        layoutLabels(SummaryCaptions, SummaryValues, 4, 5, 5);
+    } else if (set == TPLMonitorData::AccountDetail) {
+        const auto t = Data->DetailTotals();
+        const double values[] = {t.buy,  t.init, t.exec,   t.deposit, t.market,
+                                 t.sell, t.unreal, t.real, t.withdraw};
+        for (int i = 0; i < 9; ++i)
+            DetailValues[i]->setText(text(values[i]));
+        layoutLabels(DetailCaptions, DetailValues, 4, 25, 5);
+    }
+}
+
+void TKX2PLMonitorView::layoutLabels(const QList<QLabel*>& captions, const QList<QLabel*>& values,
+                                     int split, int firstTop, int secondTop) {
+    const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    auto pixelSize = [dpi](const QFont& font) {
+        return int(std::lround(font.pointSizeF() > 0 ? font.pointSizeF() * dpi / 72 : font.pixelSize()));
+    };
+    auto width = [&](const QList<QLabel*>& labels, int from, int to, const QFont& font, bool third) {
+        int longest = 0;
+        for (int i = from; i < to; ++i)
+            longest = std::max(longest, int(labels[i]->text().size()));
+        int w = pixelSize(font) * (longest + 1);
+        // The proportional fonts draw well inside the em box the width is counted in.
+        if (third)
+            w -= w / 3;
+        // A column is never narrower than its widest text, whatever the font.
+        for (int i = from; i < to; ++i)
+            w = std::max(w, labels[i]->fontMetrics().horizontalAdvance(labels[i]->text()) + 4);
+        return w;
+    };
+    const bool english = plmon::pref("Language", 1) == 1;
+    const int n = captions.size();
+    const int c1 = width(captions, 0, split, LabelFont, english);
+    const int v1 = width(values, 0, split, DataFont, true);
+    const int c2 = width(captions, split, n, LabelFont, english);
+    const int v2 = width(values, split, n, DataFont, true);
+    const int x1 = 5, xv1 = c1 + 10, x2 = xv1 + v1 + 85, xv2 = x2 + c2 + 5;
+    for (int i = 0; i < n; ++i) {
+        const bool first = i < split;
+        const int h = std::max(QFontMetrics(LabelFont).height(), int(LabelFont.pointSize()) + 6);
+        const int top = (first ? firstTop : secondTop) + (first ? i : i - split) * (h + 5);
+        captions[i]->setGeometry(first ? x1 : x2, top, first ? c1 : c2, h);
+        values[i]->setGeometry(first ? xv1 : xv2, top, first ? v1 : v2, h);
+    }
+}
+
+// ---- mouse, sorting, tabs -------------------------------------------------------------------
+
+int TKX2PLMonitorView::PerGridMouseUp(rt::TStringGrid* grid, const QPoint& pos) const {
+    const QPoint cell = grid->MouseToCell(pos);
+    if (cell.y() != 0 || cell.x() < 0 || pos.y() >= grid->RowHeights(0))
+        return -1;
+    return cell.x();
+}
+
+void TKX2PLMonitorView::GridMouseDown(rt::TStringGrid* grid, Qt::MouseButton button, QPoint pos) {
+    m_downGrid = grid;
+    m_downPos = pos;
+    m_downCol = PerGridMouseUp(grid, pos);
+    m_downOutsideHeader = pos.y() >= grid->RowHeights(0);
+    if (button == Qt::RightButton)
+        PopupMenu->popup(grid->mapToGlobal(pos));
+}
+
+void TKX2PLMonitorView::GridMouseUp(rt::TStringGrid* grid, Qt::MouseButton button, QPoint pos) {
+    if (button != Qt::LeftButton || grid != m_downGrid || m_downCol < 0)
+        return;
+    if (std::abs(pos.x() - m_downPos.x()) > 10 || std::abs(pos.y() - m_downPos.y()) > 10)
+        return;
+    if (PerGridMouseUp(grid, pos) != m_downCol)
+        return;
+    int set = 0;
+    while (set < 4 && m_grids[set] != grid)
+        ++set;
+    const PColinfo info = m_cols[set].getColInfo(m_downCol);
+    if (!info)
+        return;
+    Data->SortBy(set, info->attr);
+    FillGrid(set);
+}
+
+void TKX2PLMonitorView::ColumnMoved(int set, int from, int to) {
+    TcolList& c = m_cols[set];
+    if (from < 0 || from >= c.getCount() || to < 0 || to >= c.getCount())
+        return;
+    const QString key = c.keyAt(from);
+    const PColinfo info = c.getColInfo(from);
+    c.deleteColInfo(from);
+    c.insertColInfo(to, key, info);
+}
+
+void TKX2PLMonitorView::AsGridDblClick() {
+    if (Data->Summary.Count() == 0 || m_downOutsideHeader == false)
+        return;
+    const TAccountSummaryRecord* r = Data->Summary.At(m_grids[0]->Row() - 1);
+    if (!r)
+        return;
+    PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
+    FAcctEdit->setText(r->AccountID);
+    FAcctEditExit();
+}
+
+void TKX2PLMonitorView::FAcctEditExit() {
+    const QString id = FAcctEdit->text().trimmed();
+    if (id.isEmpty()) {
+        Data->DetailAccount.clear();
+        return;
+    }
+    TAccountModel* model = TAccountModel::GetInstance();
+    TAccount* account = model ? model->GetAccount(id) : nullptr;
+    if (!account)
+        return;
+    lblAccountName->setText(account->DisplayAcctName);
+    Data->SetDetailAccount(id);
+}
+
+void TKX2PLMonitorView::cbHideQtyMouseUp() {
+    Data->DetailHideZero = cbHideQty->isChecked();
+    if (!Data->DetailAccount.isEmpty())
+        Data->RefreshAccountDetail(true);
+}
+
+void TKX2PLMonitorView::UpdateClick(int set) {
+    if (set == TPLMonitorData::AccountDetail) {
+        Data->RefreshAccountDetail(true);
+        m_grids[set]->setFocus();
+        UpdateTotals(set);
+        return;
+    }
+    Data->RestartBatch(set);
+    m_grids[set]->setFocus();
+}
+
+void TKX2PLMonitorView::pgc1Change(int index) {
+    if (!Data || index < 0)
+        return;
+    if (index != TPLMonitorData::AccountDetail) {
+        FillGrid(index);
+        Data->TabShown(index);
+        if (index == TPLMonitorData::AccountSummary)
+            UpdateTotals(index);
+    }
+    update();
+}
+
+// ---- fonts, colours -------------------------------------------------------------------------
+
+void TKX2PLMonitorView::InitializeColor() {
+    if (!m_built)
+        return;
+    m_scheme = plmon::config().GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    m_selBack = plmon::config().GetColorValueDef(m_scheme, QStringLiteral("coSelectedBground"), rt::clHighlight);
+    m_selFore = plmon::config().GetColorValueDef(m_scheme, QStringLiteral("coSelectedFground"), rt::clHighlightText);
+    m_oddColor = plmon::config().GetColorValueDef(m_scheme, QStringLiteral("coAlerterBground"), GridBackColor);
+    m_evenColor = plmon::config().GetColorValueDef(m_scheme, QStringLiteral("SBColor"), GridBackColor);
+    applyBackColor(this, BackColor);
+    for (rt::TStringGrid* grid : m_grids) {
+        grid->setColor(GridBackColor);
+        grid->setFixedColor(TitleBackColor);
+        grid->setFontColor(DataColor);
+        grid->setSelectedCellColors(m_selBack, m_selFore);
+    }
+    for (QLabel* l : SummaryCaptions + DetailCaptions)
+        applyFontColor(l, LabelFontColor);
+    for (QLabel* l : SummaryValues + DetailValues)
+        applyFontColor(l, DataColor);
+    for (int set = 0; set < 4; ++set)
+        FillGrid(set);
+}
+
+void TKX2PLMonitorView::InitializeFont() {
+    if (!m_built)
+        return;
+    for (rt::TStringGrid* grid : m_grids) {
+        grid->setFont(DataFont);
+        grid->setFixedFont(TitleFont);
+        grid->setDefaultRowHeight(QFontMetrics(DataFont).height() + 6);
+    }
+    for (QLabel* l : SummaryCaptions + DetailCaptions)
+        l->setFont(LabelFont);
+    for (QLabel* l : SummaryValues + DetailValues)
+        l->setFont(DataFont);
+    // The tabs are drawn in the title font: they are sized in it too, so no caption is cut.
+    PageCtrlSummary->tabBar()->setFont(TitleFont);
+    UpdateTotals(TPLMonitorData::AccountSummary);
+    UpdateTotals(TPLMonitorData::AccountDetail);
+}
+
+void TKX2PLMonitorView::ChangeFontClick() {
+    QFont font = DataFont;
+    if (!KX2FontDialog(font, this))
+        return;
+    DataFont = font;
+    for (rt::TStringGrid* grid : m_grids) {
+        grid->setFont(DataFont);
+        grid->setDefaultRowHeight(QFontMetrics(DataFont).height() + 6);
+    }
+    m_grids[PageCtrlSummary->currentIndex()]->update();
+}
+
+// ---- layout ---------------------------------------------------------------------------------
+
+QByteArray TKX2PLMonitorView::GetLayoutData() {
+    if (!m_built)
+        return LayoutData;
+    QStringList values;
+    values << QStringLiteral("Font=") + DataFont.toString();
+    const char* lists[] = {"AsColList", "AdColList", "PsColList", "PdColList"};
+    const char* widths[] = {"AsColWidths", "AdColWidths", "PsColWidths", "pdColWidths"};
+    for (int set = 0; set < 4; ++set) {
+        values << QString::fromLatin1(lists[set]) + u'=' + m_cols[set].WriteObjectsToString();
+        QStringList w;
+        for (int i = 0; i < m_grids[set]->ColCount(); ++i)
+            w << QString::number(m_grids[set]->ColWidths(i));
+        values << QString::fromLatin1(widths[set]) + u'=' + w.join(u',');
+    }
+    return GetBytes(rt::joinCommaText(values));
+}
+
+void TKX2PLMonitorView::SetLayoutData(const QByteArray& data) {
+    TFrameKx2Base::SetLayoutData(data);
+    if (!m_built)
+        return;
+    // Names are matched without regard to case.
+    QHash<QString, QString> values;
+    for (const QString& item : rt::splitCommaText(GetString(data))) {
+        const int eq = item.indexOf(u'=');
+        if (eq > 0 && !values.contains(item.left(eq).toLower()))
+            values.insert(item.left(eq).toLower(), item.mid(eq + 1));
+    }
+    const char* lists[] = {"ascollist", "adcollist", "pscollist", "pdcollist"};
+    const char* widths[] = {"ascolwidths", "adcolwidths", "pscolwidths", "pdcolwidths"};
+    for (int set = 0; set < 4; ++set) {
+        const QString list = values.value(QString::fromLatin1(lists[set]));
+        if (!list.isEmpty()) {
+            TcolList read;
+            read.ReadObjectsFromString(list);
+            if (read.getCount() > 0) {
+                m_cols[set].Assign(read);
+                applyHeaders(set);
+            }
+        }
+        const QString w = values.value(QString::fromLatin1(widths[set]));
+        if (!w.isEmpty()) {
+            const QStringList items = w.split(u',');
+            if (items.size() == m_grids[set]->ColCount())
+                for (int i = 0; i < items.size(); ++i)
+                    if (const int px = items[i].trimmed().toInt(); px > 0)
+                        m_grids[set]->setColWidths(i, px);
+        }
+    }
+    const QString font = values.value(QStringLiteral("font"));
+    QFont f;
+    if (!font.isEmpty() && f.fromString(font)) {
+        DataFont = f;
+        for (rt::TStringGrid* grid : m_grids)
+            grid->setFont(DataFont);
+    }
+    for (int set = 0; set < 4; ++set) {
+        applyHeaders(set);
+        FillGrid(set);
+    }
+}
+
+// ---- report ---------------------------------------------------------------------------------
+
+QStringList TKX2PLMonitorView::ReportLines() const {
+    const int set = PageCtrlSummary->currentIndex();
+    const rt::TStringGrid* grid = m_grids[set];
+    const QString caption = PageCtrlSummary->tabText(set);
+    const QString printTime = rt::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString user = TPortfolioClass::LoginUser() ? TPortfolioClass::LoginUser()() : QString();
+    // Every text is escaped: names come from the market data and the accounts.
+    auto esc = [](const QString& text) { return text.toHtmlEscaped(); };
+    QStringList lines;
+    int total = 0;
+    for (int i = 0; i < grid->ColCount(); ++i)
+        total += grid->ColWidths(i);
+    lines << QStringLiteral("<html>")
+          << QStringLiteral("<title>%1,%2</title>").arg(esc(caption), printTime)
+          << QStringLiteral(" <style type=\"text/css\">")
+          << QStringLiteral(".style1 {color: %1; font-weight: bold; }").arg(plmon::colour(rt::clBlack))
+          << QStringLiteral(".style2 {font-family: \"%1\", Times, serif}").arg(esc(grid->font().family()))
+          << QStringLiteral("</style>") << QStringLiteral("<body>")
+          << QStringLiteral("<p><strong>Profit And Loss Monitor report</strong></p>")
+          << QStringLiteral("<p><strong>Print Time</strong> :%1</p>").arg(printTime)
+          << QStringLiteral("<p><strong>User</strong>:%1</p>").arg(esc(user))
+          << QStringLiteral("<p><strong>%1</strong></p>").arg(esc(caption))
+          << QStringLiteral("<table width = \"%1\" border=\"1\" cellspacing=\"0\" bordercolor=\"#333333\" "
+                            "bgcolor=\"#FFFFFF\" style=\"border-collapse:collapse;\">")
+                 .arg(total)
+          << QStringLiteral("<tr bgcolor=\"%1\">").arg(plmon::colour(rt::clBtnFace));
+    for (int i = 0; i < grid->ColCount(); ++i)
+        lines << QStringLiteral("<td width=\"%1\" height=\"%2\"><div align=\"center\"><span "
+                                "class=\"style1\">%3</span></td>")
+                     .arg(grid->ColWidths(i))
+                     .arg(grid->RowHeights(0))
+                     .arg(esc(grid->Cells(i, 0)));
+    lines << QStringLiteral(" </tr>");
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        lines << QStringLiteral("<tr bgcolor=\"%1\">").arg(plmon::colour(rt::clWhite));
+        for (int i = 0; i < grid->ColCount(); ++i) {
+            const PColinfo info = m_cols[set].getColInfo(i);
+            const QString align = !info || info->alignment == 1 ? QStringLiteral("<div align=\"left\">")
+                                                                : QStringLiteral("<div align=\"right\">");
+            lines << QStringLiteral("<td width=\"%1\" height=\"%2\">%3<span class=\"style2\">%4</span></td>")
+                         .arg(grid->ColWidths(i))
+                         .arg(grid->RowHeights(r))
+                         .arg(align, esc(grid->Cells(i, r)));
+        }
+        lines << QStringLiteral(" </tr>");
+    }
+    lines << QStringLiteral(" </table>") << QStringLiteral("</body>") << QStringLiteral("</html>");
+    return lines;
+}
+
+QString TKX2PLMonitorView::GridPrintClick() {
+    const int set = PageCtrlSummary->currentIndex();
+    const QStringList lines = ReportLines();
+    rt::SaveDialogRequest request;
+    request.parent = this;
+    request.fileName = PageCtrlSummary->tabText(set) + u',' +
+                       rt::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
+    request.defaultExt = QStringLiteral("HTM");
+    request.filter = QStringLiteral("htm (*.htm)|*.htm");
+    const QString file = rt::PromptSaveFile(request);
+    if (file.isEmpty())
+        return {};
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        KX2ShowMessage(QStringLiteral("The file cannot be written: ") + file);
+        return {};
+    }
+    out.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    out.write("\r\n");
+    if (!out.commit()) {
+        KX2ShowMessage(QStringLiteral("The file cannot be written: ") + file);
+        return {};
+    }
+    // The written file itself is opened, never a command line; a failure is of no matter.
+    rt::OpenUrl(QUrl::fromLocalFile(file).toString());
+    return file;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "FrameKx2Base.h"
+#include "PLMonitorData.h"
+
+#include "colList.h"
+
+#include <QPoint>
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class TAccountEdit;
+namespace Fennick {
+class TColorCheckBox;
+class TeButton;
+}
+namespace rt {
+class TOwnerDrawTabWidget;
+class TStringGrid;
+}
+
+// "P & L Monitor": the profit and loss of every account the user sees on four tabs (account
+// summary, one account's detail, positions by symbol, positions by account and symbol). One
+// per run: the registered prototype is built on its first open and every open returns it.
+class TKX2PLMonitorView : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    explicit TKX2PLMonitorView(QWidget* owner = nullptr);
+    ~TKX2PLMonitorView() override;
+
+    QString GetFrameName() const override { return QStringLiteral("KX2PLMonitorView"); }
+    int GetFrameCategory() const override { return 7; }
+    int GetFrameGroupIndex() const override { return 0; }
+    int GetFrameMenuItemIndex() const override { return 34; }
+    QString GetMenuCaption() const override { return QStringLiteral("P && L Monitor"); }
+    QString GetTitleCaption() const override { return QStringLiteral("P & L Monitor"); }
+    QString GetRequireEntitlement() const override { return QStringLiteral("PLMon"); }
+    bool GetIsSingleInstance() const override { return true; }
+    QRect GetDefaultSize() const override { return QRect(0, 0, 1025, 434); }
+    TFrameKx2Base* Clone() override { return CreateView(); }
+    QByteArray GetLayoutData() override;
+    void SetLayoutData(const QByteArray& data) override;
+    void InitializeColor() override;
+    void InitializeFont() override;
+
+    // Builds the content on the first call; every call returns the frame itself.
+    TKX2PLMonitorView* CreateView();
+    bool Built() const { return m_built; }
+
+    // Handlers.
+    void ChangeFontClick();
+    QString GridPrintClick();
+    void pgc1Change(int index);
+    void FAcctEditExit();
+    void cbHideQtyMouseUp();
+    void UpdateClick(int set);
+    void AsGridDblClick();
+    // The header column under a point of a grid (-1 below the header or past the columns).
+    int PerGridMouseUp(rt::TStringGrid* grid, const QPoint& pos) const;
+
+    // The grid of a set, its column list, and the text of one cell.
+    rt::TStringGrid* Grid(int set) const { return m_grids[set]; }
+    TcolList& Columns(int set) { return m_cols[set]; }
+    QString CellText(int set, int row, int columnId) const;
+    void FillGrid(int set, int row = -1);
+    void UpdateTotals(int set);
+    // The HTML report of the visible tab, line by line.
+    QStringList ReportLines() const;
+
+    std::unique_ptr<TPLMonitorData> Data;
+    rt::TOwnerDrawTabWidget* PageCtrlSummary = nullptr;
+    TAccountEdit* FAcctEdit = nullptr;
+    QLabel* lblAccountName = nullptr;
+    Fennick::TColorCheckBox* cbHideQty = nullptr;
+    Fennick::TeButton* btnUpdate[4] = {nullptr, nullptr, nullptr, nullptr};
+    QList<QLabel*> SummaryCaptions, SummaryValues, DetailCaptions, DetailValues;
+    QMenu* PopupMenu = nullptr;
+
+private:
+    void buildTabs();
+    rt::TStringGrid* makeGrid(int set);
+    void defaultColumns(int set);
+    void applyHeaders(int set);
+    void layoutLabels(const QList<QLabel*>& captions, const QList<QLabel*>& values, int split,
+                      int firstTop, int secondTop);
+    void readPrecisions();
+    void GridMouseDown(rt::TStringGrid* grid, Qt::MouseButton button, QPoint pos);
+    void GridMouseUp(rt::TStringGrid* grid, Qt::MouseButton button, QPoint pos);
+    void ColumnMoved(int set, int from, int to);
+
+    bool m_built = false;
+    rt::TStringGrid* m_grids[4] = {nullptr, nullptr, nullptr, nullptr};
+    TcolList m_cols[4];
+    int m_amountPrecision = 2, m_qtyPrecision = 0, m_pricePrecision = 3, m_defaultPrecision = 3;
+    int m_avgPriceMode = 0;
+    rt::TColor m_selBack = 0, m_selFore = 0, m_oddColor = 0, m_evenColor = 0;
+    QString m_scheme;
+    // The press that a release must match to sort.
+    QPointer<rt::TStringGrid> m_downGrid;
+    QPoint m_downPos;
+    int m_downCol = -1;
+    bool m_downOutsideHeader = false;
+    std::vector<TNotifyHandle> m_hub;
+};

@@ -1,0 +1,656 @@
+#include "AccountTestSupport.h"
+#include "PositionsTestSupport.h"
+
+#include "Kx2PLMonitorView.h"
+#include "Kx2PositionSummaryDetailFrm.h"
+#include "Kx2PositionSummaryFrm.h"
+#include "PLFilterRule.h"
+#include "PLMonitorData.h"
+#include "PortfolioList.h"
+#include "PositionSummaryModel.h"
+#include "UserConfigMgr.h"
+
+#include "rtClock.h"
+#include "rtFileDialog.h"
+#include "rtStringGrid.h"
+#include "rtTabBar.h"
+#include "rtUrlOpener.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A desk of several accounts: a real portfolio model and P&L engine fed with the fills the
+// test makes, prices from an offline feed, accounts in a test account model.
+class PLDesk : public PositionsTest {
+protected:
+    void SetUp() override {
+        PositionsTest::SetUp();
+        rt::Clock::freeze();
+        TCurrencyProcessor::GetInstance().AddCurrencies({"HKD", "USD"});
+        TCurrencyProcessor::GetInstance().SetRate("HKD", 1);
+        TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+        TAccountModel::SetInstance(&accounts);
+        TPortfolioList::SetInstance(&list);
+        TPLFilterRule::SetInstance(&engine);
+    }
+    void TearDown() override {
+        TPositionSummaryModel::ResetInstance();
+        TPLFilterRule::SetInstance(nullptr);
+        TPortfolioList::SetInstance(nullptr);
+        TAccountModel::SetInstance(nullptr);
+        rt::Clock::reset();
+        PositionsTest::TearDown();
+    }
+    TPortfolioClass* book(const QString& id, const QString& user = QStringLiteral("DEALER")) {
+        if (!accounts.GetAccount(id))
+            accounts.add(id, user)->DisplayAcctName = QStringLiteral("Name ") + id;
+        return list.AddPortfolio(id);
+    }
+    // One filled order of an account, fed as the order list would.
+    void fillFor(const QString& account, int side, double qty, double px,
+                 const QString& symbol = QStringLiteral("00005"), int openClose = 0) {
+        TPortfolioClass* p = book(account);
+        const QString no = QString::number(++numbers);
+        TzubOrder* o = order(QStringLiteral("P") + no, symbol, side, qty, px, 3, qty,
+                             QStringLiteral("DEALER"), account);
+        o->openClose = openClose;
+        TexchOrder* e = exch(o);
+        TzubTrade* t = trade(QStringLiteral("Q") + no, e, qty, px, QStringLiteral("10:%1:00").arg(10 + numbers));
+        p->AddOrder(o);
+        p->AddExchOrder(e);
+        p->AddTradeNoOrder(t);
+    }
+    void clientApp(const char* key, const char* value) {
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("CLIENT APP"), QString::fromLatin1(key),
+                                                    QString::fromLatin1(value));
+    }
+
+    accounttest::TestAccountModel accounts;
+    TRecordPortfolioList list;
+    TPLFilterRule engine;
+    int numbers = 0;
+};
+
+TPLMonitorSettings settings(const QHash<QString, QString>& values) {
+    return TPLMonitorSettings::Read([&](const QString& key) { return values.value(key); });
+}
+
+// ---- the monitor's data ---------------------------------------------------------------------
+
+TEST(PLMonitorSettings, FallBackAsTheTableSays) {
+    struct {
+        const char* key;
+        const char* value;
+        int batchSize, batchInterval, updateInterval;
+    } cases[] = {{"BatchSize", "0", 1000, 1000, 5000},   {"BatchSize", "abc", 1000, 1000, 5000},
+                 {"BatchSize", "20", 20, 1000, 5000},    {"BatchInterval", "abc", 1000, 1000, 5000},
+                 {"BatchInterval", "500", 1000, 500, 5000}, {"PLUpdateInterval", "x", 1000, 1000, 0},
+                 {"PLUpdateInterval", "", 1000, 1000, 5000}};
+    for (const auto& c : cases) {
+        const TPLMonitorSettings s = settings({{QString::fromLatin1(c.key), QString::fromLatin1(c.value)}});
+        EXPECT_EQ(s.BatchSize, c.batchSize) << c.key << "=" << c.value;
+        EXPECT_EQ(s.BatchInterval, c.batchInterval) << c.key << "=" << c.value;
+        EXPECT_EQ(s.UpdateInterval, c.updateInterval) << c.key << "=" << c.value;
+    }
+}
+
+TEST_F(PLDesk, NetValueFormulaDecidesTheSignOfNetFiguresEverywhere) {
+    price("00005", 10, 10);
+    fillFor("A1", 0, 10, 10);  // bought 100
+    fillFor("A1", 1, 4, 10);   // sold 40
+    struct {
+        const char* formula;
+        double net;
+    } cases[] = {{"1", 60}, {"", -60}, {"2", -60}};
+    for (const auto& c : cases) {
+        TPLMonitorData data(&list, &engine, &accounts, settings({{"PLMonNetValueFormula", c.formula}}));
+        data.RefreshAccountSummary(nullptr, false, false);
+        ASSERT_EQ(data.Summary.Count(), 1);
+        EXPECT_DOUBLE_EQ(data.Summary.At(0)->BuyValue, 100);
+        EXPECT_DOUBLE_EQ(data.Summary.At(0)->SellValue, 40);
+        EXPECT_DOUBLE_EQ(data.Summary.At(0)->NetValue, c.net) << c.formula;
+        data.SetDetailAccount(QStringLiteral("A1"));
+        ASSERT_EQ(data.Detail.Count(), 1);
+        EXPECT_DOUBLE_EQ(data.Detail.At(0)->NetAmount, c.net) << c.formula;
+        // Averages 10 and 10: the net of the averages is 0 either way.
+        EXPECT_DOUBLE_EQ(data.Detail.At(0)->AvgNet, 0);
+    }
+}
+
+TEST_F(PLDesk, AccountDetailAveragesAndQuantitiesFollowTheFills) {
+    price("00005", 12, 10);
+    fillFor("A1", 1, 30, 11);  // sold only: no buy quantity, average buy 0
+    TPLMonitorData data(&list, &engine, &accounts, settings({}));
+    data.SetDetailAccount(QStringLiteral("A1"));
+    ASSERT_EQ(data.Detail.Count(), 1);
+    const TAccountDetailRecord* r = data.Detail.At(0);
+    EXPECT_EQ(r->TotalBuyQty, 0);
+    EXPECT_EQ(r->AvgBuy, 0);
+    EXPECT_DOUBLE_EQ(r->AvgSell, 11);
+    EXPECT_DOUBLE_EQ(r->TotalNetQty, -30);
+    EXPECT_DOUBLE_EQ(r->CurrentQty, -30);
+    EXPECT_EQ(r->Currency, "HKD");
+    EXPECT_FALSE(r->NoPL);
+}
+
+TEST_F(PLDesk, MarketValueFollowsTheTradingStatusRule) {
+    struct {
+        const char* status;
+        const char* disable;
+        int type;
+        double value;
+    } cases[] = {{"1", "", 1, 12 * 70},  {"10", "", 1, 0},      {"12", "", 1, 0}, {"", "", 1, 0},
+                 {"10", "N", 1, 12 * 70}, {"10", "n", 1, 12 * 70}, {"1", "", 2, 0},  {"1", "", 3, 0}};
+    for (const auto& c : cases) {
+        TPriceClass::ClearRegistry();
+        TPriceClass::GetPrice(QStringLiteral("00005"));
+        feed.image(QStringLiteral("00005"), QStringLiteral("0|00005|3|12|31|10|22|%1|23|HKD|5|%2|20|SEHK|")
+                                                .arg(c.type)
+                                                .arg(QString::fromLatin1(c.status))
+                                                .toLatin1());
+        TPositionDataClass row;
+        row.Key = QStringLiteral("00005");
+        row.SetSymbol(row.Key);
+        row.Qty = 100;
+        row.ShortQty = 30;
+        TPLMonitorData data(&list, &engine, &accounts, settings({{"DisableMktValBySymStatus", c.disable}}));
+        EXPECT_DOUBLE_EQ(data.PositionMarketValue(&row, false), c.value)
+            << "status " << c.status << " disable " << c.disable << " type " << c.type;
+    }
+}
+
+TEST_F(PLDesk, BatchStepsTakeAtMostBatchSizeAccountsAndThenStop) {
+    price("00005", 10, 10);
+    for (int i = 0; i < 45; ++i)
+        fillFor(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')), 0, 100 + i, 10);
+    TPLMonitorData data(&list, &engine, &accounts,
+                        settings({{"BatchSize", "20"}, {"BatchInterval", "500"}}));
+    data.ActiveSet = [] { return int(TPLMonitorData::PositionDetail); };
+    data.Start();
+    rt::Clock::advance(1000);  // the start timer: the batch timer goes on
+    ASSERT_TRUE(data.BatchTimer().isActive());
+    const int expected[] = {20, 40, 45};
+    for (int rows : expected) {
+        rt::Clock::advance(500);
+        EXPECT_EQ(data.PosDetail.Count(), rows);
+    }
+    EXPECT_FALSE(data.BatchTimer().isActive());
+    EXPECT_TRUE(data.BatchComplete(TPLMonitorData::PositionDetail));
+    // The account summary has not been built: showing its tab starts the timer again.
+    EXPECT_FALSE(data.Ready);
+    data.ActiveSet = [] { return int(TPLMonitorData::AccountSummary); };
+    data.TabShown(TPLMonitorData::AccountSummary);
+    EXPECT_TRUE(data.BatchTimer().isActive());
+    rt::Clock::advance(500);
+    EXPECT_EQ(data.Summary.Count(), 20);
+    EXPECT_TRUE(data.Ready);
+}
+
+TEST_F(PLDesk, PositionSummaryAddsDifferencesAndAFlatPositionLeavesTheTotal) {
+    price("00005", 10, 10);
+    fillFor("A1", 0, 100, 10);
+    fillFor("A2", 0, 50, 10);
+    TPLMonitorData data(&list, &engine, &accounts, settings({}));
+    data.HideZero = true;
+    data.RefreshPositionSummary(false, nullptr, false);
+    data.RefreshPositionDetail(false, nullptr, false);
+    ASSERT_EQ(data.PosSummary.Count(), 1);
+    EXPECT_DOUBLE_EQ(data.PosSummary.At(0)->Quantity, 150);
+    fillFor("A1", 0, 20, 10);
+    data.RefreshPositionSummary(false, list.GetPortfolio("A1"), false);
+    EXPECT_DOUBLE_EQ(data.PosSummary.At(0)->Quantity, 170);
+    // A1 sells out: the symbol keeps A2's 50 alone and A1's detail row goes.
+    fillFor("A1", 1, 120, 10);
+    data.RefreshPositionSummary(false, list.GetPortfolio("A1"), false);
+    data.RefreshPositionDetail(false, list.GetPortfolio("A1"), false);
+    EXPECT_DOUBLE_EQ(data.PosSummary.At(0)->Quantity, 50);
+    EXPECT_EQ(data.PosDetail.Find("A1#00005"), nullptr);
+    ASSERT_NE(data.PosDetail.Find("A2#00005"), nullptr);
+    EXPECT_DOUBLE_EQ(data.PosDetail.Find("A2#00005")->Quantity, 50);
+}
+
+TEST_F(PLDesk, HideZeroDropsANewAllZeroAccountButKeepsOneShown) {
+    price("00005", 10, 10);
+    book("Z1");  // no records at all
+    fillFor("A1", 0, 10, 10);
+    TPLMonitorData data(&list, &engine, &accounts, settings({}));
+    data.HideZero = true;
+    data.RefreshAccountSummary(nullptr, false, false);
+    EXPECT_EQ(data.Summary.Find("Z1"), nullptr);
+    EXPECT_NE(data.Summary.Find("A1"), nullptr);
+}
+
+TEST_F(PLDesk, DetailTotalsAddTheRowsAndReadCashFromTheAccount) {
+    price("00005", 11, 10);
+    price("00011", 100, 100);
+    fillFor("A1", 0, 10, 10);
+    fillFor("A1", 0, 5, 100, QStringLiteral("00011"));
+    accounts.GetAccount("A1")->Attr895 = 300;
+    accounts.GetAccount("A1")->Attr894 = 70;
+    TPLMonitorData data(&list, &engine, &accounts, settings({}));
+    data.SetDetailAccount(QStringLiteral("A1"));
+    const auto t = data.DetailTotals();
+    // The ledger: bought 10 x 10 and 5 x 100; worth 10 x 11 and 5 x 100.
+    EXPECT_DOUBLE_EQ(t.buy, 100 + 500);
+    EXPECT_DOUBLE_EQ(t.market, 110 + 500);
+    EXPECT_DOUBLE_EQ(t.unreal, (11 - 10) * 10 + 0);
+    EXPECT_DOUBLE_EQ(t.deposit, 300);
+    EXPECT_DOUBLE_EQ(t.withdraw, 70);
+}
+
+// ---- the monitor's view ---------------------------------------------------------------------
+
+class PLMonitorView : public PLDesk {
+protected:
+    void SetUp() override {
+        PLDesk::SetUp();
+        price("00005", 10, 10);
+        price("00011", 20, 20);
+        fillFor("A1", 0, 10, 10);
+        fillFor("A2", 0, 30, 10);
+        fillFor("A3", 0, 20, 10);
+        view = std::make_unique<TKX2PLMonitorView>();
+        view->CreateView();
+        view->resize(986, 432);
+        view->Data->RefreshAccountSummary(nullptr, false, true);
+    }
+    void TearDown() override {
+        view.reset();
+        PLDesk::TearDown();
+    }
+    QStringList column(int set, int col) const {
+        QStringList out;
+        rt::TStringGrid* g = view->Grid(set);
+        for (int r = 1; r < g->RowCount(); ++r)
+            out << g->Cells(col, r);
+        return out;
+    }
+    // The account ids in row order, wherever the account column was moved to.
+    QStringList accountOrder() const {
+        rt::TStringGrid* g = view->Grid(0);
+        for (int c = 0; c < g->ColCount(); ++c)
+            if (g->Cells(c, 0) == QLatin1String("Account"))
+                return column(0, c);
+        return {};
+    }
+    void clickHeader(int set, int pressCol, int releaseCol, int dragX = 0) {
+        rt::TStringGrid* g = view->Grid(set);
+        const QPoint from = g->CellRect(pressCol, 0).center();
+        const QPoint to = releaseCol == pressCol ? from + QPoint(dragX, 0) : g->CellRect(releaseCol, 0).center();
+        QTest::mousePress(g, Qt::LeftButton, {}, from);
+        QTest::mouseRelease(g, Qt::LeftButton, {}, to);
+    }
+    std::unique_ptr<TKX2PLMonitorView> view;
+};
+
+TEST_F(PLMonitorView, FirstHeaderClickSortsDescendingTheSecondAscending) {
+    view->Grid(0)->show();
+    EXPECT_EQ(column(0, 0), (QStringList{"A1", "A2", "A3"}));
+    clickHeader(0, 0, 0);
+    EXPECT_EQ(column(0, 0), (QStringList{"A3", "A2", "A1"}));
+    clickHeader(0, 0, 0);
+    EXPECT_EQ(column(0, 0), (QStringList{"A1", "A2", "A3"}));
+    // Another column sorts ascending by its value: 100, 200, 300 bought.
+    clickHeader(0, 1, 1);
+    EXPECT_EQ(column(0, 0), (QStringList{"A1", "A3", "A2"}));
+}
+
+TEST_F(PLMonitorView, PressAndReleaseMustMeetOnOneColumnWithoutADrag) {
+    view->Grid(0)->show();
+    struct {
+        int press, release, drag;
+    } cases[] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 11}, {0, 0, -11}};
+    for (const auto& c : cases) {
+        clickHeader(0, c.press, c.release, c.drag);
+        EXPECT_EQ(accountOrder(), (QStringList{"A1", "A2", "A3"})) << c.press << ">" << c.release << " drag " << c.drag;
+    }
+    // A drag between columns moved them; the column list moved alike, so cells stay right.
+    const int accountCol = view->Columns(0).indexOf(QStringLiteral("11"));
+    ASSERT_GE(accountCol, 0);
+    EXPECT_EQ(view->Grid(0)->Cells(accountCol, 0), "Account");
+    EXPECT_EQ(view->Grid(0)->Cells(accountCol, 1), "A1");
+    clickHeader(0, accountCol, accountCol, 10);  // 10 px is still a click
+    EXPECT_EQ(accountOrder(), (QStringList{"A3", "A2", "A1"}));
+}
+
+TEST_F(PLMonitorView, CurrencyColumnKeepsTheOrderThenReversesIt) {
+    fillFor("A1", 0, 5, 20, QStringLiteral("00011"));
+    view->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
+    view->Data->SetDetailAccount(QStringLiteral("A1"));
+    view->Grid(1)->show();
+    view->Grid(1)->resize(900, 300);
+    for (int c = 0; c < view->Grid(1)->ColCount(); ++c)
+        view->Grid(1)->setColWidths(c, 30);
+    const QStringList before = column(1, 0);
+    ASSERT_EQ(before, (QStringList{"00005", "00011"}));
+    clickHeader(1, 24, 24);
+    EXPECT_EQ(column(1, 0), before);
+    clickHeader(1, 24, 24);
+    EXPECT_EQ(column(1, 0), (QStringList{"00011", "00005"}));
+}
+
+TEST_F(PLMonitorView, LayoutRoundTripAndWrongWidthCounts) {
+    view->Grid(0)->setColWidths(2, 140);
+    view->Grid(3)->setColWidths(1, 77);
+    view->Columns(2).deleteColInfo(1);  // the position summary without its name column
+    const QByteArray saved = view->GetLayoutData();
+    ASSERT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t*>(saved.constData()), saved.size() / 2)
+                    .contains(QLatin1String("pdColWidths=")));
+    TKX2PLMonitorView other;
+    other.CreateView();
+    other.SetLayoutData(saved);
+    EXPECT_EQ(other.Grid(0)->ColWidths(2), 140);
+    EXPECT_EQ(other.Grid(3)->ColWidths(1), 77);
+    EXPECT_EQ(other.Grid(2)->ColCount(), 2);
+    EXPECT_EQ(other.Grid(2)->Cells(1, 0), "Qty");
+    // Eight widths for the nine account-summary columns leave the widths alone.
+    const int before = other.Grid(0)->ColWidths(0);
+    other.SetLayoutData(GetBytes(QStringLiteral("AsColWidths=\"9,9,9,9,9,9,9,9\"")));
+    EXPECT_EQ(other.Grid(0)->ColWidths(0), before);
+}
+
+TEST_F(PLMonitorView, ReportEscapesCellsAndIsOpenedAsTheWrittenFile) {
+    view->Grid(0)->setColCount(3);
+    view->Grid(0)->setColWidths(0, 64);
+    view->Grid(0)->setColWidths(1, 120);
+    view->Grid(0)->setColWidths(2, 64);
+    view->Grid(0)->setCells(0, 1, QStringLiteral("<b>x & \"y\"</b>"));
+    const QStringList lines = view->ReportLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "<table width = \"248\" border=\"1\" cellspacing=\"0\" bordercolor=\"#333333\" bgcolor=\"#FFFFFF\" "
+        "style=\"border-collapse:collapse;\">")));
+    const QString all = lines.join(u'\n');
+    EXPECT_FALSE(all.contains(QLatin1String("<b>x")));
+    EXPECT_TRUE(all.contains(QLatin1String("&lt;b&gt;x &amp; &quot;y&quot;&lt;/b&gt;")));
+    EXPECT_EQ(lines.first(), "<html>");
+    EXPECT_EQ(lines.last(), "</html>");
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.htm"));
+    auto oldSave = rt::setSaveDialogHook([&](const rt::SaveDialogRequest& r) {
+        EXPECT_EQ(r.defaultExt, "HTM");
+        EXPECT_EQ(r.filter, "htm (*.htm)|*.htm");
+        return file;
+    });
+    QString opened;
+    rt::SetUrlOpener([&](const QString& address) {
+        opened = address;
+        return false;  // a failure to open is of no matter
+    });
+    EXPECT_EQ(view->GridPrintClick(), file);
+    rt::SetUrlOpener(nullptr);
+    rt::setSaveDialogHook(oldSave);
+    EXPECT_EQ(opened, QUrl::fromLocalFile(file).toString());
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("&lt;b&gt;x"));
+}
+
+TEST_F(PLMonitorView, AccountDetailHideZeroAndTotalsLabels) {
+    // A row with every quantity 0 that the engine accepts: bought and sold the same day.
+    fillFor("A1", 0, 10, 20, QStringLiteral("00011"));
+    fillFor("A1", 1, 10, 20, QStringLiteral("00011"));
+    TPositionDataClass* flat = list.GetPortfolio("A1")->GetPosition("00011");
+    flat->BuyQty = flat->SellQty = 0;
+    view->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
+    view->FAcctEdit->setText(QStringLiteral("A1"));
+    view->cbHideQty->setChecked(false);
+    view->cbHideQtyMouseUp();
+    view->FAcctEditExit();
+    EXPECT_EQ(column(1, 0), (QStringList{"00005", "00011"}));
+    view->cbHideQty->setChecked(true);
+    view->cbHideQtyMouseUp();
+    EXPECT_EQ(column(1, 0), (QStringList{"00005"}));
+    EXPECT_EQ(view->lblAccountName->text(), "Name A1");
+    // Total B.Value: 10 x 10 bought of 00005.
+    EXPECT_EQ(view->DetailValues[0]->text().remove(u',').toDouble(), 100);
+}
+
+// ---- position summary model -----------------------------------------------------------------
+
+TEST_F(PLDesk, SummaryModelKeepsFlatRowsAndAnnouncesAResetOnce) {
+    price("00005", 10, 10);
+    fillFor("A1", 0, 10, 10);
+    TPositionSummaryModel* model = TPositionSummaryModel::GetInstance();
+    ASSERT_NE(model, nullptr);
+    int nils = 0, rows = 0;
+    model->RegisterListener(this, [&](TObjectRef event, TObjectRef) {
+        (event.as<TPositionSummaryData>() ? rows : nils)++;
+    });
+    fillFor("A1", 1, 10, 10);  // flat
+    list.RefreshNow();
+    ASSERT_NE(model->Symbols.Get("00005"), nullptr);
+    EXPECT_NE(model->Symbols.Get("00005")->Accounts.Get("A1"), nullptr);
+    EXPECT_GE(rows, 1);
+    list.FirePortfolioReset();
+    EXPECT_EQ(nils, 1);
+    EXPECT_EQ(model->Symbols.Count(), 0);
+    model->RemoveListener(this);
+}
+
+TEST_F(PLDesk, SummaryEntriesReadTheRowOnlyWhileThePortfolioHoldsIt) {
+    price("00005", 10, 10);
+    fillFor("A1", 0, 10, 10);
+    TPositionSummaryModel* model = TPositionSummaryModel::GetInstance();
+    const TPositionSummaryDetailData* entry = model->Symbols.Get("00005")->Accounts.Get("A1");
+    ASSERT_NE(entry->Position(), nullptr);
+    EXPECT_EQ(entry->Position()->Qty, 10);
+    // The portfolio model lets the account go: the entry reads none, never a freed row.
+    list.Portfolios.Remove(QStringLiteral("A1"));
+    EXPECT_EQ(entry->Position(), nullptr);
+}
+
+TEST_F(PLDesk, AllAccountsCalculationRunsWhileAnySummaryViewListens) {
+    TPositionSummaryModel* model = TPositionSummaryModel::GetInstance();
+    int a = 0, b = 0;
+    model->RegisterListener(&a, [](TObjectRef, TObjectRef) {});
+    EXPECT_EQ(list.CalcAllNesting, 1);
+    model->RegisterListener(&b, [](TObjectRef, TObjectRef) {});
+    EXPECT_EQ(list.CalcAllNesting, 1);
+    model->RemoveListener(&a);
+    EXPECT_EQ(list.CalcAllNesting, 1);
+    model->RemoveListener(&b);
+    EXPECT_EQ(list.CalcAllNesting, 0);
+}
+
+// ---- position summary and detail views ------------------------------------------------------
+
+class SummaryViews : public PLDesk {
+protected:
+    void TearDown() override {
+        detail.reset();
+        summary.reset();
+        PLDesk::TearDown();
+    }
+    TKx2PositionSummaryFrm* openSummary() {
+        summary.reset(static_cast<TKx2PositionSummaryFrm*>(TKx2PositionSummaryFrm().Clone()));
+        return summary.get();
+    }
+    TKx2PositionSummaryDetailFrm* openDetail(const QString& symbol) {
+        detail.reset(static_cast<TKx2PositionSummaryDetailFrm*>(TKx2PositionSummaryDetailFrm().Clone()));
+        detail->SetupParam({QStringLiteral("Symbol=") + symbol});
+        return detail.get();
+    }
+    QString cell(const TKx2PositionSummaryFrm* v, const QString& key, int id) {
+        TSummaryNode* node = key == "TOTAL" ? v->TotalNode() : v->Node(key);
+        return node ? v->CellText(node, id) : QStringLiteral("<none>");
+    }
+    void future(const QString& symbol, const QString& expiry, const QByteArray& more = {}) {
+        price(symbol, 20000, 19900, 2, QStringLiteral("HKD"),
+              QStringLiteral("29|%1|141|HSI|").arg(expiry).toLatin1() + more, QStringLiteral("HKFE"));
+    }
+    std::unique_ptr<TKx2PositionSummaryFrm> summary;
+    std::unique_ptr<TKx2PositionSummaryDetailFrm> detail;
+};
+
+TEST_F(SummaryViews, NetSumsOverAccountsAndTheTotalRow) {
+    price("00005", 10, 10);
+    fillFor("A1", 0, 100, 10);
+    fillFor("A2", 1, 30, 10);
+    TKx2PositionSummaryFrm* v = openSummary();
+    EXPECT_EQ(cell(v, "00005", 1002), "100");
+    EXPECT_EQ(cell(v, "00005", 1003), "30");
+    EXPECT_EQ(cell(v, "00005", 1004), "100");
+    EXPECT_EQ(cell(v, "00005", 1005), "30");
+    EXPECT_EQ(cell(v, "00005", 1006), "70");
+    EXPECT_EQ(cell(v, "TOTAL", 29), "Total");
+    EXPECT_EQ(cell(v, "TOTAL", 1006), "70");
+}
+
+TEST_F(SummaryViews, SymbolWithoutItsItemShowsKeyAndFiguresAndPassesFilters) {
+    fillFor("A1", 0, 7, 10, QStringLiteral("09999"));  // no image delivered
+    TKx2PositionSummaryFrm* v = openSummary();
+    EXPECT_EQ(cell(v, "09999", 0), "09999");
+    EXPECT_EQ(cell(v, "09999", 21), "");
+    EXPECT_EQ(cell(v, "09999", 1004), "7");
+    v->SelectExchange(QStringLiteral("HKFE"));
+    EXPECT_FALSE(v->Node("09999")->Hidden);
+    v->eSymbol->setSymbol(QStringLiteral("00001"));
+    v->SymbolExit();
+    EXPECT_TRUE(v->Node("09999")->Hidden);
+    // The item arrives: its name is filled in.
+    v->eSymbol->setSymbol(QString());
+    v->SymbolExit();
+    price("09999", 1, 1, 1, QStringLiteral("HKD"), "10|LATE NAME|");
+    EXPECT_EQ(cell(v, "09999", 21), "LATE NAME");
+}
+
+TEST_F(SummaryViews, GrossMarketShowsNetLongSlashShortAndTheTotalAddsTheNet) {
+    services.preference.insert(QStringLiteral("NonNetOffMarket"), QStringLiteral("HKFE"));
+    future("HSIZ4", "2030/12/30");
+    fillFor("F1", 0, 5, 20000, QStringLiteral("HSIZ4"), 1);  // open long
+    TKx2PositionSummaryFrm* v = openSummary();
+    EXPECT_EQ(cell(v, "HSIZ4", 1002), "5");
+    EXPECT_EQ(cell(v, "HSIZ4", 1004), "5");
+    EXPECT_EQ(cell(v, "HSIZ4", 1006), "5/0");
+    EXPECT_EQ(cell(v, "TOTAL", 1006), "5");
+}
+
+TEST_F(SummaryViews, ExpiryLimitHidesOnlyReadableLaterDates) {
+    future("HSIZ4", "2026/12/30");
+    future("HSIH7", "03/30/2027");
+    future("HSIX9", "next year");
+    for (const char* s : {"HSIZ4", "HSIH7", "HSIX9"})
+        fillFor("F1", 0, 1, 20000, QString::fromLatin1(s));
+    TKx2PositionSummaryFrm* v = openSummary();
+    v->cbExpireDate->setChecked(true);
+    v->ExpireDateClick();
+    v->ExpireLimit = QDate(2027, 1, 31);
+    v->ApplyFilter();
+    EXPECT_FALSE(v->Node("HSIZ4")->Hidden);
+    EXPECT_TRUE(v->Node("HSIH7")->Hidden);
+    EXPECT_FALSE(v->Node("HSIX9")->Hidden);
+}
+
+TEST_F(SummaryViews, UserExchangeAndSeriesFilters) {
+    price("00005", 10, 10);
+    future("HSIZ4", "2030/12/30");
+    price("MHIZ4", 20000, 19900, 2, QStringLiteral("HKD"), "141|MHI|", QStringLiteral("HKFE"));
+    book("B1", QStringLiteral("OTHER"));
+    fillFor("A1", 0, 10, 10);
+    fillFor("B1", 0, 4, 10);
+    fillFor("A1", 0, 1, 20000, QStringLiteral("HSIZ4"));
+    fillFor("A1", 0, 2, 20000, QStringLiteral("MHIZ4"));
+    TKx2PositionSummaryFrm* v = openSummary();
+    EXPECT_EQ(cell(v, "00005", 1006), "14");
+    v->UserFilter = QStringLiteral("OTHER");
+    v->Rebuild();
+    EXPECT_EQ(cell(v, "00005", 1006), "4");
+    v->UserFilter.clear();
+    v->Rebuild();
+    v->SelectExchange(QStringLiteral("HKFE"));
+    EXPECT_TRUE(v->Node("00005")->Hidden);
+    EXPECT_FALSE(v->Node("HSIZ4")->Hidden);
+    v->SelectSeries(QStringLiteral("MHI"));
+    EXPECT_TRUE(v->Node("HSIZ4")->Hidden);
+    EXPECT_FALSE(v->Node("MHIZ4")->Hidden);
+    EXPECT_EQ(cell(v, "TOTAL", 1006), "2");
+}
+
+TEST_F(SummaryViews, CsvQuotesFieldsAndGuardsFormulae) {
+    price("00005", 10, 10, 1, QStringLiteral("HKD"), "10|=HYPERLINK(\"x\")|");
+    fillFor("A1", 0, 10, 10);
+    TKx2PositionSummaryFrm* v = openSummary();
+    const QStringList lines = v->ExportLines();
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("\"\t'=HYPERLINK(\"\"x\"\")\"")));
+    EXPECT_TRUE(lines[3].contains(QStringLiteral(",\"10\",")));  // numbers without the TAB
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("\"\tExchange\",\"\tSymbol\"")));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("s.csv");
+    ASSERT_TRUE(WriteSummaryCsv(file, lines));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.endsWith("\"\r\n"));
+}
+
+TEST_F(SummaryViews, DetailOfAShortWithoutGrossFlag) {
+    price("00005", 9, 10);
+    fillFor("A1", 1, 10, 11);
+    TKx2PositionSummaryDetailFrm* d = openDetail(QStringLiteral("00005"));
+    ASSERT_FALSE(d->GrossFlag());
+    TSummaryNode* node = d->Node("A1");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(d->CellText(node, 1005), "10");
+    EXPECT_EQ(d->CellText(node, 1004), "");
+    EXPECT_EQ(d->CellText(node, 2), d->CellText(node, 3));
+    EXPECT_DOUBLE_EQ(SummaryCellNumber(d->CellText(node, 2)), 11);
+    // The ledger: short 10 at 11, worth 9 now: (9 - 11) x -10 x 1 = 20.
+    EXPECT_DOUBLE_EQ(SummaryCellNumber(d->CellText(node, 607).section(u' ', 0, 0)), 20);
+    EXPECT_TRUE(d->CellText(node, 607).endsWith(QLatin1String(" HKD")));
+    EXPECT_EQ(d->CellText(d->TotalNode(), 607), "");
+    EXPECT_EQ(d->CellText(d->TotalNode(), 1005), "10");
+}
+
+TEST_F(SummaryViews, DetailWithTheGrossFlagCombinesBothSides) {
+    services.preference.insert(QStringLiteral("PositionMarginMethod"), QStringLiteral("1"));
+    services.preference.insert(QStringLiteral("NonNetOffMarket"), QStringLiteral("HKFE"));
+    future("HSIZ4", "2030/12/30", "504|50|");
+    fillFor("F1", 0, 3, 20010, QStringLiteral("HSIZ4"), 1);  // open long 3 at 20,010
+    fillFor("F1", 1, 2, 20020, QStringLiteral("HSIZ4"), 1);  // open short 2 at 20,020
+    TKx2PositionSummaryDetailFrm* d = openDetail(QStringLiteral("HSIZ4"));
+    ASSERT_TRUE(d->GrossFlag());
+    TSummaryNode* node = d->Node("F1");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(d->CellText(node, 3), "N/A");
+    EXPECT_EQ(d->CellText(node, 1004), "3");
+    EXPECT_EQ(d->CellText(node, 1005), "2");
+    const double price = TPLFilterRule::GetInstance()->GetPLPrice(list.GetPortfolio("F1"), "HSIZ4");
+    const double pl = (price - 20010) * 3 * 50 - (price - 20020) * 2 * 50;
+    EXPECT_NEAR(SummaryCellNumber(d->CellText(node, 607).section(u' ', 0, 0)), pl, 0.01);
+}
+
+TEST_F(SummaryViews, DetailPLWithoutContractSizeUsesOne) {
+    price("00005", 12, 10);
+    fillFor("A1", 0, 10, 10);
+    TKx2PositionSummaryDetailFrm* d = openDetail(QStringLiteral("00005"));
+    EXPECT_EQ(ContractSizeOrOne(QStringLiteral("00005")), 1);
+    // (12 - 10) x 10 x 1.
+    EXPECT_EQ(d->CellText(d->Node("A1"), 607), "20 HKD");
+}
+
+TEST_F(SummaryViews, DetailCsvDoublesTheQuoteOfAName) {
+    price("00005", 12, 10);
+    fillFor("A1", 0, 10, 10);
+    accounts.GetAccount("A1")->DisplayAcctName = QStringLiteral("Chan \"Big\" Tai");
+    TKx2PositionSummaryDetailFrm* d = openDetail(QStringLiteral("00005"));
+    const QString all = d->ExportLines().join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("\"\tChan \"\"Big\"\" Tai\"")));
+}
+
+TEST_F(SummaryViews, DetailWithoutSymbolStaysEmpty) {
+    price("00005", 12, 10);
+    fillFor("A1", 0, 10, 10);
+    detail.reset(static_cast<TKx2PositionSummaryDetailFrm*>(TKx2PositionSummaryDetailFrm().Clone()));
+    detail->SetupParam({});
+    EXPECT_TRUE(detail->Rows().isEmpty());
+}
+
+}  // namespace

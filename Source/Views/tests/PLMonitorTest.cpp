@@ -1,3 +1,6 @@
+#include "AcctEdit.h"
+#include "SymbolHistoryEdit.h"
+#include "FennickSet.h"
 #include "AccountTestSupport.h"
 #include "PositionsTestSupport.h"
 

@@ -189,8 +189,6 @@ rt::TStringGrid* TKX2PLMonitorView::makeGrid(int set) {
     grid->setRowCount(2);
     grid->setColSizing(true);
     grid->setColMoving(true);
-    // A figure or caption that grows past its column (a larger total, a larger font) widens it.
-    grid->OnTextOverflow = [grid] { grid->WidenColsToTexts(0, grid->RowCount() - 1); };
     grid->OnMouseDown = [this, grid](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint pos, bool) {
         GridMouseDown(grid, b, pos);
     };

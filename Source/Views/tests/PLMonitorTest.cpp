@@ -303,24 +303,6 @@ TEST_F(PLMonitorView, FirstHeaderClickSortsDescendingTheSecondAscending) {
     EXPECT_EQ(column(0, 0), (QStringList{"A1", "A3", "A2"}));
 }
 
-// Every caption and figure of the summary is drawn whole in its cell, a large one too: a
-// column narrower than its text widens after the paint that found it.
-TEST_F(PLMonitorView, CaptionsAndFiguresAreDrawnWholeInTheirCells) {
-    view->show();
-    rt::TStringGrid* g = view->Grid(0);
-    g->setCells(1, 1, QStringLiteral("123,456,789.00"));
-    g->grab();
-    QCoreApplication::processEvents();
-    for (int c = 0; c < g->ColCount(); ++c)
-        for (int r = 0; r < g->RowCount(); ++r) {
-            if (g->ColWidths(c) <= 0 || g->CellRect(c, r).isEmpty())
-                continue;
-            const QFont font = g->CellFont(c, r);
-            EXPECT_LE(g->TextWidth(g->Cells(c, r), &font) + 2, g->ColWidths(c))
-                << g->Cells(c, 0).toStdString() << " row " << r << ": " << g->Cells(c, r).toStdString();
-        }
-}
-
 TEST_F(PLMonitorView, PressAndReleaseMustMeetOnOneColumnWithoutADrag) {
     view->Grid(0)->show();
     struct {

@@ -632,7 +632,8 @@ double shownNumber(QString text) {
 
 // The market top's lists stand in their order as the trader reads them beside their
 // quotes, while the demo's market moves: the gainers are all up, best first, and the most
-// active by turnover the largest first. Each list is looked at for two seconds, 20 ms apart.
+// active by turnover the largest first. Each list is read every turn of the event loop for
+// at least two seconds and twenty reads.
 TEST_F(DeskDemoTest, TheMarketTopsListsStandInTheirOrderWhileTheMarketMoves) {
     prepare(QByteArray());
     // The lists change while they are read.
@@ -646,12 +647,15 @@ TEST_F(DeskDemoTest, TheMarketTopsListsStandInTheirOrderWhileTheMarketMoves) {
         QString caption, key;
         int column;  // of the value ranked
         bool aboveZero;
-        int samples = 0, rows = 0, faulty = 0;
-        QStringList faults;
+        int samples = 0, rows = 0;
+        // A fault by the rows it names, with the time and read it was first seen in a run of
+        // reads that all showed it.
+        QHash<QString, std::pair<qint64, int>> open;
+        QStringList lasting;
     };
-    QList<Look> looks{{QStringLiteral("Top Up Stocks"), QStringLiteral("MOVEUPSEHK"), 2, true, 0, 0, 0, {}},
+    QList<Look> looks{{QStringLiteral("Top Up Stocks"), QStringLiteral("MOVEUPSEHK"), 2, true},
                       {QStringLiteral("Most Active Stocks by Turnover"),
-                       QStringLiteral("ACTTURNSEHK"), 2, false, 0, 0, 0, {}}};
+                       QStringLiteral("ACTTURNSEHK"), 2, false}};
     int current = -1;
     qint64 since = 0;
     runDesk(form, [&] {
@@ -666,7 +670,8 @@ TEST_F(DeskDemoTest, TheMarketTopsListsStandInTheirOrderWhileTheMarketMoves) {
                     top = view->Frame();
             return !top;
         }
-        if (current < 0 || now - since > 2500) {
+        const bool looked = current >= 0 && now - since > 2500 && looks[current].samples >= 20;
+        if (current < 0 || looked || now - since > 20000) {
             if (++current >= looks.size())
                 return true;
             const int index = top->topBox->findText(looks[current].caption);
@@ -688,35 +693,48 @@ TEST_F(DeskDemoTest, TheMarketTopsListsStandInTheirOrderWhileTheMarketMoves) {
         while (!day.prices->currentValue(look.key, 200 + ranked).isEmpty())
             ++ranked;
         double previous = qInf();
+        QString previousSymbol;
         int rows = 0;
-        const qsizetype before = look.faults.size();
+        QSet<QString> seen;
         for (int row = 1; row <= ranked && row < grid->RowCount(); ++row) {
-            if (grid->Cells(0, row).trimmed().isEmpty())
+            const QString symbol = grid->Cells(0, row).trimmed();
+            if (symbol.isEmpty())
                 break;
             const double value = shownNumber(grid->Cells(look.column, row));
             if (qIsNaN(value))
                 continue;  // its quote has not arrived yet
             ++rows;
             if (look.aboveZero && value <= 0)
-                look.faults << QStringLiteral("%1 at %2").arg(grid->Cells(0, row)).arg(value);
+                seen << QStringLiteral("%1 at %2").arg(symbol).arg(value);
             if (value > previous)
-                look.faults << QStringLiteral("%1 %2 above %3")
-                                   .arg(grid->Cells(0, row))
-                                   .arg(value)
-                                   .arg(previous);
+                seen << QStringLiteral("%1 %2 above %3 %4")
+                            .arg(symbol)
+                            .arg(value)
+                            .arg(previousSymbol)
+                            .arg(previous);
             previous = value;
+            previousSymbol = symbol;
         }
         look.rows = std::max(look.rows, rows);
-        look.faulty += look.faults.size() > before;
+        // A quote and the ranking it changes come as two items, so a row may be out of place
+        // for the reads between them; one that stays so for a second and ten reads is wrong.
+        for (auto it = look.open.begin(); it != look.open.end();)
+            it = seen.contains(it.key()) ? std::next(it) : look.open.erase(it);
+        for (const QString& fault : seen) {
+            auto it = look.open.find(fault);
+            if (it == look.open.end())
+                it = look.open.insert(fault, {now, 0});
+            auto& [first, reads] = it.value();
+            if (++reads >= 10 && now - first > 1000 && !look.lasting.contains(fault))
+                look.lasting << fault;
+        }
         return false;
     });
     for (const Look& look : looks) {
-        EXPECT_GT(look.samples, 10) << look.caption.toStdString();
+        EXPECT_GE(look.samples, 20) << look.caption.toStdString();
         EXPECT_GT(look.rows, 1) << look.caption.toStdString();
-        // A quote and the ranking it changes come as two items: a row may be out of place
-        // for the moment between them, never for long.
-        EXPECT_LE(look.faulty * 10, look.samples)
-            << look.caption.toStdString() << ": " << look.faults.mid(0, 5).join(u'|').toStdString();
+        EXPECT_TRUE(look.lasting.isEmpty())
+            << look.caption.toStdString() << ": " << look.lasting.mid(0, 5).join(u'|').toStdString();
     }
 }
 

@@ -211,6 +211,24 @@ rt::TStringGrid* TKX2PLMonitorView::makeGrid(int set) {
     return grid;
 }
 
+// Columns are made wide enough for their caption and for the largest figure a trader meets
+// (a total in hundreds of millions) until a saved desktop sizes them, so the first desktop
+// saved keeps widths that show them whole.
+void TKX2PLMonitorView::fitColWidths(int set) {
+    rt::TStringGrid* grid = m_grids[set];
+    const TcolList& c = m_cols[set];
+    const QFontMetrics data(grid->font());
+    for (int i = 0; i < c.getCount(); ++i) {
+        const PColinfo info = c.getColInfo(i);
+        const QFont header = grid->CellFont(i, 0);
+        const int figure = info->alignment == 1
+                               ? data.averageCharWidth() * std::max(info->width, 1)
+                               : grid->TextWidth(QStringLiteral("-999,999,999.99"));
+        grid->setColWidths(i, std::max(grid->TextWidth(info->showLabel, &header), figure) +
+                                  4 * rt::TStringGrid::kTextInset);
+    }
+}
+
 void TKX2PLMonitorView::applyHeaders(int set) {
     rt::TStringGrid* grid = m_grids[set];
     if (!grid)
@@ -606,6 +624,9 @@ void TKX2PLMonitorView::InitializeFont() {
         grid->setFixedFont(TitleFont);
         grid->setDefaultRowHeight(QFontMetrics(DataFont).height() + 6);
     }
+    // Widths fitted to the old fonts would cut the captions and figures of the new.
+    for (int set = 0; set < 4; ++set)
+        fitColWidths(set);
     for (QLabel* l : SummaryCaptions + DetailCaptions)
         l->setFont(LabelFont);
     for (QLabel* l : SummaryValues + DetailValues)
@@ -625,6 +646,8 @@ void TKX2PLMonitorView::ChangeFontClick() {
         grid->setFont(DataFont);
         grid->setDefaultRowHeight(QFontMetrics(DataFont).height() + 6);
     }
+    for (int set = 0; set < 4; ++set)
+        fitColWidths(set);
     m_grids[PageCtrlSummary->currentIndex()]->update();
 }
 
@@ -660,6 +683,7 @@ void TKX2PLMonitorView::SetLayoutData(const QByteArray& data) {
     }
     const char* lists[] = {"ascollist", "adcollist", "pscollist", "pdcollist"};
     const char* widths[] = {"ascolwidths", "adcolwidths", "pscolwidths", "pdcolwidths"};
+    bool unsized[4] = {};
     for (int set = 0; set < 4; ++set) {
         const QString list = values.value(QString::fromLatin1(lists[set]));
         if (!list.isEmpty()) {
@@ -671,6 +695,7 @@ void TKX2PLMonitorView::SetLayoutData(const QByteArray& data) {
             }
         }
         const QString w = values.value(QString::fromLatin1(widths[set]));
+        unsized[set] = w.isEmpty();
         if (!w.isEmpty()) {
             const QStringList items = w.split(u',');
             if (items.size() == m_grids[set]->ColCount())
@@ -688,6 +713,8 @@ void TKX2PLMonitorView::SetLayoutData(const QByteArray& data) {
     }
     for (int set = 0; set < 4; ++set) {
         applyHeaders(set);
+        if (unsized[set])
+            fitColWidths(set);
         FillGrid(set);
     }
 }

@@ -84,6 +84,7 @@ private:
     rt::TStringGrid* makeGrid(int set);
     void defaultColumns(int set);
     void applyHeaders(int set);
+    void fitColWidths(int set);
     void layoutLabels(const QList<QLabel*>& captions, const QList<QLabel*>& values, int split,
                       int firstTop, int secondTop);
     void readPrecisions();

@@ -303,6 +303,37 @@ TEST_F(PLMonitorView, FirstHeaderClickSortsDescendingTheSecondAscending) {
     EXPECT_EQ(column(0, 0), (QStringList{"A1", "A3", "A2"}));
 }
 
+// Every caption of the four pages and a figure in hundreds of millions are drawn whole in
+// their cells on a view no desktop has sized, and the widths come back from its saved layout.
+TEST_F(PLMonitorView, CaptionsAndLargeFiguresAreDrawnWholeAndTheirWidthsAreKept) {
+    view->show();
+    QList<int> widths;
+    for (int set = 0; set < 4; ++set) {
+        rt::TStringGrid* g = view->Grid(set);
+        for (int c = 0; c < g->ColCount(); ++c) {
+            if (g->CellAlignment(c, 1) == rt::alRight)
+                g->setCells(c, 1, QStringLiteral("-123,456,789.00"));
+            for (int r = 0; r < 2; ++r) {
+                const QFont font = g->CellFont(c, r);
+                EXPECT_LE(g->TextWidth(g->Cells(c, r), &font) + 2 * rt::TStringGrid::kTextInset,
+                          g->ColWidths(c))
+                    << "page " << set << " " << g->Cells(c, 0).toStdString() << " row " << r;
+            }
+            widths << g->ColWidths(c);
+        }
+    }
+    const QByteArray saved = view->GetLayoutData();
+    for (int set = 0; set < 4; ++set)
+        for (int c = 0; c < view->Grid(set)->ColCount(); ++c)
+            view->Grid(set)->setColWidths(c, 20);
+    view->SetLayoutData(saved);
+    QList<int> loaded;
+    for (int set = 0; set < 4; ++set)
+        for (int c = 0; c < view->Grid(set)->ColCount(); ++c)
+            loaded << view->Grid(set)->ColWidths(c);
+    EXPECT_EQ(loaded, widths);
+}
+
 TEST_F(PLMonitorView, PressAndReleaseMustMeetOnOneColumnWithoutADrag) {
     view->Grid(0)->show();
     struct {

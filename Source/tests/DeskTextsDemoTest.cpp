@@ -282,11 +282,6 @@ TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
                 walk(top->menu(), shownCaption(top->text()));
         EXPECT_GT(looked, 10);
         faults.removeDuplicates();
-        // Left open: the internet desk's Underlyer Price keeps the narrow figure columns its
-        // saved layout gives it, which the grid does not widen over a user's width.
-        faults.removeIf([](const QString& f) {
-            return f.startsWith(QLatin1String("Market>Underlyer Price: MultiPricing column"));
-        });
         EXPECT_EQ(faults.join(u'\n').toStdString(), "");
     });
     KX2SetModalHook(nullptr);

@@ -99,7 +99,7 @@ TDockClient::TDockClient(QWidget* hostWindow, TDockServer* server)
     : QObject(nullptr), m_hostWindow(hostWindow), m_server(server) {
     m_dock = new QDockWidget(server ? static_cast<QWidget*>(server->Host()) : nullptr);
     m_dock->setObjectName(hostWindow->objectName());
-    m_dock->setWindowTitle(hostWindow->windowTitle());
+    SetTitle(hostWindow->windowTitle());
     // Qt's own drag is off: the title bar drives the drag so that the guides decide.
     m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetFloatable);
     m_dock->setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -116,6 +116,13 @@ TDockClient::TDockClient(QWidget* hostWindow, TDockServer* server)
 }
 
 TDockClient::~TDockClient() = default;
+
+void TDockClient::SetTitle(const QString& caption) {
+    // Qt's dock tab bars read an ampersand as a mnemonic ("P & L" drew as "P _L"); the title
+    // bar of our own paints the caption itself, so only the tab needs the doubled one.
+    if (m_dock)
+        m_dock->setWindowTitle(QString(caption).replace(u'&', QLatin1String("&&")));
+}
 
 bool TDockClient::Floating() const {
     return !m_dock || m_dock->isFloating();

@@ -61,6 +61,8 @@ public:
 
     QDockWidget* DockWidget() const { return m_dock; }
     QWidget* HostWindow() const { return m_hostWindow; }
+    // The dock's title, shown as it stands on the tab Qt draws for it when it is tabbed.
+    void SetTitle(const QString& caption);
     TDockServer* Server() const { return m_server; }
 
     bool EnableDock = true;

@@ -488,8 +488,8 @@ QString TFormChild::GetCustomCaption() const {
 
 void TFormChild::SetCustomCaption(const QString& caption) {
     setWindowTitle(caption);
-    if (m_dockClient && m_dockClient->DockWidget())
-        m_dockClient->DockWidget()->setWindowTitle(caption);
+    if (m_dockClient)
+        m_dockClient->SetTitle(caption);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->setWindowTitle(caption);
     if (UseCustomCaption && m_painter)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,33 @@ TEST(Docking, ATabJoiningAPanelLeavesTheMainWindowItsSize) {
     EXPECT_EQ(server.DockedWindows(1).size(), 2);
     EXPECT_EQ(host.tabifiedDockWidgets(first.DockWidget()).size(), 1);
     EXPECT_EQ(host.size(), before);
+}
+
+// A title holding an ampersand ("P & L Monitor") shows it on its tab as it stands, not as a
+// mnemonic that would underline the space after it and drop the "&".
+TEST(Docking, ATabShowsAnAmpersandOfItsTitleAsItStands) {
+    QMainWindow host;
+    rt::TDockServer server(&host);
+    host.resize(900, 600);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QWidget* monitor = tallWindow("Monitor", 100);
+    monitor->setWindowTitle(QStringLiteral("P & L Monitor"));
+    rt::TDockClient first(monitor, &server);
+    rt::TDockClient second(tallWindow("Pad", 100), &server);
+    second.SetTitle(QStringLiteral("Quick Pad"));
+    first.DockIntoPanel(2, true);
+    second.DockIntoPanel(2, true);
+    QApplication::processEvents();
+    QStringList shown;
+    for (QTabBar* bar : host.findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i)
+            // What the tab draws: a doubled ampersand is one "&", a single one is a mnemonic.
+            shown << bar->tabText(i).replace(QLatin1String("&&"), QLatin1String("\x01"))
+                         .remove(u'&')
+                         .replace(QLatin1String("\x01"), QLatin1String("&"));
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"P & L Monitor", "Quick Pad"}));
 }
 
 }  // namespace

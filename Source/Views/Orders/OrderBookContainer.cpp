@@ -312,6 +312,10 @@ TOrderBookFlyTreeView* TOrderBookContainer::makeView(bool tree) {
     TOrderBookFlyTreeView* view =
         NewView(page, tree ? QStringList{QStringLiteral("RUser"), QStringLiteral("RAccount")} : QStringList{});
     view->FTreeView = tree;
+    // The columns a view may hold depend on these: a view built from a saved description
+    // checks its columns against them before it is bound.
+    view->FReverseColumns = FReverseColumns;
+    view->FActionColumns = FQuickPadMode;
     pl->addWidget(view);
     return view;
 }

@@ -293,6 +293,24 @@ TEST_F(PadFixture, CaptionLayoutAndShowHideRestored) {
     EXPECT_EQ(restored->ShowHideButton()->Status, 0);
 }
 
+// A pad made afresh and the same pad made again from its saved layout hold the tick columns
+// right after the order number in each view, the tree too.
+TEST_F(PadFixture, EveryViewKeepsItsTickColumnsThroughASavedLayout) {
+    const auto ticked = [](const QString& layout) {
+        rt::TStringList values;
+        values.SetCommaText(layout);
+        const QString views = values.Values("FormData");
+        EXPECT_EQ(views.count(QStringLiteral("object TOrderBookInfo")), 2) << views.toStdString();
+        return views.count(QStringLiteral("'ORDER_NO'\r\n    'XCXL'\r\n    'XINAC'"));
+    };
+    auto fresh = makePad();
+    const QString saved = GetString(fresh->GetLayoutData());
+    EXPECT_EQ(ticked(saved), 2);
+    auto restored = makePad();
+    restored->SetLayoutData(GetBytes(saved));
+    EXPECT_EQ(ticked(GetString(restored->GetLayoutData())), 2);
+}
+
 TEST(WorkOrderCalculator, LeavePriceOfAPartlyFilledOrder) {
     ordertest::OrderEnvironment env;
     struct Case {

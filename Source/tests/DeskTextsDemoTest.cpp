@@ -268,6 +268,10 @@ TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
                     1000);
                 for (QWidget* view : opened) {
                     kx2test::waitUntil([&] { return holdsFigures(view); }, 1000);
+                    // Read as the trader sees it after the next frame: a grid widens a column
+                    // its figures outgrew once a paint has found them.
+                    view->grab();
+                    QCoreApplication::processEvents();
                     ++looked;
                     for (const QString& fault : cutFigures(view) + blackRows(view))
                         faults << where + QStringLiteral(": ") + fault;

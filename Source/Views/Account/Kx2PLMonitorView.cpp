@@ -211,6 +211,10 @@ rt::TStringGrid* TKX2PLMonitorView::makeGrid(int set) {
     return grid;
 }
 
+QString TKX2PLMonitorView::fontsKey() const {
+    return DataFont.toString() + u'|' + TitleFont.toString();
+}
+
 // Columns are made wide enough for their caption and for the largest figure a trader meets
 // (a total in hundreds of millions) until a saved desktop sizes them, so the first desktop
 // saved keeps widths that show them whole.
@@ -624,9 +628,13 @@ void TKX2PLMonitorView::InitializeFont() {
         grid->setFixedFont(TitleFont);
         grid->setDefaultRowHeight(QFontMetrics(DataFont).height() + 6);
     }
-    // Widths fitted to the old fonts would cut the captions and figures of the new.
-    for (int set = 0; set < 4; ++set)
-        fitColWidths(set);
+    // Widths fitted to the old fonts would cut the captions and figures of the new; the same
+    // fonts again (a screen unlocked) keep the widths the desktop or the user gave.
+    if (const QString fonts = fontsKey(); fonts != m_fittedFonts) {
+        m_fittedFonts = fonts;
+        for (int set = 0; set < 4; ++set)
+            fitColWidths(set);
+    }
     for (QLabel* l : SummaryCaptions + DetailCaptions)
         l->setFont(LabelFont);
     for (QLabel* l : SummaryValues + DetailValues)
@@ -717,6 +725,7 @@ void TKX2PLMonitorView::SetLayoutData(const QByteArray& data) {
             fitColWidths(set);
         FillGrid(set);
     }
+    m_fittedFonts = fontsKey();
 }
 
 // ---- report ---------------------------------------------------------------------------------

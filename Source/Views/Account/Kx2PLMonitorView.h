@@ -85,6 +85,7 @@ private:
     void defaultColumns(int set);
     void applyHeaders(int set);
     void fitColWidths(int set);
+    QString fontsKey() const;
     void layoutLabels(const QList<QLabel*>& captions, const QList<QLabel*>& values, int split,
                       int firstTop, int secondTop);
     void readPrecisions();
@@ -93,6 +94,8 @@ private:
     void ColumnMoved(int set, int from, int to);
 
     bool m_built = false;
+    // The fonts the columns were last fitted to.
+    QString m_fittedFonts;
     rt::TStringGrid* m_grids[4] = {nullptr, nullptr, nullptr, nullptr};
     TcolList m_cols[4];
     int m_amountPrecision = 2, m_qtyPrecision = 0, m_pricePrecision = 3, m_defaultPrecision = 3;

@@ -327,11 +327,19 @@ TEST_F(PLMonitorView, CaptionsAndLargeFiguresAreDrawnWholeAndTheirWidthsAreKept)
         for (int c = 0; c < view->Grid(set)->ColCount(); ++c)
             view->Grid(set)->setColWidths(c, 20);
     view->SetLayoutData(saved);
-    QList<int> loaded;
-    for (int set = 0; set < 4; ++set)
-        for (int c = 0; c < view->Grid(set)->ColCount(); ++c)
-            loaded << view->Grid(set)->ColWidths(c);
-    EXPECT_EQ(loaded, widths);
+    const auto current = [&] {
+        QList<int> shown;
+        for (int set = 0; set < 4; ++set)
+            for (int c = 0; c < view->Grid(set)->ColCount(); ++c)
+                shown << view->Grid(set)->ColWidths(c);
+        return shown;
+    };
+    EXPECT_EQ(current(), widths);
+    // Widths the user gave stay when the same fonts come again (the screen unlocked).
+    view->Grid(0)->setColWidths(0, 300);
+    widths[0] = 300;
+    view->InitializeFont();
+    EXPECT_EQ(current(), widths);
 }
 
 TEST_F(PLMonitorView, PressAndReleaseMustMeetOnOneColumnWithoutADrag) {

@@ -3,6 +3,7 @@
 #include "BlackScholes.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -64,14 +65,16 @@ int priceBinomial(PricingArgs args) {
         const double r0 = args.discounts.valueAt(t);
         const double g = std::exp(-r1 * (t + dt)) / std::exp(-r0 * t);
         const double Mi = M[i];
-        for (int j = n - i; j <= n + i; j += 2) {
-            double v = (V[j + 1] + V[j - 1]) * 0.5 * g;
-            if (american) {
-                const double exercise = call ? Mi * A[j] - X : X - Mi * A[j];
-                if (exercise >= v)
-                    v = exercise;
-            }
-            V[j] = v;
+        // Exercising early pays when it is worth at least holding on: the larger of the two.
+        if (!american) {
+            for (int j = n - i; j <= n + i; j += 2)
+                V[j] = (V[j + 1] + V[j - 1]) * 0.5 * g;
+        } else if (call) {
+            for (int j = n - i; j <= n + i; j += 2)
+                V[j] = std::max((V[j + 1] + V[j - 1]) * 0.5 * g, Mi * A[j] - X);
+        } else {
+            for (int j = n - i; j <= n + i; j += 2)
+                V[j] = std::max((V[j + 1] + V[j - 1]) * 0.5 * g, X - Mi * A[j]);
         }
     }
     *args.price = V[n];

@@ -158,9 +158,33 @@ void TOptionAnalyer::failWith(int code, const QString& text) {
     delta = 0;
 }
 
+void TOptionAnalyer::guarded(bool solving, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::overflow_error&) {
+        failWith(2, QStringLiteral("Overflow"));
+    } catch (const std::range_error&) {
+        failWith(3, QStringLiteral("MathError"));
+    } catch (const std::underflow_error&) {
+        failWith(3, QStringLiteral("MathError"));
+    } catch (const std::domain_error&) {
+        failWith(3, QStringLiteral("MathError"));
+    } catch (const std::exception& e) {
+        if (!solving) {
+            failWith(kErrorOtherException, QString::fromLocal8Bit(e.what()));
+            return;
+        }
+        if (debugMode) {
+            std::printf("%s\n", e.what());
+            std::fflush(stdout);
+        }
+        failWith(kErrorOtherException, QStringLiteral("Dll Call Fault"));
+    }
+}
+
 double TOptionAnalyer::findOptionPrice(double vol) {
     reset_error();
-    try {
+    guarded(false, [&] {
         Schedules s;
         buildSchedules(s, false);
         volatility = vol;
@@ -169,7 +193,7 @@ double TOptionAnalyer::findOptionPrice(double vol) {
             CabrosyINT& library = CabrosyINT::instance();
             if (!library.bound()) {
                 failWith(kErrorNoLibrary, library.error());
-                return optionPrice;
+                return;
             }
             errorCode = library.GetOptionPrice(
                 underlierPrice, strike, &optionPrice, years, style, nPeriod, callPut, maxIter,
@@ -181,17 +205,7 @@ double TOptionAnalyer::findOptionPrice(double vol) {
                                             : std::max(0.0, strike - underlierPrice);
             delta = optionPrice > 0 ? (callPut == opCall ? 1 : -1) : 0;
         }
-    } catch (const std::overflow_error&) {
-        failWith(2, QStringLiteral("Overflow"));
-    } catch (const std::range_error&) {
-        failWith(3, QStringLiteral("MathError"));
-    } catch (const std::underflow_error&) {
-        failWith(3, QStringLiteral("MathError"));
-    } catch (const std::domain_error&) {
-        failWith(3, QStringLiteral("MathError"));
-    } catch (const std::exception& e) {
-        failWith(kErrorOtherException, QString::fromLocal8Bit(e.what()));
-    }
+    });
     return optionPrice;
 }
 
@@ -203,7 +217,7 @@ double TOptionAnalyer::findImpvol(double price) {
     dateSeparator = QLatin1Char('/');
     dateFormat = QStringLiteral("yyyy/mm/dd");
     reset_error();
-    try {
+    guarded(true, [&] {
         Schedules s;
         buildSchedules(s, true);
         optionPrice = price;
@@ -221,7 +235,7 @@ double TOptionAnalyer::findImpvol(double price) {
         CabrosyINT& library = CabrosyINT::instance();
         if (!library.bound()) {
             failWith(kErrorNoLibrary, library.error());
-            return volatility;
+            return;
         }
         errorCode = library.Cabrosyulator(underlierPrice, strike, optionPrice, years, style,
                                           nPeriod, callPut, maxIter, accuracy,
@@ -235,21 +249,7 @@ double TOptionAnalyer::findImpvol(double price) {
             errorText = QStringLiteral("No implied volatility");
             delta = 0;
         }
-    } catch (const std::overflow_error&) {
-        failWith(2, QStringLiteral("Overflow"));
-    } catch (const std::range_error&) {
-        failWith(3, QStringLiteral("MathError"));
-    } catch (const std::underflow_error&) {
-        failWith(3, QStringLiteral("MathError"));
-    } catch (const std::domain_error&) {
-        failWith(3, QStringLiteral("MathError"));
-    } catch (const std::exception& e) {
-        if (debugMode) {
-            std::printf("%s\n", e.what());
-            std::fflush(stdout);
-        }
-        failWith(kErrorOtherException, QStringLiteral("Dll Call Fault"));
-    }
+    });
     return volatility;
 }
 

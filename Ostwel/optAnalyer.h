@@ -9,6 +9,7 @@
 #include <QChar>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Ostwel {
@@ -99,6 +100,8 @@ private:
     void trace(const char* label, double value) const;
     void trace(const char* line) const;
     void failWith(int code, const QString& text);
+    // Runs one find operation's body, turning what it throws into errorCode and errorText.
+    void guarded(bool solving, const std::function<void()>& body);
 };
 
 // The analyser the option calculator frame creates.

@@ -358,6 +358,21 @@ TEST(CabrosyImplied, TargetsOutsideThePricesAnOptionCanHave) {
     EXPECT_EQ(levelled.result, 0);
     EXPECT_EQ(levelled.vol, -1);
     EXPECT_EQ(levelled.delta, 0);
+    // An American put so deep in the money that exercising at once beats the discounted
+    // strike: its price stays at its intrinsic value (90) over the volatilities a market
+    // quotes, and a target above the discounted strike (81.87) is no price of this option.
+    Market deep;
+    deep.style = 1;
+    deep.callPut = 1;
+    deep.spot = 10;
+    deep.rates = Curve{{1, 0.2}};
+    deep.discounts = Curve{{1, 0.2}};
+    for (double vol : {1e-9, 0.2, 0.4})
+        EXPECT_NEAR(cabrosytest::price(deep, vol).price, 90, 1e-6) << vol;
+    const auto intrinsic = cabrosytest::implied(deep, 91);
+    EXPECT_EQ(intrinsic.result, 0);
+    EXPECT_EQ(intrinsic.vol, -1);
+    EXPECT_EQ(intrinsic.delta, 0);
 }
 
 TEST(CabrosyImplied, ShortCutsAndTheirLines) {
@@ -424,7 +439,21 @@ TEST(CabrosyExports, AFloatingPointFaultFailsTheCallWithZeroedOutputs) {
     EXPECT_EQ(v.result, 1);
     EXPECT_EQ(v.price, 0);
     EXPECT_EQ(v.delta, 0);
-    // The next call starts clean.
+    // A forward beyond any double: the range error's number comes back, with price 0.
     m.strike = 100;
-    EXPECT_EQ(cabrosytest::price(m, 0.2).result, 0);
+    m.rates = Curve{{1, 1000}};
+    const auto range = cabrosytest::price(m, 0.2);
+    EXPECT_EQ(range.result, ERANGE);
+    EXPECT_EQ(range.price, 0);
+    // Tree moves whose powers overflow a double: the line that says so, and price 0.
+    Market wild;
+    wild.style = 1;
+    testing::internal::CaptureStdout();
+    const auto overflow = cabrosytest::price(wild, 1947);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Price : Overflow\n");
+    EXPECT_EQ(overflow.result, 1);
+    EXPECT_EQ(overflow.price, 0);
+    EXPECT_EQ(overflow.delta, 0);
+    // The next call starts clean.
+    EXPECT_EQ(cabrosytest::price(Market(), 0.2).result, 0);
 }

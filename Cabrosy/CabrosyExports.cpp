@@ -67,6 +67,17 @@ Rate fill(const RateList* list) {
     return rate;
 }
 
+// The routine of the style, or nullptr with both outputs zeroed for a style outside the table
+// (which indexes no routine). maxIter below 1 becomes 40.
+PricingRoutine routineFor(int32_t style, int32_t& maxIter, double* first, double* second) {
+    if (maxIter < 1)
+        maxIter = 40;
+    const PricingRoutine routine = routineOfStyle(style);
+    if (!routine)
+        *first = *second = 0;
+    return routine;
+}
+
 PricingArgs argsOf(double spot, double strike, double years, int32_t style, int32_t steps,
                    int32_t callPut, const RateList* dividends, const RateList* rates,
                    const RateList* discounts) {
@@ -145,14 +156,10 @@ extern "C" int32_t _GetOptionPrice(double spot, double strike, double* price, do
     std::fflush(stdout);
     int32_t result = 0;
     try {
-        const PricingRoutine routine = routineOfStyle(style);
-        if (!routine) {
-            *price = 0;
-            *delta = 0;
+        // maxIter is taken for symmetry with the solver; a value uses no iterations.
+        const PricingRoutine routine = routineFor(style, maxIter, price, delta);
+        if (!routine)
             return 1;
-        }
-        if (maxIter < 1)
-            maxIter = 40;  // kept for symmetry with the solver; a value uses no iterations
         const PricingArgs args =
             argsOf(spot, strike, years, style, steps, callPut, dividends, rates, discounts);
         double p = 0;
@@ -200,14 +207,9 @@ extern "C" int32_t _Cabrosyulator(double spot, double strike, double optionPrice
     }
     int32_t result = 0;
     try {
-        const PricingRoutine routine = routineOfStyle(style);
-        if (!routine) {
-            *impliedVol = 0;
-            *delta = 0;
+        const PricingRoutine routine = routineFor(style, maxIter, impliedVol, delta);
+        if (!routine)
             return 1;
-        }
-        if (maxIter < 1)
-            maxIter = 40;
         const PricingArgs args =
             argsOf(spot, strike, years, style, steps, callPut, dividends, rates, discounts);
         double vol = -1;

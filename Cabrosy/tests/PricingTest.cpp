@@ -454,6 +454,18 @@ TEST(CabrosyExports, AFloatingPointFaultFailsTheCallWithZeroedOutputs) {
     EXPECT_EQ(overflow.result, 1);
     EXPECT_EQ(overflow.price, 0);
     EXPECT_EQ(overflow.delta, 0);
+    // A style outside the routine table is refused, not looked up.
+    for (int32_t style : {-1, 3}) {
+        Market odd;
+        odd.style = style;
+        const auto v = cabrosytest::price(odd, 0.2);
+        EXPECT_EQ(v.result, 1);
+        EXPECT_EQ(v.price, 0);
+        EXPECT_EQ(v.delta, 0);
+        const auto iv = cabrosytest::implied(odd, 10);
+        EXPECT_EQ(iv.result, 1);
+        EXPECT_EQ(iv.vol, 0);
+    }
     // The next call starts clean.
     EXPECT_EQ(cabrosytest::price(Market(), 0.2).result, 0);
 }

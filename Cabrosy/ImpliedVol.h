@@ -5,8 +5,8 @@
 namespace cabrosy {
 
 // The volatility at which the doubling of the bracketing search gives up: 10,000 % a year.
-// Above it no market price is meant, and a price that levels off below its target (as it can
-// with dividends or a negative discount rate) would otherwise double the volatility forever.
+// Above it no market price is meant, and a price that levels off below its target (as a
+// call's does under dividends) would otherwise double the volatility forever.
 constexpr double kVolatilityCeiling = 100.0;
 
 // The volatility at which routine reproduces target within accuracy, each stage trying at most

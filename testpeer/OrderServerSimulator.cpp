@@ -273,6 +273,7 @@ void OrderServerSimulator::writeDatabase(TestDatabase& database) const {
         storeRow("Exch_File", r);
     for (const Record& r : m_trades)
         storeRow("Trans_File", r);
+    storeManualRows();
     for (auto it = m_accounts.begin(); it != m_accounts.end(); ++it) {
         for (const QString& account : it.value()) {
             // Generated accounts come with their whole customer row below.
@@ -494,6 +495,10 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         std::any_of(m_queries.begin(), m_queries.end(),
                     [](const QueryRow& q) { return q.name == QLatin1String("LoadPosCall"); })) {
         answerRows(posCallRows(request));
+        return;
+    }
+    if (QList<Record> manual; manualQuery(name, manual)) {
+        answerRows(manual);
         return;
     }
     if (name == QLatin1String("LoadHistoryOrders") || name == QLatin1String("LoadHistorySubOrders") ||
@@ -1086,7 +1091,8 @@ void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteAr
         addTrade(parsePairs(rt::ansiToString(line.mid(int(strlen("direct|MANU|addtrade|"))))));
         return;
     }
-    if (crossCommand(server, clientId, line) || deskCommand(server, clientId, line))
+    if (crossCommand(server, clientId, line) || deskCommand(server, clientId, line) ||
+        manualTradeCommand(line))
         return;
     const int bar = line.indexOf('|');
     const QString word = bar < 0 ? QString() : rt::ansiToString(line.left(bar));
@@ -1177,6 +1183,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
                     break;
                 }
         if (refusal.isEmpty() && refuseByCheck(order))
+            return;
+        if (refusal.isEmpty() && manualAdd(order))
             return;
         if (!refusal.isEmpty()) {
             order.insert(5, QStringLiteral("-1"));

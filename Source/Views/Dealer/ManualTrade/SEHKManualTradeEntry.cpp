@@ -502,7 +502,11 @@ std::unique_ptr<TzubOrder> TKx2SEHKManualTradeEntryFrm::BuildOrder() const {
     order->tradeType = eType->Value();
     if (m_side == 0) {
         order->instruction = 0x60000;
-        order->userRef = QStringLiteral("BK:") + eTradeNum->text().trimmed() + u'.';
+        // A loaded booking names its trade: the trade-number field shows the exchange order,
+        // and a reference built from it would tie the booking to nothing the server knows.
+        order->userRef = m_bookingRef.isEmpty()
+                             ? QStringLiteral("BK:") + eTradeNum->text().trimmed() + u'.'
+                             : m_bookingRef;
     } else {
         order->instruction = 0xa0000;
     }

@@ -49,7 +49,7 @@ QString OrderServerSimulator::reportManualTrade(const Record& fields) {
         trade.insert(7, QStringLiteral("M%1").arg(n));
     trade.insert(33, clockText());
     Record exch;
-    for (int tag : {0, 3, 4, 5, 11, 13, 20, 43})
+    for (int tag : {0, 3, 4, 5, 11, 13, 20, 43, 45})
         exch.insert(tag, trade.value(tag));
     exch.insert(7, trade.value(7));
     exch.insert(34, trade.value(4));

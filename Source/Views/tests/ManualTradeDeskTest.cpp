@@ -498,3 +498,30 @@ TEST_F(ManualTradeDesk, RegisteredForTheDeskAndAeButNeverInIMode) {
     EXPECT_TRUE(route.GetIsDialog());
     EXPECT_EQ(route.GetFrameName(), "Manual Trade Route");
 }
+
+TEST_F(ManualTradeDesk, EveryCellTextFitsItsColumn) {
+    TKx2SEHKManualTradeFrm* view = open();
+    auto big = trade("5021", 3, 0);
+    big->fillPrice = 12345.678;
+    big->fillQty = 2100000000;
+    big->exeTime = QStringLiteral("09:30:15");
+    big->principal = 11;
+    big->shortSell = 3;
+    announce(view->List(), big.get());
+    view->resize(951, 580);
+    view->show();
+    const QImage image = view->grab().toImage();
+    if (qEnvironmentVariableIsSet("KX2_SAVE_RENDER"))
+        image.save(qEnvironmentVariable("KX2_SAVE_RENDER"));
+    rt::TStringGrid* grid = view->Monitor()->TradeView;
+    QFont title(QStringLiteral("Arial"), 9);
+    title.setBold(true);
+    for (int col = 0; col < grid->ColCount(); ++col)
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            const QFont* font = row == 0 ? &title : nullptr;
+            EXPECT_LE(grid->TextWidth(grid->Cells(col, row), font) + 2 * rt::TStringGrid::kTextInset,
+                      grid->ColWidths(col))
+                << grid->Cells(col, 0).toStdString() << " row " << row << ": "
+                << grid->Cells(col, row).toStdString();
+        }
+}

@@ -179,8 +179,14 @@ void TKx2SEHKManualTradeFrm::InitializeColor() {
     const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
     if (scheme.isEmpty())
         return;
-    aSEHKManuMon->SetFixedColor(store.GetColorValue(scheme, QStringLiteral("coOrdFixedColor")));
-    aSEHKManuMon->SetGridColor(store.GetColorValue(scheme, QStringLiteral("coOrdBKBGround")));
+    // A scheme without the order-grid keys keeps the grid's own colours, not black.
+    auto colour = [&](const char* key, rt::TColor fallback) {
+        const QString name = QString::fromLatin1(key);
+        return store.GetStrValue(scheme, name).trimmed().isEmpty() ? fallback
+                                                                   : store.GetColorValue(scheme, name);
+    };
+    aSEHKManuMon->SetFixedColor(colour("coOrdFixedColor", 16225932));
+    aSEHKManuMon->SetGridColor(colour("coOrdBKBGround", rt::clWindow));
     applyWindowColor(this, BackColor);
 }
 

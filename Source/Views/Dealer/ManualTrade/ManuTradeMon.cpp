@@ -234,6 +234,7 @@ void TManuTradeMon::BuildColumns() {
         TradeView->setColAlignment(i, leftAligned(i) ? rt::alLeft : rt::alRight);
         TradeView->setColWidths(i, m_widths.value(m_fields[i], 80));
     }
+    TradeView->WidenColsToTexts(1, 0);
     for (int r = 0; r < m_rowTrades.size(); ++r)
         FillRow(m_rowTrades[r], r + 1);
 }
@@ -263,6 +264,8 @@ void TManuTradeMon::FillRow(TzubTrade* trade, int row) {
         }
         TradeView->setCells(i, row, text);
     }
+    // A price, quantity or caption wider than its column widens it: no digit is cut.
+    TradeView->WidenColsToTexts(row, row);
 }
 
 void TManuTradeMon::clearRows() {
@@ -564,9 +567,15 @@ void TManuTradeMon::ApplyColors(const TFrameKx2Base& base) {
         TFrameKx2Base::applyFontColor(r, base.LabelFontColor);
     for (QGroupBox* g : findChildren<QGroupBox*>())
         TFrameKx2Base::applyFontColor(g, base.DataColor);
-    TradeView->setFontColor(base.DataColor);
-    TradeView->setSelectedCellColors(store.GetColorValue(scheme, QStringLiteral("coSelectedBground")),
-                                     store.GetColorValue(scheme, QStringLiteral("coSelectedFground")));
+    auto has = [&](const char* key) {
+        return !store.GetStrValue(scheme, QString::fromLatin1(key)).trimmed().isEmpty();
+    };
+    if (has("DataColor"))
+        TradeView->setFontColor(base.DataColor);
+    if (has("coSelectedBground") && has("coSelectedFground"))
+        TradeView->setSelectedCellColors(
+            store.GetColorValue(scheme, QStringLiteral("coSelectedBground")),
+            store.GetColorValue(scheme, QStringLiteral("coSelectedFground")));
     if (TFrameKx2Base::SchemeDrawsOwnGridLines(scheme))
         TradeView->setLineColors(base.coHorzLineColor, base.coVertLineColor);
     else

@@ -64,6 +64,10 @@ void TSEHKManuControl::TradeSelected(TzubTrade* trade) {
     }
     TzubOrder booking;
     booking.TexchOrder::assign(*exch);
+    // An exchange order read back from the day's database carries no counterparty broker;
+    // the trade the exchange reported names it.
+    if (booking.counterParty.isEmpty())
+        booking.counterParty = trade->brokerId;
     booking.userRef = QStringLiteral("BK:") + trade->tradeNo + u'.';
     booking.instruction = 0x60000;
     booking.flags2 |= 0x20000;

@@ -112,13 +112,18 @@ bool OrderServerSimulator::manualAdd(Record& order) {
     const bool booking = (flags & 0x60000u) == 0x60000u;
     const bool manual = (flags & 0xa0000u) == 0xa0000u;
     const bool crossSell = (flags & 0x80020u) == 0x80020u;
-    if (!booking && !manual && !crossSell)
+    // The flag bits alone are not enough: an ordinary order's instruction word may carry
+    // them. A booking names its trade, a cross leg its reference, a manual trade its type.
+    const QString cross = crossRefOf(order);
+    const bool bookingRef = order.value(74).startsWith(QLatin1String("BK:"));
+    const bool taken = (!cross.isEmpty() && (booking || crossSell)) || (booking && bookingRef) ||
+                       (manual && order.value(43).toInt() != 0);
+    if (!taken)
         return false;
     const QString orderNo = order.value(6);
     order.insert(5, QStringLiteral("1"));
     order.insert(34, QStringLiteral("0"));
     m_orders.insert(orderNo, order);
-    const QString cross = crossRefOf(order);
     if (!cross.isEmpty()) {
         // The legs fill together, once both are in.
         if (!m_crossWaiting.contains(cross)) {

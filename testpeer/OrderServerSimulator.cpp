@@ -242,9 +242,10 @@ void OrderServerSimulator::storeRow(const char* table, const Record& r) const {
         m_database->exec(
             QStringLiteral("INSERT INTO Trans_File (Tran_No, Exch_No, Account, Symbol, Quantity,"
                            " Trans_Price, user_no, Order_Type, Status, Trade_Type, exchange,"
-                           " DateTime_Created) VALUES (:a,:b,:c,:d,:e,:f,:g,:h,:i,:j,:k,:l)"),
+                           " DateTime_Created, BrokerID) VALUES (:a,:b,:c,:d,:e,:f,:g,:h,:i,:j,:k,:l,:m)"),
             {r.value(8), r.value(7), r.value(10), r.value(0), number(r, 4), number(r, 3),
-             r.value(13), r.value(11), status, r.value(43).toInt(), r.value(20), stamp});
+             r.value(13), r.value(11), status, r.value(43).toInt(), r.value(20), stamp,
+             r.value(45)});
     }
 }
 

@@ -92,6 +92,9 @@ void OrderServerSimulator::fillManual(Record& order) {
     for (int tag : {0, 3, 4, 6, 10, 11, 13, 20, 43, 44, 45, 46, 47, 101})
         if (order.contains(tag))
             trade.insert(tag, order.value(tag));
+    // A booking's fill is the client's trade, not another manual trade to book.
+    if (order.value(74).startsWith(QLatin1String("BK:")))
+        trade.remove(43);
     trade.insert(7, exchNo);
     trade.insert(8, QStringLiteral("T%1").arg(m_next++));
     trade.insert(5, QStringLiteral("3"));

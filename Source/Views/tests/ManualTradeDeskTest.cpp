@@ -284,6 +284,14 @@ TEST_F(ManualTradeDesk, OddLotFilterAndTheRowsButtonsComeBack) {
     EXPECT_FALSE(mon->FReject->isEnabled());
     mon->NodeSelected(1);
     EXPECT_TRUE(mon->FReject->isEnabled());
+    // A new trade goes on top; the highlight stays on the chosen trade.
+    ASSERT_TRUE(mon->TradeView->SelectCell(0, mon->RowOf("41")));
+    auto newest = trade("43", 2, 1);
+    announce(list, newest.get());
+    EXPECT_EQ(mon->RowOf("43"), 1);
+    EXPECT_EQ(mon->TradeView->Row(), mon->RowOf("41"));
+    ASSERT_NE(mon->GetSelectedTrade(), nullptr);
+    EXPECT_EQ(mon->GetSelectedTrade()->tradeNo, "41");
 }
 
 TEST_F(ManualTradeDesk, LayoutKeepsColumnsAndAddsTheBcanColumnToAnOldOne) {

@@ -203,7 +203,10 @@ void TManuTradeMon::build() {
     connect(rbAll, &QRadioButton::clicked, this, [this] { ShowAllTrades(); });
     connect(rbManual, &QRadioButton::clicked, this, [this] { ShowManualTrades(); });
     connect(rbOddLot, &QRadioButton::clicked, this, [this] { ShowOddLotTrades(); });
-    TradeView->OnSelectCell = [this](int, int row, bool&) { NodeSelected(row); };
+    TradeView->OnSelectCell = [this](int, int row, bool&) {
+        if (!m_moving)
+            NodeSelected(row);
+    };
     TradeView->OnMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
         const QPoint cell = TradeView->MouseToCell(pos);
         if (button == Qt::LeftButton && cell.y() == 0 && cell.x() >= 0)
@@ -288,8 +291,13 @@ void TManuTradeMon::insertTop(TzubTrade* trade) {
     for (auto it = m_rowIndex.begin(); it != m_rowIndex.end(); ++it)
         ++it.value();
     m_rowIndex.insert(trade->tradeNo, 1);
-    if (m_selected >= 1)
+    if (m_selected >= 1) {
+        // The highlight moves down with the selected trade; it is no new choice.
         ++m_selected;
+        m_moving = true;
+        TradeView->SelectCell(std::max(TradeView->Col(), 0), m_selected);
+        m_moving = false;
+    }
 }
 
 namespace {

@@ -126,5 +126,6 @@ private:
     QString m_sortField = QStringLiteral("RQty");
     bool m_descending = false;
     int m_selected = -1;
+    bool m_moving = false;
     TNotifyHandle m_cleared;
 };

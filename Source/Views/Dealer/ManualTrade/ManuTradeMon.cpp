@@ -267,8 +267,10 @@ void TManuTradeMon::FillRow(TzubTrade* trade, int row) {
         }
         TradeView->setCells(i, row, text);
     }
-    // A price, quantity or caption wider than its column widens it: no digit is cut.
-    TradeView->WidenColsToTexts(row, row);
+    // A price, quantity or caption wider than its column widens it: no digit is cut. A
+    // bulk fill measures its rows once at the end.
+    if (!m_bulk)
+        TradeView->WidenColsToTexts(row, row);
 }
 
 void TManuTradeMon::clearRows() {
@@ -311,6 +313,8 @@ void fillTopDown(QList<TzubTrade*>& rows, rt::TStringGrid* grid, const QList<Tzu
     grid->setRowCount(int(rows.size()) + 1);
     for (int r = 0; r < rows.size(); ++r)
         fill(rows[r], r + 1);
+    if (!rows.isEmpty())
+        grid->WidenColsToTexts(1, int(rows.size()));
 }
 }  // namespace
 
@@ -321,7 +325,9 @@ void TManuTradeMon::LoadList(TZUBSEHKManuBaseList* list) {
     QList<TzubTrade*> taken;
     for (int i = 0; i < list->getTradeCount(); ++i)
         taken << list->getTradeByIndex(i);
+    m_bulk = true;
     fillTopDown(m_rowTrades, TradeView, taken, [this](TzubTrade* t, int r) { FillRow(t, r); });
+    m_bulk = false;
     reindex();
 }
 
@@ -336,7 +342,9 @@ void TManuTradeMon::ShowOddLotTrades() {
     for (int i = 0; i < list->getTradeCount(); ++i)
         if (TzubSEHKManuTrade* t = list->getTradeByIndex(i); t->tradeType == 1)
             taken << t;
+    m_bulk = true;
     fillTopDown(m_rowTrades, TradeView, taken, [this](TzubTrade* t, int r) { FillRow(t, r); });
+    m_bulk = false;
     reindex();
 }
 
@@ -348,7 +356,9 @@ void TManuTradeMon::ShowAllTrades() {
     QList<TzubTrade*> taken;
     for (int i = 0; i < orders->getTradeCount(); ++i)
         taken << orders->getTradeByIndex(i);
+    m_bulk = true;
     fillTopDown(m_rowTrades, TradeView, taken, [this](TzubTrade* t, int r) { FillRow(t, r); });
+    m_bulk = false;
     reindex();
 }
 

@@ -127,5 +127,6 @@ private:
     bool m_descending = false;
     int m_selected = -1;
     bool m_moving = false;
+    bool m_bulk = false;
     TNotifyHandle m_cleared;
 };

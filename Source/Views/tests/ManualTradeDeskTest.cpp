@@ -4,6 +4,7 @@
 
 #include "ErrorStr.h"
 #include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2ManualTradeRouteFrm.h"
 #include "Kx2SEHKManualTradeFrm.h"
 #include "ManuTradeMon.h"
@@ -505,6 +506,10 @@ TEST_F(ManualTradeDesk, RegisteredForTheDeskAndAeButNeverInIMode) {
     EXPECT_FALSE(route.GetFrameLayout());
     EXPECT_TRUE(route.GetIsDialog());
     EXPECT_EQ(route.GetFrameName(), "Manual Trade Route");
+    // The order menu's route and the Dealing menu find both by these names.
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    EXPECT_NE(registry.GetFunctionByFrameName(QStringLiteral("Manual Trade Route")), nullptr);
+    EXPECT_NE(registry.GetFunctionByFrameName(QStringLiteral("ManualTrade")), nullptr);
 }
 
 TEST_F(ManualTradeDesk, EveryCellTextFitsItsColumn) {

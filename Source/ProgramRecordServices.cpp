@@ -8,6 +8,7 @@
 #include "PosMarginMethodMaster.h"
 #include "ResourceMan.h"
 #include "RiskManModel.h"
+#include "SEHKManuList.h"
 #include "SelectAttr.h"
 #include "SpreadCollection.h"
 #include "UserConfigMgr.h"
@@ -219,4 +220,9 @@ bool TProgramRecordServices::IsPosGross(const QString& account, const QString& s
 bool TProgramRecordServices::SendNewOrder(TzubOrder* order) {
     TOrderActionControl* service = TOrderActionControl::GetInstance();
     return service && service->SendNewOrder(nullptr, order);
+}
+
+TexchOrder* TProgramRecordServices::ManualTradeExchOrder(const QString& exchOrderNo) const {
+    TZUBSEHKManuBaseList* list = TZUBSEHKManuBaseList::GetInstance();
+    return list ? list->getExchByTradeNum(exchOrderNo) : nullptr;
 }

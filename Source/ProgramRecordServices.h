@@ -43,6 +43,8 @@ public:
     bool IsPosGross(const QString& account, const QString& series) const override;
     // The order action service's direct send, for the margin simulation's orders.
     bool SendNewOrder(TzubOrder* order) override;
+    // The process-wide SEHK manual-trade list, once the manual trade view has made it.
+    TexchOrder* ManualTradeExchOrder(const QString& exchOrderNo) const override;
 
     void SetGlobalSelection(int tag, const QString& value) override;
     void AddOnSelect(const void* owner, SelectCallback callback) override;

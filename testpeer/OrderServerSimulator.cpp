@@ -242,9 +242,10 @@ void OrderServerSimulator::storeRow(const char* table, const Record& r) const {
         m_database->exec(
             QStringLiteral("INSERT INTO Trans_File (Tran_No, Exch_No, Account, Symbol, Quantity,"
                            " Trans_Price, user_no, Order_Type, Status, Trade_Type, exchange,"
-                           " DateTime_Created) VALUES (:a,:b,:c,:d,:e,:f,:g,:h,:i,:j,:k,:l)"),
+                           " DateTime_Created, BrokerID) VALUES (:a,:b,:c,:d,:e,:f,:g,:h,:i,:j,:k,:l,:m)"),
             {r.value(8), r.value(7), r.value(10), r.value(0), number(r, 4), number(r, 3),
-             r.value(13), r.value(11), status, r.value(43).toInt(), r.value(20), stamp});
+             r.value(13), r.value(11), status, r.value(43).toInt(), r.value(20), stamp,
+             r.value(45)});
     }
 }
 
@@ -273,6 +274,7 @@ void OrderServerSimulator::writeDatabase(TestDatabase& database) const {
         storeRow("Exch_File", r);
     for (const Record& r : m_trades)
         storeRow("Trans_File", r);
+    storeManualRows();
     for (auto it = m_accounts.begin(); it != m_accounts.end(); ++it) {
         for (const QString& account : it.value()) {
             // Generated accounts come with their whole customer row below.
@@ -494,6 +496,10 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         std::any_of(m_queries.begin(), m_queries.end(),
                     [](const QueryRow& q) { return q.name == QLatin1String("LoadPosCall"); })) {
         answerRows(posCallRows(request));
+        return;
+    }
+    if (QList<Record> manual; manualQuery(name, manual)) {
+        answerRows(manual);
         return;
     }
     if (name == QLatin1String("LoadHistoryOrders") || name == QLatin1String("LoadHistorySubOrders") ||
@@ -1086,7 +1092,8 @@ void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteAr
         addTrade(parsePairs(rt::ansiToString(line.mid(int(strlen("direct|MANU|addtrade|"))))));
         return;
     }
-    if (crossCommand(server, clientId, line) || deskCommand(server, clientId, line))
+    if (crossCommand(server, clientId, line) || deskCommand(server, clientId, line) ||
+        manualTradeCommand(line))
         return;
     const int bar = line.indexOf('|');
     const QString word = bar < 0 ? QString() : rt::ansiToString(line.left(bar));
@@ -1177,6 +1184,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
                     break;
                 }
         if (refusal.isEmpty() && refuseByCheck(order))
+            return;
+        if (refusal.isEmpty() && manualAdd(order))
             return;
         if (!refusal.isEmpty()) {
             order.insert(5, QStringLiteral("-1"));

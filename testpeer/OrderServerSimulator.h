@@ -229,6 +229,14 @@ public:
     QStringList waitingOrders() const { return m_conditional.keys(); }
     // The order commands received on either socket, in order.
     QList<QByteArray> commands() const { return m_commands; }
+
+    // SEHK manual trades of the desk's broker (43 of 1 odd lot .. 4 oversea), each reported
+    // with an exchange order of its own that no order owns until a booking takes it. The
+    // fields given override the defaults; the trade number is returned.
+    QString reportManualTrade(const Record& fields);
+    bool loadManualTrades(const QString& file, QString* error = nullptr);
+    QList<Record> manualTrades() const { return m_manualTrades; }
+    Record manualExch(const QString& exchNo) const { return m_manualExches.value(exchNo); }
     // Called with each order command as it comes, its password (510) masked: the demo's
     // server prints them, so a desk's action can be followed to its line.
     std::function<void(const QByteArray& line)> onCommand;
@@ -345,6 +353,16 @@ private:
 
     // The cross-trading device's "direct|<exchange>|cross..." lines; false for another line.
     bool crossCommand(LineServer& server, int clientId, const QByteArray& line);
+    // Manual trades: bookings, manual and cross trade orders, reject and modify commands,
+    // and the AE queries of the day's manual trades.
+    bool manualAdd(Record& order);
+    bool manualTradeCommand(const QByteArray& line);
+    bool manualQuery(const QString& name, QList<Record>& rows) const;
+    void storeManualRows() const;
+    void fillManual(Record& order);
+    QList<Record> m_manualTrades;
+    QMap<QString, Record> m_manualExches;
+    QHash<QString, QString> m_crossWaiting;  // cross reference -> first order number
     // Whether the user (any user when empty) is served for the broker's cross orders.
     bool brokerOf(const QString& user, const QString& broker) const;
     QHash<QString, QStringList> m_crossBrokers;  // user -> broker ids

@@ -41,6 +41,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QNetworkProxy>
 #include <QUrlQuery>
 
@@ -156,6 +157,19 @@ int main(int argc, char** argv) {
         // that never asks for a key is served in clear text.
         orders->its().setSecure(true);
         orderDatabase = std::make_unique<testpeer::TestDatabase>(folder.filePath("orders.db"));
+        // manualtrades.txt (form: demo/manualtrades.txt): the SEHK manual trades the exchange
+        // has reported for the desk's broker by the start, and one more half a minute in.
+        if (QFileInfo::exists(folder.filePath("manualtrades.txt"))) {
+            QString error;
+            if (!orders->loadManualTrades(folder.filePath("manualtrades.txt"), &error))
+                fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+            testpeer::OrderServerSimulator* sim = orders.get();
+            QTimer::singleShot(30000, sim, [sim] {
+                sim->reportManualTrade({{0, QStringLiteral("00700")}, {3, QStringLiteral("320.2")},
+                                        {4, QStringLiteral("200")}, {43, QStringLiteral("2")},
+                                        {45, QStringLiteral("2288")}});
+            });
+        }
         orders->writeDatabase(*orderDatabase);
         // The desk's customers, balances and start-of-day positions, one file per table.
         if (QFileInfo(folder.filePath("zubdata")).isDir()) {

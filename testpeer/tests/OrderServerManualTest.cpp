@@ -1,0 +1,121 @@
+// SEHK manual trades on the simulated order server: reported trades and their exchange
+// orders go out on the exchange's feed, a booking takes its trade's exchange order, the legs
+// of a cross trade fill together, reject and modify change the reported trade, and the AE
+// queries answer the day's rows.
+#include "OrderServerSimulator.h"
+
+#include "WaitUntil.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using testpeer::OrderServerSimulator;
+
+namespace {
+
+class OrderServerManualTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.loadFixtureText("user U1 A1,B1\nquote 00005 50.2 50.25 1000 1000\n"));
+        ASSERT_TRUE(server.listen());
+        server.setMatchInterval(0);
+        for (QTcpSocket* s : {&ord, &feed, &its}) {
+            const quint16 port = s == &ord ? server.ord().port()
+                                 : s == &feed ? server.orddds().port()
+                                              : server.its().port();
+            s->connectToHost(QHostAddress::LocalHost, port);
+            ASSERT_TRUE(s->waitForConnected(5000));
+        }
+        for (const char* name : {"SUBORDER_SEHK", "TRADE_SEHK"})
+            feed.write(QByteArray("open|") + name + "|" + name + "|mode|both|\n");
+        feed.flush();
+        readFeed();
+    }
+    QByteArray readFeed() {
+        QByteArray all;
+        kx2test::waitUntil([&] { return all += feed.readAll(), false; }, 300);
+        return all;
+    }
+    void send(const QByteArray& line) {
+        const int before = int(server.commands().size());
+        ord.write(line + "\n");
+        ord.flush();
+        kx2test::waitUntil([&] { return server.commands().size() > before; });
+    }
+    OrderServerSimulator::Record orderByRef(const QString& ref) const {
+        for (const auto& r : server.orders())
+            if (r.value(74) == ref)
+                return r;
+        return {};
+    }
+    OrderServerSimulator::Record manualTrade(const QString& no) const {
+        for (const auto& t : server.manualTrades())
+            if (t.value(8) == no)
+                return t;
+        return {};
+    }
+
+    OrderServerSimulator server;
+    QTcpSocket ord, feed, its;
+};
+
+}  // namespace
+
+TEST_F(OrderServerManualTest, AReportedTradeGoesOutWithAnExchangeOrderThatABookingTakes) {
+    const QString no = server.reportManualTrade({{8, "5021"}, {43, "1"}, {11, "0"}});
+    EXPECT_EQ(no, "5021");
+    const QByteArray reported = readFeed();
+    EXPECT_TRUE(reported.contains("|8|5021|") && reported.contains("|43|1|")) << reported.constData();
+    const QString exchNo = manualTrade("5021").value(7);
+    EXPECT_TRUE(server.manualExch(exchNo).value(6).isEmpty()) << "no order owns it yet";
+
+    // 393216 = 0x60000, the booking flag.
+    send("add|0|00005|3|50.25|4|400|10|A1|11|0|13|U1|20|SEHK|40|393216|74|BK:5021.|");
+    const OrderServerSimulator::Record booking = orderByRef("BK:5021.");
+    ASSERT_FALSE(booking.isEmpty());
+    EXPECT_EQ(booking.value(5), "3") << "a booking fills at once";
+    EXPECT_EQ(server.manualExch(exchNo).value(6), booking.value(6));
+    const QByteArray after = readFeed();
+    EXPECT_TRUE(after.contains(("|6|" + booking.value(6) + "|").toLatin1())) << after.constData();
+}
+
+TEST_F(OrderServerManualTest, CrossLegsFillTogetherAndAManualSellFillsAsItsType) {
+    // 393216 = 0x60000 (the buy leg), 524320 = 0x80020 (the sell leg).
+    send("add|0|00005|3|50|4|100|10|B1|11|0|13|U1|20|SEHK|40|393216|74|X1|487|CrossRef=77,CrossOwner=U1|");
+    EXPECT_EQ(orderByRef("X1").value(5), "1") << "the first leg waits for the second";
+    send("add|0|00005|3|50|4|100|10|A1|11|1|13|U1|20|SEHK|40|524320|74|X2|487|CrossRef=77,CrossOwner=U1|");
+    EXPECT_EQ(orderByRef("X1").value(5), "3");
+    EXPECT_EQ(orderByRef("X2").value(5), "3");
+    // 655424 = 0xa0000 with the by-pass bit: a manual SELL of type 4.
+    send("add|0|00005|3|50|4|300|10|A1|11|1|13|U1|20|SEHK|40|655424|43|4|74|M1|");
+    const OrderServerSimulator::Record manual = orderByRef("M1");
+    EXPECT_EQ(manual.value(5), "3");
+    bool typed = false;
+    for (const auto& t : server.trades())
+        typed = typed || (t.value(6) == manual.value(6) && t.value(43) == "4");
+    EXPECT_TRUE(typed);
+}
+
+TEST_F(OrderServerManualTest, RejectAndModifyChangeTheReportedTrade) {
+    server.reportManualTrade({{8, "6001"}});
+    readFeed();
+    send("direct|SEHK|modifytrade|8|6001|46|12|101|0|47|0|400|D|");
+    EXPECT_EQ(manualTrade("6001").value(46), "12");
+    send("direct|SEHK|rejecttrade|8|6001|400|D|");
+    EXPECT_EQ(manualTrade("6001").value(5), "-1");
+    EXPECT_TRUE(readFeed().contains("|8|6001|"));
+}
+
+TEST_F(OrderServerManualTest, TheAeQueriesAnswerEveryRowNumbered) {
+    server.reportManualTrade({{8, "7001"}});
+    server.reportManualTrade({{8, "7002"}});
+    its.write("ITS|customquery|457|LoadManualTrades|\n");
+    its.flush();
+    QByteArray answer;
+    kx2test::waitUntil([&] { return (answer += its.readAll()).count("customquery|") >= 2; });
+    EXPECT_TRUE(answer.contains("customquery|1/2|")) << answer.constData();
+    EXPECT_TRUE(answer.contains("customquery|2/2|"));
+    EXPECT_TRUE(answer.contains("|8|7002|"));
+}

@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
     testpeer::SysAdminService sysAdmin;  // before the server: it outlives the server's routes
     testpeer::HttpServer http;
     if (const int port = portOf(ini, "ZUB_HTTP"); port > 0) {
-        for (const QString& name : folder.entryList({"messagebar_*.txt", "bod*.txt", "brokers*.txt", "formula*.txt"}, QDir::Files))
+        for (const QString& name : folder.entryList({"messagebar_*.txt", "bod*.txt", "brokers*.txt", "formula*.txt", "banks*.txt"}, QDir::Files))
             http.setRouteFile("/" + name, folder.filePath(name), "text/plain; charset=utf-8");
         // The broker's pages (risk disclosure, data disclaimer, news) under /pages/.
         const QDir pages(folder.filePath("pages"));

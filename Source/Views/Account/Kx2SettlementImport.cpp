@@ -281,6 +281,7 @@ void TKx2SettlementImport::ImportFile() {
 void TKx2SettlementImport::ImportPath(const QString& path) {
     const QString folder = m_errorFolder.isEmpty() ? QFileInfo(path).absolutePath() + u'/' : m_errorFolder;
     m_errorPath = SettlementErrorFileName(folder, rt::Clock::now());
+    QDir().mkpath(folder);
     try {
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))

@@ -728,12 +728,15 @@ void TKx2SettlementInstructionFrm::reviewWidget(QWidget* input, const QString& t
     label->setPalette(palette);
     // The label takes the input's place in its row; undoing puts the input back there.
     bool placed = false;
-    if (layout)
-        for (QLayout* l : layout->findChildren<QLayout*>(Qt::FindChildrenRecursively) << layout)
+    if (layout) {
+        QList<QLayout*> layouts = layout->findChildren<QLayout*>(Qt::FindChildrenRecursively);
+        layouts << layout;
+        for (QLayout* l : layouts)
             if (l->replaceWidget(input, label, Qt::FindDirectChildrenOnly)) {
                 placed = true;
                 break;
             }
+    }
     if (!placed)
         label->setGeometry(input->geometry());
     input->hide();
@@ -806,10 +809,13 @@ void TKx2SettlementInstructionFrm::UndoReview() {
     for (auto it = m_reviewLabels.rbegin(); it != m_reviewLabels.rend(); ++it) {
         QWidget* input = it->first;
         QLabel* label = it->second;
-        if (QLayout* layout = label->parentWidget() ? label->parentWidget()->layout() : nullptr)
-            for (QLayout* l : layout->findChildren<QLayout*>(Qt::FindChildrenRecursively) << layout)
+        if (QLayout* layout = label->parentWidget() ? label->parentWidget()->layout() : nullptr) {
+            QList<QLayout*> layouts = layout->findChildren<QLayout*>(Qt::FindChildrenRecursively);
+            layouts << layout;
+            for (QLayout* l : layouts)
                 if (l->replaceWidget(label, input, Qt::FindDirectChildrenOnly))
                     break;
+        }
         input->show();
         delete label;
     }

@@ -98,6 +98,22 @@ void BM_Floor_SplitAndCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_SplitAndCheck)->Unit(benchmark::kMillisecond);
 
+// The import's own share: every line judged and its command built, nothing handed on.
+void BM_Import_CheckAndBuildOnly(benchmark::State& state) {
+    ImportFixture& f = kx2bench::WidgetFixture<ImportFixture>();
+    const TSettlementImportSettings settings = f.view->Settings();
+    for (auto _ : state) {
+        QFile in(f.path);
+        in.open(QIODevice::ReadOnly);
+        in.readLine();
+        int good = 0;
+        while (!in.atEnd())
+            good += CheckSettlementImportLine(QString::fromLatin1(in.readLine()).trimmed(), settings).Code < 0;
+        benchmark::DoNotOptimize(good);
+    }
+}
+BENCHMARK(BM_Import_CheckAndBuildOnly)->Unit(benchmark::kMillisecond);
+
 void BM_Import_10000Lines(benchmark::State& state) {
     ImportFixture& f = kx2bench::WidgetFixture<ImportFixture>();
     for (auto _ : state) {

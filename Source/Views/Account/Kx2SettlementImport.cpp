@@ -123,6 +123,7 @@ TSettlementImportLine CheckSettlementImportLine(const QString& line, const TSett
     // Every value goes through the field builder: a separator that slipped through would
     // refuse the line (an exception the caller records) rather than add a field.
     QString command = cash ? QStringLiteral("depositcash|") : QStringLiteral("depositsecurity|");
+    command.reserve(192);
     if (cash) {
         DDSAddString(command, 0, s.ST_Symbol && !currency.isEmpty() ? currency : QStringLiteral("HKD"));
         DDSAddString(command, 3, f.at(4));
@@ -282,6 +283,8 @@ void TKx2SettlementImport::ImportPath(const QString& path) {
     const QString folder = m_errorFolder.isEmpty() ? QFileInfo(path).absolutePath() + u'/' : m_errorFolder;
     m_errorPath = SettlementErrorFileName(folder, rt::Clock::now());
     QDir().mkpath(folder);
+    // The settings and rights hold for the whole import: read once, not once a line.
+    m_importSettings = std::make_unique<TSettlementImportSettings>(Settings());
     try {
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
@@ -312,10 +315,12 @@ void TKx2SettlementImport::ImportPath(const QString& path) {
     if (m_errorFile)
         m_errorFile->close();
     m_errorFile.reset();
+    m_importSettings.reset();
 }
 
 void TKx2SettlementImport::ImportLine(const QString& line) {
-    const TSettlementImportLine checked = CheckSettlementImportLine(line, Settings());
+    const TSettlementImportLine checked =
+        CheckSettlementImportLine(line, m_importSettings ? *m_importSettings : Settings());
     if (checked.Code >= 0) {
         WriteErrorLine(line.trimmed(), checked.Code);
         return;

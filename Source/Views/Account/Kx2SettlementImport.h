@@ -96,4 +96,5 @@ private:
     int m_conditionType = 0;
     QString m_errorPath;
     std::unique_ptr<QFile> m_errorFile;
+    std::unique_ptr<TSettlementImportSettings> m_importSettings;
 };

@@ -2,7 +2,10 @@
 // the checks of each page, and the exact messages a confirmation sends.
 #include "AccountTestSupport.h"
 
+#include "HttpServer.h"
 #include "Kx2SettlementInstructionFrm.h"
+#include "LogCapture.h"
+#include "WaitUntil.h"
 #include "UserProfile.h"
 #include "orderITS.h"
 #include "rtClock.h"
@@ -190,6 +193,57 @@ TEST_F(SettlementWizard, ConfirmedInstructionsSendTheirExactLines) {
     EXPECT_EQ(lastSent(), "ITS|sendmessage|161|U1|158|SW|163|Settlement (STOCK WITHDRAWAL)|"
                           "200|Delivery through CCASS (Withdrawal)|201|Symbol: 00700|202|Amount: 300|"
                           "203|HKSCC ID of Counter Party: B01|204|Payment Instruction: FOP|");
+}
+
+TEST_F(SettlementWizard, BankNamesArriveWithoutWaitingAndASilentServerTimesOut) {
+    testpeer::HttpServer http;
+    http.setRoute("/banks.txt", [](const testpeer::Request&) {
+        return testpeer::Response::text(" Bank A \r\n\r\nBank \xe4\xb8\xad\r\n");
+    });
+    http.setRoute("/silent.txt", [](const testpeer::Request&) {
+        testpeer::Response r = testpeer::Response::text("Late Bank\r\n");
+        r.delayMs = 600000;
+        return r;
+    });
+    ASSERT_TRUE(http.listen());
+    start("CashDeposit=Y\nBankNameFileURL=" + http.url("/banks.txt").toString().toLatin1() + "\n");
+    EXPECT_FALSE(view->BankListDone());  // the form is up before the file is in
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->BankListDone(); }));
+    ASSERT_EQ(view->cdCboxDepositBank->count(), 2);
+    EXPECT_EQ(view->cdCboxDepositBank->itemText(0), "Bank A");
+    EXPECT_EQ(view->cdCboxDepositBank->itemText(1), QString::fromUtf8("Bank \xe4\xb8\xad"));
+
+    kx2test::LogCapture log;
+    start("CashDeposit=Y\nBankNameFileURL=" + http.url("/silent.txt").toString().toLatin1() + "\n");
+    kx2test::processEventsFor(50);
+    rt::Clock::advance(4999);
+    EXPECT_FALSE(view->BankListDone());
+    rt::Clock::advance(1);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->BankListDone(); }));
+    EXPECT_EQ(view->cdCboxDepositBank->count(), 0);
+    bool logged = false;
+    for (const QString& line : log.texts())
+        logged = logged || line.startsWith("Error while download bank from: ");
+    EXPECT_TRUE(logged);
+    // A cash deposit cannot pass without a bank.
+    choose(view->rbtnCashDeposit);
+    view->cdTbxDepositAmount->setText("10");
+    view->cdTbxBankRefNum->setText("R");
+    next();
+    EXPECT_EQ(messages.value(0), "Please select bank");
+}
+
+TEST_F(SettlementWizard, StockMethodsOfTheSetting) {
+    start("StockDeposit=Y\nSI_SDMethod=TC\n");
+    choose(view->rbtnStockDeposit);
+    EXPECT_TRUE(view->sd.physical->isHidden());
+    EXPECT_TRUE(view->sd.ccass->isChecked());
+    EXPECT_TRUE(view->sd.counterGroup->isEnabled());
+    start("StockDeposit=Y\nSI_SDMethod=PD\n");
+    choose(view->rbtnStockDeposit);
+    EXPECT_TRUE(view->sd.ccass->isHidden());
+    EXPECT_TRUE(view->sd.ccassGroup->isHidden());
+    EXPECT_TRUE(view->sd.physical->isChecked());
 }
 
 }  // namespace

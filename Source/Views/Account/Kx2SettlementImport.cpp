@@ -212,6 +212,8 @@ void TKx2SettlementImport::readSettings() {
 TFrameKx2Base* TKx2SettlementImport::Clone() {
     auto* view = new TKx2SettlementImport();
     view->readSettings();
+    // A dialog of its own: it paints its background rather than show what lies behind it.
+    view->setAutoFillBackground(true);
     view->resize(250, 120);
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);

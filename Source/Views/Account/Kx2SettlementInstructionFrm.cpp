@@ -130,6 +130,8 @@ void TKx2SettlementInstructionFrm::LoadKindSettings() {
 TFrameKx2Base* TKx2SettlementInstructionFrm::Clone() {
     auto* view = new TKx2SettlementInstructionFrm();
     view->build();
+    // A dialog of its own: it paints its background rather than show what lies behind it.
+    view->setAutoFillBackground(true);
     view->InitOnce();
     view->ResetWizard();
     view->m_colorHandle = TKx2EventMgr::GetInstance()->ListenChannel(

@@ -1,4 +1,6 @@
 #include "Kx2MainForm.h"
+
+#include "TransactionHistoryControl.h"
 #include "rtLanguageModule.h"
 
 #include "AFEAdapter.h"
@@ -657,8 +659,12 @@ void TFormMain::ConnectDB() {
             manager->QOE->SetSocketStatus(true);
         }
     }
-    if (session->CheckEntitlement(QStringLiteral("TRANSHISTORY")))
+    if (session->CheckEntitlement(QStringLiteral("TRANSHISTORY"))) {
         manager->BOAPI = sideLink(config.GetBOAPISection(), QStringLiteral("BOAPI"));
+        // The transaction history takes the back office's lines.
+        if (manager->BOAPI && manager->BOAPI->client())
+            TransactionHistoryControl::Install(std::make_unique<TransactionHistoryControl>(manager->BOAPI->client()));
+    }
     if (session->CheckEntitlement(QStringLiteral("FindClntByPos")) &&
         clientApp(QStringLiteral("PositionView")).compare(QLatin1String("Qux"), Qt::CaseInsensitive) == 0)
         manager->MARGINCALL = sideLink(config.GetMarginCallSection(), QStringLiteral("MARGINCALL"));
@@ -3671,6 +3677,7 @@ void TFormMain::FormDestroy() {
         config.ExchangeRuleList = nullptr;
     TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
     manager->OnSocketStateChange = nullptr;
+    TransactionHistoryControl::Install(nullptr);
     manager->RISKMAN = manager->BOAPI = manager->MARGINCALL = manager->HISD = nullptr;
     manager->STOCKPRCDDS = manager->FUTUREPRCDDS = nullptr;
     // The sockets of the instances keep their clients; the main ones the window made go.

@@ -398,6 +398,7 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
         // A settlement instruction: the back office takes it and names its reference.
         const Record r = parsePairs(rt::ansiToString(f.mid(2).join('|')));
         m_settlements << r;
+        addInternalMessage(r);
         reply(m_its, clientId,
               "sendmessage|161|" + rt::stringToAnsi(r.value(161)) + "|160|SI" +
                   QByteArray::number(m_settlements.size()) + "|");
@@ -491,6 +492,10 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
                   "customquery|0/0|457|" + rt::stringToAnsi(name) + "|" +
                       (echoRequestId ? "74|" + rt::stringToAnsi(request.value(74)) + "|" : QByteArray()));
     };
+    if (name == QLatin1String("GetInternalMessageInfo")) {
+        internalMessageQuery(clientId, request);
+        return;
+    }
     // Position calls come from the day's holdings where the fixture has them.
     if (name.startsWith(QLatin1String("LoadPosCallBy")) &&
         std::any_of(m_queries.begin(), m_queries.end(),
@@ -745,7 +750,7 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         name == QLatin1String("BankBalance") || name == QLatin1String("bindstat") ||
         name.startsWith(QLatin1String("ERRORD_")) || name.startsWith(QLatin1String("SUBERROR_")) ||
         name == QLatin1String("ORVOERROR") || name == QLatin1String("ORVO_ERROR") ||
-        isBroadcastItem(name) ||
+        isBroadcastItem(name) || name == QLatin1String("SIInternalMsg") ||
         // A member user with no account on line has an empty session monitor, not a
         // missing one: "not found" here reads as an invalid session to the client.
         name.startsWith(QLatin1String("sessionmon_"));

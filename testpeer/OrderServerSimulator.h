@@ -215,6 +215,16 @@ public:
     LineServer* riskMan() const { return m_riskman.get(); }
     std::function<void(const QByteArray& line)> onRiskCommand;
 
+    // --- the back office's settlement desk (OrderServerMessages.cpp) ---
+    // Each settlement instruction ("ITS|sendmessage|") becomes an internal message of its
+    // sender (160 "SI<n>", status 5 = 0 "Pend") that the desk moves on every messageStepMs
+    // of the program clock: to 1 (acknowledged), then to 2 (confirmed), or to -1 when one of
+    // its lines holds "REJ". Every move is published on the item "SIInternalMsg"; the query
+    // GetInternalMessageInfo answers the messages of the account asked for (10).
+    int messageStepMs = 5000;
+    QList<Record> internalMessages() const { return m_internalMsgs; }
+    void internalMessageRound();
+
     // --- what happened ---
     QList<Record> orders() const { return m_orders.values(); }
     Record order(const QString& orderNo) const { return m_orders.value(orderNo); }
@@ -418,6 +428,11 @@ private:
     void cancelOcoSiblings(const Record& order);
     void releaseOrder(const QString& orderNo);
     QMap<QString, Waiting> m_conditional;
+
+    void addInternalMessage(const Record& instruction);
+    void internalMessageQuery(int clientId, const Record& request);
+    QList<Record> m_internalMsgs;
+    std::unique_ptr<rt::ClockTimer> m_messageTimer;
 
     static Record parsePairs(const QString& text);
     static QByteArray pairsOf(const Record& record);

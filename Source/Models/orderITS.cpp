@@ -850,6 +850,54 @@ void orderITS::SendSettleWithdraw(const QString& user, const QString& means, dou
     SendSettleCommand(lines.text());
 }
 
+void orderITS::SendCashDepositInstruction(const QString& user, const QString& means,
+                                          const QString& currency, const QString& date,
+                                          const QString& depositBank, const QString& reference,
+                                          double amount) {
+    SendSettleDeposit(user, means, date, amount, currency, reference, depositBank);
+}
+
+void orderITS::SendCashWithdrawalInstruction(const QString& user, const QString& means,
+                                             const QString& currency, const QString& remark,
+                                             const QString& accountNumber, const QString& holderName,
+                                             const QString& bankAddress, const QString& bankName,
+                                             double amount) {
+    SendSettleWithdraw(user, means, amount, currency, {bankName, bankAddress, holderName, accountNumber, remark});
+}
+
+void orderITS::SendPhysicalStockDepositInstruction(const QString& user, const QString& symbol,
+                                                   double quantity) {
+    SendPhysicalStockDeposit(user, symbol, amountText(quantity));
+}
+
+void orderITS::SendPhysicalStockWithdrawalInstruction(const QString& user, const QString& symbol,
+                                                      double quantity) {
+    SendPhysicalStockWithdraw(user, symbol, amountText(quantity));
+}
+
+void orderITS::SendCcassStockDepositInstruction(const QString& user, const QString& symbol,
+                                                const QString& payment, const QString& clientContact,
+                                                const QString& clientCode, const QString& clientName,
+                                                const QString& counterContact,
+                                                const QString& contactPerson, const QString& counterName,
+                                                const QString& hksccId, double quantity) {
+    SendCCASSStockDeposit(user, symbol, amountText(quantity),
+                          {hksccId, counterName, contactPerson, counterContact, clientName}, clientCode,
+                          clientContact, payment);
+}
+
+void orderITS::SendCcassStockWithdrawalInstruction(const QString& user, const QString& symbol,
+                                                   const QString& payment, const QString& clientContact,
+                                                   const QString& clientCode, const QString& clientName,
+                                                   const QString& counterContact,
+                                                   const QString& contactPerson,
+                                                   const QString& counterName, const QString& hksccId,
+                                                   double quantity) {
+    SendCCASSStockWithdraw(user, symbol, amountText(quantity),
+                           {hksccId, counterName, contactPerson, counterContact, clientName, clientCode,
+                            clientContact, payment});
+}
+
 // --- item subscriptions ---
 
 void orderITS::sendDDS(const QString& word, const QString& command, const QString& name,

@@ -205,6 +205,31 @@ public:
     void SendSettleWithdraw(const QString& user, const QString& means, double amount,
                             const QString& currency, const QStringList& optional);
 
+    // The wizard's six instructions, argument by argument as it collects them; each writes
+    // its numbered lines through the senders above (the values escaped there, once).
+    void SendCashDepositInstruction(const QString& user, const QString& means, const QString& currency,
+                                    const QString& date, const QString& depositBank,
+                                    const QString& reference, double amount);
+    void SendCashWithdrawalInstruction(const QString& user, const QString& means,
+                                       const QString& currency, const QString& remark,
+                                       const QString& accountNumber, const QString& holderName,
+                                       const QString& bankAddress, const QString& bankName,
+                                       double amount);
+    void SendPhysicalStockDepositInstruction(const QString& user, const QString& symbol, double quantity);
+    void SendPhysicalStockWithdrawalInstruction(const QString& user, const QString& symbol, double quantity);
+    void SendCcassStockDepositInstruction(const QString& user, const QString& symbol,
+                                          const QString& payment, const QString& clientContact,
+                                          const QString& clientCode, const QString& clientName,
+                                          const QString& counterContact, const QString& contactPerson,
+                                          const QString& counterName, const QString& hksccId,
+                                          double quantity);
+    void SendCcassStockWithdrawalInstruction(const QString& user, const QString& symbol,
+                                             const QString& payment, const QString& clientContact,
+                                             const QString& clientCode, const QString& clientName,
+                                             const QString& counterContact, const QString& contactPerson,
+                                             const QString& counterName, const QString& hksccId,
+                                             double quantity);
+
     // --- item subscriptions ---
     TsubItem* SubscribeSymbol(const QString& name);
     TsubListData* SubscribeList(const QString& name);

@@ -24,6 +24,7 @@
 #include "DemoMarket.h"
 #include "HistoryServer.h"
 #include "LineServer.h"
+#include "BoapiServer.h"
 #include "HttpServer.h"
 #include "SysAdminService.h"
 #include "MdsSimulator.h"
@@ -132,6 +133,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         fprintf(stdout, "testpeer: %s on 127.0.0.1:%d\n", server.what, port);
+    }
+    // The back office's transaction history (BOAPI), when the folder gives it a port.
+    testpeer::BoapiServer boapi;
+    if (const int port = portOf(ini, "ZUB_BOAPI"); port > 0) {
+        QString error;
+        if (QFileInfo::exists(folder.filePath("boapi.txt")) && !boapi.loadFixture(folder.filePath("boapi.txt"), &error))
+            fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+        if (!boapi.listen(quint16(port))) {
+            fprintf(stderr, "testpeer: cannot listen for the back office on 127.0.0.1:%d ([ZUB_BOAPI])\n", port);
+            return 1;
+        }
+        fprintf(stdout, "testpeer: back office (BOAPI) on 127.0.0.1:%d\n", port);
     }
     std::unique_ptr<testpeer::OrderServerSimulator> orders;
     std::unique_ptr<testpeer::TestDatabase> orderDatabase;
@@ -299,7 +312,7 @@ int main(int argc, char** argv) {
     testpeer::SysAdminService sysAdmin;  // before the server: it outlives the server's routes
     testpeer::HttpServer http;
     if (const int port = portOf(ini, "ZUB_HTTP"); port > 0) {
-        for (const QString& name : folder.entryList({"messagebar_*.txt", "bod*.txt", "brokers*.txt", "formula*.txt"}, QDir::Files))
+        for (const QString& name : folder.entryList({"messagebar_*.txt", "bod*.txt", "brokers*.txt", "formula*.txt", "banks*.txt"}, QDir::Files))
             http.setRouteFile("/" + name, folder.filePath(name), "text/plain; charset=utf-8");
         // The broker's pages (risk disclosure, data disclaimer, news) under /pages/.
         const QDir pages(folder.filePath("pages"));

@@ -1,4 +1,5 @@
 #include "Kx2MainForm.h"
+#include "Kx2AllInOneView.h"
 #include "rtLanguageModule.h"
 
 #include "AFEAdapter.h"
@@ -143,6 +144,8 @@ void installFramePriceSource() {
 // to let go of their items.
 void bindOrderDepthSource(TsubMgr* depthManager) {
     static std::vector<std::unique_ptr<TsubPriceSource>> sources;
+    // The click-and-trade ladders subscribe their order depth on the manager itself.
+    TKx2AllInOneFrame::SetOrderDepthSubscriptions(depthManager);
     if (!depthManager) {
         MarketDepthSupport::bindOrderDepthSource(nullptr);
         return;

@@ -103,18 +103,15 @@ void TLadderDepthModel::InitSampleOneListData(double reference) {
     if (!Spread || reference <= 0)
         return;
     const int n = std::max(0, InitDepthCounter);
-    // n ticks below the reference up to one tick below it, then n from it upwards.
-    double price = Spread->GetNextPrice(-(n + 1), reference);
-    std::vector<double> below;
-    below.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        price = Spread->GetNextPrice(1, price);
-        below.push_back(price);
-    }
-    for (double p : below)
+    // n ticks below the reference up to one tick below it, then n from it upwards. The table
+    // stops at its lowest price, so the run below may hold a price more than once.
+    for (int k = n; k >= 1; --k) {
+        const double p = Spread->GetNextPrice(-k, reference);
         if (p >= 0 && myCompareFloat(p, reference) > 0)
             if (TPriceObject* level = levelAt(p, true); level && level->Qty <= 0)
                 level->Kind = 1;
+    }
+    double price;
     price = reference;
     for (int i = 0; i < n; ++i) {
         if (TPriceObject* level = levelAt(price, true); level && level->Qty <= 0)

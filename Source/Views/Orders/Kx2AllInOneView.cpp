@@ -301,6 +301,8 @@ TKx2AllInOneFrame::~TKx2AllInOneFrame() {
     if (FRefreshTimer)
         FRefreshTimer->stop();
     dropItems();
+    if (FThreeMonthItem && TsubMgr::alive(FThreeMonthOwner))
+        FThreeMonthItem->DeleteOnData("AIOThreeMonth", this);
     FHandles.clear();
     FSpreadHandle.reset();
     if (Ticket) {
@@ -396,7 +398,7 @@ void TKx2AllInOneFrame::InitializeKeyActionVisible() {
 
 // ---- symbol -----------------------------------------------------------------------------
 
-QString TKx2AllInOneFrame::ThreeMonthSymbol(const TsubItem& item, const QString& symbol) {
+QString TKx2AllInOneFrame::ThreeMonthSymbol(const TAttrObject& item, const QString& symbol) {
     if (item.getValue(20).compare(QLatin1String("LME"), Qt::CaseInsensitive) != 0)
         return {};
     const QDate prompt = QDate::fromString(item.getValue(29).trimmed(), QStringLiteral("yyyy/MM/dd"));
@@ -414,9 +416,7 @@ void TKx2AllInOneFrame::dropItems() {
         FPriceItem->DeleteOnData("AIOPriceDepth", this);
     if (FDepthItem && TsubMgr::alive(FDepthOwner))
         FDepthItem->DeleteOnData("AIOOrderDepth", this);
-    if (FThreeMonthItem && TsubMgr::alive(FThreeMonthOwner))
-        FThreeMonthItem->DeleteOnData("AIOThreeMonth", this);
-    FPriceItem = FDepthItem = FThreeMonthItem = nullptr;
+    FPriceItem = FDepthItem = nullptr;
     FSpreadHandle.reset();
 }
 
@@ -430,6 +430,9 @@ void TKx2AllInOneFrame::setSymbol(const QString& text) {
         if (item && item->state != 0) {
             FOrderSymbol = ThreeMonthSymbol(*item, converted);
         } else if (item) {
+            // Until the contract's data says which prompt date it is, there is no symbol to
+            // order: the previous one must not stand in for it.
+            FOrderSymbol.clear();
             if (FThreeMonthItem && TsubMgr::alive(FThreeMonthOwner))
                 FThreeMonthItem->DeleteOnData("AIOThreeMonth", this);
             FThreeMonthItem = item;
@@ -652,6 +655,12 @@ void TKx2AllInOneFrame::updateCaption() {
         OnCaptionChange(this, QStringLiteral("%1 - %2").arg(text, aioText("Click And Trade")));
 }
 
+void TKx2AllInOneFrame::resizeEvent(QResizeEvent* event) {
+    TFrameKx2Base::resizeEvent(event);
+    if (Ticket)
+        AdjustWidth();
+}
+
 void TKx2AllInOneFrame::AdjustWidth() {
     const int w = std::max(60, QFontMetrics(Ticket->lblAcct->font())
                                        .horizontalAdvance(Ticket->editAccount->text()) +
@@ -787,7 +796,7 @@ void TKx2AllInOneFrame::ExecuteShortCutAction(rt::TAction* action) {
 void TKx2AllInOneFrame::focusView(int number) {
     QList<TKx2AllInOneFrame*> counted;
     for (TKx2AllInOneFrame* view : std::as_const(gOpenViews))
-        if (view->window() != view || TFormChild::HostOf(view))
+        if (view->isVisible())
             counted << view;
     if (number < 0 || number >= counted.size())
         return;
@@ -802,7 +811,7 @@ void TKx2AllInOneFrame::focusView(int number) {
 void TKx2AllInOneFrame::keyNext() {
     int count = 0;
     for (TKx2AllInOneFrame* view : std::as_const(gOpenViews))
-        if (view->window() != view || TFormChild::HostOf(view))
+        if (view->isVisible())
             ++count;
     if (count == 0)
         return;
@@ -812,7 +821,7 @@ void TKx2AllInOneFrame::keyNext() {
 void TKx2AllInOneFrame::keyPre() {
     int count = 0;
     for (TKx2AllInOneFrame* view : std::as_const(gOpenViews))
-        if (view->window() != view || TFormChild::HostOf(view))
+        if (view->isVisible())
             ++count;
     if (count == 0)
         return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QFrame;
+class TAttrObject;
 class TFrRapidTrade;
 class TKx2AllInOneTicketView;
 class TLadderDepthModel;
@@ -81,7 +82,7 @@ public:
 
     // The three-month order symbol of an LME item: underlying (or the symbol's first three
     // characters) and the prompt date as yymmdd; empty for anything else.
-    static QString ThreeMonthSymbol(const TsubItem& item, const QString& symbol);
+    static QString ThreeMonthSymbol(const TAttrObject& item, const QString& symbol);
 
     std::function<bool(QObject* sender, TzubOrder* order)> OnPlaceOrder;
     std::function<bool(QObject* sender, TzubOrder* order, int action)> OnOrderAction;
@@ -97,6 +98,9 @@ public:
     TZubButton* ShowHideButton() const { return FBtnTicket; }
     TZubButton* LockButton() const { return FBtnLock; }
     TZubButton* LastPriceButton() const { return FBtnLastPrice; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void construct();

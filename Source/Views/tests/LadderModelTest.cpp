@@ -9,6 +9,7 @@
 #include "rtStringGrid.h"
 #include "zubOrder.h"
 
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>

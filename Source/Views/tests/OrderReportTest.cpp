@@ -2,6 +2,7 @@
 // over an order list the test fills itself.
 
 #include "BookOrders.h"
+#include "FennickSet.h"
 #include "FlyNodes.h"
 #include "Kx2BaseFlyGridView.h"
 #include "Kx2FunctionRegistry.h"

@@ -266,12 +266,17 @@ void TKx2AllInOneFrame::construct() {
                                               this));
     Ticket->setAccount(TGlobalSelection::GetInstance().getValue(10));
     setCurrentAcct(TGlobalSelection::GetInstance().getValue(10));
-    OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(false);
+    // Calculate-first desks have the charges worked out before the order is placed.
+    OnPlaceOrder = OrderEntryShared::PlaceOrderBinding(
+        EntrySettings::clientAppOn(QStringLiteral("CALCULATE")) &&
+        EntrySettings::preferenceOn(QStringLiteral("ConfirmationPlaceOrd")));
     OnOrderAction = [](QObject* sender, TzubOrder* order, int action) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         return service && service->ExecuteOrderAction(sender, order, action);
     };
     Ticket->InitialUI();
+    // The show/hide button starts pressed: the ticket is shown until a layout hides it.
+    TicketPanel->show();
     AdjustWidth();
 }
 

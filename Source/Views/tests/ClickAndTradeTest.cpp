@@ -338,6 +338,8 @@ TEST_F(ClickAndTrade, BothLayoutsRegisterUnderTheirCaptionsAndSettings) {
         EXPECT_FALSE(proto->GetIsSingleInstance());
     }
     EXPECT_EQ(TKx2AllInOneFrame::OpenViews(), QList<TKx2AllInOneFrame*>{view.get()});
+    // Reconfiguring forgets the accounts: the account edit may say so.
+    kx2test::DialogAnswerer quiet([](const rt::DialogRequest&) { return int(rt::mrOk); });
     for (const auto& [setting, interval] : {std::pair{"abc", 200}, {"50", 50}}) {
         accounts.configure(QByteArray("AIORefreshInterval=") + setting + "\n");
         EXPECT_EQ(view->RefreshInterval(), interval) << setting;
@@ -346,8 +348,9 @@ TEST_F(ClickAndTrade, BothLayoutsRegisterUnderTheirCaptionsAndSettings) {
     view->resize(2 * view->Grid->SideWidth() + 10 * view->Grid->GridPriceDepth->DefaultColWidth() + 10,
                  166);
     rt::TStringGrid* g = view->Grid->GridPriceDepth;
+    view->SetLayoutData(GetBytes("btnTicket=0,ColWidths_0=x,ColWidths_1=50"));
+    EXPECT_FALSE(view->TicketPanel->isVisible());
     ASSERT_EQ(g->ColCount(), 12);
-    view->SetLayoutData(GetBytes("ColWidths_0=x,ColWidths_1=50"));
     for (int c = 0; c < 12; ++c)
         EXPECT_EQ(g->ColWidths(c), c == 0 || c == 11 ? 75 : 50) << c;
 }

@@ -234,53 +234,59 @@ void TKx2AllInOneTicketView::SetEntrySymbolNameVisible(bool on) {
 }
 
 void TKx2AllInOneTicketView::ResetLayout() {
-    const int w = std::max(60, editAccount->width() > 0 ? editAccount->width() : 60);
-    const int h = 21;
-    const int labelW = 44;
+    const QFontMetrics metrics(font());
+    // Labels as wide as their longest text, fields wide enough for a symbol and its arrow.
+    int labelW = 0;
+    for (QLabel* l : {lblAcct, lblSymbol, lblQty, lblType, lblRefID})
+        labelW = std::max(labelW, metrics.horizontalAdvance(l->text()) + 4);
+    const int w = std::max({60, editAccount->width(), metrics.horizontalAdvance("000000") + 30});
+    const int h = std::max(21, metrics.height() + 6);
     const int left = labelW + 2;
-    auto row = [&](QLabel* label, QWidget* field, int top) {
-        label->setGeometry(2, top + 3, labelW, 15);
-        field->setGeometry(left, top, w, h);
+    auto place = [&](QLabel* label, QWidget* field, int x, int top, int width) {
+        label->setGeometry(x, top + 3, labelW, h - 4);
+        field->setGeometry(x + labelW + 2, top, width, h);
     };
     int top = 2;
-    row(lblAcct, editAccount, top);
+    place(lblAcct, editAccount, 2, top, w);
     cSFixedAcct->move(editAccount->geometry().right() + 3, top + 2);
     top += h + 1;
-    row(lblSymbol, eBSymbol, top);
+    place(lblSymbol, eBSymbol, 2, top, w);
     cSFixedSymbol->move(cSFixedAcct->x(), top + 2);
     top += h + 1;
     if (ShowSymbolName) {
-        lblSymbolName->setGeometry(left, top, w + 20, 15);
-        top += 16;
+        lblSymbolName->setGeometry(left, top, w + 20, metrics.height());
+        top += metrics.height() + 1;
     }
+    place(lblQty, editQty, 2, top, w);
+    cSFixedQty->move(cSFixedAcct->x(), top + 2);
+    const int moreW = metrics.horizontalAdvance(QStringLiteral("More >")) + 14;
+    const int openW = metrics.horizontalAdvance(btnLoadOpenQty->text()) + 14;
     if (FMode == 1) {
-        // Compact: quantity and reference side by side, the condition beside the symbol.
-        row(lblQty, editQty, top);
-        cSFixedQty->move(cSFixedAcct->x(), top + 2);
-        const int right = cSFixedSymbol->geometry().right() + 3;
-        lblType->setGeometry(right, eBSymbol->y() + 3, labelW, 15);
-        cmbConditionType->setGeometry(right + labelW + 2, eBSymbol->y(), w, h);
-        cSFixedType->move(cmbConditionType->geometry().right() + 3, eBSymbol->y() + 2);
-        lblRefID->setGeometry(right, top + 3, labelW, 15);
-        eRefID->setGeometry(right + labelW + 2, top, w, h);
-        btnMore->setGeometry(cSFixedType->geometry().right() + 4, eBSymbol->y(), 48, h);
-        btnLoadOpenQty->setGeometry(eRefID->geometry().right() + 4, top, 60, h);
+        // Compact: the condition and the reference beside the account and the symbol, the
+        // menu buttons beside the quantity.
+        const int x = cSFixedAcct->geometry().right() + 6;
+        const int w2 = std::max(60, metrics.horizontalAdvance(QStringLiteral("Day")) + 34);
+        place(lblType, cmbConditionType, x, editAccount->y(), w2);
+        cSFixedType->move(cmbConditionType->geometry().right() + 3, editAccount->y() + 2);
+        place(lblRefID, eRefID, x, eBSymbol->y(), w2);
+        btnMore->setGeometry(x, editQty->y(), moreW, h);
+        btnLoadOpenQty->setGeometry(btnMore->isVisibleTo(this) ? btnMore->geometry().right() + 3 : x,
+                                    editQty->y(), openW, h);
         PreferredHeight = editQty->geometry().bottom() + 3;
-    } else {
-        row(lblQty, editQty, top);
-        cSFixedQty->move(cSFixedAcct->x(), top + 2);
-        top += h + 1;
-        row(lblType, cmbConditionType, top);
-        cSFixedType->move(cSFixedAcct->x(), top + 1);
-        top += h + 1;
-        row(lblRefID, eRefID, top);
-        PreferredHeight = eRefID->geometry().bottom() + 2;
-        top += h + 1;
-        if (btnMore->isVisibleTo(this) || FLoadQty) {
-            btnMore->setGeometry(2, top, 56, h);
-            btnLoadOpenQty->setGeometry(btnMore->isVisibleTo(this) ? 60 : 2, top, 60, h);
-            PreferredHeight = top + h + 2;
-        }
+        return;
+    }
+    top += h + 1;
+    place(lblType, cmbConditionType, 2, top, w);
+    cSFixedType->move(cSFixedAcct->x(), top + 1);
+    top += h + 1;
+    place(lblRefID, eRefID, 2, top, w);
+    PreferredHeight = eRefID->geometry().bottom() + 2;
+    top += h + 1;
+    if (btnMore->isVisibleTo(this) || FLoadQty) {
+        btnMore->setGeometry(2, top, moreW, h);
+        btnLoadOpenQty->setGeometry(btnMore->isVisibleTo(this) ? btnMore->geometry().right() + 3 : 2,
+                                    top, openW, h);
+        PreferredHeight = top + h + 2;
     }
 }
 

@@ -677,8 +677,11 @@ void TKx2AllInOneFrame::AdjustWidth() {
     Ticket->ResetLayout();
     const int height = Ticket->PreferredHeight > 0 ? Ticket->PreferredHeight
                                                    : Ticket->eRefID->geometry().bottom() + 1;
-    const int width = FLayout == 0 ? std::max(124, Ticket->cSFixedAcct->geometry().right() + 4)
-                                   : this->width();
+    int right = 0;
+    for (QWidget* child : Ticket->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow())
+            right = std::max(right, child->geometry().right());
+    const int width = FLayout == 0 ? std::max(124, right + 4) : this->width();
     const bool shown = TicketPanel->isVisibleTo(this);
     if (FLayout == 0) {
         TicketPanel->setGeometry(this->width() - (shown ? width : 0), 0, width, this->height());
@@ -702,8 +705,10 @@ void TKx2AllInOneFrame::LadderRequest(quint8 action, double qty, double price) {
             order.exchange = item->getValue(20);
     const QString reference = Ticket->eRefID->text().trimmed();
     if (!reference.isEmpty()) {
-        if (OrderEntryShared::HoldsFieldSeparator(reference))
+        if (OrderEntryShared::HoldsFieldSeparator(reference)) {
+            KX2ShowMessage(aioText("The Ref ID cannot hold \"|\" or a line break"));
             return;
+        }
         order.userRef = ZUBHttpEncode(reference);
     }
     if (Ticket->menuAHFT->isVisible() && Ticket->menuAHFT->isChecked())

@@ -1,6 +1,7 @@
 #include "LadderDepthModel.h"
 
 #include "AttrObject.h"
+#include "OrderDepthEntries.h"
 #include "RapidTradeFrame.h"
 #include "SpreadTable.h"
 #include "rtSysUtils.h"
@@ -68,18 +69,28 @@ const TPriceObject* TLadderDepthModel::Find(double price) const {
 }
 
 TPriceObject* TLadderDepthModel::levelAt(double price, bool create) {
+    // Depth lists come in price order, several entries a price: the last level found, or
+    // its neighbour, is most often the one asked for.
+    for (size_t i = m_hint > 0 ? m_hint - 1 : 0; i < m_levels.size() && i <= m_hint + 1; ++i)
+        if (std::fabs(m_levels[i]->Price - price) <= kEpsilon) {
+            m_hint = i;
+            return m_levels[i].get();
+        }
     auto it = std::lower_bound(m_levels.begin(), m_levels.end(), price - kEpsilon,
                                [](const std::unique_ptr<TPriceObject>& level, double p) {
                                    return level->Price < p;
                                });
-    if (it != m_levels.end() && std::fabs((*it)->Price - price) <= kEpsilon)
+    if (it != m_levels.end() && std::fabs((*it)->Price - price) <= kEpsilon) {
+        m_hint = size_t(it - m_levels.begin());
         return it->get();
+    }
     if (!create || price <= 0)
         return nullptr;
     auto level = std::make_unique<TPriceObject>();
     level->Price = price;
     level->PriceText = myFormatFloat(price);
     TPriceObject* raw = level.get();
+    m_hint = size_t(it - m_levels.begin());
     m_levels.insert(it, std::move(level));
     return raw;
 }
@@ -242,35 +253,20 @@ bool TLadderDepthModel::OnOrderDepthData(const TAttrObject& item) {
         BestBid = LowBid = HighAsk = BestAsk = -1;
     for (auto& level : m_levels)
         level->OrderBidQty = level->OrderAskQty = 0;
-    bool clean = true;
-    // Entries "id:quantity:price[:flag]" separated by ","; one with fewer than three fields
-    // ends the side's list.
     auto read = [&](int id, bool bid, double& lowest, double& highest, double& best) {
-        const QStringList entries = item.getValue(id).split(QLatin1Char(','));
-        for (const QString& entry : entries) {
-            const QStringList fields = entry.split(QLatin1Char(':'));
-            if (fields.size() < 3)
-                break;
-            qint64 qty = 0;
-            if (!rt::TryStrToInt64(fields.at(1).trimmed(), qty)) {
-                clean = false;
-                continue;
-            }
-            double price = 0;
-            if (!readNumber(fields.at(2), price) || price <= 0)
-                continue;
+        return ReadOrderDepthEntries(item.getValue(id), [&](double price, qint64 qty) {
             lowest = lowest > 0 ? std::min(lowest, price) : price;
             highest = std::max(highest, price);
             if (qty > 0 && (bid ? price > best : price < best))
                 best = price;
             if (TPriceObject* level = levelAt(price, true))
                 (bid ? level->OrderBidQty : level->OrderAskQty) += double(qty);
-        }
+        });
     };
     double bidLow = 0, bidHigh = 0, bestBid = 0;
     double askLow = 0, askHigh = 0, bestAsk = 999999;
-    read(416, true, bidLow, bidHigh, bestBid);
-    read(417, false, askLow, askHigh, bestAsk);
+    bool clean = read(416, true, bidLow, bidHigh, bestBid);
+    clean = read(417, false, askLow, askHigh, bestAsk) && clean;
     if (!clean && OnLog)
         OnLog(QStringLiteral("AIO OrderDepth bad quantity: ") + Symbol);
     if (bidLow <= 0 && askHigh <= 0) {

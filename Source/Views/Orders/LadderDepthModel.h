@@ -92,4 +92,5 @@ private:
 
     std::vector<std::unique_ptr<TPriceObject>> m_levels;
     QHash<QString, TzubOrder*> m_ownOrders;
+    size_t m_hint = 0;
 };

@@ -8,6 +8,7 @@
 #include "FennickSet.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
+#include "Kx2Utils.h"
 #include "KX2OrderTypesComboBox.h"
 #include "Kx2AllInOneTicketView.h"
 #include "Kx2AllInOneView.h"
@@ -353,6 +354,49 @@ TEST_F(ClickAndTrade, BothLayoutsRegisterUnderTheirCaptionsAndSettings) {
     ASSERT_EQ(g->ColCount(), 12);
     for (int c = 0; c < 12; ++c)
         EXPECT_EQ(g->ColWidths(c), c == 0 || c == 11 ? 75 : 50) << c;
+}
+
+TEST_F(ClickAndTrade, OpenViewsTakeTheFocusInTurnAndKeepTheirLayout) {
+    open();
+    auto second = kx2test::openRegistered<TKx2AllInOneFrame>("all in one", 800, 166);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(TKx2AllInOneFrame::OpenViews(),
+              (QList<TKx2AllInOneFrame*>{view.get(), second.get()}));
+    // Next goes on from the last focused and wraps; previous wraps the other way.
+    std::vector<int> visited;
+    for (int i = 0; i < 3; ++i) {
+        view->keyNext();
+        visited.push_back(TKx2AllInOneFrame::FocusIndex());
+    }
+    view->keyPre();
+    visited.push_back(TKx2AllInOneFrame::FocusIndex());
+    view->keyPre();
+    visited.push_back(TKx2AllInOneFrame::FocusIndex());
+    EXPECT_EQ(visited, (std::vector<int>{1, 0, 1, 0, 1}));
+    // A closed view is never visited.
+    second.reset();
+    EXPECT_EQ(TKx2AllInOneFrame::OpenViews(), QList<TKx2AllInOneFrame*>{view.get()});
+    view->keyNext();
+    EXPECT_EQ(TKx2AllInOneFrame::FocusIndex(), 0);
+    // The saved layout brings the ticket and the ladder's switches back in a new view.
+    view->Ticket->eBSymbol->setSymbol("00005");
+    view->Ticket->cmbSymbolExit();
+    view->Ticket->editQty->SetValue(1200);
+    view->Ticket->eRefID->setText("R|1");
+    view->Ticket->cSFixedQty->setChecked(true);
+    view->Grid->setShowHistoryData(false);
+    view->Grid->setShowAccumQueuQtyData(false);
+    const QByteArray layout = view->GetLayoutData();
+    auto restored = kx2test::openRegistered<TKx2AllInOneFrame>("all in one vertical", 290, 600);
+    ASSERT_TRUE(restored);
+    restored->SetLayoutData(layout);
+    EXPECT_EQ(restored->Ticket->eBSymbol->currentText(), "00005");
+    EXPECT_EQ(restored->Ticket->editQty->Value(), 1200);
+    EXPECT_EQ(restored->Ticket->eRefID->text(), "R|1");
+    EXPECT_TRUE(restored->Ticket->cSFixedQty->isChecked());
+    EXPECT_FALSE(restored->Grid->ShowAllTicks());
+    EXPECT_FALSE(restored->Grid->ShowAccumulation());
+    EXPECT_FALSE(GetString(layout).contains("R|1"));
 }
 
 TEST_F(ClickAndTrade, ThreeMonthSymbolsOrderUnderTheirPromptDate) {

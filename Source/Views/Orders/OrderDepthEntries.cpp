@@ -2,33 +2,35 @@
 
 #include "rtSysUtils.h"
 
-#include <QStringView>
+#include <QByteArray>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
-QStringView trimmed(QStringView s) {
-    return s.trimmed();
+void trim(const char*& b, const char*& e) {
+    while (b < e && (*b == ' ' || *b == '\t'))
+        ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t'))
+        --e;
 }
 
 // A whole number of optional sign and decimal digits.
-bool readWhole(QStringView s, qint64& out) {
-    s = trimmed(s);
-    if (s.isEmpty() || s.size() > 18)
-        return rt::TryStrToInt64(s.toString(), out);
-    qsizetype i = 0;
-    const bool negative = s[0] == u'-';
-    if (s[0] == u'-' || s[0] == u'+')
-        ++i;
-    if (i == s.size())
+bool readWhole(const char* b, const char* e, qint64& out) {
+    trim(b, e);
+    if (b < e && (*b == '-' || *b == '+') ? e - b > 19 : e - b > 18)
+        return rt::TryStrToInt64(QString::fromLatin1(b, e - b), out);
+    const bool negative = b < e && *b == '-';
+    if (b < e && (*b == '-' || *b == '+'))
+        ++b;
+    if (b == e)
         return false;
     qint64 value = 0;
-    for (; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
+    for (; b < e; ++b) {
+        if (*b < '0' || *b > '9')
             return false;
-        value = value * 10 + (c - u'0');
+        value = value * 10 + (*b - '0');
     }
     out = negative ? -value : value;
     return true;
@@ -36,20 +38,19 @@ bool readWhole(QStringView s, qint64& out) {
 
 // The plain decimal form the servers send ("19999", "61.55") read at once; anything else by
 // the general number reader.
-bool readPrice(QStringView s, double& out) {
-    s = trimmed(s);
+bool readPrice(const char* b, const char* e, double& out) {
+    trim(b, e);
     static const double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
     qint64 mantissa = 0;
     int digits = 0, decimals = -1;
-    bool plain = !s.isEmpty();
-    for (const QChar ch : s) {
-        const char16_t c = ch.unicode();
-        if (c >= u'0' && c <= u'9') {
-            mantissa = mantissa * 10 + (c - u'0');
+    bool plain = b < e;
+    for (const char* p = b; p < e; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            mantissa = mantissa * 10 + (*p - '0');
             ++digits;
             if (decimals >= 0)
                 ++decimals;
-        } else if (c == u'.' && decimals < 0) {
+        } else if (*p == '.' && decimals < 0) {
             decimals = 0;
         } else {
             plain = false;
@@ -60,7 +61,7 @@ bool readPrice(QStringView s, double& out) {
         out = double(mantissa) / kPowers[decimals < 0 ? 0 : decimals];
         return true;
     }
-    return !s.isEmpty() && rt::TryStrToFloat(s.toString(), out) && std::isfinite(out);
+    return b < e && rt::TryStrToFloat(QString::fromLatin1(b, e - b), out) && std::isfinite(out);
 }
 
 }  // namespace
@@ -68,33 +69,30 @@ bool readPrice(QStringView s, double& out) {
 bool ReadOrderDepthEntries(const QString& text,
                            const std::function<void(double price, qint64 qty)>& entry) {
     bool clean = true;
-    const QChar* const data = text.constData();
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    // One pass: the positions of an entry's first three ":" and its ",".
-    while (i < size) {
-        qsizetype colons[3] = {-1, -1, -1};
-        int found = 0;
-        qsizetype end = i;
-        for (; end < size && data[end] != u','; ++end)
-            if (data[end] == u':' && found < 3)
-                colons[found++] = end;
-        if (found < 2)
+    // The fields are plain numbers: a character beyond Latin-1 spoils the field it is in.
+    const QByteArray bytes = text.toLatin1();
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* stop = static_cast<const char*>(std::memchr(p, ',', size_t(end - p)));
+        if (!stop)
+            stop = end;
+        // id:quantity:price[:flag]
+        const char* c1 = static_cast<const char*>(std::memchr(p, ':', size_t(stop - p)));
+        const char* c2 = c1 ? static_cast<const char*>(std::memchr(c1 + 1, ':', size_t(stop - c1 - 1)))
+                            : nullptr;
+        if (!c2)
             break;
-        const qsizetype priceEnd = found == 3 ? colons[2] : end;
-        const QStringView qtyText(data + colons[0] + 1, colons[1] - colons[0] - 1);
-        const QStringView priceText(data + colons[1] + 1, priceEnd - colons[1] - 1);
-        i = end + 1;
+        const char* c3 = static_cast<const char*>(std::memchr(c2 + 1, ':', size_t(stop - c2 - 1)));
+        const char* priceEnd = c3 ? c3 : stop;
+        const char* next = stop + 1;
         qint64 qty = 0;
-        if (!readWhole(qtyText, qty)) {
-            clean = false;
-            continue;
-        }
         double price = 0;
-        if (!readPrice(priceText, price) || !(price > 0))
-            continue;
-        if (entry)
+        if (!readWhole(c1 + 1, c2, qty))
+            clean = false;
+        else if (readPrice(c2 + 1, priceEnd, price) && price > 0 && entry)
             entry(price, qty);
+        p = next;
     }
     return clean;
 }

@@ -803,11 +803,21 @@ void TKx2AllInOneFrame::ExecuteShortCutAction(rt::TAction* action) {
     }
 }
 
-void TKx2AllInOneFrame::focusView(int number) {
+namespace {
+
+// The open views that sit on a window, in the order they were made.
+QList<TKx2AllInOneFrame*> countedViews() {
     QList<TKx2AllInOneFrame*> counted;
     for (TKx2AllInOneFrame* view : std::as_const(gOpenViews))
         if (view->isVisible())
             counted << view;
+    return counted;
+}
+
+}  // namespace
+
+void TKx2AllInOneFrame::focusView(int number) {
+    const QList<TKx2AllInOneFrame*> counted = countedViews();
     if (number < 0 || number >= counted.size())
         return;
     gFocusIndex = number;
@@ -819,23 +829,15 @@ void TKx2AllInOneFrame::focusView(int number) {
 }
 
 void TKx2AllInOneFrame::keyNext() {
-    int count = 0;
-    for (TKx2AllInOneFrame* view : std::as_const(gOpenViews))
-        if (view->isVisible())
-            ++count;
-    if (count == 0)
-        return;
-    focusView(gFocusIndex + 1 < count ? gFocusIndex + 1 : 0);
+    const int count = int(countedViews().size());
+    if (count > 0)
+        focusView(gFocusIndex + 1 < count ? gFocusIndex + 1 : 0);
 }
 
 void TKx2AllInOneFrame::keyPre() {
-    int count = 0;
-    for (TKx2AllInOneFrame* view : std::as_const(gOpenViews))
-        if (view->isVisible())
-            ++count;
-    if (count == 0)
-        return;
-    focusView(gFocusIndex - 1 >= 0 && gFocusIndex - 1 < count ? gFocusIndex - 1 : count - 1);
+    const int count = int(countedViews().size());
+    if (count > 0)
+        focusView(gFocusIndex - 1 >= 0 && gFocusIndex - 1 < count ? gFocusIndex - 1 : count - 1);
 }
 
 // ---- colours ----------------------------------------------------------------------------

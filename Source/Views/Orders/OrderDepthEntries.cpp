@@ -46,8 +46,12 @@ bool readPrice(const char* b, const char* e, double& out) {
     bool plain = b < e;
     for (const char* p = b; p < e; ++p) {
         if (*p >= '0' && *p <= '9') {
+            // Past 15 digits the general reader takes over; the sum must not overflow first.
+            if (++digits > 15) {
+                plain = false;
+                break;
+            }
             mantissa = mantissa * 10 + (*p - '0');
-            ++digits;
             if (decimals >= 0)
                 ++decimals;
         } else if (*p == '.' && decimals < 0) {

@@ -3,6 +3,7 @@
 // grid's cells, clicks and keys as a trader meets them.
 #include "AttrObject.h"
 #include "LadderDepthModel.h"
+#include "OrderDepthEntries.h"
 #include "RapidTradeFrame.h"
 #include "SpreadTable.h"
 #include "rtClock.h"
@@ -218,6 +219,31 @@ TEST_F(LadderModel, OrderDepthAddsUpByPriceAndStopsAtAShortEntry) {
     depth.setValue(416, "a:9:100.5:0");
     EXPECT_TRUE(model.OnOrderDepthData(depth));
     EXPECT_EQ(model.Find(100.5)->OrderBidQty, 9);
+}
+
+TEST(OrderDepthEntries, LongNumbersAndOddFieldsReadWithoutOverflow) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<double, qint64>> read;
+        bool clean;
+    } cases[] = {
+        {"1:10:100.5:0,2:5: 100.5 ", {{100.5, 10}, {100.5, 5}}, true},
+        // A price of twenty digits goes to the general reader (found by fuzzing).
+        {"1\xff\xff\xff" "2:4:91111111111111111118.5", {{91111111111111111118.5, 4}}, true},
+        {"1:99999999999999999999:100:0,2:3:0:0,3:4:-1:0,4:5:1e2:0", {{100, 5}}, false},
+        {"1:1", {}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<double, qint64>> read;
+        const bool clean = ReadOrderDepthEntries(QString::fromLatin1(c.text),
+                                                 [&](double p, qint64 q) { read.emplace_back(p, q); });
+        EXPECT_EQ(clean, c.clean) << c.text;
+        ASSERT_EQ(read.size(), c.read.size()) << c.text;
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_DOUBLE_EQ(read[i].first, c.read[i].first) << c.text;
+            EXPECT_EQ(read[i].second, c.read[i].second) << c.text;
+        }
+    }
 }
 
 TEST_F(LadderModel, ExtendingTheLadderAddsOneTickButNeverANegativePrice) {

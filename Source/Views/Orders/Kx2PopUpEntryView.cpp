@@ -306,14 +306,19 @@ bool TKx2PopUpEntryFrm::DoOtherChecking() {
 // --- the base's template ---
 
 void TKx2PopUpEntryFrm::DoUpdateColor() {
+    // A scheme that leaves the side colours out keeps the labels readable on light faces.
+    const QString scheme = OrderEntryShared::SchemeName();
+    auto colour = [&](const char* key, rt::TColor fallback) {
+        return OrderEntryShared::SchemeColour(scheme, key, fallback);
+    };
     if (FSide == 0) {
-        applyWindowColor(this, FBuyColorBground);
+        applyWindowColor(this, colour("coBuyColorBground", rt::TColor(0xFFC0C0)));
         if (btnSubmit)
-            btnSubmit->SetFontColor(FBuyColorFground);
+            btnSubmit->SetFontColor(colour("coBuyColorFground", rt::clBlue));
     } else if (FSide == 1) {
-        applyWindowColor(this, FSellColorBground);
+        applyWindowColor(this, colour("coSellColorBground", rt::TColor(0xC0C0FF)));
         if (btnSubmit)
-            btnSubmit->SetFontColor(FSellColorFground);
+            btnSubmit->SetFontColor(colour("coSellColorFground", rt::clRed));
     }
     if (!edtAcct)
         return;
@@ -334,10 +339,7 @@ void TKx2PopUpEntryFrm::UpdateColor() {
         {lblAcct, lblSymbol, lblPrice, lblQty, lblType, lblAcctName, lblSymbolName}, c);
     OrderEntryShared::PaintButtons({btnSubmit}, c.buttonFont, c.buttonBack);
     // The side's font stays on the button after the scheme's button colours.
-    if (FSide == 0)
-        btnSubmit->SetFontColor(FBuyColorFground);
-    else if (FSide == 1)
-        btnSubmit->SetFontColor(FSellColorFground);
+    DoUpdateColor();
     OrderEntryShared::PaintEntries({edtAcct, edtSymbol, edtPrice, edtQty}, c, c.entryBack);
     OrderEntryShared::PaintEntries({cbxOrdType}, c, c.normalBack);
 }

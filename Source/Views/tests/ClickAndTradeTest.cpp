@@ -53,6 +53,13 @@ QString field(const QString& line, int tag) {
     return {};
 }
 
+// With KX2_RENDER_DIR set, the widget as drawn goes to <name>.png there, to be looked at.
+void renderIfAsked(QWidget* widget, const char* name) {
+    const QString dir = qEnvironmentVariable("KX2_RENDER_DIR");
+    if (widget && !dir.isEmpty())
+        widget->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 class ClickAndTrade : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -198,10 +205,10 @@ TEST_F(PopUpEntry, ARequestFillsTheTicketOnItsSideAndFocusesThePrice) {
     EXPECT_DOUBLE_EQ(ticket->edtPrice->GetValue(), 61.5);
     EXPECT_EQ(ticket->btnSubmit->text(), "Sell");
     EXPECT_TRUE(ticket->btnSubmit->isEnabled());
-    EXPECT_EQ(ticket->palette().color(ticket->backgroundRole()),
-              rt::toQColor(ticket->FSellColorBground));
+    EXPECT_EQ(ticket->palette().color(ticket->backgroundRole()), rt::toQColor(rt::TColor(0xC0C0FF)));
     EXPECT_EQ(ticket->cbxOrdType->currentText(), "Day");
     EXPECT_TRUE(ticket->edtPrice->Edit()->hasFocus());
+    renderIfAsked(ticket, "popup-entry-sell");
     // A second request refills the same instance; without "22" the condition is Day again.
     ticket->cbxOrdType->SetOrderType("FOK");
     EXPECT_EQ(request("0=HSIZ4,4=1.5,3=19812,11=0"), ticket);
@@ -339,6 +346,10 @@ TEST_F(ClickAndTrade, BothLayoutsRegisterUnderTheirCaptionsAndSettings) {
         EXPECT_FALSE(proto->GetIsSingleInstance());
     }
     EXPECT_EQ(TKx2AllInOneFrame::OpenViews(), QList<TKx2AllInOneFrame*>{view.get()});
+    view->resize(800, 166);
+    trade("HSIZ4");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->Grid->VisibleCount() > 0 && view->Grid->AskCount() > 0; }));
+    renderIfAsked(view.get(), "click-and-trade-horizontal");
     // Reconfiguring forgets the accounts: the account edit may say so.
     kx2test::DialogAnswerer quiet([](const rt::DialogRequest&) { return int(rt::mrOk); });
     for (const auto& [setting, interval] : {std::pair{"abc", 200}, {"50", 50}}) {

@@ -1,5 +1,6 @@
 #include "Kx2MainForm.h"
 
+#include "Kx2AllInOneView.h"
 #include "TransactionHistoryControl.h"
 #include "rtLanguageModule.h"
 
@@ -145,6 +146,8 @@ void installFramePriceSource() {
 // to let go of their items.
 void bindOrderDepthSource(TsubMgr* depthManager) {
     static std::vector<std::unique_ptr<TsubPriceSource>> sources;
+    // The click-and-trade ladders subscribe their order depth on the manager itself.
+    TKx2AllInOneFrame::SetOrderDepthSubscriptions(depthManager);
     if (!depthManager) {
         MarketDepthSupport::bindOrderDepthSource(nullptr);
         return;

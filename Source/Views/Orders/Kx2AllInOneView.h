@@ -2,6 +2,7 @@
 
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
+#include "ZubButton.h"
 
 #include <QPointer>
 
@@ -17,7 +18,6 @@ class TLadderDepthModel;
 class TSpreadTable;
 class TsubItem;
 class TsubMgr;
-class TZubButton;
 class TzubOrder;
 namespace rt {
 class ClockTimer;

@@ -1802,7 +1802,8 @@ bool TKx2MarginMonFrm::LoadAccountGroupFile() {
             continue;
         const QString account = line.left(comma).trimmed().toUpper();
         const QString group = line.mid(comma + 1);
-        if (account.isEmpty() || group.isEmpty() || !model || !model->CanAccessAccount(account))
+        if (account.isEmpty() || group.isEmpty() || !model || !model->GetAccount(account) ||
+            !model->CanAccessAccount(account))
             continue;
         if (!FCustomGroups.contains(group))
             FCustomGroupOrder << group;

@@ -136,6 +136,7 @@ public:
     // Menu.
     void mAcctDetailsClick();
     QString StatusText() const;
+    int AccountCount() const { return FAccounts.Count(); }
     QStringList AlertLines() const;
 
     // Settings (read when a view is made; public for the tests that set them).

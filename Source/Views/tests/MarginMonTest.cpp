@@ -533,3 +533,39 @@ TEST_F(MarginMon, AccountDetailsOpensThePositionView) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a trader sees: the total row in its own colour and an account in margin call in its
+// alert colour, in the grid as drawn.
+TEST_F(MarginMon, DrawnRowsCarryTotalAndAlertColours) {
+    clientApp("MarginMonColumn", "Account,Margin_Call,Cash_Balance");
+    account("A1", 100)->MarginCall = -500;
+    account("A2", 100);
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    open();
+    TMMAlertInfo info;
+    info.IsIndividualAlert = true;
+    TMMAlertDetailRecord r;
+    r.AlertFieldID = 996;
+    r.AlertSide = 0;
+    r.FirstLvlValue = 0, r.ThirdLvlValue = -100;
+    r.FirstLvlEnable = r.ThirdLvlEnable = true;
+    info.AddRecord(r);
+    view->ApplyAlertSettings(info);
+    view->MarginCallGrid->SetSelection(nullptr);
+    view->MarginCallGrid->SetRow(-1);
+    view->show();
+    const QImage image = view->MarginCallGrid->renderToImage();
+    image.save(QStringLiteral("/tmp/b101-marginmon.png"));
+    auto backOf = [&](const QString& key) {
+        const int row = view->MarginCallGrid->GetRow(view->Node(key));
+        const QRect cell = view->MarginCallGrid->CellRect(1, row);
+        return image.pixel(cell.left() + 3, cell.top() + 2) & 0xFFFFFF;
+    };
+    EXPECT_EQ(backOf(QStringLiteral("A1")), rt::toQColor(rt::TColor(0x000000FF)).rgb() & 0xFFFFFF);
+    EXPECT_EQ(backOf(QStringLiteral("ALLTOTAL")), rt::toQColor(rt::TColor(0x00CBCB98)).rgb() & 0xFFFFFF);
+    EXPECT_NE(backOf(QStringLiteral("A2")), backOf(QStringLiteral("A1")));
+}
+
+}  // namespace

@@ -108,8 +108,11 @@ using namespace marginmon;
 // ---- nodes ----------------------------------------------------------------------------------
 
 QString TMMNode::NodeText(int col) const {
-    const QString cell = Cells.value(col);
-    return col == StructureCol && cell.isEmpty() ? Caption : cell;
+    // The column that draws the tree shows the row's caption (its currency, "Group(HKD)",
+    // its group's name), as a tree node shows its text.
+    if (col == StructureCol && !Caption.isEmpty())
+        return Caption;
+    return Cells.value(col);
 }
 
 void TMMNode::SortNodeChildren(
@@ -764,6 +767,17 @@ void TKx2MarginMonFrm::finishFill() {
         ++FRepaintCount;
         FLastRefresh = rt::Clock::tickCount();
         fitRowHeights();
+    }
+    // The first rows shown widen any column too narrow for its caption or figures, so no
+    // figure is cut; later fills keep the widths the user set.
+    if (FFillComplete && !FColumnsWidened && !m_root.Children.empty()) {
+        FColumnsWidened = true;
+        const int position = GridIndexOf(5021);
+        const int positionWidth = position >= 0 ? MarginCallGrid->GetColWidths(position) : 0;
+        MarginCallGrid->WidenColsToTexts();
+        // The position cell wraps its lines in its own width.
+        if (position >= 0)
+            MarginCallGrid->SetColWidths(position, positionWidth);
     }
     ApplyAllAlertLevels();
 }
@@ -1871,6 +1885,8 @@ void TKx2MarginMonFrm::viewSwitchChange() {
     for (int i = 0; i < MarginCallGrid->ColCount(); ++i)
         widths << MarginCallGrid->GetColWidths(i);
     FTreeView = cbbViewSwitch->currentIndex() == 0;
+    // The other view puts other captions (groups, currencies) in the tree's column.
+    FColumnsWidened = false;
     BuildGridColumns();
     for (int i = 0; i < widths.size() && i < MarginCallGrid->ColCount(); ++i)
         MarginCallGrid->SetColWidths(i, widths[i]);

@@ -239,7 +239,7 @@ private:
     int FEqualToIndex = 0, FCurrencyIndex = 0, FMarginClassIndex = 0;
     bool FReselectPending = false, FRefreshPending = false, FGroupClicking = false;
     bool m_prototype = true, m_closing = false;
-    bool FPortfolioUpdates = false, FSubscribed = false;
+    bool FPortfolioUpdates = false, FSubscribed = false, FColumnsWidened = false;
     QStringList m_statusHistory;
 
 public:

@@ -569,3 +569,17 @@ TEST_F(MarginMon, DrawnRowsCarryTotalAndAlertColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text from outside that starts like the grid's colour tag is shown as text, not obeyed.
+TEST_F(MarginMon, OutsideTextCannotColourACell) {
+    clientApp("MarginMonColumn", "Account,Account_Name");
+    account("A1", 100)->DisplayAcctName = QStringLiteral("<Color=$000000FF>Red");
+    open();
+    const QString shown = view->CellText(QStringLiteral("A1"), 21);
+    EXPECT_FALSE(shown.startsWith(u'<'));
+    EXPECT_TRUE(shown.contains(QLatin1String("<Color=$000000FF>Red")));
+}
+
+}  // namespace

@@ -6,14 +6,9 @@
 #include "DemoStartUpTest.h"
 #include "DemoTickets.h"
 #include "DialogAnswerer.h"
-#include "FormChild.h"
-#include "Kx2MainForm.h"
 #include "Kx2MarginMonFrm.h"
-#include "Kx2ModelSet.h"
+#include "MenuViewStep.h"
 #include "WaitUntil.h"
-
-#include <QAction>
-#include <QMenu>
 
 namespace {
 
@@ -34,49 +29,29 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     kx2startup::answerLogin({}, QStringLiteral("demo"));
     auto done = std::make_shared<bool>(false);
     kx2startup::agreeToAnnouncements(done);
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
     bool opened = false;
     QString a1Call, a2Cash, lastKey, state;
-    kx2startup::every(20, [&] {
-        TFormMain* form = kx2startup::visibleMainForm();
-        if (QDateTime::currentMSecsSinceEpoch() - started > 60000) {
-            if (form)
-                form->close();
-            return true;
-        }
-        if (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built()))
-            return false;
-        TKx2MarginMonFrm* view = nullptr;
-        for (TFormChild* host : form->HostWindows())
-            if (auto* v = qobject_cast<TKx2MarginMonFrm*>(host->Frame()))
-                view = v;
-        if (!view) {
-            if (opened)
-                return false;
-            for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
-                if (item->isVisible() && item->text().remove(u'&') == QLatin1String("Margin Call/Margin Mon")) {
-                    opened = true;
-                    item->trigger();
-                    return false;
-                }
-            form->close();
-            return true;
-        }
-        state = view->StatusText();
-        if (view->StatusText() != QLatin1String("Ready") || !view->Node(QStringLiteral("A1")) ||
-            !view->Node(QStringLiteral("A2")) || !view->Node(QStringLiteral("ALLTOTAL")))
-            return false;
-        a1Call = view->CellText(QStringLiteral("A1"), 996).trimmed();
-        a2Cash = view->CellText(QStringLiteral("A2"), 156).trimmed();
-        if (!a1Call.startsWith(u'-'))
-            return false;
-        const rt::TTreeGrid* grid = view->MarginCallGrid;
-        lastKey = static_cast<TMMNode*>(grid->GetNodeAtRow(grid->RowCount() - 1))->Key;
-        kx2startup::renderIfAsked(view, QStringLiteral("MarginMon-") + QLatin1String(c.name));
-        *done = true;
-        form->close();
-        return true;
-    });
+    kx2startup::every(
+        20, kx2startup::menuViewStep<TKx2MarginMonFrm>(
+                QStringLiteral("MenuAccount"), QStringLiteral("Margin Call/Margin Mon"), opened,
+                [&](TFormMain* form, TKx2MarginMonFrm* view) {
+                    state = view->StatusText();
+                    if (view->StatusText() != QLatin1String("Ready") ||
+                        !view->Node(QStringLiteral("A1")) || !view->Node(QStringLiteral("A2")) ||
+                        !view->Node(QStringLiteral("ALLTOTAL")))
+                        return false;
+                    a1Call = view->CellText(QStringLiteral("A1"), 996).trimmed();
+                    a2Cash = view->CellText(QStringLiteral("A2"), 156).trimmed();
+                    if (!a1Call.startsWith(u'-'))
+                        return false;
+                    const rt::TTreeGrid* grid = view->MarginCallGrid;
+                    lastKey = static_cast<TMMNode*>(grid->GetNodeAtRow(grid->RowCount() - 1))->Key;
+                    kx2startup::renderIfAsked(view,
+                                              QStringLiteral("MarginMon-") + QLatin1String(c.name));
+                    *done = true;
+                    form->close();
+                    return true;
+                }));
     Kx2StartUp();
     EXPECT_TRUE(opened);
     // The demo's order server keeps A1 on a margin call of 12,500; A2 holds cash of its own.

@@ -23,8 +23,9 @@ class MarginMonDemoTest : public kx2startup::DemoStartUpTest,
 TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     const MonitorCase c = GetParam();
     prepare(c.mode);
-    if (!*c.mode)
+    if (!*c.mode) {
         ASSERT_TRUE(addDeskDatabase());
+    }
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     kx2startup::answerLogin({}, QStringLiteral("demo"));
     auto done = std::make_shared<bool>(false);

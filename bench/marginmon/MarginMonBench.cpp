@@ -28,7 +28,8 @@ struct Desk {
         TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
         TUserConfigMgr& config = TUserConfigMgr::GetInstance();
         config.SetMultiCurrencyList(QStringLiteral("HKD,USD"));
-        config.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("IsDisplayGrpByAEMode"), tree ? "Y" : "N");
+        config.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("IsDisplayGrpByAEMode"),
+                             tree ? "Y" : "N");
         TCurrencyProcessor::GetInstance().AddCurrencies({"HKD", "USD"});
         TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
         TAccountModel::SetInstance(&model);

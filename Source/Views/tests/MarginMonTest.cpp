@@ -55,8 +55,8 @@ protected:
     }
     // The program reads its CLIENT APP settings from the user's merged settings.
     void clientApp(const char* key, const char* value) {
-        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QString::fromLatin1(key),
-                                                    QString::fromLatin1(value));
+        TUserConfigMgr::GetInstance().StoreIniValue(
+            QStringLiteral("Preference"), QString::fromLatin1(key), QString::fromLatin1(value));
     }
     // A view as the menu makes it, with every batch ticked through.
     TKx2MarginMonFrm* open(bool fill = true) {
@@ -78,7 +78,9 @@ protected:
         a->MarketValue = mv;
         return a;
     }
-    QString cell(const QString& key, int column) const { return view->CellText(key, column).trimmed(); }
+    QString cell(const QString& key, int column) const {
+        return view->CellText(key, column).trimmed();
+    }
 
     QTemporaryDir folder;
     std::unique_ptr<TKx2MarginMonFrm> view;
@@ -117,8 +119,9 @@ TEST(MarginMonColumns, DefaultsNamedSetsAndFamilies) {
 TEST_F(MarginMon, CellsOfLoanRatiosEqualToAndTotalColour) {
     // No portfolios here: the market value is the account's own figure.
     TPortfolioList::SetInstance(nullptr);
-    clientApp("MarginMonColumn", "Account,Cash_Balance,Market_Value,Loan_Amount,N_Loan_Amount,"
-                                 "Loan_by_Market%,Margin_Usage_Ratio,Margin_Value");
+    clientApp("MarginMonColumn",
+              "Account,Cash_Balance,Market_Value,Loan_Amount,N_Loan_Amount,"
+              "Loan_by_Market%,Margin_Usage_Ratio,Margin_Value");
     account("A1", -2000, 10000)->Attr997 = 400;
     account("A2", 0, 0)->Attr997 = 300;
     accounts->Accounts.Remove(QStringLiteral("A3"));
@@ -129,9 +132,9 @@ TEST_F(MarginMon, CellsOfLoanRatiosEqualToAndTotalColour) {
         const char* key;
         int column;
         const char* text;
-    } cases[] = {{"A1", 999, "-2,000"}, {"A1", 200, "-20%"},
-                 {"A1", 5001, "-20%"},  {"A2", 5001, "N/A"},    {"A2", 200, "N/A"},
-                 {"ALLTOTAL", 156, "-2,000"}, {"ALLTOTAL", 998, "10,000"}};
+    } cases[] = {{"A1", 999, "-2,000"},      {"A1", 200, "-20%"}, {"A1", 5001, "-20%"},
+                 {"A2", 5001, "N/A"},        {"A2", 200, "N/A"},  {"ALLTOTAL", 156, "-2,000"},
+                 {"ALLTOTAL", 998, "10,000"}};
     for (const auto& c : cases)
         EXPECT_EQ(cell(QString::fromLatin1(c.key), c.column), QString::fromLatin1(c.text))
             << c.key << " " << c.column;
@@ -163,7 +166,8 @@ TEST_F(MarginMon, CellsOfLoanRatiosEqualToAndTotalColour) {
 
 TEST_F(MarginMon, BatchesThenReadyAndUpdatesPaintedByTickOrRefreshRule) {
     for (int i = 4; i <= 2500; ++i)
-        account(QStringLiteral("B%1").arg(i, 4, 10, QLatin1Char('0')).toLatin1().constData(), 1000 + i);
+        account(QStringLiteral("B%1").arg(i, 4, 10, QLatin1Char('0')).toLatin1().constData(),
+                1000 + i);
     account("A1", 10);
     account("A2", 20);
     account("A3", 30);
@@ -186,8 +190,9 @@ TEST_F(MarginMon, BatchesThenReadyAndUpdatesPaintedByTickOrRefreshRule) {
     for (const QString& s : view->StatusHistory())
         if (s.startsWith(QLatin1String("Loading")))
             loading << s;
-    EXPECT_EQ(loading, QStringList({"Loading 1000 of 2500 accounts...", "Loading 2000 of 2500 accounts...",
-                                    "Loading 2500 of 2500 accounts..."}));
+    EXPECT_EQ(loading,
+              QStringList({"Loading 1000 of 2500 accounts...", "Loading 2000 of 2500 accounts...",
+                           "Loading 2500 of 2500 accounts..."}));
     EXPECT_EQ(view->StatusText(), "Ready");
     EXPECT_EQ(view->AccountCount(), 2500);
 
@@ -211,7 +216,10 @@ TEST_F(MarginMon, SettingsFallBackAndTimersAlwaysTick) {
         const char* batch;
         const char* interval;
         int size, ms;
-    } cases[] = {{"x", "500", 1000, 500}, {"0", "0", 1000, 1000}, {"20", "-5", 20, 1000}, {"7", "y", 7, 1000}};
+    } cases[] = {{"x", "500", 1000, 500},
+                 {"0", "0", 1000, 1000},
+                 {"20", "-5", 20, 1000},
+                 {"7", "y", 7, 1000}};
     for (const auto& c : cases) {
         clientApp("BatchSize", c.batch);
         clientApp("BatchInterval", c.interval);
@@ -241,13 +249,17 @@ TEST_F(MarginMon, FlatMultiCurrencyRowsAndCurrencyFilter) {
         const char* key;
         const char* parent;
         const char* caption;
-    } rows[] = {{"A1", "", "HKD"},         {"A1_GROUP", "A1", "Group(HKD)"}, {"A1_HKD", "A1", "HKD"},
-                {"A1_USD", "A1_GROUP", "USD"}, {"A1_JPY", "A1_GROUP", "JPY"}};
+    } rows[] = {{"A1", "", "HKD"},
+                {"A1_GROUP", "A1", "Group(HKD)"},
+                {"A1_HKD", "A1", "HKD"},
+                {"A1_USD", "A1_GROUP", "USD"},
+                {"A1_JPY", "A1_GROUP", "JPY"}};
     for (const auto& r : rows) {
         TMMNode* n = view->Node(QString::fromLatin1(r.key));
         ASSERT_TRUE(n) << r.key;
         EXPECT_EQ(n->Caption, QString::fromLatin1(r.caption)) << r.key;
-        EXPECT_EQ(n->Parent && n->Parent->Parent ? n->Parent->Key : QString(), QString::fromLatin1(r.parent))
+        EXPECT_EQ(n->Parent && n->Parent->Parent ? n->Parent->Key : QString(),
+                  QString::fromLatin1(r.parent))
             << r.key;
     }
     EXPECT_EQ(view->Node(QStringLiteral("A1"))->Children.front()->Key, "A1_GROUP");
@@ -343,12 +355,11 @@ TEST(MarginMonAlerts, LevelsByCellTextAndSide) {
         const char* ratio;
         const char* cash;
         int level;
-    } cases[] = {{"85.50%", "0", 1}, {"69%", "0", 3}, {"75%", "0", 2}, {"95%", "1,234,567", 1},
-                 {"N/A", "", 0},     {"", "999,999", 0}};
+    } cases[] = {{"85.50%", "0", 1},      {"69%", "0", 3}, {"75%", "0", 2},
+                 {"95%", "1,234,567", 1}, {"N/A", "", 0},  {"", "999,999", 0}};
     for (const auto& c : cases) {
-        const int level = EvaluateAlertLevel(&info, [&](int id) {
-            return QString::fromLatin1(id == 5001 ? c.ratio : c.cash);
-        });
+        const int level = EvaluateAlertLevel(
+            &info, [&](int id) { return QString::fromLatin1(id == 5001 ? c.ratio : c.cash); });
         EXPECT_EQ(level, c.level) << c.ratio << " " << c.cash;
     }
     // The text form reads back the same, with either decimal mark.
@@ -356,7 +367,8 @@ TEST(MarginMonAlerts, LevelsByCellTextAndSide) {
     back.ParseText(below.ToString());
     EXPECT_EQ(back.ToString(), below.ToString());
     TMMAlertDetailRecord comma;
-    comma.ParseText(QStringLiteral("AlertFieldID=5001,AlertSide=0,\"FirstLvlValue=85,5\",FirstLvlEnable=1"));
+    comma.ParseText(
+        QStringLiteral("AlertFieldID=5001,AlertSide=0,\"FirstLvlValue=85,5\",FirstLvlEnable=1"));
     EXPECT_DOUBLE_EQ(comma.FirstLvlValue, 85.5);
     EXPECT_TRUE(below.ToString().contains(QLatin1String("FirstLvlValue=90")));
     EXPECT_EQ(GetAlertColor(1, 0), rt::TColor(0x00FF8000));
@@ -368,8 +380,8 @@ TEST_F(MarginMon, ALevelThatStaysSoundsOnce) {
     QFile(wave).open(QIODevice::WriteOnly);
     // Preference "sound" names the section of the user's sounds.
     clientApp("sound", "MMSounds");
-    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("MMSounds"), QStringLiteral("MarginMonAlertSoundLvl2"),
-                                                wave);
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("MMSounds"),
+                                                QStringLiteral("MarginMonAlertSoundLvl2"), wave);
     account("A1", 100)->MarginCall = -500;
     open();
     TMMAlertInfo info;
@@ -434,7 +446,8 @@ TEST_F(MarginMon, LayoutRoundTripAndColumnRepair) {
     open();
     view->cbbViewSwitch->setCurrentIndex(1);
     const QByteArray saved = view->GetLayoutData();
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(saved.constData()), saved.size() / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(saved.constData()), saved.size() / 2);
     EXPECT_TRUE(text.contains(QLatin1String("GroupMode=0")));
     EXPECT_FALSE(text.contains(QLatin1String("AccountName")));
     open();
@@ -448,7 +461,8 @@ TEST_F(MarginMon, LayoutRoundTripAndColumnRepair) {
     auto layout = [](const QString& t) {
         return QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
     };
-    view->SetLayoutData(layout(QStringLiteral("ColList=996:120:0;77777:10:0;156:200:0,GroupMode=0")));
+    view->SetLayoutData(
+        layout(QStringLiteral("ColList=996:120:0;77777:10:0;156:200:0,GroupMode=0")));
     tickAll();
     EXPECT_EQ(view->GridColumnIds(), QList<int>({996, 156, 10}));
     EXPECT_EQ(cell("A1", 156), "100");
@@ -459,7 +473,8 @@ TEST_F(MarginMon, CustomGroupsFromTheUserFile) {
     account("A2", 100);
     QFile file(QDir(folder.path()).filePath(QStringLiteral("AccoutGroupConf_DEALER.csv")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(rt::encodeCodePage(QStringLiteral("Account,Group\r\na1,G2\r\nA1,G1\r\nA2, G1\r\nnocomma\r\n"), 54936));
+    file.write(rt::encodeCodePage(
+        QStringLiteral("Account,Group\r\na1,G2\r\nA1,G1\r\nA2, G1\r\nnocomma\r\n"), 54936));
     file.close();
     clientApp("IsDisplayGrpByAEMode", "Y");
     open();
@@ -481,8 +496,8 @@ TEST_F(MarginMon, CustomGroupsFromTheUserFile) {
     view->chkDefinedAcctGrp->setChecked(true);
     EXPECT_FALSE(view->FUseCustomGroups);
     EXPECT_FALSE(view->chkDefinedAcctGrp->isChecked());
-    EXPECT_TRUE(dialogs.contains(
-        QStringLiteral("Load account group file failed! Please make sure the account group file exists!")));
+    EXPECT_TRUE(dialogs.contains(QStringLiteral(
+        "Load account group file failed! Please make sure the account group file exists!")));
     TUserProfile::GetInstance()->UserID = QStringLiteral("DEALER");
 }
 
@@ -564,7 +579,8 @@ TEST_F(MarginMon, DrawnRowsCarryTotalAndAlertColours) {
         return image.pixel(cell.left() + 3, cell.top() + 2) & 0xFFFFFF;
     };
     EXPECT_EQ(backOf(QStringLiteral("A1")), rt::toQColor(rt::TColor(0x000000FF)).rgb() & 0xFFFFFF);
-    EXPECT_EQ(backOf(QStringLiteral("ALLTOTAL")), rt::toQColor(rt::TColor(0x00CBCB98)).rgb() & 0xFFFFFF);
+    EXPECT_EQ(backOf(QStringLiteral("ALLTOTAL")),
+              rt::toQColor(rt::TColor(0x00CBCB98)).rgb() & 0xFFFFFF);
     EXPECT_NE(backOf(QStringLiteral("A2")), backOf(QStringLiteral("A1")));
 }
 

@@ -83,7 +83,8 @@ void TKX2MMAlertDetailEditorFrm::SetFieldItems(const QStringList& captions) {
 void TKX2MMAlertDetailEditorFrm::LoadRecord(const TMMAlertDetailRecord& r) {
     chkAlertField->setChecked(r.AlertFieldEnable);
     cbbAlertField->setCurrentIndex(cbbAlertField->findText(r.AlertField));
-    cbbAlertSide->setCurrentIndex(r.AlertSide >= 0 && r.AlertSide < cbbAlertSide->count() ? r.AlertSide : -1);
+    cbbAlertSide->setCurrentIndex(
+        r.AlertSide >= 0 && r.AlertSide < cbbAlertSide->count() ? r.AlertSide : -1);
     const bool on[] = {r.FirstLvlEnable, r.SecondLvlEnable, r.ThirdLvlEnable};
     const double values[] = {r.FirstLvlValue, r.SecondLvlValue, r.ThirdLvlValue};
     for (int n = 1; n <= 3; ++n)
@@ -171,7 +172,8 @@ TKX2MMonAlertSettingView::TKX2MMonAlertSettingView(QWidget* owner) : TFrameKx2Ba
     header->setObjectName(QStringLiteral("pnlAlertInfoHeader"));
     auto* hl = new QHBoxLayout(header);
     hl->setContentsMargins(22, 0, 2, 0);
-    for (const char* caption : {"Alert Field", "Below/Above", "1st Level", "2nd Level", "3rd Level"})
+    for (const char* caption :
+         {"Alert Field", "Below/Above", "1st Level", "2nd Level", "3rd Level"})
         hl->addWidget(new QLabel(QString::fromLatin1(caption), header), caption[0] == 'A' ? 2 : 1);
     outer->addWidget(header);
     auto* rows = new QWidget(this);
@@ -192,14 +194,16 @@ TKX2MMonAlertSettingView::TKX2MMonAlertSettingView(QWidget* owner) : TFrameKx2Ba
     connect(btnApply, &QPushButton::clicked, this, [this] { btnApplyClick(); });
     connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
     connect(btnAddAlertField, &QPushButton::clicked, this, [this] { btnAddAlertFieldClick(); });
-    connect(btnDeleteAlertField, &QPushButton::clicked, this, [this] { btnDeleteAlertFieldClick(); });
+    connect(btnDeleteAlertField, &QPushButton::clicked, this,
+            [this] { btnDeleteAlertFieldClick(); });
 }
 
 QString TKX2MMonAlertSettingView::GetTitleCaption() const {
-    const QString style = TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("CLIENT APP"),
-                                                                    QStringLiteral("NewCategoryStyle"));
-    return style.startsWith(u'Y') || style.startsWith(u'y') ? QStringLiteral("Margin Alert Setting")
-                                                            : QStringLiteral("Margin Alert Level Setting");
+    const QString style = TUserConfigMgr::GetInstance().GetStrValue(
+        QStringLiteral("CLIENT APP"), QStringLiteral("NewCategoryStyle"));
+    return style.startsWith(u'Y') || style.startsWith(u'y')
+               ? QStringLiteral("Margin Alert Setting")
+               : QStringLiteral("Margin Alert Level Setting");
 }
 
 void TKX2MMonAlertSettingView::SetFieldList(const QString& commaText) {
@@ -233,8 +237,9 @@ TKX2MMAlertDetailEditorFrm* TKX2MMonAlertSettingView::AddRow() {
 
 void TKX2MMonAlertSettingView::btnAddAlertFieldClick() {
     if (int(m_rows.size()) >= m_captions.size()) {
-        rt::MessageDlg(QStringLiteral("Achieve to the max %1 count for alert filed!").arg(m_captions.size()),
-                       rt::mtInformation, rt::mbOK);
+        rt::MessageDlg(
+            QStringLiteral("Achieve to the max %1 count for alert filed!").arg(m_captions.size()),
+            rt::mtInformation, rt::mbOK);
         return;
     }
     AddRow();
@@ -279,7 +284,8 @@ void TKX2MMonAlertSettingView::fieldChanged(TKX2MMAlertDetailEditorFrm* changed)
 
 void TKX2MMonAlertSettingView::btnApplyClick() {
     if (!chkGroup->isChecked() && !chkIndividual->isChecked()) {
-        rt::MessageDlg(QStringLiteral("Please select alert type: Group/Individual!"), rt::mtWarning, rt::mbOK);
+        rt::MessageDlg(QStringLiteral("Please select alert type: Group/Individual!"), rt::mtWarning,
+                       rt::mbOK);
         return;
     }
     m_info.Reset();

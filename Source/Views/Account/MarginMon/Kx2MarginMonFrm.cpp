@@ -52,11 +52,13 @@
 namespace marginmon {
 
 QString clientApp(const char* key) {
-    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("CLIENT APP"), QString::fromLatin1(key));
+    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("CLIENT APP"),
+                                                     QString::fromLatin1(key));
 }
 
 QString preference(const char* key) {
-    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"), QString::fromLatin1(key));
+    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
+                                                     QString::fromLatin1(key));
 }
 
 bool yes(const QString& v) {
@@ -285,9 +287,11 @@ void TKx2MarginMonFrm::buildForm() {
     row->addWidget(label("lblAcctGroup", "Account Group", tools));
     row->addWidget(cbbAcctGroup = combo("cbbAcctGroup", tools));
     row->addWidget(chkMarginCallAcct = check("chkMarginCallAcct", "Margin Call Accounts", tools));
-    row->addWidget(chkDefinedAcctGrp = check("chkDefinedAcctGrp", "Using Custom Account Group", tools));
+    row->addWidget(chkDefinedAcctGrp =
+                       check("chkDefinedAcctGrp", "Using Custom Account Group", tools));
     row->addWidget(chkShowZeroPNBAcct = check("chkShowZeroPNBAcct", "Dorman Accounts", tools));
-    row->addWidget(chkShowPositionDetail = check("chkShowPositionDetail", "Show Position Detail", tools));
+    row->addWidget(chkShowPositionDetail =
+                       check("chkShowPositionDetail", "Show Position Detail", tools));
     row->addWidget(tbtnAlertSetting = tool("tbtnAlertSetting", "Alert Setting", tools));
     row->addWidget(tbtnExpandAll = tool("tbtnExpandAll", "Expand All", tools));
     row->addWidget(tbtnCollapseAll = tool("tbtnCollapseAll", "Collapse All", tools));
@@ -321,7 +325,9 @@ void TKx2MarginMonFrm::buildForm() {
                                                  rt::TColor&) {
         back = RowColor(static_cast<TMMNode*>(n));
     };
-    MarginCallGrid->OnGetNodeHeight = [](rt::TTreeGridNode* n) { return static_cast<TMMNode*>(n)->Height; };
+    MarginCallGrid->OnGetNodeHeight = [](rt::TTreeGridNode* n) {
+        return static_cast<TMMNode*>(n)->Height;
+    };
     MarginCallGrid->OnDblClick = [this](QPoint) {
         auto* row = static_cast<TMMNode*>(MarginCallGrid->Selected());
         if (TAccount* a = accountOfRow(row))
@@ -387,7 +393,8 @@ void TKx2MarginMonFrm::buildForm() {
         if (FSettingsLoaded && !FGroupClicking)
             Reload(true);
     });
-    connect(cbbViewSwitch, &QComboBox::currentIndexChanged, this, [this](int) { viewSwitchChange(); });
+    connect(cbbViewSwitch, &QComboBox::currentIndexChanged, this,
+            [this](int) { viewSwitchChange(); });
     connect(chkAllAcct, &QCheckBox::clicked, this, [this] {
         if (chkAllAcct->isChecked())
             FAccountEdit->clear();
@@ -462,9 +469,11 @@ void TKx2MarginMonFrm::readSettings() {
         // The status rule holds unless the setting turns it off ("N" keeps the rule off).
         FMarketValueBySymbolStatus = !(v.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0);
     }
-    FPositionViewVariant = clientApp("PositionView").trimmed().compare(QLatin1String("Qux"), Qt::CaseInsensitive) == 0;
+    FPositionViewVariant =
+        clientApp("PositionView").trimmed().compare(QLatin1String("Qux"), Qt::CaseInsensitive) == 0;
     FMultiCurrency = TAccountModel::IsMultiCurrencyMode();
-    FHideCashClients = preference("MCW_ShowCashClient").isEmpty() ? false : !yes(preference("MCW_ShowCashClient"));
+    FHideCashClients =
+        preference("MCW_ShowCashClient").isEmpty() ? false : !yes(preference("MCW_ShowCashClient"));
     FCurrencyPrecision = preference("CurrencyPrecision").toInt();
     const QString display = clientApp("IsDisplayGrpByAEMode");
     FTreeView = yes(display);
@@ -490,8 +499,9 @@ void TKx2MarginMonFrm::fillCurrencyCombos() {
     cbEqualto->blockSignals(true);
     cbCurrency->clear();
     cbEqualto->clear();
-    const QString base = TCurrencyProcessor::BaseCurrency().isEmpty() ? QStringLiteral("HKD")
-                                                                      : TCurrencyProcessor::BaseCurrency();
+    const QString base = TCurrencyProcessor::BaseCurrency().isEmpty()
+                             ? QStringLiteral("HKD")
+                             : TCurrencyProcessor::BaseCurrency();
     cbCurrency->addItem(QStringLiteral("ALL"));
     cbEqualto->addItem(base);
     TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
@@ -529,8 +539,9 @@ void TKx2MarginMonFrm::addListeners() {
                         OnAccountUpdate(a);
             },
             this));
-        m_handles.push_back(model->ListenChannel(QStringLiteral("CID_BATCHPROCESSEND"),
-                                                 [this](TObjectRef, TObjectRef) { OnBatchProcessEnd(); }, this));
+        m_handles.push_back(model->ListenChannel(
+            QStringLiteral("CID_BATCHPROCESSEND"),
+            [this](TObjectRef, TObjectRef) { OnBatchProcessEnd(); }, this));
         m_handles.push_back(model->ListenChannel(
             QStringLiteral(CID_RISKMANACCTSTATUSUPDATE),
             [this](TObjectRef event, TObjectRef) {
@@ -547,12 +558,13 @@ void TKx2MarginMonFrm::addListeners() {
                 },
                 this));
         for (const char* channel : {CID_ACCOUNTGROUPACCOUNTCHANGED, CID_ACCOUNTGROUPCHANGED})
-            m_handles.push_back(model->ListenChannel(QString::fromLatin1(channel),
-                                                     [this](TObjectRef, TObjectRef) {
-                                                         if (chkDefinedAcctGrp->isChecked())
-                                                             ApplyCustomGroups();
-                                                     },
-                                                     this));
+            m_handles.push_back(model->ListenChannel(
+                QString::fromLatin1(channel),
+                [this](TObjectRef, TObjectRef) {
+                    if (chkDefinedAcctGrp->isChecked())
+                        ApplyCustomGroups();
+                },
+                this));
     }
     if (TPortfolioList* list = TPortfolioList::GetInstance())
         m_handles.push_back(list->ListenChannel(
@@ -580,14 +592,17 @@ void TKx2MarginMonFrm::addListeners() {
             }
         }));
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
-        m_handles.push_back(hub->ListenChannel(kx2cid::SOUNDUPDATE,
-                                               [this](TObjectRef, TObjectRef) { LoadAlertSounds(); }, this));
-        m_handles.push_back(hub->ListenChannel(kx2cid::APPLYACCTGROUP, [this](TObjectRef, TObjectRef) {
-            if (chkDefinedAcctGrp->isChecked())
-                ApplyCustomGroups();
-        }, this));
-        m_handles.push_back(hub->ListenChannel(kx2cid::ACCTMODELREFRESH,
-                                               [this](TObjectRef, TObjectRef) { Reload(true); }, this));
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::SOUNDUPDATE, [this](TObjectRef, TObjectRef) { LoadAlertSounds(); }, this));
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::APPLYACCTGROUP,
+            [this](TObjectRef, TObjectRef) {
+                if (chkDefinedAcctGrp->isChecked())
+                    ApplyCustomGroups();
+            },
+            this));
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::ACCTMODELREFRESH, [this](TObjectRef, TObjectRef) { Reload(true); }, this));
     }
 }
 
@@ -860,8 +875,9 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
             if (FBatchTimer->isActive())
                 return;
             for (TMMNode* row : std::as_const(FNodes))
-                if (row->Account == account || (row->Record && row->Record->AccountID == account->AccountID &&
-                                                 row->Level() <= (FTreeView ? 1 : 0)))
+                if (row->Account == account ||
+                    (row->Record && row->Record->AccountID == account->AccountID &&
+                     row->Level() <= (FTreeView ? 1 : 0)))
                     ApplyAlertLevel(row, true);
         } else if (FAccounts.Contains(account->AccountID)) {
             BeginGridUpdate();
@@ -882,8 +898,10 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
         updateTotalRow();
         repaintRule();
     } catch (const std::exception& e) {
-        zubLogMsg(QStringLiteral("MarginMon update account failed:") + QString::fromUtf8(e.what()), FTreeView ? zubLogError : zubLogInfo);
-        zubLogMsg(QStringLiteral("Faild Account:") + account->AccountID, FTreeView ? zubLogError : zubLogInfo);
+        zubLogMsg(QStringLiteral("MarginMon update account failed:") + QString::fromUtf8(e.what()),
+                  FTreeView ? zubLogError : zubLogInfo);
+        zubLogMsg(QStringLiteral("Faild Account:") + account->AccountID,
+                  FTreeView ? zubLogError : zubLogInfo);
         if (!m_root.Children.empty())
             FRefreshPending = true;
     }
@@ -930,7 +948,8 @@ bool TKx2MarginMonFrm::passesCashAndMarginCall(TAccount* account) const {
     if (!FMultiCurrency || account->CurrencyList.IsEmpty())
         return MarginFigures::MarginCallCounts(account->MarginCall, FShowMarginCallMode);
     for (int i = 0; i < account->CurrencyList.Count(); ++i)
-        if (MarginFigures::MarginCallCounts(account->CurrencyList.At(i)->MarginCall, FShowMarginCallMode))
+        if (MarginFigures::MarginCallCounts(account->CurrencyList.At(i)->MarginCall,
+                                            FShowMarginCallMode))
             return true;
     return false;
 }
@@ -961,7 +980,8 @@ bool TKx2MarginMonFrm::AcceptsAccount(TAccount* account) const {
     const QString c = currencyFilter();
     if (!c.isEmpty() && !account->CurrencyList.Get(c))
         return false;
-    if (cbbAcctGroup->currentIndex() >= 1 && cbbAcctGroup->currentIndex() < FAccountGroupNames.size()) {
+    if (cbbAcctGroup->currentIndex() >= 1 &&
+        cbbAcctGroup->currentIndex() < FAccountGroupNames.size()) {
         const QString name = FAccountGroupNames.at(cbbAcctGroup->currentIndex()).trimmed();
         if (FUseCustomGroups ? !FAccountCustomGroups.value(account->AccountID).contains(name)
                              : account->UserID != name)
@@ -1056,7 +1076,8 @@ void TKx2MarginMonFrm::flatBuilder(TAccount* account) {
             return;
         TMMNode* group = nullptr;
         if (TMultiCurrencyData* g = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
-            group = makeNode(id + QStringLiteral("_GROUP"), row, true, QStringLiteral("Group(%1)").arg(e));
+            group = makeNode(id + QStringLiteral("_GROUP"), row, true,
+                             QStringLiteral("Group(%1)").arg(e));
             group->Record = g;
             group->Kind = 2;
             refreshRowCells(account, group, 2);
@@ -1080,7 +1101,8 @@ void TKx2MarginMonFrm::flatBuilder(TAccount* account) {
     row->Record = r;
     row->Kind = 1;
     refreshRowCells(account, row, 1);
-    TMMNode* eq = makeNode(id + QStringLiteral("_EqualNode"), row, false, QStringLiteral("Equal(%1)").arg(e));
+    TMMNode* eq =
+        makeNode(id + QStringLiteral("_EqualNode"), row, false, QStringLiteral("Equal(%1)").arg(e));
     eq->Record = r;
     eq->Kind = 6;
     refreshRowCells(account, eq, 6);
@@ -1117,7 +1139,8 @@ void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
             return;
         TMMNode* grp = nullptr;
         if (TMultiCurrencyData* gr = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
-            grp = makeNode(A + QStringLiteral("_GROUP"), row, true, QStringLiteral("Group(%1)").arg(e));
+            grp = makeNode(A + QStringLiteral("_GROUP"), row, true,
+                           QStringLiteral("Group(%1)").arg(e));
             grp->Record = gr;
             grp->Kind = 2;
             refreshRowCells(account, grp, 2);
@@ -1126,8 +1149,8 @@ void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
             TMultiCurrencyData* r = account->CurrencyList.At(i);
             if (r->Currency == QLatin1String("TOTAL") || r->Currency == QLatin1String("GROUP"))
                 continue;
-            TMMNode* cur = makeNode(A + u'_' + r->Currency, r->Unconverted || !grp ? row : grp, false,
-                                    r->Currency);
+            TMMNode* cur = makeNode(A + u'_' + r->Currency, r->Unconverted || !grp ? row : grp,
+                                    false, r->Currency);
             cur->Record = r;
             cur->Kind = 1;
             refreshRowCells(account, cur, 1);
@@ -1141,7 +1164,8 @@ void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
     row->Record = r;
     row->Kind = 1;
     refreshRowCells(account, row, 1);
-    TMMNode* eq = makeNode(A + QStringLiteral("_EqualNode"), row, false, QStringLiteral("Equal(%1)").arg(e));
+    TMMNode* eq =
+        makeNode(A + QStringLiteral("_EqualNode"), row, false, QStringLiteral("Equal(%1)").arg(e));
     eq->Record = r;
     eq->Kind = 6;
     refreshRowCells(account, eq, 6);
@@ -1177,8 +1201,8 @@ void TKx2MarginMonFrm::removeAccountRows(TAccount* account) {
 
 void TKx2MarginMonFrm::addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAccount* account,
                                    TMultiCurrencyData* record, bool conditional) {
-    static const int kSummed[] = {607, 996, 185, 155, 186, 997, 604, 606, 613, 1503, 446,
-                                  445, 467, 468, 1120, 1502, 999, 449, 1205};
+    static const int kSummed[] = {607, 996, 185, 155, 186,  997,  604, 606, 613, 1503,
+                                  446, 445, 467, 468, 1120, 1502, 999, 449, 1205};
     for (int tag : kSummed) {
         const double v = record ? CurrencyAmountOf(*record, tag) : AccountAmountOf(*account, tag);
         AddCurrencyAmount(sum, tag, v);
@@ -1261,7 +1285,8 @@ void TKx2MarginMonFrm::updateTotalRow() {
         for (int i = 0; i < FAccounts.Count(); ++i) {
             TAccount* a = FAccounts.At(i);
             if (FMultiCurrency && !a->CurrencyList.IsEmpty()) {
-                TMultiCurrencyData* r = a->CurrencyList.Get(c.isEmpty() ? QStringLiteral("TOTAL") : c);
+                TMultiCurrencyData* r =
+                    a->CurrencyList.Get(c.isEmpty() ? QStringLiteral("TOTAL") : c);
                 if (r)
                     addToTotals(row, sum, a, r, c.isEmpty());
             } else {
@@ -1326,8 +1351,9 @@ void TKx2MarginMonFrm::BuildGridColumns() {
         columns << col;
     }
     MarginCallGrid->SetColumns(columns);
-    const int structure = !FTreeView && FMultiCurrency && GridIndexOf(23) >= 0 ? GridIndexOf(23)
-                                                                               : qMax(0, GridIndexOf(10));
+    const int structure = !FTreeView && FMultiCurrency && GridIndexOf(23) >= 0
+                              ? GridIndexOf(23)
+                              : qMax(0, GridIndexOf(10));
     MarginCallGrid->SetStructureCol(structure);
     MarginCallGrid->SetIndent(FTreeView || FMultiCurrency ? 10 : 1);
     for (TMMNode* n : std::as_const(FNodes))
@@ -1389,8 +1415,9 @@ void TKx2MarginMonFrm::refreshRowCells(TAccount* account, TMMNode* row, int kind
     row->Cells.resize(FGridColumns.size());
     for (int i = 0; i < FGridColumns.size(); ++i) {
         const int id = FGridColumns[i].Id;
-        row->Cells[i] = blanked(row, id) ? QString()
-                                         : escaped(cellText(account, row, kind, id, filterRate, equalRate));
+        row->Cells[i] = blanked(row, id)
+                            ? QString()
+                            : escaped(cellText(account, row, kind, id, filterRate, equalRate));
     }
     if (IsColumnShown(5021) && FAutoRowHeight) {
         const QString text = row->Cells.value(GridIndexOf(5021)).trimmed();
@@ -1455,130 +1482,152 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
     };
     const QString c = currencyFilter();
     switch (column) {
-    case 1:
-        return amt(V(607) + V(186));
-    case 10:
-        return A ? A->AccountID : QString();
-    case 13:
-        if (A)
-            return A->UserID;
-        return R && R->AccountID.contains(QLatin1String("GroupNode_")) ? QString() : QStringLiteral("Total");
-    case 21:
-        return A ? A->DisplayAcctName : QString();
-    case 23:
-        if (kind == 6)
-            return QStringLiteral("Equal(%1)").arg(equalTo());
-        if (kind == 1)
-            return R ? R->Currency : QString();
-        return !c.isEmpty() ? c : equalTo();
-    case 104: {
-        if (kind != 1 && kind != 7)
-            return {};
-        if (std::fabs(equalRate) <= 1e-10)
-            return QStringLiteral("N/A");
-        const double v = kind == 1 ? rateOf(R ? R->Currency : QString()) / equalRate : 1 / equalRate;
-        return FCurrencyPrecision < 1 ? TFormatter::FormatFloatAligned(v).trimmed()
-                                      : TFormatter::FormatNumberPadded(FCurrencyPrecision, true, v, 3).trimmed();
-    }
-    case 155: case 156: case 185: case 186: case 467: case 468: case 604: case 606: case 607:
-    case 613: case 996: case 997: case 1120: case 1502: case 1503:
-        return amt(V(column));
-    case 200:
-        return percent(MarginFigures::LoanByMarket(cash, MV));
-    case 449:
-    case 1205:
-        if (kind == 4 || kind == 5)
+        case 1:
+            return amt(V(607) + V(186));
+        case 10:
+            return A ? A->AccountID : QString();
+        case 13:
+            if (A)
+                return A->UserID;
+            return R && R->AccountID.contains(QLatin1String("GroupNode_"))
+                       ? QString()
+                       : QStringLiteral("Total");
+        case 21:
+            return A ? A->DisplayAcctName : QString();
+        case 23:
+            if (kind == 6)
+                return QStringLiteral("Equal(%1)").arg(equalTo());
+            if (kind == 1)
+                return R ? R->Currency : QString();
+            return !c.isEmpty() ? c : equalTo();
+        case 104: {
+            if (kind != 1 && kind != 7)
+                return {};
+            if (std::fabs(equalRate) <= 1e-10)
+                return QStringLiteral("N/A");
+            const double v =
+                kind == 1 ? rateOf(R ? R->Currency : QString()) / equalRate : 1 / equalRate;
+            return FCurrencyPrecision < 1
+                       ? TFormatter::FormatFloatAligned(v).trimmed()
+                       : TFormatter::FormatNumberPadded(FCurrencyPrecision, true, v, 3).trimmed();
+        }
+        case 155:
+        case 156:
+        case 185:
+        case 186:
+        case 467:
+        case 468:
+        case 604:
+        case 606:
+        case 607:
+        case 613:
+        case 996:
+        case 997:
+        case 1120:
+        case 1502:
+        case 1503:
             return amt(V(column));
-        return amt(A && c.isEmpty() ? AccountAmountOf(*A, column) : 0.0);
-    case 998:
-        return amt(MV);
-    case 999:
-        return amt(cash);
-    case 5027:
-        return amt((kind == 4 || kind == 5) ? row->LoanSum : MarginFigures::LoanAmount(cash));
-    case 1005:
-        return A && !A->BodUpdateTime.isEmpty() ? A->BodUpdateTime : QStringLiteral("N/A");
-    case 5001:
-        return kind == 6 ? QString() : percent(MarginFigures::MarginUsageRatio(V(997), cash));
-    case 5002:
-        return A ? A->DayPhone : QString();
-    case 5003:
-        return A ? A->HomePhone : QString();
-    case 5004:
-        return A ? A->Mobile : QString();
-    case 5005:
-        return R ? R->SuspStock : A ? A->SuspStock : QString();
-    case 5006:
-        return amt(V(185) - V(155));
-    case 5007:
-        return amt(V(446));
-    case 5008:
-        return std::fabs(V(185)) <= 1e-10 ? QStringLiteral("N/A")
-                                          : percent(std::optional<double>((1 - V(155) / V(185)) * 100));
-    case 5009: {
-        const bool netEquity = yes(clientApp("NetEquityMargin"));
-        return percent(MarginFigures::Percent(netEquity ? V(1503) : V(607) + V(186), V(604)));
-    }
-    case 5010:
-        return amt(V(445));
-    case 5011:
-        if (!A)
+        case 200:
+            return percent(MarginFigures::LoanByMarket(cash, MV));
+        case 449:
+        case 1205:
+            if (kind == 4 || kind == 5)
+                return amt(V(column));
+            return amt(A && c.isEmpty() ? AccountAmountOf(*A, column) : 0.0);
+        case 998:
+            return amt(MV);
+        case 999:
+            return amt(cash);
+        case 5027:
+            return amt((kind == 4 || kind == 5) ? row->LoanSum : MarginFigures::LoanAmount(cash));
+        case 1005:
+            return A && !A->BodUpdateTime.isEmpty() ? A->BodUpdateTime : QStringLiteral("N/A");
+        case 5001:
+            return kind == 6 ? QString() : percent(MarginFigures::MarginUsageRatio(V(997), cash));
+        case 5002:
+            return A ? A->DayPhone : QString();
+        case 5003:
+            return A ? A->HomePhone : QString();
+        case 5004:
+            return A ? A->Mobile : QString();
+        case 5005:
+            return R ? R->SuspStock : A ? A->SuspStock : QString();
+        case 5006:
+            return amt(V(185) - V(155));
+        case 5007:
+            return amt(V(446));
+        case 5008:
+            return std::fabs(V(185)) <= 1e-10
+                       ? QStringLiteral("N/A")
+                       : percent(std::optional<double>((1 - V(155) / V(185)) * 100));
+        case 5009: {
+            const bool netEquity = yes(clientApp("NetEquityMargin"));
+            return percent(MarginFigures::Percent(netEquity ? V(1503) : V(607) + V(186), V(604)));
+        }
+        case 5010:
+            return amt(V(445));
+        case 5011:
+            if (!A)
+                return {};
+            return A->CutLossStatus == 1   ? QStringLiteral("Closing")
+                   : A->CutLossStatus == 2 ? QStringLiteral("Closed")
+                   : A->CutLossStatus == 3 ? QStringLiteral("Closed(Not all complete)")
+                                           : QString();
+        case 5012:
+            return A && !A->CutLossTime.isEmpty()
+                       ? QStringLiteral("Cut at: %1, Asset: %2")
+                             .arg(A->CutLossTime, amount(A->CutLossValue).trimmed())
+                       : QString();
+        case 5013:
+            return A ? A->DisplayAcctStatus() : QString();
+        case 5014:
+            return A && A->Online ? QStringLiteral("Online") : QString();
+        case 5015:
+            return A ? (A->RiskNotifyReplied ? QStringLiteral("***") : QString()) +
+                           A->RiskNotifyMsgID
+                     : QString();
+        case 5016:
             return {};
-        return A->CutLossStatus == 1   ? QStringLiteral("Closing")
-               : A->CutLossStatus == 2 ? QStringLiteral("Closed")
-               : A->CutLossStatus == 3 ? QStringLiteral("Closed(Not all complete)")
-                                       : QString();
-    case 5012:
-        return A && !A->CutLossTime.isEmpty()
-                   ? QStringLiteral("Cut at: %1, Asset: %2").arg(A->CutLossTime, amount(A->CutLossValue).trimmed())
-                   : QString();
-    case 5013:
-        return A ? A->DisplayAcctStatus() : QString();
-    case 5014:
-        return A && A->Online ? QStringLiteral("Online") : QString();
-    case 5015:
-        return A ? (A->RiskNotifyReplied ? QStringLiteral("***") : QString()) + A->RiskNotifyMsgID : QString();
-    case 5016:
-        return {};
-    case 5017:
-        return A && A->IsMarginFreezeAcct ? QStringLiteral("Y") : QString();
-    case 5018:
-        return A ? (A->AcctMarginClass.isEmpty() ? QStringLiteral("N/A") : A->AcctMarginClass) : QString();
-    case 5019:
-        return A ? (A->AcctDayTradeStatus == -1 ? QStringLiteral("No")
-                    : A->AcctDayTradeStatus == 0 ? QStringLiteral("Yes")
-                                                 : QString())
-                 : QString();
-    case 5020:
-        if (A)
-            return amt(c.isEmpty() ? A->CreditLimit2 : 0.0);
-        return amt(R ? R->CreditLimit : 0.0);
-    case 5021:
-        return A && row->Level() <= (FTreeView ? 1 : 0) ? positionText(A) : QString();
-    case 5022:
-        if (A)
-            return amt(c.isEmpty() ? A->MaxMargin : 0.0);
-        return amt(0);
-    case 5025:
-        return percent(MarginFigures::Percent(std::fabs(std::min(cash, 0.0)), V(997)));
-    case 5026:
-        return amt((kind == 4 || kind == 5) ? row->NegativeMarginCall : std::min(V(996), 0.0));
-    case 5028:
-        return percent(MarginFigures::LoanByMarketEx(cash, MV));
-    case 5030:
-        return amt(cash + MV);
-    case 5032:
-        return percent(MarginFigures::MarketOverLoan(cash, MV));
-    case 5033:
-        return amt(V(999));
-    case 5034:
-        return std::fabs(V(980)) <= 1e-10 ? QString() : percent(V(980) * 100);
-    case 5035:
-        return std::fabs(V(981)) <= 1e-10 ? QString() : percent(V(981) * 100);
-    case 6001:
-        return amt(V(895) - V(894));
-    default:
-        return {};
+        case 5017:
+            return A && A->IsMarginFreezeAcct ? QStringLiteral("Y") : QString();
+        case 5018:
+            return A ? (A->AcctMarginClass.isEmpty() ? QStringLiteral("N/A") : A->AcctMarginClass)
+                     : QString();
+        case 5019:
+            return A ? (A->AcctDayTradeStatus == -1  ? QStringLiteral("No")
+                        : A->AcctDayTradeStatus == 0 ? QStringLiteral("Yes")
+                                                     : QString())
+                     : QString();
+        case 5020:
+            if (A)
+                return amt(c.isEmpty() ? A->CreditLimit2 : 0.0);
+            return amt(R ? R->CreditLimit : 0.0);
+        case 5021:
+            return A && row->Level() <= (FTreeView ? 1 : 0) ? positionText(A) : QString();
+        case 5022:
+            if (A)
+                return amt(c.isEmpty() ? A->MaxMargin : 0.0);
+            return amt(0);
+        case 5025:
+            return percent(MarginFigures::Percent(std::fabs(std::min(cash, 0.0)), V(997)));
+        case 5026:
+            return amt((kind == 4 || kind == 5) ? row->NegativeMarginCall : std::min(V(996), 0.0));
+        case 5028:
+            return percent(MarginFigures::LoanByMarketEx(cash, MV));
+        case 5030:
+            return amt(cash + MV);
+        case 5032:
+            return percent(MarginFigures::MarketOverLoan(cash, MV));
+        case 5033:
+            return amt(V(999));
+        case 5034:
+            return std::fabs(V(980)) <= 1e-10 ? QString() : percent(V(980) * 100);
+        case 5035:
+            return std::fabs(V(981)) <= 1e-10 ? QString() : percent(V(981) * 100);
+        case 6001:
+            return amt(V(895) - V(894));
+        default:
+            return {};
     }
 }
 
@@ -1614,7 +1663,8 @@ void TKx2MarginMonFrm::CalcMarketValue(TAccount* account) {
             TPriceClass* price = p ? p->GetPriceItem() : nullptr;
             if (!price)
                 continue;
-            const double mv = MarginFigures::PositionMarketValue(p, FMarketValueBySymbolStatus, false);
+            const double mv =
+                MarginFigures::PositionMarketValue(p, FMarketValueBySymbolStatus, false);
             if (mv == 0)
                 continue;
             const double base = price->ToBaseCurrency(mv);
@@ -1631,7 +1681,8 @@ void TKx2MarginMonFrm::CalcMarketValue(TAccount* account) {
             }
         }
     } catch (const std::exception& e) {
-        zubLogMsg(QStringLiteral("Error found in GetMktValue: ") + QString::fromUtf8(e.what()), zubLogError);
+        zubLogMsg(QStringLiteral("Error found in GetMktValue: ") + QString::fromUtf8(e.what()),
+                  zubLogError);
     }
 }
 
@@ -1649,7 +1700,8 @@ QString TKx2MarginMonFrm::positionText(TAccount* account) const {
                    : MarginMonPositionText::DetailText(positions, FChangeUIA, FPosWidths);
     } catch (const std::exception& e) {
         zubLogMsg(QStringLiteral("Error found while filling positions in MarginMon: ") +
-                      QString::fromUtf8(e.what()), zubLogError);
+                      QString::fromUtf8(e.what()),
+                  zubLogError);
         return {};
     }
 }
@@ -1758,7 +1810,8 @@ void TKx2MarginMonFrm::LoadAlertSounds() {
         section = QStringLiteral("sound");
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
     for (int i = 0; i < 3; ++i)
-        FSoundFiles[i] = config.GetStrValue(section, QStringLiteral("MarginMonAlertSoundLvl%1").arg(i + 1));
+        FSoundFiles[i] =
+            config.GetStrValue(section, QStringLiteral("MarginMonAlertSoundLvl%1").arg(i + 1));
 }
 
 void TKx2MarginMonFrm::tbtnAlertSettingClick() {
@@ -1795,18 +1848,23 @@ bool TKx2MarginMonFrm::LoadAccountGroupFile() {
     const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
     const QString path = AccountGroupFilePath();
     auto fail = [&](const QString& log) {
-        rt::MessageDlg(QStringLiteral("Load account group file failed! Please make sure the account group file exists!"),
-                       rt::mtWarning, rt::mbOK);
+        rt::MessageDlg(
+            QStringLiteral(
+                "Load account group file failed! Please make sure the account group file exists!"),
+            rt::mtWarning, rt::mbOK);
         zubLogMsg(log, zubLogError);
         return false;
     };
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return fail(QStringLiteral("MarginMon load account group file failed: %1 does not exist!").arg(folder));
+        return fail(QStringLiteral("MarginMon load account group file failed: %1 does not exist!")
+                        .arg(folder));
     if (path.isEmpty() || !QFileInfo::exists(path))
-        return fail(QStringLiteral("MarginMon load account group file failed: %1 does not exist!").arg(path));
+        return fail(QStringLiteral("MarginMon load account group file failed: %1 does not exist!")
+                        .arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("MarginMon load account group file failed: %1").arg(file.errorString()));
+        return fail(
+            QStringLiteral("MarginMon load account group file failed: %1").arg(file.errorString()));
     TAccountModel* model = TAccountModel::GetInstance();
     while (!file.atEnd()) {
         QByteArray raw = file.readLine();
@@ -1846,8 +1904,8 @@ void TKx2MarginMonFrm::FillAccountGroupCombo() {
     cbbAcctGroup->addItem(QStringLiteral("<Show All>"));
     cbbAcctGroup->addItems(FAccountGroupNames);
     FAccountGroupNames.prepend(QStringLiteral("<SHOW ALL>"));
-    cbbAcctGroup->setCurrentIndex(FGroupClicking || remembered < 0 || remembered >= cbbAcctGroup->count() ? 0
-                                                                                                          : remembered);
+    cbbAcctGroup->setCurrentIndex(
+        FGroupClicking || remembered < 0 || remembered >= cbbAcctGroup->count() ? 0 : remembered);
     cbbAcctGroup->blockSignals(false);
 }
 
@@ -1874,7 +1932,8 @@ void TKx2MarginMonFrm::ApplyCustomGroups() {
         FAccountCustomGroups.clear();
         FCustomGroupOrder.clear();
     }
-    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QStringLiteral("MMAcctGrpByDefined"),
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                QStringLiteral("MMAcctGrpByDefined"),
                                                 FUseCustomGroups ? "Y" : "N");
 }
 
@@ -1901,11 +1960,14 @@ void TKx2MarginMonFrm::viewSwitchChange() {
 void TKx2MarginMonFrm::mAcctDetailsClick() {
     auto* row = static_cast<TMMNode*>(MarginCallGrid->Selected());
     const QString id = rowKeyText(row);
-    if (!row || id.isEmpty() || id.contains(QLatin1String("GroupNode_")) || id.contains(QLatin1String("ALLTOTAL")))
+    if (!row || id.isEmpty() || id.contains(QLatin1String("GroupNode_")) ||
+        id.contains(QLatin1String("ALLTOTAL")))
         return;
     const QString params = rt::joinCommaText({QStringLiteral("AccountID=") + id});
     TKx2FunctionRegistry::GetInstance().ExecuteFunction(
-        this, FPositionViewVariant ? QStringLiteral("Position View") : QStringLiteral("Position ViewEx"), params);
+        this,
+        FPositionViewVariant ? QStringLiteral("Position View") : QStringLiteral("Position ViewEx"),
+        params);
 }
 
 // ---- layout ---------------------------------------------------------------------------------
@@ -1926,9 +1988,12 @@ QByteArray TKx2MarginMonFrm::GetLayoutData() {
         put(QStringLiteral("AccountName"), FAccountEdit->text());
     put(QStringLiteral("GroupMode"), FTreeView ? QStringLiteral("1") : QStringLiteral("0"));
     if (FAlertInfo) {
-        put(QStringLiteral("IsGroupAlert"), FAlertInfo->IsGroupAlert ? QStringLiteral("1") : QStringLiteral("0"));
-        put(QStringLiteral("IsIndividualAlert"), FAlertInfo->IsIndividualAlert ? QStringLiteral("1") : QStringLiteral("0"));
-        put(QStringLiteral("IsSoundAlert"), FAlertInfo->IsSoundAlert ? QStringLiteral("1") : QStringLiteral("0"));
+        put(QStringLiteral("IsGroupAlert"),
+            FAlertInfo->IsGroupAlert ? QStringLiteral("1") : QStringLiteral("0"));
+        put(QStringLiteral("IsIndividualAlert"),
+            FAlertInfo->IsIndividualAlert ? QStringLiteral("1") : QStringLiteral("0"));
+        put(QStringLiteral("IsSoundAlert"),
+            FAlertInfo->IsSoundAlert ? QStringLiteral("1") : QStringLiteral("0"));
         put(QStringLiteral("AlertFieldInfoList"), FAlertInfo->RecordsText());
     }
     auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
@@ -1954,7 +2019,8 @@ void TKx2MarginMonFrm::SetLayoutData(const QByteArray& data) {
     if (m_prototype)
         return;
     FSettingsLoaded = false;
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
     rt::TStringList pairs;
     pairs.SetCommaText(text);
     auto value = [&](const char* name) { return pairs.Values(QString::fromLatin1(name)); };
@@ -1965,7 +2031,8 @@ void TKx2MarginMonFrm::SetLayoutData(const QByteArray& data) {
     FAccountEdit->setText(account);
     FAccountEdit->setEnabled(!account.isEmpty());
     FAccountFilter = account.toUpper();
-    FTreeView = has("GroupMode") ? value("GroupMode") == QLatin1String("1") : yes(clientApp("IsDisplayGrpByAEMode"));
+    FTreeView = has("GroupMode") ? value("GroupMode") == QLatin1String("1")
+                                 : yes(clientApp("IsDisplayGrpByAEMode"));
     cbbViewSwitch->blockSignals(true);
     cbbViewSwitch->setCurrentIndex(FTreeView ? 0 : 1);
     cbbViewSwitch->blockSignals(false);
@@ -2008,7 +2075,8 @@ void TKx2MarginMonFrm::SetLayoutData(const QByteArray& data) {
         FAlertInfo->IsIndividualAlert = true;
     if (value("IsSoundAlert") == QLatin1String("1"))
         FAlertInfo->IsSoundAlert = true;
-    FAlertInfo->ReadRecordsText(value("AlertFieldInfoList"), [this](int id) { return GetColumnCaption(id); });
+    FAlertInfo->ReadRecordsText(value("AlertFieldInfoList"),
+                                [this](int id) { return GetColumnCaption(id); });
 
     auto box = [&](QCheckBox* b, const char* name) {
         if (has(name))
@@ -2038,7 +2106,9 @@ void TKx2MarginMonFrm::SetLayoutData(const QByteArray& data) {
     const QStringList widths = value("ColWidths").split(u',', Qt::SkipEmptyParts);
     if (!widths.isEmpty() && widths.size() != MarginCallGrid->ColCount())
         zubLogMsg(QStringLiteral("Error found when applying MarginMon grid column width: ") +
-                      QStringLiteral("%1 widths for %2 columns").arg(widths.size()).arg(MarginCallGrid->ColCount()),
+                      QStringLiteral("%1 widths for %2 columns")
+                          .arg(widths.size())
+                          .arg(MarginCallGrid->ColCount()),
                   zubLogInfo);
     else
         for (int i = 0; i < widths.size(); ++i)

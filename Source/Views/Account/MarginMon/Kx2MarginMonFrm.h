@@ -130,7 +130,9 @@ public:
     void ApplyCustomGroups();
     bool LoadAccountGroupFile();
     QString AccountGroupFilePath() const;
-    QStringList CustomGroupsOf(const QString& accountId) const { return FAccountCustomGroups.value(accountId); }
+    QStringList CustomGroupsOf(const QString& accountId) const {
+        return FAccountCustomGroups.value(accountId);
+    }
     void FillAccountGroupCombo();
 
     // Menu.
@@ -164,7 +166,8 @@ public:
     QComboBox *cbCurrency = nullptr, *cbEqualto = nullptr, *cbbMarginClass = nullptr,
               *cbbAcctGroup = nullptr, *cbbViewSwitch = nullptr;
     QCheckBox *chkMarginCallAcct = nullptr, *chkDefinedAcctGrp = nullptr,
-              *chkShowZeroPNBAcct = nullptr, *chkShowPositionDetail = nullptr, *chkAllAcct = nullptr;
+              *chkShowZeroPNBAcct = nullptr, *chkShowPositionDetail = nullptr,
+              *chkAllAcct = nullptr;
     QToolButton *tbtnAlertSetting = nullptr, *tbtnExpandAll = nullptr, *tbtnCollapseAll = nullptr,
                 *tbtnEditAcctGrp = nullptr;
     TAccountEdit* FAccountEdit = nullptr;
@@ -203,8 +206,8 @@ private:
     void deleteNode(const QString& key);
     TMMNode* makeNode(const QString& key, TMMNode* parent, bool first, const QString& caption);
     void refreshRowCells(TAccount* account, TMMNode* row, int kind);
-    void addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAccount* account, TMultiCurrencyData* record,
-                     bool conditional);
+    void addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAccount* account,
+                     TMultiCurrencyData* record, bool conditional);
     QStringList groupsOf(TAccount* account) const;
     void placeInOrder(TMMNode* row);
     void writeAlertLine(TAccount* account);

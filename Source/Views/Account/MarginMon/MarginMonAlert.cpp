@@ -139,22 +139,22 @@ bool AlertCellValue(int columnId, QString text, double& value) {
     text.remove(u',');
     text = text.trimmed();
     switch (columnId) {
-    case 200:
-    case 5001:
-    case 5008:
-    case 5009:
-    case 5025:
-    case 5028:
-    case 5032:
-    case 5034:
-    case 5035: {
-        const int at = text.indexOf(u'%');
-        if (at > 0)
-            text = text.left(at);
-        break;
-    }
-    default:
-        break;
+        case 200:
+        case 5001:
+        case 5008:
+        case 5009:
+        case 5025:
+        case 5028:
+        case 5032:
+        case 5034:
+        case 5035: {
+            const int at = text.indexOf(u'%');
+            if (at > 0)
+                text = text.left(at);
+            break;
+        }
+        default:
+            break;
     }
     bool ok = false;
     const double v = text.toDouble(&ok);
@@ -187,13 +187,13 @@ int EvaluateAlertLevel(const TMMAlertInfo* info, const std::function<QString(int
 
 rt::TColor GetAlertColor(int level, rt::TColor gridColor) {
     switch (level) {
-    case 1:
-        return rt::TColor(0x00FF8000);
-    case 2:
-        return rt::TColor(0x00008000);
-    case 3:
-        return rt::TColor(0x000000FF);
-    default:
-        return gridColor;
+        case 1:
+            return rt::TColor(0x00FF8000);
+        case 2:
+            return rt::TColor(0x00008000);
+        case 3:
+            return rt::TColor(0x000000FF);
+        default:
+            return gridColor;
     }
 }

@@ -85,18 +85,18 @@ const Row kRows[] = {
 // Alternatives that share a caption: one of a family per set.
 int familyOf(int id) {
     switch (id) {
-    case 999:
-    case 5027:
-        return 1;
-    case 200:
-    case 5028:
-    case 5032:
-        return 2;
-    case 5020:
-    case 1205:
-        return 3;
-    default:
-        return 0;
+        case 999:
+        case 5027:
+            return 1;
+        case 200:
+        case 5028:
+        case 5032:
+            return 2;
+        case 5020:
+        case 1205:
+            return 3;
+        default:
+            return 0;
     }
 }
 

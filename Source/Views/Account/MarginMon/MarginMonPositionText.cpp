@@ -55,22 +55,24 @@ QString SummaryText(const QVector<TPosition>& positions) {
         if (!p.MarginMethod) {
             const double q = p.Net;
             switch (p.ProductType) {
-            case 1:
-                add(p.Symbol + QLatin1String("_A"), q);
-                break;
-            case 2:
-                add(p.Underlying + (q > 0 ? QLatin1String("_FL") : QLatin1String("_FS")), q);
-                break;
-            case 3:
-                if (p.OptionKind == 1)
-                    add(p.Underlying + (q > 0 ? QLatin1String("_OLC") : QLatin1String("_OSC")), q);
-                else if (p.OptionKind == 2)
-                    add(p.Underlying + (q > 0 ? QLatin1String("_OLP") : QLatin1String("_OSP")), q);
-                else
+                case 1:
                     add(p.Symbol + QLatin1String("_A"), q);
-                break;
-            default:
-                add(p.Symbol + QLatin1String("_A"), q);
+                    break;
+                case 2:
+                    add(p.Underlying + (q > 0 ? QLatin1String("_FL") : QLatin1String("_FS")), q);
+                    break;
+                case 3:
+                    if (p.OptionKind == 1)
+                        add(p.Underlying + (q > 0 ? QLatin1String("_OLC") : QLatin1String("_OSC")),
+                            q);
+                    else if (p.OptionKind == 2)
+                        add(p.Underlying + (q > 0 ? QLatin1String("_OLP") : QLatin1String("_OSP")),
+                            q);
+                    else
+                        add(p.Symbol + QLatin1String("_A"), q);
+                    break;
+                default:
+                    add(p.Symbol + QLatin1String("_A"), q);
             }
             continue;
         }
@@ -153,8 +155,8 @@ QVector<TPosition> FromPortfolio(TPortfolioClass* portfolio, const QString& marg
         t.Underlying = p->GetUnderlying();
         if (t.Underlying.isEmpty())
             t.Underlying = p->Symbol.left(3);
-        t.MarginMethod =
-            IsPositionMarginMethodApplied(marginAccount, p->GetExchange(), t.Underlying, t.ProductType);
+        t.MarginMethod = IsPositionMarginMethodApplied(marginAccount, p->GetExchange(),
+                                                       t.Underlying, t.ProductType);
         t.Net = carriedLong + p->BuyQty - p->SellQty;
         t.Long = carriedLong + p->BuyOpenQty - p->SellCloseQty - p->SellCloseTodayQty;
         t.Short = -(carriedShort + p->SellOpenQty - p->BuyCloseQty - p->BuyCloseTodayQty);

@@ -13,7 +13,7 @@ namespace MarginMonPositionText {
 struct TPosition {
     QString Symbol, Underlying;
     int ProductType = 1;
-    int OptionKind = 0;  // 1 call, 2 put, 0 unknown
+    int OptionKind = 0;         // 1 call, 2 put, 0 unknown
     bool MarginMethod = false;  // split into long and short
     double Net = 0;
     double Long = 0;

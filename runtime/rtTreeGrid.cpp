@@ -163,6 +163,26 @@ void TTreeGrid::EndUpdate() {
         NodesChanged();
     else
         viewport()->update();
+    if (OnEndUpdate)
+        OnEndUpdate();
+}
+
+void TTreeGrid::CustomSort(TTreeGridNode* parent,
+                           const std::function<bool(TTreeGridNode*, TTreeGridNode*)>& less) {
+    if (!parent)
+        parent = m_root;
+    if (!parent || !less)
+        return;
+    parent->SortNodeChildren(less);
+    if (m_updateCount > 0) {
+        NodesChanged();
+        return;
+    }
+    ChildrenReordered(parent);
+}
+
+void TTreeGrid::RowHeightsChanged() {
+    NodesChanged();
 }
 
 void TTreeGrid::changedLayout() {
@@ -210,10 +230,14 @@ void TTreeGrid::rebuildRows() const {
         if (count > 0 && child->NodeExpanded())
             stack.append({child, 0, count, level});
     }
-    if (m_fitToHeight) {
+    if (m_fitToHeight || OnGetNodeHeight) {
         m_rowHeights.resize(m_rows.size());
-        for (int i = 0; i < m_rows.size(); ++i)
-            m_rowHeights[i] = fittedHeight(m_rows[i].node, m_rows[i].level);
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const int own = OnGetNodeHeight ? OnGetNodeHeight(m_rows[i].node) : 0;
+            m_rowHeights[i] = own > 0           ? own
+                              : m_fitToHeight ? fittedHeight(m_rows[i].node, m_rows[i].level)
+                                              : m_defaultRowHeight;
+        }
     }
     const int maxRow = m_fixedRows + int(m_rows.size()) - 1;
     auto* self = const_cast<TTreeGrid*>(this);
@@ -931,6 +955,8 @@ void TTreeGrid::Expand(TTreeGridNode* node, bool expanded) {
     NodesChanged();
     if (OnExpand)
         OnExpand(node, expanded);
+    if (!expanded && OnCollapse)
+        OnCollapse(node);
     // The current row follows its node; a node that went into a collapsed branch hands
     // the selection to the collapsed node.
     int row = GetRow(current);
@@ -1164,6 +1190,14 @@ void TTreeGrid::paintNodeCell(QPainter& painter, int col, int row, const QRect& 
     if (cell.selected && !m_rowSelect && col != m_col) {
         cellBack = toQColor(m_color);
         cellFore = toQColor(m_fontColor);
+    }
+    if (OnGetCellColor && !(cell.selected && m_rowSelect)) {
+        TColor b = clNone, t = clNone;
+        OnGetCellColor(cell.node, col, b, t);
+        if (b != clNone)
+            cellBack = toQColor(b);
+        if (t != clNone)
+            cellFore = toQColor(t);
     }
     cell.background = cellBack;
     cell.foreground = cellFore;

@@ -45,6 +45,11 @@ public:
     virtual bool NodeExpanded() const { return true; }
     virtual void SetNodeExpanded(bool expanded) { (void)expanded; }
     virtual bool NodeHidden() const { return false; }
+    // Puts the node's children in the order of `less`; a node model that keeps no order of
+    // its own leaves them as they are.
+    virtual void SortNodeChildren(const std::function<bool(TTreeGridNode*, TTreeGridNode*)>& less) {
+        (void)less;
+    }
 };
 
 class TTreeGrid;
@@ -158,6 +163,13 @@ public:
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return m_updateCount; }
+    // An owner may keep one update open across many events (a busy feed) and close it on a
+    // timer: nothing is rebuilt or painted until then. True when an update is open.
+    bool InUpdate() const { return m_updateCount > 0; }
+    // Sorts the children of a node by the owner's comparer (TTreeGridNode::SortNodeChildren)
+    // and moves their rows in place; the root sorts the top-level rows.
+    void CustomSort(TTreeGridNode* parent,
+                    const std::function<bool(TTreeGridNode*, TTreeGridNode*)>& less);
     // Rows: the shown nodes in pre-order (children of collapsed or hidden nodes left out).
     int RowCount() const;  // the title row included
     TTreeGridNode* GetNodeAtRow(int row) const;
@@ -331,6 +343,17 @@ public:
     std::function<void()> OnSelectionChange;
     std::function<void(int from, int to)> OnColumnMoved;
     std::function<void(TTreeGridNode* node, bool expanded)> OnExpand;
+    // The collapse of a node on its own (OnExpand still hears both).
+    std::function<void(TTreeGridNode* node)> OnCollapse;
+    // A row's own height: a positive answer replaces the default (or fitted) height of that
+    // node's row. Asked when the rows are rebuilt; RowHeightsChanged asks again.
+    std::function<int(TTreeGridNode* node)> OnGetNodeHeight;
+    void RowHeightsChanged();
+    // The colours of one cell, after the row's (OnGetNodeAttributes); not asked for a row
+    // drawn in the selection's colours.
+    std::function<void(TTreeGridNode* node, int col, TColor& back, TColor& text)> OnGetCellColor;
+    // The last open update was closed (the grid rebuilds and repaints now).
+    std::function<void()> OnEndUpdate;
     std::function<void(TTreeGridNode* node, int col, const QString& text)> OnSetText;
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos)> OnMouseDown;
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos)> OnMouseUp;

@@ -1263,3 +1263,8 @@ double CashFigureOf(const TAccount* account, const TMultiCurrencyData* row, int 
         return id < 5000 ? tag(id) : 0;
     }
 }
+
+void AddCurrencyAmount(TMultiCurrencyData& row, int tag, double amount) {
+    if (const RowTag* entry = entryOf(kRowTags, kRowTagIndex, tag))
+        row.*(entry->field) += amount;
+}

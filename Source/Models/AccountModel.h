@@ -268,3 +268,7 @@ double PendingWithdrawalOf(const TAccount* account, const TMultiCurrencyData* ro
 // stays 0.
 void SumCashTotals(TMultiCurrencyData& total,
                    const QList<QPair<TAccount*, const TMultiCurrencyData*>>& parts);
+
+// Adds an amount to a currency row's figure of a numeric account tag (group and total rows
+// sum their members this way); a tag that carries no amount is left alone.
+void AddCurrencyAmount(TMultiCurrencyData& row, int tag, double amount);

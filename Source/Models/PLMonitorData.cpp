@@ -1,4 +1,5 @@
 #include "PLMonitorData.h"
+#include "MarginFigures.h"
 
 #include "Account.h"
 #include "AccountModel.h"
@@ -230,15 +231,7 @@ void TPLMonitorData::SetDetailAccount(const QString& account) {
 
 double TPLMonitorData::PositionMarketValue(TPositionDataClass* position, bool whole) const {
     TPriceClass* price = position->GetPriceItem();
-    TsubItem* item = price ? price->GetSubItem() : nullptr;
-    const QString status = item ? item->getValue(5) : QString();
-    const int type = position->GetProductType();
-    if (type == 2 || type == 3)
-        return 0;
-    if (Settings.StatusRule && !IsActiveTradingStatus(status))
-        return 0;
-    const double qty = whole ? position->Qty : position->Qty - position->ShortQty;
-    const double value = position->GetNominalPrice() * qty;
+    const double value = MarginFigures::PositionMarketValue(position, Settings.StatusRule, whole);
     return price ? price->ToBaseCurrency(value) : 0;
 }
 

@@ -561,3 +561,54 @@ TEST_F(TreeGridFixture, ATitlesRightEdgeSizesItsColumn) {
     QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(3, 10));
     EXPECT_EQ(clicked, 0);
 }
+
+// The events a busy owner leans on: a row's own height, a cell's own colour, a sort by the
+// owner's comparer that moves rows in place, the close of an update held open, collapse.
+TEST_F(TreeGridFixture, OwnerHeightsCellColoursSortAndHeldUpdate) {
+    grid.OnGetNodeHeight = [&](rt::TTreeGridNode* n) { return n == a1 ? 50 : 0; };
+    grid.RowHeightsChanged();
+    EXPECT_EQ(grid.GetRowHeights(grid.GetRow(a1)), 50);
+    EXPECT_EQ(grid.GetRowHeights(grid.GetRow(a2)), 20);
+
+    grid.OnGetCellColor = [&](rt::TTreeGridNode* n, int col, rt::TColor& back, rt::TColor&) {
+        if (n == b && col == 1)
+            back = rt::clRed;
+    };
+    QImage image = grid.renderToImage();
+    const QRect cell = grid.CellRect(1, grid.GetRow(b));
+    EXPECT_EQ(pixel(image, cell.center()), 0xFF0000u);
+    EXPECT_NE(pixel(image, grid.CellRect(0, grid.GetRow(b)).center() + QPoint(40, 0)), 0xFF0000u);
+
+    // Children of a model that sorts: B comes before A, each keeping its rows.
+    struct Sorting : Node {
+        using Node::Node;
+        void SortNodeChildren(const std::function<bool(rt::TTreeGridNode*, rt::TTreeGridNode*)>& less) override {
+            std::stable_sort(children.begin(), children.end(),
+                             [&](const auto& x, const auto& y) { return less(x.get(), y.get()); });
+        }
+    };
+    Sorting sorted;
+    Node* x = sorted.add({"X"});
+    x->add({"X.1"});
+    Node* y = sorted.add({"Y"});
+    grid.SetRootNode(&sorted);
+    int ends = 0;
+    grid.OnEndUpdate = [&] { ++ends; };
+    grid.BeginUpdate();
+    grid.CustomSort(nullptr, [](rt::TTreeGridNode* l, rt::TTreeGridNode* r) {
+        return l->NodeText(0) > r->NodeText(0);
+    });
+    EXPECT_TRUE(grid.InUpdate());
+    grid.EndUpdate();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(grid.InUpdate());
+    EXPECT_EQ(grid.GetNodeAtRow(1), y);
+    EXPECT_EQ(grid.GetNodeAtRow(2), x);
+    EXPECT_EQ(grid.GetNodeAtRow(3)->NodeText(0), "X.1");
+
+    rt::TTreeGridNode* collapsed = nullptr;
+    grid.OnCollapse = [&](rt::TTreeGridNode* n) { collapsed = n; };
+    grid.Expand(x, false);
+    EXPECT_EQ(collapsed, x);
+    grid.SetRootNode(&root);
+}

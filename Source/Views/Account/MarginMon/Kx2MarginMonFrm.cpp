@@ -1,0 +1,2119 @@
+#include "Kx2MarginMonFrm.h"
+
+#include "AEAccountModel.h"
+#include "Account.h"
+#include "AccountModel.h"
+#include "AcctEdit.h"
+#include "CurrencyProcessor.h"
+#include "CustomColumnForm.h"
+#include "FormChild.h"
+#include "Formatter.h"
+#include "GlobalSelection.h"
+#include "KX2MMonAlertSettingView.h"
+#include "Kx2AcctGroupList.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
+#include "MarginFigures.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
+#include "PositionDataClass.h"
+#include "PriceClass.h"
+#include "SoundAlert.h"
+#include "UserConfigMgr.h"
+#include "UserProfile.h"
+#include "ZubButton.h"
+#include "ZubBtnFactory.h"
+#include "zubLog.h"
+
+#include "rtClock.h"
+#include "rtCodePage.h"
+#include "rtDialogs.h"
+#include "rtSound.h"
+#include "rtStringList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace marginmon {
+
+QString clientApp(const char* key) {
+    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("CLIENT APP"),
+                                                     QString::fromLatin1(key));
+}
+
+QString preference(const char* key) {
+    return TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
+                                                     QString::fromLatin1(key));
+}
+
+bool yes(const QString& v) {
+    return v.startsWith(u'Y') || v.startsWith(u'y');
+}
+
+// A positive integer setting, else its default.
+int positive(const char* key, int def) {
+    bool ok = false;
+    const int v = clientApp(key).trimmed().toInt(&ok);
+    return ok && v > 0 ? v : def;
+}
+
+// A timer interval: one that does not read, or is 0 or less, would leave a timer that never
+// ticks and rows that never repaint, so it takes the default.
+int interval(const char* key) {
+    return positive(key, 1000);
+}
+
+QString amount(double v) {
+    return TFormatter::FormatNumberPadded(2, true, v, 3);
+}
+
+QString percent(const std::optional<double>& v) {
+    return v ? amount(*v).trimmed() + u'%' : QStringLiteral("N/A");
+}
+
+// The grid reads "<Color=...>" tags at the start of a text: a text from outside that starts
+// with one must not change how the cell is drawn.
+QString escaped(const QString& text) {
+    return text.startsWith(u'<') ? u' ' + text : text;
+}
+
+bool isCurrencyRecord(const TMultiCurrencyData* r, const char* code) {
+    return r && r->Currency == QLatin1String(code);
+}
+
+struct RegisterMarginMon {
+    RegisterMarginMon() {
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
+            7, [] { return static_cast<TFrameKx2Base*>(new TKx2MarginMonFrm(nullptr, true)); });
+    }
+} registerMarginMon;
+
+}  // namespace marginmon
+
+using namespace marginmon;
+
+// ---- nodes ----------------------------------------------------------------------------------
+
+QString TMMNode::NodeText(int col) const {
+    // The column that draws the tree shows the row's caption (its currency, "Group(HKD)",
+    // its group's name), as a tree node shows its text.
+    if (col == StructureCol && !Caption.isEmpty())
+        return Caption;
+    return Cells.value(col);
+}
+
+void TMMNode::SortNodeChildren(
+    const std::function<bool(rt::TTreeGridNode*, rt::TTreeGridNode*)>& less) {
+    std::stable_sort(Children.begin(), Children.end(),
+                     [&](const auto& a, const auto& b) { return less(a.get(), b.get()); });
+}
+
+int TMMNode::Level() const {
+    int level = -1;
+    for (const TMMNode* n = this; n->Parent; n = n->Parent)
+        ++level;
+    return level;
+}
+
+TMMNode* TMMNode::Add(std::unique_ptr<TMMNode> child, bool first) {
+    child->Parent = this;
+    TMMNode* raw = child.get();
+    if (first)
+        Children.insert(Children.begin(), std::move(child));
+    else
+        Children.push_back(std::move(child));
+    return raw;
+}
+
+std::unique_ptr<TMMNode> TMMNode::Take(TMMNode* child) {
+    for (auto it = Children.begin(); it != Children.end(); ++it)
+        if (it->get() == child) {
+            std::unique_ptr<TMMNode> out = std::move(*it);
+            Children.erase(it);
+            out->Parent = nullptr;
+            return out;
+        }
+    return nullptr;
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+TKx2MarginMonFrm::TKx2MarginMonFrm(QWidget* owner, bool prototype)
+    : TFrameKx2Base(owner), m_prototype(prototype) {
+    setObjectName(QStringLiteral("Kx2MarginMonFrm"));
+    if (prototype)
+        return;
+    buildForm();
+}
+
+TKx2MarginMonFrm::~TKx2MarginMonFrm() {
+    m_closing = true;
+    m_handles.clear();
+    if (m_prototype)
+        return;
+    if (FBatchTimer)
+        FBatchTimer->stop();
+    if (FRefreshTimer)
+        FRefreshTimer->stop();
+    if (TPortfolioList* list = TPortfolioList::GetInstance(); list && FPortfolioUpdates)
+        list->EndCalcAllAccounts();
+    if (TAccountModel* model = TAccountModel::GetInstance(); model && FSubscribed)
+        model->UnMonitorAllAccount();
+    if (MarginCallGrid)
+        MarginCallGrid->SetRootNode(nullptr);
+}
+
+int TKx2MarginMonFrm::GetFrameGroupIndex() const {
+    return yes(clientApp("NewCategoryStyle")) ? 2 : 0;
+}
+
+int TKx2MarginMonFrm::GetFrameMenuItemIndex() const {
+    return yes(clientApp("NewCategoryStyle")) ? 9 : 15;
+}
+
+QString TKx2MarginMonFrm::GetMenuCaption() const {
+    return yes(clientApp("NewCategoryStyle")) ? QStringLiteral("Margin Monitor")
+                                              : QStringLiteral("Margin Call/Margin Mon");
+}
+
+QString TKx2MarginMonFrm::GetTitleCaption() const {
+    return GetMenuCaption();
+}
+
+bool TKx2MarginMonFrm::GetIsVisible() const {
+    // An internet client follows its own account only: the monitor of many is not offered.
+    return TKx2ApplicationProfile::GetInstance().Mode != 1;
+}
+
+TKx2MarginMonFrm* TKx2MarginMonFrm::CreateView() {
+    auto* view = new TKx2MarginMonFrm(nullptr, false);
+    view->readSettings();
+    view->FLastRefresh = rt::Clock::tickCount();
+    view->FRefreshTimer->setInterval(view->FRefreshInterval);
+    view->FRefreshTimer->start();
+    view->addListeners();
+    view->startLoad();
+    view->FSettingsLoaded = true;
+    return view;
+}
+
+QList<TZubButton*> TKx2MarginMonFrm::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    if (!FInputPanelButton && (FInputPanelButton = TZubBtnFactory::GetInstanse().GetButton(1))) {
+        FInputPanelButton->Status = 1;
+        FInputPanelButton->OnClick = [this](TZubButton* b) {
+            b->Status = b->Status == 1 ? 0 : 1;
+            if (pInput)
+                pInput->setVisible(b->Status == 1);
+        };
+    }
+    if (FInputPanelButton)
+        buttons << FInputPanelButton.data();
+    CaptionButtons = buttons;
+    return buttons;
+}
+
+// ---- form -----------------------------------------------------------------------------------
+
+void TKx2MarginMonFrm::buildForm() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    pAlertInfo = new QWidget(splitter);
+    pAlertInfo->setObjectName(QStringLiteral("pAlertInfo"));
+    auto* alertLayout = new QVBoxLayout(pAlertInfo);
+    alertLayout->setContentsMargins(0, 0, 0, 0);
+    AlertListBox = new QListWidget(pAlertInfo);
+    AlertListBox->setObjectName(QStringLiteral("AlertListBox"));
+    alertLayout->addWidget(AlertListBox);
+    pAlertInfo->hide();
+
+    auto* main = new QWidget(splitter);
+    main->setObjectName(QStringLiteral("pAccountDetailInfo"));
+    auto* mainLayout = new QVBoxLayout(main);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(2);
+    pInput = new QWidget(main);
+    pInput->setObjectName(QStringLiteral("pInput"));
+    auto* inputLayout = new QVBoxLayout(pInput);
+    inputLayout->setContentsMargins(4, 2, 4, 2);
+    auto* tools = new QWidget(pInput);
+    tools->setObjectName(QStringLiteral("pnlMultiCurNTool"));
+    auto* row = new QHBoxLayout(tools);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto label = [&](const char* name, const char* text, QWidget* parent) {
+        auto* l = new QLabel(QString::fromLatin1(text), parent);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto combo = [&](const char* name, QWidget* parent) {
+        auto* c = new QComboBox(parent);
+        c->setObjectName(QString::fromLatin1(name));
+        return c;
+    };
+    auto check = [&](const char* name, const char* text, QWidget* parent) {
+        auto* c = new QCheckBox(QString::fromLatin1(text), parent);
+        c->setObjectName(QString::fromLatin1(name));
+        return c;
+    };
+    auto tool = [&](const char* name, const char* text, QWidget* parent) {
+        auto* b = new QToolButton(parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromLatin1(text));
+        return b;
+    };
+    row->addWidget(label("lCurrency", "Currency", tools));
+    row->addWidget(cbCurrency = combo("cbCurrency", tools));
+    row->addWidget(label("lEqualto", "Equal To", tools));
+    row->addWidget(cbEqualto = combo("cbEqualto", tools));
+    row->addWidget(label("lblMarginClass", "Margin Class", tools));
+    row->addWidget(cbbMarginClass = combo("cbbMarginClass", tools));
+    row->addWidget(label("lblAcctGroup", "Account Group", tools));
+    row->addWidget(cbbAcctGroup = combo("cbbAcctGroup", tools));
+    row->addWidget(chkMarginCallAcct = check("chkMarginCallAcct", "Margin Call Accounts", tools));
+    row->addWidget(chkDefinedAcctGrp =
+                       check("chkDefinedAcctGrp", "Using Custom Account Group", tools));
+    row->addWidget(chkShowZeroPNBAcct = check("chkShowZeroPNBAcct", "Dorman Accounts", tools));
+    row->addWidget(chkShowPositionDetail =
+                       check("chkShowPositionDetail", "Show Position Detail", tools));
+    row->addWidget(tbtnAlertSetting = tool("tbtnAlertSetting", "Alert Setting", tools));
+    row->addWidget(tbtnExpandAll = tool("tbtnExpandAll", "Expand All", tools));
+    row->addWidget(tbtnCollapseAll = tool("tbtnCollapseAll", "Collapse All", tools));
+    row->addWidget(tbtnEditAcctGrp = tool("tbtnEditAcctGrp", "Edit Account Group", tools));
+    row->addStretch(1);
+    inputLayout->addWidget(tools);
+    auto* filter = new QWidget(pInput);
+    filter->setObjectName(QStringLiteral("pnlAcctFilterInAcctGrpMode"));
+    auto* filterRow = new QHBoxLayout(filter);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    filterRow->addWidget(label("lblAcctID", "Account", filter));
+    FAccountEdit = new TAccountEdit(filter);
+    FAccountEdit->setObjectName(QStringLiteral("FAccountEdit"));
+    FAccountEdit->setFixedWidth(110);
+    filterRow->addWidget(FAccountEdit);
+    filterRow->addWidget(chkAllAcct = check("chkAllAcct", "All", filter));
+    chkAllAcct->setChecked(true);
+    FAccountEdit->setEnabled(false);
+    filterRow->addWidget(cbbViewSwitch = combo("cbbViewSwitch", filter));
+    cbbViewSwitch->addItems({QStringLiteral("Tree View"), QStringLiteral("Flat View")});
+    filterRow->addStretch(1);
+    inputLayout->addWidget(filter);
+    mainLayout->addWidget(pInput);
+
+    MarginCallGrid = new rt::TTreeGrid(main);
+    MarginCallGrid->setObjectName(QStringLiteral("MarginCallGrid"));
+    MarginCallGrid->SetHTMLDrawing(true);
+    MarginCallGrid->SetRowSelect(true);
+    MarginCallGrid->SetRootNode(&m_root);
+    MarginCallGrid->OnGetNodeAttributes = [this](rt::TTreeGridNode* n, int, rt::TColor& back,
+                                                 rt::TColor&) {
+        back = RowColor(static_cast<TMMNode*>(n));
+    };
+    MarginCallGrid->OnGetNodeHeight = [](rt::TTreeGridNode* n) {
+        return static_cast<TMMNode*>(n)->Height;
+    };
+    MarginCallGrid->OnDblClick = [this](QPoint) {
+        auto* row = static_cast<TMMNode*>(MarginCallGrid->Selected());
+        if (TAccount* a = accountOfRow(row))
+            TGlobalSelection::GetInstance().setValue(10, a->AccountID);
+    };
+    // A press on a grid whose update is held open shows the rows at once: the user is
+    // about to act on what the grid shows.
+    MarginCallGrid->viewport()->installEventFilter(this);
+    mainLayout->addWidget(MarginCallGrid, 1);
+    statusMarginMon = new QLabel(main);
+    statusMarginMon->setObjectName(QStringLiteral("statusMarginMon"));
+    mainLayout->addWidget(statusMarginMon);
+    outer->addWidget(splitter);
+
+    mRightClick = new QMenu(this);
+    mRightClick->setObjectName(QStringLiteral("mRightClick"));
+    QAction* details = mRightClick->addAction(QStringLiteral("Account Details"));
+    details->setObjectName(QStringLiteral("mAcctDetails"));
+    connect(details, &QAction::triggered, this, [this] { mAcctDetailsClick(); });
+    QAction* columns = mRightClick->addAction(QStringLiteral("Customize Column"));
+    columns->setObjectName(QStringLiteral("mCustomCol"));
+    connect(columns, &QAction::triggered, this, [this] {
+        QStringList chosen, available;
+        for (const auto& c : FShownColumns)
+            chosen << c.Caption;
+        for (const auto& c : FAllColumns)
+            if (!IsColumnShown(c.Id))
+                available << c.Caption;
+        TCustomColForm form(QStringLiteral("Position View"));
+        form.onCustomColumnEvent = [this](TCustomColumnFormInfo& info) {
+            ApplyCustomColumns(rt::splitCommaText(info.ChosenColumns));
+        };
+        form.Execute(rt::joinCommaText(available), rt::joinCommaText(chosen));
+    });
+    MarginCallGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MarginCallGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { mRightClick->popup(MarginCallGrid->mapToGlobal(p)); });
+
+    FBatchTimer = new rt::ClockTimer(this);
+    FBatchTimer->OnTimer = [this] { batchTick(); };
+    FRefreshTimer = new rt::ClockTimer(this);
+    FRefreshTimer->OnTimer = [this] { refreshTick(); };
+
+    connect(cbCurrency, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i != FCurrencyIndex && FSettingsLoaded) {
+            FCurrencyIndex = i;
+            Reload(true);
+        }
+    });
+    connect(cbEqualto, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i != FEqualToIndex && FSettingsLoaded) {
+            FEqualToIndex = i;
+            Reload(false);
+        }
+    });
+    connect(cbbMarginClass, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (cbbMarginClass->isVisible() && i != FMarginClassIndex) {
+            FMarginClassIndex = i;
+            Reload(true);
+        }
+    });
+    connect(cbbAcctGroup, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (FSettingsLoaded && !FGroupClicking)
+            Reload(true);
+    });
+    connect(cbbViewSwitch, &QComboBox::currentIndexChanged, this,
+            [this](int) { viewSwitchChange(); });
+    connect(chkAllAcct, &QCheckBox::clicked, this, [this] {
+        if (chkAllAcct->isChecked())
+            FAccountEdit->clear();
+        FAccountEdit->setEnabled(!chkAllAcct->isChecked());
+        if (chkAllAcct->isChecked())
+            FAccountFilter.clear();
+        Reload(true);
+    });
+    connect(FAccountEdit, &QLineEdit::editingFinished, this, [this] {
+        const QString text = FAccountEdit->text().trimmed().toUpper();
+        if (text != FAccountFilter) {
+            FAccountFilter = text;
+            Reload(true);
+        }
+    });
+    connect(chkMarginCallAcct, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != FMarginCallFilter) {
+            FMarginCallFilter = on;
+            Reload(true);
+        }
+    });
+    connect(chkDefinedAcctGrp, &QCheckBox::toggled, this, [this] {
+        FGroupClicking = true;
+        ApplyCustomGroups();
+        FGroupClicking = false;
+    });
+    connect(chkShowZeroPNBAcct, &QCheckBox::toggled, this, [this] {
+        if (FSettingsLoaded)
+            Reload(true);
+    });
+    connect(chkShowPositionDetail, &QCheckBox::toggled, this, [this](bool on) {
+        FPositionSummary = !on;
+        if (FSettingsLoaded && IsColumnShown(5021))
+            Reload(true);
+    });
+    connect(tbtnExpandAll, &QToolButton::clicked, this, [this] { ExpandAll(true); });
+    connect(tbtnCollapseAll, &QToolButton::clicked, this, [this] { ExpandAll(false); });
+    connect(tbtnAlertSetting, &QToolButton::clicked, this, [this] { tbtnAlertSettingClick(); });
+    connect(tbtnEditAcctGrp, &QToolButton::clicked, this, [] {
+        if (TKx2AcctGroupList* list = TKx2AcctGroupList::GetInstance()) {
+            list->setWindowModality(Qt::ApplicationModal);
+            list->show();
+        }
+    });
+}
+
+bool TKx2MarginMonFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (MarginCallGrid && watched == MarginCallGrid->viewport() &&
+        event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if ((me->button() == Qt::LeftButton || me->button() == Qt::RightButton) &&
+            MarginCallGrid->InUpdate())
+            while (MarginCallGrid->InUpdate())
+                MarginCallGrid->EndUpdate();
+    }
+    return TFrameKx2Base::eventFilter(watched, event);
+}
+
+void TKx2MarginMonFrm::readSettings() {
+    FBatchSize = positive("BatchSize", 1000);
+    FBatchInterval = interval("BatchInterval");
+    FRefreshInterval = interval("MarginMonRefreshTime");
+    FChangeUIA = yes(clientApp("ChangeUIA"));
+    FPosWidths = MarginMonPositionText::ReadWidths(clientApp("MarginMonPosLength"));
+    FShowMarginCallMode = clientApp("ShowMarginCallMode").trimmed().toInt();
+    FNewMarginCallMode = yes(clientApp("NewMarginCallMode"));
+    FMarketValueByDDS = yes(clientApp("MarginMon_MktValueByDDS"));
+    FMarketValueBySymbolStatus = !yes(clientApp("DisableMktValBySymStatus")) ||
+                                 clientApp("DisableMktValBySymStatus").isEmpty();
+    {
+        const QString v = clientApp("DisableMktValBySymStatus").trimmed();
+        // The status rule holds unless the setting turns it off ("N" keeps the rule off).
+        FMarketValueBySymbolStatus = !(v.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0);
+    }
+    FPositionViewVariant =
+        clientApp("PositionView").trimmed().compare(QLatin1String("Qux"), Qt::CaseInsensitive) == 0;
+    FMultiCurrency = TAccountModel::IsMultiCurrencyMode();
+    FHideCashClients =
+        preference("MCW_ShowCashClient").isEmpty() ? false : !yes(preference("MCW_ShowCashClient"));
+    FCurrencyPrecision = preference("CurrencyPrecision").toInt();
+    const QString display = clientApp("IsDisplayGrpByAEMode");
+    FTreeView = yes(display);
+    cbbViewSwitch->blockSignals(true);
+    cbbViewSwitch->setCurrentIndex(FTreeView ? 0 : 1);
+    cbbViewSwitch->blockSignals(false);
+    QStringList names;
+    for (const QString& n : clientApp("MarginMonColumn").split(u',', Qt::SkipEmptyParts))
+        names << n.trimmed().toUpper();
+    InitColumnCatalogue(names);
+    for (int id : MarginMonColumns::AlertColumnIds())
+        if (HasColumn(id))
+            FAlertColumns << QString::number(id);
+    fillCurrencyCombos();
+    cbbMarginClass->setVisible(false);
+    FillAccountGroupCombo();
+    LoadAlertSounds();
+    BuildGridColumns();
+}
+
+void TKx2MarginMonFrm::fillCurrencyCombos() {
+    cbCurrency->blockSignals(true);
+    cbEqualto->blockSignals(true);
+    cbCurrency->clear();
+    cbEqualto->clear();
+    const QString base = TCurrencyProcessor::BaseCurrency().isEmpty()
+                             ? QStringLiteral("HKD")
+                             : TCurrencyProcessor::BaseCurrency();
+    cbCurrency->addItem(QStringLiteral("ALL"));
+    cbEqualto->addItem(base);
+    TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
+    for (int i = 0; i < currencies.CurrencyCount(); ++i) {
+        const QString code = currencies.CurrencyAt(i)->Code;
+        if (code.isEmpty())
+            continue;
+        cbCurrency->addItem(code);
+        if (code != base)
+            cbEqualto->addItem(code);
+    }
+    cbCurrency->setCurrentIndex(0);
+    cbEqualto->setCurrentIndex(0);
+    FCurrencyIndex = FEqualToIndex = 0;
+    FDisplayCurrency = base;
+    const QString wanted = preference("AccountDispCur").trimmed();
+    if (FMultiCurrency && !wanted.isEmpty() && wanted != base && cbEqualto->findText(wanted) > 0) {
+        FEqualToIndex = cbEqualto->findText(wanted);
+        cbEqualto->setCurrentIndex(FEqualToIndex);
+        FDisplayCurrency = wanted;
+    }
+    cbCurrency->setVisible(FMultiCurrency);
+    cbEqualto->setVisible(true);
+    cbCurrency->blockSignals(false);
+    cbEqualto->blockSignals(false);
+}
+
+void TKx2MarginMonFrm::addListeners() {
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (model) {
+        m_handles.push_back(model->Listen(
+            [this](TObjectRef event, TObjectRef) {
+                if (!m_closing)
+                    if (TAccount* a = event.as<TAccount>())
+                        OnAccountUpdate(a);
+            },
+            this));
+        m_handles.push_back(model->ListenChannel(
+            QStringLiteral("CID_BATCHPROCESSEND"),
+            [this](TObjectRef, TObjectRef) { OnBatchProcessEnd(); }, this));
+        m_handles.push_back(model->ListenChannel(
+            QStringLiteral(CID_RISKMANACCTSTATUSUPDATE),
+            [this](TObjectRef event, TObjectRef) {
+                if (TAccount* a = event.as<TAccount>(); a && IsColumnShown(5013))
+                    OnAccountUpdate(a);
+            },
+            this));
+        if (TKx2ApplicationProfile::GetInstance().Mode == 2)
+            m_handles.push_back(model->ListenChannel(
+                QStringLiteral(CID_NEWACCOUNTLOADED),
+                [this](TObjectRef event, TObjectRef) {
+                    if (TAccount* a = event.as<TAccount>())
+                        AddAccount(a, false);
+                },
+                this));
+        for (const char* channel : {CID_ACCOUNTGROUPACCOUNTCHANGED, CID_ACCOUNTGROUPCHANGED})
+            m_handles.push_back(model->ListenChannel(
+                QString::fromLatin1(channel),
+                [this](TObjectRef, TObjectRef) {
+                    if (chkDefinedAcctGrp->isChecked())
+                        ApplyCustomGroups();
+                },
+                this));
+    }
+    if (TPortfolioList* list = TPortfolioList::GetInstance())
+        m_handles.push_back(list->ListenChannel(
+            QStringLiteral(CID_PORTFOLIOCHANGE),
+            [this](TObjectRef event, TObjectRef) {
+                if (!FPortfolioUpdates || m_closing)
+                    return;
+                TPortfolioClass* p = event.as<TPortfolioClass>();
+                TAccountModel* m = TAccountModel::GetInstance();
+                TAccount* a = p && m ? m->GetAccount(p->AccountID) : nullptr;
+                if (a && FAccounts.Contains(a->AccountID))
+                    OnAccountUpdate(a);
+            },
+            this));
+    m_handles.push_back(TCurrencyProcessor::GetInstance().RegisterRatioCallback(
+        this, [this](TCurrencyData* record) {
+            TAccountModel* m = TAccountModel::GetInstance();
+            if (!record || !m || m_closing)
+                return;
+            for (int i = 0; i < FAccounts.Count(); ++i) {
+                TAccount* a = FAccounts.At(i);
+                if (a->CurrencyList.Get(record->Code))
+                    m->UpdateAccountTotalInfo(a->AccountID);
+                OnAccountUpdate(a);
+            }
+        }));
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::SOUNDUPDATE, [this](TObjectRef, TObjectRef) { LoadAlertSounds(); }, this));
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::APPLYACCTGROUP,
+            [this](TObjectRef, TObjectRef) {
+                if (chkDefinedAcctGrp->isChecked())
+                    ApplyCustomGroups();
+            },
+            this));
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::ACCTMODELREFRESH, [this](TObjectRef, TObjectRef) { Reload(true); }, this));
+    }
+}
+
+void TKx2MarginMonFrm::startLoad() {
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (!model)
+        return;
+    const int mode = TKx2ApplicationProfile::GetInstance().Mode;
+    if (mode == 0) {
+        FDataLoading = true;
+        setStatus(QStringLiteral("Data loading in progress..."));
+    }
+    model->EnumAccountByUserNMember(false, false, true, true, nullptr);
+    FDataLoading = false;
+    OnBatchProcessEnd();
+}
+
+void TKx2MarginMonFrm::AddAccount(TAccount* account, bool fill) {
+    if (account && AcceptsAccount(account) && !FAccounts.Contains(account->AccountID))
+        FAccounts.Add(account->AccountID, account);
+    if (fill)
+        OnBatchProcessEnd();
+}
+
+void TKx2MarginMonFrm::OnBatchProcessEnd() {
+    const bool wanted = IsColumnShown(5021) || IsColumnShown(998) || IsColumnShown(200) ||
+                        IsColumnShown(5030) || IsColumnShown(5028) || IsColumnShown(5032);
+    if (TPortfolioList* list = TPortfolioList::GetInstance(); list && wanted != FPortfolioUpdates) {
+        FPortfolioUpdates = wanted;
+        if (wanted)
+            list->BeginCalcAllAccounts(true);
+        else
+            list->EndCalcAllAccounts();
+    }
+    FDataLoading = false;
+    setStatus(QStringLiteral("Ready"));
+    if (FUseCustomGroups)
+        ApplyCustomGroups();
+    else
+        Reload(true);
+}
+
+// ---- the fill and the refresh cycle ---------------------------------------------------------
+
+void TKx2MarginMonFrm::Reload(bool refilter) {
+    if (FDataLoading || m_prototype)
+        return;
+    BeginGridUpdate();
+    if (TMMNode* selected = static_cast<TMMNode*>(MarginCallGrid->Selected()))
+        FSelectedKey = selected->Key;
+    if (refilter) {
+        FAccounts.Clear();
+        if (TAccountModel* model = TAccountModel::GetInstance())
+            for (int i = 0; i < model->Accounts.Count(); ++i) {
+                TAccount* a = model->Accounts.At(i);
+                if (AcceptsAccount(a))
+                    FAccounts.Add(a->AccountID, a);
+            }
+    }
+    m_root.Children.clear();
+    FNodes.clear();
+    FGroupKeys.clear();
+    FGroupMembers.clear();
+    MarginCallGrid->NodesChanged();
+    EndGridUpdate();
+    if (FBatchMode)
+        FReselectPending = true;
+    Refill(false);
+    if (!FBatchMode)
+        selectRemembered();
+}
+
+void TKx2MarginMonFrm::Refill(bool force) {
+    FFillComplete = true;
+    if (!FBatchMode || force) {
+        BeginGridUpdate();
+        for (int i = 0; i < FAccounts.Count(); ++i) {
+            CalcMarketValue(FAccounts.At(i));
+            updateAccountRows(FAccounts.At(i));
+        }
+        finishFill();
+        return;
+    }
+    if (!FBatchTimer->isActive()) {
+        FBatchCount = 0;
+        FBatchTimer->setInterval(FBatchInterval);
+        FBatchTimer->start();
+    }
+}
+
+void TKx2MarginMonFrm::batchTick() {
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (!model || m_closing) {
+        FBatchTimer->stop();
+        return;
+    }
+    FFillComplete = false;
+    const int n = FBatchCount++;
+    const int count = model->Accounts.Count();
+    int end = (n + 1) * FBatchSize;
+    if (end >= count) {
+        FBatchTimer->stop();
+        end = count;
+    }
+    BeginGridUpdate();
+    if (!FDataLoading)
+        setStatus(QStringLiteral("Loading %1 of %2 accounts...").arg(end).arg(count));
+    for (int i = n * FBatchSize; i < end; ++i) {
+        TAccount* a = model->Accounts.At(i);
+        if (!AcceptsAccount(a))
+            continue;
+        if (!FAccounts.Contains(a->AccountID))
+            FAccounts.Add(a->AccountID, a);
+        CalcMarketValue(a);
+        updateAccountRows(a);
+    }
+    if (end >= count) {
+        FFillComplete = true;
+        setStatus(QStringLiteral("Subscribing data..."));
+        if (!FSubscribed) {
+            FSubscribed = true;
+            model->MonitorAllAccount();
+        }
+        setStatus(QStringLiteral("Ready"));
+        finishFill();
+    }
+    if (EndGridUpdate()) {
+        ++FRepaintCount;
+        FLastRefresh = rt::Clock::tickCount();
+    }
+    if (FReselectPending && !FBatchTimer->isActive()) {
+        FReselectPending = false;
+        selectRemembered();
+    }
+}
+
+void TKx2MarginMonFrm::finishFill() {
+    if (FFillComplete) {
+        auto order = [this](rt::TTreeGridNode* l, rt::TTreeGridNode* r) {
+            auto* a = static_cast<TMMNode*>(l);
+            auto* b = static_cast<TMMNode*>(r);
+            if (a->Key == QLatin1String("ALLTOTAL"))
+                return false;
+            if (b->Key == QLatin1String("ALLTOTAL"))
+                return true;
+            return QString::compare(a->Caption + u'\x1' + a->Key, b->Caption + u'\x1' + b->Key) < 0;
+        };
+        auto byAccount = [this](rt::TTreeGridNode* l, rt::TTreeGridNode* r) {
+            TAccount* a = accountOfRow(static_cast<TMMNode*>(l));
+            TAccount* b = accountOfRow(static_cast<TMMNode*>(r));
+            const QString ka = a ? a->AccountID : static_cast<TMMNode*>(l)->Key;
+            const QString kb = b ? b->AccountID : static_cast<TMMNode*>(r)->Key;
+            if (static_cast<TMMNode*>(l)->Key == QLatin1String("ALLTOTAL"))
+                return false;
+            if (static_cast<TMMNode*>(r)->Key == QLatin1String("ALLTOTAL"))
+                return true;
+            return ka < kb;
+        };
+        if (FTreeView) {
+            MarginCallGrid->CustomSort(&m_root, order);
+            FGroupMembers.clear();
+            for (const auto& group : m_root.Children) {
+                MarginCallGrid->CustomSort(group.get(), byAccount);
+                for (const auto& child : group->Children)
+                    if (TAccount* a = accountOfRow(child.get()))
+                        FGroupMembers[group->Key] << a->AccountID;
+            }
+        } else {
+            MarginCallGrid->CustomSort(&m_root, byAccount);
+        }
+        selectRemembered();
+    }
+    if (FTreeView)
+        updateAllGroupRows();
+    updateTotalRow();
+    if (EndGridUpdate()) {
+        ++FRepaintCount;
+        FLastRefresh = rt::Clock::tickCount();
+        fitRowHeights();
+    }
+    // The first rows shown widen any column too narrow for its caption or figures, so no
+    // figure is cut; later fills keep the widths the user set.
+    if (FFillComplete && !FColumnsWidened && !m_root.Children.empty()) {
+        FColumnsWidened = true;
+        const int position = GridIndexOf(5021);
+        const int positionWidth = position >= 0 ? MarginCallGrid->GetColWidths(position) : 0;
+        MarginCallGrid->WidenColsToTexts();
+        // The position cell wraps its lines in its own width.
+        if (position >= 0)
+            MarginCallGrid->SetColWidths(position, positionWidth);
+    }
+    ApplyAllAlertLevels();
+}
+
+bool TKx2MarginMonFrm::BeginGridUpdate() {
+    if (MarginCallGrid->InUpdate())
+        return false;
+    MarginCallGrid->BeginUpdate();
+    return true;
+}
+
+bool TKx2MarginMonFrm::EndGridUpdate() {
+    if (!MarginCallGrid->InUpdate())
+        return false;
+    while (MarginCallGrid->InUpdate())
+        MarginCallGrid->EndUpdate();
+    return true;
+}
+
+void TKx2MarginMonFrm::repaintRule() {
+    FRefreshPending = true;
+    if (rt::Clock::tickCount() - FLastRefresh > FRefreshInterval) {
+        if (EndGridUpdate()) {
+            ++FRepaintCount;
+            FLastRefresh = rt::Clock::tickCount();
+            fitRowHeights();
+        }
+        FRefreshPending = false;
+    }
+}
+
+void TKx2MarginMonFrm::refreshTick() {
+    if (!FRefreshPending || m_closing)
+        return;
+    if (EndGridUpdate()) {
+        ++FRepaintCount;
+        FLastRefresh = rt::Clock::tickCount();
+        fitRowHeights();
+    }
+    FRefreshPending = false;
+}
+
+void TKx2MarginMonFrm::selectRemembered() {
+    TMMNode* node = FNodes.value(FSelectedKey);
+    if (!node)
+        return;
+    MarginCallGrid->MakeVisible(node);
+    MarginCallGrid->SetSelection(node);
+}
+
+void TKx2MarginMonFrm::setStatus(const QString& text) {
+    if (statusMarginMon)
+        statusMarginMon->setText(text);
+    m_statusHistory << text;
+}
+
+QString TKx2MarginMonFrm::StatusText() const {
+    return statusMarginMon ? statusMarginMon->text() : QString();
+}
+
+QStringList TKx2MarginMonFrm::AlertLines() const {
+    QStringList out;
+    for (int i = 0; i < AlertListBox->count(); ++i)
+        out << AlertListBox->item(i)->text();
+    return out;
+}
+
+void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
+    if (!account || m_closing || m_prototype)
+        return;
+    try {
+        writeAlertLine(account);
+        const bool passes = AcceptsAccount(account);
+        if (passes) {
+            BeginGridUpdate();
+            if (!FAccounts.Contains(account->AccountID))
+                FAccounts.Add(account->AccountID, account);
+            CalcMarketValue(account);
+            updateAccountRows(account);
+            if (FBatchTimer->isActive())
+                return;
+            for (TMMNode* row : std::as_const(FNodes))
+                if (row->Account == account ||
+                    (row->Record && row->Record->AccountID == account->AccountID &&
+                     row->Level() <= (FTreeView ? 1 : 0)))
+                    ApplyAlertLevel(row, true);
+        } else if (FAccounts.Contains(account->AccountID)) {
+            BeginGridUpdate();
+            if (FTreeView)
+                removeAccountRows(account);
+            else
+                removeFlatRows(account);
+            FAccounts.Remove(account->AccountID);
+        } else {
+            return;
+        }
+        if (FTreeView)
+            for (const QString& g : groupsOf(account))
+                if (TMMNode* group = FNodes.value(QStringLiteral("GroupNode_") + g)) {
+                    updateGroupRow(group);
+                    ApplyAlertLevel(group, true);
+                }
+        updateTotalRow();
+        repaintRule();
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("MarginMon update account failed:") + QString::fromUtf8(e.what()),
+                  FTreeView ? zubLogError : zubLogInfo);
+        zubLogMsg(QStringLiteral("Faild Account:") + account->AccountID,
+                  FTreeView ? zubLogError : zubLogInfo);
+        if (!m_root.Children.empty())
+            FRefreshPending = true;
+    }
+}
+
+void TKx2MarginMonFrm::writeAlertLine(TAccount* account) {
+    if (!passesCashAndMarginCall(account))
+        return;
+    const QString value = QString::number(account->MarginCall, 'f', 6);
+    const auto it = FLastMarginCall.constFind(account->AccountID);
+    if (it != FLastMarginCall.constEnd() && it.value().compare(value, Qt::CaseInsensitive) == 0)
+        return;
+    FLastMarginCall.insert(account->AccountID, value);
+    AlertListBox->insertItem(0, QStringLiteral("%1  %2  MarginCall:%3")
+                                    .arg(rt::Clock::now().toString(QStringLiteral("hh:mm:ss")),
+                                         account->AccountID, value));
+}
+
+void TKx2MarginMonFrm::ExpandAll(bool expand) {
+    const bool opened = BeginGridUpdate();
+    std::function<void(TMMNode*, int)> walk = [&](TMMNode* n, int depth) {
+        for (const auto& c : n->Children) {
+            if (!expand)
+                c->Expanded = false;
+            else if (!FMultiCurrency || depth == 0)
+                c->Expanded = true;
+            walk(c.get(), depth + 1);
+        }
+    };
+    walk(&m_root, 0);
+    MarginCallGrid->NodesChanged();
+    if (opened)
+        EndGridUpdate();
+    fitRowHeights();
+}
+
+// ---- filters --------------------------------------------------------------------------------
+
+bool TKx2MarginMonFrm::passesCashAndMarginCall(TAccount* account) const {
+    if (FHideCashClients && account->MarginType != 1)
+        return false;
+    if (!FMarginCallFilter)
+        return true;
+    if (!FMultiCurrency || account->CurrencyList.IsEmpty())
+        return MarginFigures::MarginCallCounts(account->MarginCall, FShowMarginCallMode);
+    for (int i = 0; i < account->CurrencyList.Count(); ++i)
+        if (MarginFigures::MarginCallCounts(account->CurrencyList.At(i)->MarginCall,
+                                            FShowMarginCallMode))
+            return true;
+    return false;
+}
+
+bool TKx2MarginMonFrm::passesDormant(TAccount* account) const {
+    if (chkShowZeroPNBAcct->isChecked())
+        return true;
+    if (std::fabs(account->CashBalance) > 1e-6)
+        return true;
+    for (int i = 0; i < account->CurrencyList.Count(); ++i)
+        if (std::fabs(account->CurrencyList.At(i)->CashBalance) > 1e-6)
+            return true;
+    if (TPortfolioList* list = TPortfolioList::GetInstance())
+        if (TPortfolioClass* p = list->GetPortfolio(account->AccountID))
+            for (int i = 0; i < p->Positions.Count(); ++i)
+                if (std::fabs(p->Positions.At(i)->Qty) > 1e-6)
+                    return true;
+    return false;
+}
+
+bool TKx2MarginMonFrm::AcceptsAccount(TAccount* account) const {
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (!account || !model || !model->CanAccessAccount(account->AccountID) ||
+        !passesCashAndMarginCall(account))
+        return false;
+    if (FUseCustomGroups && !FAccountCustomGroups.contains(account->AccountID))
+        return false;
+    const QString c = currencyFilter();
+    if (!c.isEmpty() && !account->CurrencyList.Get(c))
+        return false;
+    if (cbbAcctGroup->currentIndex() >= 1 &&
+        cbbAcctGroup->currentIndex() < FAccountGroupNames.size()) {
+        const QString name = FAccountGroupNames.at(cbbAcctGroup->currentIndex()).trimmed();
+        if (FUseCustomGroups ? !FAccountCustomGroups.value(account->AccountID).contains(name)
+                             : account->UserID != name)
+            return false;
+    }
+    if (!chkAllAcct->isChecked() && account->AccountID != FAccountFilter)
+        return false;
+    if (cbbMarginClass->currentIndex() >= 1 &&
+        cbbMarginClass->currentText().trimmed() != account->AcctMarginClass)
+        return false;
+    return passesDormant(account);
+}
+
+// ---- rows -----------------------------------------------------------------------------------
+
+QString TKx2MarginMonFrm::equalTo() const {
+    return FEqualToIndex > 0 ? cbEqualto->itemText(FEqualToIndex) : cbEqualto->itemText(0);
+}
+
+QString TKx2MarginMonFrm::currencyFilter() const {
+    if (FCurrencyIndex <= 0)
+        return {};
+    const QString c = cbCurrency->itemText(FCurrencyIndex);
+    return c.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0 ? QString() : c;
+}
+
+double TKx2MarginMonFrm::rateOf(const QString& code) const {
+    if (code.isEmpty() || code.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0)
+        return 1.0;
+    return TCurrencyProcessor::GetInstance().GetCurrencyData(code).Rate;
+}
+
+TMMNode* TKx2MarginMonFrm::makeNode(const QString& key, TMMNode* parent, bool first,
+                                    const QString& caption) {
+    if (TMMNode* n = FNodes.value(key))
+        return n;
+    auto node = std::make_unique<TMMNode>();
+    node->Key = key;
+    node->Caption = caption;
+    node->StructureCol = MarginCallGrid->StructureCol();
+    TMMNode* raw = parent->Add(std::move(node), first);
+    FNodes.insert(key, raw);
+    MarginCallGrid->NodesChanged();
+    return raw;
+}
+
+void TKx2MarginMonFrm::deleteNode(const QString& key) {
+    TMMNode* n = FNodes.take(key);
+    if (!n || !n->Parent)
+        return;
+    std::function<void(TMMNode*)> forget = [&](TMMNode* x) {
+        for (const auto& c : x->Children) {
+            FNodes.remove(c->Key);
+            forget(c.get());
+        }
+    };
+    forget(n);
+    n->Parent->Take(n);
+    MarginCallGrid->NodesChanged();
+}
+
+QStringList TKx2MarginMonFrm::groupsOf(TAccount* account) const {
+    if (FUseCustomGroups)
+        return FAccountCustomGroups.value(account->AccountID);
+    return {account->UserID};
+}
+
+void TKx2MarginMonFrm::updateAccountRows(TAccount* account) {
+    if (!FTreeView)
+        flatBuilder(account);
+    else if (FUseCustomGroups)
+        customGroupBuilder(account);
+    else
+        treeBuilder(account, account->UserID);
+}
+
+void TKx2MarginMonFrm::flatBuilder(TAccount* account) {
+    const QString id = account->AccountID;
+    const QString e = equalTo(), c = currencyFilter();
+    if (c.isEmpty()) {
+        TMMNode* row = makeNode(id, &m_root, true, FMultiCurrency ? e : id);
+        TMultiCurrencyData* total = account->CurrencyList.Get(QStringLiteral("TOTAL"));
+        if (!row->Account && !row->Record) {
+            if (FMultiCurrency && total)
+                row->Record = total;
+            else
+                row->Account = account;
+        }
+        row->Kind = row->Record ? 3 : 7;
+        refreshRowCells(account, row, row->Kind);
+        if (!FMultiCurrency)
+            return;
+        TMMNode* group = nullptr;
+        if (TMultiCurrencyData* g = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
+            group = makeNode(id + QStringLiteral("_GROUP"), row, true,
+                             QStringLiteral("Group(%1)").arg(e));
+            group->Record = g;
+            group->Kind = 2;
+            refreshRowCells(account, group, 2);
+        }
+        for (int i = 0; i < account->CurrencyList.Count(); ++i) {
+            TMultiCurrencyData* r = account->CurrencyList.At(i);
+            if (r->Currency == QLatin1String("TOTAL") || r->Currency == QLatin1String("GROUP"))
+                continue;
+            TMMNode* parent = r->Unconverted || !group ? row : group;
+            TMMNode* cur = makeNode(id + u'_' + r->Currency, parent, false, r->Currency);
+            cur->Record = r;
+            cur->Kind = 1;
+            refreshRowCells(account, cur, 1);
+        }
+        return;
+    }
+    TMultiCurrencyData* r = account->CurrencyList.Get(c);
+    if (!r && !FNodes.contains(id))
+        return;
+    TMMNode* row = makeNode(id, &m_root, true, c);
+    row->Record = r;
+    row->Kind = 1;
+    refreshRowCells(account, row, 1);
+    TMMNode* eq =
+        makeNode(id + QStringLiteral("_EqualNode"), row, false, QStringLiteral("Equal(%1)").arg(e));
+    eq->Record = r;
+    eq->Kind = 6;
+    refreshRowCells(account, eq, 6);
+}
+
+void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
+    const QString G = QStringLiteral("GroupNode_") + g;
+    const QString id = account->AccountID;
+    const QString e = equalTo(), c = currencyFilter();
+    TMMNode* group = FNodes.value(G);
+    if (!group) {
+        group = makeNode(G, &m_root, true, QStringLiteral("Group_%1").arg(g));
+        group->Owned = std::make_unique<TMultiCurrencyData>(G);
+        group->Owned->AccountID = G;
+        group->Record = group->Owned.get();
+        group->Kind = c.isEmpty() ? 4 : 5;
+        FGroupKeys << G;
+    }
+    if (!FGroupMembers[G].contains(id))
+        FGroupMembers[G] << id;
+    const QString A = G + u'_' + id;
+    if (c.isEmpty()) {
+        TMMNode* row = makeNode(A, group, true, id);
+        TMultiCurrencyData* total = account->CurrencyList.Get(QStringLiteral("TOTAL"));
+        if (!row->Account && !row->Record) {
+            if (FMultiCurrency && total)
+                row->Record = total;
+            else
+                row->Account = account;
+        }
+        row->Kind = row->Record ? 3 : 7;
+        refreshRowCells(account, row, row->Kind);
+        if (!FMultiCurrency)
+            return;
+        TMMNode* grp = nullptr;
+        if (TMultiCurrencyData* gr = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
+            grp = makeNode(A + QStringLiteral("_GROUP"), row, true,
+                           QStringLiteral("Group(%1)").arg(e));
+            grp->Record = gr;
+            grp->Kind = 2;
+            refreshRowCells(account, grp, 2);
+        }
+        for (int i = 0; i < account->CurrencyList.Count(); ++i) {
+            TMultiCurrencyData* r = account->CurrencyList.At(i);
+            if (r->Currency == QLatin1String("TOTAL") || r->Currency == QLatin1String("GROUP"))
+                continue;
+            TMMNode* cur = makeNode(A + u'_' + r->Currency, r->Unconverted || !grp ? row : grp,
+                                    false, r->Currency);
+            cur->Record = r;
+            cur->Kind = 1;
+            refreshRowCells(account, cur, 1);
+        }
+        return;
+    }
+    TMultiCurrencyData* r = account->CurrencyList.Get(c);
+    if (!r && !FNodes.contains(A))
+        return;
+    TMMNode* row = makeNode(A, group, true, id);
+    row->Record = r;
+    row->Kind = 1;
+    refreshRowCells(account, row, 1);
+    TMMNode* eq =
+        makeNode(A + QStringLiteral("_EqualNode"), row, false, QStringLiteral("Equal(%1)").arg(e));
+    eq->Record = r;
+    eq->Kind = 6;
+    refreshRowCells(account, eq, 6);
+}
+
+void TKx2MarginMonFrm::customGroupBuilder(TAccount* account) {
+    for (const QString& name : FAccountCustomGroups.value(account->AccountID)) {
+        if (name.trimmed().isEmpty())
+            continue;
+        if (cbbAcctGroup->currentIndex() <= 0 || cbbAcctGroup->currentText() == name)
+            treeBuilder(account, name);
+    }
+}
+
+void TKx2MarginMonFrm::removeFlatRows(TAccount* account) {
+    const QString id = account->AccountID;
+    deleteNode(id);
+}
+
+void TKx2MarginMonFrm::removeAccountRows(TAccount* account) {
+    for (const QString& g : groupsOf(account)) {
+        const QString G = QStringLiteral("GroupNode_") + g;
+        FGroupMembers[G].removeAll(account->AccountID);
+        if (FGroupMembers[G].isEmpty())
+            FGroupMembers.remove(G);
+        deleteNode(G + u'_' + account->AccountID);
+        if (TMMNode* group = FNodes.value(G); group && group->Children.empty()) {
+            deleteNode(G);
+            FGroupKeys.removeAll(G);
+        }
+    }
+}
+
+void TKx2MarginMonFrm::addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAccount* account,
+                                   TMultiCurrencyData* record, bool conditional) {
+    static const int kSummed[] = {607, 996, 185, 155, 186,  997,  604, 606, 613, 1503,
+                                  446, 445, 467, 468, 1120, 1502, 999, 449, 1205};
+    for (int tag : kSummed) {
+        const double v = record ? CurrencyAmountOf(*record, tag) : AccountAmountOf(*account, tag);
+        AddCurrencyAmount(sum, tag, v);
+    }
+    const double cash = record ? record->CashBalance : account->CashBalance;
+    const double mv = record ? record->MarketValue : account->MarketValue;
+    const double call = record ? record->MarginCall : account->MarginCall;
+    sum.SetCashBalance(sum.CashBalance + cash);
+    sum.SetMarketValue(sum.MarketValue + mv);
+    if (node) {
+        node->NegativeMarginCall += std::min(call, 0.0);
+        node->LoanSum += MarginFigures::LoanAmount(cash);
+    }
+    if (conditional && account)
+        sum.CreditLimit += account->CreditLimit2;
+}
+
+void TKx2MarginMonFrm::updateGroupRow(TMMNode* row) {
+    if (!row || !row->Owned)
+        return;
+    TMultiCurrencyData& sum = *row->Owned;
+    sum.InitializeData();
+    row->NegativeMarginCall = row->LoanSum = 0;
+    const QString c = currencyFilter();
+    TAccountModel* model = TAccountModel::GetInstance();
+    for (const QString& id : FGroupMembers.value(row->Key)) {
+        TAccount* a = model ? model->GetAccount(id) : nullptr;
+        if (!a)
+            continue;
+        if (FMultiCurrency && !a->CurrencyList.IsEmpty()) {
+            TMultiCurrencyData* r = a->CurrencyList.Get(c.isEmpty() ? QStringLiteral("TOTAL") : c);
+            if (!r)
+                continue;
+            addToTotals(row, sum, a, r, c.isEmpty());
+        } else {
+            addToTotals(row, sum, a, nullptr, true);
+        }
+    }
+    row->Kind = c.isEmpty() ? 4 : 5;
+    refreshRowCells(nullptr, row, row->Kind);
+}
+
+void TKx2MarginMonFrm::updateAllGroupRows() {
+    for (const auto& n : m_root.Children)
+        if (n->Key.startsWith(QLatin1String("GroupNode_")))
+            updateGroupRow(n.get());
+}
+
+void TKx2MarginMonFrm::updateTotalRow() {
+    const QString c = currencyFilter();
+    if (FAccounts.IsEmpty()) {
+        deleteNode(QStringLiteral("ALLTOTAL"));
+        return;
+    }
+    TMMNode* total = FNodes.value(QStringLiteral("ALLTOTAL"));
+    if (!total) {
+        total = makeNode(QStringLiteral("ALLTOTAL"), &m_root, false, QString());
+        total->Owned = std::make_unique<TMultiCurrencyData>(QStringLiteral("ALLTOTAL"));
+        total->Owned->AccountID = QStringLiteral("ALLTOTAL");
+        total->Record = total->Owned.get();
+    } else if (m_root.Children.back().get() != total) {
+        m_root.Add(m_root.Take(total), false);
+        MarginCallGrid->NodesChanged();
+    }
+    total->Caption = !FMultiCurrency ? QString() : !c.isEmpty() ? c : equalTo();
+    TMultiCurrencyData& sum = *total->Owned;
+    TMMNode* row = total;
+    sum.InitializeData();
+    row->NegativeMarginCall = row->LoanSum = 0;
+    if (FTreeView) {
+        // The group sums already hold only the negative parts.
+        for (const QString& key : FGroupKeys)
+            if (TMMNode* g = FNodes.value(key); g && g->Owned) {
+                addToTotals(nullptr, sum, nullptr, g->Owned.get(), false);
+                sum.CreditLimit += g->Owned->CreditLimit;
+                row->NegativeMarginCall += std::min(g->NegativeMarginCall, 0.0);
+                row->LoanSum += std::min(g->LoanSum, 0.0);
+            }
+    } else {
+        for (int i = 0; i < FAccounts.Count(); ++i) {
+            TAccount* a = FAccounts.At(i);
+            if (FMultiCurrency && !a->CurrencyList.IsEmpty()) {
+                TMultiCurrencyData* r =
+                    a->CurrencyList.Get(c.isEmpty() ? QStringLiteral("TOTAL") : c);
+                if (r)
+                    addToTotals(row, sum, a, r, c.isEmpty());
+            } else {
+                addToTotals(row, sum, a, nullptr, true);
+            }
+        }
+    }
+    total->Kind = c.isEmpty() ? 4 : 5;
+    if (FTreeView)
+        total->Caption = QStringLiteral("Total");
+    else if (!FMultiCurrency && GridIndexOf(13) < 0)
+        total->Caption = QStringLiteral("Total");
+    refreshRowCells(nullptr, total, total->Kind);
+    if (!FTreeView && FMultiCurrency && GridIndexOf(13) < 0 && GridIndexOf(10) >= 0)
+        total->Cells[GridIndexOf(10)] = QStringLiteral("Total");
+}
+
+// ---- cells ----------------------------------------------------------------------------------
+
+void TKx2MarginMonFrm::InitColumnCatalogue(const QStringList& names) {
+    FAllColumns = MarginMonColumns::Build(names, FMultiCurrency, FChangeUIA);
+    FGridColumns = FShownColumns = FAllColumns;
+    FAutoRowHeight = IsColumnShown(5021);
+}
+
+bool TKx2MarginMonFrm::HasColumn(int id) const {
+    for (const auto& c : FAllColumns)
+        if (c.Id == id)
+            return true;
+    return false;
+}
+
+bool TKx2MarginMonFrm::IsColumnShown(int id) const {
+    for (const auto& c : FShownColumns)
+        if (c.Id == id)
+            return true;
+    return false;
+}
+
+int TKx2MarginMonFrm::GridIndexOf(int id) const {
+    for (int i = 0; i < FGridColumns.size(); ++i)
+        if (FGridColumns[i].Id == id)
+            return i;
+    return -1;
+}
+
+QList<int> TKx2MarginMonFrm::GridColumnIds() const {
+    QList<int> ids;
+    for (const auto& c : FGridColumns)
+        ids << c.Id;
+    return ids;
+}
+
+void TKx2MarginMonFrm::BuildGridColumns() {
+    QVector<rt::TTreeGridColumn> columns;
+    for (const auto& c : FGridColumns) {
+        rt::TTreeGridColumn col;
+        col.Caption = c.Caption;
+        col.Key = QString::number(c.Id);
+        col.Width = c.Width;
+        col.Alignment = c.Left ? rt::taLeftJustify : rt::taRightJustify;
+        columns << col;
+    }
+    MarginCallGrid->SetColumns(columns);
+    const int structure = !FTreeView && FMultiCurrency && GridIndexOf(23) >= 0
+                              ? GridIndexOf(23)
+                              : qMax(0, GridIndexOf(10));
+    MarginCallGrid->SetStructureCol(structure);
+    MarginCallGrid->SetIndent(FTreeView || FMultiCurrency ? 10 : 1);
+    for (TMMNode* n : std::as_const(FNodes))
+        n->StructureCol = structure;
+}
+
+void TKx2MarginMonFrm::ApplyCustomColumns(const QStringList& captionsIn) {
+    QStringList captions = captionsIn;
+    if (!captions.contains(QStringLiteral("Account"))) {
+        captions.prepend(QStringLiteral("Account"));
+        rt::MessageDlg(QStringLiteral("Can not miss the %1 column!").arg(QStringLiteral("Account")),
+                       rt::mtWarning, rt::mbOK);
+    }
+    if (FMultiCurrency && !captions.contains(QStringLiteral("Currency")))
+        captions.insert(1, QStringLiteral("Currency"));
+    FGridColumns.clear();
+    for (const QString& caption : captions) {
+        for (const auto& c : FAllColumns)
+            if (c.Caption == caption) {
+                bool present = false;
+                for (const auto& g : FGridColumns)
+                    present = present || g.Id == c.Id;
+                if (!present) {
+                    MarginMonColumns::TColumnDef def = c;
+                    if (const auto* table = MarginMonColumns::Find(c.Id))
+                        def.Width = table->Width;
+                    FGridColumns << def;
+                }
+                break;
+            }
+    }
+    FShownColumns = FGridColumns;
+    FAutoRowHeight = IsColumnShown(5021);
+    BuildGridColumns();
+    Reload(true);
+}
+
+TAccount* TKx2MarginMonFrm::accountOfRow(const TMMNode* row) const {
+    if (!row)
+        return nullptr;
+    if (row->Account)
+        return row->Account;
+    if (row->Record)
+        return FAccounts.Get(row->Record->AccountID);
+    return nullptr;
+}
+
+QString TKx2MarginMonFrm::rowKeyText(const TMMNode* row) const {
+    if (!row)
+        return {};
+    if (row->Account)
+        return row->Account->AccountID;
+    return row->Record ? row->Record->AccountID : QString();
+}
+
+void TKx2MarginMonFrm::refreshRowCells(TAccount* account, TMMNode* row, int kind) {
+    const double equalRate = rateOf(equalTo());
+    const double filterRate = rateOf(currencyFilter());
+    row->Cells.resize(FGridColumns.size());
+    for (int i = 0; i < FGridColumns.size(); ++i) {
+        const int id = FGridColumns[i].Id;
+        row->Cells[i] = blanked(row, id)
+                            ? QString()
+                            : escaped(cellText(account, row, kind, id, filterRate, equalRate));
+    }
+    if (IsColumnShown(5021) && FAutoRowHeight) {
+        const QString text = row->Cells.value(GridIndexOf(5021)).trimmed();
+        const int lines = text.isEmpty() ? 1 : int(text.count(u'\n')) + 1;
+        row->Height = lines > 1 ? lines * QFontMetrics(MarginCallGrid->font()).height() + 4 : 0;
+    }
+}
+
+bool TKx2MarginMonFrm::blanked(TMMNode* row, int column) const {
+    const int level = row->Level();
+    const bool groupRecord = isCurrencyRecord(row->Record, "GROUP");
+    const bool totalRecord = isCurrencyRecord(row->Record, "TOTAL");
+    const bool perCurrency = row->Record && !row->Owned;
+    auto in = [&](std::initializer_list<int> ids) {
+        return std::find(ids.begin(), ids.end(), column) != ids.end();
+    };
+    auto between = [&](int lo, int hi) { return column >= lo && column <= hi; };
+    if (FTreeView) {
+        if (level != 1 && (in({10, 13, 21, 1005, 5002, 5003, 5004, 5017, 5018, 5019, 5021, 5023}) ||
+                           between(5011, 5015)))
+            return true;
+        if (column == 5024 && !(level > 1 && perCurrency && !groupRecord))
+            return true;
+        if (in({200, 5025, 5028, 5032}) &&
+            (level == 0 || (level == 2 && !(perCurrency && row->Record->Unconverted))))
+            return true;
+        if (in({449, 1205, 5010, 5020, 5022, 5029, 5030, 5031}) && level > 1)
+            return true;
+        if (in({604, 606, 613, 996, 5026}) && level > 2)
+            return true;
+        return false;
+    }
+    if (level != 0 && (in({10, 13, 21, 449, 1005, 1205}) || between(5002, 5004) ||
+                       between(5011, 5015) || between(5017, 5022) || between(5029, 5031)))
+        return true;
+    if (level > 1 && in({604, 606, 613, 996, 5026}))
+        return true;
+    if (level == 1 && in({200, 5025, 5028, 5032}) && !(perCurrency && row->Record->Unconverted))
+        return true;
+    if (column == 5023 && !(level == 0 && totalRecord))
+        return true;
+    if (column == 5024 && ((level == 0 && !totalRecord) || (level == 1 && groupRecord)))
+        return true;
+    return false;
+}
+
+QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int column,
+                                   double filterRate, double equalRate) const {
+    TMultiCurrencyData* R = row->Record;
+    auto V = [&](int tag) -> double {
+        if (R)
+            return CurrencyAmountOf(*R, tag);
+        return A ? AccountAmountOf(*A, tag) : 0.0;
+    };
+    const double MV = R ? R->MarketValue : A ? A->MarketValue : 0;
+    const double cash = R ? R->CashBalance : A ? A->CashBalance : 0;
+    const bool converted = kind == 2 || kind == 3 || kind == 4 || kind == 6 || kind == 7;
+    auto amt = [&](double v) {
+        if (converted && std::fabs(equalRate) > 1e-10)
+            v = v * filterRate / equalRate;
+        return amount(v);
+    };
+    const QString c = currencyFilter();
+    switch (column) {
+        case 1:
+            return amt(V(607) + V(186));
+        case 10:
+            return A ? A->AccountID : QString();
+        case 13:
+            if (A)
+                return A->UserID;
+            return R && R->AccountID.contains(QLatin1String("GroupNode_"))
+                       ? QString()
+                       : QStringLiteral("Total");
+        case 21:
+            return A ? A->DisplayAcctName : QString();
+        case 23:
+            if (kind == 6)
+                return QStringLiteral("Equal(%1)").arg(equalTo());
+            if (kind == 1)
+                return R ? R->Currency : QString();
+            return !c.isEmpty() ? c : equalTo();
+        case 104: {
+            if (kind != 1 && kind != 7)
+                return {};
+            if (std::fabs(equalRate) <= 1e-10)
+                return QStringLiteral("N/A");
+            const double v =
+                kind == 1 ? rateOf(R ? R->Currency : QString()) / equalRate : 1 / equalRate;
+            return FCurrencyPrecision < 1
+                       ? TFormatter::FormatFloatAligned(v).trimmed()
+                       : TFormatter::FormatNumberPadded(FCurrencyPrecision, true, v, 3).trimmed();
+        }
+        case 155:
+        case 156:
+        case 185:
+        case 186:
+        case 467:
+        case 468:
+        case 604:
+        case 606:
+        case 607:
+        case 613:
+        case 996:
+        case 997:
+        case 1120:
+        case 1502:
+        case 1503:
+            return amt(V(column));
+        case 200:
+            return percent(MarginFigures::LoanByMarket(cash, MV));
+        case 449:
+        case 1205:
+            if (kind == 4 || kind == 5)
+                return amt(V(column));
+            return amt(A && c.isEmpty() ? AccountAmountOf(*A, column) : 0.0);
+        case 998:
+            return amt(MV);
+        case 999:
+            return amt(cash);
+        case 5027:
+            return amt((kind == 4 || kind == 5) ? row->LoanSum : MarginFigures::LoanAmount(cash));
+        case 1005:
+            return A && !A->BodUpdateTime.isEmpty() ? A->BodUpdateTime : QStringLiteral("N/A");
+        case 5001:
+            return kind == 6 ? QString() : percent(MarginFigures::MarginUsageRatio(V(997), cash));
+        case 5002:
+            return A ? A->DayPhone : QString();
+        case 5003:
+            return A ? A->HomePhone : QString();
+        case 5004:
+            return A ? A->Mobile : QString();
+        case 5005:
+            return R ? R->SuspStock : A ? A->SuspStock : QString();
+        case 5006:
+            return amt(V(185) - V(155));
+        case 5007:
+            return amt(V(446));
+        case 5008:
+            return std::fabs(V(185)) <= 1e-10
+                       ? QStringLiteral("N/A")
+                       : percent(std::optional<double>((1 - V(155) / V(185)) * 100));
+        case 5009: {
+            const bool netEquity = yes(clientApp("NetEquityMargin"));
+            return percent(MarginFigures::Percent(netEquity ? V(1503) : V(607) + V(186), V(604)));
+        }
+        case 5010:
+            return amt(V(445));
+        case 5011:
+            if (!A)
+                return {};
+            return A->CutLossStatus == 1   ? QStringLiteral("Closing")
+                   : A->CutLossStatus == 2 ? QStringLiteral("Closed")
+                   : A->CutLossStatus == 3 ? QStringLiteral("Closed(Not all complete)")
+                                           : QString();
+        case 5012:
+            return A && !A->CutLossTime.isEmpty()
+                       ? QStringLiteral("Cut at: %1, Asset: %2")
+                             .arg(A->CutLossTime, amount(A->CutLossValue).trimmed())
+                       : QString();
+        case 5013:
+            return A ? A->DisplayAcctStatus() : QString();
+        case 5014:
+            return A && A->Online ? QStringLiteral("Online") : QString();
+        case 5015:
+            return A ? (A->RiskNotifyReplied ? QStringLiteral("***") : QString()) +
+                           A->RiskNotifyMsgID
+                     : QString();
+        case 5016:
+            return {};
+        case 5017:
+            return A && A->IsMarginFreezeAcct ? QStringLiteral("Y") : QString();
+        case 5018:
+            return A ? (A->AcctMarginClass.isEmpty() ? QStringLiteral("N/A") : A->AcctMarginClass)
+                     : QString();
+        case 5019:
+            return A ? (A->AcctDayTradeStatus == -1  ? QStringLiteral("No")
+                        : A->AcctDayTradeStatus == 0 ? QStringLiteral("Yes")
+                                                     : QString())
+                     : QString();
+        case 5020:
+            if (A)
+                return amt(c.isEmpty() ? A->CreditLimit2 : 0.0);
+            return amt(R ? R->CreditLimit : 0.0);
+        case 5021:
+            return A && row->Level() <= (FTreeView ? 1 : 0) ? positionText(A) : QString();
+        case 5022:
+            if (A)
+                return amt(c.isEmpty() ? A->MaxMargin : 0.0);
+            return amt(0);
+        case 5025:
+            return percent(MarginFigures::Percent(std::fabs(std::min(cash, 0.0)), V(997)));
+        case 5026:
+            return amt((kind == 4 || kind == 5) ? row->NegativeMarginCall : std::min(V(996), 0.0));
+        case 5028:
+            return percent(MarginFigures::LoanByMarketEx(cash, MV));
+        case 5030:
+            return amt(cash + MV);
+        case 5032:
+            return percent(MarginFigures::MarketOverLoan(cash, MV));
+        case 5033:
+            return amt(V(999));
+        case 5034:
+            return std::fabs(V(980)) <= 1e-10 ? QString() : percent(V(980) * 100);
+        case 5035:
+            return std::fabs(V(981)) <= 1e-10 ? QString() : percent(V(981) * 100);
+        case 6001:
+            return amt(V(895) - V(894));
+        default:
+            return {};
+    }
+}
+
+QString TKx2MarginMonFrm::CellText(const TMMNode* row, int columnId) const {
+    const int at = GridIndexOf(columnId);
+    if (!row || at < 0)
+        return QString();
+    return row->Cells.value(at, QStringLiteral(""));
+}
+
+QString TKx2MarginMonFrm::CellText(const QString& key, int columnId) const {
+    return CellText(FNodes.value(key), columnId);
+}
+
+void TKx2MarginMonFrm::CalcMarketValue(TAccount* account) {
+    if (!account || FMarketValueByDDS)
+        return;
+    if (!(IsColumnShown(998) || IsColumnShown(200) || IsColumnShown(5030) || IsColumnShown(5028) ||
+          IsColumnShown(5032)))
+        return;
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    TPortfolioClass* portfolio = list ? list->GetPortfolio(account->AccountID) : nullptr;
+    if (!portfolio)
+        return;
+    try {
+        account->SetMarketValue(0);
+        for (int i = 0; i < account->CurrencyList.Count(); ++i)
+            account->CurrencyList.At(i)->SetMarketValue(0);
+        TMultiCurrencyData* total = account->CurrencyList.Get(QStringLiteral("TOTAL"));
+        TMultiCurrencyData* group = account->CurrencyList.Get(QStringLiteral("GROUP"));
+        for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+            TPositionDataClass* p = portfolio->Positions.At(i);
+            TPriceClass* price = p ? p->GetPriceItem() : nullptr;
+            if (!price)
+                continue;
+            const double mv =
+                MarginFigures::PositionMarketValue(p, FMarketValueBySymbolStatus, false);
+            if (mv == 0)
+                continue;
+            const double base = price->ToBaseCurrency(mv);
+            if (FMultiCurrency && !account->CurrencyList.IsEmpty()) {
+                TMultiCurrencyData* own = account->CurrencyList.Get(p->GetCurrency());
+                if (own)
+                    own->SetMarketValue(own->MarketValue + mv);
+                if (total)
+                    total->SetMarketValue(total->MarketValue + base);
+                if (group && own && !own->Unconverted)
+                    group->SetMarketValue(group->MarketValue + base);
+            } else {
+                account->SetMarketValue(account->MarketValue + base);
+            }
+        }
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Error found in GetMktValue: ") + QString::fromUtf8(e.what()),
+                  zubLogError);
+    }
+}
+
+QString TKx2MarginMonFrm::positionText(TAccount* account) const {
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    TPortfolioClass* portfolio = list ? list->GetPortfolio(account->AccountID) : nullptr;
+    if (!portfolio)
+        return {};
+    try {
+        // Whether a position splits by side is the row's account's rule, not that of whatever
+        // text the account filter holds.
+        const auto positions = MarginMonPositionText::FromPortfolio(portfolio, account->AccountID);
+        return FPositionSummary && !FChangeUIA
+                   ? MarginMonPositionText::SummaryText(positions)
+                   : MarginMonPositionText::DetailText(positions, FChangeUIA, FPosWidths);
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Error found while filling positions in MarginMon: ") +
+                      QString::fromUtf8(e.what()),
+                  zubLogError);
+        return {};
+    }
+}
+
+void TKx2MarginMonFrm::fitRowHeights() {
+    if (GridIndexOf(5021) >= 0)
+        MarginCallGrid->RowHeightsChanged();
+}
+
+rt::TColor TKx2MarginMonFrm::RowColor(TMMNode* row) const {
+    const rt::TColor grid = MarginCallGrid->Color();
+    if (!row)
+        return grid;
+    if (row->Key == QLatin1String("ALLTOTAL"))
+        return rt::TColor(0x00CBCB98);
+    if (row->Level() > 1)
+        return grid;
+    const QString key = rowKeyText(row);
+    if (TAccountModel* m = TAccountModel::GetInstance())
+        if (TAccount* a = m->GetAccount(key); a && a->IsCutLossTrigger)
+            return rt::TColor(0x000000FF);
+    const auto it = FAlertRecords.constFind(key);
+    return it == FAlertRecords.constEnd() ? grid : GetAlertColor(it->level, grid);
+}
+
+// ---- alerts ---------------------------------------------------------------------------------
+
+int TKx2MarginMonFrm::EvaluateAlertLevel(const TMMNode* row) const {
+    return ::EvaluateAlertLevel(FAlertInfo.get(), [&](int id) { return CellText(row, id); });
+}
+
+void TKx2MarginMonFrm::ApplyAlertLevel(TMMNode* row, bool withSound) {
+    if (!FAlertInfo || !row)
+        return;
+    const QString key = rowKeyText(row);
+    if (key.isEmpty())
+        return;
+    const int level = row->Level();
+    int result = 0;
+    if (FTreeView) {
+        if (level == 0) {
+            if (!key.contains(QLatin1String("GroupNode_")))
+                return;
+            result = FAlertInfo->IsGroupAlert ? EvaluateAlertLevel(row) : 0;
+        } else if (level == 1) {
+            result = FAlertInfo->IsIndividualAlert ? EvaluateAlertLevel(row) : 0;
+        } else {
+            return;
+        }
+    } else {
+        if (level != 0)
+            return;
+        result = FAlertInfo->IsIndividualAlert ? EvaluateAlertLevel(row) : 0;
+    }
+    auto it = FAlertRecords.find(key);
+    if (it == FAlertRecords.end()) {
+        it = FAlertRecords.insert(key, AlertRecord{result, true});
+    } else {
+        it->changed = it->level != result;
+        it->level = result;
+    }
+    if (withSound && it->changed && FAlertInfo->IsSoundAlert && result >= 1 && result <= 3)
+        PlayAlertSound(result);
+}
+
+void TKx2MarginMonFrm::ApplyAllAlertLevels() {
+    if (!FAlertInfo)
+        return;
+    const bool opened = BeginGridUpdate();
+    for (const auto& top : m_root.Children) {
+        ApplyAlertLevel(top.get(), false);
+        if (FTreeView)
+            for (const auto& child : top->Children)
+                ApplyAlertLevel(child.get(), false);
+    }
+    if (opened)
+        EndGridUpdate();
+}
+
+int TKx2MarginMonFrm::AlertLevelOf(const QString& key) const {
+    return FAlertRecords.value(key).level;
+}
+
+void TKx2MarginMonFrm::ApplyAlertSettings(const TMMAlertInfo& info) {
+    if (!FAlertInfo)
+        FAlertInfo = std::make_unique<TMMAlertInfo>();
+    FAlertInfo->Assign(info, [this](int id) { return GetColumnCaption(id); });
+    ApplyAllAlertLevels();
+}
+
+void TKx2MarginMonFrm::PlayAlertSound(int level) {
+    if (level < 1 || level > 3)
+        return;
+    const QString file = FSoundFiles[level - 1];
+    if (file.isEmpty())
+        return;
+    if (TSoundAlert* player = TSoundAlert::GetInstance())
+        player->PlayAlert(file);
+    else
+        rt::PlaySoundAsync(file);
+}
+
+void TKx2MarginMonFrm::LoadAlertSounds() {
+    QString section = preference("sound");
+    if (section.isEmpty())
+        section = QStringLiteral("sound");
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    for (int i = 0; i < 3; ++i)
+        FSoundFiles[i] =
+            config.GetStrValue(section, QStringLiteral("MarginMonAlertSoundLvl%1").arg(i + 1));
+}
+
+void TKx2MarginMonFrm::tbtnAlertSettingClick() {
+    QStringList fields;
+    for (const auto& c : FAllColumns)
+        if (FAlertColumns.contains(QString::number(c.Id)))
+            fields << QStringLiteral("%1=%2").arg(c.Id).arg(c.Caption);
+    auto* dialog = new TKX2MMonAlertSettingView();
+    dialog->OnApply = [this](const TMMAlertInfo& info) { ApplyAlertSettings(info); };
+    dialog->SetFieldList(rt::joinCommaText(fields));
+    TMMAlertInfo empty;
+    dialog->LoadAlertInfo(FAlertInfo ? *FAlertInfo : empty);
+    auto* host = new TFormChild(window(), dialog);
+    host->ShowDefault();
+}
+
+// ---- custom groups --------------------------------------------------------------------------
+
+QString TKx2MarginMonFrm::AccountGroupFilePath() const {
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    const QString user = profile ? profile->UserID : QString();
+    // The user id names a file of the user folder: one that could reach another folder or
+    // match other files names none.
+    if (user.isEmpty() || user.contains(u'/') || user.contains(u'\\') || user.contains(u'*') ||
+        user.contains(u'?') || user.contains(QLatin1String("..")))
+        return {};
+    const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).filePath(QStringLiteral("AccoutGroupConf_%1.csv").arg(user));
+}
+
+bool TKx2MarginMonFrm::LoadAccountGroupFile() {
+    const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
+    const QString path = AccountGroupFilePath();
+    auto fail = [&](const QString& log) {
+        rt::MessageDlg(
+            QStringLiteral(
+                "Load account group file failed! Please make sure the account group file exists!"),
+            rt::mtWarning, rt::mbOK);
+        zubLogMsg(log, zubLogError);
+        return false;
+    };
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return fail(QStringLiteral("MarginMon load account group file failed: %1 does not exist!")
+                        .arg(folder));
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return fail(QStringLiteral("MarginMon load account group file failed: %1 does not exist!")
+                        .arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(
+            QStringLiteral("MarginMon load account group file failed: %1").arg(file.errorString()));
+    TAccountModel* model = TAccountModel::GetInstance();
+    while (!file.atEnd()) {
+        QByteArray raw = file.readLine();
+        const QString line = rt::decodeCodePage(raw, 54936).trimmed();
+        const int comma = line.indexOf(u',');
+        if (comma < 0)
+            continue;
+        const QString account = line.left(comma).trimmed().toUpper();
+        const QString group = line.mid(comma + 1);
+        if (account.isEmpty() || group.isEmpty() || !model || !model->GetAccount(account) ||
+            !model->CanAccessAccount(account))
+            continue;
+        if (!FCustomGroups.contains(group))
+            FCustomGroupOrder << group;
+        if (!FCustomGroups[group].contains(account))
+            FCustomGroups[group] << account;
+        if (!FAccountCustomGroups[account].contains(group))
+            FAccountCustomGroups[account] << group;
+    }
+    return true;
+}
+
+void TKx2MarginMonFrm::FillAccountGroupCombo() {
+    FAccountGroupNames.clear();
+    if (FUseCustomGroups) {
+        for (const QString& g : FCustomGroupOrder)
+            if (!g.isEmpty())
+                FAccountGroupNames << g;
+    } else if (const TUserProfile* profile = TUserProfile::GetInstance()) {
+        FAccountGroupNames << profile->UserID;
+    }
+    if (FAccountGroupNames.size() > 1)
+        FAccountGroupNames.sort();
+    const int remembered = cbbAcctGroup->currentIndex();
+    cbbAcctGroup->blockSignals(true);
+    cbbAcctGroup->clear();
+    cbbAcctGroup->addItem(QStringLiteral("<Show All>"));
+    cbbAcctGroup->addItems(FAccountGroupNames);
+    FAccountGroupNames.prepend(QStringLiteral("<SHOW ALL>"));
+    cbbAcctGroup->setCurrentIndex(
+        FGroupClicking || remembered < 0 || remembered >= cbbAcctGroup->count() ? 0 : remembered);
+    cbbAcctGroup->blockSignals(false);
+}
+
+void TKx2MarginMonFrm::ApplyCustomGroups() {
+    if (chkDefinedAcctGrp->isChecked()) {
+        FUseCustomGroups = true;
+        FCustomGroups.clear();
+        FAccountCustomGroups.clear();
+        FCustomGroupOrder.clear();
+        if (LoadAccountGroupFile()) {
+            FillAccountGroupCombo();
+            Reload(true);
+        } else {
+            chkDefinedAcctGrp->blockSignals(true);
+            chkDefinedAcctGrp->setChecked(false);
+            chkDefinedAcctGrp->blockSignals(false);
+            FUseCustomGroups = false;
+        }
+    } else {
+        FUseCustomGroups = false;
+        FillAccountGroupCombo();
+        Reload(true);
+        FCustomGroups.clear();
+        FAccountCustomGroups.clear();
+        FCustomGroupOrder.clear();
+    }
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                QStringLiteral("MMAcctGrpByDefined"),
+                                                FUseCustomGroups ? "Y" : "N");
+}
+
+// ---- view switch, menu ----------------------------------------------------------------------
+
+void TKx2MarginMonFrm::viewSwitchChange() {
+    QList<int> widths;
+    for (int i = 0; i < MarginCallGrid->ColCount(); ++i)
+        widths << MarginCallGrid->GetColWidths(i);
+    FTreeView = cbbViewSwitch->currentIndex() == 0;
+    // The other view puts other captions (groups, currencies) in the tree's column.
+    FColumnsWidened = false;
+    BuildGridColumns();
+    for (int i = 0; i < widths.size() && i < MarginCallGrid->ColCount(); ++i)
+        MarginCallGrid->SetColWidths(i, widths[i]);
+    if (!FSettingsLoaded || FDataLoading)
+        return;
+    if (FUseCustomGroups)
+        ApplyCustomGroups();
+    else
+        Reload(false);
+}
+
+void TKx2MarginMonFrm::mAcctDetailsClick() {
+    auto* row = static_cast<TMMNode*>(MarginCallGrid->Selected());
+    const QString id = rowKeyText(row);
+    if (!row || id.isEmpty() || id.contains(QLatin1String("GroupNode_")) ||
+        id.contains(QLatin1String("ALLTOTAL")))
+        return;
+    const QString params = rt::joinCommaText({QStringLiteral("AccountID=") + id});
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(
+        this,
+        FPositionViewVariant ? QStringLiteral("Position View") : QStringLiteral("Position ViewEx"),
+        params);
+}
+
+// ---- layout ---------------------------------------------------------------------------------
+
+QByteArray TKx2MarginMonFrm::GetLayoutData() {
+    if (m_prototype)
+        return LayoutData;
+    rt::TStringList pairs;
+    auto put = [&](const QString& name, const QString& value) {
+        if (!value.isEmpty())
+            pairs.Add(name + u'=' + value);
+    };
+    QStringList cols;
+    for (const auto& c : FShownColumns)
+        cols << QStringLiteral("%1:%2:%3").arg(c.Id).arg(c.Width).arg(c.Left ? 1 : 0);
+    put(QStringLiteral("ColList"), cols.join(u';'));
+    if (!chkAllAcct->isChecked())
+        put(QStringLiteral("AccountName"), FAccountEdit->text());
+    put(QStringLiteral("GroupMode"), FTreeView ? QStringLiteral("1") : QStringLiteral("0"));
+    if (FAlertInfo) {
+        put(QStringLiteral("IsGroupAlert"),
+            FAlertInfo->IsGroupAlert ? QStringLiteral("1") : QStringLiteral("0"));
+        put(QStringLiteral("IsIndividualAlert"),
+            FAlertInfo->IsIndividualAlert ? QStringLiteral("1") : QStringLiteral("0"));
+        put(QStringLiteral("IsSoundAlert"),
+            FAlertInfo->IsSoundAlert ? QStringLiteral("1") : QStringLiteral("0"));
+        put(QStringLiteral("AlertFieldInfoList"), FAlertInfo->RecordsText());
+    }
+    auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    put(QStringLiteral("IsDefinedAcctGroup"), flag(chkDefinedAcctGrp->isChecked()));
+    put(QStringLiteral("IsMarginCallAcctFilter"), flag(chkMarginCallAcct->isChecked()));
+    put(QStringLiteral("ShowZeroPNBAcct"), flag(chkShowZeroPNBAcct->isChecked()));
+    put(QStringLiteral("ShowPositionDetail"), flag(chkShowPositionDetail->isChecked()));
+    put(QStringLiteral("sCurrency"), cbCurrency->currentText());
+    put(QStringLiteral("eCurrency"), cbEqualto->currentText());
+    put(QStringLiteral("IsShownInput"), flag(pInput->isVisibleTo(this) || !isVisible()));
+    put(QStringLiteral("IsShownHInput"), flag(pAlertInfo->isVisibleTo(this)));
+    QStringList widths;
+    for (int i = 0; i < MarginCallGrid->ColCount(); ++i)
+        widths << QString::number(MarginCallGrid->GetColWidths(i));
+    put(QStringLiteral("ColWidths"), widths.join(u','));
+    const QString text = pairs.CommaText();
+    LayoutData = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return LayoutData;
+}
+
+void TKx2MarginMonFrm::SetLayoutData(const QByteArray& data) {
+    LayoutData = data;
+    if (m_prototype)
+        return;
+    FSettingsLoaded = false;
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
+    rt::TStringList pairs;
+    pairs.SetCommaText(text);
+    auto value = [&](const char* name) { return pairs.Values(QString::fromLatin1(name)); };
+    auto has = [&](const char* name) { return pairs.IndexOfName(QString::fromLatin1(name)) >= 0; };
+
+    const QString account = value("AccountName").trimmed();
+    chkAllAcct->setChecked(account.isEmpty());
+    FAccountEdit->setText(account);
+    FAccountEdit->setEnabled(!account.isEmpty());
+    FAccountFilter = account.toUpper();
+    FTreeView = has("GroupMode") ? value("GroupMode") == QLatin1String("1")
+                                 : yes(clientApp("IsDisplayGrpByAEMode"));
+    cbbViewSwitch->blockSignals(true);
+    cbbViewSwitch->setCurrentIndex(FTreeView ? 0 : 1);
+    cbbViewSwitch->blockSignals(false);
+
+    const QString colList = value("ColList");
+    if (!colList.isEmpty()) {
+        FGridColumns.clear();
+        for (const QString& entry : colList.split(u';', Qt::SkipEmptyParts)) {
+            const QStringList parts = entry.split(u':');
+            bool ok = false;
+            const int id = parts.value(0).toInt(&ok);
+            if (!ok || !HasColumn(id))
+                continue;  // a column the current set no longer has
+            bool present = false;
+            for (const auto& g : FGridColumns)
+                present = present || g.Id == id;
+            if (present)
+                continue;
+            MarginMonColumns::TColumnDef def = *MarginMonColumns::Find(id);
+            def.Caption = GetColumnCaption(id);
+            const int width = parts.value(1).toInt(&ok);
+            if (ok && width > 0)
+                def.Width = width;
+            FGridColumns << def;
+        }
+        const bool hadAccount = GridIndexOf(10) >= 0;
+        if (!hadAccount)
+            FGridColumns << *MarginMonColumns::Find(10);
+        if (FMultiCurrency && GridIndexOf(23) < 0)
+            FGridColumns << *MarginMonColumns::Find(23);
+        FShownColumns = FGridColumns;
+        FAutoRowHeight = IsColumnShown(5021);
+    }
+    BuildGridColumns();
+    if (!FAlertInfo)
+        FAlertInfo = std::make_unique<TMMAlertInfo>();
+    if (value("IsGroupAlert") == QLatin1String("1"))
+        FAlertInfo->IsGroupAlert = true;
+    if (value("IsIndividualAlert") == QLatin1String("1"))
+        FAlertInfo->IsIndividualAlert = true;
+    if (value("IsSoundAlert") == QLatin1String("1"))
+        FAlertInfo->IsSoundAlert = true;
+    FAlertInfo->ReadRecordsText(value("AlertFieldInfoList"),
+                                [this](int id) { return GetColumnCaption(id); });
+
+    auto box = [&](QCheckBox* b, const char* name) {
+        if (has(name))
+            b->setChecked(value(name) == QLatin1String("1"));
+    };
+    box(chkDefinedAcctGrp, "IsDefinedAcctGroup");
+    box(chkMarginCallAcct, "IsMarginCallAcctFilter");
+    box(chkShowZeroPNBAcct, "ShowZeroPNBAcct");
+    box(chkShowPositionDetail, "ShowPositionDetail");
+    if (const int i = cbCurrency->findText(value("sCurrency")); i >= 0) {
+        cbCurrency->blockSignals(true);
+        cbCurrency->setCurrentIndex(i);
+        cbCurrency->blockSignals(false);
+        FCurrencyIndex = i;
+    }
+    if (const int i = cbEqualto->findText(value("eCurrency")); i >= 0) {
+        cbEqualto->blockSignals(true);
+        cbEqualto->setCurrentIndex(i);
+        cbEqualto->blockSignals(false);
+        FEqualToIndex = i;
+        FDisplayCurrency = value("eCurrency");
+    }
+    if (has("IsShownInput"))
+        pInput->setVisible(value("IsShownInput").toInt() == 1);
+    if (has("IsShownHInput"))
+        pAlertInfo->setVisible(value("IsShownHInput").toInt() == 1);
+    const QStringList widths = value("ColWidths").split(u',', Qt::SkipEmptyParts);
+    if (!widths.isEmpty() && widths.size() != MarginCallGrid->ColCount())
+        zubLogMsg(QStringLiteral("Error found when applying MarginMon grid column width: ") +
+                      QStringLiteral("%1 widths for %2 columns")
+                          .arg(widths.size())
+                          .arg(MarginCallGrid->ColCount()),
+                  zubLogInfo);
+    else
+        for (int i = 0; i < widths.size(); ++i)
+            if (const int w = widths[i].toInt(); w > 0)
+                MarginCallGrid->SetColWidths(i, w);
+    FSettingsLoaded = true;
+    Reload(true);
+}

@@ -1,0 +1,256 @@
+#pragma once
+
+#include "ChangeNotifier.h"
+#include "FrameKx2Base.h"
+#include "KeyedList.h"
+#include "MarginMonAlert.h"
+#include "MarginMonColumns.h"
+#include "MarginMonPositionText.h"
+
+#include "rtTreeGrid.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QToolButton;
+class TAccount;
+class TMultiCurrencyData;
+class TAccountEdit;
+class TPortfolioClass;
+namespace rt {
+class ClockTimer;
+}
+
+// One row of the margin monitor: its key, its data (an account or one of its currency
+// records, or a record the view owns for a group or the total), the kind its cells are
+// computed for and its cell texts by grid column.
+class TMMNode : public rt::TTreeGridNode {
+public:
+    TMMNode* Parent = nullptr;
+    std::vector<std::unique_ptr<TMMNode>> Children;
+    QString Key, Caption;
+    QStringList Cells;
+    TAccount* Account = nullptr;
+    TMultiCurrencyData* Record = nullptr;
+    std::unique_ptr<TMultiCurrencyData> Owned;
+    int Kind = 0;
+    int Height = 0;
+    bool Expanded = true;
+    // Sums a group row or the total keeps beside its record.
+    double NegativeMarginCall = 0, LoanSum = 0;
+    int StructureCol = 0;
+
+    rt::TTreeGridNode* NodeParent() const override { return Parent; }
+    int NodeCount() const override { return int(Children.size()); }
+    rt::TTreeGridNode* NodeChild(int i) const override { return Children[size_t(i)].get(); }
+    QString NodeText(int col) const override;
+    bool NodeExpanded() const override { return Expanded; }
+    void SetNodeExpanded(bool e) override { Expanded = e; }
+    void SortNodeChildren(
+        const std::function<bool(rt::TTreeGridNode*, rt::TTreeGridNode*)>& less) override;
+
+    int Level() const;
+    TMMNode* Add(std::unique_ptr<TMMNode> child, bool first);
+    std::unique_ptr<TMMNode> Take(TMMNode* child);
+};
+
+// "Margin Call/Margin Mon": every account of the session with its margin figures, by
+// currency, by AE or custom group and in total, as a tree or a flat list, with three alert
+// levels that colour and sound the rows. Each open makes a new view.
+class TKx2MarginMonFrm : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    explicit TKx2MarginMonFrm(QWidget* owner = nullptr, bool prototype = true);
+    ~TKx2MarginMonFrm() override;
+
+    QString GetFrameName() const override { return QStringLiteral("Margin Call/Margin Mon"); }
+    int GetFrameCategory() const override { return 7; }
+    int GetFrameGroupIndex() const override;
+    int GetFrameMenuItemIndex() const override;
+    QString GetMenuCaption() const override;
+    QString GetTitleCaption() const override;
+    QString GetRequireEntitlement() const override { return QStringLiteral("PLMon"); }
+    bool GetIsVisible() const override;
+    bool GetIsSingleInstance() const override { return false; }
+    QRect GetDefaultSize() const override { return QRect(0, 0, 1000, 420); }
+    TFrameKx2Base* Clone() override { return CreateView(); }
+    QList<TZubButton*> GetZubButton() override;
+    QByteArray GetLayoutData() override;
+    void SetLayoutData(const QByteArray& data) override;
+
+    TKx2MarginMonFrm* CreateView();
+
+    // Rows.
+    void Reload(bool refilter);
+    void Refill(bool force);
+    bool BeginGridUpdate();
+    bool EndGridUpdate();
+    void OnAccountUpdate(TAccount* account);
+    void OnBatchProcessEnd();
+    void AddAccount(TAccount* account, bool fill);
+    void ExpandAll(bool expand);
+    bool AcceptsAccount(TAccount* account) const;
+    TMMNode* Node(const QString& key) const { return FNodes.value(key); }
+    // The text of a row's cell of a column id; a null string when the grid has no such column.
+    QString CellText(const TMMNode* row, int columnId) const;
+    QString CellText(const QString& key, int columnId) const;
+    int GridIndexOf(int columnId) const;
+    QList<int> GridColumnIds() const;
+    rt::TColor RowColor(TMMNode* row) const;
+
+    // Alerts.
+    int EvaluateAlertLevel(const TMMNode* row) const;
+    void ApplyAlertLevel(TMMNode* row, bool withSound);
+    void ApplyAllAlertLevels();
+    void ApplyAlertSettings(const TMMAlertInfo& info);
+    void PlayAlertSound(int level);
+    void LoadAlertSounds();
+    void tbtnAlertSettingClick();
+    int AlertLevelOf(const QString& key) const;
+
+    // Columns.
+    void InitColumnCatalogue(const QStringList& names);
+    void ApplyCustomColumns(const QStringList& captions);
+    void BuildGridColumns();
+    QString GetColumnCaption(int id) const { return MarginMonColumns::Caption(id, FChangeUIA); }
+    bool HasColumn(int id) const;
+    bool IsColumnShown(int id) const;
+    void CalcMarketValue(TAccount* account);
+
+    // Custom groups.
+    void ApplyCustomGroups();
+    bool LoadAccountGroupFile();
+    QString AccountGroupFilePath() const;
+    QStringList CustomGroupsOf(const QString& accountId) const {
+        return FAccountCustomGroups.value(accountId);
+    }
+    void FillAccountGroupCombo();
+
+    // Menu.
+    void mAcctDetailsClick();
+    QString StatusText() const;
+    int AccountCount() const { return FAccounts.Count(); }
+    QStringList AlertLines() const;
+
+    // Settings (read when a view is made; public for the tests that set them).
+    int FBatchSize = 1000, FBatchInterval = 1000, FRefreshInterval = 1000;
+    bool FBatchMode = true;
+    bool FTreeView = false, FUseCustomGroups = false, FMultiCurrency = false;
+    bool FChangeUIA = false, FNewMarginCallMode = false, FMarginCallFilter = false;
+    bool FHideCashClients = false, FMarketValueByDDS = false, FMarketValueBySymbolStatus = true;
+    bool FPositionSummary = true, FPositionViewVariant = false, FAutoRowHeight = false;
+    bool FSettingsLoaded = false, FDataLoading = false, FFillComplete = false;
+    int FShowMarginCallMode = 0, FCurrencyPrecision = 0;
+    MarginMonPositionText::TWidths FPosWidths;
+    int FBatchCount = 0;
+    int FRepaintCount = 0;  // repaints the refresh cycle made (the grid's update closed)
+    QVector<MarginMonColumns::TColumnDef> FAllColumns, FGridColumns, FShownColumns;
+    QStringList FAlertColumns;
+    std::unique_ptr<TMMAlertInfo> FAlertInfo;
+    QString FSoundFiles[3];
+
+    // Controls.
+    rt::TTreeGrid* MarginCallGrid = nullptr;
+    QWidget* pInput = nullptr;
+    QWidget* pAlertInfo = nullptr;
+    QListWidget* AlertListBox = nullptr;
+    QComboBox *cbCurrency = nullptr, *cbEqualto = nullptr, *cbbMarginClass = nullptr,
+              *cbbAcctGroup = nullptr, *cbbViewSwitch = nullptr;
+    QCheckBox *chkMarginCallAcct = nullptr, *chkDefinedAcctGrp = nullptr,
+              *chkShowZeroPNBAcct = nullptr, *chkShowPositionDetail = nullptr,
+              *chkAllAcct = nullptr;
+    QToolButton *tbtnAlertSetting = nullptr, *tbtnExpandAll = nullptr, *tbtnCollapseAll = nullptr,
+                *tbtnEditAcctGrp = nullptr;
+    TAccountEdit* FAccountEdit = nullptr;
+    QLabel* statusMarginMon = nullptr;
+    QMenu* mRightClick = nullptr;
+    rt::ClockTimer* FBatchTimer = nullptr;
+    rt::ClockTimer* FRefreshTimer = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    void readSettings();
+    void addListeners();
+    void startLoad();
+    void batchTick();
+    void refreshTick();
+    void repaintRule();
+    void finishFill();
+    void selectRemembered();
+    void setStatus(const QString& text);
+    void viewSwitchChange();
+    void fillCurrencyCombos();
+
+    // Rows.
+    void updateAccountRows(TAccount* account);
+    void flatBuilder(TAccount* account);
+    void treeBuilder(TAccount* account, const QString& group);
+    void customGroupBuilder(TAccount* account);
+    void updateGroupRow(TMMNode* row);
+    void updateAllGroupRows();
+    void updateTotalRow();
+    void removeAccountRows(TAccount* account);
+    void removeFlatRows(TAccount* account);
+    void deleteNode(const QString& key);
+    TMMNode* makeNode(const QString& key, TMMNode* parent, bool first, const QString& caption);
+    void refreshRowCells(TAccount* account, TMMNode* row, int kind);
+    void addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAccount* account,
+                     TMultiCurrencyData* record, bool conditional);
+    QStringList groupsOf(TAccount* account) const;
+    void placeInOrder(TMMNode* row);
+    void writeAlertLine(TAccount* account);
+    bool passesCashAndMarginCall(TAccount* account) const;
+    bool passesDormant(TAccount* account) const;
+    QString positionText(TAccount* account) const;
+    TAccount* accountOfRow(const TMMNode* row) const;
+    QString rowKeyText(const TMMNode* row) const;
+    QString equalTo() const;
+    QString currencyFilter() const;
+    double rateOf(const QString& code) const;
+    QString cellText(TAccount* account, TMMNode* row, int kind, int column, double filterRate,
+                     double equalRate) const;
+    bool blanked(TMMNode* row, int column) const;
+    void fitRowHeights();
+
+    TMMNode m_root;
+    QHash<QString, TMMNode*> FNodes;
+    TRefList<TAccount> FAccounts;
+    QHash<QString, QStringList> FGroupMembers;  // group key -> account ids in row order
+    QStringList FGroupKeys;
+    QStringList FAccountGroupNames;
+    QHash<QString, QString> FLastMarginCall;
+    QHash<QString, QStringList> FCustomGroups, FAccountCustomGroups;
+    QStringList FCustomGroupOrder;
+    struct AlertRecord {
+        int level = 0;
+        bool changed = false;
+    };
+    QHash<QString, AlertRecord> FAlertRecords;
+    QString FAccountFilter, FSelectedKey, FDisplayCurrency;
+    int FEqualToIndex = 0, FCurrencyIndex = 0, FMarginClassIndex = 0;
+    bool FReselectPending = false, FRefreshPending = false, FGroupClicking = false;
+    bool m_prototype = true, m_closing = false;
+    bool FPortfolioUpdates = false, FSubscribed = false, FColumnsWidened = false;
+    QStringList m_statusHistory;
+
+public:
+    // Every text the status bar showed, in order (the batch texts among them).
+    const QStringList& StatusHistory() const { return m_statusHistory; }
+
+private:
+    qint64 FLastRefresh = 0;
+    std::vector<TNotifyHandle> m_handles;
+    QPointer<TZubButton> FInputPanelButton, FAlertPanelButton;
+};

@@ -1,0 +1,601 @@
+#include "AccountViewsTest.h"
+
+#include "Account.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2MarginMonFrm.h"
+#include "MarginMonAlert.h"
+#include "MarginMonColumns.h"
+#include "MarginMonPositionText.h"
+
+#include "rtClock.h"
+#include "rtCodePage.h"
+#include "rtDialogs.h"
+#include "rtSound.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MarginMon : public AccountViewsTest {
+protected:
+    void SetUp() override {
+        AccountViewsTest::SetUp();
+        rt::Clock::freeze();
+        TUserConfigMgr::GetInstance().SetUserDocumentPath(folder.path());
+        m_hook = rt::setDialogHook([this](const rt::DialogRequest& r) {
+            dialogs << r.text;
+            return int(rt::mrOk);
+        });
+        m_sound = rt::setSoundHook([this](const QString& file) { sounds << file; });
+        TCurrencyProcessor::GetInstance().AddCurrencies({"HKD", "USD", "JPY"});
+        TCurrencyProcessor::GetInstance().SetRate("HKD", 1);
+        TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+        TCurrencyProcessor::GetInstance().SetRate("JPY", 0.05);
+        clientApp("MarginMonRefreshTime", "1000");
+        clientApp("BatchSize", "1000");
+        clientApp("BatchInterval", "1000");
+    }
+    void TearDown() override {
+        view.reset();
+        rt::setSoundHook(m_sound);
+        rt::setDialogHook(m_hook);
+        TUserConfigMgr::GetInstance().SetMultiCurrencyList(QString());
+        TKx2ApplicationProfile::GetInstance().Mode = 0;
+        rt::Clock::reset();
+        AccountViewsTest::TearDown();
+    }
+    // The program reads its CLIENT APP settings from the user's merged settings.
+    void clientApp(const char* key, const char* value) {
+        TUserConfigMgr::GetInstance().StoreIniValue(
+            QStringLiteral("Preference"), QString::fromLatin1(key), QString::fromLatin1(value));
+    }
+    // A view as the menu makes it, with every batch ticked through.
+    TKx2MarginMonFrm* open(bool fill = true) {
+        view.reset(TKx2MarginMonFrm(nullptr, true).CreateView());
+        view->resize(1000, 400);
+        if (fill)
+            tickAll();
+        return view.get();
+    }
+    void tickAll() {
+        for (int i = 0; i < 20 && view->FBatchTimer->isActive(); ++i)
+            rt::Clock::advance(view->FBatchInterval);
+    }
+    TAccount* account(const char* id, double cash, double mv = 0, const char* user = "DEALER") {
+        TAccount* a = accounts->GetAccount(QString::fromLatin1(id));
+        if (!a)
+            a = accounts->add(QString::fromLatin1(id), QString::fromLatin1(user));
+        a->CashBalance = cash;
+        a->MarketValue = mv;
+        return a;
+    }
+    QString cell(const QString& key, int column) const {
+        return view->CellText(key, column).trimmed();
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<TKx2MarginMonFrm> view;
+    QStringList dialogs, sounds;
+    rt::DialogHook m_hook;
+    rt::SoundPlayer m_sound;
+};
+
+// ---- columns --------------------------------------------------------------------------------
+
+TEST(MarginMonColumns, DefaultsNamedSetsAndFamilies) {
+    const auto defaults = MarginMonColumns::Build({}, false, false);
+    EXPECT_EQ(defaults.size(), 49);
+    EXPECT_EQ(defaults.first().Id, 10);
+    EXPECT_EQ(defaults.last().Id, 1502);
+    EXPECT_EQ(MarginMonColumns::Build({}, false, true)[46].Caption, "Position&Pending");
+    struct {
+        QStringList names;
+        bool multi;
+        QList<int> ids;
+    } cases[] = {
+        {{"NAV", "Margin_Call"}, true, {1, 996, 10, 23}},
+        {{"NAV", "Margin_Call"}, false, {1, 996, 10}},
+        {{"N_Loan_Amount", "Loan_Amount"}, false, {5027, 10}},
+        {{"Loan_by_MKTR_REV", "Loan_by_Market%", "Loan_by_Market%_ex"}, false, {5032, 10}},
+        {{"marign%", "NoSuchColumn", "account"}, false, {5009, 10}},
+    };
+    for (const auto& c : cases) {
+        QList<int> ids;
+        for (const auto& col : MarginMonColumns::Build(c.names, c.multi, false))
+            ids << col.Id;
+        EXPECT_EQ(ids, c.ids) << c.names.join(u',').toStdString();
+    }
+}
+
+TEST_F(MarginMon, CellsOfLoanRatiosEqualToAndTotalColour) {
+    // No portfolios here: the market value is the account's own figure.
+    TPortfolioList::SetInstance(nullptr);
+    clientApp("MarginMonColumn",
+              "Account,Cash_Balance,Market_Value,Loan_Amount,N_Loan_Amount,"
+              "Loan_by_Market%,Margin_Usage_Ratio,Margin_Value");
+    account("A1", -2000, 10000)->Attr997 = 400;
+    account("A2", 0, 0)->Attr997 = 300;
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    open();
+    view->chkShowZeroPNBAcct->setChecked(true);
+    tickAll();
+    struct {
+        const char* key;
+        int column;
+        const char* text;
+    } cases[] = {{"A1", 999, "-2,000"},      {"A1", 200, "-20%"}, {"A1", 5001, "-20%"},
+                 {"A2", 5001, "N/A"},        {"A2", 200, "N/A"},  {"ALLTOTAL", 156, "-2,000"},
+                 {"ALLTOTAL", 998, "10,000"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cell(QString::fromLatin1(c.key), c.column), QString::fromLatin1(c.text))
+            << c.key << " " << c.column;
+    // The two other members of the loan-by-market family, each in a set of its own.
+    for (const auto& [name, id, text] : {std::tuple{"N_Loan_Amount", 5027, "-2,000"},
+                                         std::tuple{"Loan_by_Market%_ex", 5028, "20%"},
+                                         std::tuple{"Loan_by_MKTR_REV", 5032, "500%"}}) {
+        clientApp("MarginMonColumn", name);
+        open();
+        EXPECT_EQ(cell("A1", id), QString::fromLatin1(text)) << name;
+    }
+    clientApp("MarginMonColumn", "Loan_by_MKTR_REV");
+    open();
+    view->chkShowZeroPNBAcct->setChecked(true);
+    tickAll();
+    EXPECT_EQ(cell("A2", 5032), "N/A");
+    clientApp("MarginMonColumn", "");
+    open();
+    EXPECT_EQ(view->RowColor(view->Node(QStringLiteral("ALLTOTAL"))), rt::TColor(0x00CBCB98));
+
+    // Equal To a currency at 7.8: 7,800 of cash shows as 1,000.
+    account("A1", 7800, 0);
+    view->cbEqualto->setCurrentIndex(view->cbEqualto->findText(QStringLiteral("USD")));
+    tickAll();
+    EXPECT_EQ(cell("A1", 156), "1,000");
+}
+
+// ---- batches and the refresh cycle ----------------------------------------------------------
+
+TEST_F(MarginMon, BatchesThenReadyAndUpdatesPaintedByTickOrRefreshRule) {
+    for (int i = 4; i <= 2500; ++i)
+        account(QStringLiteral("B%1").arg(i, 4, 10, QLatin1Char('0')).toLatin1().constData(),
+                1000 + i);
+    account("A1", 10);
+    account("A2", 20);
+    account("A3", 30);
+    open(false);
+    ASSERT_TRUE(view->FBatchTimer->isActive());
+    rt::Clock::advance(1000);
+    const int painted = view->FRepaintCount;
+    // An update while loading changes its row but is painted only when the next tick closes
+    // the grid's update.
+    account("A1", 55);
+    view->OnAccountUpdate(accounts->GetAccount(QStringLiteral("A1")));
+    EXPECT_EQ(cell("A1", 156), "55");
+    EXPECT_TRUE(view->MarginCallGrid->InUpdate());
+    EXPECT_EQ(view->FRepaintCount, painted);
+    rt::Clock::advance(1000);
+    EXPECT_EQ(view->FRepaintCount, painted + 1);
+    rt::Clock::advance(1000);
+    EXPECT_FALSE(view->FBatchTimer->isActive());
+    QStringList loading;
+    for (const QString& s : view->StatusHistory())
+        if (s.startsWith(QLatin1String("Loading")))
+            loading << s;
+    EXPECT_EQ(loading,
+              QStringList({"Loading 1000 of 2500 accounts...", "Loading 2000 of 2500 accounts...",
+                           "Loading 2500 of 2500 accounts..."}));
+    EXPECT_EQ(view->StatusText(), "Ready");
+    EXPECT_EQ(view->AccountCount(), 2500);
+
+    // Two updates 100 ms apart: the first repaints at once (the last repaint is over a second
+    // old), the second waits for the refresh timer.
+    rt::Clock::advance(1500);
+    const int before = view->FRepaintCount;
+    view->OnAccountUpdate(account("A2", 21));
+    EXPECT_EQ(view->FRepaintCount, before + 1);
+    rt::Clock::advance(100);
+    view->OnAccountUpdate(account("A3", 31));
+    EXPECT_EQ(view->FRepaintCount, before + 1);
+    EXPECT_TRUE(view->MarginCallGrid->InUpdate());
+    rt::Clock::advance(1000);
+    EXPECT_EQ(view->FRepaintCount, before + 2);
+    EXPECT_FALSE(view->MarginCallGrid->InUpdate());
+}
+
+TEST_F(MarginMon, SettingsFallBackAndTimersAlwaysTick) {
+    struct {
+        const char* batch;
+        const char* interval;
+        int size, ms;
+    } cases[] = {{"x", "500", 1000, 500},
+                 {"0", "0", 1000, 1000},
+                 {"20", "-5", 20, 1000},
+                 {"7", "y", 7, 1000}};
+    for (const auto& c : cases) {
+        clientApp("BatchSize", c.batch);
+        clientApp("BatchInterval", c.interval);
+        clientApp("MarginMonRefreshTime", c.interval);
+        open(false);
+        EXPECT_EQ(view->FBatchSize, c.size) << c.batch;
+        EXPECT_EQ(view->FBatchInterval, c.ms) << c.interval;
+        EXPECT_EQ(view->FRefreshInterval, c.ms) << c.interval;
+    }
+}
+
+// ---- rows -----------------------------------------------------------------------------------
+
+TEST_F(MarginMon, FlatMultiCurrencyRowsAndCurrencyFilter) {
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
+    TAccount* a1 = account("A1", 100);
+    accounts->row(a1, QStringLiteral("TOTAL"));
+    accounts->row(a1, QStringLiteral("GROUP"));
+    accounts->row(a1, QStringLiteral("HKD"), true)->CashBalance = 100;
+    accounts->row(a1, QStringLiteral("USD"))->CashBalance = 10;
+    accounts->row(a1, QStringLiteral("JPY"))->CashBalance = 1000;
+    accounts->row(account("A2", 5), QStringLiteral("HKD"), true)->CashBalance = 5;
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    open();
+    ASSERT_TRUE(view->FMultiCurrency);
+    struct {
+        const char* key;
+        const char* parent;
+        const char* caption;
+    } rows[] = {{"A1", "", "HKD"},
+                {"A1_GROUP", "A1", "Group(HKD)"},
+                {"A1_HKD", "A1", "HKD"},
+                {"A1_USD", "A1_GROUP", "USD"},
+                {"A1_JPY", "A1_GROUP", "JPY"}};
+    for (const auto& r : rows) {
+        TMMNode* n = view->Node(QString::fromLatin1(r.key));
+        ASSERT_TRUE(n) << r.key;
+        EXPECT_EQ(n->Caption, QString::fromLatin1(r.caption)) << r.key;
+        EXPECT_EQ(n->Parent && n->Parent->Parent ? n->Parent->Key : QString(),
+                  QString::fromLatin1(r.parent))
+            << r.key;
+    }
+    EXPECT_EQ(view->Node(QStringLiteral("A1"))->Children.front()->Key, "A1_GROUP");
+
+    // The USD filter: only an account with a USD record has a row, with its Equal row.
+    view->cbCurrency->setCurrentIndex(view->cbCurrency->findText(QStringLiteral("USD")));
+    tickAll();
+    EXPECT_TRUE(view->Node(QStringLiteral("A1")));
+    EXPECT_EQ(view->Node(QStringLiteral("A1"))->Caption, "USD");
+    EXPECT_EQ(view->Node(QStringLiteral("A1_EqualNode"))->Caption, "Equal(HKD)");
+    EXPECT_FALSE(view->Node(QStringLiteral("A2")));
+}
+
+TEST_F(MarginMon, TreeGroupsComeAndGoAndSumNegativeMarginCalls) {
+    clientApp("IsDisplayGrpByAEMode", "Y");
+    clientApp("MarginMonColumn", "Account,AE,Margin_Call,N_MarginCall,Cash_Balance");
+    account("A1", 100)->MarginCall = -500;
+    account("A2", 100)->MarginCall = 500;
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    open();
+    ASSERT_TRUE(view->FTreeView);
+    TMMNode* group = view->Node(QStringLiteral("GroupNode_DEALER"));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->Caption, "Group_DEALER");
+    EXPECT_EQ(cell(QStringLiteral("GroupNode_DEALER"), 5026), "-500");
+    EXPECT_EQ(cell(QStringLiteral("GroupNode_DEALER"), 996), "0");
+    EXPECT_EQ(cell(QStringLiteral("GroupNode_DEALER"), 156), "200");
+
+    // A new AE's first account makes its group; its last account leaving takes it away.
+    TAccount* other = account("C1", 50, 0, "AE2");
+    view->OnAccountUpdate(other);
+    ASSERT_TRUE(view->Node(QStringLiteral("GroupNode_AE2")));
+    EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 156), "250");
+    view->chkAllAcct->setChecked(false);
+    view->FAccountEdit->setText(QStringLiteral("A1"));
+    emit view->FAccountEdit->editingFinished();
+    tickAll();
+    EXPECT_FALSE(view->Node(QStringLiteral("GroupNode_AE2")));
+    EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 156), "100");
+}
+
+TEST_F(MarginMon, MarginCallFilterFollowsShowMarginCallMode) {
+    account("A1", 100)->MarginCall = 0.5;
+    account("A2", 100)->MarginCall = -500;
+    account("A3", 100)->MarginCall = -0.0000005;
+    struct {
+        const char* mode;
+        QStringList shown;
+    } cases[] = {{"5", {"A1"}}, {"0", {"A2"}}};
+    for (const auto& c : cases) {
+        clientApp("ShowMarginCallMode", c.mode);
+        open();
+        view->chkMarginCallAcct->setChecked(true);
+        tickAll();
+        QStringList shown;
+        for (const char* id : {"A1", "A2", "A3"})
+            if (view->Node(QString::fromLatin1(id)))
+                shown << QString::fromLatin1(id);
+        EXPECT_EQ(shown, c.shown) << c.mode;
+    }
+}
+
+TEST_F(MarginMon, DormantAccountsShownOnlyWhenAsked) {
+    account("A1", 0);
+    account("A2", 10);
+    account("A3", 0);
+    open();
+    EXPECT_FALSE(view->Node(QStringLiteral("A1")));
+    EXPECT_TRUE(view->Node(QStringLiteral("A2")));
+    view->chkShowZeroPNBAcct->setChecked(true);
+    tickAll();
+    EXPECT_TRUE(view->Node(QStringLiteral("A1")));
+    EXPECT_EQ(view->chkShowZeroPNBAcct->text(), "Dorman Accounts");
+}
+
+// ---- alerts ---------------------------------------------------------------------------------
+
+TEST(MarginMonAlerts, LevelsByCellTextAndSide) {
+    TMMAlertInfo info;
+    TMMAlertDetailRecord below;
+    below.AlertFieldID = 5001;
+    below.AlertSide = 0;
+    below.FirstLvlValue = 90, below.SecondLvlValue = 80, below.ThirdLvlValue = 70;
+    below.FirstLvlEnable = below.SecondLvlEnable = below.ThirdLvlEnable = true;
+    info.AddRecord(below);
+    TMMAlertDetailRecord above;
+    above.AlertFieldID = 156;
+    above.AlertSide = 1;
+    above.FirstLvlValue = 1000000;
+    above.FirstLvlEnable = true;
+    info.AddRecord(above);
+    struct {
+        const char* ratio;
+        const char* cash;
+        int level;
+    } cases[] = {{"85.50%", "0", 1},      {"69%", "0", 3}, {"75%", "0", 2},
+                 {"95%", "1,234,567", 1}, {"N/A", "", 0},  {"", "999,999", 0}};
+    for (const auto& c : cases) {
+        const int level = EvaluateAlertLevel(
+            &info, [&](int id) { return QString::fromLatin1(id == 5001 ? c.ratio : c.cash); });
+        EXPECT_EQ(level, c.level) << c.ratio << " " << c.cash;
+    }
+    // The text form reads back the same, with either decimal mark.
+    TMMAlertDetailRecord back;
+    back.ParseText(below.ToString());
+    EXPECT_EQ(back.ToString(), below.ToString());
+    TMMAlertDetailRecord comma;
+    comma.ParseText(
+        QStringLiteral("AlertFieldID=5001,AlertSide=0,\"FirstLvlValue=85,5\",FirstLvlEnable=1"));
+    EXPECT_DOUBLE_EQ(comma.FirstLvlValue, 85.5);
+    EXPECT_TRUE(below.ToString().contains(QLatin1String("FirstLvlValue=90")));
+    EXPECT_EQ(GetAlertColor(1, 0), rt::TColor(0x00FF8000));
+    EXPECT_EQ(GetAlertColor(3, 0), rt::TColor(0x000000FF));
+}
+
+TEST_F(MarginMon, ALevelThatStaysSoundsOnce) {
+    const QString wave = QDir(folder.path()).filePath(QStringLiteral("lvl2.wav"));
+    QFile(wave).open(QIODevice::WriteOnly);
+    // Preference "sound" names the section of the user's sounds.
+    clientApp("sound", "MMSounds");
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("MMSounds"),
+                                                QStringLiteral("MarginMonAlertSoundLvl2"), wave);
+    account("A1", 100)->MarginCall = -500;
+    open();
+    TMMAlertInfo info;
+    info.IsIndividualAlert = info.IsSoundAlert = true;
+    TMMAlertDetailRecord r;
+    r.AlertFieldID = 996;
+    r.AlertSide = 0;
+    r.FirstLvlValue = 0, r.SecondLvlValue = -100;
+    r.FirstLvlEnable = r.SecondLvlEnable = true;
+    info.AddRecord(r);
+    view->ApplyAlertSettings(info);
+    EXPECT_EQ(view->AlertLevelOf(QStringLiteral("A1")), 2);
+    EXPECT_EQ(view->RowColor(view->Node(QStringLiteral("A1"))), rt::TColor(0x00008000));
+    TAccount* a1 = accounts->GetAccount(QStringLiteral("A1"));
+    for (double call : {-600.0, -700.0}) {
+        a1->MarginCall = call;
+        view->OnAccountUpdate(a1);
+    }
+    EXPECT_EQ(sounds.size(), 0);  // set without sound, and it stayed at level 2
+    a1->MarginCall = 50;
+    view->OnAccountUpdate(a1);
+
+    a1->MarginCall = -500;
+    view->OnAccountUpdate(a1);
+    view->OnAccountUpdate(a1);
+    EXPECT_EQ(sounds, QStringList{wave});
+}
+
+// ---- position texts -------------------------------------------------------------------------
+
+TEST(MarginMonPositions, SummaryAndDetailLines) {
+    using namespace MarginMonPositionText;
+    TPosition stock;
+    stock.Symbol = QStringLiteral("00005");
+    stock.Net = 800;
+    TPosition futLong;
+    futLong.Symbol = QStringLiteral("HSIF7");
+    futLong.Underlying = QStringLiteral("HSI");
+    futLong.ProductType = 2;
+    futLong.MarginMethod = true;
+    futLong.Long = 3;
+    futLong.Short = -2;
+    TPosition gone = stock;
+    gone.Symbol = QStringLiteral("00011");
+    gone.Net = 0;
+    EXPECT_EQ(SummaryText({stock, gone}), "800 00005");
+    EXPECT_EQ(SummaryText({futLong}), "+3 HSI\r\n-2 HSI");
+    futLong.ShortF = 3;
+    futLong.ShortG = 2;
+    const QString detail = DetailText({futLong}, true, ReadWidths(QString()));
+    EXPECT_EQ(detail.split(QStringLiteral("\r\n")).value(1), "HSIF7(S)  -    2    3/-2");
+    EXPECT_EQ(ReadWidths(QStringLiteral("8,4")).Symbol, 8);
+    EXPECT_EQ(ReadWidths(QStringLiteral("8,4")).Qty, 4);
+    EXPECT_EQ(ReadWidths(QStringLiteral("8,4")).Pending, 5);
+    EXPECT_EQ(DetailText({stock}, false, {}), "800 00005");
+}
+
+// ---- layout and custom groups ---------------------------------------------------------------
+
+TEST_F(MarginMon, LayoutRoundTripAndColumnRepair) {
+    account("A1", 100);
+    open();
+    view->cbbViewSwitch->setCurrentIndex(1);
+    const QByteArray saved = view->GetLayoutData();
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(saved.constData()), saved.size() / 2);
+    EXPECT_TRUE(text.contains(QLatin1String("GroupMode=0")));
+    EXPECT_FALSE(text.contains(QLatin1String("AccountName")));
+    open();
+    view->cbbViewSwitch->setCurrentIndex(0);
+    view->chkAllAcct->setChecked(false);
+    view->SetLayoutData(saved);
+    EXPECT_FALSE(view->FTreeView);
+    EXPECT_TRUE(view->chkAllAcct->isChecked());
+
+    // A column list without Account gets it last; a column the set lacks is dropped.
+    auto layout = [](const QString& t) {
+        return QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+    };
+    view->SetLayoutData(
+        layout(QStringLiteral("ColList=996:120:0;77777:10:0;156:200:0,GroupMode=0")));
+    tickAll();
+    EXPECT_EQ(view->GridColumnIds(), QList<int>({996, 156, 10}));
+    EXPECT_EQ(cell("A1", 156), "100");
+}
+
+TEST_F(MarginMon, CustomGroupsFromTheUserFile) {
+    account("A1", 100);
+    account("A2", 100);
+    QFile file(QDir(folder.path()).filePath(QStringLiteral("AccoutGroupConf_DEALER.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rt::encodeCodePage(
+        QStringLiteral("Account,Group\r\na1,G2\r\nA1,G1\r\nA2, G1\r\nnocomma\r\n"), 54936));
+    file.close();
+    clientApp("IsDisplayGrpByAEMode", "Y");
+    open();
+    view->chkDefinedAcctGrp->setChecked(true);
+    tickAll();
+    ASSERT_TRUE(view->FUseCustomGroups);
+    EXPECT_EQ(view->CustomGroupsOf(QStringLiteral("A1")), QStringList({"G2", "G1"}));
+    EXPECT_EQ(view->CustomGroupsOf(QStringLiteral("A2")), QStringList({" G1"}));
+    EXPECT_TRUE(view->Node(QStringLiteral("GroupNode_G1_A1")));
+    EXPECT_TRUE(view->Node(QStringLiteral("GroupNode_G2_A1")));
+    QStringList items;
+    for (int i = 0; i < view->cbbAcctGroup->count(); ++i)
+        items << view->cbbAcctGroup->itemText(i);
+    EXPECT_EQ(items, QStringList({"<Show All>", " G1", "G1", "G2"}));
+
+    // A user id that could name another folder or other files reads no file.
+    TUserProfile::GetInstance()->UserID = QStringLiteral("../DEALER");
+    view->chkDefinedAcctGrp->setChecked(false);
+    view->chkDefinedAcctGrp->setChecked(true);
+    EXPECT_FALSE(view->FUseCustomGroups);
+    EXPECT_FALSE(view->chkDefinedAcctGrp->isChecked());
+    EXPECT_TRUE(dialogs.contains(QStringLiteral(
+        "Load account group file failed! Please make sure the account group file exists!")));
+    TUserProfile::GetInstance()->UserID = QStringLiteral("DEALER");
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+TEST_F(MarginMon, MenuPlaceByStyleAndNotOfferedToInternetClients) {
+    TKx2MarginMonFrm prototype(nullptr, true);
+    EXPECT_EQ(prototype.GetFrameName(), "Margin Call/Margin Mon");
+    EXPECT_EQ(prototype.GetFrameCategory(), 7);
+    EXPECT_EQ(prototype.GetRequireEntitlement(), "PLMon");
+    EXPECT_FALSE(prototype.GetIsSingleInstance());
+    struct {
+        const char* style;
+        int group, order;
+        const char* caption;
+    } cases[] = {{"Y", 2, 9, "Margin Monitor"}, {"N", 0, 15, "Margin Call/Margin Mon"}};
+    for (const auto& c : cases) {
+        clientApp("NewCategoryStyle", c.style);
+        EXPECT_EQ(prototype.GetFrameGroupIndex(), c.group);
+        EXPECT_EQ(prototype.GetFrameMenuItemIndex(), c.order);
+        EXPECT_EQ(prototype.GetMenuCaption(), QString::fromLatin1(c.caption));
+    }
+    for (int mode : {0, 2})
+        EXPECT_TRUE((TKx2ApplicationProfile::GetInstance().Mode = mode, prototype.GetIsVisible()));
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    EXPECT_FALSE(prototype.GetIsVisible());
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
+    // Every open is a new view.
+    std::unique_ptr<TFrameKx2Base> a(prototype.Clone()), b(prototype.Clone());
+    EXPECT_NE(a.get(), b.get());
+}
+
+TEST_F(MarginMon, AccountDetailsOpensThePositionView) {
+    account("A1", 100);
+    open();
+    QStringList calls;
+    auto& registry = TKx2FunctionRegistry::GetInstance();
+    auto saved = registry.OnExecuteFunction;
+    registry.OnExecuteFunction = [&](QObject*, const QString& id, const QStringList& params) {
+        calls << id + u'|' + params.join(u',');
+    };
+    view->MarginCallGrid->SetSelection(view->Node(QStringLiteral("A1")));
+    view->mAcctDetailsClick();
+    view->MarginCallGrid->SetSelection(view->Node(QStringLiteral("ALLTOTAL")));
+    view->mAcctDetailsClick();
+    registry.OnExecuteFunction = saved;
+    EXPECT_EQ(calls, QStringList{"Position ViewEx|AccountID=A1"});
+}
+
+}  // namespace
+
+namespace {
+
+// What a trader sees: the total row in its own colour and an account in margin call in its
+// alert colour, in the grid as drawn.
+TEST_F(MarginMon, DrawnRowsCarryTotalAndAlertColours) {
+    clientApp("MarginMonColumn", "Account,Margin_Call,Cash_Balance");
+    account("A1", 100)->MarginCall = -500;
+    account("A2", 100);
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    open();
+    TMMAlertInfo info;
+    info.IsIndividualAlert = true;
+    TMMAlertDetailRecord r;
+    r.AlertFieldID = 996;
+    r.AlertSide = 0;
+    r.FirstLvlValue = 0, r.ThirdLvlValue = -100;
+    r.FirstLvlEnable = r.ThirdLvlEnable = true;
+    info.AddRecord(r);
+    view->ApplyAlertSettings(info);
+    view->MarginCallGrid->SetSelection(nullptr);
+    view->MarginCallGrid->SetRow(-1);
+    view->show();
+    const QImage image = view->MarginCallGrid->renderToImage();
+    image.save(QStringLiteral("/tmp/b101-marginmon.png"));
+    auto backOf = [&](const QString& key) {
+        const int row = view->MarginCallGrid->GetRow(view->Node(key));
+        const QRect cell = view->MarginCallGrid->CellRect(1, row);
+        return image.pixel(cell.left() + 3, cell.top() + 2) & 0xFFFFFF;
+    };
+    EXPECT_EQ(backOf(QStringLiteral("A1")), rt::toQColor(rt::TColor(0x000000FF)).rgb() & 0xFFFFFF);
+    EXPECT_EQ(backOf(QStringLiteral("ALLTOTAL")),
+              rt::toQColor(rt::TColor(0x00CBCB98)).rgb() & 0xFFFFFF);
+    EXPECT_NE(backOf(QStringLiteral("A2")), backOf(QStringLiteral("A1")));
+}
+
+}  // namespace
+
+namespace {
+
+// A text from outside that starts like the grid's colour tag is shown as text, not obeyed.
+TEST_F(MarginMon, OutsideTextCannotColourACell) {
+    clientApp("MarginMonColumn", "Account,Account_Name");
+    account("A1", 100)->DisplayAcctName = QStringLiteral("<Color=$000000FF>Red");
+    open();
+    const QString shown = view->CellText(QStringLiteral("A1"), 21);
+    EXPECT_FALSE(shown.startsWith(u'<'));
+    EXPECT_TRUE(shown.contains(QLatin1String("<Color=$000000FF>Red")));
+}
+
+}  // namespace

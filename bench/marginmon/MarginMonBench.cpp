@@ -1,0 +1,123 @@
+// The margin monitor in tree view over 2,500 accounts, each with HKD and USD records and
+// their GROUP and TOTAL rows. One account update (its rows, its AE group's sums, the total)
+// against the floor of a full rebuild of every row in the same run; and one batch tick of
+// 1,000 accounts against building the same cells' texts through the same formatter into a
+// plain vector.
+
+#include "../BenchMain.h"
+#include "../BenchWidgets.h"
+#include "AccountTestSupport.h"
+#include "CurrencyProcessor.h"
+#include "Formatter.h"
+#include "Kx2MarginMonFrm.h"
+#include "UserConfigMgr.h"
+
+#include "rtClock.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct Desk {
+    explicit Desk(int accounts, bool tree) {
+        kx2bench::UseProfileIn(dir.path());
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
+        TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+        config.SetMultiCurrencyList(QStringLiteral("HKD,USD"));
+        config.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("IsDisplayGrpByAEMode"),
+                             tree ? "Y" : "N");
+        TCurrencyProcessor::GetInstance().AddCurrencies({"HKD", "USD"});
+        TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+        TAccountModel::SetInstance(&model);
+        for (int a = 0; a < accounts; ++a) {
+            TAccount* acct = model.add(QStringLiteral("C%1").arg(a, 4, 10, QLatin1Char('0')),
+                                       QStringLiteral("AE%1").arg(a % 25));
+            acct->CashBalance = 1000 + a;
+            model.row(acct, QStringLiteral("TOTAL"))->CashBalance = 1000 + a;
+            model.row(acct, QStringLiteral("GROUP"))->CashBalance = 100;
+            model.row(acct, QStringLiteral("HKD"), true)->CashBalance = 900 + a;
+            model.row(acct, QStringLiteral("USD"))->CashBalance = 100;
+        }
+        view.reset(TKx2MarginMonFrm(nullptr, true).CreateView());
+        view->chkShowZeroPNBAcct->setChecked(true);
+        fill();
+    }
+    ~Desk() {
+        view.reset();
+        TAccountModel::SetInstance(nullptr);
+    }
+    void fill() {
+        while (view->FBatchTimer->isActive())
+            rt::Clock::advance(view->FBatchInterval);
+    }
+    QTemporaryDir dir;
+    accounttest::TestAccountModel model;
+    std::unique_ptr<TKx2MarginMonFrm> view;
+};
+
+struct TreeDesk : Desk {
+    TreeDesk() : Desk(2500, true) {}
+};
+struct BatchDesk : Desk {
+    BatchDesk() : Desk(1000, false) {}
+};
+
+}  // namespace
+
+static void BM_TreeOneAccountUpdate(benchmark::State& state) {
+    TreeDesk& d = kx2bench::WidgetFixture<TreeDesk>();
+    int i = 0;
+    for (auto _ : state) {
+        TAccount* a = d.model.Accounts.At(i++ % d.model.Accounts.Count());
+        a->CurrencyList.Get(QStringLiteral("TOTAL"))->CashBalance += 1;
+        d.view->OnAccountUpdate(a);
+        rt::Clock::advance(d.view->FRefreshInterval + 1);
+    }
+}
+BENCHMARK(BM_TreeOneAccountUpdate)->Unit(benchmark::kMicrosecond);
+
+// The floor: every row rebuilt at once.
+static void BM_TreeFullRebuild(benchmark::State& state) {
+    TreeDesk& d = kx2bench::WidgetFixture<TreeDesk>();
+    d.view->FBatchMode = false;
+    for (auto _ : state)
+        d.view->Reload(true);
+    d.view->FBatchMode = true;
+}
+BENCHMARK(BM_TreeFullRebuild)->Unit(benchmark::kMillisecond);
+
+static void BM_BatchTickOf1000(benchmark::State& state) {
+    BatchDesk& d = kx2bench::WidgetFixture<BatchDesk>();
+    for (auto _ : state) {
+        d.view->Reload(true);
+        rt::Clock::advance(d.view->FBatchInterval);
+    }
+}
+BENCHMARK(BM_BatchTickOf1000)->Unit(benchmark::kMillisecond);
+
+// The floor: the same number of cell texts (every grid column of every row) formatted into
+// a plain vector.
+static void BM_CellTextsIntoVector(benchmark::State& state) {
+    BatchDesk& d = kx2bench::WidgetFixture<BatchDesk>();
+    const int rows = d.view->AccountCount() * 4 + 1;
+    const int columns = d.view->GridColumnIds().size();
+    std::vector<QString> cells;
+    for (auto _ : state) {
+        cells.clear();
+        cells.reserve(size_t(rows) * size_t(columns));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                cells.push_back(TFormatter::FormatNumberPadded(2, true, r * 1.5 + c, 3));
+        benchmark::DoNotOptimize(cells.data());
+    }
+}
+BENCHMARK(BM_CellTextsIntoVector)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    rt::Clock::freeze();
+    return kx2bench::RunWithWidgets(argc, argv);
+}

@@ -6,6 +6,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -159,7 +160,8 @@ QString PromptDate(const QString& symbol, const QString& attr29) {
     if (symbol.size() <= 6)
         return {};
     const QString tail = symbol.right(6).trimmed();
-    if (tail.size() != 6)
+    // Only a YYMMDD tail names a date: "CA-CASH" must not read as one.
+    if (tail.size() != 6 || !std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.isDigit(); }))
         return {};
     return QStringLiteral("20") + tail.left(2) + u'/' + tail.mid(2, 2) + u'/' + tail.right(2);
 }

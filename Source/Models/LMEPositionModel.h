@@ -79,7 +79,7 @@ double GetSymbolReferencePrice(const TsubItem* item);
 // Attribute 504 when it reads as a number, else 1.
 double ContractSize(const TsubItem* item);
 // Attribute 29 as sent; without it, the symbol's last six characters (symbols longer than
-// six) read as YYMMDD give "20YY/MM/DD"; else empty.
+// six) give, when they are six digits YYMMDD, "20YY/MM/DD"; else empty.
 QString PromptDate(const QString& symbol, const QString& attr29);
 QString PromptDate(const QString& symbol, const TsubItem* item);
 // Attribute 1506 trimmed: "1" Tom, "2" Cash, "3" three months.

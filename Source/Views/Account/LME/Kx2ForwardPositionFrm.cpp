@@ -39,7 +39,7 @@ bool newCategoryStyle() {
 struct RegisterForwardPosition {
     RegisterForwardPosition() {
         TKx2FunctionRegistry::GetInstance().RegisterFrame(
-            newCategoryStyle() ? 12 : 7, [] { return static_cast<TFrameKx2Base*>(new TKx2ForwardPositionFrm); });
+            7, [] { return static_cast<TFrameKx2Base*>(new TKx2ForwardPositionFrm); });
     }
 } registerForwardPosition;
 

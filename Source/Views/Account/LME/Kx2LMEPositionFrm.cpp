@@ -42,7 +42,7 @@ bool newCategoryStyle() {
 struct RegisterLMEPosition {
     RegisterLMEPosition() {
         TKx2FunctionRegistry::GetInstance().RegisterFrame(
-            newCategoryStyle() ? 12 : 7, [] { return static_cast<TFrameKx2Base*>(new TKx2LMEPositionFrm); });
+            7, [] { return static_cast<TFrameKx2Base*>(new TKx2LMEPositionFrm); });
     }
 } registerLMEPosition;
 

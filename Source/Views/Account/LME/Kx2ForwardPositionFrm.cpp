@@ -8,6 +8,7 @@
 #include "ForwardPositionModel.h"
 #include "GlobalSelection.h"
 #include "Kx2EventMgr.h"
+#include "ViewStyleListeners.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "LMEPositionModel.h"
@@ -190,26 +191,13 @@ void TKx2ForwardPositionFrm::CreateView() {
                 self->SetAccount(values->getValue(10));
         }, this);
     m_following = true;
+    ListenColorAndFont(this, m_handles);
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
-        m_handles.push_back(hub->ListenChannel(kx2cid::FONTUPDATE, [self](TObjectRef, TObjectRef) {
-            if (self) {
-                self->TFrameKx2Base::InitializeFont();
-                self->InitializeFont();
-            }
-        }, this));
-        m_handles.push_back(hub->ListenChannel(kx2cid::COLORUPDATE, [self](TObjectRef, TObjectRef) {
-            if (self)
-                self->InitializeColor();
-        }, this));
         m_handles.push_back(hub->ListenChannel(kx2cid::DATAPRECISION, [self](TObjectRef, TObjectRef) {
             if (!self)
                 return;
-            const int p = fwdview::preferenceInt(QStringLiteral("defaultprecision"), 3);
-            const int a = fwdview::preferenceInt(QStringLiteral("AmountPrecision"), 2);
-            if (p == self->m_precision && a == self->m_amountPrecision)
+            if (!ReadLMEPrecisions(self->m_precision, self->m_amountPrecision))
                 return;
-            self->m_precision = p;
-            self->m_amountPrecision = a;
             self->DataGrid->BeginUpdate();
             self->redrawAll();
             self->DataGrid->NodesChanged();

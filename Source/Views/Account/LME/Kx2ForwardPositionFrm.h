@@ -43,6 +43,11 @@ public:
     void SetLayoutData(const QByteArray& data) override;
     void InitializeColor() override;
     void InitializeFont() override;
+    void OnColorUpdate() { InitializeColor(); }
+    void OnFontUpdate() {
+        TFrameKx2Base::InitializeFont();
+        InitializeFont();
+    }
 
     void CreateView();
     void SetAccount(const QString& account);

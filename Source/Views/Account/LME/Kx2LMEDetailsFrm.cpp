@@ -5,6 +5,7 @@
 #include "iAccountModel.h"
 #include "FennickSet.h"
 #include "Kx2EventMgr.h"
+#include "ViewStyleListeners.h"
 #include "Kx2FunctionRegistry.h"
 #include "PortfolioList.h"
 #include "UserConfigMgr.h"
@@ -132,16 +133,13 @@ void TKx2LMEDetailsFrm::CreateView() {
             if (self)
                 self->OnTrade(event.as<TzubTrade>());
         }, this));
+    ListenColorAndFont(this, m_handles);
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
         m_handles.push_back(hub->ListenChannel(kx2cid::DATAPRECISION, [self](TObjectRef, TObjectRef) {
             if (!self)
                 return;
-            const int p = lmedetails::preferenceInt(QStringLiteral("defaultprecision"), 3);
-            const int a = lmedetails::preferenceInt(QStringLiteral("AmountPrecision"), 2);
-            if (p == self->m_precision && a == self->m_amountPrecision)
+            if (!ReadLMEPrecisions(self->m_precision, self->m_amountPrecision))
                 return;
-            self->m_precision = p;
-            self->m_amountPrecision = a;
             self->DataGrid->BeginUpdate();
             for (auto it = self->m_rows.cbegin(); it != self->m_rows.cend(); ++it)
                 self->redraw(it.key());
@@ -149,16 +147,6 @@ void TKx2LMEDetailsFrm::CreateView() {
                 self->redrawTotal();
             self->DataGrid->NodesChanged();
             self->DataGrid->EndUpdate();
-        }, this));
-        m_handles.push_back(hub->ListenChannel(kx2cid::COLORUPDATE, [self](TObjectRef, TObjectRef) {
-            if (self)
-                self->InitializeColor();
-        }, this));
-        m_handles.push_back(hub->ListenChannel(kx2cid::FONTUPDATE, [self](TObjectRef, TObjectRef) {
-            if (self) {
-                self->TFrameKx2Base::InitializeFont();
-                self->InitializeFont();
-            }
         }, this));
     }
     if (TAccountModel* accounts = TAccountModel::GetInstance())
@@ -291,14 +279,8 @@ void TKx2LMEDetailsFrm::redrawTotal() {
 void TKx2LMEDetailsFrm::OnTrade(const TzubTrade* trade) {
     if (!trade || m_symbol.isEmpty() || trade->symbol != m_symbol)
         return;
-    if (!m_accountFilter.isEmpty()) {
-        if (trade->account != m_accountFilter)
-            return;
-    } else if (!m_userFilter.isEmpty()) {
-        const TAccount* account = positionview::FindAccount(trade->account);
-        if (!account || account->UserID != m_userFilter)
-            return;
-    }
+    if (!LMETradePasses(trade->account, m_accountFilter, m_userFilter))
+        return;
     Reload();
 }
 

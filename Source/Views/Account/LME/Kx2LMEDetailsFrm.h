@@ -39,6 +39,11 @@ public:
     QByteArray GetLayoutData() override { return {}; }
     void InitializeColor() override;
     void InitializeFont() override;
+    void OnColorUpdate() { InitializeColor(); }
+    void OnFontUpdate() {
+        TFrameKx2Base::InitializeFont();
+        InitializeFont();
+    }
 
     void CreateView();
     void Reload();

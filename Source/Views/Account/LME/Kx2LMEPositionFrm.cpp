@@ -7,6 +7,7 @@
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
+#include "ViewStyleListeners.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "UserConfigMgr.h"
@@ -132,26 +133,13 @@ void TKx2LMEPositionFrm::CreateView() {
             if (self && !self->m_product.isEmpty())
                 self->Rebuild();
         }, this));
+    ListenColorAndFont(this, m_handles);
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
-        m_handles.push_back(hub->ListenChannel(kx2cid::FONTUPDATE, [self](TObjectRef, TObjectRef) {
-            if (self) {
-                self->TFrameKx2Base::InitializeFont();
-                self->InitializeFont();
-            }
-        }, this));
-        m_handles.push_back(hub->ListenChannel(kx2cid::COLORUPDATE, [self](TObjectRef, TObjectRef) {
-            if (self)
-                self->InitializeColor();
-        }, this));
         m_handles.push_back(hub->ListenChannel(kx2cid::DATAPRECISION, [self](TObjectRef, TObjectRef) {
             if (!self)
                 return;
-            const int p = lmeview::preferenceInt(QStringLiteral("defaultprecision"), 3);
-            const int a = lmeview::preferenceInt(QStringLiteral("AmountPrecision"), 2);
-            if (p == self->m_precision && a == self->m_amountPrecision)
+            if (!ReadLMEPrecisions(self->m_precision, self->m_amountPrecision))
                 return;
-            self->m_precision = p;
-            self->m_amountPrecision = a;
             self->m_update.Touch();
             for (const auto& [symbol, row] : self->m_rows)
                 self->redraw(symbol);
@@ -602,14 +590,8 @@ void TKx2LMEPositionFrm::sortRows() {
 void TKx2LMEPositionFrm::OnTrade(const TzubTrade* trade) {
     if (!trade || m_rows.find(trade->symbol) == m_rows.end())
         return;
-    if (!m_accountFilter.isEmpty()) {
-        if (trade->account != m_accountFilter)
-            return;
-    } else if (!m_userFilter.isEmpty()) {
-        const TAccount* account = positionview::FindAccount(trade->account);
-        if (!account || account->UserID != m_userFilter)
-            return;
-    }
+    if (!LMETradePasses(trade->account, m_accountFilter, m_userFilter))
+        return;
     if (!m_queue.contains(trade->symbol))
         m_queue << trade->symbol;
 }

@@ -1,6 +1,10 @@
 #include "LMEGridSupport.h"
 
+#include "Account.h"
 #include "Formatter.h"
+#include "UserConfigMgr.h"
+
+#include "Position/PositionViewTools.h"
 
 #include <cmath>
 
@@ -124,4 +128,23 @@ QString LMEQtyTextOrEmpty(double value) {
 
 QString LMEPriceText(int precision, double value) {
     return TFormatter::FormatNumber(precision, false, value);
+}
+
+bool ReadLMEPrecisions(int& precision, int& amountPrecision) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    const int p = config.GetIntValue(QStringLiteral("Preference"), QStringLiteral("defaultprecision"), 3);
+    const int a = config.GetIntValue(QStringLiteral("Preference"), QStringLiteral("AmountPrecision"), 2);
+    const bool changed = p != precision || a != amountPrecision;
+    precision = p;
+    amountPrecision = a;
+    return changed;
+}
+
+bool LMETradePasses(const QString& tradeAccount, const QString& accountFilter, const QString& userFilter) {
+    if (!accountFilter.isEmpty())
+        return tradeAccount == accountFilter;
+    if (userFilter.isEmpty())
+        return true;
+    const TAccount* account = positionview::FindAccount(tradeAccount);
+    return account && account->UserID == userFilter;
 }

@@ -63,6 +63,12 @@ private:
     bool m_pending = false;
 };
 
+// Preference defaultprecision and AmountPrecision read again; true when either changed.
+bool ReadLMEPrecisions(int& precision, int& amountPrecision);
+// Whether a trade of an account passes a view's filters: the account when one is set, else
+// the account's user when one is set.
+bool LMETradePasses(const QString& tradeAccount, const QString& accountFilter, const QString& userFilter);
+
 // Quantities as aligned numbers without their padding.
 QString LMEQtyText(double value);
 // Empty within 1e-6 of zero.

@@ -1,6 +1,7 @@
 #include "LMEPositionModel.h"
 
 #include "Account.h"
+#include "AccountModel.h"
 #include "PortfolioList.h"
 #include "subItem.h"
 
@@ -32,7 +33,27 @@ TLMEPositionModel::TLMEPositionModel(TPortfolioList* portfolios) : m_portfolios(
     list->LoadAllBODPositions(0);
 }
 
-TLMEPositionModel::~TLMEPositionModel() = default;
+TLMEPositionModel::~TLMEPositionModel() {
+    if (m_holds > 0 && m_held && m_held == TPortfolioList::GetInstance())
+        m_held->EndCalcAllAccounts();
+}
+
+void TLMEPositionModel::HoldAllAccounts() {
+    if (m_holds++ > 0)
+        return;
+    m_held = portfolios();
+    if (m_held)
+        m_held->BeginCalcAllAccounts(false);
+}
+
+void TLMEPositionModel::ReleaseAllAccounts() {
+    if (m_holds == 0 || --m_holds > 0)
+        return;
+    // A list the model set has replaced since is not the one that was asked.
+    if (m_held && m_held == portfolios())
+        m_held->EndCalcAllAccounts();
+    m_held = nullptr;
+}
 
 TLMEPositionModel& TLMEPositionModel::GetInstance() {
     if (!g_lmeModel)
@@ -59,12 +80,20 @@ TLMEAccountPositions TLMEPositionModel::GetPositions(const QString& symbol, cons
         for (int i = 0; i < list->GetCount(); ++i) {
             TPortfolioClass* portfolio = list->GetPortfolioAt(i);
             const TAccount* record = portfolio ? portfolio->GetAccount() : nullptr;
-            if (!record)
+            if (!portfolio)
                 continue;
-            if (!user.isEmpty() && record->UserID != user)
+            // A portfolio made before its account's details were read finds them now; one
+            // whose details are not to be had still counts while no user is asked for.
+            if (!record)
+                if (TAccountModel* accounts = TAccountModel::GetInstance())
+                    record = accounts->GetAccountInfo(portfolio->AccountID);
+            if (!user.isEmpty() && (!record || record->UserID != user))
+                continue;
+            const QString id = record ? record->AccountID : portfolio->AccountID;
+            if (id.isEmpty())
                 continue;
             if (TPositionDataClass* position = portfolio->GetPosition(symbol))
-                result.append({record->AccountID, position});
+                result.append({id, position});
         }
         return result;
     }

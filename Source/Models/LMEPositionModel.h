@@ -52,6 +52,11 @@ public:
     // The rows summed into the display record, which is not reset first.
     void Aggregate(TDisplayData& data, const TLMEAccountPositions& positions) const;
 
+    // Every account's records reach its portfolio while a view sums them: the portfolio
+    // model parks the records of accounts nobody selected otherwise. One call each way.
+    void HoldAllAccounts();
+    void ReleaseAllAccounts();
+
     [[nodiscard]] TNotifyHandle RegisterCallback(TChangeNotifyEvent callback, TObjectRef owner);
     void RemoveCallback(TObjectRef owner);
     void OnBODPortfolioChange();
@@ -67,6 +72,8 @@ private:
     TPortfolioList* portfolios() const;
 
     TPortfolioList* m_portfolios;
+    TPortfolioList* m_held = nullptr;  // the list asked to calculate every account
+    int m_holds = 0;
     TChangeNotifier m_notifier;
     TNotifyHandle m_bodHandle;
 };

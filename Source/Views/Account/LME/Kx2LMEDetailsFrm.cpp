@@ -65,6 +65,8 @@ TKx2LMEDetailsFrm::TKx2LMEDetailsFrm(QWidget* owner) : TFrameKx2Base(owner), m_c
 
 TKx2LMEDetailsFrm::~TKx2LMEDetailsFrm() {
     m_handles.clear();
+    if (m_holding)
+        TLMEPositionModel::GetInstance().ReleaseAllAccounts();
     if (DataGrid)
         DataGrid->SetRootNode(nullptr);
 }
@@ -123,6 +125,8 @@ void TKx2LMEDetailsFrm::CreateView() {
     layout->addWidget(pDetails, 1);
 
     QPointer<TKx2LMEDetailsFrm> self(this);
+    TLMEPositionModel::GetInstance().HoldAllAccounts();
+    m_holding = true;
     m_handles.push_back(TLMEPositionModel::GetInstance().RegisterCallback(
         [self](TObjectRef, TObjectRef) {
             if (self && !self->m_symbol.isEmpty())

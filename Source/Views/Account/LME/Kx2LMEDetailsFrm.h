@@ -78,5 +78,6 @@ private:
     int m_precision = 3, m_amountPrecision = 2, m_reloads = 0;
     bool m_customFont = false, m_built = false;
     rt::TColor m_totalColor = 0x00CBCB98;
+    bool m_holding = false;
     std::vector<TNotifyHandle> m_handles;
 };

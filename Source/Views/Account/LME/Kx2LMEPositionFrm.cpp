@@ -79,6 +79,8 @@ TKx2LMEPositionFrm::~TKx2LMEPositionFrm() {
     if (m_plTimer)
         m_plTimer->stop();
     m_handles.clear();
+    if (m_holding)
+        TLMEPositionModel::GetInstance().ReleaseAllAccounts();
     if (m_built) {
         dropSubscriptions();
         if (TsubMgr* manager = TsubMgr::last())
@@ -128,6 +130,8 @@ void TKx2LMEPositionFrm::CreateView() {
     requestProducts();
 
     QPointer<TKx2LMEPositionFrm> self(this);
+    TLMEPositionModel::GetInstance().HoldAllAccounts();
+    m_holding = true;
     m_handles.push_back(TLMEPositionModel::GetInstance().RegisterCallback(
         [self](TObjectRef, TObjectRef) {
             if (self && !self->m_product.isEmpty())

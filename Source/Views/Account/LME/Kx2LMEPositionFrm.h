@@ -144,5 +144,6 @@ private:
     int m_recomputes = 0;
     rt::TColor m_totalColor = 0x00CBCB98, m_promptColor = 0;
     std::unique_ptr<rt::ClockTimer> m_updateTimer, m_plTimer;
+    bool m_holding = false;
     std::vector<TNotifyHandle> m_handles;
 };

@@ -39,7 +39,7 @@ const QString kTotal = QStringLiteral("TotalNode");
 const std::vector<TLMEColumn> kColumns = {
     {10, "Account ID", 100, 1},     {21, "Account Name", 100, 1},     {16, "Long Position", 110, 0},
     {1, "Avg Price(Long)", 140, 0}, {31, "Closing Pricing", 130, 0},  {4, "Net Position", 100, 0},
-    {607, "P&&L", 100, 0},          {19, "Short Position", 110, 0},   {2, "Avg Price(Short)", 140, 0}};
+    {607, "P&L", 100, 0},          {19, "Short Position", 110, 0},   {2, "Avg Price(Short)", 140, 0}};
 
 TsubItem* itemOf(const QString& symbol) {
     TsubMgr* manager = TsubMgr::last();
@@ -51,8 +51,7 @@ int preferenceInt(const QString& key, int fallback) {
 }
 
 QString accountName(const QString& id) {
-    TAccountModel* model = TAccountModel::GetInstance();
-    const TAccount* account = model ? model->GetAccount(id) : nullptr;
+    const TAccount* account = positionview::FindAccount(id);
     return account ? account->DisplayAcctName : QString();
 }
 

@@ -52,9 +52,9 @@ const QByteArray kListProc = "TKx2LMEPositionFrm.OnList";
 const QByteArray kProductProc = "TKx2LMEPositionFrm.OnProducts";
 
 const std::vector<TLMEColumn> kColumns = {
-    {16, "Long Position", 110, 0},   {1, "Avg Price(Long)", 80, 0}, {29, "Prompt Date", 100, 2},
-    {31, "Closing Pricing", 130, 0}, {4, "Net Position", 100, 0},   {607, "P&&L", 100, 0},
-    {2, "Avg Price(Short)", 80, 0},  {19, "Short Position", 110, 0}};
+    {16, "Long Position", 110, 0},   {1, "Avg Price(Long)", 120, 0}, {29, "Prompt Date", 100, 2},
+    {31, "Closing Pricing", 130, 0}, {4, "Net Position", 100, 0},   {607, "P&L", 100, 0},
+    {2, "Avg Price(Short)", 120, 0},  {19, "Short Position", 110, 0}};
 
 TsubItem* itemOf(const QString& symbol) {
     TsubMgr* manager = TsubMgr::last();

@@ -10,6 +10,8 @@ public:
 
     void LoadUserBODPositions(const QString& user) override { RequestUserBOD(user); }
     void LoadForAllAccounts(void*) override { LoadUsersBODPositions(); }
+    // The LME views sum every member account's BOD rows: they are all asked for at once.
+    void LoadAllBODPositions(int) override { LoadUsersBODPositions(); }
     void LoadUsersBODPositions() override;
     void Refresh() override;
 

@@ -1489,7 +1489,8 @@ QStringList tradeStatisticsLedger(TKx2TradeStatisticsFrm* view) {
     const QList<int> ids = view->CurrentColumns();
     const auto number = [&](int id, int row) {
         QString text = view->PLCostGrid->Cells(ids.indexOf(id), row);
-        text.remove(u',').remove(QLatin1String(" HKD"));
+        // Amounts end with their currency (the LME rows are in US dollars).
+        text.remove(u',').remove(QRegularExpression(QStringLiteral(" [A-Z]{3}$")));
         return text.trimmed().toDouble();
     };
     QStringList lines;
@@ -1544,8 +1545,9 @@ TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
             return false;
         // The P/L column waits for the engine's first valuation of every row.
         const int plCol = view->CurrentColumns().indexOf(12);
+        const int ccyCol = view->CurrentColumns().indexOf(10);
         for (int row = 1; row < view->PLCostGrid->RowCount(); ++row)
-            if (!view->PLCostGrid->Cells(plCol, row).endsWith(QLatin1String(" HKD")))
+            if (!view->PLCostGrid->Cells(plCol, row).endsWith(u' ' + view->PLCostGrid->Cells(ccyCol, row)))
                 return false;
         ledger = tradeStatisticsLedger(view);
         view->resize(1300, 300);

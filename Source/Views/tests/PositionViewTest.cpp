@@ -16,6 +16,7 @@
 #include "RiskManModel.h"
 #include "PLFilterRule.h"
 #include "ProductMaster.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2Utils.h"
 #include "ZubButton.h"
@@ -190,6 +191,29 @@ TEST_F(PositionViews, HostRegistersAsPositionViewAndChoosesThePageByAccountType)
     EXPECT_EQ(host->GetDefaultSize(), QRect(0, 0, 1100, 600));
     EXPECT_EQ(host->GetMenuCaption(), QStringLiteral("Position View"));
     EXPECT_EQ(host->GetCaption(), QStringLiteral("Position View - A1(Chan)"));
+}
+
+TEST_F(PositionViews, HostGivesWayToTheExternalPortfolioInInternetMode) {
+    struct {
+        const char* name;
+        int mode;
+        QStringList entitlements;
+        bool visible;
+    } cases[] = {
+        {"i-Mode with ExternalPortfolio", 1, {QStringLiteral("ExternalPortfolio")}, false},
+        {"i-Mode without it", 1, {}, true},
+        {"DB-Mode with ExternalPortfolio", 0, {QStringLiteral("ExternalPortfolio")}, true},
+        {"AE-Mode with ExternalPortfolio", 2, {QStringLiteral("ExternalPortfolio")}, true},
+    };
+    const int saved = TKx2ApplicationProfile::GetInstance().Mode;
+    for (const auto& c : cases) {
+        configure("ShowPositionView=Y\n");
+        env.session->grant(c.entitlements);
+        TKx2ApplicationProfile::GetInstance().Mode = c.mode;
+        TKX2PositionFrm frame;
+        EXPECT_EQ(frame.GetIsVisible(), c.visible) << c.name;
+    }
+    TKx2ApplicationProfile::GetInstance().Mode = saved;
 }
 
 TEST_F(PositionViews, HostFollowsSelectionUnlessLockedAndTakesTheAccountParameter) {

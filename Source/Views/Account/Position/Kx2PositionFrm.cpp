@@ -72,6 +72,7 @@ TFrameKx2Base* TKX2PositionFrm::Clone() {
     auto* frame = new TKX2PositionFrm;
     frame->InitView();
     frame->RegisterEvents();
+    frame->applyColours();
     const QString selected = TGlobalSelection::GetInstance().getValue(10);
     if (!selected.isEmpty())
         frame->SetAccount(selected);
@@ -164,6 +165,12 @@ QString TKX2PositionFrm::GetCaption() const {
     return caption;
 }
 
+void TKX2PositionFrm::applyColours() {
+    TFrameKx2Base::InitializeColor();
+    applyBackColor(this, BackColor);
+    applyBackColor(m_pages, BackColor);
+}
+
 void TKX2PositionFrm::refreshCaption() {
     const QString caption = GetCaption();
     setWindowTitle(caption);
@@ -187,6 +194,10 @@ void TKX2PositionFrm::RegisterEvents() {
     m_handles.push_back(TGlobalSelection::GetInstance().ListenChannel(QStringLiteral("10"), selected, this));
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
         m_handles.push_back(hub->ListenChannel(kx2cid::OBCOPYACCTTOPV, selected, this));
+        m_handles.push_back(hub->ListenChannel(kx2cid::COLORUPDATE, [self](TObjectRef, TObjectRef) {
+            if (self)
+                self->applyColours();
+        }, this));
         m_handles.push_back(hub->ListenChannel(kx2cid::ACCTENCODINGUPDATE, [self](TObjectRef event, TObjectRef) {
             const TAccount* account = self ? event.as<TAccount>() : nullptr;
             if (account && account->AccountID == self->m_account) {

@@ -52,6 +52,7 @@ private:
     void onAccountSelected(TObjectRef event);
     void chooseAccount(const QString& account);
     void refreshCaption();
+    void applyColours();
     void applyFont(const QFont& font);
 
     QStackedWidget* m_pages = nullptr;

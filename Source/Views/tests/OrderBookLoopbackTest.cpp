@@ -22,6 +22,7 @@
 #include "subMgr.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
+#include "zubTrade.h"
 #include "zubServiceClient.h"
 
 #include <QAction>

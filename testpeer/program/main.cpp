@@ -24,6 +24,7 @@
 #include "DemoMarket.h"
 #include "HistoryServer.h"
 #include "LineServer.h"
+#include "MarginCallServer.h"
 #include "HttpServer.h"
 #include "SysAdminService.h"
 #include "MdsSimulator.h"
@@ -258,6 +259,27 @@ int main(int argc, char** argv) {
             fprintf(stderr, "testpeer: %s\n", qPrintable(error));
             return 1;
         }
+    }
+
+    // The margin call server of "Find Client by Position" ([ZUB_MARGINCALL], margincall.txt):
+    // the clients' holdings from the file, their cash and figures live from the order server.
+    std::unique_ptr<testpeer::MarginCallServer> marginCall;
+    if (const int port = portOf(ini, "ZUB_MARGINCALL");
+        port > 0 && QFileInfo::exists(folder.filePath("margincall.txt"))) {
+        marginCall = std::make_unique<testpeer::MarginCallServer>();
+        QString error;
+        if (!marginCall->loadFixture(folder.filePath("margincall.txt"), &error)) {
+            fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+            return 1;
+        }
+        if (orders)
+            marginCall->accountOf = [&orders](const QString& account) { return orders->account(account); };
+        if (!marginCall->listen(quint16(port))) {
+            fprintf(stderr, "testpeer: cannot listen for the margin call server on 127.0.0.1:%d"
+                            " ([ZUB_MARGINCALL])\n", port);
+            return 1;
+        }
+        fprintf(stdout, "testpeer: margin call server on 127.0.0.1:%d\n", port);
     }
 
     // The chart history, over HTTP and the history server's own port.

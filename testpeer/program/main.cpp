@@ -43,6 +43,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkProxy>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <cstdio>
@@ -259,6 +260,37 @@ int main(int argc, char** argv) {
             fprintf(stderr, "testpeer: %s\n", qPrintable(error));
             return 1;
         }
+    }
+
+    // spanfile.txt: the SPAN risk-parameter files loaded at the start of the day ("row SPANFILE"
+    // lines of the order server's fixture) and those published later in the day
+    // ("later <seconds> <list> <pairs>", "{time}" the time of publishing).
+    if (orders && QFileInfo::exists(folder.filePath("spanfile.txt"))) {
+        QFile file(folder.filePath("spanfile.txt"));
+        QByteArray rows;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& raw : file.readAll().split('\n')) {
+                const QByteArray line = raw.trimmed();
+                if (!line.startsWith("later ")) {
+                    rows += line + '\n';
+                    continue;
+                }
+                const QList<QByteArray> w = line.split(' ');
+                if (w.size() < 4)
+                    continue;
+                const QString list = QString::fromLatin1(w[2]);
+                const QByteArray pairs = w.mid(3).join(' ');
+                QTimer::singleShot(w[1].toInt() * 1000, &app, [&orders, list, pairs] {
+                    QByteArray now = pairs;
+                    now.replace("{time}", rt::Clock::now().toString("HH:mm:ss").toLatin1());
+                    const int sent = orders->pushListRow(list, now);
+                    fprintf(stdout, "testpeer: published %s row to %d subscriber(s)\n", qPrintable(list), sent);
+                    fflush(stdout);
+                });
+            }
+        QString error;
+        if (!orders->loadFixtureText(rows, &error))
+            fprintf(stderr, "testpeer: %s\n", qPrintable(error));
     }
 
     // The margin call server of "Find Client by Position" ([ZUB_MARGINCALL], margincall.txt):

@@ -46,11 +46,11 @@
 
 namespace pcmview {
 
-TKx2PositionCallMonViewFrm* g_view = nullptr;
-int g_categoryStyle = -1;
+TKx2PositionCallMonViewFrm* g_pcmView = nullptr;
+int g_pcmCategoryStyle = -1;
 // The sort of the grid, shared by the whole program.
-int g_sortId = 0;
-bool g_sortDescending = false;
+int g_pcmSortId = 0;
+bool g_pcmSortDescending = false;
 
 TUserConfigMgr& pcmConfig() {
     return TUserConfigMgr::GetInstance();
@@ -60,10 +60,10 @@ QString pcmClientApp(const QString& key) {
     return pcmConfig().GetStrValue(QStringLiteral("CLIENT APP"), key);
 }
 
-bool newCategoryStyle() {
-    if (g_categoryStyle < 0)
-        g_categoryStyle = pcmClientApp(QStringLiteral("NewCategoryStyle")).startsWith(u'Y', Qt::CaseInsensitive) ? 1 : 0;
-    return g_categoryStyle == 1;
+bool pcmNewCategoryStyle() {
+    if (g_pcmCategoryStyle < 0)
+        g_pcmCategoryStyle = pcmClientApp(QStringLiteral("NewCategoryStyle")).startsWith(u'Y', Qt::CaseInsensitive) ? 1 : 0;
+    return g_pcmCategoryStyle == 1;
 }
 
 struct RegisterPositionCallMon {
@@ -73,18 +73,18 @@ struct RegisterPositionCallMon {
     }
 } registerPositionCallMon;
 
-struct ColumnName {
+struct PcmColumnName {
     const char* name;
     int id;
 };
-constexpr ColumnName kColumnNames[] = {
+constexpr PcmColumnName kPcmColumnNames[] = {
     {"ZUB_AccountName", 1},  {"ZUB_DefaultAccount", 2}, {"ZUB_PortfMktValue", 7},
     {"ZUB_TDCashValue", 8},  {"ZUB_TDBalance+MV", 9},   {"ZUB_CoveringSales", 10},
     {"ZUB_PositionRatio", 11}, {"ZUB_AECode", 12},      {"ZUB_TotalMarginValue", 13},
     {"ZUB_Deficit", 15},
 };
 
-const QList<TPcmColumn>& allColumns() {
+const QList<TPcmColumn>& pcmAllColumns() {
     static const QList<TPcmColumn> columns = {
         {0, QStringLiteral("Account No"), 100, true},
         {1, QStringLiteral("Account Name"), 100, true},
@@ -105,14 +105,14 @@ const QList<TPcmColumn>& allColumns() {
     return columns;
 }
 
-TPcmColumn columnOfId(int id) {
-    for (const TPcmColumn& c : allColumns())
+TPcmColumn pcmColumnOfId(int id) {
+    for (const TPcmColumn& c : pcmAllColumns())
         if (c.id == id)
             return c;
     return {};
 }
 
-QString fullNameOf(const QString& userId) {
+QString pcmFullNameOf(const QString& userId) {
     if (userId.isEmpty())
         return {};
     TUserProfileList* list = TUserProfileList::GetInstance();
@@ -120,7 +120,7 @@ QString fullNameOf(const QString& userId) {
     return profile ? profile->FullName : QString();
 }
 
-QString loginId() {
+QString pcmLoginId() {
     const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     return session ? session->GetLoginID() : QString();
 }
@@ -130,7 +130,7 @@ void pcmWarn(const QString& text) {
 }
 
 // A cell of a text export: no "," (it would shift the columns) and no line break.
-QString csvCell(QString text) {
+QString pcmCsvCell(QString text) {
     text.remove(u',');
     text.replace(u'\r', u' ').replace(u'\n', u' ');
     return text;
@@ -144,19 +144,19 @@ QList<TPcmColumn> PositionCallMonColumns(const QString& pcmColumn) {
     QList<TPcmColumn> columns;
     if (pcmColumn.trimmed().isEmpty()) {
         for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})
-            columns.append(columnOfId(id));
+            columns.append(pcmColumnOfId(id));
         return columns;
     }
-    columns.append(columnOfId(0));
+    columns.append(pcmColumnOfId(0));
     for (const QString& raw : pcmColumn.split(u',')) {
         const QString name = raw.trimmed();
-        for (const ColumnName& n : kColumnNames) {
+        for (const PcmColumnName& n : kPcmColumnNames) {
             if (name != QLatin1String(n.name))
                 continue;
             if (columns.size() == 3)
                 for (int id : {3, 4, 5, 6})
-                    columns.append(columnOfId(id));
-            columns.append(columnOfId(n.id));
+                    columns.append(pcmColumnOfId(id));
+            columns.append(pcmColumnOfId(n.id));
             break;
         }
     }
@@ -183,25 +183,25 @@ TKx2PositionCallMonViewFrm::~TKx2PositionCallMonViewFrm() {
     if (UpdateTimer)
         UpdateTimer->stop();
     m_handles.clear();
-    if (m_model && g_view == this) {
+    if (m_model && g_pcmView == this) {
         m_model->OnQueryEnd = nullptr;
         m_model->OnQueryStart = nullptr;
         m_model->OnStatus = nullptr;
     }
-    if (g_view == this)
-        g_view = nullptr;
+    if (g_pcmView == this)
+        g_pcmView = nullptr;
 }
 
 int TKx2PositionCallMonViewFrm::GetFrameGroupIndex() const {
-    return newCategoryStyle() ? 0 : 1;
+    return pcmNewCategoryStyle() ? 0 : 1;
 }
 
 int TKx2PositionCallMonViewFrm::GetFrameMenuItemIndex() const {
-    return newCategoryStyle() ? 4 : 9;
+    return pcmNewCategoryStyle() ? 4 : 9;
 }
 
 QString TKx2PositionCallMonViewFrm::GetMenuCaption() const {
-    return newCategoryStyle() ? QStringLiteral("Account Search by Product") : QStringLiteral("Find Client by Position");
+    return pcmNewCategoryStyle() ? QStringLiteral("Account Search by Product") : QStringLiteral("Find Client by Position");
 }
 
 bool TKx2PositionCallMonViewFrm::GetIsVisible() const {
@@ -213,21 +213,21 @@ bool TKx2PositionCallMonViewFrm::GetIsVisible() const {
 }
 
 TKx2PositionCallMonViewFrm* TKx2PositionCallMonViewFrm::Instance() {
-    return g_view;
+    return g_pcmView;
 }
 
 void TKx2PositionCallMonViewFrm::ResetForTests() {
-    g_view = nullptr;
-    g_categoryStyle = -1;
-    g_sortId = 0;
-    g_sortDescending = false;
+    g_pcmView = nullptr;
+    g_pcmCategoryStyle = -1;
+    g_pcmSortId = 0;
+    g_pcmSortDescending = false;
 }
 
 TFrameKx2Base* TKx2PositionCallMonViewFrm::Clone() {
-    if (g_view)
-        return g_view;
+    if (g_pcmView)
+        return g_pcmView;
     auto* view = new TKx2PositionCallMonViewFrm;
-    g_view = view;
+    g_pcmView = view;
     view->initialize();
     return view;
 }
@@ -354,8 +354,8 @@ void TKx2PositionCallMonViewFrm::buildControls() {
 
 void TKx2PositionCallMonViewFrm::initialize() {
     buildControls();
-    g_sortId = 0;
-    g_sortDescending = false;
+    g_pcmSortId = 0;
+    g_pcmSortDescending = false;
     m_orderSource = pcmClientApp(QStringLiteral("DCOverrideOP")).trimmed();
     if (m_orderSource.isEmpty())
         m_orderSource = QStringLiteral("D");
@@ -465,7 +465,7 @@ void TKx2PositionCallMonViewFrm::loadUsers() {
     UserCombo->clear();
     m_userIds.clear();
     UserCombo->addItem(QStringLiteral("ALL"), QString());
-    const QString own = loginId();
+    const QString own = pcmLoginId();
     int ownIndex = -1;
     for (const Offered& u : offered) {
         QString text = u.name.isEmpty() ? u.id : u.name;
@@ -581,8 +581,8 @@ void TKx2PositionCallMonViewFrm::ViewBtnClick() {
         sent = m_model && m_model->SendQueryToUsers(m_mode, m_userIds, value);
     } else {
         // No user chosen (the logged-in user is not among the offered ones): the session's own.
-        m_awaited = QStringList{loginId()};
-        sent = m_model && m_model->SendQuery(m_mode, loginId(), value);
+        m_awaited = QStringList{pcmLoginId()};
+        sent = m_model && m_model->SendQuery(m_mode, pcmLoginId(), value);
     }
     if (!sent) {
         m_disconnectWarned = true;
@@ -694,7 +694,7 @@ QString TKx2PositionCallMonViewFrm::cellText(int id, const TPositionCallMonData*
     case 9:
         return number(m_amountPrecision, r->TDBalanceMV);
     case 10:
-        return fullNameOf(r->AECode);
+        return pcmFullNameOf(r->AECode);
     case 11:
         return m_mode == 3 ? QStringLiteral("Ratio>10") : number(m_pricePrecision, r->PositionRatio);
     case 12:
@@ -871,8 +871,8 @@ void TKx2PositionCallMonViewFrm::sortBy(int headerCol) {
     }
     if (col < 0 || col >= m_columns.size())
         return;
-    g_sortId = m_columns[col].id;
-    g_sortDescending = !g_sortDescending;
+    g_pcmSortId = m_columns[col].id;
+    g_pcmSortDescending = !g_pcmSortDescending;
     auto value = [](const TPositionCallMonData* r, int id) -> double {
         switch (id) {
         case 3:
@@ -896,18 +896,18 @@ void TKx2PositionCallMonViewFrm::sortBy(int headerCol) {
             return 0;
         }
     };
-    const int id = g_sortId;
+    const int id = g_pcmSortId;
     auto compare = [&](const TPositionCallMonData* a, const TPositionCallMonData* b) {
         int result = 0;
         if (id == 0 || id == 1 || id == 2 || id == 12 || id == 10) {
-            const QString x = id == 10 ? fullNameOf(a->AECode) : cellText(id, a);
-            const QString y = id == 10 ? fullNameOf(b->AECode) : cellText(id, b);
+            const QString x = id == 10 ? pcmFullNameOf(a->AECode) : cellText(id, a);
+            const QString y = id == 10 ? pcmFullNameOf(b->AECode) : cellText(id, b);
             result = QString::compare(x, y);
         } else {
             const double x = value(a, id), y = value(b, id);
             result = x < y ? -1 : x > y ? 1 : 0;
         }
-        return g_sortDescending ? result > 0 : result < 0;
+        return g_pcmSortDescending ? result > 0 : result < 0;
     };
     // The ticks and edits move with their accounts.
     QHash<QString, QStringList> kept;
@@ -955,7 +955,7 @@ void TKx2PositionCallMonViewFrm::btnPrintClick() {
     rt::SaveDialogRequest request;
     request.parent = this;
     request.fileName = QStringLiteral("findClientByPosition-") +
-                       rt::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss-")) + loginId();
+                       rt::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss-")) + pcmLoginId();
     request.defaultExt = QStringLiteral("htm");
     request.filter = QStringLiteral("Web Page(*.htm)|*.htm|CSV(Comma delimited)(*.csv)|*.csv");
     request.overwritePrompt = true;
@@ -984,7 +984,7 @@ bool TKx2PositionCallMonViewFrm::ExportTo(const QString& fileName) {
         QString header = QStringLiteral("<table width=100% border=0 cellspacing=0><tr>");
         if (m_mode == 0)
             header += cell(center, QStringLiteral("Symbol: ") + SymbolEdit->text(), true);
-        header += cell(center, QStringLiteral("User: ") + loginId(), true);
+        header += cell(center, QStringLiteral("User: ") + pcmLoginId(), true);
         header += cell(center, QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd")), true);
         header += cell(center, QStringLiteral("Time: ") + now.toString(QStringLiteral("HH:mm:ss")), true);
         header += QStringLiteral("</tr></table>");
@@ -1005,16 +1005,16 @@ bool TKx2PositionCallMonViewFrm::ExportTo(const QString& fileName) {
     } else {
         const QString date = TFormatter::FormatDateSlash(stamp), time = TFormatter::FormatTimeOfDay(stamp);
         lines << (m_mode == 0 ? QStringLiteral("Symbol:%1,User:%2,Date:%3,Time:%4")
-                                    .arg(csvCell(SymbolEdit->text()), loginId(), date, time)
-                              : QStringLiteral("User:%1,Date:%2,Time:%3").arg(loginId(), date, time));
+                                    .arg(pcmCsvCell(SymbolEdit->text()), pcmLoginId(), date, time)
+                              : QStringLiteral("User:%1,Date:%2,Time:%3").arg(pcmLoginId(), date, time));
         const int last = m_columns.size() - 1;
         auto csvLine = [&](const std::function<QString(int)>& text) {
             QString line;
             for (int c = 0; c < last; ++c)
                 if (visible.contains(c))
-                    line += csvCell(text(c)) + u',';
+                    line += pcmCsvCell(text(c)) + u',';
             if (last >= 0)
-                line += csvCell(text(last));
+                line += pcmCsvCell(text(last));
             return line;
         };
         lines << csvLine([&](int c) { return m_columns[c].caption; });

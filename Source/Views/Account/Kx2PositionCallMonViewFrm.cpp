@@ -661,7 +661,9 @@ void TKx2PositionCallMonViewFrm::showRecord(const TPositionCallMonData* record) 
         m_rowRecords[row - 1] = const_cast<TPositionCallMonData*>(record);
     }
     writeRow(row, record);
-    showSymbolColumns();
+    // The columns follow the mode; only the first row of an answer can find them otherwise.
+    if (row == 1)
+        showSymbolColumns();
 }
 
 QString TKx2PositionCallMonViewFrm::number(int precision, double value) const {

@@ -2,6 +2,7 @@
 // simulated balances over the live ones, and the view that holds the account and the pad.
 #include "AccountViewsTest.h"
 
+#include "AcctEdit.h"
 #include "Kx2MarginSimulationInfoView.h"
 #include "Kx2MarginSimulationView.h"
 #include "Kx2MargniSimFrame.h"
@@ -290,6 +291,22 @@ TEST_F(MarginSimulation, DoubleClickedPositionBecomesAClosingOrderOnThePad) {
     EXPECT_EQ(pad->Cells(0, 1), "00005");
     EXPECT_EQ(pad->Cells(1, 1), "S");
     EXPECT_EQ(pad->Cells(2, 1), "200");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarginSimulation, ATypedAccountIsSimulatedToo) {
+    open(QString());
+    view->AccountView->FMyAccountEdit->setText("A1");
+    view->AccountView->FMyAccountEditChange();
+    ASSERT_EQ(view->Pad->Account(), "A1");
+    padRow(1, "00005", "S", "100", "50", "", "Comp");
+    QTest::mouseClick(view->Pad->btnSimulate, Qt::LeftButton);
+    ASSERT_EQ(view->AccountView->SimulatedOrderCount(), 1);
+    EXPECT_EQ(view->AccountView->PositionGrid->Cells(4, positionRow("00005")), "100");
+    EXPECT_EQ(view->AccountView->PositionGrid->Cells(5, positionRow("00005")), "200");
 }
 
 }  // namespace

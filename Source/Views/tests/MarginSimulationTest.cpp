@@ -298,6 +298,9 @@ TEST_F(MarginSimulation, DoubleClickedPositionBecomesAClosingOrderOnThePad) {
 namespace {
 
 TEST_F(MarginSimulation, ATypedAccountIsSimulatedToo) {
+    setting("PositionSymbolCompare", "Y");
+    price("00011", 12, 12);
+    bod("00011", 500, 12);
     open(QString());
     view->AccountView->FMyAccountEdit->setText("A1");
     view->AccountView->FMyAccountEditChange();

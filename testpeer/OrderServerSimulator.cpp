@@ -800,6 +800,8 @@ int OrderServerSimulator::relayBroadcast(const QString& name, const QByteArray& 
 int OrderServerSimulator::pushItem(const QString& name, const QByteArray& pairs) {
     if (isBroadcastItem(name))
         return relayBroadcast(name, pairs);
+    if (m_rows.contains(name))
+        return pushListRow(name, pairs);
     const Record changes = parsePairs(QString::fromUtf8(pairs));
     Record& item = m_items[name];
     for (auto it = changes.begin(); it != changes.end(); ++it)

@@ -164,6 +164,10 @@ public:
     // Merges the pairs ("33|09:30:00|") into a named item and sends them as an update to
     // its live subscribers on both feeds; the number of lines sent.
     int pushItem(const QString& name, const QByteArray& pairs);
+    // A row of a row list ("row" lines of the fixture, e.g. SPANFILE), keyed by its attribute
+    // 0: a new key appends a row, a known one updates it; the row goes out to the list's
+    // subscribers on both feeds. The number of lines sent.
+    int pushListRow(const QString& name, const QByteArray& pairs);
     // "broadcast" and "broadcast_reply": a client's "image|broadcast|<pairs>" (on ORDDDS, or
     // "DDS|image|broadcast|..." on ITS) goes to every subscriber of the item on both feeds,
     // the sender included; a push does the same. A fixture record of the item (a greeting)

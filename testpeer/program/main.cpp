@@ -25,6 +25,7 @@
 #include "HistoryServer.h"
 #include "LineServer.h"
 #include "BoapiServer.h"
+#include "MarginCallServer.h"
 #include "HttpServer.h"
 #include "SysAdminService.h"
 #include "MdsSimulator.h"
@@ -44,6 +45,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QNetworkProxy>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <cstdio>
@@ -285,6 +287,58 @@ int main(int argc, char** argv) {
             fprintf(stderr, "testpeer: %s\n", qPrintable(error));
             return 1;
         }
+    }
+
+    // spanfile.txt: the SPAN risk-parameter files loaded at the start of the day ("row SPANFILE"
+    // lines of the order server's fixture) and those published later in the day
+    // ("later <seconds> <list> <pairs>", "{time}" the time of publishing).
+    if (orders && QFileInfo::exists(folder.filePath("spanfile.txt"))) {
+        QFile file(folder.filePath("spanfile.txt"));
+        QByteArray rows;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& raw : file.readAll().split('\n')) {
+                const QByteArray line = raw.trimmed();
+                if (!line.startsWith("later ")) {
+                    rows += line + '\n';
+                    continue;
+                }
+                const QList<QByteArray> w = line.split(' ');
+                if (w.size() < 4)
+                    continue;
+                const QString list = QString::fromLatin1(w[2]);
+                const QByteArray pairs = w.mid(3).join(' ');
+                QTimer::singleShot(w[1].toInt() * 1000, &app, [&orders, list, pairs] {
+                    QByteArray now = pairs;
+                    now.replace("{time}", rt::Clock::now().toString("HH:mm:ss").toLatin1());
+                    const int sent = orders->pushListRow(list, now);
+                    fprintf(stdout, "testpeer: published %s row to %d subscriber(s)\n", qPrintable(list), sent);
+                    fflush(stdout);
+                });
+            }
+        QString error;
+        if (!orders->loadFixtureText(rows, &error))
+            fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+    }
+
+    // The margin call server of "Find Client by Position" ([ZUB_MARGINCALL], margincall.txt):
+    // the clients' holdings from the file, their cash and figures live from the order server.
+    std::unique_ptr<testpeer::MarginCallServer> marginCall;
+    if (const int port = portOf(ini, "ZUB_MARGINCALL");
+        port > 0 && QFileInfo::exists(folder.filePath("margincall.txt"))) {
+        marginCall = std::make_unique<testpeer::MarginCallServer>();
+        QString error;
+        if (!marginCall->loadFixture(folder.filePath("margincall.txt"), &error)) {
+            fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+            return 1;
+        }
+        if (orders)
+            marginCall->accountOf = [&orders](const QString& account) { return orders->account(account); };
+        if (!marginCall->listen(quint16(port))) {
+            fprintf(stderr, "testpeer: cannot listen for the margin call server on 127.0.0.1:%d"
+                            " ([ZUB_MARGINCALL])\n", port);
+            return 1;
+        }
+        fprintf(stdout, "testpeer: margin call server on 127.0.0.1:%d\n", port);
     }
 
     // The chart history, over HTTP and the history server's own port.

@@ -730,6 +730,10 @@ bool TKx2AccountInfoFrm::IsNeedAggregatedSubAcct(const QString& accountId) const
     return account && account->GetIsMasterAcct();
 }
 
+QString TKx2AccountInfoFrm::GetAccountText() const {
+    return FMyAccountEdit ? FMyAccountEdit->text() : QString();
+}
+
 void TKx2AccountInfoFrm::getAccount(QString& out) const {
     out = FMyAccountEdit->text();
 }
@@ -1555,6 +1559,8 @@ void TKx2AccountInfoFrm::UpdatePortfolio(TObjectRef obj, TObjectRef source) {
         if (!m_displayZeroQty && allZero)
             continue;
         ++row;
+        if (FHighlightKeys.contains(keys[k]))
+            FHighlightRows.append(QString::number(row));
         m_rowPositions.append(p);
         for (int c = 0; c < FPositionColumns.size(); ++c)
             PositionGrid->setCells(c, row, cells.value(FPositionColumns[c].id));
@@ -1588,6 +1594,8 @@ void TKx2AccountInfoFrm::UpdatePortfolio(TObjectRef obj, TObjectRef source) {
 void TKx2AccountInfoFrm::UpdatePositionGridColor(bool keepSelected) {
     for (int r = 1; r < PositionGrid->RowCount(); ++r) {
         if (keepSelected && FClosePositionMode && PositionGrid->IsRowSelected(r))
+            continue;
+        if (FHighlightRows.contains(QString::number(r)))
             continue;
         if (m_negativePosWarn && FNegativeRows.contains(QString::number(r)))
             PositionGrid->setRowColor(r, rt::TColor(0x0000FF));

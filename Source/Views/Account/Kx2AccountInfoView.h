@@ -107,6 +107,14 @@ public:
 
     void UpdateMC(double marginCall);
     void UpdateInsuffMC(double cashBalance, double initialMargin, double maintenanceMargin);
+    // The margin colouring from an account's 156, 604 and 606, and the margin-call state from
+    // its 996, for views that show other figures than the live account's.
+    void UpdateMarginColor(double cash156, double margin604, double margin606) {
+        UpdateInsuffMC(cash156, margin604, margin606);
+    }
+    void SetMarginCallState(double value996) { UpdateMC(value996); }
+    QString GetAccountText() const;
+    const QStringList& CloseTodayMarkets() const { return m_closeTodayMarkets; }
     void DisplayPortfolio();
     void SetEnableClosePosition(bool on);
     void ClearGrid(rt::TStringGrid* grid);
@@ -170,6 +178,10 @@ public:
     int FColumnKind = 0;
     int FAccountInfoStyle = 0;
     QStringList FNegativeRows;
+    // Row keys a subclass marks ("<symbol>_N", "_L", "_S"): while the positions are filled
+    // the row number of each such key is recorded in FHighlightRows, and the own row
+    // colouring leaves those rows to the subclass.
+    QStringList FHighlightKeys, FHighlightRows;
     // The current summary rows and the shown position columns.
     QList<TSummaryColumn> FCurrentRows;
     QList<TPositionColumn> FPositionColumns;

@@ -3,6 +3,7 @@
 #include "AccountViewsTest.h"
 
 #include "AcctEdit.h"
+#include "eButton.h"
 #include "Kx2MarginSimulationInfoView.h"
 #include "Kx2MarginSimulationView.h"
 #include "Kx2MargniSimFrame.h"

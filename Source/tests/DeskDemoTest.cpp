@@ -1519,14 +1519,22 @@ TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
     TKx2TradeStatisticsFrm* view = nullptr;
     QStringList symbols, warnings, ledger;
     int sent = -1;
+    QStringList closeForms;
     // The column warning and the close-position question are answered OK.
     const rt::DialogHook previous = rt::setDialogHook([&](const rt::DialogRequest& r) {
         warnings << r.text;
         return int(rt::mrOk);
     });
     runDesk(form, [&] {
-        if (sent >= 0)
+        if (sent >= 0) {
+            // The ticket it opened is closed while the desk and its price items still stand.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("ClosePositionForm") && w->isVisible()) {
+                    closeForms << w->windowTitle();
+                    w->close();
+                }
             return true;
+        }
         if (!view) {
             QAction* item = menuItem(form, "MenuTrade", QStringLiteral("Trade Statistics"));
             EXPECT_NE(item, nullptr);
@@ -1569,13 +1577,6 @@ TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
         return false;
     });
     rt::setDialogHook(previous);
-    QStringList closeForms;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("ClosePositionForm")) {
-            closeForms << w->windowTitle();
-            w->close();
-        }
-    QApplication::processEvents();
     EXPECT_EQ(closeForms, QStringList{"Close Position"});
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(warnings.value(0), "Can not miss the Symbol column!");

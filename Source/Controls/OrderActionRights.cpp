@@ -11,6 +11,7 @@
 #include "RiskManModel.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
+#include "zubContainers.h"
 #include "zubLog.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"

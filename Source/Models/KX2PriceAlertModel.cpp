@@ -218,6 +218,9 @@ void TKX2PriceAlertModel::changed() {
 TPriceAlertObj* TKX2PriceAlertModel::AddAlert(const TPriceAlertObj* record) {
     if (!record)
         return nullptr;
+    // The earlier sessions' alerts come first and keep the numbers below the new one's.
+    if (AutoSave)
+        LoadFromFile();
     auto copy = std::make_unique<TPriceAlertObj>();
     copy->Assign(*record);
     copy->Symbol = copy->Symbol.trimmed();

@@ -232,7 +232,7 @@ bool TKX2PrcAlertSettingFrm::eventFilter(QObject* watched, QEvent* event) {
         const auto next = m_next.constFind(watched);
         if ((key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) &&
             next != m_next.constEnd()) {
-            if (watched == edtSymbol && key != Qt::Key_Tab)
+            if (watched == edtSymbol)
                 LoadSymbol(edtSymbol->getsym().trimmed());
             for (QWidget* w : *next) {
                 // The compare group takes the focus on its checked button, or its first.
@@ -496,6 +496,8 @@ std::unique_ptr<TPriceAlertObj> TKX2PrcAlertSettingFrm::BuildRecord() const {
 }
 
 void TKX2PrcAlertSettingFrm::btnAddClick() {
+    // A symbol typed but not yet loaded is checked against its own prices.
+    LoadSymbol(edtSymbol->getsym().trimmed());
     const QString failure = Validate();
     if (!failure.isEmpty()) {
         KX2MessageDlg(failure, rt::mtError, rt::mbOK, 0);

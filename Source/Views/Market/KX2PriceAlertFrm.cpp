@@ -25,7 +25,7 @@ namespace {
 struct RegisterPriceAlert {
     RegisterPriceAlert() {
         TKx2FunctionRegistry::GetInstance().RegisterFrame(
-            MarketViewSupport::styled(13, 9),
+            9,  // the menu place is the prototype's, read once the settings are loaded
             [] { return static_cast<TFrameKx2Base*>(new TKX2PriceAlertFrm); });
     }
 } registerPriceAlert;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QVarLengthArray>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -89,35 +90,58 @@ QString TPriceAlertObj::Encode() const {
 void TPriceAlertObj::Decode(const QString& text) {
     if (text.isEmpty())
         return;
-    rt::TStringList items;
-    items.SetCommaText(text);
-    const auto has = [&items](const char* name) {
-        return items.IndexOfName(QLatin1String(name)) >= 0;
+    // Names compare without regard to case, and the first of a name counts, as a string
+    // list's values do.
+    static const char* const names[] = {
+        "Symbol",       "PrcDspRatio", "AbovePrice", "BelowPrice",    "Side",
+        "Action",       "OrderNumber", "IsMonitor",  "TriggerPrice",  "AlertedTime",
+        "IsAlerted",    "IsCheckAbvPrc", "IsCheckBlwPrc", "IsBondFormat", "Denominator",
+        "Remark"};
+    constexpr int kNames = int(std::size(names));
+    QString values[kNames];
+    bool seen[kNames] = {};
+    for (const QString& item : rt::splitCommaText(text)) {
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QStringView name = QStringView(item).left(eq);
+        for (int n = 0; n < kNames; ++n)
+            if (!seen[n] && name.compare(QLatin1String(names[n]), Qt::CaseInsensitive) == 0) {
+                seen[n] = true;
+                values[n] = item.mid(eq + 1);
+                break;
+            }
+    }
+    enum {
+        nSymbol, nPrcDspRatio, nAbovePrice, nBelowPrice, nSide, nAction, nOrderNumber,
+        nIsMonitor, nTriggerPrice, nAlertedTime, nIsAlerted, nIsCheckAbvPrc, nIsCheckBlwPrc,
+        nIsBondFormat, nDenominator, nRemark
     };
-    if (!has("Symbol") || !(has("AbovePrice") || has("BelowPrice")))
+    if (!seen[nSymbol] || !(seen[nAbovePrice] || seen[nBelowPrice]))
         return;
-    const auto value = [&items](const char* name) { return items.Values(QLatin1String(name)); };
-    Symbol = value("Symbol");
-    PrcDspRatio = readDouble(value("PrcDspRatio"), 1.0);
+    Symbol = values[nSymbol];
+    PrcDspRatio = readDouble(values[nPrcDspRatio], 1.0);
     if (PrcDspRatio == 0)
         PrcDspRatio = 1.0;
-    AbovePrice = readDouble(value("AbovePrice"), 0);
-    BelowPrice = readDouble(value("BelowPrice"), 0);
-    Side = readInt(value("Side"), -1);
-    const QString action = value("Action");
+    AbovePrice = readDouble(values[nAbovePrice], 0);
+    BelowPrice = readDouble(values[nBelowPrice], 0);
+    Side = readInt(values[nSide], -1);
+    const QString action = values[nAction];
     for (int code = 0; code < 3; ++code)
         if (action == QLatin1String(kActionCodes[code]))
             Action = code;
-    OrderNumber = value("OrderNumber");
-    IsMonitor = readBool(value("IsMonitor"));
-    TriggerPrice = readDouble(value("TriggerPrice"), 0);
-    AlertedTime = readDouble(value("AlertedTime"), rt::Now());
-    IsAlerted = readBool(value("IsAlerted"));
-    IsCheckAbvPrc = readBool(value("IsCheckAbvPrc"));
-    IsCheckBlwPrc = readBool(value("IsCheckBlwPrc"));
-    IsBondFormat = readBool(value("IsBondFormat"));
-    Denominator = readInt(value("Denominator"), 0);
-    Remark = value("Remark");
+    OrderNumber = values[nOrderNumber];
+    IsMonitor = readBool(values[nIsMonitor]);
+    TriggerPrice = readDouble(values[nTriggerPrice], 0);
+    // The clock is read only for a time that is not a number.
+    if (!rt::TryStrToFloat(values[nAlertedTime].trimmed(), AlertedTime))
+        AlertedTime = rt::Now();
+    IsAlerted = readBool(values[nIsAlerted]);
+    IsCheckAbvPrc = readBool(values[nIsCheckAbvPrc]);
+    IsCheckBlwPrc = readBool(values[nIsCheckBlwPrc]);
+    IsBondFormat = readBool(values[nIsBondFormat]);
+    Denominator = readInt(values[nDenominator], 0);
+    Remark = values[nRemark];
 }
 
 // --- the model ---
@@ -269,7 +293,16 @@ void TKX2PriceAlertModel::DeleteAlerts(const TPriceAlertObj* record) {
         DeleteAlerts(QStringList{record->Id});
 }
 
+bool TKX2PriceAlertModel::owns(const TPriceAlertObj* record) const {
+    for (const auto* list : {&m_active, &m_alerted})
+        for (const auto& r : *list)
+            if (r.get() == record)
+                return true;
+    return false;
+}
+
 void TKX2PriceAlertModel::DeleteAlerts(const QStringList& ids) {
+    ++m_deletions;
     bool any = false;
     for (const QString& id : ids) {
         if (id.isEmpty())
@@ -372,17 +405,14 @@ void TKX2PriceAlertModel::WatchSymbol(TPriceAlertObj* record) {
         OnSymbolData(item);
 }
 
-bool TKX2PriceAlertModel::CheckTrigger(TPriceAlertObj* r, TsubItem* item) const {
-    if (item->state == 0 || item->errorCode < 0)
-        return false;
-    const int attribute = r->Side == 1 ? 1 : r->Side == 2 ? 2 : r->Side == 3 ? 3 : 0;
-    if (!attribute)
+bool TKX2PriceAlertModel::CheckTrigger(TPriceAlertObj* r, const Prices& prices) const {
+    if (!prices.live || r->Side < 1 || r->Side > 3)
         return false;
     // A price the item does not carry (yet) is no price: comparing it as 0 would fire every
     // lower threshold on an empty bid and release stored orders on nothing.
-    double price = 0;
-    if (!rt::TryStrToFloat(item->getValue(attribute).trimmed(), price))
+    if (!prices.have[r->Side])
         return false;
+    const double price = prices.value[r->Side];
     const bool upper = r->IsCheckAbvPrc && price >= r->AbovePrice;
     const bool lower = r->IsCheckBlwPrc && price <= r->BelowPrice;
     if (upper || lower)
@@ -400,11 +430,20 @@ void TKX2PriceAlertModel::OnSymbolData(void* sender) {
     if (watched == m_watched.constEnd() || watched->item != item)
         return;
     int running = 0;
-    QStringList changedIds;
-    double last = 0;
-    const bool haveLast = rt::TryStrToFloat(item->getValue(3).trimmed(), last);
-    const std::vector<TPriceAlertObj*> alerts = m_bySymbol.value(symbol);
-    for (TPriceAlertObj* r : alerts) {
+    // The changed alerts stay where they are until the walk is over.
+    QVarLengthArray<TPriceAlertObj*, 16> changedAlerts;
+    // Bid, ask and last are read once for all the symbol's alerts.
+    Prices prices;
+    prices.live = item->state != 0 && item->errorCode >= 0;
+    for (int a = 1; a <= 3; ++a)
+        prices.have[a] = rt::TryStrToFloat(item->getValue(a).trimmed(), prices.value[a]);
+    const bool haveLast = prices.have[3];
+    const double last = prices.value[3];
+    const auto list = m_bySymbol.constFind(symbol);
+    // Nothing below changes the per-symbol list: fired alerts move after the walk.
+    const qsizetype count = list == m_bySymbol.constEnd() ? 0 : qsizetype(list->size());
+    for (qsizetype i = 0; i < count; ++i) {
+        TPriceAlertObj* r = (*list)[size_t(i)];
         if (!r->IsMonitor || r->IsAlerted)
             continue;
         ++running;
@@ -413,18 +452,19 @@ void TKX2PriceAlertModel::OnSymbolData(void* sender) {
             r->LastPrice = last;
             change = true;
         }
-        if (CheckTrigger(r, item)) {
+        if (CheckTrigger(r, prices)) {
             r->IsAlerted = true;
             --running;
             change = true;
         }
         if (change)
-            changedIds << r->Id;
+            changedAlerts.append(r);
     }
     bool fired = false;
-    for (const QString& id : changedIds) {
-        TPriceAlertObj* r = m_activeById.value(id);
-        if (!r)
+    const quint64 deletions = m_deletions;
+    for (TPriceAlertObj* r : changedAlerts) {
+        // A listener that deleted alerts may have taken one of these with it.
+        if (m_deletions != deletions && !owns(r))
             continue;
         if (r->IsAlerted) {
             MarkAlerted(r);
@@ -432,10 +472,12 @@ void TKX2PriceAlertModel::OnSymbolData(void* sender) {
         }
         m_notifier.FireChannelizedEvent(UpdateChannel, r);
     }
-    if (running > 0)
-        m_watched[symbol].count = running;
-    else
+    if (running > 0) {
+        if (const auto w = m_watched.find(symbol); w != m_watched.end())
+            w->count = running;
+    } else {
         unlisten(symbol);
+    }
     if (fired)
         changed();
 }

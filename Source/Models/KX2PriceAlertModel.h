@@ -112,11 +112,17 @@ private:
         TsubItem* item = nullptr;
         int count = 0;
     };
+    struct Prices {
+        bool live = false;
+        bool have[4] = {false, false, false, false};
+        double value[4] = {0, 0, 0, 0};  // by attribute: 1 bid, 2 ask, 3 last
+    };
     TsubItem* liveItem(const QString& symbol) const;
     void listen(const QString& symbol, TsubItem* item);
     void unlisten(const QString& symbol);
     void MarkAlerted(TPriceAlertObj* record);
-    bool CheckTrigger(TPriceAlertObj* record, TsubItem* item) const;
+    bool owns(const TPriceAlertObj* record) const;
+    bool CheckTrigger(TPriceAlertObj* record, const Prices& prices) const;
     QString nextId();
     void insertActive(std::unique_ptr<TPriceAlertObj> record);
     std::unique_ptr<TPriceAlertObj> takeActive(const QString& id);
@@ -130,6 +136,7 @@ private:
     QStringList m_watchOrder;
     QHash<QString, Watch> m_watched;
     int m_counter = 0;
+    quint64 m_deletions = 0;
     bool m_fileLoaded = false;
     TChangeNotifier m_notifier;
     // The queued actions of fired alerts run on it, and die with the model.

@@ -158,9 +158,11 @@ std::unique_ptr<TKX2PriceAlertModel>& instance() {
 TKX2PriceAlertModel::TKX2PriceAlertModel() : m_context(std::make_unique<QObject>()) {}
 
 TKX2PriceAlertModel::~TKX2PriceAlertModel() {
-    for (const QString& symbol : m_watchOrder)
-        if (TsubItem* item = m_watched.value(symbol).item)
-            item->DeleteOnData(this, &TKX2PriceAlertModel::OnSymbolData);
+    for (const QString& symbol : m_watchOrder) {
+        const Watch watch = m_watched.value(symbol);
+        if (watch.item && watch.itemAlive())
+            watch.item->DeleteOnData(this, &TKX2PriceAlertModel::OnSymbolData);
+    }
     m_context.reset();
     m_notifier.ClearAllChanelCallback();
 }
@@ -353,7 +355,7 @@ void TKX2PriceAlertModel::RunAll() {
         TsubItem* item = liveItem(symbol);
         if (!item)
             continue;
-        if (!m_watched.contains(symbol))
+        if (!watching(symbol, item))
             listen(symbol, item);
         if (item->state == 1)
             OnSymbolData(item);
@@ -382,15 +384,32 @@ TsubItem* TKX2PriceAlertModel::liveItem(const QString& symbol) const {
 void TKX2PriceAlertModel::listen(const QString& symbol, TsubItem* item) {
     item->AddOnData(this, &TKX2PriceAlertModel::OnSymbolData,
                     QStringLiteral("TKX2PriceAlertModel"));
-    m_watched.insert(symbol, Watch{item, 0});
+    Watch watch{item, 0, {}, item->manager != nullptr};
+    if (item->manager)
+        watch.lifetime = item->manager->lifetime();
+    m_watched.insert(symbol, watch);
     m_watchOrder << symbol;
 }
 
 void TKX2PriceAlertModel::unlisten(const QString& symbol) {
     const Watch watch = m_watched.take(symbol);
     m_watchOrder.removeAll(symbol);
-    if (watch.item)
+    if (watch.item && watch.itemAlive())
         watch.item->DeleteOnData(this, &TKX2PriceAlertModel::OnSymbolData);
+}
+
+bool TKX2PriceAlertModel::Watch::itemAlive() const {
+    return !managed || TsubMgr::alive(lifetime);
+}
+
+bool TKX2PriceAlertModel::watching(const QString& symbol, TsubItem* item) {
+    const auto it = m_watched.constFind(symbol);
+    if (it == m_watched.constEnd())
+        return false;
+    if (it->item == item && it->itemAlive())
+        return true;
+    unlisten(symbol);
+    return false;
 }
 
 void TKX2PriceAlertModel::WatchSymbol(TPriceAlertObj* record) {
@@ -399,7 +418,7 @@ void TKX2PriceAlertModel::WatchSymbol(TPriceAlertObj* record) {
     TsubItem* item = liveItem(record->Symbol);
     if (!item)
         return;
-    if (!m_watched.contains(record->Symbol))
+    if (!watching(record->Symbol, item))
         listen(record->Symbol, item);
     if (item->state == 1)
         OnSymbolData(item);

@@ -111,7 +111,13 @@ private:
     struct Watch {
         TsubItem* item = nullptr;
         int count = 0;
+        // The item goes with its manager (a reconnect or a new session makes another).
+        std::weak_ptr<TsubMgr*> lifetime;
+        bool managed = false;
+        bool itemAlive() const;
     };
+    // Whether the symbol's listener sits on this live item; a stale entry is dropped.
+    bool watching(const QString& symbol, TsubItem* item);
     struct Prices {
         bool live = false;
         bool have[4] = {false, false, false, false};

@@ -97,7 +97,7 @@ void TKX2PrcAlertSettingFrm::setUp() {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 6, 8, 6);
     grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(2);
     const auto label = [this](QLabel*& slot, const char* name, const char* text) {
         slot = new QLabel(QString::fromLatin1(text), this);
         slot->setObjectName(QLatin1String(name));
@@ -122,6 +122,7 @@ void TKX2PrcAlertSettingFrm::setUp() {
         edit->Rules().Increment = 1;
         edit->SetText(QString());
         edit->setMinimumWidth(110);
+        edit->setFixedHeight(40);  // the composite lays its edit and both buttons out in 40
         return edit;
     };
     edtAbove = priceEdit("edtAbove");
@@ -130,6 +131,8 @@ void TKX2PrcAlertSettingFrm::setUp() {
     grid->addWidget(edtAbove, 1, 1);
     grid->addWidget(label(lblBelow, "lblBelow", "Below or Equal"), 2, 0);
     grid->addWidget(edtBelow, 2, 1);
+    grid->setRowMinimumHeight(1, 40);
+    grid->setRowMinimumHeight(2, 40);
 
     grpComparePrc = new QGroupBox(this);
     grpComparePrc->setObjectName(QStringLiteral("grpComparePrc"));
@@ -155,7 +158,9 @@ void TKX2PrcAlertSettingFrm::setUp() {
 
     cbbAction = new TKX2ComboBox(this);
     cbbAction->setObjectName(QStringLiteral("cbbAction"));
-    cbbAction->setMinimumWidth(150);
+    // Wide enough for its longest entry, "Popup Msg&Active Order".
+    cbbAction->setMinimumWidth(cbbAction->fontMetrics().horizontalAdvance(
+                                   QStringLiteral("Popup Msg&Active Order")) + 40);
     grid->addWidget(label(lblAction, "lblAction", "Action"), 0, 3);
     grid->addWidget(cbbAction, 0, 4);
 
@@ -336,7 +341,8 @@ void TKX2PrcAlertSettingFrm::SetParams(const QString& commaText) {
 }
 
 void TKX2PrcAlertSettingFrm::stopListening() {
-    if (m_item)
+    // The item goes with its manager: a new session's editor finds it gone.
+    if (m_item && TsubMgr::alive(m_itemLife))
         m_item->DeleteOnData(this, &TKX2PrcAlertSettingFrm::HandleData);
     m_item = nullptr;
     m_table.reset();
@@ -364,6 +370,7 @@ void TKX2PrcAlertSettingFrm::LoadSymbol(const QString& symbol) {
     m_item = manager->symbolOf(symbol);
     if (!m_item)
         return;
+    m_itemLife = manager->lifetime();
     m_item->AddOnData(this, &TKX2PrcAlertSettingFrm::HandleData,
                       QStringLiteral("TKX2PrcAlertSettingFrm"));
     if (m_item->state == 1)
@@ -534,14 +541,20 @@ void TKX2PrcAlertSettingFrm::InitializeColor() {
     for (QWidget* w : std::initializer_list<QWidget*>{rbLast, rbBid, rbAsk, chkOrderNo,
                                                       chkAutoStart, grpComparePrc, grpOrderAction})
         applyFontColor(w, LabelFontColor);
-    for (QWidget* w : std::initializer_list<QWidget*>{edtSymbol, cbbAction, cbbOrderNo}) {
-        applyBackColor(w, coEntryInactiveBground);
-        applyFontColor(w, DataColor);
+    // The drop-down button takes the field's colour, so its arrow shows on it.
+    for (Fennick::TColorCombobox* box :
+         std::initializer_list<Fennick::TColorCombobox*>{edtSymbol, cbbAction, cbbOrderNo}) {
+        box->SetColor(coEntryInactiveBground);
+        box->SetButtonColor(coEntryInactiveBground);
+        box->SetFontColor(DataColor);
+        box->SetBorderColor(coBorderColor);
+        box->SetArrowColor(coArrowColor);
     }
     for (TPriceEntryEditM* edit : {edtAbove, edtBelow}) {
         edit->SetColor(coEntryInactiveBground);
         edit->Edit()->SetFontColor(DataColor);
         edit->SetBorderColor(coBorderColor);
+        edit->SetButtonColor(coEntryInactiveBground);
         edit->SetArrowColor(coArrowColor);
     }
     applyBackColor(edtRemark, NormalInputBackColor);

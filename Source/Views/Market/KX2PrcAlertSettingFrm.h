@@ -20,6 +20,7 @@ class TPriceAlertObj;
 class TPriceEntryEditM;
 class TSymbolHistoryEdit;
 class TsubItem;
+class TsubMgr;
 
 // "Price Alert Settings": sets up a new price alert or changes a stopped one. It shows the
 // symbol's last, bid and ask live, takes an upper and a lower threshold in tick-stepping
@@ -40,7 +41,8 @@ public:
     int GetBorderIcons() const override { return biSystemMenu; }
     bool GetIsSingleInstance() const override { return true; }
     bool GetIsDialog() const override { return true; }
-    QRect GetDefaultSize() const override { return QRect(0, 0, 600, 190); }
+    // Taller than the original 190: the two spin price edits take 40 pixels each here.
+    QRect GetDefaultSize() const override { return QRect(0, 0, 600, 220); }
     TFrameKx2Base* Clone() override { return CreateView(); }
     void SetupParam(const QStringList& params) override {
         SetParams(params.isEmpty() ? QString() : params.first());
@@ -98,6 +100,7 @@ private:
     bool m_isBond = false;
     int m_denominator = 0;
     TsubItem* m_item = nullptr;
+    std::weak_ptr<TsubMgr*> m_itemLife;
     QButtonGroup* m_compare = nullptr;
     TNotifyHandle m_colours, m_table;
     // Where Tab and Enter move the focus from each edit: the first that can take it.

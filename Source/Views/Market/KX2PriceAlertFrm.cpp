@@ -146,7 +146,7 @@ void TKX2PriceAlertFrm::setUp() {
             grid->setCellHint(c, 0, info->showLabel);
             grid->setColAlignment(c, info->alignment == 0 ? rt::alRight : rt::alLeft);
             grid->setCellAlignment(c, 0, rt::alLeft);
-            grid->setColWidths(c, std::max(64, grid->TextWidth(info->showLabel) + 10));
+            grid->setColWidths(c, std::max(64, grid->TextWidth(info->showLabel, &TitleFont) + 12));
         }
         inner->addWidget(grid);
         split->addWidget(holder);
@@ -254,6 +254,8 @@ void TKX2PriceAlertFrm::writeRow(rt::TStringGrid* grid, const TcolList& columns,
                                  const TPriceAlertObj& record) {
     for (int c = 0; c < columns.getCount(); ++c)
         grid->setCells(c, row, CellText(record, columns.getColInfo(c)->attr));
+    // A figure or a time is never drawn cut: its column grows to it.
+    grid->WidenColsToTexts(row, row);
 }
 
 void TKX2PriceAlertFrm::fill(rt::TStringGrid* grid, const TcolList& columns,
@@ -264,6 +266,7 @@ void TKX2PriceAlertFrm::fill(rt::TStringGrid* grid, const TcolList& columns,
     grid->setRowCount(std::max<int>(2, int(list.size()) + 1));
     for (int i = 0; i < list.size(); ++i)
         writeRow(grid, columns, i + 1, *list[i]);
+    grid->WidenColsToTexts(0, grid->RowCount() - 1);
     colourRows(grid);
 }
 

@@ -2,6 +2,7 @@
 // simulator sends over loopback, the editor driven by keys and clicks, and the list view.
 
 #include "DialogAnswerer.h"
+#include "DrawnText.h"
 #include "FrozenClock.h"
 #include "KX2PrcAlertSettingFrm.h"
 #include "KX2PriceAlertControl.h"
@@ -28,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -406,7 +408,7 @@ struct Editor : ::testing::Test {
 
     void open(const QString& params) {
         view = TKX2PrcAlertSettingFrm::CreateView();
-        view->resize(600, 190);
+        view->resize(view->GetDefaultSize().size());
         view->show();
         view->SetParams(params);
     }
@@ -538,6 +540,18 @@ TEST_F(Editor, ChangesAStoppedAlertUnderItsOwnNumber) {
     EXPECT_EQ(feed.model()->FindAlert(id)->Remark, "first");
 }
 
+TEST_F(Editor, CaptionsAndActionsFitTheirControls) {
+    feed.live("00005");
+    open(QStringLiteral("OrderNum=O60,Symbol=00005"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kx2test::captionFaults(view, true, {}, {view->lblLastPrc, view->lblBidPrc,
+                                                      view->lblAskPrc}).join(u'|').toStdString(),
+              "");
+    EXPECT_EQ(kx2test::comboFaults(view->cbbAction).join(u'|').toStdString(), "");
+    if (!qEnvironmentVariableIsEmpty("KX2_KEEP_RENDERS"))
+        view->grab().save(QDir::temp().filePath(QStringLiteral("PriceAlertSettings.png")));
+}
+
 // --- the list view ---
 
 struct AlertList : ::testing::Test {
@@ -584,6 +598,8 @@ TEST_F(AlertList, PlaceholderRowsTakeTheFirstAlertAndAFiredOneMovesDown) {
                   .join(u'|')
                   .toStdString());
 
+    if (!qEnvironmentVariableIsEmpty("KX2_KEEP_RENDERS"))
+        view->grab().save(QDir::temp().filePath(QStringLiteral("PriceAlertList.png")));
     // Run acts on the monitor's rows only: the fired alert's Id is not there.
     monitor->SelectCell(0, 1);
     view->actRunSymbolExecute();

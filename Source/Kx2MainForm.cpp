@@ -7,6 +7,7 @@
 #include "AFEAdapter.h"
 #include "ZUBDlgbox.h"
 #include "AlertServices.h"
+#include "KX2PriceAlertControl.h"
 #include "ChartLoader.h"
 #include "Alerter.h"
 #include "KX2WarningBox.h"
@@ -2046,6 +2047,7 @@ void TFormMain::InitialModelofDBMode() {
     bindDBModels();
     BindOrderActionService(*m_modelSet);
     BindAlertRows(*m_modelSet);
+    BindPriceAlertRow(*m_modelSet);
     // The price server connects once the risk attributes have had their say on its host.
     m_modelSet->Build();
     // Orders of accounts of other users are told apart by the account's user.
@@ -2236,6 +2238,7 @@ void TFormMain::InitialModeOfNetWorkMode() {
     m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::IMode);
     BindOrderActionService(*m_modelSet);
     BindAlertRows(*m_modelSet);
+    BindPriceAlertRow(*m_modelSet);
     m_modelSet->Bind(TKx2ModelSet::AccountModel, [this] {
         auto* model = new TiAccountModel();  // lives to the end
         model->setCurrentUserID(userId());
@@ -2278,6 +2281,7 @@ void TFormMain::InitialModelOfAEMode() {
     m_modelSet = std::make_unique<TKx2ModelSet>(TKx2ModelSet::AEMode);
     BindOrderActionService(*m_modelSet);
     BindAlertRows(*m_modelSet);
+    BindPriceAlertRow(*m_modelSet);
     m_modelSet->Bind(TKx2ModelSet::AccountModel, [this] {
         auto* model = new TAEAccountModel();  // lives to the end
         model->setCurrentUserID(userId());

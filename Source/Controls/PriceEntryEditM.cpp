@@ -94,6 +94,8 @@ void TPriceEntryEditM::SetEnabled(bool on) {
 }
 
 void TPriceEntryEditM::step(bool up) {
+    if (OnBeforeStep)
+        OnBeforeStep(this, up);
     SetFocus();
     PriceEntryInput::Spin(m_rules, m_edit, up, this, OnButtonClick);
 }

@@ -31,6 +31,9 @@ public:
     std::function<void(QObject*sender, int key, Qt::KeyboardModifiers shift)> OnKeyDown, OnKeyUp;
     std::function<void(QObject* sender, QChar key)> OnKeyPress;
     std::function<void(QObject*sender)> OnEnter, OnExit;
+    // Runs before a spin button or key steps the value, so the owner can give an empty edit
+    // a price to step from.
+    std::function<void(QObject* sender, bool up)> OnBeforeStep;
 
     void UpClick() override;
     void DownClick() override;

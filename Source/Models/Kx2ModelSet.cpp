@@ -105,7 +105,7 @@ QList<TKx2ModelSet::Role> TKx2ModelSet::Table(int mode) {
                     TickTables,     RiskAttributeModel, ProductMaster,    PositionMarginMethod,
                     OrderList,      PortfolioList,      PortfolioReplay,  ExternalPortfolios,
                     Fees,           OrderActionService, ForwardPositions, MarginSimulation,
-                    Alerts};
+                    Alerts,         PriceAlerts};
         case AEMode:
             return {ConnectPriceSockets,
                     TradeWarnTable,
@@ -125,6 +125,7 @@ QList<TKx2ModelSet::Role> TKx2ModelSet::Table(int mode) {
                     MarginSimulation,
                     ExternalPortfolios,
                     Alerts,
+                    PriceAlerts,
                     ForwardPositions,
                     AEOthersAndLayout};
         default:
@@ -143,6 +144,7 @@ QList<TKx2ModelSet::Role> TKx2ModelSet::Table(int mode) {
                     OrderActionService,
                     MarginSimulation,
                     Alerts,
+                    PriceAlerts,
                     Approvals,
                     StoredOrders,
                     DBPositionCallAndTurnover,
@@ -178,6 +180,7 @@ QString TKx2ModelSet::RoleName(Role role) {
         {MarketStatus, "market status"},
         {Currencies, "currency rates"},
         {TickTables, "tick tables"},
+        {PriceAlerts, "price alerts"},
     };
     const auto it = names.find(role);
     return it == names.end() ? QString::number(int(role)) : QString::fromLatin1(it->second);

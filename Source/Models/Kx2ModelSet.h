@@ -64,6 +64,7 @@ public:
         MarketStatus,  // market status of every market, from the order server's status item
         Currencies,    // currency rates and the server's currency list
         TickTables,    // tick ladders, with the mode's ladders asked for at once
+        PriceAlerts,   // the price alerts and their file
     };
 
     explicit TKx2ModelSet(int mode);

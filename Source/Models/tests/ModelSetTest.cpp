@@ -31,17 +31,17 @@ TEST(ModelSet, EachModeMakesItsRowsInItsOwnOrder) {
         {Set::DBMode,
          {Set::AccountModel, Set::RiskAttributeModel},
          {Set::DBPositionCallAndTurnover, Set::ForwardPositions, Set::AccountInfoMode},
-         20},
+         21},
         // The internet client: the fees after the external portfolios, the alerts last.
         {Set::IMode,
          {Set::TradeWarnTable, Set::AccountModel},
-         {Set::ForwardPositions, Set::MarginSimulation, Set::Alerts},
-         17},
+         {Set::ForwardPositions, Set::MarginSimulation, Set::Alerts, Set::PriceAlerts},
+         18},
         // The AE connects its price sockets first and starts its layout timer last.
         {Set::AEMode,
          {Set::ConnectPriceSockets, Set::TradeWarnTable},
-         {Set::Alerts, Set::ForwardPositions, Set::AEOthersAndLayout},
-         20},
+         {Set::Alerts, Set::PriceAlerts, Set::ForwardPositions, Set::AEOthersAndLayout},
+         21},
     };
     for (const auto& c : cases) {
         const QList<Set::Role> table = Set::Table(c.mode);
@@ -68,7 +68,7 @@ TEST(ModelSet, BuildRunsBoundRowsInTableOrderOnceAndListsTheRest) {
     // The three above, and the market, risk, portfolio, position-call, turnover, forward, fee
     // and simulation rows the set binds itself.
     EXPECT_EQ(set.Made().size(), 18);
-    EXPECT_EQ(set.Pending().size(), 2);
+    EXPECT_EQ(set.Pending().size(), 3);  // the alerts, the account model, the price alerts
     EXPECT_TRUE(set.Made().contains("risk attribute model"));
     EXPECT_TRUE(set.Made().contains("position call and turnover models"));
     EXPECT_TRUE(set.Made().contains("portfolio list"));

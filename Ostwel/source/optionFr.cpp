@@ -1,6 +1,7 @@
 #include "optionFr.h"
 
 #include "KX2Dialogs.h"
+#include "TIntRatePlugIn.h"
 #include "rtDateUtils.h"
 #include "rtIniFile.h"
 #include "rtSysUtils.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -66,7 +68,10 @@ ToptionFr::ToptionFr(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("optionFr"));
     resize(484, 238);
     if (auto ini = zubIniFile())
+    {
         FUndMap = ini->ReadSectionValues(QStringLiteral("OPTIONUNDMAP"));
+        FRateAddresses = ini->ReadSectionValues(QStringLiteral("RATEDATA"));
+    }
     FOption = std::make_unique<TOption>();
     buildControls();
     targetChange();
@@ -448,8 +453,9 @@ void ToptionFr::processOptionMessage(void* sender) {
     elnLabel->setVisible(yieldNote);
     if (yieldNote && FOption->callPut != opUnknown)
         setType(FOption->callPut == opCall ? opPut : opCall);
-    NewSymbolSetup();
+    // The expiry is shown first: the rate fetched for a new underlying is the one at it.
     showOption();
+    NewSymbolSetup();
     if (!FUndItem)
         howPricedChange();
 }
@@ -466,8 +472,37 @@ void ToptionFr::NewSymbolSetup(QObject* sender) {
         howPricedChange(sender);
     }
     const QString und = symbolEdit->text().trimmed();
-    if (!und.isEmpty() && und != FUndSymbol)
+    if (!und.isEmpty() && und != FUndSymbol) {
         FUndSymbol = und;
+        GetRateNews();
+    }
+}
+
+void ToptionFr::GetRateNews() {
+    if (m_fetching)
+        return;
+    const QString und = symbolEdit->text().trimmed();
+    if (TsubMgr* mgr = TsubMgr::last()) {
+        TsubItem* item = und.isEmpty() ? nullptr : mgr->symbolOf(und, true);
+        if (item && item->getValue(22).trimmed() == QLatin1String("2")) {
+            rateEdit->setText(QStringLiteral("0"));
+            return;
+        }
+    }
+    if (FRateAddresses.isEmpty())
+        return;
+    // The wait runs the event loop: market data keeps arriving, and the frame may be closed.
+    QPointer<ToptionFr> alive(this);
+    m_fetching = true;
+    TIntRatePlugIn plugIn(FRateAddresses);
+    const bool loaded = plugIn.load(FCurrency);
+    if (!alive)
+        return;
+    m_fetching = false;
+    if (!loaded)
+        return;
+    const double term = std::max(0.0, (pickerDate() - today()) / 365);
+    rateEdit->setText(rt::FormatFloat(QStringLiteral("0.####"), plugIn.rateAt(term)));
 }
 
 void ToptionFr::FormReset() {
@@ -479,6 +514,8 @@ void ToptionFr::FormReset() {
                            rateEdit, loanRateEdit})
         box->clear();
     setPickerDate(rt::IncDay(today(), 365));
+    // The rate box was cleared: the next underlying, even the same one, fetches it again.
+    FUndSymbol.clear();
     const QSignalBlocker quiet(priceCombo);
     priceCombo->setCurrentIndex(0);
     priceEdit->setEnabled(true);
@@ -510,7 +547,7 @@ void ToptionFr::processUndMessage(void* sender) {
         return;
     priceEdit->setText(myFormatfloat(item->getValue(source), -1, true, false, false));
     // An update that lands while a calculation waits (a fetch) must not start another.
-    if (!priceEdit->text().isEmpty() && FOption->valuesReady && !m_calculating)
+    if (!priceEdit->text().isEmpty() && FOption->valuesReady && !m_calculating && !m_fetching)
         calculateClick(nullptr);
 }
 

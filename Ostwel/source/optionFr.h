@@ -57,6 +57,10 @@ public:
     void showOption();
     void targetChange();
     void ReloadRate();
+    // Fills the rate box with the broker's rate of the option's currency at its expiry;
+    // a futures underlying is priced at rate 0.
+    void GetRateNews();
+    void setRateAddresses(const QStringList& addresses) { FRateAddresses = addresses; }
     void reloadDiv();
     QString currency() const { return FCurrency; }
     // The text the Copy button puts on the clipboard.
@@ -128,6 +132,8 @@ private:
     QString FUndSymbol;
     TsubItem* FUndItem = nullptr;
     QStringList FUndMap;
+    QStringList FRateAddresses;
+    bool m_fetching = false;
     rt::TDateTime FToday = 0;
     double FElnValue = 0;
     bool FUseLoanRate = false;

@@ -1,3 +1,4 @@
+#include "HttpServer.h"
 #include "Kx2CabrosyulatorView.h"
 #include "Kx2FunctionRegistry.h"
 #include "MarketTestSupport.h"
@@ -181,6 +182,43 @@ TEST_F(OptionCalculator, HugeValueInExponentForm) {
     type(frame->volEdit, "20");
     QTest::mouseClick(frame->Button1, Qt::LeftButton);
     EXPECT_EQ(frame->valueEdit->text(), "1.2346e+07");
+}
+
+TEST_F(OptionCalculator, RateOfTheExpiryAndNoRateForAFuturesUnderlying) {
+    testpeer::HttpServer http;
+    int asked = 0;
+    http.setRoute(QStringLiteral("/ratedata"), [&](const testpeer::Request&) {
+        ++asked;
+        // Market data keeps arriving while the frame waits for the table.
+        feed->deliver("update|00700|3|401|");
+        return testpeer::Response::text("0.25        |2           |\n1           |4           |\n");
+    });
+    ASSERT_TRUE(http.listen());
+    frame->setRateAddresses(
+        {QStringLiteral("1=127.0.0.1:%1/ratedata?ccy=%s").arg(http.port())});
+    heard("00700");
+    feed->image("00700", "22|0|3|400|");
+    type(frame->strikeEdit, "380");
+    type(frame->volEdit, "30");
+    type(frame->priceEdit, "400");
+    QTest::mouseClick(frame->Button1, Qt::LeftButton);  // valuesReady from here on
+    frame->priceCombo->setCurrentIndex(3);
+    heard("TCH380A7");
+    feed->image("TCH380A7", "22|3|26|00700|27|380|28|6|29|2027/06/01|23|HKD|");
+    messages.clear();
+    frame->setOptionSymbol("TCH380A7");
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(messages.isEmpty());
+    // 182 days: 0.4986 of a year, between the rows at 0.25 (2 %) and 1 (4 %).
+    const double term = 182.0 / 365;
+    EXPECT_NEAR(frame->rateEdit->text().toDouble(), 2 + 2 * (term - 0.25) / 0.75, 1e-4);
+
+    optionImage("28|1|29|2026/12/30|");
+    heard("HHIZ6");
+    feed->image("HHIZ6", "22|2|3|6812|");
+    frame->setOptionSymbol("HHI6020L6");
+    EXPECT_EQ(frame->rateEdit->text(), "0");
+    EXPECT_EQ(asked, 1);
 }
 
 class OptionCalculatorView : public OptionCalculator {

@@ -205,6 +205,7 @@ void ToptionFr::buildControls() {
     auto* oh = new QHBoxLayout(opt);
     oh->setContentsMargins(0, 0, 0, 0);
     oh->setSpacing(2);
+    optionEdit->setMinimumWidth(90);
     oh->addWidget(optionEdit, 1);
     oh->addWidget(cbOptionEditFixed);
     oh->addWidget(BtnSymbolClear);

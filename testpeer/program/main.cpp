@@ -21,6 +21,7 @@
 // move with its random flow, and HTTP serves brokers.txt, bod.txt and history bars from it.
 // With history.txt (form: testpeer/fixtures/history.txt) the chart history is served over HTTP
 // at /shares/historical/price/HistCGI5.dll and by the history server on [TESTPEER_HISD].
+#include "OptionRates.h"
 #include "DemoMarket.h"
 #include "HistoryServer.h"
 #include "LineServer.h"
@@ -420,6 +421,7 @@ int main(int argc, char** argv) {
         if (orders)
             market->bindOrders(*orders);
         market->bindHttp(http, folder.filePath("bod.txt"));
+        testpeer::bindOptionRates(http, folder.filePath("optiondata.txt"));
         // The quote portals quote the living market instead of their fixed prices.
         testpeer::bindVendorPortals(http, testpeer::livingQuotes(market->model()));
         market->start();

@@ -1,0 +1,767 @@
+#include "optionFr.h"
+
+#include "KX2Dialogs.h"
+#include "TIntRatePlugIn.h"
+#include "rtDateUtils.h"
+#include "rtIniFile.h"
+#include "rtSysUtils.h"
+#include "subItem.h"
+#include "subMgr.h"
+#include "zubFormat.h"
+#include "zubIni.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace Ostwel {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy/mm/dd");
+
+QString twoDecimals(double v) { return rt::FormatFloat(QStringLiteral("#,##0.00"), v); }
+
+bool readNumber(QString text, double& out) {
+    text.remove(u',');
+    return rt::TryStrToFloat(text.trimmed(), out);
+}
+
+void colourBox(QWidget* box, const QColor& colour) {
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, colour);
+    box->setPalette(p);
+}
+
+QLineEdit* lamp(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setFixedSize(9, 9);
+    e->setEnabled(false);
+    e->setFrame(false);
+    return e;
+}
+
+}  // namespace
+
+std::function<void(const QString&)>& ToptionFr::messageSink() {
+    static std::function<void(const QString&)> sink = [](const QString& m) { KX2ShowMessage(m); };
+    return sink;
+}
+
+ToptionFr::ToptionFr(QWidget* owner) : QWidget(owner) {
+    setObjectName(QStringLiteral("optionFr"));
+    resize(484, 238);
+    if (auto ini = zubIniFile())
+    {
+        FUndMap = ini->ReadSectionValues(QStringLiteral("OPTIONUNDMAP"));
+        FRateAddresses = ini->ReadSectionValues(QStringLiteral("RATEDATA"));
+    }
+    FOption = std::make_unique<TOption>();
+    buildControls();
+    targetChange();
+    setPickerDate(rt::IncDay(today(), 365));
+}
+
+ToptionFr::~ToptionFr() {
+    if (FOptionItem)
+        FOptionItem->DeleteOnData(this, &ToptionFr::processOptionMessage);
+    removeUndListener();
+}
+
+void ToptionFr::buildControls() {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    auto label = [this](const QString& text, const char* name) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        labels << l;
+        m_captions << qMakePair(static_cast<QWidget*>(l), text);
+        return l;
+    };
+    auto edit = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->installEventFilter(this);
+        return e;
+    };
+    auto button = [this](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        m_captions << qMakePair(static_cast<QWidget*>(b), text);
+        return b;
+    };
+    auto group = [this](const QString& title, const char* name, const QString& a,
+                        const char* aName, const QString& b, const char* bName,
+                        QRadioButton*& first, QRadioButton*& second) {
+        auto* g = new QGroupBox(title, this);
+        g->setObjectName(QLatin1String(name));
+        auto* lay = new QHBoxLayout(g);
+        lay->setContentsMargins(4, 0, 4, 0);
+        first = new QRadioButton(a, g);
+        first->setObjectName(QLatin1String(aName));
+        second = new QRadioButton(b, g);
+        second->setObjectName(QLatin1String(bName));
+        first->setChecked(true);
+        lay->addWidget(first);
+        lay->addWidget(second);
+        m_captions << qMakePair(static_cast<QWidget*>(first), a)
+                   << qMakePair(static_cast<QWidget*>(second), b);
+        if (!title.isEmpty())
+            m_captions << qMakePair(static_cast<QWidget*>(g), title);
+        return g;
+    };
+
+    symbolEdit = edit("symbolEdit");
+    optionEdit = edit("optionEdit");
+    cbOptionEditFixed = new QCheckBox(this);
+    cbOptionEditFixed->setObjectName(QStringLiteral("cbOptionEditFixed"));
+    BtnSymbolClear = button(QStringLiteral("Clear"), "BtnSymbolClear");
+    BtnCopyToClipBoard = button(QStringLiteral("Copy"), "BtnCopyToClipBoard");
+    gbStyle = group({}, "gbStyle", QStringLiteral("European"), "rbEuropean",
+                    QStringLiteral("American"), "rbAmerican", rbEuropean, rbAmerican);
+    gbType = group({}, "gbType", QStringLiteral("Call"), "rbCall", QStringLiteral("Put"),
+                   "rbPut", rbCall, rbPut);
+    gbTarget = group(QStringLiteral("Target"), "gbTarget", QStringLiteral("Value"), "rbValue",
+                     QStringLiteral("Imp Vol"), "rbImpVol", rbValue, rbImpVol);
+    Button1 = button(QStringLiteral("Calculate"), "Button1");
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPixelSize(15);
+    bold.setBold(true);
+    Button1->setFont(bold);
+    strikeEdit = edit("strikeEdit");
+    expDatePicker = new QDateEdit(this);
+    expDatePicker->setObjectName(QStringLiteral("expDatePicker"));
+    expDatePicker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    expDatePicker->setCalendarPopup(true);
+    priceEdit = edit("priceEdit");
+    priceCombo = new QComboBox(this);
+    priceCombo->setObjectName(QStringLiteral("priceCombo"));
+    priceCombo->addItems({QStringLiteral("Override"), QStringLiteral("Bid"), QStringLiteral("Ask"),
+                          QStringLiteral("Last")});
+    volEdit = edit("volEdit");
+    valueEdit = edit("valueEdit");
+    deltaEdit = edit("deltaEdit");
+    deltaEdit->setEnabled(false);
+    rateEdit = edit("rateEdit");
+    loanRateEdit = edit("loanRateEdit");
+    loanRateEdit->setToolTip(QStringLiteral("Underlyer Rate"));
+    loanRateEdit->hide();
+    elnValueEdit = edit("elnValueEdit");
+    elnValueEdit->hide();
+    elnLabel = label(QStringLiteral("ELN Value"), "elnLabel");
+    elnLabel->hide();
+    OptPriceOK = lamp(this, "OptPriceOK");
+    ImpVolOK = lamp(this, "ImpVolOK");
+    OptDeltaOK = lamp(this, "OptDeltaOK");
+    StatusBar = new QLabel(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    exportInfo = new QLineEdit(this);
+    exportInfo->setObjectName(QStringLiteral("exportInfo"));
+    exportInfo->hide();
+    ChkBoxDiv = new QCheckBox(this);
+    ChkBoxDiv->setObjectName(QStringLiteral("ChkBoxDiv"));
+    BtnDivMore = button(QStringLiteral("Edit"), "BtnDivMore");
+    BtnDivMore->setToolTip(QStringLiteral("Browse and Edit"));
+
+    auto withLamp = [this](QWidget* box, QLineEdit* l) {
+        auto* w = new QWidget(this);
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(2);
+        h->addWidget(box, 1);
+        h->addWidget(l);
+        return w;
+    };
+    auto* rates = new QWidget(this);
+    auto* rl = new QHBoxLayout(rates);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(2);
+    rl->addWidget(rateEdit);
+    rl->addWidget(loanRateEdit);
+
+    int row = 0;
+    grid->addWidget(label(QStringLiteral("Underlyer"), "lbUnderlyer"), row, 0);
+    grid->addWidget(symbolEdit, row, 1);
+    grid->addWidget(label(QStringLiteral("Symbol"), "lbSymbol"), row, 2);
+    auto* opt = new QWidget(this);
+    auto* oh = new QHBoxLayout(opt);
+    oh->setContentsMargins(0, 0, 0, 0);
+    oh->setSpacing(2);
+    optionEdit->setMinimumWidth(90);
+    oh->addWidget(optionEdit, 1);
+    oh->addWidget(cbOptionEditFixed);
+    oh->addWidget(BtnSymbolClear);
+    oh->addWidget(BtnCopyToClipBoard);
+    grid->addWidget(opt, row, 3);
+    ++row;
+    grid->addWidget(gbStyle, row, 0, 1, 2);
+    grid->addWidget(gbType, row, 2, 1, 2);
+    ++row;
+    grid->addWidget(label(QStringLiteral("Strike"), "lbStrike"), row, 0);
+    grid->addWidget(strikeEdit, row, 1);
+    grid->addWidget(label(QStringLiteral("Expire "), "lbExpire"), row, 2);
+    grid->addWidget(expDatePicker, row, 3);
+    ++row;
+    grid->addWidget(label(QStringLiteral("Price"), "lbPrice"), row, 0);
+    grid->addWidget(priceEdit, row, 1);
+    grid->addWidget(priceCombo, row, 2, 1, 2);
+    ++row;
+    grid->addWidget(label(QStringLiteral("Volatility (%)"), "lbVol"), row, 0);
+    grid->addWidget(withLamp(volEdit, ImpVolOK), row, 1);
+    grid->addWidget(label(QStringLiteral("Rate (%)"), "lbRate"), row, 2);
+    grid->addWidget(rates, row, 3);
+    ++row;
+    grid->addWidget(label(QStringLiteral("Value"), "lbValue"), row, 0);
+    grid->addWidget(withLamp(valueEdit, OptPriceOK), row, 1);
+    grid->addWidget(label(QStringLiteral("Delta (%)"), "lbDelta"), row, 2);
+    grid->addWidget(withLamp(deltaEdit, OptDeltaOK), row, 3);
+    ++row;
+    grid->addWidget(label(QStringLiteral("Dividend"), "lbDividend"), row, 0);
+    auto* div = new QWidget(this);
+    auto* dh = new QHBoxLayout(div);
+    dh->setContentsMargins(0, 0, 0, 0);
+    dh->addWidget(ChkBoxDiv);
+    dh->addWidget(BtnDivMore);
+    dh->addStretch();
+    grid->addWidget(div, row, 1);
+    grid->addWidget(elnLabel, row, 2);
+    grid->addWidget(elnValueEdit, row, 3);
+    ++row;
+    grid->addWidget(gbTarget, row, 0, 1, 2);
+    grid->addWidget(Button1, row, 2, 1, 2);
+    ++row;
+    grid->addWidget(StatusBar, row, 0, 1, 4);
+
+    connect(rbValue, &QRadioButton::toggled, this, [this] { targetChange(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { calculateClick(Button1); });
+    connect(priceCombo, &QComboBox::activated, this, [this] { howPricedChange(priceCombo); });
+    connect(cbOptionEditFixed, &QCheckBox::toggled, this, [this] { cbOptionEditFixedClick(); });
+    connect(BtnSymbolClear, &QPushButton::clicked, this, [this] { BtnSymbolClearClick(); });
+    connect(BtnCopyToClipBoard, &QPushButton::clicked, this,
+            [this] { BtnCopyToClipBoardClick(); });
+    connect(elnValueEdit, &QLineEdit::editingFinished, this, [this] {
+        const QString text = elnValueEdit->text().trimmed();
+        if (text.isEmpty()) {
+            FElnValue = 0;
+            return;
+        }
+        double x = 0;
+        if (!readNumber(text, x)) {
+            messageSink()(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            return;
+        }
+        setElnValue(x);
+    });
+}
+
+void ToptionFr::retranslate(const std::function<QString(const QString&)>& text) {
+    for (const auto& [w, key] : m_captions) {
+        if (auto* l = qobject_cast<QLabel*>(w))
+            l->setText(text(key));
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            b->setText(text(key));
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            g->setTitle(text(key));
+    }
+}
+
+bool ToptionFr::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box)
+            colourBox(box, FInputBackColor);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == symbolEdit) {
+            FormReset();
+            NewSymbolSetup();
+            return true;
+        }
+        if (enter && watched == optionEdit) {
+            setOptionSymbol(optionEdit->text().trimmed());
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == valueEdit) {
+        valueEdit->setToolTip(valueEdit->text());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+rt::TDateTime ToptionFr::today() const { return FToday > 0 ? FToday : rt::Date(); }
+
+rt::TDateTime ToptionFr::pickerDate() const {
+    return rt::fromQDateTime(QDateTime(expDatePicker->date(), QTime(0, 0)));
+}
+
+void ToptionFr::setPickerDate(rt::TDateTime day) {
+    expDatePicker->setDate(rt::toQDateTime(day).date());
+}
+
+void ToptionFr::setUseLoanRate(bool on) {
+    FUseLoanRate = on;
+    loanRateEdit->setVisible(on);
+    if (on)
+        rateEdit->setFixedWidth(volEdit->width() / 2 - 2);
+    else {
+        rateEdit->setMinimumWidth(0);
+        rateEdit->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+int ToptionFr::GetTypeIndex() const {
+    return rbCall->isChecked() ? 0 : rbPut->isChecked() ? 1 : -1;
+}
+int ToptionFr::GetStyleIndex() const {
+    return rbEuropean->isChecked() ? 0 : rbAmerican->isChecked() ? 1 : -1;
+}
+int ToptionFr::GetTargetIndex() const {
+    return rbValue->isChecked() ? 0 : rbImpVol->isChecked() ? 1 : -1;
+}
+
+namespace {
+void checkPair(QRadioButton* first, QRadioButton* second, int i) {
+    (i == 1 ? second : first)->setChecked(true);
+}
+}  // namespace
+
+void ToptionFr::SetTypeIndex(int i) {
+    // Neither button checked is a state of its own (an option of unknown type).
+    rbCall->setAutoExclusive(false);
+    rbPut->setAutoExclusive(false);
+    rbCall->setChecked(i == 0);
+    rbPut->setChecked(i == 1);
+    rbCall->setAutoExclusive(true);
+    rbPut->setAutoExclusive(true);
+}
+void ToptionFr::SetStyleIndex(int i) { checkPair(rbEuropean, rbAmerican, i); }
+void ToptionFr::SetTargetIndex(int i) { checkPair(rbValue, rbImpVol, i); }
+
+void ToptionFr::SetDatePickerNormalColor(const QColor& colour) {
+    if (colour == FDateNormalColor)
+        return;
+    FDateNormalColor = colour;
+    colourBox(expDatePicker, colour);
+}
+
+void ToptionFr::setType(udt_callPut_type type) {
+    FOption->callPut = type;
+    SetTypeIndex(type == opCall ? 0 : type == opPut ? 1 : -1);
+}
+
+void ToptionFr::removeUndListener() {
+    if (FUndItem)
+        FUndItem->DeleteOnData(this, &ToptionFr::processUndMessage);
+    FUndItem = nullptr;
+}
+
+void ToptionFr::setOptionSymbol(const QString& symbol) {
+    FOptionSymbol = symbol;
+    if (FOptionItem)
+        FOptionItem->DeleteOnData(this, &ToptionFr::processOptionMessage);
+    FOptionItem = nullptr;
+    symbolEdit->clear();
+    FormReset();
+    NewSymbolSetup();
+    if (symbol.isEmpty())
+        return;
+    TsubMgr* mgr = TsubMgr::last();
+    if (!mgr)
+        return;
+    FOptionItem = mgr->symbolOf(symbol);
+    if (!FOptionItem)
+        return;
+    FOptionItem->AddOnData(this, &ToptionFr::processOptionMessage, QStringLiteral("ToptionFr"));
+    if (FOptionItem->state != 0)
+        processOptionMessage(FOptionItem);
+}
+
+void ToptionFr::processOptionMessage(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    if (!item || item->state <= 0)
+        return;
+    QString underlying = item->getValue(26).trimmed();
+    QString classKey = item->getValue(141).trimmed();
+    if (classKey.isEmpty())
+        classKey = FOptionSymbol.left(3);
+    const QString prefix = classKey + u'=';
+    for (const QString& line : std::as_const(FUndMap)) {
+        if (!line.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QStringList fields = line.mid(prefix.size()).split(u',');
+        if (fields.value(0).trimmed().isEmpty() && fields.size() < 2)
+            break;
+        if (underlying.isEmpty())
+            underlying = fields.value(0).trimmed();
+        const QString style = fields.value(1).trimmed().toUpper();
+        if (style.startsWith(u'A'))
+            SetStyleIndex(1);
+        else if (style.startsWith(u'E'))
+            SetStyleIndex(0);
+        if (!fields.value(2).trimmed().isEmpty()) {
+            setUseLoanRate(true);
+            loanRateEdit->setText(fields.value(2).trimmed());
+        }
+        break;
+    }
+    symbolEdit->setText(underlying);
+    double strike = 0;
+    if (rt::TryStrToFloat(item->getValue(27).trimmed(), strike))
+        FOption->strike = strike;
+    const QString kindText = item->getValue(28).trimmed();
+    const QChar kind = kindText.isEmpty() ? QChar() : kindText.at(0).toUpper();
+    if (kind == u'1' || kind == u'6' || kind == u'C')
+        setType(opCall);
+    else if (kind == u'2' || kind == u'7' || kind == u'P')
+        setType(opPut);
+    else
+        setType(opUnknown);
+    const QString currency = item->getValue(23).trimmed();
+    if (!currency.isEmpty() && currency != FCurrency) {
+        FCurrency = currency;
+        rateEdit->clear();
+    }
+    const QString expiry = item->getValue(29).trimmed();
+    if (!expiry.isEmpty()) {
+        rt::TDateTime day = 0;
+        rt::TFormatSettings fs = FOption->dateSettings();
+        if (rt::TryStrToDate(expiry, day, kDateFormat, fs)
+            || rt::TryStrToDate(expiry, day, QStringLiteral("mm/dd/yyyy"), fs))
+            FOption->setExpiration(day);
+        else
+            messageSink()(QStringLiteral("Invalid expiry date"));
+    }
+    const bool yieldNote = item->getValue(22).trimmed() == QLatin1String("4")
+        && item->getValue(25).contains(QLatin1String("YIELD"), Qt::CaseInsensitive);
+    elnValueEdit->setVisible(yieldNote);
+    elnLabel->setVisible(yieldNote);
+    if (yieldNote && FOption->callPut != opUnknown)
+        setType(FOption->callPut == opCall ? opPut : opCall);
+    // The expiry is shown first: the rate fetched for a new underlying is the one at it.
+    showOption();
+    NewSymbolSetup();
+    if (!FUndItem)
+        howPricedChange();
+}
+
+void ToptionFr::showOption() {
+    if (FOption->getExpiration() > 0)
+        setPickerDate(FOption->getExpiration());
+    strikeEdit->setText(myFormatfloat(FOption->strike, -1, false, false, false));
+}
+
+void ToptionFr::NewSymbolSetup(QObject* sender) {
+    if (FUndItem) {
+        removeUndListener();
+        howPricedChange(sender);
+    }
+    const QString und = symbolEdit->text().trimmed();
+    if (!und.isEmpty() && und != FUndSymbol) {
+        FUndSymbol = und;
+        GetRateNews();
+    }
+}
+
+void ToptionFr::GetRateNews() {
+    if (m_fetching)
+        return;
+    const QString und = symbolEdit->text().trimmed();
+    if (TsubMgr* mgr = TsubMgr::last()) {
+        TsubItem* item = und.isEmpty() ? nullptr : mgr->symbolOf(und, true);
+        if (item && item->getValue(22).trimmed() == QLatin1String("2")) {
+            rateEdit->setText(QStringLiteral("0"));
+            return;
+        }
+    }
+    if (FRateAddresses.isEmpty())
+        return;
+    // The wait runs the event loop: market data keeps arriving, and the frame may be closed.
+    QPointer<ToptionFr> alive(this);
+    m_fetching = true;
+    TIntRatePlugIn plugIn(FRateAddresses);
+    const bool loaded = plugIn.load(FCurrency);
+    if (!alive)
+        return;
+    m_fetching = false;
+    if (!loaded)
+        return;
+    const double term = std::max(0.0, (pickerDate() - today()) / 365);
+    rateEdit->setText(rt::FormatFloat(QStringLiteral("0.####"), plugIn.rateAt(term)));
+}
+
+void ToptionFr::FormReset() {
+    for (QLineEdit* box : {symbolEdit, strikeEdit, priceEdit, volEdit, valueEdit, rateEdit,
+                           loanRateEdit, elnValueEdit})
+        colourBox(box, FInputBackColor);
+    colourBox(expDatePicker, FDateNormalColor);
+    for (QLineEdit* box : {volEdit, deltaEdit, strikeEdit, priceEdit, valueEdit, elnValueEdit,
+                           rateEdit, loanRateEdit})
+        box->clear();
+    setPickerDate(rt::IncDay(today(), 365));
+    // The rate box was cleared: the next underlying, even the same one, fetches it again.
+    FUndSymbol.clear();
+    const QSignalBlocker quiet(priceCombo);
+    priceCombo->setCurrentIndex(0);
+    priceEdit->setEnabled(true);
+    removeUndListener();
+}
+
+void ToptionFr::howPricedChange(QObject*) {
+    const int source = priceCombo->currentIndex();
+    priceEdit->setEnabled(source == 0);
+    removeUndListener();
+    if (source <= 0)
+        return;
+    const QString und = symbolEdit->text().trimmed();
+    TsubMgr* mgr = TsubMgr::last();
+    if (und.isEmpty() || !mgr)
+        return;
+    FUndItem = mgr->symbolOf(und);
+    if (!FUndItem)
+        return;
+    FUndItem->AddOnData(this, &ToptionFr::processUndMessage, QStringLiteral("ToptionFr"));
+    if (FUndItem->state == 1)
+        processUndMessage(FUndItem);
+}
+
+void ToptionFr::processUndMessage(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    const int source = priceCombo->currentIndex();
+    if (!item || source < 1 || source > 3)
+        return;
+    priceEdit->setText(myFormatfloat(item->getValue(source), -1, true, false, false));
+    // An update that lands while a calculation waits (a fetch) must not start another.
+    if (!priceEdit->text().isEmpty() && FOption->valuesReady && !m_calculating && !m_fetching)
+        calculateClick(nullptr);
+}
+
+void ToptionFr::fail(const QString& message) { messageSink()(message); }
+
+bool ToptionFr::setOptValues() {
+    FOption->valuesReady = false;
+    switch (GetTypeIndex()) {
+    case 0: FOption->callPut = opCall; break;
+    case 1: FOption->callPut = opPut; break;
+    default: fail(QStringLiteral("Please specify option type")); return false;
+    }
+    switch (GetStyleIndex()) {
+    case 0: FOption->style = european; break;
+    case 1: FOption->style = american; break;
+    default: fail(QStringLiteral("Please specify option style")); return false;
+    }
+    double v = 0;
+    if (!readNumber(strikeEdit->text(), v)) {
+        fail(QStringLiteral("Invalid strike"));
+        return false;
+    }
+    FOption->strike = v;
+    if (!readNumber(priceEdit->text(), v) || v < 0.0001) {
+        fail(QStringLiteral("Invalid price"));
+        return false;
+    }
+    FOption->underlierPrice = v;
+    const int target = GetTargetIndex();
+    if (target == 0) {
+        if (!rt::TryStrToFloat(volEdit->text().trimmed(), v)) {
+            fail(QStringLiteral("Invalid volatility"));
+            return false;
+        }
+        FOption->volatility = v / 100;
+    } else if (target == 1) {
+        if (!readNumber(valueEdit->text(), v)) {
+            fail(QStringLiteral("Invalid option value"));
+            return false;
+        }
+        FOption->optionPrice = v;
+    } else {
+        fail(QStringLiteral("Invalid target"));
+        return false;
+    }
+    FOption->setExpiration(pickerDate());
+    FOption->setSettlement(today());
+    ReloadRate();
+    FOption->valuesReady = true;
+    return true;
+}
+
+void ToptionFr::ValidInput() {
+    auto mark = [this](QLineEdit* box) {
+        colourBox(box, box->text().trimmed().isEmpty() ? FWarningColor : FInputBackColor);
+    };
+    mark(symbolEdit);
+    mark(strikeEdit);
+    mark(priceEdit);
+    mark(GetTargetIndex() == 1 ? valueEdit : volEdit);
+    colourBox(expDatePicker, pickerDate() > today() ? FDateNormalColor : FWarningColor);
+}
+
+void ToptionFr::ReloadRate() {
+    auto load = [](TRate& rate, QLineEdit* box) {
+        double percent = 0;
+        if (!readNumber(box->text(), percent)) {
+            rate.setRateSize(0);
+            return;
+        }
+        rate.setRateSize(1);
+        rate.list.items[0] = {1, percent / 100};
+    };
+    load(FOption->discountRate, rateEdit);
+    if (FUseLoanRate)
+        load(FOption->underlyingRate, loanRateEdit);
+    else
+        FOption->underlyingRate.setRateSize(0);
+}
+
+void ToptionFr::reloadDiv() {
+    // Dividends come from the editor's ticked rows; none are loaded yet.
+    FOption->dividendRate.setDivElements(0);
+}
+
+void ToptionFr::setLamp(QLineEdit* l, bool ok) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::Base, ok ? QColor(Qt::green) : QColor(Qt::red));
+    p.setColor(QPalette::Window, ok ? QColor(Qt::green) : QColor(Qt::red));
+    l->setAutoFillBackground(true);
+    l->setPalette(p);
+    l->setToolTip(ok ? QStringLiteral("normal operation") : QStringLiteral("error"));
+}
+
+void ToptionFr::clearResults() {
+    deltaEdit->clear();
+    if (GetTargetIndex() == 1)
+        volEdit->clear();
+    else
+        valueEdit->clear();
+    for (QLineEdit* l : {OptPriceOK, ImpVolOK, OptDeltaOK})
+        setLamp(l, false);
+}
+
+void ToptionFr::calculateClick(QObject* sender) {
+    if (m_calculating)
+        return;
+    m_calculating = true;
+    ValidInput();
+    // A bad input stops here: a result of the previous inputs would read as this one's.
+    bool ok = false;
+    if (sender) {
+        ok = setOptValues();
+    } else {
+        auto sink = std::move(messageSink());
+        messageSink() = [](const QString&) {};
+        ok = setOptValues();
+        messageSink() = std::move(sink);
+    }
+    if (!ok) {
+        clearResults();
+        StatusBar->setText(QStringLiteral("Invalid input"));
+        m_calculating = false;
+        return;
+    }
+    FOption->setSettlement(today());
+    reloadDiv();
+    StatusBar->setText(QStringLiteral("Computing..."));
+    const bool good = [&] {
+        if (GetTargetIndex() == 0) {
+            const double value = FOption->computeOptionPrice();
+            deltaEdit->setText(twoDecimals(FOption->getDelta() * 100));
+            if (std::fabs(value) >= 9999999) {
+                valueEdit->setText(QString::number(value, 'e', 4));
+                QApplication::beep();
+            } else {
+                valueEdit->setText(twoDecimals(value));
+            }
+            const bool fine = FOption->errorCode == 0;
+            setLamp(OptPriceOK, fine);
+            setLamp(OptDeltaOK, fine);
+            return fine;
+        }
+        const double vol = FOption->computeImpVol();
+        volEdit->setText(twoDecimals(vol * 100));
+        deltaEdit->setText(twoDecimals(FOption->getDelta() * 100));
+        const bool fine = FOption->errorCode == 0;
+        setLamp(ImpVolOK, fine);
+        setLamp(OptDeltaOK, fine);
+        return fine;
+    }();
+    StatusBar->setText(good ? QString() : FOption->errorText);
+    m_calculating = false;
+}
+
+void ToptionFr::targetChange() {
+    const bool value = GetTargetIndex() == 0;
+    volEdit->setEnabled(value);
+    valueEdit->setEnabled(!value);
+    ImpVolOK->setVisible(!value);
+    OptPriceOK->setVisible(value);
+    OptDeltaOK->setVisible(true);
+    for (QLineEdit* l : {OptPriceOK, ImpVolOK, OptDeltaOK})
+        setLamp(l, true);
+    StatusBar->clear();
+}
+
+void ToptionFr::setElnValue(double x) {
+    FElnValue = x;
+    valueEdit->setText(QStringLiteral("0"));
+    SetTargetIndex(1);
+    auto sink = std::move(messageSink());
+    messageSink() = [](const QString&) {};
+    setOptValues();
+    messageSink() = std::move(sink);
+    const double first =
+        FOption->discountRate.getRateSize() > 0 ? FOption->discountRate.list.items[0].rate : 0;
+    const double r = std::log(1 + first);
+    const double t = (FOption->getExpiration() - FOption->getSettlement()) / 365.25;
+    valueEdit->setText(rt::FormatFloat(QStringLiteral("#,##0.00"),
+                                       FOption->strike / std::exp(r * t) - x));
+    if (priceCombo->currentIndex() == 0 && priceEdit->text().trimmed().isEmpty()) {
+        priceCombo->setCurrentIndex(3);
+        howPricedChange();
+    }
+}
+
+QString ToptionFr::exportText() const {
+    const QString exp =
+        rt::FormatDateTime(kDateFormat, pickerDate(), FOption->dateSettings());
+    return QStringLiteral("symbol,%1,style,%2,type,%3,strike,%4,exp,%5,price,%6,rate,%7,vol,%8,"
+                          "Value,%9,delta,%10,")
+        .arg(symbolEdit->text())
+        .arg(GetStyleIndex())
+        .arg(GetTypeIndex())
+        .arg(strikeEdit->text(), exp, priceEdit->text(), rateEdit->text(), volEdit->text(),
+             valueEdit->text(), deltaEdit->text());
+}
+
+void ToptionFr::BtnCopyToClipBoardClick() {
+    exportInfo->setText(exportText());
+    exportInfo->selectAll();
+    if (QClipboard* clip = QGuiApplication::clipboard())
+        clip->setText(exportInfo->text());
+}
+
+void ToptionFr::BtnSymbolClearClick() {
+    if (!optionEdit->isEnabled())
+        return;
+    optionEdit->clear();
+    setOptionSymbol(QString());
+}
+
+void ToptionFr::cbOptionEditFixedClick() { optionEdit->setEnabled(!cbOptionEditFixed->isChecked()); }
+
+}  // namespace Ostwel

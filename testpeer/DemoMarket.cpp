@@ -219,7 +219,7 @@ bool DemoMarket::loadText(const QByteArray& text, MdsSimulator& prices, QString*
     const QDate today = rt::Clock::now().date();
     auto yearsTo = [&](const QString& symbol) {
         const QDate expiry = QDate::fromString(
-            QString::fromLatin1(prices.currentValue(symbol, 29)).left(10), QStringLiteral("yyyy-MM-dd"));
+            QString::fromLatin1(prices.currentValue(symbol, 29)).left(10), QStringLiteral("yyyy/MM/dd"));
         const qint64 days = expiry.isValid() ? today.daysTo(expiry) : 30;
         return std::max<qint64>(1, days) / 365.0;
     };

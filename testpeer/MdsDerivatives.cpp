@@ -144,8 +144,9 @@ bool addFuturesSeries(const QString& underlyer, const QString& data, MdsTables t
         const double last = std::round(base + 3 * i - 2);
         const QByteArray head = "0|" + rt::stringToAnsi(sym) + "|20|" + rt::stringToAnsi(exchange) +
                                 "|22|2|141|" + rt::stringToAnsi(underlyer) + "|";
-        const QByteArray expiry = QByteArray::number(month.year()) + '-' +
-                                  QByteArray::number(month.month()).rightJustified(2, '0') + "-28";
+        // Expiry dates go as the broker's feed sends them, "yyyy/mm/dd".
+        const QByteArray expiry = QByteArray::number(month.year()) + '/' +
+                                  QByteArray::number(month.month()).rightJustified(2, '0') + "/28";
         t.images[sym] = head + "1|" + num(last - 1, 0) + "|2|" + num(last + 1, 0) + "|3|" +
                         num(last, 0) + "|16|" + QByteArray::number(5 + i) + "|19|" +
                         QByteArray::number(7 + i) + "|17|" + QByteArray::number(8000 / (i + 1)) +
@@ -217,9 +218,9 @@ bool addOptionSeries(const QString& underlyer, const QString& data, MdsTables t)
     const double tick = index ? 1 : 0.01;
     const double years = 0.1 + 0.08 * (expiry.month() % 3);
     const QByteArray expiryText =
-        QByteArray::number(expiry.year()) + '-' +
+        QByteArray::number(expiry.year()) + '/' +
         QByteArray::number(expiry.month()).rightJustified(2, '0') +
-        (weekly.isEmpty() ? QByteArray("-28") : '-' + weekly.mid(1).toLatin1());
+        (weekly.isEmpty() ? QByteArray("/28") : '/' + weekly.mid(1).toLatin1());
     // A series' contracts are named as a server names them: the underlying's name, the
     // strike, call or put and the month; the currency is the underlying's.
     const QHash<int, QByteArray> und = valuesOf(t.images.value(underlying));

@@ -35,7 +35,7 @@ TEST(CabrosyDemoChain, TheHhiOptionsOfTheDemoPriceAsTheExchangeQuotesThem) {
         const double strike = prices.currentValue(symbol, 27).toDouble();
         const int type = prices.currentValue(symbol, 28).toInt();
         const QDate expiry = QDate::fromString(
-            QString::fromLatin1(prices.currentValue(symbol, 29)).left(10), "yyyy-MM-dd");
+            QString::fromLatin1(prices.currentValue(symbol, 29)).left(10), "yyyy/MM/dd");
         const double forward = market.model().last(future);
         const double vol = market.model().impliedVolatility(symbol);
         if (!expiry.isValid() || strike <= 0 || forward <= 0 || vol <= 0)

@@ -78,6 +78,7 @@
 #include "zubBroker.h"
 #include "rtColor.h"
 #include "rtProcess.h"
+#include "rtMenuBarMnemonics.h"
 #include "rtMenuHotkeys.h"
 #include "rtStringGrid.h"
 #include "ResourceMan.h"
@@ -2785,6 +2786,10 @@ void TFormMain::RefreshMainMenu() {
             menu->menuAction()->setVisible(false);
     // Every menu of the bar opens with Alt and a letter of its caption.
     rt::AssignMenuHotkeys(menuBar()->actions());
+    // ... and does so while a view on the desktop has a button of the same letter.
+    if (!menuBar()->findChild<QObject*>(QStringLiteral("MenuBarMnemonics"),
+                                        Qt::FindDirectChildrenOnly))
+        (new rt::TMenuBarMnemonics(menuBar()))->setObjectName(QStringLiteral("MenuBarMnemonics"));
     if (QAction* lastLogon = findChild<QAction*>(QStringLiteral("LastLogonInfo1"))) {
         TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
         lastLogon->setVisible(m_mode == 1 && session && !session->GetLastLogonApp().isEmpty());

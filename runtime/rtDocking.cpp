@@ -1,6 +1,8 @@
 #include "rtDocking.h"
 
 #include <QDockWidget>
+#include <QEvent>
+#include <QResizeEvent>
 #include <QTabBar>
 
 namespace rt {
@@ -107,6 +109,7 @@ TDockClient::TDockClient(QWidget* hostWindow, TDockServer* server)
     hostWindow->setWindowFlags(Qt::Widget);
     m_dock->setWidget(hostWindow);
     setParent(m_dock);
+    m_dock->installEventFilter(this);
     connect(m_dock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
         if (!floating)
             m_wasDocked = true;
@@ -116,6 +119,48 @@ TDockClient::TDockClient(QWidget* hostWindow, TDockServer* server)
 }
 
 TDockClient::~TDockClient() = default;
+
+namespace {
+
+// Qt leaves a hidden widget's resize pending until it is shown, its children with it: the
+// events go now, parents first, so the children's layouts see their new room.
+void sendPendingResizes(QWidget* widget) {
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent event(widget->size(), widget->size());
+        QCoreApplication::sendEvent(widget, &event);
+    }
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && !child->isHidden())
+            sendPendingResizes(child);
+}
+
+}  // namespace
+
+bool TDockClient::eventFilter(QObject* watched, QEvent* event) {
+    // A tab coming to the front gets its room before it counts as visible: it hands its
+    // size on once shown, and again whenever the panel resizes it.
+    if (watched == m_dock && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+        m_dock->isVisible() && !m_dock->isFloating())
+        sizeTabsBehind();
+    return QObject::eventFilter(watched, event);
+}
+
+void TDockClient::sizeTabsBehind() {
+    // A tab behind another keeps the size it last had in front; what it saves of its views
+    // (their sizes) would then depend on when it was last seen. It follows the front tab.
+    // A tab behind stays visible to Qt, only covered by the one in front.
+    auto* window = qobject_cast<QMainWindow*>(m_dock->parentWidget());
+    if (!window || m_dock->visibleRegion().isEmpty())
+        return;
+    for (QDockWidget* other : window->tabifiedDockWidgets(m_dock)) {
+        if (!other->visibleRegion().isEmpty() || other->isFloating() ||
+            other->size() == m_dock->size())
+            continue;
+        other->resize(m_dock->size());
+        sendPendingResizes(other);
+    }
+}
 
 void TDockClient::SetTitle(const QString& caption) {
     // Qt's dock tab bars read an ampersand as a mnemonic ("P & L" drew as "P _L"); the title

@@ -87,8 +87,13 @@ public:
 
     std::function<void()> OnEndDock;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void placeIn(QMainWindow* window);
+    // The tabs behind this one take its size, laid out as if shown.
+    void sizeTabsBehind();
 
     QWidget* m_hostWindow;
     QPointer<TDockServer> m_server;

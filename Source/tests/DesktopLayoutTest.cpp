@@ -193,7 +193,9 @@ namespace {
 TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
     TDesktopLayout layout;
     layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}, {"FormChild3", 1},
-                     {"FormChild4", 1}, {"FormChild5", 3}, {"FormChild6", 2}};
+                     {"FormChild4", 1}, {"FormChild5", 3}, {"FormChild6", 2},
+                     {"FormChild7", 4}, {"FormChild8", 2}, {"FormChild9", 3},
+                     {"FormChild10", 4}, {"FormChild11", 1}};
     layout.Items = {
         {"AMSPrice", "FormChild1", "AMS Price 00005",
          QByteArray(reinterpret_cast<const char*>(u"symbol=00005"), 24)},
@@ -203,6 +205,11 @@ TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
         {"Cash View", "FormChild5", "Cash View",
          QByteArray(reinterpret_cast<const char*>(u"acctId=A1"), 18)},
         {"KX2PLMonitorView", "FormChild6", "P & L Monitor", QByteArray()},
+        {"Quick Pad", "FormChild7", "Quick Pad", QByteArray()},
+        {"LMEPosition", "FormChild8", "LME Position", QByteArray()},
+        {"Account Info", "FormChild9", "Account Info", QByteArray()},
+        {"Pack Account Info", "FormChild10", "Pack Account Info", QByteArray()},
+        {"Option Calculator", "FormChild11", "Option Calculator", QByteArray()},
     };
     layout.Language = 1;
     kx2test::TempDir dir;

@@ -84,10 +84,15 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
             return timedOut;
         }
         checked << form->windowTitle();
-        // The desktop's windows sit inside the main window: it is the only visible window.
+        // The desktop's windows sit inside the main window: it is the only visible window
+        // but for the notices of orders the living market completed meanwhile.
         QStringList windows;
+        QList<QWidget*> notices;
+        if (TAlerter* alerter = AlerterInstance())
+            for (const QPointer<TZUBDlgbox>& box : alerter->Popups)
+                notices << box.data();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
+            if (w->isVisible() && !notices.contains(w))
                 windows << w->objectName();
         checked << windows.join(u',');
         checked << QString::number(TsubMgr::last() == form->PriceManager());
@@ -213,7 +218,9 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     EXPECT_EQ(checked[4], "1");
     EXPECT_TRUE(checked[5].startsWith("Welcome to the ValdrinSys Tessaline demo"));
     EXPECT_EQ(checked[6], "1");
-    EXPECT_EQ(checked[7], "AMSPrice,Cash View,FutureEntry,KX2PLMonitorView,Order Entry,svrStateWindow");
+    EXPECT_EQ(checked[7],
+              "AMSPrice,Account Info,Cash View,FutureEntry,KX2PLMonitorView,LMEPosition,"
+              "Option Calculator,Order Entry,Pack Account Info,Quick Pad,svrStateWindow");
     // The restored caption is drawn on the docked title bar.
     EXPECT_EQ(checked[8], "00005|AMS Price 00005");
     EXPECT_TRUE(checked[9].contains("AMS Price"));

@@ -76,3 +76,31 @@ TEST(Docking, ATabShowsAnAmpersandOfItsTitleAsItStands) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tab behind another keeps the size it had when last in front unless the desktop says
+// otherwise: what it saves of its views would depend on when it was last seen.
+TEST(Docking, ATabBehindTakesTheSizeOfTheTabInFront) {
+    QMainWindow host;
+    rt::TDockServer server(&host);
+    host.resize(900, 600);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto* behindView = new QWidget;
+    behindView->setObjectName("Behind");
+    auto* frontView = new QWidget;
+    frontView->setObjectName("Front");
+    rt::TDockClient behind(behindView, &server);
+    rt::TDockClient front(frontView, &server);
+    behind.DockIntoPanel(1, false);
+    front.DockIntoPanel(1, true);
+    QApplication::processEvents();
+    host.resize(1200, 800);
+    QApplication::processEvents();
+    ASSERT_TRUE(front.DockWidget()->visibleRegion().isEmpty() == false);
+    EXPECT_EQ(behind.DockWidget()->size(), front.DockWidget()->size());
+    EXPECT_EQ(behindView->size(), frontView->size());
+}
+
+}  // namespace

@@ -358,6 +358,10 @@ TOrderBookFlyTreeView* TOrderBookContainer::CreateViewFromInfo(TOrderBookInfo& i
     info.ApplyToView(view);
     BindView(view);
     AddView(view, info.ViewName);
+    // A view on a page not shown has no room of its own yet: it keeps the size it was saved
+    // with, so that it saves the same again until it is shown.
+    if (!view->isVisible() && info.Width > 0 && info.Height > 0)
+        view->resize(info.Width, info.Height);
     if (info.ViewType == TOrderBookInfo::vGrid)
         FHasGridView = true;
     if (OnViewAdded)
@@ -1076,10 +1080,16 @@ void TOrderBookContainer::ForwardGridClick(QObject* sender) {
 }
 
 void TOrderBookContainer::ClearAllFilters() {
-    for (TOrderBookFlyTreeView* view : builtViews())
+    QString cleared;
+    for (TOrderBookFlyTreeView* view : builtViews()) {
         view->ClearFilter();
+        if (view->Filter())
+            cleared = view->Filter()->GetFilterText();
+    }
+    // A saved view not built yet takes the text a cleared view writes: built or not, the
+    // view is saved alike and a reloaded desktop writes what the first one wrote.
     for (TOrderBookInfo* info : FSavedViews)
-        info->Filter.clear();
+        info->Filter = cleared;
 }
 
 void TOrderBookContainer::LoadColors() {

@@ -1519,6 +1519,7 @@ TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
     TKx2TradeStatisticsFrm* view = nullptr;
     QStringList symbols, warnings, ledger;
     int sent = -1;
+    qint64 ledgerSince = 0;
     QStringList closeForms;
     // The column warning and the close-position question are answered OK.
     const rt::DialogHook previous = rt::setDialogHook([&](const rt::DialogRequest& r) {
@@ -1557,7 +1558,15 @@ TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
         for (int row = 1; row < view->PLCostGrid->RowCount(); ++row)
             if (!view->PLCostGrid->Cells(plCol, row).endsWith(u' ' + view->PLCostGrid->Cells(ccyCol, row)))
                 return false;
+        // The P&L is the engine's, valued on its own cycle: the row's prices may run ahead
+        // of it for a moment, so the rows are read until they agree, ten seconds at most.
         ledger = tradeStatisticsLedger(view);
+        if (!ledgerSince)
+            ledgerSince = QDateTime::currentMSecsSinceEpoch();
+        if (std::any_of(ledger.begin(), ledger.end(),
+                        [](const QString& line) { return !line.endsWith(QLatin1String(" ok")); }) &&
+            QDateTime::currentMSecsSinceEpoch() - ledgerSince < 10000)
+            return false;
         view->resize(1300, 300);
         view->grab().save(QDir::temp().filePath(QStringLiteral("kx2-tradestats.png")));
         view->ColumnsChosen({QStringLiteral("NAME"), QStringLiteral("Day Buy")});

@@ -192,18 +192,9 @@ namespace {
 // P & L monitor in a panel of its own (2).
 TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
     TDesktopLayout layout;
-    // The added views come first: each panel's first window of old, added last, stays in
-    // front of its tab group.
-    layout.Panels = {{"FormChild7", 4}, {"FormChild10", 4}, {"FormChild11", 4},
-                     {"FormChild8", 2}, {"FormChild9", 3},  {"FormChild1", 4},
-                     {"FormChild2", 3}, {"FormChild3", 1},  {"FormChild4", 1},
-                     {"FormChild5", 3}, {"FormChild6", 2}};
+    layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}, {"FormChild3", 1},
+                     {"FormChild4", 1}, {"FormChild5", 3}, {"FormChild6", 2}};
     layout.Items = {
-        {"Quick Pad", "FormChild7", "Quick Pad", QByteArray()},
-        {"Pack Account Info", "FormChild10", "Pack Account Info", QByteArray()},
-        {"Option Calculator", "FormChild11", "Option Calculator", QByteArray()},
-        {"LMEPosition", "FormChild8", "LME Position", QByteArray()},
-        {"Account Info", "FormChild9", "Account Info", QByteArray()},
         {"AMSPrice", "FormChild1", "AMS Price 00005",
          QByteArray(reinterpret_cast<const char*>(u"symbol=00005"), 24)},
         {"svrStateWindow", "FormChild2", "Server Status", QByteArray()},

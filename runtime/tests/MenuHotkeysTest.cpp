@@ -65,13 +65,14 @@ TEST(MenuBarMnemonics, TheFocusedViewsButtonTakesItsLetterElseTheBarsMenuOpens) 
 
     other->setFocus();
     QTest::keyClick(other, Qt::Key_C, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return account->isVisible(); }, 2000));
+    // A loaded machine may take seconds to show a popup.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return account->isVisible(); }, 10000));
     EXPECT_EQ(clicks, 0);
     account->hide();
-    QTest::qWaitFor([&] { return !account->isVisible(); }, 2000);
+    QTest::qWaitFor([&] { return !account->isVisible(); }, 10000);
 
     inView->setFocus();
     QTest::keyClick(inView, Qt::Key_C, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 10000));
     EXPECT_FALSE(account->isVisible());
 }

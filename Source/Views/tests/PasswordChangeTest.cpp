@@ -98,6 +98,8 @@ TEST_F(PasswordChangeTest, LocalChecksRefuseBeforeAnythingIsSent) {
 }
 
 TEST_F(PasswordChangeTest, PasswordRuleLibraryCodesAreShownAsTheirTexts) {
+    // CLIENT APP "PWDDLL" (kept among the preferences) names the built rule library, as the
+    // demo's profile does.
     TUserConfigMgr::GetInstance().StoreIniValue("Preference", "PWDDLL", "Tolvern.dll");
     kx2test::DialogAnswerer answers;
     answers.setAnswer([](const rt::DialogRequest&) { return 1; });
@@ -107,6 +109,13 @@ TEST_F(PasswordChangeTest, PasswordRuleLibraryCodesAreShownAsTheirTexts) {
     EXPECT_EQ(answers.lastText(),
               "The new password should not contain 3 same letters or numbers consecutively.");
     EXPECT_TRUE(model->calls.isEmpty());
+    type(&frame, "old123", "abc12", "abc12");
+    QTest::mouseClick(frame.but_ok, Qt::LeftButton);
+    EXPECT_EQ(answers.lastText(), "Your password length should between 6 to 20");
+    EXPECT_TRUE(model->calls.isEmpty());
+    type(&frame, "old123", "abc123", "abc123");
+    QTest::mouseClick(frame.but_ok, Qt::LeftButton);
+    EXPECT_EQ(model->calls, QStringList{"ChangePassword(CHAN01,abc123,old123,1)"});
 
     EXPECT_EQ(TPWDErrMsg::GetErrMsg(9), "The length of new password should not less than %d");
     EXPECT_EQ(TPWDErrMsg::GetErrMsg(11), "The format of new password is not correct.");

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr double kEps = 1e-8;
+constexpr double kExtEps = 1e-8;
 
-double numberOf(const QString& text, bool* valid = nullptr) {
+double extRecordNumber(const QString& text, bool* valid = nullptr) {
     double value = 0;
     const bool ok = rt::TryStrToFloat(text.trimmed(), value);
     if (valid)
@@ -25,27 +25,27 @@ double numberOf(const QString& text, bool* valid = nullptr) {
     return ok ? value : 0;
 }
 
-bool isLive(const TsubItem* item) {
+bool extItemLive(const TsubItem* item) {
     return item && item->errorCode >= 0 && item->state == 1;
 }
 
 }  // namespace
 
 double ExternalValuationPrice(const TsubItem* item) {
-    if (!isLive(item))
+    if (!extItemLive(item))
         return 0;
     bool valid = false;
-    const double last = numberOf(item->getValue(3), &valid);
-    if (valid && std::fabs(last) >= kEps)
+    const double last = extRecordNumber(item->getValue(3), &valid);
+    if (valid && std::fabs(last) >= kExtEps)
         return last;
-    const double bid = numberOf(item->getValue(1));
-    const double prevClose = numberOf(item->getValue(31));
-    const double ask = numberOf(item->getValue(2));
-    if (std::fabs(ask) < kEps && std::fabs(bid) < kEps && std::fabs(prevClose) < kEps)
+    const double bid = extRecordNumber(item->getValue(1));
+    const double prevClose = extRecordNumber(item->getValue(31));
+    const double ask = extRecordNumber(item->getValue(2));
+    if (std::fabs(ask) < kExtEps && std::fabs(bid) < kExtEps && std::fabs(prevClose) < kExtEps)
         return 0;
-    if (std::fabs(prevClose) > kEps)
+    if (std::fabs(prevClose) > kExtEps)
         return prevClose;
-    if (std::fabs(bid) > kEps && std::fabs(ask) > kEps)
+    if (std::fabs(bid) > kExtEps && std::fabs(ask) > kExtEps)
         return (bid + ask) / 2;
     return 0;
 }
@@ -80,14 +80,14 @@ void TExternalPortfolioRecord::Subscribe(TsubMgr* manager) {
 
 void TExternalPortfolioRecord::OnPriceData(void* sender) {
     const auto* item = static_cast<const TsubItem*>(sender);
-    if (isLive(item)) {
+    if (extItemLive(item)) {
         const int language = TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"),
                                                                         QStringLiteral("Language"));
         QString name = item->getValue(language == 2 ? 36 : language == 3 ? 505 : 10);
         if (name.isEmpty())
             name = item->getValue(21);
         Name = name;
-        PrevClose = numberOf(item->getValue(31));
+        PrevClose = extRecordNumber(item->getValue(31));
         const QString currency = item->getValue(23).trimmed();
         if (!currency.isEmpty())
             Currency = currency;
@@ -236,8 +236,8 @@ void TExternalPortfolioModel::OnLoadReply(TAttrObject* row, const QByteArray& ra
     TExternalPortfolioRecord* record = m_records.Get(symbol);
     if (!record)
         record = Adopt(MakeRecord(symbol));
-    record->Quantity = numberOf(row->getValue(4));
-    record->Price = numberOf(row->getValue(3));
+    record->Quantity = extRecordNumber(row->getValue(4));
+    record->Price = extRecordNumber(row->getValue(3));
     const QList<QByteArray> fields = raw.split('|');
     const QString counter = fields.size() > 1 ? QString::fromLatin1(fields[1]) : QString();
     const int slash = counter.indexOf(u'/');

@@ -9,16 +9,16 @@
 
 namespace {
 
-double bodCost(const TMixedAvgInput& in) {
+double mixedBodCost(const TMixedAvgInput& in) {
     if (!in.hasBod)
         return 0;
     return std::fabs(in.bodAvgPrice) < 1e-6 ? in.bodPrevClose : in.bodAvgPrice;
 }
 
-double dayCostMode(const TMixedAvgInput& in) {
+double mixedDayCost(const TMixedAvgInput& in) {
     if (!in.hasPosition)
         return in.extPrice;
-    const double b = bodCost(in);
+    const double b = mixedBodCost(in);
     const double moved = in.depositQty - in.withdrawQty;
     const double q = moved + in.bodQty + (in.buyQty - in.sellQty) + in.extQty;
     if (std::fabs(q) <= 1e-5)
@@ -26,7 +26,7 @@ double dayCostMode(const TMixedAvgInput& in) {
     return (in.bodQty * b + (in.buyAmount - in.sellAmount) + in.extQty * in.extPrice + in.prevClose * moved) / q;
 }
 
-double previousCloseMode(const TMixedAvgInput& in) {
+double mixedPrevClose(const TMixedAvgInput& in) {
     double amount = 0, q = 0;
     if (in.hasPosition && std::fabs(in.netQty) >= 1e-7) {
         const double n = in.hasBod ? in.bodLong - in.bodShort : 0;
@@ -42,7 +42,7 @@ double previousCloseMode(const TMixedAvgInput& in) {
 
 // One trade booked on the running holding r at cost `cost`: the part that covers the
 // opposite side leaves at the running average, the rest at the trade's price.
-void book(double& r, double& cost, double& avg, bool buy, double t, double price) {
+void mixedBook(double& r, double& cost, double& avg, bool buy, double t, double price) {
     if (buy) {
         if (r >= 0) {
             cost += price * t;
@@ -63,16 +63,16 @@ void book(double& r, double& cost, double& avg, bool buy, double t, double price
     avg = r == 0 ? 0 : cost / r;
 }
 
-double replayMode(const TMixedAvgInput& in) {
+double mixedReplay(const TMixedAvgInput& in) {
     double r = 0, cost = 0, avg = 0;
     if (in.hasTrades && in.hasBod && (in.bodLong != 0 || in.bodShort != 0)) {
         r = in.bodLong - in.bodShort;
-        cost = bodCost(in) * r;
+        cost = mixedBodCost(in) * r;
         avg = r == 0 ? 0 : cost / r;
     }
     for (const TMixedAvgInput::Trade& trade : in.trades)
-        book(r, cost, avg, trade.buy, trade.qty, trade.price);
-    book(r, cost, avg, true, in.extQty, in.extPrice);
+        mixedBook(r, cost, avg, trade.buy, trade.qty, trade.price);
+    mixedBook(r, cost, avg, true, in.extQty, in.extPrice);
     return avg;
 }
 
@@ -80,10 +80,10 @@ double replayMode(const TMixedAvgInput& in) {
 
 double MixedAveragePrice(int mode, const TMixedAvgInput& in) {
     if (mode == 1)
-        return previousCloseMode(in);
+        return mixedPrevClose(in);
     if (mode == 2)
-        return replayMode(in);
-    return dayCostMode(in);
+        return mixedReplay(in);
+    return mixedDayCost(in);
 }
 
 TMixedAvgInput MixedAvgInputOf(TPortfolioClass* portfolio, TPositionDataClass* p, double rowPrevClose, double extQty,

@@ -155,7 +155,7 @@ struct RegisterExternalEditor {
 } registerExternalEditor;
 
 // The one sort direction of every editor: it alternates with each click, first descending.
-bool& sortAscending() {
+bool& editorSortAscending() {
     static bool ascending = true;
     return ascending;
 }
@@ -571,8 +571,8 @@ bool TTKX2ExternalPortfolioEditor::eventFilter(QObject* watched, QEvent* event) 
 }
 
 void TTKX2ExternalPortfolioEditor::SortBySymbol() {
-    sortAscending() = !sortAscending();
-    const bool ascending = sortAscending();
+    editorSortAscending() = !editorSortAscending();
+    const bool ascending = editorSortAscending();
     std::stable_sort(FRows.begin(), FRows.end(), [ascending](const TExternalDataRecord& a, const TExternalDataRecord& b) {
         const int c = a.Symbol.compare(b.Symbol, Qt::CaseInsensitive);
         return ascending ? c < 0 : c > 0;

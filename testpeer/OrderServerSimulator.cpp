@@ -1852,6 +1852,8 @@ void OrderServerSimulator::generatedFill() {
 
 }  // namespace testpeer
 
+namespace testpeer {
+
 void OrderServerSimulator::insertExternalPosition(const Record& request) {
     const QString account = request.value(10).trimmed(), symbol = request.value(0).trimmed();
     if (account.isEmpty())
@@ -1875,3 +1877,5 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::externalPositionRows(c
             rows << q.attrs;
     return rows;
 }
+
+}  // namespace testpeer

@@ -132,12 +132,11 @@ void TExternalPortfolioModel::Load() {
     // A reload starts from nothing, so a holding removed elsewhere does not linger.
     Clear();
     m_userId = UserIdSource ? UserIdSource() : QString();
-    orderITS* its = orderITS::GetInstance();
-    if (!its)
-        return;
-    its->OnLoadExternalPosition = [this](TAttrObject* row, const QByteArray& raw) { OnLoadReply(row, raw); };
-    its->QueryPortfolioInfo(m_userId);
     m_loaded = true;
+    if (orderITS* its = orderITS::GetInstance()) {
+        its->OnLoadExternalPosition = [this](TAttrObject* row, const QByteArray& raw) { OnLoadReply(row, raw); };
+        its->QueryPortfolioInfo(m_userId);
+    }
 }
 
 void TExternalPortfolioModel::Save() {

@@ -174,7 +174,7 @@ void TExternalPortfolioModel::Merge(TExternalPortfolioRecords& records) {
     }
     for (int i = m_records.Count() - 1; i >= 0; --i)
         if (!given.contains(m_records.At(i)->Symbol))
-            m_records.Remove(m_records.KeyAt(i));
+            m_records.Remove(QString(m_records.KeyAt(i)));
 }
 
 void TExternalPortfolioModel::FinishEdit(bool apply) {
@@ -182,7 +182,7 @@ void TExternalPortfolioModel::FinishEdit(bool apply) {
         return;
     for (int i = m_records.Count() - 1; i >= 0; --i)
         if (m_records.At(i)->Quantity <= 0)
-            m_records.Remove(m_records.KeyAt(i));
+            m_records.Remove(QString(m_records.KeyAt(i)));
     m_notifier.FireChannelizedEvent(QStringLiteral(CID_EXTERNALPORTFOLIOHASH), &m_records);
     Save();
 }
@@ -213,7 +213,8 @@ std::unique_ptr<TExternalPortfolioRecord> TExternalPortfolioModel::MakeRecord(co
 
 TExternalPortfolioRecord* TExternalPortfolioModel::Adopt(std::unique_ptr<TExternalPortfolioRecord> record) {
     record->OnChange = [this](TExternalPortfolioRecord* changed) { RecordChanged(changed); };
-    return m_records.Add(record->Symbol, std::move(record));
+    const QString symbol = record->Symbol;
+    return m_records.Add(symbol, std::move(record));
 }
 
 void TExternalPortfolioModel::RecordChanged(TExternalPortfolioRecord* record) {

@@ -262,23 +262,26 @@ TEST(ExternalEditorPrices, ParseAndFormat) {
 TEST_F(ExternalViews, TheEditorTakesSymbolsAndQuantitiesByItsRules) {
     price("00005", 61.2, 58.5, 1, "HKD", "24|400|");
     external("A1", "00939", 2000, 5.05);
+    external("A1", "00388", 0, 0);
     TTKX2ExternalPortfolioEditor editor;
     editor.Build();
     editor.SetupParam({"A1"});
-    ASSERT_EQ(editor.Rows().size(), 1u);
+    ASSERT_EQ(editor.Rows().size(), 2u);
     EXPECT_EQ(editor.Grid->Cells(2, 1), "2,000");
     editor.btnNewClick();
-    ASSERT_EQ(editor.Rows().size(), 2u);
+    ASSERT_EQ(editor.Rows().size(), 3u);
+    EXPECT_EQ(editor.Grid->Cells(2, 3), "1");
     auto edit = [&](int col, int row, const QString& text) {
         editor.Grid->setCells(col, row, text);
         editor.CellEdited(col, row);
     };
-    // "5" is the code 00005; a row at quantity 0 takes its lot size.
-    edit(2, 2, "0");
-    kx2test::DialogAnswerer answers{rt::mrOk};
+    kx2test::DialogAnswerer answers;
+    answers.setAnswer([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    // "5" is the code 00005; the row at quantity 0 takes its lot size.
     edit(1, 2, "5");
     EXPECT_EQ(editor.Grid->Cells(1, 2), "00005");
     EXPECT_EQ(editor.Grid->Cells(2, 2), "400");
+    EXPECT_TRUE(answers.texts().isEmpty());
     edit(1, 2, "939");
     EXPECT_EQ(answers.lastText(), "The symbol [00939] has already exist!");
     EXPECT_EQ(editor.Grid->Cells(1, 2), "00005");

@@ -160,9 +160,16 @@ bool& editorSortAscending() {
     return ascending;
 }
 
+// The symbol's market data (lot size, bond denominator, product type, tick table), through
+// the program's one price item of the symbol.
 TsubItem* staticItem(const QString& symbol) {
+    if (symbol.isEmpty())
+        return nullptr;
+    if (TPriceClass* price = TPriceClass::GetPrice(symbol))
+        if (TsubItem* item = price->GetSubItem())
+            return item;
     TsubMgr* manager = TsubMgr::last();
-    return manager && !symbol.isEmpty() ? manager->SymbolOfStatic(symbol, true) : nullptr;
+    return manager ? manager->SymbolOfStatic(symbol, true) : nullptr;
 }
 
 QString quantityText(double value) {

@@ -314,6 +314,7 @@ TEST_F(ExternalViews, TheOwnSetIsEditedInPlace) {
     view.show();
     view.ckbEditGridEnable->click();
     ASSERT_TRUE(view.Editing());
+    EXPECT_FALSE(view.btnRiskAnalysis->isEnabled());
     rt::TStringGrid& grid = *view.Grid;
     ASSERT_EQ(grid.RowCount(), 2);
     auto symbol = [&](int row, const QString& text) {

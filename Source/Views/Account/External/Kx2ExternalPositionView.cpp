@@ -19,6 +19,7 @@
 #include "rtStringGrid.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -90,7 +91,7 @@ TKx2ExternalPositionViewFrm::TKx2ExternalPositionViewFrm(QWidget* owner) : TKx2P
     setObjectName(QStringLiteral("Kx2ExternalPositionViewFrm"));
     ReadPrecisions();
     // The mode panel stands above the positions grid, inside the splitter's lower pane.
-    auto* lower = new QWidget(FAcctSumSpter);
+    auto* lower = new QWidget;  // owned by the splitter once it takes the grid's place
     lower->setObjectName(QStringLiteral("ExternalGridPnl"));
     auto* column = new QVBoxLayout(lower);
     column->setContentsMargins(0, 0, 0, 0);
@@ -248,6 +249,7 @@ void TKx2ExternalPositionViewFrm::CollectPositions(TPortfolioClass* portfolio, T
             accept += value * record->Margin;
     };
     FAccountPortfolio = nullptr;
+    QHash<QString, TPositionDataClass*> heldBySymbol;
     if (FPositionMode == 2 && portfolio) {
         FAccountPortfolio = portfolio;
         for (int i = 0; i < portfolio->Positions.Count(); ++i) {
@@ -260,6 +262,7 @@ void TKx2ExternalPositionViewFrm::CollectPositions(TPortfolioClass* portfolio, T
                 continue;
             list << p;
             FHeldSymbols.insert(p->Symbol);
+            heldBySymbol.insert(p->Symbol, p);
             addTotals(p, GetMarketValue(p, gross));
         }
     }
@@ -275,12 +278,7 @@ void TKx2ExternalPositionViewFrm::CollectPositions(TPortfolioClass* portfolio, T
         if (!e || e->IsCurrency)
             continue;
         FExternalSymbols.insert(e->Symbol);
-        TPositionDataClass* held = nullptr;
-        for (TPositionDataClass* p : std::as_const(list))
-            if (p->Symbol == e->Symbol) {
-                held = p;
-                break;
-            }
+        TPositionDataClass* held = heldBySymbol.value(e->Symbol);
         if (held) {
             held->ExtQty = e->ExtQty;
             held->ExtPrice = e->ExtPrice;
@@ -316,7 +314,8 @@ bool TKx2ExternalPositionViewFrm::IsHeld(const QString& symbol) const {
 }
 
 double TKx2ExternalPositionViewFrm::ModeRate() const {
-    return usableRate(EqualToRate());
+    // One fill reads the rate once: it cannot change while the rows are written.
+    return FFillRate > 0 ? FFillRate : usableRate(EqualToRate());
 }
 
 double TKx2ExternalPositionViewFrm::MarginRatio(TPositionDataClass* p, TAccount* account) const {
@@ -405,7 +404,9 @@ void TKx2ExternalPositionViewFrm::ShowPortfolio(TPortfolioClass* portfolio) {
     // The outside holdings come without an account portfolio of their own.
     if (!portfolio && FPositionMode > 0)
         portfolio = GetPortfolio(FAccount);
+    FFillRate = usableRate(EqualToRate());
     TKx2PositionViewExFrm::ShowPortfolio(portfolio);
+    FFillRate = 0;
     const QList<TPositionDataClass*> shown = ShownPositions();
     for (int i = 0; i < shown.size(); ++i) {
         const QString& symbol = shown[i]->Symbol;

@@ -65,6 +65,7 @@ private:
     QString AmountText(double value, int precision) const;
 
     int FPositionMode = -1;
+    double FFillRate = 0;  // the rate of the fill under way (0: none)
     int FQtyPrecision = 0, FQuotedPricePrecision = 3, FDefaultPrecision = 3, FAmountPrec = 2;
     TPortfolioClass* FExternalPortfolio = nullptr;
     TPortfolioClass* FAccountPortfolio = nullptr;

@@ -128,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, DeskPositionViewTest,
                          });
 
 // The internet client keeps holdings outside the broker: its "Position View" is the external
-// portfolio frame, showing DEMO's own positions in Account mode and, in Mixed mode, 00005
-// (held at the broker and outside) on one row beside 00939 (held outside only).
+// portfolio frame; in Mixed mode DEMO's 00005, held at the broker and 500 outside, is one
+// row, and 00939 carries the 2,000 held outside.
 class ExternalPositionDemoTest : public kx2startup::DemoStartUpTest {};
 
 TEST_F(ExternalPositionDemoTest, TheInternetClientsPositionViewMixesItsOutsideHoldings) {
@@ -146,6 +146,7 @@ TEST_F(ExternalPositionDemoTest, TheInternetClientsPositionViewMixesItsOutsideHo
         if (!host)
             return finished;
         TKx2ExternalPositionViewFrm* view = host->ExternalView;
+        state = QStringLiteral("the frame hosts the plain position view");
         if (!view)
             return true;
         if (view->Account() != QLatin1String("DEMO")) {
@@ -160,7 +161,8 @@ TEST_F(ExternalPositionDemoTest, TheInternetClientsPositionViewMixesItsOutsideHo
         state = symbols.join(u' ');
         if (!symbols.contains(QStringLiteral("00939:2000")) || !symbols.contains(QStringLiteral("00005:500")))
             return false;
-        mixed = view->IsHeld(QStringLiteral("00005")) && !view->IsHeld(QStringLiteral("00939"));
+        mixed = view->IsHeld(QStringLiteral("00005")) && view->IsExternal(QStringLiteral("00005")) &&
+                view->IsExternal(QStringLiteral("00939"));
         *done = true;
         kx2startup::visibleMainForm()->close();
         return true;

@@ -154,7 +154,8 @@ void TKx2ExternalPortfolioFrm::FollowAccount(const QString& account) {
     if (!m_entitled || !ExternalView || account.isEmpty() || account == ExternalView->Account())
         return;
     if (ExternalView->PositionMode() <= 0) {
-        ExternalView->SetAccount(account);
+        // The title names the account shown, as the ordinary position view's does.
+        SetAccount(account);
         return;
     }
     // In the outside modes a selection elsewhere only refreshes that account's holdings.

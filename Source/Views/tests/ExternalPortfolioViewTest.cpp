@@ -10,6 +10,7 @@
 #include "External/Kx2ExternalPositionView.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
@@ -150,6 +151,19 @@ TEST_F(ExternalViews, MixedModeMergesTheOutsideHoldingsIntoTheAccountsRows) {
     EXPECT_EQ(view.ColumnIndex(4), -1);
     EXPECT_EQ(view.FPositionGrid->CellFontColor(0, rowOf(view, "00005")), view.coExternalColor);
     EXPECT_TRUE(view.btnEditExternal->isVisibleTo(&view));
+    // "Edit external" opens the registered editor on the account.
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    EXPECT_TRUE(registry.GetFunctionByName("KX2ExternalPortfolioEditor"));
+    EXPECT_TRUE(registry.GetFunctionByName("ExternalPortfolioFrm"));
+    EXPECT_TRUE(registry.GetFunctionByName("External Portfolio"));
+    QStringList asked;
+    auto saved = registry.OnExecuteFunction;
+    registry.OnExecuteFunction = [&](QObject*, const QString& id, const QStringList& params) {
+        asked << id << params;
+    };
+    QTest::mouseClick(view.btnEditExternal, Qt::LeftButton);
+    registry.OnExecuteFunction = saved;
+    EXPECT_EQ(asked, QStringList({"KX2ExternalPortfolioEditor", "A1"}));
     view.SetPositionMode(0);
     EXPECT_EQ(view.FPositionGrid->RowCount(), 2);
     EXPECT_EQ(view.ColumnIndex(16002), -1);

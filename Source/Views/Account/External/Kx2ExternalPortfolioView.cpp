@@ -138,13 +138,13 @@ void TKx2ExternalPortfolioFrm::ListenSelection() {
         [self](TObjectRef event, TObjectRef) {
             if (!self)
                 return;
+            // Only a selection moves the view: the in-use marks of tag 10 come on the same
+            // channel and carry no account of their own.
             QString id;
             if (const auto* values = event.as<TAttrObject>())
                 id = values->getValue(10);
             else if (const auto* list = event.as<rt::TStringList>())
                 id = list->Values(QStringLiteral("AccountID"));
-            else
-                id = TGlobalSelection::GetInstance().getValue(10);
             self->FollowAccount(id.trimmed());
         },
         this));

@@ -523,6 +523,19 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         reply(m_its, clientId, "customquery|1/1|457|InsertConsentResult|");
         return;
     }
+    // The user's own external set: the first record of a save (start flag 74 = 1) drops the
+    // user's rows, every record after it (74 = 0) replaces the row of its symbol.
+    if (name == QLatin1String("InsertExternalPosition")) {
+        insertExternalPosition(request);
+        reply(m_its, clientId,
+              "customquery|1/1|457|InsertExternalPosition|2|" + rt::stringToAnsi(request.value(2)) + "|");
+        return;
+    }
+    // External positions are asked for by account, whatever the letter case the login gave.
+    if (name == QLatin1String("LoadExternalPosition")) {
+        answerRows(externalPositionRows(request.value(10)));
+        return;
+    }
     // External positions: a save or update replaces the account's row of the symbol, a
     // removal drops it; later loads of the run answer what was kept.
     if (name == QLatin1String("SaveExternalPosition") ||
@@ -1835,6 +1848,34 @@ void OrderServerSimulator::generatedFill() {
     m_orders.insert(no, order);
     storeRow("ZUBTrade_File", order);
     fill(m_orders[no], qty, price);
+}
+
+}  // namespace testpeer
+
+namespace testpeer {
+
+void OrderServerSimulator::insertExternalPosition(const Record& request) {
+    const QString account = request.value(10).trimmed(), symbol = request.value(0).trimmed();
+    if (account.isEmpty())
+        return;
+    const bool start = request.value(74).trimmed() == QLatin1String("1");
+    m_queries.removeIf([&](const QueryRow& q) {
+        return q.name == QLatin1String("LoadExternalPosition") &&
+               q.attrs.value(10).compare(account, Qt::CaseInsensitive) == 0 &&
+               (start || q.attrs.value(0) == symbol);
+    });
+    if (!start && !symbol.isEmpty())
+        m_queries.append({QStringLiteral("LoadExternalPosition"),
+                          Record{{10, account}, {0, symbol}, {4, request.value(4)}, {3, request.value(3)}}});
+}
+
+QList<OrderServerSimulator::Record> OrderServerSimulator::externalPositionRows(const QString& account) const {
+    QList<Record> rows;
+    for (const QueryRow& q : m_queries)
+        if (q.name == QLatin1String("LoadExternalPosition") &&
+            q.attrs.value(10).compare(account.trimmed(), Qt::CaseInsensitive) == 0)
+            rows << q.attrs;
+    return rows;
 }
 
 }  // namespace testpeer

@@ -318,6 +318,8 @@ private:
     double chargesOn(const QString& market, double consideration) const;
     // "LoadConsentResult": the recorded answer of the account, 5 = 0 until one is recorded.
     void consentQuery(int clientId, const Record& request);
+    void insertExternalPosition(const Record& request);
+    QList<Record> externalPositionRows(const QString& account) const;
     void reply(LineServer& server, int clientId, const QByteArray& line);
     void customQuery(int clientId, const QList<QByteArray>& fields);
     void openItem(LineServer& server, int clientId, const QByteArray& key, const QString& name,

@@ -15,6 +15,7 @@
 #include "dbPortfolioList.h"
 #include "CurrencyProcessor.h"
 #include "ExternalPortfolioList.h"
+#include "ExternalPortfolioModel.h"
 #include "Kx2ConnectionManager.h"
 #include "MarginActionControl.h"
 #include "orderITS.h"
@@ -215,6 +216,7 @@ void TKx2ModelSet::bindModels() {
             auto* list = new TiExternalPortfolioList();  // freed with the set
             ExternalPortfolioListObject = list;
             TExternalPortfolioList::SetInstance(list);
+            bindExternalPortfolioModel();
         });
     // The internet and AE clients confirm every order; the desk reads its bands on first use.
     // Their product masters ask the order server for each margin.
@@ -705,4 +707,12 @@ void TKx2ModelSet::Build() {
         zubLogMsg(QStringLiteral("Model set: not part of this build: ") +
                       m_pending.join(QStringLiteral(", ")),
                   zubLogInfo);
+}
+
+// The user's own outside holdings are loaded and saved under the session's user.
+void TKx2ModelSet::bindExternalPortfolioModel() {
+    TExternalPortfolioModel::GetInstance().UserIdSource = [] {
+        const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+        return session ? session->GetLoginID() : QString();
+    };
 }

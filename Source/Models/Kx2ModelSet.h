@@ -108,6 +108,7 @@ private:
     void bindModels();
     void makeOrderList();
     void bindServerProductMaster();
+    void bindExternalPortfolioModel();
     void makeOrderServerOrderList();
     void makeMarketStatus();
     void makeCurrencies();

@@ -7,6 +7,7 @@
 #include "Kx2StartUp.h"
 
 #include "TradingDay.h"
+#include "OpenedPositionView.h"
 #include "Account.h"
 #include "AccountModel.h"
 #include "GlobalSelection.h"
@@ -291,7 +292,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         // The position view on the account: quantity, average and P/L of each holding; the
         // P/L of a contract is in money, its points times the contract size. An executive's
         // client is followed once a view shows it.
-        auto* host = open<TKX2PositionFrm>(form, "MenuAccount", QStringLiteral("Position View"));
+        TKx2PositionViewExFrm* host = openPositionView(form).view;
         ASSERT_NE(host, nullptr);
         if (host->Account() != account)
             TGlobalSelection::GetInstance().setValue(10, account);
@@ -301,7 +302,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         QHash<QString, QList<Row>> positions;
         kx2test::waitUntil(
             [&] {
-                positions = rowsBySymbol(host->StockView->FPositionGrid);
+                positions = rowsBySymbol(host->FPositionGrid);
                 if (host->Account() != account)
                     return false;
                 // Each holding's P/L once its price and contract size are in (the option's
@@ -341,7 +342,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         // The futures page of the summary: what the account's server holds of its futures,
         // the margin of the open contract and the realised P&L of the closed one.
         const auto summary = [&](const char* box) {
-            QLabel* label = host->StockView->Values.value(QLatin1String(box));
+            QLabel* label = host->Values.value(QLatin1String(box));
             return label ? drawnNumber(label->text()) : qQNaN();
         };
         EXPECT_TRUE(kx2test::waitUntil(
@@ -384,7 +385,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                                           std::pair{"FUTLMo", &TAccount::TradeLimit},
                                           std::pair{"FIxuUTLMo", &TAccount::TradeLimit},
                                           std::pair{"FOzzUTLMo", &TAccount::TradeLimit}}) {
-            QLabel* label = host->StockView->Values.value(QLatin1String(box));
+            QLabel* label = host->Values.value(QLatin1String(box));
             if (apart || !label || !label->isVisibleTo(host))
                 continue;
             ++compared;

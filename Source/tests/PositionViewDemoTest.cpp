@@ -9,6 +9,8 @@
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2ModelSet.h"
+#include "External/Kx2ExternalPortfolioView.h"
+#include "External/Kx2ExternalPositionView.h"
 #include "Position/Kx2PositionFrm.h"
 #include "Position/Kx2PositionMon.h"
 #include "Position/Kx2PositionViewEx.h"
@@ -40,7 +42,8 @@ namespace {
 // host is opened from the Account menu. Gives the host when there is one; otherwise
 // `finished` says whether the wait is over (the desk took too long, or offers no
 // "Position View"), the desk then closed.
-TKX2PositionFrm* positionHost(qint64 started, bool& opened, bool& finished) {
+template <class Host = TKX2PositionFrm>
+Host* positionHost(qint64 started, bool& opened, bool& finished) {
     finished = false;
     TFormMain* form = kx2startup::visibleMainForm();
     const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
@@ -53,7 +56,7 @@ TKX2PositionFrm* positionHost(qint64 started, bool& opened, bool& finished) {
         return nullptr;
     }
     for (TFormChild* h : form->HostWindows())
-        if (auto* frame = qobject_cast<TKX2PositionFrm*>(h->Frame()))
+        if (auto* frame = qobject_cast<Host*>(h->Frame()))
             return frame;
     if (opened)
         return nullptr;
@@ -119,10 +122,55 @@ TEST_P(DeskPositionViewTest, TheAccountMenuOpensTheHostOnTheAccountsPositions) {
 INSTANTIATE_TEST_SUITE_P(Modes, DeskPositionViewTest,
                          // The desk's accounts come from its database tables, which the test's
                          // demo day does not load.
-                         ::testing::Values(std::make_pair("i", "DEMO"), std::make_pair("ae", "A1")),
+                         ::testing::Values(std::make_pair("ae", "A1")),
                          [](const auto& info) {
                              return std::string(info.param.first);
                          });
+
+// The internet client keeps holdings outside the broker: its "Position View" is the external
+// portfolio frame; in Mixed mode DEMO's 00005, held at the broker and 500 outside, is one
+// row, and 00939 carries the 2,000 held outside.
+class ExternalPositionDemoTest : public kx2startup::DemoStartUpTest {};
+
+TEST_F(ExternalPositionDemoTest, TheInternetClientsPositionViewMixesItsOutsideHoldings) {
+    prepare("i");
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    bool opened = false, mixed = false;
+    QString state;
+    kx2startup::every(20, [&] {
+        bool finished = false;
+        auto* host = positionHost<TKx2ExternalPortfolioFrm>(started, opened, finished);
+        if (!host)
+            return finished;
+        TKx2ExternalPositionViewFrm* view = host->ExternalView;
+        state = QStringLiteral("the frame hosts the plain position view");
+        if (!view)
+            return true;
+        if (view->Account() != QLatin1String("DEMO")) {
+            TGlobalSelection::GetInstance().setValue(10, QStringLiteral("DEMO"));
+            return false;
+        }
+        if (view->PositionMode() != 2)
+            view->SetPositionMode(2);
+        QStringList symbols;
+        for (TPositionDataClass* p : view->ShownPositions())
+            symbols << QStringLiteral("%1:%2").arg(p->Symbol).arg(p->ExtQty);
+        state = symbols.join(u' ');
+        if (!symbols.contains(QStringLiteral("00939:2000")) || !symbols.contains(QStringLiteral("00005:500")))
+            return false;
+        mixed = view->IsHeld(QStringLiteral("00005")) && view->IsExternal(QStringLiteral("00005")) &&
+                view->IsExternal(QStringLiteral("00939"));
+        *done = true;
+        kx2startup::visibleMainForm()->close();
+        return true;
+    });
+    Kx2StartUp();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(mixed) << state.toStdString();
+}
 
 // The executive's demo: with the accounts split by type, the futures account F1 belongs to the
 // monitor's page, which the demo user is not given, so the stock page shows none of F1's

@@ -12,6 +12,7 @@
 #include "Kx2StartUp.h"
 
 #include "TradingDay.h"
+#include "OpenedPositionView.h"
 #include "ChangeOrderForms.h"
 #include "FireChangeOrderForm.h"
 #include "KX2CashView.h"
@@ -123,7 +124,8 @@ Holding holdingRow(rt::TStringGrid* grid) {
 // as the drawn row is read.
 Holding holding(TFormMain* form, const QString& account,
                 const std::function<bool(const TPositionDataClass&)>& settled = {}) {
-    auto* view = kx2day::TradingDayTest::open<TKX2PositionFrm>(form, "MenuAccount", QStringLiteral("Position View"));
+    const TOpenedPositionView opened = openPositionView(form);
+    TKx2PositionViewExFrm* view = opened.view;
     if (!view)
         return {};
     if (view->Account() != account)
@@ -131,7 +133,7 @@ Holding holding(TFormMain* form, const QString& account,
     Holding h;
     kx2test::waitUntil(
         [&] {
-            h = holdingRow(view->StockView->FPositionGrid);
+            h = holdingRow(view->FPositionGrid);
             const TPortfolioList* positions = TPortfolioList::GetInstance();
             const TPortfolioClass* portfolio = positions ? positions->GetPortfolio(account) : nullptr;
             const TPositionDataClass* row = portfolio ? portfolio->GetPosition(QStringLiteral("00005")) : nullptr;
@@ -140,7 +142,7 @@ Holding holding(TFormMain* form, const QString& account,
                    h.qty == row->GetNetQty() && (!settled || settled(*row));
         },
         10000);
-    if (auto* host = qobject_cast<TFormChild*>(view->parentWidget()))
+    if (auto* host = qobject_cast<TFormChild*>(opened.frame->parentWidget()))
         host->close();
     return h;
 }

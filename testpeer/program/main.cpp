@@ -37,6 +37,7 @@
 #include "SsmSimulator.h"
 #include "TestDatabase.h"
 #include "VendorPortal.h"
+#include "RiskAnalysisPage.h"
 #include "WebChartPage.h"
 #include "rtIniFile.h"
 
@@ -381,6 +382,8 @@ int main(int argc, char** argv) {
                     "</p><p>The broker's account page of the simulated desk.</p></body></html>",
                 200, "text/html; charset=utf-8");
         });
+        // The risk-analysis page the external portfolio views post the client's holdings to.
+        testpeer::bindRiskAnalysisPage(http);
         if (history)
             history->bindHttp(http);
         testpeer::bindVendorPortals(http);

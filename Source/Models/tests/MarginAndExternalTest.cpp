@@ -1,5 +1,6 @@
 #include "DatabaseAccess.h"
 #include "ExternalPortfolioList.h"
+#include "ExternalPortfolioModel.h"
 #include "MarginActionControl.h"
 #include "PosMarginMethodMaster.h"
 #include "RecordCodec.h"
@@ -136,6 +137,47 @@ TEST_F(OrderServerModels, ExternalPositionsLoadSaveAndRemove) {
     EXPECT_FALSE(list.GetPortfolio(""));
     // The list never runs refresh passes.
     EXPECT_FALSE(list.RefreshTimerActive());
+}
+
+// The user's own set: a save sends the first positive record twice (start flag, then as
+// every other), skips the empty one but counts it, and the server's answer to the next load
+// is what was saved.
+TEST_F(OrderServerModels, TheUsersOwnExternalSetIsSavedAndLoadedBack) {
+    TExternalPortfolioModel model;
+    model.Subscriptions = [] { return static_cast<TsubMgr*>(nullptr); };
+    model.UserIdSource = [] { return QStringLiteral("U1"); };
+    int hashes = 0;
+    TNotifyHandle handle = model.RegisterHashCallback(this, [&](TObjectRef, TObjectRef) { ++hashes; });
+    model.Open();
+    TExternalPortfolioRecords edited;
+    const struct {
+        const char* symbol;
+        double qty, price;
+    } rows[] = {{"00005", 500, 60.5}, {"00700", 0, 280}, {"00939", 2000, 5.05}};
+    for (const auto& r : rows) {
+        auto record = model.MakeRecord(r.symbol);
+        record->Quantity = r.qty;
+        record->Price = r.price;
+        edited.Add(r.symbol, std::move(record));
+    }
+    model.Merge(edited);
+    model.Save();
+    const char* sent[] = {
+        "|InsertExternalPosition|10|U1|0|00005|4|500.00|3|60.50|74|1|1|1|2|0|",
+        "|InsertExternalPosition|10|U1|0|00005|4|500.00|3|60.50|74|0|1|1|2|0|",
+        "|InsertExternalPosition|10|U1|0|00939|4|2000.00|3|5.05|74|0|1|1|2|2|",
+    };
+    ASSERT_TRUE(kx2test::waitUntil([&] { return log.count("Save External Position Record number>") == 3; }));
+    for (const char* line : sent)
+        EXPECT_EQ(log.count(line), 1) << line;
+    EXPECT_EQ(log.count("|InsertExternalPosition|10|U1|0|00700|"), 0);
+    model.Close();
+    hashes = 0;
+    model.Open();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return hashes == 1; }));
+    ASSERT_EQ(model.Records().Count(), 2);
+    EXPECT_DOUBLE_EQ(model.Records().Get("00005")->Quantity, 500);
+    EXPECT_DOUBLE_EQ(model.Records().Get("00939")->Price, 5.05);
 }
 
 TEST(ExternalPortfolios, TheDeskHasAPlainListWithNothingToLoad) {

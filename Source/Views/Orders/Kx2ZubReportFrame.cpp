@@ -141,15 +141,15 @@ void TKx2ZubReport::cbDayRangeClick() {
 bool TKx2ZubReport::CheckDayRange() {
     if (!cbDayRange->isChecked())
         return true;
-    // The picker keeps the time of day of its last reset: N days back at that time is
-    // slightly more than N days ago.
-    const double days = double(dtpBegin->dateTime().msecsTo(rt::Clock::now())) / 86400000.0;
-    if (days > m_maxDays) {
+    // The picker keeps the time of day of its last reset, and the clock has moved on since:
+    // N whole days back is already more than N days ago, and today itself lies behind now.
+    const int days = int(dtpBegin->date().daysTo(rt::Clock::now().date()));
+    if (days >= m_maxDays) {
         rt::MessageDlg(zrText("Day range must <= %d day").replace(QLatin1String("%d"), QString::number(m_maxDays)),
                        rt::mtWarning, rt::mbOK);
         return false;
     }
-    if (days <= 0) {
+    if (days < 0) {
         rt::MessageDlg(zrText("Please select correct day"), rt::mtWarning, rt::mbOK);
         return false;
     }

@@ -2,10 +2,15 @@
 
 #include "zubOrder.h"
 
+
 namespace {
 
-QString mrKey(const QString& a, const QString& b, const QString& c = QString()) {
-    return a + u'\x1f' + b + u'\x1f' + c;
+TManagerialReportIndex::TKey mrKey(const QString& a, const QString& b) {
+    return {QStringView(a), QStringView(b), QStringView()};
+}
+
+TManagerialReportIndex::TKey mrKey(const QString& a, const QString& b, const QString& c) {
+    return {QStringView(a), QStringView(b), QStringView(c)};
 }
 
 bool mrIsTemplate(const TzubOrder& o) {
@@ -15,10 +20,12 @@ bool mrIsTemplate(const TzubOrder& o) {
 }  // namespace
 
 TManagerialReportIndex::TManagerialReportIndex(const std::vector<std::unique_ptr<TzubOrder>>& orders) {
+    m_children.reserve(qsizetype(orders.size()));
+    m_orderUser.reserve(qsizetype(orders.size()));
     for (const auto& owned : orders) {
         const TzubOrder& o = *owned;
         if (mrIsTemplate(o)) {
-            const QString key = mrKey(o.basketId, o.orderDate);
+            const TKey key = mrKey(o.basketId, o.orderDate);
             if (!m_templateFM.contains(key))
                 m_templateFM.insert(key, o.ExtraAttr(QStringLiteral("FM")));
         } else {
@@ -26,9 +33,12 @@ TManagerialReportIndex::TManagerialReportIndex(const std::vector<std::unique_ptr
             sum.qty += o.fillQty;
             sum.amount += o.avgPrice * o.fillQty;
         }
-        const QString own = mrKey(o.zubOrderNo, o.orderDate);
-        if (!m_orderUser.contains(own))
-            m_orderUser.insert(own, o.user);
+        // The first order of that number and day names the user: one lookup a row.
+        TFirst& first = m_orderUser[mrKey(o.zubOrderNo, o.orderDate)];
+        if (!first.set) {
+            first.set = true;
+            first.user = o.user;
+        }
     }
 }
 
@@ -46,7 +56,8 @@ QString TManagerialReportIndex::ParentRefViaTemplate(const TzubOrder& order) con
 }
 
 QString TManagerialReportIndex::ParentRefDirect(const TzubOrder& order) const {
-    return m_orderUser.value(mrKey(order.basketId, order.orderDate));
+    const auto it = m_orderUser.constFind(mrKey(order.basketId, order.orderDate));
+    return it == m_orderUser.cend() ? QString() : it->user;
 }
 
 TManagerialReportIndex::TFill TManagerialReportIndex::SumChildFillsByScan(

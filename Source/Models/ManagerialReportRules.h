@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QHash>
+#include <QStringView>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 class TzubOrder;
+
 
 // The links between the rows of the managerial report: a basket's instruction record (wave
 // id "TEMPLATE") and the orders worked for it, an order and the instruction it was split
@@ -39,12 +41,27 @@ public:
     static QString ParentRefDirectByScan(const std::vector<std::unique_ptr<TzubOrder>>& orders,
                                          const TzubOrder& order);
 
+    // Up to three fields of a row, compared and hashed where they stand: no key text is built
+    // and nothing is copied. The index lives no longer than the list it was built over.
+    struct TKey {
+        QStringView a, b, c;
+        bool operator==(const TKey& other) const { return a == other.a && b == other.b && c == other.c; }
+    };
+
 private:
     struct TSum {
         double qty = 0;
         double amount = 0;
     };
-    QHash<QString, TSum> m_children;      // symbol, day, basket
-    QHash<QString, QString> m_templateFM;  // basket, day
-    QHash<QString, QString> m_orderUser;   // order number, day
+    QHash<TKey, TSum> m_children;      // symbol, day, basket
+    QHash<TKey, QString> m_templateFM;  // basket, day
+    struct TFirst {
+        QString user;
+        bool set = false;
+    };
+    QHash<TKey, TFirst> m_orderUser;    // order number, day
 };
+
+inline size_t qHash(const TManagerialReportIndex::TKey& key, size_t seed = 0) noexcept {
+    return qHashMulti(seed, key.a, key.b, key.c);
+}

@@ -199,6 +199,7 @@ void TKx2OrderReport::cbReportTypeSelect() {
     const int kind = qBound(0, cbReportType->currentIndex(), 4);
     Grid->SetColumnLists(&m_sets[kind], &m_sets[kind]);
     Grid->Nodes()->Clear();
+    Grid->AutoFitColumns();
     Grid->DataGrid->NodesChanged();
     btnExport->setEnabled(false);
 }
@@ -385,6 +386,8 @@ void TKx2OrderReport::FillGrid(const QString& databaseAlias, const QDate& start,
         node->SetCells(cells);
     }
     nodes->EndUpdate();
+    // Titles and figures are read whole: the columns widen to what they show.
+    Grid->AutoFitColumns();
     Grid->DataGrid->NodesChanged();
 }
 

@@ -33,6 +33,15 @@ namespace reportmenu {
 
 const QDate kReportDay(2024, 3, 10);
 
+// With KX2_RENDER_DIR set, the view as drawn goes there for a look.
+void render(QWidget& view, const char* name, QSize size) {
+    const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR");
+    if (dirName.isEmpty())
+        return;
+    view.resize(size);
+    view.grab().save(QDir(dirName).filePath(QLatin1String(name)));
+}
+
 QString readText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -144,6 +153,7 @@ TEST_F(ReportMenuViews, DayReportsNameTheirFilesAndReadTheDayOrTheHistory) {
     view->btnGetReportClick();
     EXPECT_EQ(dialogs.lastText(), "Export ZUB report failed: Trade Report");
     EXPECT_EQ(view->Failed(), QStringList{"Trade Report"});
+    render(*view, "zub-report.png", {240, 200});
     EXPECT_EQ(view->Written().size(), 2);
 }
 
@@ -204,6 +214,8 @@ TEST_F(ReportMenuViews, ManagerialReportsLinkBasketsOrdersAndInstructions) {
     rows = reportRows(*view, 0, kReportDay.addDays(-2), kReportDay.addDays(-2), {"FILL_QTY", "Fill_Price"});
     EXPECT_EQ(rows.value("BT/BK"), (QStringList{"", ""}));
 
+    reportRows(*view, 2, yesterday, yesterday, {});
+    render(*view, "managerial-report.png", {940, 450});
     // The export takes the commas out of the figures.
     reportRows(*view, 0, yesterday, yesterday, {});
     const QStringList lines = view->ExportLines();
@@ -293,6 +305,7 @@ TEST_F(ReportMenuViews, TradeRegisterGroupsTheDaysTradesAndTellsAProcedureError)
                            total("Overall Trade Amt(HKD)", buyA1 + sellA1 + sellA2),
                            total("Overall Net Amt(HKD)", sellA1 + sellA2 - buyA1), ""}));
     EXPECT_FALSE(readText(view->LastFile()).contains("MANU"));
+    render(*view, "trade-register.png", {246, 188});
 
     // The procedure's failure is said, and no folder is asked for.
     const int asked = folderAsked;

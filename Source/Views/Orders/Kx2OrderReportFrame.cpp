@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,6 +116,9 @@ TKx2OrderReport* TKx2OrderReport::CreateView() {
     view->m_history = ReportFiles::HistoryAlias();
     view->InitView();
     connect(view->cbReportType, qOverload<int>(&QComboBox::activated), view, [view] { view->cbReportTypeSelect(); });
+    // On change and on leaving, as the user may pick from the calendar or type.
+    connect(view->dtpStartDay, &QDateEdit::dateChanged, view, [view] { view->dtpStartDayChange(); });
+    connect(view->dtpEndDay, &QDateEdit::dateChanged, view, [view] { view->dtpEndDayChange(); });
     connect(view->dtpStartDay, &QDateEdit::editingFinished, view, [view] { view->dtpStartDayChange(); });
     connect(view->dtpEndDay, &QDateEdit::editingFinished, view, [view] { view->dtpEndDayChange(); });
     connect(view->btnSearch, &QPushButton::clicked, view, [view] { view->btnSearchClick(); });
@@ -223,6 +227,8 @@ void TKx2OrderReport::keepRange(bool leavingStart) {
         end = today.addDays(-1);
     if (start > today)
         start = today.addDays(-1);
+    // The pickers are set quietly: moving one must not run the other's rule on the way.
+    const QSignalBlocker quietStart(dtpStartDay), quietEnd(dtpEndDay);
     dtpStartDay->setDate(start);
     dtpEndDay->setDate(end);
 }

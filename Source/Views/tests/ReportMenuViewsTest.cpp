@@ -25,6 +25,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QSignalBlocker>
 
 #include <gtest/gtest.h>
 
@@ -240,8 +241,12 @@ TEST_F(ReportMenuViews, ManagerialRangeIsTodayAloneOrWhollyBeforeIt) {
         {kReportDay.addDays(-3), kReportDay.addDays(4), false, kReportDay.addDays(-3), kReportDay.addDays(-1)},
     };
     for (const Case& c : cases) {
-        view->dtpStartDay->setDate(c.start);
-        view->dtpEndDay->setDate(c.end);
+        {
+            // The two dates as they stand when the user leaves one picker.
+            const QSignalBlocker quietStart(view->dtpStartDay), quietEnd(view->dtpEndDay);
+            view->dtpStartDay->setDate(c.start);
+            view->dtpEndDay->setDate(c.end);
+        }
         c.leavingStart ? view->dtpStartDayChange() : view->dtpEndDayChange();
         EXPECT_EQ(view->dtpStartDay->date(), c.wantStart) << c.start.toString().toStdString();
         EXPECT_EQ(view->dtpEndDay->date(), c.wantEnd) << c.end.toString().toStdString();

@@ -61,9 +61,7 @@ QString TCustomerTradeRegister::GetMenuCaption() const {
 }
 
 bool TCustomerTradeRegister::GetIsVisible() const {
-    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    return TKx2ApplicationProfile::GetInstance().Mode == 0 && session &&
-           session->CheckEntitlement(GetRequireEntitlement());
+    return ReportFiles::OfferedOnDesk(GetRequireEntitlement());
 }
 
 TCustomerTradeRegister* TCustomerTradeRegister::CreateView() {

@@ -68,9 +68,7 @@ QString TKx2OrderReport::GetMenuCaption() const {
 }
 
 bool TKx2OrderReport::GetIsVisible() const {
-    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    return TKx2ApplicationProfile::GetInstance().Mode == 0 && session &&
-           session->CheckEntitlement(GetRequireEntitlement());
+    return ReportFiles::OfferedOnDesk(GetRequireEntitlement());
 }
 
 TKx2OrderReport* TKx2OrderReport::CreateView() {
@@ -337,6 +335,10 @@ void TKx2OrderReport::FillGrid(const QString& databaseAlias, const QDate& start,
                 }
                 break;
             case 1:
+            case 4:
+                // The completed orders are the orders with fills.
+                if (kind == 4 && r.fillQty == 0)
+                    break;
                 if (i2) {
                     row = true;
                     overrides[15] = index.ParentRefDirect(r);
@@ -367,18 +369,6 @@ void TKx2OrderReport::FillGrid(const QString& databaseAlias, const QDate& start,
                 break;
             case 3:
                 row = true;
-                break;
-            default:
-                if (r.fillQty == 0)
-                    break;
-                if (i2) {
-                    row = true;
-                    overrides[15] = index.ParentRefDirect(r);
-                    overrides[19] = QString();
-                } else if (worked) {
-                    row = true;
-                    overrides[15] = index.ParentRefViaTemplate(r);
-                }
                 break;
         }
         if (!row)

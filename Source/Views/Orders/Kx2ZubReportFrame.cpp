@@ -52,9 +52,7 @@ QString TKx2ZubReport::GetMenuCaption() const {
 }
 
 bool TKx2ZubReport::GetIsVisible() const {
-    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    return TKx2ApplicationProfile::GetInstance().Mode == 0 && session &&
-           session->CheckEntitlement(GetRequireEntitlement());
+    return ReportFiles::OfferedOnDesk(GetRequireEntitlement());
 }
 
 int TKx2ZubReport::MaxDayRange(const QString& setting) {

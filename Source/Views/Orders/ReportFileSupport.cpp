@@ -1,6 +1,8 @@
 #include "ReportFileSupport.h"
 
 #include "DatabaseAccess.h"
+#include "Kx2ApplicationProfile.h"
+#include "Kx2BaseSessionModel.h"
 #include "zubLog.h"
 
 #include "rtClock.h"
@@ -8,6 +10,11 @@
 #include <QFile>
 
 namespace ReportFiles {
+
+bool OfferedOnDesk(const QString& entitlement) {
+    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    return TKx2ApplicationProfile::GetInstance().Mode == 0 && session && session->CheckEntitlement(entitlement);
+}
 
 QString LiveAlias() {
     return QStringLiteral("zubdata");

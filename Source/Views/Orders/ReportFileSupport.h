@@ -8,6 +8,9 @@
 // history database, and the report files they write.
 namespace ReportFiles {
 
+// The database reports are the desk's: DB-Mode and the session's right to the report.
+bool OfferedOnDesk(const QString& entitlement);
+
 // The alias of the day's order database.
 QString LiveAlias();
 // "zubhistory" once the history database opens (its section registered first when the

@@ -108,6 +108,7 @@ TKx2ZubReport* TKx2ZubReport::CreateView() {
     if (!TZubDM::GetInstance().GetDatabase(ReportFiles::LiveAlias())) {
         view->btnGetReport->setEnabled(false);
         view->btnGetReport->setToolTip(zrText("The order database is not available."));
+        rt::MessageDlg(zrText("The order database is not available."), rt::mtWarning, rt::mbOK);
     }
     QString exchanges;
     try {

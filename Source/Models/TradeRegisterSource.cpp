@@ -38,9 +38,10 @@ void registerEmbeddedTradeRegister() {
             userMarks << QStringLiteral(":u%1").arg(i);
             call.ResultValues.insert(QStringLiteral("u%1").arg(i), users.Strings(i).trimmed().toUpper());
         }
-        for (int i = 0; i < exchanges.Count(); ++i) {
-            if (exchanges.Strings(i).compare(QLatin1String("All"), Qt::CaseInsensitive) == 0)
-                continue;
+        // "All" in front of the codes asks for every exchange, as the server's procedure takes it.
+        const bool everyExchange =
+            exchanges.Count() > 0 && exchanges.Strings(0).trimmed().compare(QLatin1String("All"), Qt::CaseInsensitive) == 0;
+        for (int i = 0; !everyExchange && i < exchanges.Count(); ++i) {
             exchangeMarks << QStringLiteral(":x%1").arg(i);
             call.ResultValues.insert(QStringLiteral("x%1").arg(i), exchanges.Strings(i).trimmed());
         }

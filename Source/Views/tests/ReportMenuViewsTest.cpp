@@ -312,6 +312,14 @@ TEST_F(ReportMenuViews, TradeRegisterGroupsTheDaysTradesAndTellsAProcedureError)
     EXPECT_FALSE(readText(view->LastFile()).contains("MANU"));
     render(*view, "trade-register.png", {246, 188});
 
+    // The ALL entry on an earlier day: the history database's trades of every exchange.
+    view->cbExchange->setCurrentIndex(0);
+    view->dtpDate->setDate(kReportDay.addDays(-1));
+    view->btnGetReportClick();
+    const QString past = readText(view->LastFile());
+    EXPECT_TRUE(QFileInfo(view->LastFile()).fileName().startsWith("TradeRegisterDEMO-20240309--"));
+    EXPECT_EQ(past.count("\"\tH240309"), 3) << past.toStdString();  // two fills of one order, one of the other
+
     // The procedure's failure is said, and no folder is asked for.
     const int asked = folderAsked;
     view->Source = std::make_unique<FailingSource>();

@@ -55,7 +55,10 @@ void registerEmbeddedTradeRegister() {
             " t.DateTime_Created AS DATETIME_MODIFIED, z.DateTime_Created AS DATETIME_CREATED,"
             " z.Order_No AS ORDER_NO, t.Exch_No AS EXCH_NO FROM Trans_File t"
             " JOIN Exch_File e ON e.Exch_No = t.Exch_No JOIN ZUBTrade_File z ON z.Order_No = e.Order_No"
-            " WHERE substr(t.DateTime_Created, 1, 10) = :day");
+            " WHERE substr(t.DateTime_Created, 1, 10) = :day"
+            // A history holds the same exchange-order and trade numbers on many days: the
+            // trade's own exchange order and order are the ones of its day.
+            " AND substr(e.DateTime_Created, 1, 10) = :day AND substr(z.DateTime_Created, 1, 10) = :day");
         sql += userMarks.isEmpty() ? QStringLiteral(" AND 1 = 0")
                                    : QStringLiteral(" AND UPPER(t.user_no) IN (") + userMarks.join(u',') + u')';
         if (!exchangeMarks.isEmpty())

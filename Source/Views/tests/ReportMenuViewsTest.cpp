@@ -318,7 +318,9 @@ TEST_F(ReportMenuViews, TradeRegisterGroupsTheDaysTradesAndTellsAProcedureError)
     view->btnGetReportClick();
     const QString past = readText(view->LastFile());
     EXPECT_TRUE(QFileInfo(view->LastFile()).fileName().startsWith("TradeRegisterDEMO-20240309--"));
-    EXPECT_EQ(past.count("\"\tH240309"), 3) << past.toStdString();  // two fills of one order, one of the other
+    // Two fills of one order and one of the other, though the history repeats their numbers daily.
+    EXPECT_EQ(past.count("\"\tH240309"), 3) << past.toStdString();
+    EXPECT_EQ(past.count("\"\tT50"), 3);
 
     // The procedure's failure is said, and no folder is asked for.
     const int asked = folderAsked;

@@ -113,3 +113,31 @@ QString PromptOpenFile(const OpenDialogRequest& request) {
 }
 
 }  // namespace rt
+
+namespace rt {
+
+namespace {
+FolderDialogHook& folderHookSlot() {
+    static FolderDialogHook hook;
+    return hook;
+}
+}  // namespace
+
+FolderDialogHook setFolderDialogHook(FolderDialogHook hook) {
+    FolderDialogHook previous = std::move(folderHookSlot());
+    folderHookSlot() = std::move(hook);
+    return previous;
+}
+
+QString PromptFolder(const FolderDialogRequest& request) {
+    if (const FolderDialogHook& hook = folderHookSlot())
+        return hook(request);
+    if (unattended()) {
+        std::fprintf(stderr, "Folder dialog \"%s\" taken as cancelled\n", qPrintable(request.title));
+        return QString();
+    }
+    return QFileDialog::getExistingDirectory(request.parent, request.title, request.folder,
+                                             QFileDialog::ShowDirsOnly);
+}
+
+}  // namespace rt

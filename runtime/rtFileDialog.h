@@ -60,3 +60,22 @@ using OpenDialogHook = std::function<QString(const OpenDialogRequest&)>;
 OpenDialogHook setOpenDialogHook(OpenDialogHook hook);
 
 }  // namespace rt
+
+namespace rt {
+
+// Every folder choice goes through PromptFolder, answered by its hook in tests as the save
+// dialog is.
+struct FolderDialogRequest {
+    QWidget* parent = nullptr;
+    QString title;
+    QString folder;  // where the dialog starts; empty for the working folder
+};
+
+// The chosen folder (the dialog may make a new one), or empty when the user cancelled (and,
+// unattended, at once).
+QString PromptFolder(const FolderDialogRequest& request);
+
+using FolderDialogHook = std::function<QString(const FolderDialogRequest&)>;
+FolderDialogHook setFolderDialogHook(FolderDialogHook hook);
+
+}  // namespace rt

@@ -38,13 +38,30 @@ QString thDate(const QString& text) {
 
 TransactionHistoryControl::TransactionHistoryControl(zubServiceClient* client)
     : m_client(client), m_attrs(std::make_unique<TAttrObject>()) {
-    if (m_client)
+    if (m_client) {
         m_client->OnMessage = [this](QObject*, const QByteArray& line) { OnReply(line); };
+        // The connection record keeps its own handler; the history hears of the link after it.
+        m_previousConnect = m_client->OnConnect;
+        m_client->OnConnect = [this](QObject* sender, bool up) {
+            if (m_previousConnect)
+                m_previousConnect(sender, up);
+            LinkChanged(up);
+        };
+    }
 }
 
 TransactionHistoryControl::~TransactionHistoryControl() {
-    if (m_client)
+    if (m_client) {
         m_client->OnMessage = nullptr;
+        m_client->OnConnect = m_previousConnect;
+    }
+}
+
+void TransactionHistoryControl::LinkChanged(bool up) {
+    if (up)
+        return;
+    m_last = true;
+    FireChannelizedEvent(QLatin1String(LinkLostChannel), nullptr);
 }
 
 TransactionHistoryControl* TransactionHistoryControl::GetInstance() {
@@ -171,4 +188,8 @@ TNotifyHandle TransactionHistoryControl::RegisterDataListener(TObjectRef key, TC
 
 TNotifyHandle TransactionHistoryControl::RegisterLastDataListener(TObjectRef key, TChangeNotifyEvent listener) {
     return ListenChannel(QLatin1String(LastDataChannel), std::move(listener), key);
+}
+
+TNotifyHandle TransactionHistoryControl::RegisterLinkLostListener(TObjectRef key, TChangeNotifyEvent listener) {
+    return ListenChannel(QLatin1String(LinkLostChannel), std::move(listener), key);
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TAttrObject;
@@ -25,6 +26,8 @@ class TransactionHistoryControl : public TChangeNotifier {
 public:
     static constexpr const char* DataChannel = "CID_TransHistoryData";
     static constexpr const char* LastDataChannel = "CID_TransHistoryLastData";
+    // The link to the back office was lost: no reply still awaited will come.
+    static constexpr const char* LinkLostChannel = "CID_TransHistoryLinkLost";
 
     // Takes over the client's line handler; the client is not owned.
     explicit TransactionHistoryControl(zubServiceClient* client);
@@ -44,6 +47,9 @@ public:
     void OnReply(const QByteArray& line);
     [[nodiscard]] TNotifyHandle RegisterDataListener(TObjectRef key, TChangeNotifyEvent listener);
     [[nodiscard]] TNotifyHandle RegisterLastDataListener(TObjectRef key, TChangeNotifyEvent listener);
+    [[nodiscard]] TNotifyHandle RegisterLinkLostListener(TObjectRef key, TChangeNotifyEvent listener);
+    // The client's link went down (or back up); its previous connect handler is told first.
+    void LinkChanged(bool up);
 
     static QString ActionText(const QString& command, int side);
     bool LastRecord() const { return m_last; }
@@ -52,6 +58,7 @@ private:
     void handle(const QByteArray& line);
 
     zubServiceClient* m_client = nullptr;
+    std::function<void(QObject*, bool)> m_previousConnect;
     bool m_last = false;
     std::unique_ptr<TAttrObject> m_attrs;
 };

@@ -33,4 +33,10 @@ TEST(FileDialog, TheHookChoosesAndWithoutOneOffscreenIsACancel) {
               "/tmp/chosen.csv");
     EXPECT_EQ(seen, "a.csv");
     rt::setSaveDialogHook(previous);
+    EXPECT_TRUE(rt::PromptFolder({nullptr, "Folder", QString()}).isEmpty());
+    const rt::FolderDialogHook before = rt::setFolderDialogHook([](const rt::FolderDialogRequest&) {
+        return QStringLiteral("/tmp/reports");
+    });
+    EXPECT_EQ(rt::PromptFolder({nullptr, "Folder", QString()}), "/tmp/reports");
+    rt::setFolderDialogHook(before);
 }

@@ -30,6 +30,7 @@
 #include "HttpServer.h"
 #include "SysAdminService.h"
 #include "MdsSimulator.h"
+#include "HistoryBaskets.h"
 #include "HistoryDays.h"
 #include "rtClock.h"
 #include "OrderServerSimulator.h"
@@ -210,6 +211,8 @@ int main(int argc, char** argv) {
         {
             testpeer::TestDatabase historyDatabase(folder.filePath("zubhistory.db"));
             history.writeTo(historyDatabase);
+            // The baskets worked on the past days, for the desk's managerial report.
+            testpeer::writeHistoryBaskets(historyDatabase, rt::Clock::now().date());
         }
         const int its = portOf(ini, "ZUB_ITS");
         const int ord = portOf(ini, "ZUB_ORD");

@@ -167,6 +167,7 @@ TFrameKx2Base* TKx2TransactionHistoryViewFrm::Clone() {
                 view->RecordArrived(*record);
         });
         view->m_lastHandle = model->RegisterLastDataListener(view, [view](TObjectRef, TObjectRef) { view->ReplyEnded(); });
+        view->m_lostHandle = model->RegisterLinkLostListener(view, [view](TObjectRef, TObjectRef) { view->LinkLost(); });
     }
     TKx2EventMgr& hub = *TKx2EventMgr::GetInstance();
     view->m_colorHandle = hub.ListenChannel(kx2cid::COLORUPDATE, [view](TObjectRef, TObjectRef) { view->InitializeColor(); }, view);
@@ -305,6 +306,17 @@ void TKx2TransactionHistoryViewFrm::ReplyEnded() {
         SetLoading(false);
         ShowRecords();
     }
+}
+
+void TKx2TransactionHistoryViewFrm::LinkLost() {
+    if (!m_loading)
+        return;
+    // Part of the replies may have come: a partial history is not shown as the whole one.
+    SetLoading(false);
+    m_request.Reset();
+    freeRecords();
+    emptyGrid();
+    rt::MessageDlg(thvText("BOAPI Disconnected!"), rt::mtWarning, rt::mbOK);
 }
 
 QString TKx2TransactionHistoryViewFrm::cellText(const TTransHistoryRecord& r, int col) const {

@@ -47,6 +47,8 @@ public:
     void SetAccount(const QString& account);
     void RecordArrived(const TTransHistoryRecord& record);
     void ReplyEnded();
+    // The back office's link went down during a query: the wait ends with a message.
+    void LinkLost();
     void ShowRecords();
     void HeaderClick(int col);
     void SetLoading(bool loading);
@@ -75,5 +77,5 @@ private:
     int m_sortCol = 0;
     bool m_ascending = false;
     int m_precision[3] = {3, 0, 2};  // defaultprecision, QtyPrecision, AmountPrecision
-    TNotifyHandle m_dataHandle, m_lastHandle, m_colorHandle, m_precisionHandle;
+    TNotifyHandle m_dataHandle, m_lastHandle, m_lostHandle, m_colorHandle, m_precisionHandle;
 };

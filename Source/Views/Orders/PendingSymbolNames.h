@@ -19,6 +19,8 @@ public:
 
     // In the language of Preference "Language" (2 Traditional, 3 Simplified Chinese).
     QString NameOf(const QString& symbol);
+    // Whether some symbol's data is still awaited.
+    bool Waiting() const { return !m_pending.isEmpty(); }
 
 private:
     void DataArrived(void* sender);

@@ -126,4 +126,17 @@ TEST_F(TransactionHistoryView, OnlyTheUsersOwnAccountsAreAskedFor) {
     EXPECT_FALSE(view->Loading());
 }
 
+// A link that drops while the replies are awaited ends the wait: a message, the button back,
+// no partial history.
+TEST_F(TransactionHistoryView, ALostLinkEndsTheWaitWithAMessage) {
+    refresh();
+    ASSERT_TRUE(view->Loading());
+    boapi.server().dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !view->Loading(); }));
+    EXPECT_EQ(messages, QStringList{"BOAPI Disconnected!"});
+    EXPECT_EQ(view->RecordCount(), 0);
+    EXPECT_TRUE(view->btnRefresh->isEnabled());
+    EXPECT_EQ(view->grid->Cells(0, 1), "");
+}
+
 }  // namespace

@@ -82,6 +82,7 @@ ToptionFr::~ToptionFr() {
     if (FOptionItem)
         FOptionItem->DeleteOnData(this, &ToptionFr::processOptionMessage);
     removeUndListener();
+    removeRateUndListener();
 }
 
 void ToptionFr::buildControls() {
@@ -296,7 +297,15 @@ bool ToptionFr::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (enter && watched == optionEdit) {
+            // A typed option keeps the price source the user chose, as a copied order does:
+            // "Last" picks up the new underlying as soon as the option's data names it.
+            const int source = priceCombo->currentIndex();
             setOptionSymbol(optionEdit->text().trimmed());
+            if (source != priceCombo->currentIndex()) {
+                const QSignalBlocker quiet(priceCombo);
+                priceCombo->setCurrentIndex(source);
+                howPricedChange(priceCombo);
+            }
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonDblClick && watched == valueEdit) {
@@ -364,6 +373,24 @@ void ToptionFr::SetDatePickerNormalColor(const QColor& colour) {
 void ToptionFr::setType(udt_callPut_type type) {
     FOption->callPut = type;
     SetTypeIndex(type == opCall ? 0 : type == opPut ? 1 : -1);
+}
+
+void ToptionFr::removeRateUndListener() {
+    if (FRateUndItem)
+        FRateUndItem->DeleteOnData(this, &ToptionFr::processRateUndMessage);
+    FRateUndItem = nullptr;
+}
+
+void ToptionFr::processRateUndMessage(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    if (!item || item != FRateUndItem)
+        return;
+    const QString type = item->getValue(22).trimmed();
+    if (type.isEmpty())
+        return;
+    removeRateUndListener();
+    if (type == QLatin1String("2") && item->key == symbolEdit->text().trimmed())
+        rateEdit->setText(QStringLiteral("0"));
 }
 
 void ToptionFr::removeUndListener() {
@@ -483,11 +510,18 @@ void ToptionFr::GetRateNews() {
     if (m_fetching)
         return;
     const QString und = symbolEdit->text().trimmed();
+    removeRateUndListener();
     if (TsubMgr* mgr = TsubMgr::last()) {
         TsubItem* item = und.isEmpty() ? nullptr : mgr->symbolOf(und, true);
         if (item && item->getValue(22).trimmed() == QLatin1String("2")) {
             rateEdit->setText(QStringLiteral("0"));
             return;
+        }
+        // The underlying's product type may not have arrived yet (a first look at it):
+        // a futures underlying found later still takes rate 0.
+        if (item && item->getValue(22).trimmed().isEmpty()) {
+            FRateUndItem = item;
+            item->AddOnData(this, &ToptionFr::processRateUndMessage, QStringLiteral("ToptionFr"));
         }
     }
     if (FRateAddresses.isEmpty())
@@ -502,6 +536,15 @@ void ToptionFr::GetRateNews() {
     m_fetching = false;
     if (!loaded)
         return;
+    if (TsubMgr* mgr = TsubMgr::last()) {
+        // The product type may have come during the wait.
+        const TsubItem* item = und.isEmpty() ? nullptr : mgr->findItem(und);
+        if (item && item->getValue(22).trimmed() == QLatin1String("2")) {
+            removeRateUndListener();
+            rateEdit->setText(QStringLiteral("0"));
+            return;
+        }
+    }
     const double term = std::max(0.0, (pickerDate() - today()) / 365);
     rateEdit->setText(rt::FormatFloat(QStringLiteral("0.####"), plugIn.rateAt(term)));
 }

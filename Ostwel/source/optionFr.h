@@ -125,12 +125,16 @@ private:
     rt::TDateTime pickerDate() const;
     void setPickerDate(rt::TDateTime day);
     void removeUndListener();
+    void removeRateUndListener();
+    void processRateUndMessage(void* item);
 
     std::unique_ptr<TOption> FOption;
     QString FOptionSymbol;
     TsubItem* FOptionItem = nullptr;
     QString FUndSymbol;
     TsubItem* FUndItem = nullptr;
+    // The underlying watched until its product type says whether its rate is 0.
+    TsubItem* FRateUndItem = nullptr;
     QStringList FUndMap;
     QStringList FRateAddresses;
     bool m_fetching = false;

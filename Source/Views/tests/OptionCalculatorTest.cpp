@@ -221,6 +221,36 @@ TEST_F(OptionCalculator, RateOfTheExpiryAndNoRateForAFuturesUnderlying) {
     EXPECT_EQ(asked, 1);
 }
 
+// The desk's order of events: the source is chosen, the option typed, and only then do the
+// option's and its underlying's images arrive.
+TEST_F(OptionCalculator, TypedOptionKeepsLastAndFollowsAnUnderlyingSeenLater) {
+    testpeer::HttpServer http;
+    http.setRoute(QStringLiteral("/ratedata"), [](const testpeer::Request&) {
+        return testpeer::Response::text("1           |3           |\n");
+    });
+    ASSERT_TRUE(http.listen());
+    frame->setRateAddresses(
+        {QStringLiteral("1=127.0.0.1:%1/ratedata?ccy=%s").arg(http.port())});
+    frame->priceCombo->setCurrentIndex(3);
+    frame->howPricedChange(frame->priceCombo);
+    type(frame->optionEdit, "HHI6860L6");
+    QTest::keyClick(frame->optionEdit, Qt::Key_Return);
+    EXPECT_EQ(frame->priceCombo->currentText(), "Last");
+    feed->image("HHI6860L6", "22|3|26|HHIZ6|27|6860|28|1|29|2026/12/30|23|HKD|");
+    EXPECT_EQ(frame->symbolEdit->text(), "HHIZ6");
+    feed->image("HHIZ6", "22|2|1|6810|2|6814|3|6812|");
+    EXPECT_EQ(number(frame->priceEdit), 6812);
+    // A futures underlying is priced at rate 0, also when its type comes after the table.
+    EXPECT_EQ(frame->rateEdit->text(), "0");
+    feed->deliver("update|HHIZ6|3|6830|");
+    EXPECT_EQ(number(frame->priceEdit), 6830);
+    type(frame->volEdit, "20");
+    messages.clear();
+    QTest::mouseClick(frame->Button1, Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(';').toStdString();
+    EXPECT_NEAR(number(frame->valueEdit), callAtNoRate(6830, 6860, 0.2, 29.0 / 365), 0.01);
+}
+
 class OptionCalculatorView : public OptionCalculator {
 protected:
     TKx2CabrosyulatorFrm* open() {

@@ -1,6 +1,8 @@
 #include "optionFr.h"
 
 #include "KX2Dialogs.h"
+#include "EditSheet.h"
+#include "TDividendPlugIn.h"
 #include "TIntRatePlugIn.h"
 #include "rtDateUtils.h"
 #include "rtIniFile.h"
@@ -22,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,6 +74,7 @@ ToptionFr::ToptionFr(QWidget* owner) : QWidget(owner) {
     {
         FUndMap = ini->ReadSectionValues(QStringLiteral("OPTIONUNDMAP"));
         FRateAddresses = ini->ReadSectionValues(QStringLiteral("RATEDATA"));
+        FDivAddresses = ini->ReadSectionValues(QStringLiteral("DIVDATA"));
     }
     FOption = std::make_unique<TOption>();
     buildControls();
@@ -177,10 +181,21 @@ void ToptionFr::buildControls() {
     exportInfo = new QLineEdit(this);
     exportInfo->setObjectName(QStringLiteral("exportInfo"));
     exportInfo->hide();
-    ChkBoxDiv = new QCheckBox(this);
+    ChkBoxDiv = new QListWidget(this);
     ChkBoxDiv->setObjectName(QStringLiteral("ChkBoxDiv"));
+    ChkBoxDiv->setFixedHeight(36);
+    ChkBoxDiv->setMinimumWidth(150);
     BtnDivMore = button(QStringLiteral("Edit"), "BtnDivMore");
     BtnDivMore->setToolTip(QStringLiteral("Browse and Edit"));
+    DivLoadingOK = new QLabel(this);
+    DivLoadingOK->setObjectName(QStringLiteral("DivLoadingOK"));
+    DivLoadingOK->setMinimumWidth(48);
+    Debug = new QLabel(this);
+    Debug->setObjectName(QStringLiteral("Debug"));
+    Debug->setMinimumWidth(24);
+    RespOK = new QLineEdit(QStringLiteral("A"), this);
+    RespOK->setObjectName(QStringLiteral("RespOK"));
+    RespOK->hide();
 
     auto withLamp = [this](QWidget* box, QLineEdit* l) {
         auto* w = new QWidget(this);
@@ -239,12 +254,23 @@ void ToptionFr::buildControls() {
     auto* div = new QWidget(this);
     auto* dh = new QHBoxLayout(div);
     dh->setContentsMargins(0, 0, 0, 0);
-    dh->addWidget(ChkBoxDiv);
-    dh->addWidget(BtnDivMore);
-    dh->addStretch();
-    grid->addWidget(div, row, 1);
-    grid->addWidget(elnLabel, row, 2);
-    grid->addWidget(elnValueEdit, row, 3);
+    dh->setSpacing(2);
+    dh->addWidget(ChkBoxDiv, 1);
+    auto* divSide = new QVBoxLayout;
+    divSide->setSpacing(0);
+    divSide->addWidget(BtnDivMore);
+    auto* marks = new QHBoxLayout;
+    marks->addWidget(DivLoadingOK);
+    marks->addWidget(Debug);
+    divSide->addLayout(marks);
+    dh->addLayout(divSide);
+    grid->addWidget(div, row, 1, 1, 2);
+    auto* eln = new QWidget(this);
+    auto* eh = new QHBoxLayout(eln);
+    eh->setContentsMargins(0, 0, 0, 0);
+    eh->addWidget(elnLabel);
+    eh->addWidget(elnValueEdit, 1);
+    grid->addWidget(eln, row, 3);
     ++row;
     grid->addWidget(gbTarget, row, 0, 1, 2);
     grid->addWidget(Button1, row, 2, 1, 2);
@@ -258,6 +284,13 @@ void ToptionFr::buildControls() {
     connect(BtnSymbolClear, &QPushButton::clicked, this, [this] { BtnSymbolClearClick(); });
     connect(BtnCopyToClipBoard, &QPushButton::clicked, this,
             [this] { BtnCopyToClipBoardClick(); });
+    connect(BtnDivMore, &QPushButton::clicked, this, [this] { BtnDivMoreClick(); });
+    connect(RespOK, &QLineEdit::textChanged, this, [this] { RespOKChange(); });
+    connect(expDatePicker, &QDateEdit::editingFinished, this, [this] { expDatePickerExit(); });
+    connect(rateEdit, &QLineEdit::textEdited, this, [this] {
+        if (!rateEdit->text().trimmed().isEmpty())
+            ReloadRate();
+    });
     connect(elnValueEdit, &QLineEdit::editingFinished, this, [this] {
         const QString text = elnValueEdit->text().trimmed();
         if (text.isEmpty()) {
@@ -389,8 +422,10 @@ void ToptionFr::processRateUndMessage(void* sender) {
     if (type.isEmpty())
         return;
     removeRateUndListener();
-    if (type == QLatin1String("2") && item->key == symbolEdit->text().trimmed())
+    if (type == QLatin1String("2") && item->key == symbolEdit->text().trimmed()) {
         rateEdit->setText(QStringLiteral("0"));
+        ReloadRate();
+    }
 }
 
 void ToptionFr::removeUndListener() {
@@ -462,6 +497,7 @@ void ToptionFr::processOptionMessage(void* sender) {
         setType(opUnknown);
     const QString currency = item->getValue(23).trimmed();
     if (!currency.isEmpty() && currency != FCurrency) {
+        FRatePlugIn.reset();
         FCurrency = currency;
         rateEdit->clear();
     }
@@ -503,6 +539,7 @@ void ToptionFr::NewSymbolSetup(QObject* sender) {
     if (!und.isEmpty() && und != FUndSymbol) {
         FUndSymbol = und;
         GetRateNews();
+        GetDivNews();
     }
 }
 
@@ -515,6 +552,7 @@ void ToptionFr::GetRateNews() {
         TsubItem* item = und.isEmpty() ? nullptr : mgr->symbolOf(und, true);
         if (item && item->getValue(22).trimmed() == QLatin1String("2")) {
             rateEdit->setText(QStringLiteral("0"));
+            ReloadRate();
             return;
         }
         // The underlying's product type may not have arrived yet (a first look at it):
@@ -524,29 +562,36 @@ void ToptionFr::GetRateNews() {
             item->AddOnData(this, &ToptionFr::processRateUndMessage, QStringLiteral("ToptionFr"));
         }
     }
-    if (FRateAddresses.isEmpty())
+    if (!FRatePlugIn || FRatePlugIn->geterrorno() == 1) {
+        // The wait runs the event loop: market data keeps arriving, and the frame may be
+        // closed.
+        QPointer<ToptionFr> alive(this);
+        m_fetching = true;
+        auto plugIn = std::make_unique<TIntRatePlugIn>(FCurrency, FRateAddresses,
+                                                       m_fetchTimeoutMs);
+        if (!alive)
+            return;
+        m_fetching = false;
+        FRatePlugIn = std::move(plugIn);
+    }
+    if (FRatePlugIn->geterrorno() == 1) {
+        rateEdit->clear();
+        ReloadRate();
         return;
-    // The wait runs the event loop: market data keeps arriving, and the frame may be closed.
-    QPointer<ToptionFr> alive(this);
-    m_fetching = true;
-    TIntRatePlugIn plugIn(FRateAddresses);
-    const bool loaded = plugIn.load(FCurrency);
-    if (!alive)
-        return;
-    m_fetching = false;
-    if (!loaded)
-        return;
+    }
     if (TsubMgr* mgr = TsubMgr::last()) {
         // The product type may have come during the wait.
         const TsubItem* item = und.isEmpty() ? nullptr : mgr->findItem(und);
         if (item && item->getValue(22).trimmed() == QLatin1String("2")) {
             removeRateUndListener();
             rateEdit->setText(QStringLiteral("0"));
+            ReloadRate();
             return;
         }
     }
-    const double term = std::max(0.0, (pickerDate() - today()) / 365);
-    rateEdit->setText(rt::FormatFloat(QStringLiteral("0.####"), plugIn.rateAt(term)));
+    FRatePlugIn->FTerm = std::max(0.0, (pickerDate() - today()) / 365);
+    rateEdit->setText(twoDecimals(FRatePlugIn->GetRate() * 100));
+    ReloadRate();
 }
 
 void ToptionFr::FormReset() {
@@ -656,25 +701,236 @@ void ToptionFr::ValidInput() {
 }
 
 void ToptionFr::ReloadRate() {
-    auto load = [](TRate& rate, QLineEdit* box) {
-        double percent = 0;
-        if (!readNumber(box->text(), percent)) {
-            rate.setRateSize(0);
-            return;
-        }
-        rate.setRateSize(1);
-        rate.list.items[0] = {1, percent / 100};
-    };
-    load(FOption->discountRate, rateEdit);
-    if (FUseLoanRate)
-        load(FOption->underlyingRate, loanRateEdit);
+    double rate = 0;
+    if (readNumber(rateEdit->text(), rate))
+        rate /= 100;
     else
-        FOption->underlyingRate.setRateSize(0);
+        rate = 0;
+    const double term = FRatePlugIn ? FRatePlugIn->FTerm : 0.25;
+    FOption->discountRate.setRateSize(1);
+    FOption->discountRate.list.items[0] = {term, rate};
+    double underlying = rate;
+    if (FUseLoanRate && readNumber(loanRateEdit->text(), underlying))
+        underlying /= 100;
+    else
+        underlying = rate;
+    FOption->underlyingRate.setRateSize(1);
+    FOption->underlyingRate.list.items[0] = {term, underlying};
+}
+
+void ToptionFr::setRateAddresses(const QStringList& addresses) {
+    FRateAddresses = addresses;
+    FRatePlugIn.reset();
+}
+
+void ToptionFr::setDivAddresses(const QStringList& addresses) {
+    FDivAddresses = addresses;
+    FDivPlugIn.reset();
+}
+
+void ToptionFr::setDivLoading(bool on) {
+    QPalette p = DivLoadingOK->palette();
+    p.setColor(QPalette::Window, on ? FWarningColor : palette().color(QPalette::Window));
+    DivLoadingOK->setAutoFillBackground(on);
+    DivLoadingOK->setPalette(p);
+    DivLoadingOK->setText(on ? QStringLiteral("Loading") : QString());
+}
+
+void ToptionFr::resetDivColumns() {
+    FDivColumns = QList<QStringList>(4, QStringList{QString()});
+}
+
+void ToptionFr::getDivList(QStringList& lines, int& topIndex) const {
+    topIndex = -1;
+    lines.clear();
+    const rt::TFormatSettings fs = FOption->dateSettings();
+    const QStringList& dates = FDivColumns.value(0);
+    for (int r = 0; r < dates.size(); ++r) {
+        QString line;
+        const QString date = dates[r].trimmed();
+        if (!date.isEmpty()) {
+            rt::TDateTime day = 0;
+            if (topIndex < 0 && rt::TryStrToDate(date, day, kDateFormat, fs) && day > today())
+                topIndex = r;
+            for (int i = 0; i < 4; ++i) {
+                const QString value = FDivColumns.value(i).value(r).trimmed();
+                line += i == 1 ? QStringLiteral(" [") + value + u']' : u' ' + value;
+            }
+        }
+        lines << line;
+    }
+}
+
+void ToptionFr::RefreshDiv() {
+    QStringList lines;
+    int top = -1;
+    getDivList(lines, top);
+    ChkBoxDiv->clear();
+    for (const QString& line : std::as_const(lines)) {
+        auto* item = new QListWidgetItem(line, ChkBoxDiv);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    if (top >= 0)
+        ChkBoxDiv->scrollToItem(ChkBoxDiv->item(top), QAbstractItemView::PositionAtTop);
+    FOption->dividendRate.setDivElements(ChkBoxDiv->count());
+    reloadDiv();
+}
+
+void ToptionFr::GetDivNews() {
+    if (m_fetching)
+        return;
+    setDivLoading(true);
+    Debug->setText(QStringLiteral(">>"));
+    const QString und = symbolEdit->text().trimmed();
+    QPointer<ToptionFr> alive(this);
+    if (!und.isEmpty()) {
+        m_fetching = true;
+        if (!FDivPlugIn)
+            FDivPlugIn = std::make_unique<TDividendPlugIn>(FDivAddresses, m_fetchTimeoutMs);
+        if (!alive)
+            return;
+        FDivPlugIn->FTerm = 0;
+        FDivPlugIn->refresh(und);
+        if (!alive)
+            return;
+        m_fetching = false;
+        const dataPlugIn* data = FDivPlugIn->data();
+        if (!data || data->FError == 1 || data->FRowCount == 0) {
+            resetDivColumns();
+        } else {
+            FDivColumns.clear();
+            for (int c = 0; c < data->FColCount && FDivColumns.size() < 4; ++c)
+                if (data->FShown.value(c))
+                    FDivColumns << data->FColumns[c].mid(0, data->FRowCount);
+            while (FDivColumns.size() < 4)
+                FDivColumns << QStringList(data->FRowCount, QString());
+        }
+        QStringList lines;
+        int top = -1;
+        getDivList(lines, top);
+        bool any = false;
+        for (const QString& line : std::as_const(lines))
+            any = any || !line.isEmpty();
+        if (!any)
+            lines.clear();
+        ChkBoxDiv->clear();
+        for (const QString& line : std::as_const(lines)) {
+            auto* item = new QListWidgetItem(line, ChkBoxDiv);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+        if (top >= 0)
+            ChkBoxDiv->scrollToItem(ChkBoxDiv->item(top), QAbstractItemView::PositionAtTop);
+        FOption->dividendRate.setDivElements(ChkBoxDiv->count());
+        Debug->setText(QStringLiteral(">>>"));
+        if (FDivColumns.value(0).isEmpty())
+            resetDivColumns();
+        Debug->setText(QString::number(ChkBoxDiv->count()));
+    }
+    setDivLoading(false);
 }
 
 void ToptionFr::reloadDiv() {
-    // Dividends come from the editor's ticked rows; none are loaded yet.
-    FOption->dividendRate.setDivElements(0);
+    BtnDivMore->hide();
+    const rt::TFormatSettings fs = FOption->dateSettings();
+    TDivRate& schedule = FOption->dividendRate;
+    schedule.setDivElements(0);
+    schedule.setDivElements(ChkBoxDiv->count());
+    const rt::TDateTime expiry = FOption->getExpiration() > 0 ? FOption->getExpiration()
+                                                             : pickerDate();
+    int n = 0;
+    for (int q = 0; q < ChkBoxDiv->count(); ++q) {
+        QListWidgetItem* line = ChkBoxDiv->item(q);
+        if (line->checkState() != Qt::Checked)
+            continue;
+        rt::TDateTime day = 0;
+        double amount = 0;
+        const bool read =
+            rt::TryStrToDate(FDivColumns.value(0).value(q).trimmed(), day, kDateFormat, fs)
+            && readNumber(FDivColumns.value(2).value(q), amount);
+        if (read && expiry >= day && day > today()) {
+            schedule.list.items[n] = {day, amount};
+            ++n;
+        } else {
+            line->setCheckState(Qt::Unchecked);
+        }
+    }
+    Debug->setText(QString::number(ChkBoxDiv->count()));
+    schedule.setDivElements(n);
+    BtnDivMore->show();
+}
+
+void ToptionFr::BtnDivMoreClick() {
+    const QString und = symbolEdit->text().trimmed();
+    if (und.isEmpty()) {
+        QApplication::beep();
+        colourBox(symbolEdit, FWarningColor);
+        return;
+    }
+    if (FEditSheet)
+        FEditSheet->close();
+    auto* sheet = new TEditSheet(this);
+    FEditSheet = sheet;
+    connect(sheet, &QObject::destroyed, this, [this, sheet] {
+        if (FEditSheet == sheet)
+            FEditSheet = nullptr;
+    });
+    bool none = true;
+    for (const QString& date : std::as_const(FDivColumns[0]))
+        none = none && date.trimmed().isEmpty();
+    if (none)
+        resetDivColumns();
+    const int rows = none ? 1 : FDivColumns[0].size() + 1;
+    sheet->setTable(&FDivColumns, rows,
+                    {QStringLiteral("ex date"), QStringLiteral("CCY"), QStringLiteral("Cash Div"),
+                     QStringLiteral("Mode")},
+                    {QStringLiteral("TDATE"), QStringLiteral("STRING"), QStringLiteral("FLOAT"),
+                     QStringLiteral("STRING")});
+    sheet->FNotifyControl = RespOK;
+    sheet->ReLoadMatrix();
+    // A table of k dividends shows k rows, an empty one a single empty row.
+    if (sheet->EditGrid->RowCount() > 2)
+        sheet->dropLastRow();
+    sheet->setWindowTitle(QStringLiteral("Cash Dividend (%1)").arg(und));
+    const QPoint at = ChkBoxDiv->mapToGlobal(QPoint(ChkBoxDiv->width(), 0));
+    sheet->move(at);
+    sheet->show();
+    sheet->raise();
+}
+
+void ToptionFr::RespOKChange() {
+    setDivLoading(true);
+    update();
+    RefreshDiv();
+    setDivLoading(false);
+}
+
+void ToptionFr::expDatePickerExit() {
+    const rt::TDateTime picked = pickerDate();
+    if (picked < rt::Date())
+        return;
+    if (picked == today()) {
+        rateEdit->clear();
+        if (FRatePlugIn)
+            FRatePlugIn->FTerm = 0;
+        if (FDivPlugIn)
+            FDivPlugIn->FTerm = 0;
+        GetRateNews();
+        return;
+    }
+    FOption->setExpiration(picked);
+    FOption->setSettlement(today());
+    const double t = std::max(0.0, (picked - today()) / 365);
+    if (FRatePlugIn)
+        FRatePlugIn->FTerm = t;
+    if (FDivPlugIn)
+        FDivPlugIn->FTerm = t;
+    rateEdit->clear();
+    if (t > 0)
+        GetRateNews();
+    else
+        rateEdit->setText(QStringLiteral("0.0"));
 }
 
 void ToptionFr::setLamp(QLineEdit* l, bool ok) {

@@ -191,7 +191,7 @@ TEST_F(OptionCalculator, RateOfTheExpiryAndNoRateForAFuturesUnderlying) {
         ++asked;
         // Market data keeps arriving while the frame waits for the table.
         feed->deliver("update|00700|3|401|");
-        return testpeer::Response::text("0.25        |2           |\n1           |4           |\n");
+        return testpeer::Response::text("0.25        |0.02        |\n1           |0.04        |\n");
     });
     ASSERT_TRUE(http.listen());
     frame->setRateAddresses(
@@ -211,7 +211,7 @@ TEST_F(OptionCalculator, RateOfTheExpiryAndNoRateForAFuturesUnderlying) {
     EXPECT_TRUE(messages.isEmpty());
     // 182 days: 0.4986 of a year, between the rows at 0.25 (2 %) and 1 (4 %).
     const double term = 182.0 / 365;
-    EXPECT_NEAR(frame->rateEdit->text().toDouble(), 2 + 2 * (term - 0.25) / 0.75, 1e-4);
+    EXPECT_NEAR(frame->rateEdit->text().toDouble(), 2 + 2 * (term - 0.25) / 0.75, 0.005);
 
     optionImage("28|1|29|2026/12/30|");
     heard("HHIZ6");
@@ -226,7 +226,7 @@ TEST_F(OptionCalculator, RateOfTheExpiryAndNoRateForAFuturesUnderlying) {
 TEST_F(OptionCalculator, TypedOptionKeepsLastAndFollowsAnUnderlyingSeenLater) {
     testpeer::HttpServer http;
     http.setRoute(QStringLiteral("/ratedata"), [](const testpeer::Request&) {
-        return testpeer::Response::text("1           |3           |\n");
+        return testpeer::Response::text("1           |0.03        |\n");
     });
     ASSERT_TRUE(http.listen());
     frame->setRateAddresses(

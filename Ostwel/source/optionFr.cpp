@@ -908,7 +908,8 @@ void ToptionFr::RespOKChange() {
 
 void ToptionFr::expDatePickerExit() {
     const rt::TDateTime picked = pickerDate();
-    if (picked < rt::Date())
+    // The frame's day (the desk's date override) stands for the system date.
+    if (picked < today())
         return;
     if (picked == today()) {
         rateEdit->clear();

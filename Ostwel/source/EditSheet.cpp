@@ -1,5 +1,6 @@
 #include "EditSheet.h"
 
+#include "optionForm.h"
 #include "optionFr.h"
 #include "rtDateUtils.h"
 #include "rtStringGrid.h"
@@ -33,27 +34,27 @@ QString sheetTypeError(const QString& type, const QString& text) {
     if (kind == QLatin1String("TDATE"))
         return rt::TryStrToDate(cell, when, kSheetDateFormat, fs)
             ? QString()
-            : QStringLiteral("wrong date format error ") + kSheetDateFormat;
+            : OstwelText(QStringLiteral("wrong date format error ")) + kSheetDateFormat;
     if (kind == QLatin1String("FLOAT")) {
         double v = 0;
         return rt::TryStrToFloat(cell, v) ? QString()
-                                          : QStringLiteral("wrong decimal number format error (eg. 99.99)");
+                                          : OstwelText(QStringLiteral("wrong decimal number format error (eg. 99.99)"));
     }
     if (kind == QLatin1String("INTEGER")) {
         int v = 0;
         return rt::TryStrToInt(cell, v) ? QString()
-                                        : QStringLiteral("wrong Integer number format error (eg. 9999)");
+                                        : OstwelText(QStringLiteral("wrong Integer number format error (eg. 9999)"));
     }
     if (kind == QLatin1String("TIME"))
         return rt::TryStrToTime(cell, when, QStringLiteral("hh:nn"), fs)
                 || rt::TryStrToTime(cell, when, QStringLiteral("hh:nn:ss"), fs)
             ? QString()
-            : QStringLiteral("wrong Time format error (eg. 23:59)");
+            : OstwelText(QStringLiteral("wrong Time format error (eg. 23:59)"));
     if (kind == QLatin1String("TDATETIME"))
         return rt::TryStrToDateTime(cell, when, kSheetDateFormat + QStringLiteral(" hh:nn:ss"), fs)
                 || rt::TryStrToDateTime(cell, when, kSheetDateFormat + QStringLiteral(" hh:nn"), fs)
             ? QString()
-            : QStringLiteral("wrong date time format error ") + kSheetDateFormat;
+            : OstwelText(QStringLiteral("wrong date time format error ")) + kSheetDateFormat;
     return QString();
 }
 
@@ -86,11 +87,11 @@ TEditSheet::TEditSheet(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::WindowSta
         b->setAutoDefault(false);
         return b;
     };
-    BtnDivOK = button(QStringLiteral("OK"), QStringLiteral("Submit the change"), "BtnDivOK");
+    BtnDivOK = button(OstwelText(QStringLiteral("OK")), OstwelText(QStringLiteral("Submit the change")), "BtnDivOK");
     BtnDivCancel =
-        button(QStringLiteral("Cancel"), QStringLiteral("Quit with change"), "BtnDivCancel");
-    BtnDivAdd = button(QStringLiteral("Add"), QStringLiteral("Append a new row"), "BtnDivAdd");
-    BtnDivDel = button(QStringLiteral("Del"), QStringLiteral("Remove current row"), "BtnDivDel");
+        button(OstwelText(QStringLiteral("Cancel")), OstwelText(QStringLiteral("Quit with change")), "BtnDivCancel");
+    BtnDivAdd = button(OstwelText(QStringLiteral("Add")), OstwelText(QStringLiteral("Append a new row")), "BtnDivAdd");
+    BtnDivDel = button(OstwelText(QStringLiteral("Del")), OstwelText(QStringLiteral("Remove current row")), "BtnDivDel");
     StatusBar = new QLabel(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
 
@@ -132,7 +133,7 @@ void TEditSheet::ReNewHeader() {
 void TEditSheet::ReLoadMatrix() {
     if (FColumnLists->isEmpty())
         return;
-    StatusBar->setText(QStringLiteral("Loading"));
+    StatusBar->setText(OstwelText(QStringLiteral("Loading")));
     const QStringList& first = FColumnLists->first();
     for (int i = 0; i < first.size(); ++i) {
         if (i + FFixedRows >= EditGrid->RowCount())
@@ -147,7 +148,7 @@ void TEditSheet::BtnDivAddClick() {
     EditGrid->setRowCount(EditGrid->RowCount() + 1);
     ++FDataRows;
     EditGrid->update();
-    StatusBar->setText(QStringLiteral("append a new row"));
+    StatusBar->setText(OstwelText(QStringLiteral("append a new row")));
 }
 
 void TEditSheet::BtnDivDelClick() {
@@ -163,7 +164,7 @@ void TEditSheet::BtnDivDelClick() {
         }
         EditGrid->update();
     }
-    StatusBar->setText(QStringLiteral("Remove current row"));
+    StatusBar->setText(OstwelText(QStringLiteral("Remove current row")));
 }
 
 void TEditSheet::packrow() {
@@ -197,7 +198,7 @@ void TEditSheet::BtnDivOKClick() {
             EditGrid->SelectCell(c + FFixedCols, r);
             if (EditGrid->isVisible())
                 EditGrid->setFocus();
-            ToptionFr::messageSink()(error);
+            ToptionFr::messageSink()(OstwelText(error));
             return;
         }
     }
@@ -212,7 +213,7 @@ void TEditSheet::BtnDivOKClick() {
                                                                            : QStringLiteral("X"));
         FNotifyControl->update();
     }
-    StatusBar->setText(QStringLiteral("submits the change"));
+    StatusBar->setText(OstwelText(QStringLiteral("submits the change")));
 }
 
 void TEditSheet::BtnDivCancelClick() { close(); }

@@ -4,6 +4,7 @@
 #include "EditSheet.h"
 #include "TDividendPlugIn.h"
 #include "TIntRatePlugIn.h"
+#include "optionForm.h"
 #include "rtDateUtils.h"
 #include "rtIniFile.h"
 #include "rtSysUtils.h"
@@ -62,6 +63,15 @@ QLineEdit* lamp(QWidget* parent, const char* name) {
 
 }  // namespace
 
+namespace {
+QList<ToptionFr*>& frames() {
+    static QList<ToptionFr*> all;
+    return all;
+}
+}  // namespace
+
+const QList<ToptionFr*>& ToptionFr::liveFrames() { return frames(); }
+
 std::function<void(const QString&)>& ToptionFr::messageSink() {
     static std::function<void(const QString&)> sink = [](const QString& m) { KX2ShowMessage(m); };
     return sink;
@@ -78,11 +88,14 @@ ToptionFr::ToptionFr(QWidget* owner) : QWidget(owner) {
     }
     FOption = std::make_unique<TOption>();
     buildControls();
+    frames() << this;
+    retranslate(OstwelText);
     targetChange();
     setPickerDate(rt::IncDay(today(), 365));
 }
 
 ToptionFr::~ToptionFr() {
+    frames().removeAll(this);
     if (FOptionItem)
         FOptionItem->DeleteOnData(this, &ToptionFr::processOptionMessage);
     removeUndListener();
@@ -315,6 +328,12 @@ void ToptionFr::retranslate(const std::function<QString(const QString&)>& text) 
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             g->setTitle(text(key));
     }
+    const QStringList sources{QStringLiteral("Override"), QStringLiteral("Bid"),
+                              QStringLiteral("Ask"), QStringLiteral("Last")};
+    for (int i = 0; i < sources.size() && i < priceCombo->count(); ++i)
+        priceCombo->setItemText(i, text(sources[i]));
+    BtnDivMore->setToolTip(text(QStringLiteral("Browse and Edit")));
+    loanRateEdit->setToolTip(text(QStringLiteral("Underlyer Rate")));
 }
 
 bool ToptionFr::eventFilter(QObject* watched, QEvent* event) {
@@ -509,7 +528,7 @@ void ToptionFr::processOptionMessage(void* sender) {
             || rt::TryStrToDate(expiry, day, QStringLiteral("mm/dd/yyyy"), fs))
             FOption->setExpiration(day);
         else
-            messageSink()(QStringLiteral("Invalid expiry date"));
+            messageSink()(OstwelText(QStringLiteral("Invalid expiry date")));
     }
     const bool yieldNote = item->getValue(22).trimmed() == QLatin1String("4")
         && item->getValue(25).contains(QLatin1String("YIELD"), Qt::CaseInsensitive);
@@ -640,7 +659,7 @@ void ToptionFr::processUndMessage(void* sender) {
         calculateClick(nullptr);
 }
 
-void ToptionFr::fail(const QString& message) { messageSink()(message); }
+void ToptionFr::fail(const QString& message) { messageSink()(OstwelText(message)); }
 
 bool ToptionFr::setOptValues() {
     FOption->valuesReady = false;
@@ -883,8 +902,8 @@ void ToptionFr::BtnDivMoreClick() {
         resetDivColumns();
     const int rows = none ? 1 : FDivColumns[0].size() + 1;
     sheet->setTable(&FDivColumns, rows,
-                    {QStringLiteral("ex date"), QStringLiteral("CCY"), QStringLiteral("Cash Div"),
-                     QStringLiteral("Mode")},
+                    {OstwelText(QStringLiteral("ex date")), OstwelText(QStringLiteral("CCY")),
+                     OstwelText(QStringLiteral("Cash Div")), OstwelText(QStringLiteral("Mode"))},
                     {QStringLiteral("TDATE"), QStringLiteral("STRING"), QStringLiteral("FLOAT"),
                      QStringLiteral("STRING")});
     sheet->FNotifyControl = RespOK;
@@ -892,7 +911,7 @@ void ToptionFr::BtnDivMoreClick() {
     // A table of k dividends shows k rows, an empty one a single empty row.
     if (sheet->EditGrid->RowCount() > 2)
         sheet->dropLastRow();
-    sheet->setWindowTitle(QStringLiteral("Cash Dividend (%1)").arg(und));
+    sheet->setWindowTitle(OstwelText(QStringLiteral("Cash Dividend (%1)")).arg(und));
     const QPoint at = ChkBoxDiv->mapToGlobal(QPoint(ChkBoxDiv->width(), 0));
     sheet->move(at);
     sheet->show();
@@ -970,13 +989,13 @@ void ToptionFr::calculateClick(QObject* sender) {
     }
     if (!ok) {
         clearResults();
-        StatusBar->setText(QStringLiteral("Invalid input"));
+        StatusBar->setText(OstwelText(QStringLiteral("Invalid input")));
         m_calculating = false;
         return;
     }
     FOption->setSettlement(today());
     reloadDiv();
-    StatusBar->setText(QStringLiteral("Computing..."));
+    StatusBar->setText(OstwelText(QStringLiteral("Computing...")));
     const bool good = [&] {
         if (GetTargetIndex() == 0) {
             const double value = FOption->computeOptionPrice();

@@ -95,6 +95,9 @@ public:
     TsubItem* underlyingItem() const { return FUndItem; }
     TOption& option() { return *FOption; }
 
+    // The calculators in existence, so a language switch reaches the open ones.
+    static const QList<ToptionFr*>& liveFrames();
+
     // Message box of input errors; tests replace it.
     static std::function<void(const QString&)>& messageSink();
 

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Ostwel {
@@ -25,14 +26,17 @@ TIntRatePlugIn::TIntRatePlugIn(const QString& currency)
 
 void TIntRatePlugIn::refresh() {
     request([this](const QString& address) { return withCurrency(address, m_currency); });
-    m_rows.clear();
-    if (!FData || FData->FError != 0 || FData->FColCount < 2)
-        return;
-    auto& out = m_rows;
-    for (int r = 0; r < FData->FRowCount; ++r) {
+    m_rows = FData ? rowsOf(*FData) : QList<QPair<double, double>>();
+}
+
+QList<QPair<double, double>> TIntRatePlugIn::rowsOf(const dataPlugIn& data) {
+    QList<QPair<double, double>> out;
+    if (data.FError != 0 || data.FColCount < 2)
+        return out;
+    for (int r = 0; r < data.FRowCount; ++r) {
         bool termOk = false, rateOk = false;
-        const double term = FData->FColumns[0].value(r).trimmed().toDouble(&termOk);
-        const double rate = FData->FColumns[1].value(r).trimmed().toDouble(&rateOk);
+        const double term = data.FColumns[0].value(r).trimmed().toDouble(&termOk);
+        const double rate = data.FColumns[1].value(r).trimmed().toDouble(&rateOk);
         if (!termOk || !rateOk || !std::isfinite(term) || !std::isfinite(rate)) {
             zubLogMsg(QStringLiteral("Rate table row %1 skipped: not a number").arg(r + 1),
                       zubLogWarning);
@@ -40,21 +44,26 @@ void TIntRatePlugIn::refresh() {
         }
         out.append({term, rate});
     }
+    // The table lists its terms in ascending order; one that does not is read as if it did.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
 }
 
-double TIntRatePlugIn::GetRate() const {
-    const QList<QPair<double, double>>& table = m_rows;
+double TIntRatePlugIn::GetRate() const { return rateAt(m_rows, FTerm); }
+
+double TIntRatePlugIn::rateAt(const QList<QPair<double, double>>& table, double term) {
     if (table.isEmpty())
         return 0;
     for (int i = 0; i < table.size(); ++i) {
         const auto [t1, r1] = table[i];
-        if (t1 == FTerm)
+        if (t1 == term)
             return r1;
-        if (t1 > FTerm) {
+        if (t1 > term) {
             if (i == 0)
                 return r1;
             const auto [t0, r0] = table[i - 1];
-            const double rate = r0 + (FTerm - t0) * (r1 - r0) / (t1 - t0);
+            const double rate = r0 + (term - t0) * (r1 - r0) / (t1 - t0);
             // Four decimals of the fraction, as the table states them.
             return std::round(rate * 1e4) / 1e4;
         }

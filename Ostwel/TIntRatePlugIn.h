@@ -20,6 +20,9 @@ public:
     double GetRate() const;
     // Rows read from the table; a row whose cells are no numbers is skipped (with a warning).
     const QList<QPair<double, double>>& rows() const { return m_rows; }
+    // The (term, rate) rows of a fetched table, and the rate of such rows at a term.
+    static QList<QPair<double, double>> rowsOf(const dataPlugIn& data);
+    static double rateAt(const QList<QPair<double, double>>& rows, double term);
 
 private:
     QString m_currency;

@@ -502,6 +502,12 @@ void ToptionFr::processOptionMessage(void* sender) {
         }
         break;
     }
+    // A stock option names its stock by number ("700"); the stock's own code has five digits.
+    bool digits = !underlying.isEmpty() && underlying.size() < 5;
+    for (const QChar c : std::as_const(underlying))
+        digits = digits && c.isDigit();
+    if (digits)
+        underlying = underlying.rightJustified(5, u'0');
     symbolEdit->setText(underlying);
     double strike = 0;
     if (rt::TryStrToFloat(item->getValue(27).trimmed(), strike))

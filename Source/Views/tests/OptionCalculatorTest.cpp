@@ -156,6 +156,12 @@ TEST_F(OptionCalculator, OptionAttributesTable) {
     QTest::mouseClick(frame->Button1, Qt::LeftButton);
     EXPECT_EQ(messages, QStringList{"Please specify option type"});
     EXPECT_TRUE(frame->valueEdit->text().isEmpty());
+
+    // A stock option names its stock by number; the underlying is the stock's five-digit code.
+    heard("TCH300A7");
+    feed->image("TCH300A7", "22|3|26|700|27|300|28|6|29|2027/01/28|");
+    frame->setOptionSymbol("TCH300A7");
+    EXPECT_EQ(frame->symbolEdit->text(), "00700");
 }
 
 TEST_F(OptionCalculator, PriceSourcesLeaveOneListenerAndNoneAtOverride) {

@@ -47,6 +47,9 @@ bool readNumber(QString text, double& out) {
 }
 
 void colourBox(QWidget* box, const QColor& colour) {
+    // Unchanged colours are left alone: a live underlying recolours on every update.
+    if (box->palette().color(QPalette::Base) == colour)
+        return;
     QPalette p = box->palette();
     p.setColor(QPalette::Base, colour);
     box->setPalette(p);
@@ -857,7 +860,6 @@ void ToptionFr::GetDivNews() {
 }
 
 void ToptionFr::reloadDiv() {
-    BtnDivMore->hide();
     const rt::TFormatSettings fs = FOption->dateSettings();
     TDivRate& schedule = FOption->dividendRate;
     schedule.setDivElements(0);
@@ -883,7 +885,6 @@ void ToptionFr::reloadDiv() {
     }
     Debug->setText(QString::number(ChkBoxDiv->count()));
     schedule.setDivElements(n);
-    BtnDivMore->show();
 }
 
 void ToptionFr::BtnDivMoreClick() {
@@ -960,6 +961,9 @@ void ToptionFr::expDatePickerExit() {
 }
 
 void ToptionFr::setLamp(QLineEdit* l, bool ok) {
+    const QColor colour = ok ? QColor(Qt::green) : QColor(Qt::red);
+    if (l->autoFillBackground() && l->palette().color(QPalette::Window) == colour)
+        return;
     QPalette p = l->palette();
     p.setColor(QPalette::Base, ok ? QColor(Qt::green) : QColor(Qt::red));
     p.setColor(QPalette::Window, ok ? QColor(Qt::green) : QColor(Qt::red));

@@ -1,6 +1,6 @@
 // The option calculator in the running program of each mode against the demo day's servers:
 // Market > "Options Calculator" opens it, a typed January HHI call takes its strike, expiry
-// and underlying from market data, "Last" follows the futures live, "Calculate" values it and
+// and underlying (the January future) from market data, "Last" follows it live, "Calculate" values it and
 // "Imp Vol" on that value gives the volatility back. The futures underlying is priced at rate
 // 0 without the rate table.
 
@@ -94,8 +94,8 @@ TEST_P(OptionCalculatorDemoTest, TypedOptionFollowsTheFuturesAndSolvesItsVolatil
             fail(QStringLiteral("no underlying price reached the calculator (underlying '%1', "
                                 "source '%2')")
                      .arg(frame->symbolEdit->text(), frame->priceCombo->currentText()));
-        if (frame->symbolEdit->text() != QLatin1String("HHIZ6"))
-            fail(QStringLiteral("underlying '%1', not HHIZ6").arg(frame->symbolEdit->text()));
+        if (frame->symbolEdit->text() != QLatin1String("HHIF7"))
+            fail(QStringLiteral("underlying '%1', not HHIF7").arg(frame->symbolEdit->text()));
         if (number(frame->strikeEdit) != 6820)
             fail(QStringLiteral("strike '%1'").arg(frame->strikeEdit->text()));
         if (!frame->rbCall->isChecked())

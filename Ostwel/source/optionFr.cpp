@@ -789,10 +789,7 @@ void ToptionFr::getDivList(QStringList& lines, int& topIndex) const {
     }
 }
 
-void ToptionFr::RefreshDiv() {
-    QStringList lines;
-    int top = -1;
-    getDivList(lines, top);
+void ToptionFr::showDivLines(const QStringList& lines, int top) {
     ChkBoxDiv->clear();
     for (const QString& line : std::as_const(lines)) {
         auto* item = new QListWidgetItem(line, ChkBoxDiv);
@@ -802,6 +799,13 @@ void ToptionFr::RefreshDiv() {
     if (top >= 0)
         ChkBoxDiv->scrollToItem(ChkBoxDiv->item(top), QAbstractItemView::PositionAtTop);
     FOption->dividendRate.setDivElements(ChkBoxDiv->count());
+}
+
+void ToptionFr::RefreshDiv() {
+    QStringList lines;
+    int top = -1;
+    getDivList(lines, top);
+    showDivLines(lines, top);
     reloadDiv();
 }
 
@@ -842,15 +846,7 @@ void ToptionFr::GetDivNews() {
             any = any || !line.isEmpty();
         if (!any)
             lines.clear();
-        ChkBoxDiv->clear();
-        for (const QString& line : std::as_const(lines)) {
-            auto* item = new QListWidgetItem(line, ChkBoxDiv);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Checked);
-        }
-        if (top >= 0)
-            ChkBoxDiv->scrollToItem(ChkBoxDiv->item(top), QAbstractItemView::PositionAtTop);
-        FOption->dividendRate.setDivElements(ChkBoxDiv->count());
+        showDivLines(lines, top);
         Debug->setText(QStringLiteral(">>>"));
         if (FDivColumns.value(0).isEmpty())
             resetDivColumns();

@@ -174,6 +174,8 @@ private:
     int m_fetchTimeoutMs = 3000;
     bool m_fetching = false;
     void setDivLoading(bool on);
+    // The check list shows the lines, all ticked, with the first future one at the top.
+    void showDivLines(const QStringList& lines, int top);
     void resetDivColumns();
     rt::TDateTime FToday = 0;
     double FElnValue = 0;

@@ -133,6 +133,14 @@ void TEditSheet::ReNewHeader() {
 void TEditSheet::ReLoadMatrix() {
     if (FColumnLists->isEmpty())
         return;
+    // Each column as wide as its caption or its widest cell, so a date shows whole.
+    for (int j = 0; j < FDataCols; ++j) {
+        int width = fontMetrics().horizontalAdvance(FHeaders.value(j));
+        for (const QString& cell : std::as_const((*FColumnLists)[j]))
+            width = std::max(width, fontMetrics().horizontalAdvance(cell.trimmed()));
+        width = std::max(width, fontMetrics().horizontalAdvance(QStringLiteral("2027/01/28")));
+        EditGrid->setColWidths(j + FFixedCols, width + 12);
+    }
     StatusBar->setText(OstwelText(QStringLiteral("Loading")));
     const QStringList& first = FColumnLists->first();
     for (int i = 0; i < first.size(); ++i) {

@@ -199,8 +199,11 @@ void ToptionFr::buildControls() {
     exportInfo->hide();
     ChkBoxDiv = new QListWidget(this);
     ChkBoxDiv->setObjectName(QStringLiteral("ChkBoxDiv"));
-    ChkBoxDiv->setFixedHeight(36);
-    ChkBoxDiv->setMinimumWidth(150);
+    // Two dividends in view, each line whole.
+    ChkBoxDiv->setFixedHeight(2 * (fontMetrics().height() + 4) + 6);
+    ChkBoxDiv->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ChkBoxDiv->setMinimumWidth(fontMetrics().horizontalAdvance(
+                                   QStringLiteral(" 2027/01/28 [HKD] 12.40 1")) + 32);
     BtnDivMore = button(QStringLiteral("Edit"), "BtnDivMore");
     BtnDivMore->setToolTip(QStringLiteral("Browse and Edit"));
     DivLoadingOK = new QLabel(this);
@@ -271,7 +274,7 @@ void ToptionFr::buildControls() {
     auto* dh = new QHBoxLayout(div);
     dh->setContentsMargins(0, 0, 0, 0);
     dh->setSpacing(2);
-    dh->addWidget(ChkBoxDiv, 1);
+    dh->addWidget(ChkBoxDiv);
     auto* divSide = new QVBoxLayout;
     divSide->setSpacing(0);
     divSide->addWidget(BtnDivMore);
@@ -280,13 +283,12 @@ void ToptionFr::buildControls() {
     marks->addWidget(Debug);
     divSide->addLayout(marks);
     dh->addLayout(divSide);
-    grid->addWidget(div, row, 1, 1, 2);
-    auto* eln = new QWidget(this);
-    auto* eh = new QHBoxLayout(eln);
-    eh->setContentsMargins(0, 0, 0, 0);
-    eh->addWidget(elnLabel);
-    eh->addWidget(elnValueEdit, 1);
-    grid->addWidget(eln, row, 3);
+    dh->addStretch();
+    grid->addWidget(div, row, 1, 1, 3);
+    ++row;
+    // The yield note's box, shown only for one.
+    grid->addWidget(elnLabel, row, 0);
+    grid->addWidget(elnValueEdit, row, 1);
     ++row;
     grid->addWidget(gbTarget, row, 0, 1, 2);
     grid->addWidget(Button1, row, 2, 1, 2);

@@ -357,7 +357,10 @@ bool ToptionFr::eventFilter(QObject* watched, QEvent* event) {
             // A typed option keeps the price source the user chose, as a copied order does:
             // "Last" picks up the new underlying as soon as the option's data names it.
             const int source = priceCombo->currentIndex();
+            QPointer<ToptionFr> alive(this);
             setOptionSymbol(optionEdit->text().trimmed());
+            if (!alive)
+                return true;
             if (source != priceCombo->currentIndex()) {
                 const QSignalBlocker quiet(priceCombo);
                 priceCombo->setCurrentIndex(source);
@@ -465,8 +468,9 @@ void ToptionFr::setOptionSymbol(const QString& symbol) {
     FOptionItem = nullptr;
     symbolEdit->clear();
     FormReset();
+    QPointer<ToptionFr> alive(this);
     NewSymbolSetup();
-    if (symbol.isEmpty())
+    if (!alive || symbol.isEmpty())
         return;
     TsubMgr* mgr = TsubMgr::last();
     if (!mgr)
@@ -549,8 +553,9 @@ void ToptionFr::processOptionMessage(void* sender) {
         setType(FOption->callPut == opCall ? opPut : opCall);
     // The expiry is shown first: the rate fetched for a new underlying is the one at it.
     showOption();
+    QPointer<ToptionFr> alive(this);
     NewSymbolSetup();
-    if (!FUndItem)
+    if (alive && !FUndItem)
         howPricedChange();
 }
 
@@ -568,7 +573,11 @@ void ToptionFr::NewSymbolSetup(QObject* sender) {
     const QString und = symbolEdit->text().trimmed();
     if (!und.isEmpty() && und != FUndSymbol) {
         FUndSymbol = und;
+        // Each fetch waits in the event loop, where the frame may be closed.
+        QPointer<ToptionFr> alive(this);
         GetRateNews();
+        if (!alive)
+            return;
         GetDivNews();
     }
 }

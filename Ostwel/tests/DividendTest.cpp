@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QPointer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,24 @@ TEST_F(Dividends, OnlyTickedDividendsBetweenTodayAndExpiryAreUsed) {
     EXPECT_EQ(frame->ChkBoxDiv->count(), 0);
     calculate();
     EXPECT_EQ(frame->option().dividendRate.getDivElements(), 0);
+}
+
+TEST_F(Dividends, ClosedDuringTheRateFetchIsNotCalledAgain) {
+    QPointer<ToptionFr> watched(frame.get());
+    int divAsked = 0;
+    http.setRoute(QStringLiteral("/rate"), [this](const Request&) {
+        // The user closes the calculator while it waits for the table.
+        frame.release()->deleteLater();
+        return Response::text("1     |0.03  |\n");
+    });
+    http.setRoute(QStringLiteral("/div"), [&](const Request&) {
+        ++divAsked;
+        return Response::text("NoRowFetched\n");
+    });
+    QTest::keyClicks(watched->symbolEdit, QStringLiteral("00700"));
+    QTest::keyClick(watched->symbolEdit, Qt::Key_Return);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(divAsked, 0);
 }
 
 TEST_F(Dividends, ExpiryTodayTakesTheFirstRowsRate) {

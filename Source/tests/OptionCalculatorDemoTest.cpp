@@ -2,7 +2,7 @@
 // Market > "Options Calculator" opens it, a typed January HHI call takes its strike, expiry
 // and underlying (the January future) from market data, "Last" follows it live, "Calculate" values it and
 // "Imp Vol" on that value gives the volatility back. The futures underlying is priced at rate
-// 0 without the rate table.
+// 0 without the rate table; a TCH option takes 00700's rate and lists its dividends.
 
 #include "DemoStartUpTest.h"
 #include "DialogAnswerer.h"
@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -127,6 +128,21 @@ TEST_P(OptionCalculatorDemoTest, TypedOptionFollowsTheFuturesAndSolvesItsVolatil
             fail(QStringLiteral("implied volatility '%1' of value %2")
                      .arg(frame->volEdit->text())
                      .arg(value));
+
+        // A TCH option: American on 00700, at the rate table's 3 % with 00700's dividends.
+        frame->optionEdit->clear();
+        QTest::keyClicks(frame->optionEdit, QStringLiteral("TCH300L6"));
+        QTest::keyClick(frame->optionEdit, Qt::Key_Return);
+        if (!kx2test::waitUntil(
+                [&] { return frame->symbolEdit->text() == QLatin1String("00700"); }, 10000))
+            fail(QStringLiteral("TCH300L6 underlies '%1'").arg(frame->symbolEdit->text()));
+        if (!frame->rbAmerican->isChecked())
+            fail(QStringLiteral("TCH300L6 is not American"));
+        if (!kx2test::waitUntil([&] { return frame->rateEdit->text() == QLatin1String("3.00"); },
+                                5000))
+            fail(QStringLiteral("rate '%1' for 00700").arg(frame->rateEdit->text()));
+        if (!kx2test::waitUntil([&] { return frame->ChkBoxDiv->count() == 2; }, 5000))
+            fail(QStringLiteral("%1 dividends of 00700 listed").arg(frame->ChkBoxDiv->count()));
         form->close();
         return true;
     });

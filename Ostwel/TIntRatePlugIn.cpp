@@ -1,66 +1,74 @@
 #include "TIntRatePlugIn.h"
 
-#include "zubHttpGet.h"
 #include "zubLog.h"
 
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Ostwel {
 
-QList<RatePoint> TIntRatePlugIn::parse(const QString& text) {
-    QList<RatePoint> rows;
-    for (const QString& raw : text.split(u'\n')) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line == QLatin1String("NoRowFetched"))
-            continue;
-        const QStringList cells = line.split(u'|');
+namespace {
+QString withCurrency(QString address, const QString& currency) {
+    return address.replace(QLatin1String("%s"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(currency.trimmed())));
+}
+}  // namespace
+
+TIntRatePlugIn::TIntRatePlugIn(const QString& currency, const QStringList& lines, int timeoutMs)
+    : TPlugIn(lines, timeoutMs), m_currency(currency) {
+    refresh();
+}
+
+TIntRatePlugIn::TIntRatePlugIn(const QString& currency)
+    : TIntRatePlugIn(currency, configured(QStringLiteral("RATEDATA"))) {}
+
+void TIntRatePlugIn::refresh() {
+    request([this](const QString& address) { return withCurrency(address, m_currency); });
+    m_rows = FData ? rowsOf(*FData) : QList<QPair<double, double>>();
+}
+
+QList<QPair<double, double>> TIntRatePlugIn::rowsOf(const dataPlugIn& data) {
+    QList<QPair<double, double>> out;
+    if (data.FError != 0 || data.FColCount < 2)
+        return out;
+    for (int r = 0; r < data.FRowCount; ++r) {
         bool termOk = false, rateOk = false;
-        const double term = cells.value(0).trimmed().toDouble(&termOk);
-        const double rate = cells.value(1).trimmed().toDouble(&rateOk);
-        if (!termOk || !rateOk) {
-            zubLogMsg(QStringLiteral("Rate table row skipped: ") + line, zubLogWarning);
+        const double term = data.FColumns[0].value(r).trimmed().toDouble(&termOk);
+        const double rate = data.FColumns[1].value(r).trimmed().toDouble(&rateOk);
+        if (!termOk || !rateOk || !std::isfinite(term) || !std::isfinite(rate)) {
+            zubLogMsg(QStringLiteral("Rate table row %1 skipped: not a number").arg(r + 1),
+                      zubLogWarning);
             continue;
         }
-        rows.append({term, rate});
+        out.append({term, rate});
     }
-    std::sort(rows.begin(), rows.end(),
-              [](const RatePoint& a, const RatePoint& b) { return a.term < b.term; });
-    return rows;
+    // The table lists its terms in ascending order; one that does not is read as if it did.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
 }
 
-bool TIntRatePlugIn::load(const QString& currency) {
-    m_rows.clear();
-    const QString code = QString::fromLatin1(QUrl::toPercentEncoding(currency.trimmed()));
-    for (const QString& entry : std::as_const(m_addresses)) {
-        QString address = entry.section(u'=', 1).trimmed();
-        if (address.isEmpty())
-            continue;
-        address.replace(QLatin1String("%s"), code);
-        if (!address.contains(QLatin1String("://")))
-            address.prepend(QLatin1String("http://"));
-        const zubHttpReply reply = zubHttpGet(address, m_timeoutMs);
-        if (!reply.ok())
-            continue;
-        m_rows = parse(reply.text());
-        return !m_rows.isEmpty();
-    }
-    return false;
-}
+double TIntRatePlugIn::GetRate() const { return rateAt(m_rows, FTerm); }
 
-double TIntRatePlugIn::rateAt(double term) const {
-    if (m_rows.isEmpty())
+double TIntRatePlugIn::rateAt(const QList<QPair<double, double>>& table, double term) {
+    if (table.isEmpty())
         return 0;
-    if (term <= m_rows.first().term)
-        return m_rows.first().rate;
-    for (int i = 1; i < m_rows.size(); ++i) {
-        const RatePoint& a = m_rows[i - 1];
-        const RatePoint& b = m_rows[i];
-        if (term <= b.term)
-            return a.rate + (b.rate - a.rate) * (term - a.term) / (b.term - a.term);
+    for (int i = 0; i < table.size(); ++i) {
+        const auto [t1, r1] = table[i];
+        if (t1 == term)
+            return r1;
+        if (t1 > term) {
+            if (i == 0)
+                return r1;
+            const auto [t0, r0] = table[i - 1];
+            const double rate = r0 + (term - t0) * (r1 - r0) / (t1 - t0);
+            // Four decimals of the fraction, as the table states them.
+            return std::round(rate * 1e4) / 1e4;
+        }
     }
-    return m_rows.last().rate;
+    return table.last().second;
 }
 
 }  // namespace Ostwel

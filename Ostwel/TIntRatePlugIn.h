@@ -1,33 +1,32 @@
 #pragma once
 
-#include "FRate.h"
+#include "TPlugIn.h"
 
 #include <QString>
-#include <QStringList>
 
 namespace Ostwel {
 
-// The broker's rate table of a currency: the [RATEDATA] addresses are tried in turn ("%s"
-// is the currency; an address without a scheme gets "http://") until one answers rows of
-// "term | rate %". Each wait has a time limit.
-class TIntRatePlugIn {
+// The broker's rate table of a currency ([RATEDATA]: addresses with "%s" for the currency),
+// rows of "term in years | rate as a fraction". The table is fetched once, at construction.
+class TIntRatePlugIn : public TPlugIn {
 public:
-    explicit TIntRatePlugIn(QStringList addresses, int timeoutMs = 3000)
-        : m_addresses(std::move(addresses)), m_timeoutMs(timeoutMs) {}
+    TIntRatePlugIn(const QString& currency, const QStringList& lines, int timeoutMs = 3000);
+    // From the configuration's [RATEDATA].
+    explicit TIntRatePlugIn(const QString& currency);
 
-    // False when no address answered a table.
-    bool load(const QString& currency);
-    // Rows as read, terms in years and rates in percent.
-    const QList<RatePoint>& rows() const { return m_rows; }
-    // The rate at a term, linear between rows and the nearest row's rate outside them.
-    double rateAt(double term) const;
-    // "term | rate" rows; a row whose cells are no numbers is skipped with a warning.
-    static QList<RatePoint> parse(const QString& text);
+    void refresh();
+    // The rate (a fraction) at FTerm: linear between the rows around it, the first row's
+    // rate before it and the last row's beyond; 0 without rows.
+    double GetRate() const;
+    // Rows read from the table; a row whose cells are no numbers is skipped (with a warning).
+    const QList<QPair<double, double>>& rows() const { return m_rows; }
+    // The (term, rate) rows of a fetched table, and the rate of such rows at a term.
+    static QList<QPair<double, double>> rowsOf(const dataPlugIn& data);
+    static double rateAt(const QList<QPair<double, double>>& rows, double term);
 
 private:
-    QStringList m_addresses;
-    int m_timeoutMs;
-    QList<RatePoint> m_rows;
+    QString m_currency;
+    QList<QPair<double, double>> m_rows;
 };
 
 }  // namespace Ostwel

@@ -12,6 +12,7 @@
 #include "SecurityLink.h"
 #include "UserConfigMgr.h"
 #include "VintrelPropertySetting.h"
+#include "optionForm.h"
 #include "WrappedZUBServiceClient.h"
 #include "rtClock.h"
 #include "rtEventLoop.h"
@@ -68,6 +69,13 @@ void TAppContext::BindLanguageSwitching() {
     };
     TLanguageControl::GetInstance().OnChartChangeLanguage = [](int language) {
         TVintrelPropertySetting::ChangeLanguage(language);
+    };
+    // The option calculators' texts; a failure there leaves them as they are.
+    TLanguageControl::GetInstance().OnOptionFramesChangeLanguage = [](int language) {
+        try {
+            Ostwel::ChangeLanguage(language);
+        } catch (...) {
+        }
     };
 }
 

@@ -1,5 +1,7 @@
 #include "DemoDay.h"
 
+#include "OptionRates.h"
+
 #include "VendorPortal.h"
 
 #include "rtIniFile.h"
@@ -68,6 +70,8 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     sysAdmin.bind(http);
     sysAdmin.moveAccountsOf(*orders);
     orders->bindOrderEventPage(http);
+    // The option calculator's rate and dividend tables.
+    bindOptionRates(http, demoFile("optiondata.txt"));
     QFile::copy(demoFile("DockLayout_Default.dmlt"),
                 QDir(m_run).filePath("DockLayout_Default.dmlt"));
     writeRunFile("dbalias.ini", "[ZUBDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
@@ -99,6 +103,8 @@ void DemoDay::writeConfig(const QByteArray& mode) {
     // demo running beside it.
     ini.replace("http://127.0.0.1:18109/",
                 "http://127.0.0.1:" + QByteArray::number(http.port()) + "/");
+    // The rate and dividend addresses go without a scheme ("1=127.0.0.1:18109/ratedata?...").
+    ini.replace("=127.0.0.1:18109/", "=127.0.0.1:" + QByteArray::number(http.port()) + "/");
     ini += section("ZUB_SSM", ssm->port()) + section("ZUB_SVR", central.port()) +
            section("ZUB_SVRPRC", prices->port()) + section("ZUB_SVROD2", depth->port()) +
            section("ZUB_SVRACCT", accounts->port()) + section("ZUB_ITS", orders->its().port()) +

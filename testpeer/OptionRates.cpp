@@ -41,7 +41,9 @@ void bindOptionRates(HttpServer& http, const QString& dataFile) {
         QString out;
         for (const QStringList& row : rowsOf(dataFile, QStringLiteral("rate")))
             if (row.value(0).compare(ccy, Qt::CaseInsensitive) == 0)
-                out += padded({row.value(1), row.value(2)});
+                // The table states rates as fractions; the data file as percent.
+                out += padded({row.value(1),
+                               QString::number(row.value(2).toDouble() / 100, 'f', 4)});
         return Response::text(out.isEmpty() ? QByteArray("NoRowFetched\n") : out.toUtf8());
     });
     http.setRoute(QStringLiteral("/divdata"), [dataFile](const Request& r) {
@@ -51,7 +53,8 @@ void bindOptionRates(HttpServer& http, const QString& dataFile) {
         QString out;
         for (const QStringList& row : rowsOf(dataFile, QStringLiteral("div")))
             if (row.value(0) == symbol)
-                out += padded({today.addDays(row.value(1).toInt()).toString("yyyy/MM/dd"),
+                // The first column names the stock; the dividend's own fields follow it.
+                out += padded({symbol, today.addDays(row.value(1).toInt()).toString("yyyy/MM/dd"),
                                row.value(2), row.value(3), row.value(4)});
         return Response::text(out.isEmpty() ? QByteArray("NoRowFetched\n") : out.toUtf8());
     });

@@ -1,7 +1,10 @@
 #include "optionFr.h"
 
 #include "KX2Dialogs.h"
+#include "EditSheet.h"
+#include "TDividendPlugIn.h"
 #include "TIntRatePlugIn.h"
+#include "optionForm.h"
 #include "rtDateUtils.h"
 #include "rtIniFile.h"
 #include "rtSysUtils.h"
@@ -22,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,6 +47,9 @@ bool readNumber(QString text, double& out) {
 }
 
 void colourBox(QWidget* box, const QColor& colour) {
+    // Unchanged colours are left alone: a live underlying recolours on every update.
+    if (box->palette().color(QPalette::Base) == colour)
+        return;
     QPalette p = box->palette();
     p.setColor(QPalette::Base, colour);
     box->setPalette(p);
@@ -59,6 +66,15 @@ QLineEdit* lamp(QWidget* parent, const char* name) {
 
 }  // namespace
 
+namespace {
+QList<ToptionFr*>& frames() {
+    static QList<ToptionFr*> all;
+    return all;
+}
+}  // namespace
+
+const QList<ToptionFr*>& ToptionFr::liveFrames() { return frames(); }
+
 std::function<void(const QString&)>& ToptionFr::messageSink() {
     static std::function<void(const QString&)> sink = [](const QString& m) { KX2ShowMessage(m); };
     return sink;
@@ -71,17 +87,22 @@ ToptionFr::ToptionFr(QWidget* owner) : QWidget(owner) {
     {
         FUndMap = ini->ReadSectionValues(QStringLiteral("OPTIONUNDMAP"));
         FRateAddresses = ini->ReadSectionValues(QStringLiteral("RATEDATA"));
+        FDivAddresses = ini->ReadSectionValues(QStringLiteral("DIVDATA"));
     }
     FOption = std::make_unique<TOption>();
     buildControls();
+    frames() << this;
+    retranslate(OstwelText);
     targetChange();
     setPickerDate(rt::IncDay(today(), 365));
 }
 
 ToptionFr::~ToptionFr() {
+    frames().removeAll(this);
     if (FOptionItem)
         FOptionItem->DeleteOnData(this, &ToptionFr::processOptionMessage);
     removeUndListener();
+    removeRateUndListener();
 }
 
 void ToptionFr::buildControls() {
@@ -176,10 +197,24 @@ void ToptionFr::buildControls() {
     exportInfo = new QLineEdit(this);
     exportInfo->setObjectName(QStringLiteral("exportInfo"));
     exportInfo->hide();
-    ChkBoxDiv = new QCheckBox(this);
+    ChkBoxDiv = new QListWidget(this);
     ChkBoxDiv->setObjectName(QStringLiteral("ChkBoxDiv"));
+    // Two dividends in view, each line whole.
+    ChkBoxDiv->setFixedHeight(2 * (fontMetrics().height() + 4) + 6);
+    ChkBoxDiv->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ChkBoxDiv->setMinimumWidth(fontMetrics().horizontalAdvance(
+                                   QStringLiteral(" 2027/01/28 [HKD] 12.40 1")) + 32);
     BtnDivMore = button(QStringLiteral("Edit"), "BtnDivMore");
     BtnDivMore->setToolTip(QStringLiteral("Browse and Edit"));
+    DivLoadingOK = new QLabel(this);
+    DivLoadingOK->setObjectName(QStringLiteral("DivLoadingOK"));
+    DivLoadingOK->setMinimumWidth(48);
+    Debug = new QLabel(this);
+    Debug->setObjectName(QStringLiteral("Debug"));
+    Debug->setMinimumWidth(24);
+    RespOK = new QLineEdit(QStringLiteral("A"), this);
+    RespOK->setObjectName(QStringLiteral("RespOK"));
+    RespOK->hide();
 
     auto withLamp = [this](QWidget* box, QLineEdit* l) {
         auto* w = new QWidget(this);
@@ -238,12 +273,22 @@ void ToptionFr::buildControls() {
     auto* div = new QWidget(this);
     auto* dh = new QHBoxLayout(div);
     dh->setContentsMargins(0, 0, 0, 0);
+    dh->setSpacing(2);
     dh->addWidget(ChkBoxDiv);
-    dh->addWidget(BtnDivMore);
+    auto* divSide = new QVBoxLayout;
+    divSide->setSpacing(0);
+    divSide->addWidget(BtnDivMore);
+    auto* marks = new QHBoxLayout;
+    marks->addWidget(DivLoadingOK);
+    marks->addWidget(Debug);
+    divSide->addLayout(marks);
+    dh->addLayout(divSide);
     dh->addStretch();
-    grid->addWidget(div, row, 1);
-    grid->addWidget(elnLabel, row, 2);
-    grid->addWidget(elnValueEdit, row, 3);
+    grid->addWidget(div, row, 1, 1, 3);
+    ++row;
+    // The yield note's box, shown only for one.
+    grid->addWidget(elnLabel, row, 0);
+    grid->addWidget(elnValueEdit, row, 1);
     ++row;
     grid->addWidget(gbTarget, row, 0, 1, 2);
     grid->addWidget(Button1, row, 2, 1, 2);
@@ -257,6 +302,13 @@ void ToptionFr::buildControls() {
     connect(BtnSymbolClear, &QPushButton::clicked, this, [this] { BtnSymbolClearClick(); });
     connect(BtnCopyToClipBoard, &QPushButton::clicked, this,
             [this] { BtnCopyToClipBoardClick(); });
+    connect(BtnDivMore, &QPushButton::clicked, this, [this] { BtnDivMoreClick(); });
+    connect(RespOK, &QLineEdit::textChanged, this, [this] { RespOKChange(); });
+    connect(expDatePicker, &QDateEdit::editingFinished, this, [this] { expDatePickerExit(); });
+    connect(rateEdit, &QLineEdit::textEdited, this, [this] {
+        if (!rateEdit->text().trimmed().isEmpty())
+            ReloadRate();
+    });
     connect(elnValueEdit, &QLineEdit::editingFinished, this, [this] {
         const QString text = elnValueEdit->text().trimmed();
         if (text.isEmpty()) {
@@ -281,6 +333,12 @@ void ToptionFr::retranslate(const std::function<QString(const QString&)>& text) 
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             g->setTitle(text(key));
     }
+    const QStringList sources{QStringLiteral("Override"), QStringLiteral("Bid"),
+                              QStringLiteral("Ask"), QStringLiteral("Last")};
+    for (int i = 0; i < sources.size() && i < priceCombo->count(); ++i)
+        priceCombo->setItemText(i, text(sources[i]));
+    BtnDivMore->setToolTip(text(QStringLiteral("Browse and Edit")));
+    loanRateEdit->setToolTip(text(QStringLiteral("Underlyer Rate")));
 }
 
 bool ToptionFr::eventFilter(QObject* watched, QEvent* event) {
@@ -296,7 +354,18 @@ bool ToptionFr::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (enter && watched == optionEdit) {
+            // A typed option keeps the price source the user chose, as a copied order does:
+            // "Last" picks up the new underlying as soon as the option's data names it.
+            const int source = priceCombo->currentIndex();
+            QPointer<ToptionFr> alive(this);
             setOptionSymbol(optionEdit->text().trimmed());
+            if (!alive)
+                return true;
+            if (source != priceCombo->currentIndex()) {
+                const QSignalBlocker quiet(priceCombo);
+                priceCombo->setCurrentIndex(source);
+                howPricedChange(priceCombo);
+            }
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonDblClick && watched == valueEdit) {
@@ -366,6 +435,26 @@ void ToptionFr::setType(udt_callPut_type type) {
     SetTypeIndex(type == opCall ? 0 : type == opPut ? 1 : -1);
 }
 
+void ToptionFr::removeRateUndListener() {
+    if (FRateUndItem)
+        FRateUndItem->DeleteOnData(this, &ToptionFr::processRateUndMessage);
+    FRateUndItem = nullptr;
+}
+
+void ToptionFr::processRateUndMessage(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    if (!item || item != FRateUndItem)
+        return;
+    const QString type = item->getValue(22).trimmed();
+    if (type.isEmpty())
+        return;
+    removeRateUndListener();
+    if (type == QLatin1String("2") && item->key == symbolEdit->text().trimmed()) {
+        rateEdit->setText(QStringLiteral("0"));
+        ReloadRate();
+    }
+}
+
 void ToptionFr::removeUndListener() {
     if (FUndItem)
         FUndItem->DeleteOnData(this, &ToptionFr::processUndMessage);
@@ -379,8 +468,9 @@ void ToptionFr::setOptionSymbol(const QString& symbol) {
     FOptionItem = nullptr;
     symbolEdit->clear();
     FormReset();
+    QPointer<ToptionFr> alive(this);
     NewSymbolSetup();
-    if (symbol.isEmpty())
+    if (!alive || symbol.isEmpty())
         return;
     TsubMgr* mgr = TsubMgr::last();
     if (!mgr)
@@ -421,6 +511,12 @@ void ToptionFr::processOptionMessage(void* sender) {
         }
         break;
     }
+    // A stock option names its stock by number ("700"); the stock's own code has five digits.
+    bool digits = !underlying.isEmpty() && underlying.size() < 5;
+    for (const QChar c : std::as_const(underlying))
+        digits = digits && c.isDigit();
+    if (digits)
+        underlying = underlying.rightJustified(5, u'0');
     symbolEdit->setText(underlying);
     double strike = 0;
     if (rt::TryStrToFloat(item->getValue(27).trimmed(), strike))
@@ -435,6 +531,7 @@ void ToptionFr::processOptionMessage(void* sender) {
         setType(opUnknown);
     const QString currency = item->getValue(23).trimmed();
     if (!currency.isEmpty() && currency != FCurrency) {
+        FRatePlugIn.reset();
         FCurrency = currency;
         rateEdit->clear();
     }
@@ -446,7 +543,7 @@ void ToptionFr::processOptionMessage(void* sender) {
             || rt::TryStrToDate(expiry, day, QStringLiteral("mm/dd/yyyy"), fs))
             FOption->setExpiration(day);
         else
-            messageSink()(QStringLiteral("Invalid expiry date"));
+            messageSink()(OstwelText(QStringLiteral("Invalid expiry date")));
     }
     const bool yieldNote = item->getValue(22).trimmed() == QLatin1String("4")
         && item->getValue(25).contains(QLatin1String("YIELD"), Qt::CaseInsensitive);
@@ -456,8 +553,9 @@ void ToptionFr::processOptionMessage(void* sender) {
         setType(FOption->callPut == opCall ? opPut : opCall);
     // The expiry is shown first: the rate fetched for a new underlying is the one at it.
     showOption();
+    QPointer<ToptionFr> alive(this);
     NewSymbolSetup();
-    if (!FUndItem)
+    if (alive && !FUndItem)
         howPricedChange();
 }
 
@@ -475,7 +573,12 @@ void ToptionFr::NewSymbolSetup(QObject* sender) {
     const QString und = symbolEdit->text().trimmed();
     if (!und.isEmpty() && und != FUndSymbol) {
         FUndSymbol = und;
+        // Each fetch waits in the event loop, where the frame may be closed.
+        QPointer<ToptionFr> alive(this);
         GetRateNews();
+        if (!alive)
+            return;
+        GetDivNews();
     }
 }
 
@@ -483,27 +586,51 @@ void ToptionFr::GetRateNews() {
     if (m_fetching)
         return;
     const QString und = symbolEdit->text().trimmed();
+    removeRateUndListener();
     if (TsubMgr* mgr = TsubMgr::last()) {
         TsubItem* item = und.isEmpty() ? nullptr : mgr->symbolOf(und, true);
         if (item && item->getValue(22).trimmed() == QLatin1String("2")) {
             rateEdit->setText(QStringLiteral("0"));
+            ReloadRate();
+            return;
+        }
+        // The underlying's product type may not have arrived yet (a first look at it):
+        // a futures underlying found later still takes rate 0.
+        if (item && item->getValue(22).trimmed().isEmpty()) {
+            FRateUndItem = item;
+            item->AddOnData(this, &ToptionFr::processRateUndMessage, QStringLiteral("ToptionFr"));
+        }
+    }
+    if (!FRatePlugIn || FRatePlugIn->geterrorno() == 1) {
+        // The wait runs the event loop: market data keeps arriving, and the frame may be
+        // closed.
+        QPointer<ToptionFr> alive(this);
+        m_fetching = true;
+        auto plugIn = std::make_unique<TIntRatePlugIn>(FCurrency, FRateAddresses,
+                                                       m_fetchTimeoutMs);
+        if (!alive)
+            return;
+        m_fetching = false;
+        FRatePlugIn = std::move(plugIn);
+    }
+    if (FRatePlugIn->geterrorno() == 1) {
+        rateEdit->clear();
+        ReloadRate();
+        return;
+    }
+    if (TsubMgr* mgr = TsubMgr::last()) {
+        // The product type may have come during the wait.
+        const TsubItem* item = und.isEmpty() ? nullptr : mgr->findItem(und);
+        if (item && item->getValue(22).trimmed() == QLatin1String("2")) {
+            removeRateUndListener();
+            rateEdit->setText(QStringLiteral("0"));
+            ReloadRate();
             return;
         }
     }
-    if (FRateAddresses.isEmpty())
-        return;
-    // The wait runs the event loop: market data keeps arriving, and the frame may be closed.
-    QPointer<ToptionFr> alive(this);
-    m_fetching = true;
-    TIntRatePlugIn plugIn(FRateAddresses);
-    const bool loaded = plugIn.load(FCurrency);
-    if (!alive)
-        return;
-    m_fetching = false;
-    if (!loaded)
-        return;
-    const double term = std::max(0.0, (pickerDate() - today()) / 365);
-    rateEdit->setText(rt::FormatFloat(QStringLiteral("0.####"), plugIn.rateAt(term)));
+    FRatePlugIn->FTerm = std::max(0.0, (pickerDate() - today()) / 365);
+    rateEdit->setText(twoDecimals(FRatePlugIn->GetRate() * 100));
+    ReloadRate();
 }
 
 void ToptionFr::FormReset() {
@@ -552,7 +679,7 @@ void ToptionFr::processUndMessage(void* sender) {
         calculateClick(nullptr);
 }
 
-void ToptionFr::fail(const QString& message) { messageSink()(message); }
+void ToptionFr::fail(const QString& message) { messageSink()(OstwelText(message)); }
 
 bool ToptionFr::setOptValues() {
     FOption->valuesReady = false;
@@ -613,28 +740,237 @@ void ToptionFr::ValidInput() {
 }
 
 void ToptionFr::ReloadRate() {
-    auto load = [](TRate& rate, QLineEdit* box) {
-        double percent = 0;
-        if (!readNumber(box->text(), percent)) {
-            rate.setRateSize(0);
-            return;
-        }
-        rate.setRateSize(1);
-        rate.list.items[0] = {1, percent / 100};
-    };
-    load(FOption->discountRate, rateEdit);
-    if (FUseLoanRate)
-        load(FOption->underlyingRate, loanRateEdit);
+    double rate = 0;
+    if (readNumber(rateEdit->text(), rate))
+        rate /= 100;
     else
-        FOption->underlyingRate.setRateSize(0);
+        rate = 0;
+    const double term = FRatePlugIn ? FRatePlugIn->FTerm : 0.25;
+    FOption->discountRate.setRateSize(1);
+    FOption->discountRate.list.items[0] = {term, rate};
+    double underlying = rate;
+    if (FUseLoanRate && readNumber(loanRateEdit->text(), underlying))
+        underlying /= 100;
+    else
+        underlying = rate;
+    FOption->underlyingRate.setRateSize(1);
+    FOption->underlyingRate.list.items[0] = {term, underlying};
+}
+
+void ToptionFr::setRateAddresses(const QStringList& addresses) {
+    FRateAddresses = addresses;
+    FRatePlugIn.reset();
+}
+
+void ToptionFr::setDivAddresses(const QStringList& addresses) {
+    FDivAddresses = addresses;
+    FDivPlugIn.reset();
+}
+
+void ToptionFr::setDivLoading(bool on) {
+    QPalette p = DivLoadingOK->palette();
+    p.setColor(QPalette::Window, on ? FWarningColor : palette().color(QPalette::Window));
+    DivLoadingOK->setAutoFillBackground(on);
+    DivLoadingOK->setPalette(p);
+    DivLoadingOK->setText(on ? QStringLiteral("Loading") : QString());
+}
+
+void ToptionFr::resetDivColumns() {
+    FDivColumns = QList<QStringList>(4, QStringList{QString()});
+}
+
+void ToptionFr::getDivList(QStringList& lines, int& topIndex) const {
+    topIndex = -1;
+    lines.clear();
+    const rt::TFormatSettings fs = FOption->dateSettings();
+    const QStringList& dates = FDivColumns.value(0);
+    for (int r = 0; r < dates.size(); ++r) {
+        QString line;
+        const QString date = dates[r].trimmed();
+        if (!date.isEmpty()) {
+            rt::TDateTime day = 0;
+            if (topIndex < 0 && rt::TryStrToDate(date, day, kDateFormat, fs) && day > today())
+                topIndex = r;
+            for (int i = 0; i < 4; ++i) {
+                const QString value = FDivColumns.value(i).value(r).trimmed();
+                line += i == 1 ? QStringLiteral(" [") + value + u']' : u' ' + value;
+            }
+        }
+        lines << line;
+    }
+}
+
+void ToptionFr::showDivLines(const QStringList& lines, int top) {
+    ChkBoxDiv->clear();
+    for (const QString& line : std::as_const(lines)) {
+        auto* item = new QListWidgetItem(line, ChkBoxDiv);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    if (top >= 0)
+        ChkBoxDiv->scrollToItem(ChkBoxDiv->item(top), QAbstractItemView::PositionAtTop);
+    FOption->dividendRate.setDivElements(ChkBoxDiv->count());
+}
+
+void ToptionFr::RefreshDiv() {
+    QStringList lines;
+    int top = -1;
+    getDivList(lines, top);
+    showDivLines(lines, top);
+    reloadDiv();
+}
+
+void ToptionFr::GetDivNews() {
+    if (m_fetching)
+        return;
+    setDivLoading(true);
+    Debug->setText(QStringLiteral(">>"));
+    const QString und = symbolEdit->text().trimmed();
+    QPointer<ToptionFr> alive(this);
+    if (!und.isEmpty()) {
+        m_fetching = true;
+        if (!FDivPlugIn)
+            FDivPlugIn = std::make_unique<TDividendPlugIn>(FDivAddresses, m_fetchTimeoutMs);
+        if (!alive)
+            return;
+        FDivPlugIn->FTerm = 0;
+        FDivPlugIn->refresh(und);
+        if (!alive)
+            return;
+        m_fetching = false;
+        const dataPlugIn* data = FDivPlugIn->data();
+        if (!data || data->FError == 1 || data->FRowCount == 0) {
+            resetDivColumns();
+        } else {
+            FDivColumns.clear();
+            for (int c = 0; c < data->FColCount && FDivColumns.size() < 4; ++c)
+                if (data->FShown.value(c))
+                    FDivColumns << data->FColumns[c].mid(0, data->FRowCount);
+            while (FDivColumns.size() < 4)
+                FDivColumns << QStringList(data->FRowCount, QString());
+        }
+        QStringList lines;
+        int top = -1;
+        getDivList(lines, top);
+        bool any = false;
+        for (const QString& line : std::as_const(lines))
+            any = any || !line.isEmpty();
+        if (!any)
+            lines.clear();
+        showDivLines(lines, top);
+        Debug->setText(QStringLiteral(">>>"));
+        if (FDivColumns.value(0).isEmpty())
+            resetDivColumns();
+        Debug->setText(QString::number(ChkBoxDiv->count()));
+    }
+    setDivLoading(false);
 }
 
 void ToptionFr::reloadDiv() {
-    // Dividends come from the editor's ticked rows; none are loaded yet.
-    FOption->dividendRate.setDivElements(0);
+    const rt::TFormatSettings fs = FOption->dateSettings();
+    TDivRate& schedule = FOption->dividendRate;
+    schedule.setDivElements(0);
+    schedule.setDivElements(ChkBoxDiv->count());
+    const rt::TDateTime expiry = FOption->getExpiration() > 0 ? FOption->getExpiration()
+                                                             : pickerDate();
+    int n = 0;
+    for (int q = 0; q < ChkBoxDiv->count(); ++q) {
+        QListWidgetItem* line = ChkBoxDiv->item(q);
+        if (line->checkState() != Qt::Checked)
+            continue;
+        rt::TDateTime day = 0;
+        double amount = 0;
+        const bool read =
+            rt::TryStrToDate(FDivColumns.value(0).value(q).trimmed(), day, kDateFormat, fs)
+            && readNumber(FDivColumns.value(2).value(q), amount);
+        if (read && expiry >= day && day > today()) {
+            schedule.list.items[n] = {day, amount};
+            ++n;
+        } else {
+            line->setCheckState(Qt::Unchecked);
+        }
+    }
+    Debug->setText(QString::number(ChkBoxDiv->count()));
+    schedule.setDivElements(n);
+}
+
+void ToptionFr::BtnDivMoreClick() {
+    const QString und = symbolEdit->text().trimmed();
+    if (und.isEmpty()) {
+        QApplication::beep();
+        colourBox(symbolEdit, FWarningColor);
+        return;
+    }
+    if (FEditSheet)
+        FEditSheet->close();
+    auto* sheet = new TEditSheet(this);
+    FEditSheet = sheet;
+    connect(sheet, &QObject::destroyed, this, [this, sheet] {
+        if (FEditSheet == sheet)
+            FEditSheet = nullptr;
+    });
+    bool none = true;
+    for (const QString& date : std::as_const(FDivColumns[0]))
+        none = none && date.trimmed().isEmpty();
+    if (none)
+        resetDivColumns();
+    const int rows = none ? 1 : FDivColumns[0].size() + 1;
+    sheet->setTable(&FDivColumns, rows,
+                    {OstwelText(QStringLiteral("ex date")), OstwelText(QStringLiteral("CCY")),
+                     OstwelText(QStringLiteral("Cash Div")), OstwelText(QStringLiteral("Mode"))},
+                    {QStringLiteral("TDATE"), QStringLiteral("STRING"), QStringLiteral("FLOAT"),
+                     QStringLiteral("STRING")});
+    sheet->FNotifyControl = RespOK;
+    sheet->ReLoadMatrix();
+    // A table of k dividends shows k rows, an empty one a single empty row.
+    if (sheet->EditGrid->RowCount() > 2)
+        sheet->dropLastRow();
+    sheet->setWindowTitle(OstwelText(QStringLiteral("Cash Dividend (%1)")).arg(und));
+    const QPoint at = ChkBoxDiv->mapToGlobal(QPoint(ChkBoxDiv->width(), 0));
+    sheet->move(at);
+    sheet->show();
+    sheet->raise();
+}
+
+void ToptionFr::RespOKChange() {
+    setDivLoading(true);
+    update();
+    RefreshDiv();
+    setDivLoading(false);
+}
+
+void ToptionFr::expDatePickerExit() {
+    const rt::TDateTime picked = pickerDate();
+    // The frame's day (the desk's date override) stands for the system date.
+    if (picked < today())
+        return;
+    if (picked == today()) {
+        rateEdit->clear();
+        if (FRatePlugIn)
+            FRatePlugIn->FTerm = 0;
+        if (FDivPlugIn)
+            FDivPlugIn->FTerm = 0;
+        GetRateNews();
+        return;
+    }
+    FOption->setExpiration(picked);
+    FOption->setSettlement(today());
+    const double t = std::max(0.0, (picked - today()) / 365);
+    if (FRatePlugIn)
+        FRatePlugIn->FTerm = t;
+    if (FDivPlugIn)
+        FDivPlugIn->FTerm = t;
+    rateEdit->clear();
+    if (t > 0)
+        GetRateNews();
+    else
+        rateEdit->setText(QStringLiteral("0.0"));
 }
 
 void ToptionFr::setLamp(QLineEdit* l, bool ok) {
+    const QColor colour = ok ? QColor(Qt::green) : QColor(Qt::red);
+    if (l->autoFillBackground() && l->palette().color(QPalette::Window) == colour)
+        return;
     QPalette p = l->palette();
     p.setColor(QPalette::Base, ok ? QColor(Qt::green) : QColor(Qt::red));
     p.setColor(QPalette::Window, ok ? QColor(Qt::green) : QColor(Qt::red));
@@ -670,13 +1006,13 @@ void ToptionFr::calculateClick(QObject* sender) {
     }
     if (!ok) {
         clearResults();
-        StatusBar->setText(QStringLiteral("Invalid input"));
+        StatusBar->setText(OstwelText(QStringLiteral("Invalid input")));
         m_calculating = false;
         return;
     }
     FOption->setSettlement(today());
     reloadDiv();
-    StatusBar->setText(QStringLiteral("Computing..."));
+    StatusBar->setText(OstwelText(QStringLiteral("Computing...")));
     const bool good = [&] {
         if (GetTargetIndex() == 0) {
             const double value = FOption->computeOptionPrice();

@@ -14,11 +14,16 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class TsubItem;
 
 namespace Ostwel {
+
+class TDividendPlugIn;
+class TEditSheet;
+class TIntRatePlugIn;
 
 // The option calculator: values a listed or typed option, or solves its implied volatility,
 // keeping the underlying's price live from market data.
@@ -60,8 +65,26 @@ public:
     // Fills the rate box with the broker's rate of the option's currency at its expiry;
     // a futures underlying is priced at rate 0.
     void GetRateNews();
-    void setRateAddresses(const QStringList& addresses) { FRateAddresses = addresses; }
+    void setRateAddresses(const QStringList& addresses);
+    void setDivAddresses(const QStringList& addresses);
+    // Time limit of each rate or dividend request.
+    void setFetchTimeout(int ms) { m_fetchTimeoutMs = ms; }
+    // The dividend table of the underlying, listed with every line ticked.
+    void GetDivNews();
+    // The check list again from the dividend columns (after an edit), every line ticked.
+    void RefreshDiv();
+    // The ticked dividends between today and expiry become the option's schedule; the
+    // others are unticked.
     void reloadDiv();
+    // The check list's lines and the first dividend after today (-1 when none).
+    void getDivList(QStringList& lines, int& topIndex) const;
+    void BtnDivMoreClick();
+    // The editor changed the dividend columns.
+    void RespOKChange();
+    void expDatePickerExit();
+    // Ex-date, currency, amount and mode of each dividend.
+    QList<QStringList>& divColumns() { return FDivColumns; }
+    TEditSheet* editSheet() const { return FEditSheet; }
     QString currency() const { return FCurrency; }
     // The text the Copy button puts on the clipboard.
     QString exportText() const;
@@ -71,6 +94,9 @@ public:
     // The listener the frame holds on the underlying's item (none while "Override").
     TsubItem* underlyingItem() const { return FUndItem; }
     TOption& option() { return *FOption; }
+
+    // The calculators in existence, so a language switch reaches the open ones.
+    static const QList<ToptionFr*>& liveFrames();
 
     // Message box of input errors; tests replace it.
     static std::function<void(const QString&)>& messageSink();
@@ -106,8 +132,11 @@ public:
     QLineEdit* OptDeltaOK = nullptr;
     QLabel* StatusBar = nullptr;
     QLineEdit* exportInfo = nullptr;
-    QCheckBox* ChkBoxDiv = nullptr;
+    QListWidget* ChkBoxDiv = nullptr;
     QPushButton* BtnDivMore = nullptr;
+    QLabel* DivLoadingOK = nullptr;
+    QLabel* Debug = nullptr;
+    QLineEdit* RespOK = nullptr;
     QList<QLabel*> labels;
 
     // Caption keys of the labels and buttons, so a language switch can re-read them.
@@ -125,15 +154,29 @@ private:
     rt::TDateTime pickerDate() const;
     void setPickerDate(rt::TDateTime day);
     void removeUndListener();
+    void removeRateUndListener();
+    void processRateUndMessage(void* item);
 
     std::unique_ptr<TOption> FOption;
     QString FOptionSymbol;
     TsubItem* FOptionItem = nullptr;
     QString FUndSymbol;
     TsubItem* FUndItem = nullptr;
+    // The underlying watched until its product type says whether its rate is 0.
+    TsubItem* FRateUndItem = nullptr;
     QStringList FUndMap;
     QStringList FRateAddresses;
+    QStringList FDivAddresses;
+    std::unique_ptr<TIntRatePlugIn> FRatePlugIn;
+    std::unique_ptr<TDividendPlugIn> FDivPlugIn;
+    QList<QStringList> FDivColumns{{}, {}, {}, {}};
+    TEditSheet* FEditSheet = nullptr;
+    int m_fetchTimeoutMs = 3000;
     bool m_fetching = false;
+    void setDivLoading(bool on);
+    // The check list shows the lines, all ticked, with the first future one at the top.
+    void showDivLines(const QStringList& lines, int top);
+    void resetDivColumns();
     rt::TDateTime FToday = 0;
     double FElnValue = 0;
     bool FUseLoanRate = false;

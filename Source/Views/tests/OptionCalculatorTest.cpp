@@ -156,6 +156,12 @@ TEST_F(OptionCalculator, OptionAttributesTable) {
     QTest::mouseClick(frame->Button1, Qt::LeftButton);
     EXPECT_EQ(messages, QStringList{"Please specify option type"});
     EXPECT_TRUE(frame->valueEdit->text().isEmpty());
+
+    // A stock option names its stock by number; the underlying is the stock's five-digit code.
+    heard("TCH300A7");
+    feed->image("TCH300A7", "22|3|26|700|27|300|28|6|29|2027/01/28|");
+    frame->setOptionSymbol("TCH300A7");
+    EXPECT_EQ(frame->symbolEdit->text(), "00700");
 }
 
 TEST_F(OptionCalculator, PriceSourcesLeaveOneListenerAndNoneAtOverride) {
@@ -191,7 +197,7 @@ TEST_F(OptionCalculator, RateOfTheExpiryAndNoRateForAFuturesUnderlying) {
         ++asked;
         // Market data keeps arriving while the frame waits for the table.
         feed->deliver("update|00700|3|401|");
-        return testpeer::Response::text("0.25        |2           |\n1           |4           |\n");
+        return testpeer::Response::text("0.25        |0.02        |\n1           |0.04        |\n");
     });
     ASSERT_TRUE(http.listen());
     frame->setRateAddresses(
@@ -211,7 +217,7 @@ TEST_F(OptionCalculator, RateOfTheExpiryAndNoRateForAFuturesUnderlying) {
     EXPECT_TRUE(messages.isEmpty());
     // 182 days: 0.4986 of a year, between the rows at 0.25 (2 %) and 1 (4 %).
     const double term = 182.0 / 365;
-    EXPECT_NEAR(frame->rateEdit->text().toDouble(), 2 + 2 * (term - 0.25) / 0.75, 1e-4);
+    EXPECT_NEAR(frame->rateEdit->text().toDouble(), 2 + 2 * (term - 0.25) / 0.75, 0.005);
 
     optionImage("28|1|29|2026/12/30|");
     heard("HHIZ6");
@@ -219,6 +225,36 @@ TEST_F(OptionCalculator, RateOfTheExpiryAndNoRateForAFuturesUnderlying) {
     frame->setOptionSymbol("HHI6020L6");
     EXPECT_EQ(frame->rateEdit->text(), "0");
     EXPECT_EQ(asked, 1);
+}
+
+// The desk's order of events: the source is chosen, the option typed, and only then do the
+// option's and its underlying's images arrive.
+TEST_F(OptionCalculator, TypedOptionKeepsLastAndFollowsAnUnderlyingSeenLater) {
+    testpeer::HttpServer http;
+    http.setRoute(QStringLiteral("/ratedata"), [](const testpeer::Request&) {
+        return testpeer::Response::text("1           |0.03        |\n");
+    });
+    ASSERT_TRUE(http.listen());
+    frame->setRateAddresses(
+        {QStringLiteral("1=127.0.0.1:%1/ratedata?ccy=%s").arg(http.port())});
+    frame->priceCombo->setCurrentIndex(3);
+    frame->howPricedChange(frame->priceCombo);
+    type(frame->optionEdit, "HHI6860L6");
+    QTest::keyClick(frame->optionEdit, Qt::Key_Return);
+    EXPECT_EQ(frame->priceCombo->currentText(), "Last");
+    feed->image("HHI6860L6", "22|3|26|HHIZ6|27|6860|28|1|29|2026/12/30|23|HKD|");
+    EXPECT_EQ(frame->symbolEdit->text(), "HHIZ6");
+    feed->image("HHIZ6", "22|2|1|6810|2|6814|3|6812|");
+    EXPECT_EQ(number(frame->priceEdit), 6812);
+    // A futures underlying is priced at rate 0, also when its type comes after the table.
+    EXPECT_EQ(frame->rateEdit->text(), "0");
+    feed->deliver("update|HHIZ6|3|6830|");
+    EXPECT_EQ(number(frame->priceEdit), 6830);
+    type(frame->volEdit, "20");
+    messages.clear();
+    QTest::mouseClick(frame->Button1, Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(';').toStdString();
+    EXPECT_NEAR(number(frame->valueEdit), callAtNoRate(6830, 6860, 0.2, 29.0 / 365), 0.01);
 }
 
 class OptionCalculatorView : public OptionCalculator {

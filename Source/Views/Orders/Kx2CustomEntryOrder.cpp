@@ -913,7 +913,8 @@ std::unique_ptr<TzubOrder> TKx2CustomEntry::GetOrder() {
     if (IsActiveItem("Principal"))
         order->origin = panePrincipal->Getvalue();
     if (IsActiveItem("RefID") && !paneRefID->Edit->text().isEmpty())
-        order->userRef = ZUBHttpEncode(paneRefID->Edit->text());
+        // The order's writer escapes "|" (and its own "&") in the reference field.
+        order->userRef = paneRefID->Edit->text();
     if (FCalculateMode && FConfirmPlacing && FEnhanceClear)
         order->extraAttrs << QStringLiteral("IdentifyID=") + FIdentifyID;
     return order;

@@ -72,19 +72,6 @@ bool ce_startsY(const QString& text) {
     return text.startsWith(u'Y') || text.startsWith(u'y');
 }
 
-QDate ce_today() {
-    return rt::Clock::now().date();
-}
-
-bool ce_canFocus(const QWidget* w) {
-    return w && w->isEnabled() && OrderEntryShared::Shown(w) && w->focusPolicy() != Qt::NoFocus;
-}
-
-void ce_focusIf(QWidget* w) {
-    if (ce_canFocus(w))
-        w->setFocus();
-}
-
 // The items, their display names and whether their entitlement gate holds.
 struct ce_TItem {
     const char* key;
@@ -749,7 +736,7 @@ void TKx2CustomEntry::SetLayoutData(const QByteArray& data) {
     applyLock("QtyLock", lockQty, paneQty->Edit);
     if (IsActiveItem("RefID")) {
         const QString ref = ZUBHttpDecode(v.value("RefID"));
-        if (!ref.isEmpty() && !OrderEntryShared::HoldsFreeTextSeparator(ref))
+        if (!ref.isEmpty() && !ref.contains(u'\r') && !ref.contains(u'\n'))
             paneRefID->Edit->setText(ref);
         applyLock("RefIDLock", lockRefID, paneRefID->Edit);
     }

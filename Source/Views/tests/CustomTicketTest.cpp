@@ -21,6 +21,7 @@
 #include "SimulatedFeed.h"
 #include "SpreadCollection.h"
 #include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "WaitUntil.h"
 #include "ZubButton.h"
@@ -398,4 +399,139 @@ TEST_F(CustomTicket, ACopiedOrderFillsTheTicketButNotALockedSymbol) {
     view->JumpFocus("Symbol");
     EXPECT_TRUE(view->panePrice->Edit->hasFocus());
     ctRender(view.get(), "custom-entry-grid");
+}
+
+// ---- the quick futures ticket ---------------------------------------------------------------
+
+#include "Kx2QuickFutureEntryView.h"
+#include "KX2OrderTypesComboBox.h"
+#include "PriceEntryEditM.h"
+#include "rtAction.h"
+
+class QuickFutures : public CustomTicket {
+protected:
+    void openQuick(const char* clearOrd = "N") {
+        configure();
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "ClearOrd", clearOrd);
+        quick = kx2test::openRegistered<TKx2QuickFutureEntryFrm>("QuickFutureEntry", 338, 380);
+        ASSERT_TRUE(quick);
+        quick->edtAcct->setText("A1");
+        quick->edtAcctExit();
+        quick->edtQty->SetValue(2);
+    }
+    void onSymbol(const QString& symbol) {
+        kx2test::typeKeys(quick->edtSymbol->lineEdit(), symbol);
+        QTest::keyClick(quick->edtSymbol->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(kx2test::waitUntil(
+            [&] { return quick->FSymbolItem && quick->FSymbolItem->state != 0; }));
+        if (!quick->FSymbolItem->getValue(73).isEmpty())
+            ASSERT_TRUE(kx2test::waitUntil([&] { return quick->SpreadTable() != nullptr; }));
+    }
+    // The price and side of the order one press sends.
+    std::pair<QString, QString> press(Fennick::TeButton* button) {
+        sent.clear();
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        messages = dialogs.texts();
+        if (sent.size() != 1)
+            return {};
+        return {ctTag(sent[0], 3), ctTag(sent[0], 11)};
+    }
+    void TearDown() override {
+        quick.reset();
+        CustomTicket::TearDown();
+    }
+    std::unique_ptr<TKx2QuickFutureEntryFrm> quick;
+};
+
+TEST_F(QuickFutures, HitAndJoinPricesFollowTheQuoteAndTheTicks) {
+    openQuick();
+    struct Case {
+        const char* symbol;
+        const char* hitTicks;
+        const char* joinTicks;
+        const char* hitBuy;
+        const char* hitSell;
+        const char* joinBuy;
+        const char* joinSell;
+    } cases[] = {
+        {"HSIZ4", "2", "1", "103", "98", "99", "102"},
+        {"HSINT", "2", "1", "101", "100", "100", "101"},  // no tick table: the quote itself
+        {"HSIZ4", "-1", "0", "100", "101", "100", "101"},
+        {"HSIZ4", "2.7", "0", "103", "98", "100", "101"},  // a typed fraction counts whole
+    };
+    for (const Case& c : cases) {
+        onSymbol(c.symbol);
+        quick->edtHitTk->SetText(c.hitTicks);
+        quick->edtJoinTk->SetText(c.joinTicks);
+        quick->edtQty->SetValue(2);
+        EXPECT_EQ(press(quick->btnHitBuy), std::make_pair(QString(c.hitBuy), QString("0")))
+            << c.symbol << c.hitTicks << messages.join('/').toStdString();
+        EXPECT_EQ(press(quick->btnHitSell), std::make_pair(QString(c.hitSell), QString("1")))
+            << messages.join(QChar(47)).toStdString() << " join=" << quick->PriceOf(4) << " txt=" << quick->edtJoinTk->Text().toStdString();
+        EXPECT_EQ(press(quick->btnJoinBuy), std::make_pair(QString(c.joinBuy), QString("0")));
+        EXPECT_EQ(press(quick->btnJoinSell), std::make_pair(QString(c.joinSell), QString("1")));
+    }
+    // Leaving the edit makes the fraction whole; the caption shows the quote and the target.
+    quick->edtHitTkButtonClick();
+    EXPECT_EQ(quick->edtHitTk->Text(), "2");
+    EXPECT_EQ(quick->btnHitBuy->text(), "Hit BUY 101\r\nHit to 103");
+    ctRender(quick.get(), "quick-futures");
+}
+
+TEST_F(QuickFutures, WithoutAQuoteNothingGoesOutAndTheKeysActLikeTheButtons) {
+    openQuick();
+    onSymbol("NOQUO");
+    EXPECT_EQ(press(quick->btnHitBuy), std::make_pair(QString(), QString()));
+    ASSERT_EQ(messages.size(), 1) << quick->edtQty->Value() << " " << quick->edtSymbol->currentText().toStdString() << " " << sent.join("/").toStdString();
+    onSymbol("HSIZ4");
+    quick->edtHitTk->SetText("2");
+    sent.clear();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
+    rt::TAction* hitBuy = nullptr;
+    for (rt::TAction* a : quick->GetActionList())
+        if (a->Tag == 1200)
+            hitBuy = a;
+    ASSERT_TRUE(hitBuy);
+    hitBuy->Execute();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(ctTag(sent[0], 3), "103");
+    // 814 toggles both conditions between FAK and Day.
+    quick->cbxHitOrdType->SetOrderType("FAK");
+    quick->ProcessExecuteShortcut(814);
+    QString hit, join;
+    quick->cbxHitOrdType->GetOrderType(hit);
+    quick->cbxJoinOrdType->GetOrderType(join);
+    EXPECT_EQ(hit, "DayOrder");
+    EXPECT_EQ(join, "DayOrder");
+    quick->ProcessExecuteShortcut(814);
+    quick->cbxHitOrdType->GetOrderType(hit);
+    quick->cbxJoinOrdType->GetOrderType(join);
+    EXPECT_EQ(hit, "FAK");
+    EXPECT_EQ(join, "FAK");
+}
+
+TEST_F(QuickFutures, TheJoinPanelAsksItsWindowForRoom) {
+    openQuick();
+    QWidget host;
+    quick->setParent(&host);
+    QRect asked;
+    quick->OnResizeRequest = [&](TFrameKx2Base*, const QRect& r) { asked = r; };
+    host.resize(338, 300);
+    quick->GetZubButton();
+    ASSERT_TRUE(quick->FShowHideBtn);
+    quick->OnZubButtonClick(quick->FShowHideBtn);
+    EXPECT_EQ(asked.height(), 380);
+    EXPECT_FALSE(quick->pnlJoin->isHidden());
+    host.resize(338, 400);
+    quick->OnZubButtonClick(quick->FShowHideBtn);
+    EXPECT_EQ(asked.height(), 259);
+    EXPECT_TRUE(quick->pnlJoin->isHidden());
+    quick->setParent(nullptr);
+    // A fixed symbol survives the layout.
+    onSymbol("HSIZ4");
+    quick->chkSymbol->setChecked(true);
+    const QString text = GetString(quick->GetLayoutData());
+    EXPECT_TRUE(text.contains("Symbol=HSIZ4")) << text.toStdString();
+    EXPECT_TRUE(text.contains("FixSymbol=y"));
 }

@@ -535,3 +535,58 @@ TEST_F(QuickFutures, TheJoinPanelAsksItsWindowForRoom) {
     EXPECT_TRUE(text.contains("Symbol=HSIZ4")) << text.toStdString();
     EXPECT_TRUE(text.contains("FixSymbol=y"));
 }
+
+// ---- the repo ticket -------------------------------------------------------------------------
+
+#include "Account.h"
+#include "Kx2RepoEntryView.h"
+
+TEST_F(CustomTicket, TheRepoTicketSellsRepoProductsOnlyAndOnlyAtTheDesk) {
+    configure();
+    TAccount* a1 = accounts.model->GetAccountInfo("A1");
+    ASSERT_TRUE(a1);
+    a1->TradeLimit = 1000000;
+    auto repo = kx2test::openRegistered<TKx2RepoEntryFrm>("REPO Entry", 220, 400);
+    ASSERT_TRUE(repo);
+    EXPECT_EQ(repo->FActiveItems, (QStringList{"Account", "AccountName", "Symbol", "SymbolName",
+                                               "Price", "MaxSell", "Qty", "Submit"}));
+    // Only configured items survive a layout: no side, no order type.
+    repo->SetLayoutData(GetBytes("\"ItemList=Account,Side,OrderType,Symbol,Price,Qty,Submit\""));
+    EXPECT_EQ(repo->FActiveItems, (QStringList{"Account", "Symbol", "Price", "Qty", "Submit"}));
+    repo->SetLayoutData(GetBytes("\"ItemList=Account,AccountName,Symbol,SymbolName,Price,MaxSell,Qty,Submit\""));
+    repo->paneAccount->Edit->setText("A1");
+    repo->AccountExit();
+    auto submit = [&]() {
+        sent.clear();
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
+        QTest::mouseClick(repo->paneRepoSell->Button, Qt::LeftButton);
+        messages = dialogs.texts();
+    };
+    for (const char* symbol : {"BOND3", "REPO1"}) {
+        kx2test::typeKeys(repo->paneSymbol->Edit->lineEdit(), symbol);
+        QTest::keyClick(repo->paneSymbol->Edit->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(kx2test::waitUntil([&] {
+            TsubItem* image = mgr->SymbolOfStatic(symbol, true);
+            return image && image->state != 0 && repo->FSymbolItem && repo->FSymbolItem->state != 0;
+        }));
+    }
+    repo->ShowMaxSellQty();
+    EXPECT_EQ(repo->paneMaxSell->Edit->text(), "10,152");
+    repo->paneQty->Edit->SetValue(1000);
+    repo->panePrice->Edit->SetValue(98.5);
+    submit();
+    ASSERT_EQ(sent.size(), 1) << messages.join('/').toStdString();
+    EXPECT_EQ(ctTag(sent[0], 11), "1");
+    EXPECT_EQ(ctTag(sent[0], 490).toInt() & 0x800000, 0x800000);
+    kx2test::typeKeys(repo->paneSymbol->Edit->lineEdit(), "BOND3");
+    QTest::keyClick(repo->paneSymbol->Edit->lineEdit(), Qt::Key_Return);
+    submit();
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(messages, QStringList{"Only can trade REPO product in this entry"});
+    for (int mode : {1, 2}) {
+        TKx2ApplicationProfile::GetInstance().Mode = mode;
+        EXPECT_FALSE(repo->GetIsVisible()) << mode;
+    }
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
+    EXPECT_TRUE(repo->GetIsVisible());
+}

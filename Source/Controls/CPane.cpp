@@ -46,7 +46,9 @@ void TCPane::FillWith(QWidget* control) {
 
 TLabelPane::TLabelPane(QWidget* owner, const QString& caption) : TCPane(owner) {
     Label = new QLabel(caption);
-    QFont bold = Label->font();
+    // The ticket's captions are drawn small and bold so that the longest fits its 77 pixels.
+    QFont bold(QStringLiteral("Tahoma"));
+    bold.setPixelSize(11);
     bold.setBold(true);
     Label->setFont(bold);
     Label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

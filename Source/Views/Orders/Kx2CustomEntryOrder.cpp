@@ -238,6 +238,9 @@ void TKx2CustomEntry::SymbolExit() {
             SetPrincipalType();
     } else {
         RemoveSymbolListener();
+        // The previous symbol's name goes until the new one's data arrives.
+        if (IsActiveItem("SymbolName"))
+            paneSymbolName->Label->clear();
         symbol = GetValidSymbol(symbol);
         if (TConvertSymbolMgr* converter = TConvertSymbolMgr::SymbolMapCtrl())
             symbol = converter->GetSymbol(symbol);

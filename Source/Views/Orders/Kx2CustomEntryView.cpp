@@ -880,12 +880,25 @@ void TKx2CustomEntry::UpdateColor() {
         paneSell->Button->SetFontColor(rt::clWhite);
     }
     if (paneAccount) {
+        // A scheme without entry colours keeps the system's, never black on black.
+        OrderEntryShared::KeepControlsReadable(*this, scheme);
         const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
         OrderEntryShared::PaintEntries({paneAccount->Edit, paneSymbol->Edit, panePrice->Edit,
                                         paneQty->Edit, paneStopPrice->Edit, paneRefID->Edit,
-                                        paneMaxSell->Edit, paneAmount->Edit},
+                                        paneMaxSell->Edit, paneAmount->Edit, paneOrderType->Combo,
+                                        paneCondition->Combo, paneSide->Combo,
+                                        paneOpenClose->Select, panePrincipal->Select,
+                                        panePrincipal->SelectCFFE},
                                        c, c.entryBack);
-        OrderEntryShared::KeepEntriesReadable(*this, scheme);
+        OrderEntryShared::PaintCheckBoxes({lockAccount->CheckBox, lockSymbol->CheckBox,
+                                           lockPrice->CheckBox, lockQty->CheckBox,
+                                           lockOrderType->CheckBox, lockCondition->CheckBox,
+                                           lockSide->CheckBox, lockRefID->CheckBox,
+                                           checkStop->CheckBox, checkShortSell->CheckBox,
+                                           checkManual->CheckBox},
+                                          c);
+        OrderEntryShared::PaintButtons({paneSubmit->Button, paneClear->Button, paneRecall->Button},
+                                       c.buttonFont, c.buttonBack);
     }
     if (FActive)
         SetIsActive(true);

@@ -2,14 +2,10 @@
 
 #include "KX2Dialogs.h"
 #include "MarketViewSupport.h"
-#include "zubLog.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-
-std::function<int(TCustomizeOrderTicketForm& form)> TCustomizeOrderTicketForm::RunModal;
 
 namespace {
 
@@ -159,11 +155,5 @@ void TCustomizeOrderTicketForm::btncancelClick() {
 }
 
 int TCustomizeOrderTicketForm::ShowModal(TCustomizeOrderTicketForm& form) {
-    if (RunModal)
-        return RunModal(form);
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        zubLogMsg(QStringLiteral("%1 not shown: no display").arg(form.windowTitle()), zubLogInfo);
-        return QDialog::Rejected;
-    }
-    return form.exec();
+    return KX2ShowModal(form);
 }

@@ -34,10 +34,8 @@ public:
     void BtnOKClick();
     void btncancelClick();
 
-    // Shows the form modally; tests answer it through RunModal instead. On a display-less
-    // platform without an answer it ends unanswered at once.
+    // Shows the form modally through the package's modal entry point (which tests answer).
     static int ShowModal(TCustomizeOrderTicketForm& form);
-    static std::function<int(TCustomizeOrderTicketForm& form)> RunModal;
 
     TApplyEvent OnApply;
     QLabel *lMode, *lDefaultItem, *lCustomizedItem;

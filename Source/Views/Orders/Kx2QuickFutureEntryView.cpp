@@ -699,6 +699,7 @@ void TKx2QuickFutureEntryFrm::UpdateColor() {
     TKx2OrderEntryBaseFrm::UpdateColor();
     if (!edtAcct)
         return;
+    OrderEntryShared::KeepControlsReadable(*this, OrderEntryShared::SchemeName());
     const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
     OrderEntryShared::PaintLabels({lblSymbol, lblSymbolName, lblAcct, lblAcctName, lblQty,
                                    lblHotKey, lblHitTk, lblHitType, lblHitBuySC, lblHitSellSC,
@@ -709,7 +710,6 @@ void TKx2QuickFutureEntryFrm::UpdateColor() {
                                     cbxHitOrdType, cbxJoinOrdType},
                                    c, c.entryBack);
     OrderEntryShared::PaintCheckBoxes({chkSymbol, chkAcct, chkHotKey}, c);
-    OrderEntryShared::KeepControlsReadable(*this, OrderEntryShared::SchemeName());
     DoUpdateColor();
     if (Active)
         applyWindowColor(this, FFEColor);

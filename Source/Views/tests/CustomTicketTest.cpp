@@ -9,6 +9,7 @@
 #include "DialogAnswerer.h"
 #include "FennickSet.h"
 #include "GlobalSelection.h"
+#include "KX2Dialogs.h"
 #include "Kx2CustomEntryView.h"
 #include "Kx2CustomizeOrderTicket.h"
 #include "Kx2Utils.h"
@@ -123,7 +124,7 @@ protected:
     }
     void TearDown() override {
         view.reset();
-        TCustomizeOrderTicketForm::RunModal = nullptr;
+        KX2SetModalHook(nullptr);
         TGlobalSelection::GetInstance().setValue(10, "");
         TZUBOrderBaseList::SetInstance(nullptr);
         TOrderActionControl::SetInstance(nullptr);
@@ -258,10 +259,10 @@ TEST_F(CustomTicket, LockedFieldsGoIntoTheLayoutAndComeBackExactly) {
 TEST_F(CustomTicket, TheEditorArrangesTheItemsAndCancelChangesNothing) {
     open();
     const QStringList before = view->FActiveItems;
-    TCustomizeOrderTicketForm::RunModal = [](TCustomizeOrderTicketForm& form) {
-        form.btncancelClick();
+    KX2SetModalHook([](QDialog& dialog) {
+        dynamic_cast<TCustomizeOrderTicketForm&>(dialog).btncancelClick();
         return int(QDialog::Rejected);
-    };
+    });
     ASSERT_TRUE(view->FShowExtraBtn || !view->GetZubButton().isEmpty());
     view->OnZubButtonClick(view->FShowExtraBtn);
     EXPECT_EQ(view->FActiveItems, before);
@@ -290,13 +291,14 @@ TEST_F(CustomTicket, TheEditorArrangesTheItemsAndCancelChangesNothing) {
     EXPECT_EQ(form.lbCustomized->item(1)->text(), "Account");
 
     // OK in generic mode hands the keys on, and the ticket shows them.
-    TCustomizeOrderTicketForm::RunModal = [](TCustomizeOrderTicketForm& f) {
+    KX2SetModalHook([](QDialog& dialog) {
+        auto& f = dynamic_cast<TCustomizeOrderTicketForm&>(dialog);
         f.lbMode->setCurrentRow(1);
         f.lbDefault->item(0)->setSelected(true);  // the first offered item goes at the end
         f.BtnAddClick();
         f.BtnOKClick();
         return int(QDialog::Accepted);
-    };
+    });
     view->processCustomizeTicket(nullptr, "GridMode", {"Account", "Symbol", "Price", "Qty", "Side", "Submit"});
     view->OnZubButtonClick(view->FShowExtraBtn);
     EXPECT_EQ(view->FMode, "GenMode");
@@ -424,8 +426,9 @@ protected:
         QTest::keyClick(quick->edtSymbol->lineEdit(), Qt::Key_Return);
         ASSERT_TRUE(kx2test::waitUntil(
             [&] { return quick->FSymbolItem && quick->FSymbolItem->state != 0; }));
-        if (!quick->FSymbolItem->getValue(73).isEmpty())
+        if (!quick->FSymbolItem->getValue(73).isEmpty()) {
             ASSERT_TRUE(kx2test::waitUntil([&] { return quick->SpreadTable() != nullptr; }));
+        }
     }
     // The price and side of the order one press sends.
     std::pair<QString, QString> press(Fennick::TeButton* button) {

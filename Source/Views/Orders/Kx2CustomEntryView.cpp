@@ -871,8 +871,9 @@ void TKx2CustomEntry::UpdateColor() {
     };
     FBuyColor = colour("coBuyColorBground", rt::TColor(0xFFC0C0));
     FSellColor = colour("coSellColorBground", rt::TColor(0xC0C0FF));
-    FNormalColor = colour("FEColor", BackColor);
-    FInactiveColor = colour("coFormInactive", BackColor);
+    const rt::TColor plain = BackColor ? BackColor : rt::clBtnFace;
+    FNormalColor = colour("FEColor", plain);
+    FInactiveColor = colour("coFormInactive", plain);
     if (FMode == QLatin1String("GenMode") && paneBuy) {
         paneBuy->Button->SetBGColor(colour("coBuyColorFground", rt::clBlue));
         paneSell->Button->SetBGColor(colour("coSellColorFground", rt::clRed));

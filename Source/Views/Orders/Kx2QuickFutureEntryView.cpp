@@ -699,7 +699,13 @@ void TKx2QuickFutureEntryFrm::UpdateColor() {
     TKx2OrderEntryBaseFrm::UpdateColor();
     if (!edtAcct)
         return;
-    OrderEntryShared::KeepControlsReadable(*this, OrderEntryShared::SchemeName());
+    // A scheme without the entry frames' colours keeps the view's own background, never a
+    // black frame under black captions.
+    const QString scheme = OrderEntryShared::SchemeName();
+    const rt::TColor plain = BackColor ? BackColor : rt::clBtnFace;
+    FFEColor = OrderEntryShared::SchemeColour(scheme, "FEColor", plain);
+    FFormInactive = OrderEntryShared::SchemeColour(scheme, "coFormInactive", plain);
+    OrderEntryShared::KeepControlsReadable(*this, scheme);
     const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
     OrderEntryShared::PaintLabels({lblSymbol, lblSymbolName, lblAcct, lblAcctName, lblQty,
                                    lblHotKey, lblHitTk, lblHitType, lblHitBuySC, lblHitSellSC,

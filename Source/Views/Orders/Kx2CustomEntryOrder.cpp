@@ -165,11 +165,16 @@ void TKx2CustomEntry::AccountExit() {
 void TKx2CustomEntry::SetAccount(const QString& account) {
     if (Locked(lockAccount) || OrderEntryShared::HoldsFieldSeparator(account))
         return;
-    // The account is checked as it is to be shown: one the user may not trade is shown but
-    // never published or registered as in use.
+    // An account from elsewhere (the current account, a copied order, a layout) is checked
+    // before it is shown: one the user may not trade never takes the ticket's field. What the
+    // user typed stays as typed, but is published and registered only when it is usable.
     const QString before = paneAccount->Edit->text();
     paneAccount->Edit->setText(account);
     const bool valid = !account.isEmpty() && paneAccount->Edit->ValidateAccountId();
+    if (!valid && !account.isEmpty() && account != before.trimmed()) {
+        paneAccount->Edit->setText(before);
+        return;
+    }
     if (valid) {
         TGlobalSelection& selection = TGlobalSelection::GetInstance();
         selection.setValue(10, account);
@@ -181,7 +186,6 @@ void TKx2CustomEntry::SetAccount(const QString& account) {
             selection.AddListValue(10, account);
         }
     }
-    Q_UNUSED(before);
     if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
         TGlobalSelection::GetInstance().setValue(4001, account);
     ShowAccountName();

@@ -187,6 +187,10 @@ void TKx2QuickFutureEntryFrm::ProcessExecuteShortcut(int actionId) {
 void TKx2QuickFutureEntryFrm::InitUI() {
     if (pnlTop)
         return;
+    // The captions are measured in the bold font they are drawn in.
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
     pnlTop = new QFrame(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     pnlTop->setGeometry(0, 0, 329, 97);
@@ -298,9 +302,6 @@ void TKx2QuickFutureEntryFrm::InitUI() {
             field->installEventFilter(this);
     setTabOrder(edtSymbol, edtQty->Edit());
     setTabOrder(edtQty->Edit(), edtAcct);
-    QFont bold = font();
-    bold.setBold(true);
-    setFont(bold);
 
     actlstKeyboard = OrderEntryShared::MakeKeyActions(
         this, QStringLiteral("Quick Enter Future"),

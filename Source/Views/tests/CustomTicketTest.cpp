@@ -10,6 +10,7 @@
 #include "FennickSet.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
+#include "Kx2EventMgr.h"
 #include "Kx2CustomEntryView.h"
 #include "Kx2CustomizeOrderTicket.h"
 #include "Kx2Utils.h"
@@ -592,4 +593,61 @@ TEST_F(CustomTicket, TheRepoTicketSellsRepoProductsOnlyAndOnlyAtTheDesk) {
     }
     TKx2ApplicationProfile::GetInstance().Mode = 0;
     EXPECT_TRUE(repo->GetIsVisible());
+}
+
+TEST_F(CustomTicket, PriceLocksGiveWayToPricelessOrdersAndGoodTillDatesStayInRange) {
+    open();
+    view->panePrice->Edit->SetValue(10.2);
+    view->lockPrice->CheckBox->click();
+    view->paneOrderType->Combo->setCurrentIndex(view->paneOrderType->Combo->findText("AO"));
+    view->OrderTypeChange();
+    EXPECT_FALSE(view->lockPrice->CheckBox->isChecked());
+    EXPECT_FALSE(view->lockPrice->CheckBox->isEnabled());
+    EXPECT_DOUBLE_EQ(view->panePrice->Edit->GetValueWithoutWarn(), 0);
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "GTDDateAmountLimit", "30");
+    const QDate today(2024, 3, 8);
+    rt::Clock::freeze(QDateTime(today, QTime(10, 0)));
+    struct Case {
+        int days, expected;
+    } cases[] = {{45, 30}, {-3, 0}, {10, 10}};
+    for (const Case& c : cases) {
+        view->paneDate->Picker->setDate(today.addDays(c.days));
+        view->DateTimePickerCloseUp();
+        EXPECT_EQ(view->paneDate->Picker->date(), today.addDays(c.expected)) << c.days;
+    }
+}
+
+TEST_F(CustomTicket, CalculateFirstClearsTheTicketOnlyOnItsOwnAnswer) {
+    TUserConfigMgr* store = nullptr;
+    configure("CALCULATE=Y\n");
+    store = &TUserConfigMgr::GetInstance();
+    for (const char* key : {"ConfirmationPlaceOrd", "ClearOrd", "EnhanceClear"})
+        store->StoreIniValue("Preference", key, "Y");
+    view = kx2test::openRegistered<TKx2CustomEntry>("CustomEntry", 220, 700);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->FBinding, 2);
+    fill("A1", "00005", 1000, 10.2, 0);
+    submitOne();
+    EXPECT_EQ(view->paneQty->Edit->Value(), 1000);
+    TDispatchItem other;
+    other.value = 1;
+    other.text = view->FIdentifyID + "9";
+    view->HandleAddOrderAfterCalc(&other);
+    EXPECT_EQ(view->paneQty->Edit->Value(), 1000);
+    TDispatchItem own;
+    own.value = 1;
+    own.text = view->FIdentifyID;
+    view->HandleAddOrderAfterCalc(&own);
+    EXPECT_EQ(view->paneQty->Edit->Value(), 0);
+}
+
+TEST_F(CustomTicket, AnAccountFromElsewhereMustBeUsableBeforeTheTicketShowsIt) {
+    open();
+    view->SetAccount("A1");
+    EXPECT_EQ(view->paneAccount->Edit->text(), "A1");
+    EXPECT_EQ(TGlobalSelection::GetInstance().getValue(10), "A1");
+    view->SetAccount("NOSUCH");
+    EXPECT_EQ(view->paneAccount->Edit->text(), "A1");
+    view->SetAccount("A1|X");
+    EXPECT_EQ(view->paneAccount->Edit->text(), "A1");
 }

@@ -240,6 +240,14 @@ TEST_F(CustomTicket, LockedFieldsGoIntoTheLayoutAndComeBackExactly) {
     const QString text = GetString(data);
     EXPECT_TRUE(text.contains("Price=12.3456")) << text.toStdString();
     EXPECT_TRUE(text.contains("Mode=GridMode"));
+    // The template is kept under the frame name, for the tickets opened afterwards.
+    {
+        kx2test::DialogAnswerer dialogs({int(rt::mrOk)});
+        view->handleSaveRunTimeLayoutBtnClick(nullptr);
+        EXPECT_EQ(dialogs.texts(), QStringList{"Save template successfully"});
+    }
+    EXPECT_EQ(TUserConfigMgr::GetInstance().GetLayoutValue("CustomEntry"),
+              QString::fromLatin1(data.toHex().toUpper()));
     std::unique_ptr<TKx2CustomEntry> other(
         dynamic_cast<TKx2CustomEntry*>(view->Clone()));
     other->show();

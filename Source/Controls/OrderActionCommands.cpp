@@ -2,6 +2,7 @@
 // cancels, exchange-order and trade commands, attributes, passes and allocations.
 
 #include "OrderActionControl.h"
+#include "rtStringList.h"
 #include "OrderActionLine.h"
 
 #include "AccountModel.h"

@@ -404,7 +404,9 @@ QList<rt::TAction*> MakeKeyActions(QObject* owner, const QString& category,
         action->Category = category;
         action->SetCaption(MarketViewSupport::caption(k.caption));
         action->setToolTip(MarketViewSupport::caption(k.hint));
-        if (k.tag < 812)
+        // 812 to 999 are the main window's own ids; the tickets' actions of their own lie
+        // below and, for the newer tickets, from 1000 on.
+        if (k.tag < 812 || k.tag >= 1000)
             action->OnExecute = execute;
         else
             action->Visible = false;

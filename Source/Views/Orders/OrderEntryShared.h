@@ -166,7 +166,7 @@ struct TKeyAction {
     const char* caption;
     const char* hint;
 };
-// The ticket's keyboard actions in the category: tags from 812 on are the main window's
+// The ticket's keyboard actions in the category: tags 812 to 999 are the main window's
 // view-switching ids, hidden and without a handler; the others run Execute.
 QList<rt::TAction*> MakeKeyActions(QObject* owner, const QString& category,
                                    std::initializer_list<TKeyAction> keys,

@@ -26,6 +26,7 @@
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "subItem.h"
+#include "zubOrder.h"
 #include "zubFormat.h"
 
 #include <QKeyEvent>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 #include "LMEGridSupport.h"
 #include "PositionSummaryGrid.h"

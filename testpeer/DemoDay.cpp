@@ -67,6 +67,11 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     bindVendorPortals(http);
     sysAdmin.bind(http);
     sysAdmin.moveAccountsOf(*orders);
+    marginActions = std::make_unique<MarginActions>(sysAdmin, *orders, http,
+                                                    demoFile("RiskNotifyMsg_templet.txt"));
+    // A2's margin call turns negative a minute into the day.
+    marginActions->scheduleMarginCall(60000, QStringLiteral("demo"), QStringLiteral("A2"),
+                                      QStringLiteral("-8000.00"), QStringLiteral("0005,0011"));
     orders->bindOrderEventPage(http);
     QFile::copy(demoFile("DockLayout_Default.dmlt"),
                 QDir(m_run).filePath("DockLayout_Default.dmlt"));

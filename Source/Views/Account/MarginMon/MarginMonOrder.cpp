@@ -313,9 +313,12 @@ int CompareGroupRecords(const TMultiCurrencyData& r1, const QString& key1, doubl
 int CompareCellTexts(int id, QString t1, QString t2) {
     t1 = t1.trimmed();
     t2 = t2.trimmed();
-    const bool numeric = id == 1 || id == 155 || id == 200 || id == 449 || id == 996 ||
-                         id == 997 || id == 998 || id == 999 || id == 1205 || id == 5001 ||
-                         id == 5020 || id == 5022 || (id >= 5025 && id <= 5036);
+    // Every figure column places by its number: a text order would put 999 after 1,000.
+    static const QList<int> figures{1,    155,  156,  185,  186,  200,  449,  467,  468,
+                                    604,  606,  607,  613,  996,  997,  998,  999,  1120,
+                                    1205, 1502, 1503, 5001, 5006, 5007, 5008, 5009, 5010,
+                                    5020, 5022, 6001};
+    const bool numeric = figures.contains(id) || (id >= 5025 && id <= 5036);
     if (!numeric)
         return text(t1, t2);
     if (t1.isEmpty() || t2.isEmpty())

@@ -74,9 +74,12 @@ void TKx2MarginMonFrm::OfferAccountItems() {
     FWebServiceAddress = clientAppValue("WebServerWSDL").trimmed();
     const bool service = !FWebServiceAddress.isEmpty();
     const int mode = TKx2ApplicationProfile::GetInstance().Mode;
+    // Whether an item is allowed at all stays with it; its visibility follows the row (a
+    // hidden action reads as disabled, so the allowance is kept apart).
     const auto offer = [](QAction* item, bool on) {
         item->setVisible(on);
         item->setEnabled(on);
+        item->setProperty("offered", on);
     };
     mSellAllPosition->setVisible(entitled(QStringLiteral("ORDClosePosition")));
     mCreditTool->setVisible(entitled(QStringLiteral("CCM.ITL|CCM.ICB|CCM.WTL")) && mode == 0);
@@ -112,20 +115,20 @@ void TKx2MarginMonFrm::UpdateAccountMenu(TMMNode* row) {
     if (!row)
         return;
     TAccount* account = accountOfRow(row);
-    if (mCloseOnly->isEnabled()) {
+    if (mCloseOnly->property("offered").toBool()) {
         const QString caption = GetCloseOnlyCaption(account);
         mCloseOnly->setText(caption);
         mCloseOnly->setVisible(account && !caption.isEmpty());
     }
-    if (mMarginFreeze->isEnabled()) {
+    if (mMarginFreeze->property("offered").toBool()) {
         mMarginFreeze->setVisible(HasColumn(5017) && account);
         mMarginFreeze->setChecked(account && account->GetIsMarginFreezeAcct());
     }
-    if (mSuspend->isEnabled()) {
+    if (mSuspend->property("offered").toBool()) {
         mSuspend->setText(GetSuspendCaption(account));
         mSuspend->setVisible(account != nullptr);
     }
-    if (mResumeCutLoss->isEnabled())
+    if (mResumeCutLoss->property("offered").toBool())
         mResumeCutLoss->setVisible(HasColumn(5011) && account &&
                                    (account->CutLossStatus == 2 || account->CutLossStatus == 3));
 }

@@ -60,18 +60,13 @@ int ratio(double n1, double d1, double n2, double d2, bool exactZero = false) {
     return 1;
 }
 
-// Cash 0 has no usage: it sorts before every account that has one, and a cash that is
-// merely tiny (neither 0 nor a real divisor) ties with everything, so the order stays a
-// total one.
+// Cash too small to divide by gives no usage: such accounts sort before every account that
+// has one and tie among themselves, so the order is a total one whatever the figures.
 int usage(double m1, double c1, double m2, double c2) {
     const bool v1 = std::fabs(c1) > 1e-10, v2 = std::fabs(c2) > 1e-10;
     if (v1 && v2)
         return sign(m1 / c1 - m2 / c2);
-    if (v1 && c2 == 0)
-        return 1;
-    if (c1 == 0 && v2)
-        return -1;
-    return 0;
+    return v1 == v2 ? 0 : v1 ? 1 : -1;
 }
 
 int times(const QString& a, const QString& b) {

@@ -11,6 +11,8 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2MarginCallFrame.h"
 #include "Kx2MarginMonFrm.h"
+#include "Kx2MargniSimFrame.h"
+#include "zubOrder.h"
 #include "LogCapture.h"
 #include "ShowMsgInfoFrm.h"
 #include "SysAdminService.h"
@@ -365,6 +367,68 @@ TEST_F(MarginCallWindow, OrderOfUsersAndSuspendedStocks) {
     openWindow();
     window->SetLayoutData(layout);
     EXPECT_EQ(window->MarginCallDetail->ColWidths(2), 150);
+}
+
+// ---- the simulation pad ----------------------------------------------------------------------
+
+TEST_F(RiskDesk, PadRowsBecomeOrdersOrNameTheirFault) {
+    setting("APrincipalMarketList", QStringLiteral("SZSE"));
+    TKx2MargniSimFrame pad;
+    pad.LoadPrincipalMarkets();
+    EXPECT_EQ(TKx2MargniSimFrame::PadSymbolCode("5"), "00005");
+    EXPECT_EQ(TKx2MargniSimFrame::PadSymbolCode("123456"), "123456");
+    EXPECT_EQ(TKx2MargniSimFrame::PadSymbolCode("HSIF6"), "HSIF6");
+    f1->CustomerType = QStringLiteral("S");
+    pad.SetAccount(QStringLiteral("F1"));
+    EXPECT_EQ(pad.PrincipalChoices("SZSE"), QStringList({"Speculation"}));
+    EXPECT_EQ(pad.PrincipalChoices("CFFE"), QStringList({"Speculation"}));
+    EXPECT_EQ(pad.PrincipalChoices("SEHK").first(), "Not Specify");
+
+    rt::TStringGrid* g = pad.OrderGrid;
+    const auto fill = [&](int row, const char* symbol, const char* qty, const char* price) {
+        while (g->RowCount() <= row)
+            g->setRowCount(g->RowCount() + 1);
+        g->setCells(TKx2MargniSimFrame::colSymbol, row, QString::fromLatin1(symbol));
+        g->setCells(TKx2MargniSimFrame::colQty, row, QString::fromLatin1(qty));
+        g->setCells(TKx2MargniSimFrame::colPrice, row, QString::fromLatin1(price));
+    };
+    fill(1, "5", "1,000", "61.5");
+    fill(2, "", "", "");  // skipped
+    fill(3, "700", "3000000000", "-1");
+    QString error;
+    auto orders = pad.BuildOrderList(false, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0]->symbol, "00005");
+    EXPECT_EQ(orders[0]->qty, 1000);
+    EXPECT_EQ(orders[1]->qty, 2100000000.0);  // clamped
+    EXPECT_EQ(orders[1]->price, -1);           // a simulation may try any price
+    // A real order needs the market's right (no static data here: no exchange) and a price
+    // of 0 or more.
+    EXPECT_TRUE(pad.BuildOrderList(true, error).empty());
+    EXPECT_EQ(error, "Order 1 :You are not entitled to trade in this market");
+    env->env.session->grant({"Trade"});
+    EXPECT_TRUE(pad.BuildOrderList(true, error).empty());
+    EXPECT_EQ(error, "Order 3 :Please specify price");
+
+    struct {
+        const char* qty;
+        const char* message;
+    } faults[] = {{"0", "Order 2 :Please specify quantity"}, {"x", "Order 2 :Please specify quantity"}};
+    for (const auto& f : faults) {
+        fill(2, "00005", f.qty, "61");
+        EXPECT_TRUE(pad.BuildOrderList(false, error).empty());
+        EXPECT_EQ(error, f.message) << f.qty;
+    }
+    // A real order needs an account this desk knows.
+    fill(2, "", "", "");
+    fill(3, "", "", "");
+    pad.SetAccount(QStringLiteral("NOBODY"));
+    EXPECT_TRUE(pad.BuildOrderList(true, error).empty());
+    EXPECT_EQ(error, "Account Invalid.");
+    pad.SetAccount(QString());
+    EXPECT_TRUE(pad.BuildOrderList(false, error).empty());
+    EXPECT_EQ(error, " Please specify account");
 }
 
 }  // namespace

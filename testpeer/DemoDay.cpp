@@ -70,7 +70,7 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     marginActions = std::make_unique<MarginActions>(sysAdmin, *orders, http,
                                                     demoFile("RiskNotifyMsg_templet.txt"));
     // A2's margin call turns negative a minute into the day.
-    marginActions->scheduleMarginCall(60000, QStringLiteral("demo"), QStringLiteral("A2"),
+    marginActions->scheduleMarginCall(60000, QStringLiteral("DEMO"), QStringLiteral("A2"),
                                       QStringLiteral("-8000.00"), QStringLiteral("0005,0011"));
     orders->bindOrderEventPage(http);
     QFile::copy(demoFile("DockLayout_Default.dmlt"),

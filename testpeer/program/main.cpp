@@ -394,7 +394,7 @@ int main(int argc, char** argv) {
             // The risk desk: attributes pushed, notices read, A2's margin call a minute in.
             marginActions = std::make_unique<testpeer::MarginActions>(
                 sysAdmin, *orders, http, folder.filePath("RiskNotifyMsg_templet.txt"));
-            marginActions->scheduleMarginCall(60000, "demo", "A2", "-8000.00", "0005,0011");
+            marginActions->scheduleMarginCall(60000, "DEMO", "A2", "-8000.00", "0005,0011");
         }
         // The web chart service's page, checked with the keys the program signs with.
         testpeer::bindWebChart(

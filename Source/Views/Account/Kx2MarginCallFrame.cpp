@@ -10,6 +10,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "iAccountModel.h"
+#include "orderITS.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubLog.h"
@@ -93,6 +94,10 @@ TKx2MarginCallInfoFrm::~TKx2MarginCallInfoFrm() {
     if (FTimer)
         FTimer->stop();
     // The window leaves every list it joined, on the managers that still stand.
+    if (orderITS* its = orderITS::GetInstance())
+        for (const QString& name : std::as_const(m_itsLists))
+            if (TsubListData* list = its->SubscribeList(name))
+                list->DeleteOnData(kRowProcedure, this);
     for (const auto& [manager, name] : m_lists) {
         TsubMgr* live = nullptr;
         if (manager == TsubMgr::last() || manager == TAlertControl::UserOrderDepthManager())
@@ -123,7 +128,9 @@ TKx2MarginCallInfoFrm* TKx2MarginCallInfoFrm::CreateView() {
     auto* view = new TKx2MarginCallInfoFrm(nullptr, false);
     if (TUserProfile* profile = TUserProfile::GetInstance())
         for (const QString& line : profile->MemberText.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
-            if (const QString user = line.trimmed(); !user.isEmpty() && user != view->ownUser())
+            if (const QString user = line.trimmed();
+                !user.isEmpty() && user.compare(view->ownUser(), Qt::CaseInsensitive) != 0 &&
+                !view->FMemberUsers.contains(user, Qt::CaseInsensitive))
                 view->FMemberUsers << user;
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
         view->m_handles.push_back(hub->ListenChannel(
@@ -335,29 +342,37 @@ bool TKx2MarginCallInfoFrm::ValidUserId(const QString& user) {
 }
 
 void TKx2MarginCallInfoFrm::listen(TsubMgr* manager, const QString& user) {
-    if (!manager || !ValidUserId(user))
+    if (!ValidUserId(user))
         return;
     const QString name = QStringLiteral("MC_") + user;
-    TsubListData* list = manager->listDataOf(name, true);
+    TsubListData* list = nullptr;
+    if (manager) {
+        list = manager->listDataOf(name, true);
+        if (list && !m_lists.contains(qMakePair(manager, name)))
+            m_lists << qMakePair(manager, name);
+    } else if (orderITS* its = orderITS::GetInstance()) {
+        // The executives' desk reads the lists through its order-server client.
+        list = its->SubscribeList(name);
+        if (list && !m_itsLists.contains(name))
+            m_itsLists << name;
+    }
     if (!list)
         return;
     list->DeleteOnData(kRowProcedure, this);
     list->AddOnData(kRowProcedure, this,
                     [this](void* sender) { OnMarginCallRecord(static_cast<TsubItem*>(sender)); },
                     QStringLiteral("TKx2MarginCallInfoFrm"));
-    if (!m_lists.contains(qMakePair(manager, name)))
-        m_lists << qMakePair(manager, name);
     for (int i = 0; i < list->getDataCount(); ++i)
         OnMarginCallRecord(list->getData(i));
 }
 
 void TKx2MarginCallInfoFrm::SubscribeMarginCallLists() {
-    // The user's own list is on its order distribution server; the desk and the executives
-    // without one read it from the program's default manager.
+    // The user's own list is on its order distribution server; without one (the executives)
+    // the order-server client serves every list.
     TsubMgr* own = TAlertControl::UserOrderDepthManager();
-    listen(own ? own : TsubMgr::last(), ownUser());
+    listen(own, ownUser());
     for (const QString& member : std::as_const(FMemberUsers))
-        listen(TsubMgr::last(), member);
+        listen(own ? TsubMgr::last() : nullptr, member);
 }
 
 QString TKx2MarginCallInfoFrm::SuspendedStocks(const QString& text) {

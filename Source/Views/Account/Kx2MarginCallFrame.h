@@ -60,6 +60,12 @@ public:
     bool IsEligible(const TAccount* account) const;
     bool IsShown(const QString& accountId) const { return m_shownIds.contains(accountId); }
     QStringList ShownAccounts() const { return m_shownIds; }
+    QStringList SubscribedLists() const {
+        QStringList out;
+        for (const auto& l : m_lists)
+            out << l.second;
+        return out + m_itsLists;
+    }
 
     // Before a user id reaches a list name it is checked: no separators, nothing the list
     // protocol would read as a field end.
@@ -90,5 +96,6 @@ private:
     QList<TAccount*> m_pending;
     std::vector<TNotifyHandle> m_handles;
     QList<QPair<TsubMgr*, QString>> m_lists;
+    QStringList m_itsLists;
     QByteArray m_layout;
 };

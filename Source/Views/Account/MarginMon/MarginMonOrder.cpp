@@ -349,11 +349,24 @@ int CompareMessageTimes(const QString& a, const QString& b) {
 }
 
 QString ExportCsvLine(const QStringList& cells) {
-    QStringList out;
-    out.reserve(cells.size());
-    for (QString cell : cells)
-        out << QStringLiteral("\"\t") + cell.replace(u'"', QLatin1String("\"\"")) + u'"';
-    return out.join(u',');
+    QString out;
+    qsizetype size = 0;
+    for (const QString& c : cells)
+        size += c.size() + 4;
+    out.reserve(size);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i)
+            out += u',';
+        out += u'"';
+        out += u'\t';
+        const QString& cell = cells.at(i);
+        if (cell.contains(u'"'))
+            out += QString(cell).replace(u'"', QLatin1String("\"\""));
+        else
+            out += cell;
+        out += u'"';
+    }
+    return out;
 }
 
 }  // namespace MarginMonOrder

@@ -295,12 +295,13 @@ QStringList TKx2MarginMonFrm::TopLevelKeys() const {
 
 QStringList TKx2MarginMonFrm::exportCells(const TMMNode* row, const QString& prefix) const {
     QStringList cells;
+    cells.reserve(FShownColumns.size());
     for (int i = 0; i < FShownColumns.size(); ++i) {
-        const int at = FColumnIndexMap.value(i, -1);
-        QString text = at >= 0 ? row->Cells.value(at) : QString();
+        const int at = i < FColumnIndexMap.size() ? FColumnIndexMap.at(i) : -1;
         if (FShownColumns.at(i).Id == 10)
-            text = prefix + text;
-        cells << text;
+            cells << prefix + (at >= 0 ? row->Cells.value(at) : QString());
+        else
+            cells << (at >= 0 && at < row->Cells.size() ? row->Cells.at(at) : QString());
     }
     return cells;
 }
@@ -329,6 +330,7 @@ bool TKx2MarginMonFrm::ExportToFile(const QString& fileName) {
     const bool html = fileName.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) ||
                       fileName.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
     QString text;
+    text.reserve(qsizetype(lines.size() + 1) * qsizetype(FShownColumns.size()) * 16);
     QTextStream out(&text);
     if (html) {
         out << "<html><head><meta charset=\"utf-8\"></head><body><table border=\"1\">\r\n<tr>";
@@ -344,10 +346,16 @@ bool TKx2MarginMonFrm::ExportToFile(const QString& fileName) {
         out << "</table></body></html>\r\n";
     } else {
         out << header.join(u',') << "\r\n";
-        for (const QStringList& line : lines)
-            out << ExportCsvLine(line) << "\r\n";
+        out.flush();
+        for (QStringList& line : lines) {
+            text += ExportCsvLine(line);
+            text += QLatin1String("\r\n");
+            line = QStringList();  // each line's texts go once written
+        }
     }
     out.flush();
+    // Written beside the old file and put in its place whole: a failed export leaves the
+    // last good one.
     QSaveFile file(fileName);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {

@@ -14,6 +14,7 @@
 #include "WaitUntil.h"
 
 #include <QAction>
+#include <QPointer>
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_P(RiskDeskDemoTest, SuspendA2AndSeeItsMarginCallArrive) {
     int stage = 0;
     QString caption, callRow, lists;
     QStringList sent;
-    std::unique_ptr<TKx2MarginCallInfoFrm> window;
+    QPointer<TKx2MarginCallInfoFrm> window;
     kx2startup::every(
         20, kx2startup::menuViewStep<TKx2MarginMonFrm>(
                 QStringLiteral("MenuAccount"), QStringLiteral("Margin Call/Margin Mon"), opened,
@@ -62,11 +63,28 @@ TEST_P(RiskDeskDemoTest, SuspendA2AndSeeItsMarginCallArrive) {
                             return false;
                         view->UpdateAccountMenu(a2);
                         caption = view->mSuspend->text();
-                        window.reset(TKx2MarginCallInfoFrm(nullptr, true).CreateView());
+                        // The Account menu offers the margin call window.
+                        for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
+                            if (item->isVisible() &&
+                                item->text().remove(u'&') == QLatin1String("Margin Call Info")) {
+                                item->trigger();
+                                stage = 2;
+                            }
+                        if (stage == 2)
+                            return false;
+                        form->close();
+                        return true;
+                    }
+                    if (stage == 2) {
+                        for (TFormChild* host : form->HostWindows())
+                            if (auto* w = qobject_cast<TKx2MarginCallInfoFrm*>(host->Frame()))
+                                window = w;
+                        if (!window)
+                            return false;
                         day.marginActions->setMarginCall(QStringLiteral("DEMO"), QStringLiteral("A2"),
                                                          QStringLiteral("-8000.00"),
                                                          QStringLiteral("0005,0011"));
-                        stage = 2;
+                        stage = 3;
                         return false;
                     }
                     lists = window->SubscribedLists().join(u',') + QStringLiteral(" list mode ") +
@@ -76,9 +94,8 @@ TEST_P(RiskDeskDemoTest, SuspendA2AndSeeItsMarginCallArrive) {
                     const int r = int(window->ShownAccounts().indexOf(QStringLiteral("A2"))) + 1;
                     callRow = window->MarginCallDetail->Cells(1, r) + u'|' +
                               window->MarginCallDetail->Cells(6, r);
-                    kx2startup::renderIfAsked(window.get(),
+                    kx2startup::renderIfAsked(window.data(),
                                               QStringLiteral("MarginCallInfo-") + QLatin1String(c.name));
-                    window.reset();
                     *done = true;
                     form->close();
                     return true;

@@ -58,7 +58,7 @@ protected:
         TUserProfile::setInstance(std::make_unique<TUserProfile>("RISK1", "pw"));
         TUserConfigMgr::GetInstance().SetUserDocumentPath(env->env.dir.filePath("user"));
         setting("WebServerWSDL", http.url(QStringLiteral("/SysAdminWS.asmx?WSDL")).toString());
-        setting("MarginMonColumn", "Account,AE,Cut_Loss_Status,Margin_Freeze,Last_Send_Message_Time");
+        setting("MarginMonColumn", "Account,AE,Cut_Loss_Status,Margin_Freeze,Last_Send_Message_Time,Send_Message");
         f1 = env->model->add(QStringLiteral("F1"), QStringLiteral("RISK1"));
         f1->ClientClass = QStringLiteral("F");
         f1->CashBalance = 100;
@@ -241,6 +241,7 @@ TEST_F(RiskDesk, NoticesShowTheirTimeAndTheReadMark) {
     TKx2EventMgr::GetInstance()->DispatchSendBroadcastMsg(&list);
     view->EndGridUpdate();
     EXPECT_EQ(view->CellText(QStringLiteral("A1"), 5015), "09:00:05 2024/01/02");
+    EXPECT_EQ(view->CellText(QStringLiteral("A1"), 5016), "...");  // where the history opens
     a1->RiskNotifyReplied = true;
     TKx2EventMgr::GetInstance()->DispatchReplyBroadcastMsg(a1);
     view->EndGridUpdate();
@@ -301,6 +302,10 @@ TEST_F(RiskDesk, HistoryOfOneAccountAndPurge) {
     make("MessageHistory_OTHER_old.txt", 3);
     make("MessageHistory_RISK1_new.txt", 1);
     open();
+    QString shown;
+    view->OnHistoryShown = [&](const QString& text) { shown = text; };
+    view->ShowMessageHistory(a1);
+    EXPECT_EQ(shown, "[2024/01/02 09:00:00] Please top up");
     EXPECT_FALSE(dir.exists("MessageHistory_OTHER_old.txt"));
     EXPECT_TRUE(dir.exists("MessageHistory_RISK1_new.txt"));
 }

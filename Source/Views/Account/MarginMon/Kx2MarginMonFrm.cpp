@@ -340,6 +340,17 @@ void TKx2MarginMonFrm::buildForm() {
     MarginCallGrid->OnGetNodeHeight = [](rt::TTreeGridNode* n) {
         return static_cast<TMMNode*>(n)->Height;
     };
+    // A click on the Send_Message cell of a row opens the messages sent to its account.
+    MarginCallGrid->OnClick = [this] {
+        const int col = MarginCallGrid->Col();
+        if (col < 0 || col >= FGridColumns.size() || FGridColumns.at(col).Id != 5016)
+            return;
+        auto* row = static_cast<TMMNode*>(MarginCallGrid->Selected());
+        if (TAccount* a = accountOfRow(row))
+            ShowMessageHistory(a);
+        else
+            rt::MessageDlg(QStringLiteral("Please select account record!"), rt::mtWarning, rt::mbOK);
+    };
     MarginCallGrid->OnDblClick = [this](QPoint) {
         auto* row = static_cast<TMMNode*>(MarginCallGrid->Selected());
         if (TAccount* a = accountOfRow(row))
@@ -1614,7 +1625,7 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
                              A->RiskNotifyMsgTime
                        : QString();
         case 5016:
-            return {};
+            return A ? QStringLiteral("...") : QString();
         case 5017:
             return A && A->IsMarginFreezeAcct ? QStringLiteral("Y") : QString();
         case 5018:

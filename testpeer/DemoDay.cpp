@@ -69,6 +69,11 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     bindVendorPortals(http);
     sysAdmin.bind(http);
     sysAdmin.moveAccountsOf(*orders);
+    marginActions = std::make_unique<MarginActions>(sysAdmin, *orders, http,
+                                                    demoFile("RiskNotifyMsg_templet.txt"));
+    // A2's margin call turns negative a minute into the day.
+    marginActions->scheduleMarginCall(60000, QStringLiteral("DEMO"), QStringLiteral("A2"),
+                                      QStringLiteral("-8000.00"), QStringLiteral("0005,0011"));
     orders->bindOrderEventPage(http);
     // The option calculator's rate and dividend tables.
     bindOptionRates(http, demoFile("optiondata.txt"));

@@ -3,6 +3,7 @@
 #include "HistoryServer.h"
 #include "HttpServer.h"
 #include "LineServer.h"
+#include "MarginActions.h"
 #include "MdsSimulator.h"
 #include "OrderServerSimulator.h"
 #include "SsmSimulator.h"
@@ -43,6 +44,8 @@ public:
     // The charts' history over HTTP and the history server's port (HISD), from history.txt.
     HistoryFixture historyFixture;
     std::unique_ptr<HistoryServer> history;
+    // The risk desk's side: attributes pushed on each service call, notices read, A2's margin call.
+    std::unique_ptr<MarginActions> marginActions;
     // The keys the web chart page at /chart checks, from the configuration last written.
     WebChartKeys webChartKeys;
     bool ok = false;

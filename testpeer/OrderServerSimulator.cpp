@@ -807,6 +807,8 @@ int OrderServerSimulator::relayBroadcast(const QString& name, const QByteArray& 
         reply(*l.server, l.clientId, "image|" + key + "|" + body);
         ++sent;
     }
+    if (onRelayed)
+        onRelayed(name, body);
     return sent;
 }
 

@@ -175,6 +175,8 @@ public:
     static bool isBroadcastItem(const QString& name);
     int relayBroadcast(const QString& name, const QByteArray& pairs);
     QList<QPair<QString, QByteArray>> relayed;  // every relayed message, in order
+    // Told each relayed message after it went out (the simulated clients read notices).
+    std::function<void(const QString& name, const QByteArray& body)> onRelayed;
 
     // --- new orders, calculations and crosses ---
     // On: an "add|" must carry its stamps (the session 191 of a live session, ORDERREF,

@@ -208,6 +208,8 @@ public:
     // The last risk notification sent to the account and whether its holder marked it read.
     QString RiskNotifyMsgID;
     bool RiskNotifyReplied = false;
+    // When that notification went out, as the margin monitor shows it ("hh:mm:ss yyyy/mm/dd").
+    QString RiskNotifyMsgTime;
     TKeyedList<TMultiCurrencyData> CurrencyList;
     quint32 LoadFlags = 0;
     QString CCOGInvestorID;

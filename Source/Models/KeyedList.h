@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <utility>
@@ -65,6 +66,20 @@ public:
         return item;
     }
     void Remove(const QString& key) { Take(key); }
+    // Puts the item at the index (the end when past it); a present key keeps its item.
+    T* Insert(int index, const QString& key, Holder item) {
+        if (Contains(key))
+            return Get(key);
+        index = std::clamp(index, 0, Count());
+        T* raw = get(item);
+        m_entries.insert(m_entries.begin() + index, Entry{key, std::move(item)});
+        for (auto it = m_index.begin(); it != m_index.end(); ++it)
+            if (it.value() >= index)
+                ++it.value();
+        m_index.insert(norm(key), index);
+        restamp();
+        return raw;
+    }
     // Keys compared upper-cased from now on (or exactly again); the items stay where they
     // are, and of two keys that now match the earlier one is found.
     void SetIgnoreCase(bool on) {

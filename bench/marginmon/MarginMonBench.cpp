@@ -14,7 +14,9 @@
 
 #include "rtClock.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +118,67 @@ static void BM_CellTextsIntoVector(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CellTextsIntoVector)->Unit(benchmark::kMillisecond);
+
+// ---- order and export: 2,500 accounts in flat view, every default column ------------------
+
+namespace {
+
+struct FlatDesk : Desk {
+    FlatDesk() : Desk(2500, false) {}
+};
+
+}  // namespace
+
+// One updated account placed by bisection over the ordered accounts.
+static void BM_InsertSortedOneAccount(benchmark::State& state) {
+    FlatDesk& d = kx2bench::WidgetFixture<FlatDesk>();
+    int i = 0;
+    for (auto _ : state) {
+        TAccount* a = d.model.Accounts.At((i++ * 37) % d.model.Accounts.Count());
+        benchmark::DoNotOptimize(d.view->InsertSorted(a));
+    }
+}
+BENCHMARK(BM_InsertSortedOneAccount)->Unit(benchmark::kMicrosecond);
+
+// The floor: the full sort of every row.
+static void BM_SortRowsFull(benchmark::State& state) {
+    FlatDesk& d = kx2bench::WidgetFixture<FlatDesk>();
+    for (auto _ : state)
+        d.view->SortRows();
+}
+BENCHMARK(BM_SortRowsFull)->Unit(benchmark::kMillisecond);
+
+static void BM_ExportCsv(benchmark::State& state) {
+    FlatDesk& d = kx2bench::WidgetFixture<FlatDesk>();
+    const QString file = d.dir.filePath("export.csv");
+    for (auto _ : state)
+        d.view->ExportToFile(file);
+}
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
+
+// The floor: the same cell texts (every shown column of every row) written with QTextStream.
+static void BM_SameTextsWithTextStream(benchmark::State& state) {
+    FlatDesk& d = kx2bench::WidgetFixture<FlatDesk>();
+    const QString file = d.dir.filePath("floor.csv");
+    QList<QStringList> rows;
+    for (const QString& key : d.view->TopLevelKeys()) {
+        QStringList cells;
+        for (int id : d.view->GridColumnIds())
+            cells << d.view->CellText(key, id);
+        rows << cells;
+    }
+    for (auto _ : state) {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QTextStream stream(&out);
+        for (const QStringList& cells : rows) {
+            for (const QString& c : cells)
+                stream << "\"\t" << c << "\",";
+            stream << "\r\n";
+        }
+    }
+}
+BENCHMARK(BM_SameTextsWithTextStream)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     rt::Clock::freeze();

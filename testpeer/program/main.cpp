@@ -26,6 +26,7 @@
 #include "HistoryServer.h"
 #include "LineServer.h"
 #include "BoapiServer.h"
+#include "MarginActions.h"
 #include "MarginCallServer.h"
 #include "HttpServer.h"
 #include "SysAdminService.h"
@@ -370,6 +371,7 @@ int main(int argc, char** argv) {
 
     testpeer::SysAdminService sysAdmin;  // before the server: it outlives the server's routes
     testpeer::HttpServer http;
+    std::unique_ptr<testpeer::MarginActions> marginActions;
     if (const int port = portOf(ini, "ZUB_HTTP"); port > 0) {
         for (const QString& name : folder.entryList({"messagebar_*.txt", "bod*.txt", "brokers*.txt", "formula*.txt", "banks*.txt"}, QDir::Files))
             http.setRouteFile("/" + name, folder.filePath(name), "text/plain; charset=utf-8");
@@ -395,6 +397,10 @@ int main(int argc, char** argv) {
         if (orders) {
             sysAdmin.moveAccountsOf(*orders);
             orders->bindOrderEventPage(http);
+            // The risk desk: attributes pushed, notices read, A2's margin call a minute in.
+            marginActions = std::make_unique<testpeer::MarginActions>(
+                sysAdmin, *orders, http, folder.filePath("RiskNotifyMsg_templet.txt"));
+            marginActions->scheduleMarginCall(60000, "DEMO", "A2", "-8000.00", "0005,0011");
         }
         // The web chart service's page, checked with the keys the program signs with.
         testpeer::bindWebChart(

@@ -1,6 +1,12 @@
 #include "Kx2MargniSimFrame.h"
 
+#include "AccountModel.h"
+#include "Account.h"
 #include "AttrObject.h"
+#include "KX2Dialogs.h"
+#include "UserConfigMgr.h"
+#include "subItem.h"
+#include "subMgr.h"
 #include "Formatter.h"
 #include "GlobalSelection.h"
 #include "Kx2BaseSessionModel.h"
@@ -19,8 +25,8 @@ namespace marginpad {
 
 constexpr double kPadMaxQty = 2100000000.0;
 
-const char* const kPadCaptions[] = {"Symbol", "B/S", "Qty", "Price", "O/C", "Status"};
-const int kPadWidths[] = {90, 40, 80, 70, 40, 55};
+const char* const kPadCaptions[] = {"Symbol", "B/S", "Qty", "Price", "O/C", "Status", "Principal"};
+const int kPadWidths[] = {90, 40, 80, 70, 40, 55, 90};
 
 QString padOpenCloseText(int code) {
     switch (code) {
@@ -111,6 +117,7 @@ void TKx2MargniSimFrame::InitFrame(QWidget*) {
             },
             this));
     (void)TMarginActionControl::GetInstance();
+    LoadPrincipalMarkets();
     SetAccount(TGlobalSelection::GetInstance().getValue(10));
 }
 
@@ -158,7 +165,8 @@ void TKx2MargniSimFrame::AddOrder(const TzubOrder* order) {
         addRow();
         row = OrderGrid->RowCount() - 1;
     }
-    OrderGrid->setCells(colSymbol, row, order->symbol);
+    OrderGrid->setCells(colSymbol, row, PadSymbolCode(order->symbol));
+    LookupRow(row);
     OrderGrid->setCells(colQty, row, QString::number(qMin(order->qty, kPadMaxQty), 'f', 0));
     OrderGrid->setCells(colPrice, row, QString::number(order->price, 'g', 12));
     OrderGrid->setCells(colSide, row, order->side == 1 ? QStringLiteral("S") : QStringLiteral("B"));
@@ -192,7 +200,12 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2MargniSimFrame::BuildOrders() const 
 }
 
 void TKx2MargniSimFrame::btnSimulateClick() {
-    std::vector<std::unique_ptr<TzubOrder>> orders = BuildOrders();
+    QString error;
+    std::vector<std::unique_ptr<TzubOrder>> orders = BuildOrderList(false, error);
+    if (!error.isEmpty()) {
+        KX2MessageDlg(error, rt::mtError, rt::mbOK, 0);
+        return;
+    }
     if (orders.empty())
         return;
     auto list = std::make_unique<TMarginSimList>();
@@ -210,7 +223,12 @@ void TKx2MargniSimFrame::btnSimulateClick() {
 }
 
 void TKx2MargniSimFrame::btnSubmitClick() {
-    std::vector<std::unique_ptr<TzubOrder>> orders = BuildOrders();
+    QString error;
+    std::vector<std::unique_ptr<TzubOrder>> orders = BuildOrderList(true, error);
+    if (!error.isEmpty()) {
+        KX2MessageDlg(error, rt::mtError, rt::mbOK, 0);
+        return;
+    }
     if (orders.empty())
         return;
     QList<TzubOrder*> list;
@@ -219,6 +237,141 @@ void TKx2MargniSimFrame::btnSubmitClick() {
     TMarginActionControl* control = TMarginActionControl::GetInstance();
     if (control && control->PlaceOrders(this, list))
         clearAndTell();
+}
+
+QString TKx2MargniSimFrame::PadSymbolCode(const QString& symbol) {
+    const QString s = symbol.trimmed();
+    bool ok = false;
+    s.toLongLong(&ok);
+    if (!ok || s.size() >= 5 || s.startsWith(u'-') || s.startsWith(u'+'))
+        return s;
+    return s.rightJustified(5, u'0');
+}
+
+void TKx2MargniSimFrame::LoadPrincipalMarkets() {
+    FPrincipalMarkets.clear();
+    const QString list = TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("CLIENT APP"),
+                                                                   QStringLiteral("APrincipalMarketList"));
+    for (const QString& m : list.split(u',', Qt::SkipEmptyParts))
+        if (!m.trimmed().isEmpty())
+            FPrincipalMarkets << m.trimmed().toUpper();
+    if (!FPrincipalMarkets.contains(QLatin1String("CFFE")))
+        FPrincipalMarkets << QStringLiteral("CFFE");
+}
+
+bool TKx2MargniSimFrame::PrincipalForMarket(const QString& exchange, int& code) const {
+    code = 0;
+    if (!FPrincipalMarkets.contains(exchange.trimmed().toUpper()))
+        return false;
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (const TAccount* a = model && !m_account.isEmpty() && !exchange.isEmpty()
+                                ? model->GetAccount(m_account)
+                                : nullptr) {
+        const QString type = a->CustomerType.trimmed().toUpper();
+        code = type == QLatin1String("A") ? 2 : type == QLatin1String("S") ? 1 : type == QLatin1String("G") ? 3 : 0;
+    }
+    return true;
+}
+
+QStringList TKx2MargniSimFrame::PrincipalChoices(const QString& exchange) const {
+    int code = 0;
+    if (!PrincipalForMarket(exchange, code))
+        return {QStringLiteral("Not Specify"), QStringLiteral("Client"), QStringLiteral("House"),
+                QStringLiteral("RT")};
+    switch (code) {
+    case 1:
+        return {QStringLiteral("Speculation")};
+    case 2:
+        return {QStringLiteral("Arbitrage")};
+    case 3:
+        return {QStringLiteral("Hedge")};
+    default:
+        return {QStringLiteral("Not Specify"), QStringLiteral("Speculation"),
+                QStringLiteral("Arbitrage"), QStringLiteral("Hedge")};
+    }
+}
+
+QString TKx2MargniSimFrame::ExchangeOf(const QString& symbol) const {
+    TsubMgr* manager = TsubMgr::last();
+    if (!manager || symbol.isEmpty())
+        return {};
+    const TsubItem* item = manager->SymbolOfStatic(symbol, true);
+    return item ? item->getValue(20).trimmed() : QString();
+}
+
+void TKx2MargniSimFrame::LookupRow(int row) {
+    const QString symbol = PadSymbolCode(OrderGrid->Cells(colSymbol, row));
+    OrderGrid->setCells(colSymbol, row, symbol);
+    if (symbol.isEmpty()) {
+        OrderGrid->setCells(colPrincipal, row, QString());
+        return;
+    }
+    const QStringList choices = PrincipalChoices(ExchangeOf(symbol));
+    if (!choices.contains(OrderGrid->Cells(colPrincipal, row).trimmed()))
+        OrderGrid->setCells(colPrincipal, row, choices.first());
+}
+
+std::vector<std::unique_ptr<TzubOrder>> TKx2MargniSimFrame::BuildOrderList(bool submit,
+                                                                           QString& error) const {
+    std::vector<std::unique_ptr<TzubOrder>> orders;
+    error.clear();
+    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    TAccountModel* model = TAccountModel::GetInstance();
+    for (int r = 1; r < OrderGrid->RowCount(); ++r) {
+        const QString number = QString::number(r);
+        const QString symbol = PadSymbolCode(OrderGrid->Cells(colSymbol, r)).toUpper();
+        if (symbol.isEmpty())
+            continue;
+        auto order = std::make_unique<TzubOrder>();
+        order->exchange = ExchangeOf(symbol);
+        if (submit && order->exchange.compare(QLatin1String("MANU"), Qt::CaseInsensitive) != 0 &&
+            !(session && session->CheckEntitlement(order->exchange + QStringLiteral("Trade")))) {
+            error = QStringLiteral("Order %1 :You are not entitled to trade in this market").arg(number);
+            return {};
+        }
+        order->user = session ? session->GetLoginID() : QString();
+        if (m_account.trimmed().isEmpty()) {
+            error = QStringLiteral(" Please specify account");
+            return {};
+        }
+        // A real order goes only to an account this desk may trade for.
+        if (submit && (!model || !model->GetAccount(m_account) || !model->CanAccessAccount(m_account))) {
+            error = QStringLiteral("Account Invalid.");
+            return {};
+        }
+        order->account = m_account;
+        order->symbol = symbol;
+        bool priceOk = false;
+        order->price = OrderGrid->Cells(colPrice, r).trimmed().toDouble(&priceOk);
+        if (!priceOk)
+            order->price = 0;
+        if (submit && order->price < 0) {
+            error = QStringLiteral("Order %1 :Please specify price").arg(number);
+            return {};
+        }
+        bool qtyOk = false;
+        const qlonglong qty = OrderGrid->Cells(colQty, r).remove(u',').trimmed().toLongLong(&qtyOk);
+        if (!qtyOk || qty == 0 || (submit && qty < 0)) {
+            error = QStringLiteral("Order %1 :Please specify quantity").arg(number);
+            return {};
+        }
+        order->qty = qMin(double(qty), kPadMaxQty);
+        if (!submit) {
+            const QString status = OrderGrid->Cells(colStatus, r).trimmed();
+            order->status = status.compare(QLatin1String("Pend"), Qt::CaseInsensitive) == 0 ? 1 : 3;
+        }
+        order->openClose = padOpenCloseCode(OrderGrid->Cells(colOpenClose, r));
+        const QString principal = OrderGrid->Cells(colPrincipal, r).trimmed();
+        static const QHash<QString, int> origins{{"Client", 11},     {"House", 12},    {"RT", 13},
+                                                 {"Speculation", 1}, {"Arbitrage", 2}, {"Hedge", 3}};
+        const QStringList choices = PrincipalChoices(order->exchange);
+        const QString chosen = choices.contains(principal) ? principal : choices.first();
+        if (origins.contains(chosen))
+            order->origin = origins.value(chosen);
+        order->side = OrderGrid->Cells(colSide, r).trimmed().toUpper().startsWith(u'S') ? 1 : 0;
+        orders.push_back(std::move(order));
+    }
+    return orders;
 }
 
 void TKx2MargniSimFrame::btnClearClick() {

@@ -28,7 +28,7 @@ class TStringGrid;
 class TKx2MargniSimFrame : public QFrame {
     Q_OBJECT
 public:
-    enum { colSymbol, colSide, colQty, colPrice, colOpenClose, colStatus, colCount };
+    enum { colSymbol, colSide, colQty, colPrice, colOpenClose, colStatus, colPrincipal, colCount };
     static constexpr int kMaxRows = 10;
 
     explicit TKx2MargniSimFrame(QWidget* owner = nullptr);
@@ -42,8 +42,23 @@ public:
     // Into the first row without a symbol, or a new one (none beyond the tenth).
     void AddOrder(const TzubOrder* order);
     void ResetRows();
-    // The orders of the filled rows, in row order.
+    // The orders of the filled rows, in row order (no checks: what a simulation runs).
     std::vector<std::unique_ptr<TzubOrder>> BuildOrders() const;
+    // The orders of a submission or a simulation, row by row: an empty row is skipped; the
+    // first row that fails stops the build with its message in error and no orders.
+    std::vector<std::unique_ptr<TzubOrder>> BuildOrderList(bool submit, QString& error) const;
+    // An integer symbol padded with "0" to five characters; anything else unchanged.
+    static QString PadSymbolCode(const QString& symbol);
+    // Whether the exchange is a principal market, with the account's principal code (0 any,
+    // 1 speculation, 2 arbitrage, 3 hedge).
+    bool PrincipalForMarket(const QString& exchange, int& code) const;
+    // The principal choices of a row on the exchange, the first the default.
+    QStringList PrincipalChoices(const QString& exchange) const;
+    void LoadPrincipalMarkets();
+    // Fills in what a row's symbol decides: its padded code and its principal choice.
+    void LookupRow(int row);
+    QString ExchangeOf(const QString& symbol) const;
+    QStringList FPrincipalMarkets;
 
     void btnSimulateClick();
     void btnSubmitClick();

@@ -6,6 +6,7 @@
 #include "Kx2MarginMonFrm.h"
 #include "MarginMonAlert.h"
 #include "MarginMonColumns.h"
+#include "MarginMonOrder.h"
 #include "MarginMonPositionText.h"
 
 #include "rtClock.h"
@@ -596,6 +597,96 @@ TEST_F(MarginMon, OutsideTextCannotColourACell) {
     const QString shown = view->CellText(QStringLiteral("A1"), 21);
     EXPECT_FALSE(shown.startsWith(u'<'));
     EXPECT_TRUE(shown.contains(QLatin1String("<Color=$000000FF>Red")));
+}
+
+
+// ---- order and export -----------------------------------------------------------------------
+
+// A column click sorts by that column alone, a second click turns the order round; the
+// currency column does not sort; cash 0 (no usage) comes first and the total stays last.
+TEST_F(MarginMon, ColumnClicksSortAndUpdatesFindTheirPlace) {
+    clientApp("MarginMonColumn", "Account,Currency,Margin_Value,Cash_Balance,Margin_Usage_Ratio");
+    account("A1", 100)->Attr997 = 50;   // 50%
+    account("A2", 100)->Attr997 = 10;   // 10%
+    account("A3", 0)->Attr997 = 10;     // no cash: no usage
+    open();
+    view->chkShowZeroPNBAcct->setChecked(true);  // A3 holds nothing: shown only when asked
+    tickAll();
+    const auto shownIndex = [&](int id) {
+        for (int i = 0; i < view->FShownColumns.size(); ++i)
+            if (view->FShownColumns.at(i).Id == id)
+                return i;
+        return -1;
+    };
+    const auto rows = [&] {
+        return view->TopLevelKeys().join(u',').toStdString();
+    };
+    view->SortByColumn(shownIndex(5001), false);
+    EXPECT_EQ(rows(), "A3,A2,A1,ALLTOTAL");
+    EXPECT_EQ(view->AccountOrder().join(u',').toStdString(), "A3,A2,A1");
+    view->SortByColumn(shownIndex(5001), false);
+    EXPECT_EQ(rows(), "A1,A2,A3,ALLTOTAL");
+    view->SortByColumn(shownIndex(23), false);
+    EXPECT_EQ(rows(), "A1,A2,A3,ALLTOTAL");
+    EXPECT_EQ(MarginMonOrder::GOrderColumns(), QStringList({"5001"}));
+    EXPECT_FALSE(MarginMonOrder::GOrderAscending());
+
+    // Descending by usage: A2 rising to 90% moves in front of A1 without a full sort.
+    TAccount* a2 = account("A2", 100);
+    a2->Attr997 = 90;
+    view->OnAccountUpdate(a2);
+    EXPECT_EQ(rows(), "A2,A1,A3,ALLTOTAL");
+    EXPECT_EQ(view->AccountOrder().join(u',').toStdString(), "A2,A1,A3");
+}
+
+TEST(MarginMonOrder, ComparersOfCellsAndMessageTimes) {
+    struct {
+        int id;
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {5001, "12.50%", "9.00%", 1},  {5001, "N/A", "1.00%", -1}, {5001, "N/A", "N/A", 0},
+        {156, "1,000.00", "999.00", 1}, {156, "", "1.00", -1},     {10, "A1", "A2", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarginMonOrder::CompareCellTexts(c.id, QString::fromLatin1(c.a), QString::fromLatin1(c.b)),
+                  c.sign)
+            << c.id << " " << c.a << " " << c.b;
+    // By date first: 09:00 on 01/02 comes after 17:00 on 01/01.
+    EXPECT_GT(MarginMonOrder::CompareMessageTimes("09:00:00 2024/01/02", "17:00:00 2024/01/01"), 0);
+    EXPECT_LT(MarginMonOrder::CompareMessageTimes("", "17:00:00 2024/01/01"), 0);
+    EXPECT_EQ(MarginMonOrder::ExportCsvLine({"-A1", "say \"hi\""}), "\"\t-A1\",\"\tsay \"\"hi\"\"\"");
+}
+
+// The tree's export: the group row with "-", its accounts indented under it, every cell in
+// quotes after a tab, UTF-8 with a byte-order mark; a file that cannot be written is told.
+TEST_F(MarginMon, ExportOfTheTreeAndAWriteError) {
+    clientApp("IsDisplayGrpByAEMode", "Y");
+    clientApp("MarginMonColumn", "Account,Cash_Balance");
+    account("A1", 100);
+    accounts->Accounts.Remove(QStringLiteral("A2"));
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    open();
+    const QString file = folder.filePath(QStringLiteral("out.csv"));
+    ASSERT_TRUE(view->ExportToFile(file));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), "Account,Cash_Balance");
+    EXPECT_TRUE(lines.at(1).startsWith("\"\t-")) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).startsWith("\"\t  -A1\"")) << lines.at(2).toStdString();
+    ASSERT_TRUE(view->ExportToFile(folder.filePath(QStringLiteral("out.htm"))));
+    QFile html(folder.filePath(QStringLiteral("out.htm")));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(html.readAll().contains("<td>&nbsp;&nbsp;-A1</td>"));
+    dialogs.clear();
+    EXPECT_FALSE(view->ExportToFile(folder.filePath(QStringLiteral("missing/out.csv"))));
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs.first().startsWith("Cannot write file"));
 }
 
 }  // namespace

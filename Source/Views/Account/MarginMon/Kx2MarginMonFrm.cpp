@@ -3,6 +3,7 @@
 #include "AEAccountModel.h"
 #include "Account.h"
 #include "AccountModel.h"
+#include "BroadcastMsgObj.h"
 #include "AcctEdit.h"
 #include "CurrencyProcessor.h"
 #include "CustomColumnForm.h"
@@ -202,6 +203,7 @@ bool TKx2MarginMonFrm::GetIsVisible() const {
 
 TKx2MarginMonFrm* TKx2MarginMonFrm::CreateView() {
     auto* view = new TKx2MarginMonFrm(nullptr, false);
+    MarginMonOrder::GOrderColumns() = view->FOrderColumns;
     view->readSettings();
     view->FLastRefresh = rt::Clock::tickCount();
     view->FRefreshTimer->setInterval(view->FRefreshInterval);
@@ -296,6 +298,9 @@ void TKx2MarginMonFrm::buildForm() {
     row->addWidget(tbtnExpandAll = tool("tbtnExpandAll", "Expand All", tools));
     row->addWidget(tbtnCollapseAll = tool("tbtnCollapseAll", "Collapse All", tools));
     row->addWidget(tbtnEditAcctGrp = tool("tbtnEditAcctGrp", "Edit Account Group", tools));
+    row->addWidget(tbtnExportToHTML = tool("tbtnExportToHTML", "Export To CSV", tools));
+    row->addWidget(tbtnSendMsg = tool("tbtnSendMsg", "Send Message", tools));
+    tbtnSendMsg->setToolTip(QStringLiteral("Send Message"));
     row->addStretch(1);
     inputLayout->addWidget(tools);
     auto* filter = new QWidget(pInput);
@@ -325,8 +330,26 @@ void TKx2MarginMonFrm::buildForm() {
                                                  rt::TColor&) {
         back = RowColor(static_cast<TMMNode*>(n));
     };
+    MarginCallGrid->OnTitleClick = [this](int col) {
+        if (col < 0 || col >= FGridColumns.size())
+            return;
+        for (int i = 0; i < FShownColumns.size(); ++i)
+            if (FShownColumns.at(i).Id == FGridColumns.at(col).Id)
+                SortByColumn(i, false);
+    };
     MarginCallGrid->OnGetNodeHeight = [](rt::TTreeGridNode* n) {
         return static_cast<TMMNode*>(n)->Height;
+    };
+    // A click on the Send_Message cell of a row opens the messages sent to its account.
+    MarginCallGrid->OnClick = [this] {
+        const int col = MarginCallGrid->Col();
+        if (col < 0 || col >= FGridColumns.size() || FGridColumns.at(col).Id != 5016)
+            return;
+        auto* row = static_cast<TMMNode*>(MarginCallGrid->Selected());
+        if (TAccount* a = accountOfRow(row))
+            ShowMessageHistory(a);
+        else
+            rt::MessageDlg(QStringLiteral("Please select account record!"), rt::mtWarning, rt::mbOK);
     };
     MarginCallGrid->OnDblClick = [this](QPoint) {
         auto* row = static_cast<TMMNode*>(MarginCallGrid->Selected());
@@ -344,9 +367,12 @@ void TKx2MarginMonFrm::buildForm() {
 
     mRightClick = new QMenu(this);
     mRightClick->setObjectName(QStringLiteral("mRightClick"));
-    QAction* details = mRightClick->addAction(QStringLiteral("Account Details"));
-    details->setObjectName(QStringLiteral("mAcctDetails"));
-    connect(details, &QAction::triggered, this, [this] { mAcctDetailsClick(); });
+    const auto item = [this](const char* name, const char* caption, auto handler) {
+        QAction* a = mRightClick->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
     QAction* columns = mRightClick->addAction(QStringLiteral("Customize Column"));
     columns->setObjectName(QStringLiteral("mCustomCol"));
     connect(columns, &QAction::triggered, this, [this] {
@@ -362,6 +388,27 @@ void TKx2MarginMonFrm::buildForm() {
         };
         form.Execute(rt::joinCommaText(available), rt::joinCommaText(chosen));
     });
+    mAcctDetails = item("mAcctDetails", "Account Details", [this] { mAcctDetailsClick(); });
+    mSellAllPosition =
+        item("mSellAllPosition", "Sell All Position", [this] { mSellAllPositionClick(); });
+    mSendMsg = item("mSendMsg", "Send Message", [this] { mSendMsgClick(); });
+    mCreditTool = item("mCreditTool", "Credit Tool", [this] { mCreditToolClick(); });
+    mSetCutLossAmount =
+        item("mSetCutLossAmount", "Set Cut Loss Amount", [this] { mSetCutLossAmountClick(); });
+    mSetCreditLimit =
+        item("mSetCreditLimit", "Set Credit Limit", [this] { mSetCreditLimitClick(); });
+    mMarginFreeze = item("mMarginFreeze", "Margin Freeze", [this] { mMarginFreezeClick(); });
+    mMarginFreeze->setCheckable(true);
+    mCloseOnly = item("mCloseOnly", "Close Only", [this] { mCloseOnlyClick(); });
+    mSuspend = item("mSuspend", "Suspend", [this] { mSuspendClick(); });
+    mResumeCutLoss = item("mResumeCutLoss", "Resume Cut Loss", [this] { mResumeCutLossClick(); });
+    connect(mRightClick, &QMenu::aboutToShow, this,
+            [this] { UpdateAccountMenu(static_cast<TMMNode*>(MarginCallGrid->Selected())); });
+    MarginCallGrid->OnSelectionChange = [this] {
+        auto* row = static_cast<TMMNode*>(MarginCallGrid->Selected());
+        if (row && (row->Account || row->Record))
+            UpdateAccountMenu(row);
+    };
     MarginCallGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MarginCallGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { mRightClick->popup(MarginCallGrid->mapToGlobal(p)); });
@@ -433,6 +480,8 @@ void TKx2MarginMonFrm::buildForm() {
     connect(tbtnExpandAll, &QToolButton::clicked, this, [this] { ExpandAll(true); });
     connect(tbtnCollapseAll, &QToolButton::clicked, this, [this] { ExpandAll(false); });
     connect(tbtnAlertSetting, &QToolButton::clicked, this, [this] { tbtnAlertSettingClick(); });
+    connect(tbtnExportToHTML, &QToolButton::clicked, this, [this] { tbtnExportToHTMLClick(); });
+    connect(tbtnSendMsg, &QToolButton::clicked, this, [this] { tbtnSendMsgClick(tbtnSendMsg); });
     connect(tbtnEditAcctGrp, &QToolButton::clicked, this, [] {
         if (TKx2AcctGroupList* list = TKx2AcctGroupList::GetInstance()) {
             list->setWindowModality(Qt::ApplicationModal);
@@ -492,6 +541,10 @@ void TKx2MarginMonFrm::readSettings() {
     FillAccountGroupCombo();
     LoadAlertSounds();
     BuildGridColumns();
+    OfferAccountItems();
+    FTemplateRequested = FReplySubscribed = false;
+    FRiskNotifyUrl = clientApp("RiskNotifyMsg_URL").trimmed();
+    PurgeMessageFiles();
 }
 
 void TKx2MarginMonFrm::fillCurrencyCombos() {
@@ -592,6 +645,20 @@ void TKx2MarginMonFrm::addListeners() {
             }
         }));
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::SENDBROADCASTMSG,
+            [this](TObjectRef event, TObjectRef) {
+                if (auto* list = event.as<QList<TBroadcastMsgObj*>>(); list && !m_closing)
+                    UpdateAcctSendMsgTime(*list);
+            },
+            this));
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::REPLYBROADCASTMSG,
+            [this](TObjectRef event, TObjectRef) {
+                if (TAccount* a = event.as<TAccount>(); a && !m_closing)
+                    UpdateAcctReplyMsgTime(a);
+            },
+            this));
         m_handles.push_back(hub->ListenChannel(
             kx2cid::SOUNDUPDATE, [this](TObjectRef, TObjectRef) { LoadAlertSounds(); }, this));
         m_handles.push_back(hub->ListenChannel(
@@ -741,38 +808,7 @@ void TKx2MarginMonFrm::batchTick() {
 
 void TKx2MarginMonFrm::finishFill() {
     if (FFillComplete) {
-        auto order = [this](rt::TTreeGridNode* l, rt::TTreeGridNode* r) {
-            auto* a = static_cast<TMMNode*>(l);
-            auto* b = static_cast<TMMNode*>(r);
-            if (a->Key == QLatin1String("ALLTOTAL"))
-                return false;
-            if (b->Key == QLatin1String("ALLTOTAL"))
-                return true;
-            return QString::compare(a->Caption + u'\x1' + a->Key, b->Caption + u'\x1' + b->Key) < 0;
-        };
-        auto byAccount = [this](rt::TTreeGridNode* l, rt::TTreeGridNode* r) {
-            TAccount* a = accountOfRow(static_cast<TMMNode*>(l));
-            TAccount* b = accountOfRow(static_cast<TMMNode*>(r));
-            const QString ka = a ? a->AccountID : static_cast<TMMNode*>(l)->Key;
-            const QString kb = b ? b->AccountID : static_cast<TMMNode*>(r)->Key;
-            if (static_cast<TMMNode*>(l)->Key == QLatin1String("ALLTOTAL"))
-                return false;
-            if (static_cast<TMMNode*>(r)->Key == QLatin1String("ALLTOTAL"))
-                return true;
-            return ka < kb;
-        };
-        if (FTreeView) {
-            MarginCallGrid->CustomSort(&m_root, order);
-            FGroupMembers.clear();
-            for (const auto& group : m_root.Children) {
-                MarginCallGrid->CustomSort(group.get(), byAccount);
-                for (const auto& child : group->Children)
-                    if (TAccount* a = accountOfRow(child.get()))
-                        FGroupMembers[group->Key] << a->AccountID;
-            }
-        } else {
-            MarginCallGrid->CustomSort(&m_root, byAccount);
-        }
+        SortRows();
         selectRemembered();
     }
     if (FTreeView)
@@ -874,6 +910,7 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
             updateAccountRows(account);
             if (FBatchTimer->isActive())
                 return;
+            placeUpdatedAccount(account);
             for (TMMNode* row : std::as_const(FNodes))
                 if (row->Account == account ||
                     (row->Record && row->Record->AccountID == account->AccountID &&
@@ -1583,11 +1620,12 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
         case 5014:
             return A && A->Online ? QStringLiteral("Online") : QString();
         case 5015:
-            return A ? (A->RiskNotifyReplied ? QStringLiteral("***") : QString()) +
-                           A->RiskNotifyMsgID
-                     : QString();
+            return A && !A->RiskNotifyMsgTime.isEmpty()
+                       ? (A->RiskNotifyReplied ? QStringLiteral("***") : QString()) +
+                             A->RiskNotifyMsgTime
+                       : QString();
         case 5016:
-            return {};
+            return A ? QStringLiteral("...") : QString();
         case 5017:
             return A && A->IsMarginFreezeAcct ? QStringLiteral("Y") : QString();
         case 5018:

@@ -5,7 +5,10 @@
 #include "KeyedList.h"
 #include "MarginMonAlert.h"
 #include "MarginMonColumns.h"
+#include "MarginMonOrder.h"
 #include "MarginMonPositionText.h"
+
+#include "SysAdminWS.h"
 
 #include "rtTreeGrid.h"
 
@@ -20,6 +23,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QAction;
 class QMenu;
 class QToolButton;
 class TAccount;
@@ -135,6 +139,75 @@ public:
     }
     void FillAccountGroupCombo();
 
+    // Order and export.
+    void SortByColumn(int index, bool flag);
+    void SortRows();
+    void SyncOrderLists();
+    int CompareAccountCells(TAccount* account1, TAccount* account2, const QString& group) const;
+    // The account now following the placed one (null: it went last; itself: nothing moved).
+    TAccount* InsertSorted(TAccount* account);
+    TAccount* InsertSortedInGroup(TAccount* account, QStringList* members, const QString& group);
+    TAccount* PlaceInGroup(TAccount* account, const QString& group);
+    // Writes the grid as comma text (or, for a ".htm" name, an HTML table); false, with the
+    // error shown, when the file cannot be written.
+    bool ExportToFile(const QString& fileName);
+    void tbtnExportToHTMLClick();
+    QStringList AccountOrder() const;
+    QStringList GroupMembers(const QString& groupKey) const { return FGroupMembers.value(groupKey); }
+    QStringList TopLevelKeys() const;
+    QStringList FOrderColumns = MarginMonOrder::DefaultColumns();
+    bool FOrderAscending = true;
+    QToolButton* tbtnExportToHTML = nullptr;
+
+    // Account actions.
+    TAccount* GetRowAccount(const TMMNode* row) const { return accountOfRow(row); }
+    TAccount* GetSelectedAccount() const;
+    void UpdateAccountMenu(TMMNode* row);
+    void OfferAccountItems();
+    QString GetCloseOnlyCaption(TAccount* account) const;
+    QString GetSuspendCaption(TAccount* account) const;
+    bool SetAcctCloseOnly(TAccount* account);
+    bool UnsetAcctCloseOnly(TAccount* account);
+    bool SetAcctMarginFreeze(TAccount* account);
+    bool UnsetAcctMarginFreeze(TAccount* account);
+    bool SetAcctSuspend(TAccount* account);
+    bool UnsetAcctSuspend(TAccount* account);
+    bool SetAcctCreditLimit(TAccount* account, double amount);
+    bool SetAcctCutLossAmount(TAccount* account, double amount);
+    bool UnsetAcctCutLossTrigger(TAccount* account);
+    void mCloseOnlyClick();
+    void mMarginFreezeClick();
+    void mSuspendClick();
+    void mResumeCutLossClick();
+    void mSetCreditLimitClick();
+    void mSetCutLossAmountClick();
+    void mSellAllPositionClick();
+    void mCreditToolClick();
+    void mSendMsgClick() { tbtnSendMsgClick(nullptr); }
+    // Where "Sell All Position" hands the account (the order controller unless a test sets it).
+    std::function<void(const QString& account)> OnClosePositions;
+    QString FWebServiceAddress;
+    sysadminws::THTTPRIO htprSetAttrByWebSvr;
+    QAction *mAcctDetails = nullptr, *mSellAllPosition = nullptr, *mSendMsg = nullptr,
+            *mCreditTool = nullptr, *mSetCutLossAmount = nullptr, *mSetCreditLimit = nullptr,
+            *mMarginFreeze = nullptr, *mCloseOnly = nullptr, *mSuspend = nullptr,
+            *mResumeCutLoss = nullptr;
+
+    // Risk notices.
+    void tbtnSendMsgClick(QObject* sender);
+    void DownloadRiskNotifyTemplate();
+    void ShowMessageHistory(TAccount* account);
+    void UpdateAcctSendMsgTime(const QList<class TBroadcastMsgObj*>& messages);
+    void UpdateAcctReplyMsgTime(TAccount* account);
+    void PurgeMessageFiles();
+    QString FRiskNotifyUrl, FTemplateFile;
+    bool FTemplateRequested = false, FReplySubscribed = false, FTemplateReady = false;
+    QToolButton* tbtnSendMsg = nullptr;
+    // The parameters the last send opened the broadcast view with.
+    QString FLastSendParams;
+    // Told the history text each time the history window opens.
+    std::function<void(const QString& text)> OnHistoryShown;
+
     // Menu.
     void mAcctDetailsClick();
     QString StatusText() const;
@@ -223,6 +296,16 @@ private:
                      double equalRate) const;
     bool blanked(TMMNode* row, int column) const;
     void fitRowHeights();
+    void placeUpdatedAccount(TAccount* account);
+    void exportRows(const TMMNode* parent, const QString& prefix, QList<QStringList>& lines) const;
+    QStringList exportCells(const TMMNode* row, const QString& prefix) const;
+    QList<int> FColumnIndexMap;
+    bool callService(TAccount* account, bool set, const char* attribute, const char* type,
+                     const QString* amount, const QString& dialog, const QString& codeLine,
+                     const QString& exceptionLine, const char* entitlement);
+    bool amountEntry(const QString& title, const QString& prompt, TAccount* account, double& amount);
+    bool FActionBusy = false;
+    std::function<void()> m_pendingSend;
 
     TMMNode m_root;
     QHash<QString, TMMNode*> FNodes;

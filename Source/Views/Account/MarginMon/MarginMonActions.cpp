@@ -51,7 +51,7 @@ bool safeServiceAddress(const QString& address) {
            url.host() == QLatin1String("127.0.0.1");
 }
 
-void warn(const QString& text) {
+void actionWarn(const QString& text) {
     KX2MessageDlg(text, rt::mtWarning, rt::mbOK, 0);
 }
 
@@ -147,7 +147,7 @@ bool TKx2MarginMonFrm::callService(TAccount* account, bool set, const char* attr
         zubLogMsg(QStringLiteral("Margin Mon: %1 of acct %2 refused: no right or no access")
                       .arg(QString::fromLatin1(attribute), account->AccountID),
                   zubLogError);
-        warn(dialog);
+        actionWarn(dialog);
         return false;
     }
     if (FActionBusy)
@@ -191,7 +191,7 @@ bool TKx2MarginMonFrm::callService(TAccount* account, bool set, const char* attr
     FActionBusy = false;
     if (error.isEmpty() && code == 0)
         return true;
-    warn(dialog);
+    actionWarn(dialog);
     if (!error.isEmpty())
         zubLogMsg(exceptionLine.arg(error), zubLogError);
     else
@@ -318,10 +318,10 @@ const QString kSelectAccount = QStringLiteral("Please select account record!");
 void TKx2MarginMonFrm::mCloseOnlyClick() {
     TAccount* a = GetSelectedAccount();
     if (!a)
-        return warn(kSelectAccount);
+        return actionWarn(kSelectAccount);
     const int status = a->GetAcctStatus();
     if (status & 1)
-        return warn(QStringLiteral("Account status is suspend!"));
+        return actionWarn(QStringLiteral("Account status is suspend!"));
     if ((status & 2) ? UnsetAcctCloseOnly(a) : SetAcctCloseOnly(a))
         mCloseOnly->setText(GetCloseOnlyCaption(a));
 }
@@ -329,7 +329,7 @@ void TKx2MarginMonFrm::mCloseOnlyClick() {
 void TKx2MarginMonFrm::mMarginFreezeClick() {
     TAccount* a = GetSelectedAccount();
     if (!a)
-        return warn(kSelectAccount);
+        return actionWarn(kSelectAccount);
     if (a->GetIsMarginFreezeAcct())
         UnsetAcctMarginFreeze(a);
     else
@@ -339,7 +339,7 @@ void TKx2MarginMonFrm::mMarginFreezeClick() {
 void TKx2MarginMonFrm::mSuspendClick() {
     TAccount* a = GetSelectedAccount();
     if (!a)
-        return warn(kSelectAccount);
+        return actionWarn(kSelectAccount);
     if ((a->GetAcctStatus() & 1) ? UnsetAcctSuspend(a) : SetAcctSuspend(a))
         mSuspend->setText(GetSuspendCaption(a));
 }
@@ -347,7 +347,7 @@ void TKx2MarginMonFrm::mSuspendClick() {
 void TKx2MarginMonFrm::mResumeCutLossClick() {
     TAccount* a = GetSelectedAccount();
     if (!a)
-        return warn(kSelectAccount);
+        return actionWarn(kSelectAccount);
     if (a->CutLossStatus != 2 && a->CutLossStatus != 3)
         return;
     // The suspension is lifted only once the trigger is gone: lifting it while the trigger
@@ -367,7 +367,7 @@ bool TKx2MarginMonFrm::amountEntry(const QString& title, const QString& prompt, 
     bool ok = false;
     amount = value.toDouble(&ok);  // the C locale: "." and an optional exponent
     if (!ok || amount < 0 || value.contains(u',')) {
-        warn(QStringLiteral("You must enter a positive number."));
+        actionWarn(QStringLiteral("You must enter a positive number."));
         return false;
     }
     return true;
@@ -376,7 +376,7 @@ bool TKx2MarginMonFrm::amountEntry(const QString& title, const QString& prompt, 
 void TKx2MarginMonFrm::mSetCreditLimitClick() {
     TAccount* a = GetSelectedAccount();
     if (!a)
-        return warn(kSelectAccount);
+        return actionWarn(kSelectAccount);
     double amount = 0;
     if (amountEntry(QStringLiteral("Set Credit Limit"),
                     QStringLiteral("Input new credit limit for account %1 :"), a, amount))
@@ -386,7 +386,7 @@ void TKx2MarginMonFrm::mSetCreditLimitClick() {
 void TKx2MarginMonFrm::mSetCutLossAmountClick() {
     TAccount* a = GetSelectedAccount();
     if (!a)
-        return warn(kSelectAccount);
+        return actionWarn(kSelectAccount);
     double amount = 0;
     if (amountEntry(QStringLiteral("Set Cut Loss Amount"),
                     QStringLiteral("Input new cut loss amount for account %1 :"), a, amount))
@@ -419,7 +419,7 @@ void TKx2MarginMonFrm::mCreditToolClick() {
     const QString id = a ? a->AccountID : QString();
     if (id.isEmpty() || id.contains(QLatin1String("GroupNode_")) ||
         id.contains(QLatin1String("ALLTOTAL")))
-        return warn(kSelectAccount);
+        return actionWarn(kSelectAccount);
     TKx2FunctionRegistry::GetInstance().ExecuteFunction(
         this, QStringLiteral("Credit View"), rt::joinCommaText({QStringLiteral("ACCOUNT=") + id}));
 }

@@ -448,7 +448,7 @@ QString GetGroupId() {
 
 namespace {
 
-void directList(const TStrategyGroupInfo& g, const QString& prefix, QList<TMarkedOrder>& list,
+void directList(const TStrategyGroupInfo& g, const QString& prefix, QList<TGroupMarkedOrder>& list,
                 int& counter, const std::function<QString()>& nextId) {
     const QString id = nextId();
     QString mark = g.strategyType == KindOAO   ? QStringLiteral("OAO:OAOGroup=") + id
@@ -459,12 +459,12 @@ void directList(const TStrategyGroupInfo& g, const QString& prefix, QList<TMarke
     int childCounter = counter;
     if (g.orderInfo) {
         if (g.strategyType != KindOther) {
-            list << TMarkedOrder{g.orderInfo.get(), mark + QStringLiteral(",SEQ=1")};
+            list << TGroupMarkedOrder{g.orderInfo.get(), mark + QStringLiteral(",SEQ=1")};
             childCounter = 1;
         } else if (!rt::Trim(prefix).isEmpty()) {
             ++counter;
             childCounter = counter;
-            list << TMarkedOrder{g.orderInfo.get(), prefix + QStringLiteral(",SEQ=") +
+            list << TGroupMarkedOrder{g.orderInfo.get(), prefix + QStringLiteral(",SEQ=") +
                                                         QString::number(counter)};
         }
     }
@@ -474,21 +474,21 @@ void directList(const TStrategyGroupInfo& g, const QString& prefix, QList<TMarke
 
 }  // namespace
 
-QList<TMarkedOrder> DirectSendList(const TStrategyGroupInfo& top,
+QList<TGroupMarkedOrder> DirectSendList(const TStrategyGroupInfo& top,
                                    const std::function<QString()>& nextId) {
-    QList<TMarkedOrder> list;
+    QList<TGroupMarkedOrder> list;
     int counter = 1;
     directList(top, QString(), list, counter, nextId);
     return list;
 }
 
-QList<TMarkedOrder> TriggeredSendList(const TStrategyOrderInfo& so, const QString& groupId,
+QList<TGroupMarkedOrder> TriggeredSendList(const TStrategyOrderInfo& so, const QString& groupId,
                                       bool bestTrigger) {
-    QList<TMarkedOrder> list;
+    QList<TGroupMarkedOrder> list;
     int position = 0, others = 1;
     for (TGroupOrderInfo* q : so.sendList) {
         ++position;
-        TMarkedOrder m{q, QString()};
+        TGroupMarkedOrder m{q, QString()};
         int seq = position;
         if (q->parentGroupType == KindOAO || q->parentGroupType == KindOCO) {
             if (bestTrigger)

@@ -89,7 +89,7 @@ private:
 };
 
 // An order of a group about to go out, with the mark of its group.
-struct TMarkedOrder {
+struct TGroupMarkedOrder {
     TGroupOrderInfo* order = nullptr;
     QString mark;  // "OAO:OAOGroup=<id>,SEQ=n" and the like
 };
@@ -98,10 +98,10 @@ struct TMarkedOrder {
 QString GetGroupId();
 // The orders of a fixed-price strategy with their marks: each group draws its own id, a
 // child's mark follows its parent's.
-QList<TMarkedOrder> DirectSendList(const TStrategyGroupInfo& top,
+QList<TGroupMarkedOrder> DirectSendList(const TStrategyGroupInfo& top,
                                    const std::function<QString()>& nextId = GetGroupId);
 // The orders a triggered evaluation chose, all in one group; the first order goes first.
-QList<TMarkedOrder> TriggeredSendList(const TStrategyOrderInfo& so, const QString& groupId,
+QList<TGroupMarkedOrder> TriggeredSendList(const TStrategyOrderInfo& so, const QString& groupId,
                                       bool bestTrigger);
 // The group id and sequence number of an order's mark; false without a group id.
 bool ParseGroupMark(const QString& algoCommand, QString& groupId, int& sequence);

@@ -128,7 +128,7 @@ TEST(StrategyEngine, AChildPricedOffTheParentsAskWaitsForItsBid) {
     EXPECT_DOUBLE_EQ(so->sendList[0]->price, 10.00);  // X at its ask
     EXPECT_DOUBLE_EQ(so->sendList[1]->price, 10.50);  // Y at its bid
 
-    const QList<TMarkedOrder> marked = TriggeredSendList(*so, "G1", false);
+    const QList<TGroupMarkedOrder> marked = TriggeredSendList(*so, "G1", false);
     ASSERT_EQ(marked.size(), 2);
     EXPECT_EQ(marked[0].mark, "OAO:OAOGroup=G1,SEQ=1");
     EXPECT_EQ(marked[1].mark, "OAO:OAOGroup=G1,SEQ=2");
@@ -176,7 +176,7 @@ TEST(StrategyEngine, FixedPriceGroupsMarkEveryOrderAndChildrenFollowTheirParent)
     top.children.push_back({"OCO-Order", c.get(), {}});
     auto so = watch({top});
     int n = 0;
-    const QList<TMarkedOrder> list =
+    const QList<TGroupMarkedOrder> list =
         DirectSendList(*so->rootGroup, [&n] { return QStringLiteral("ID%1").arg(++n); });
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0].mark, "OAO:OAOGroup=ID1,SEQ=1");

@@ -96,6 +96,7 @@ void TPriceEntryEditPolynome::Edit_OnChange_Handler() {
     m_up->setEnabled(arrows);
     m_down->setVisible(arrows);
     m_down->setEnabled(arrows);
+    resizeEvent(nullptr);
 }
 
 bool TPriceEntryEditPolynome::IsValidChar(QChar c) const {
@@ -158,7 +159,7 @@ bool TPriceEntryEditPolynome::eventFilter(QObject* watched, QEvent* event) {
             if (text.size() == 1 && !IsValidChar(text[0]))
                 return true;
         } else if (event->type() == QEvent::FocusOut) {
-            SetPolyValue(m_edit->text());
+            SetPolyValue(PolyValue());
             if (OnExit)
                 OnExit();
         }

@@ -82,7 +82,7 @@ QString titleOf(const QString& key) {
 int widthOf(const QString& key) {
     static const std::map<QString, int> widths = {
         {"Group NO.", 10}, {"ErrColumn", 3},      {"Account", 7},       {"Symbol", 7},
-        {"Side", 6},       {"Price", 15},         {"Qty", 6},           {"Type", 10},
+        {"Side", 8},       {"Price", 15},         {"Qty", 6},           {"Type", 10},
         {"Principal", 10}, {"Reference ID", 15},  {"Inviable", 0},      {"Number", 5},
         {"Strategy Name", 15}, {"Status", 7},     {"Strategy Info", 25}};
     const auto it = widths.find(key);
@@ -419,12 +419,12 @@ void TKx2StrategyEntryFrm::buildEntryPanel(QWidget* panel) {
     label("lbl_price", "Price");
     PriceEntryEditP = new TPriceEntryEditPolynome(panel);
     PriceEntryEditP->Negative = true;
-    PriceEntryEditP->setMinimumHeight(26);
+    PriceEntryEditP->setFixedHeight(42);
     grid->addWidget(PriceEntryEditP, row++, 1, 1, 2);
     label("lbl_qty", "Qty");
     QuantityEditM = new TQuantityEditM(panel);
     QuantityEditM->setObjectName(QStringLiteral("QuantityEditM"));
-    QuantityEditM->setMinimumHeight(26);
+    QuantityEditM->setFixedHeight(42);
     grid->addWidget(QuantityEditM, row++, 1, 1, 2);
     label("lbl_Type", "Type");
     cmb_Type = new QComboBox(panel);
@@ -461,6 +461,8 @@ void TKx2StrategyEntryFrm::buildEntryPanel(QWidget* panel) {
     grid->addWidget(btn_cancel, row++, 2);
     grid->addWidget(btn_clear, row++, 1, 1, 2);
     grid->setRowStretch(row, 1);
+    AccountEdit->UpdateColor();
+    QuantityEditM->UpdateColor();
     connect(btn_ok, &QPushButton::clicked, this, [this] { btn_okClick(); });
     connect(btn_cancel, &QPushButton::clicked, this, [this] { btn_cancelClick(); });
     connect(btn_clear, &QPushButton::clicked, this, [this] { btn_clearClick(); });

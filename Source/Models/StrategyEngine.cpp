@@ -14,29 +14,38 @@ namespace strategy {
 
 namespace {
 
+// Runs on every price update for every watched order: no copies of the texts it reads.
 double num(const TAttrObject* item, int id) {
-    double v = 0;
-    return item && rt::TryStrToFloat(item->getValue(id).trimmed(), v) && std::isfinite(v) ? v : 0;
+    if (!item)
+        return 0;
+    bool ok = false;
+    const double v = QStringView(item->getValue(id)).trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+bool named(const QString& entry, const QString& name) {
+    return entry.size() > name.size() && entry[name.size()] == u'=' && entry.startsWith(name);
 }
 
 QString valueOf(const QStringList& list, const QString& name) {
     for (const QString& e : list)
-        if (e.section(u'=', 0, 0) == name)
-            return e.section(u'=', 1);
+        if (named(e, name))
+            return e.mid(name.size() + 1);
     return QString();
 }
 
 bool hasName(const QStringList& list, const QString& name) {
     for (const QString& e : list)
-        if (e.section(u'=', 0, 0) == name)
+        if (named(e, name))
             return true;
     return false;
 }
 
 void setValue(QStringList& list, const QString& name, const QString& value) {
     for (QString& e : list)
-        if (e.section(u'=', 0, 0) == name) {
-            e = name + u'=' + value;
+        if (named(e, name)) {
+            if (QStringView(e).mid(name.size() + 1) != value)
+                e = name + u'=' + value;
             return;
         }
     list << name + u'=' + value;

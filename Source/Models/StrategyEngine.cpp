@@ -5,6 +5,7 @@
 #include "rtSysUtils.h"
 #include "zubLog.h"
 
+#include <QLocale>
 #include <QUuid>
 
 #include <chrono>
@@ -51,7 +52,8 @@ void setValue(QStringList& list, const QString& name, const QString& value) {
     list << name + u'=' + value;
 }
 
-QString general(double v) { return QString::number(v, 'g', 15); }
+// The shortest text that reads back as the same number.
+QString general(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
 
 QString firstVariable(const TGroupOrderInfo& o) {
     return o.parameterList.isEmpty() ? QString() : o.parameterList.first().section(u'=', 0, 0);

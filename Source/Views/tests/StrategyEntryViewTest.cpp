@@ -272,3 +272,49 @@ TEST_F(StrategyEntryFixture, AFixedPriceTreeGoesAtOnceWithAMarkPerGroup) {
     EXPECT_TRUE(mark(sent[0]).endsWith(",SEQ=1"));
     EXPECT_EQ(view->MonitorCell(0, "Status"), "Send");
 }
+
+TEST_F(StrategyEntryFixture, ColumnsFollowTheFontAndTheEntitlementsAndTheLayoutKeepsThePanel) {
+    open();
+    QStringList keys;
+    for (int c = 0; c < view->StrategyInfoGrid->ColCount(); ++c)
+        keys << view->StrategyInfoGrid->Column(c).Key;
+    EXPECT_FALSE(keys.contains("Principal"));  // the user lacks OEPrin
+    view->setTextFont(QFont("Courier", 12));
+    EXPECT_EQ(view->StrategyInfoGrid->Column(int(keys.indexOf("Price"))).Width, 180);
+    EXPECT_EQ(view->StrategyInfoGrid->DefaultRowHeight(), 22);
+    EXPECT_EQ(view->GetFrameMenuItemIndex(), 16);
+    EXPECT_EQ(view->GetMenuCaption(), "Enter Strategy");
+
+    // An order without a side is incomplete: no side shown, "E" in the error column.
+    QTest::mouseClick(view->newBtn, Qt::LeftButton);
+    menu("AddOCOGroupMenuItem");
+    menu("AddOrderMenuItem");
+    view->StrgyInfoGridDblClick();
+    view->cmb_symbol->setText("HSIZ4");
+    view->AccountEdit->setText("A1");
+    view->QuantityEditM->SetValue(1);
+    QTest::mouseClick(view->btn_ok, Qt::LeftButton);
+    EXPECT_EQ(view->StrategyCell(1, "Group NO."), "OCO-Order");
+    EXPECT_EQ(view->StrategyCell(1, "Side"), "");
+    EXPECT_EQ(view->StrategyCell(1, "ErrColumn"), "E");
+
+    // OK with neither account nor symbol keeps the panel and says why.
+    view->StrgyInfoGridDblClick();
+    view->cmb_symbol->clear();
+    view->AccountEdit->clear();
+    {
+        kx2test::DialogAnswerer answers({rt::mrOk});
+        QTest::mouseClick(view->btn_ok, Qt::LeftButton);
+        EXPECT_EQ(answers.count(), 1);
+    }
+    EXPECT_FALSE(view->pnl_tmpOrderEntry->isHidden());
+
+    view->handleShowHideBtn(1);
+    const QByteArray layout = view->GetLayoutData();
+    auto again = std::unique_ptr<TKx2StrategyEntryFrm>(
+        dynamic_cast<TKx2StrategyEntryFrm*>(view->Clone()));
+    EXPECT_TRUE(again->pnl_tmpOrderEntry->isHidden());
+    again->SetLayoutData(layout);
+    EXPECT_FALSE(again->pnl_tmpOrderEntry->isHidden());
+    EXPECT_EQ(again->StrategyInfoGrid->font().pointSize(), 12);
+}

@@ -285,6 +285,8 @@ bool TGroupOrderInfo::fromStr(const QString& text, const TReadContext& context,
             return false;
         }
         account = acct;
+    } else {
+        account = context.selectedAccount;
     }
     symbol = rt::UpperCase(r.value("symbol"));
     const QString underlyer = rt::UpperCase(r.value("underlyerInfo"));

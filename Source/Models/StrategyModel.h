@@ -39,6 +39,8 @@ bool IsFormulaText(const QString& text);
 struct TReadContext {
     QString userId;
     std::function<bool(const QString& account)> isOwnAccount;
+    // Taken by an order stored without an account (the shipped defaults).
+    QString selectedAccount;
     QDate today = QDate::currentDate();
 };
 

@@ -2,6 +2,7 @@
 
 #include "AcctEdit.h"
 #include "EntrySettings.h"
+#include "GlobalSelection.h"
 #include "KX2Dialogs.h"
 #include "Kx2FunctionRegistry.h"
 #include "MarketViewSupport.h"
@@ -656,6 +657,10 @@ void TKx2StrategyEntryFrm::refreshRow(TNode* node) {
         return;
     if (!node->caption.contains(QLatin1String("Order")))
         node->caption = QStringLiteral("%1-%2").arg(node->caption, QStringLiteral("Order"));
+    // The market of a shown order is asked for now, so that its exchange and prices are
+    // there when the strategy is tried or watched.
+    if (SymbolItem && !o->symbol.isEmpty())
+        SymbolItem(o->symbol);
     set("Account", o->account);
     set("Symbol", o->symbol);
     set("ErrColumn", o->IsCompOrder ? QString() : QStringLiteral("E"));
@@ -838,6 +843,7 @@ strategy::TReadContext TKx2StrategyEntryFrm::readContext() const {
     if (const TUserProfile* profile = TUserProfile::GetInstance())
         c.userId = profile->UserID;
     c.isOwnAccount = [](const QString& account) { return OrderEntryShared::AccountVisible(account); };
+    c.selectedAccount = TGlobalSelection::GetInstance().getValue(10);
     return c;
 }
 
@@ -1105,6 +1111,9 @@ std::unique_ptr<TzubOrder> TKx2StrategyEntryFrm::copyOrderInfoToZuborder(
         order->algoCommand = o.algoCommand;
     if (TsubItem* statics = manager ? manager->SymbolOfStatic(o.symbol, true) : nullptr)
         order->exchange = statics->getValue(20).trimmed();
+    if (order->exchange.isEmpty())
+        if (TsubItem* live = SymbolItem ? SymbolItem(o.symbol) : nullptr)
+            order->exchange = live->getValue(20).trimmed();
     if (MarketViewSupport::entitled(QStringLiteral("AddOrderSmartQtyChg")))
         order->flags4 |= int(OrderFlags::SmartQtyChange);
     order->userRef = o.RefID;

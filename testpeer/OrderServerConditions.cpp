@@ -360,6 +360,30 @@ void OrderServerSimulator::releaseOrder(const QString& orderNo) {
     fill(order, tagNumber(order, 4) - tagNumber(order, 34), buy ? q.ask : q.bid);
 }
 
+bool OrderServerSimulator::cancelLateOcoLeg(const QString& orderNo) {
+    Record& order = m_orders[orderNo];
+    const QString group = conditionValue(order.value(440), "OCOGroup");
+    if (group.isEmpty())
+        return false;
+    bool filled = false;
+    for (const Record& other : m_orders)
+        if (other.value(6) != orderNo && conditionValue(other.value(440), "OCOGroup") == group &&
+            tagNumber(other, 34) > 0)
+            filled = true;
+    if (!filled)
+        return false;
+    order.insert(5, QStringLiteral("4"));
+    order.insert(33, clockText());
+    const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+    if (m_exchOrders.contains(exchNo)) {
+        Record& exch = m_exchOrders[exchNo];
+        exch.insert(5, order.value(5));
+        publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+    }
+    publishOrder(orderNo);
+    return true;
+}
+
 void OrderServerSimulator::cancelOcoSiblings(const Record& filled) {
     const QString group = conditionValue(filled.value(440), "OCOGroup");
     if (group.isEmpty())

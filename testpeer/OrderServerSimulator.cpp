@@ -1258,6 +1258,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         publishOrder(orderNo);
         storeRow("Exch_File", exch);
         publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
+        if (cancelLateOcoLeg(orderNo))
+            return;
         if (approval) {
             m_waiting.insert(orderNo);
             return;

@@ -434,6 +434,9 @@ private:
     bool holdConditional(const QString& orderNo);
     void releaseConditionals();
     void cancelOcoSiblings(const Record& order);
+    // A leg that arrives after another leg of its one-cancels-other group has filled is
+    // cancelled at once (the legs of a group come as separate adds); true when it was.
+    bool cancelLateOcoLeg(const QString& orderNo);
     void releaseOrder(const QString& orderNo);
     QMap<QString, Waiting> m_conditional;
 

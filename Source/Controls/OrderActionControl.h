@@ -455,6 +455,9 @@ public:
     // --- strategy and close-position lists ---
     bool PlaceStrategyOrders(const QList<TzubOrder*>& orders, void* sender, int mode);
     bool PlaceStrategyEntryOrders(const QList<TzubOrder*>& orders, void* sender);
+    // The new-order checks of every order of a strategy, sending nothing; false at the
+    // first order that fails (shown when showMessages).
+    bool CheckStrategyOrder(const QList<TzubOrder*>& orders, bool showMessages);
     bool ClosePositions(const QList<TzubOrder*>& orders, bool confirmed);
 
     // The trade-warning bands: true when an order of that size and price is to be

@@ -207,6 +207,44 @@ QString normalSymbol(const QString& field) {
     return symbol;
 }
 
+// Commas separate the fields; a field may be quoted (after the blank the writer puts before
+// it), and a quoted field may hold commas.
+QStringList splitFileFields(const QString& line) {
+    QStringList fields;
+    int i = 0;
+    const int n = int(line.size());
+    for (;;) {
+        while (i < n && line[i] == u' ')
+            ++i;
+        QString field;
+        if (i < n && line[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (line[i] == u'"') {
+                    if (i + 1 < n && line[i + 1] == u'"') {
+                        field += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += line[i++];
+            }
+            while (i < n && line[i] != u',')
+                field += line[i++];
+        } else {
+            while (i < n && line[i] != u',')
+                field += line[i++];
+        }
+        fields << field.trimmed();
+        if (i >= n)
+            break;
+        ++i;  // the comma
+    }
+    return fields;
+}
+
 const TAttrObject* dataOf(const TParseContext& c, const QString& symbol) {
     return c.SymbolData && !symbol.isEmpty() ? c.SymbolData(symbol) : nullptr;
 }
@@ -237,9 +275,7 @@ QString ClipboardLine(const TBulkOrderItem& item, BulkOrderPrice::TPriceRules& p
 std::unique_ptr<TBulkOrderItem> ParseFileLine(const QString& line, const TParseContext& context,
                                               QString& error) {
     error.clear();
-    QStringList fields;
-    for (const QString& f : rt::splitDelimited(line, u','))
-        fields << f.trimmed();
+    const QStringList fields = splitFileFields(line);
     if (fields.size() < 6) {
         error = QStringLiteral("Incomplete record found!");
         return nullptr;

@@ -13,6 +13,7 @@
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
+#include "ManyOrderEntry.h"
 #include "OrderActionControl.h"
 #include "OrderEntryShared.h"
 #include "OrderFileFolder.h"
@@ -66,27 +67,23 @@ struct RegisterBatchOrderEntry {
 } registerBatchOrderEntry;
 
 QString batchText(const char* text) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(text),
-        TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    return ManyOrderEntry::Text(text);
 }
 
 bool clientAppYes(const char* key) {
-    const QString v = TUserConfigMgr::GetInstance().GetStrValue("CLIENT APP", key).trimmed();
-    return v.startsWith(u'Y') || v.startsWith(u'y');
+    return ManyOrderEntry::ClientAppYes(key);
 }
 
 bool entitled(const QString& code) {
-    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    return session && session->CheckEntitlement(code);
+    return ManyOrderEntry::Entitled(code);
 }
 
 void warn(const QString& text, rt::TMsgDlgType type = rt::mtWarning) {
-    KX2MessageDlg(text, type, rt::mbOK, 0);
+    ManyOrderEntry::Warn(text, type);
 }
 
 bool ask(const QString& text, rt::TMsgDlgType type) {
-    return KX2MessageDlg(text, type, rt::mbYesNo, 0) == rt::mrYes;
+    return ManyOrderEntry::Ask(text, type);
 }
 
 // Column keys in table order, with their width in units of the grid font's size (0: fixed
@@ -1036,8 +1033,7 @@ bool TBatchOrderEntryFrm::ReadFiles(const QString& folder) {
 }
 
 void TBatchOrderEntryFrm::ListBatchOrderFile(const QString& name) {
-    if (orderFileComboBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-        orderFileComboBox->addItem(name);
+    ManyOrderEntry::AddName(orderFileComboBox, name);
 }
 
 bool TBatchOrderEntryFrm::recoverFromFile(const QString& from, const QString& to) {
@@ -1136,31 +1132,8 @@ void TBatchOrderEntryFrm::orderFileComboBoxSelect() {
 }
 
 void TBatchOrderEntryFrm::saveBtnClick() {
-    const QString name = orderFileComboBox->currentText().trimmed();
-    if (name.isEmpty()) {
-        warn(batchText("Order file name should not be null!"));
-        return;
-    }
-    if (!OrderFileFolder::IsBareName(name)) {
-        // A name is a file of the order folder, never a path out of it.
-        warn(batchText("Invalid order file name!"));
-        return;
-    }
-    if (RowCount() == 0) {
-        warn(batchText("No orders to save!"));
-        return;
-    }
-    if (!ask(batchText("Do you want to save the order(s) to file?"), rt::mtConfirmation))
-        return;
-    const QString overrideText = batchText("The file already exists, do you want to override it?");
-    if (orderFileComboBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
-        if (QFile::exists(FOrderFolder + name + ".csv") && !ask(overrideText, rt::mtWarning))
-            return;
-        ListBatchOrderFile(name);
-        SaveBatchOrders(name);
-    } else if (ask(overrideText, rt::mtWarning)) {
-        SaveBatchOrders(name);
-    }
+    ManyOrderEntry::SaveNamed(orderFileComboBox, FOrderFolder, RowCount(),
+                              [this](const QString& name) { SaveBatchOrders(name); });
 }
 
 void TBatchOrderEntryFrm::SaveBatchOrders(const QString& name) {
@@ -1183,37 +1156,11 @@ void TBatchOrderEntryFrm::SaveBatchOrders(const QString& name) {
 }
 
 void TBatchOrderEntryFrm::deleteBtnClick() {
-    const QString name = orderFileComboBox->currentText().trimmed();
-    if (name.isEmpty()) {
-        warn(batchText("Order file name should not be null!"));
-        return;
-    }
-    if (!ask(batchText("Do you want to delete the file?"), rt::mtWarning))
-        return;
-    if (orderFileComboBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0 &&
-        OrderFileFolder::IsBareName(name))
-        DeleteOrderFile(name);
+    ManyOrderEntry::DeleteNamed(orderFileComboBox, FOrderFolder);
 }
 
 void TBatchOrderEntryFrm::DeleteOrderFile(const QString& name) {
-    const QString path = FOrderFolder + name + ".csv";
-    if (!QFile::exists(path)) {
-        warn(rt::Format(batchText("Delete order file failed: %s does not exist!"), {path}));
-        zubLogMsg(QStringLiteral("Delete order file failed: ") + path + " does not exist!",
-                  zubLogError);
-        return;
-    }
-    if (QFile::remove(path)) {
-        const int at = orderFileComboBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (at >= 0)
-            orderFileComboBox->removeItem(at);
-        orderFileComboBox->setCurrentIndex(-1);
-        orderFileComboBox->setEditText(QString());
-    } else {
-        warn(rt::Format(batchText("Delete order file failed: %s cannot be deleted!"), {path}));
-        zubLogMsg(QStringLiteral("Delete order file failed: ") + path + " cannot be deleted!",
-                  zubLogError);
-    }
+    ManyOrderEntry::DeleteOrderFile(orderFileComboBox, FOrderFolder, name);
 }
 
 // --- checking and sending ---
@@ -1354,20 +1301,13 @@ void TBatchOrderEntryFrm::SetOrderTypeValue(TzubOrder& order) const {
 
 bool TBatchOrderEntryFrm::SendGroupOrder() {
     QList<TzubOrder*> orders;
-    const int k = RowCount();
+    const size_t k = size_t(RowCount());
     if (RandomSequence) {
-        std::vector<int> left;
-        for (int i = 0; i < k; ++i)
-            left.push_back(i);
-        while (!left.empty()) {
-            std::uniform_int_distribution<size_t> pick(0, left.size() - 1);
-            const size_t at = pick(Random);
-            UpdateanZUBOrder(FRows.Items[size_t(left[at])].get(), orders);
-            left.erase(left.begin() + std::ptrdiff_t(at));
-        }
+        for (size_t i : ManyOrderEntry::RandomOrder(k, Random))
+            UpdateanZUBOrder(FRows.Items[i].get(), orders);
     } else {
-        for (int i = 0; i < k; ++i)
-            UpdateanZUBOrder(FRows.Items[size_t(i)].get(), orders);
+        for (size_t i = 0; i < k; ++i)
+            UpdateanZUBOrder(FRows.Items[i].get(), orders);
     }
     bool result = false;
     TOrderActionControl* service = TOrderActionControl::GetInstance();

@@ -12,6 +12,7 @@
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
+#include "ManyOrderEntry.h"
 #include "OrderActionControl.h"
 #include "OrderEntryShared.h"
 #include "OrderFileFolder.h"
@@ -65,27 +66,23 @@ struct RegisterBulkOrderEntry {
 } registerBulkOrderEntry;
 
 QString bulkText(const char* text) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(text),
-        TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    return ManyOrderEntry::Text(text);
 }
 
 bool bulkClientAppYes(const char* key) {
-    const QString v = TUserConfigMgr::GetInstance().GetStrValue("CLIENT APP", key).trimmed();
-    return v.startsWith(u'Y') || v.startsWith(u'y');
+    return ManyOrderEntry::ClientAppYes(key);
 }
 
 bool bulkEntitled(const QString& code) {
-    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    return session && session->CheckEntitlement(code);
+    return ManyOrderEntry::Entitled(code);
 }
 
 void bulkWarn(const QString& text, rt::TMsgDlgType type = rt::mtWarning) {
-    KX2MessageDlg(text, type, rt::mbOK, 0);
+    ManyOrderEntry::Warn(text, type);
 }
 
 bool bulkAsk(const QString& text, rt::TMsgDlgType type) {
-    return KX2MessageDlg(text, type, rt::mbYesNo, 0) == rt::mrYes;
+    return ManyOrderEntry::Ask(text, type);
 }
 
 struct TBulkColumn {
@@ -931,8 +928,7 @@ void TBulkOrderEntryFrm::InitBulkOrderEntry() {
             zubLogMsg(QStringLiteral("Recover BulkOrder file fail!"), zubLogError);
     }
     for (const QString& name : names)
-        if (orderFileComboBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-            orderFileComboBox->addItem(name);
+        ManyOrderEntry::AddName(orderFileComboBox, name);
     orderFileComboBox->setCurrentIndex(-1);
     orderFileComboBox->setEditText(QString());
     if (!DisableInitAddRow)
@@ -959,8 +955,7 @@ void TBulkOrderEntryFrm::loadBtnClick() {
     if (RowCount() > 0 &&
         !bulkAsk(bulkText("Clear all the entry orders and load orders from file?"), rt::mtWarning))
         return;
-    if (orderFileComboBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-        orderFileComboBox->addItem(name);
+    ManyOrderEntry::AddName(orderFileComboBox, name);
     // The file is read whole before the grid changes.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -1013,30 +1008,8 @@ void TBulkOrderEntryFrm::newBtnClick() {
 }
 
 void TBulkOrderEntryFrm::saveBtnClick() {
-    const QString name = orderFileComboBox->currentText().trimmed();
-    if (name.isEmpty()) {
-        bulkWarn(bulkText("Order file name should not be null!"));
-        return;
-    }
-    if (!OrderFileFolder::IsBareName(name)) {
-        bulkWarn(bulkText("Invalid order file name!"));
-        return;
-    }
-    if (RowCount() == 0) {
-        bulkWarn(bulkText("No orders to save!"));
-        return;
-    }
-    if (!bulkAsk(bulkText("Do you want to save the order(s) to file?"), rt::mtConfirmation))
-        return;
-    const QString overrideText = bulkText("The file already exists, do you want to override it?");
-    if (orderFileComboBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
-        if (QFile::exists(FOrderFolder + name + ".csv") && !bulkAsk(overrideText, rt::mtWarning))
-            return;
-        orderFileComboBox->addItem(name);
-        SaveBulkOrders(name);
-    } else if (bulkAsk(overrideText, rt::mtWarning)) {
-        SaveBulkOrders(name);
-    }
+    ManyOrderEntry::SaveNamed(orderFileComboBox, FOrderFolder, RowCount(),
+                              [this](const QString& name) { SaveBulkOrders(name); });
 }
 
 void TBulkOrderEntryFrm::SaveBulkOrders(const QString& name) {
@@ -1063,37 +1036,11 @@ void TBulkOrderEntryFrm::SaveBulkOrders(const QString& name) {
 }
 
 void TBulkOrderEntryFrm::deleteBtnClick() {
-    const QString name = orderFileComboBox->currentText().trimmed();
-    if (name.isEmpty()) {
-        bulkWarn(bulkText("Order file name should not be null!"));
-        return;
-    }
-    if (!bulkAsk(bulkText("Do you want to delete the file?"), rt::mtWarning))
-        return;
-    if (orderFileComboBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0 &&
-        OrderFileFolder::IsBareName(name))
-        DeleteOrderFile(name);
+    ManyOrderEntry::DeleteNamed(orderFileComboBox, FOrderFolder);
 }
 
 void TBulkOrderEntryFrm::DeleteOrderFile(const QString& name) {
-    const QString path = FOrderFolder + name + ".csv";
-    if (!QFile::exists(path)) {
-        bulkWarn(rt::Format(bulkText("Delete order file failed: %s does not exist!"), {path}));
-        zubLogMsg(QStringLiteral("Delete order file failed: ") + path + " does not exist!",
-                  zubLogError);
-        return;
-    }
-    if (!QFile::remove(path)) {
-        bulkWarn(rt::Format(bulkText("Delete order file failed: %s cannot be deleted!"), {path}));
-        zubLogMsg(QStringLiteral("Delete order file failed: ") + path + " cannot be deleted!",
-                  zubLogError);
-        return;
-    }
-    const int at = orderFileComboBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (at >= 0)
-        orderFileComboBox->removeItem(at);
-    orderFileComboBox->setCurrentIndex(-1);
-    orderFileComboBox->setEditText(QString());
+    ManyOrderEntry::DeleteOrderFile(orderFileComboBox, FOrderFolder, name);
 }
 
 QString TBulkOrderEntryFrm::CopyBulkOrders() {
@@ -1417,16 +1364,9 @@ void TBulkOrderEntryFrm::UpdateanZUBOrder(TBulkOrderItem& item, QList<TzubOrder*
 bool TBulkOrderEntryFrm::SendGroupOrder() {
     FLastGroupId = GetNextGUID();
     FLastGroupId.remove(u'-').remove(u'{').remove(u'}');
-    std::vector<size_t> left;
-    for (size_t i = 0; i < FRows.Items.size(); ++i)
-        left.push_back(i);
     QList<TzubOrder*> orders;
-    while (!left.empty()) {
-        std::uniform_int_distribution<size_t> pick(0, left.size() - 1);
-        const size_t at = pick(Random);
-        UpdateanZUBOrder(*FRows.Items[left[at]], orders);
-        left.erase(left.begin() + std::ptrdiff_t(at));
-    }
+    for (size_t i : ManyOrderEntry::RandomOrder(FRows.Items.size(), Random))
+        UpdateanZUBOrder(*FRows.Items[i], orders);
     bool success = false;
     TOrderActionControl* service = TOrderActionControl::GetInstance();
     if (service && orders.size() == 1)

@@ -706,6 +706,13 @@ void TBatchOrderEntryFrm::UpdateColor() {
                                       c);
     OrderEntryShared::PaintSideButtons(buyBtn, sellBtn, FScheme, FBuyColour, FSellColour, c,
                                        nullptr);
+    // The spin buttons of the two number fields follow the scheme's buttons.
+    multiplierEdit->SetBorderColor(coBorderColor);
+    multiplierEdit->SetButtonColor(ButtonBackColor);
+    multiplierEdit->SetArrowColor(coArrowColor);
+    priceEdit->SetBorderColor(coBorderColor);
+    priceEdit->SetButtonColor(ButtonBackColor);
+    priceEdit->SetArrowColor(coArrowColor);
     applyGridColours();
 }
 

@@ -474,6 +474,8 @@ void TBulkOrderEntryFrm::InitUI() {
             back = coEntryInactiveBground;
     };
     grid->ColumnsChanged();
+    // No title is cut: a narrow button column widens to its caption.
+    grid->WidenColsToTexts();
     grid->SetRootNode(&FRows);
     InitBulkOrderEntry();
 }
@@ -526,6 +528,12 @@ void TBulkOrderEntryFrm::UpdateColor() {
                                     orderTypeComboBox, orderFileComboBox},
                                    c, coEntryInactiveBground);
     OrderEntryShared::PaintCheckBoxes({cbAHFT}, c);
+    accountEdit->UpdateColor();
+    accountEdit->SetBorderColor(coBorderColor);
+    OrderEntryShared::PaintEntries({accountEdit}, c, coEntryInactiveBground);
+    qtyEdit->SetBorderColor(coBorderColor);
+    qtyEdit->SetButtonColor(ButtonBackColor);
+    qtyEdit->SetArrowColor(coArrowColor);
     for (TeButton* b : findChildren<TeButton*>())
         if (b->parentWidget() == defaultSettingGroupBox || b->parentWidget() == orderFileGroupBox ||
             b->parentWidget() == Panel3)

@@ -379,3 +379,4 @@ TEST_F(BulkEntry, FilesSaveLoadAndSeedFromBackups) {
     EXPECT_EQ(second->orderFileComboBox->count(), 1);
     EXPECT_EQ(second->orderFileComboBox->itemText(0), "Basket");
 }
+

@@ -210,6 +210,11 @@ QString TBatchOrderItem::NodeText(int field) const {
 TBatchOrderEntryFrm::TBatchOrderEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("BatchOrderEntryFrm"));
     resize(375, 500);
+}
+
+// The registered prototype only answers the registry: the form is built for a shown view,
+// so no control outlives the application at the program's end.
+void TBatchOrderEntryFrm::CreateForm() {
     Random.seed(unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPixelSize(11);
@@ -322,7 +327,11 @@ TBatchOrderEntryFrm::TBatchOrderEntryFrm(QWidget* owner) : TFrameKx2Base(owner) 
 }
 
 TBatchOrderEntryFrm::~TBatchOrderEntryFrm() {
-    FBatchOrderEntryGrid->SetRootNode(nullptr);
+    if (!FBatchOrderEntryGrid)
+        return;
+    // The grid goes before the rows it shows.
+    delete FBatchOrderEntryGrid;
+    FBatchOrderEntryGrid = nullptr;
     FRows.Items.clear();
     UnSubscribeSymbol();
     m_handles.clear();
@@ -346,6 +355,7 @@ bool TBatchOrderEntryFrm::GetIsVisible() const {
 
 TFrameKx2Base* TBatchOrderEntryFrm::Clone() {
     auto* view = new TBatchOrderEntryFrm;
+    view->CreateForm();
     view->InitializeFrame();
     view->InitUI();
     view->UpdateColor();
@@ -451,6 +461,8 @@ void TBatchOrderEntryFrm::setLock(TColorCheckBox* lock, QWidget* field) {
 
 void TBatchOrderEntryFrm::resizeEvent(QResizeEvent* event) {
     TFrameKx2Base::resizeEvent(event);
+    if (!orderEntryPanel)
+        return;
     const int w = width();
     orderEntryPanel->setGeometry(0, 0, w, 226);
     defaultSettingGroupBox->setGeometry(0, 0, w, 177);

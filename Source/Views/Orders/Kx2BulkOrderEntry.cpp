@@ -200,6 +200,11 @@ QString sellCell() {
 TBulkOrderEntryFrm::TBulkOrderEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("BulkOrderEntryFrm"));
     resize(1019, 434);
+}
+
+// The registered prototype only answers the registry: the form is built for a shown view,
+// so no control outlives the application at the program's end.
+void TBulkOrderEntryFrm::CreateForm() {
     Random.seed(unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPixelSize(11);
@@ -302,8 +307,14 @@ TBulkOrderEntryFrm::TBulkOrderEntryFrm(QWidget* owner) : TFrameKx2Base(owner) {
 }
 
 TBulkOrderEntryFrm::~TBulkOrderEntryFrm() {
-    FBulkOrderEntryGrid->SetRootNode(nullptr);
-    ClearBulkEntryGrid();
+    if (!FBulkOrderEntryGrid)
+        return;
+    // The grid goes before the rows it shows; the rows give back their symbols' uses.
+    delete FBulkOrderEntryGrid;
+    FBulkOrderEntryGrid = nullptr;
+    for (const auto& item : FRows.Items)
+        UnSubscribeSymbol(item->symbol);
+    FRows.Items.clear();
     UnSubscribeSymbol(FDefaultSymbol);
     m_handles.clear();
 }
@@ -326,6 +337,7 @@ bool TBulkOrderEntryFrm::GetIsVisible() const {
 
 TFrameKx2Base* TBulkOrderEntryFrm::Clone() {
     auto* view = new TBulkOrderEntryFrm;
+    view->CreateForm();
     view->InitializeFrame();
     view->InitUI();
     view->UpdateColor();
@@ -500,6 +512,8 @@ void TBulkOrderEntryFrm::InitDefaultEntry() {
 
 void TBulkOrderEntryFrm::resizeEvent(QResizeEvent* event) {
     TFrameKx2Base::resizeEvent(event);
+    if (!orderEntryPanel)
+        return;
     const int w = width();
     orderEntryPanel->setGeometry(0, 0, w, 95);
     defaultSettingGroupBox->setGeometry(0, 0, w, 47);

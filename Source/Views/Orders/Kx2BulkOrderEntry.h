@@ -73,6 +73,7 @@ public:
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
     TFrameKx2Base* Clone() override;
+    void CreateForm();
 
     void InitializeFrame();
     void InitUI();

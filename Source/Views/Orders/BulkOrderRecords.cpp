@@ -90,6 +90,26 @@ double TPriceRules::ValidRatioPrice(const TAttrObject* item, int mode, double pr
 
 TPriceResult TPriceRules::ValidPriceByStr(const QString& input, const TAttrObject* item,
                                           bool showMessage, bool allowStyle) {
+    bool fraction = false;
+    TPriceResult r = ReadPrice(input, item, allowStyle, &fraction);
+    if (!r.valid && r.text == r.shownAsTyped) {
+        if (showMessage && OnWarning)
+            OnWarning(r.text);
+        return r;
+    }
+    if (r.style.isEmpty() && !r.keepText) {
+        if (fraction)
+            r.text = BondPriceStyle == 1
+                         ? wholeAndFraction(r.price, CurrentDenominator)
+                         : BondPriceText::BondFormatFloat(CurrentDenominator, r.price);
+        else
+            r.text = decimalText(CheckValue(r.price));
+    }
+    return r;
+}
+
+TPriceResult TPriceRules::ReadPrice(const QString& input, const TAttrObject* item,
+                                    bool allowStyle, bool* fractionOut) {
     TPriceResult r;
     QString text = input;
     text.remove(u',');
@@ -98,8 +118,7 @@ TPriceResult TPriceRules::ValidPriceByStr(const QString& input, const TAttrObjec
     const auto refuse = [&] {
         r.price = 0;
         r.valid = false;
-        if (showMessage && OnWarning)
-            OnWarning(text);
+        r.shownAsTyped = text;
     };
     if (text == QLatin1String(".")) {
         refuse();
@@ -107,6 +126,7 @@ TPriceResult TPriceRules::ValidPriceByStr(const QString& input, const TAttrObjec
     }
     const bool styleWord = text == Nominal || text == Bid || text == Ask;
     if (styleWord) {
+        r.keepText = true;
         if (!allowStyle) {
             r.price = 0;
             return r;
@@ -122,13 +142,17 @@ TPriceResult TPriceRules::ValidPriceByStr(const QString& input, const TAttrObjec
         r.price = ValidRatioPrice(item, 1, value);
         return r;
     }
-    const bool fraction = fractionMode(item);
+    const bool fraction = item && fractionMode(item);
+    if (fractionOut)
+        *fractionOut = fraction;
     if (text.isEmpty()) {
         r.price = 0;
-    } else if (BondPriceText::isBondValueValid(text) && !plainNumber(text, r.price)) {
+    } else if (plainNumber(text, r.price)) {
+        // a plain decimal number
+    } else if (BondPriceText::isBondValueValid(text)) {
         const int denominator = fraction || CurrentDenominator != 0 ? CurrentDenominator : 32;
         r.price = BondPriceText::genBondValueByStr(text, denominator);
-    } else if (!plainNumber(text, r.price)) {
+    } else {
         refuse();
         return r;
     }
@@ -136,11 +160,6 @@ TPriceResult TPriceRules::ValidPriceByStr(const QString& input, const TAttrObjec
         r.price = 0;
         r.valid = false;
     }
-    if (fraction)
-        r.text = BondPriceStyle == 1 ? wholeAndFraction(r.price, CurrentDenominator)
-                                     : BondPriceText::BondFormatFloat(CurrentDenominator, r.price);
-    else
-        r.text = decimalText(CheckValue(r.price));
     return r;
 }
 
@@ -211,33 +230,41 @@ QString normalSymbol(const QString& field) {
 // it), and a quoted field may hold commas.
 QStringList splitFileFields(const QString& line) {
     QStringList fields;
-    int i = 0;
-    const int n = int(line.size());
+    const qsizetype n = line.size();
+    qsizetype i = 0;
     for (;;) {
         while (i < n && line[i] == u' ')
             ++i;
-        QString field;
         if (i < n && line[i] == u'"') {
+            QString field;
             ++i;
             while (i < n) {
-                if (line[i] == u'"') {
-                    if (i + 1 < n && line[i + 1] == u'"') {
-                        field += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
+                const qsizetype quote = line.indexOf(u'"', i);
+                if (quote < 0) {
+                    field += QStringView(line).mid(i);
+                    i = n;
                     break;
                 }
-                field += line[i++];
+                field += QStringView(line).mid(i, quote - i);
+                i = quote + 1;
+                if (i < n && line[i] == u'"') {
+                    field += u'"';
+                    ++i;
+                    continue;
+                }
+                break;
             }
-            while (i < n && line[i] != u',')
-                field += line[i++];
+            const qsizetype comma = line.indexOf(u',', i);
+            const qsizetype end = comma < 0 ? n : comma;
+            field += QStringView(line).mid(i, end - i);
+            fields << field.trimmed();
+            i = end;
         } else {
-            while (i < n && line[i] != u',')
-                field += line[i++];
+            const qsizetype comma = line.indexOf(u',', i);
+            const qsizetype end = comma < 0 ? n : comma;
+            fields << QStringView(line).mid(i, end - i).trimmed().toString();
+            i = end;
         }
-        fields << field.trimmed();
         if (i >= n)
             break;
         ++i;  // the comma
@@ -311,7 +338,7 @@ std::unique_ptr<TBulkOrderItem> ParseFileLine(const QString& line, const TParseC
         BulkOrderPrice::TPriceRules fallback;
         BulkOrderPrice::TPriceRules& prices = context.Prices ? *context.Prices : fallback;
         const BulkOrderPrice::TPriceResult r =
-            prices.ValidPriceByStr(fields[4], dataOf(context, item->symbol), false, true);
+            prices.ReadPrice(fields[4], dataOf(context, item->symbol), true);
         if (!r.valid) {
             error = BulkOrderPrice::IllegalPriceText(fields[4]);
             return nullptr;
@@ -368,7 +395,7 @@ std::unique_ptr<TBulkOrderItem> ParsePasteLine(const QString& line, const TParse
         BulkOrderPrice::TPriceRules fallback;
         BulkOrderPrice::TPriceRules& prices = context.Prices ? *context.Prices : fallback;
         const BulkOrderPrice::TPriceResult r =
-            prices.ValidPriceByStr(field(4), dataOf(context, item->symbol), false, true);
+            prices.ReadPrice(field(4), dataOf(context, item->symbol), true);
         if (r.valid) {
             item->price = r.price;
             item->priceStyle = r.style;

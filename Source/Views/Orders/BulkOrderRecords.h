@@ -41,6 +41,9 @@ struct TPriceResult {
     double price = 0;
     bool valid = true;
     QString style;
+    // Kept as typed: a style word, or a text refused before it was read.
+    bool keepText = false;
+    QString shownAsTyped;
 };
 
 // The view's settings the price texts read.
@@ -58,6 +61,9 @@ struct TPriceRules {
     TPriceResult ValidPriceByStr(const QString& text, const TAttrObject* item, bool showMessage,
                                  bool allowStyle);
     TPriceResult ValidPriceByDouble(const TAttrObject* item, double price);
+    // The price of a text without its display form (files and pasted lines).
+    TPriceResult ReadPrice(const QString& text, const TAttrObject* item, bool allowStyle,
+                           bool* fraction = nullptr);
     double CheckValue(double price) const;
     // Mode 0 divides by the symbol's price multiplier (1504), mode 1 multiplies; a missing or
     // zero multiplier leaves the price as it is.

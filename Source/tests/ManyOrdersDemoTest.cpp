@@ -8,6 +8,7 @@
 #include "DemoTickets.h"
 #include "FennickSet.h"
 #include "Kx2BatchOrderEntry.h"
+#include "Kx2BulkOrderEntry.h"
 #include "Kx2BaseSessionModel.h"
 #include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
@@ -85,6 +86,51 @@ TEST_F(ManyOrdersDemoTest, TheMorningTemplateBuysOneOrderPerAccount) {
     accounts.sort();
     // The template's base quantities, twice each.
     EXPECT_EQ(accounts, QStringList({"A1:2000", "A2:1000", "M1-1:4000"}));
+}
+
+TEST_F(ManyOrdersDemoTest, TheBasketGoesAsOneGroup) {
+    prepare("");
+    ASSERT_TRUE(addDeskDatabase());
+    // The seed basket, where the quick start puts it: under the run folder.
+    QDir().mkpath(QDir::current().filePath("BulkEntry/BulkOrders"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/BulkEntry/BulkOrders/Basket.backup"),
+                            QDir::current().filePath("BulkEntry/BulkOrders/Basket.backup")));
+    kx2startup::AnsweredLogin login;
+    QString failure, group;
+    QStringList groups;
+    kx2startup::onceReadyToTrade("", [] { return QStringLiteral("A1"); }, [&](TFormMain* form) {
+        TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
+        auto* bulk = kx2startup::openFromOrderMenu<TBulkOrderEntryFrm>(
+            form, QStringLiteral("Bulk Order Entry"), failure);
+        if (!bulk)
+            return;
+        bulk->orderFileComboBox->setEditText("Basket");
+        bulk->loadBtnClick();
+        if (bulk->RowCount() != 3) {
+            failure = QStringLiteral("Basket gave %1 rows").arg(bulk->RowCount());
+            return;
+        }
+        bulk->SelectAllNodes();
+        const QSet<QString> before = kx2startup::orderNumbers(list);
+        QTest::mouseClick(bulk->sendGroupBtn, Qt::LeftButton);
+        group = QStringLiteral("BulkOrderGroupID=") + bulk->LastGroupId();
+        kx2test::waitUntil([&] {
+            groups.clear();
+            for (int i = 0; i < list->getOrderCount(); ++i) {
+                TzubOrder* o = list->getOrderByIndex(i);
+                if (!before.contains(o->zubOrderNo))
+                    groups << o->extraAttrs.filter(QStringLiteral("BulkOrderGroupID=")).join(u',');
+            }
+            return groups.size() == 3;
+        }, 15000);
+        if (groups.size() != 3)
+            failure = QStringLiteral("orders back: %1 ").arg(groups.size()) + login.questions();
+        kx2startup::renderIfAsked(bulk, QStringLiteral("bulk-db"));
+    }, failure);
+    EXPECT_EQ(Kx2StartUp(), 0);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    // Every order of the Send carries the one group id back from the server.
+    EXPECT_EQ(groups, QStringList({group, group, group}));
 }
 
 }  // namespace

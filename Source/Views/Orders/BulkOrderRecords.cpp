@@ -108,8 +108,8 @@ TPriceResult TPriceRules::ValidPriceByStr(const QString& input, const TAttrObjec
     return r;
 }
 
-TPriceResult TPriceRules::ReadPrice(const QString& input, const TAttrObject* item,
-                                    bool allowStyle, bool* fractionOut) {
+TPriceResult TPriceRules::ReadPrice(const QString& input, const TAttrObject* item, bool allowStyle,
+                                    bool* fractionOut) {
     TPriceResult r;
     QString text = input;
     text.remove(u',');
@@ -413,8 +413,8 @@ std::unique_ptr<TBulkOrderItem> ParsePasteLine(const QString& line, const TParse
     const QString t1 = field(6).toUpper();
     if (!t1.isEmpty()) {
         const TAttrObject* data = dataOf(context, item->symbol);
-        item->t1 = t1 == QLatin1String("TRUE") && data &&
-                   context.T1Exchanges.contains(data->getValue(20));
+        item->t1 =
+            t1 == QLatin1String("TRUE") && data && context.T1Exchanges.contains(data->getValue(20));
     }
     if (!entries.isEmpty())
         invalid += entries.join(u',') + QStringLiteral("\r\n");

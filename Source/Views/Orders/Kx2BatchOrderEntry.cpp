@@ -66,26 +66,6 @@ struct RegisterBatchOrderEntry {
     }
 } registerBatchOrderEntry;
 
-QString batchText(const char* text) {
-    return ManyOrderEntry::Text(text);
-}
-
-bool clientAppYes(const char* key) {
-    return ManyOrderEntry::ClientAppYes(key);
-}
-
-bool entitled(const QString& code) {
-    return ManyOrderEntry::Entitled(code);
-}
-
-void warn(const QString& text, rt::TMsgDlgType type = rt::mtWarning) {
-    ManyOrderEntry::Warn(text, type);
-}
-
-bool ask(const QString& text, rt::TMsgDlgType type) {
-    return ManyOrderEntry::Ask(text, type);
-}
-
 // Column keys in table order, with their width in units of the grid font's size (0: fixed
 // 40 pixels).
 struct TBatchColumn {
@@ -175,8 +155,7 @@ private:
             const QChar c = text.at(0);
             if (c.unicode() < 32)
                 return false;
-            return !(c.isDigit() || c == u' ' || c == u'-' || c == u'.' || c == u'/' ||
-                     c == u',');
+            return !(c.isDigit() || c == u' ' || c == u'-' || c == u'.' || c == u'/' || c == u',');
         }
     };
 
@@ -199,7 +178,7 @@ QString TBatchOrderItem::NodeText(int field) const {
         case 3:
             return QStringLiteral("-");
         case 4:
-            return batchText("Delete");
+            return ManyOrderEntry::Text("Delete");
         default:
             return {};
     }
@@ -224,22 +203,25 @@ void TBatchOrderEntryFrm::CreateForm() {
     orderEntryPanel->setObjectName(QStringLiteral("orderEntryPanel"));
     defaultSettingGroupBox = new TColorGroupBox(orderEntryPanel);
     defaultSettingGroupBox->setObjectName(QStringLiteral("defaultSettingGroupBox"));
-    defaultSettingGroupBox->setTitle(batchText("Default Setting"));
+    defaultSettingGroupBox->setTitle(ManyOrderEntry::Text("Default Setting"));
     auto label = [](QWidget* parent, const char* name, const QString& text, int left, int top) {
         auto* l = new QLabel(text, parent);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(left, top, 66, 15);
         return l;
     };
-    symbolLabel = label(defaultSettingGroupBox, "symbolLabel", batchText("Symbol"), 9, 18);
-    priceLabel = label(defaultSettingGroupBox, "priceLabel", batchText("Price"), 9, 48);
-    multiplierLabel =
-        label(defaultSettingGroupBox, "multiplierLabel", batchText("Qty Multiplier"), 9, 77);
+    symbolLabel =
+        label(defaultSettingGroupBox, "symbolLabel", ManyOrderEntry::Text("Symbol"), 9, 18);
+    priceLabel = label(defaultSettingGroupBox, "priceLabel", ManyOrderEntry::Text("Price"), 9, 48);
+    multiplierLabel = label(defaultSettingGroupBox, "multiplierLabel",
+                            ManyOrderEntry::Text("Qty Multiplier"), 9, 77);
     multiplierLabel->setWordWrap(true);
     multiplierLabel->setGeometry(9, 71, 68, 28);
-    TIFLabel = label(defaultSettingGroupBox, "TIFLabel", batchText("TIF"), 218, 18);
-    orderTypeLabel = label(defaultSettingGroupBox, "orderTypeLabel", batchText("Type"), 218, 48);
-    refIDLabel = label(defaultSettingGroupBox, "refIDLabel", batchText("Ref ID"), 218, 77);
+    TIFLabel = label(defaultSettingGroupBox, "TIFLabel", ManyOrderEntry::Text("TIF"), 218, 18);
+    orderTypeLabel =
+        label(defaultSettingGroupBox, "orderTypeLabel", ManyOrderEntry::Text("Type"), 218, 48);
+    refIDLabel =
+        label(defaultSettingGroupBox, "refIDLabel", ManyOrderEntry::Text("Ref ID"), 218, 77);
     for (QLabel* l : {TIFLabel, orderTypeLabel, refIDLabel})
         l->setFixedWidth(34);
 
@@ -279,13 +261,13 @@ void TBatchOrderEntryFrm::CreateForm() {
         b->setAutoDefault(false);
         return b;
     };
-    buyBtn = sideButton("buyBtn", batchText("Buy"), 11);
-    sellBtn = sideButton("sellBtn", batchText("Sell"), 93);
+    buyBtn = sideButton("buyBtn", ManyOrderEntry::Text("Buy"), 11);
+    sellBtn = sideButton("sellBtn", ManyOrderEntry::Text("Sell"), 93);
 
     TemplateGroupBox = new TColorGroupBox(orderEntryPanel);
     TemplateGroupBox->setObjectName(QStringLiteral("TemplateGroupBox"));
-    TemplateGroupBox->setTitle(batchText("Template"));
-    orderFileLabel = new QLabel(batchText("Order File"), TemplateGroupBox);
+    TemplateGroupBox->setTitle(ManyOrderEntry::Text("Template"));
+    orderFileLabel = new QLabel(ManyOrderEntry::Text("Order File"), TemplateGroupBox);
     orderFileLabel->setObjectName(QStringLiteral("orderFileLabel"));
     orderFileLabel->setGeometry(9, 18, 60, 15);
     orderFileComboBox = new TColorCombobox(TemplateGroupBox);
@@ -302,9 +284,9 @@ void TBatchOrderEntryFrm::CreateForm() {
         b->setAutoDefault(false);
         return b;
     };
-    newBtn = fileButton("newBtn", batchText("New"), 200);
-    saveBtn = fileButton("saveBtn", batchText("Save"), 250);
-    deleteBtn = fileButton("deleteBtn", batchText("Delete"), 300);
+    newBtn = fileButton("newBtn", ManyOrderEntry::Text("New"), 200);
+    saveBtn = fileButton("saveBtn", ManyOrderEntry::Text("Save"), 250);
+    deleteBtn = fileButton("deleteBtn", ManyOrderEntry::Text("Delete"), 300);
 
     gridViewPanel = new QWidget(this);
     gridViewPanel->setObjectName(QStringLiteral("gridViewPanel"));
@@ -346,11 +328,12 @@ int TBatchOrderEntryFrm::GetFrameMenuItemIndex() const {
 }
 
 QString TBatchOrderEntryFrm::GetMenuCaption() const {
-    return batchCategoryStyle() ? batchText("Batch Order Entry") : batchText("Enter Batch Order");
+    return batchCategoryStyle() ? ManyOrderEntry::Text("Batch Order Entry")
+                                : ManyOrderEntry::Text("Enter Batch Order");
 }
 
 bool TBatchOrderEntryFrm::GetIsVisible() const {
-    return entitled(GetRequireEntitlement());
+    return ManyOrderEntry::Entitled(GetRequireEntitlement());
 }
 
 TFrameKx2Base* TBatchOrderEntryFrm::Clone() {
@@ -391,46 +374,45 @@ void TBatchOrderEntryFrm::InitializeFrame() {
         w->installEventFilter(this);
     if (symbolEdit->lineEdit())
         symbolEdit->lineEdit()->installEventFilter(this);
-    for (QWidget* w : {static_cast<QWidget*>(TIFComboBox),
-                       static_cast<QWidget*>(orderTypeCombobox), static_cast<QWidget*>(refIDEdit)})
+    for (QWidget* w : {static_cast<QWidget*>(TIFComboBox), static_cast<QWidget*>(orderTypeCombobox),
+                       static_cast<QWidget*>(refIDEdit)})
         w->installEventFilter(this);
 
     const std::pair<TColorCheckBox*, QWidget*> locks[] = {
-        {symbolCheckBox, symbolEdit},    {priceCheckBox, priceEdit},
-        {multiplierCheckBox, multiplierEdit}, {TIFCheckBox, TIFComboBox},
+        {symbolCheckBox, symbolEdit},           {priceCheckBox, priceEdit},
+        {multiplierCheckBox, multiplierEdit},   {TIFCheckBox, TIFComboBox},
         {orderTypeCheckBox, orderTypeCombobox}, {refIDCheckBox, refIDEdit}};
     for (const auto& [box, field] : locks)
-        connect(box, &QCheckBox::toggled, this, [this, box = box, field = field] {
-            setLock(box, field);
-        });
+        connect(box, &QCheckBox::toggled, this,
+                [this, box = box, field = field] { setLock(box, field); });
 
     const QString documents = TUserConfigMgr::GetInstance().GetUserDocumentPath();
     FOrderFolder = QDir(documents).filePath(QStringLiteral("BulkOrders")) + u'/';
     FRecoveryFolder = FOrderFolder;
-    RandomSequence = clientAppYes("RandomSequenceSubmit");
-    GTDFilter = clientAppYes("GTDOrderFilterOption");
+    RandomSequence = ManyOrderEntry::ClientAppYes("RandomSequenceSubmit");
+    GTDFilter = ManyOrderEntry::ClientAppYes("GTDOrderFilterOption");
 }
 
 void TBatchOrderEntryFrm::InitUI() {
     orderTypeCombobox->clear();
-    orderTypeCombobox->addItem(batchText("Limit"));
-    const std::pair<const char*, const char*> types[] = {
-        {"Market", "OEMarketOrder"},     {"Auction", "OEAO"},
-        {"Auction Limit", "OEALO"},      {"Enhanced Limit", "OEEnhanced"},
-        {"MOO", "OEMarketOnOpen"},       {"MOC", "OEMarketOnClose"},
-        {"LOC", "OELOC"}};
+    orderTypeCombobox->addItem(ManyOrderEntry::Text("Limit"));
+    const std::pair<const char*, const char*> types[] = {{"Market", "OEMarketOrder"},
+                                                         {"Auction", "OEAO"},
+                                                         {"Auction Limit", "OEALO"},
+                                                         {"Enhanced Limit", "OEEnhanced"},
+                                                         {"MOO", "OEMarketOnOpen"},
+                                                         {"MOC", "OEMarketOnClose"},
+                                                         {"LOC", "OELOC"}};
     for (const auto& [text, right] : types)
-        if (entitled(QString::fromLatin1(right)))
-            orderTypeCombobox->addItem(batchText(text));
+        if (ManyOrderEntry::Entitled(QString::fromLatin1(right)))
+            orderTypeCombobox->addItem(ManyOrderEntry::Text(text));
     TIFComboBox->clear();
-    TIFComboBox->addItem(batchText("Day"));
-    const std::pair<const char*, const char*> tifs[] = {{"FAK", "OEFAK"},
-                                                        {"FOK", "OEFOK"},
-                                                        {"GTC", "OEGoodtillCancel"},
-                                                        {"AON", "OEAON"}};
+    TIFComboBox->addItem(ManyOrderEntry::Text("Day"));
+    const std::pair<const char*, const char*> tifs[] = {
+        {"FAK", "OEFAK"}, {"FOK", "OEFOK"}, {"GTC", "OEGoodtillCancel"}, {"AON", "OEAON"}};
     for (const auto& [text, right] : tifs)
-        if (entitled(QString::fromLatin1(right)))
-            TIFComboBox->addItem(batchText(text));
+        if (ManyOrderEntry::Entitled(QString::fromLatin1(right)))
+            TIFComboBox->addItem(ManyOrderEntry::Text(text));
     InitDefaultEntry();
     InitBatchOrderEntryGrid();
     InitBatchOrderEntry();
@@ -457,7 +439,6 @@ void TBatchOrderEntryFrm::InitDefaultEntry() {
 void TBatchOrderEntryFrm::setLock(TColorCheckBox* lock, QWidget* field) {
     field->setEnabled(!lock->isChecked());
 }
-
 
 void TBatchOrderEntryFrm::resizeEvent(QResizeEvent* event) {
     TFrameKx2Base::resizeEvent(event);
@@ -566,19 +547,18 @@ void TBatchOrderEntryFrm::CopyOrder(TObjectRef event) {
         symbolEdit->setSymbol(order->symbol);
         SymbolExit();
     }
-    if (std::fabs(order->price) > 0.000001 && !priceCheckBox->isChecked() &&
-        priceEdit->isEnabled())
+    if (std::fabs(order->price) > 0.000001 && !priceCheckBox->isChecked() && priceEdit->isEnabled())
         priceEdit->SetValue(order->price);
 }
 
 void TBatchOrderEntryFrm::orderTypeComboboxChange() {
     const QString type = orderTypeCombobox->currentText().trimmed();
-    if (type == batchText("Limit") || type == batchText("Enhanced Limit") ||
-        type == batchText("Auction Limit") || type == batchText("LOC")) {
+    if (type == ManyOrderEntry::Text("Limit") || type == ManyOrderEntry::Text("Enhanced Limit") ||
+        type == ManyOrderEntry::Text("Auction Limit") || type == ManyOrderEntry::Text("LOC")) {
         priceEdit->setEnabled(!priceCheckBox->isChecked());
         priceCheckBox->setEnabled(true);
-    } else if (type == batchText("Market") || type == batchText("Auction") ||
-               type == batchText("MOO") || type == batchText("MOC")) {
+    } else if (type == ManyOrderEntry::Text("Market") || type == ManyOrderEntry::Text("Auction") ||
+               type == ManyOrderEntry::Text("MOO") || type == ManyOrderEntry::Text("MOC")) {
         priceEdit->setEnabled(false);
         priceEdit->SetValue(0);
         priceCheckBox->setEnabled(false);
@@ -592,7 +572,7 @@ void TBatchOrderEntryFrm::TIFComboBoxChange() {
 void TBatchOrderEntryFrm::HandleGTDSelected() {
     if (!GTDFilter || !FSymbolItem || FSymbolItem->state == 0)
         return;
-    if (TIFComboBox->currentText().trimmed() == batchText("GTC")) {
+    if (TIFComboBox->currentText().trimmed() == ManyOrderEntry::Text("GTC")) {
         orderTypeCombobox->setCurrentIndex(0);
         orderTypeComboboxChange();
         orderTypeCombobox->setEnabled(false);
@@ -618,8 +598,7 @@ void TBatchOrderEntryFrm::MultiplierEditOnChange() {
 }
 
 QList<QWidget*> TBatchOrderEntryFrm::focusCandidates(QObject* field) const {
-    QList<QWidget*> chain = {priceEdit, multiplierEdit, TIFComboBox, orderTypeCombobox,
-                             refIDEdit};
+    QList<QWidget*> chain = {priceEdit, multiplierEdit, TIFComboBox, orderTypeCombobox, refIDEdit};
     if (field == symbolEdit || (symbolEdit && field == symbolEdit->lineEdit()))
         return chain;
     if (field == priceEdit)
@@ -636,10 +615,9 @@ QList<QWidget*> TBatchOrderEntryFrm::focusCandidates(QObject* field) const {
 bool TBatchOrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn &&
         (watched == TIFComboBox || watched == orderTypeCombobox || watched == refIDEdit)) {
-        OrderEntryShared::PaintEntries({static_cast<QWidget*>(watched)},
-                                       OrderEntryShared::ControlColoursOf(*this),
-                                       OrderEntryShared::SchemeColour(
-                                           FScheme, "coEntryActiveBground",
+        OrderEntryShared::PaintEntries(
+            {static_cast<QWidget*>(watched)}, OrderEntryShared::ControlColoursOf(*this),
+            OrderEntryShared::SchemeColour(FScheme, "coEntryActiveBground",
                                            coEntryInactiveBground));
     } else if (event->type() == QEvent::FocusOut &&
                (watched == TIFComboBox || watched == orderTypeCombobox || watched == refIDEdit)) {
@@ -661,9 +639,9 @@ bool TBatchOrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
     const bool inSymbol = watched == symbolEdit || watched == symbolEdit->lineEdit();
     if (inSymbol && !key->text().isEmpty()) {
         const QChar c = key->text().at(0);
-        const bool passes = c == u'\b' || c == u'.' || c == u'/' ||
-                            (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
-                            (c >= u'a' && c <= u'z') || c.unicode() < 32;
+        const bool passes = c == u'\b' || c == u'.' || c == u'/' || (c >= u'0' && c <= u'9') ||
+                            (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                            c.unicode() < 32;
         if (!passes)
             return true;
     }
@@ -704,12 +682,11 @@ void TBatchOrderEntryFrm::UpdateColor() {
     const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
     for (QWidget* w : {static_cast<QWidget*>(this), orderEntryPanel, gridViewPanel})
         applyBackColor(w, BackColor);
-    OrderEntryShared::PaintLabels({defaultSettingGroupBox, TemplateGroupBox, symbolLabel,
-                                   priceLabel, multiplierLabel, TIFLabel, orderTypeLabel,
-                                   refIDLabel, orderFileLabel},
-                                  c);
-    OrderEntryShared::PaintButtons({newBtn, saveBtn, deleteBtn}, ButtonFontColor,
-                                   ButtonBackColor);
+    OrderEntryShared::PaintLabels(
+        {defaultSettingGroupBox, TemplateGroupBox, symbolLabel, priceLabel, multiplierLabel,
+         TIFLabel, orderTypeLabel, refIDLabel, orderFileLabel},
+        c);
+    OrderEntryShared::PaintButtons({newBtn, saveBtn, deleteBtn}, ButtonFontColor, ButtonBackColor);
     OrderEntryShared::PaintEntries({TIFComboBox, orderTypeCombobox, orderFileComboBox,
                                     multiplierEdit, symbolEdit, priceEdit, refIDEdit},
                                    c, coEntryInactiveBground);
@@ -790,9 +767,7 @@ void TBatchOrderEntryFrm::InitBatchOrderEntryGrid() {
     grid->SetShowButtons(false);
     grid->SetRowSelect(false);
     grid->SetFixedRows(1);
-    grid->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-        (void)key;
-    };
+    grid->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { (void)key; };
     InitBatchOrderEntryGridColHeader();
     ClearBatchEntryGrid();
     grid->SetRootNode(&FRows);
@@ -806,10 +781,10 @@ void TBatchOrderEntryFrm::InitBatchOrderEntryGridColHeader() {
     for (int i = 0; i < int(std::size(kColumns)); ++i) {
         rt::TTreeGridColumn column;
         column.Key = QString::fromLatin1(kColumns[i].key);
-        column.Caption = batchText(kColumns[i].key);
+        column.Caption = ManyOrderEntry::Text(kColumns[i].key);
         column.Field = i;
-        column.Alignment = column.Key == QLatin1String("Qty") ? rt::taRightJustify
-                                                              : rt::taLeftJustify;
+        column.Alignment =
+            column.Key == QLatin1String("Qty") ? rt::taRightJustify : rt::taLeftJustify;
         QFont title(QStringLiteral("Lucida Console"));
         title.setBold(true);
         title.setPointSize(size);
@@ -823,8 +798,9 @@ void TBatchOrderEntryFrm::InitBatchOrderEntryGridColHeader() {
     grid->Column(2).Handler = std::make_shared<TBatchTextCell>(this, false);
     for (int i : {1, 3, 4}) {
         auto plug = SetPlugColumn(grid, i, tetButton);
-        plug->ButtonCaption = i == 1 ? QStringLiteral("+") : i == 3 ? QStringLiteral("-")
-                                                                    : batchText("Delete");
+        plug->ButtonCaption = i == 1   ? QStringLiteral("+")
+                              : i == 3 ? QStringLiteral("-")
+                                       : ManyOrderEntry::Text("Delete");
         plug->OnButtonClick = [this](QObject*, int col, int row, TPressedButtons) {
             FBatchOrderEntryGridButtonClick(col, row);
         };
@@ -933,8 +909,8 @@ void TBatchOrderEntryFrm::BatchOrderEntryGridValidateNodeData(rt::TTreeGridNode*
             item->Account = text;
         } else {
             item->Account.clear();
-            KX2MessageDlg(rt::Format(batchText("Account \"%s\" Invalid."), {text}), rt::mtError,
-                          rt::mbOK, 0);
+            KX2MessageDlg(rt::Format(ManyOrderEntry::Text("Account \"%s\" Invalid."), {text}),
+                          rt::mtError, rt::mbOK, 0);
         }
     } else if (key == QLatin1String("Qty")) {
         if (text.isEmpty()) {
@@ -948,7 +924,8 @@ void TBatchOrderEntryFrm::BatchOrderEntryGridValidateNodeData(rt::TTreeGridNode*
         } else {
             item->Qty = 0;
             KX2MessageDlg(
-                rt::Format(batchText("Invalid Order Qty [%s]! The Order Qty should be integer!"),
+                rt::Format(ManyOrderEntry::Text(
+                               "Invalid Order Qty [%s]! The Order Qty should be integer!"),
                            {text}),
                 rt::mtWarning, rt::mbOK, 0);
         }
@@ -990,8 +967,8 @@ void TBatchOrderEntryFrm::FBatchOrderEntryGridButtonClick(int col, int row) {
     grid->BeginUpdate();
     if (key == QLatin1String("Inc") || key == QLatin1String("Dec")) {
         int step = 1;
-        if (FSymbolItem && (!rt::TryStrToInt(FSymbolItem->getValue(24).trimmed(), step) ||
-                            step <= 0))
+        if (FSymbolItem &&
+            (!rt::TryStrToInt(FSymbolItem->getValue(24).trimmed(), step) || step <= 0))
             step = 1;
         const qint64 next = qint64(item->Qty) + (key == QLatin1String("Inc") ? step : -step);
         item->Qty = int(qBound(qint64(0), next, qint64(2147483647)));
@@ -1072,7 +1049,7 @@ std::unique_ptr<TBatchOrderItem> TBatchOrderEntryFrm::LoadBatchOrdersFromFile(
     QString account = fields[0].trimmed().toUpper();
     if (!account.isEmpty()) {
         if (!ValidateAccountId(account)) {
-            error = batchText("Invalid account!");
+            error = ManyOrderEntry::Text("Invalid account!");
             return nullptr;
         }
         item->Account = account;
@@ -1091,27 +1068,29 @@ std::unique_ptr<TBatchOrderItem> TBatchOrderEntryFrm::LoadBatchOrdersFromFile(
 void TBatchOrderEntryFrm::orderFileComboBoxSelect() {
     const QString name = orderFileComboBox->currentText().trimmed();
     if (name.isEmpty()) {
-        warn(batchText("Order file name should not be null!"));
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Order file name should not be null!"));
         return;
     }
     if (!OrderFileFolder::IsBareName(name)) {
-        warn(batchText("Order file does not exist!"));
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Order file does not exist!"));
         return;
     }
     const QString path = FOrderFolder + name + ".csv";
     if (!QFile::exists(path)) {
-        warn(batchText("Order file does not exist!"));
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Order file does not exist!"));
         zubLogMsg(QStringLiteral("Load order fail: ") + name + ".csv" + " does not exist!",
                   zubLogError);
         return;
     }
     if (RowCount() > 0 &&
-        !ask(batchText("Clear all the entry orders and load orders from file?"), rt::mtWarning))
+        !ManyOrderEntry::Ask(
+            ManyOrderEntry::Text("Clear all the entry orders and load orders from file?"),
+            rt::mtWarning))
         return;
     ListBatchOrderFile(name);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        warn(batchText("Load file failed: ") + file.errorString());
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Load file failed: ") + file.errorString());
         return;
     }
     const QStringList lines =
@@ -1133,7 +1112,8 @@ void TBatchOrderEntryFrm::orderFileComboBoxSelect() {
         std::unique_ptr<TBatchOrderItem> item = LoadBatchOrdersFromFile(trimmed, error);
         ++n;
         if (!error.isEmpty()) {
-            errors += rt::Format(batchText("[Line: %d] %s, please check!"), {qint64(n), error}) +
+            errors += rt::Format(ManyOrderEntry::Text("[Line: %d] %s, please check!"),
+                                 {qint64(n), error}) +
                       QStringLiteral("\r\n");
             zubLogMsg(rt::Format(QStringLiteral("[Line: %d] Load Batch Order: [%s] fail!"),
                                  {qint64(n), trimmed}),
@@ -1143,7 +1123,7 @@ void TBatchOrderEntryFrm::orderFileComboBoxSelect() {
             items.push_back(std::move(item));
     }
     if (!errors.isEmpty())
-        warn(errors);
+        ManyOrderEntry::Warn(errors);
     FBatchOrderEntryGrid->BeginUpdate();
     ClearBatchEntryGrid();
     PrintBatchOrders(std::move(items));
@@ -1158,18 +1138,17 @@ void TBatchOrderEntryFrm::saveBtnClick() {
 void TBatchOrderEntryFrm::SaveBatchOrders(const QString& name) {
     if (name.isEmpty())
         return;
-    QString text = rt::Format(QStringLiteral("%s, %s"), {QStringLiteral("Account"),
-                                                         QStringLiteral("Qty")}) +
-                   QStringLiteral("\r\n");
+    QString text =
+        rt::Format(QStringLiteral("%s, %s"), {QStringLiteral("Account"), QStringLiteral("Qty")}) +
+        QStringLiteral("\r\n");
     for (const auto& item : FRows.Items)
         text += rt::Format(QStringLiteral("%s, %d"), {item->Account, qint64(item->Qty)}) +
                 QStringLiteral("\r\n");
     QString error;
-    if (OrderFileFolder::SaveWhole(FOrderFolder + name + ".csv", rt::stringToAnsi(text),
-                                   &error)) {
-        warn(batchText("Save file success!"), rt::mtInformation);
+    if (OrderFileFolder::SaveWhole(FOrderFolder + name + ".csv", rt::stringToAnsi(text), &error)) {
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Save file success!"), rt::mtInformation);
     } else {
-        warn(batchText("Save file failed!"));
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Save file failed!"));
         zubLogMsg(QStringLiteral("Save order file fail: ") + error, zubLogError);
     }
 }
@@ -1200,7 +1179,7 @@ void TBatchOrderEntryFrm::SubmitOrders() {
     if (FBatchOrderEntryGrid->Editing())
         FBatchOrderEntryGrid->EndEdit(true);
     if (multiplierEdit->Value() < 1) {
-        warn(batchText("Quantity multiplier cannot be zero!"));
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Quantity multiplier cannot be zero!"));
         return;
     }
     if (CheckAllOrders())
@@ -1225,7 +1204,7 @@ void TBatchOrderEntryFrm::FillOrder(TzubOrder& order, const TBatchOrderItem& ite
 
 bool TBatchOrderEntryFrm::CheckAllOrders() {
     if (symbolEdit->currentText().trimmed().isEmpty()) {
-        warn(batchText("Symbol cannot be null!"));
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Symbol cannot be null!"));
         return false;
     }
     TOrderActionControl* service = TOrderActionControl::GetInstance();
@@ -1236,33 +1215,34 @@ bool TBatchOrderEntryFrm::CheckAllOrders() {
         QString error;
         QString account = item->Account;
         if (account.trimmed().isEmpty())
-            error = batchText("Account cannot be null!");
+            error = ManyOrderEntry::Text("Account cannot be null!");
         else if (!ValidateAccountId(account))
-            error = batchText("Invalid account!");
+            error = ManyOrderEntry::Text("Invalid account!");
         if (item->Qty < 1) {
-            const QString qtyError = batchText("Order quantity should be positive!");
-            error = error.isEmpty() ? qtyError
-                                    : rt::Format(QStringLiteral("%s;%s"), {error, qtyError});
+            const QString qtyError = ManyOrderEntry::Text("Order quantity should be positive!");
+            error =
+                error.isEmpty() ? qtyError : rt::Format(QStringLiteral("%s;%s"), {error, qtyError});
         }
         if (error.isEmpty()) {
             TzubOrder trial;
             FillOrder(trial, *item);
             trial.account = account;
             if (OrderEntryShared::HoldsFreeTextSeparator(trial.userRef))
-                error = batchText("Invalid Ref ID!");
+                error = ManyOrderEntry::Text("Invalid Ref ID!");
             else if (!service || !service->CheckAddOrderValidation(&trial))
-                error = service ? service->LastCheckMessage : batchText("Not connected!");
+                error =
+                    service ? service->LastCheckMessage : ManyOrderEntry::Text("Not connected!");
             if (!error.isEmpty() && error.trimmed().isEmpty())
-                error = batchText("Order refused!");
+                error = ManyOrderEntry::Text("Order refused!");
         }
         if (error.isEmpty())
             item->Validated = true;
         else
-            report += rt::Format(batchText("[Line: %d]: "), {qint64(number)}) + error +
+            report += rt::Format(ManyOrderEntry::Text("[Line: %d]: "), {qint64(number)}) + error +
                       QStringLiteral("\r\n");
     }
     if (!report.isEmpty()) {
-        warn(report);
+        ManyOrderEntry::Warn(report);
         return false;
     }
     return true;
@@ -1282,38 +1262,38 @@ void TBatchOrderEntryFrm::UpdateanZUBOrder(TBatchOrderItem* item, QList<TzubOrde
 
 void TBatchOrderEntryFrm::SetOrderTypeValue(TzubOrder& order) const {
     const QString type = orderTypeCombobox->currentText().trimmed();
-    if (type == batchText("Market")) {
+    if (type == ManyOrderEntry::Text("Market")) {
         order.price = 0;
         order.instruction |= 0x01 | 0x20;
-    } else if (type == batchText("Auction")) {
+    } else if (type == ManyOrderEntry::Text("Auction")) {
         order.price = 0;
         order.instruction |= 0x200;
-    } else if (type == batchText("Auction Limit")) {
+    } else if (type == ManyOrderEntry::Text("Auction Limit")) {
         order.instruction |= 0x200;
-    } else if (type == batchText("Enhanced Limit")) {
+    } else if (type == ManyOrderEntry::Text("Enhanced Limit")) {
         order.instruction |= 0x400;
-    } else if (type == batchText("MOO")) {
+    } else if (type == ManyOrderEntry::Text("MOO")) {
         order.price = 0;
         order.flags2 |= 0x4000;
-    } else if (type == batchText("MOC")) {
+    } else if (type == ManyOrderEntry::Text("MOC")) {
         order.price = 0;
         order.flags2 |= 0x8000;
-    } else if (type == batchText("LOC")) {
+    } else if (type == ManyOrderEntry::Text("LOC")) {
         order.flags2 |= 0x1000;
     }
     const QString tif = TIFComboBox->currentText().trimmed();
-    if (tif == batchText("FAK")) {
+    if (tif == ManyOrderEntry::Text("FAK")) {
         order.instruction |= 0x80;
-    } else if (tif == batchText("FOK")) {
+    } else if (tif == ManyOrderEntry::Text("FOK")) {
         order.instruction |= 0x100;
-    } else if (tif == batchText("GTC")) {
+    } else if (tif == ManyOrderEntry::Text("GTC")) {
         order.instruction |= 0x100000;
         const QDate today = rt::Clock::exchangeNow().date();
-        order.gtcOriginal = QStringList{today.toString(QStringLiteral("yyyy/MM/dd")),
-                                        rt::FloatToStr(order.price),
-                                        rt::FormatFloat(QStringLiteral("0"), order.qty),
-                                        QStringLiteral("0"), QStringLiteral("0")};
-    } else if (tif == batchText("AON")) {
+        order.gtcOriginal =
+            QStringList{today.toString(QStringLiteral("yyyy/MM/dd")), rt::FloatToStr(order.price),
+                        rt::FormatFloat(QStringLiteral("0"), order.qty), QStringLiteral("0"),
+                        QStringLiteral("0")};
+    } else if (tif == ManyOrderEntry::Text("AON")) {
         order.flags2 |= 0x4;
     }
 }

@@ -65,26 +65,6 @@ struct RegisterBulkOrderEntry {
     }
 } registerBulkOrderEntry;
 
-QString bulkText(const char* text) {
-    return ManyOrderEntry::Text(text);
-}
-
-bool bulkClientAppYes(const char* key) {
-    return ManyOrderEntry::ClientAppYes(key);
-}
-
-bool bulkEntitled(const QString& code) {
-    return ManyOrderEntry::Entitled(code);
-}
-
-void bulkWarn(const QString& text, rt::TMsgDlgType type = rt::mtWarning) {
-    ManyOrderEntry::Warn(text, type);
-}
-
-bool bulkAsk(const QString& text, rt::TMsgDlgType type) {
-    return ManyOrderEntry::Ask(text, type);
-}
-
 struct TBulkColumn {
     const char* key;
     const char* caption;
@@ -135,9 +115,8 @@ public:
         if (button != Qt::LeftButton || !row || cell.text == QLatin1String("_FLYCBXDISABLE"))
             return true;
         const bool on = cell.text != QLatin1String("True");
-        m_view->BulkOrderEntryGridValidateNodeData(row, cell.col,
-                                                   on ? QStringLiteral("True")
-                                                      : QStringLiteral("False"));
+        m_view->BulkOrderEntryGridValidateNodeData(
+            row, cell.col, on ? QStringLiteral("True") : QStringLiteral("False"));
         return true;
     }
 
@@ -190,7 +169,7 @@ private:
 };
 
 QString sellCell() {
-    return QStringLiteral("    ") + bulkText("Sell");
+    return QStringLiteral("    ") + ManyOrderEntry::Text("Sell");
 }
 
 }  // namespace
@@ -213,36 +192,36 @@ void TBulkOrderEntryFrm::CreateForm() {
     orderEntryPanel->setObjectName(QStringLiteral("orderEntryPanel"));
     defaultSettingGroupBox = new TColorGroupBox(orderEntryPanel);
     defaultSettingGroupBox->setObjectName(QStringLiteral("defaultSettingGroupBox"));
-    defaultSettingGroupBox->setTitle(bulkText("Default Setting"));
+    defaultSettingGroupBox->setTitle(ManyOrderEntry::Text("Default Setting"));
     auto label = [](QWidget* parent, const QString& text, int left, int width) {
         auto* l = new QLabel(text, parent);
         l->setGeometry(left, 19, width, 15);
         return l;
     };
-    label(defaultSettingGroupBox, bulkText("Account"), 8, 44);
-    label(defaultSettingGroupBox, bulkText("Symbol"), 150, 40);
+    label(defaultSettingGroupBox, ManyOrderEntry::Text("Account"), 8, 44);
+    label(defaultSettingGroupBox, ManyOrderEntry::Text("Symbol"), 150, 40);
     FSymbolEdit = new TSymbolHistoryEdit(defaultSettingGroupBox);
     FSymbolEdit->setObjectName(QStringLiteral("FSymbolEdit"));
     FSymbolEdit->setGeometry(192, 17, 80, 21);
-    label(defaultSettingGroupBox, bulkText("B/S"), 280, 24);
+    label(defaultSettingGroupBox, ManyOrderEntry::Text("B/S"), 280, 24);
     buySellComboBox = new TColorCombobox(defaultSettingGroupBox);
     buySellComboBox->setObjectName(QStringLiteral("buySellComboBox"));
     buySellComboBox->setGeometry(306, 17, 60, 21);
-    label(defaultSettingGroupBox, bulkText("Price Style"), 372, 58);
+    label(defaultSettingGroupBox, ManyOrderEntry::Text("Price Style"), 372, 58);
     priceTypeComboBox = new TColorCombobox(defaultSettingGroupBox);
     priceTypeComboBox->setObjectName(QStringLiteral("priceTypeComboBox"));
     priceTypeComboBox->setEditable(true);
     priceTypeComboBox->setInsertPolicy(QComboBox::NoInsert);
     priceTypeComboBox->setGeometry(432, 17, 70, 21);
-    label(defaultSettingGroupBox, bulkText("Qty (Lots)"), 506, 56);
-    label(defaultSettingGroupBox, bulkText("Order Type"), 630, 60);
+    label(defaultSettingGroupBox, ManyOrderEntry::Text("Qty (Lots)"), 506, 56);
+    label(defaultSettingGroupBox, ManyOrderEntry::Text("Order Type"), 630, 60);
     orderTypeComboBox = new TColorCombobox(defaultSettingGroupBox);
     orderTypeComboBox->setObjectName(QStringLiteral("orderTypeComboBox"));
     orderTypeComboBox->setGeometry(692, 17, 90, 21);
     cbAHFT = new TColorCheckBox(defaultSettingGroupBox);
     cbAHFT->setObjectName(QStringLiteral("cbAHFT"));
     cbAHFT->setGeometry(790, 19, 15, 15);
-    AHFTLabel = label(defaultSettingGroupBox, bulkText("T+1"), 808, 24);
+    AHFTLabel = label(defaultSettingGroupBox, ManyOrderEntry::Text("T+1"), 808, 24);
     auto button = [](QWidget* parent, const char* name, const QString& text, const QRect& at) {
         auto* b = new TeButton(parent);
         b->setObjectName(QString::fromLatin1(name));
@@ -251,14 +230,14 @@ void TBulkOrderEntryFrm::CreateForm() {
         b->setAutoDefault(false);
         return b;
     };
-    resetAllBtn = button(defaultSettingGroupBox, "resetAllBtn", bulkText("Reset All"),
+    resetAllBtn = button(defaultSettingGroupBox, "resetAllBtn", ManyOrderEntry::Text("Reset All"),
                          {840, 15, 70, 25});
-    applyAllBtn = button(defaultSettingGroupBox, "applyAllBtn", bulkText("Apply All"),
+    applyAllBtn = button(defaultSettingGroupBox, "applyAllBtn", ManyOrderEntry::Text("Apply All"),
                          {915, 15, 70, 25});
 
     orderFileGroupBox = new TColorGroupBox(orderEntryPanel);
     orderFileGroupBox->setObjectName(QStringLiteral("orderFileGroupBox"));
-    orderFileGroupBox->setTitle(bulkText("Order File"));
+    orderFileGroupBox->setTitle(ManyOrderEntry::Text("Order File"));
     orderFileComboBox = new TColorCombobox(orderFileGroupBox);
     orderFileComboBox->setObjectName(QStringLiteral("orderFileComboBox"));
     orderFileComboBox->setEditable(true);
@@ -270,7 +249,7 @@ void TBulkOrderEntryFrm::CreateForm() {
          {std::tuple{&loadBtn, "loadBtn", "Load"}, std::tuple{&newBtn, "newBtn", "New"},
           std::tuple{&saveBtn, "saveBtn", "Save"}, std::tuple{&deleteBtn, "deleteBtn", "Delete"},
           std::tuple{&copyBtn, "copyBtn", "Copy"}, std::tuple{&pasteBtn, "pasteBtn", "Paste"}}) {
-        *slot = button(orderFileGroupBox, name, bulkText(text), {left, 15, 60, 25});
+        *slot = button(orderFileGroupBox, name, ManyOrderEntry::Text(text), {left, 15, 60, 25});
         left += 64;
     }
 
@@ -281,12 +260,11 @@ void TBulkOrderEntryFrm::CreateForm() {
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     left = 8;
-    for (auto [slot, name, text] :
-         {std::tuple{&addRowBtn, "addRowBtn", "Add Row"},
-          std::tuple{&deleteRowBtn, "deleteRowBtn", "Delete Row"},
-          std::tuple{&sendGroupBtn, "sendGroupBtn", "Send"},
-          std::tuple{&clearBtn, "clearBtn", "Clear"}}) {
-        *slot = button(Panel3, name, bulkText(text), {left, 12, 80, 27});
+    for (auto [slot, name, text] : {std::tuple{&addRowBtn, "addRowBtn", "Add Row"},
+                                    std::tuple{&deleteRowBtn, "deleteRowBtn", "Delete Row"},
+                                    std::tuple{&sendGroupBtn, "sendGroupBtn", "Send"},
+                                    std::tuple{&clearBtn, "clearBtn", "Clear"}}) {
+        *slot = button(Panel3, name, ManyOrderEntry::Text(text), {left, 12, 80, 27});
         left += 88;
     }
     connect(addRowBtn, &QPushButton::clicked, this, [this] { addRowBtnClick(); });
@@ -328,11 +306,12 @@ int TBulkOrderEntryFrm::GetFrameMenuItemIndex() const {
 }
 
 QString TBulkOrderEntryFrm::GetMenuCaption() const {
-    return bulkCategoryStyle() ? bulkText("Bulk Order Entry") : bulkText("Enter Bulk Order");
+    return bulkCategoryStyle() ? ManyOrderEntry::Text("Bulk Order Entry")
+                               : ManyOrderEntry::Text("Enter Bulk Order");
 }
 
 bool TBulkOrderEntryFrm::GetIsVisible() const {
-    return bulkEntitled(GetRequireEntitlement());
+    return ManyOrderEntry::Entitled(GetRequireEntitlement());
 }
 
 TFrameKx2Base* TBulkOrderEntryFrm::Clone() {
@@ -380,14 +359,14 @@ void TBulkOrderEntryFrm::InitializeFrame() {
                          denominator))
         denominator = -1;
     Prices.DenominatorSetting = denominator;
-    Prices.Nominal = bulkText("Nominal");
-    Prices.Bid = bulkText("Bid");
-    Prices.Ask = bulkText("Ask");
+    Prices.Nominal = ManyOrderEntry::Text("Nominal");
+    Prices.Bid = ManyOrderEntry::Text("Bid");
+    Prices.Ask = ManyOrderEntry::Text("Ask");
     Prices.OnWarning = [](const QString& text) {
-        bulkWarn(BulkOrderPrice::IllegalPriceText(text));
+        ManyOrderEntry::Warn(BulkOrderPrice::IllegalPriceText(text));
     };
     T1Exchanges = rt::splitCommaText(store.GetStrValue("CLIENT APP", "T1ExchList"));
-    DisableInitAddRow = bulkClientAppYes("DisableInitAddRow");
+    DisableInitAddRow = ManyOrderEntry::ClientAppYes("DisableInitAddRow");
     FOrderFolder = QDir::current().filePath(QStringLiteral("BulkEntry")) + u'/';
     FSeedFolder = QDir::current().filePath(QStringLiteral("BulkEntry/BulkOrders")) + u'/';
     for (TColorCombobox* c : {buySellComboBox, orderTypeComboBox})
@@ -395,15 +374,15 @@ void TBulkOrderEntryFrm::InitializeFrame() {
 }
 
 void TBulkOrderEntryFrm::InitUI() {
-    T1Enabled = bulkEntitled(QStringLiteral("OEAHFT"));
+    T1Enabled = ManyOrderEntry::Entitled(QStringLiteral("OEAHFT"));
     FTypeCodes.clear();
     const std::pair<const char*, const char*> types[] = {
-        {"FAK", "OEFAK"}, {"FOK", "OEFOK"}, {"AO", "OEAO"}, {"Odd Lot", "OEOddLot"},
-        {"Manual Order", nullptr}, {"ELO", "OEEnhanced"}};
+        {"FAK", "OEFAK"},        {"FOK", "OEFOK"},          {"AO", "OEAO"},
+        {"Odd Lot", "OEOddLot"}, {"Manual Order", nullptr}, {"ELO", "OEEnhanced"}};
     FTypeCodes << QStringLiteral("Day Order");
     for (const auto& [code, right] : types) {
-        const bool shown = right ? bulkEntitled(QString::fromLatin1(right))
-                                 : !bulkClientAppYes("DisableManualOrder");
+        const bool shown = right ? ManyOrderEntry::Entitled(QString::fromLatin1(right))
+                                 : !ManyOrderEntry::ClientAppYes("DisableManualOrder");
         if (shown)
             FTypeCodes << QString::fromLatin1(code);
     }
@@ -415,9 +394,10 @@ void TBulkOrderEntryFrm::InitUI() {
     cbAHFT->hide();
     AHFTLabel->hide();
     buySellComboBox->clear();
-    buySellComboBox->addItems({bulkText("Buy"), bulkText("Sell")});
+    buySellComboBox->addItems({ManyOrderEntry::Text("Buy"), ManyOrderEntry::Text("Sell")});
     priceTypeComboBox->clear();
-    priceTypeComboBox->addItems({bulkText("Nominal"), bulkText("Bid"), bulkText("Ask")});
+    priceTypeComboBox->addItems({ManyOrderEntry::Text("Nominal"), ManyOrderEntry::Text("Bid"),
+                                 ManyOrderEntry::Text("Ask")});
     InitDefaultEntry();
 
     rt::TTreeGrid* grid = FBulkOrderEntryGrid;
@@ -440,7 +420,8 @@ void TBulkOrderEntryFrm::InitUI() {
     for (int i = 0; i < fCount; ++i) {
         rt::TTreeGridColumn c;
         c.Key = QString::fromLatin1(kBulkColumns[i].key);
-        c.Caption = *kBulkColumns[i].caption ? bulkText(kBulkColumns[i].caption) : QString();
+        c.Caption =
+            *kBulkColumns[i].caption ? ManyOrderEntry::Text(kBulkColumns[i].caption) : QString();
         c.Field = i;
         c.Alignment = kBulkColumns[i].right ? rt::taRightJustify : rt::taLeftJustify;
         c.Width = i == fTick ? 20 : kBulkColumns[i].units * size;
@@ -457,8 +438,8 @@ void TBulkOrderEntryFrm::InitUI() {
     grid->Column(fAHFT).Handler = std::make_shared<TBulkTickCell>(this, fAHFT);
     for (int f : {int(fAccount), int(fSymbol), int(fQty), int(fPrice)})
         grid->Column(f).Handler = std::make_shared<TBulkEditCell>(this);
-    grid->Column(fSide).Handler =
-        std::make_shared<TBulkEditCell>(this, QStringList{bulkText("Buy"), bulkText("Sell")});
+    grid->Column(fSide).Handler = std::make_shared<TBulkEditCell>(
+        this, QStringList{ManyOrderEntry::Text("Buy"), ManyOrderEntry::Text("Sell")});
     grid->Column(fOrderType).Handler = std::make_shared<TBulkEditCell>(this, typeTexts);
     for (int f : {int(fInc), int(fDec)}) {
         auto plug = SetPlugColumn(grid, f, tetButton);
@@ -580,12 +561,12 @@ void TBulkOrderEntryFrm::UpdateColor() {
 
 QString TBulkOrderEntryFrm::typeText(const QString& code) const {
     if (code == QLatin1String("Day Order"))
-        return bulkText("Day");
+        return ManyOrderEntry::Text("Day");
     if (code == QLatin1String("AO"))
-        return bulkText("Auction");
+        return ManyOrderEntry::Text("Auction");
     if (code == QLatin1String("ELO"))
-        return bulkText("Enhanced Limit");
-    return bulkText(code.toLatin1().constData());
+        return ManyOrderEntry::Text("Enhanced Limit");
+    return ManyOrderEntry::Text(code.toLatin1().constData());
 }
 
 QString TBulkOrderEntryFrm::typeCodeOf(const QString& text) const {
@@ -663,10 +644,10 @@ std::unique_ptr<TBulkOrderItem> TBulkOrderEntryFrm::NewBulkOrder() {
     if (account.isEmpty() || ValidateAccountId(account))
         item->account = account;
     else
-        KX2MessageDlg(QStringLiteral("Account \"%1\" Invalid.").arg(account), rt::mtError,
-                      rt::mbOK, 0);
+        KX2MessageDlg(QStringLiteral("Account \"%1\" Invalid.").arg(account), rt::mtError, rt::mbOK,
+                      0);
     item->symbol = FSymbolEdit->currentText().trimmed();
-    item->side = buySellComboBox->currentText().trimmed() == bulkText("Buy")
+    item->side = buySellComboBox->currentText().trimmed() == ManyOrderEntry::Text("Buy")
                      ? QStringLiteral("Buy")
                      : QStringLiteral("Sell");
     if (!CheckPriceComBoxText(true)) {
@@ -694,16 +675,15 @@ void TBulkOrderEntryFrm::showRow(TBulkOrderItem& row) {
     row.SetNodeText(fAccount, row.account);
     QString name;
     if (TAccountModel* accounts = TAccountModel::GetInstance())
-        if (TAccount* account = row.account.isEmpty() ? nullptr
-                                                      : accounts->GetAccountInfo(row.account))
+        if (TAccount* account =
+                row.account.isEmpty() ? nullptr : accounts->GetAccountInfo(row.account))
             name = account->DisplayAcctName;
     row.SetNodeText(fAccountName, name);
-    row.SetNodeText(fPrice,
-                    Prices.ValidPriceByDouble(live, row.orderType == QLatin1String("AO")
-                                                        ? 0
-                                                        : row.price)
-                        .text);
-    row.SetNodeText(fSide, row.side == QLatin1String("Sell") ? sellCell() : bulkText("Buy"));
+    row.SetNodeText(
+        fPrice,
+        Prices.ValidPriceByDouble(live, row.orderType == QLatin1String("AO") ? 0 : row.price).text);
+    row.SetNodeText(fSide,
+                    row.side == QLatin1String("Sell") ? sellCell() : ManyOrderEntry::Text("Buy"));
     row.SetNodeText(fQty, row.qty == 0 ? QStringLiteral("0")
                                        : rt::FormatFloat(QStringLiteral("#,##0"), row.qty));
     row.SetNodeText(fInc, QStringLiteral("+"));
@@ -712,7 +692,7 @@ void TBulkOrderEntryFrm::showRow(TBulkOrderItem& row) {
         row.SetNodeText(fOrderType, typeText(row.orderType));
     row.SetNodeText(fNominal, live ? live->getValue(3) : QString());
     const bool t1Exchange = live && T1Exchanges.contains(live->getValue(20));
-    row.SetNodeText(fAHFT, row.t1 ? QStringLiteral("True")
+    row.SetNodeText(fAHFT, row.t1       ? QStringLiteral("True")
                            : t1Exchange ? QStringLiteral("False")
                                         : QStringLiteral("_FLYCBXDISABLE"));
 }
@@ -810,8 +790,8 @@ void TBulkOrderEntryFrm::OnSymbolData(TsubItem* item) {
             row->SetNodeText(fNominal, item->getValue(3));
             const bool t1Exchange = T1Exchanges.contains(item->getValue(20));
             if (!row->t1)
-                row->SetNodeText(fAHFT, t1Exchange ? QStringLiteral("False")
-                                                   : QStringLiteral("_FLYCBXDISABLE"));
+                row->SetNodeText(
+                    fAHFT, t1Exchange ? QStringLiteral("False") : QStringLiteral("_FLYCBXDISABLE"));
         }
     FBulkOrderEntryGrid->TextsChanged();
 }
@@ -930,14 +910,12 @@ bool TBulkOrderEntryFrm::ValidateAccountId(QString& text) const {
 
 BulkOrderText::TParseContext TBulkOrderEntryFrm::parseContext() {
     BulkOrderText::TParseContext c;
-    c.SymbolData = [this](const QString& symbol) -> const TAttrObject* {
-        return LiveItem(symbol);
-    };
+    c.SymbolData = [this](const QString& symbol) -> const TAttrObject* { return LiveItem(symbol); };
     c.ValidateAccount = [this](QString& account) { return ValidateAccountId(account); };
     c.T1Entitled = T1Enabled;
     c.T1Exchanges = T1Exchanges;
     c.Prices = &Prices;
-    c.Caption = [](const char* caption) { return bulkText(caption); };
+    c.Caption = [](const char* caption) { return ManyOrderEntry::Text(caption); };
     return c;
 }
 
@@ -960,12 +938,12 @@ void TBulkOrderEntryFrm::InitBulkOrderEntry() {
 void TBulkOrderEntryFrm::loadBtnClick() {
     const QString name = orderFileComboBox->currentText().trimmed();
     if (name.isEmpty()) {
-        bulkWarn(bulkText("Order file name should not be null!"));
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Order file name should not be null!"));
         return;
     }
     const QString path = FOrderFolder + name + ".csv";
     if (!OrderFileFolder::IsBareName(name) || !QFile::exists(path)) {
-        bulkWarn(bulkText("Order file does not exist!"));
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Order file does not exist!"));
         zubLogMsg(QStringLiteral("Load order fail: ") + name + ".csv" + " does not exist!",
                   zubLogError);
         const int at = orderFileComboBox->findText(name, Qt::MatchExactly);
@@ -975,17 +953,19 @@ void TBulkOrderEntryFrm::loadBtnClick() {
         return;
     }
     if (RowCount() > 0 &&
-        !bulkAsk(bulkText("Clear all the entry orders and load orders from file?"), rt::mtWarning))
+        !ManyOrderEntry::Ask(
+            ManyOrderEntry::Text("Clear all the entry orders and load orders from file?"),
+            rt::mtWarning))
         return;
     ManyOrderEntry::AddName(orderFileComboBox, name);
     // The file is read whole before the grid changes.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        bulkWarn(bulkText("Load file failed: ") + file.errorString());
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Load file failed: ") + file.errorString());
         return;
     }
-    const QStringList lines = rt::ansiToString(file.readAll())
-                                  .split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    const QStringList lines =
+        rt::ansiToString(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     file.close();
     const BulkOrderText::TParseContext context = parseContext();
     std::vector<std::unique_ptr<TBulkOrderItem>> items;
@@ -1009,7 +989,7 @@ void TBulkOrderEntryFrm::loadBtnClick() {
             items.push_back(std::move(item));
     }
     if (!errors.isEmpty())
-        bulkWarn(errors);
+        ManyOrderEntry::Warn(errors);
     FBulkOrderEntryGrid->BeginUpdate();
     ClearBulkEntryGrid();
     PrintBulkOrders(std::move(items));
@@ -1018,8 +998,9 @@ void TBulkOrderEntryFrm::loadBtnClick() {
 
 void TBulkOrderEntryFrm::newBtnClick() {
     if (RowCount() > 0) {
-        if (!bulkAsk(bulkText("Do you want to clear the record(s) in the grid?"),
-                     rt::mtInformation))
+        if (!ManyOrderEntry::Ask(
+                ManyOrderEntry::Text("Do you want to clear the record(s) in the grid?"),
+                rt::mtInformation))
             return;
         ClearBulkEntryGrid();
     }
@@ -1041,18 +1022,18 @@ void TBulkOrderEntryFrm::SaveBulkOrders(const QString& name) {
         const int at = orderFileComboBox->findText(name, Qt::MatchExactly);
         if (at >= 0)
             orderFileComboBox->removeItem(at);
-        bulkWarn(bulkText("Save file failed!") + u' ' + bulkText("Folder does not exists!"));
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Save file failed!") + u' ' +
+                             ManyOrderEntry::Text("Folder does not exists!"));
         zubLogMsg(QStringLiteral("Save order file fail: folder does not exist!"), zubLogError);
         return;
     }
     QString text = BulkOrderText::HeaderLine() + QStringLiteral("\r\n");
     for (const auto& row : FRows.Items)
-        text += BulkOrderText::FileLine(*row, Prices, LiveItem(row->symbol)) +
-                QStringLiteral("\r\n");
+        text +=
+            BulkOrderText::FileLine(*row, Prices, LiveItem(row->symbol)) + QStringLiteral("\r\n");
     QString error;
-    if (!OrderFileFolder::SaveWhole(FOrderFolder + name + ".csv", rt::stringToAnsi(text),
-                                    &error)) {
-        bulkWarn(bulkText("Save file failed!"));
+    if (!OrderFileFolder::SaveWhole(FOrderFolder + name + ".csv", rt::stringToAnsi(text), &error)) {
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Save file failed!"));
         zubLogMsg(QStringLiteral("Save order file fail: ") + error, zubLogError);
     }
 }
@@ -1075,10 +1056,11 @@ QString TBulkOrderEntryFrm::CopyBulkOrders() {
 
 void TBulkOrderEntryFrm::copyBtnClick() {
     if (RowCount() == 0) {
-        bulkWarn(bulkText("No orders or invalid order(s), please check!"));
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("No orders or invalid order(s), please check!"));
         return;
     }
-    if (!bulkAsk(bulkText("Do you want to copy the order(s) to clipboard?"), rt::mtConfirmation))
+    if (!ManyOrderEntry::Ask(ManyOrderEntry::Text("Do you want to copy the order(s) to clipboard?"),
+                             rt::mtConfirmation))
         return;
     const QString text = CopyBulkOrders();
     if (!text.isEmpty())
@@ -1091,13 +1073,14 @@ void TBulkOrderEntryFrm::pasteBtnClick() {
 
 void TBulkOrderEntryFrm::pasteText(const QString& clipboard) {
     if (clipboard.isEmpty()) {
-        bulkWarn(bulkText("Paste data should not be null!"));
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Paste data should not be null!"));
         zubLogMsg(QStringLiteral("Paste order fail: Paste data should not be null!"), zubLogError);
         return;
     }
     if (RowCount() > 0 &&
-        !bulkAsk(bulkText("Clear all the entry orders and paste orders from clipboard?"),
-                 rt::mtWarning))
+        !ManyOrderEntry::Ask(
+            ManyOrderEntry::Text("Clear all the entry orders and paste orders from clipboard?"),
+            rt::mtWarning))
         return;
     QString text = clipboard;
     text.replace(u'\t', u'`');
@@ -1117,8 +1100,8 @@ void TBulkOrderEntryFrm::pasteText(const QString& clipboard) {
     }
     if (!invalid.isEmpty()) {
         invalid.replace(QStringLiteral("\r\n,"), QStringLiteral("\r\n"));
-        invalid += bulkText("above invalid information,it will change the value!");
-        bulkWarn(invalid);
+        invalid += ManyOrderEntry::Text("above invalid information,it will change the value!");
+        ManyOrderEntry::Warn(invalid);
         zubLogMsg(invalid, zubLogError);
     }
     FBulkOrderEntryGrid->BeginUpdate();
@@ -1136,7 +1119,8 @@ void TBulkOrderEntryFrm::BulkOrderEntryGridValidateNodeData(TBulkOrderItem* row,
     const int field = FBulkOrderEntryGrid->FieldOf(col);
     text = text.trimmed();
     const auto aoPrice = [&] {
-        bulkWarn(bulkText("The order type is \"AO\",price should not be input!"));
+        ManyOrderEntry::Warn(
+            ManyOrderEntry::Text("The order type is \"AO\",price should not be input!"));
         row->price = 0;
         row->SetNodeText(fPrice, QStringLiteral("0"));
     };
@@ -1183,9 +1167,9 @@ void TBulkOrderEntryFrm::BulkOrderEntryGridValidateNodeData(TBulkOrderItem* row,
             break;
         }
         case fSide:
-            if (text == bulkText("Buy"))
+            if (text == ManyOrderEntry::Text("Buy"))
                 row->side = QStringLiteral("Buy");
-            else if (text == bulkText("Sell"))
+            else if (text == ManyOrderEntry::Text("Sell"))
                 row->side = QStringLiteral("Sell");
             showRow(*row);
             break;
@@ -1196,8 +1180,9 @@ void TBulkOrderEntryFrm::BulkOrderEntryGridValidateNodeData(TBulkOrderItem* row,
                 if (!((c >= u'0' && c <= u'9') || c == u','))
                     digits = false;
             if (!text.isEmpty() && !digits) {
-                bulkWarn(QStringLiteral("Invalid Order Qty [%1]! The Order Qty should be integer!")
-                             .arg(text));
+                ManyOrderEntry::Warn(
+                    QStringLiteral("Invalid Order Qty [%1]! The Order Qty should be integer!")
+                        .arg(text));
             } else if (!rt::TryStrToInt(QString(text).remove(u','), qty) || qty < 0) {
                 qty = 0;
             }
@@ -1216,7 +1201,7 @@ void TBulkOrderEntryFrm::BulkOrderEntryGridValidateNodeData(TBulkOrderItem* row,
             row->priceStyle = r.style;
             row->SetNodeText(fPrice, r.text);
             if (!r.valid)
-                bulkWarn(BulkOrderPrice::IllegalPriceText(text));
+                ManyOrderEntry::Warn(BulkOrderPrice::IllegalPriceText(text));
             break;
         }
         case fOrderType: {
@@ -1337,14 +1322,16 @@ void TBulkOrderEntryFrm::sendGroupBtnClick() {
     if (ticked == 0)
         return;
     if (sendable == 0) {
-        bulkWarn(bulkText("Incomplete or invalid order(s), please check!"));
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Incomplete or invalid order(s), please check!"));
         return;
     }
     if (sendable < ticked &&
-        !bulkAsk(rt::Format(bulkText("%d orders to send, %d orders are incomplete or invalid. "
+        !ManyOrderEntry::Ask(
+            rt::Format(
+                ManyOrderEntry::Text("%d orders to send, %d orders are incomplete or invalid. "
                                      "Only to send the valid orders?"),
-                            {qint64(ticked), qint64(ticked - sendable)}),
-                 rt::mtWarning))
+                {qint64(ticked), qint64(ticked - sendable)}),
+            rt::mtWarning))
         return;
     const bool success = SendGroupOrder();
     if (ClearOrd && (!EnhanceClear || success))

@@ -12,8 +12,7 @@ QStringList ListCsvNames(const QString& folder) {
     QDir dir(folder);
     if (!dir.exists())
         return names;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString file = entry.fileName();
         if (file.size() > 4 && file.endsWith(QLatin1String(".csv"), Qt::CaseSensitive)) {

@@ -229,7 +229,6 @@ TEST_F(BatchEntry, GtcForcesLimitOnlyWithTheFilterOption) {
     }
 }
 
-
 TEST_F(BatchEntry, GridCellsResolveAccountsAndReadQuantities) {
     view->newBtnClick();
     TBatchOrderItem* item = view->Item(0);
@@ -417,7 +416,8 @@ TEST_F(BatchEntry, BuyPlacesOneOrderPerRowWithTheDefaultSettings) {
         kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
         QTest::mouseClick(view->buyBtn, Qt::LeftButton);
         const auto lines = adds();
-        ASSERT_EQ(lines.size(), c.rows) << c.type << c.tif << dialogs.texts().join("/").toStdString();
+        ASSERT_EQ(lines.size(), c.rows)
+            << c.type << c.tif << dialogs.texts().join("/").toStdString();
         // A group asks once for all of its orders; a single order takes the single path.
         EXPECT_EQ(confirmations.filter("Place these orders").size(), c.rows > 1 ? 1 : 0);
         const std::pair<const char*, int> expected[] = {{"A1", 600}, {"M1-1", 800}};

@@ -88,8 +88,8 @@ TEST(BulkOrderPrices, TextsBecomePricesByTheSymbolsForm) {
         BulkOrderPrice::TPriceRules rules;
         int warned = 0;
         rules.OnWarning = [&](const QString&) { ++warned; };
-        const BulkOrderPrice::TPriceResult r = rules.ValidPriceByStr(c.text, c.item, true,
-                                                                     c.allowStyle);
+        const BulkOrderPrice::TPriceResult r =
+            rules.ValidPriceByStr(c.text, c.item, true, c.allowStyle);
         EXPECT_DOUBLE_EQ(r.price, c.price) << c.text;
         EXPECT_EQ(r.valid, c.valid) << c.text;
         EXPECT_EQ(r.text, c.shown) << c.text;
@@ -116,8 +116,8 @@ TEST(BulkOrderLines, FileAndClipboardLinesRoundTrip) {
     context.T1Entitled = true;
     context.ValidateAccount = [](QString& account) { return account == "C123"; };
     QString error;
-    auto item = BulkOrderText::ParseFileLine("C123, 5, buy, 400, 1.5, day order, true", context,
-                                             error);
+    auto item =
+        BulkOrderText::ParseFileLine("C123, 5, buy, 400, 1.5, day order, true", context, error);
     ASSERT_TRUE(item) << error.toStdString();
     EXPECT_EQ(item->account, "C123");
     EXPECT_EQ(item->symbol, "00005");
@@ -133,7 +133,8 @@ TEST(BulkOrderLines, FileAndClipboardLinesRoundTrip) {
         const char* line;
         const char* error;
     } bad[] = {
-        {"C123, 5, B, \"1,000\", 1.5, FAK", "Invalid Order Qty [1,000]! The Order Qty should be integer!"},
+        {"C123, 5, B, \"1,000\", 1.5, FAK",
+         "Invalid Order Qty [1,000]! The Order Qty should be integer!"},
         {"C123, 5, B, 400, 1.5", "Incomplete record found!"},
         {"ZZ9, 5, B, 400, 1.5, FAK", "Invalid account!"},
         {"C123, 5, X, 400, 1.5, FAK", "Invalid order side!"},
@@ -152,8 +153,8 @@ TEST(BulkOrderLines, FileAndClipboardLinesRoundTrip) {
     const QString copied = BulkOrderText::ClipboardLine(*item, prices, nullptr);
     EXPECT_EQ(copied, "C123\t00005\tB\t400\t1,234.5\tDay Order\tTrue");
     QString invalid;
-    auto pasted = BulkOrderText::ParsePasteLine(QString(copied).replace(u'\t', u'`'), context,
-                                                invalid, 1);
+    auto pasted =
+        BulkOrderText::ParsePasteLine(QString(copied).replace(u'\t', u'`'), context, invalid, 1);
     EXPECT_DOUBLE_EQ(pasted->price, 1234.5);
     EXPECT_TRUE(invalid.isEmpty());
     auto sideX = BulkOrderText::ParsePasteLine("C123`5`X`400`1.5`FAK", context, invalid, 3);
@@ -175,8 +176,8 @@ protected:
         auto profile = std::make_unique<TiUserProfile>("U1", "pw");
         profile->SetMemberList("U1");
         TUserProfile::setInstance(std::move(profile));
-        accounts.env.session->grant({"SEHKTrade", "HKFETrade", "BulkOrderEntry", "OEAO",
-                                     "OEFAK", "OEAHFT"});
+        accounts.env.session->grant(
+            {"SEHKTrade", "HKFETrade", "BulkOrderEntry", "OEAO", "OEFAK", "OEAHFT"});
         service.OnSend = [this](const QByteArray& data, const QString&, int, int) {
             sent << QString::fromLatin1(data);
             return true;
@@ -379,4 +380,3 @@ TEST_F(BulkEntry, FilesSaveLoadAndSeedFromBackups) {
     EXPECT_EQ(second->orderFileComboBox->count(), 1);
     EXPECT_EQ(second->orderFileComboBox->itemText(0), "Basket");
 }
-

@@ -1281,6 +1281,9 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
                 return;
             m_inMarket.remove(orderNo);
         }
+        // An order at the opening auction (MOO) waits for the auction, however it is priced.
+        if (order.value(490).toUInt() & 0x4000u)
+            return;
         // A market order fills at once.
         if (number(order, 3) == 0 || fillsAtOnce(order)) {
             const double price = order.value(11) == QLatin1String("1") ? q.bid : q.ask;

@@ -1,5 +1,7 @@
 #include "AcctEdit.h"
 
+#include "AccountResolution.h"
+
 #include "AEAccountModel.h"
 #include "AccountModel.h"
 #include "EntrySettings.h"
@@ -20,16 +22,6 @@ namespace {
 
 TAccountModel* model() {
     return TAccountModel::GetInstance();
-}
-
-QString currentUser() {
-    const TUserProfile* profile = TUserProfile::GetInstance();
-    return profile ? profile->UserID : QString();
-}
-
-bool accessible(const TAccount& account) {
-    const TUserProfile* profile = TUserProfile::GetInstance();
-    return profile && profile->isAccessableUser(account.UserID);
 }
 
 // Texts that cannot be account ids never reach the model: its on-demand loads would carry
@@ -106,25 +98,7 @@ void TAccountEdit::SaveAccountId() {
 }
 
 bool TAccountEdit::validate(bool lenient) const {
-    const QString id = text().trimmed();
-    if (!plausibleId(id))
-        return false;
-    TAccountModel* accounts = model();
-    if (!accounts)
-        return false;
-    if (TAccount* account = accounts->GetAccountInfo(id))
-        return accessible(*account);
-    auto* onDemand = dynamic_cast<TAEAccountModel*>(accounts);
-    if (!onDemand)
-        return false;
-    if (!lenient && !accounts->AcctIDList.isEmpty())
-        return accounts->AcctIDList.contains(id);
-    const TAccountLoadedInfo* entry = onDemand->RequestedAccounts.Get(id);
-    if (!entry)
-        return false;
-    if (lenient && entry->Second)
-        return true;
-    return entry->First;
+    return AccountResolution::IsValid(text(), lenient);
 }
 
 bool TAccountEdit::ValidateAccountId() const {
@@ -164,23 +138,8 @@ bool TAccountEdit::DoExit() {
             setText(m_lastAccount);
         } else if (trimmed == QLatin1String("...")) {
             clearCommand = true;
-        } else if (TAccountModel* accounts = model(); accounts && plausibleId(trimmed)) {
-            QString account;
-            accounts->GetAccountIdByShortcut(currentUser(), trimmed, account);
-            if (account.isEmpty())
-                accounts->GetAccountIdByShortcut(QStringLiteral("***"), trimmed, account);
-            if (!account.isEmpty()) {
-                setText(account);
-                if (!ValidateAccountId()) {
-                    QString replaced;
-                    accounts->PrefixReplacement(account, replaced);
-                    setText(replaced);
-                }
-            } else {
-                QString replaced;
-                accounts->PrefixReplacement(trimmed, replaced);
-                setText(replaced);
-            }
+        } else if (model() && plausibleId(trimmed)) {
+            setText(AccountResolution::Resolve(trimmed));
         }
     }
     const bool accepted =

@@ -837,6 +837,15 @@ bool TOrderActionControl::runNewOrderChecks(TzubOrder* order, bool withEntitleme
     return !withT1 || CheckT1Session(order, true);
 }
 
+bool TOrderActionControl::CheckAddOrderValidation(TzubOrder* order) {
+    if (!order)
+        return false;
+    LastCheckMessage.clear();
+    if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
+        order->price = 0;
+    return runNewOrderChecks(order, true, true) && !IsAOUnsupported(order, true);
+}
+
 bool TOrderActionControl::DoPlaceOrder(void* sender, TzubOrder* order) {
     return PlaceOrder(sender, order, true, false);
 }

@@ -110,6 +110,9 @@ public:
     bool ConfirmNewOrder(TzubOrder* order, bool afterCalc);
     bool ConfirmPlaceOrder(void* sender, TzubOrder* order, bool closePosition);
     bool ValidateNewOrder(TzubOrder* order);
+    // The new-order checks of a placement without sending (the batch views check every row
+    // before the first goes); LastCheckMessage holds the refusal.
+    bool CheckAddOrderValidation(TzubOrder* order);
     bool PlaceOrderList(const QList<TzubOrder*>& orders, void* sender, bool closePosition);
     std::function<bool(void* sender, TzubOrder* order)> OnClosePosition;
 

@@ -1,5 +1,8 @@
 #include "Kx2AllInOneView.h"
 
+#include "KX2Dialogs.h"
+#include "zubLog.h"
+
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"

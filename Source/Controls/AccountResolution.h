@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// How a typed account becomes an account id, in one place for every field that takes one
+// (the account edit, the batch and bulk grids): a shortcut of the user (or the global
+// shortcuts) names an account; the broker's prefix rule rewrites a text that is no tradable
+// account; the result is tradable when the session knows it and may trade it.
+namespace AccountResolution {
+
+// The account is one the session knows and the logged-in user (or a member user) owns.
+// AE-Mode loads accounts on demand: lenient accepts one whose load is still pending.
+bool IsValid(const QString& accountId, bool lenient = false);
+
+// The id a typed text stands for (shortcut, then prefix rule); the text itself when no
+// account model is bound or the text cannot be an id.
+QString Resolve(const QString& typed, bool lenient = false);
+
+// Resolves the text in place; true when the result is tradable. An empty text stays as it
+// is and gives false.
+bool ResolveAndCheck(QString& text, bool lenient = false);
+
+}  // namespace AccountResolution

@@ -1,6 +1,7 @@
 #include "Kx2ManualBookFrame.h"
 #include "MarketViewSupport.h"
 
+#include "EntrySettings.h"
 #include "Formatter.h"
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
@@ -641,10 +642,8 @@ void TKx2ManualBookFrm::updateHeaderImage() {
 
 int TKx2ManualBookFrm::MaxManualBookCount() const {
     bool ok = false;
-    const int value = TKx2ApplicationProfile::GetInstance()
-                          .getValue(QStringLiteral("CLIENT APP"), QStringLiteral("MaxManualBookCount"))
-                          .trimmed()
-                          .toInt(&ok);
+    const int value =
+        EntrySettings::clientApp(QStringLiteral("MaxManualBookCount")).trimmed().toInt(&ok);
     return ok ? value : -1;
 }
 

@@ -749,6 +749,7 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         name.startsWith(QLatin1String("ACCT")) || name.startsWith(QLatin1String("CALCD_")) ||
         name == QLatin1String("BankBalance") || name == QLatin1String("bindstat") ||
         name.startsWith(QLatin1String("ERRORD_")) || name.startsWith(QLatin1String("SUBERROR_")) ||
+        name.startsWith(QLatin1String("REQ_")) ||
         name == QLatin1String("ORVOERROR") || name == QLatin1String("ORVO_ERROR") ||
         isBroadcastItem(name) || name == QLatin1String("SIInternalMsg") ||
         // A member user with no account on line has an empty session monitor, not a
@@ -1192,7 +1193,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
                 }
         if (refusal.isEmpty() && refuseByCheck(order))
             return;
-        if (refusal.isEmpty() && manualAdd(order))
+        if (refusal.isEmpty() && (orvoAdd(order) || manualAdd(order)))
             return;
         if (!refusal.isEmpty()) {
             order.insert(5, QStringLiteral("-1"));
@@ -1304,6 +1305,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
             if (pairs.contains(tag))
                 order.insert(tag, pairs.value(tag));
         applyBookAttributes(order, pairs);
+        if (pairs.contains(74))
+            orvoBookingChanged(order);
     } else if (word == QLatin1String("activate") && order.value(5) == QLatin1String("5")) {
         order.insert(5, QStringLiteral("1"));
     } else if (word == QLatin1String("activate") && order.value(5) == QLatin1String("8")) {
@@ -1698,7 +1701,8 @@ void OrderServerSimulator::applyBookAttributes(Record& order, const Record& pair
     if (pairs.contains(188))
         order.insert(188, pairs.value(188));
     const QString name = pairs.value(485);
-    if (name != QLatin1String("InvestorID") && name != QLatin1String("DLR"))
+    if (name != QLatin1String("InvestorID") && name != QLatin1String("DLR") &&
+        name != QLatin1String("UG"))
         return;
     // The order's extra attributes carry the value under its name, as the order server keeps it.
     QStringList extra = rt::splitCommaText(order.value(487));

@@ -361,11 +361,8 @@ bool TKx2ManualBookFrm::IsBookableTrade(const TzubTrade* trade) {
     if (!trade)
         return false;
     const QString exchange = trade->exchange.trimmed();
-    rt::TStringList attrs;
-    for (const QString& item : trade->attrList)
-        attrs.Add(item);
     return (exchange.isEmpty() || exchange == QLatin1String("ORVO")) && trade->status == 3 &&
-           attrs.Values(QStringLiteral("BookStatus")) == QLatin1String("0");
+           trade->GetSystemRefBy(QStringLiteral("BookStatus")) == QLatin1String("0");
 }
 
 bool TKx2ManualBookFrm::IsBookableOrder(const TzubOrder* order) {

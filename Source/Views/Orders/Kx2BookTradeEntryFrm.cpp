@@ -398,7 +398,7 @@ void TKx2BookTradeEntryFrm::LoadBrokerLists() {
 void TKx2BookTradeEntryFrm::ArrangeControls() {
     if (!pnlOrderInfo)
         return;
-    const int labelLeft = 24, labelWidth = 60;
+    const int labelLeft = 22, labelWidth = 56;
     const int left = labelLeft + labelWidth + 10;
     int top = 6;
     auto row = [&](TColorCheckBox* box, QLabel* label, QWidget* field, int height) {
@@ -964,20 +964,25 @@ void TKx2BookTradeEntryFrm::SetLayoutData(const QByteArray& data) {
 void TKx2BookTradeEntryFrm::DoUpdateColor() {
     if (!pnlOrderInfo)
         return;
+    const QString scheme = OrderEntryShared::SchemeName();
+    OrderEntryShared::KeepControlsReadable(*this, scheme);
     const OrderEntryShared::TControlColours c = OrderEntryShared::ControlColoursOf(*this);
     OrderEntryShared::PaintLabels({lblAccount, lblAccountName, lblSymbol, lblSymbolName, lblPrice,
                                    lblQty, lType, lDestBroker, lblRef, lblClearBRK, lbAHFT},
                                   c);
     OrderEntryShared::PaintEntries({edtAccount, edtSymbol, edtPrice, edtQty, edtRef}, c,
-                                   EntrySettings::entryColour(false));
-    OrderEntryShared::PaintEntries({cmbType, cmbDestBroker, cmbClearBRK}, c,
-                                   EntrySettings::entryColour(false));
+                                   c.entryBack);
+    OrderEntryShared::PaintEntries({cmbType, cmbDestBroker, cmbClearBRK}, c, c.entryBack);
+    // The composite fields take their colours themselves.
+    EntrySettings::setBackground(edtAccount, c.entryBack);
+    edtSymbol->SetColor(c.entryBack);
+    edtPrice->SetColor(c.entryBack);
+    EntrySettings::setBackground(edtQty->Edit(), c.entryBack);
     OrderEntryShared::PaintCheckBoxes({chkAutoFill, cbAHFT, cbAccountFixed, cbSymbolFixed,
                                        cbPriceFixed, cbQtyFixed, cbTypeFixed, chkRef, chkDestBroker,
                                        chkClearBRK},
                                       c);
     OrderEntryShared::PaintButtons({btnClear}, c.buttonFont, c.buttonBack);
-    const QString scheme = OrderEntryShared::SchemeName();
     OrderEntryShared::PaintSideButtons(
         btnBuy, btnSell, scheme, OrderEntryShared::SchemeColour(scheme, "coBuyColorFground", rt::clBlue),
         OrderEntryShared::SchemeColour(scheme, "coSellColorFground", rt::clRed), c, nullptr);

@@ -59,7 +59,7 @@ const struct {
 } kManualBookColumns[] = {
     {kCheckCol, "", rt::alLeft, 20},       {6, "Ext. Order No.", rt::alLeft, 150},
     {10, "Ext. Account", rt::alLeft, 150}, {0, "SYMBOL", rt::alLeft, 70},
-    {11, "SIDE", rt::alLeft, 40},          {4, "QTY", rt::alRight, 100},
+    {11, "SIDE", rt::alLeft, 50},          {4, "QTY", rt::alRight, 100},
     {3, "PRICE", rt::alRight, 100},        {5, "STATUS", rt::alLeft, 80},
     {33, "Exe_Time", rt::alLeft, 80},      {455, "Basket_NO", rt::alLeft, 120},
     {8, "TRADE_NO", rt::alLeft, 200},

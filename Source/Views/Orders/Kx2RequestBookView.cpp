@@ -160,7 +160,8 @@ TzubOrder* TRequestBookGridView::OrderOf(const TzubOrder* request) {
 }
 
 bool TRequestBookGridView::IsTraderOnly() const {
-    return rbEntitled("Trader") && !rbEntitled("Sales");
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    return session && session->IsHighTouchTrader();
 }
 
 QString TRequestBookGridView::StatusText(const TzubOrder* r) {

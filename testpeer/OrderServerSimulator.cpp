@@ -1599,7 +1599,9 @@ void OrderServerSimulator::matchRound() {
 // --- dealer orders that stay on the desk ---
 
 bool OrderServerSimulator::restsOnDesk(const Record& order) const {
-    return (order.value(489).toInt() & 0x1) || m_awayExchanges.contains(order.value(20));
+    // A booking (490 bit 0x40000000) is done in the booking system, never in the market.
+    return (order.value(489).toInt() & 0x1) || m_awayExchanges.contains(order.value(20)) ||
+           (quint32(order.value(490).toLongLong()) & 0x40000000u);
 }
 
 bool OrderServerSimulator::fillsAtOnce(const Record& order) {

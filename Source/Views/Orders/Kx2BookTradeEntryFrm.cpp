@@ -87,8 +87,8 @@ bool canFocus(const QWidget* w) {
     return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
 }
 
-constexpr int kEntryWidth = 122;
 constexpr int kRowHeight = 21;
+constexpr int kEntryWidth = 122;
 
 const struct {
     const char* key;
@@ -398,21 +398,27 @@ void TKx2BookTradeEntryFrm::LoadBrokerLists() {
 void TKx2BookTradeEntryFrm::ArrangeControls() {
     if (!pnlOrderInfo)
         return;
-    const int labelLeft = 22, labelWidth = 56;
-    const int left = labelLeft + labelWidth + 10;
+    // The entry column starts after the widest caption, so none is cut.
+    const int labelLeft = 22;
+    int labelWidth = 50;
+    for (QLabel* l : {lblAccount, lblSymbol, lblPrice, lblQty, lType, lDestBroker, lblRef,
+                      lblClearBRK, lbAHFT})
+        labelWidth = std::max(labelWidth, l->fontMetrics().horizontalAdvance(l->text()) + 2);
+    const int left = labelLeft + labelWidth + 6;
+    const int entryWidth = std::min(kEntryWidth, 211 - left);
     int top = 6;
     auto row = [&](TColorCheckBox* box, QLabel* label, QWidget* field, int height) {
         if (box)
             box->move(4, top + (height - 16) / 2);
         label->setGeometry(labelLeft, top + (height - 15) / 2, labelWidth, 15);
-        field->setGeometry(left, top, kEntryWidth, height);
+        field->setGeometry(left, top, entryWidth, height);
         top += height + 2;
     };
     row(cbAccountFixed, lblAccount, edtAccount, kRowHeight);
-    lblAccountName->setGeometry(left, top, kEntryWidth + 4, 15);
+    lblAccountName->setGeometry(left, top, entryWidth + 4, 15);
     top += 17;
     row(cbSymbolFixed, lblSymbol, edtSymbol, kRowHeight);
-    lblSymbolName->setGeometry(left, top, kEntryWidth + 4, 15);
+    lblSymbolName->setGeometry(left, top, entryWidth + 4, 15);
     top += 17;
     row(cbPriceFixed, lblPrice, edtPrice, 32);
     row(cbQtyFixed, lblQty, edtQty, 32);
@@ -420,7 +426,7 @@ void TKx2BookTradeEntryFrm::ArrangeControls() {
     if (showing(cmbDestBroker))
         row(chkDestBroker, lDestBroker, cmbDestBroker, kRowHeight);
     row(cbTypeFixed, lType, cmbType, kRowHeight);
-    chkAutoFill->setGeometry(left, top, kEntryWidth, 18);
+    chkAutoFill->setGeometry(left, top, entryWidth, 18);
     top += 20;
     row(chkRef, lblRef, edtRef, kRowHeight);
     if (showing(cmbClearBRK))
@@ -433,7 +439,7 @@ void TKx2BookTradeEntryFrm::ArrangeControls() {
     for (QWidget* w : std::initializer_list<QWidget*>{cbbOpenCloseSelect, cbbPrincipal,
                                                       cbbPrincipalCFFE})
         if (showing(w)) {
-            w->setGeometry(left, top, kEntryWidth, kRowHeight);
+            w->setGeometry(left, top, entryWidth, kRowHeight);
             top += kRowHeight + 2;
         }
     pnlOrderInfo->setGeometry(0, 0, 215, top + 4);

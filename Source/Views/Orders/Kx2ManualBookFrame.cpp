@@ -633,8 +633,11 @@ void TKx2ManualBookFrm::updateHeaderImage() {
         return;
     if (Grid->RowCount() == 0)
         m_allTicked = false;
-    Grid->FOrderGrid->Column(check).TitleImage = m_allTicked ? 1 : 0;
-    Grid->FOrderGrid->viewport()->update();
+    const int image = m_allTicked ? 1 : 0;
+    if (Grid->FOrderGrid->Column(check).TitleImage == image)
+        return;
+    Grid->FOrderGrid->Column(check).TitleImage = image;
+    Grid->FOrderGrid->ColumnsChanged();
 }
 
 int TKx2ManualBookFrm::MaxManualBookCount() const {

@@ -57,51 +57,62 @@ std::vector<TAutoAllocationData> AutoAllocate(const std::vector<TPriceLevel>& le
 
     // Shares in proportion, in whole lots. The quotient comes first, in extended precision:
     // 15 of 21 of a level of 21 gives 14, and the lot pass gives the missing unit.
+    std::vector<int> lots;
+    for (const TPriceLevel& level : levels)
+        lots.push_back(lotSize(level.symbol));
     for (const TClientOrder* c : taking) {
         TAutoAllocationData data;
         data.orderNo = c->orderNo;
-        for (const TPriceLevel& level : levels) {
-            TShare share{level.symbol, level.side, level.price, 0};
+        data.shares.reserve(levels.size());
+        // The client's fraction of the combined order, the same for every level.
+        const long double fraction =
+            combinedQty > 0
+                ? static_cast<long double>(c->qty) / static_cast<long double>(combinedQty)
+                : 0.0L;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const TPriceLevel& level = levels[i];
+            TShare& share = data.shares.emplace_back();
+            share.level = int(i);
+            share.side = level.side;
+            share.price = level.price;
             if (combinedQty > 0) {
-                const long double part =
-                    (static_cast<long double>(c->qty) / static_cast<long double>(combinedQty)) *
-                    static_cast<long double>(level.qty);
+                const long double part = fraction * static_cast<long double>(level.qty);
                 // Rounded down before it leaves extended precision: 14.99... must stay 14.
-                double qty = static_cast<double>(static_cast<std::int32_t>(std::floor(part)));
-                qty -= double(static_cast<std::int64_t>(qty) % lotSize(level.symbol));
-                share.qty = qty;
+                // The part is never negative: truncation is the floor.
+                const std::int32_t whole = part > 0 ? static_cast<std::int32_t>(part) : 0;
+                share.qty = double(lots[i] == 1 ? whole : whole - whole % lots[i]);
             }
-            data.shares.push_back(share);
         }
         proposal.push_back(std::move(data));
     }
     if (proposal.empty())
         return proposal;
 
-    // What each level has left.
+    // What each level has left. The shares of every client run in level order, so a level's
+    // share is the one at its position; each client's total is kept as it grows.
     std::vector<double> remainder;
-    for (const TPriceLevel& level : levels) {
-        double left = level.qty;
-        for (TAutoAllocationData& d : proposal)
-            if (TShare* s = d.ShareAt(level.price))
-                left -= s->qty;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        double left = levels[i].qty;
+        for (const TAutoAllocationData& d : proposal)
+            left -= d.shares[i].qty;
         remainder.push_back(left);
     }
+    std::vector<double> allocated;
+    for (const TAutoAllocationData& d : proposal)
+        allocated.push_back(d.Allocated());
 
     // Whole lots, one per client in turn, until a pass gives nothing.
-    const int lot = lotSize(levels.front().symbol);
+    const int lot = lots.front();
     for (bool gave = true; gave;) {
         gave = false;
         for (size_t i = 0; i < levels.size(); ++i) {
             if (lot > remainder[i])
                 continue;
             for (size_t k = 0; k < proposal.size(); ++k) {
-                TAutoAllocationData& d = proposal[k];
-                const double allocated = d.Allocated();
-                TShare* share = d.ShareAt(levels[i].price);
-                if (!share || allocated + lot > taking[k]->qty || remainder[i] - lot < 0)
+                if (allocated[k] + lot > taking[k]->qty || remainder[i] - lot < 0)
                     continue;
-                share->qty += lot;
+                proposal[k].shares[i].qty += lot;
+                allocated[k] += lot;
                 remainder[i] -= lot;
                 gave = true;
             }
@@ -112,14 +123,11 @@ std::vector<TAutoAllocationData> AutoAllocate(const std::vector<TPriceLevel>& le
     size_t cursor = 0;
     for (size_t i = 0; i < levels.size(); ++i) {
         for (size_t tries = 0; tries < proposal.size() && remainder[i] != 0; ++tries) {
-            TAutoAllocationData& d = proposal[cursor];
-            const double allocated = d.Allocated();
-            if (TShare* share = d.ShareAt(levels[i].price)) {
-                const double room = std::max(0.0, taking[cursor]->qty - allocated);
-                const double given = std::min(room, remainder[i]);
-                share->qty += given;
-                remainder[i] -= given;
-            }
+            const double room = std::max(0.0, taking[cursor]->qty - allocated[cursor]);
+            const double given = std::min(room, remainder[i]);
+            proposal[cursor].shares[i].qty += given;
+            allocated[cursor] += given;
+            remainder[i] -= given;
             cursor = (cursor + 1) % proposal.size();
         }
     }

@@ -29,9 +29,9 @@ struct TClientOrder {
     bool hasParent = true;
 };
 
-// One share of a client at one level's price.
+// One share of a client at one level's price; the level (its position) names the symbol.
 struct TShare {
-    QString symbol;
+    int level = 0;
     int side = 0;
     long double price = 0;
     double qty = 0;

@@ -707,7 +707,9 @@ bool TKx2RequestBookView::CanAcceptReject(const TzubOrder* r) const {
         return rbEntitled("Sales");
     if (stage == QLatin1String("2")) {
         TzubOrder* order = TRequestBookGridView::OrderOf(r);
-        return rbEntitled("Trader") && order && order->GetDealer() == rbUser();
+        // The dealer is the same user whatever the case it was typed in, as the list shows it.
+        return rbEntitled("Trader") && order &&
+               order->GetDealer().compare(rbUser(), Qt::CaseInsensitive) == 0;
     }
     return false;
 }

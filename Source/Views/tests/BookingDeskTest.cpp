@@ -430,8 +430,10 @@ TEST_F(RequestBook, ATraderSeesOnlyChangesOfOrdersTheyDeal) {
     request("R4", "change", 0x400, "1", "O1");
     auto view = open();
     EXPECT_FALSE(view->cbxAdd->isVisibleTo(view.get()));
-    // The dealer is compared without case.
+    // The dealer is compared without case, in the list and for the trader's answer.
     EXPECT_EQ(rows(*view), QStringList({"R2"}));
+    view->RequestSelected(requests.FindRequest("R2"));
+    EXPECT_TRUE(view->pnlAcceptNReject->isVisibleTo(view.get()));
 }
 
 TEST_F(RequestBook, AcceptRejectAndAssignSetTheStageAndSendTheAnswer) {

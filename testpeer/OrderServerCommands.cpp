@@ -204,6 +204,8 @@ bool OrderServerSimulator::orderAction(const QByteArray& raw) {
                 order.insert(tag, value);
         }
         applyBookAttributes(order, last);
+        if (last.contains(74))
+            orvoBookingChanged(order);
         if (last.value(485) == QLatin1String("PASS") && m_passFrom.contains(orderNo)) {
             m_passFrom.remove(orderNo);
             order.insert(13, last.value(486));

@@ -55,7 +55,7 @@ bool OrderServerSimulator::deskCommand(LineServer& server, int clientId, const Q
         !extraValue(pairs.value(487), QStringLiteral("APPRID")).isEmpty())
         return approveById(pairs, word == QLatin1String("activate")), true;
     if (word == QLatin1String("REQupdate"))
-        return requestAnswer(pairs), true;
+        return answerRequest(pairs), requestAnswer(pairs), true;
     if (word == QLatin1String("add") && (flagsOf(pairs, 490) & 0x3u))
         return settlementOrder(pairs), true;
     if (word == QLatin1String("depositcash") || word == QLatin1String("depositsecurity"))

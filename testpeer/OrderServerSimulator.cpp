@@ -762,6 +762,7 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         name.startsWith(QLatin1String("ACCT")) || name.startsWith(QLatin1String("CALCD_")) ||
         name == QLatin1String("BankBalance") || name == QLatin1String("bindstat") ||
         name.startsWith(QLatin1String("ERRORD_")) || name.startsWith(QLatin1String("SUBERROR_")) ||
+        name.startsWith(QLatin1String("REQ_")) ||
         name == QLatin1String("ORVOERROR") || name == QLatin1String("ORVO_ERROR") ||
         isBroadcastItem(name) || name == QLatin1String("SIInternalMsg") ||
         // A member user with no account on line has an empty session monitor, not a
@@ -1207,7 +1208,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
                 }
         if (refusal.isEmpty() && refuseByCheck(order))
             return;
-        if (refusal.isEmpty() && manualAdd(order))
+        if (refusal.isEmpty() && (orvoAdd(order) || manualAdd(order)))
             return;
         if (!refusal.isEmpty()) {
             order.insert(5, QStringLiteral("-1"));
@@ -1324,6 +1325,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
             if (pairs.contains(tag))
                 order.insert(tag, pairs.value(tag));
         applyBookAttributes(order, pairs);
+        if (pairs.contains(74))
+            orvoBookingChanged(order);
     } else if (word == QLatin1String("activate") && order.value(5) == QLatin1String("5")) {
         order.insert(5, QStringLiteral("1"));
     } else if (word == QLatin1String("activate") && order.value(5) == QLatin1String("8")) {
@@ -1616,7 +1619,9 @@ void OrderServerSimulator::matchRound() {
 // --- dealer orders that stay on the desk ---
 
 bool OrderServerSimulator::restsOnDesk(const Record& order) const {
-    return (order.value(489).toInt() & 0x1) || m_awayExchanges.contains(order.value(20));
+    // A booking (490 bit 0x40000000) is done in the booking system, never in the market.
+    return (order.value(489).toInt() & 0x1) || m_awayExchanges.contains(order.value(20)) ||
+           (quint32(order.value(490).toLongLong()) & 0x40000000u);
 }
 
 bool OrderServerSimulator::fillsAtOnce(const Record& order) {
@@ -1718,7 +1723,8 @@ void OrderServerSimulator::applyBookAttributes(Record& order, const Record& pair
     if (pairs.contains(188))
         order.insert(188, pairs.value(188));
     const QString name = pairs.value(485);
-    if (name != QLatin1String("InvestorID") && name != QLatin1String("DLR"))
+    if (name != QLatin1String("InvestorID") && name != QLatin1String("DLR") &&
+        name != QLatin1String("UG"))
         return;
     // The order's extra attributes carry the value under its name, as the order server keeps it.
     QStringList extra = rt::splitCommaText(order.value(487));

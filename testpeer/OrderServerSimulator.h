@@ -253,6 +253,16 @@ public:
     bool loadManualTrades(const QString& file, QString* error = nullptr);
     QList<Record> manualTrades() const { return m_manualTrades; }
     Record manualExch(const QString& exchNo) const { return m_manualExches.value(exchNo); }
+
+    // Bookings of the outside booking system (ORVO): a trade it reports, not yet booked
+    // ("BookStatus=0"); the fields given override the defaults. Returns the trade number.
+    QString reportOrvoTrade(const Record& fields);
+    // Clients' order requests (530 number, 187 kind, 6 order, 13 user) on REQ_<user>; the
+    // number is returned. A file holds one request a line as tag|value pairs.
+    QString raiseRequest(const Record& fields);
+    bool loadRequests(const QString& file, QString* error = nullptr);
+    Record request(const QString& number) const { return m_requests.value(number); }
+    void writeRequests(TestDatabase& database) const;
     // Called with each order command as it comes, its password (510) masked: the demo's
     // server prints them, so a desk's action can be followed to its line.
     std::function<void(const QByteArray& line)> onCommand;
@@ -380,6 +390,13 @@ private:
     void fillManual(Record& order);
     QList<Record> m_manualTrades;
     QMap<QString, Record> m_manualExches;
+    // Bookings and requests.
+    bool orvoAdd(Record& order);
+    void orvoBookingChanged(Record& order);
+    void answerRequest(const Record& image);
+    void storeRequest(const Record& r) const;
+    void writeRequest(TestDatabase& database, const Record& r) const;
+    QMap<QString, Record> m_requests;
     QHash<QString, QString> m_crossWaiting;  // cross reference -> first order number
     // Whether the user (any user when empty) is served for the broker's cross orders.
     bool brokerOf(const QString& user, const QString& broker) const;

@@ -198,6 +198,19 @@ int main(int argc, char** argv) {
                 fprintf(stderr, "testpeer: %s\n", qPrintable(problem));
             fprintf(stdout, "testpeer: %d rows of zubdata/ in the demo database\n", rows);
         }
+        // requests.txt (form: demo/requests.txt): the clients' order requests waiting for the
+        // desk at the start, in the day's database too, and a cancel request a minute in.
+        if (QFileInfo::exists(folder.filePath("requests.txt"))) {
+            QString error;
+            if (!orders->loadRequests(folder.filePath("requests.txt"), &error))
+                fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+            orders->writeRequests(*orderDatabase);
+            testpeer::OrderServerSimulator* sim = orders.get();
+            QTimer::singleShot(60000, sim, [sim] {
+                sim->raiseRequest({{187, QStringLiteral("cancel")}, {6, QStringLiteral("O1")},
+                                   {13, QStringLiteral("DEMO")}, {400, QStringLiteral("I")}});
+            });
+        }
         orders->attachDatabase(orderDatabase.get());
         // The past trading days: the order server's history queries answer them, and the
         // history database of DB-Mode holds the same rows, written afresh for today.

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -49,6 +51,13 @@ public:
         return index >= 0 && index < int(Rows.size()) ? Rows[size_t(index)].get() : nullptr;
     }
     QString NodeText(int) const override { return {}; }
+    // Rows of equal rank keep the order they had.
+    void SortNodeChildren(
+        const std::function<bool(rt::TTreeGridNode*, rt::TTreeGridNode*)>& less) override {
+        std::stable_sort(Rows.begin(), Rows.end(),
+                         [&](const std::unique_ptr<TOrdGridNode>& a,
+                             const std::unique_ptr<TOrdGridNode>& b) { return less(a.get(), b.get()); });
+    }
 
     std::vector<std::unique_ptr<TOrdGridNode>> Rows;
 };

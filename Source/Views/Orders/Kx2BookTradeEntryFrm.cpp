@@ -65,7 +65,7 @@ QLabel* bookLabel(QWidget* parent, const char* name, const QString& text) {
     return label;
 }
 
-TColorCheckBox* fixBox(QWidget* parent, const char* name) {
+TColorCheckBox* bookFixBox(QWidget* parent, const char* name) {
     auto* box = new TColorCheckBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->resize(16, 16);
@@ -227,14 +227,14 @@ void TKx2BookTradeEntryFrm::createEntryControls() {
                                                       cbbPrincipalCFFE, lbAHFT, cbAHFT})
         w->hide();
 
-    cbAccountFixed = fixBox(pnlOrderInfo, "cbAccountFixed");
-    cbSymbolFixed = fixBox(pnlOrderInfo, "cbSymbolFixed");
-    cbPriceFixed = fixBox(pnlOrderInfo, "cbPriceFixed");
-    cbQtyFixed = fixBox(pnlOrderInfo, "cbQtyFixed");
-    cbTypeFixed = fixBox(pnlOrderInfo, "cbTypeFixed");
-    chkRef = fixBox(pnlOrderInfo, "chkRef");
-    chkDestBroker = fixBox(pnlOrderInfo, "chkDestBroker");
-    chkClearBRK = fixBox(pnlOrderInfo, "chkClearBRK");
+    cbAccountFixed = bookFixBox(pnlOrderInfo, "cbAccountFixed");
+    cbSymbolFixed = bookFixBox(pnlOrderInfo, "cbSymbolFixed");
+    cbPriceFixed = bookFixBox(pnlOrderInfo, "cbPriceFixed");
+    cbQtyFixed = bookFixBox(pnlOrderInfo, "cbQtyFixed");
+    cbTypeFixed = bookFixBox(pnlOrderInfo, "cbTypeFixed");
+    chkRef = bookFixBox(pnlOrderInfo, "chkRef");
+    chkDestBroker = bookFixBox(pnlOrderInfo, "chkDestBroker");
+    chkClearBRK = bookFixBox(pnlOrderInfo, "chkClearBRK");
     fixPair(cbAccountFixed, edtAccount);
     fixPair(cbSymbolFixed, edtSymbol);
     fixPair(cbPriceFixed, edtPrice);

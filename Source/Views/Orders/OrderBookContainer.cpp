@@ -1,5 +1,7 @@
 #include "OrderBookContainer.h"
 
+#include "FilterControl.h"
+
 #include "Kx2EventMgr.h"
 #include "FrameKx2Base.h"
 

@@ -36,7 +36,7 @@
 
 namespace {
 
-class HeldPortfolios : public TRecordPortfolioList {
+class BrokerPortfolios : public TRecordPortfolioList {
 public:
     std::map<QString, TPortfolioClass*> held;
     TPortfolioClass* GetPortfolio(const QString& account) const override {
@@ -108,7 +108,7 @@ protected:
 
     std::unique_ptr<accounttest::TestAccountModel> accounts;
     TAccount* a1 = nullptr;
-    HeldPortfolios portfolios;
+    BrokerPortfolios portfolios;
     TExternalPortfolioList externals;
     int m_mode = 0;
 };

@@ -216,7 +216,7 @@ void OrderServerSimulator::writeRequests(TestDatabase& database) const {
 
 void OrderServerSimulator::writeRequest(TestDatabase& database, const Record& r) const {
     database.exec(QStringLiteral("DELETE FROM zubREQ WHERE req_No=:n"), {r.value(530)});
-    const QString stamp = QStringLiteral("2024-01-02 ") + r.value(33);
+    const QString stamp = dayStamp() + r.value(33);
     database.exec(
         QStringLiteral("INSERT INTO zubREQ (req_No, Order_No, Account, Order_Type, Symbol,"
                        " Quantity, Limit_Price, User_No, command, lastuser, DateTime_Modified,"
@@ -224,7 +224,7 @@ void OrderServerSimulator::writeRequest(TestDatabase& database, const Record& r)
                        " VALUES (:a,:b,:c,:d,:e,:f,:g,:h,:i,:j,:k,:l,:m,:n,:o,:p)"),
         {r.value(530), r.value(6), r.value(10), r.value(11) == QLatin1String("1") ? "S" : "B",
          r.value(0), r.value(4).toDouble(), r.value(3).toDouble(), r.value(13), r.value(187),
-         r.value(463), stamp, QStringLiteral("2024-01-02 ") + r.value(501),
+         r.value(463), stamp, dayStamp() + r.value(501),
          r.value(489).toLongLong(), r.value(20), r.value(25), r.value(74)});
 }
 

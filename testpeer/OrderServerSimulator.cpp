@@ -215,7 +215,7 @@ void OrderServerSimulator::storeRow(const char* table, const Record& r) const {
         return;
     const QString t = QString::fromLatin1(table);
     const QString stamp =
-        QStringLiteral("2024-01-02 ") + (r.value(33).isEmpty() ? clockText() : r.value(33));
+        dayStamp() + (r.value(33).isEmpty() ? clockText() : r.value(33));
     static const char* const statusText[] = {"Reje", "", "Pend", "Part", "Comp", "Canc"};
     const int code = r.value(5).toInt();
     const QString status = QString::fromLatin1(code >= -1 && code <= 4 ? statusText[code + 1] : "");
@@ -253,7 +253,7 @@ void OrderServerSimulator::auditRow(const QString& action, const Record& order, 
     if (!m_database)
         return;
     const QString stamp =
-        QStringLiteral("2024-01-02 ") + (order.value(33).isEmpty() ? clockText() : order.value(33));
+        dayStamp() + (order.value(33).isEmpty() ? clockText() : order.value(33));
     m_database->exec(QStringLiteral("INSERT INTO zubAuditTrail_File (Order_No, Action, Time_Stamp, User_No,"
                                     " Quantity, Limit_Price, Price1) VALUES (:a,:b,:c,:d,:e,:f,:g)"),
                      {order.value(6), action, stamp, order.value(13), quantity, number(order, 3), number(order, 41)});
@@ -1545,6 +1545,10 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     publishOrder(orderNo);
     moveAccount(order, qty, price);
     cancelOcoSiblings(order);
+}
+
+QString OrderServerSimulator::dayStamp() const {
+    return rt::Clock::now().date().toString(QStringLiteral("yyyy-MM-dd "));
 }
 
 QString OrderServerSimulator::clockText() const {

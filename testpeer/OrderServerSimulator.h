@@ -341,6 +341,9 @@ private:
     void applyBookAttributes(Record& order, const Record& pairs);
     // The missing stamp of an add, or empty.
     QString clockText() const;
+    // "yyyy-MM-dd " of the day the server runs: the database's rows are dated with it, so the
+    // desk's reports of today find the day's orders and trades.
+    QString dayStamp() const;
     QString missingStamp(const LineServer& server, const Record& pairs) const;
     void calculate(LineServer& server, int clientId, const Record& pairs);
     // Pairs a buy add with the sell add that follows it on the same client (same symbol,

@@ -101,7 +101,7 @@ THalvik::~THalvik() {
     while (WriteQueue* node = FProcessQueue.Read(needFree)) {
         delete static_cast<TInternalRequest*>(node->pData);
         if (needFree)
-            TSingleQueue::FreeElement(node);
+            FProcessQueue.FreeElement(node);
     }
     FDBConnection.reset();
     if (TCustomLogFile::GetInstance() == FLogFile.get())
@@ -169,7 +169,7 @@ void THalvik::Execute() {
         while (WriteQueue* node = FProcessQueue.Read(needFree)) {
             FProcessList.append(static_cast<TInternalRequest*>(node->pData));
             if (needFree)
-                TSingleQueue::FreeElement(node);
+                FProcessQueue.FreeElement(node);
         }
         for (TInternalRequest* request : FProcessList) {
             try {

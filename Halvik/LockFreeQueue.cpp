@@ -7,24 +7,47 @@ TSingleQueue::~TSingleQueue() {
         if (needFree)
             FreeElement(node);
     }
-    FreeElement(pDummy);
+    delete pDummy;
     pDummy = nullptr;
+    for (WriteQueue* list : {m_spare, m_returned.exchange(nullptr)}) {
+        while (list) {
+            WriteQueue* next = list->pNext.load(std::memory_order_relaxed);
+            delete list;
+            list = next;
+        }
+    }
 }
 
 WriteQueue* TSingleQueue::NewElement(void* item) {
-    auto* node = new WriteQueue;
+    if (!m_spare)
+        m_spare = m_returned.exchange(nullptr, std::memory_order_acquire);
+    WriteQueue* node = m_spare;
+    if (node) {
+        m_spare = node->pNext.load(std::memory_order_relaxed);
+        node->pNext.store(nullptr, std::memory_order_relaxed);
+    } else {
+        node = new WriteQueue;
+    }
     node->pData = item;
     return node;
 }
 
 void TSingleQueue::FreeElement(WriteQueue* pNode) {
-    delete pNode;
+    if (!pNode)
+        return;
+    WriteQueue* head = m_returned.load(std::memory_order_relaxed);
+    do {
+        pNode->pNext.store(head, std::memory_order_relaxed);
+    } while (!m_returned.compare_exchange_weak(head, pNode, std::memory_order_release,
+                                               std::memory_order_relaxed));
 }
 
 void TSingleQueue::Write(void* item) {
     WriteQueue* node = NewElement(item);
     const std::int64_t written = writePtr.load(std::memory_order_relaxed);
-    if (written == readPtr.load(std::memory_order_acquire))
+    if (written == m_readSeen)
+        m_readSeen = readPtr.load(std::memory_order_acquire);
+    if (written == m_readSeen)
         pUnreadItem.store(node, std::memory_order_relaxed);
     else
         pLatestItem->pNext.store(node, std::memory_order_relaxed);
@@ -35,7 +58,11 @@ void TSingleQueue::Write(void* item) {
 WriteQueue* TSingleQueue::Read(bool& needFree) {
     needFree = false;
     const std::int64_t read = readPtr.load(std::memory_order_relaxed);
-    if (read >= writePtr.load(std::memory_order_acquire))
+    // Nodes up to the writer's count last read are published already: read it again only
+    // when they are used up.
+    if (read >= m_writeSeen)
+        m_writeSeen = writePtr.load(std::memory_order_acquire);
+    if (read >= m_writeSeen)
         return nullptr;
     WriteQueue* node = pUnreadItem.load(std::memory_order_relaxed);
     if (pDummy) {

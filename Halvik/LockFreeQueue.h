@@ -6,7 +6,9 @@
 // One writer, one reader, no lock. The writer links a node and then publishes it by stepping
 // its counter (release); the reader compares the counters (acquire) before it follows a
 // link. The last node read stays behind as `pDummy` while the writer may still link to it,
-// and is freed by a later read.
+// and is freed by a later read. Freed nodes go back to the writer through a list of their
+// own (the reader pushes, the writer takes the whole list at once), so the hand-over does
+// not pay for an allocation per item.
 struct WriteQueue {
     void* pData = nullptr;
     std::atomic<WriteQueue*> pNext{nullptr};
@@ -27,14 +29,23 @@ public:
     WriteQueue* Read(bool& needFree);
     // Reads one item when there is one and hands it to onReceiveData.
     void ReadEventLoop(void* sender, TReceiveData onReceiveData);
-    static void FreeElement(WriteQueue* pNode);
-    static WriteQueue* NewElement(void* item);
+    void FreeElement(WriteQueue* pNode);  // reader side
+    WriteQueue* NewElement(void* item);   // writer side
     std::int64_t PendingCount() const;
 
 private:
-    std::atomic<std::int64_t> readPtr{0};
-    std::atomic<std::int64_t> writePtr{0};
-    std::atomic<WriteQueue*> pUnreadItem{nullptr};
+    // Each side's fields on a cache line of their own, so one side's steps do not keep
+    // taking the other's line away.
+    alignas(64) std::atomic<std::int64_t> readPtr{0};
+    WriteQueue* pDummy = nullptr;  // reader only
+    std::int64_t m_writeSeen = 0;  // the writer's count as the reader last read it
+    alignas(64) std::atomic<std::int64_t> writePtr{0};
     WriteQueue* pLatestItem = nullptr;  // writer only
-    WriteQueue* pDummy = nullptr;       // reader only
+    // The reader's count as the writer last read it. It can only lag behind: a lagging count
+    // makes the writer link to the last node, which the reader then finds through its kept
+    // node, so the writer need read the reader's line only when the queue looks empty.
+    std::int64_t m_readSeen = 0;
+    WriteQueue* m_spare = nullptr;      // writer only: nodes to reuse
+    alignas(64) std::atomic<WriteQueue*> pUnreadItem{nullptr};
+    alignas(64) std::atomic<WriteQueue*> m_returned{nullptr};  // pushed by the reader
 };

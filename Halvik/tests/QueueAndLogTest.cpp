@@ -34,7 +34,7 @@ TEST(HalvikQueue, OneWriterOneReaderHandOverEveryItemInOrder) {
         inOrder = inOrder && *static_cast<int*>(node->pData) == expected;
         ++expected;
         if (needFree)
-            TSingleQueue::FreeElement(node);
+            queue.FreeElement(node);
     }
     writer.join();
     EXPECT_TRUE(inOrder);

@@ -72,7 +72,7 @@ void SingleQueueHandOver(benchmark::State& state) {
                 benchmark::DoNotOptimize(node->pData);
                 ++read;
                 if (needFree)
-                    TSingleQueue::FreeElement(node);
+                    queue.FreeElement(node);
             }
         }
         writer.join();

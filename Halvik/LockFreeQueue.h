@@ -34,18 +34,20 @@ public:
     std::int64_t PendingCount() const;
 
 private:
-    // Each side's fields on a cache line of their own, so one side's steps do not keep
-    // taking the other's line away.
+    // The two counters each on a cache line of their own, and each side's own fields on
+    // another, so a side polling the other's counter takes away nothing it writes itself.
     alignas(64) std::atomic<std::int64_t> readPtr{0};
-    WriteQueue* pDummy = nullptr;  // reader only
-    std::int64_t m_writeSeen = 0;  // the writer's count as the reader last read it
     alignas(64) std::atomic<std::int64_t> writePtr{0};
-    WriteQueue* pLatestItem = nullptr;  // writer only
+    alignas(64) std::atomic<WriteQueue*> pUnreadItem{nullptr};
+    alignas(64) std::atomic<WriteQueue*> m_returned{nullptr};  // freed nodes, pushed by the reader
+    // Reader only.
+    alignas(64) WriteQueue* pDummy = nullptr;
+    std::int64_t m_writeSeen = 0;  // the writer's count as the reader last read it
+    // Writer only.
+    alignas(64) WriteQueue* pLatestItem = nullptr;
+    WriteQueue* m_spare = nullptr;  // nodes to reuse
     // The reader's count as the writer last read it. It can only lag behind: a lagging count
     // makes the writer link to the last node, which the reader then finds through its kept
     // node, so the writer need read the reader's line only when the queue looks empty.
     std::int64_t m_readSeen = 0;
-    WriteQueue* m_spare = nullptr;      // writer only: nodes to reuse
-    alignas(64) std::atomic<WriteQueue*> pUnreadItem{nullptr};
-    alignas(64) std::atomic<WriteQueue*> m_returned{nullptr};  // pushed by the reader
 };

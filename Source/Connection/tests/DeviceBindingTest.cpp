@@ -266,7 +266,9 @@ TEST_F(DeviceBindingTest, MissingLibraryLogsInWithoutAKey) {
 // The real library against the simulated web API: the typed code binds the device, the
 // library then proves it with its time-based password, and the next login goes in with the
 // access key the API hands back, no code asked.
-TEST_F(SessionFixture, RealLibraryBindsOnceThenLogsInWithoutACode) {
+class RealDeviceBindingTest : public SessionFixture {};
+
+TEST_F(RealDeviceBindingTest, BindsOnceWithTheCodeThenLogsInWithoutOne) {
     kx2test::EnvVar appData{"XDG_DATA_HOME", dir.filePath("appdata").toLocal8Bit()};
     testpeer::HttpServer http;
     ASSERT_TRUE(http.listen());

@@ -4,6 +4,9 @@
 #include "zubTextCipher.h"
 
 #include <QDateTime>
+
+#include <cmath>
+#include <limits>
 #include <QJsonArray>
 #include <QStringDecoder>
 #include "rtCodePage.h"
@@ -36,7 +39,7 @@ QString JsonValueText(const QJsonValue& value) {
         return value.toString();
     if (value.isDouble()) {
         const double number = value.toDouble();
-        if (number == double(qint64(number)))
+        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9e15)
             return QString::number(qint64(number));
         return QString::number(number, 'g', 17);
     }
@@ -179,9 +182,12 @@ int HalvikReplyCode(const QJsonValue& value) {
     bool ok = false;
     int code = 0;
     if (value.isDouble()) {
+        // Only a whole number in range converts; any other would be undefined as an int.
         const double number = value.toDouble();
-        ok = number == double(int(number));
-        code = int(number);
+        ok = std::isfinite(number) && number == std::trunc(number) &&
+             number >= double(std::numeric_limits<int>::min()) &&
+             number <= double(std::numeric_limits<int>::max());
+        code = ok ? int(number) : 0;
     } else {
         code = JsonValueText(value).trimmed().toInt(&ok);
     }

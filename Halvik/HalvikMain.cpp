@@ -212,7 +212,8 @@ void THalvik::ProcessBindDevice(TInternalBindDevice& request) {
     result.Account = request.Account;
     request.DeviceID = request.DeviceFingerprint = GetDeviceID();
     CallBindDeviceAPI(request, result);
-    answer(request.FCallback, request.FCallbackData, result.GetJSONValue());
+    if (!m_terminated)  // unloading: the caller may be gone
+        answer(request.FCallback, request.FCallbackData, result.GetJSONValue());
 }
 
 void THalvik::ProcessInitLogin(TInternalLogin& request) {
@@ -233,7 +234,8 @@ void THalvik::ProcessInitLogin(TInternalLogin& request) {
         WriteLog(QStringLiteral("Process InitLogin exception:") +
                  QString::fromLocal8Bit(error.what()));
     }
-    answer(request.FCallback, request.FCallbackData, result.GetJSONValue());
+    if (!m_terminated)
+        answer(request.FCallback, request.FCallbackData, result.GetJSONValue());
 }
 
 // ---- device identifier and one-time password -------------------------------------------

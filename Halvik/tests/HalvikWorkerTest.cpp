@@ -221,6 +221,8 @@ TEST_F(HalvikWorker, BindingRepliesGiveTheirCodes) {
         {500, R"({"ErrorCode":"0"})", -2, "Response failed when call web API"},
         {200, R"({"ErrorCode":"x1","ErrorMessage":"odd"})", -2, "odd"},
         {200, R"({"ErrorCode":"-17","ErrorMessage":"Locked"})", -17, "Locked"},
+        {200, R"({"ErrorCode":2222222222222222222222222222220,"ErrorMessage":"huge"})", -2, "huge"},
+        {200, R"({"ErrorCode":1.5,"ErrorMessage":"part"})", -2, "part"},
     };
     auto halvik = make();
     for (const Case& c : cases) {
@@ -379,4 +381,26 @@ TEST_F(HalvikWorker, LogShowsRequestsWithTheirSecretsStarred) {
                     .match(log)
                     .hasMatch())
         << log.toStdString();
+}
+
+TEST_F(HalvikWorker, DeviceIdWithoutAdapterIsTheProductIdAndTheWord) {
+    THalvik halvik(config, {folder.filePath("store"), [] { return QString("00330-80000-AA123"); },
+                            [] { return QString(); }, {}});
+    EXPECT_EQ(halvik.GetDeviceID(), "0033080000AA123Halvik");
+}
+
+TEST_F(HalvikWorker, UnloadingJoinsTheWorkerAndCallsNoMore) {
+    config.ResponseTimeout = 100;
+    http.setRoute("/halvik/binddevice", [](const testpeer::Request&) {
+        testpeer::Response response = testpeer::Response::text("{}");
+        response.delayMs = 3000;
+        return response;
+    });
+    auto halvik = make();
+    halvik->BindDevice(request("C1001", "1"), &collect, &answers);
+    halvik->BindDevice(request("C2002", "1"), &collect, &answers);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return http.requestCount() == 1; }));
+    halvik.reset();  // the call in flight ends by its time-out; the queued one is dropped
+    kx2test::processEventsFor(200);
+    EXPECT_EQ(answers.count(), 0);
 }

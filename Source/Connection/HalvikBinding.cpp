@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+#include <limits>
+
 
 namespace {
 
@@ -70,9 +73,12 @@ THalvikAnswer ParseHalvikAnswer(const QString& answer) {
     if (code.isString()) {
         number = code.toString().trimmed().toInt(&ok);
     } else if (code.isDouble()) {
+        // Only a whole number in range converts; any other would be undefined as an int.
         const double value = code.toDouble();
-        ok = value == double(int(value));
-        number = int(value);
+        ok = std::isfinite(value) && value == std::trunc(value) &&
+             value >= double(std::numeric_limits<int>::min()) &&
+             value <= double(std::numeric_limits<int>::max());
+        number = ok ? int(value) : 0;
     }
     result.ErrorCode = ok ? number : -100000;
     result.ErrorMessage = object.value(QStringLiteral("ErrorMessage")).toVariant().toString();

@@ -83,6 +83,7 @@ TEST(DeviceRecordText, LibraryAnswersAndRequests) {
         {R"({"ErrorCode":"abc"})", -100000, ""},
         {R"({"ErrorMessage":"x"})", -100000, ""},
         {R"({"ErrorCode":-3})", -3, ""},
+        {R"({"ErrorCode":2222222222222222222222222222220})", -100000, ""},
     };
     for (const Case& c : cases) {
         const THalvikAnswer answer = ParseHalvikAnswer(c.answer);

@@ -85,7 +85,8 @@ THalvik::THalvik(const THalvikConfig& config, THalvikEnvironment environment)
     QString folder = m_environment.StoreFolder;
     if (folder.isEmpty())
         folder = rt::appDataFolder() + QStringLiteral("Halvik");
-    QDir().mkpath(folder);
+    // The folder is made with the store's first write, so a user who never binds a device
+    // gets none.
     FDatabase = rt::IncludeTrailingPathDelimiter(folder) + QStringLiteral("HalvikData.sdb");
     FIsLittleEndian = CheckEndian();
     m_worker = std::thread([this] { Execute(); });

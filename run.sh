@@ -31,8 +31,17 @@ cmake --build "$BUILD_DIR" --target kx2 testpeer_program Quarlo -j "$(nproc)"
 
 BIN="$(cd "$BUILD_DIR/bin" && pwd)"
 RUN_DIR="$(cd "$BUILD_DIR" && pwd)/demo-run"
+# The device-binding library's store outlives a run, as it would on a user's machine, so a
+# device bound in one run logs in without a code in the next (demo/README.md, user "bound").
+HALVIK_STORE="$(cd "$BUILD_DIR" && pwd)/demo-halvik"
+if [[ -d "$RUN_DIR/home/.local/share/Halvik" ]]; then
+    rm -rf "$HALVIK_STORE" && cp -r "$RUN_DIR/home/.local/share/Halvik" "$HALVIK_STORE"
+fi
 rm -rf "$RUN_DIR"
 mkdir -p "$RUN_DIR/registry" "$RUN_DIR/system" "$RUN_DIR/home"
+if [[ -d "$HALVIK_STORE" ]]; then
+    mkdir -p "$RUN_DIR/home/.local/share" && cp -r "$HALVIK_STORE" "$RUN_DIR/home/.local/share/Halvik"
+fi
 cp -r demo/* "$RUN_DIR/"
 # The custom information file is looked up in the user's own folder, not the start folder.
 mkdir -p "$RUN_DIR/home/Documents/kx2" && cp demo/custominfo.ini "$RUN_DIR/home/Documents/kx2/"

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+#include "HalvikExports.h"
+#include "zubTextCipher.h"  // the record texts, shared with the library
+
 namespace rt {
 class TLibrary;
 }
@@ -14,10 +17,7 @@ class TLibrary;
 // The device-binding library as the session model uses it: loaded by name, its three entry
 // points bound by name (each may be missing), and the texts it exchanges. The library
 // answers on its own worker thread through a callback that gets back the data it was given.
-
-using THalvikCallback = void (*)(void* data, const char16_t* answer);
-using THalvikInitDLL = void (*)(const char16_t* baseAddress);
-using THalvikRequest = void (*)(const char16_t* request, THalvikCallback callback, void* data);
+// The entry points' types come from the library's own header.
 
 class THalvikLibrary {
 public:
@@ -52,14 +52,3 @@ struct THalvikAnswer {
     QString Accesskey;
 };
 THalvikAnswer ParseHalvikAnswer(const QString& answer);
-
-// Bytes as text, 6 bits per character from the most significant bit on, the last group
-// filled with zero bits, no padding; and back (bits that make no whole byte are dropped).
-// The alphabet holds "=", which the device record writes as "?".
-QString ConvertBase256to64(const QByteArray& bytes);
-QByteArray ConvertBase64to256(const QString& text);
-
-// DES of the text (ANSI code page, blank padded) under the key, as base-64 text; and back
-// (the blanks that filled the last block stay on).
-QString DESDataEncryptMsg(const QString& text, const QString& key);
-QString DESDataDecryptMsg(const QString& text, const QString& key);

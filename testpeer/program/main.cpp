@@ -41,6 +41,7 @@
 #include "VendorPortal.h"
 #include "RiskAnalysisPage.h"
 #include "WebChartPage.h"
+#include "HalvikApi.h"
 #include "rtIniFile.h"
 
 #include <QCoreApplication>
@@ -424,6 +425,25 @@ int main(int argc, char** argv) {
                 return history ? historyFixture.daily(symbol, history->now())
                                : QList<testpeer::HistoryFixture::Bar>();
             });
+        // The device-binding web API, with the cipher key and password rules of [ZUB_HALVIK].
+        {
+            testpeer::HalvikApiSettings halvik;
+            halvik.usersFile = folder.filePath("users.ini");
+            const QString cipherKey = ini.ReadString("ZUB_HALVIK", "CipherKey", QString());
+            if (!cipherKey.isEmpty())
+                halvik.cipherKey = cipherKey;
+            halvik.tokenLength = ini.ReadInteger("ZUB_HALVIK", "TokenLength", halvik.tokenLength);
+            halvik.tokenInterval =
+                ini.ReadInteger("ZUB_HALVIK", "TokenInterval", halvik.tokenInterval);
+            testpeer::bindHalvikApi(http, halvik);
+            const rt::TMemIniFile users(halvik.usersFile);
+            for (const QString& user : users.ReadSections()) {
+                if (users.ReadString(user, "devicebinding", QString()).startsWith('y'))
+                    fprintf(stdout, "testpeer: device binding of user %s: one-time code %s\n",
+                            qPrintable(user),
+                            qPrintable(users.ReadString(user, "otp", QString())));
+            }
+        }
         if (!http.listen(quint16(port))) {
             fprintf(stderr, "testpeer: cannot listen for HTTP on 127.0.0.1:%d ([ZUB_HTTP])\n",
                     port);

@@ -1,9 +1,15 @@
 #include "SessionFixture.h"
 
+#include "HalvikApi.h"
 #include "HalvikBinding.h"
+#include "HttpServer.h"
 #include "rtLibrary.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
 
 using sessiontest::SessionFixture;
 
@@ -57,7 +63,8 @@ TEST(DeviceRecordText, Base64FormRoundTripsAndHoldsEquals) {
     const QByteArray bytes = QByteArray::fromHex("00ff10807f01");
     const QString text = ConvertBase256to64(bytes);
     EXPECT_EQ(text.size(), 8);
-    EXPECT_EQ(text[0], QLatin1Char('='));  // six zero bits
+    EXPECT_EQ(text[0], QLatin1Char('a'));  // six zero bits
+    EXPECT_EQ(ConvertBase256to64(QByteArray("\xff\xff\xff")), "====");
     EXPECT_EQ(ConvertBase64to256(text), bytes);
     EXPECT_EQ(ConvertBase256to64(QByteArray()), "");
 
@@ -76,6 +83,7 @@ TEST(DeviceRecordText, LibraryAnswersAndRequests) {
         {R"({"ErrorCode":"abc"})", -100000, ""},
         {R"({"ErrorMessage":"x"})", -100000, ""},
         {R"({"ErrorCode":-3})", -3, ""},
+        {R"({"ErrorCode":2222222222222222222222222222220})", -100000, ""},
     };
     for (const Case& c : cases) {
         const THalvikAnswer answer = ParseHalvikAnswer(c.answer);
@@ -254,4 +262,54 @@ TEST_F(DeviceBindingTest, MissingLibraryLogsInWithoutAKey) {
     ASSERT_TRUE(loginAndWait("demo", "demo1234"));
     EXPECT_TRUE(fired.last().response.Success);
     EXPECT_FALSE(logins().value(0).contains("|96|"));
+}
+
+// The real library against the simulated web API: the typed code binds the device, the
+// library then proves it with its time-based password, and the next login goes in with the
+// access key the API hands back, no code asked.
+class RealDeviceBindingTest : public SessionFixture {};
+
+TEST_F(RealDeviceBindingTest, BindsOnceWithTheCodeThenLogsInWithoutOne) {
+    kx2test::EnvVar appData{"XDG_DATA_HOME", dir.filePath("appdata").toLocal8Bit()};
+    testpeer::HttpServer http;
+    ASSERT_TRUE(http.listen());
+    testpeer::HalvikApiSettings api;
+    api.usersFile = dir.write("halvik_users.ini", "[tokenuser]\ndevicebinding=y\ntoken=ABC123\n"
+                                                  "accesskey=KEY-OF-BOUND-DEVICE\n");
+    api.tokenLength = 8;
+    testpeer::bindHalvikApi(http, api);
+    start("HalvikDLL=libHalvik.so\nHalvikAPIURL=" + http.url("/halvik").toEncoded() +
+          "\n[ZUB_HALVIK]\nTokenLength=8\nTokenInterval=30\n");
+    ASSERT_TRUE(model->HasHalvikLibrary());
+    const auto logins = [this] {
+        QList<QByteArray> result;
+        for (const QByteArray& line : sent())
+            if (line.startsWith("login|"))
+                result << line;
+        return result;
+    };
+
+    ASSERT_TRUE(loginAndWait("tokenuser", "tok12345"));
+    EXPECT_EQ(fired.last().response.Kind, SessionResponse::Challenge);
+    EXPECT_EQ(model->BindingState(), TKx2TestingSessionModel::bsBindingNeeded);
+    model->VerifyToken("ABC123");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return model->GetIsLoggedIn(); }, 15000));
+    EXPECT_TRUE(logins().last().endsWith("|96|KEY-OF-BOUND-DEVICE|"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("appdata/Halvik/HalvikData.sdb")));
+    const QJsonObject verify = QJsonDocument::fromJson(http.lastRequest().body).object();
+    EXPECT_EQ(http.lastRequest().path, "/halvik/verifydevice");
+    EXPECT_EQ(verify.value("TOTP").toString().size(), 8);
+
+    const int challenges = int(std::count_if(fired.begin(), fired.end(), [](const auto& f) {
+        return f.response.Kind == SessionResponse::Challenge;
+    }));
+    ASSERT_TRUE(loginAndWait("tokenuser", "tok12345"));
+    ASSERT_TRUE(kx2test::waitUntil([&] { return model->GetIsLoggedIn() && logins().size() == 3; }));
+    EXPECT_TRUE(fired.last().response.Success);
+    EXPECT_TRUE(logins().last().endsWith("|96|KEY-OF-BOUND-DEVICE|"));
+    EXPECT_EQ(int(std::count_if(fired.begin(), fired.end(), [](const auto& f) {
+                  return f.response.Kind == SessionResponse::Challenge;
+              })),
+              challenges);
+    EXPECT_FALSE(logText().contains("KEY-OF-BOUND-DEVICE"));
 }

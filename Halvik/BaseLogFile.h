@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ConstDef.h"
+
+#include <QMap>
+#include <QString>
+
+#include <exception>
+
+// The log front a library writes through; one is the process's current log.
+class TCustomLogFile {
+public:
+    using TSettings = QMap<QString, QString>;  // keys in upper case
+
+    virtual ~TCustomLogFile();
+    virtual void WriteLog(const QString& text, TLogMsgType kind) = 0;
+    virtual void LogException(const std::exception& error, const QString& reference) = 0;
+    virtual void CloseLogFile() = 0;
+
+    static TCustomLogFile* GetInstance();
+    static void SetInstance(TCustomLogFile* log);
+};

@@ -1,0 +1,3 @@
+#pragma once
+
+enum TLogMsgType { FatalMsg, ErrorMsg, WarningMsg, InfoMsg, DebugMsg, LogMsg, DumpMsg };

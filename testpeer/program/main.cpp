@@ -403,6 +403,8 @@ int main(int argc, char** argv) {
         });
         // The update server "Check Update" asks: its index, notes and set-up.
         testpeer::bindUpdateServer(http, folder.filePath("updateserver"));
+        // The demo's "newer" index, its stand-in set-up and the set-up's signature.
+        testpeer::bindUpdateServer(http, folder.filePath("updateserver/newer"), "/update/newer/");
         // The risk-analysis page the external portfolio views post the client's holdings to.
         testpeer::bindRiskAnalysisPage(http);
         if (history)

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -81,4 +82,29 @@ TEST_F(UpdaterDemoTest, ASetupChangedOnTheWayIsNotRun) {
     EXPECT_FALSE(form.DoUpdate());
     EXPECT_EQ(dialogs.texts(), QStringList{"Update failed!"});
     EXPECT_FALSE(QFile::exists(mark()));
+}
+
+// The copy the build installs in its update folder, started as the desk starts it: from the
+// run folder, with the update section and "/0". It finds its libraries in the program folder
+// beside it and its key in its own folder, and runs the set-up from there.
+TEST_F(UpdaterDemoTest, TheInstalledUpdaterRunsTheSetupFromItsOwnFolder) {
+    const QString installed = buildFolder + "/update/updater";
+    ASSERT_TRUE(QFile::exists(installed));
+    QProcess updater;
+    updater.setWorkingDirectory(root.filePath("run"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    updater.setProcessEnvironment(env);
+    updater.start(installed, {"ZUB_UPDATE", "/0"});
+    ASSERT_TRUE(updater.waitForStarted());
+    // The loop keeps running meanwhile: this test's server answers the updater.
+    const bool ran = kx2test::waitUntil([&] { return QFile::exists(mark()); }, 20000);
+    const bool ended =
+        kx2test::waitUntil([&] { return updater.state() == QProcess::NotRunning; }, 10000);
+    if (!ended)
+        updater.kill();
+    EXPECT_TRUE(ran) << updater.readAllStandardError().toStdString();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(updater.exitCode(), 0);
+    QFile::remove(buildFolder + "/update/kx2setup.sh");
 }

@@ -86,10 +86,13 @@ TEST_F(UpdaterDemoTest, ASetupChangedOnTheWayIsNotRun) {
 
 // The copy the build installs in its update folder, started as the desk starts it: from the
 // run folder, with the update section and "/0". It finds its libraries in the program folder
-// beside it and its key in its own folder, and runs the set-up from there.
+// beside its own and its key in its own folder, and runs the set-up from there. The copy runs
+// from an installation of the test's own, so no other test's index is in its way.
 TEST_F(UpdaterDemoTest, TheInstalledUpdaterRunsTheSetupFromItsOwnFolder) {
-    const QString installed = buildFolder + "/update/updater";
-    ASSERT_TRUE(QFile::exists(installed));
+    const QString installed = root.filePath("update/updater");
+    ASSERT_TRUE(QFile::copy(buildFolder + "/update/updater", installed));
+    QFile::setPermissions(installed, QFile::permissions(installed) | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::link(buildFolder + "/bin", root.filePath("bin")));
     QProcess updater;
     updater.setWorkingDirectory(root.filePath("run"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -106,5 +109,5 @@ TEST_F(UpdaterDemoTest, TheInstalledUpdaterRunsTheSetupFromItsOwnFolder) {
     EXPECT_TRUE(ran) << updater.readAllStandardError().toStdString();
     EXPECT_TRUE(ended);
     EXPECT_EQ(updater.exitCode(), 0);
-    QFile::remove(buildFolder + "/update/kx2setup.sh");
+    EXPECT_TRUE(QFile::exists(root.filePath("update/kx2setup.sh")));
 }

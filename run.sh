@@ -9,6 +9,9 @@
 #   ./run.sh ae    an account executive (AE-Mode, demo/zub_ae.ini)
 #   ./run.sh qux   the dealing desk of the Qux variant (DB-Mode, demo/zub_qux.ini)
 #
+# With KX2_DEMO_UPDATE=newer, Help > "Check Update" finds the demo's newer version and the
+# updater fetches, checks and runs its stand-in set-up (it writes update-installed.txt).
+#
 # While it runs, lines appended to build/demo-run/push.txt are pushed by the servers (see
 # demo/push.txt).
 set -euo pipefail
@@ -56,6 +59,15 @@ if [[ -n "$MODE" ]]; then
     if [[ -f "demo/DockLayout_$MODE.dmlt" ]]; then
         cp "demo/DockLayout_$MODE.dmlt" "$RUN_DIR/DockLayout_Default.dmlt"
     fi
+fi
+# The stand-in set-up's signature, made at build time, beside the demo's "newer" index; with
+# KX2_DEMO_UPDATE=newer "Check Update" asks that index, which offers the signed set-up.
+if [[ -d "$BUILD_DIR/demo-update" ]]; then
+    cp "$BUILD_DIR/demo-update/"* "$RUN_DIR/updateserver/newer/"
+fi
+if [[ "${KX2_DEMO_UPDATE:-}" == newer ]]; then
+    sed -i 's#^UpdateServer=http://127.0.0.1:18109/update/$#UpdateServer=http://127.0.0.1:18109/update/newer/#' \
+        "$RUN_DIR/zub.ini"
 fi
 cd "$RUN_DIR"
 

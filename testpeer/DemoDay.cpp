@@ -1,6 +1,7 @@
 #include "DemoDay.h"
 
 #include "OptionRates.h"
+#include "UpdateServer.h"
 
 #include "VendorPortal.h"
 
@@ -77,6 +78,9 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     orders->bindOrderEventPage(http);
     // The option calculator's rate and dividend tables.
     bindOptionRates(http, demoFile("optiondata.txt"));
+    // The update server's index and notes (the demo's update section is renamed away below,
+    // so only a test that names this server checks for an update).
+    bindUpdateServer(http, demoFile("updateserver"));
     QFile::copy(demoFile("DockLayout_Default.dmlt"),
                 QDir(m_run).filePath("DockLayout_Default.dmlt"));
     writeRunFile("dbalias.ini", "[ZUBDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");

@@ -66,6 +66,11 @@ public:
     // header's is skipped and named in `problems`.
     int loadTableFolder(const QString& folder, QStringList* problems = nullptr);
 
+    // --- the outside booking system's requests (TestDatabaseOrvo.cpp) ---
+    // Creates "orvoorder_state" with four requests: V1 and V2 of SEHK (V2 without a
+    // modification time, created before V1), V3 of HKFE and V4 without an exchange.
+    void addOrvoRequests();
+
     // Any other statement, values bound in the order of their ":name" parameters.
     int exec(const QString& sql, const QVariantList& values = {});
 

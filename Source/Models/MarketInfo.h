@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EntitlementData.h"
 #include "zubOrder.h"
 
 #include <QSet>
@@ -30,16 +31,6 @@ constexpr int GoodTillWeek = 0x100000;
 }  // namespace OrderFlag
 
 using TOrderInstruct = bool;
-
-// The user's entitlement codes.
-class TEntitlement {
-public:
-    explicit TEntitlement(const QStringList& codes = {}) : m_codes(codes.begin(), codes.end()) {}
-    bool isEntitledCheck(const QString& code) const { return m_codes.contains(code); }
-
-private:
-    QSet<QString> m_codes;
-};
 
 // The published instruction properties by name; each class answers its own names.
 class TMarketInfoProperties : public TmarketInfo {

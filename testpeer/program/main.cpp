@@ -30,6 +30,7 @@
 #include "MarginCallServer.h"
 #include "HttpServer.h"
 #include "SysAdminService.h"
+#include "UpdateServer.h"
 #include "MdsSimulator.h"
 #include "HistoryBaskets.h"
 #include "HistoryDays.h"
@@ -401,6 +402,10 @@ int main(int argc, char** argv) {
                     "</p><p>The broker's account page of the simulated desk.</p></body></html>",
                 200, "text/html; charset=utf-8");
         });
+        // The update server "Check Update" asks: its index, notes and set-up.
+        testpeer::bindUpdateServer(http, folder.filePath("updateserver"));
+        // The demo's "newer" index, its stand-in set-up and the set-up's signature.
+        testpeer::bindUpdateServer(http, folder.filePath("updateserver/newer"), "/update/newer/");
         // The risk-analysis page the external portfolio views post the client's holdings to.
         testpeer::bindRiskAnalysisPage(http);
         if (history)

@@ -517,6 +517,7 @@ void TKx2TradeAllocationFrm::RefreshOrderGrid() {
     nodes->EndUpdate();
     if (OrderGrid->NeedSort)
         OrderGrid->SortGrid();
+    OrderGrid->AutoFitColumns();
     OrderGrid->DataGrid->NodesChanged();
 }
 
@@ -652,6 +653,7 @@ void TKx2TradeAllocationFrm::ShowProposals() {
         }
     }
     nodes->EndUpdate();
+    AllocateGrid->AutoFitColumns();
     AllocateGrid->DataGrid->NodesChanged();
 }
 
@@ -845,6 +847,7 @@ void TKx2TradeAllocationFrm::ColorUpdate() {
     for (QLabel* label : {lblAcct, lblOrderInfo, Label1, lblAllocatedQtyInfo})
         applyFontColor(label, LabelFontColor);
     applyFontColor(cbShowAll, LabelFontColor);
+    edtAccount->UpdateColor();
     OrderGrid->UpdateColor();
     AllocateGrid->UpdateColor();
 }

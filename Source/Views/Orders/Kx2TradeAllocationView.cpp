@@ -1,4 +1,5 @@
 #include "Kx2TradeAllocationView.h"
+#include "DealerOrderViews.h"
 #include "MarketViewSupport.h"
 
 #include "Account.h"
@@ -50,9 +51,7 @@ constexpr int kCxl = 6002, kAcknowledge = 6004, kAllocateQty = 6001;
 const QString kProposalCaption = QStringLiteral("Allocation Trade");
 
 QString taText(const char* text) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(text),
-        TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    return DealerOrderViews::Text(text);
 }
 
 bool isFms(const TzubOrder* o) {
@@ -64,11 +63,6 @@ bool isCombined(const TzubOrder* o) {
 
 QString qtyText(double qty) {
     return qty > 0 ? rt::FormatFloat(QStringLiteral("#,##0"), qty) : QStringLiteral("N/A");
-}
-
-QString loggedUser() {
-    TUserProfile* profile = TUserProfile::GetInstance();
-    return profile ? profile->UserID : QString();
 }
 
 // Calls fn for every trade of the exchange orders of an order.
@@ -155,55 +149,20 @@ void TKx2TradeAllocationFrm::BuildForm() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* panel1 = new QWidget(this);
-    panel1->setObjectName(QStringLiteral("Panel1"));
-    panel1->setFixedHeight(36);
-    auto* top = new QHBoxLayout(panel1);
-    top->setContentsMargins(8, 4, 8, 4);
-    lblAcct = new QLabel(taText("Account"), panel1);
-    edtAccount = new TAccountEdit(panel1);
-    edtAccount->setObjectName(QStringLiteral("edtAccount"));
-    edtAccount->setFixedWidth(137);
-    QFont bold = edtAccount->font();
-    bold.setBold(true);
-    edtAccount->setFont(bold);
-    cbShowAll = new QCheckBox(taText("Show All"), panel1);
-    cbShowAll->setObjectName(QStringLiteral("cbShowAll"));
-    top->addWidget(lblAcct);
-    top->addSpacing(6);
-    top->addWidget(edtAccount);
-    top->addSpacing(12);
-    top->addWidget(cbShowAll);
-    top->addStretch();
-    layout->addWidget(panel1);
+    DealerOrderViews::AccountBar bar;
+    layout->addWidget(DealerOrderViews::BuildAccountBar(this, bar, [this] { return m_account; }));
+    lblAcct = bar.label;
+    edtAccount = bar.edit;
+    cbShowAll = bar.showAll;
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    const auto gridPanel = [&](const char* name, QLabel*& caption, const QString& text,
-                               QLabel** info) {
-        auto* panel = new QWidget(Splitter1);
-        panel->setObjectName(QString::fromLatin1(name));
-        auto* box = new QVBoxLayout(panel);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->setSpacing(2);
-        auto* head = new QHBoxLayout;
-        caption = new QLabel(text, panel);
-        head->addWidget(caption);
-        if (info) {
-            *info = new QLabel(panel);
-            head->addWidget(*info);
-        }
-        head->addStretch();
-        box->addLayout(head);
-        auto* grid = new TKx2BaseFlyGridView(panel);
-        box->addWidget(grid, 1);
-        Splitter1->addWidget(panel);
-        return grid;
-    };
-    OrderGrid = gridPanel("Panel2", lblOrderInfo, taText("Order Information"), nullptr);
+    OrderGrid = DealerOrderViews::AddGridPanel(Splitter1, "Panel2", lblOrderInfo,
+                                             taText("Order Information"));
     OrderGrid->setObjectName(QStringLiteral("OrderGrid"));
-    AllocateGrid = gridPanel("Panel3", Label1, taText("Allocation Information"),
-                             &lblAllocatedQtyInfo);
+    AllocateGrid = DealerOrderViews::AddGridPanel(Splitter1, "Panel3", Label1,
+                                                taText("Allocation Information"),
+                                                &lblAllocatedQtyInfo);
     AllocateGrid->setObjectName(QStringLiteral("AllocateGrid"));
     layout->addWidget(Splitter1, 1);
 
@@ -224,11 +183,6 @@ void TKx2TradeAllocationFrm::BuildForm() {
     connect(btnAdjustQty, &QPushButton::clicked, this, [this] { btnAdjustQtyClick(); });
     connect(btnAllocation, &QPushButton::clicked, this, [this] { btnAllocationClick(); });
     connect(cbShowAll, &QCheckBox::clicked, this, [this] { cbShowAllClick(); });
-    connect(edtAccount, &QLineEdit::editingFinished, this, [this] {
-        const QString text = edtAccount->text().trimmed();
-        if (!text.isEmpty() && text.compare(m_account, Qt::CaseInsensitive) != 0)
-            TGlobalSelection::GetInstance().setValue(10, text);
-    });
 }
 
 namespace {
@@ -309,21 +263,11 @@ TKx2TradeAllocationFrm* TKx2TradeAllocationFrm::CreateView() {
 
     view->m_account = TGlobalSelection::GetInstance().getValue(10);
     view->edtAccount->setText(view->m_account);
-    view->m_accountHandle = TGlobalSelection::GetInstance().ListenChannel(
-        QStringLiteral("10"), [view](TObjectRef, TObjectRef) { view->OnAccountSelection(); },
-        view);
-    if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
-        list->RegisterCallback([view](TObjectRef e, TObjectRef) { view->OnOrderListChange(e); },
-                               view);
-    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
-        hub->FireChannelizedEvent(kx2cid::ADDALLOCATEALERTHANDLE, view);
-        view->m_colourHandle = hub->ListenChannel(
-            kx2cid::COLORUPDATE, [view](TObjectRef, TObjectRef) { view->ColorUpdate(); }, view);
-    }
-    QObject::connect(view, &QObject::destroyed, [key = TObjectRef(view)] {
-        if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
-            list->RemoveCallback(key);
-    });
+    DealerOrderViews::Listen(view, kx2cid::ADDALLOCATEALERTHANDLE,
+                             {[view] { view->OnAccountSelection(); },
+                              [view](TObjectRef e) { view->OnOrderListChange(e); },
+                              [view] { view->ColorUpdate(); }},
+                             view->m_accountHandle, view->m_colourHandle);
     view->RefreshOrderGrid();
     view->ColorUpdate();
     return view;
@@ -354,7 +298,7 @@ void TKx2TradeAllocationFrm::cbShowAllClick() {
 }
 
 bool TKx2TradeAllocationFrm::IsShownCombinedOrder(const TzubOrder* order) const {
-    if (!order || !isFms(order) || !isCombined(order) || order->user != loggedUser())
+    if (!order || !isFms(order) || !isCombined(order) || order->user != DealerOrderViews::LoggedUser())
         return false;
     if (m_showAll)
         return true;
@@ -793,14 +737,8 @@ void TKx2TradeAllocationFrm::btnAllocationClick() {
 void TKx2TradeAllocationFrm::OnAccountSelection() {
     if (m_showAll)
         return;
-    const QString selected = TGlobalSelection::GetInstance().getValue(10).trimmed();
-    const bool differs = selected.compare(edtAccount->text().trimmed(), Qt::CaseInsensitive) != 0;
-    if (differs && EntrySettings::preferenceOn(QStringLiteral("AcctIndependent")))
+    if (!DealerOrderViews::TakeSelectedAccount(m_account, edtAccount))
         return;
-    if (selected != m_account) {
-        m_account = selected;
-        edtAccount->setText(selected);
-    }
     ClearAllocationGrid();
     RefreshOrderGrid();
 }
@@ -840,14 +778,6 @@ void TKx2TradeAllocationFrm::OnOrderListChange(TObjectRef record) {
 }
 
 void TKx2TradeAllocationFrm::ColorUpdate() {
-    InitializeColor();
-    applyWindowColor(this, BackColor);
-    for (QWidget* panel : findChildren<QWidget*>(QRegularExpression(QStringLiteral("^Panel\\d$"))))
-        applyWindowColor(panel, BackColor);
-    for (QLabel* label : {lblAcct, lblOrderInfo, Label1, lblAllocatedQtyInfo})
-        applyFontColor(label, LabelFontColor);
-    applyFontColor(cbShowAll, LabelFontColor);
-    edtAccount->UpdateColor();
-    OrderGrid->UpdateColor();
-    AllocateGrid->UpdateColor();
+    DealerOrderViews::ApplyColours(this, {lblAcct, lblOrderInfo, Label1, lblAllocatedQtyInfo},
+                                   {lblAcct, edtAccount, cbShowAll}, {OrderGrid, AllocateGrid});
 }

@@ -252,6 +252,12 @@ TKx2TradeAllocationFrm* TKx2TradeAllocationFrm::CreateView() {
     view->OrderGrid->DataGrid->OnSelectionChange = [view] {
         view->SelectCombinedOrder(static_cast<TFlyNodes*>(view->OrderGrid->DataGrid->Selected()));
     };
+    // A click or an arrow key moves the current row without changing the selection.
+    view->OrderGrid->DataGrid->OnSelectCell = [view](int, int row, bool& canSelect) {
+        rt::TTreeGrid* grid = view->OrderGrid->DataGrid;
+        if (canSelect && row != grid->Row())
+            view->SelectCombinedOrder(static_cast<TFlyNodes*>(grid->GetNodeAtRow(row)));
+    };
     view->OrderGrid->OnGridButtonClick = [view](TFlyNodes* node, const Tcolinfo& column) {
         TzubOrder* order = view->m_rowOrders.value(node);
         if (column.attr == kCxl && order)

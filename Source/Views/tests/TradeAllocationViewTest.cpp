@@ -247,3 +247,16 @@ TEST_F(TradeAllocationView, OrderNumTurnsShowAllOnAndAnAccountFilters) {
     EXPECT_NE(view->OrderRow("P"), nullptr);
     TGlobalSelection::GetInstance().setValue(10, "");
 }
+
+TEST_F(TradeAllocationView, MovingToACombinedOrderRowProposesItsShares) {
+    combined();
+    view = TKx2TradeAllocationFrm::CreateView();
+    view->cbShowAll->setChecked(true);
+    view->cbShowAllClick();
+    ASSERT_TRUE(shares("C1").isEmpty());
+    // A click on the row (or an arrow key onto it) moves the grid's current row.
+    rt::TTreeGrid* grid = view->OrderGrid->DataGrid;
+    grid->SetRow(grid->GetRow(view->OrderRow("P")));
+    EXPECT_EQ(shares("C1").size(), 2);
+    EXPECT_TRUE(view->btnAllocation->isEnabled());
+}

@@ -6,6 +6,8 @@
 #include "FlyNodes.h"
 #include "FmsOrderModel.h"
 #include "GlobalSelection.h"
+#include "AcctEdit.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2BaseFlyGridView.h"
 #include "Kx2CombineOrderView.h"
 #include "Kx2Utils.h"
@@ -314,4 +316,22 @@ TEST_F(CombineOrderView, ListsOnlyTheUsersOpenFmsOrdersOfTheAccount) {
     view->SetLayoutData(layout);
     EXPECT_TRUE(view->ShowAll());
     EXPECT_NE(view->OrderRow("O2"), nullptr);
+}
+
+TEST_F(CombineOrderView, InIModeOnlyAMasterUserMayChooseTheAccount) {
+    TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    profile.Mode = 1;
+    struct Case {
+        int userType;
+        const char* connection;
+        bool enabled;
+    } cases[] = {{10, "M", true}, {9, "m", true}, {1, "I", false}, {10, "I", false}};
+    for (const Case& c : cases) {
+        profile.UserType = c.userType;
+        profile.ConnectionModeText = c.connection;
+        view = TKx2CombineOrderFrm::CreateView();
+        EXPECT_EQ(view->edtAccount->isEnabled(), c.enabled) << c.userType << c.connection;
+        EXPECT_EQ(view->cbShowAll->isEnabled(), c.enabled) << c.userType << c.connection;
+        view = (delete view, nullptr);
+    }
 }

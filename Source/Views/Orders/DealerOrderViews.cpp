@@ -9,6 +9,7 @@
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "rtStringList.h"
 #include "zubOrderBaseModel.h"
 
 #include <QCheckBox>
@@ -112,6 +113,23 @@ void Listen(TFrameKx2Base* view, const QString& addHandleChannel, const Listener
         if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
             list->RemoveCallback(key);
     });
+}
+
+void SetUpGrids(TFrameKx2Base* view, std::initializer_list<TKx2BaseFlyGridView*> grids) {
+    view->InitializeFont();
+    for (TKx2BaseFlyGridView* grid : grids) {
+        grid->AllowSort = true;
+        grid->SetTitleFont(view->TitleFont);
+        grid->SetTextFont(view->DataFont);
+    }
+}
+
+QString OrderNumParam(const QStringList& params) {
+    if (params.isEmpty())
+        return {};
+    rt::TStringList pairs;
+    pairs.SetCommaText(params.join(u','));
+    return pairs.Values(QStringLiteral("OrderNum")).trimmed();
 }
 
 void ApplyColours(TFrameKx2Base* view, std::initializer_list<QLabel*> labels,

@@ -3,6 +3,7 @@
 #include "ChangeNotifier.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -50,6 +51,12 @@ struct Listeners {
 // on addHandleChannel. The order-list callback goes with the view.
 void Listen(TFrameKx2Base* view, const QString& addHandleChannel, const Listeners& listeners,
             TNotifyHandle& accountHandle, TNotifyHandle& colourHandle);
+
+// The view's fonts on its grids, which sort by a title click.
+void SetUpGrids(TFrameKx2Base* view, std::initializer_list<TKx2BaseFlyGridView*> grids);
+
+// The "OrderNum" of a view's parameters (one comma text of name=value pairs), or empty.
+QString OrderNumParam(const QStringList& params);
 
 // The view's colours on itself, its "PanelN" children, labels, the Show All box, the entry and
 // the grids.

@@ -247,12 +247,7 @@ TKx2CombineOrderFrm* TKx2CombineOrderFrm::CreateView() {
     view->m_avgPriceMode = EntrySettings::preferenceInt(QStringLiteral("AvgPriceMode"), 0);
     view->BuildColumns();
     view->BuildForm();
-    view->InitializeFont();
-    for (TKx2BaseFlyGridView* grid : {view->OrderGrid, view->CombineGrid}) {
-        grid->AllowSort = true;
-        grid->SetTitleFont(view->TitleFont);
-        grid->SetTextFont(view->DataFont);
-    }
+    DealerOrderViews::SetUpGrids(view, {view->OrderGrid, view->CombineGrid});
     view->OrderGrid->ReservedColumn = coText("#") + u',' + coText("ORDER_NO");
     view->CombineGrid->ReservedColumn = coText("ORDER_NO");
     view->OrderGrid->SetColumnLists(&view->m_orderColumns, &view->m_orderShown);
@@ -294,11 +289,7 @@ TKx2CombineOrderFrm* TKx2CombineOrderFrm::CreateView() {
 }
 
 void TKx2CombineOrderFrm::SetParams(const QStringList& params) {
-    if (params.isEmpty())
-        return;
-    rt::TStringList pairs;
-    pairs.SetCommaText(params.join(u','));
-    const QString orderNo = pairs.Values(QStringLiteral("OrderNum")).trimmed();
+    const QString orderNo = DealerOrderViews::OrderNumParam(params);
     if (orderNo.isEmpty())
         return;
     cbShowAll->setChecked(true);

@@ -224,12 +224,7 @@ TKx2TradeAllocationFrm* TKx2TradeAllocationFrm::CreateView() {
     view->m_avgPriceMode = EntrySettings::preferenceInt(QStringLiteral("AvgPriceMode"), 0);
     view->BuildColumns();
     view->BuildForm();
-    view->InitializeFont();
-    for (TKx2BaseFlyGridView* grid : {view->OrderGrid, view->AllocateGrid}) {
-        grid->AllowSort = true;
-        grid->SetTitleFont(view->TitleFont);
-        grid->SetTextFont(view->DataFont);
-    }
+    DealerOrderViews::SetUpGrids(view, {view->OrderGrid, view->AllocateGrid});
     view->OrderGrid->ReservedColumn = view->m_orderColumns.getColInfo(0)->showLabel;
     view->AllocateGrid->ReservedColumn = view->m_allocColumns.getColInfo(0)->showLabel +
                                          u',' + view->m_allocColumns.getColInfo(3)->showLabel;
@@ -280,11 +275,7 @@ TKx2TradeAllocationFrm* TKx2TradeAllocationFrm::CreateView() {
 }
 
 void TKx2TradeAllocationFrm::SetParams(const QStringList& params) {
-    if (params.isEmpty())
-        return;
-    rt::TStringList pairs;
-    pairs.SetCommaText(params.join(u','));
-    const QString orderNo = pairs.Values(QStringLiteral("OrderNum")).trimmed();
+    const QString orderNo = DealerOrderViews::OrderNumParam(params);
     if (orderNo.isEmpty())
         return;
     cbShowAll->setChecked(true);

@@ -204,6 +204,7 @@ bool OrderServerSimulator::orderAction(const QByteArray& raw) {
                 order.insert(tag, value);
         }
         applyBookAttributes(order, last);
+        applyCombineAttributes(order, last);
         if (last.contains(74))
             orvoBookingChanged(order);
         if (last.value(485) == QLatin1String("PASS") && m_passFrom.contains(orderNo)) {

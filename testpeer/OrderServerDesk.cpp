@@ -151,6 +151,8 @@ void OrderServerSimulator::workOrder(const Record& pairs) {
     publishOrder(parentNo);
     publishOrder(childNo);
     if (orvo)
+        fillClientShare(childNo);
+    if (orvo)
         return;
     Record exch;
     for (int tag : {0, 3, 4, 5, 10, 11, 13, 20})

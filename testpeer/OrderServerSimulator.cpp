@@ -1174,6 +1174,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         const QString orderNo = QStringLiteral("O%1").arg(m_next++);
         order.insert(6, orderNo);
         order.insert(33, clockText());
+        applyCombineAttributes(order, pairs);
         if (order.value(20).isEmpty())
             order.insert(20, QStringLiteral("HKEX"));
         const QString user = order.value(13);
@@ -1245,6 +1246,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         pairCross(clientId, orderNo);
         if (!m_exchanges.contains(order.value(20)))
             m_exchanges << order.value(20);
+        if (holdCombined(orderNo))
+            return;
         // The exchange order goes to the market with the order.
         Record exch;
         for (int tag : {0, 3, 4, 5, 10, 11, 13, 20})
@@ -1325,6 +1328,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
             if (pairs.contains(tag))
                 order.insert(tag, pairs.value(tag));
         applyBookAttributes(order, pairs);
+        applyCombineAttributes(order, pairs);
         if (pairs.contains(74))
             orvoBookingChanged(order);
     } else if (word == QLatin1String("activate") && order.value(5) == QLatin1String("5")) {
@@ -1545,6 +1549,7 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     publishOrder(orderNo);
     moveAccount(order, qty, price);
     cancelOcoSiblings(order);
+    countOnCombined(order, qty, price);
 }
 
 QString OrderServerSimulator::dayStamp() const {

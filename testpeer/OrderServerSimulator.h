@@ -339,6 +339,14 @@ private:
     void command(LineServer& server, int clientId, const QString& word, const Record& pairs);
     // The order book's user message and order attributes of an "schange".
     void applyBookAttributes(Record& order, const Record& pairs);
+    // Combined orders: the combine id and allocated quantity an "add" or "schange" names, an
+    // ORVO work order handing a client its share, the fills of a combined order's work.
+    void applyCombineAttributes(Record& order, const Record& pairs);
+    // A new combined order stays on the desk, without an exchange order, for the dealers to
+    // work; true when the order was one.
+    bool holdCombined(const QString& orderNo);
+    void fillClientShare(const QString& workNo);
+    void countOnCombined(const Record& work, double qty, double price);
     // The missing stamp of an add, or empty.
     QString clockText() const;
     // "yyyy-MM-dd " of the day the server runs: the database's rows are dated with it, so the

@@ -81,6 +81,17 @@ TFmsChildOrders* TFmsOrderModel::GetChildOrders(const TzubOrder* order) const {
     return key.isEmpty() ? nullptr : m_childrenByRef.value(key).get();
 }
 
+TFmsChildOrders* TFmsOrderModel::ChildOrdersOf(const QString& combineId) {
+    if (combineId.isEmpty())
+        return nullptr;
+    auto& children = m_childrenByRef[combineId];
+    if (!children) {
+        children = std::make_shared<TFmsChildOrders>();
+        children->CombineRef = combineId;
+    }
+    return children.get();
+}
+
 TzubOrder* TFmsOrderModel::GetParentOrder(const TzubOrder* order) const {
     const QString ref = order ? order->ExtraAttr(QStringLiteral("combineRef")) : QString();
     return ref.isEmpty() ? nullptr : m_parentsByKey.value(ref);

@@ -24,6 +24,10 @@ public:
     // In the order they were first seen.
     QList<TzubOrder*> Orders() const;
     int Count() const { return int(m_numbers.size()); }
+    void Clear() {
+        m_numbers.clear();
+        m_byNumber.clear();
+    }
 
 private:
     QStringList m_numbers;
@@ -52,6 +56,9 @@ public:
 
     TFmsChildOrders* GetChildOrders(const TzubOrder* order) const;
     TzubOrder* GetParentOrder(const TzubOrder* order) const;
+    // The child list of a combine id, made and registered when missing (the combine view
+    // fills it before the server has tagged the children).
+    TFmsChildOrders* ChildOrdersOf(const QString& combineId);
 
     void OrderListChanged(TObjectRef object);
     void OrderListReloaded();

@@ -237,6 +237,9 @@ void TKx2BaseFlyGridView::SetDataGridStructColAttr(int attr) {
 }
 
 QString TKx2BaseFlyGridView::buttonCaption(const Tcolinfo& info) {
+    // A cancel column's buttons say what they do.
+    if (info.showLabel == resourceText("CXL"))
+        return info.showLabel;
     return resourceText(info.attr == 5001 ? "CHG" : "Now");
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDockWidget>
 #include <QEvent>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QTabBar>
 
@@ -110,7 +111,9 @@ TDockClient::TDockClient(QWidget* hostWindow, TDockServer* server)
     m_dock->setWidget(hostWindow);
     setParent(m_dock);
     m_dock->installEventFilter(this);
+    hostWindow->installEventFilter(this);
     connect(m_dock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        limitMinimumSize(!floating);
         if (!floating)
             m_wasDocked = true;
         if (OnEndDock)
@@ -138,6 +141,8 @@ void sendPendingResizes(QWidget* widget) {
 }  // namespace
 
 bool TDockClient::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_hostWindow && event->type() == QEvent::LayoutRequest && m_dock)
+        limitMinimumSize(!m_dock->isFloating());
     // A tab coming to the front gets its room before it counts as visible: it hands its
     // size on once shown, and again whenever the panel resizes it.
     if (watched == m_dock && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
@@ -160,6 +165,31 @@ void TDockClient::sizeTabsBehind() {
         other->resize(m_dock->size());
         sendPendingResizes(other);
     }
+}
+
+namespace {
+
+// A docked view asks its panel for at most this much room. A larger one (a workspace of
+// several books side by side, a pad's row of buttons) is cut at the panel's edge, as a docked
+// form is, instead of pushing the desk past a 1920 x 1080 screen and every panel with it.
+constexpr int kDockedMinimumWidth = 960;
+constexpr int kDockedMinimumHeight = 540;
+
+}  // namespace
+
+void TDockClient::limitMinimumSize(bool docked) {
+    QLayout* layout = m_hostWindow ? m_hostWindow->layout() : nullptr;
+    if (!layout)
+        return;
+    const QSize wanted = layout->totalMinimumSize();
+    const QSize limit(docked && wanted.width() > kDockedMinimumWidth ? kDockedMinimumWidth : 0,
+                      docked && wanted.height() > kDockedMinimumHeight ? kDockedMinimumHeight : 0);
+    if (limit == m_minimumLimit)
+        return;
+    m_minimumLimit = limit;
+    // An axis set to 0 goes back to the layout, which sets it again on its next pass.
+    m_hostWindow->setMinimumSize(limit);
+    layout->invalidate();
 }
 
 void TDockClient::SetTitle(const QString& caption) {
@@ -199,6 +229,7 @@ void TDockClient::DockIntoPanel(int panelIndex, bool asTab) {
         DockAsTab(docked.last());
         return;
     }
+    limitMinimumSize(true);
     placeIn(panel.window);
     panel.window->addDockWidget(panel.area, m_dock);
     m_dock->setFloating(false);
@@ -211,6 +242,7 @@ void TDockClient::DockNextTo(QDockWidget* target, Qt::DockWidgetArea side) {
     auto* window = qobject_cast<QMainWindow*>(target->parentWidget());
     if (!window)
         return;
+    limitMinimumSize(true);
     placeIn(window);
     const Qt::Orientation orientation =
         (side == Qt::LeftDockWidgetArea || side == Qt::RightDockWidgetArea) ? Qt::Horizontal
@@ -231,6 +263,7 @@ void TDockClient::DockAsTab(QDockWidget* target) {
     auto* window = qobject_cast<QMainWindow*>(target->parentWidget());
     if (!window)
         return;
+    limitMinimumSize(true);
     placeIn(window);
     window->addDockWidget(window->dockWidgetArea(target), m_dock);
     // Docking lays the main window out at once: tabbed first, so that it never holds the

@@ -94,10 +94,13 @@ private:
     void placeIn(QMainWindow* window);
     // The tabs behind this one take its size, laid out as if shown.
     void sizeTabsBehind();
+    void limitMinimumSize(bool docked);
 
     QWidget* m_hostWindow;
     QPointer<TDockServer> m_server;
     QPointer<QDockWidget> m_dock;
+    // The minimum the host window is held to while docked, 0 on an axis its layout decides.
+    QSize m_minimumLimit;
     bool m_wasDocked = false;
 };
 

@@ -205,7 +205,12 @@ TEST(ChromeView, PostsFormDataWithWellFormedExtraHeadersInOrder) {
                         "no colon here\r\n: nameless\r\n");
     frame.view->InitBrowser();
     ASSERT_TRUE(frame.waitTitle("Posted", kFirstLoadMs));
-    const testpeer::Request request = server.lastRequest();
+    // The engine may ask for more than the page (its icon) before the title comes: the
+    // page's own request is the one to read.
+    testpeer::Request request;
+    for (const testpeer::Request& r : server.requests())
+        if (r.path == QLatin1String("/form"))
+            request = r;
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.body, "code=700&qty=1000");
     EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");

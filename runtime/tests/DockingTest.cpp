@@ -3,7 +3,9 @@
 #include "rtDocking.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -73,6 +75,42 @@ TEST(Docking, ATabShowsAnAmpersandOfItsTitleAsItStands) {
                          .replace(QLatin1String("\x01"), QLatin1String("&"));
     shown.sort();
     EXPECT_EQ(shown, (QStringList{"P & L Monitor", "Quick Pad"}));
+}
+
+// A view wider than a panel may claim (a workspace of books side by side) is cut at the
+// panel's edge while docked, instead of pushing the main window past the screen; floating
+// again, its window holds it whole.
+TEST(Docking, AWideViewDockedLeavesTheDeskItsWidthAndIsWholeAgainWhenFloating) {
+    QMainWindow host;
+    rt::TDockServer server(&host);
+    host.resize(1600, 900);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto* wide = new QWidget;
+    wide->setObjectName("Wide");
+    auto* row = new QHBoxLayout(wide);
+    for (int i = 0; i < 20; ++i) {
+        auto* button = new QPushButton(QStringLiteral("Button %1").arg(i));
+        button->setFixedWidth(90);
+        row->addWidget(button);
+    }
+    auto* narrowView = new QWidget;
+    narrowView->setObjectName("Narrow");
+    (new QHBoxLayout(narrowView))->addWidget(new QPushButton(QStringLiteral("Buy")));
+    rt::TDockClient quote(narrowView, &server);
+    rt::TDockClient pad(wide, &server);
+    quote.DockIntoPanel(4, false);
+    pad.DockIntoPanel(4, true);
+    QApplication::processEvents();
+    ASSERT_GT(wide->layout()->totalMinimumSize().width(), 1800);
+    EXPECT_LE(host.minimumSizeHint().width(), 1600);
+    EXPECT_LE(host.width(), 1600);
+    // A view within the limit is left to its own layout.
+    EXPECT_EQ(narrowView->minimumSize(), QSize(0, 0));
+
+    pad.ShowFloating();
+    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wide->width() >= 1800; }, 2000)) << wide->width();
 }
 
 }  // namespace

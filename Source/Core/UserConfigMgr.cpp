@@ -238,8 +238,12 @@ void TUserConfigMgr::mergeUserProfile() {
 }
 
 void TUserConfigMgr::LoadConfig(bool withUserProfile) {
-    if (std::unique_ptr<rt::TCustomIniFile> config = zubIniFile())
+    if (std::unique_ptr<rt::TCustomIniFile> config = zubIniFile()) {
+        m_adminClientApp.Clear();
+        for (const QString& line : config->ReadSectionValues(QStringLiteral("CLIENT APP")))
+            m_adminClientApp.Add(line);
         readIniSections(*config, false);
+    }
     readIniSections(rt::TMemIniFile(rt::currentFolder() + QStringLiteral("zubProfile.ini")), true);
     if (withUserProfile)
         mergeUserProfile();
@@ -252,9 +256,46 @@ void TUserConfigMgr::ResetToDefaultConfig() {
     AssignDefaultSecValue();
 }
 
+QString TUserConfigMgr::PreferenceFileFault(const QString& fileName) {
+    QFile source(fileName);
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("The file %1 can not be read.").arg(fileName);
+    const QByteArray bytes = source.readAll();
+    if (bytes.contains('\0'))
+        return QStringLiteral("The file %1 is not a preference setting file.").arg(fileName);
+    bool sectionSeen = false;
+    for (QString line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QChar(0xFEFF)))
+            line.remove(0, 1);
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            if (line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("CLIENT APP"),
+                                                               Qt::CaseInsensitive) == 0)
+                return QStringLiteral(
+                    "The file %1 holds system settings [CLIENT APP], import refused.")
+                    .arg(fileName);
+            sectionSeen = true;
+            continue;
+        }
+        if (!sectionSeen || !line.contains(QLatin1Char('=')))
+            return QStringLiteral("The file %1 is not a preference setting file.").arg(fileName);
+    }
+    if (!sectionSeen)
+        return QStringLiteral("The file %1 is not a preference setting file.").arg(fileName);
+    return {};
+}
+
 bool TUserConfigMgr::ImportPreference(const QString& fileName) {
     QFile source(fileName);
-    if (!source.exists() || !source.open(QIODevice::ReadOnly))
+    if (!source.exists())
+        return false;
+    if (const QString fault = PreferenceFileFault(fileName); !fault.isEmpty()) {
+        rt::MessageDlg(fault, rt::mtWarning, rt::mbOK);
+        return false;
+    }
+    if (!source.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = source.readAll();
     QFile target(m_userProfile);

@@ -420,6 +420,7 @@ QWidget* TKx2UserPreferenceFrm::buildColorSoundPage() {
     scroll->setObjectName(QStringLiteral("tsColorSound"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(4, 4, 4, 4);
@@ -429,37 +430,39 @@ QWidget* TKx2UserPreferenceFrm::buildColorSoundPage() {
     gbColor->setObjectName(QStringLiteral("gbColor"));
     auto* colors = new QGridLayout(gbColor);
     colors->setVerticalSpacing(2);
-    colors->addWidget(new QLabel(QStringLiteral("Color Schema"), gbColor), 0, 0);
+    colors->addWidget(new QLabel(QStringLiteral("Color Schema"), gbColor), 0, 0, 1, 2);
     cbColorSchema = new QComboBox(gbColor);
     cbColorSchema->setObjectName(QStringLiteral("cbColorSchema"));
-    colors->addWidget(cbColorSchema, 0, 1, 1, 3);
+    cbColorSchema->setMinimumWidth(180);
+    colors->addWidget(cbColorSchema, 0, 2, 1, 2);
+    colors->setColumnStretch(1, 1);
+    colors->setColumnStretch(3, 1);
     connect(cbColorSchema, &QComboBox::currentTextChanged, this, [this] { cbColorSchemaChange(); });
-    int row = 1, col = 0;
     for (const ColorRow& entry : kColorRows) {
         auto* label = new QLabel(QString::fromLatin1(entry.label), gbColor);
         label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(entry.button));
+        label->setWordWrap(true);
         auto* button = new TColorBtn(gbColor);
         button->setObjectName(QString::fromLatin1(entry.button));
         button->setToolTip(QString::fromLatin1(entry.label));
         label->setBuddy(button);
         m_colorButtons[QString::fromLatin1(entry.key)] = button;
-        colors->addWidget(label, row, col * 2);
-        colors->addWidget(button, row, col * 2 + 1);
-        if (++col == 2) {
-            col = 0;
-            ++row;
-        }
     }
+    layoutColorRows(false);
     column->addWidget(gbColor);
 
     gbSound = new QGroupBox(QStringLiteral("Sound"), page);
     gbSound->setObjectName(QStringLiteral("gbSound"));
     auto* sounds = new QGridLayout(gbSound);
     sounds->setVerticalSpacing(2);
-    sounds->addWidget(new QLabel(QStringLiteral("Sound Style"), gbSound), 0, 0);
+    auto* styleRow = new QHBoxLayout;
+    styleRow->addWidget(new QLabel(QStringLiteral("Sound Style"), gbSound));
     cbSoundStyle = new QComboBox(gbSound);
     cbSoundStyle->setObjectName(QStringLiteral("cbSoundStyle"));
-    sounds->addWidget(cbSoundStyle, 0, 1, 1, 2);
+    cbSoundStyle->setMinimumWidth(180);
+    styleRow->addWidget(cbSoundStyle);
+    styleRow->addStretch(1);
+    sounds->addLayout(styleRow, 0, 0, 1, 3);
     connect(cbSoundStyle, &QComboBox::currentTextChanged, this, [this] { cbSoundStyleChange(); });
     for (int i = 0; i < 8; ++i) {
         auto* box = new QCheckBox(QString::fromLatin1(kSoundSwitches[i].caption), gbSound);
@@ -639,11 +642,28 @@ QWidget* TKx2UserPreferenceFrm::buildOthersPage() {
 }
 
 void TKx2UserPreferenceFrm::showExternalColors(bool on) {
-    for (const char* key : {"coExternalColor", "coMixedColor"}) {
-        TColorBtn* button = ColorButton(QString::fromLatin1(key));
-        button->setVisible(on);
-        if (QWidget* label = gbColor->findChild<QLabel*>(QStringLiteral("lbl") + button->objectName()))
-            label->setVisible(on);
+    layoutColorRows(on);
+}
+
+// Two columns of button and caption; rows without the external colours close up, so the
+// order-status colours move into their place.
+void TKx2UserPreferenceFrm::layoutColorRows(bool external) {
+    auto* grid = qobject_cast<QGridLayout*>(gbColor->layout());
+    int slot = 0;
+    for (const ColorRow& entry : kColorRows) {
+        TColorBtn* button = ColorButton(QString::fromLatin1(entry.key));
+        auto* label = gbColor->findChild<QLabel*>(QStringLiteral("lbl") + button->objectName());
+        grid->removeWidget(button);
+        grid->removeWidget(label);
+        const bool shown = external || !isExternalKey(QString::fromLatin1(entry.key));
+        button->setVisible(shown);
+        label->setVisible(shown);
+        if (!shown)
+            continue;
+        const int row = 1 + slot / 2, col = (slot % 2) * 2;
+        grid->addWidget(button, row, col);
+        grid->addWidget(label, row, col + 1);
+        ++slot;
     }
 }
 

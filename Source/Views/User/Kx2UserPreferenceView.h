@@ -130,6 +130,7 @@ private:
     QWidget* buildMessagePopupPage();
     QWidget* buildOthersPage();
     void showExternalColors(bool on);
+    void layoutColorRows(bool external);
     void loadColorSoundPage();
     void saveFonts();
     void saveColors();

@@ -3,6 +3,7 @@
 // load and save, its commands, and the announcements they make in order.
 #include "AlertForm.h"
 #include "DialogAnswerer.h"
+#include "DrawnText.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PreferenceLists.h"
@@ -18,6 +19,8 @@
 #include "rtSound.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -440,6 +443,26 @@ TEST_F(UserPreference, SavingUnchangedAnnouncesOnlyTheFlash) {
     EXPECT_EQ(recorder.fired, (QStringList{"Flash", "Flash"}));
     EXPECT_EQ(fileValue("Preference", "NeedFlashCell"), "N");
     EXPECT_EQ(fileValue("Preference", "AmountPrecision"), "<none>");
+}
+
+// Both pages fit the fixed dialog: no caption cut or without its glyphs, the colour buttons
+// drawn in their colours.
+TEST_F(UserPreference, PagesFitTheDialog) {
+    configure({});
+    open();
+    for (int page : {0, 5}) {
+        view->pcSetting->setCurrentIndex(page);
+        QApplication::processEvents();
+        EXPECT_EQ(kx2test::captionFaults(view->pcSetting->currentWidget(), true), QStringList())
+            << page;
+        if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+            view->grab().save(QDir(dirName).filePath(QStringLiteral("user-preference-%1.png").arg(page)));
+    }
+    for (QComboBox* box : {view->cmbAvgPriceMode, view->cmbBondPriceStyle})
+        EXPECT_EQ(kx2test::comboFaults(box), QStringList()) << box->objectName().toStdString();
+    view->pcSetting->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(kx2test::drawsColour(view->ColorButton("coUpColor"), QColor(0, 0x80, 0)));
 }
 
 // --- Data Format ---

@@ -215,6 +215,12 @@ void TUserConfigMgr::mergeUserProfile() {
     rt::TMemIniFile user(m_userProfile);
     for (const QString& section : user.ReadSections()) {
         const QStringList lines = user.ReadSectionValues(section);
+        for (const QString& line : lines) {
+            const QString name = nameOf(line);
+            const QString key = section.toLower() + QLatin1Char('\n') + name.toLower();
+            if (!m_fileValues.contains(key))  // the first line of a name is the one read
+                m_fileValues.insert(key, line.mid(name.length() + 1));
+        }
         TKeyStringList* cached = findSection(section);
         if (!cached) {
             TKeyStringList& list = addSection(section);
@@ -238,6 +244,7 @@ void TUserConfigMgr::mergeUserProfile() {
 }
 
 void TUserConfigMgr::LoadConfig(bool withUserProfile) {
+    m_fileValues.clear();
     if (std::unique_ptr<rt::TCustomIniFile> config = zubIniFile()) {
         m_adminClientApp.Clear();
         for (const QString& line : config->ReadSectionValues(QStringLiteral("CLIENT APP")))
@@ -508,8 +515,13 @@ bool TUserConfigMgr::StoreIniValue(const QString& section, const QString& key,
 
 bool TUserConfigMgr::WriteValueToIniFile(const QString& section, const QString& key,
                                          const QString& value) {
+    const QString known = section.toLower() + QLatin1Char('\n') + key.toLower();
+    if (const auto it = m_fileValues.constFind(known);
+        it != m_fileValues.constEnd() && *it == value && QFile::exists(m_userProfile))
+        return true;
     try {
         rt::TIniFile(m_userProfile).WriteString(section, key, value);
+        m_fileValues.insert(known, value);
         return true;
     } catch (const std::exception&) {
         return false;

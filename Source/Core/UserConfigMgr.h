@@ -210,6 +210,9 @@ private:
     QString clientApp(const QString& key) const { return GetStrValue("Preference", key); }
 
     TKeyStringList m_adminClientApp{QStringLiteral("CLIENT APP")};
+    // What the user's GlobalProfile.ini holds, as read and as written since ("section\nkey"
+    // in lower case): a write of the value the file already holds does not touch the disk.
+    QHash<QString, QString> m_fileValues;
     std::vector<std::unique_ptr<TKeyStringList>> m_sections;  // in the order they came
     QHash<QString, TKeyStringList*> m_sectionIndex;           // lower-case name -> list
     QHash<QString, std::shared_ptr<TKeyStringList>> m_layouts;

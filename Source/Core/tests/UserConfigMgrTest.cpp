@@ -273,3 +273,30 @@ TEST_F(UserConfigMgrTest, FirstStartLanguageFollowsTheLocale) {
 }
 
 }  // namespace
+
+// The administrator's switches are the configuration's own, whatever the user's file says; a
+// write of the value the user's file already holds leaves the file as it is, a new value and a
+// value the file lost (deleted) are written.
+TEST_F(UserConfigMgrTest, AdminSwitchesAndUnchangedWrites) {
+    writeConfig("[CLIENT APP]\nViewOnlyPreference=DATA\n");
+    writeUser("[Preference]\nViewOnlyPreference=\nNeedFlashCell=Y\n");
+    auto store = load();
+    EXPECT_EQ(store->GetAdminSwitch("ViewOnlyPreference"), "DATA");
+    EXPECT_EQ(store->GetStrValue("CLIENT APP", "ViewOnlyPreference"), "");
+
+    const QString file = dir.filePath("user/GlobalProfile.ini");
+    auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The file is not touched for the value it held when read (an edit behind the store's
+    // back shows it).
+    dir.write("user/GlobalProfile.ini", "[Preference]\nNeedFlashCell=y\n");
+    store->StoreIniValue("Preference", "NeedFlashCell", true);
+    EXPECT_EQ(bytes(), "[Preference]\nNeedFlashCell=y\n");
+    store->StoreIniValue("Preference", "NeedFlashCell", false);
+    EXPECT_EQ(rt::TIniFile(file).ReadString("Preference", "NeedFlashCell", ""), "N");
+    QFile::remove(file);
+    store->StoreIniValue("Preference", "NeedFlashCell", false);
+    EXPECT_EQ(rt::TIniFile(file).ReadString("Preference", "NeedFlashCell", ""), "N");
+}

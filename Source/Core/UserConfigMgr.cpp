@@ -277,12 +277,9 @@ QString TUserConfigMgr::PreferenceFileFault(const QString& fileName) {
             line.remove(0, 1);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            if (line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("CLIENT APP"),
-                                                               Qt::CaseInsensitive) == 0)
-                return QStringLiteral(
-                    "The file %1 holds system settings [CLIENT APP], import refused.")
-                    .arg(fileName);
+        if (line.startsWith(QLatin1Char('['))) {
+            if (line.lastIndexOf(QLatin1Char(']')) <= 0)
+                return QStringLiteral("The file %1 is not a preference setting file.").arg(fileName);
             sectionSeen = true;
             continue;
         }
@@ -291,6 +288,13 @@ QString TUserConfigMgr::PreferenceFileFault(const QString& fileName) {
     }
     if (!sectionSeen)
         return QStringLiteral("The file %1 is not a preference setting file.").arg(fileName);
+    // The sections as the store's own INI reader sees them (its code page decides where a
+    // name ends), so no spelling of the administrator's section slips through.
+    for (const QString& section : rt::TMemIniFile(fileName).ReadSections()) {
+        if (section.trimmed().compare(QLatin1String("CLIENT APP"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("The file %1 holds system settings [CLIENT APP], import refused.")
+                .arg(fileName);
+    }
     return {};
 }
 

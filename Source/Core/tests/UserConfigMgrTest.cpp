@@ -300,3 +300,26 @@ TEST_F(UserConfigMgrTest, AdminSwitchesAndUnchangedWrites) {
     store->StoreIniValue("Preference", "NeedFlashCell", false);
     EXPECT_EQ(rt::TIniFile(file).ReadString("Preference", "NeedFlashCell", ""), "N");
 }
+
+// What an import refuses: files that are not INI files, and any spelling of the
+// administrator's section, the one the fuzzer found among them.
+TEST_F(UserConfigMgrTest, PreferenceFileFaults) {
+    const struct {
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {"[Preference]\nColor=BlackStyleColor\n", false},
+        {"; exported\n\n[Preference]\nsound=ChimeSound\n[DefaultFont]\nDataFont=\"A\",0,9\n", false},
+        {"[client app]\nViewOnlyPreference=\n", true},
+        {"[ CLIENT APP ]\nA=1\n", true},
+        {"[Preference]\n[client app]iewOnlyPreference=\n", true},
+        {"Color=BlackStyleColor\n", true},            // a key before any section
+        {"[Preference]\njust some words\n", true},  // not a key line
+        {"[Preference\nA=1\n", true},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        const QString file = dir.write("import.ini", c.text);
+        EXPECT_EQ(!TUserConfigMgr::PreferenceFileFault(file).isEmpty(), c.refused) << c.text;
+    }
+}

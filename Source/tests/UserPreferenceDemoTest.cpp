@@ -3,6 +3,7 @@
 #include "Kx2StartUp.h"
 
 #include "DemoStartUpTest.h"
+#include "DemoTickets.h"
 #include "FormChild.h"
 #include "Kx2AMSPriceView.h"
 #include "Kx2MainForm.h"
@@ -58,7 +59,8 @@ class UserPreferenceDemoTest : public kx2startup::DemoStartUpTest,
 
 TEST_P(UserPreferenceDemoTest, TheDarkSchemeRepaintsTheOpenQuote) {
     // The colour, sound and font schemes of the demo.
-    QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/zubProfile.ini"), day.dir.filePath("zubProfile.ini"));
+    QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/zubProfile.ini"),
+                day.dir.filePath("zubProfile.ini"));
     prepare(GetParam());
     kx2startup::answerLogin();
     auto done = std::make_shared<bool>(false);
@@ -107,6 +109,7 @@ TEST_P(UserPreferenceDemoTest, TheDarkSchemeRepaintsTheOpenQuote) {
             for (int i = 0; i < dialog->cbColorSchema->count(); ++i)
                 schemes << dialog->cbColorSchema->itemText(i);
             dialog->cbColorSchema->setCurrentText(QStringLiteral("BlackStyleColor"));
+            kx2startup::renderIfAsked(dialog, QStringLiteral("user-preference-dark-chosen"));
             stage = Confirmed;
             QTest::mouseClick(dialog->btnConfirm, Qt::LeftButton);
             return false;
@@ -114,13 +117,15 @@ TEST_P(UserPreferenceDemoTest, TheDarkSchemeRepaintsTheOpenQuote) {
         if (shown<TKx2UserPreferenceFrm>(form))
             return false;  // still closing
         darkAfter = shareOf(quote, kDarkBack);
+        kx2startup::renderIfAsked(form, QStringLiteral("user-preference-dark-desk-") + QString::fromLatin1(GetParam()));
         *done = true;
         form->close();
         return true;
     });
     Kx2StartUp();
     EXPECT_TRUE(offered) << state.toStdString();
-    EXPECT_TRUE(schemes.contains(QStringLiteral("BlackStyleColor"))) << schemes.join(',').toStdString();
+    EXPECT_TRUE(schemes.contains(QStringLiteral("BlackStyleColor")))
+        << schemes.join(',').toStdString();
     EXPECT_TRUE(schemes.contains(QStringLiteral("DayStyleColor")));
     EXPECT_LT(darkBefore, 0.05);
     EXPECT_GT(darkAfter, 0.2) << state.toStdString();

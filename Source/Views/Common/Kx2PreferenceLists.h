@@ -21,7 +21,7 @@ struct TPrefValueList {
     QStringList items;
     QStringList codes;  // parallel to items
     TCodeMatch match = TCodeMatch::IgnoreCase;
-    int unknownIndex = 0;  // selected by an empty or unknown code; -1 selects nothing
+    int unknownIndex = 0;     // selected by an empty or unknown code; -1 selects nothing
     QString noSelectionCode;  // written when nothing is selected
 };
 

@@ -105,13 +105,33 @@ const ColorRow kColorRows[] = {
 };
 
 // The order the save compares and writes the colours in.
-const char* const kColorSaveOrder[] = {
-    "coSelectedBground", "coSelectedFground", "coAlerterBground", "coBuyColorBground",
-    "coSellColorBground", "coBuyColorFground", "coSellColorFground", "DataColor", "SBColor",
-    "OTColor", "OEColor", "FEColor", "GEColor", "FTEColor", "GLBEColor", "coUpColor",
-    "coDownColor", "coEqualColor", "coActiveCaptionFontColor", "coExternalColor", "coMixedColor",
-    "coStatusOrdPend", "coStatusOrdQueu", "coStatusOrdCanc", "coStatusOrdComp",
-    "coStatusOrdRejc", "coStatusOrdConf"};
+const char* const kColorSaveOrder[] = {"coSelectedBground",
+                                       "coSelectedFground",
+                                       "coAlerterBground",
+                                       "coBuyColorBground",
+                                       "coSellColorBground",
+                                       "coBuyColorFground",
+                                       "coSellColorFground",
+                                       "DataColor",
+                                       "SBColor",
+                                       "OTColor",
+                                       "OEColor",
+                                       "FEColor",
+                                       "GEColor",
+                                       "FTEColor",
+                                       "GLBEColor",
+                                       "coUpColor",
+                                       "coDownColor",
+                                       "coEqualColor",
+                                       "coActiveCaptionFontColor",
+                                       "coExternalColor",
+                                       "coMixedColor",
+                                       "coStatusOrdPend",
+                                       "coStatusOrdQueu",
+                                       "coStatusOrdCanc",
+                                       "coStatusOrdComp",
+                                       "coStatusOrdRejc",
+                                       "coStatusOrdConf"};
 
 bool isExternalKey(const QString& key) {
     return key == QLatin1String("coExternalColor") || key == QLatin1String("coMixedColor");
@@ -136,10 +156,10 @@ const SoundRow kSoundRows[] = {
      "Set Reject Order Sound"},
     {"TradeArriveSound", "btnCompTradeSound", "Trade Arrived Sound", "BtnCompTradeSoundSet",
      "Set Trade Arrived Sound"},
-    {"ManTradeArriveSound", "btnCompManTradeSound", "Manual Trade Sound",
-     "BtnCompManTradeSoundSet", "Set Manual Trade Sound"},
-    {"NewRequestSound", "btnNewRequestSound", "Enable new request sound",
-     "BtnNewRequestSoundSet", "Set new request sound"},
+    {"ManTradeArriveSound", "btnCompManTradeSound", "Manual Trade Sound", "BtnCompManTradeSoundSet",
+     "Set Manual Trade Sound"},
+    {"NewRequestSound", "btnNewRequestSound", "Enable new request sound", "BtnNewRequestSoundSet",
+     "Set new request sound"},
     {"PartOrderSound", "btnPartialFillOrderSound", "Partial fill order sound",
      "BtnPartialFillOrderSoundSet", "Set partial fill order sound"},
 };
@@ -164,10 +184,9 @@ const SwitchRow kSoundSwitches[] = {
 constexpr int kNewRequestRow = 6;
 
 // The order a sound scheme change and the save visit the events in.
-const char* const kSoundEventOrder[] = {"CompOrderSound",   "InacOrderSound",
-                                        "TradeArriveSound", "ManTradeArriveSound",
-                                        "RejOrderSound",    "OrderSentSound",
-                                        "NewRequestSound",  "PartOrderSound"};
+const char* const kSoundEventOrder[] = {"CompOrderSound",      "InacOrderSound", "TradeArriveSound",
+                                        "ManTradeArriveSound", "RejOrderSound",  "OrderSentSound",
+                                        "NewRequestSound",     "PartOrderSound"};
 
 struct ConfirmRow {
     const char* box;
@@ -205,7 +224,9 @@ const std::vector<ConfirmRow>& confirmRows() {
         {"cbFAKWarning", "Enable FAK/FOK exchange error pop up", {}},
         {"cbBulkCancelWarning", "Enable bulk cancel warning", {}},
         {"cbSettleOrdConfBox", "Enable deposit/withdraw confirmation",
-         [](bool) { return entitled(QStringLiteral("SIMAKER")) && anyOf({"CD", "CW", "SD", "SW"}); }},
+         [](bool) {
+             return entitled(QStringLiteral("SIMAKER")) && anyOf({"CD", "CW", "SD", "SW"});
+         }},
         {"cbBODUpdateBox", "Enable Data Sync pop up", {}},
     };
     return rows;
@@ -572,8 +593,8 @@ QWidget* TKx2UserPreferenceFrm::buildDataFormatPage() {
     combo(cmbPriceDenominator, "cmbPriceDenominator");
     box(cbBondPriceStyle, "cbBondPriceStyle", "*Bond Price Style");
     combo(cmbBondPriceStyle, "cmbBondPriceStyle");
-    auto* note = new QLabel(QStringLiteral("*Setting will be effective upon next login"),
-                            gbPrecision);
+    auto* note =
+        new QLabel(QStringLiteral("*Setting will be effective upon next login"), gbPrecision);
     note->setObjectName(QStringLiteral("lblEffectiveNextLogin"));
     grid->addWidget(note, row++, 0, 1, 2);
     grid->setColumnStretch(0, 1);
@@ -633,9 +654,12 @@ QWidget* TKx2UserPreferenceFrm::buildOthersPage() {
            "Only export preference settings");
     button(btnImportPreference, "btnImportPreference", "Import Preference",
            "import preference and take effect immediately");
-    connect(btnExportAllIniFile, &QPushButton::clicked, this, [this] { btnExportAllIniFileClick(); });
-    connect(btnExportPreference, &QPushButton::clicked, this, [this] { btnExportPreferenceClick(); });
-    connect(btnImportPreference, &QPushButton::clicked, this, [this] { btnImportPreferenceClick(); });
+    connect(btnExportAllIniFile, &QPushButton::clicked, this,
+            [this] { btnExportAllIniFileClick(); });
+    connect(btnExportPreference, &QPushButton::clicked, this,
+            [this] { btnExportPreferenceClick(); });
+    connect(btnImportPreference, &QPushButton::clicked, this,
+            [this] { btnImportPreferenceClick(); });
     column->addWidget(gbExportImport);
     column->addStretch(1);
     return page;
@@ -683,8 +707,8 @@ void TKx2UserPreferenceFrm::loadColorSoundPage() {
     {
         const QSignalBlocker block(cbColorSchema);
         cbColorSchema->clear();
-        cbColorSchema->addItems(schemeList(QStringLiteral("ColorSchemaName"),
-                                           QStringLiteral("ColorSchema"), scheme));
+        cbColorSchema->addItems(
+            schemeList(QStringLiteral("ColorSchemaName"), QStringLiteral("ColorSchema"), scheme));
         cbColorSchema->setCurrentText(scheme);
     }
     m_shownScheme = scheme;
@@ -696,13 +720,14 @@ void TKx2UserPreferenceFrm::loadColorSoundPage() {
             schemeList(QStringLiteral("SoundStyleName"), QStringLiteral("SoundStyle"), sound));
         cbSoundStyle->setCurrentText(sound);
     }
-    m_customFonts = config.GetBooleanValue(QStringLiteral("CLIENT APP"), QStringLiteral("CustomFont"));
+    m_customFonts =
+        config.GetBooleanValue(QStringLiteral("CLIENT APP"), QStringLiteral("CustomFont"));
     gbFont->setVisible(m_customFonts);
 
     const QString fonts = fontScheme();
-    for (auto [label, key] : {std::pair{lblTitleFontShow, "TitleFont"},
-                              std::pair{lblLabelFontShow, "LabelFont"},
-                              std::pair{lblDataFontShow, "DataFont"}}) {
+    for (auto [label, key] :
+         {std::pair{lblTitleFontShow, "TitleFont"}, std::pair{lblLabelFontShow, "LabelFont"},
+          std::pair{lblDataFontShow, "DataFont"}}) {
         const QFont font = config.GetFontValue(fonts, QString::fromLatin1(key));
         label->setFont(font);
         label->setText(font.family());
@@ -726,13 +751,15 @@ void TKx2UserPreferenceFrm::loadColorSoundPage() {
             m_setButtons[i]->setVisible(false);
             continue;
         }
-        box->setChecked(config.GetBooleanValue(kPreference, QString::fromLatin1(kSoundSwitches[i].key)));
+        box->setChecked(
+            config.GetBooleanValue(kPreference, QString::fromLatin1(kSoundSwitches[i].key)));
     }
     const bool manualTrade = entitled(QStringLiteral("ORDManuTr"));
     cbManualTradeFlash->setVisible(manualTrade);
-    cbManualTradeFlash->setChecked(manualTrade &&
-                                   config.GetBooleanValue(kPreference, QStringLiteral("ManualTradeFlash")));
-    cbNeedFlashCell->setChecked(config.GetBooleanValue(kPreference, QStringLiteral("NeedFlashCell")));
+    cbManualTradeFlash->setChecked(
+        manualTrade && config.GetBooleanValue(kPreference, QStringLiteral("ManualTradeFlash")));
+    cbNeedFlashCell->setChecked(
+        config.GetBooleanValue(kPreference, QStringLiteral("NeedFlashCell")));
 }
 
 void TKx2UserPreferenceFrm::LoadDataFormatPage() {
@@ -740,9 +767,11 @@ void TKx2UserPreferenceFrm::LoadDataFormatPage() {
     preflists::FillCombo(cmbAvgPriceMode, *preflists::ValueList(QStringLiteral("cmbAvgPriceMode")));
     preflists::FillCombo(cmbPriceDenominator,
                          *preflists::ValueList(QStringLiteral("cmbPriceDenominator")));
-    preflists::FillCombo(cmbBondPriceStyle, *preflists::ValueList(QStringLiteral("cmbBondPriceStyle")));
-    preflists::LoadCombo(cmbAvgPriceMode, *preflists::ValueList(QStringLiteral("cmbAvgPriceMode")),
-                         QString::number(config.GetIntValue(kPreference, QStringLiteral("AvgPriceMode"))));
+    preflists::FillCombo(cmbBondPriceStyle,
+                         *preflists::ValueList(QStringLiteral("cmbBondPriceStyle")));
+    preflists::LoadCombo(
+        cmbAvgPriceMode, *preflists::ValueList(QStringLiteral("cmbAvgPriceMode")),
+        QString::number(config.GetIntValue(kPreference, QStringLiteral("AvgPriceMode"))));
 
     auto restore = [](QCheckBox* box, QComboBox* list, int index) {
         box->setChecked(index >= 0);
@@ -750,7 +779,8 @@ void TKx2UserPreferenceFrm::LoadDataFormatPage() {
             list->setCurrentIndex(index);
     };
     if (bondStyleIndex == -2) {
-        cbBondPriceStyle->setChecked(config.GetBooleanValue(kPreference, QStringLiteral("DenominatorModeCheck")));
+        cbBondPriceStyle->setChecked(
+            config.GetBooleanValue(kPreference, QStringLiteral("DenominatorModeCheck")));
         cmbBondPriceStyle->setCurrentIndex(
             config.GetIntValue(kPreference, QStringLiteral("DenominatorModeValue")) == 1 ? 1 : 0);
         bondStyleIndex = cbBondPriceStyle->isChecked() ? cmbBondPriceStyle->currentIndex() : -1;
@@ -765,7 +795,8 @@ void TKx2UserPreferenceFrm::LoadDataFormatPage() {
             preflists::LoadCombo(cmbPriceDenominator,
                                  *preflists::ValueList(QStringLiteral("cmbPriceDenominator")),
                                  QString::number(denominator));
-        bondDenominatorIndex = cbPriceDenominator->isChecked() ? cmbPriceDenominator->currentIndex() : -1;
+        bondDenominatorIndex =
+            cbPriceDenominator->isChecked() ? cmbPriceDenominator->currentIndex() : -1;
     } else {
         restore(cbPriceDenominator, cmbPriceDenominator, bondDenominatorIndex);
     }
@@ -799,7 +830,8 @@ void TKx2UserPreferenceFrm::LoadDataFormatPage() {
 }
 
 void TKx2UserPreferenceFrm::updateDataFormatEnabling() {
-    const bool fullDescription = cbBondPriceStyle->isChecked() && cmbBondPriceStyle->currentIndex() == 1;
+    const bool fullDescription =
+        cbBondPriceStyle->isChecked() && cmbBondPriceStyle->currentIndex() == 1;
     cmbBondPriceStyle->setEnabled(cbBondPriceStyle->isChecked());
     // A full description carries its own fraction, so no denominator applies to it.
     cbPriceDenominator->setEnabled(!fullDescription);
@@ -870,16 +902,15 @@ void TKx2UserPreferenceFrm::saveFonts() {
     const QString scheme = fontScheme();
     config.StoreIniValue(kPreference, QStringLiteral("FontStyle"), scheme);
     bool changed = false;
-    for (auto [label, kind] : {std::pair{lblTitleFontShow, "Title"},
-                               std::pair{lblLabelFontShow, "Label"},
-                               std::pair{lblDataFontShow, "Data"}}) {
+    for (auto [label, kind] :
+         {std::pair{lblTitleFontShow, "Title"}, std::pair{lblLabelFontShow, "Label"},
+          std::pair{lblDataFontShow, "Data"}}) {
         const QString key = QString::fromLatin1(kind) + QStringLiteral("Font");
         if (sameFont(label->font(), config.GetFontValue(scheme, key)))
             continue;
-        config.StoreIniValue(scheme, key,
-                             config.GetStrValue(scheme, QStringLiteral("Max%1FontSize").arg(kind)),
-                             config.GetStrValue(scheme, QStringLiteral("Min%1FontSize").arg(kind)),
-                             label->font());
+        config.StoreIniValue(
+            scheme, key, config.GetStrValue(scheme, QStringLiteral("Max%1FontSize").arg(kind)),
+            config.GetStrValue(scheme, QStringLiteral("Min%1FontSize").arg(kind)), label->font());
         changed = true;
     }
     if (changed && m_customFonts)
@@ -890,7 +921,8 @@ void TKx2UserPreferenceFrm::saveColors() {
     TUserConfigMgr& config = store();
     bool changed = false;
     if (cbColorSchema->currentText() != pref(QStringLiteral("Color"))) {
-        config.StoreIniValue(kPreference, QStringLiteral("Color"), cbColorSchema->currentText().trimmed());
+        config.StoreIniValue(kPreference, QStringLiteral("Color"),
+                             cbColorSchema->currentText().trimmed());
         config.ResetCustomizeCompent();
         changed = true;
     }
@@ -914,7 +946,8 @@ void TKx2UserPreferenceFrm::saveSounds() {
     TUserConfigMgr& config = store();
     bool changed = false;
     if (cbSoundStyle->currentText() != pref(QStringLiteral("sound"))) {
-        config.StoreIniValue(kPreference, QStringLiteral("sound"), cbSoundStyle->currentText().trimmed());
+        config.StoreIniValue(kPreference, QStringLiteral("sound"),
+                             cbSoundStyle->currentText().trimmed());
         changed = true;
     }
     const QString scheme = currentSoundScheme();
@@ -942,7 +975,8 @@ void TKx2UserPreferenceFrm::saveFlash() {
     TUserConfigMgr& config = store();
     config.StoreIniValue(kPreference, QStringLiteral("ManualTradeFlash"),
                          cbManualTradeFlash->isVisibleTo(this) && cbManualTradeFlash->isChecked());
-    config.StoreIniValue(kPreference, QStringLiteral("NeedFlashCell"), cbNeedFlashCell->isChecked());
+    config.StoreIniValue(kPreference, QStringLiteral("NeedFlashCell"),
+                         cbNeedFlashCell->isChecked());
     fire(OnFlashUpdate);
 }
 
@@ -970,7 +1004,8 @@ void TKx2UserPreferenceFrm::SaveDataFormatPage() {
     };
     pair(cbAmountPrecision, "AmountPrecisionCheck", "AmountPrecision",
          precisionValue(eAmountPrecision, 2), "2");
-    pair(cbQtyprecision, "QtyPrecisionCheck", "QtyPrecision", precisionValue(eQtyPrecision, 0), "0");
+    pair(cbQtyprecision, "QtyPrecisionCheck", "QtyPrecision", precisionValue(eQtyPrecision, 0),
+         "0");
     pair(cbDefaultPrecision, "defaultprecisionCheck", "defaultprecision",
          precisionValue(eDefaultprecision, 6), "6");
     pair(cbDefQuotedPrcPrecision, "QtdPrcPrecisionCheck", "QuotedPricePrecision",
@@ -985,8 +1020,9 @@ void TKx2UserPreferenceFrm::SaveDataFormatPage() {
         *preflists::ValueList(QStringLiteral("cmbPriceDenominator"));
     const bool denominatorOn = cbPriceDenominator->isChecked();
     config.WriteValueToIniFile(kPreference, QStringLiteral("BondPriceDenominator"),
-                               denominatorOn ? preflists::SaveCombo(cmbPriceDenominator, denominators)
-                                             : QStringLiteral("-1"));
+                               denominatorOn
+                                   ? preflists::SaveCombo(cmbPriceDenominator, denominators)
+                                   : QStringLiteral("-1"));
     bondDenominatorIndex = denominatorOn ? cmbPriceDenominator->currentIndex() : -1;
     const bool styleOn = cbBondPriceStyle->isChecked();
     config.WriteValueToIniFile(kPreference, QStringLiteral("DenominatorModeCheck"),
@@ -998,7 +1034,8 @@ void TKx2UserPreferenceFrm::SaveDataFormatPage() {
 
     if (cbShowZeroDecimal->isChecked() !=
         config.GetBooleanValue(kPreference, QStringLiteral("ShowZeroDecimal"))) {
-        config.StoreIniValue(kPreference, QStringLiteral("ShowZeroDecimal"), cbShowZeroDecimal->isChecked());
+        config.StoreIniValue(kPreference, QStringLiteral("ShowZeroDecimal"),
+                             cbShowZeroDecimal->isChecked());
         changed = true;
     }
     if (cbFullMarketPriceStyle->isChecked() !=
@@ -1056,7 +1093,8 @@ void TKx2UserPreferenceFrm::ApplyColorScheme(bool useDefaultScheme) {
     Alert_Form->setColorScheme(scheme);
     const TUserConfigMgr& config = store();
     Alert_Form->AlertGrid->setColor(config.GetColorValue(scheme, QStringLiteral("GridBackColor")));
-    Alert_Form->AlertGrid->setFixedColor(config.GetColorValue(scheme, QStringLiteral("TitleBackColor")));
+    Alert_Form->AlertGrid->setFixedColor(
+        config.GetColorValue(scheme, QStringLiteral("TitleBackColor")));
     QPalette palette = Alert_Form->palette();
     palette.setColor(QPalette::WindowText,
                      rt::toQColor(config.GetColorValue(scheme, QStringLiteral("DataColor"))));
@@ -1156,7 +1194,8 @@ void TKx2UserPreferenceFrm::btnResetToDefalutClick() {
             fire(*event);
         ApplyColorScheme(true);
     } catch (const std::exception& error) {
-        zubLogMsg(QStringLiteral("Reset to default preference failed: ") + error.what(), zubLogError);
+        zubLogMsg(QStringLiteral("Reset to default preference failed: ") + error.what(),
+                  zubLogError);
     }
     closeHost(rt::mrCancel);
 }
@@ -1164,7 +1203,8 @@ void TKx2UserPreferenceFrm::btnResetToDefalutClick() {
 void TKx2UserPreferenceFrm::exportSettings(bool allSettings) {
     rt::SaveDialogRequest request;
     request.parent = this;
-    request.fileName = allSettings ? QStringLiteral("SupportSettings") : QStringLiteral("PreferenceSettings");
+    request.fileName =
+        allSettings ? QStringLiteral("SupportSettings") : QStringLiteral("PreferenceSettings");
     request.defaultExt = QStringLiteral("ini");
     request.filter = QStringLiteral("Ini Files(*.ini)|*.ini");
     request.overwritePrompt = true;
@@ -1175,11 +1215,13 @@ void TKx2UserPreferenceFrm::exportSettings(bool allSettings) {
         const QString name = QFileInfo(chosen).fileName();
         bool reserved = false;
         for (const char* system : {"ZUB.ini", "ZUBProfile.ini", "GlobalProfile.ini"})
-            reserved = reserved || name.compare(QString::fromLatin1(system), Qt::CaseInsensitive) == 0;
+            reserved =
+                reserved || name.compare(QString::fromLatin1(system), Qt::CaseInsensitive) == 0;
         if (reserved) {
-            KX2MessageDlg(QStringLiteral("Can Not save a file name as %1, %1 is a system reserved file.")
-                              .arg(name),
-                          rt::mtWarning, rt::mbOK, 0);
+            KX2MessageDlg(
+                QStringLiteral("Can Not save a file name as %1, %1 is a system reserved file.")
+                    .arg(name),
+                rt::mtWarning, rt::mbOK, 0);
             continue;
         }
         if (allSettings)

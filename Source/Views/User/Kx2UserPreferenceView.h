@@ -143,8 +143,8 @@ private:
     void closeHost(int result);
     bool externalColorsShown() const;
 
-    std::map<QString, TColorBtn*> m_colorButtons;  // by scheme key
-    QList<QCheckBox*> m_soundSwitches;             // in the order of the switch keys
+    std::map<QString, TColorBtn*> m_colorButtons;     // by scheme key
+    QList<QCheckBox*> m_soundSwitches;                // in the order of the switch keys
     QList<QToolButton*> m_playButtons, m_setButtons;  // in the order of the sound events
     QList<QCheckBox*> m_confirmationList;
     QMap<QString, QString> m_soundFiles;

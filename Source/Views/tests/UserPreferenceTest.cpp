@@ -149,9 +149,9 @@ TEST_F(UserPreference, IsRegisteredAndOpensOnTheAskedPage) {
     QStringList pages;
     for (int i = 0; i < view->pcSetting->count(); ++i)
         pages << view->pcSetting->tabText(i);
-    EXPECT_EQ(pages, (QStringList{"Color&&Sound", "Order Entries", "Order Book", "Market",
-                                  "Account", "Data Format", "Message Popup", "Others",
-                                  "NumHotKey"}));
+    EXPECT_EQ(pages,
+              (QStringList{"Color&&Sound", "Order Entries", "Order Book", "Market", "Account",
+                           "Data Format", "Message Popup", "Others", "NumHotKey"}));
     EXPECT_TRUE(view->GetIsDialog());
     EXPECT_EQ(view->GetBorderIcons(), 0);
     const struct {
@@ -244,12 +244,26 @@ TEST_F(UserPreference, ResetToDefaultAsksThenDropsTheUserFile) {
     QTest::mouseClick(view->btnResetToDefalut, Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(userFile()));
     EXPECT_EQ(pref("AmountPrecision"), "2");
-    EXPECT_EQ(recorder.fired,
-              (QStringList{"PLCost", "QtySize", "CopyPriceDoubleClick", "Sound", "ClosePosModel",
-                           "OrderEntryPref", "MessagePopupPref", "OBCommPref", "OBChildOrdPref",
-                           "OBAutoFilterPref", "CopyPriceStyleChange", "SpecialBrokerId",
-                           "MktQtyGrpBtn", "AcctPreference", "ShowCashClientInMCW",
-                           "MMShowAllMCRecord", "DataPrecision", "Flash", "Font", "Color"}));
+    EXPECT_EQ(recorder.fired, (QStringList{"PLCost",
+                                           "QtySize",
+                                           "CopyPriceDoubleClick",
+                                           "Sound",
+                                           "ClosePosModel",
+                                           "OrderEntryPref",
+                                           "MessagePopupPref",
+                                           "OBCommPref",
+                                           "OBChildOrdPref",
+                                           "OBAutoFilterPref",
+                                           "CopyPriceStyleChange",
+                                           "SpecialBrokerId",
+                                           "MktQtyGrpBtn",
+                                           "AcctPreference",
+                                           "ShowCashClientInMCW",
+                                           "MMShowAllMCRecord",
+                                           "DataPrecision",
+                                           "Flash",
+                                           "Font",
+                                           "Color"}));
     EXPECT_EQ(view->CloseResult(), rt::mrCancel);
     EXPECT_FALSE(QFile::exists(userFile()));  // nothing saved on the way out
 }
@@ -273,7 +287,8 @@ TEST_F(UserPreference, ImportRefusesForeignFilesAndReloadsOnAGoodOne) {
     configure("ViewOnlyPreference=\n", "[Preference]\nAmountPrecision=3\nAmountPrecisionCheck=Y\n");
     open();
     env.dir.write("binary.ini", QByteArray("MZ\0\0\x90", 5));
-    env.dir.write("admin.ini", "[Preference]\nAmountPrecision=5\n[CLIENT APP]\nViewOnlyPreference=\n");
+    env.dir.write("admin.ini",
+                  "[Preference]\nAmountPrecision=5\n[CLIENT APP]\nViewOnlyPreference=\n");
     env.dir.write("good.ini", "[Preference]\nAmountPrecision=7\nAmountPrecisionCheck=Y\n");
     std::deque<QString> choices = {env.dir.filePath("binary.ini"), env.dir.filePath("admin.ini"),
                                    env.dir.filePath("good.ini")};
@@ -456,7 +471,8 @@ TEST_F(UserPreference, PagesFitTheDialog) {
         EXPECT_EQ(kx2test::captionFaults(view->pcSetting->currentWidget(), true), QStringList())
             << page;
         if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
-            view->grab().save(QDir(dirName).filePath(QStringLiteral("user-preference-%1.png").arg(page)));
+            view->grab().save(
+                QDir(dirName).filePath(QStringLiteral("user-preference-%1.png").arg(page)));
     }
     for (QComboBox* box : {view->cmbAvgPriceMode, view->cmbBondPriceStyle})
         EXPECT_EQ(kx2test::comboFaults(box), QStringList()) << box->objectName().toStdString();
@@ -517,8 +533,7 @@ TEST_F(UserPreference, BondStyleIsWrittenForTheNextStart) {
 // The words are found in any case and inside longer words; the user's own profile cannot
 // lift them.
 TEST_F(UserPreference, ViewOnlyWordsComeFromTheMainConfigurationOnly) {
-    configure("ViewOnlyPreference=account;metadata,color\n",
-              "[Preference]\nViewOnlyPreference=\n");
+    configure("ViewOnlyPreference=account;metadata,color\n", "[Preference]\nViewOnlyPreference=\n");
     open();
     EXPECT_FALSE(view->gbPrecision->isEnabled());
     EXPECT_FALSE(view->gbColor->isEnabled());

@@ -218,10 +218,16 @@ QString TUserProfile::getCurrentSoundProfile() const {
 }
 
 void TUserProfile::getCustomSound(const QString& event, QString& file) const {
+    file = CustomSoundFile(event);
+}
+
+QString TUserProfile::CustomSoundFile(const QString& event) {
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
-    file = config.GetStrValue(getCurrentSoundProfile(), event);
-    if (file.isEmpty())
-        file = config.GetStrValue(kDefaultSound, event);
+    QString sound = config.GetStrValue(QStringLiteral("Preference"), QStringLiteral("sound"));
+    if (sound.isEmpty())
+        sound = kDefaultSound;
+    const QString file = config.GetStrValue(sound, event);
+    return file.isEmpty() ? config.GetStrValue(kDefaultSound, event) : file;
 }
 
 void TUserProfile::getSetting(const QString& section, const QString& key, QString& value) const {

@@ -86,6 +86,8 @@ public:
     QString getCurrentSoundProfile() const;
     // The file of a sound event in the user's sound profile, else in "DefaultSound".
     void getCustomSound(const QString& event, QString& file) const;
+    // The same without a profile instance: the preference dialog asks before and after login.
+    static QString CustomSoundFile(const QString& event);
     void getSetting(const QString& section, const QString& key, QString& value) const;
     // The section's name=value lines of zubProfile.ini; every section name of the file goes
     // to ProfileSections.

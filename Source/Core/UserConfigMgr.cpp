@@ -215,6 +215,12 @@ void TUserConfigMgr::mergeUserProfile() {
     rt::TMemIniFile user(m_userProfile);
     for (const QString& section : user.ReadSections()) {
         const QStringList lines = user.ReadSectionValues(section);
+        for (const QString& line : lines) {
+            const QString name = nameOf(line);
+            const QString key = section.toLower() + QLatin1Char('\n') + name.toLower();
+            if (!m_fileValues.contains(key))  // the first line of a name is the one read
+                m_fileValues.insert(key, line.mid(name.length() + 1));
+        }
         TKeyStringList* cached = findSection(section);
         if (!cached) {
             TKeyStringList& list = addSection(section);
@@ -238,8 +244,13 @@ void TUserConfigMgr::mergeUserProfile() {
 }
 
 void TUserConfigMgr::LoadConfig(bool withUserProfile) {
-    if (std::unique_ptr<rt::TCustomIniFile> config = zubIniFile())
+    m_fileValues.clear();
+    if (std::unique_ptr<rt::TCustomIniFile> config = zubIniFile()) {
+        m_adminClientApp.Clear();
+        for (const QString& line : config->ReadSectionValues(QStringLiteral("CLIENT APP")))
+            m_adminClientApp.Add(line);
         readIniSections(*config, false);
+    }
     readIniSections(rt::TMemIniFile(rt::currentFolder() + QStringLiteral("zubProfile.ini")), true);
     if (withUserProfile)
         mergeUserProfile();
@@ -252,9 +263,50 @@ void TUserConfigMgr::ResetToDefaultConfig() {
     AssignDefaultSecValue();
 }
 
+QString TUserConfigMgr::PreferenceFileFault(const QString& fileName) {
+    QFile source(fileName);
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("The file %1 can not be read.").arg(fileName);
+    const QByteArray bytes = source.readAll();
+    if (bytes.contains('\0'))
+        return QStringLiteral("The file %1 is not a preference setting file.").arg(fileName);
+    bool sectionSeen = false;
+    for (QString line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QChar(0xFEFF)))
+            line.remove(0, 1);
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (line.lastIndexOf(QLatin1Char(']')) <= 0)
+                return QStringLiteral("The file %1 is not a preference setting file.").arg(fileName);
+            sectionSeen = true;
+            continue;
+        }
+        if (!sectionSeen || !line.contains(QLatin1Char('=')))
+            return QStringLiteral("The file %1 is not a preference setting file.").arg(fileName);
+    }
+    if (!sectionSeen)
+        return QStringLiteral("The file %1 is not a preference setting file.").arg(fileName);
+    // The sections as the store's own INI reader sees them (its code page decides where a
+    // name ends), so no spelling of the administrator's section slips through.
+    for (const QString& section : rt::TMemIniFile(fileName).ReadSections()) {
+        if (section.trimmed().compare(QLatin1String("CLIENT APP"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("The file %1 holds system settings [CLIENT APP], import refused.")
+                .arg(fileName);
+    }
+    return {};
+}
+
 bool TUserConfigMgr::ImportPreference(const QString& fileName) {
     QFile source(fileName);
-    if (!source.exists() || !source.open(QIODevice::ReadOnly))
+    if (!source.exists())
+        return false;
+    if (const QString fault = PreferenceFileFault(fileName); !fault.isEmpty()) {
+        rt::MessageDlg(fault, rt::mtWarning, rt::mbOK);
+        return false;
+    }
+    if (!source.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = source.readAll();
     QFile target(m_userProfile);
@@ -467,8 +519,13 @@ bool TUserConfigMgr::StoreIniValue(const QString& section, const QString& key,
 
 bool TUserConfigMgr::WriteValueToIniFile(const QString& section, const QString& key,
                                          const QString& value) {
+    const QString known = section.toLower() + QLatin1Char('\n') + key.toLower();
+    if (const auto it = m_fileValues.constFind(known);
+        it != m_fileValues.constEnd() && *it == value && QFile::exists(m_userProfile))
+        return true;
     try {
         rt::TIniFile(m_userProfile).WriteString(section, key, value);
+        m_fileValues.insert(known, value);
         return true;
     } catch (const std::exception&) {
         return false;

@@ -63,13 +63,21 @@ public:
     // --- loading ---
     void LoadConfig(bool withUserProfile);
     void ResetToDefaultConfig();
+    // Refuses (with a message, the live profile untouched) a file that is not an INI or that
+    // holds a [CLIENT APP] section: a preference file must not carry the administrator's
+    // switches.
     bool ImportPreference(const QString& fileName);
+    // Why the file cannot be imported as a preference file; empty when it can.
+    static QString PreferenceFileFault(const QString& fileName);
     bool ExportPreference(const QString& fileName);
     // Password values are written as asterisks: the export is meant to be passed around.
     bool ExportAllIniSettings(const QString& fileName);
     void AssignDefaultSecValue();
 
     // --- reads ---
+    // An administrator's switch: the CLIENT APP value of the main configuration only, which
+    // the user's own GlobalProfile.ini (edited or imported) cannot override.
+    QString GetAdminSwitch(const QString& key) const { return m_adminClientApp.Values(key); }
     QString GetStrValue(const QString& section, const QString& key) const;
     // A key that names a precision ("defaultprecision", "QtyPrecision") reads bounded as
     // BoundedPrecision bounds it.
@@ -201,6 +209,10 @@ private:
     const TKeyStringList* layoutSection(const QString& viewName) const;
     QString clientApp(const QString& key) const { return GetStrValue("Preference", key); }
 
+    TKeyStringList m_adminClientApp{QStringLiteral("CLIENT APP")};
+    // What the user's GlobalProfile.ini holds, as read and as written since ("section\nkey"
+    // in lower case): a write of the value the file already holds does not touch the disk.
+    QHash<QString, QString> m_fileValues;
     std::vector<std::unique_ptr<TKeyStringList>> m_sections;  // in the order they came
     QHash<QString, TKeyStringList*> m_sectionIndex;           // lower-case name -> list
     QHash<QString, std::shared_ptr<TKeyStringList>> m_layouts;

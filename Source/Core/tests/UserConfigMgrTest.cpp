@@ -273,3 +273,53 @@ TEST_F(UserConfigMgrTest, FirstStartLanguageFollowsTheLocale) {
 }
 
 }  // namespace
+
+// The administrator's switches are the configuration's own, whatever the user's file says; a
+// write of the value the user's file already holds leaves the file as it is, a new value and a
+// value the file lost (deleted) are written.
+TEST_F(UserConfigMgrTest, AdminSwitchesAndUnchangedWrites) {
+    writeConfig("[CLIENT APP]\nViewOnlyPreference=DATA\n");
+    writeUser("[Preference]\nViewOnlyPreference=\nNeedFlashCell=Y\n");
+    auto store = load();
+    EXPECT_EQ(store->GetAdminSwitch("ViewOnlyPreference"), "DATA");
+    EXPECT_EQ(store->GetStrValue("CLIENT APP", "ViewOnlyPreference"), "");
+
+    const QString file = dir.filePath("user/GlobalProfile.ini");
+    auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The file is not touched for the value it held when read (an edit behind the store's
+    // back shows it).
+    dir.write("user/GlobalProfile.ini", "[Preference]\nNeedFlashCell=y\n");
+    store->StoreIniValue("Preference", "NeedFlashCell", true);
+    EXPECT_EQ(bytes(), "[Preference]\nNeedFlashCell=y\n");
+    store->StoreIniValue("Preference", "NeedFlashCell", false);
+    EXPECT_EQ(rt::TIniFile(file).ReadString("Preference", "NeedFlashCell", ""), "N");
+    QFile::remove(file);
+    store->StoreIniValue("Preference", "NeedFlashCell", false);
+    EXPECT_EQ(rt::TIniFile(file).ReadString("Preference", "NeedFlashCell", ""), "N");
+}
+
+// What an import refuses: files that are not INI files, and any spelling of the
+// administrator's section, the one the fuzzer found among them.
+TEST_F(UserConfigMgrTest, PreferenceFileFaults) {
+    const struct {
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {"[Preference]\nColor=BlackStyleColor\n", false},
+        {"; exported\n\n[Preference]\nsound=ChimeSound\n[DefaultFont]\nDataFont=\"A\",0,9\n", false},
+        {"[client app]\nViewOnlyPreference=\n", true},
+        {"[ CLIENT APP ]\nA=1\n", true},
+        {"[Preference]\n[client app]iewOnlyPreference=\n", true},
+        {"Color=BlackStyleColor\n", true},            // a key before any section
+        {"[Preference]\njust some words\n", true},  // not a key line
+        {"[Preference\nA=1\n", true},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        const QString file = dir.write("import.ini", c.text);
+        EXPECT_EQ(!TUserConfigMgr::PreferenceFileFault(file).isEmpty(), c.refused) << c.text;
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "rtColor.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QList>
+#include <QToolButton>
+
+#include <functional>
+
+class QCheckBox;
+class QFontComboBox;
+class QListWidget;
+class QLabel;
+
+// A small colour-picker button: it shows its colour and, when clicked, lets the user choose
+// another in the colour dialog. The colour is kept as the scheme stores it ($00BBGGRR).
+class TColorBtn : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TColorBtn(QWidget* parent = nullptr);
+
+    rt::TColor CurrentColor() const { return m_color; }
+    void SetCurrentColor(rt::TColor color);
+
+    // How a click asks for a colour: the colour dialog, or a test's answer. Returns false
+    // when the user cancels.
+    using Picker = std::function<bool(QWidget* parent, rt::TColor& color)>;
+    static Picker SetPicker(Picker picker);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void pick();
+    rt::TColor m_color = rt::clBlack;
+};
+
+// The font dialog of the preference pages: family, style and size, with the sizes limited to
+// the scheme's range when it has one. Qt's own font dialog cannot hold the sizes to a range,
+// and the fonts here carry no effects (colour, underline, strike-out).
+class TSizedFontDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Sizes from minSize to maxSize when both are 1 or more; otherwise the usual sizes and
+    // only fonts of the Latin writing system.
+    TSizedFontDialog(const QFont& font, int minSize, int maxSize, QWidget* parent = nullptr);
+
+    QList<int> OfferedSizes() const { return m_sizes; }
+    bool SizesLimited() const { return m_limited; }
+    QFont SelectedFont() const;
+    void SelectFamily(const QString& family);
+    // Selects a size when it is offered; false otherwise.
+    bool SelectSize(int size);
+    void SetBold(bool on);
+
+    // How the dialog is run: exec, or a test that works the dialog and answers.
+    using Runner = std::function<bool(TSizedFontDialog& dialog)>;
+    static Runner SetRunner(Runner runner);
+    // Shows the dialog and, when confirmed, puts the chosen font into font.
+    static bool Choose(QWidget* parent, QFont& font, int minSize, int maxSize);
+
+    QFontComboBox* cbFamily = nullptr;
+    QListWidget* lbSize = nullptr;
+    QCheckBox* cbBold = nullptr;
+    QCheckBox* cbItalic = nullptr;
+    QLabel* lblSample = nullptr;
+
+private:
+    void updateSample();
+    QList<int> m_sizes;
+    bool m_limited = false;
+};

@@ -1,0 +1,616 @@
+// The User Preference dialog offscreen, against a configuration and a user folder of the
+// test's own: its registration, the pages it opens on, the Color&Sound and Data Format pages'
+// load and save, its commands, and the announcements they make in order.
+#include "AlertForm.h"
+#include "DialogAnswerer.h"
+#include "DrawnText.h"
+#include "Kx2EventMgr.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2PreferenceLists.h"
+#include "Kx2PreferenceWidgets.h"
+#include "Kx2UserPreferenceView.h"
+#include "OrderEnvironment.h"
+#include "SoundAlert.h"
+#include "UserConfigMgr.h"
+#include "zubIni.h"
+
+#include "rtFileDialog.h"
+#include "rtIniFile.h"
+#include "rtSound.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace userpreftest {
+
+const QByteArray kProfile =
+    "[ColorSchemaName]\nColorSchema=DefaultColor,BlackStyleColor\n"
+    "[DefaultColor]\ncoUpColor=$00008000\ncoBuyColorFground=$00FF0000\nDataColor=$00000000\n"
+    "[BlackStyleColor]\ncoUpColor=$0000FF00\nDataColor=$00E0E0E0\nGridBackColor=$00000000\n"
+    "coBground=$00000000\n"
+    "[NoUpColor]\nDataColor=$00FFFFFF\n"
+    "[SoundStyleName]\nSoundStyle=DefaultSound,ChimeSound\n"
+    "[DefaultSound]\nRejOrderSound=reject.wav\nOrderSentSound=place.wav\n"
+    "[ChimeSound]\nRejOrderSound=\nOrderSentSound=chime.wav\n"
+    "[DefaultFont]\nMinDataFontSize=8\nMaxDataFontSize=20\n";
+
+// Every announcement, recorded by name in the order made.
+struct Recorder {
+    QStringList fired;
+    void bind(TKx2UserPreferenceFrm& view) {
+        const std::pair<std::function<void()>*, const char*> events[] = {
+            {&view.OnColorUpdate, "Color"},
+            {&view.OnFontUpdate, "Font"},
+            {&view.OnLangUpdate, "Lang"},
+            {&view.OnPLCostUpdate, "PLCost"},
+            {&view.OnCopyPriceDoubleClick, "CopyPriceDoubleClick"},
+            {&view.OnSoundUpdate, "Sound"},
+            {&view.OnFlashUpdate, "Flash"},
+            {&view.OnQtySizeUpdate, "QtySize"},
+            {&view.OnOrderEntryPref, "OrderEntryPref"},
+            {&view.OnMessagePopupPref, "MessagePopupPref"},
+            {&view.OnOBCommPref, "OBCommPref"},
+            {&view.OnOBChildOrdPref, "OBChildOrdPref"},
+            {&view.OnOBAutoFilterPref, "OBAutoFilterPref"},
+            {&view.OnCopyPriceStyleChange, "CopyPriceStyleChange"},
+            {&view.OnSpecialBrokerId, "SpecialBrokerId"},
+            {&view.OnMktQtyGrpBtn, "MktQtyGrpBtn"},
+            {&view.OnAcctPreference, "AcctPreference"},
+            {&view.OnClosePosModel, "ClosePosModel"},
+            {&view.OnShowCashClientInMCW, "ShowCashClientInMCW"},
+            {&view.OnMMShowAllMCRecord, "MMShowAllMCRecord"},
+            {&view.OnDataPrecision, "DataPrecision"},
+            {&view.OnAcctInfoStyle, "AcctInfoStyle"},
+            {&view.OnMktDataColorStyleChange, "MktDataColorStyleChange"},
+            {&view.OnLMEPosPrfUpdate, "LMEPosPrfUpdate"},
+        };
+        for (const auto& [event, name] : events)
+            *event = [this, name = QString::fromLatin1(name)] { fired << name; };
+    }
+};
+
+class UserPreference : public ::testing::Test {
+protected:
+    void SetUp() override { TKx2UserPreferenceFrm::ResetRunValues(); }
+    void TearDown() override {
+        view.reset();
+        TKx2UserPreferenceFrm::ResetRunValues();
+    }
+
+    // A fresh store over this configuration (CLIENT APP lines), profile sections and the
+    // user's own GlobalProfile.ini.
+    void configure(const QByteArray& clientApp, const QByteArray& userProfile = QByteArray(),
+                   const QByteArray& profile = kProfile) {
+        env.dir.write("zub.ini", "[CLIENT APP]\nApplicationID=KX2TEST\nCustomFont=Y\n" + clientApp);
+        env.dir.write("zubProfile.ini", profile);
+        if (!userProfile.isEmpty())
+            env.dir.write("user/GlobalProfile.ini", userProfile);
+        zubIniReset();
+        TUserConfigMgr::SetInstance(nullptr);
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(env.dir.filePath("user")));
+    }
+
+    TKx2UserPreferenceFrm* open() {
+        view.reset(TKx2UserPreferenceFrm().CreateView());
+        recorder.fired.clear();
+        recorder.bind(*view);
+        view->resize(460, 726);
+        view->show();
+        return view.get();
+    }
+
+    QString pref(const QString& key) const {
+        return TUserConfigMgr::GetInstance().GetStrValue("Preference", key);
+    }
+    // What the user's file holds, read afresh.
+    QString fileValue(const QString& section, const QString& key) const {
+        return rt::TMemIniFile(userFile()).ReadString(section, key, "<none>");
+    }
+    QString userFile() const { return env.dir.filePath("user/GlobalProfile.ini"); }
+    void confirm() { QTest::mouseClick(view->btnConfirm, Qt::LeftButton); }
+
+    ordertest::OrderEnvironment env{0, QStringLiteral("DEMO")};
+    std::unique_ptr<TKx2UserPreferenceFrm> view;
+    Recorder recorder;
+};
+
+// --- the dialog ---
+
+// Offered in the Tools menu unless the user holds "NonUserPreference"; nine pages in their
+// order; a page index given by a link is selected, one that is not a number is not.
+TEST_F(UserPreference, IsRegisteredAndOpensOnTheAskedPage) {
+    configure({});
+    TKx2FunctionBase* function =
+        TKx2FunctionRegistry::GetInstance().GetFunctionByName(QStringLiteral("User Preference"));
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->GetFunctionCategory(), 9);
+    EXPECT_EQ(function->GetMenuCaption(), "User Preference");
+    EXPECT_TRUE(function->GetIsVisible());
+    env.session->grant({"NonUserPreference"});
+    EXPECT_FALSE(function->GetIsVisible());
+
+    open();
+    QStringList pages;
+    for (int i = 0; i < view->pcSetting->count(); ++i)
+        pages << view->pcSetting->tabText(i);
+    EXPECT_EQ(pages,
+              (QStringList{"Color&&Sound", "Order Entries", "Order Book", "Market", "Account",
+                           "Data Format", "Message Popup", "Others", "NumHotKey"}));
+    EXPECT_TRUE(view->GetIsDialog());
+    EXPECT_EQ(view->GetBorderIcons(), 0);
+    const struct {
+        const char* param;
+        int page;
+    } cases[] = {{"ActivePageIndex=7", 7}, {"ActivePageIndex=x", 0}, {"ActivePageIndex=4", 4}};
+    for (const auto& c : cases) {
+        view->pcSetting->setCurrentIndex(0);
+        view->SetupParam({QString::fromLatin1(c.param)});
+        EXPECT_EQ(view->pcSetting->currentIndex(), c.page) << c.param;
+    }
+}
+
+// The desk has no risk disclosure box and, like every client without "ExternalPortfolio",
+// no external data colours; an i-Mode client holding it gets both rows and a taller dialog.
+TEST_F(UserPreference, ModeDecidesTheDisclosureBoxAndTheExternalColours) {
+    configure({});
+    open();
+    EXPECT_TRUE(view->cbPopopAnnounce->isHidden());
+    EXPECT_TRUE(view->ColorButton("coExternalColor")->isHidden());
+    EXPECT_EQ(view->GetDefaultSize().height(), 726);
+
+    TKx2ApplicationProfile::GetInstance().Mode = 1;
+    env.session->grant({"ExternalPortfolio"});
+    open();
+    EXPECT_FALSE(view->cbPopopAnnounce->isHidden());
+    EXPECT_FALSE(view->ColorButton("coMixedColor")->isHidden());
+    EXPECT_EQ(view->GetDefaultSize(), QRect(0, 0, 460, 770));
+}
+
+// With only "ORDCancel" and "GO", and the work button allowed, the confirmations offered are
+// these, in this order.
+TEST_F(UserPreference, MessagePopupListsTheConfirmationsTheUserMayUse) {
+    configure("disableWorkButton=N\n");
+    env.session->grant({"ORDCancel", "GO"});
+    open();
+    QStringList names;
+    for (QCheckBox* box : view->ConfirmationList())
+        names << box->objectName();
+    EXPECT_EQ(names, (QStringList{"cbplaceConfbox", "cbCompPopupBox", "cbCancelConfBox",
+                                  "cbParentCancelConfirm", "cbFAKWarning", "cbBulkCancelWarning",
+                                  "cbBODUpdateBox"}));
+    EXPECT_FALSE(view->findChild<QCheckBox*>("cbChangeConfBox")->isVisibleTo(view.get()));
+}
+
+// The reserved names are refused in any case and folder and the user chooses again; another
+// name is written.
+TEST_F(UserPreference, ExportRefusesTheSystemFileNames) {
+    configure({}, "[Preference]\nColor=DefaultColor\n");
+    open();
+    std::deque<QString> choices = {env.dir.filePath("out/globalprofile.INI"),
+                                   env.dir.filePath("ZUBPROFILE.ini"),
+                                   env.dir.filePath("GlobalProfile2.ini")};
+    QStringList offered;
+    rt::SaveDialogHook previous = rt::setSaveDialogHook([&](const rt::SaveDialogRequest& r) {
+        offered << r.fileName;
+        QString next = choices.front();
+        choices.pop_front();
+        return next;
+    });
+    kx2test::DialogAnswerer answers({rt::mrOk, rt::mrOk});
+    QTest::mouseClick(view->btnExportPreference, Qt::LeftButton);
+    rt::setSaveDialogHook(previous);
+
+    EXPECT_EQ(offered.size(), 3);
+    EXPECT_EQ(offered.first(), "PreferenceSettings");
+    ASSERT_EQ(answers.count(), 2);
+    EXPECT_EQ(answers.requests()[0].text,
+              "Can Not save a file name as globalprofile.INI, globalprofile.INI is a system "
+              "reserved file.");
+    EXPECT_FALSE(QFile::exists(env.dir.filePath("out/globalprofile.INI")));
+    EXPECT_TRUE(QFile::exists(env.dir.filePath("GlobalProfile2.ini")));
+}
+
+// Reset answered No changes nothing; answered Yes drops the user's file, announces the
+// nineteen areas in order, then the colours, and closes without saving.
+TEST_F(UserPreference, ResetToDefaultAsksThenDropsTheUserFile) {
+    configure({}, "[Preference]\nAmountPrecision=4\n");
+    open();
+    {
+        kx2test::DialogAnswerer answers({rt::mrNo});
+        QTest::mouseClick(view->btnResetToDefalut, Qt::LeftButton);
+        EXPECT_EQ(answers.lastText(), "Confirm to reset all tab settings to default value?");
+    }
+    EXPECT_TRUE(QFile::exists(userFile()));
+    EXPECT_TRUE(recorder.fired.isEmpty());
+    EXPECT_EQ(view->CloseResult(), 0);
+
+    kx2test::DialogAnswerer answers({rt::mrYes});
+    QTest::mouseClick(view->btnResetToDefalut, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(userFile()));
+    EXPECT_EQ(pref("AmountPrecision"), "2");
+    EXPECT_EQ(recorder.fired, (QStringList{"PLCost",
+                                           "QtySize",
+                                           "CopyPriceDoubleClick",
+                                           "Sound",
+                                           "ClosePosModel",
+                                           "OrderEntryPref",
+                                           "MessagePopupPref",
+                                           "OBCommPref",
+                                           "OBChildOrdPref",
+                                           "OBAutoFilterPref",
+                                           "CopyPriceStyleChange",
+                                           "SpecialBrokerId",
+                                           "MktQtyGrpBtn",
+                                           "AcctPreference",
+                                           "ShowCashClientInMCW",
+                                           "MMShowAllMCRecord",
+                                           "DataPrecision",
+                                           "Flash",
+                                           "Font",
+                                           "Color"}));
+    EXPECT_EQ(view->CloseResult(), rt::mrCancel);
+    EXPECT_FALSE(QFile::exists(userFile()));  // nothing saved on the way out
+}
+
+// After a reset the price-alert list takes the configured scheme's colours.
+TEST_F(UserPreference, ResetRecoloursTheAlertList) {
+    configure("color=BlackStyleColor\n", "[Preference]\nColor=DefaultColor\n");
+    TAlert_Form alerts;
+    Alert_Form = &alerts;
+    open();
+    kx2test::DialogAnswerer answers({rt::mrYes});
+    QTest::mouseClick(view->btnResetToDefalut, Qt::LeftButton);
+    Alert_Form = nullptr;
+    EXPECT_EQ(alerts.AlertGrid->Color(), rt::TColor(0x00000000));
+    EXPECT_EQ(pref("Color"), "BlackStyleColor");
+}
+
+// A file that is not an INI, or that carries the administrator's section, is refused and the
+// live profile stays; a good file replaces it, the pages reload and every area is announced.
+TEST_F(UserPreference, ImportRefusesForeignFilesAndReloadsOnAGoodOne) {
+    configure("ViewOnlyPreference=\n", "[Preference]\nAmountPrecision=3\nAmountPrecisionCheck=Y\n");
+    open();
+    env.dir.write("binary.ini", QByteArray("MZ\0\0\x90", 5));
+    env.dir.write("admin.ini",
+                  "[Preference]\nAmountPrecision=5\n[CLIENT APP]\nViewOnlyPreference=\n");
+    env.dir.write("good.ini", "[Preference]\nAmountPrecision=7\nAmountPrecisionCheck=Y\n");
+    std::deque<QString> choices = {env.dir.filePath("binary.ini"), env.dir.filePath("admin.ini"),
+                                   env.dir.filePath("good.ini")};
+    rt::OpenDialogHook previous = rt::setOpenDialogHook([&](const rt::OpenDialogRequest&) {
+        QString next = choices.front();
+        choices.pop_front();
+        return next;
+    });
+    kx2test::DialogAnswerer answers({rt::mrOk, rt::mrOk});
+    QTest::mouseClick(view->btnImportPreference, Qt::LeftButton);
+    QTest::mouseClick(view->btnImportPreference, Qt::LeftButton);
+    EXPECT_EQ(answers.count(), 2);
+    EXPECT_TRUE(answers.texts()[1].contains("[CLIENT APP]"));
+    EXPECT_EQ(fileValue("Preference", "AmountPrecision"), "3");
+    EXPECT_TRUE(recorder.fired.isEmpty());
+
+    QTest::mouseClick(view->btnImportPreference, Qt::LeftButton);
+    rt::setOpenDialogHook(previous);
+    EXPECT_EQ(fileValue("Preference", "AmountPrecision"), "7");
+    EXPECT_EQ(view->eAmountPrecision->text(), "7");
+    EXPECT_EQ(recorder.fired.first(), "Color");
+    EXPECT_EQ(recorder.fired.last(), "Flash");
+    EXPECT_EQ(recorder.fired.size(), 19);
+    EXPECT_FALSE(recorder.fired.contains("Font"));
+}
+
+// The dialog made for showing is bound to the hub: its colour change reaches the hub's
+// listeners; the registered prototype announces nothing.
+TEST_F(UserPreference, TheShownDialogAnnouncesThroughTheHub) {
+    configure({});
+    int colourUpdates = 0;
+    TNotifyHandle listening = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::COLORUPDATE, [&](TObjectRef, TObjectRef) { ++colourUpdates; }, this);
+    view.reset(TKx2UserPreferenceFrm().CreateView());
+    view->cbColorSchema->setCurrentText("BlackStyleColor");
+    view->btnConfirmClick();
+    listening.reset();
+    EXPECT_EQ(colourUpdates, 1);
+    EXPECT_EQ(pref("Color"), "BlackStyleColor");
+    EXPECT_FALSE(TKx2UserPreferenceFrm().OnColorUpdate);
+}
+
+// --- Color&Sound ---
+
+// Picking the scheme already shown keeps colours picked by hand; another scheme loads its
+// colours, a missing one as black. Confirm writes the scheme and only the colours that differ.
+TEST_F(UserPreference, ColourSchemeChoiceFillsTheButtons) {
+    configure({});
+    open();
+    TColorBtn* up = view->ColorButton("coUpColor");
+    EXPECT_EQ(up->CurrentColor(), rt::TColor(0x00008000));
+    TColorBtn::Picker previous = TColorBtn::SetPicker([](QWidget*, rt::TColor& c) {
+        c = 0x00123456;
+        return true;
+    });
+    QTest::mouseClick(up, Qt::LeftButton);
+    TColorBtn::SetPicker(previous);
+    view->cbColorSchema->setCurrentText("DefaultColor");
+    EXPECT_EQ(up->CurrentColor(), rt::TColor(0x00123456));
+
+    view->cbColorSchema->addItem("NoUpColor");
+    view->cbColorSchema->setCurrentText("NoUpColor");
+    EXPECT_EQ(up->CurrentColor(), rt::clBlack);
+
+    view->cbColorSchema->setCurrentText("BlackStyleColor");
+    EXPECT_EQ(up->CurrentColor(), rt::TColor(0x0000FF00));
+    confirm();
+    EXPECT_EQ(fileValue("Preference", "Color"), "BlackStyleColor");
+    EXPECT_EQ(fileValue("BlackStyleColor", "coUpColor"), "<none>");  // unchanged: not written
+    EXPECT_EQ(recorder.fired, (QStringList{"Color", "Flash"}));
+}
+
+// A scheme name missing from the offered list is still offered and selected.
+TEST_F(UserPreference, CurrentSchemeOutsideTheListIsOffered) {
+    configure({}, "[Preference]\nColor=NoUpColor\n");
+    open();
+    EXPECT_EQ(view->cbColorSchema->count(), 3);
+    EXPECT_EQ(view->cbColorSchema->currentText(), "NoUpColor");
+}
+
+// The data font picker offers the scheme's sizes 8 to 20 only; without limits it offers the
+// usual sizes. A font changed in size only is written with its limits and announced.
+TEST_F(UserPreference, FontPickerKeepsToTheSchemeSizes) {
+    configure({});
+    open();
+    QList<int> offered;
+    bool limited = false;
+    TSizedFontDialog::Runner previous = TSizedFontDialog::SetRunner([&](TSizedFontDialog& d) {
+        offered = d.OfferedSizes();
+        limited = d.SizesLimited();
+        if (!limited)
+            return false;  // the title font: looked at, then cancelled
+        EXPECT_FALSE(d.SelectSize(22));
+        EXPECT_TRUE(d.SelectSize(14));
+        return true;
+    });
+    ASSERT_FALSE(view->gbFont->isHidden());
+    QTest::mouseClick(view->btnDataFont, Qt::LeftButton);
+    QList<int> eightToTwenty;
+    for (int size = 8; size <= 20; ++size)
+        eightToTwenty << size;
+    EXPECT_TRUE(limited);
+    EXPECT_EQ(offered, eightToTwenty);
+    EXPECT_EQ(view->lblDataFontShow->font().pointSize(), 14);
+
+    QTest::mouseClick(view->btnTitleFont, Qt::LeftButton);  // no title limits in the scheme
+    TSizedFontDialog::SetRunner(previous);
+    EXPECT_FALSE(limited);
+    EXPECT_GT(offered.size(), 13);
+
+    confirm();
+    EXPECT_EQ(fileValue("DefaultFont", "DataFont"), "\"Lucida Console\",0,14,8,20");
+    EXPECT_EQ(fileValue("DefaultFont", "TitleFont"), "<none>");
+    EXPECT_EQ(recorder.fired, (QStringList{"Font", "Flash"}));
+}
+
+// Under traditional Chinese the stored "ZHH" title font is shown; a change to it is written
+// under the plain key.
+TEST_F(UserPreference, ChineseTitleFontIsShownAndSavedUnderThePlainKey) {
+    configure({}, "[Preference]\nLanguage=2\n[DefaultFont]\nZHHTitleFont=\"PMingLiU\",0,12\n");
+    open();
+    EXPECT_EQ(view->lblTitleFontShow->text(), "PMingLiU");
+    QFont bigger = view->lblTitleFontShow->font();
+    bigger.setPointSize(13);
+    view->lblTitleFontShow->setFont(bigger);
+    confirm();
+    EXPECT_EQ(fileValue("DefaultFont", "TitleFont"), "\"PMingLiU\",0,13");
+}
+
+// A scheme that leaves the reject sound empty plays the default one, after opening and after
+// a scheme change; a new file alone announces the sounds without changing a switch.
+TEST_F(UserPreference, SoundsComeFromTheSchemeOrTheDefault) {
+    configure({}, "[Preference]\nsound=ChimeSound\n");
+    env.dir.write("reject.wav", "RIFF");
+    env.dir.write("other.wav", "RIFF");
+    TSoundAlert player;
+    TSoundAlert::SetInstance(&player);
+    QStringList played;
+    rt::SoundPlayer previous = rt::setSoundHook([&](const QString& file) { played << file; });
+    open();
+    QTest::mouseClick(view->findChild<QToolButton*>("btnRejOrderSound"), Qt::LeftButton);
+    view->cbSoundStyle->setCurrentText("DefaultSound");
+    view->cbSoundStyle->setCurrentText("ChimeSound");
+    QTest::mouseClick(view->findChild<QToolButton*>("btnRejOrderSound"), Qt::LeftButton);
+    rt::setSoundHook(previous);
+    TSoundAlert::SetInstance(nullptr);
+    EXPECT_EQ(played, (QStringList{"reject.wav", "reject.wav"}));
+
+    const QString switchesBefore = fileValue("Preference", "RejOrdSound");
+    rt::OpenDialogHook hook = rt::setOpenDialogHook(
+        [&](const rt::OpenDialogRequest&) { return env.dir.filePath("other.wav"); });
+    QTest::mouseClick(view->findChild<QToolButton*>("BtnRejOrderSoundSet"), Qt::LeftButton);
+    rt::setOpenDialogHook(hook);
+    confirm();
+    EXPECT_EQ(recorder.fired, (QStringList{"Sound", "Flash"}));
+    EXPECT_EQ(fileValue("ChimeSound", "RejOrderSound"), env.dir.filePath("other.wav"));
+    EXPECT_EQ(pref("RejOrdSound").left(1).toUpper(), "Y");
+    EXPECT_NE(switchesBefore, "N");
+}
+
+// Saving without a change announces only the flash settings, every time.
+TEST_F(UserPreference, SavingUnchangedAnnouncesOnlyTheFlash) {
+    configure({});
+    open();
+    view->SaveAllPages();
+    view->SaveAllPages();
+    EXPECT_EQ(recorder.fired, (QStringList{"Flash", "Flash"}));
+    EXPECT_EQ(fileValue("Preference", "NeedFlashCell"), "N");
+    EXPECT_EQ(fileValue("Preference", "AmountPrecision"), "<none>");
+}
+
+// Both pages fit the fixed dialog: no caption cut or without its glyphs, the colour buttons
+// drawn in their colours.
+TEST_F(UserPreference, PagesFitTheDialog) {
+    configure({});
+    open();
+    for (int page : {0, 5}) {
+        view->pcSetting->setCurrentIndex(page);
+        QApplication::processEvents();
+        EXPECT_EQ(kx2test::captionFaults(view->pcSetting->currentWidget(), true), QStringList())
+            << page;
+        if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+            view->grab().save(
+                QDir(dirName).filePath(QStringLiteral("user-preference-%1.png").arg(page)));
+    }
+    for (QComboBox* box : {view->cmbAvgPriceMode, view->cmbBondPriceStyle})
+        EXPECT_EQ(kx2test::comboFaults(box), QStringList()) << box->objectName().toStdString();
+    view->pcSetting->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(kx2test::drawsColour(view->ColorButton("coUpColor"), QColor(0, 0x80, 0)));
+}
+
+// --- Data Format ---
+
+// A ticked precision that is not a number saves its fallback; an unticked pair whose stored
+// flag is off writes nothing even when edited; a change is announced.
+TEST_F(UserPreference, PrecisionPairsFollowTheirBoxes) {
+    configure({});
+    open();
+    EXPECT_EQ(view->eAmountPrecision->text(), "2");  // the start-up default, in no file
+    view->cbAmountPrecision->setChecked(true);
+    view->eAmountPrecision->setText("two");
+    QTest::keyClicks(view->eQtyPrecision, "5");  // disabled: the box is not ticked
+    view->eQtyPrecision->setText("5");
+    view->cbDefaultPrecision->setChecked(true);
+    view->eDefaultprecision->setText("4");
+    confirm();
+    EXPECT_EQ(fileValue("Preference", "AmountPrecisionCheck"), "Y");
+    EXPECT_EQ(fileValue("Preference", "AmountPrecision"), "<none>");  // 2 again: unchanged
+    EXPECT_EQ(fileValue("Preference", "QtyPrecision"), "<none>");
+    EXPECT_EQ(fileValue("Preference", "QtyPrecisionCheck"), "<none>");
+    EXPECT_EQ(fileValue("Preference", "defaultprecision"), "4");
+    EXPECT_EQ(recorder.fired, (QStringList{"Flash", "DataPrecision"}));
+}
+
+// The bond keys go to the file only and show in later dialogs of the run; the full market
+// style is written without a precision announcement.
+TEST_F(UserPreference, BondStyleIsWrittenForTheNextStart) {
+    configure({});
+    open();
+    view->cbBondPriceStyle->setChecked(true);
+    view->cmbBondPriceStyle->setCurrentIndex(1);
+    view->cbFullMarketPriceStyle->setChecked(true);
+    EXPECT_FALSE(view->cmbPriceDenominator->isEnabled());
+    confirm();
+    EXPECT_EQ(fileValue("Preference", "DenominatorModeCheck"), "Y");
+    EXPECT_EQ(fileValue("Preference", "DenominatorModeValue"), "1");
+    EXPECT_EQ(fileValue("Preference", "BondPriceDenominator"), "-1");
+    EXPECT_EQ(fileValue("Preference", "DisplayFullMarketPriceStyle"), "Y");
+    EXPECT_NE(pref("DenominatorModeCheck"), "Y");  // the running program keeps the old style
+    EXPECT_EQ(recorder.fired, (QStringList{"Flash"}));
+
+    open();
+    EXPECT_TRUE(view->cbBondPriceStyle->isChecked());
+    EXPECT_EQ(view->cmbBondPriceStyle->currentText(), "Full Description");
+    EXPECT_FALSE(view->cbPriceDenominator->isEnabled());
+    EXPECT_FALSE(view->cbPriceDenominator->isChecked());
+}
+
+// --- view-only groups and the administrator's switches ---
+
+// The words are found in any case and inside longer words; the user's own profile cannot
+// lift them.
+TEST_F(UserPreference, ViewOnlyWordsComeFromTheMainConfigurationOnly) {
+    configure("ViewOnlyPreference=account;metadata,color\n", "[Preference]\nViewOnlyPreference=\n");
+    open();
+    EXPECT_FALSE(view->gbPrecision->isEnabled());
+    EXPECT_FALSE(view->gbColor->isEnabled());
+    EXPECT_TRUE(view->gbConfirmSetting->isEnabled());
+    EXPECT_EQ(TUserConfigMgr::GetInstance().GetAdminSwitch("ViewOnlyPreference"),
+              "account;metadata,color");
+}
+
+// --- value lists ---
+
+// Every list: the item a stored code selects, and the code it saves back.
+TEST(PreferenceValueLists, StoredCodesSelectTheirItems) {
+    const struct {
+        const char* list;
+        const char* stored;
+        const char* item;  // nullptr: nothing selected
+        const char* saved;
+    } cases[] = {
+        {"cmbAutoSelect", "first", "First", "First"},
+        {"cmbAutoSelect", "", "Current", "Current"},
+        {"cmbShortCutFocusMode", "q", "Quantity", "Q"},
+        {"cmbShortCutFocusMode", "X", "Account", "A"},
+        {"cmbCopyPriceStyle", "s", "Copy Price With Total Quantity", "S"},
+        {"cmbCopyPriceStyle", "", "Copy Price Only(Except Bid/Ask Size)", "D"},
+        {"cmbTessalineMode", "Copy", "Copy Order", "C"},
+        {"cmbTessalineMode", "person", "Show Trade Detail", "P"},
+        {"cmbTessalineMode", "E", "Expand Order Node", ""},
+        {"cmbFontSize", "xl", "Extra Large", "XL"},
+        {"cmbFontSize", "huge", "Medium", "M"},
+        {"cmbSecondarySort", "r", "Source", "R"},
+        {"cmbSelectMode", "none", "None", "NONE"},
+        {"cmbSelectMode", "whatever", "None", "NONE"},
+        {"cmbSelectMode", "neworder", "New Order", "NEWORDER"},
+        {"cmbSymbolNameLan", "t", "Traditional", "T"},
+        {"cmbWorkOrderQtyOut", "0", "0", "0"},
+        {"cmbWorkOrderQtyOut", "7", "Available Qty", "1"},
+        {"cmbBBOPLType", "A", "Price", "A"},
+        {"cmbBBOPLType", "a", "Diff", "D"},
+        {"cmbAvgPriceMode", "3", "Buy RoundUp,Sell RoundDown", "3"},
+        {"cmbAvgPriceMode", "9", "Both Default", "0"},
+        {"cmbFocusMode", "4", "Quantity", "4"},
+        {"cmbZebraColorMode", "0", "Position & Account Info", "0"},
+        {"cmbZebraColorMode", "3", "None", "3"},
+        {"cmbZebraColorMode", "7", "None", "3"},
+        {"cmbInsuffMarginType", "1", "M.Margin", "1"},
+        {"cmbInsuffMarginType", "5", nullptr, "0"},
+        {"cmbPriceDenominator", "16", "Null", "0"},
+        {"cmbPriceDenominator", "64", "64", "64"},
+        {"cmbBondPriceStyle", "1", "Full Description", "1"},
+        {"cmbBondPriceStyle", "2", "Short Form", "0"},
+        {"cbClosePositionMode", "-3", "-3", "-3"},
+    };
+    for (const auto& c : cases) {
+        const preflists::TPrefValueList* list = preflists::ValueList(QString::fromLatin1(c.list));
+        ASSERT_NE(list, nullptr) << c.list;
+        QComboBox box;
+        preflists::FillCombo(&box, *list);
+        preflists::LoadCombo(&box, *list, QString::fromLatin1(c.stored));
+        EXPECT_EQ(box.currentIndex() < 0 ? QString() : box.currentText(),
+                  c.item ? QString::fromLatin1(c.item) : QString())
+            << c.list << " " << c.stored;
+        EXPECT_EQ(preflists::SaveCombo(&box, *list), QString::fromLatin1(c.saved))
+            << c.list << " " << c.stored;
+    }
+    // Nothing selected saves the list's own fallback.
+    for (auto [name, saved] : {std::pair{"cmbFontSize", "M"}, std::pair{"cmbWorkOrderQtyOut", "1"},
+                               std::pair{"cmbBBOPLType", "D"}, std::pair{"cmbSecondarySort", ""},
+                               std::pair{"cmbZebraColorMode", "0"}})
+        EXPECT_EQ(preflists::CodeOfIndex(*preflists::ValueList(name), -1), saved) << name;
+
+    EXPECT_EQ(preflists::PLViewCaptionToKey("P&L Cost"), "PLCost");
+    EXPECT_EQ(preflists::PLViewCaptionToKey("Today P&L"), "TodayPL");
+    EXPECT_EQ(preflists::PLViewCaptionToKey(""), "");
+    EXPECT_EQ(preflists::DisplayCurrencyItems({"USD", "HKD", "CNY"}, "HKD"),
+              (QStringList{"HKD", "USD", "CNY"}));
+    EXPECT_EQ(preflists::DisplayCurrencyItems({"USD", "", "HKD", "CNY"}, "JPY"),
+              (QStringList{"JPY", "USD", "HKD", "CNY"}));
+}
+
+}  // namespace userpreftest

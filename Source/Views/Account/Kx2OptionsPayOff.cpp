@@ -1,0 +1,865 @@
+#include "Kx2OptionsPayOff.h"
+
+#include "AcctEdit.h"
+#include "Formatter.h"
+#include "GlobalSelection.h"
+#include "KX2Dialogs.h"
+#include "Kx2FunctionRegistry.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
+#include "PositionDataClass.h"
+#include "UserConfigMgr.h"
+#include "subItem.h"
+#include "subMgr.h"
+
+#include "rtStringGrid.h"
+#include "rtSysUtils.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace payoffview {
+
+struct RegisterPayOff {
+    RegisterPayOff() {
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
+            7, [] { return static_cast<TFrameKx2Base*>(new TKx2OptionsPayOff); });
+    }
+} registerPayOff;
+
+bool newCategoryStyle() {
+    return TUserConfigMgr::GetInstance().GetBooleanValue(QStringLiteral("CLIENT APP"),
+                                                         QStringLiteral("NewCategoryStyle"));
+}
+
+QString shown(double v) {
+    return TFormatter::FormatFloatAligned(v).trimmed();
+}
+
+bool number(const QString& text, double& out) {
+    QString bare = text;
+    bare.remove(u',');
+    bool ok = false;
+    out = bare.trimmed().toDouble(&ok);
+    return ok;
+}
+
+enum Column { cSymbol, cSide, cType, cExpiry, cStrike, cPremium, cQty, cOpenClose, cPrincipal, cCount };
+
+struct ColumnDef {
+    const char* caption;
+    int width;
+    rt::TMyAlign align;
+};
+constexpr ColumnDef columns[cCount] = {
+    {"Symbol", 90, rt::alLeft},     {"B/S", 30, rt::alLeft},      {"Type", 40, rt::alLeft},
+    {"Expiry", 85, rt::alLeft},     {"Strike", 60, rt::alRight},  {"Premium", 70, rt::alRight},
+    {"Qty", 50, rt::alRight},       {"Open/Close", 90, rt::alLeft}, {"Principal Type", 110, rt::alLeft},
+};
+
+// The underlying of a series: its attribute 141, else the leading letters of its code.
+QString underlyingOf(const TAttrObject* item, const QString& symbol) {
+    const QString u = item ? item->getValue(141).trimmed() : QString();
+    if (!u.isEmpty())
+        return u.toUpper();
+    QString letters;
+    for (const QChar c : symbol) {
+        if (!c.isLetter())
+            break;
+        letters += c;
+    }
+    return letters.toUpper();
+}
+
+}  // namespace payoffview
+
+using namespace payoffview;
+
+TKx2OptionsPayOff::TKx2OptionsPayOff(QWidget* owner) : TFrameKx2Base(owner) {
+    setObjectName(QStringLiteral("Kx2OptionsPayOff"));
+    build();
+}
+
+TKx2OptionsPayOff::~TKx2OptionsPayOff() {
+    releaseList(m_groupList, &TKx2OptionsPayOff::onGroupList);
+    resetMonthState();
+}
+
+int TKx2OptionsPayOff::GetFrameCategory() const {
+    return newCategoryStyle() ? 13 : 7;
+}
+int TKx2OptionsPayOff::GetFrameGroupIndex() const {
+    return newCategoryStyle() ? 1 : 0;
+}
+int TKx2OptionsPayOff::GetFrameMenuItemIndex() const {
+    return newCategoryStyle() ? 2 : 26;
+}
+
+TFrameKx2Base* TKx2OptionsPayOff::Clone() {
+    auto* frame = new TKx2OptionsPayOff;
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    QString exchanges = config.GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("exchangeList"));
+    QStringList list = exchanges.split(u',', Qt::SkipEmptyParts);
+    for (QString& e : list)
+        e = e.trimmed();
+    list.removeAll(QString());
+    if (list.isEmpty())
+        list << QStringLiteral("HKFE");
+    {
+        const QSignalBlocker block(frame->cmbExch);
+        frame->cmbExch->addItems(list);
+        frame->cmbExch->setCurrentIndex(-1);
+    }
+    frame->FAccountEdit->setText(TGlobalSelection::GetInstance().getValue(10));
+    return frame;
+}
+
+void TKx2OptionsPayOff::build() {
+    resize(1080, 400);
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(2, 2, 2, 2);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    root->addWidget(splitter);
+
+    auto* pInfo = new QWidget(splitter);
+    pInfo->setObjectName(QStringLiteral("pInfo"));
+    auto* info = new QVBoxLayout(pInfo);
+    info->setContentsMargins(0, 0, 0, 0);
+    auto* pInput = new QHBoxLayout;
+    auto combo = [this, pInput](const char* name, const QString& caption) {
+        pInput->addWidget(new QLabel(caption, this));
+        auto* box = new QComboBox(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setFixedWidth(80);
+        pInput->addWidget(box);
+        return box;
+    };
+    cmbExch = combo("cmbExch", QStringLiteral("Exch"));
+    cmbSymbol = combo("cmbSymbol", QStringLiteral("Symbol"));
+    cmbMonth = combo("cmbMonth", QStringLiteral("Expiry"));
+    pInput->addWidget(new QLabel(QStringLiteral("Account"), this));
+    FAccountEdit = new TAccountEdit(this);
+    FAccountEdit->setObjectName(QStringLiteral("FAccountEdit"));
+    FAccountEdit->setFixedWidth(70);
+    pInput->addWidget(FAccountEdit);
+    pInput->addStretch(1);
+    info->addLayout(pInput);
+    auto* pButtons = new QHBoxLayout;
+    auto button = [this, pButtons](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        pButtons->addWidget(b);
+        return b;
+    };
+    btnLoad = button("btnLoad", QStringLiteral("Load"));
+    BtnCalc = button("BtnCalc", QStringLiteral("Calc"));
+    BtnClearGrid = button("BtnClearGrid", QStringLiteral("Clear"));
+    pButtons->addStretch(1);
+    info->addLayout(pButtons);
+    FLegGrid = new rt::TStringGrid(pInfo);
+    FLegGrid->setObjectName(QStringLiteral("FLegGrid"));
+    FLegGrid->setColCount(cCount);
+    FLegGrid->setRowCount(2);
+    FLegGrid->setFixedRows(1);
+    FLegGrid->setFixedCols(0);
+    FLegGrid->setColSizing(true);
+    FLegGrid->setAlwaysShowEditor(true);
+    for (int c = 0; c < cCount; ++c) {
+        FLegGrid->setCells(c, 0, QString::fromLatin1(columns[c].caption));
+        FLegGrid->setColWidths(c, columns[c].width);
+        FLegGrid->setColAlignment(c, columns[c].align);
+    }
+    info->addWidget(FLegGrid, 1);
+    pInfo->setMinimumWidth(493);
+
+    auto* pChart = new QWidget(splitter);
+    pChart->setObjectName(QStringLiteral("pChart"));
+    auto* chart = new QVBoxLayout(pChart);
+    chart->setContentsMargins(0, 0, 0, 0);
+    auto* para = new QHBoxLayout;
+    auto range = [this, para](const char* name, const QString& caption) {
+        para->addWidget(new QLabel(caption, this));
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setAlignment(Qt::AlignRight);
+        e->setFixedWidth(70);
+        e->installEventFilter(this);
+        para->addWidget(e);
+        return e;
+    };
+    eDown = range("eDown", QStringLiteral("Down"));
+    eUp = range("eUp", QStringLiteral("Up"));
+    eInterval = range("eInterval", QStringLiteral("Int"));
+    para->addStretch(1);
+    chart->addLayout(para);
+    chart->addStretch(1);
+
+    FResultGrid = new rt::TStringGrid(splitter);
+    FResultGrid->setObjectName(QStringLiteral("FResultGrid"));
+    FResultGrid->setColCount(2);
+    FResultGrid->setRowCount(2);
+    FResultGrid->setFixedRows(1);
+    FResultGrid->setFixedCols(0);
+    FResultGrid->setColSizing(true);
+    FResultGrid->setCells(0, 0, QStringLiteral("Price"));
+    FResultGrid->setCells(1, 0, QStringLiteral("P/L"));
+    FResultGrid->setColAlignment(0, rt::alRight);
+    FResultGrid->setColAlignment(1, rt::alRight);
+    FResultGrid->setMinimumWidth(137);
+    splitter->setSizes({493, 450, 137});
+
+    connect(cmbExch, &QComboBox::currentIndexChanged, this, [this] { cmbExchChange(); });
+    connect(cmbSymbol, &QComboBox::currentIndexChanged, this, [this] { cmbSymbolChange(); });
+    connect(cmbMonth, &QComboBox::currentIndexChanged, this, [this] { cmbMonthChange(); });
+    connect(btnLoad, &QPushButton::clicked, this, [this] { btnLoadClick(); });
+    connect(BtnCalc, &QPushButton::clicked, this, [this] { BtnCalcClick(); });
+    connect(BtnClearGrid, &QPushButton::clicked, this, [this] { BtnClearGridClick(); });
+    for (QLineEdit* e : {eDown, eUp, eInterval})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { rangeBoxExit(e); });
+    FLegGrid->OnSelectCell = [this](int col, int row, bool& canSelect) {
+        canSelect = true;
+        FLegGrid->setEditing(CanEditCell(col, row));
+    };
+    FLegGrid->OnSetEditText = [this](int col, int row, const QString& text) {
+        if (FLegGrid->EditorMode())
+            return;  // applied when the editor closes
+        ApplyCellText(col, row, text);
+    };
+    FLegGrid->OnAfterEdit = [this](int col, int row) { ApplyCellText(col, row, FLegGrid->Cells(col, row)); };
+    FLegGrid->setEditing(false);
+}
+
+// --- selection chain ---
+
+void TKx2OptionsPayOff::releaseList(TsubList*& slot, void (TKx2OptionsPayOff::*handler)(void*)) {
+    if (slot)
+        slot->DeleteOnComplete(subProcedureId(handler), this);
+    slot = nullptr;
+}
+
+void TKx2OptionsPayOff::listenList(TsubList*& slot, const QString& name,
+                                   void (TKx2OptionsPayOff::*handler)(void*)) {
+    releaseList(slot, handler);
+    TsubMgr* manager = TsubMgr::last();
+    TsubList* list = manager ? manager->listOf(name, true) : nullptr;
+    if (!list)
+        return;
+    slot = list;
+    if (list->state == 1 || list->state == 3) {
+        (this->*handler)(list);
+        return;
+    }
+    list->AddOnComplete(subProcedureId(handler), this, [this, handler](void* s) { (this->*handler)(s); });
+}
+
+void TKx2OptionsPayOff::cmbExchChange() {
+    const QString exch = cmbExch->currentText().trimmed();
+    if (exch == FExchange)
+        return;
+    releaseList(m_groupList, &TKx2OptionsPayOff::onGroupList);
+    FExchange = exch;
+    {
+        const QSignalBlocker block(cmbSymbol);
+        cmbSymbol->clear();
+    }
+    const QString pending = FPendingSymbol;
+    const QString pendingMonth = FPendingMonth;
+    resetMonthState();
+    FPendingSymbol = pending;
+    FPendingMonth = pendingMonth;
+    if (!FExchange.isEmpty())
+        listenList(m_groupList, FExchange, &TKx2OptionsPayOff::onGroupList);
+}
+
+void TKx2OptionsPayOff::onGroupList(void* sender) {
+    auto* list = static_cast<TsubList*>(sender);
+    if (list != m_groupList)
+        return;
+    releaseList(m_groupList, &TKx2OptionsPayOff::onGroupList);
+    QStringList members;
+    for (int i = 0; i < list->Count(); ++i)
+        if (!list->Strings(i).trimmed().isEmpty())
+            members << list->Strings(i).trimmed();
+    if (FExchange == QLatin1String("HKFE"))
+        members.sort();
+    const QSignalBlocker block(cmbSymbol);
+    cmbSymbol->clear();
+    cmbSymbol->addItems(members);
+    cmbSymbol->setCurrentIndex(-1);
+    const int at = FPendingSymbol.isEmpty() ? -1 : cmbSymbol->findText(FPendingSymbol);
+    FPendingSymbol.clear();
+    if (at >= 0) {
+        cmbSymbol->setCurrentIndex(at);
+        cmbSymbolChange();
+    } else {
+        FSymbol.clear();
+    }
+}
+
+void TKx2OptionsPayOff::resetMonthState() {
+    releaseList(m_optionList, &TKx2OptionsPayOff::onOptionList);
+    releaseList(m_futureList, &TKx2OptionsPayOff::onFutureList);
+    for (auto it = m_pendingSeries.begin(); it != m_pendingSeries.end(); ++it)
+        it.key()->DeleteOnData(subProcedureId(&TKx2OptionsPayOff::onSeriesData), this);
+    m_pendingSeries.clear();
+    m_monthSeries.clear();
+    FSymbol.clear();
+    FMonth.clear();
+    FPendingSymbol.clear();
+    FPendingMonth.clear();
+    m_optionReady = m_futureReady = false;
+    if (cmbMonth) {
+        const QSignalBlocker block(cmbMonth);
+        cmbMonth->clear();
+    }
+    if (FLegGrid)
+        FLegGrid->setEditing(false);
+}
+
+void TKx2OptionsPayOff::cmbSymbolChange() {
+    const QString symbol = cmbSymbol->currentText().trimmed();
+    const QString pendingMonth = FPendingMonth;
+    resetMonthState();
+    FPendingMonth = pendingMonth;
+    FSymbol = symbol;
+    if (FSymbol.isEmpty())
+        return;
+    listenList(m_optionList, FSymbol + u'*', &TKx2OptionsPayOff::onOptionList);
+    listenList(m_futureList, FSymbol, &TKx2OptionsPayOff::onFutureList);
+}
+
+void TKx2OptionsPayOff::onOptionList(void* sender) {
+    auto* list = static_cast<TsubList*>(sender);
+    if (list != m_optionList)
+        return;
+    releaseList(m_optionList, &TKx2OptionsPayOff::onOptionList);
+    m_optionReady = true;
+    takeSeries(list);
+}
+
+void TKx2OptionsPayOff::onFutureList(void* sender) {
+    auto* list = static_cast<TsubList*>(sender);
+    if (list != m_futureList)
+        return;
+    releaseList(m_futureList, &TKx2OptionsPayOff::onFutureList);
+    m_futureReady = true;
+    takeSeries(list);
+}
+
+void TKx2OptionsPayOff::takeSeries(TsubList* list) {
+    TsubMgr* manager = TsubMgr::last();
+    QList<TsubItem*> ready;
+    for (int i = 0; manager && i < list->Count(); ++i) {
+        const QString symbol = list->Strings(i).trimmed();
+        if (symbol.isEmpty())
+            continue;
+        TsubItem* item = manager->SymbolOfStatic(symbol, true);
+        if (!item || m_pendingSeries.contains(item))
+            continue;
+        if (item->state != 0) {
+            ready << item;
+        } else {
+            m_pendingSeries.insert(item, symbol);
+            item->AddOnData(subProcedureId(&TKx2OptionsPayOff::onSeriesData), this,
+                            [this](void* s) { onSeriesData(s); });
+        }
+    }
+    for (TsubItem* item : ready)
+        seriesArrived(item);
+    seriesDone();
+}
+
+void TKx2OptionsPayOff::onSeriesData(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    if (!m_pendingSeries.contains(item))
+        return;
+    item->DeleteOnData(subProcedureId(&TKx2OptionsPayOff::onSeriesData), this);
+    m_pendingSeries.remove(item);
+    seriesArrived(item);
+    seriesDone();
+}
+
+void TKx2OptionsPayOff::seriesArrived(TsubItem* item) {
+    if (item->state != 1 && item->state != 3)
+        return;
+    const QString symbol = item->getValue(0).trimmed();
+    if (underlyingOf(item, symbol) != FSymbol.toUpper())
+        return;
+    const QString key = MonthKey(item->getValue(29));
+    if (key.isEmpty())
+        return;
+    if (cmbMonth->findText(key) < 0) {
+        const QSignalBlocker block(cmbMonth);
+        cmbMonth->addItem(key);
+    }
+    PayOff::Member m;
+    m.symbol = symbol;
+    m.productType = item->getValue(22).trimmed();
+    m.strike = item->getValue(27).trimmed().toDouble(&m.strikeIsNumber);
+    m.last = item->getValue(3).trimmed().toDouble();
+    QList<PayOff::Member>& series = m_monthSeries[key];
+    for (const PayOff::Member& have : series)
+        if (have.symbol == symbol)
+            return;
+    series << m;
+}
+
+void TKx2OptionsPayOff::seriesDone() {
+    if (!m_pendingSeries.isEmpty() || !(m_optionReady || m_futureReady))
+        return;
+    QStringList keys;
+    for (int i = 0; i < cmbMonth->count(); ++i)
+        keys << cmbMonth->itemText(i);
+    std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
+        const QStringList x = a.split(u'-'), y = b.split(u'-');
+        for (int i = 0; i < 3; ++i) {
+            const int p = i < x.size() ? x[i].toInt() : 0, q = i < y.size() ? y[i].toInt() : 0;
+            if (p != q)
+                return p < q;
+        }
+        return false;
+    });
+    {
+        const QSignalBlocker block(cmbMonth);
+        cmbMonth->clear();
+        cmbMonth->addItems(keys);
+        cmbMonth->setCurrentIndex(FMonth.isEmpty() ? -1 : cmbMonth->findText(FMonth));
+    }
+    if (!FPendingMonth.isEmpty()) {
+        const QString pending = FPendingMonth;
+        if (m_optionReady && m_futureReady)
+            FPendingMonth.clear();
+        if (cmbMonth->findText(pending) >= 0) {
+            FMonth.clear();
+            selectMonth(pending, true);
+            if (!FAccountEdit->text().trimmed().isEmpty() && !FSymbol.isEmpty() && !FMonth.isEmpty())
+                btnLoadClick();
+        }
+    }
+}
+
+QString TKx2OptionsPayOff::MonthKey(const QString& expiry) {
+    const QStringList parts = expiry.trimmed().split(u'/');
+    int n[3] = {0, 0, 0};
+    for (int i = 0; i < 3 && i < parts.size(); ++i) {
+        bool ok = false;
+        const int v = parts[i].trimmed().toInt(&ok);
+        n[i] = ok ? v : 0;
+    }
+    if (n[0] == 0)
+        return {};
+    QString key = QString::number(n[0]);
+    if (n[1] != 0)
+        key += u'-' + QString::number(n[1]).rightJustified(2, u'0');
+    if (n[2] != 0)
+        key += u'-' + QString::number(n[2]).rightJustified(2, u'0');
+    return key;
+}
+
+void TKx2OptionsPayOff::selectMonth(const QString& key, bool restoring) {
+    const int at = cmbMonth->findText(key);
+    {
+        const QSignalBlocker block(cmbMonth);
+        cmbMonth->setCurrentIndex(at);
+    }
+    FRestoringMonth = restoring;
+    cmbMonthChange();
+    FRestoringMonth = false;
+}
+
+void TKx2OptionsPayOff::cmbMonthChange() {
+    const QString key = cmbMonth->currentText().trimmed();
+    if (key == FMonth)
+        return;
+    FMonth = key;
+    FLegGrid->setEditing(CanEditCell(FLegGrid->Col(), FLegGrid->Row()));
+    if (FRestoringMonth || FMonth.isEmpty())
+        return;
+    if (const auto r = PayOff::ProposeRange(m_monthSeries.value(FMonth))) {
+        FDown = r->down;
+        FUp = r->up;
+        FInterval = r->interval;
+        eDown->setText(shown(r->down));
+        eUp->setText(shown(r->up));
+        eInterval->setText(shown(r->interval));
+    }
+}
+
+// --- range boxes ---
+
+bool TKx2OptionsPayOff::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == eDown || watched == eUp || watched == eInterval)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            rangeBoxExit(static_cast<QLineEdit*>(watched));
+            return true;
+        }
+        if (!text.isEmpty() && text[0].isPrint()) {
+            const QChar c = text[0];
+            if (!c.isDigit() && c != u'-' && c != u'.')
+                return true;  // nothing else belongs in a price
+        }
+    }
+    return TFrameKx2Base::eventFilter(watched, event);
+}
+
+void TKx2OptionsPayOff::rangeBoxExit(QLineEdit* box) {
+    double v = 0;
+    if (number(box->text(), v))
+        box->setText(shown(v));
+    else
+        box->clear();
+}
+
+// --- legs ---
+
+const TAttrObject* TKx2OptionsPayOff::staticItem(const QString& symbol) const {
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* item = manager ? manager->SymbolOfStatic(symbol, true) : nullptr;
+    return item && item->state != 0 ? item : nullptr;
+}
+
+bool TKx2OptionsPayOff::CanEditCell(int col, int row) const {
+    if (row <= FPositionRows || FSymbol.isEmpty() || FMonth.isEmpty())
+        return false;
+    return col == cSymbol || col == cSide || col == cPremium || col == cQty || col == cOpenClose ||
+           col == cPrincipal;
+}
+
+bool TKx2OptionsPayOff::accepted(const QString& symbol) const {
+    const TAttrObject* item = staticItem(symbol);
+    if (!item)
+        return false;
+    if (!FSymbol.isEmpty() && underlyingOf(item, symbol) != FSymbol.toUpper())
+        return false;
+    return FMonth.isEmpty() || MonthKey(item->getValue(29)) == FMonth;
+}
+
+void TKx2OptionsPayOff::colourRow(int row) {
+    FLegGrid->setRowFontColor(row, FInputRowColor);
+}
+
+void TKx2OptionsPayOff::ApplyCellText(int col, int row, const QString& typed) {
+    if (row < 1 || row >= FLegGrid->RowCount())
+        return;
+    const bool loaded = row <= FPositionRows;
+    if (loaded && col != cPremium)
+        return;
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return;
+    double v = 0;
+    switch (col) {
+    case cSymbol: {
+        QString symbol = text.toUpper();
+        if (symbol.size() < 5 && std::all_of(symbol.begin(), symbol.end(), [](QChar c) { return c.isDigit(); }))
+            symbol = symbol.rightJustified(5, u'0');
+        if (!accepted(symbol)) {
+            FLegGrid->setCells(col, row, QString());
+            return;
+        }
+        const TAttrObject* item = staticItem(symbol);
+        FLegGrid->setCells(cSymbol, row, symbol);
+        const int cp = PayOff::GetCallPut(item->getValue(28));
+        FLegGrid->setCells(cType, row, cp == 0 ? QStringLiteral("C") : cp == 1 ? QStringLiteral("P") : QString());
+        FLegGrid->setCells(cExpiry, row, item->getValue(29));
+        double strike = 0;
+        FLegGrid->setCells(cStrike, row, number(item->getValue(27), strike) ? shown(strike) : QString());
+        double last = 0;
+        FLegGrid->setCells(cPremium, row, number(item->getValue(3), last) ? shown(last) : QString());
+        if (FLegGrid->Cells(cSide, row).trimmed().isEmpty())
+            FLegGrid->setCells(cSide, row, QStringLiteral("B"));
+        if (FLegGrid->Cells(cQty, row).trimmed().isEmpty())
+            FLegGrid->setCells(cQty, row, QStringLiteral("1"));
+        colourRow(row);
+        if (row == FLegGrid->RowCount() - 1)
+            FLegGrid->setRowCount(FLegGrid->RowCount() + 1);
+        return;
+    }
+    case cSide: {
+        const QString s = text.toUpper();
+        if (s == QLatin1String("B") || s == QLatin1String("BUY") || s == QLatin1String("0"))
+            FLegGrid->setCells(col, row, QStringLiteral("B"));
+        else if (s == QLatin1String("S") || s == QLatin1String("SELL") || s == QLatin1String("1"))
+            FLegGrid->setCells(col, row, QStringLiteral("S"));
+        else {
+            FLegGrid->setCells(col, row, QString());
+            return;
+        }
+        colourRow(row);
+        return;
+    }
+    case cPremium:
+        if (number(text, v)) {
+            FLegGrid->setCells(col, row, shown(v));
+            if (!loaded)
+                colourRow(row);
+        } else if (!loaded) {
+            FLegGrid->setCells(col, row, QString());
+        }
+        return;
+    case cQty: {
+        QString bare = text;
+        bare.remove(u',');
+        bool ok = false;
+        const qint64 q = bare.toLongLong(&ok);
+        if (ok) {
+            FLegGrid->setCells(col, row, shown(double(q)));
+            colourRow(row);
+        } else {
+            FLegGrid->setCells(col, row, QString());
+        }
+        return;
+    }
+    case cOpenClose: {
+        const QString s = text.toUpper();
+        QString out = QStringLiteral("Not Specify");
+        if (s == QLatin1String("O") || s == QLatin1String("1") || s == QLatin1String("OPEN"))
+            out = QStringLiteral("Open");
+        else if (s == QLatin1String("C") || s == QLatin1String("2") || s == QLatin1String("CLOSE"))
+            out = QStringLiteral("Close");
+        FLegGrid->setCells(col, row, out);
+        return;
+    }
+    case cPrincipal: {
+        const QString s = text.toUpper();
+        QString out = QStringLiteral("Not Specify");
+        if (s == QLatin1String("C") || s == QLatin1String("1") || s == QLatin1String("CLIENT"))
+            out = QStringLiteral("Client");
+        else if (s == QLatin1String("H") || s == QLatin1String("2") || s == QLatin1String("HOUSE"))
+            out = QStringLiteral("House");
+        else if (s == QLatin1String("R") || s == QLatin1String("3") || s == QLatin1String("RT"))
+            out = QStringLiteral("RT");
+        FLegGrid->setCells(col, row, out);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void TKx2OptionsPayOff::resetGrid() {
+    for (int r = 1; r < FLegGrid->RowCount(); ++r) {
+        FLegGrid->resetRowColor(r);
+        FLegGrid->setRowFontColor(r, FLegGrid->FontColor());
+        FLegGrid->clearRow(r);
+    }
+    FLegGrid->setRowCount(2);
+    FPositionRows = 0;
+}
+
+void TKx2OptionsPayOff::BtnClearGridClick() {
+    resetGrid();
+    FLegGrid->setEditing(CanEditCell(FLegGrid->Col(), FLegGrid->Row()));
+}
+
+void TKx2OptionsPayOff::btnLoadClick() {
+    const QString account = FAccountEdit->text().trimmed();
+    if (account.isEmpty() || FSymbol.isEmpty() || FMonth.isEmpty()) {
+        KX2ShowMessage(QStringLiteral("Please fill symbol,month and account before load information"));
+        return;
+    }
+    resetGrid();
+    TPortfolioList* portfolios = TPortfolioList::GetInstance();
+    if (portfolios && account != TGlobalSelection::GetInstance().getValue(10))
+        portfolios->ReplayParkedRecords(account, false);
+    TPortfolioClass* portfolio = portfolios ? portfolios->GetPortfolio(account) : nullptr;
+    struct Row {
+        TPositionDataClass* position;
+        double net;
+    };
+    QList<Row> rows;
+    for (int i = 0; portfolio && i < portfolio->Positions.Count(); ++i) {
+        TPositionDataClass* p = portfolio->Positions.GetPositionAt(i);
+        if (!p)
+            continue;
+        const TAttrObject* item = staticItem(p->Symbol);
+        if (!item)
+            continue;
+        const QString type = item->getValue(22).trimmed();
+        if (type != QLatin1String("2") && type != QLatin1String("3"))
+            continue;
+        if (underlyingOf(item, p->Symbol) != FSymbol.toUpper() || MonthKey(item->getValue(29)) != FMonth)
+            continue;
+        const double net = p->GetNetQty();
+        if (std::abs(net) >= 1e-6)
+            rows.append({p, net});
+    }
+    FPositionRows = int(rows.size());
+    FLegGrid->setRowCount(FPositionRows + 2);
+    for (int r = 0; r < rows.size(); ++r) {
+        TPositionDataClass* p = rows[r].position;
+        const TAttrObject* item = staticItem(p->Symbol);
+        const int row = r + 1;
+        FLegGrid->setCells(cSymbol, row, p->Symbol);
+        FLegGrid->setCells(cSide, row, rows[r].net > 0 ? QStringLiteral("B") : QStringLiteral("S"));
+        FLegGrid->setCells(cQty, row, shown(std::abs(rows[r].net)));
+        const int cp = PayOff::GetCallPut(item->getValue(28));
+        if (item->getValue(22).trimmed() == QLatin1String("3")) {
+            double strike = 0;
+            if (number(item->getValue(27), strike))
+                FLegGrid->setCells(cStrike, row, shown(strike));
+        }
+        FLegGrid->setCells(cType, row, cp == 0 ? QStringLiteral("C") : cp == 1 ? QStringLiteral("P") : QString());
+        FLegGrid->setCells(cExpiry, row, item->getValue(29));
+        FLegGrid->setCells(cPremium, row, shown(portfolio->GetAvgCostPrice(p->Key)));
+    }
+    if (FLegGrid->isEnabled())
+        FLegGrid->setFocus();
+}
+
+void TKx2OptionsPayOff::RebuildLegs() {
+    FLegs.clear();
+    for (int r = 1; r < FLegGrid->RowCount(); ++r) {
+        const QString symbol = FLegGrid->Cells(cSymbol, r).trimmed();
+        if (symbol.isEmpty())
+            continue;
+        const QString side = FLegGrid->Cells(cSide, r).trimmed();
+        double qty = 0, premium = 0;
+        if ((side != QLatin1String("B") && side != QLatin1String("S")) || !number(FLegGrid->Cells(cQty, r), qty) ||
+            !number(FLegGrid->Cells(cPremium, r), premium))
+            continue;
+        FLegs.append({symbol, side == QLatin1String("S") ? 1 : 0, premium, qty});
+    }
+}
+
+void TKx2OptionsPayOff::BtnCalcClick() {
+    double down = 0, up = 0, interval = 0;
+    auto fail = [this](const QString& message) {
+        FDown = FUp = FInterval = 0;
+        KX2ShowMessage(message);
+    };
+    if (!number(eDown->text(), down) || !number(eUp->text(), up) || !number(eInterval->text(), interval))
+        return fail(QStringLiteral("Please fill Down, Up and Int before calculate"));
+    if (interval <= 0)
+        return fail(QStringLiteral("Interval must be large than 0"));
+    if (up <= down)
+        return fail(QStringLiteral("Up limit must be large than Down limit"));
+    FDown = down;
+    FUp = up;
+    FInterval = interval;
+    RebuildLegs();
+    CalculatePayOff();
+}
+
+void TKx2OptionsPayOff::CalculatePayOff() {
+    for (int r = 1; r < FResultGrid->RowCount(); ++r)
+        FResultGrid->clearRow(r);
+    FResultGrid->setRowCount(2);
+    FLastHint.clear();
+    if (FLegs.isEmpty())
+        return;
+    QList<PayOff::SeriesTerms> terms;
+    for (const TCalcData& leg : FLegs)
+        terms << PayOff::termsOf(staticItem(leg.LegSymbol));
+    const PayOff::Samples samples = PayOff::SamplePoints(FDown, FUp, FInterval);
+    if (samples.raised)
+        FLastHint = QStringLiteral("Interval raised to %1 to keep the table within %2 rows")
+                        .arg(shown(samples.interval))
+                        .arg(PayOff::MaxPoints);
+    FResultGrid->setRowCount(int(samples.prices.size()) + 1);
+    for (int i = 0; i < samples.prices.size(); ++i) {
+        const double x = samples.prices[i];
+        double total = 0;
+        for (int l = 0; l < FLegs.size(); ++l)
+            total += PayOff::LegPayOff(FLegs[l], terms[l], x);
+        FResultGrid->setCells(0, i + 1, shown(x));
+        FResultGrid->setCells(1, i + 1, shown(total));
+        FResultGrid->setRowFontColor(i + 1, total < -1e-6 ? rt::clRed : FResultGrid->FontColor());
+    }
+    if (!FLastHint.isEmpty())
+        FResultGrid->setCellHint(0, 0, FLastHint);
+}
+
+// --- layout and parameters ---
+
+QByteArray TKx2OptionsPayOff::GetLayoutData() {
+    QStringList pairs;
+    auto bare = [](const QString& t) {
+        QString b = t;
+        b.remove(u',');
+        return b.trimmed();
+    };
+    pairs << QStringLiteral("Exch=") + FExchange << QStringLiteral("Symbol=") + FSymbol
+          << QStringLiteral("Month=") + FMonth << QStringLiteral("Up=") + bare(eUp->text())
+          << QStringLiteral("Down=") + bare(eDown->text()) << QStringLiteral("Interval=") + bare(eInterval->text())
+          << QStringLiteral("Account=") + FAccountEdit->text().trimmed();
+    const QString text = pairs.join(u',');
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+void TKx2OptionsPayOff::SetLayoutData(const QByteArray& data) {
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
+    QHash<QString, QString> values;
+    for (const QString& pair : text.split(u',')) {
+        const int eq = pair.indexOf(u'=');
+        if (eq > 0)
+            values.insert(pair.left(eq), pair.mid(eq + 1));
+    }
+    for (auto [key, box] : {std::pair{"Down", eDown}, std::pair{"Up", eUp}, std::pair{"Interval", eInterval}}) {
+        double v = 0;
+        if (number(values.value(QString::fromLatin1(key)), v))
+            box->setText(shown(v));
+    }
+    if (values.contains(QStringLiteral("Account")))
+        FAccountEdit->setText(values.value(QStringLiteral("Account")));
+    FPendingSymbol = values.value(QStringLiteral("Symbol"));
+    FPendingMonth = values.value(QStringLiteral("Month"));
+    const QString exch = values.value(QStringLiteral("Exch"));
+    if (FExchange.isEmpty() && !exch.isEmpty()) {
+        const int at = cmbExch->findText(exch);
+        if (at >= 0) {
+            const QSignalBlocker block(cmbExch);
+            cmbExch->setCurrentIndex(at);
+        }
+        cmbExchChange();
+    }
+}
+
+void TKx2OptionsPayOff::SetupParam(const QStringList& params) {
+    if (params.isEmpty())
+        return;
+    QHash<QString, QString> values;
+    for (const QString& pair : params.first().split(u',')) {
+        const int eq = pair.indexOf(u'=');
+        if (eq > 0)
+            values.insert(pair.left(eq).trimmed(), pair.mid(eq + 1).trimmed());
+    }
+    if (values.contains(QStringLiteral("Account")))
+        FAccountEdit->setText(values.value(QStringLiteral("Account")));
+    const QString symbol = values.value(QStringLiteral("Symbol"));
+    const TAttrObject* item = symbol.isEmpty() ? nullptr : staticItem(symbol);
+    if (!item)
+        return;
+    const QString type = item->getValue(22).trimmed();
+    if (type != QLatin1String("2") && type != QLatin1String("3"))
+        return;
+    FPendingSymbol = underlyingOf(item, symbol);
+    FPendingMonth = MonthKey(item->getValue(29));
+    const int at = cmbExch->findText(item->getValue(20).trimmed());
+    if (at < 0)
+        return;
+    if (cmbExch->currentIndex() == at && cmbSymbol->findText(FPendingSymbol) >= 0) {
+        const QSignalBlocker block(cmbSymbol);
+        cmbSymbol->setCurrentIndex(cmbSymbol->findText(FPendingSymbol));
+        cmbSymbolChange();
+        return;
+    }
+    FExchange.clear();
+    {
+        const QSignalBlocker block(cmbExch);
+        cmbExch->setCurrentIndex(at);
+    }
+    cmbExchChange();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "FrameKx2Base.h"
+#include "OptionsPayOffCalc.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TAccountEdit;
+class TsubList;
+class TsubItem;
+namespace rt { class TStringGrid; }
+
+// An option strategy on one underlying and one expiry month: legs loaded from an account's
+// positions or typed in, and their profit or loss at expiry over a price range.
+class TKx2OptionsPayOff : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    explicit TKx2OptionsPayOff(QWidget* owner = nullptr);
+    ~TKx2OptionsPayOff() override;
+
+    QString GetFrameName() const override { return QStringLiteral("Options PayOff"); }
+    int GetFrameCategory() const override;
+    int GetFrameGroupIndex() const override;
+    int GetFrameMenuItemIndex() const override;
+    QString GetMenuCaption() const override { return QStringLiteral("Options Pay-Off"); }
+    QString GetTitleCaption() const override { return GetMenuCaption(); }
+    QString GetRequireEntitlement() const override { return QStringLiteral("PayOff"); }
+    bool GetIsSingleInstance() const override { return false; }
+    QRect GetDefaultSize() const override { return {0, 0, 1080, 400}; }
+    TFrameKx2Base* Clone() override;
+    void SetupParam(const QStringList& params) override;
+    QByteArray GetLayoutData() override;
+    void SetLayoutData(const QByteArray& data) override;
+
+    void cmbExchChange();
+    void cmbSymbolChange();
+    void cmbMonthChange();
+    void btnLoadClick();
+    void BtnCalcClick();
+    void BtnClearGridClick();
+    // Applies typed text to a leg cell; loaded rows take only a premium.
+    void ApplyCellText(int col, int row, const QString& text);
+    bool CanEditCell(int col, int row) const;
+    void RebuildLegs();
+    void CalculatePayOff();
+
+    // The month key of an expiry text ("2026/12/28" -> "2026-12-28").
+    static QString MonthKey(const QString& expiry);
+
+    QComboBox *cmbExch = nullptr, *cmbSymbol = nullptr, *cmbMonth = nullptr;
+    TAccountEdit* FAccountEdit = nullptr;
+    QPushButton *btnLoad = nullptr, *BtnCalc = nullptr, *BtnClearGrid = nullptr;
+    QLineEdit *eDown = nullptr, *eUp = nullptr, *eInterval = nullptr;
+    rt::TStringGrid* FLegGrid = nullptr;
+    rt::TStringGrid* FResultGrid = nullptr;
+    QString FExchange, FSymbol, FMonth;
+    QString FPendingSymbol, FPendingMonth;
+    bool FRestoringMonth = false;
+    double FDown = 0, FUp = 0, FInterval = 0;
+    QList<TCalcData> FLegs;
+    int FPositionRows = 0;
+    rt::TColor FInputRowColor = rt::clRed;
+    QString FLastHint;  // what the last calculation had to say beside its table
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void resetMonthState();
+    void listenList(TsubList*& slot, const QString& name, void (TKx2OptionsPayOff::*handler)(void*));
+    void releaseList(TsubList*& slot, void (TKx2OptionsPayOff::*handler)(void*));
+    void onGroupList(void* sender);
+    void onOptionList(void* sender);
+    void onFutureList(void* sender);
+    void takeSeries(TsubList* list);
+    void onSeriesData(void* sender);
+    void seriesArrived(TsubItem* item);
+    void seriesDone();
+    void selectMonth(const QString& key, bool restoring);
+    void rangeBoxExit(QLineEdit* box);
+    void resetGrid();
+    void colourRow(int row);
+    bool accepted(const QString& symbol) const;
+    const TAttrObject* staticItem(const QString& symbol) const;
+
+    TsubList* m_groupList = nullptr;
+    TsubList* m_optionList = nullptr;
+    TsubList* m_futureList = nullptr;
+    bool m_optionReady = false, m_futureReady = false;
+    QHash<TsubItem*, QString> m_pendingSeries;
+    QMap<QString, QList<PayOff::Member>> m_monthSeries;
+};

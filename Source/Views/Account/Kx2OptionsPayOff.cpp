@@ -139,7 +139,8 @@ void TKx2OptionsPayOff::build() {
         pInput->addWidget(new QLabel(caption, this));
         auto* box = new QComboBox(this);
         box->setObjectName(QString::fromLatin1(name));
-        box->setFixedWidth(80);
+        // Wide enough for a month key with its day (2026-12-28).
+        box->setFixedWidth(std::max(80, box->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-28")) + 30));
         pInput->addWidget(box);
         return box;
     };

@@ -1,6 +1,13 @@
 #include "Kx2OptionsPayOff.h"
 
+#include "Account.h"
+#include "AccountModel.h"
 #include "AcctEdit.h"
+#include "Kx2BaseSessionModel.h"
+#include "OrderActionControl.h"
+#include "PosMarginMethodMaster.h"
+#include "PositionSummaryModel.h"
+#include "zubOrder.h"
 #include "Formatter.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
@@ -15,7 +22,11 @@
 #include "rtStringGrid.h"
 #include "rtSysUtils.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QLineSeries>
+#include <QValueAxis>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace payoffview {
 
@@ -120,7 +132,24 @@ TFrameKx2Base* TKx2OptionsPayOff::Clone() {
         frame->cmbExch->setCurrentIndex(-1);
     }
     frame->FAccountEdit->setText(TGlobalSelection::GetInstance().getValue(10));
+    frame->ReadConfiguration();
     return frame;
+}
+
+void TKx2OptionsPayOff::ReadConfiguration() {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    auto markets = [&config](const char* key, const QString& always) {
+        QStringList list;
+        for (const QString& e : config.GetStrValue(QStringLiteral("CLIENT APP"), QString::fromLatin1(key)).split(u','))
+            if (!e.trimmed().isEmpty())
+                list << e.trimmed().toUpper();
+        if (!list.contains(always))
+            list << always;
+        return list;
+    };
+    FPrincipalMarkets = markets("APrincipalMarketList", QStringLiteral("CFFE"));
+    FCloseTodayMarkets = markets("CloseTodayMarket", QStringLiteral("SHFE"));
+    FAvgPriceMode = config.GetIntValue(QStringLiteral("CLIENT APP"), QStringLiteral("PVAvgPriceMode"), 0);
 }
 
 void TKx2OptionsPayOff::build() {
@@ -164,6 +193,7 @@ void TKx2OptionsPayOff::build() {
     btnLoad = button("btnLoad", QStringLiteral("Load"));
     BtnCalc = button("BtnCalc", QStringLiteral("Calc"));
     BtnClearGrid = button("BtnClearGrid", QStringLiteral("Clear"));
+    BtnAddOrder = button("BtnAddOrder", QStringLiteral("Submit"));
     pButtons->addStretch(1);
     info->addLayout(pButtons);
     FLegGrid = new rt::TStringGrid(pInfo);
@@ -202,7 +232,8 @@ void TKx2OptionsPayOff::build() {
     eInterval = range("eInterval", QStringLiteral("Int"));
     para->addStretch(1);
     chart->addLayout(para);
-    chart->addStretch(1);
+    buildChart(pChart);
+    chart->addWidget(FChartView, 1);
 
     FResultGrid = new rt::TStringGrid(splitter);
     FResultGrid->setObjectName(QStringLiteral("FResultGrid"));
@@ -224,6 +255,11 @@ void TKx2OptionsPayOff::build() {
     connect(btnLoad, &QPushButton::clicked, this, [this] { btnLoadClick(); });
     connect(BtnCalc, &QPushButton::clicked, this, [this] { BtnCalcClick(); });
     connect(BtnClearGrid, &QPushButton::clicked, this, [this] { BtnClearGridClick(); });
+    connect(BtnAddOrder, &QPushButton::clicked, this, [this] { BtnAddOrderClick(); });
+    OnPlaceOrderList = [](const QList<TzubOrder*>& orders, void* sender, bool closePosition) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        return service && service->PlaceOrderList(orders, sender, closePosition);
+    };
     for (QLineEdit* e : {eDown, eUp, eInterval})
         connect(e, &QLineEdit::editingFinished, this, [this, e] { rangeBoxExit(e); });
     FLegGrid->OnSelectCell = [this](int col, int row, bool& canSelect) {
@@ -546,6 +582,31 @@ bool TKx2OptionsPayOff::accepted(const QString& symbol) const {
     return FMonth.isEmpty() || MonthKey(item->getValue(29)) == FMonth;
 }
 
+QString TKx2OptionsPayOff::exchangeOf(const QString& symbol) const {
+    const TAttrObject* item = symbol.isEmpty() ? nullptr : staticItem(symbol);
+    return item ? item->getValue(20).trimmed().toUpper() : QString();
+}
+
+// Every market of the list counts, its first one too: the list always ends with CFFE, and
+// a configured single market is meant to choose a principal type.
+bool TKx2OptionsPayOff::isPrincipalMarket(const QString& exchange) const {
+    return !exchange.isEmpty() && FPrincipalMarkets.contains(exchange);
+}
+
+QString TKx2OptionsPayOff::accountPrincipal() const {
+    const QString account = FAccountEdit->text().trimmed();
+    TAccountModel* model = account.isEmpty() ? nullptr : TAccountModel::GetInstance();
+    const TAccount* info = model ? model->GetAccountInfo(account) : nullptr;
+    const QString type = info ? info->CustomerType.trimmed().toUpper() : QString();
+    if (type == QLatin1String("A"))
+        return QStringLiteral("Arbitrage");
+    if (type == QLatin1String("S"))
+        return QStringLiteral("Speculation");
+    if (type == QLatin1String("G"))
+        return QStringLiteral("Hedge");
+    return {};
+}
+
 void TKx2OptionsPayOff::colourRow(int row) {
     FLegGrid->setRowFontColor(row, FInputRowColor);
 }
@@ -582,6 +643,9 @@ void TKx2OptionsPayOff::ApplyCellText(int col, int row, const QString& typed) {
             FLegGrid->setCells(cSide, row, QStringLiteral("B"));
         if (FLegGrid->Cells(cQty, row).trimmed().isEmpty())
             FLegGrid->setCells(cQty, row, QStringLiteral("1"));
+        if (isPrincipalMarket(item->getValue(20).trimmed().toUpper()))
+            if (const QString principal = accountPrincipal(); !principal.isEmpty())
+                FLegGrid->setCells(cPrincipal, row, principal);
         colourRow(row);
         if (row == FLegGrid->RowCount() - 1)
             FLegGrid->setRowCount(FLegGrid->RowCount() + 1);
@@ -629,18 +693,32 @@ void TKx2OptionsPayOff::ApplyCellText(int col, int row, const QString& typed) {
             out = QStringLiteral("Open");
         else if (s == QLatin1String("C") || s == QLatin1String("2") || s == QLatin1String("CLOSE"))
             out = QStringLiteral("Close");
+        else if ((s == QLatin1String("CT") || s == QLatin1String("3") || s == QLatin1String("CLOSE TODAY")) &&
+                 FCloseTodayMarkets.contains(exchangeOf(FLegGrid->Cells(cSymbol, row).trimmed())))
+            out = QStringLiteral("Close Today");
         FLegGrid->setCells(col, row, out);
         return;
     }
     case cPrincipal: {
         const QString s = text.toUpper();
-        QString out = QStringLiteral("Not Specify");
-        if (s == QLatin1String("C") || s == QLatin1String("1") || s == QLatin1String("CLIENT"))
-            out = QStringLiteral("Client");
-        else if (s == QLatin1String("H") || s == QLatin1String("2") || s == QLatin1String("HOUSE"))
-            out = QStringLiteral("House");
-        else if (s == QLatin1String("R") || s == QLatin1String("3") || s == QLatin1String("RT"))
-            out = QStringLiteral("RT");
+        // A choice of the typed text: the words or letters of each value, or its number.
+        struct Choice {
+            const char *letter, *digit, *word, *value;
+        };
+        static constexpr Choice principal[] = {{"S", "1", "SPECULATION", "Speculation"},
+                                               {"A", "2", "ARBITRAGE", "Arbitrage"},
+                                               {"H", "3", "HEDGE", "Hedge"}};
+        static constexpr Choice origin[] = {{"C", "1", "CLIENT", "Client"},
+                                            {"H", "2", "HOUSE", "House"},
+                                            {"R", "3", "RT", "RT"}};
+        const bool principalRow = isPrincipalMarket(exchangeOf(FLegGrid->Cells(cSymbol, row).trimmed()));
+        QString out = principalRow ? accountPrincipal() : QString();
+        if (out.isEmpty()) {
+            out = QStringLiteral("Not Specify");
+            for (const Choice& c : principalRow ? std::span<const Choice>(principal) : std::span<const Choice>(origin))
+                if (s == QLatin1String(c.letter) || s == QLatin1String(c.digit) || s == QLatin1String(c.word))
+                    out = QString::fromLatin1(c.value);
+        }
         FLegGrid->setCells(col, row, out);
         return;
     }
@@ -675,9 +753,11 @@ void TKx2OptionsPayOff::btnLoadClick() {
     if (portfolios && account != TGlobalSelection::GetInstance().getValue(10))
         portfolios->ReplayParkedRecords(account, false);
     TPortfolioClass* portfolio = portfolios ? portfolios->GetPortfolio(account) : nullptr;
+    // A loaded leg: its position, its side (0 buy, 1 sell) and its quantity.
     struct Row {
         TPositionDataClass* position;
-        double net;
+        int side;
+        double qty;
     };
     QList<Row> rows;
     for (int i = 0; portfolio && i < portfolio->Positions.Count(); ++i) {
@@ -692,9 +772,19 @@ void TKx2OptionsPayOff::btnLoadClick() {
             continue;
         if (underlyingOf(item, p->Symbol) != FSymbol.toUpper() || MonthKey(item->getValue(29)) != FMonth)
             continue;
+        if (IsPositionMarginMethodApplied(account, item->getValue(20).trimmed(), item->getValue(20).trimmed(),
+                                          type.toInt())) {
+            // Held apart: the long and the short side each make a leg.
+            const TPositionSides sides = GrossPositionSides(portfolio, p, true);
+            if (sides.NetLong > 1e-6)
+                rows.append({p, 0, sides.NetLong});
+            if (sides.NetShort > 1e-6)
+                rows.append({p, 1, sides.NetShort});
+            continue;
+        }
         const double net = p->GetNetQty();
         if (std::abs(net) >= 1e-6)
-            rows.append({p, net});
+            rows.append({p, net > 0 ? 0 : 1, std::abs(net)});
     }
     FPositionRows = int(rows.size());
     FLegGrid->setRowCount(FPositionRows + 2);
@@ -703,8 +793,8 @@ void TKx2OptionsPayOff::btnLoadClick() {
         const TAttrObject* item = staticItem(p->Symbol);
         const int row = r + 1;
         FLegGrid->setCells(cSymbol, row, p->Symbol);
-        FLegGrid->setCells(cSide, row, rows[r].net > 0 ? QStringLiteral("B") : QStringLiteral("S"));
-        FLegGrid->setCells(cQty, row, shown(std::abs(rows[r].net)));
+        FLegGrid->setCells(cSide, row, rows[r].side == 0 ? QStringLiteral("B") : QStringLiteral("S"));
+        FLegGrid->setCells(cQty, row, shown(rows[r].qty));
         const int cp = PayOff::GetCallPut(item->getValue(28));
         if (item->getValue(22).trimmed() == QLatin1String("3")) {
             double strike = 0;
@@ -713,10 +803,15 @@ void TKx2OptionsPayOff::btnLoadClick() {
         }
         FLegGrid->setCells(cType, row, cp == 0 ? QStringLiteral("C") : cp == 1 ? QStringLiteral("P") : QString());
         FLegGrid->setCells(cExpiry, row, item->getValue(29));
-        FLegGrid->setCells(cPremium, row, shown(portfolio->GetAvgCostPrice(p->Key)));
+        FLegGrid->setCells(cPremium, row, shown(LoadedPremium(portfolio, p)));
     }
     if (FLegGrid->isEnabled())
         FLegGrid->setFocus();
+    FLegGrid->SelectCell(std::max(0, FLegGrid->Col()), FLegGrid->RowCount() - 1);
+}
+
+double TKx2OptionsPayOff::LoadedPremium(TPortfolioClass* portfolio, TPositionDataClass* position) const {
+    return portfolio && position ? NetAveragePrice(portfolio, position, FAvgPriceMode) : 0;
 }
 
 void TKx2OptionsPayOff::RebuildLegs() {
@@ -753,11 +848,50 @@ void TKx2OptionsPayOff::BtnCalcClick() {
     CalculatePayOff();
 }
 
+void TKx2OptionsPayOff::buildChart(QWidget* parent) {
+    auto* chart = new QChart;
+    chart->setTitle(QStringLiteral("Profit/Loss"));
+    chart->legend()->hide();
+    chart->setBackgroundRoundness(0);
+    FPayOffSeries = new QLineSeries(chart);
+    FPayOffSeries->setObjectName(QStringLiteral("FPayOffSeries"));
+    FPayOffSeries->setPointsVisible(true);
+    FPayOffSeries->setMarkerSize(3);
+    FZeroSeries = new QLineSeries(chart);
+    FZeroSeries->setObjectName(QStringLiteral("FZeroSeries"));
+    FZeroSeries->setPen(QPen(rt::toQColor(FZeroLineColor), 1));
+    chart->addSeries(FPayOffSeries);
+    chart->addSeries(FZeroSeries);
+    FAxisX = new QValueAxis(chart);
+    FAxisY = new QValueAxis(chart);
+    FAxisX->setLabelFormat(QStringLiteral("%.0f"));
+    FAxisY->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(FAxisX, Qt::AlignBottom);
+    chart->addAxis(FAxisY, Qt::AlignLeft);
+    for (QLineSeries* series : {FPayOffSeries, FZeroSeries}) {
+        series->attachAxis(FAxisX);
+        series->attachAxis(FAxisY);
+    }
+    FZeroSeries->hide();
+    FChartView = new QChartView(chart, parent);
+    FChartView->setObjectName(QStringLiteral("PGraphChart"));
+    FChartView->setRenderHint(QPainter::Antialiasing);
+}
+
 void TKx2OptionsPayOff::CalculatePayOff() {
     for (int r = 1; r < FResultGrid->RowCount(); ++r)
         FResultGrid->clearRow(r);
     FResultGrid->setRowCount(2);
     FLastHint.clear();
+    FPayOffSeries->clear();
+    FZeroSeries->clear();
+    FZeroSeries->hide();
+    QString currency;
+    for (const TCalcData& leg : FLegs)
+        if (const TAttrObject* item = staticItem(leg.LegSymbol); item && !item->getValue(23).trimmed().isEmpty())
+            currency = item->getValue(23).trimmed();
+    FChartView->chart()->setTitle(currency.isEmpty() ? QStringLiteral("Profit/Loss")
+                                                     : QStringLiteral("Profit/Loss(%1)").arg(currency));
     if (FLegs.isEmpty())
         return;
     QList<PayOff::SeriesTerms> terms;
@@ -780,6 +914,102 @@ void TKx2OptionsPayOff::CalculatePayOff() {
     }
     if (!FLastHint.isEmpty())
         FResultGrid->setCellHint(0, 0, FLastHint);
+
+    // The line runs through every row of the table and through each strike, where it bends.
+    QList<double> xs = samples.prices;
+    for (const PayOff::SeriesTerms& t : terms)
+        if (t.productType == QLatin1String("3") && t.strikeIsNumber)
+            xs << t.strike;
+    std::sort(xs.begin(), xs.end());
+    QList<QPointF> points;
+    points.reserve(xs.size());
+    bool positive = false, negative = false;
+    double low = 0, high = 0;
+    for (const double x : xs) {
+        if (!points.isEmpty() && std::abs(points.last().x() - x) <= 1e-6)
+            continue;
+        double total = 0;
+        for (int l = 0; l < FLegs.size(); ++l) {
+            total += PayOff::LegPayOff(FLegs[l], terms[l], x);
+            positive = positive || total > 1e-6;
+            negative = negative || total < -1e-6;
+        }
+        low = points.isEmpty() ? total : std::min(low, total);
+        high = points.isEmpty() ? total : std::max(high, total);
+        points.append({x, total});
+    }
+    FPayOffSeries->replace(points);
+    const double margin = (high - low) / 10;
+    FAxisX->setRange(std::min(FDown, points.first().x()), std::max(FUp, points.last().x()));
+    if (high - low > 1e-6)
+        FAxisY->setRange(low - margin, high + margin);
+    else
+        FAxisY->setRange(low - 1, high + 1);
+    FAxisY->setTickCount(9);
+    if (positive && negative) {
+        FZeroSeries->replace(QList<QPointF>{{FDown, 0}, {FUp, 0}});
+        FZeroSeries->show();
+    }
+}
+
+void TKx2OptionsPayOff::BtnAddOrderClick() {
+    const QString account = FAccountEdit->text().trimmed();
+    const QString user = TKx2BaseSessionModel::GetInstance() ? TKx2BaseSessionModel::GetInstance()->GetLoginID()
+                                                             : QString();
+    std::vector<std::unique_ptr<TzubOrder>> orders;
+    for (int r = FPositionRows + 1; r < FLegGrid->RowCount(); ++r) {
+        const QString symbol = FLegGrid->Cells(cSymbol, r).trimmed();
+        if (symbol.isEmpty())
+            continue;
+        // The whole strategy goes or none of it: one leg without a price or a quantity
+        // stops every leg.
+        double price = 0;
+        if (!number(FLegGrid->Cells(cPremium, r), price) || !(price > 0)) {
+            KX2ShowMessage(QStringLiteral("Invalid price of symbol %1 (row %2)").arg(symbol).arg(r));
+            return;
+        }
+        QString bareQty = FLegGrid->Cells(cQty, r).trimmed();
+        bareQty.remove(u',');
+        bool ok = false;
+        const qint64 qty = bareQty.toLongLong(&ok);
+        if (!ok || qty <= 0) {
+            KX2ShowMessage(QStringLiteral("Invalid quantity of symbol %1 (row %2)").arg(symbol).arg(r));
+            return;
+        }
+        if (account.contains(u'|') || account.contains(u'\r') || account.contains(u'\n')) {
+            KX2ShowMessage(QStringLiteral("Invalid account %1").arg(account.simplified()));
+            return;
+        }
+        auto order = std::make_unique<TzubOrder>();
+        order->symbol = symbol;
+        order->exchange = exchangeOf(symbol);
+        order->qty = double(qty);
+        order->price = price;
+        order->side = FLegGrid->Cells(cSide, r).trimmed() == QLatin1String("S") ? 1 : 0;
+        const QString openClose = FLegGrid->Cells(cOpenClose, r).trimmed();
+        if (openClose == QLatin1String("Open"))
+            order->openClose = 1;
+        else if (openClose == QLatin1String("Close"))
+            order->openClose = 2;
+        else if (openClose == QLatin1String("Close Today"))
+            order->openClose = 4;
+        static const QHash<QString, int> origins = {
+            {QStringLiteral("Speculation"), 1}, {QStringLiteral("Arbitrage"), 2}, {QStringLiteral("Hedge"), 3},
+            {QStringLiteral("Client"), 11},     {QStringLiteral("House"), 12},    {QStringLiteral("RT"), 13}};
+        order->origin = origins.value(FLegGrid->Cells(cPrincipal, r).trimmed(), 0);
+        order->account = account;
+        order->user = user;
+        orders.push_back(std::move(order));
+    }
+    if (orders.empty()) {
+        KX2ShowMessage(QStringLiteral("No order can be sent out"));
+        return;
+    }
+    QList<TzubOrder*> batch;
+    for (auto& o : orders)
+        batch << o.get();
+    if (OnPlaceOrderList)
+        OnPlaceOrderList(batch, this, true);
 }
 
 // --- layout and parameters ---

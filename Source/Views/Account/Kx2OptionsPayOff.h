@@ -9,10 +9,18 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
+class QChartView;
+class QLineSeries;
+class QValueAxis;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class TAccountEdit;
+class TPortfolioClass;
+class TPositionDataClass;
+class TzubOrder;
 class TsubList;
 class TsubItem;
 namespace rt { class TStringGrid; }
@@ -45,6 +53,7 @@ public:
     void btnLoadClick();
     void BtnCalcClick();
     void BtnClearGridClick();
+    void BtnAddOrderClick();
     // Applies typed text to a leg cell; loaded rows take only a premium.
     void ApplyCellText(int col, int row, const QString& text);
     bool CanEditCell(int col, int row) const;
@@ -56,7 +65,11 @@ public:
 
     QComboBox *cmbExch = nullptr, *cmbSymbol = nullptr, *cmbMonth = nullptr;
     TAccountEdit* FAccountEdit = nullptr;
-    QPushButton *btnLoad = nullptr, *BtnCalc = nullptr, *BtnClearGrid = nullptr;
+    QPushButton *btnLoad = nullptr, *BtnCalc = nullptr, *BtnClearGrid = nullptr, *BtnAddOrder = nullptr;
+    QChartView* FChartView = nullptr;
+    QLineSeries* FPayOffSeries = nullptr;
+    QLineSeries* FZeroSeries = nullptr;
+    QValueAxis *FAxisX = nullptr, *FAxisY = nullptr;
     QLineEdit *eDown = nullptr, *eUp = nullptr, *eInterval = nullptr;
     rt::TStringGrid* FLegGrid = nullptr;
     rt::TStringGrid* FResultGrid = nullptr;
@@ -67,6 +80,17 @@ public:
     QList<TCalcData> FLegs;
     int FPositionRows = 0;
     rt::TColor FInputRowColor = rt::clRed;
+    rt::TColor FZeroLineColor = rt::clRed;
+    // CLIENT APP "APrincipalMarketList" (with CFFE) and "CloseTodayMarket" (with SHFE).
+    QStringList FPrincipalMarkets, FCloseTodayMarkets;
+    int FAvgPriceMode = 0;  // CLIENT APP "PVAvgPriceMode"
+    // Where "Submit" hands its batch; the order actions' own by default.
+    std::function<bool(const QList<TzubOrder*>& orders, void* sender, bool closePosition)> OnPlaceOrderList;
+
+    // The premium a loaded leg shows: the position's average cost by FAvgPriceMode.
+    double LoadedPremium(TPortfolioClass* portfolio, TPositionDataClass* position) const;
+    // Reads the markets and the average-price mode from the configuration.
+    void ReadConfiguration();
     QString FLastHint;  // what the last calculation had to say beside its table
 
 protected:
@@ -89,6 +113,11 @@ private:
     void resetGrid();
     void colourRow(int row);
     bool accepted(const QString& symbol) const;
+    QString exchangeOf(const QString& symbol) const;
+    bool isPrincipalMarket(const QString& exchange) const;
+    // "Arbitrage", "Speculation" or "Hedge" by the account box's hedging type; empty otherwise.
+    QString accountPrincipal() const;
+    void buildChart(QWidget* parent);
     const TAttrObject* staticItem(const QString& symbol) const;
 
     TsubList* m_groupList = nullptr;

@@ -9,6 +9,7 @@
 #include "rtStringGrid.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "zubOrder.h"
 #include "zubServiceClient.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QTest>
 
 #include <memory>
@@ -169,6 +171,75 @@ TEST_F(PayOffViewFixture, TypedLegsAreCheckedAndTheTableFollowsTheirLedger) {
                         TFormatter::FormatFloatAligned(ledger(x)).trimmed();
     EXPECT_EQ(results(), expected);
     EXPECT_EQ(view->FResultGrid->CellFontColor(1, 1), rt::clRed);  // a loss at 6,700
+
+    // The line passes through every row of the table and bends at both strikes.
+    QStringList drawn;
+    for (const QPointF& p : view->FPayOffSeries->points())
+        drawn << QString::number(p.x()) + '=' + QString::number(p.y());
+    QStringList ledgerPoints;
+    for (double x : {6700.0, 6740.0, 6750.0, 6780.0, 6800.0, 6820.0})
+        ledgerPoints << QString::number(x) + '=' + QString::number(ledger(x));
+    EXPECT_EQ(drawn, ledgerPoints);
+    // Losses and profits both: the zero line is drawn over the range.
+    EXPECT_TRUE(view->FZeroSeries->isVisible());
+    EXPECT_EQ(view->FZeroSeries->points(), (QList<QPointF>{{6700, 0}, {6820, 0}}));
+}
+
+TEST_F(PayOffViewFixture, SubmitSendsTheTypedLegsAsOneBatchOrNothing) {
+    selectMonth();
+    QList<QStringList> sent;
+    view->OnPlaceOrderList = [&](const QList<TzubOrder*>& orders, void*, bool) {
+        QStringList batch;
+        for (const TzubOrder* o : orders)
+            batch << QStringLiteral("%1 %2 %3@%4 %5 oc%6 pr%7 %8")
+                         .arg(o->symbol, o->exchange)
+                         .arg(o->side)
+                         .arg(o->price)
+                         .arg(o->qty)
+                         .arg(o->openClose)
+                         .arg(o->origin)
+                         .arg(o->account);
+        sent << batch;
+        return true;
+    };
+    {
+        kx2test::DialogAnswerer dialogs{rt::mrOk};
+        view->BtnAddOrder->click();
+        ASSERT_EQ(dialogs.count(), 1);
+        EXPECT_TRUE(dialogs.texts().first().contains("No order can be sent out"));
+    }
+    view->FAccountEdit->setText(QStringLiteral("A1"));
+    // A single configured principal market chooses principal types (its first entry counts);
+    // close-today is only for the markets of that list.
+    view->FPrincipalMarkets = {QStringLiteral("HKFE")};
+    view->FCloseTodayMarkets = {QStringLiteral("SHFE")};
+    type(0, 1, QStringLiteral("HHI6740L6"));
+    type(1, 1, QStringLiteral("sell"));
+    type(6, 1, QStringLiteral("1,000"));
+    type(7, 1, QStringLiteral("ct"));
+    EXPECT_EQ(view->FLegGrid->Cells(7, 1), QStringLiteral("Not Specify"));
+    type(8, 1, QStringLiteral("a"));
+    EXPECT_EQ(view->FLegGrid->Cells(8, 1), QStringLiteral("Arbitrage"));
+    view->FCloseTodayMarkets = {QStringLiteral("SHFE"), QStringLiteral("HKFE")};
+    type(0, 2, QStringLiteral("HHI6780X6"));
+    type(7, 2, QStringLiteral("close today"));
+    EXPECT_EQ(view->FLegGrid->Cells(7, 2), QStringLiteral("Close Today"));
+    view->FPrincipalMarkets = {QStringLiteral("CFFE")};
+    type(8, 2, QStringLiteral("h"));
+    EXPECT_EQ(view->FLegGrid->Cells(8, 2), QStringLiteral("House"));
+
+    view->BtnAddOrder->click();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first(), (QStringList{"HHI6740L6 HKFE 1@100 1000 oc0 pr2 A1", "HHI6780X6 HKFE 0@80 1 oc4 pr12 A1"}));
+
+    // A leg without a price stops the whole strategy, naming its row.
+    view->FLegGrid->setCells(5, 2, QString());
+    kx2test::DialogAnswerer dialogs{rt::mrOk};
+    view->BtnAddOrder->click();
+    EXPECT_EQ(sent.size(), 1);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.texts().first().contains("Invalid price of symbol HHI6780X6 (row 2)"))
+        << dialogs.texts().first().toStdString();
 }
 
 TEST_F(PayOffViewFixture, LayoutRestoresTheSelectionsAsTheListsArriveKeepingItsRange) {

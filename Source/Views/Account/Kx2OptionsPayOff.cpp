@@ -102,6 +102,7 @@ TKx2OptionsPayOff::TKx2OptionsPayOff(QWidget* owner) : TFrameKx2Base(owner) {
 }
 
 TKx2OptionsPayOff::~TKx2OptionsPayOff() {
+    releaseParamSymbol();
     releaseList(m_groupList, &TKx2OptionsPayOff::onGroupList);
     resetMonthState();
 }
@@ -210,7 +211,6 @@ void TKx2OptionsPayOff::build() {
         FLegGrid->setColAlignment(c, columns[c].align);
     }
     info->addWidget(FLegGrid, 1);
-    pInfo->setMinimumWidth(493);
 
     auto* pChart = new QWidget(splitter);
     pChart->setObjectName(QStringLiteral("pChart"));
@@ -1008,8 +1008,10 @@ void TKx2OptionsPayOff::BtnAddOrderClick() {
     QList<TzubOrder*> batch;
     for (auto& o : orders)
         batch << o.get();
+    // New legs, not closing orders: the closing path would reprice them and hand a single
+    // leg to the close-position handler, past the price and quantity checks.
     if (OnPlaceOrderList)
-        OnPlaceOrderList(batch, this, true);
+        OnPlaceOrderList(batch, this, false);
 }
 
 // --- layout and parameters ---
@@ -1069,10 +1071,39 @@ void TKx2OptionsPayOff::SetupParam(const QStringList& params) {
     }
     if (values.contains(QStringLiteral("Account")))
         FAccountEdit->setText(values.value(QStringLiteral("Account")));
-    const QString symbol = values.value(QStringLiteral("Symbol"));
-    const TAttrObject* item = symbol.isEmpty() ? nullptr : staticItem(symbol);
-    if (!item)
+    const QString symbol = values.value(QStringLiteral("Symbol")).trimmed().toUpper();
+    releaseParamSymbol();
+    TsubMgr* manager = TsubMgr::last();
+    TsubItem* series = symbol.isEmpty() || !manager ? nullptr : manager->SymbolOfStatic(symbol, true);
+    if (!series)
         return;
+    if (series->state != 0) {
+        applyParamSymbol(series);
+        return;
+    }
+    // The series' static data is still on its way: it is applied when it arrives.
+    m_paramSeries = series;
+    series->AddOnData(subProcedureId(&TKx2OptionsPayOff::onParamSeriesData), this,
+                      [this](void* s) { onParamSeriesData(s); });
+}
+
+void TKx2OptionsPayOff::releaseParamSymbol() {
+    if (m_paramSeries)
+        m_paramSeries->DeleteOnData(subProcedureId(&TKx2OptionsPayOff::onParamSeriesData), this);
+    m_paramSeries = nullptr;
+}
+
+void TKx2OptionsPayOff::onParamSeriesData(void* sender) {
+    auto* series = static_cast<TsubItem*>(sender);
+    if (series != m_paramSeries || series->state == 0)
+        return;
+    releaseParamSymbol();
+    applyParamSymbol(series);
+}
+
+void TKx2OptionsPayOff::applyParamSymbol(TsubItem* series) {
+    const TAttrObject* item = series;
+    const QString symbol = item->getValue(0).trimmed();
     const QString type = item->getValue(22).trimmed();
     if (type != QLatin1String("2") && type != QLatin1String("3"))
         return;

@@ -118,9 +118,13 @@ private:
     // "Arbitrage", "Speculation" or "Hedge" by the account box's hedging type; empty otherwise.
     QString accountPrincipal() const;
     void buildChart(QWidget* parent);
+    void releaseParamSymbol();
+    void onParamSeriesData(void* sender);
+    void applyParamSymbol(TsubItem* series);
     const TAttrObject* staticItem(const QString& symbol) const;
 
     TsubList* m_groupList = nullptr;
+    TsubItem* m_paramSeries = nullptr;  // the opening symbol, until its static data arrives
     TsubList* m_optionList = nullptr;
     TsubList* m_futureList = nullptr;
     bool m_optionReady = false, m_futureReady = false;

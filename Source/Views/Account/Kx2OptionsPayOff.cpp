@@ -4,9 +4,12 @@
 #include "AccountModel.h"
 #include "AcctEdit.h"
 #include "Kx2BaseSessionModel.h"
+#include "Kx2EventMgr.h"
 #include "OrderActionControl.h"
 #include "PosMarginMethodMaster.h"
 #include "PositionSummaryModel.h"
+#include "ZubBtnFactory.h"
+#include "ZubButton.h"
 #include "zubOrder.h"
 #include "Formatter.h"
 #include "GlobalSelection.h"
@@ -55,6 +58,11 @@ bool newCategoryStyle() {
 
 QString shown(double v) {
     return TFormatter::FormatFloatAligned(v).trimmed();
+}
+
+// Two decimals with thousands separators, as the chart's read-out shows its values.
+QString shown2(double v) {
+    return QLocale(QLocale::English).toString(v, 'f', 2);
 }
 
 bool number(const QString& text, double& out) {
@@ -134,7 +142,42 @@ TFrameKx2Base* TKx2OptionsPayOff::Clone() {
     }
     frame->FAccountEdit->setText(TGlobalSelection::GetInstance().getValue(10));
     frame->ReadConfiguration();
+    frame->InitializeColor();
+    frame->ApplySchemeColors();
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        QPointer<TKx2OptionsPayOff> self(frame);
+        frame->m_handles.push_back(hub->ListenChannel(kx2cid::COLORUPDATE, [self](TObjectRef, TObjectRef) {
+            if (self) {
+                self->InitializeColor();
+                self->ApplySchemeColors();
+            }
+        }, frame));
+        frame->m_handles.push_back(hub->ListenChannel(kx2cid::FONTUPDATE, [self](TObjectRef, TObjectRef) {
+            if (self)
+                self->InitializeFont();
+        }, frame));
+    }
     return frame;
+}
+
+void TKx2OptionsPayOff::ApplySchemeColors() {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    if (!scheme.isEmpty()) {
+        const rt::TColor unset = rt::TColor(0x7FFFFFFF);
+        if (const rt::TColor c = store.GetColorValueDef(scheme, QStringLiteral("coInputRowColor"), unset); c != unset)
+            FInputRowColor = c;
+        if (const rt::TColor c = store.GetColorValueDef(scheme, QStringLiteral("coChartAlertLineColor"), unset);
+            c != unset)
+            FZeroLineColor = c;
+        if (const rt::TColor c = store.GetColorValueDef(scheme, QStringLiteral("coChartLineColor"), unset); c != unset)
+            FPayOffSeries->setColor(rt::toQColor(c));
+    }
+    FZeroSeries->setPen(QPen(rt::toQColor(FZeroLineColor), 1));
+    // The typed rows take the scheme's input colour; the loaded ones keep the grid's.
+    for (int r = FPositionRows + 1; r < FLegGrid->RowCount(); ++r)
+        if (!FLegGrid->Cells(cSymbol, r).trimmed().isEmpty())
+            colourRow(r);
 }
 
 void TKx2OptionsPayOff::ReadConfiguration() {
@@ -160,7 +203,7 @@ void TKx2OptionsPayOff::build() {
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     root->addWidget(splitter);
 
-    auto* pInfo = new QWidget(splitter);
+    pInfo = new QWidget(splitter);
     pInfo->setObjectName(QStringLiteral("pInfo"));
     auto* info = new QVBoxLayout(pInfo);
     info->setContentsMargins(0, 0, 0, 0);
@@ -534,6 +577,12 @@ void TKx2OptionsPayOff::cmbMonthChange() {
 // --- range boxes ---
 
 bool TKx2OptionsPayOff::eventFilter(QObject* watched, QEvent* event) {
+    if (FChartView && watched == FChartView->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            ShowChartHint(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (event->type() == QEvent::Leave)
+            FHint->hide();
+    }
     if (event->type() == QEvent::KeyPress && (watched == eDown || watched == eUp || watched == eInterval)) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
@@ -876,6 +925,86 @@ void TKx2OptionsPayOff::buildChart(QWidget* parent) {
     FChartView = new QChartView(chart, parent);
     FChartView->setObjectName(QStringLiteral("PGraphChart"));
     FChartView->setRenderHint(QPainter::Antialiasing);
+    FChartView->setMouseTracking(true);
+    FChartView->viewport()->setMouseTracking(true);
+    FChartView->viewport()->installEventFilter(this);
+    FHint = new QLabel(this, Qt::ToolTip);
+    FHint->setObjectName(QStringLiteral("FHint"));
+    FHint->setStyleSheet(QStringLiteral("QLabel { background: #FFFFE1; color: black; border: 1px solid gray; }"));
+    FHint->hide();
+}
+
+QList<TZubButton*> TKx2OptionsPayOff::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    TZubBtnFactory& factory = TZubBtnFactory::GetInstanse();
+    if (!FDetailGridBtn && (FDetailGridBtn = factory.GetButton(6)))
+        FDetailGridBtn->OnClick = [this](TZubButton*) {
+            FDetailShown = !FDetailShown;
+            ApplyPanels();
+        };
+    if (!FInfoGridBtn && (FInfoGridBtn = factory.GetButton(6)))
+        FInfoGridBtn->OnClick = [this](TZubButton*) {
+            FInfoHidden = !FInfoHidden;
+            ApplyPanels();
+        };
+    if (!FChartHintBtn && (FChartHintBtn = factory.GetButton(21)))
+        FChartHintBtn->OnClick = [this](TZubButton*) {
+            FChartHintOn = !FChartHintOn;
+            ApplyPanels();
+        };
+    for (TZubButton* b : {FInfoGridBtn.data(), FDetailGridBtn.data(), FChartHintBtn.data()})
+        if (b)
+            buttons << b;
+    ApplyPanels();
+    CaptionButtons = buttons;
+    return buttons;
+}
+
+void TKx2OptionsPayOff::ApplyPanels() {
+    pInfo->setVisible(!FInfoHidden);
+    FResultGrid->setVisible(FDetailShown);
+    if (!FChartHintOn)
+        FHint->hide();
+    if (FInfoGridBtn) {
+        FInfoGridBtn->Status = FInfoHidden ? 1 : 0;
+        FInfoGridBtn->FixedHint = FInfoHidden ? QStringLiteral("Show") : QStringLiteral("Hide");
+    }
+    if (FDetailGridBtn)
+        FDetailGridBtn->Status = FDetailShown ? 1 : 0;
+    if (FChartHintBtn) {
+        FChartHintBtn->Status = FChartHintOn ? 1 : 0;
+        FChartHintBtn->FixedHint = FChartHintOn ? QStringLiteral("Hide Chart Hint") : QStringLiteral("Show Chart Hint");
+    }
+}
+
+void TKx2OptionsPayOff::ProcessDeactivateEvent(QObject* sender) {
+    TFrameKx2Base::ProcessDeactivateEvent(sender);
+    FHint->hide();
+}
+
+void TKx2OptionsPayOff::ShowChartHint(const QPoint& at) {
+    if (!FChartHintOn || FLegs.isEmpty() || FPayOffSeries->count() == 0) {
+        FHint->hide();
+        return;
+    }
+    const QPointF value = FChartView->chart()->mapToValue(FChartView->mapToScene(at), FPayOffSeries);
+    if (value.x() < FDown - 1e-6 || value.x() > FUp + 1e-6) {
+        FHint->hide();
+        return;
+    }
+    // The line's own value at that price, read between its two neighbouring points.
+    const QList<QPointF> points = FPayOffSeries->points();
+    double y = points.last().y();
+    for (int i = 1; i < points.size(); ++i)
+        if (points[i].x() >= value.x()) {
+            const QPointF a = points[i - 1], b = points[i];
+            y = b.x() - a.x() > 1e-9 ? a.y() + (b.y() - a.y()) * (value.x() - a.x()) / (b.x() - a.x()) : b.y();
+            break;
+        }
+    FHint->setText(QStringLiteral("X: %1\nY: %2").arg(shown2(value.x()), shown2(y)));
+    FHint->adjustSize();
+    FHint->move(FChartView->viewport()->mapToGlobal(at) + QPoint(0, 20));
+    FHint->show();
 }
 
 void TKx2OptionsPayOff::CalculatePayOff() {
@@ -1026,7 +1155,10 @@ QByteArray TKx2OptionsPayOff::GetLayoutData() {
     pairs << QStringLiteral("Exch=") + FExchange << QStringLiteral("Symbol=") + FSymbol
           << QStringLiteral("Month=") + FMonth << QStringLiteral("Up=") + bare(eUp->text())
           << QStringLiteral("Down=") + bare(eDown->text()) << QStringLiteral("Interval=") + bare(eInterval->text())
-          << QStringLiteral("Account=") + FAccountEdit->text().trimmed();
+          << QStringLiteral("Account=") + FAccountEdit->text().trimmed()
+          << QStringLiteral("ShowHideBtn=") + (FInfoHidden ? u'1' : u'0')
+          << QStringLiteral("ShowHideDetailGridBtn=") + (FDetailShown ? u'1' : u'0')
+          << QStringLiteral("ShowHintBtn=") + (FChartHintOn ? u'1' : u'0');
     const QString text = pairs.join(u',');
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
@@ -1047,6 +1179,14 @@ void TKx2OptionsPayOff::SetLayoutData(const QByteArray& data) {
     }
     if (values.contains(QStringLiteral("Account")))
         FAccountEdit->setText(values.value(QStringLiteral("Account")));
+    auto on = [&values](const char* key, bool& state) {
+        if (values.contains(QString::fromLatin1(key)))
+            state = values.value(QString::fromLatin1(key)) != QLatin1String("0");
+    };
+    on("ShowHideBtn", FInfoHidden);
+    on("ShowHideDetailGridBtn", FDetailShown);
+    on("ShowHintBtn", FChartHintOn);
+    ApplyPanels();
     FPendingSymbol = values.value(QStringLiteral("Symbol"));
     FPendingMonth = values.value(QStringLiteral("Month"));
     const QString exch = values.value(QStringLiteral("Exch"));

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 #include "OptionsPayOffCalc.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QList>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QChartView;
 class QLineSeries;
 class QValueAxis;
 class QComboBox;
+class QLabel;
+class TZubButton;
 class QLineEdit;
 class QPushButton;
 class TAccountEdit;
@@ -45,6 +50,8 @@ public:
     TFrameKx2Base* Clone() override;
     void SetupParam(const QStringList& params) override;
     QByteArray GetLayoutData() override;
+    QList<TZubButton*> GetZubButton() override;
+    void ProcessDeactivateEvent(QObject* sender) override;
     void SetLayoutData(const QByteArray& data) override;
 
     void cmbExchChange();
@@ -92,6 +99,17 @@ public:
     // Reads the markets and the average-price mode from the configuration.
     void ReadConfiguration();
     QString FLastHint;  // what the last calculation had to say beside its table
+    QWidget* pInfo = nullptr;
+    // Title-bar toggles: the legs' side (initially shown), the result table (shown) and the
+    // chart's read-out under the mouse (off).
+    QPointer<TZubButton> FInfoGridBtn, FDetailGridBtn, FChartHintBtn;
+    bool FInfoHidden = false, FDetailShown = true, FChartHintOn = false;
+    QLabel* FHint = nullptr;
+    void ApplyPanels();
+    // The scheme's colours of the typed rows, the chart's lines and the grids.
+    void ApplySchemeColors();
+    // The chart's read-out at a point of the chart view; hidden outside Down..Up.
+    void ShowChartHint(const QPoint& at);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,7 +142,8 @@ private:
     const TAttrObject* staticItem(const QString& symbol) const;
 
     TsubList* m_groupList = nullptr;
-    TsubItem* m_paramSeries = nullptr;  // the opening symbol, until its static data arrives
+    TsubItem* m_paramSeries = nullptr;
+    std::vector<TNotifyHandle> m_handles;  // colour and font updates  // the opening symbol, until its static data arrives
     TsubList* m_optionList = nullptr;
     TsubList* m_futureList = nullptr;
     bool m_optionReady = false, m_futureReady = false;

@@ -9,6 +9,9 @@
 #include "rtStringGrid.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "Kx2EventMgr.h"
+#include "UserConfigMgr.h"
+#include "ZubButton.h"
 #include "zubOrder.h"
 #include "zubServiceClient.h"
 
@@ -259,6 +262,51 @@ TEST_F(PayOffViewFixture, LayoutRestoresTheSelectionsAsTheListsArriveKeepingItsR
     EXPECT_EQ(restored->eDown->text(), QStringLiteral("6,000"));
     EXPECT_EQ(restored->eUp->text(), QStringLiteral("7,000"));
     EXPECT_EQ(restored->eInterval->text(), QStringLiteral("100"));
+}
+
+TEST_F(PayOffViewFixture, TitleButtonsToggleThePanelsAndTheLayoutKeepsThem) {
+    view->resize(1080, 400);
+    view->show();
+    const QList<TZubButton*> buttons = view->GetZubButton();
+    ASSERT_TRUE(view->FInfoGridBtn && view->FDetailGridBtn && view->FChartHintBtn);
+    EXPECT_TRUE(buttons.contains(view->FInfoGridBtn.data()));
+    EXPECT_TRUE(view->pInfo->isVisible());
+    EXPECT_TRUE(view->FResultGrid->isVisible());
+    EXPECT_EQ(view->FChartHintBtn->FixedHint, QStringLiteral("Show Chart Hint"));
+    view->FInfoGridBtn->OnClick(view->FInfoGridBtn);
+    view->FDetailGridBtn->OnClick(view->FDetailGridBtn);
+    view->FChartHintBtn->OnClick(view->FChartHintBtn);
+    EXPECT_FALSE(view->pInfo->isVisible());
+    EXPECT_EQ(view->FInfoGridBtn->FixedHint, QStringLiteral("Show"));
+    EXPECT_FALSE(view->FResultGrid->isVisible());
+    EXPECT_EQ(view->FChartHintBtn->FixedHint, QStringLiteral("Hide Chart Hint"));
+    const QByteArray layout = view->GetLayoutData();
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(layout.constData()), layout.size() / 2);
+    EXPECT_TRUE(text.contains("ShowHideBtn=1,ShowHideDetailGridBtn=0,ShowHintBtn=1")) << text.toStdString();
+
+    std::unique_ptr<TKx2OptionsPayOff> restored(static_cast<TKx2OptionsPayOff*>(TKx2OptionsPayOff().Clone()));
+    restored->SetLayoutData(layout);
+    EXPECT_TRUE(restored->FInfoHidden);
+    EXPECT_FALSE(restored->FDetailShown);
+    EXPECT_TRUE(restored->FChartHintOn);
+}
+
+TEST_F(PayOffViewFixture, TheSchemesInputColourRepaintsTheTypedRows) {
+    selectMonth();
+    type(0, 1, QStringLiteral("HHI6740L6"));
+    ASSERT_EQ(view->FLegGrid->CellFontColor(0, 1), rt::clRed);
+    TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
+    const QString before = cfg.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QStringLiteral("PayOffScheme"));
+    cfg.StoreIniValue(QStringLiteral("PayOffScheme"), QStringLiteral("coInputRowColor"), QStringLiteral("$0000FF00"));
+    cfg.StoreIniValue(QStringLiteral("PayOffScheme"), QStringLiteral("coChartAlertLineColor"), QStringLiteral("$00FF0000"));
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+        hub->FireChannelizedEvent(kx2cid::COLORUPDATE, nullptr);
+    else
+        view->ApplySchemeColors();
+    EXPECT_EQ(view->FLegGrid->CellFontColor(0, 1), rt::TColor(0x0000FF00));
+    EXPECT_EQ(view->FZeroLineColor, rt::TColor(0x00FF0000));
+    cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), before);
 }
 
 TEST_F(PayOffViewFixture, LoadWithoutAnAccountSaysWhatIsMissing) {

@@ -142,6 +142,8 @@ TFrameKx2Base* TKx2OptionsPayOff::Clone() {
     }
     frame->FAccountEdit->setText(TGlobalSelection::GetInstance().getValue(10));
     frame->ReadConfiguration();
+    frame->buildChart(frame->m_chartParent);
+    frame->m_chartBox->addWidget(frame->FChartView, 1);
     frame->InitializeColor();
     frame->ApplySchemeColors();
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
@@ -163,6 +165,8 @@ TFrameKx2Base* TKx2OptionsPayOff::Clone() {
 void TKx2OptionsPayOff::ApplySchemeColors() {
     const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    if (!FPayOffSeries)
+        return;
     if (!scheme.isEmpty()) {
         const rt::TColor unset = rt::TColor(0x7FFFFFFF);
         if (const rt::TColor c = store.GetColorValueDef(scheme, QStringLiteral("coInputRowColor"), unset); c != unset)
@@ -275,8 +279,10 @@ void TKx2OptionsPayOff::build() {
     eInterval = range("eInterval", QStringLiteral("Int"));
     para->addStretch(1);
     chart->addLayout(para);
-    buildChart(pChart);
-    chart->addWidget(FChartView, 1);
+    // The chart comes with each opened view (Clone): a prototype outlives the application, and
+    // a chart's scene must not.
+    m_chartParent = pChart;
+    m_chartBox = chart;
 
     FResultGrid = new rt::TStringGrid(splitter);
     FResultGrid->setObjectName(QStringLiteral("FResultGrid"));
@@ -799,7 +805,10 @@ void TKx2OptionsPayOff::btnLoadClick() {
     }
     resetGrid();
     TPortfolioList* portfolios = TPortfolioList::GetInstance();
-    if (portfolios && account != TGlobalSelection::GetInstance().getValue(10))
+    // Records of an account the portfolios do not follow wait parked; they count here. The
+    // portfolios' own current account decides what was parked, whatever the selection says,
+    // and an account with nothing parked replays nothing.
+    if (portfolios)
         portfolios->ReplayParkedRecords(account, false);
     TPortfolioClass* portfolio = portfolios ? portfolios->GetPortfolio(account) : nullptr;
     // A loaded leg: its position, its side (0 buy, 1 sell) and its quantity.
@@ -963,7 +972,7 @@ QList<TZubButton*> TKx2OptionsPayOff::GetZubButton() {
 void TKx2OptionsPayOff::ApplyPanels() {
     pInfo->setVisible(!FInfoHidden);
     FResultGrid->setVisible(FDetailShown);
-    if (!FChartHintOn)
+    if (!FChartHintOn && FHint)
         FHint->hide();
     if (FInfoGridBtn) {
         FInfoGridBtn->Status = FInfoHidden ? 1 : 0;
@@ -979,11 +988,12 @@ void TKx2OptionsPayOff::ApplyPanels() {
 
 void TKx2OptionsPayOff::ProcessDeactivateEvent(QObject* sender) {
     TFrameKx2Base::ProcessDeactivateEvent(sender);
-    FHint->hide();
+    if (FHint)
+        FHint->hide();
 }
 
 void TKx2OptionsPayOff::ShowChartHint(const QPoint& at) {
-    if (!FChartHintOn || FLegs.isEmpty() || FPayOffSeries->count() == 0) {
+    if (!FChartHintOn || FLegs.isEmpty() || !FPayOffSeries || FPayOffSeries->count() == 0) {
         FHint->hide();
         return;
     }
@@ -1012,14 +1022,17 @@ void TKx2OptionsPayOff::CalculatePayOff() {
         FResultGrid->clearRow(r);
     FResultGrid->setRowCount(2);
     FLastHint.clear();
-    FPayOffSeries->clear();
-    FZeroSeries->clear();
-    FZeroSeries->hide();
+    if (FPayOffSeries) {
+        FPayOffSeries->clear();
+        FZeroSeries->clear();
+        FZeroSeries->hide();
+    }
     QString currency;
     for (const TCalcData& leg : FLegs)
         if (const TAttrObject* item = staticItem(leg.LegSymbol); item && !item->getValue(23).trimmed().isEmpty())
             currency = item->getValue(23).trimmed();
-    FChartView->chart()->setTitle(currency.isEmpty() ? QStringLiteral("Profit/Loss")
+    if (FChartView)
+        FChartView->chart()->setTitle(currency.isEmpty() ? QStringLiteral("Profit/Loss")
                                                      : QStringLiteral("Profit/Loss(%1)").arg(currency));
     if (FLegs.isEmpty())
         return;
@@ -1044,6 +1057,8 @@ void TKx2OptionsPayOff::CalculatePayOff() {
     if (!FLastHint.isEmpty())
         FResultGrid->setCellHint(0, 0, FLastHint);
 
+    if (!FPayOffSeries)
+        return;
     // The line runs through every row of the table and through each strike, where it bends.
     QList<double> xs = samples.prices;
     for (const PayOff::SeriesTerms& t : terms)

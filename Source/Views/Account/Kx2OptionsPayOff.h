@@ -143,6 +143,8 @@ private:
 
     TsubList* m_groupList = nullptr;
     TsubItem* m_paramSeries = nullptr;
+    QWidget* m_chartParent = nullptr;
+    class QVBoxLayout* m_chartBox = nullptr;
     std::vector<TNotifyHandle> m_handles;  // colour and font updates  // the opening symbol, until its static data arrives
     TsubList* m_optionList = nullptr;
     TsubList* m_futureList = nullptr;

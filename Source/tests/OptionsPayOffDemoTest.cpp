@@ -9,6 +9,7 @@
 #include "DemoTickets.h"
 #include "DialogAnswerer.h"
 #include "FormChild.h"
+#include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2MainForm.h"
 #include "Kx2ModelSet.h"
@@ -16,6 +17,9 @@
 #include "Kx2StartUp.h"
 #include "LogCapture.h"
 #include "OrderActionControl.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
+#include "PositionDataClass.h"
 #include "WaitUntil.h"
 #include "orderITS.h"
 #include "rtStringGrid.h"
@@ -82,7 +86,10 @@ TEST_P(OptionsPayOffDemoTest, LoadsTheStrategyCalculatesItAndSubmitsATypedLeg) {
         if (QMenu* menu = form->TopMenu(QStringLiteral("MenuAccount")))
             for (QAction* a : menu->actions())
                 inMenu = inMenu || a->text().remove(u'&') == QLatin1String("Options Pay-Off");
-        // As Account Info's and the position views' "Options PayOff" items open it.
+        // Account Info works on the selected account; its "Options PayOff" item (and the
+        // position views') opens the view with that account and the row's symbol.
+        if (!internet)
+            TGlobalSelection::GetInstance().setValue(10, account);
         TKx2FunctionRegistry::GetInstance().ExecuteFunction(
             form, QStringLiteral("Options PayOff"), QStringLiteral("Account=%1,Symbol=%2").arg(account, future));
         TKx2OptionsPayOff* view = nullptr;
@@ -110,6 +117,14 @@ TEST_P(OptionsPayOffDemoTest, LoadsTheStrategyCalculatesItAndSubmitsATypedLeg) {
             failure = QStringLiteral("exchange '%1', symbol '%2', month '%3', account '%4', %5 legs loaded")
                           .arg(view->FExchange, view->FSymbol, view->FMonth, view->FAccountEdit->text())
                           .arg(view->FPositionRows);
+        if (view->FPositionRows != 4) {
+            TPortfolioList* portfolios = TPortfolioList::GetInstance();
+            TPortfolioClass* portfolio = portfolios ? portfolios->GetPortfolio(account) : nullptr;
+            failure += QStringLiteral(" parked %1, current '%2', positions:").arg(portfolios ? portfolios->ParkedCount() : -1).arg(portfolios ? portfolios->CurrentAccount : QString());
+            for (int i = 0; portfolio && i < portfolio->Positions.Count(); ++i)
+                if (TPositionDataClass* p = portfolio->Positions.GetPositionAt(i))
+                    failure += u' ' + p->Symbol + u'=' + QString::number(p->GetNetQty());
+        }
         if (view->FMonth != month)
             failure += QStringLiteral(" month ") + view->FMonth;
         for (int r = 1; r <= view->FPositionRows; ++r)
@@ -162,7 +177,7 @@ TEST_P(OptionsPayOffDemoTest, LoadsTheStrategyCalculatesItAndSubmitsATypedLeg) {
     EXPECT_EQ(legAdds, 1) << adds.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, OptionsPayOffDemoTest, ::testing::Values("", "i", "ae"), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Modes, OptionsPayOffDemoTest, ::testing::Values("", "ae", "i"), [](const auto& info) {
     const std::string m = info.param;
     return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
 });

@@ -39,6 +39,8 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     orders->loadFixture(demoFile("orddds.txt"));
     // The account book-keeping values each fill with its instrument's own data.
     orders->bindInstruments(*prices);
+    // Option orders (the pay-off view's legs) fill against the chains' quotes.
+    orders->bindOptionChains(*prices);
     database = std::make_unique<TestDatabase>(QDir(m_run).filePath("orders.db"));
     orders->writeDatabase(*database);
     // As the real order server: secure for a client that asks, clear text otherwise.

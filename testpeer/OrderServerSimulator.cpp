@@ -1158,9 +1158,20 @@ bool OrderServerSimulator::quote(const QString& symbol, Quote& q) const {
         return quoteOf(symbol, q);
     const auto found = m_quotes.constFind(symbol);
     if (found == m_quotes.constEnd())
-        return false;
+        return chainQuoteOf && chainQuoteOf(symbol, q);
     q = found.value();
     return true;
+}
+
+void OrderServerSimulator::bindOptionChains(const MdsSimulator& mds) {
+    chainQuoteOf = [&mds](const QString& symbol, Quote& q) {
+        if (mds.currentValue(symbol, 22) != "3")
+            return false;
+        const auto value = [&](int id) { return mds.currentValue(symbol, id).toDouble(); };
+        // The chain quotes no sizes: each side offers a few contracts.
+        q = Quote{value(1), value(2), 10, 10};
+        return q.bid > 0 || q.ask > 0;
+    };
 }
 
 void OrderServerSimulator::command(LineServer& server, int clientId, const QString& word,

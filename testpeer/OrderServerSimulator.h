@@ -94,6 +94,11 @@ public:
         double bid = 0, ask = 0, bidSize = 0, askSize = 0;
     };
     std::function<bool(const QString& symbol, Quote& quote)> quoteOf;
+    // Asked for a symbol without a fixture quote (the option chains of the market-data
+    // server, which bindOptionChains sets).
+    std::function<bool(const QString& symbol, Quote& quote)> chainQuoteOf;
+    // Option series (product type 3) fill against the market-data server's bid and ask.
+    void bindOptionChains(const MdsSimulator& mds);
     // The instrument data of a symbol (22 product type, 504 contract size) that the account
     // book-keeping reads; bound to the market-data server by bindPrices or bindInstruments.
     std::function<QString(const QString& symbol, int id)> instrumentValue;

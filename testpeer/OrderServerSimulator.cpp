@@ -1545,6 +1545,8 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     publishOrder(orderNo);
     moveAccount(order, qty, price);
     cancelOcoSiblings(order);
+    if (onFill)
+        onFill(order, qty, price);
 }
 
 QString OrderServerSimulator::clockText() const {

@@ -1,10 +1,6 @@
 #include "MarketTurnoverProcessor.h"
 
-#include "Kx2ApplicationProfile.h"
-#include "Kx2BaseSessionModel.h"
-#include "Kx2ConnectionManager.h"
-#include "MsgSenderControl.h"
-#include "orderITS.h"
+#include "OrderServerLists.h"
 #include "subItem.h"
 #include "subMgr.h"
 
@@ -41,23 +37,8 @@ TMarketTurnoverProc* TMarketTurnoverProc::GetInstance() {
     if (turnoverInstalled())
         return turnoverInstalled();
     // Kept to the end of the program: the routes' figures are the day's, whoever opens the view.
-    static TMarketTurnoverProc* program = new TMarketTurnoverProc([]() -> TsubListData* {
-        const int mode = TKx2ApplicationProfile::GetInstance().Mode;
-        if (mode == 1)
-            return nullptr;
-        if (mode == 2) {
-            orderITS* its = orderITS::GetInstance();
-            return its ? its->SubscribeList(QStringLiteral("SCINFO")) : nullptr;
-        }
-        TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
-        const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-        TServerInstance* instance =
-            manager && session ? manager->GetServerInstanceByID(session->GetLoginID(), false) : nullptr;
-        TMsgSenderControl* sender = TMsgSenderControl::GetInstance();
-        TsubMgr* orddds =
-            instance && sender ? sender->GetSubMgr(instance->instanceId + QStringLiteral("_ORDDDS")) : nullptr;
-        return orddds ? orddds->listDataOf(QStringLiteral("SCINFO"), true) : nullptr;
-    });
+    static TMarketTurnoverProc* program =
+        new TMarketTurnoverProc([] { return OpenOrderServerList(QStringLiteral("SCINFO")); });
     return program;
 }
 

@@ -16,6 +16,8 @@
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtTabBar.h"
+#include "subItem.h"
+#include "subMgr.h"
 
 #include <QLineEdit>
 #include <QMimeData>

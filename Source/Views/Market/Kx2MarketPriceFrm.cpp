@@ -733,7 +733,10 @@ QString TKX2MarketPriceFrm::GroupKeyOf(const TPriceTreeNode* node) {
 }
 
 void TKX2MarketPriceFrm::DropSelectedNode() {
-    TPriceTreeNode* node = TreeView ? TreeView->Selected() : nullptr;
+    DropNode(TreeView ? TreeView->Selected() : nullptr);
+}
+
+void TKX2MarketPriceFrm::DropNode(TPriceTreeNode* node) {
     const int tab = ActiveTab();
     TmultiPriceFr* frame = Frame(tab);
     if (!node || node->Level() == 0 || !frame)

@@ -71,6 +71,8 @@ public:
 
     // The tree's selected node onto the active tab, as a drop does.
     void DropSelectedNode();
+    // A node of the product tree onto the active tab.
+    void DropNode(TPriceTreeNode* node);
     void pnl_showHideTreeClick();
     bool TreeShown() const;
     void handleZubBtnClick(TZubButton* button);

@@ -822,12 +822,10 @@ QByteArray TKX2MarketPriceFrm::GetLayoutData() {
     if (!m_explicitTabs.isEmpty())
         pairs.Add(QStringLiteral("IgnoreDropTab=") + rt::joinCommaText(m_explicitTabs));
     if (m_dropped->Count() > 0) {
-        QStringList entries;
-        for (int i = 0; i < m_dropped->Count(); ++i) {
-            auto* data = static_cast<TDropInfoData*>(m_dropped->GetByIndex(i));
-            entries << data->GroupKey + u'/' + rt::joinCommaText(data->TabList);
-        }
-        pairs.Add(QStringLiteral("DrapInfoData=") + rt::joinCommaText(entries));
+        QList<const TDropInfoData*> groups;
+        for (int i = 0; i < m_dropped->Count(); ++i)
+            groups << static_cast<const TDropInfoData*>(m_dropped->GetByIndex(i));
+        pairs.Add(QStringLiteral("DrapInfoData=") + WriteDropInfo(groups));
     }
     LayoutData = GetBytes(pairs.CommaText());
     return LayoutData;
@@ -886,28 +884,54 @@ void TKX2MarketPriceFrm::SetLayoutData(const QByteArray& data) {
             m_impliedBtn->Status = ok ? n : 0;
             applyImplied();
         }
-    if (const QString dropped = value(QStringLiteral("DrapInfoData")); !dropped.isEmpty()) {
-        for (const QString& entry : rt::splitCommaText(dropped)) {
-            const int cut = entry.lastIndexOf(u'/');
-            if (cut <= 0)
-                continue;
-            const QString key = entry.left(cut);
-            QStringList tabs;
-            for (const QString& t : rt::splitCommaText(entry.mid(cut + 1))) {
-                bool ok = false;
-                const int n = t.trimmed().toInt(&ok);
-                if (ok && n >= 0 && n < TabCount)
-                    tabs << QString::number(n);
-            }
-            if (tabs.isEmpty()) {
-                zubLogMsg(QStringLiteral("Market Monitor: group %1 names no tab").arg(entry),
-                          zubLogWarning);
-                continue;
-            }
-            groupData(key, true)->TabList = tabs;
-        }
-    }
+    if (const QString dropped = value(QStringLiteral("DrapInfoData")); !dropped.isEmpty())
+        for (const TDropInfoData& read : ReadDropInfo(dropped))
+            groupData(read.GroupKey, true)->TabList = read.TabList;
     restoreGroups();
+}
+
+QString TKX2MarketPriceFrm::WriteDropInfo(const QList<const TDropInfoData*>& groups) {
+    QStringList entries;
+    for (const TDropInfoData* data : groups)
+        entries << data->GroupKey + u'/' + rt::joinCommaText(data->TabList);
+    return rt::joinCommaText(entries);
+}
+
+QList<TDropInfoData> TKX2MarketPriceFrm::ReadDropInfo(const QString& text, int* skipped) {
+    QList<TDropInfoData> groups;
+    int left = 0;
+    for (const QString& entry : rt::splitCommaText(text)) {
+        // Each entry: the group key, "/" and the comma text of its tabs.
+        const int cut = entry.lastIndexOf(u'/');
+        const QString key = cut > 0 ? entry.left(cut) : QString();
+        TDropInfoData read;
+        read.GroupKey = key;
+        bool bad = key.section(u'/', 0, 0).trimmed().isEmpty();
+        for (const QString& t : rt::splitCommaText(cut > 0 ? entry.mid(cut + 1) : QString())) {
+            bool ok = false;
+            const int n = t.trimmed().toInt(&ok);
+            if (ok && n >= 0 && n < TabCount && !read.TabList.contains(QString::number(n)))
+                read.TabList << QString::number(n);
+            else if (!ok || n < 0 || n >= TabCount)
+                bad = true;
+        }
+        // A saved file may have been edited by hand: what names no group or no tab of the
+        // ten is left out, once said.
+        bad = bad || read.TabList.isEmpty();
+        if (bad) {
+            ++left;
+            zubLogMsg(QStringLiteral("Market Monitor: layout group entry \"%1\" names no group "
+                                     "or a tab outside 1 to 10; left out")
+                          .arg(entry),
+                      zubLogWarning);
+        }
+        if (key.section(u'/', 0, 0).trimmed().isEmpty() || read.TabList.isEmpty())
+            continue;
+        groups << read;
+    }
+    if (skipped)
+        *skipped = left;
+    return groups;
 }
 
 bool TKX2MarketPriceFrm::OptionSeriesOf(const QString& group, const QString& member,

@@ -89,6 +89,11 @@ public:
     QStringList DroppedGroupKeys() const;
     QStringList TabsOfGroup(const QString& key) const;
 
+    // The "DrapInfoData" text of a layout: each group's key, "/" and its tabs' comma text.
+    // Reading leaves out (and counts in skipped) entries that name no group, and tabs that
+    // are not one of the ten.
+    static QString WriteDropInfo(const QList<const TDropInfoData*>& groups);
+    static QList<TDropInfoData> ReadDropInfo(const QString& text, int* skipped = nullptr);
     // The group key of a dropped node (empty when the node remembers nothing).
     static QString GroupKeyOf(const TPriceTreeNode* node);
     // "2012-05" (and "-suffix") and "Call"/"Put" of an option of a group; false when the

@@ -311,3 +311,47 @@ TEST_F(Monitor, RegistersAsTheMarketMonitor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The groups' text of a layout as a hand-edited file may bring it: entries without a group
+// or with tabs outside the ten are left out (and counted), the rest reads back as written.
+TEST(MarketMonitorDropInfo, ReadsWhatNamesAGroupAndATabAndWritesItBack) {
+    struct Case {
+        QString text;
+        QStringList keys;
+        QList<QStringList> tabs;
+        int skipped;
+    } cases[] = {
+        {"\"HSI/1/0,3\",HHI/3/2026-12/Call/9", {"HSI/1", "HHI/3/2026-12/Call"}, {{"0", "3"}, {"9"}}, 0},
+        {"\"HSI/1/0,10,-1,x\"", {"HSI/1"}, {{"0"}}, 1},
+        {"/1/2,HSI,HSI/,\"HSI/1/4,4\"", {"HSI/1"}, {{"4"}}, 3},
+        {"\"a\"\"b/1/2\",,\"", {"a\"b/1"}, {{"2"}}, 2},
+    };
+    for (const Case& c : cases) {
+        int skipped = -1;
+        const QList<TDropInfoData> read = TKX2MarketPriceFrm::ReadDropInfo(c.text, &skipped);
+        QStringList keys;
+        QList<QStringList> tabs;
+        QList<const TDropInfoData*> again;
+        for (const TDropInfoData& d : read) {
+            keys << d.GroupKey;
+            tabs << d.TabList;
+            again << &d;
+        }
+        EXPECT_EQ(keys, c.keys) << c.text.toStdString();
+        EXPECT_EQ(tabs, c.tabs) << c.text.toStdString();
+        EXPECT_EQ(skipped, c.skipped) << c.text.toStdString();
+        int none = -1;
+        const QList<TDropInfoData> back =
+            TKX2MarketPriceFrm::ReadDropInfo(TKX2MarketPriceFrm::WriteDropInfo(again), &none);
+        EXPECT_EQ(none, 0);
+        ASSERT_EQ(back.size(), read.size());
+        for (int i = 0; i < back.size(); ++i) {
+            EXPECT_EQ(back[i].GroupKey, read[i].GroupKey);
+            EXPECT_EQ(back[i].TabList, read[i].TabList);
+        }
+    }
+}
+
+}  // namespace

@@ -1561,6 +1561,8 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     moveAccount(order, qty, price);
     cancelOcoSiblings(order);
     countOnCombined(order, qty, price);
+    if (onFill)
+        onFill(order, qty, price);
 }
 
 QString OrderServerSimulator::dayStamp() const {

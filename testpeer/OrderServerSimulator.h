@@ -201,6 +201,9 @@ public:
     QList<QByteArray> directRequests() const;
     // Called with each "direct|" request as it comes (the demo answers quote refreshes).
     std::function<void(const QByteArray& line)> onDirect;
+    // Told each fill after it was booked and published (the order, the quantity and price
+    // of the fill); the demo counts the routes' turnover with it.
+    std::function<void(const Record& order, double qty, double price)> onFill;
     // The refusals of the order server's checks ("refusal" lines of a fixture; the form is
     // in fixtures/its_refusals.txt) and the refused orders published on "ERRORD_<user>".
     QList<Record> refusedOrders() const { return m_refused; }

@@ -1,10 +1,6 @@
 #include "SpanFileProcessor.h"
 
-#include "Kx2ApplicationProfile.h"
-#include "Kx2BaseSessionModel.h"
-#include "Kx2ConnectionManager.h"
-#include "MsgSenderControl.h"
-#include "orderITS.h"
+#include "OrderServerLists.h"
 #include "subItem.h"
 #include "subMgr.h"
 
@@ -34,22 +30,8 @@ TSpanFileProcessor* TSpanFileProcessor::GetInstance() {
     if (spanInstalled())
         return spanInstalled();
     // Kept to the end of the program: its rows are the day's, whoever opens the view.
-    static TSpanFileProcessor* program = new TSpanFileProcessor([]() -> TsubListData* {
-        const int mode = TKx2ApplicationProfile::GetInstance().Mode;
-        if (mode == 1)
-            return nullptr;
-        if (mode == 2) {
-            orderITS* its = orderITS::GetInstance();
-            return its ? its->SubscribeList(QStringLiteral("SPANFILE")) : nullptr;
-        }
-        TKx2ConnectionManager* manager = TKx2ConnectionManager::GetInstance();
-        const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-        TServerInstance* instance =
-            manager && session ? manager->GetServerInstanceByID(session->GetLoginID(), false) : nullptr;
-        TMsgSenderControl* sender = TMsgSenderControl::GetInstance();
-        TsubMgr* orddds = instance && sender ? sender->GetSubMgr(instance->instanceId + QStringLiteral("_ORDDDS")) : nullptr;
-        return orddds ? orddds->listDataOf(QStringLiteral("SPANFILE"), true) : nullptr;
-    });
+    static TSpanFileProcessor* program =
+        new TSpanFileProcessor([] { return OpenOrderServerList(QStringLiteral("SPANFILE")); });
     return program;
 }
 

@@ -38,6 +38,8 @@
 #include "multiPriceFr.h"
 #include "Kx2multiQuote.h"
 #include "Kx2MultiPriceFrame.h"
+#include "Kx2MarketPriceFrm.h"
+#include "rtTabBar.h"
 #include "PriceTreeFrame.h"
 #include "PriceTreeForm.h"
 #include "InputProductIdForm.h"
@@ -1594,6 +1596,93 @@ TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
     EXPECT_EQ(ledger.filter(QRegularExpression("^(00005|HHI6820L6|HSIZ4) ")).size(), 3) << ledger.join('\n').toStdString();
     for (const QString& line : ledger)
         EXPECT_TRUE(line.endsWith(QLatin1String(" ok"))) << line.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+class MarketMonitorRestartTest : public kx2startup::DemoStartUpTest,
+                                 public ::testing::WithParamInterface<const char*> {};
+
+// The HHI futures dropped as a group onto the market monitor's first tab are saved with the
+// desktop as the group; the next start asks the price server for the group again and shows
+// the day's members, a contract listed since the save among them.
+TEST_P(MarketMonitorRestartTest, ADroppedGroupComesBackWithTheDaysMembers) {
+    prepare(GetParam());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    QStringList made;
+    runDesk(form, [&] {
+        auto* monitor = shownView<TKX2MarketPriceFrm>(form);
+        if (!monitor)
+            monitor = openView<TKX2MarketPriceFrm>(form, "Market Price");
+        if (!monitor)
+            return true;
+        TPriceTreeNode* futures = hhiFutures(monitor->TreeView);
+        if (!futures)
+            return false;
+        monitor->PageControl1->setCurrentIndex(0);
+        monitor->DropNode(futures);
+        for (int i = 0; i < monitor->Frame(0)->getCount(); ++i)
+            if (!monitor->Frame(0)->getSymbol(i).isEmpty())
+                made << monitor->Frame(0)->getSymbol(i);
+        form->SaveLayout(TFormMain::ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"));
+        return true;
+    });
+    ASSERT_FALSE(made.isEmpty()) << "the Market menu offers no Market Monitor";
+    // A contract the exchange lists after the save.
+    QStringList listed = day.prices->groupMembers(QStringLiteral("HHI"));
+    listed << QStringLiteral("HHIZ9");
+    day.prices->setGroup(QStringLiteral("HHI"), listed);
+
+    bool ended = false;
+    const QByteArray output = kx2startup::runChildProgram(
+        QStringLiteral("MarketMonitorRestartChild.*"), QStringLiteral("KX2_MONITOR_CHILD"),
+        day.dir.path(), &ended);
+    EXPECT_TRUE(ended) << output.right(3000).toStdString();
+    QString back;
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith("monitor tab: "))
+            back = QString::fromUtf8(line.mid(13)).trimmed();
+    const QStringList shown = back.split(u',', Qt::SkipEmptyParts);
+    for (const QString& symbol : std::as_const(made))
+        EXPECT_TRUE(shown.contains(symbol)) << symbol.toStdString() << " in " << back.toStdString();
+    EXPECT_TRUE(shown.contains("HHIZ9")) << back.toStdString() << output.right(2000).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MarketMonitorRestartTest, ::testing::Values("", "ae"),
+                         [](const auto& info) {
+                             return std::string(info.param[0] ? "AEMode" : "Desk");
+                         });
+
+// The next start of the test above, on the folder its parent saved the desktop in.
+TEST(MarketMonitorRestartChild, SaysWhatTheFirstTabHolds) {
+    const QString folder = qEnvironmentVariable("KX2_MONITOR_CHILD");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by MarketMonitorRestartTest";
+    QDir::setCurrent(folder);
+    TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(folder + "/user"));
+    TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    kx2startup::answerLogin();
+    TFormMain* form = nullptr;
+    int waited = 0;
+    runDesk(form, [&] {
+        kx2startup::agreeToShownAnnouncement();
+        auto* monitor = shownView<TKX2MarketPriceFrm>(form);
+        if (!monitor)
+            return true;
+        QStringList symbols;
+        for (int i = 0; i < monitor->Frame(0)->getCount(); ++i)
+            if (!monitor->Frame(0)->getSymbol(i).isEmpty())
+                symbols << monitor->Frame(0)->getSymbol(i);
+        // The group's list comes from the price server after the desktop is up.
+        if (!symbols.contains(QStringLiteral("HHIZ9")) && ++waited < 250)
+            return false;
+        std::printf("monitor tab: %s\n", qPrintable(symbols.join(u',')));
+        std::fflush(nullptr);
+        return true;
+    });
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "rtClock.h"
 #include "OrderServerSimulator.h"
 #include "PushFile.h"
+#include "RouteTurnover.h"
 #include "SsmSimulator.h"
 #include "TestDatabase.h"
 #include "VendorPortal.h"
@@ -105,6 +106,37 @@ private:
 };
 
 }  // namespace
+
+// A list fixture of the order server: its "row" lines as they stand, for loading, and its
+// "later <seconds> <list> <pairs>" lines published that many seconds after the start
+// ("{time}" the time of publishing).
+static QByteArray listRowsPublishingLater(const QString& path, QCoreApplication& app,
+                                          std::unique_ptr<testpeer::OrderServerSimulator>& orders) {
+    QFile file(path);
+    QByteArray rows;
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (!line.startsWith("later ")) {
+            rows += line + '\n';
+            continue;
+        }
+        const QList<QByteArray> w = line.split(' ');
+        if (w.size() < 4)
+            continue;
+        const QString list = QString::fromLatin1(w[2]);
+        const QByteArray pairs = w.mid(3).join(' ');
+        QTimer::singleShot(w[1].toInt() * 1000, &app, [&orders, list, pairs] {
+            QByteArray now = pairs;
+            now.replace("{time}", rt::Clock::now().toString("HH:mm:ss").toLatin1());
+            const int sent = orders->pushListRow(list, now);
+            fprintf(stdout, "testpeer: published %s row to %d subscriber(s)\n", qPrintable(list), sent);
+            fflush(stdout);
+        });
+    }
+    return rows;
+}
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -314,31 +346,29 @@ int main(int argc, char** argv) {
     // lines of the order server's fixture) and those published later in the day
     // ("later <seconds> <list> <pairs>", "{time}" the time of publishing).
     if (orders && QFileInfo::exists(folder.filePath("spanfile.txt"))) {
-        QFile file(folder.filePath("spanfile.txt"));
-        QByteArray rows;
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray& raw : file.readAll().split('\n')) {
-                const QByteArray line = raw.trimmed();
-                if (!line.startsWith("later ")) {
-                    rows += line + '\n';
-                    continue;
-                }
-                const QList<QByteArray> w = line.split(' ');
-                if (w.size() < 4)
-                    continue;
-                const QString list = QString::fromLatin1(w[2]);
-                const QByteArray pairs = w.mid(3).join(' ');
-                QTimer::singleShot(w[1].toInt() * 1000, &app, [&orders, list, pairs] {
-                    QByteArray now = pairs;
-                    now.replace("{time}", rt::Clock::now().toString("HH:mm:ss").toLatin1());
-                    const int sent = orders->pushListRow(list, now);
-                    fprintf(stdout, "testpeer: published %s row to %d subscriber(s)\n", qPrintable(list), sent);
-                    fflush(stdout);
-                });
-            }
+        const QByteArray rows = listRowsPublishingLater(folder.filePath("spanfile.txt"), app, orders);
         QString error;
         if (!orders->loadFixtureText(rows, &error))
             fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+    }
+
+    // scinfo.txt: the trading routes' turnover of the day ("row SCINFO" lines of the order
+    // server's fixture), moved by every fill on a route's market, and rows published later
+    // ("later <seconds> SCINFO <pairs>").
+    testpeer::RouteTurnover routeTurnover;
+    if (orders && QFileInfo::exists(folder.filePath("scinfo.txt"))) {
+        const QByteArray rows = listRowsPublishingLater(folder.filePath("scinfo.txt"), app, orders);
+        routeTurnover.loadText(rows);
+        QString error;
+        if (!orders->loadFixtureText(rows, &error))
+            fprintf(stderr, "testpeer: %s\n", qPrintable(error));
+        orders->onFill = [&orders, &routeTurnover](const testpeer::OrderServerSimulator::Record& order, double qty,
+                                                   double price) {
+            const QByteArray row =
+                routeTurnover.fill(order, qty, price, rt::Clock::now().toString("HH:mm:ss"));
+            if (!row.isEmpty())
+                orders->pushListRow(QStringLiteral("SCINFO"), row);
+        };
     }
 
     // The margin call server of "Find Client by Position" ([ZUB_MARGINCALL], margincall.txt):

@@ -66,10 +66,19 @@ QString TKx2AMSPriceFrm::GetTitleCaption() const {
     return m_code.isEmpty() ? caption : caption + u' ' + m_code;
 }
 
+TAMSPriceFr* TKx2AMSPriceFrm::CreateQuoteFrame() {
+    return new TAMSPriceFr(this, Normal, 0);
+}
+
 TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
     auto* view = new TKx2AMSPriceFrm();
+    build(view);
+    return view;
+}
+
+void TKx2AMSPriceFrm::build(TKx2AMSPriceFrm* view) {
     // The prototype stays a bare registration; only opened views hold a quote frame.
-    view->m_frame = new TAMSPriceFr(view, Normal, 0);
+    view->m_frame = view->CreateQuoteFrame();
     view->m_frame->setObjectName(QStringLiteral("AMSPrice"));
     // A code typed into the frame's own symbol box is the view's code from then on: its
     // title, its Windows menu entry and the layout it saves follow what is shown.
@@ -153,7 +162,6 @@ TFrameKx2Base* TKx2AMSPriceFrm::Clone() {
     view->UpdateSpecialBrokerID();
     view->UpdateQtyGrpBtnValue();
     view->makeKeyActions();
-    return view;
 }
 
 void TKx2AMSPriceFrm::InitializeFrame() {

@@ -63,7 +63,8 @@ public:
     void UpdatePreSymbol();
     void MarketStatusUpdate(TMarketStatusObj* status);
     void UpdateSpecialBrokerID();
-    void InitMktDataMode();
+    // Delayed and per-click feeds show their own layout (the grey-market view keeps its own).
+    virtual void InitMktDataMode();
     // The desk's settings for the quote: copying on a double click, trade marks, capitals,
     // the markets priced by spread or field and those whose data is concealed.
     void InitializeFrame();
@@ -96,9 +97,19 @@ public:
     QWidget* pQtyButton = nullptr;
     QList<rt::TAction*> actionListKeyboard;
 
+protected:
+    // The steps of an opening, run on a new view of the opening's own kind.
+    static void build(TKx2AMSPriceFrm* view);
+    // The quote frame a view of this kind shows.
+    virtual TAMSPriceFr* CreateQuoteFrame();
+    void applyModeButtons();
+    void handleClick(TZubButton* button) { handleZubBtnClick(button); }
+
+    TZubButton *m_lockBtn = nullptr, *m_qtyBtn = nullptr, *m_queueBtn = nullptr;
+    TZubButton* m_modeBtns[3] = {nullptr, nullptr, nullptr};  // 5, 10 and 10- price
+
 private:
     void HandleSymbolChange();
-    void applyModeButtons();
     void makeKeyActions();
 
     TAMSPriceFr* m_frame = nullptr;
@@ -109,8 +120,6 @@ private:
     TBtnGroupBox* m_qtyBox = nullptr;
     std::unique_ptr<TzubOrder> m_order;
     std::unique_ptr<TDispatchItem> m_dispatchItem;
-    TZubButton *m_lockBtn = nullptr, *m_qtyBtn = nullptr, *m_queueBtn = nullptr;
-    TZubButton* m_modeBtns[3] = {nullptr, nullptr, nullptr};  // 5, 10 and 10- price
     TZubButton* m_refreshBtn = nullptr;
     QString m_savedSymbol;
     bool m_hostShown = false;

@@ -74,6 +74,10 @@ QString seriesKey(quint16 year, quint16 month, const QString& suffix) {
 
 }  // namespace
 
+QString TPriceTreeFrm::OptionSeriesKey(quint16 year, quint16 month, const QString& suffix) {
+    return seriesKey(year, month, suffix);
+}
+
 // ---------------------------------------------------------------------------------------
 
 TPriceTreeNode* TPriceTreeNode::AddChild(const QString& text) {

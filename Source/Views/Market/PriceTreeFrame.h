@@ -102,6 +102,9 @@ public:
     std::function<void(TPriceTreeNode* node)> OnNodeDblClick;
     std::function<void(QObject* sender)> OnTreeDblClick;
 
+    // An option series as the tree names it: "2026-05", with "-" and a suffix when it has one.
+    static QString OptionSeriesKey(quint16 year, quint16 month, const QString& suffix);
+
     static constexpr const char* SpreadMarker = "/";
     static constexpr const char* SeriesSeparator = "-";
 

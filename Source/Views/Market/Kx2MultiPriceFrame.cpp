@@ -1,6 +1,7 @@
 #include "Kx2MultiPriceFrame.h"
 
 #include "AlertForm.h"
+#include "FennickSet.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"

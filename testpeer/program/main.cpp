@@ -39,6 +39,7 @@
 #include "SsmSimulator.h"
 #include "TestDatabase.h"
 #include "VendorPortal.h"
+#include "PortalEchoPages.h"
 #include "RiskAnalysisPage.h"
 #include "WebChartPage.h"
 #include "rtIniFile.h"
@@ -402,6 +403,8 @@ int main(int argc, char** argv) {
         });
         // The risk-analysis page the external portfolio views post the client's holdings to.
         testpeer::bindRiskAnalysisPage(http);
+        // The broker's portal pages: each echoes the request the portal views sent.
+        testpeer::bindPortalEchoPages(http);
         if (history)
             history->bindHttp(http);
         testpeer::bindVendorPortals(http);

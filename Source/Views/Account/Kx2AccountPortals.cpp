@@ -36,6 +36,7 @@ bool iMode() {
 // --- e-statement ---
 
 TeStatementFrm::TeStatementFrm(QWidget* owner) : TWebPortalFrm(owner) {
+    OpenPopupsInWindows();
     setObjectName(QStringLiteral("eStatementFrm"));
 }
 

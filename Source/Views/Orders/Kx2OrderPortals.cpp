@@ -38,6 +38,7 @@ bool deskOrAE() {
 // --- eIPO ---
 
 TKx2eIPOFrme::TKx2eIPOFrme(QWidget* owner) : TWebPortalFrm(owner) {
+    OpenPopupsInWindows();
     setObjectName(QStringLiteral("Kx2eIPOFrme"));
 }
 

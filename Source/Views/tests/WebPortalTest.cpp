@@ -9,6 +9,10 @@
 #include "Kx2FunctionRegistry.h"
 #include "OrderEnvironment.h"
 #include "DialogAnswerer.h"
+#include "HttpServer.h"
+#include "PortalEchoPages.h"
+#include "WaitUntil.h"
+#include "ojvChromeView.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +250,29 @@ TEST_F(WebPortalViews, RegisteredWhereTheMenusOfferThem) {
         EXPECT_LT(registry.GetFunctionByName(QLatin1String(id))->GetFunctionMenuItemIndex(), 0) << id;
         EXPECT_TRUE(registry.GetFunctionByName(QLatin1String(id))->GetIsVisible()) << id;
     }
+}
+
+// Through the plain browser (no engine start here) to the demo's echo page: the bytes the
+// view built are the bytes the portal receives, and the page reads its fields back.
+TEST_F(WebPortalViews, ThePortalReceivesTheBuiltFormAndEchoesItsFields) {
+    testpeer::HttpServer server;
+    ASSERT_TRUE(server.listen());
+    testpeer::bindPortalEchoPages(server);
+    configure("eStatementURL=" + server.url("/portal/eStatementURL").toString().toLatin1() + "\n", 1);
+    const bool chrome = FChromeEnabled;
+    FChromeEnabled = false;
+    TWebPortalFrm::BrowserEnabled = true;
+    auto view = open<TeStatementFrm>();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return server.requestCount() > 0; }, 10000));
+    const testpeer::Request got = server.lastRequest();
+    EXPECT_EQ(got.method, "POST");
+    EXPECT_EQ(got.query, "Check=1");
+    EXPECT_EQ(got.body, "host=127.0.0.1&port=18100&session=SID42&acct=C001&culture=en");
+    EXPECT_TRUE(got.header("Content-Type").startsWith("application/x-www-form-urlencoded"));
+    const QByteArray page = testpeer::portalEchoPage("eStatementURL", got);
+    EXPECT_TRUE(page.contains("<td id=\"session\">SID42</td>"));
+    EXPECT_TRUE(page.contains("<td id=\"acct\">C001</td>"));
+    FChromeEnabled = chrome;
 }
 
 }  // namespace

@@ -54,6 +54,11 @@ portal::Session TWebPortalFrm::CurrentSession() {
     return s;
 }
 
+void TWebPortalFrm::OpenPopupsInWindows() {
+    if (Browser && Browser->Browser())
+        Browser->Browser()->PopupMode = bpmPopupWindow;
+}
+
 void TWebPortalFrm::OpenPage(const QString& url) {
     Requests << Sent{"GET", url, {}};
     if (BrowserEnabled && Browser)

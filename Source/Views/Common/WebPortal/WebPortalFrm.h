@@ -43,6 +43,8 @@ protected:
             shared = new View;
         return shared;
     }
+    // A new window the page opens comes up in a sizeable window of its own.
+    void OpenPopupsInWindows();
     void OpenPage(const QString& url);
     // OpenPage, a failure logged and the view left open and empty.
     void OpenPageLogged(const QString& url);

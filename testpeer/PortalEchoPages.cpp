@@ -42,7 +42,8 @@ QByteArray portalEchoPage(const QString& key, const Request& request) {
                       "</h3>\n<table border=\"1\">\n";
     page += row(QStringLiteral("method"), QString::fromLatin1(request.method));
     page += row(QStringLiteral("query"), request.query);
-    page += row(QStringLiteral("code page"), QStringLiteral("ANSI (%1)").arg(QString::fromLatin1(request.header("Content-Type"))));
+    page += row(QStringLiteral("content type"), QString::fromLatin1(request.header("Content-Type")));
+    page += row(QStringLiteral("code page"), QStringLiteral("ANSI (fields decoded in the sender's code page)"));
     page += "</table>\n<h4>Query fields</h4>\n<table border=\"1\">\n" + fieldRows(request.query.toLatin1()) + "</table>\n";
     page += "<h4>Form fields</h4>\n<table border=\"1\">\n" + fieldRows(request.body) + "</table>\n";
     page += "<h4>Body</h4>\n<pre id=\"body\">" + QString::fromLatin1(request.body).toHtmlEscaped().toUtf8() +

@@ -3,9 +3,21 @@
 #include "rtCodePage.h"
 
 #include <QRegularExpression>
+
+#include <cmath>
 #include <QUrl>
 
 namespace portal {
+
+namespace {
+// The text in the ANSI code page; plain ASCII, the usual case, needs no conversion.
+QByteArray ansiBytes(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return rt::stringToAnsi(text);
+    return text.toLatin1();
+}
+}  // namespace
 
 QString LanguageCode(CodeSet set, int language) {
     static const char* const codes[3][3] = {
@@ -18,7 +30,7 @@ QString LanguageCode(CodeSet set, int language) {
 
 QByteArray FormEncode(const QString& value) {
     QByteArray out;
-    for (const char c : rt::stringToAnsi(value)) {
+    for (const char c : ansiBytes(value)) {
         const auto b = uchar(c);
         if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' ||
             b == '.' || b == '_' || b == '*')
@@ -32,8 +44,19 @@ QByteArray FormEncode(const QString& value) {
 }
 
 QByteArray RawValue(const QString& value) {
-    QByteArray out = rt::stringToAnsi(value);
-    out.replace("%", "%25").replace("&", "%26").replace("+", "%2B");
+    const QByteArray bytes = ansiBytes(value);
+    QByteArray out;
+    out.reserve(bytes.size() + 16);
+    for (const char c : bytes) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '&')
+            out += "%26";
+        else if (c == '+')
+            out += "%2B";
+        else
+            out += c;
+    }
     return out;
 }
 
@@ -67,6 +90,11 @@ bool SameHost(const QString& a, const QString& b) {
 }
 
 QString XmlEscape(const QString& text) {
+    bool plain = true;
+    for (const QChar c : text)
+        plain = plain && c != u'<' && c != u'>' && c != u'&' && c != u'"' && c != u'\'';
+    if (plain)
+        return text;
     QString out = text.toHtmlEscaped();
     out.replace(u'\'', QLatin1String("&apos;"));
     return out;
@@ -99,13 +127,29 @@ QString EStatementUrl(const QString& url) {
     return AppendQuery(url.trimmed(), QStringLiteral("Check=1"));
 }
 
+namespace {
+// General format with up to 15 significant digits; whole quantities, the usual case, the
+// short way.
+QString quantityText(double qty) {
+    if (qty == std::trunc(qty) && std::fabs(qty) < 1e15 && !(qty == 0 && std::signbit(qty)))
+        return QString::number(qint64(qty));
+    return QString::number(qty, 'g', 15);
+}
+}  // namespace
+
 QByteArray RiskReportBody(const QList<Position>& positions) {
-    QString data = QStringLiteral("<data>");
-    for (const Position& p : positions)
-        data += QStringLiteral("<p><symbol>") + XmlEscape(p.symbol) + QStringLiteral("</symbol><qty>") +
-                QString::number(p.qty, 'g', 15) + QStringLiteral("</qty></p>");
-    data += QStringLiteral("</data>");
-    return FormBody({{QStringLiteral("symbols"), data, true}});
+    QString data;
+    data.reserve(16 + positions.size() * 48);
+    data += QLatin1String("<data>");
+    for (const Position& p : positions) {
+        data += QLatin1String("<p><symbol>");
+        data += XmlEscape(p.symbol);
+        data += QLatin1String("</symbol><qty>");
+        data += quantityText(p.qty);
+        data += QLatin1String("</qty></p>");
+    }
+    data += QLatin1String("</data>");
+    return "symbols=" + RawValue(data);
 }
 
 QString RiskReportUrl(const QString& url, int language) {

@@ -115,6 +115,8 @@ public:
     const TMarketDataSource* GetMktDataSource(const QString& market) const;
     int GetMktDataSourceMode() const;
     bool GetIsMultiplyVendorDDS() const;
+    // SEHK or HKFE offers more than one price-feed server (the feed switch is offered).
+    bool HasMultipleDDSServers() const { return GetIsMultiplyVendorDDS(); }
     bool GetMktDataDDS(const QString& market, QString& host, int& port) const;
 
     // --- channels "Login", "ChangePassword", "Verify" ---

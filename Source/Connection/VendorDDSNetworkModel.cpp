@@ -294,6 +294,15 @@ bool TVendorDDSNetworkModel::SwitchTo(const TPingInfo& pick, TObjectRef owner) {
     return true;
 }
 
+bool TVendorDDSNetworkModel::ChooseByHand(const QString& key, TObjectRef owner) {
+    const TPingInfo* entry = key.isEmpty() ? nullptr : m_targets.find(key);
+    if (!entry || !SwitchTo(*entry, owner))
+        return false;
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), QStringLiteral("AutoVendorDDS"),
+                                                QStringLiteral("N"));
+    return true;
+}
+
 void TVendorDDSNetworkModel::ShutdownEchoThread() {
     if (!allAnswered())
         return;

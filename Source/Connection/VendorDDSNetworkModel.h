@@ -110,6 +110,9 @@ public:
     void AutoSelect();
     // Moves the market's vendor feed to the server; false when the market has no feed.
     static bool SwitchTo(const TPingInfo& pick, TObjectRef owner);
+    // The user's own pick by key: only a listed SEHK or HKFE server; the feed moves there and
+    // the automatic choice is turned off. False, and nothing changed, for any other key.
+    bool ChooseByHand(const QString& key, TObjectRef owner);
     // Told after every switch, moved or not. The event hub sits above the connections and
     // installs its switch-server announcement here.
     static std::function<void()> OnSwitchServer;

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 // A session model for views and services whose behaviour does not depend on the protocol:
 // it records what is asked of it ("ChangePassword(id,new,old,kind)", "SendOTP(kind)", ...),
 // answers only when the test says so, and lets the test set the session's state directly.
@@ -24,6 +26,18 @@ public:
     void setShortSession(const QString& shortId) { m_shortSessionId = shortId; }
     void setDaysToExpiry(int days) { m_daysToExpiry = days; }
     void grant(const QStringList& codes) { ProcessEntitleValues(codes); }
+    // A market's price-feed servers, as the session manager lists them.
+    void offerFeeds(const QString& market, int servers) {
+        auto source = std::make_unique<TMarketDataSource>();
+        source->market = market;
+        for (int i = 0; i < servers; ++i) {
+            TMarketDataSourceDDS dds;
+            dds.host = QStringLiteral("127.0.0.1");
+            dds.port = 9100 + i;
+            source->dds.push_back(dds);
+        }
+        AddMarketDataSource(std::move(source));
+    }
     void setReminderOptions(const QStringList& options) { m_reminderOptions = options; }
     void setChallenge(int resendsLeft, const QString& area = QString(), bool listed = false) {
         m_resendsLeft = resendsLeft;

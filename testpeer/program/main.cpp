@@ -41,6 +41,7 @@
 #include "SsmSimulator.h"
 #include "TestDatabase.h"
 #include "VendorPortal.h"
+#include "PortalEchoPages.h"
 #include "RiskAnalysisPage.h"
 #include "WebChartPage.h"
 #include "HalvikApi.h"
@@ -438,6 +439,8 @@ int main(int argc, char** argv) {
         testpeer::bindUpdateServer(http, folder.filePath("updateserver/newer"), "/update/newer/");
         // The risk-analysis page the external portfolio views post the client's holdings to.
         testpeer::bindRiskAnalysisPage(http);
+        // The broker's portal pages: each echoes the request the portal views sent.
+        testpeer::bindPortalEchoPages(http);
         if (history)
             history->bindHttp(http);
         testpeer::bindVendorPortals(http);

@@ -286,6 +286,49 @@ TEST_F(VendorChoiceManualTest, MeasuresAndReportsButSwitchesNothing) {
     EXPECT_EQ(model->Targets().at(0)->echoThread, nullptr);
 }
 
+// The user's pick: the server in use stays connected yet the pick is announced and stored; a
+// second server takes the feed, unreported as a loss while it moves; a key of no listed
+// SEHK or HKFE server changes nothing.
+TEST_F(VendorChoiceManualTest, AChoiceByHandTakesOnlyAListedServerOfTheTwoMarkets) {
+    TSocketInstance* feed =
+        openFeed("STOCKPRCDDS", TKx2ConnectionManager::GetInstance()->STOCKPRCDDS);
+    const int feedPort = feed->port;
+    testpeer::LineServer& backup = addServer();
+    model->AddVendorDDS("SEHK", "Main", feedPort, "127.0.0.1");  // key 0, the one in use
+    add("SEHK", "Backup", backup);                                // key 1
+    add("SZSE", "Other", backup);                                 // key 2
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "AutoVendorDDS", "Y");
+    for (const char* key : {"", "9", "2"})
+        EXPECT_FALSE(model->ChooseByHand(QLatin1String(key), this)) << key;
+    EXPECT_EQ(feed->port, feedPort);
+    EXPECT_EQ(switchEvents, 0);
+    EXPECT_EQ(preference("AutoVendorDDS"), "Y");
+
+    EXPECT_TRUE(model->ChooseByHand("0", this));
+    EXPECT_EQ(feed->port, feedPort);
+    EXPECT_EQ(switchEvents, 1);
+    EXPECT_EQ(preference("VendorStockSelected"), QStringLiteral("127.0.0.1:%1").arg(feedPort));
+    EXPECT_EQ(preference("AutoVendorDDS"), "N");
+
+    TObjectRef heldWhileMoving;
+    TGlobalSelection::GetInstance().RegisterChannelizedCallback(
+        "13000",
+        [&](TObjectRef event, TObjectRef) {
+            if (!heldWhileMoving)
+                heldWhileMoving = event;
+        },
+        this);
+    kx2test::LogCapture log;
+    EXPECT_TRUE(model->ChooseByHand("1", this));
+    EXPECT_EQ(feed->port, backup.port());
+    EXPECT_TRUE(backup.waitForClients(1));
+    EXPECT_TRUE(heldWhileMoving == TObjectRef(feed));
+    EXPECT_TRUE(TGlobalSelection::GetInstance().GetPointerValue(13000) == TObjectRef(this));
+    EXPECT_EQ(switchEvents, 2);
+    EXPECT_EQ(preference("VendorStockSelected"), QStringLiteral("127.0.0.1:%1").arg(backup.port()));
+    EXPECT_TRUE(log.contains(QStringLiteral("Change Host[STOCKPRCDDS] to 127.0.0.1:%1").arg(backup.port()), zubLogInfo));
+}
+
 // With the tunnel network type the echo travels through the HTTP tunnel.
 class VendorChoiceTunnelTest : public VendorChoiceTest {
 protected:

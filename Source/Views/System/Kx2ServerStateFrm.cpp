@@ -212,15 +212,8 @@ void TKx2ServerStateFrm::HandleSwitchConnection(const QString& id) {
 }
 
 void TKx2ServerStateFrm::HandleSwitchVendorDDS(const QString& key) {
-    TVendorDDSNetworkModel* vendors = TVendorDDSNetworkModel::GetInstance();
-    const TPingInfo* entry = vendors ? vendors->Targets().find(key) : nullptr;
-    if (!entry)
-        return;
-    if (!TVendorDDSNetworkModel::SwitchTo(*entry, this))
-        return;
-    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("AutoVendorDDS"),
-                        QStringLiteral("N"));
+    if (TVendorDDSNetworkModel* vendors = TVendorDDSNetworkModel::GetInstance())
+        vendors->ChooseByHand(key, this);
 }
 
 void TKx2ServerStateFrm::ReceiveUpdate(TObjectRef item) {

@@ -8,6 +8,7 @@
 #include "Kx2BankAccount.h"
 #include "Kx2CompanyStockMargin.h"
 #include "Kx2EnhanceOrderDepth.h"
+#include "Kx2ExchangeRatio.h"
 #include "Kx2FutureView.h"
 #include "Kx2MarketTopView.h"
 #include "Kx2MultiPriceFrame.h"
@@ -178,6 +179,11 @@ TEST_F(SchemeGridLines, TheDarkAndDaySchemesDrawTheirOwnLinesInEveryMarketAndAcc
          [] {
              auto v = open<TKx2TradeSummaryFrm>();
              return Opened{v, {v->TradeSumGrid}};
+         }},
+        {"exchange ratio",
+         [] {
+             auto v = open<TKx2ExchangeRatio>();
+             return Opened{v, {v->grid}};
          }},
     };
     for (const auto& [name, make] : views) {

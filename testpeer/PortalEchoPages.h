@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace testpeer {
+
+class HttpServer;
+struct Request;
+
+// The broker's web portals as the demo has them: "/portal/<key>" for each address key of the
+// portal views ("eIPOURL", "eStatementURL", ...). Each answers a page that echoes the request
+// it received: the key, the method, the query, the form fields decoded (in the code page the
+// page says) and the raw body, so a person can read what was sent.
+QByteArray portalEchoPage(const QString& key, const Request& request);
+void bindPortalEchoPages(HttpServer& http);
+
+}  // namespace testpeer

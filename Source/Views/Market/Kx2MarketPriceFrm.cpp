@@ -21,6 +21,7 @@
 #include "rtDialogs.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
+#include "rtSysUtils.h"
 #include "rtTabBar.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -47,7 +48,7 @@ struct RegisterMarketPrice {
 } registerMarketPrice;
 
 const QString kTreeMime = QStringLiteral("application/x-kx2-pricetree");
-const char* const kChartPeriods[] = {"IntraD_Week", "IntraD_Day", "IntraD_5",       "IntraD_3",
+const char* const kMonitorChartPeriods[] = {"IntraD_Week", "IntraD_Day", "IntraD_5",       "IntraD_3",
                                      "IntraD_1",    "TickByTick", "IntraD_Customize"};
 
 bool flagOn(const QString& value) {
@@ -339,7 +340,7 @@ TmultiPriceFr* TKX2MarketPriceFrm::makeFrame(QWidget* tab, int index) {
     frame->SetOptionsMenu(sub ? has("OptionsMaster") : hkfe);
     frame->SetTickMenu(has("HKFETrade"));
     bool chart = false;
-    for (const char* period : kChartPeriods)
+    for (const char* period : kMonitorChartPeriods)
         chart = chart || has(period);
     frame->SetVintrelMenu(has("Vintrel") && chart);
     frame->SetEnterFutureMenu(m_enterFutureMenu);

@@ -9,6 +9,7 @@
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "zubOrder.h"
 #include "rtStringList.h"
 #include "zubOrderBaseModel.h"
 
@@ -20,6 +21,10 @@
 #include <QVBoxLayout>
 
 namespace DealerOrderViews {
+
+bool IsFmsOrder(const TzubOrder* order) {
+    return quint32(order->flags3) & 0x200u;
+}
 
 QString Text(const char* key) {
     return TResourceMan::GetInstance().GetResourceString(

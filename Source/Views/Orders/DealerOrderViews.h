@@ -14,11 +14,15 @@ class QWidget;
 class TAccountEdit;
 class TFrameKx2Base;
 class TKx2BaseFlyGridView;
+class TzubOrder;
 
 // What the dealer's two-grid order views (combine, trade allocation) share: the account bar
 // with its Show All box, the captioned grid panels, the account selection they follow, the
 // listeners they keep and their colours.
 namespace DealerOrderViews {
+
+// An order of the managed-order system (FMS), which the dealer combines and allocates.
+bool IsFmsOrder(const TzubOrder* order);
 
 // A resource text in the user's language.
 QString Text(const char* key);

@@ -57,10 +57,6 @@ QString coText(const char* text) {
     return DealerOrderViews::Text(text);
 }
 
-bool isFms(const TzubOrder* o) {
-    return quint32(o->flags3) & 0x200u;
-}
-
 // Finished, rejected, queued or otherwise past the point where it can be placed again.
 bool isUncombinable(const TzubOrder* o) {
     switch (o->status) {
@@ -354,7 +350,7 @@ void TKx2CombineOrderFrm::cbShowAllClick() {
 // --- which orders ---
 
 bool TKx2CombineOrderFrm::IsCandidateOrder(const TzubOrder* order) const {
-    if (!order || !isFms(order) || order->user != DealerOrderViews::LoggedUser())
+    if (!order || !DealerOrderViews::IsFmsOrder(order) || order->user != DealerOrderViews::LoggedUser())
         return false;
     if (quint32(order->flags3) & 0x30u)
         return false;

@@ -1,6 +1,7 @@
 #include "Kx2RequestView.h"
 #include "MarketViewSupport.h"
 
+#include "DealerOrderViews.h"
 #include "FmsOrderModel.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
@@ -31,10 +32,6 @@ QString rvText(const char* text) {
     return TResourceMan::GetInstance().GetResourceString(
         QString::fromLatin1(text),
         TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
-}
-
-bool isFms(const TzubOrder* o) {
-    return quint32(o->flags3) & 0x200u;
 }
 
 }  // namespace
@@ -145,7 +142,7 @@ void TKx2RequestViewFrm::LoadRequests() {
     QMap<QString, TzubOrder*> byTime;
     for (int i = 0; i < list->getOrderCount(); ++i) {
         TzubOrder* o = list->getOrderByIndex(i);
-        if (!o || !isFms(o) || !(quint32(o->flags3) & 0x40u))
+        if (!o || !DealerOrderViews::IsFmsOrder(o) || !(quint32(o->flags3) & 0x40u))
             continue;
         const QString key = GetRequestTime(o) + u'_' + o->zubOrderNo;
         if (!byTime.contains(key))

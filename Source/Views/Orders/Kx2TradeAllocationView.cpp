@@ -54,9 +54,6 @@ QString taText(const char* text) {
     return DealerOrderViews::Text(text);
 }
 
-bool isFms(const TzubOrder* o) {
-    return quint32(o->flags3) & 0x200u;
-}
 bool isCombined(const TzubOrder* o) {
     return quint32(o->flags3) & 0x10u;
 }
@@ -295,7 +292,7 @@ void TKx2TradeAllocationFrm::cbShowAllClick() {
 }
 
 bool TKx2TradeAllocationFrm::IsShownCombinedOrder(const TzubOrder* order) const {
-    if (!order || !isFms(order) || !isCombined(order) || order->user != DealerOrderViews::LoggedUser())
+    if (!order || !DealerOrderViews::IsFmsOrder(order) || !isCombined(order) || order->user != DealerOrderViews::LoggedUser())
         return false;
     if (m_showAll)
         return true;

@@ -21,8 +21,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 
-QStringList KeyboardMapLines;
-QStringList JoystickMapLines;
 
 namespace {
 
@@ -292,4 +290,29 @@ QString ImportJoystickMap() {
                     QStringLiteral("load joystick mapping %1 failed"),
                     &TKx2MainControl::LoadJoyStick, joystickNameKnown);
     return file;
+}
+
+void BindShortcutViews() {
+    TShortcutBindings& b = ShortcutBindings();
+    b.UpdateShortCut = [](const QString& tag, bool assign, rt::TShortCut shortCut) {
+        TKx2MainControl::GetInstance().UpdateShortCut(nullptr, tag, assign, shortCut);
+    };
+    b.GetShortCut = [](const QString& tag) { return TKx2MainControl::GetInstance().GetShortCut(tag); };
+    b.LoadShortCut = [](const QStringList& lines, bool clearAll) {
+        TKx2MainControl::GetInstance().LoadShortCut(nullptr, lines, clearAll);
+    };
+    b.RegisteredActions = [] { return TKx2MainControl::GetInstance().GetShortCutActions(); };
+    b.UpdateJoyStick = [](const QString& tag, bool assign, int code) {
+        TKx2MainControl::GetInstance().UpdateJoyStick(nullptr, tag, assign, code);
+    };
+    b.GetJoyStick = [](const QString& tag) { return TKx2MainControl::GetInstance().GetJoyStick(tag); };
+    b.GetJoyStickAction = [](const QString& tag) {
+        return TKx2MainControl::GetInstance().GetJoyStickByKey(tag);
+    };
+    b.SaveUserKeyboardMap = [] { return SaveUserKeyboardMap(); };
+    b.SaveUserJoystickMap = [] { return SaveUserJoystickMap(); };
+    b.ExportKeyboardMap = [] { return ExportKeyboardMap(); };
+    b.ImportKeyboardMap = [] { return ImportKeyboardMap(); };
+    b.ExportJoystickMap = [] { return ExportJoystickMap(); };
+    b.ImportJoystickMap = [] { return ImportJoystickMap(); };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kx2ShortcutBindings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +10,8 @@
 // reverse, "tag=shortcut text", in one section each. Loading a map replaces the view
 // registry's tables and re-applies the shortcuts to every registered action.
 
-extern QStringList KeyboardMapLines;
-extern QStringList JoystickMapLines;
+// Binds the customisation views' seam (ShortcutBindings) to the registry and these files.
+void BindShortcutViews();
 
 // File names: the user's maps in the user folder, the defaults beside the program.
 QString UserKeyboardMapPath();

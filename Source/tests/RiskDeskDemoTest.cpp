@@ -7,11 +7,13 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "DemoStartUpTest.h"
+#include "DemoTickets.h"
 #include "DialogAnswerer.h"
 #include "Kx2MarginCallFrame.h"
 #include "Kx2MarginMonFrm.h"
 #include "MenuViewStep.h"
 #include "WaitUntil.h"
+#include "rtStringGrid.h"
 
 #include <QAction>
 #include <QPointer>

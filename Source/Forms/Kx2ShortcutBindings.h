@@ -1,0 +1,40 @@
+#pragma once
+
+#include "rtShortCut.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace rt {
+class TAction;
+}
+
+// The session's bindings: "shortcut text=tag" and "button name=tag" lines, in the order the
+// user made them. The map files, the preset styles and the customisation views all change
+// these lists; the main window's registry applies them to the actions.
+extern QStringList KeyboardMapLines;
+extern QStringList JoystickMapLines;
+
+// What the customisation views need of the main window's shortcut registry and map files.
+// The main window binds it at start-up; tests bind what they look at.
+struct TShortcutBindings {
+    // Sets (assign) or drops a tag's key in the registry and on its action.
+    std::function<void(const QString& tag, bool assign, rt::TShortCut shortCut)> UpdateShortCut;
+    std::function<rt::TShortCut(const QString& tag)> GetShortCut;
+    // Applies lines to the registry; clearAll first drops every binding.
+    std::function<void(const QStringList& lines, bool clearAll)> LoadShortCut;
+    // The registry's own actions (the main window's and those views added), tag order free.
+    std::function<QList<rt::TAction*>()> RegisteredActions;
+    std::function<void(const QString& tag, bool assign, int code)> UpdateJoyStick;
+    std::function<int(const QString& tag)> GetJoyStick;
+    std::function<rt::TAction*(const QString& tag)> GetJoyStickAction;
+    std::function<bool()> SaveUserKeyboardMap, SaveUserJoystickMap;
+    // The export and import dialogs; the chosen file, empty when cancelled.
+    std::function<QString()> ExportKeyboardMap, ImportKeyboardMap, ExportJoystickMap,
+        ImportJoystickMap;
+};
+
+TShortcutBindings& ShortcutBindings();

@@ -1,0 +1,462 @@
+#include "Kx2CustomKeyBoardFrm.h"
+
+#include "FormChild.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2ShortcutBindings.h"
+#include "Kx2ShortcutCatalogue.h"
+#include "Kx2Utils.h"
+#include "KX2Dialogs.h"
+#include "UserConfigMgr.h"
+#include "rtAction.h"
+#include "rtDialogs.h"
+#include "rtStringGrid.h"
+#include "zubLog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct RegisterCustomKeyBoard {
+    RegisterCustomKeyBoard() {
+        TKx2FunctionRegistry::GetInstance().RegisterFrame(
+            2, [] { return static_cast<TFrameKx2Base*>(new TKx2CustomKeyBoardFrm); });
+    }
+} registerCustomKeyBoard;
+
+bool newShortCutLayout() {
+    return TUserConfigMgr::GetInstance().GetBooleanValue(QStringLiteral("CLIENT APP"),
+                                                         QStringLiteral("NewShortCutLayout"));
+}
+
+QString actionHint(const rt::TAction* action) {
+    return action->toolTip() == action->text() ? QString() : action->toolTip();
+}
+
+}  // namespace
+
+// --- preview ---
+
+TKx2ShortCutPreviewFrm::TKx2ShortCutPreviewFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    StringAlignGrid1 = new rt::TStringGrid(this);
+    StringAlignGrid1->setObjectName(QStringLiteral("StringAlignGrid1"));
+    StringAlignGrid1->setColCount(2);
+    StringAlignGrid1->setRowCount(2);
+    StringAlignGrid1->setFixedCols(0);
+    StringAlignGrid1->setFixedRows(1);
+    StringAlignGrid1->setColWidths(0, 140);
+    StringAlignGrid1->setColWidths(1, 100);
+    StringAlignGrid1->setCells(0, 0, QStringLiteral("Function"));
+    StringAlignGrid1->setCells(1, 0, QStringLiteral("Shortcut Key"));
+    box->addWidget(StringAlignGrid1);
+}
+
+void TKx2ShortCutPreviewFrm::ShowStyle(const QString& name) {
+    if (name.isEmpty())
+        return;
+    const QStringList lines =
+        TUserConfigMgr::GetInstance().GetSections(name).toStringList();
+    StringAlignGrid1->setRowCount(lines.size() + 1);
+    const bool presetTexts = newShortCutLayout();
+    int widest = 140;
+    for (int i = 0; i < lines.size(); ++i) {
+        const int eq = lines[i].indexOf(u'=');
+        const QString key = eq < 0 ? lines[i] : lines[i].left(eq);
+        if (key.isEmpty())
+            continue;
+        QString shown = key;
+        if (presetTexts) {
+            const QString text = GetPresetShortCutText(GetPresetShortCutTagByName(key));
+            if (!text.isEmpty())
+                shown = text;
+            StringAlignGrid1->setCellHint(0, i + 1, key);
+        }
+        StringAlignGrid1->setCells(0, i + 1, shown);
+        StringAlignGrid1->setCells(1, i + 1, eq < 0 ? QString() : lines[i].mid(eq + 1));
+        widest = std::max(widest, StringAlignGrid1->fontMetrics().horizontalAdvance(shown) + 8);
+    }
+    StringAlignGrid1->setColWidths(0, widest);
+}
+
+// --- the view ---
+
+TKx2CustomKeyBoardFrm::TKx2CustomKeyBoardFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    setObjectName(QStringLiteral("Kx2CustomKeyBoardFrm"));
+    resize(455, 395);
+}
+
+TKx2CustomKeyBoardFrm::~TKx2CustomKeyBoardFrm() {
+    // What was assigned here reaches the user's file when the view goes.
+    if (!m_prototype && ShortcutBindings().SaveUserKeyboardMap)
+        ShortcutBindings().SaveUserKeyboardMap();
+}
+
+bool TKx2CustomKeyBoardFrm::GetIsVisible() const {
+    return !newShortCutLayout();
+}
+
+TFrameKx2Base* TKx2CustomKeyBoardFrm::Clone() {
+    auto* view = new TKx2CustomKeyBoardFrm;
+    view->CreateView();
+    return view;
+}
+
+void TKx2CustomKeyBoardFrm::CreateView() {
+    m_prototype = false;
+    auto* root = new QVBoxLayout(this);
+    auto* preset = new QGroupBox(QStringLiteral("Load Preset Shortcut"), this);
+    auto* presetRow = new QHBoxLayout(preset);
+    presetRow->addWidget(new QLabel(QStringLiteral("Style:"), preset));
+    cmbStyle = new QComboBox(preset);
+    cmbStyle->setObjectName(QStringLiteral("cmbStyle"));
+    presetRow->addWidget(cmbStyle, 1);
+    btnApplyStyle = new QPushButton(QStringLiteral("Apply"), preset);
+    btnApplyStyle->setObjectName(QStringLiteral("btnApplyStyle"));
+    btnPreview = new QPushButton(QStringLiteral("Preview"), preset);
+    btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    presetRow->addWidget(btnApplyStyle);
+    presetRow->addWidget(btnPreview);
+    root->addWidget(preset);
+
+    auto* manual = new QGroupBox(QStringLiteral("Manual Set Shortcut"), this);
+    auto* grid = new QGridLayout(manual);
+    lbCategories = new QListWidget(manual);
+    lbCategories->setObjectName(QStringLiteral("lbCategories"));
+    lbCommands = new QListWidget(manual);
+    lbCommands->setObjectName(QStringLiteral("lbCommands"));
+    edNewShortcut = new QLineEdit(manual);
+    edNewShortcut->setObjectName(QStringLiteral("edNewShortcut"));
+    edCurrentShortcut = new QLineEdit(manual);
+    edCurrentShortcut->setObjectName(QStringLiteral("edCurrentShortcut"));
+    edCurrentShortcut->setReadOnly(true);
+    btnAssign = new QPushButton(QStringLiteral("&Assign"), manual);
+    btnAssign->setObjectName(QStringLiteral("btnAssign"));
+    btnRemove = new QPushButton(QStringLiteral("&Remove"), manual);
+    btnRemove->setObjectName(QStringLiteral("btnRemove"));
+    btnSave = new QPushButton(QStringLiteral("Save to file"), manual);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnLoad = new QPushButton(QStringLiteral("Load From File"), manual);
+    btnLoad->setObjectName(QStringLiteral("btnLoad"));
+    lblCurrent = new QLabel(QStringLiteral("Currently assigned to:"), manual);
+    lblCurrent->setObjectName(QStringLiteral("lblCurrent"));
+    lblAssignedTo = new QLabel(manual);
+    lblAssignedTo->setObjectName(QStringLiteral("lblAssignedTo"));
+    lblCurrent->hide();
+    lblAssignedTo->hide();
+    grid->addWidget(new QLabel(QStringLiteral("&Categories:"), manual), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("C&ommands:"), manual), 0, 1);
+    grid->addWidget(lbCategories, 1, 0, 6, 1);
+    grid->addWidget(lbCommands, 1, 1, 6, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Press &new shortcut key:"), manual), 0, 2);
+    grid->addWidget(edNewShortcut, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("C&urrent Keys:"), manual), 2, 2);
+    grid->addWidget(edCurrentShortcut, 3, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnAssign);
+    buttons->addWidget(btnRemove);
+    grid->addLayout(buttons, 4, 2);
+    auto* files = new QHBoxLayout;
+    files->addWidget(btnSave);
+    files->addWidget(btnLoad);
+    grid->addLayout(files, 5, 2);
+    grid->addWidget(lblCurrent, 7, 0);
+    grid->addWidget(lblAssignedTo, 7, 1, 1, 2);
+    root->addWidget(manual, 1);
+    auto* description = new QGroupBox(QStringLiteral(" Description "), this);
+    auto* descriptionBox = new QVBoxLayout(description);
+    lblDescription = new QLabel(description);
+    lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    lblDescription->setWordWrap(true);
+    descriptionBox->addWidget(lblDescription);
+    root->addWidget(description);
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnClose);
+    root->addLayout(bottom);
+    btnAssign->setEnabled(false);
+    btnRemove->setEnabled(false);
+
+    // The styles, the current one selected.
+    m_style = CurrentShortcutStyle();
+    cmbStyle->addItems(ShortcutStyleNames());
+    cmbStyle->setCurrentIndex(cmbStyle->findText(m_style));
+
+    // The commands of every entitled view, then the registry's own main-window commands.
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    for (int i = 0; i < registry.GetFunctionCount(); ++i) {
+        TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+        TFrameKx2Base* frame = function ? function->GetFunctionFrame() : nullptr;
+        if (!frame || !function->GetIsVisible())
+            continue;
+        for (rt::TAction* action : frame->GetActionList())
+            if (action && action->Visible)
+                addAction(action);
+    }
+    if (ShortcutBindings().RegisteredActions) {
+        static const QStringList ownCategories = {QStringLiteral("Main"),
+                                                  QStringLiteral("Change Order"),
+                                                  QStringLiteral("OE Qty Buttons")};
+        for (rt::TAction* action : ShortcutBindings().RegisteredActions())
+            if (action && action->Visible && ownCategories.contains(action->Category))
+                addAction(action);
+    }
+    lbCategories->addItems(m_categories.keys());
+    if (lbCategories->count() > 0)
+        lbCategories->setCurrentRow(0);
+    listCommands();
+    OnShortcutChange = ShortcutBindings().UpdateShortCut;
+
+    connect(lbCategories, &QListWidget::itemSelectionChanged, this, [this] { lbCategoriesClick(); });
+    connect(lbCommands, &QListWidget::itemSelectionChanged, this, [this] { lbCommandsClick(); });
+    connect(edNewShortcut, &QLineEdit::textChanged, this, [this] { edNewShortcutChange(); });
+    connect(btnAssign, &QPushButton::clicked, this, [this] { btnAssignClick(); });
+    connect(btnRemove, &QPushButton::clicked, this, [this] { btnRemoveClick(); });
+    connect(btnApplyStyle, &QPushButton::clicked, this, [this] { btnApplyStyleClick(); });
+    connect(btnPreview, &QPushButton::clicked, this, [this] { btnPreviewClick(); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnLoad, &QPushButton::clicked, this, [this] { btnLoadClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] {
+        if (TFormChild* host = TFormChild::HostOf(this))
+            host->SetModalResult(rt::mrOk);
+        else
+            Close();
+    });
+    edNewShortcut->installEventFilter(this);
+}
+
+void TKx2CustomKeyBoardFrm::addAction(rt::TAction* action) {
+    const int tag = action->Tag;
+    if (tag == -1)
+        return;
+    const QString tagText = QString::number(tag);
+    if (action->isEnabled() || (tag >= 1501 && tag <= 1510)) {
+        auto& commands = m_categories[action->Category];
+        if (!commands.contains(tagText))
+            commands.insert(tagText, action);
+    }
+    if (!m_index.contains(tagText))
+        m_index.insert(tagText, action);
+}
+
+void TKx2CustomKeyBoardFrm::listCommands() {
+    const QSignalBlocker block(lbCommands);
+    lbCommands->clear();
+    const QListWidgetItem* category = lbCategories->currentItem();
+    if (category) {
+        for (auto it = m_categories.value(category->text()).cbegin();
+             it != m_categories.value(category->text()).cend(); ++it) {
+            auto* item = new QListWidgetItem(it.value() ? it.value()->Name() : QString(), lbCommands);
+            item->setData(Qt::UserRole, it.key());
+        }
+    }
+    edCurrentShortcut->clear();
+    edNewShortcut->clear();
+}
+
+void TKx2CustomKeyBoardFrm::lbCategoriesClick() {
+    listCommands();
+    btnRemove->setEnabled(false);
+}
+
+rt::TAction* TKx2CustomKeyBoardFrm::SelectedAction() const {
+    const QListWidgetItem* item = lbCommands ? lbCommands->currentItem() : nullptr;
+    return item ? m_index.value(item->data(Qt::UserRole).toString()).data() : nullptr;
+}
+
+void TKx2CustomKeyBoardFrm::lbCommandsClick() {
+    rt::TAction* action = SelectedAction();
+    if (!action)
+        return;
+    edCurrentShortcut->clear();
+    edNewShortcut->clear();
+    lblDescription->setText(actionHint(action));
+    const rt::TShortCut current = ShortcutBindings().GetShortCut
+                                      ? ShortcutBindings().GetShortCut(QString::number(action->Tag))
+                                      : 0;
+    if (current != 0)
+        edCurrentShortcut->setText(ShortCutToTextEx(current));
+    btnRemove->setEnabled(true);
+    edNewShortcut->setFocus();
+}
+
+void TKx2CustomKeyBoardFrm::edNewShortcutChange() {
+    const bool any = !edNewShortcut->text().isEmpty();
+    btnAssign->setEnabled(any);
+    if (!any) {
+        lblCurrent->hide();
+        lblAssignedTo->hide();
+    }
+}
+
+int TKx2CustomKeyBoardFrm::lineOf(const QString& text) {
+    for (int i = 0; i < KeyboardMapLines.size(); ++i)
+        if (KeyboardMapLines[i].section(u'=', 0, 0).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString TKx2CustomKeyBoardFrm::holderText(const QString& tag) const {
+    const rt::TAction* holder = m_index.value(tag).data();
+    return holder ? holder->Category + QStringLiteral("->") + holder->Name() : QString();
+}
+
+void TKx2CustomKeyBoardFrm::showHolder() {
+    lblCurrent->show();
+    lblAssignedTo->show();
+    btnAssign->setEnabled(true);
+    const int line = lineOf(edNewShortcut->text());
+    if (line < 0)
+        lblAssignedTo->setText(QStringLiteral("[Unassigned]"));
+    else
+        lblAssignedTo->setText(holderText(KeyboardMapLines[line].section(u'=', 1)));
+    m_captured = false;
+}
+
+bool TKx2CustomKeyBoardFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != edNewShortcut)
+        return TFrameKx2Base::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Esc cancels the capture; the lists stay as they are.
+        if (key->key() == Qt::Key_Escape) {
+            edNewShortcut->clear();
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
+            edNewShortcut->clear();
+            return true;
+        }
+        const rt::TShortCut shortCut = rt::KeyEventToShortCut(key->key(), key->modifiers());
+        if (shortCut != 0 && IsCapturableShortCut(shortCut, m_style)) {
+            edNewShortcut->setText(ShortCutToTextEx(shortCut));
+            edNewShortcut->setCursorPosition(edNewShortcut->text().size());
+            m_captured = true;
+        }
+        return true;  // typed characters never reach the field
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        if (m_captured)
+            showHolder();
+        return true;
+    }
+    return TFrameKx2Base::eventFilter(watched, event);
+}
+
+void TKx2CustomKeyBoardFrm::btnAssignClick() {
+    const QString text = edNewShortcut->text();
+    rt::TAction* action = SelectedAction();
+    if (text.isEmpty() || !action)
+        return;
+    const rt::TShortCut shortCut = TextToShortCutEx(text);
+    const QString tag = QString::number(action->Tag);
+    if (shortCut == 0) {
+        QApplication::beep();
+        edNewShortcut->setFocus();
+        return;
+    }
+    const QString refusal = CheckSingleKeyRules(action, action->Tag, shortCut, m_style);
+    if (!refusal.isEmpty()) {
+        KX2ShowMessage(refusal);
+        return;
+    }
+    if (const int line = lineOf(text); line >= 0) {
+        const QString holder = KeyboardMapLines[line].section(u'=', 1);
+        if (holder == tag)
+            return;
+        if (m_index.contains(holder)) {
+            const rt::TAction* other = m_index.value(holder).data();
+            KX2ShowMessage(QStringLiteral("Key already assigned to [%1 -> %2] ")
+                               .arg(other ? other->Category : QString(),
+                                    other ? other->Name() : holder));
+            return;
+        }
+        // Held by a command this user is not offered: the key moves to this one.
+        KeyboardMapLines.removeAt(line);
+        if (OnShortcutChange)
+            OnShortcutChange(holder, false, shortCut);
+    }
+    const rt::TShortCut previous =
+        ShortcutBindings().GetShortCut ? ShortcutBindings().GetShortCut(tag) : 0;
+    if (previous != 0)
+        if (const int line = lineOf(ShortCutToTextEx(previous)); line >= 0)
+            KeyboardMapLines.removeAt(line);
+    if (OnShortcutChange)
+        OnShortcutChange(tag, true, shortCut);
+    KeyboardMapLines << text + u'=' + tag;
+    zubLogMsg(QStringLiteral("Keyboard mapping key %1 assigned to [%2->%3]")
+                  .arg(text, action->Category, action->Name()),
+              zubLogInfo);
+    edCurrentShortcut->setText(text);
+}
+
+void TKx2CustomKeyBoardFrm::btnRemoveClick() {
+    rt::TAction* action = SelectedAction();
+    const QString text = edCurrentShortcut->text();
+    if (text.isEmpty() || !action)
+        return;
+    const QString tag = QString::number(action->Tag);
+    const rt::TShortCut shortCut =
+        ShortcutBindings().GetShortCut ? ShortcutBindings().GetShortCut(tag) : 0;
+    if (OnShortcutChange)
+        OnShortcutChange(tag, false, shortCut);
+    if (const int line = lineOf(text); line >= 0)
+        KeyboardMapLines.removeAt(line);
+    edCurrentShortcut->clear();
+    zubLogMsg(QStringLiteral("Keyboard mapping key %1 removed for %2").arg(text, action->Name()),
+              zubLogInfo);
+}
+
+void TKx2CustomKeyBoardFrm::btnApplyStyleClick() {
+    const QString style = cmbStyle->currentText();
+    if (style.isEmpty()) {
+        rt::MessageDlg(QStringLiteral("Please select a shortcut style"), rt::mtWarning, rt::mbOK);
+        return;
+    }
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    if (store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("KeyBoard"))
+            .compare(style, Qt::CaseInsensitive) != 0)
+        store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("KeyBoard"), style);
+    KeyboardMapLines.clear();
+    if (ShortcutBindings().LoadShortCut)
+        ShortcutBindings().LoadShortCut({}, true);
+    for (const QString& line :
+         StyleToKeyboardMapLines(store.GetSections(style).toStringList(), GetClassicShortCutTagByName))
+        if (m_index.contains(line.section(u'=', -1)))
+            KeyboardMapLines << line;
+    if (ShortcutBindings().LoadShortCut)
+        ShortcutBindings().LoadShortCut(KeyboardMapLines, false);
+    m_style = style;
+    lbCommandsClick();
+}
+
+void TKx2CustomKeyBoardFrm::btnPreviewClick() {
+    auto* preview = new TKx2ShortCutPreviewFrm;
+    preview->ShowStyle(cmbStyle->currentText());
+    auto* host = new TFormChild(window(), preview);
+    host->resize(270, 500);
+    host->setWindowTitle(QStringLiteral("Shortcut Preview"));
+    host->ShowDefault();
+}
+
+void TKx2CustomKeyBoardFrm::btnSaveClick() {
+    if (ShortcutBindings().ExportKeyboardMap)
+        ShortcutBindings().ExportKeyboardMap();
+}
+
+void TKx2CustomKeyBoardFrm::btnLoadClick() {
+    if (ShortcutBindings().ImportKeyboardMap && !ShortcutBindings().ImportKeyboardMap().isEmpty())
+        lbCommandsClick();
+}

@@ -5,6 +5,7 @@
 #include "Kx2ShortcutShares.h"
 #include "UserConfigMgr.h"
 
+#include "DemoTickets.h"
 #include "DialogAnswerer.h"
 #include "TempDir.h"
 #include "rtAction.h"
@@ -105,6 +106,8 @@ TEST_F(CustomJoystickView, AButtonPressedIsChosenAssignedAndSaved) {
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);
     EXPECT_EQ(JoystickMapLines, (QStringList{"BUTTON2=902"}));
     EXPECT_EQ(TKx2MainControl::GetInstance().GetJoyStick("902"), 50);
+    view->resize(view->GetDefaultSize().size());
+    kx2startup::renderIfAsked(view.get(), "CustomJoystickView");
     // The same input again changes nothing; a new one frees the old.
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);
     EXPECT_EQ(JoystickMapLines, (QStringList{"BUTTON2=902"}));

@@ -5,6 +5,7 @@
 #include "Kx2Utils.h"
 #include "UserConfigMgr.h"
 
+#include "DemoTickets.h"
 #include "DialogAnswerer.h"
 #include "TempDir.h"
 #include "rtAction.h"
@@ -80,6 +81,8 @@ TEST_F(CustomKeyboardView, APressedKeyIsAssignedUsedAndFoundAfterARestart) {
     press(Qt::Key_F11, Qt::ControlModifier);
     EXPECT_EQ(view->edNewShortcut->text(), "Ctrl+F11");
     EXPECT_EQ(view->lblAssignedTo->text(), "[Unassigned]");
+    view->resize(view->GetDefaultSize().size());
+    kx2startup::renderIfAsked(view.get(), "CustomKeyboardView");
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);
     EXPECT_EQ(KeyboardMapLines, (QStringList{"Ctrl+F11=816"}));
     EXPECT_EQ(view->edCurrentShortcut->text(), "Ctrl+F11");

@@ -29,6 +29,13 @@ struct RegisterCustomJoystick {
     }
 } registerCustomJoystick;
 
+// A caption whose "&" letter moves the focus to its control.
+QLabel* joystickCaption(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 }  // namespace
 
 TKx2CustomJoystickFrm::TKx2CustomJoystickFrm(QWidget* owner) : TFrameKx2Base(owner) {
@@ -77,13 +84,13 @@ void TKx2CustomJoystickFrm::CreateView() {
     lblAssignedTo->setObjectName(QStringLiteral("lblAssignedTo"));
     lblCurrent->hide();
     lblAssignedTo->hide();
-    grid->addWidget(new QLabel(QStringLiteral("&Categories:"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("C&ommands:"), this), 0, 1);
+    grid->addWidget(joystickCaption(QStringLiteral("&Categories:"), lbCategories, this), 0, 0);
+    grid->addWidget(joystickCaption(QStringLiteral("C&ommands:"), lbCommands, this), 0, 1);
     grid->addWidget(lbCategories, 1, 0, 6, 1);
     grid->addWidget(lbCommands, 1, 1, 6, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Press &new shortcut key:"), this), 0, 2);
+    grid->addWidget(joystickCaption(QStringLiteral("Press &new shortcut key:"), edNewShortcut, this), 0, 2);
     grid->addWidget(edNewShortcut, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("C&urrent Keys:"), this), 2, 2);
+    grid->addWidget(joystickCaption(QStringLiteral("C&urrent Keys:"), edCurrentShortcut, this), 2, 2);
     grid->addWidget(edCurrentShortcut, 3, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnAssign);
@@ -95,6 +102,10 @@ void TKx2CustomJoystickFrm::CreateView() {
     grid->addLayout(files, 5, 2);
     grid->addWidget(lblCurrent, 7, 0);
     grid->addWidget(lblAssignedTo, 7, 1, 1, 2);
+    // The command names are the longest texts of the view.
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 4);
+    grid->setColumnStretch(2, 3);
     root->addLayout(grid, 1);
     auto* description = new QGroupBox(QStringLiteral(" Description "), this);
     auto* descriptionBox = new QVBoxLayout(description);

@@ -42,6 +42,13 @@ QString actionHint(const rt::TAction* action) {
     return action->toolTip() == action->text() ? QString() : action->toolTip();
 }
 
+// A caption whose "&" letter moves the focus to its control.
+QLabel* keyboardCaption(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 }  // namespace
 
 // --- preview ---
@@ -154,13 +161,13 @@ void TKx2CustomKeyBoardFrm::CreateView() {
     lblAssignedTo->setObjectName(QStringLiteral("lblAssignedTo"));
     lblCurrent->hide();
     lblAssignedTo->hide();
-    grid->addWidget(new QLabel(QStringLiteral("&Categories:"), manual), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("C&ommands:"), manual), 0, 1);
+    grid->addWidget(keyboardCaption(QStringLiteral("&Categories:"), lbCategories, manual), 0, 0);
+    grid->addWidget(keyboardCaption(QStringLiteral("C&ommands:"), lbCommands, manual), 0, 1);
     grid->addWidget(lbCategories, 1, 0, 6, 1);
     grid->addWidget(lbCommands, 1, 1, 6, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Press &new shortcut key:"), manual), 0, 2);
+    grid->addWidget(keyboardCaption(QStringLiteral("Press &new shortcut key:"), edNewShortcut, manual), 0, 2);
     grid->addWidget(edNewShortcut, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("C&urrent Keys:"), manual), 2, 2);
+    grid->addWidget(keyboardCaption(QStringLiteral("C&urrent Keys:"), edCurrentShortcut, manual), 2, 2);
     grid->addWidget(edCurrentShortcut, 3, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnAssign);
@@ -172,6 +179,10 @@ void TKx2CustomKeyBoardFrm::CreateView() {
     grid->addLayout(files, 5, 2);
     grid->addWidget(lblCurrent, 7, 0);
     grid->addWidget(lblAssignedTo, 7, 1, 1, 2);
+    // The command names are the longest texts of the view.
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 4);
+    grid->setColumnStretch(2, 3);
     root->addWidget(manual, 1);
     auto* description = new QGroupBox(QStringLiteral(" Description "), this);
     auto* descriptionBox = new QVBoxLayout(description);

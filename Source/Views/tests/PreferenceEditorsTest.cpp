@@ -50,6 +50,10 @@ TEST_F(PreferenceEditors, LotSizeRulesLoadAllFieldsAndConfirmWritesThemBack) {
         for (int c = 0; c < 6; ++c)
             EXPECT_EQ(editor.gGrid->Cells(c, r.row), r.cells[c]) << r.row << "/" << c;
     EXPECT_EQ(editor.gGrid->Cells(0, 0), "Product");
+    if (const QString out = qEnvironmentVariable("KX2_RENDER_DIR"); !out.isEmpty()) {
+        editor.resize(editor.GetDefaultSize().size());
+        editor.grab().save(out + "/LotSizePriceWarning.png");
+    }
 
     // A changed futures rule keeps its key; a new options rule is appended, stored by code.
     editor.cmbProductGroup->setEditText("HSI");
@@ -130,6 +134,10 @@ TEST_F(PreferenceEditors, SpecialBrokerRowsLoadDeleteAndSave) {
     for (TColorBtn* b : editor.m_colors)
         EXPECT_EQ(b->Color(), rt::TColor(0xFF));
     EXPECT_EQ(pref("DetailSpecialBrokerColor"), "$000000ff,$000000ff,$000000ff");
+    if (const QString out = qEnvironmentVariable("KX2_RENDER_DIR"); !out.isEmpty()) {
+        editor.resize(editor.GetDefaultSize().size());
+        editor.grab().save(out + "/DetailSpecialColor.png");
+    }
 
     // Delete with nothing checked drops only the empty row; a checked row goes too.
     editor.m_edits[1]->clear();

@@ -27,9 +27,9 @@ namespace {
 class JoystickTicketFrame : public TFrameKx2Base {
 public:
     JoystickTicketFrame() {
-        for (auto [name, tag, enabled] : {std::tuple{"keyBuy", 902, true},
-                                          std::tuple{"keySell", 903, true},
-                                          std::tuple{"keyOddLot", 915, false}}) {
+        for (auto [name, tag, enabled] : {std::tuple{"keyBuy", 1701, true},
+                                          std::tuple{"keySell", 1702, true},
+                                          std::tuple{"keyOddLot", 1703, false}}) {
             auto* action = new rt::TAction(this, name);
             action->Tag = tag;
             action->Category = QStringLiteral("Joystick Ticket");
@@ -104,35 +104,35 @@ TEST_F(CustomJoystickView, AButtonPressedIsChosenAssignedAndSaved) {
     EXPECT_EQ(view->edNewShortcut->currentText(), "BUTTON2");
     EXPECT_TRUE(view->btnAssign->isEnabled());
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);
-    EXPECT_EQ(JoystickMapLines, (QStringList{"BUTTON2=902"}));
-    EXPECT_EQ(TKx2MainControl::GetInstance().GetJoyStick("902"), 50);
+    EXPECT_EQ(JoystickMapLines, (QStringList{"BUTTON2=1701"}));
+    EXPECT_EQ(TKx2MainControl::GetInstance().GetJoyStick("1701"), 50);
     view->resize(view->GetDefaultSize().size());
     kx2startup::renderIfAsked(view.get(), "CustomJoystickView");
     // The same input again changes nothing; a new one frees the old.
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);
-    EXPECT_EQ(JoystickMapLines, (QStringList{"BUTTON2=902"}));
+    EXPECT_EQ(JoystickMapLines, (QStringList{"BUTTON2=1701"}));
     joystick("MOVEUP");
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);
-    EXPECT_EQ(JoystickMapLines, (QStringList{"MOVEUP=902"}));
+    EXPECT_EQ(JoystickMapLines, (QStringList{"MOVEUP=1701"}));
     // An input another listed command holds is refused with its name.
     select("keySell");
     joystick("MOVEUP");
     kx2test::DialogAnswerer dialogs({rt::mrOk});
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);
     EXPECT_EQ(dialogs.lastText(), "Key already assigned to [Joystick Ticket -> keyBuy] ");
-    EXPECT_EQ(JoystickMapLines, (QStringList{"MOVEUP=902"}));
+    EXPECT_EQ(JoystickMapLines, (QStringList{"MOVEUP=1701"}));
 
     // Closed: the capture is released and the map is the user's next session.
     view.reset();
     EXPECT_FALSE(TKx2FunctionRegistry::GetInstance().OnJoyStickInput);
     LoadJoystickMapFile(QString());
     LoadUserJoystickMap();
-    EXPECT_EQ(JoystickMapLines, (QStringList{"MOVEUP=902"}));
+    EXPECT_EQ(JoystickMapLines, (QStringList{"MOVEUP=1701"}));
     EXPECT_EQ(TKx2MainControl::GetInstance().GetActionByJoyStick("MOVEUP"), s_ticket->m_actions[0]);
 }
 
 TEST_F(CustomJoystickView, RemoveFreesTheInput) {
-    JoystickMapLines = {"BUTTON1=903"};
+    JoystickMapLines = {"BUTTON1=1702"};
     TKx2MainControl::GetInstance().LoadJoyStick(nullptr, JoystickMapLines, false);
     open();
     select("keySell");

@@ -108,8 +108,8 @@ TEST_F(CustomKeyboardView, APressedKeyIsAssignedUsedAndFoundAfterARestart) {
 }
 
 TEST_F(CustomKeyboardView, KeysHeldElsewhereAndRemoval) {
-    // 905 belongs to a view this user is not offered; 1400 is listed.
-    KeyboardMapLines = {"Ctrl+F5=905", "Ctrl+F6=1400"};
+    // 9999 belongs to a view this user is not offered; 1400 is listed.
+    KeyboardMapLines = {"Ctrl+F5=9999", "Ctrl+F6=1400"};
     open();
     select("Main", "KeyFocusOrderEntryPrice");
     kx2test::DialogAnswerer dialogs({rt::mrOk});
@@ -162,9 +162,11 @@ TEST_F(CustomKeyboardView, CaptureFilterEscapeAndSingleKeyStyle) {
     EXPECT_EQ(view->edNewShortcut->text(), "A");
     TUserConfigMgr::GetInstance().StoreIniValue("ShortCutStyleName", "ShortCutStyle",
                                                 "Single_Key_ShortCut");
-    // The style binds what this view lists: 921 is offered by no view here.
+    // The style binds what this view lists: 917 is offered by no view here. (The store
+    // outlives the test: keys of earlier styles are emptied.)
+    TUserConfigMgr::GetInstance().StoreIniValue("Single_Key_ShortCut", "KeyLockQty", "");
     TUserConfigMgr::GetInstance().StoreIniValue("Single_Key_ShortCut", "KeyFocusOrderEntryPrice", "F8");
-    TUserConfigMgr::GetInstance().StoreIniValue("Single_Key_ShortCut", "KeyLockQty", "F7");
+    TUserConfigMgr::GetInstance().StoreIniValue("Single_Key_ShortCut", "keyQuoteRequest", "F7");
     open();
     view->cmbStyle->setCurrentText("Single_Key_ShortCut");
     QTest::mouseClick(view->btnApplyStyle, Qt::LeftButton);

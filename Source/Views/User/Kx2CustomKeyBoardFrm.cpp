@@ -51,6 +51,27 @@ QLabel* keyboardCaption(const QString& text, QWidget* buddy, QWidget* parent) {
 
 }  // namespace
 
+bool CaptureShortcutKey(QLineEdit* field, QKeyEvent* key, const QString& style, bool escClears,
+                        bool& captured) {
+    if (key->key() == Qt::Key_Escape) {
+        if (!escClears)
+            return false;
+        field->clear();
+        return true;
+    }
+    if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
+        field->clear();
+        return true;
+    }
+    const rt::TShortCut shortCut = rt::KeyEventToShortCut(key->key(), key->modifiers());
+    if (shortCut != 0 && IsCapturableShortCut(shortCut, style)) {
+        field->setText(ShortCutToTextEx(shortCut));
+        field->setCursorPosition(field->text().size());
+        captured = true;
+    }
+    return true;
+}
+
 // --- preview ---
 
 TKx2ShortCutPreviewFrm::TKx2ShortCutPreviewFrm(QWidget* owner) : TFrameKx2Base(owner) {
@@ -339,25 +360,9 @@ void TKx2CustomKeyBoardFrm::showHolder() {
 bool TKx2CustomKeyBoardFrm::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edNewShortcut)
         return TFrameKx2Base::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Esc cancels the capture; the lists stay as they are.
-        if (key->key() == Qt::Key_Escape) {
-            edNewShortcut->clear();
-            return true;
-        }
-        if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
-            edNewShortcut->clear();
-            return true;
-        }
-        const rt::TShortCut shortCut = rt::KeyEventToShortCut(key->key(), key->modifiers());
-        if (shortCut != 0 && IsCapturableShortCut(shortCut, m_style)) {
-            edNewShortcut->setText(ShortCutToTextEx(shortCut));
-            edNewShortcut->setCursorPosition(edNewShortcut->text().size());
-            m_captured = true;
-        }
-        return true;  // typed characters never reach the field
-    }
+    if (event->type() == QEvent::KeyPress)
+        return CaptureShortcutKey(edNewShortcut, static_cast<QKeyEvent*>(event), m_style, true,
+                                  m_captured);
     if (event->type() == QEvent::KeyRelease) {
         if (m_captured)
             showHolder();

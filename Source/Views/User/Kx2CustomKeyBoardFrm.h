@@ -20,6 +20,15 @@ class TAction;
 class TStringGrid;
 }
 
+class QKeyEvent;
+
+// The key capture of a shortcut field: Backspace empties it, a key the capture filter takes
+// shows as its shortcut text, everything else (typed characters among them) is swallowed.
+// Esc empties the field (escClears) or is left to the window. True when the event was taken;
+// captured tells that a key landed in the field.
+bool CaptureShortcutKey(QLineEdit* field, QKeyEvent* event, const QString& style, bool escClears,
+                        bool& captured);
+
 // The preview of a preset style: its action names (or their preset texts) and keys.
 class TKx2ShortCutPreviewFrm : public TFrameKx2Base {
     Q_OBJECT

@@ -18,6 +18,9 @@ class TAction;
 extern QStringList KeyboardMapLines;
 extern QStringList JoystickMapLines;
 
+// The line of a map named by a key text or button name (letter case ignored), -1 when none.
+int MapLineOf(const QStringList& lines, const QString& name);
+
 // What the customisation views need of the main window's shortcut registry and map files.
 // The main window binds it at start-up; tests bind what they look at.
 struct TShortcutBindings {

@@ -233,11 +233,8 @@ void TKx2CustomJoystickFrm::OnJoystickCaptured(const QString& name) {
     edNewShortcutChange();
 }
 
-int TKx2CustomJoystickFrm::lineOf(const QString& name) {
-    for (int i = 0; i < JoystickMapLines.size(); ++i)
-        if (JoystickMapLines[i].section(u'=', 0, -2) == name)
-            return i;
-    return -1;
+int TKx2CustomJoystickFrm::lineOf(const QString& text) {
+    return MapLineOf(JoystickMapLines, text);
 }
 
 void TKx2CustomJoystickFrm::btnAssignClick() {

@@ -334,10 +334,7 @@ void TKx2CustomKeyBoardFrm::edNewShortcutChange() {
 }
 
 int TKx2CustomKeyBoardFrm::lineOf(const QString& text) {
-    for (int i = 0; i < KeyboardMapLines.size(); ++i)
-        if (KeyboardMapLines[i].section(u'=', 0, 0).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return MapLineOf(KeyboardMapLines, text);
 }
 
 QString TKx2CustomKeyBoardFrm::holderText(const QString& tag) const {

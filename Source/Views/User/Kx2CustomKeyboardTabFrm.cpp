@@ -193,23 +193,24 @@ void TKx2ShortcutTabFrme::BuildPages(int width, int height) {
             m_rows.insert(tag, row);
             rows << row;
         }
-        // Two label widths: the first eighteen rows and the rest.
+        // Two label widths, one per column, so every key field starts clear of its column's
+        // longest label and the right column stays inside the tab.
+        const bool split = rows.size() * kTabRowHeight > height - 3 * kTabRowHeight;
+        const auto column = [&](int i) { return split && i >= rowsPerColumn ? 1 : 0; };
         int labelWidth[2] = {0, 0};
         for (int i = 0; i < rows.size(); ++i)
-            labelWidth[i < 18 ? 0 : 1] =
-                std::max(labelWidth[i < 18 ? 0 : 1], rows[i]->lbl1->sizeHint().width());
-        const bool split = rows.size() * kTabRowHeight > height - 3 * kTabRowHeight;
+            labelWidth[column(i)] = std::max(labelWidth[column(i)], rows[i]->lbl1->sizeHint().width());
         int leftWidth = 0;
         for (int i = 0; i < rows.size(); ++i) {
             TKx2Shortcutfrme* row = rows[i];
-            const int label = labelWidth[i < 18 ? 0 : 1];
+            const int label = labelWidth[column(i)];
             row->lbl1->setGeometry(0, 3, label, 22);
             row->edt1->setGeometry(label + 10, 3, 110, 22);
             row->btnAssign->setGeometry(label + 125, 3, 60, 22);
             row->btnRemove->setGeometry(label + 190, 3, 60, 22);
             const int rowWidth = label + 250;
             row->resize(rowWidth, kTabRowHeight);
-            if (!split || i < rowsPerColumn)
+            if (column(i) == 0)
                 leftWidth = std::max(leftWidth, rowWidth);
         }
         for (int i = 0; i < rows.size(); ++i) {
@@ -237,10 +238,7 @@ void TKx2ShortcutTabFrme::SaveIfChanged() {
 }
 
 int TKx2ShortcutTabFrme::lineOf(const QString& text) {
-    for (int i = 0; i < KeyboardMapLines.size(); ++i)
-        if (KeyboardMapLines[i].section(u'=', 0, 0).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return MapLineOf(KeyboardMapLines, text);
 }
 
 TKx2ShortcutTabFrme::Holder TKx2ShortcutTabFrme::FindRowByShortcut(const QString& text,

@@ -21,6 +21,15 @@ extern QStringList JoystickMapLines;
 // The line of a map named by a key text or button name (letter case ignored), -1 when none.
 int MapLineOf(const QStringList& lines, const QString& name);
 
+using TShortcutChange = std::function<void(const QString& tag, bool assign, rt::TShortCut shortCut)>;
+
+// The keyboard views' assignment, once the key is known to be free for the action: the
+// line of the action's previous key goes, the registry hears of the change, the new line is
+// appended and logged.
+void AssignKeyboardLine(rt::TAction* action, rt::TShortCut shortCut, const TShortcutChange& onChange);
+// The removal: the registry hears of it and the key's line goes, logged.
+void RemoveKeyboardLine(rt::TAction* action, rt::TShortCut shortCut, const TShortcutChange& onChange);
+
 // What the customisation views need of the main window's shortcut registry and map files.
 // The main window binds it at start-up; tests bind what they look at.
 struct TShortcutBindings {

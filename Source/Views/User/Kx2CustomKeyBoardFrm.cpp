@@ -401,17 +401,7 @@ void TKx2CustomKeyBoardFrm::btnAssignClick() {
         if (OnShortcutChange)
             OnShortcutChange(holder, false, shortCut);
     }
-    const rt::TShortCut previous =
-        ShortcutBindings().GetShortCut ? ShortcutBindings().GetShortCut(tag) : 0;
-    if (previous != 0)
-        if (const int line = lineOf(ShortCutToTextEx(previous)); line >= 0)
-            KeyboardMapLines.removeAt(line);
-    if (OnShortcutChange)
-        OnShortcutChange(tag, true, shortCut);
-    KeyboardMapLines << text + u'=' + tag;
-    zubLogMsg(QStringLiteral("Keyboard mapping key %1 assigned to [%2->%3]")
-                  .arg(text, action->Category, action->Name()),
-              zubLogInfo);
+    AssignKeyboardLine(action, shortCut, OnShortcutChange);
     edCurrentShortcut->setText(text);
 }
 
@@ -423,13 +413,8 @@ void TKx2CustomKeyBoardFrm::btnRemoveClick() {
     const QString tag = QString::number(action->Tag);
     const rt::TShortCut shortCut =
         ShortcutBindings().GetShortCut ? ShortcutBindings().GetShortCut(tag) : 0;
-    if (OnShortcutChange)
-        OnShortcutChange(tag, false, shortCut);
-    if (const int line = lineOf(text); line >= 0)
-        KeyboardMapLines.removeAt(line);
+    RemoveKeyboardLine(action, shortCut ? shortCut : TextToShortCutEx(text), OnShortcutChange);
     edCurrentShortcut->clear();
-    zubLogMsg(QStringLiteral("Keyboard mapping key %1 removed for %2").arg(text, action->Name()),
-              zubLogInfo);
 }
 
 void TKx2CustomKeyBoardFrm::btnApplyStyleClick() {

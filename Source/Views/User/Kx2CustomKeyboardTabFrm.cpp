@@ -293,31 +293,13 @@ void TKx2ShortcutTabFrme::AssignShortcut(TKx2Shortcutfrme* row, rt::TShortCut sh
     case Holder::None:
         break;
     }
-    const QString tag = QString::number(action->Tag);
-    if (const rt::TShortCut previous = row->GetCurrentShortcut(); previous != 0)
-        if (const int line = lineOf(ShortCutToTextEx(previous)); line >= 0)
-            KeyboardMapLines.removeAt(line);
-    if (OnShortcutChange)
-        OnShortcutChange(tag, true, shortCut);
-    KeyboardMapLines << text + u'=' + tag;
-    zubLogMsg(QStringLiteral("Keyboard mapping key %1 assigned to [%2->%3]")
-                  .arg(text, action->Category, action->Name()),
-              zubLogInfo);
+    AssignKeyboardLine(action, shortCut, OnShortcutChange);
     m_changed = true;
     RefreshRows();
 }
 
 bool TKx2ShortcutTabFrme::RemoveShortcut(TKx2Shortcutfrme* row, rt::TShortCut shortCut) {
-    rt::TAction* action = row->Action();
-    const QString tag = QString::number(action ? action->Tag : -1);
-    if (OnShortcutChange)
-        OnShortcutChange(tag, false, shortCut);
-    const QString text = ShortCutToTextEx(shortCut);
-    if (const int line = lineOf(text); line >= 0)
-        KeyboardMapLines.removeAt(line);
-    zubLogMsg(QStringLiteral("Keyboard mapping key %1 removed for %2")
-                  .arg(text, action ? action->Name() : tag),
-              zubLogInfo);
+    RemoveKeyboardLine(row->Action(), shortCut, OnShortcutChange);
     m_changed = true;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "FormChild.h"
 #include "KX2Dialogs.h"
+#include "Kx2CustomKeyBoardFrm.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2ShortcutBindings.h"
 #include "SoundAlert.h"
@@ -29,12 +30,6 @@ struct RegisterCustomJoystick {
     }
 } registerCustomJoystick;
 
-// A caption whose "&" letter moves the focus to its control.
-QLabel* joystickCaption(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
 
 }  // namespace
 
@@ -62,66 +57,23 @@ void TKx2CustomJoystickFrm::CreateView() {
     m_prototype = false;
     auto* root = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    lbCategories = new QListWidget(this);
-    lbCategories->setObjectName(QStringLiteral("lbCategories"));
-    lbCommands = new QListWidget(this);
-    lbCommands->setObjectName(QStringLiteral("lbCommands"));
     edNewShortcut = new QComboBox(this);
     edNewShortcut->setObjectName(QStringLiteral("edNewShortcut"));
-    edCurrentShortcut = new QLineEdit(this);
-    edCurrentShortcut->setObjectName(QStringLiteral("edCurrentShortcut"));
-    edCurrentShortcut->setReadOnly(true);
-    btnAssign = new QPushButton(QStringLiteral("&Assign"), this);
-    btnAssign->setObjectName(QStringLiteral("btnAssign"));
-    btnRemove = new QPushButton(QStringLiteral("&Remove"), this);
-    btnRemove->setObjectName(QStringLiteral("btnRemove"));
-    btnSave = new QPushButton(QStringLiteral("Save to file"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnLoad = new QPushButton(QStringLiteral("Load From File"), this);
-    btnLoad->setObjectName(QStringLiteral("btnLoad"));
-    lblCurrent = new QLabel(QStringLiteral("Currently assigned to:"), this);
-    lblAssignedTo = new QLabel(this);
-    lblAssignedTo->setObjectName(QStringLiteral("lblAssignedTo"));
-    lblCurrent->hide();
-    lblAssignedTo->hide();
-    grid->addWidget(joystickCaption(QStringLiteral("&Categories:"), lbCategories, this), 0, 0);
-    grid->addWidget(joystickCaption(QStringLiteral("C&ommands:"), lbCommands, this), 0, 1);
-    grid->addWidget(lbCategories, 1, 0, 6, 1);
-    grid->addWidget(lbCommands, 1, 1, 6, 1);
-    grid->addWidget(joystickCaption(QStringLiteral("Press &new shortcut key:"), edNewShortcut, this), 0, 2);
-    grid->addWidget(edNewShortcut, 1, 2);
-    grid->addWidget(joystickCaption(QStringLiteral("C&urrent Keys:"), edCurrentShortcut, this), 2, 2);
-    grid->addWidget(edCurrentShortcut, 3, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnAssign);
-    buttons->addWidget(btnRemove);
-    grid->addLayout(buttons, 4, 2);
-    auto* files = new QHBoxLayout;
-    files->addWidget(btnSave);
-    files->addWidget(btnLoad);
-    grid->addLayout(files, 5, 2);
-    grid->addWidget(lblCurrent, 7, 0);
-    grid->addWidget(lblAssignedTo, 7, 1, 1, 2);
-    // The command names are the longest texts of the view.
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 4);
-    grid->setColumnStretch(2, 3);
+    TCommandControls c;
+    BuildCommandGrid(this, grid, edNewShortcut, c);
     root->addLayout(grid, 1);
-    auto* description = new QGroupBox(QStringLiteral(" Description "), this);
-    auto* descriptionBox = new QVBoxLayout(description);
-    lblDescription = new QLabel(description);
-    lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    lblDescription->setWordWrap(true);
-    descriptionBox->addWidget(lblDescription);
-    root->addWidget(description);
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btnClose);
-    root->addLayout(bottom);
-    btnAssign->setEnabled(false);
-    btnRemove->setEnabled(false);
+    BuildDescriptionAndClose(this, root, c);
+    lbCategories = c.lbCategories;
+    lbCommands = c.lbCommands;
+    edCurrentShortcut = c.edCurrentShortcut;
+    btnAssign = c.btnAssign;
+    btnRemove = c.btnRemove;
+    btnSave = c.btnSave;
+    btnLoad = c.btnLoad;
+    btnClose = c.btnClose;
+    lblCurrent = c.lblCurrent;
+    lblAssignedTo = c.lblAssignedTo;
+    lblDescription = c.lblDescription;
 
     // The views' own commands; a command disabled in its view is not offered.
     TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();

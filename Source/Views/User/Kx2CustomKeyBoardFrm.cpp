@@ -72,6 +72,74 @@ bool CaptureShortcutKey(QLineEdit* field, QKeyEvent* key, const QString& style, 
     return true;
 }
 
+void BuildCommandGrid(QWidget* parent, QGridLayout* grid, QWidget* newKey, TCommandControls& c) {
+    const auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    c.lbCategories = new QListWidget(parent);
+    c.lbCommands = new QListWidget(parent);
+    c.edCurrentShortcut = new QLineEdit(parent);
+    c.edCurrentShortcut->setReadOnly(true);
+    c.btnAssign = new QPushButton(QStringLiteral("&Assign"), parent);
+    c.btnRemove = new QPushButton(QStringLiteral("&Remove"), parent);
+    c.btnSave = new QPushButton(QStringLiteral("Save to file"), parent);
+    c.btnLoad = new QPushButton(QStringLiteral("Load From File"), parent);
+    c.lblCurrent = new QLabel(QStringLiteral("Currently assigned to:"), parent);
+    c.lblAssignedTo = new QLabel(parent);
+    named(c.lbCategories, "lbCategories");
+    named(c.lbCommands, "lbCommands");
+    named(c.edCurrentShortcut, "edCurrentShortcut");
+    named(c.btnAssign, "btnAssign");
+    named(c.btnRemove, "btnRemove");
+    named(c.btnSave, "btnSave");
+    named(c.btnLoad, "btnLoad");
+    named(c.lblCurrent, "lblCurrent");
+    named(c.lblAssignedTo, "lblAssignedTo");
+    c.lblCurrent->hide();
+    c.lblAssignedTo->hide();
+    grid->addWidget(keyboardCaption(QStringLiteral("&Categories:"), c.lbCategories, parent), 0, 0);
+    grid->addWidget(keyboardCaption(QStringLiteral("C&ommands:"), c.lbCommands, parent), 0, 1);
+    grid->addWidget(c.lbCategories, 1, 0, 6, 1);
+    grid->addWidget(c.lbCommands, 1, 1, 6, 1);
+    grid->addWidget(keyboardCaption(QStringLiteral("Press &new shortcut key:"), newKey, parent), 0, 2);
+    grid->addWidget(newKey, 1, 2);
+    grid->addWidget(keyboardCaption(QStringLiteral("C&urrent Keys:"), c.edCurrentShortcut, parent), 2, 2);
+    grid->addWidget(c.edCurrentShortcut, 3, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(c.btnAssign);
+    buttons->addWidget(c.btnRemove);
+    grid->addLayout(buttons, 4, 2);
+    auto* files = new QHBoxLayout;
+    files->addWidget(c.btnSave);
+    files->addWidget(c.btnLoad);
+    grid->addLayout(files, 5, 2);
+    grid->addWidget(c.lblCurrent, 7, 0);
+    grid->addWidget(c.lblAssignedTo, 7, 1, 1, 2);
+    // The command names are the longest texts of the view.
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 4);
+    grid->setColumnStretch(2, 3);
+    c.btnAssign->setEnabled(false);
+    c.btnRemove->setEnabled(false);
+}
+
+void BuildDescriptionAndClose(QWidget* parent, QBoxLayout* root, TCommandControls& c) {
+    auto* description = new QGroupBox(QStringLiteral(" Description "), parent);
+    auto* descriptionBox = new QVBoxLayout(description);
+    c.lblDescription = new QLabel(description);
+    c.lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    c.lblDescription->setWordWrap(true);
+    descriptionBox->addWidget(c.lblDescription);
+    root->addWidget(description);
+    c.btnClose = new QPushButton(QStringLiteral("Close"), parent);
+    c.btnClose->setObjectName(QStringLiteral("btnClose"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(c.btnClose);
+    root->addLayout(bottom);
+}
+
 // --- preview ---
 
 TKx2ShortCutPreviewFrm::TKx2ShortCutPreviewFrm(QWidget* owner) : TFrameKx2Base(owner) {
@@ -159,65 +227,23 @@ void TKx2CustomKeyBoardFrm::CreateView() {
 
     auto* manual = new QGroupBox(QStringLiteral("Manual Set Shortcut"), this);
     auto* grid = new QGridLayout(manual);
-    lbCategories = new QListWidget(manual);
-    lbCategories->setObjectName(QStringLiteral("lbCategories"));
-    lbCommands = new QListWidget(manual);
-    lbCommands->setObjectName(QStringLiteral("lbCommands"));
     edNewShortcut = new QLineEdit(manual);
     edNewShortcut->setObjectName(QStringLiteral("edNewShortcut"));
-    edCurrentShortcut = new QLineEdit(manual);
-    edCurrentShortcut->setObjectName(QStringLiteral("edCurrentShortcut"));
-    edCurrentShortcut->setReadOnly(true);
-    btnAssign = new QPushButton(QStringLiteral("&Assign"), manual);
-    btnAssign->setObjectName(QStringLiteral("btnAssign"));
-    btnRemove = new QPushButton(QStringLiteral("&Remove"), manual);
-    btnRemove->setObjectName(QStringLiteral("btnRemove"));
-    btnSave = new QPushButton(QStringLiteral("Save to file"), manual);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnLoad = new QPushButton(QStringLiteral("Load From File"), manual);
-    btnLoad->setObjectName(QStringLiteral("btnLoad"));
-    lblCurrent = new QLabel(QStringLiteral("Currently assigned to:"), manual);
-    lblCurrent->setObjectName(QStringLiteral("lblCurrent"));
-    lblAssignedTo = new QLabel(manual);
-    lblAssignedTo->setObjectName(QStringLiteral("lblAssignedTo"));
-    lblCurrent->hide();
-    lblAssignedTo->hide();
-    grid->addWidget(keyboardCaption(QStringLiteral("&Categories:"), lbCategories, manual), 0, 0);
-    grid->addWidget(keyboardCaption(QStringLiteral("C&ommands:"), lbCommands, manual), 0, 1);
-    grid->addWidget(lbCategories, 1, 0, 6, 1);
-    grid->addWidget(lbCommands, 1, 1, 6, 1);
-    grid->addWidget(keyboardCaption(QStringLiteral("Press &new shortcut key:"), edNewShortcut, manual), 0, 2);
-    grid->addWidget(edNewShortcut, 1, 2);
-    grid->addWidget(keyboardCaption(QStringLiteral("C&urrent Keys:"), edCurrentShortcut, manual), 2, 2);
-    grid->addWidget(edCurrentShortcut, 3, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnAssign);
-    buttons->addWidget(btnRemove);
-    grid->addLayout(buttons, 4, 2);
-    auto* files = new QHBoxLayout;
-    files->addWidget(btnSave);
-    files->addWidget(btnLoad);
-    grid->addLayout(files, 5, 2);
-    grid->addWidget(lblCurrent, 7, 0);
-    grid->addWidget(lblAssignedTo, 7, 1, 1, 2);
-    // The command names are the longest texts of the view.
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 4);
-    grid->setColumnStretch(2, 3);
+    TCommandControls c;
+    BuildCommandGrid(manual, grid, edNewShortcut, c);
     root->addWidget(manual, 1);
-    auto* description = new QGroupBox(QStringLiteral(" Description "), this);
-    auto* descriptionBox = new QVBoxLayout(description);
-    lblDescription = new QLabel(description);
-    lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    lblDescription->setWordWrap(true);
-    descriptionBox->addWidget(lblDescription);
-    root->addWidget(description);
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btnClose);
-    root->addLayout(bottom);
+    BuildDescriptionAndClose(this, root, c);
+    lbCategories = c.lbCategories;
+    lbCommands = c.lbCommands;
+    edCurrentShortcut = c.edCurrentShortcut;
+    btnAssign = c.btnAssign;
+    btnRemove = c.btnRemove;
+    btnSave = c.btnSave;
+    btnLoad = c.btnLoad;
+    btnClose = c.btnClose;
+    lblCurrent = c.lblCurrent;
+    lblAssignedTo = c.lblAssignedTo;
+    lblDescription = c.lblDescription;
     btnAssign->setEnabled(false);
     btnRemove->setEnabled(false);
 

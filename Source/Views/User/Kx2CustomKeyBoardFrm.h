@@ -29,6 +29,22 @@ class QKeyEvent;
 bool CaptureShortcutKey(QLineEdit* field, QKeyEvent* event, const QString& style, bool escClears,
                         bool& captured);
 
+class QBoxLayout;
+class QGridLayout;
+
+// The command picker that the classic keyboard view and the joystick view share: the two
+// lists, the key fields, Assign, Remove, the file buttons and the holder labels, laid out on a
+// grid around the view's own new-key field; then the description and Close below.
+struct TCommandControls {
+    QListWidget *lbCategories = nullptr, *lbCommands = nullptr;
+    QLineEdit* edCurrentShortcut = nullptr;
+    QPushButton *btnAssign = nullptr, *btnRemove = nullptr, *btnSave = nullptr, *btnLoad = nullptr,
+                *btnClose = nullptr;
+    QLabel *lblCurrent = nullptr, *lblAssignedTo = nullptr, *lblDescription = nullptr;
+};
+void BuildCommandGrid(QWidget* parent, QGridLayout* grid, QWidget* newKey, TCommandControls& c);
+void BuildDescriptionAndClose(QWidget* parent, QBoxLayout* root, TCommandControls& c);
+
 // The preview of a preset style: its action names (or their preset texts) and keys.
 class TKx2ShortCutPreviewFrm : public TFrameKx2Base {
     Q_OBJECT

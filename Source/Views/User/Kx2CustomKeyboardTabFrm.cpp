@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -218,17 +219,28 @@ void TKx2ShortcutTabFrme::BuildPages(int width, int height) {
             const int index = right ? i - rowsPerColumn : i;
             rows[i]->move(right ? leftWidth + 5 : 0, index * kTabRowHeight);
         }
-        pgc1->addTab(page, caption);
+        // Long preset texts can make two columns wider than the tab: the page scrolls then.
+        int pageWidth = 0, pageHeight = 0;
+        for (const TKx2Shortcutfrme* row : rows) {
+            pageWidth = std::max(pageWidth, row->x() + row->width());
+            pageHeight = std::max(pageHeight, row->y() + row->height());
+        }
+        page->resize(pageWidth, pageHeight);
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(page);
+        pgc1->addTab(scroll, caption);
     }
     if (pgc1->count() > 0)
         pgc1->setCurrentIndex(0);
 }
 
 void TKx2ShortcutTabFrme::RefreshRows() {
-    if (!m_changed || !pgc1->currentWidget())
+    const auto* scroll = qobject_cast<QScrollArea*>(pgc1->currentWidget());
+    if (!m_changed || !scroll)
         return;
     for (TKx2Shortcutfrme* row : m_rows)
-        if (row->parentWidget() == pgc1->currentWidget())
+        if (row->parentWidget() == scroll->widget())
             row->SetAction(row->Action());
 }
 

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+
+#include "rtStringList.h"
 
 namespace {
 
@@ -71,6 +74,24 @@ TEST(LotSizePriceRules, TheStoresMaximumQuantityReadsTheRules) {
         EXPECT_EQ(store.GetMaxOrderQuantity("Preference", "HSI", "2"), 20);
         EXPECT_EQ(store.GetMaxOrderQuantity("Preference", "HSI", "3"), 50);
         EXPECT_EQ(store.GetMaxOrderQuantity("Preference", "MHI", "2"), 9);
+    }
+    QDir::setCurrent(old);
+    zubIniReset();
+}
+
+// The desk's demo configuration limits HSI futures to 20 lots and names two broker groups.
+TEST(LotSizePriceRules, TheDemoDeskLimitsHsiFutures) {
+    kx2test::TempDir dir;
+    kx2test::EnvVar locale{"KX2_LOCALE_ID", "2057"};
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/zub.ini"), dir.filePath("zub.ini")));
+    QDir::setCurrent(dir.path());
+    zubIniReset();
+    {
+        TUserConfigMgr store(dir.filePath("user"));
+        EXPECT_EQ(store.GetMaxOrderQuantity("Preference", "HSI", "2"), 20);
+        EXPECT_EQ(rt::splitCommaText(store.GetStrValue("Preference", "DetailSpecialBroker")).size(), 2);
+        EXPECT_TRUE(store.GetBooleanValue("Preference", "SpecBrokerChecked"));
     }
     QDir::setCurrent(old);
     zubIniReset();

@@ -209,6 +209,14 @@ rt::TAction* TKx2MainControl::GetShortCutByKey(const QString& tag) const {
     return m_shortcutActions.value(tag);
 }
 
+QList<rt::TAction*> TKx2MainControl::GetShortCutActions() const {
+    QList<rt::TAction*> actions;
+    for (const QPointer<rt::TAction>& action : m_shortcutActions)
+        if (action)
+            actions << action.data();
+    return actions;
+}
+
 rt::TAction* TKx2MainControl::GetJoyStickByKey(const QString& tag) const {
     return m_joystickActions.value(tag);
 }

@@ -61,6 +61,7 @@ public:
     void AddShortCutAction(const QString& tag, rt::TAction* action);
     void AddJoyStickAction(const QString& tag, rt::TAction* action);
     rt::TAction* GetShortCutByKey(const QString& tag) const;
+    QList<rt::TAction*> GetShortCutActions() const;
     rt::TAction* GetJoyStickByKey(const QString& tag) const;
     void AddShortCutKey(const QString& tag, rt::TShortCut shortCut);
     void AddJoyStickkey(const QString& tag, int code);

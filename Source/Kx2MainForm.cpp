@@ -295,6 +295,7 @@ void TFormMain::FormCreate() {
         return;
 
     // The user's maps first, so the window's own actions pick their keys up.
+    BindShortcutViews();
     LoadUserKeyboardMap();
     LoadUserJoystickMap();
     TKx2MainControl& registry = TKx2MainControl::GetInstance();

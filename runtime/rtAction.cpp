@@ -42,6 +42,54 @@ int qtKeyOf(int key, bool& keypad) {
 
 }  // namespace
 
+TShortCut KeyEventToShortCut(int qtKey, Qt::KeyboardModifiers modifiers) {
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    int vk = 0;
+    if (keypad && qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        vk = 0x60 + (qtKey - Qt::Key_0);
+    else if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+        vk = qtKey;
+    else if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        vk = 0x70 + (qtKey - Qt::Key_F1);
+    else if (qtKey == Qt::Key_Shift)
+        vk = 0x10;
+    else if (qtKey == Qt::Key_Control)
+        vk = 0x11;
+    else if (qtKey == Qt::Key_Alt)
+        vk = 0x12;
+    else if (qtKey == Qt::Key_Enter)
+        vk = 0x0D;
+    if (vk == 0) {
+        // The keys of the table, keypad ones only when pressed on the keypad.
+        for (int candidate = 1; candidate < 0x100 && vk == 0; ++candidate) {
+            bool onKeypad = false;
+            if (qtKeyOf(candidate, onKeypad) == qtKey && onKeypad == keypad &&
+                !(candidate >= 0x60 && candidate <= 0x69))
+                vk = candidate;
+        }
+    }
+    if (vk == 0) {
+        static const std::pair<int, int> punctuation[] = {
+            {Qt::Key_Semicolon, 186}, {Qt::Key_Equal, 187},       {Qt::Key_Comma, 188},
+            {Qt::Key_Minus, 189},     {Qt::Key_Period, 190},      {Qt::Key_Slash, 191},
+            {Qt::Key_QuoteLeft, 192}, {Qt::Key_BracketLeft, 219}, {Qt::Key_Backslash, 220},
+            {Qt::Key_BracketRight, 221}, {Qt::Key_Apostrophe, 222}};
+        for (const auto& [key, code] : punctuation)
+            if (key == qtKey)
+                vk = code;
+    }
+    if (vk == 0)
+        return 0;
+    TShortCut shortCut = TShortCut(vk);
+    if (modifiers & Qt::ShiftModifier)
+        shortCut |= scShift;
+    if (modifiers & Qt::ControlModifier)
+        shortCut |= scCtrl;
+    if (modifiers & Qt::AltModifier)
+        shortCut |= scAlt;
+    return shortCut;
+}
+
 QKeySequence ShortCutToKeySequence(TShortCut shortCut) {
     bool keypad = false;
     const int key = qtKeyOf(shortCut & 0xFF, keypad);

@@ -12,6 +12,9 @@ namespace rt {
 // The Qt key sequence of a stored shortcut (a virtual key in the low byte plus modifier
 // bits); an empty sequence for 0 or a key Qt has no code for.
 QKeySequence ShortCutToKeySequence(TShortCut shortCut);
+// The shortcut of a key press (Qt key and modifiers), the inverse of the above; the
+// punctuation keys get their virtual-key codes (186-192, 219-222). 0 when the key has none.
+TShortCut KeyEventToShortCut(int qtKey, Qt::KeyboardModifiers modifiers);
 
 // A keyboard command: the action of an action list, carrying the numeric Tag that ties it to
 // the shortcut tables, the category and caption the shortcut settings show, and the stored

@@ -1,5 +1,7 @@
 #include "OrderActionControl.h"
 
+#include "LotSizePriceRules.h"
+
 #include "AccountModel.h"
 #include "ContractSize.h"
 #include "AttrObject.h"
@@ -1276,24 +1278,6 @@ bool TOrderActionControl::CheckBetterPrice(TzubOrder* order) {
 
 namespace {
 
-// The row of LotSizePrice_Warning that governs an underlying and product type.
-QStringList ruleRow(const QString& table, const QString& underlying, const QString& productType) {
-    QStringList anyType;
-    for (const QString& rowText : table.split(u';')) {
-        if (rowText.trimmed().isEmpty())
-            continue;
-        const QStringList row = rowText.split(u',');
-        if (underlying.isEmpty() || !row.value(0).contains(underlying))
-            continue;
-        const QString type = row.value(1).trimmed();
-        if (type == productType && !type.isEmpty())
-            return row;
-        if (type.isEmpty())
-            anyType = row;
-    }
-    return anyType;
-}
-
 QString underlyingOf(const QString& symbol, const TAttrObject* staticItem) {
     const QString u = staticItem ? staticItem->getValue(141).trimmed() : QString();
     return u.isEmpty() ? symbol.left(3) : u;
@@ -1303,8 +1287,9 @@ QString underlyingOf(const QString& symbol, const TAttrObject* staticItem) {
 
 bool TOrderActionControl::CheckLotSizePriceRule(TzubOrder* order, bool showMessages) {
     RuleApplied = false;
-    const QString table = services().Preference(QStringLiteral("LotSizePrice_Warning"));
-    if (table.trimmed().isEmpty())
+    const TLotSizePriceRules rules =
+        ParseLotSizePriceRules(services().Preference(QStringLiteral("LotSizePrice_Warning")));
+    if (rules.isEmpty())
         return true;
     const TRecordServices::SymbolItem live = services().symbolOf(order->symbol);
     const int type = productTypeOf(live.item, 1);
@@ -1313,9 +1298,9 @@ bool TOrderActionControl::CheckLotSizePriceRule(TzubOrder* order, bool showMessa
     bool haveReference = false;
     const double reference = attrNumber(live.item, 3, &haveReference);
     const TRecordServices::SymbolItem stat = services().SymbolOfStatic(order->symbol);
-    const QStringList row =
-        ruleRow(table, underlyingOf(order->symbol, stat.item), QString::number(type));
-    if (row.isEmpty())
+    const TLotSizePriceRule* row =
+        FindLotSizePriceRule(rules, underlyingOf(order->symbol, stat.item), QString::number(type));
+    if (!row)
         return true;
     RuleApplied = true;
     const auto fail = [&](const QString& message, const char* log) {
@@ -1326,22 +1311,22 @@ bool TOrderActionControl::CheckLotSizePriceRule(TzubOrder* order, bool showMessa
         return false;
     };
     double rate = 0, absolute = 0;
-    if (haveReference && rt::TryStrToFloat(row.value(2), rate) && std::fabs(rate) > 1e-6 &&
+    if (haveReference && rt::TryStrToFloat(row->DevRate, rate) && std::fabs(rate) > 1e-6 &&
         reference != 0 && std::fabs((order->price - reference) / reference) > rate / 100)
         return fail(
             QStringLiteral("Order price deviation rate for [%1] is more than %2 %. Order is "
                            "rejected.")
-                .arg(order->symbol, row.value(2)),
+                .arg(order->symbol, row->DevRate),
             "Order price deviation rate validate failed, order price deviation rate > "
             "DevRate");
-    if (haveReference && rt::TryStrToFloat(row.value(3), absolute) && std::fabs(absolute) > 1e-6 &&
+    if (haveReference && rt::TryStrToFloat(row->Absolute, absolute) && std::fabs(absolute) > 1e-6 &&
         std::fabs(order->price - reference) > absolute)
         return fail(QStringLiteral("Order price deviation for [%1 ] is more than %2. Order is "
                                    "rejected.")
-                        .arg(order->symbol, row.value(3)),
+                        .arg(order->symbol, row->Absolute),
                     "Order price deviation validate failed, order price deviation > Absolute");
     int maxQty = 0;
-    if (rt::TryStrToInt(row.value(4).trimmed(), maxQty) && maxQty != 0 && order->qty > maxQty)
+    if (rt::TryStrToInt(row->MaxLots, maxQty) && maxQty != 0 && order->qty > maxQty)
         return fail(QStringLiteral("Order size for [%1] is over the max quantity %2, order is "
                                    "rejected.")
                         .arg(order->symbol)
@@ -1355,11 +1340,11 @@ bool TOrderActionControl::CheckWarningQty(TzubOrder* order, bool showMessages) {
     const int type = productTypeOf(stat.item, 1);
     int maximum = 0, warning = 0;
     if (type == 2 || type == 3) {
-        const QStringList row =
-            ruleRow(services().Preference(QStringLiteral("LotSizePrice_Warning")),
-                    underlyingOf(order->symbol, stat.item), QString::number(type));
-        maximum = row.isEmpty() ? preferenceInt(QStringLiteral("MaxLotSize"), 10)
-                                : rt::StrToIntDef(row.value(4).trimmed(), 0);
+        const TLotSizePriceRules rules =
+            ParseLotSizePriceRules(services().Preference(QStringLiteral("LotSizePrice_Warning")));
+        const TLotSizePriceRule* row =
+            FindLotSizePriceRule(rules, underlyingOf(order->symbol, stat.item), QString::number(type));
+        maximum = row ? row->MaxLotsValue() : preferenceInt(QStringLiteral("MaxLotSize"), 10);
         warning = preferenceInt(QStringLiteral("WarningLotSize"), 5);
     } else {
         maximum = preferenceInt(QStringLiteral("StockMaxLotSize"), 50000000);

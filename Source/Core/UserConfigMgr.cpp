@@ -1,5 +1,7 @@
 #include "UserConfigMgr.h"
 
+#include "LotSizePriceRules.h"
+
 #include "AttrObject.h"
 #include "Kx2ModelManager.h"
 #include "rtDialogs.h"
@@ -447,30 +449,11 @@ int TUserConfigMgr::GetMaxOrderQuantity(const QString& section, const TAttrObjec
 
 int TUserConfigMgr::GetMaxOrderQuantity(const QString& section, const QString& underlying,
                                         const QString& productType) {
-    const QString rules = GetStrValue(section, "LotSizePrice_Warning");
-    if (rules.isEmpty())
-        return GetIntValue(section, "MaxLotSize");
-    QStringList taken, remembered;
-    for (const QString& rule : rules.split(QLatin1Char(';'))) {
-        if (rt::Trim(rule).isEmpty())
-            continue;
-        const QStringList items = rule.split(QLatin1Char(','));
-        // A rule with fewer than two items names no product type; it cannot be matched.
-        if (underlying.isEmpty() || items.size() < 2 || !items[0].contains(underlying))
-            continue;
-        const QString type = rt::Trim(items[1]);
-        if (type == productType) {
-            taken = items;
-            break;
-        }
-        if (type.isEmpty())
-            remembered = items;
-    }
-    const QStringList& chosen = taken.isEmpty() ? remembered : taken;
-    if (chosen.isEmpty())
-        return GetIntValue(section, "MaxLotSize");
-    // A chosen rule without its fifth item allows nothing rather than guessing a limit.
-    return chosen.size() > 4 ? rt::StrToIntDef(rt::Trim(chosen[4]), 0) : 0;
+    const TLotSizePriceRules rules =
+        ParseLotSizePriceRules(GetStrValue(section, "LotSizePrice_Warning"));
+    const TLotSizePriceRule* rule = FindLotSizePriceRule(rules, underlying, productType.trimmed());
+    // A chosen rule without its max lots allows nothing rather than guessing a limit.
+    return rule ? rule->MaxLotsValue() : GetIntValue(section, "MaxLotSize");
 }
 
 // --- writes ---

@@ -5,6 +5,7 @@
 
 #include "DemoStartUpTest.h"
 #include "DialogAnswerer.h"
+#include "eButton.h"
 #include "FormChild.h"
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"

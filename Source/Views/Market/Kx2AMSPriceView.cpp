@@ -1,5 +1,7 @@
 #include "Kx2AMSPriceView.h"
 
+#include "SpecialBrokerSettings.h"
+
 #include "rtLanguageModule.h"
 
 #include "AMSPriceFr.h"
@@ -596,28 +598,7 @@ void TKx2AMSPriceFrm::UpdateSpecialBrokerID() {
         return;
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     const QString pref = QStringLiteral("Preference");
-    const QString scheme = store.GetStrValue(pref, QStringLiteral("Color"));
-    const QString colorKey = QStringLiteral("coSpecialBrokerColor");
-    const bool checked = store.GetBooleanValue(pref, QStringLiteral("SpecBrokerChecked"));
-    const QString single = store.GetStrValue(pref, QStringLiteral("SpecialBroker"));
-    if (checked && store.GetStrValue(pref, QStringLiteral("DetailSpecialBroker")).isEmpty() &&
-        !single.isEmpty()) {
-        // The one special broker of older settings becomes the first of the list, with the
-        // scheme's colour it had.
-        QString color = scheme.isEmpty() ? QString() : store.GetStrValue(scheme, colorKey);
-        if (color.isEmpty())
-            color = QStringLiteral("$00000000");
-        store.StoreIniValue(pref, QStringLiteral("DetailSpecialBroker"), rt::joinCommaText({single}));
-        store.StoreIniValue(pref, QStringLiteral("SpecialBroker"), QString());
-        store.StoreIniValue(pref, QStringLiteral("DetailSpecialBrokerColor"),
-                            rt::joinCommaText({color}));
-        if (!scheme.isEmpty())
-            store.StoreIniValue(scheme, colorKey, QString());
-    } else if (!checked) {
-        store.StoreIniValue(pref, QStringLiteral("SpecialBroker"), QString());
-        if (!scheme.isEmpty())
-            store.StoreIniValue(scheme, colorKey, QString());
-    }
+    MigrateSpecialBrokerSettings(store);
     m_frame->SetDetailSpecialBroker(store.GetStrValue(pref, QStringLiteral("DetailSpecialBroker")));
     m_frame->SetDetailSpecialBrokerColor(
         store.GetStrValue(pref, QStringLiteral("DetailSpecialBrokerColor")));

@@ -90,7 +90,7 @@ void TKx2DetailSpecialColor::addRow(const QString& brokers, rt::TColor color) {
     auto* colorBtn = new TColorBtn(m_rows);
     colorBtn->setObjectName(QStringLiteral("btnColor%1").arg(m_colors.size()));
     colorBtn->setGeometry(215, top, 36, 22);
-    colorBtn->SetColor(color);
+    colorBtn->SetCurrentColor(color);
     auto* check = new QCheckBox(m_rows);
     check->setObjectName(QStringLiteral("chkRow%1").arg(m_checks.size()));
     check->setGeometry(260, top, 15, 22);
@@ -154,7 +154,7 @@ void TKx2DetailSpecialColor::deletebtnClick() {
         if (m_checks[i]->isChecked() || m_edits[i]->text().trimmed().isEmpty())
             continue;
         brokers << m_edits[i]->text().trimmed();
-        colors << ColorText(m_colors[i]->Color());
+        colors << ColorText(m_colors[i]->CurrentColor());
     }
     BuildRows(brokers, colors);
 }
@@ -166,7 +166,7 @@ void TKx2DetailSpecialColor::SaveRows() {
         if (id.isEmpty())
             continue;
         brokers << id;
-        colors << ColorText(m_colors[i]->Color());
+        colors << ColorText(m_colors[i]->CurrentColor());
     }
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     store.StoreIniValue(kSpecialBrokerSection, QStringLiteral("DetailSpecialBroker"), rt::joinCommaText(brokers));

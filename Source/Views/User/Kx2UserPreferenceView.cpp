@@ -464,6 +464,7 @@ QWidget* TKx2UserPreferenceFrm::buildColorSoundPage() {
         label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(entry.button));
         label->setWordWrap(true);
         auto* button = new TColorBtn(gbColor);
+        button->setFixedSize(44, 18);
         button->setObjectName(QString::fromLatin1(entry.button));
         button->setToolTip(QString::fromLatin1(entry.label));
         label->setBuddy(button);

@@ -132,7 +132,7 @@ TEST_F(PreferenceEditors, SpecialBrokerRowsLoadDeleteAndSave) {
     ASSERT_EQ(editor.RowCount(), 3);
     EXPECT_EQ(editor.m_edits[1]->text(), "5678,9012");
     for (TColorBtn* b : editor.m_colors)
-        EXPECT_EQ(b->Color(), rt::TColor(0xFF));
+        EXPECT_EQ(b->CurrentColor(), rt::TColor(0xFF));
     EXPECT_EQ(pref("DetailSpecialBrokerColor"), "$000000ff,$000000ff,$000000ff");
     if (const QString out = qEnvironmentVariable("KX2_RENDER_DIR"); !out.isEmpty()) {
         editor.resize(editor.GetDefaultSize().size());
@@ -150,13 +150,15 @@ TEST_F(PreferenceEditors, SpecialBrokerRowsLoadDeleteAndSave) {
     EXPECT_EQ(editor.m_edits[0]->text(), "3333");
 
     // An empty middle row is not saved; the others keep their order and colours.
-    const auto oldPick = TColorBtn::PickColor;
-    TColorBtn::PickColor = [](rt::TColor, QWidget*) { return rt::TColor(0x00FF00); };
+    const TColorBtn::Picker oldPick = TColorBtn::SetPicker([](QWidget*, rt::TColor& color) {
+        color = rt::TColor(0x00FF00);
+        return true;
+    });
     QTest::mouseClick(editor.AddBtn, Qt::LeftButton);
     QTest::mouseClick(editor.AddBtn, Qt::LeftButton);
     editor.m_edits[2]->setText("4444");
     QTest::mouseClick(editor.m_colors[2], Qt::LeftButton);
-    TColorBtn::PickColor = oldPick;
+    TColorBtn::SetPicker(oldPick);
     editor.SaveRows();
     EXPECT_EQ(pref("DetailSpecialBroker"), "3333,4444");
     EXPECT_EQ(pref("DetailSpecialBrokerColor"), "$000000ff,$0000ff00");

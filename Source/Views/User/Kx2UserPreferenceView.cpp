@@ -232,6 +232,64 @@ const std::vector<ConfirmRow>& confirmRows() {
     return rows;
 }
 
+// The stored key of each confirmation box, and whether the trading password keeps it on.
+struct ConfirmKey {
+    const char* box;
+    const char* key;
+    bool forced;
+};
+
+const ConfirmKey kConfirmKeys[] = {
+    {"cbplaceConfbox", "ConfirmationPlaceOrd", true},
+    {"cbChangeConfBox", "ConfirmationChangeOrd", true},
+    {"cbCancelConfBox", "ConfirmationCancelOrd", true},
+    {"cbParentCancelConfirm", "ConfirmationParentCancelOrd", true},
+    {"cbCancelAllConfBox", "ConfirmationCancelAllOrd", true},
+    {"cbClosePosConfBox", "ConfirmationClosePosition", true},
+    {"cbInacAllConfBox", "ConfirmationInacAllOrd", true},
+    {"cbActAllConfBox", "ConfirmationActAllOrd", true},
+    {"cbInacConfBox", "ConfirmationInacOrd", true},
+    {"cbActConfBox", "ConfirmationActOrd", true},
+    {"cbSettleOrdConfBox", "ConfirmationSettlementOrd", true},
+    {"cbBulkCancelWarning", "BulkCancelWarning", true},
+    {"cbCompPopupBox", "CompPopup", false},
+    {"cbWorkOrdPriConfBox", "ConfirmationWorkOrdPri", false},
+    {"cbFAKWarning", "FAKFOKWarning", false},
+    {"cbBODUpdateBox", "BODUpdatePopup", false},
+};
+
+// Written on every save, changed or not, in this order.
+const char* const kConfirmEverySave[] = {
+    "cbChangeConfBox",    "cbCancelConfBox",    "cbParentCancelConfirm", "cbCompPopupBox",
+    "cbCancelAllConfBox", "cbClosePosConfBox",  "cbInacConfBox",         "cbActConfBox",
+    "cbInacAllConfBox",   "cbActAllConfBox",    "cbWorkOrdPriConfBox",   "cbSettleOrdConfBox",
+    "cbFAKWarning",       "cbBODUpdateBox"};
+
+QString confirmKey(const QString& box) {
+    for (const ConfirmKey& entry : kConfirmKeys) {
+        if (box == QLatin1String(entry.box))
+            return QString::fromLatin1(entry.key);
+    }
+    return {};
+}
+
+// The "EnableTradingPwd" switch of the main configuration: a user's own file cannot take the
+// order confirmations away from a client who trades with a password.
+bool tradingPasswordOn() {
+    return store()
+        .GetAdminSwitch(QStringLiteral("EnableTradingPwd"))
+        .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+}
+
+// An order book flag saved when its box differs from the stored flag; the box may show the
+// opposite of the flag.
+struct OrderBookFlag {
+    QCheckBox* TKx2UserPreferenceFrm::*box;
+    const char* key;
+    bool inverted;
+    int event;  // 0 common, 1 child orders, 2 auto filter
+};
+
 // The groups each word of the administrator's "ViewOnlyPreference" makes read-only.
 struct ViewOnlyWord {
     const char* word;
@@ -411,7 +469,7 @@ void TKx2UserPreferenceFrm::buildForm() {
     // Captions are resource texts; a doubled ampersand shows as one.
     pcSetting->addTab(buildColorSoundPage(), QStringLiteral("Color&&Sound"));
     pcSetting->addTab(emptyPage("tsOrderEntries"), QStringLiteral("Order Entries"));
-    pcSetting->addTab(emptyPage("tsOrderBook"), QStringLiteral("Order Book"));
+    pcSetting->addTab(buildOrderBookPage(), QStringLiteral("Order Book"));
     pcSetting->addTab(emptyPage("tsMarket"), QStringLiteral("Market"));
     pcSetting->addTab(emptyPage("tsAccount"), QStringLiteral("Account"));
     pcSetting->addTab(buildDataFormatPage(), QStringLiteral("Data Format"));
@@ -613,15 +671,70 @@ QWidget* TKx2UserPreferenceFrm::buildMessagePopupPage() {
     auto* page = new QWidget(pcSetting);
     page->setObjectName(QStringLiteral("tsMessagePopup"));
     auto* column = new QVBoxLayout(page);
-    gbConfirmSetting = new QGroupBox(QStringLiteral("Confirmation"), page);
+    gbConfirmSetting = new QGroupBox(QStringLiteral("Message Popup"), page);
     gbConfirmSetting->setObjectName(QStringLiteral("gbConfirmSetting"));
-    auto* boxes = new QVBoxLayout(gbConfirmSetting);
+    // The boxes stand at fixed places that ArrangeConfirmationBoxes closes up to the ones the
+    // user may use; the first one stays where it is.
+    int top = 20;
     for (const ConfirmRow& entry : confirmRows()) {
         auto* box = new QCheckBox(QString::fromLatin1(entry.caption), gbConfirmSetting);
         box->setObjectName(QString::fromLatin1(entry.box));
-        boxes->addWidget(box);
+        box->setGeometry(10, top, 400, 20);
+        top += 22;
     }
     column->addWidget(gbConfirmSetting);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* TKx2UserPreferenceFrm::buildOrderBookPage() {
+    auto* page = new QWidget(pcSetting);
+    page->setObjectName(QStringLiteral("tsOrderBook"));
+    auto* column = new QVBoxLayout(page);
+    gbOrderBookFunction = new QGroupBox(QStringLiteral("Order Book Preference"), page);
+    gbOrderBookFunction->setObjectName(QStringLiteral("gbOrderBookFunction"));
+    auto* grid = new QGridLayout(gbOrderBookFunction);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    auto box = [&](QCheckBox*& target, const char* name, const char* caption) {
+        target = new QCheckBox(QString::fromLatin1(caption), gbOrderBookFunction);
+        target->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(target, row++, 0, 1, 2);
+    };
+    auto pair = [&](QCheckBox*& check, const char* name, const char* caption, QComboBox*& list,
+                    const char* listName) {
+        check = new QCheckBox(QString::fromLatin1(caption), gbOrderBookFunction);
+        check->setObjectName(QString::fromLatin1(name));
+        list = new QComboBox(gbOrderBookFunction);
+        list->setObjectName(QString::fromLatin1(listName));
+        list->setMinimumWidth(150);
+        grid->addWidget(check, row, 0);
+        grid->addWidget(list, row++, 1);
+        connect(check, &QCheckBox::toggled, this, [this] { updateOrderBookEnabling(); });
+    };
+    box(cbRealTimeSort, "cbRealTimeSort", "Enable Real Time Sort");
+    box(cbUnSortByClick, "cbUnSortByClick", "Disable Sorting By Click Column");
+    box(cbMultiSort, "cbMultiSort", "Enable Multi Sort");
+    box(cbAddChildMode, "cbAddChildMode", "Display New Order In Last Row");
+    pair(cbTessalineMode, "cbTessalineMode", "Tessaline Order Grid", cmbTessalineMode,
+         "cmbTessalineMode");
+    pair(cbSelectMode, "cbSelectMode", "Selection Mode when Order Coming", cmbSelectMode,
+         "cmbSelectMode");
+    pair(cbAutoSelect, "cbAutoSelect", "Selection Mode After Sort", cmbAutoSelect,
+         "cmbAutoSelect");
+    pair(cbSecondarySort, "cbSecondarySort", "Secondary Sorting Column", cmbSecondarySort,
+         "cmbSecondarySort");
+    box(cbShowOthersOrder, "cbShowOthersOrder",
+        "Show Other User Record In Order && Trade History Combo Box");
+    box(cbAutoFocus, "cbAutoFocus", "Auto Focus");
+    box(cbCopyAcctToPV, "cbCopyAcctToPV", "Open new form when right click Position view menu");
+    box(cbShowChildByParent, "cbShowChildByParent", "Child Order Without Filter");
+    box(cbChildMoreInfo, "cbChildMoreInfo", "Child Order Show Detail Info");
+    box(cbChildOrderColor, "cbChildOrderColor", "Enable Child Order Background Color");
+    box(cbAutoFilterByAcctID, "cbAutoFilterByAcctID", "Auto Filter By Account ID");
+    box(cbAutoFilterBySymbol, "cbAutoFilterBySymbol", "Auto Filter By Symbol");
+    grid->setColumnStretch(0, 1);
+    column->addWidget(gbOrderBookFunction);
     column->addStretch(1);
     return page;
 }
@@ -697,6 +810,8 @@ void TKx2UserPreferenceFrm::LoadAllPages() {
     if (!pcSetting)
         buildForm();
     loadColorSoundPage();
+    LoadMessagePopupPage();
+    LoadOrderBookPage();
     LoadDataFormatPage();
     applyViewOnlyGroups();
 }
@@ -829,6 +944,202 @@ void TKx2UserPreferenceFrm::LoadDataFormatPage() {
     updateDataFormatEnabling();
 }
 
+namespace userpref {
+
+const OrderBookFlag kOrderBookFlags[] = {
+    {&TKx2UserPreferenceFrm::cbRealTimeSort, "OBSortRealTime", false, 0},
+    {&TKx2UserPreferenceFrm::cbUnSortByClick, "SortByClick", true, 0},
+    {&TKx2UserPreferenceFrm::cbMultiSort, "OrdBookMultiSort", false, 0},
+    {&TKx2UserPreferenceFrm::cbAddChildMode, "AddChildMode", false, 0},
+    {&TKx2UserPreferenceFrm::cbShowOthersOrder, "ShowOthersOrder", false, 0},
+    {&TKx2UserPreferenceFrm::cbAutoFocus, "OrderBookAutoFocus", false, 0},
+    {&TKx2UserPreferenceFrm::cbCopyAcctToPV, "OrderBookOpenNewPV", false, 0},
+    {&TKx2UserPreferenceFrm::cbShowChildByParent, "ShowChildByParent", false, 1},
+    {&TKx2UserPreferenceFrm::cbChildMoreInfo, "ChildOrderMoreInfo", false, 1},
+    {&TKx2UserPreferenceFrm::cbChildOrderColor, "ChildOrderBGColor", false, 1},
+    {&TKx2UserPreferenceFrm::cbAutoFilterByAcctID, "AutoFilterByAcct", false, 2},
+    {&TKx2UserPreferenceFrm::cbAutoFilterBySymbol, "AutoFilterBySymbol", false, 2},
+};
+
+// The order book's flag and list pairs: the flag key, the list's key and the value an
+// unticked box puts back.
+struct OrderBookPair {
+    QCheckBox* TKx2UserPreferenceFrm::*box;
+    QComboBox* TKx2UserPreferenceFrm::*list;
+    const char* flag;
+    const char* key;
+    const char* reset;
+};
+
+const OrderBookPair kOrderBookPairs[] = {
+    {&TKx2UserPreferenceFrm::cbTessalineMode, &TKx2UserPreferenceFrm::cmbTessalineMode,
+     "OrdBookTessalineChecked", "OrdBookTessaline", "E"},
+    {&TKx2UserPreferenceFrm::cbSelectMode, &TKx2UserPreferenceFrm::cmbSelectMode,
+     "OBSelectionModeChecked", "OBSelectionMode", "None"},
+    {&TKx2UserPreferenceFrm::cbAutoSelect, &TKx2UserPreferenceFrm::cmbAutoSelect,
+     "OBAutoSelectionChecked", "OBAutoSelection", "Current"},
+};
+
+const preflists::TPrefValueList& valueList(QComboBox* box) {
+    return *preflists::ValueList(box->objectName());
+}
+
+}  // namespace userpref
+
+void TKx2UserPreferenceFrm::LoadOrderBookPage() {
+    TUserConfigMgr& config = store();
+    for (const OrderBookPair& entry : kOrderBookPairs) {
+        QComboBox* list = this->*entry.list;
+        preflists::FillCombo(list, valueList(list));
+        preflists::LoadCombo(list, valueList(list), pref(QString::fromLatin1(entry.key)));
+        (this->*entry.box)
+            ->setChecked(config.GetBooleanValue(kPreference, QString::fromLatin1(entry.flag)));
+    }
+    for (const OrderBookFlag& entry : kOrderBookFlags) {
+        const bool on = config.GetBooleanValue(kPreference, QString::fromLatin1(entry.key));
+        (this->*entry.box)->setChecked(entry.inverted ? !on : on);
+    }
+    int autoFilter = -1;
+    const bool autoFilterKnown =
+        rt::TryStrToInt(config.GetStrValue(QStringLiteral("CLIENT APP"),
+                                           QStringLiteral("AutoFilterOrder")),
+                        autoFilter) &&
+        autoFilter >= 0 && autoFilter <= 3;
+    if (autoFilterKnown) {
+        cbAutoFilterByAcctID->setEnabled(true);
+        cbAutoFilterBySymbol->setEnabled(true);
+    } else {
+        cbAutoFilterBySymbol->setChecked(false);
+        cbAutoFilterBySymbol->setEnabled(false);
+        const bool byAccount = config.GetBooleanValue(QStringLiteral("CLIENT APP"),
+                                                      QStringLiteral("showAccountOrder"));
+        cbAutoFilterByAcctID->setEnabled(byAccount);
+        cbAutoFilterByAcctID->setChecked(
+            byAccount && config.GetBooleanValue(kPreference, QStringLiteral("AutoFilterByAcct")));
+    }
+    cbRealTimeSort->setEnabled(!config.GetBooleanValue(
+        QStringLiteral("CLIENT APP"), QStringLiteral("DisableRealTimeSortPreference")));
+    preflists::FillCombo(cmbSecondarySort, valueList(cmbSecondarySort));
+    preflists::LoadCombo(cmbSecondarySort, valueList(cmbSecondarySort),
+                         pref(QStringLiteral("OBSecondarySort")));
+    cbSecondarySort->setChecked(
+        config.GetBooleanValue(kPreference, QStringLiteral("OBSecondarySortChecked")));
+    updateOrderBookEnabling();
+}
+
+void TKx2UserPreferenceFrm::updateOrderBookEnabling() {
+    for (const OrderBookPair& entry : kOrderBookPairs)
+        (this->*entry.list)->setEnabled((this->*entry.box)->isChecked());
+    cmbSecondarySort->setEnabled(cbSecondarySort->isChecked());
+}
+
+void TKx2UserPreferenceFrm::SaveOrderBookPage() {
+    TUserConfigMgr& config = store();
+    bool changed[3] = {false, false, false};
+    auto flag = [&](const OrderBookFlag& entry) {
+        const QString key = QString::fromLatin1(entry.key);
+        const bool ticked = (this->*entry.box)->isChecked();
+        const bool value = entry.inverted ? !ticked : ticked;
+        if (value == config.GetBooleanValue(kPreference, key))
+            return;
+        config.StoreIniValue(kPreference, key, value);
+        changed[entry.event] = true;
+    };
+    for (int i = 0; i < 4; ++i)
+        flag(kOrderBookFlags[i]);
+    for (const OrderBookPair& entry : kOrderBookPairs) {
+        const QString flagKey = QString::fromLatin1(entry.flag);
+        const QString key = QString::fromLatin1(entry.key);
+        if ((this->*entry.box)->isChecked()) {
+            config.StoreIniValue(kPreference, flagKey, true);
+            QComboBox* list = this->*entry.list;
+            const QString code = preflists::SaveCombo(list, valueList(list));
+            if (code.compare(pref(key), Qt::CaseInsensitive) != 0) {
+                config.StoreIniValue(kPreference, key, code);
+                changed[0] = true;
+            }
+        } else if (config.GetBooleanValue(kPreference, flagKey)) {
+            config.StoreIniValue(kPreference, flagKey, false);
+            config.StoreIniValue(kPreference, key, QString::fromLatin1(entry.reset));
+            changed[0] = true;
+        }
+    }
+    for (size_t i = 4; i < std::size(kOrderBookFlags); ++i)
+        flag(kOrderBookFlags[i]);
+    // Unticking the secondary sort keeps the column chosen for the next time.
+    const QString secondaryFlag = QStringLiteral("OBSecondarySortChecked");
+    if (cbSecondarySort->isChecked() != config.GetBooleanValue(kPreference, secondaryFlag)) {
+        config.StoreIniValue(kPreference, secondaryFlag, cbSecondarySort->isChecked());
+        changed[0] = true;
+    }
+    if (cbSecondarySort->isChecked()) {
+        const QString code = preflists::SaveCombo(cmbSecondarySort, valueList(cmbSecondarySort));
+        if (code != pref(QStringLiteral("OBSecondarySort"))) {
+            config.StoreIniValue(kPreference, QStringLiteral("OBSecondarySort"), code);
+            changed[0] = true;
+        }
+    }
+    if (changed[0])
+        fire(OnOBCommPref);
+    if (changed[1])
+        fire(OnOBChildOrdPref);
+    if (changed[2])
+        fire(OnOBAutoFilterPref);
+}
+
+QCheckBox* TKx2UserPreferenceFrm::ConfirmationBox(const QString& name) const {
+    return gbConfirmSetting ? gbConfirmSetting->findChild<QCheckBox*>(name) : nullptr;
+}
+
+void TKx2UserPreferenceFrm::LoadMessagePopupPage() {
+    TUserConfigMgr& config = store();
+    m_forcedConfirmations = tradingPasswordOn();
+    for (const ConfirmKey& entry : kConfirmKeys) {
+        QCheckBox* box = ConfirmationBox(QString::fromLatin1(entry.box));
+        if (entry.forced && m_forcedConfirmations)
+            box->setChecked(true);
+        else
+            box->setChecked(config.GetBooleanValue(kPreference, QString::fromLatin1(entry.key)));
+    }
+    applyForcedConfirmations();
+}
+
+void TKx2UserPreferenceFrm::applyForcedConfirmations() {
+    if (!m_forcedConfirmations)
+        return;
+    for (const ConfirmKey& entry : kConfirmKeys) {
+        if (entry.forced)
+            ConfirmationBox(QString::fromLatin1(entry.box))->setEnabled(false);
+    }
+}
+
+void TKx2UserPreferenceFrm::SaveMessagePopupPage() {
+    TUserConfigMgr& config = store();
+    bool changed = false;
+    auto differs = [&](const char* box) {
+        return ConfirmationBox(QString::fromLatin1(box))->isChecked() !=
+               config.GetBooleanValue(kPreference, confirmKey(QString::fromLatin1(box)));
+    };
+    auto write = [&](const char* box) {
+        config.StoreIniValue(kPreference, confirmKey(QString::fromLatin1(box)),
+                             ConfirmationBox(QString::fromLatin1(box))->isChecked());
+    };
+    if (differs("cbplaceConfbox")) {
+        write("cbplaceConfbox");
+        changed = true;
+    }
+    if (differs("cbCompPopupBox") || differs("cbFAKWarning"))
+        changed = true;
+    for (const char* box : kConfirmEverySave)
+        write(box);
+    if (differs("cbBulkCancelWarning")) {
+        write("cbBulkCancelWarning");
+        changed = true;
+    }
+    if (changed)
+        fire(OnMessagePopupPref);
+}
+
 void TKx2UserPreferenceFrm::updateDataFormatEnabling() {
     const bool fullDescription =
         cbBondPriceStyle->isChecked() && cmbBondPriceStyle->currentIndex() == 1;
@@ -876,15 +1187,20 @@ void TKx2UserPreferenceFrm::BuildConfirmationList() {
         if (offered)
             m_confirmationList << box;
     }
+    applyForcedConfirmations();
     ArrangeConfirmationBoxes();
 }
 
+// Closes the shown boxes up under the first one and sizes the group to them.
 void TKx2UserPreferenceFrm::ArrangeConfirmationBoxes() {
-    auto* boxes = qobject_cast<QVBoxLayout*>(gbConfirmSetting->layout());
-    for (QCheckBox* box : m_confirmationList)
-        boxes->removeWidget(box);
-    for (QCheckBox* box : m_confirmationList)
-        boxes->addWidget(box);
+    if (m_confirmationList.isEmpty())
+        return;
+    int top = m_confirmationList.first()->y();
+    for (int i = 1; i < m_confirmationList.size(); ++i) {
+        top += 22;
+        m_confirmationList[i]->move(m_confirmationList[i]->x(), top);
+    }
+    gbConfirmSetting->setFixedHeight(23 * int(m_confirmationList.size()) + 21);
 }
 
 // --- save ---
@@ -894,6 +1210,8 @@ void TKx2UserPreferenceFrm::SaveAllPages() {
     saveColors();
     saveSounds();
     saveFlash();
+    SaveMessagePopupPage();
+    SaveOrderBookPage();
     SaveDataFormatPage();
 }
 

@@ -76,6 +76,12 @@ public:
 
     void LoadDataFormatPage();
     void SaveDataFormatPage();
+    void LoadOrderBookPage();
+    void SaveOrderBookPage();
+    void LoadMessagePopupPage();
+    void SaveMessagePopupPage();
+    // The confirmation box of that name ("cbplaceConfbox", ...).
+    QCheckBox* ConfirmationBox(const QString& name) const;
 
     // The remembered wave file of a sound event ("RejOrderSound", ...).
     QString SoundFile(const QString& event) const { return m_soundFiles.value(event); }
@@ -122,6 +128,17 @@ public:
                 *btnImportPreference = nullptr;
     // Message Popup
     QGroupBox* gbConfirmSetting = nullptr;
+    // Order Book
+    QGroupBox* gbOrderBookFunction = nullptr;
+    QCheckBox *cbRealTimeSort = nullptr, *cbUnSortByClick = nullptr, *cbMultiSort = nullptr,
+              *cbAddChildMode = nullptr, *cbShowOthersOrder = nullptr, *cbAutoFocus = nullptr,
+              *cbCopyAcctToPV = nullptr, *cbShowChildByParent = nullptr,
+              *cbChildMoreInfo = nullptr, *cbChildOrderColor = nullptr,
+              *cbAutoFilterByAcctID = nullptr, *cbAutoFilterBySymbol = nullptr,
+              *cbTessalineMode = nullptr, *cbSelectMode = nullptr, *cbAutoSelect = nullptr,
+              *cbSecondarySort = nullptr;
+    QComboBox *cmbTessalineMode = nullptr, *cmbSelectMode = nullptr, *cmbAutoSelect = nullptr,
+              *cmbSecondarySort = nullptr;
 
 private:
     void buildForm();
@@ -129,6 +146,9 @@ private:
     QWidget* buildDataFormatPage();
     QWidget* buildMessagePopupPage();
     QWidget* buildOthersPage();
+    QWidget* buildOrderBookPage();
+    void updateOrderBookEnabling();
+    void applyForcedConfirmations();
     void showExternalColors(bool on);
     void layoutColorRows(bool external);
     void loadColorSoundPage();
@@ -152,6 +172,7 @@ private:
     bool m_customFonts = false;
     bool m_workButtonDisabled = true;
     bool m_newRequestSound = false;
+    bool m_forcedConfirmations = false;  // the trading password keeps the order confirmations on
     TSoundAlert* m_soundPlayer = nullptr;
     int m_closeResult = 0;
 };

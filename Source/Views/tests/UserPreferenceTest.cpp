@@ -6,6 +6,8 @@
 #include "DrawnText.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
+#include "Kx2OrderBookFrm.h"
+#include "OrderBookContainer.h"
 #include "Kx2PreferenceLists.h"
 #include "Kx2PreferenceWidgets.h"
 #include "Kx2UserPreferenceView.h"
@@ -13,6 +15,7 @@
 #include "SoundAlert.h"
 #include "UserConfigMgr.h"
 #include "zubIni.h"
+#include "zubOrderModel.h"
 
 #include "rtFileDialog.h"
 #include "rtIniFile.h"
@@ -124,6 +127,10 @@ protected:
     }
     QString userFile() const { return env.dir.filePath("user/GlobalProfile.ini"); }
     void confirm() { QTest::mouseClick(view->btnConfirm, Qt::LeftButton); }
+    // A click on the box's indicator, where a user clicks.
+    static void click(QCheckBox* box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
 
     ordertest::OrderEnvironment env{0, QStringLiteral("DEMO")};
     std::unique_ptr<TKx2UserPreferenceFrm> view;
@@ -465,7 +472,7 @@ TEST_F(UserPreference, SavingUnchangedAnnouncesOnlyTheFlash) {
 TEST_F(UserPreference, PagesFitTheDialog) {
     configure({});
     open();
-    for (int page : {0, 5}) {
+    for (int page : {0, 2, 5}) {
         view->pcSetting->setCurrentIndex(page);
         QApplication::processEvents();
         EXPECT_EQ(kx2test::captionFaults(view->pcSetting->currentWidget(), true), QStringList())
@@ -611,6 +618,169 @@ TEST(PreferenceValueLists, StoredCodesSelectTheirItems) {
               (QStringList{"HKD", "USD", "CNY"}));
     EXPECT_EQ(preflists::DisplayCurrencyItems({"USD", "", "HKD", "CNY"}, "JPY"),
               (QStringList{"JPY", "USD", "HKD", "CNY"}));
+}
+
+// --- Order Book ---
+
+// A ticked pair writes its flag and a changed code ("Expand Order Node" as an empty code, which
+// loads back as itself); unticking a stored pair puts its reset value back; unticking the
+// secondary sort keeps its column; each group of flags makes its own announcement.
+TEST_F(UserPreference, OrderBookPairsAndFlagsSaveAsTheyShould) {
+    configure({});
+    open();
+    EXPECT_FALSE(view->cbUnSortByClick->isChecked());  // "SortByClick" defaults to on
+    EXPECT_TRUE(view->cbChildMoreInfo->isChecked());
+    EXPECT_FALSE(view->cmbTessalineMode->isEnabled());
+    click(view->cbTessalineMode);
+    EXPECT_TRUE(view->cmbTessalineMode->isEnabled());
+    view->cmbTessalineMode->setCurrentText("Expand Order Node");
+    view->cbMultiSort->setChecked(true);
+    view->cbSecondarySort->setChecked(true);
+    view->cmbSecondarySort->setCurrentText("Source");
+    confirm();
+    const struct {
+        const char* key;
+        const char* stored;
+    } first[] = {{"OrdBookTessalineChecked", "Y"}, {"OrdBookTessaline", ""},
+                 {"OrdBookMultiSort", "Y"},        {"OBSecondarySortChecked", "Y"},
+                 {"OBSecondarySort", "R"},         {"SortByClick", "<none>"},
+                 {"OBSelectionModeChecked", "<none>"}, {"AutoFilterByAcct", "<none>"}};
+    for (const auto& c : first)
+        EXPECT_EQ(fileValue("Preference", c.key), c.stored) << c.key;
+    EXPECT_EQ(recorder.fired, (QStringList{"Flash", "OBCommPref"}));
+
+    open();
+    EXPECT_TRUE(view->cbTessalineMode->isChecked());
+    EXPECT_EQ(view->cmbTessalineMode->currentText(), "Expand Order Node");
+    view->cbTessalineMode->setChecked(false);
+    view->cbSecondarySort->setChecked(false);
+    view->cbChildMoreInfo->setChecked(false);
+    view->cbUnSortByClick->setChecked(true);
+    confirm();
+    const struct {
+        const char* key;
+        const char* stored;
+    } second[] = {{"OrdBookTessalineChecked", "N"}, {"OrdBookTessaline", "E"},
+                  {"OBSecondarySortChecked", "N"},  {"OBSecondarySort", "R"},
+                  {"ChildOrderMoreInfo", "N"},      {"SortByClick", "N"}};
+    for (const auto& c : second)
+        EXPECT_EQ(fileValue("Preference", c.key), c.stored) << c.key;
+    EXPECT_EQ(recorder.fired, (QStringList{"Flash", "OBCommPref", "OBChildOrdPref"}));
+}
+
+// The auto filters are offered by the main configuration's "AutoFilterOrder" and
+// "showAccountOrder"; an unknown mode leaves them unticked, disabled and unwritten.
+TEST_F(UserPreference, AutoFilterBoxesFollowTheConfiguredMode) {
+    const struct {
+        const char* clientApp;
+        const char* user;
+        bool account, accountOn, symbol, symbolOn;
+    } cases[] = {
+        {"", "", false, false, false, false},
+        {"AutoFilterOrder=7\n", "AutoFilterBySymbol=Y\n", false, false, false, false},
+        {"showAccountOrder=Y\n", "AutoFilterByAcct=Y\n", true, true, false, false},
+        {"AutoFilterOrder=2\n", "", true, false, true, true},
+        {"AutoFilterOrder=3\nDisableRealTimeSortPreference=Y\n", "", true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        configure(c.clientApp, QByteArray("[Preference]\n") + c.user);  // each its own file
+        open();
+        EXPECT_EQ(view->cbAutoFilterByAcctID->isEnabled(), c.account) << c.clientApp;
+        EXPECT_EQ(view->cbAutoFilterByAcctID->isChecked(), c.accountOn) << c.clientApp;
+        EXPECT_EQ(view->cbAutoFilterBySymbol->isEnabled(), c.symbol) << c.clientApp;
+        EXPECT_EQ(view->cbAutoFilterBySymbol->isChecked(), c.symbolOn) << c.clientApp;
+        EXPECT_EQ(view->cbRealTimeSort->isEnabled(),
+                  !QByteArray(c.clientApp).contains("DisableRealTimeSort"));
+        view->SaveAllPages();
+        EXPECT_FALSE(recorder.fired.contains("OBAutoFilterPref")) << c.clientApp;
+    }
+}
+
+// Confirm reaches an open order book through the hub: the multi-sort button appears.
+TEST_F(UserPreference, OrderBookFollowsTheConfirmedPage) {
+    configure({});
+    TZUBOrderList orders;
+    orders.firstData = false;
+    TZUBOrderList::setInstance(&orders);
+    {
+        TKx2OrderBookFrm book(nullptr, &orders);
+        book.show();
+        EXPECT_FALSE(book.Container()->MulSortBtn->isVisible());
+        view.reset(TKx2UserPreferenceFrm().CreateView());
+        view->cbMultiSort->setChecked(true);
+        view->btnConfirmClick();
+        EXPECT_TRUE(book.Container()->MulSortBtn->isVisible());
+    }
+    TZUBOrderList::setInstance(nullptr);
+}
+
+// --- Message Popup ---
+
+// The main configuration's trading password keeps the order confirmations ticked and
+// disabled, whatever the user's file says; the first save writes them back on. The user's
+// file cannot switch the password off.
+TEST_F(UserPreference, TradingPasswordForcesTheOrderConfirmations) {
+    configure("EnableTradingPwd=Y\n",
+              "[Preference]\nEnableTradingPwd=N\nConfirmationPlaceOrd=N\n"
+              "ConfirmationChangeOrd=N\nCompPopup=Y\n");
+    env.session->grant({"ORDChange"});
+    open();
+    for (const char* name : {"cbplaceConfbox", "cbChangeConfBox", "cbBulkCancelWarning"}) {
+        EXPECT_TRUE(view->ConfirmationBox(name)->isChecked()) << name;
+        EXPECT_FALSE(view->ConfirmationBox(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(view->ConfirmationBox("cbCompPopupBox")->isEnabled());
+    EXPECT_TRUE(view->ConfirmationBox("cbCompPopupBox")->isChecked());
+    click(view->ConfirmationBox("cbChangeConfBox"));
+    EXPECT_TRUE(view->ConfirmationBox("cbChangeConfBox")->isChecked());
+    confirm();
+    EXPECT_EQ(fileValue("Preference", "ConfirmationPlaceOrd"), "Y");
+    EXPECT_EQ(fileValue("Preference", "ConfirmationChangeOrd"), "Y");
+    EXPECT_EQ(fileValue("Preference", "BulkCancelWarning"), "<none>");  // stored on already
+    EXPECT_EQ(recorder.fired, (QStringList{"Flash", "MessagePopupPref"}));
+}
+
+// Only the place-order, complete, FAK/FOK and bulk-cancel boxes announce; the others are
+// written on every save.
+TEST_F(UserPreference, OnlySomeConfirmationsAnnounceTheirChange) {
+    const struct {
+        const char* box;
+        const char* key;
+        bool announced;
+    } cases[] = {
+        {"cbChangeConfBox", "ConfirmationChangeOrd", false},
+        {"cbBODUpdateBox", "BODUpdatePopup", false},
+        {"cbplaceConfbox", "ConfirmationPlaceOrd", true},
+        {"cbFAKWarning", "FAKFOKWarning", true},
+        {"cbBulkCancelWarning", "BulkCancelWarning", true},
+    };
+    for (const auto& c : cases) {
+        configure({});
+        env.session->grant({"ORDChange"});
+        open();
+        click(view->ConfirmationBox(c.box));
+        confirm();
+        EXPECT_EQ(fileValue("Preference", c.key), "N") << c.box;
+        EXPECT_EQ(recorder.fired.contains("MessagePopupPref"), c.announced) << c.box;
+        EXPECT_EQ(fileValue("Preference", "ConfirmationCancelOrd"), "Y") << c.box;
+    }
+}
+
+// The shown boxes close up 22 pixels apart under the first and the group fits them.
+TEST_F(UserPreference, ConfirmationGroupFitsTheShownBoxes) {
+    for (const QStringList& rights : {QStringList{}, QStringList{"ORDCancel", "ORDInac"}}) {
+        configure({});
+        env.session->grant(rights);
+        open();
+        const QList<QCheckBox*>& shown = view->ConfirmationList();
+        ASSERT_EQ(shown.size(), 5 + rights.size());
+        EXPECT_EQ(view->gbConfirmSetting->height(), 23 * shown.size() + 21);
+        for (int i = 1; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i]->y(), shown[0]->y() + 22 * i) << shown[i]->objectName().toStdString();
+    }
+    view->pcSetting->setCurrentIndex(6);
+    QApplication::processEvents();
+    EXPECT_EQ(kx2test::captionFaults(view->pcSetting->currentWidget(), true), QStringList());
 }
 
 }  // namespace userpreftest

@@ -5,6 +5,7 @@
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
+#include "CurrencyProcessor.h"
 #include "Kx2ColorManager.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -471,7 +472,7 @@ void TKx2UserPreferenceFrm::buildForm() {
     pcSetting->addTab(emptyPage("tsOrderEntries"), QStringLiteral("Order Entries"));
     pcSetting->addTab(buildOrderBookPage(), QStringLiteral("Order Book"));
     pcSetting->addTab(emptyPage("tsMarket"), QStringLiteral("Market"));
-    pcSetting->addTab(emptyPage("tsAccount"), QStringLiteral("Account"));
+    pcSetting->addTab(buildAccountPage(), QStringLiteral("Account"));
     pcSetting->addTab(buildDataFormatPage(), QStringLiteral("Data Format"));
     pcSetting->addTab(buildMessagePopupPage(), QStringLiteral("Message Popup"));
     pcSetting->addTab(buildOthersPage(), QStringLiteral("Others"));
@@ -739,6 +740,82 @@ QWidget* TKx2UserPreferenceFrm::buildOrderBookPage() {
     return page;
 }
 
+QWidget* TKx2UserPreferenceFrm::buildAccountPage() {
+    auto* page = new QWidget(pcSetting);
+    page->setObjectName(QStringLiteral("tsAccount"));
+    auto* column = new QVBoxLayout(page);
+    auto group = [&](QGroupBox*& target, const char* name, const char* caption) {
+        target = new QGroupBox(QString::fromLatin1(caption), page);
+        target->setObjectName(QString::fromLatin1(name));
+        auto* grid = new QGridLayout(target);
+        grid->setVerticalSpacing(2);
+        grid->setColumnStretch(0, 1);
+        column->addWidget(target);
+        return grid;
+    };
+    auto box = [this](QGridLayout* grid, QCheckBox*& target, const char* name,
+                      const char* caption) {
+        target = new QCheckBox(QString::fromLatin1(caption), grid->parentWidget());
+        target->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(target, grid->rowCount(), 0, 1, 2);
+        connect(target, &QCheckBox::toggled, this, [this] { updateAccountEnabling(); });
+    };
+    auto pair = [&](QGridLayout* grid, QCheckBox*& check, const char* name, const char* caption,
+                    QComboBox*& values, const char* listName) {
+        box(grid, check, name, caption);
+        const int row = grid->rowCount() - 1;
+        grid->removeWidget(check);
+        grid->addWidget(check, row, 0);
+        values = new QComboBox(grid->parentWidget());
+        values->setObjectName(QString::fromLatin1(listName));
+        values->setMinimumWidth(150);
+        grid->addWidget(values, row, 1);
+    };
+    QGridLayout* account = group(gbAccount, "gbAccount", "Account");
+    box(account, cbShowZeroQty, "cbShowZeroQty", "Display Zero Quantity Record");
+    box(account, cbAcctExplorerFilterMode, "cbAcctExplorerFilterMode",
+        "Account Explorer In Filter Mode");
+    box(account, cbNegativePosWarn, "cbNegativePosWarn", "Enable Negative Position Warning");
+    box(account, cbMarginCallCashClient, "cbMarginCallCashClient",
+        "Show Cash Client In MarginCall Window");
+    box(account, cbShowAllMarginCallRecord, "cbShowAllMarginCallRecord",
+        "Show All MarginCall Record In Margin Mon");
+    pair(account, cbZebraColorMode, "cbZebraColorMode", "Zebra Color Mode", cmbZebraColorMode,
+         "cmbZebraColorMode");
+    pair(account, cbDefEqualToCurrency, "cbDefEqualToCurrency", "Account Display Cur",
+         cmbDefEqualToCur, "cmbDefEqualToCur");
+    pair(account, cbClosePosMode, "cbClosePosMode", "Close Position Mode", cbClosePositionMode,
+         "cbClosePositionMode");
+    auto* level = new QLabel(QStringLiteral("(Aggressive Level)"), gbAccount);
+    level->setObjectName(QStringLiteral("lblAggressiveLevel"));
+    account->addWidget(level, account->rowCount(), 1);
+
+    QGridLayout* info = group(gbAcctInfo, "gbAcctInfo", "Account Info");
+    box(info, cbAcctInfoMarginCall, "cbAcctInfoMarginCall",
+        "Enable Account Info Margin Call Warning");
+    pair(info, cbAcctInfoStyle, "cbAcctInfoStyle", "Account Info Style", cmbAcctInfoStyle,
+         "cmbAcctInfoStyle");
+    box(info, cbInsufficientMarginRecord, "cbInsufficientMarginRecord",
+        "Enable Insufficient Margin Warning In Account Info");
+    auto* margin = new QHBoxLayout;
+    cmbInsuffMarginType = new QComboBox(gbAcctInfo);
+    cmbInsuffMarginType->setObjectName(QStringLiteral("cmbInsuffMarginType"));
+    cmbInsuffMarginType->setMinimumWidth(110);
+    edtInsufficientMargin = new QLineEdit(gbAcctInfo);
+    edtInsufficientMargin->setObjectName(QStringLiteral("edtInsufficientMargin"));
+    edtInsufficientMargin->setMaximumWidth(80);
+    margin->addStretch(1);
+    margin->addWidget(cmbInsuffMarginType);
+    margin->addWidget(edtInsufficientMargin);
+    info->addLayout(margin, info->rowCount(), 0, 1, 2);
+
+    QGridLayout* lme = group(grpLMEPosition, "grpLMEPosition", "LME Position");
+    pair(lme, chkLMEPosDblClickStyle, "chkLMEPosDblClickStyle", "Tessaline Data Grid Style",
+         cbbLMEPosDblClickStyle, "cbbLMEPosDblClickStyle");
+    column->addStretch(1);
+    return page;
+}
+
 QWidget* TKx2UserPreferenceFrm::buildOthersPage() {
     auto* page = new QWidget(pcSetting);
     page->setObjectName(QStringLiteral("tsOthers"));
@@ -812,6 +889,7 @@ void TKx2UserPreferenceFrm::LoadAllPages() {
     loadColorSoundPage();
     LoadMessagePopupPage();
     LoadOrderBookPage();
+    LoadAccountPage();
     LoadDataFormatPage();
     applyViewOnlyGroups();
 }
@@ -984,6 +1062,44 @@ const preflists::TPrefValueList& valueList(QComboBox* box) {
     return *preflists::ValueList(box->objectName());
 }
 
+// A flag and value pair: a ticked box writes its flag every time and the value when it
+// differs; an unticked box writes only when it switches a stored "on" off, putting the reset
+// value back.
+void savePair(const QCheckBox* box, const QString& flagKey, const QString& valueKey,
+              const QString& value, const QString& resetValue, bool& changed,
+              Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive) {
+    TUserConfigMgr& config = store();
+    if (box->isChecked()) {
+        config.StoreIniValue(kPreference, flagKey, true);
+        if (value.compare(pref(valueKey), sensitivity) != 0) {
+            config.StoreIniValue(kPreference, valueKey, value);
+            changed = true;
+        }
+    } else if (config.GetBooleanValue(kPreference, flagKey)) {
+        config.StoreIniValue(kPreference, flagKey, false);
+        config.StoreIniValue(kPreference, valueKey, resetValue);
+        changed = true;
+    }
+}
+
+// A flag written when its box differs from the stored value. A box the user cannot change
+// (disabled for lack of a right or a mode) keeps the stored value.
+void saveFlag(const QCheckBox* box, const char* key, bool& changed) {
+    if (!box->isEnabled())
+        return;
+    const QString name = QString::fromLatin1(key);
+    if (box->isChecked() == store().GetBooleanValue(kPreference, name))
+        return;
+    store().StoreIniValue(kPreference, name, box->isChecked());
+    changed = true;
+}
+
+void fillFixed(QComboBox* box, const QStringList& items) {
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(items);
+}
+
 }  // namespace userpref
 
 void TKx2UserPreferenceFrm::LoadOrderBookPage() {
@@ -1048,21 +1164,10 @@ void TKx2UserPreferenceFrm::SaveOrderBookPage() {
     for (int i = 0; i < 4; ++i)
         flag(kOrderBookFlags[i]);
     for (const OrderBookPair& entry : kOrderBookPairs) {
-        const QString flagKey = QString::fromLatin1(entry.flag);
-        const QString key = QString::fromLatin1(entry.key);
-        if ((this->*entry.box)->isChecked()) {
-            config.StoreIniValue(kPreference, flagKey, true);
-            QComboBox* list = this->*entry.list;
-            const QString code = preflists::SaveCombo(list, valueList(list));
-            if (code.compare(pref(key), Qt::CaseInsensitive) != 0) {
-                config.StoreIniValue(kPreference, key, code);
-                changed[0] = true;
-            }
-        } else if (config.GetBooleanValue(kPreference, flagKey)) {
-            config.StoreIniValue(kPreference, flagKey, false);
-            config.StoreIniValue(kPreference, key, QString::fromLatin1(entry.reset));
-            changed[0] = true;
-        }
+        QComboBox* list = this->*entry.list;
+        savePair(this->*entry.box, QString::fromLatin1(entry.flag), QString::fromLatin1(entry.key),
+                 preflists::SaveCombo(list, valueList(list)), QString::fromLatin1(entry.reset),
+                 changed[0]);
     }
     for (size_t i = 4; i < std::size(kOrderBookFlags); ++i)
         flag(kOrderBookFlags[i]);
@@ -1085,6 +1190,176 @@ void TKx2UserPreferenceFrm::SaveOrderBookPage() {
         fire(OnOBChildOrdPref);
     if (changed[2])
         fire(OnOBAutoFilterPref);
+}
+
+void TKx2UserPreferenceFrm::LoadAccountPage() {
+    TUserConfigMgr& config = store();
+    auto flag = [&](const char* key) {
+        return config.GetBooleanValue(kPreference, QString::fromLatin1(key));
+    };
+    for (QComboBox* list : {cbClosePositionMode, cmbInsuffMarginType, cmbZebraColorMode})
+        preflists::FillCombo(list, valueList(list));
+    preflists::LoadCombo(cbClosePositionMode, valueList(cbClosePositionMode),
+                         pref(QStringLiteral("closePositionMode")));
+    preflists::LoadCombo(cmbInsuffMarginType, valueList(cmbInsuffMarginType),
+                         pref(QStringLiteral("InsuffMarginCallWMode")));
+    edtInsufficientMargin->setText(pref(QStringLiteral("InsuffMarginCallWValue")));
+    preflists::LoadCombo(cmbZebraColorMode, valueList(cmbZebraColorMode),
+                         pref(QStringLiteral("ZebraColorMode")));
+
+    // Only a client trading in more than one currency chooses the one accounts show in.
+    const bool currencies = config.IsMultiCurrency();
+    cbDefEqualToCurrency->setEnabled(currencies);
+    {
+        const QSignalBlocker block(cmbDefEqualToCur);
+        cmbDefEqualToCur->clear();
+        if (currencies) {
+            QStringList known;
+            if (TCurrencyProcessor::HasInstance()) {
+                const TCurrencyProcessor& rates = TCurrencyProcessor::GetInstance();
+                for (int i = 0; i < rates.CurrencyCount(); ++i)
+                    known << rates.CurrencyAt(i)->Code;
+            }
+            cmbDefEqualToCur->addItems(
+                preflists::DisplayCurrencyItems(known, TCurrencyProcessor::BaseCurrency()));
+            const int index = cmbDefEqualToCur->findText(pref(QStringLiteral("AccountDispCur")));
+            cmbDefEqualToCur->setCurrentIndex(index >= 0 ? index : 0);
+        } else {
+            cbDefEqualToCurrency->setChecked(false);
+            cmbDefEqualToCur->setCurrentIndex(-1);
+        }
+    }
+    cbShowZeroQty->setChecked(flag("DisplayZeroQty"));
+    cbAcctExplorerFilterMode->setChecked(flag("AcctExplorerFilterMode"));
+    cbFullMarketPriceStyle->setChecked(flag("DisplayFullMarketPriceStyle"));
+
+    const bool accountInfo =
+        entitled(QStringLiteral("PackAcctInfo")) ||
+        (!config.GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("ShowAccountInfo"))
+              .startsWith(QLatin1Char('N'), Qt::CaseInsensitive) &&
+         !entitled(QStringLiteral("NonNetOffPosition")));
+    gbAcctInfo->setVisible(accountInfo);
+    cbAcctInfoMarginCall->setEnabled(accountInfo);
+    cbAcctInfoMarginCall->setChecked(accountInfo && flag("MarginCallWarn"));
+    fillFixed(cmbAcctInfoStyle, {QStringLiteral("Global Style"), QStringLiteral("Combine Style")});
+    cbAcctInfoStyle->setChecked(accountInfo && flag("AcctInfoStyleCheck"));
+    cmbAcctInfoStyle->setCurrentIndex(
+        config.GetIntValue(kPreference, QStringLiteral("AcctInfoStyle")) == 1 ? 1 : 0);
+
+    cbNegativePosWarn->setChecked(flag("NegativePosWarn"));
+    const bool iMode = connectionMode() == 1;
+    const bool cashClient =
+        !iMode && (entitled(QStringLiteral("MARGINCALLWINDOW")) || entitled(QStringLiteral("PLMon")));
+    cbMarginCallCashClient->setEnabled(cashClient);
+    cbMarginCallCashClient->setChecked(cashClient && flag("MCW_ShowCashClient"));
+    const bool allRecords = !iMode && entitled(QStringLiteral("PLMon"));
+    cbShowAllMarginCallRecord->setEnabled(allRecords);
+    cbShowAllMarginCallRecord->setChecked(allRecords && flag("MM_ShowAllMCRecord"));
+
+    const bool lme = entitled(QStringLiteral("LMEPosition"));
+    grpLMEPosition->setVisible(lme);
+    fillFixed(cbbLMEPosDblClickStyle, {QStringLiteral("Copy Symbol"), QStringLiteral("Show Detail")});
+    chkLMEPosDblClickStyle->setChecked(lme && flag("LMEPosDblClickStyleCheck"));
+    cbbLMEPosDblClickStyle->setCurrentIndex(
+        config.GetIntValue(kPreference, QStringLiteral("LMEPosDblClickStyle")) == 1 ? 1 : 0);
+
+    cbZebraColorMode->setChecked(flag("ZebraColorModeCheck"));
+    cbClosePosMode->setChecked(flag("ClosePosModeCheck"));
+    cbInsufficientMarginRecord->setChecked(flag("InsufficientMarginCheck"));
+    if (currencies)
+        cbDefEqualToCurrency->setChecked(flag("AccountDispCurCheck"));
+    updateAccountEnabling();
+}
+
+void TKx2UserPreferenceFrm::updateAccountEnabling() {
+    if (!cmbZebraColorMode)
+        return;
+    cmbZebraColorMode->setEnabled(cbZebraColorMode->isChecked());
+    cbClosePositionMode->setEnabled(cbClosePosMode->isChecked());
+    cmbInsuffMarginType->setEnabled(cbInsufficientMarginRecord->isChecked());
+    edtInsufficientMargin->setEnabled(cbInsufficientMarginRecord->isChecked());
+    cmbDefEqualToCur->setEnabled(cbDefEqualToCurrency->isEnabled() &&
+                                 cbDefEqualToCurrency->isChecked());
+    cmbAcctInfoStyle->setEnabled(cbAcctInfoStyle->isChecked());
+    cbbLMEPosDblClickStyle->setEnabled(chkLMEPosDblClickStyle->isChecked());
+}
+
+void TKx2UserPreferenceFrm::SaveAccountPage() {
+    TUserConfigMgr& config = store();
+    bool account = false, cashClient = false, allRecords = false, closePos = false,
+         infoStyle = false, lme = false;
+    saveFlag(cbShowZeroQty, "DisplayZeroQty", account);
+    saveFlag(cbAcctInfoMarginCall, "MarginCallWarn", account);
+    saveFlag(cbAcctExplorerFilterMode, "AcctExplorerFilterMode", account);
+    saveFlag(cbNegativePosWarn, "NegativePosWarn", account);
+    saveFlag(cbMarginCallCashClient, "MCW_ShowCashClient", cashClient);
+    saveFlag(cbShowAllMarginCallRecord, "MM_ShowAllMCRecord", allRecords);
+
+    const QString marginFlag = QStringLiteral("InsufficientMarginCheck");
+    const QString marginMode = QStringLiteral("InsuffMarginCallWMode");
+    const QString marginValue = QStringLiteral("InsuffMarginCallWValue");
+    if (cbInsufficientMarginRecord->isChecked()) {
+        if (!config.GetBooleanValue(kPreference, marginFlag)) {
+            config.StoreIniValue(kPreference, marginFlag, true);
+            account = true;
+        }
+        const int mode = cmbInsuffMarginType->currentIndex() == 1 ? 1 : 0;
+        if (config.GetIntValue(kPreference, marginMode) != mode || pref(marginMode).isEmpty()) {
+            config.StoreIniValue(kPreference, marginMode, mode);
+            account = true;
+        }
+        if (edtInsufficientMargin->text() != pref(marginValue)) {
+            config.StoreIniValue(kPreference, marginValue, edtInsufficientMargin->text());
+            account = true;
+        }
+    } else if (config.GetBooleanValue(kPreference, marginFlag)) {
+        config.StoreIniValue(kPreference, marginFlag, false);
+        config.StoreIniValue(kPreference, marginMode, QStringLiteral("0"));
+        config.StoreIniValue(kPreference, marginValue, QStringLiteral("1.2"));
+        account = true;
+    }
+    savePair(cbZebraColorMode, QStringLiteral("ZebraColorModeCheck"),
+             QStringLiteral("ZebraColorMode"),
+             preflists::SaveCombo(cmbZebraColorMode, valueList(cmbZebraColorMode)),
+             QStringLiteral("0"), account);
+    if (cbDefEqualToCurrency->isEnabled()) {
+        const QString flagKey = QStringLiteral("AccountDispCurCheck");
+        const QString key = QStringLiteral("AccountDispCur");
+        if (cbDefEqualToCurrency->isChecked()) {
+            config.StoreIniValue(kPreference, flagKey, true);
+            if (cmbDefEqualToCur->currentText() != pref(key)) {
+                config.StoreIniValue(kPreference, key, cmbDefEqualToCur->currentText());
+                account = true;
+            }
+        } else if (config.GetBooleanValue(kPreference, flagKey)) {
+            config.StoreIniValue(kPreference, flagKey, false);
+            config.StoreIniValue(kPreference, key, TCurrencyProcessor::BaseCurrency());
+            account = true;
+        }
+    }
+    savePair(cbClosePosMode, QStringLiteral("ClosePosModeCheck"),
+             QStringLiteral("closePositionMode"),
+             preflists::SaveCombo(cbClosePositionMode, valueList(cbClosePositionMode)),
+             QStringLiteral("0"), closePos);
+    savePair(cbAcctInfoStyle, QStringLiteral("AcctInfoStyleCheck"), QStringLiteral("AcctInfoStyle"),
+             QString::number(qMax(0, cmbAcctInfoStyle->currentIndex())), QStringLiteral("0"),
+             infoStyle);
+    savePair(chkLMEPosDblClickStyle, QStringLiteral("LMEPosDblClickStyleCheck"),
+             QStringLiteral("LMEPosDblClickStyle"),
+             QString::number(qMax(0, cbbLMEPosDblClickStyle->currentIndex())), QStringLiteral("0"),
+             lme);
+    if (cashClient)
+        fire(OnShowCashClientInMCW);
+    if (allRecords)
+        fire(OnMMShowAllMCRecord);
+    if (account)
+        fire(OnAcctPreference);
+    if (closePos)
+        fire(OnClosePosModel);
+    if (infoStyle)
+        fire(OnAcctInfoStyle);
+    if (lme)
+        fire(OnLMEPosPrfUpdate);
 }
 
 QCheckBox* TKx2UserPreferenceFrm::ConfirmationBox(const QString& name) const {
@@ -1212,6 +1487,7 @@ void TKx2UserPreferenceFrm::SaveAllPages() {
     saveFlash();
     SaveMessagePopupPage();
     SaveOrderBookPage();
+    SaveAccountPage();
     SaveDataFormatPage();
 }
 

@@ -80,6 +80,8 @@ public:
     void SaveOrderBookPage();
     void LoadMessagePopupPage();
     void SaveMessagePopupPage();
+    void LoadAccountPage();
+    void SaveAccountPage();
     // The confirmation box of that name ("cbplaceConfbox", ...).
     QCheckBox* ConfirmationBox(const QString& name) const;
 
@@ -128,6 +130,18 @@ public:
                 *btnImportPreference = nullptr;
     // Message Popup
     QGroupBox* gbConfirmSetting = nullptr;
+    // Account
+    QGroupBox *gbAccount = nullptr, *gbAcctInfo = nullptr, *grpLMEPosition = nullptr;
+    QCheckBox *cbShowZeroQty = nullptr, *cbAcctInfoMarginCall = nullptr,
+              *cbAcctExplorerFilterMode = nullptr, *cbNegativePosWarn = nullptr,
+              *cbMarginCallCashClient = nullptr, *cbShowAllMarginCallRecord = nullptr,
+              *cbInsufficientMarginRecord = nullptr, *cbZebraColorMode = nullptr,
+              *cbDefEqualToCurrency = nullptr, *cbClosePosMode = nullptr,
+              *cbAcctInfoStyle = nullptr, *chkLMEPosDblClickStyle = nullptr;
+    QComboBox *cmbInsuffMarginType = nullptr, *cmbZebraColorMode = nullptr,
+              *cmbDefEqualToCur = nullptr, *cbClosePositionMode = nullptr,
+              *cmbAcctInfoStyle = nullptr, *cbbLMEPosDblClickStyle = nullptr;
+    QLineEdit* edtInsufficientMargin = nullptr;
     // Order Book
     QGroupBox* gbOrderBookFunction = nullptr;
     QCheckBox *cbRealTimeSort = nullptr, *cbUnSortByClick = nullptr, *cbMultiSort = nullptr,
@@ -147,6 +161,8 @@ private:
     QWidget* buildMessagePopupPage();
     QWidget* buildOthersPage();
     QWidget* buildOrderBookPage();
+    QWidget* buildAccountPage();
+    void updateAccountEnabling();
     void updateOrderBookEnabling();
     void applyForcedConfirmations();
     void showExternalColors(bool on);

@@ -472,7 +472,7 @@ TEST_F(UserPreference, SavingUnchangedAnnouncesOnlyTheFlash) {
 TEST_F(UserPreference, PagesFitTheDialog) {
     configure({});
     open();
-    for (int page : {0, 2, 5}) {
+    for (int page : {0, 2, 4, 5}) {
         view->pcSetting->setCurrentIndex(page);
         QApplication::processEvents();
         EXPECT_EQ(kx2test::captionFaults(view->pcSetting->currentWidget(), true), QStringList())
@@ -781,6 +781,71 @@ TEST_F(UserPreference, ConfirmationGroupFitsTheShownBoxes) {
     view->pcSetting->setCurrentIndex(6);
     QApplication::processEvents();
     EXPECT_EQ(kx2test::captionFaults(view->pcSetting->currentWidget(), true), QStringList());
+}
+
+// --- Account ---
+
+// Unticking a stored close-position mode writes "N" and level "0" and announces it; a flag
+// announces the account preference; a box the user may not use (no margin-call window, one
+// currency) is not written; loading again keeps the two-item lists at two.
+TEST_F(UserPreference, AccountPairsAndFlagsSaveAsTheyShould) {
+    configure({}, "[Preference]\nClosePosModeCheck=Y\nclosePositionMode=-3\n"
+                  "ZebraColorModeCheck=Y\nZebraColorMode=7\n");
+    env.session->grant({"LMEPosition"});
+    open();
+    EXPECT_TRUE(view->cbClosePosMode->isChecked());
+    EXPECT_EQ(view->cbClosePositionMode->currentText(), "-3");
+    EXPECT_EQ(view->cmbZebraColorMode->currentText(), "None");
+    EXPECT_FALSE(view->cbDefEqualToCurrency->isEnabled());
+    EXPECT_FALSE(view->cbDefEqualToCurrency->isChecked());
+    EXPECT_FALSE(view->cbMarginCallCashClient->isEnabled());
+    EXPECT_TRUE(view->cbShowZeroQty->isChecked());
+    view->ReloadAllPages();
+    EXPECT_EQ(view->cmbAcctInfoStyle->count(), 2);
+    EXPECT_EQ(view->cbbLMEPosDblClickStyle->count(), 2);
+    recorder.fired.clear();
+
+    click(view->cbClosePosMode);
+    EXPECT_FALSE(view->cbClosePositionMode->isEnabled());
+    click(view->cbShowZeroQty);
+    click(view->chkLMEPosDblClickStyle);
+    view->cbbLMEPosDblClickStyle->setCurrentText("Show Detail");
+    confirm();
+    const struct {
+        const char* key;
+        const char* stored;
+    } cases[] = {{"ClosePosModeCheck", "N"},        {"closePositionMode", "0"},
+                 {"DisplayZeroQty", "N"},           {"ZebraColorModeCheck", "Y"},
+                 {"ZebraColorMode", "3"},           {"LMEPosDblClickStyleCheck", "Y"},
+                 {"LMEPosDblClickStyle", "1"},      {"MCW_ShowCashClient", "<none>"},
+                 {"AccountDispCurCheck", "<none>"}, {"AccountDispCur", "<none>"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fileValue("Preference", c.key), c.stored) << c.key;
+    EXPECT_EQ(recorder.fired,
+              (QStringList{"Flash", "AcctPreference", "ClosePosModel", "LMEPosPrfUpdate"}));
+}
+
+// The account information group and its boxes follow "ShowAccountInfo" and the rights.
+TEST_F(UserPreference, AccountInfoGroupFollowsTheRights) {
+    const struct {
+        const char* clientApp;
+        QStringList rights;
+        bool shown;
+    } cases[] = {
+        {"", {}, true},
+        {"ShowAccountInfo=N\n", {}, false},
+        {"", {"NonNetOffPosition"}, false},
+        {"ShowAccountInfo=N\n", {"NonNetOffPosition", "PackAcctInfo"}, true},
+    };
+    for (const auto& c : cases) {
+        configure(c.clientApp, "[Preference]\nMarginCallWarn=Y\n");
+        env.session->grant(c.rights);
+        open();
+        EXPECT_EQ(!view->gbAcctInfo->isHidden(), c.shown) << c.clientApp;
+        EXPECT_EQ(view->cbAcctInfoMarginCall->isChecked(), c.shown) << c.clientApp;
+        view->SaveAllPages();
+        EXPECT_EQ(fileValue("Preference", "MarginCallWarn"), "Y") << c.clientApp;
+    }
 }
 
 }  // namespace userpreftest

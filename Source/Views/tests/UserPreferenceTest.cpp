@@ -11,6 +11,7 @@
 #include "Kx2PreferenceLists.h"
 #include "Kx2PreferenceWidgets.h"
 #include "Kx2UserPreferenceView.h"
+#include "OrderActionControl.h"
 #include "OrderEnvironment.h"
 #include "SoundAlert.h"
 #include "UserConfigMgr.h"
@@ -846,6 +847,26 @@ TEST_F(UserPreference, AccountInfoGroupFollowsTheRights) {
         view->SaveAllPages();
         EXPECT_EQ(fileValue("Preference", "MarginCallWarn"), "Y") << c.clientApp;
     }
+}
+
+// A confirmed close-position level reaches the order actions through the hub.
+TEST_F(UserPreference, ClosePositionLevelReachesTheOrderActions) {
+    configure({});
+    // The program's record services read the store; the test's fake copies the level from it
+    // when the level is announced, before the order actions hear of it.
+    TNotifyHandle storeToServices = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::CLOSEPOSMODEL,
+        [this](TObjectRef, TObjectRef) {
+            env.services.preference["closePositionMode"] = pref("closePositionMode");
+        },
+        this);
+    TOrderActionControl actions;
+    EXPECT_EQ(actions.ClosePositionMode, 0);
+    view.reset(TKx2UserPreferenceFrm().CreateView());
+    view->cbClosePosMode->setChecked(true);
+    view->cbClosePositionMode->setCurrentText("-3");
+    view->btnConfirmClick();
+    EXPECT_EQ(actions.ClosePositionMode, -3);
 }
 
 }  // namespace userpreftest

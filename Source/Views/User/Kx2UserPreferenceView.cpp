@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
@@ -476,7 +478,7 @@ void TKx2UserPreferenceFrm::buildForm() {
     pcSetting->addTab(buildDataFormatPage(), QStringLiteral("Data Format"));
     pcSetting->addTab(buildMessagePopupPage(), QStringLiteral("Message Popup"));
     pcSetting->addTab(buildOthersPage(), QStringLiteral("Others"));
-    pcSetting->addTab(emptyPage("tsNumHotKey"), QStringLiteral("NumHotKey"));
+    pcSetting->addTab(buildNumHotKeyPage(), QStringLiteral("NumHotKey"));
 
     auto* bottom = new QHBoxLayout;
     auto button = [this, bottom](QPushButton*& target, const char* name, const char* caption) {
@@ -816,6 +818,46 @@ QWidget* TKx2UserPreferenceFrm::buildAccountPage() {
     return page;
 }
 
+QWidget* TKx2UserPreferenceFrm::buildNumHotKeyPage() {
+    auto* page = new QWidget(pcSetting);
+    page->setObjectName(QStringLiteral("tsNumHotKey"));
+    auto* column = new QVBoxLayout(page);
+    auto* sides = new QHBoxLayout;
+    auto side = [&](const char* caption, const char* prefix, QLineEdit** edits) {
+        auto* group = new QGroupBox(QString::fromLatin1(caption), page);
+        group->setObjectName(QStringLiteral("gb") + QString::fromLatin1(caption));
+        auto* grid = new QGridLayout(group);
+        for (int i = 0; i < 4; ++i) {
+            const QString name = QString::fromLatin1(prefix) + QString::number(i + 1);
+            grid->addWidget(new QLabel(name, group), i, 0);
+            auto* edit = new QLineEdit(group);
+            edit->setObjectName(QStringLiteral("edt") + name);
+            edit->setMaximumWidth(100);
+            // Whole quantities only; what is left empty or 0 becomes one lot.
+            edit->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            connect(edit, &QLineEdit::editingFinished, this,
+                    [this, edit] { edtTradeQTYExit(edit); });
+            grid->addWidget(edit, i, 1);
+            edits[i] = edit;
+        }
+        sides->addWidget(group);
+    };
+    side("Buy", "BuyTrade", edtBuyTrade);
+    side("Sell", "SellTrade", edtSellTrade);
+    column->addLayout(sides);
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(new QLabel(QStringLiteral("Order Type"), page));
+    cmbOrderType = new QComboBox(page);
+    cmbOrderType->setObjectName(QStringLiteral("cmbOrderType"));
+    cmbOrderType->setMinimumWidth(100);
+    typeRow->addWidget(cmbOrderType);
+    typeRow->addStretch(1);
+    column->addLayout(typeRow);
+    column->addStretch(1);
+    return page;
+}
+
 QWidget* TKx2UserPreferenceFrm::buildOthersPage() {
     auto* page = new QWidget(pcSetting);
     page->setObjectName(QStringLiteral("tsOthers"));
@@ -891,6 +933,7 @@ void TKx2UserPreferenceFrm::LoadAllPages() {
     LoadOrderBookPage();
     LoadAccountPage();
     LoadDataFormatPage();
+    LoadNumHotKeyPage();
     applyViewOnlyGroups();
 }
 
@@ -1362,6 +1405,65 @@ void TKx2UserPreferenceFrm::SaveAccountPage() {
         fire(OnLMEPosPrfUpdate);
 }
 
+QString TKx2UserPreferenceFrm::NumHotKeySection() {
+    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    return (session ? session->GetLoginID() : QString()) + QStringLiteral("NumHotKeyConfig");
+}
+
+void TKx2UserPreferenceFrm::LoadNumHotKeyPage() {
+    TUserConfigMgr& config = store();
+    const int page = pcSetting->indexOf(findChild<QWidget*>(QStringLiteral("tsNumHotKey")));
+    const bool shown = config.GetBooleanValue(QStringLiteral("CLIENT APP"),
+                                              QStringLiteral("NumHotkeyVisible"));
+    pcSetting->setTabVisible(page, shown);
+    if (!shown)
+        return;
+    m_hotKeyOrderTypes = {QStringLiteral("LO")};
+    if (entitled(QStringLiteral("OEFAK")))
+        m_hotKeyOrderTypes << QStringLiteral("FAK");
+    if (entitled(QStringLiteral("OEFOK")))
+        m_hotKeyOrderTypes << QStringLiteral("FOK");
+    fillFixed(cmbOrderType, m_hotKeyOrderTypes);
+    cmbOrderType->setCurrentIndex(0);
+    // Until the user saves hot keys of their own, the template's are shown.
+    QString section = NumHotKeySection();
+    if (config.GetIntValue(section, QStringLiteral("BuyTrade1")) == 0)
+        section = QStringLiteral("DefaultNumHotKeyConfig");
+    for (int i = 0; i < 4; ++i) {
+        edtBuyTrade[i]->setText(QString::number(
+            config.GetIntValue(section, QStringLiteral("BuyTrade%1").arg(i + 1))));
+        edtSellTrade[i]->setText(QString::number(
+            config.GetIntValue(section, QStringLiteral("SellTrade%1").arg(i + 1))));
+    }
+    const int type =
+        m_hotKeyOrderTypes.indexOf(config.GetStrValue(section, QStringLiteral("HotkeyOrderType")));
+    if (type >= 0)
+        cmbOrderType->setCurrentIndex(type);
+}
+
+void TKx2UserPreferenceFrm::edtTradeQTYExit(QLineEdit* edit) {
+    bool ok = false;
+    if (edit->text().trimmed().toInt(&ok) == 0 || !ok)
+        edit->setText(QStringLiteral("1"));
+}
+
+void TKx2UserPreferenceFrm::SaveNumHotKeyPage() {
+    const int page = pcSetting->indexOf(findChild<QWidget*>(QStringLiteral("tsNumHotKey")));
+    if (!pcSetting->isTabVisible(page))
+        return;
+    TUserConfigMgr& config = store();
+    const QString section = NumHotKeySection();
+    for (int i = 0; i < 4; ++i)
+        config.StoreIniValue(section, QStringLiteral("BuyTrade%1").arg(i + 1),
+                             edtBuyTrade[i]->text());
+    for (int i = 0; i < 4; ++i)
+        config.StoreIniValue(section, QStringLiteral("SellTrade%1").arg(i + 1),
+                             edtSellTrade[i]->text());
+    const int type = cmbOrderType->currentIndex();
+    if (type >= 0 && type < m_hotKeyOrderTypes.size())
+        config.StoreIniValue(section, QStringLiteral("HotkeyOrderType"), m_hotKeyOrderTypes[type]);
+}
+
 QCheckBox* TKx2UserPreferenceFrm::ConfirmationBox(const QString& name) const {
     return gbConfirmSetting ? gbConfirmSetting->findChild<QCheckBox*>(name) : nullptr;
 }
@@ -1489,6 +1591,7 @@ void TKx2UserPreferenceFrm::SaveAllPages() {
     SaveOrderBookPage();
     SaveAccountPage();
     SaveDataFormatPage();
+    SaveNumHotKeyPage();
 }
 
 void TKx2UserPreferenceFrm::saveFonts() {

@@ -82,6 +82,11 @@ public:
     void SaveMessagePopupPage();
     void LoadAccountPage();
     void SaveAccountPage();
+    void LoadNumHotKeyPage();
+    void SaveNumHotKeyPage();
+    void edtTradeQTYExit(QLineEdit* edit);
+    // The section the number hot keys of the logged-in user are kept in.
+    static QString NumHotKeySection();
     // The confirmation box of that name ("cbplaceConfbox", ...).
     QCheckBox* ConfirmationBox(const QString& name) const;
 
@@ -142,6 +147,9 @@ public:
               *cmbDefEqualToCur = nullptr, *cbClosePositionMode = nullptr,
               *cmbAcctInfoStyle = nullptr, *cbbLMEPosDblClickStyle = nullptr;
     QLineEdit* edtInsufficientMargin = nullptr;
+    // NumHotKey
+    QLineEdit *edtBuyTrade[4] = {}, *edtSellTrade[4] = {};
+    QComboBox* cmbOrderType = nullptr;
     // Order Book
     QGroupBox* gbOrderBookFunction = nullptr;
     QCheckBox *cbRealTimeSort = nullptr, *cbUnSortByClick = nullptr, *cbMultiSort = nullptr,
@@ -162,6 +170,7 @@ private:
     QWidget* buildOthersPage();
     QWidget* buildOrderBookPage();
     QWidget* buildAccountPage();
+    QWidget* buildNumHotKeyPage();
     void updateAccountEnabling();
     void updateOrderBookEnabling();
     void applyForcedConfirmations();
@@ -184,6 +193,7 @@ private:
     QList<QToolButton*> m_playButtons, m_setButtons;  // in the order of the sound events
     QList<QCheckBox*> m_confirmationList;
     QMap<QString, QString> m_soundFiles;
+    QStringList m_hotKeyOrderTypes;  // the codes cmbOrderType offers, in its order
     QString m_shownScheme;
     bool m_customFonts = false;
     bool m_workButtonDisabled = true;

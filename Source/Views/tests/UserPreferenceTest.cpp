@@ -869,4 +869,51 @@ TEST_F(UserPreference, ClosePositionLevelReachesTheOrderActions) {
     EXPECT_EQ(actions.ClosePositionMode, -3);
 }
 
+// --- NumHotKey ---
+
+// Shown with "NumHotkeyVisible": the user's own section when its "BuyTrade1" is set, else the
+// template; an order type the user may not use leaves "LO"; the first save gives the user's
+// section all nine keys; a quantity typed with letters keeps its digits, and one left 0 is 1.
+TEST_F(UserPreference, NumberHotKeysComeFromTheUserOrTheTemplate) {
+    const QByteArray templateSection =
+        "[DefaultNumHotKeyConfig]\nBuyTrade1=100\nBuyTrade2=200\nSellTrade4=900\n"
+        "HotkeyOrderType=FOK\n";
+    configure({}, {}, kProfile + templateSection);
+    open();
+    EXPECT_FALSE(view->pcSetting->isTabVisible(8));
+    view->SaveAllPages();
+    EXPECT_EQ(fileValue(TKx2UserPreferenceFrm::NumHotKeySection(), "BuyTrade1"), "<none>");
+
+    configure("NumHotkeyVisible=Y\n",
+              "[" + TKx2UserPreferenceFrm::NumHotKeySection().toLatin1() + "]\nBuyTrade1=0\n",
+              kProfile + templateSection);
+    env.session->grant({"OEFAK"});
+    open();
+    EXPECT_TRUE(view->pcSetting->isTabVisible(8));
+    EXPECT_EQ(view->edtBuyTrade[1]->text(), "200");
+    EXPECT_EQ(view->edtSellTrade[3]->text(), "900");
+    EXPECT_EQ(view->cmbOrderType->currentText(), "LO");
+    EXPECT_EQ(view->cmbOrderType->count(), 2);
+    view->pcSetting->setCurrentIndex(8);
+    view->edtSellTrade[0]->setFocus();
+    view->edtSellTrade[0]->clear();
+    QTest::keyClicks(view->edtSellTrade[0], "5k0");
+    EXPECT_EQ(view->edtSellTrade[0]->text(), "50");
+    view->edtBuyTrade[2]->setText("0");
+    view->edtTradeQTYExit(view->edtBuyTrade[2]);
+    EXPECT_EQ(view->edtBuyTrade[2]->text(), "1");
+    view->cmbOrderType->setCurrentText("FAK");
+    confirm();
+    const QString section = TKx2UserPreferenceFrm::NumHotKeySection();
+    const struct {
+        const char* key;
+        const char* stored;
+    } cases[] = {{"BuyTrade1", "100"}, {"BuyTrade2", "200"}, {"BuyTrade3", "1"},
+                 {"BuyTrade4", "0"},   {"SellTrade1", "50"}, {"SellTrade4", "900"},
+                 {"HotkeyOrderType", "FAK"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fileValue(section, c.key), c.stored) << c.key;
+    EXPECT_EQ(recorder.fired, QStringList{"Flash"});
+}
+
 }  // namespace userpreftest

@@ -868,6 +868,21 @@ QWidget* TKx2UserPreferenceFrm::buildOthersPage() {
     cbPopopAnnounce = new QCheckBox(QStringLiteral("Do not show risk disclosure"), gbOthers);
     cbPopopAnnounce->setObjectName(QStringLiteral("cbPopopAnnounce"));
     others->addWidget(cbPopopAnnounce);
+    cbLockDocking = new QCheckBox(QStringLiteral("Locking Docking"), gbOthers);
+    cbLockDocking->setObjectName(QStringLiteral("cbLockDocking"));
+    others->addWidget(cbLockDocking);
+    auto* lockRow = new QHBoxLayout;
+    cbAutoLock = new QCheckBox(QStringLiteral("Auto Lock"), gbOthers);
+    cbAutoLock->setObjectName(QStringLiteral("cbAutoLock"));
+    eAutoLockInterval = new QLineEdit(gbOthers);
+    eAutoLockInterval->setObjectName(QStringLiteral("eAutoLockInterval"));
+    eAutoLockInterval->setMaximumWidth(60);
+    lockRow->addWidget(cbAutoLock);
+    lockRow->addWidget(eAutoLockInterval);
+    lockRow->addWidget(new QLabel(QStringLiteral("Min(s)"), gbOthers));
+    lockRow->addStretch(1);
+    others->addLayout(lockRow);
+    connect(cbAutoLock, &QCheckBox::toggled, eAutoLockInterval, &QWidget::setEnabled);
     column->addWidget(gbOthers);
 
     gbExportImport = new QGroupBox(QStringLiteral("Export&&Import"), page);
@@ -934,6 +949,7 @@ void TKx2UserPreferenceFrm::LoadAllPages() {
     LoadAccountPage();
     LoadDataFormatPage();
     LoadNumHotKeyPage();
+    LoadOthersPage();
     applyViewOnlyGroups();
 }
 
@@ -1405,6 +1421,38 @@ void TKx2UserPreferenceFrm::SaveAccountPage() {
         fire(OnLMEPosPrfUpdate);
 }
 
+std::function<void()> TKx2UserPreferenceFrm::ApplyAutoLockSettings;
+
+void TKx2UserPreferenceFrm::LoadOthersPage() {
+    TUserConfigMgr& config = store();
+    cbPopopAnnounce->setChecked(
+        config.GetBooleanValue(kPreference, QStringLiteral("NotPopupAnnouncement")));
+    cbLockDocking->setChecked(config.GetBooleanValue(kPreference, QStringLiteral("LockDocking")));
+    cbAutoLock->setChecked(config.GetBooleanValue(kPreference, QStringLiteral("AutoLockUI")));
+    eAutoLockInterval->setText(
+        QString::number(config.GetIntValue(kPreference, QStringLiteral("AutoLockInterval"))));
+    eAutoLockInterval->setEnabled(cbAutoLock->isChecked());
+}
+
+void TKx2UserPreferenceFrm::SaveOthersPage() {
+    TUserConfigMgr& config = store();
+    config.StoreIniValue(kPreference, QStringLiteral("NotPopupAnnouncement"),
+                         cbPopopAnnounce->isChecked());
+    bool minutesChanged = false;
+    bool ok = false;
+    const int minutes = eAutoLockInterval->text().trimmed().toInt(&ok);
+    savePair(cbAutoLock, QStringLiteral("AutoLockUI"), QStringLiteral("AutoLockInterval"),
+             QString::number(ok ? minutes : 15), QStringLiteral("15"), minutesChanged);
+    if (ApplyAutoLockSettings)
+        ApplyAutoLockSettings();
+    if (cbLockDocking->isChecked() !=
+        config.GetBooleanValue(kPreference, QStringLiteral("LockDocking"))) {
+        config.StoreIniValue(kPreference, QStringLiteral("LockDocking"),
+                             cbLockDocking->isChecked());
+        TFormChild::LockDocking = cbLockDocking->isChecked();
+    }
+}
+
 QString TKx2UserPreferenceFrm::NumHotKeySection() {
     const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     return (session ? session->GetLoginID() : QString()) + QStringLiteral("NumHotKeyConfig");
@@ -1591,6 +1639,7 @@ void TKx2UserPreferenceFrm::SaveAllPages() {
     SaveOrderBookPage();
     SaveAccountPage();
     SaveDataFormatPage();
+    SaveOthersPage();
     SaveNumHotKeyPage();
 }
 

@@ -100,6 +100,13 @@ public:
     // The bond style and denominator choices live for the program run; tests start afresh.
     static void ResetRunValues();
 
+    // The main window's auto-lock hook: re-reads the auto-lock keys and restarts its idle
+    // timer. Bound by the main window; called on every Confirm.
+    static std::function<void()> ApplyAutoLockSettings;
+
+    void LoadOthersPage();
+    void SaveOthersPage();
+
     // --- announcements (bound by CreateView) ---
     std::function<void()> OnColorUpdate, OnFontUpdate, OnLangUpdate, OnPLCostUpdate,
         OnCopyPriceDoubleClick, OnSoundUpdate, OnFlashUpdate, OnQtySizeUpdate, OnOrderEntryPref,
@@ -130,7 +137,8 @@ public:
               *cmbBondPriceStyle = nullptr;
     // Others
     QGroupBox *gbOthers = nullptr, *gbExportImport = nullptr;
-    QCheckBox* cbPopopAnnounce = nullptr;
+    QCheckBox *cbPopopAnnounce = nullptr, *cbLockDocking = nullptr, *cbAutoLock = nullptr;
+    QLineEdit* eAutoLockInterval = nullptr;
     QPushButton *btnExportAllIniFile = nullptr, *btnExportPreference = nullptr,
                 *btnImportPreference = nullptr;
     // Message Popup

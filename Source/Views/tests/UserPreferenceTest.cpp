@@ -2,6 +2,7 @@
 // test's own: its registration, the pages it opens on, the Color&Sound and Data Format pages'
 // load and save, its commands, and the announcements they make in order.
 #include "AlertForm.h"
+#include "FormChild.h"
 #include "DialogAnswerer.h"
 #include "DrawnText.h"
 #include "Kx2EventMgr.h"
@@ -914,6 +915,48 @@ TEST_F(UserPreference, NumberHotKeysComeFromTheUserOrTheTemplate) {
     for (const auto& c : cases)
         EXPECT_EQ(fileValue(section, c.key), c.stored) << c.key;
     EXPECT_EQ(recorder.fired, QStringList{"Flash"});
+}
+
+// --- Others ---
+
+// The auto-lock minutes: a whole number is kept, anything else saves 15, unticking a stored
+// lock puts "N" and 15 back; every Confirm calls the main window's hook. The docking lock
+// takes effect at once.
+TEST_F(UserPreference, AutoLockAndDockingLockReachTheMainWindow) {
+    int hookCalls = 0;
+    TKx2UserPreferenceFrm::ApplyAutoLockSettings = [&] { ++hookCalls; };
+    const struct {
+        const char* stored;
+        bool tick;
+        const char* typed;
+        const char* flag;
+        const char* minutes;
+    } cases[] = {
+        {"", true, "abc", "Y", "15"},
+        {"", true, "5 ", "Y", "5"},
+        {"AutoLockUI=Y\nAutoLockInterval=9\n", false, "7", "N", "15"},
+        {"", false, "7", "<none>", "<none>"},
+    };
+    for (const auto& c : cases) {
+        configure({}, QByteArray("[Preference]\n") + c.stored);
+        open();
+        view->cbAutoLock->setChecked(c.tick);
+        view->eAutoLockInterval->setText(QString::fromLatin1(c.typed));
+        hookCalls = 0;
+        confirm();
+        EXPECT_EQ(fileValue("Preference", "AutoLockUI"), c.flag) << c.typed;
+        EXPECT_EQ(fileValue("Preference", "AutoLockInterval"), c.minutes) << c.typed;
+        EXPECT_EQ(hookCalls, 1) << c.typed;
+    }
+    TKx2UserPreferenceFrm::ApplyAutoLockSettings = nullptr;
+
+    configure({});
+    open();
+    view->cbLockDocking->setChecked(true);
+    confirm();
+    EXPECT_TRUE(TFormChild::LockDocking);
+    EXPECT_EQ(fileValue("Preference", "LockDocking"), "Y");
+    TFormChild::LockDocking = false;
 }
 
 }  // namespace userpreftest

@@ -474,7 +474,7 @@ TEST_F(UserPreference, SavingUnchangedAnnouncesOnlyTheFlash) {
 TEST_F(UserPreference, PagesFitTheDialog) {
     configure({});
     open();
-    for (int page : {0, 2, 4, 5}) {
+    for (int page : {0, 2, 4, 5, 6, 7}) {
         view->pcSetting->setCurrentIndex(page);
         QApplication::processEvents();
         EXPECT_EQ(kx2test::captionFaults(view->pcSetting->currentWidget(), true), QStringList())

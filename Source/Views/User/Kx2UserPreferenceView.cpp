@@ -885,6 +885,29 @@ QWidget* TKx2UserPreferenceFrm::buildOthersPage() {
     connect(cbAutoLock, &QCheckBox::toggled, eAutoLockInterval, &QWidget::setEnabled);
     column->addWidget(gbOthers);
 
+    gbPLCost = new QGroupBox(QStringLiteral("P&&L Cost"), page);
+    gbPLCost->setObjectName(QStringLiteral("gbPLCost"));
+    auto* pl = new QGridLayout(gbPLCost);
+    pl->addWidget(new QLabel(QStringLiteral("Default"), gbPLCost), 0, 0);
+    cmbPL = new QComboBox(gbPLCost);
+    cmbPL->setObjectName(QStringLiteral("cmbPL"));
+    cmbPL->setMinimumWidth(140);
+    pl->addWidget(cmbPL, 0, 1);
+    int plRow = 1;
+    auto plBox = [&](QCheckBox*& target, const char* name, const char* caption) {
+        target = new QCheckBox(QString::fromLatin1(caption), gbPLCost);
+        target->setObjectName(QString::fromLatin1(name));
+        pl->addWidget(target, plRow++, 0, 1, 2);
+    };
+    plBox(cbTVShowName, "cbTVShowName", "Show Name");
+    plBox(cbTVBSBreakdown, "cbTVBSBreakdown", "Buy Sell Break Down");
+    plBox(cbTVDayTradeOnly, "cbTVDayTradeOnly", "Day Trade Only");
+    plBox(cbCVShowName, "cbCVShowName", "Show Name");
+    plBox(cbCVBSBreakdown, "cbCVBSBreakdown", "Buy Sell Break Down");
+    pl->setColumnStretch(2, 1);
+    connect(cmbPL, &QComboBox::currentIndexChanged, this, [this] { cmbPLChange(); });
+    column->addWidget(gbPLCost);
+
     gbExportImport = new QGroupBox(QStringLiteral("Export&&Import"), page);
     gbExportImport->setObjectName(QStringLiteral("gbExportImport"));
     auto* buttons = new QHBoxLayout(gbExportImport);
@@ -944,6 +967,7 @@ void TKx2UserPreferenceFrm::LoadAllPages() {
     if (!pcSetting)
         buildForm();
     loadColorSoundPage();
+    loadPLCost();
     LoadMessagePopupPage();
     LoadOrderBookPage();
     LoadAccountPage();
@@ -1423,6 +1447,56 @@ void TKx2UserPreferenceFrm::SaveAccountPage() {
 
 std::function<void()> TKx2UserPreferenceFrm::ApplyAutoLockSettings;
 
+namespace userpref {
+const std::pair<QCheckBox* TKx2UserPreferenceFrm::*, const char*> kPLCostFlags[] = {
+    {&TKx2UserPreferenceFrm::cbTVShowName, "PLTVShowName"},
+    {&TKx2UserPreferenceFrm::cbTVBSBreakdown, "PLTVBSBreakDown"},
+    {&TKx2UserPreferenceFrm::cbTVDayTradeOnly, "PLTVDayTradeOnly"},
+    {&TKx2UserPreferenceFrm::cbCVShowName, "PLCVShowName"},
+    {&TKx2UserPreferenceFrm::cbCVBSBreakdown, "PLCVBSBreakDown"},
+};
+}  // namespace userpref
+
+void TKx2UserPreferenceFrm::loadPLCost() {
+    const bool costView = !store()
+                               .GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("ShowPNLCost"))
+                               .startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
+    {
+        const QSignalBlocker block(cmbPL);
+        cmbPL->clear();
+        cmbPL->addItem(QStringLiteral("Today P&L"));
+        if (costView)
+            cmbPL->addItem(QStringLiteral("P&L Cost"));
+        cmbPL->setCurrentIndex(0);
+    }
+    for (const auto& [box, key] : kPLCostFlags)
+        (this->*box)->setChecked(store().GetBooleanValue(kPreference, QString::fromLatin1(key)));
+    cmbPLChange();
+}
+
+// The options of the chosen P&L view are the ones shown.
+void TKx2UserPreferenceFrm::cmbPLChange() {
+    const bool today =
+        preflists::PLViewCaptionToKey(cmbPL->currentText()) != QLatin1String("PLCost");
+    for (QCheckBox* box : {cbTVShowName, cbTVBSBreakdown, cbTVDayTradeOnly})
+        box->setVisible(today);
+    for (QCheckBox* box : {cbCVShowName, cbCVBSBreakdown})
+        box->setVisible(!today);
+}
+
+void TKx2UserPreferenceFrm::savePLCost() {
+    bool changed = false;
+    for (const auto& [box, key] : kPLCostFlags) {
+        const QString name = QString::fromLatin1(key);
+        if ((this->*box)->isChecked() == store().GetBooleanValue(kPreference, name))
+            continue;
+        store().StoreIniValue(kPreference, name, (this->*box)->isChecked());
+        changed = true;
+    }
+    if (changed)
+        fire(OnPLCostUpdate);
+}
+
 void TKx2UserPreferenceFrm::LoadOthersPage() {
     TUserConfigMgr& config = store();
     cbPopopAnnounce->setChecked(
@@ -1635,6 +1709,7 @@ void TKx2UserPreferenceFrm::SaveAllPages() {
     saveColors();
     saveSounds();
     saveFlash();
+    savePLCost();
     SaveMessagePopupPage();
     SaveOrderBookPage();
     SaveAccountPage();

@@ -106,6 +106,7 @@ public:
 
     void LoadOthersPage();
     void SaveOthersPage();
+    void cmbPLChange();
 
     // --- announcements (bound by CreateView) ---
     std::function<void()> OnColorUpdate, OnFontUpdate, OnLangUpdate, OnPLCostUpdate,
@@ -139,6 +140,11 @@ public:
     QGroupBox *gbOthers = nullptr, *gbExportImport = nullptr;
     QCheckBox *cbPopopAnnounce = nullptr, *cbLockDocking = nullptr, *cbAutoLock = nullptr;
     QLineEdit* eAutoLockInterval = nullptr;
+    // P&L Cost
+    QGroupBox* gbPLCost = nullptr;
+    QComboBox* cmbPL = nullptr;
+    QCheckBox *cbTVShowName = nullptr, *cbTVBSBreakdown = nullptr, *cbTVDayTradeOnly = nullptr,
+              *cbCVShowName = nullptr, *cbCVBSBreakdown = nullptr;
     QPushButton *btnExportAllIniFile = nullptr, *btnExportPreference = nullptr,
                 *btnImportPreference = nullptr;
     // Message Popup
@@ -189,6 +195,8 @@ private:
     void saveColors();
     void saveSounds();
     void saveFlash();
+    void loadPLCost();
+    void savePLCost();
     void applyViewOnlyGroups();
     void updateDataFormatEnabling();
     void pickFont(QLabel* preview, const QString& kind);

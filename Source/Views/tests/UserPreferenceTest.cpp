@@ -959,4 +959,25 @@ TEST_F(UserPreference, AutoLockAndDockingLockReachTheMainWindow) {
     TFormChild::LockDocking = false;
 }
 
+// The P&L list shows the chosen view's options; a changed option is written and announced.
+TEST_F(UserPreference, PLCostOptionsFollowTheChosenView) {
+    configure({});
+    open();
+    view->pcSetting->setCurrentIndex(7);
+    EXPECT_EQ(view->cmbPL->count(), 2);
+    EXPECT_TRUE(view->cbTVDayTradeOnly->isVisibleTo(view->gbPLCost));
+    EXPECT_FALSE(view->cbCVShowName->isVisibleTo(view->gbPLCost));
+    view->cmbPL->setCurrentText("P&L Cost");
+    EXPECT_FALSE(view->cbTVDayTradeOnly->isVisibleTo(view->gbPLCost));
+    click(view->cbCVShowName);
+    confirm();
+    EXPECT_EQ(fileValue("Preference", "PLCVShowName"), view->cbCVShowName->isChecked() ? "Y" : "N");
+    EXPECT_EQ(fileValue("Preference", "PLTVShowName"), "<none>");
+    EXPECT_EQ(recorder.fired, (QStringList{"Flash", "PLCost"}));
+
+    configure("ShowPNLCost=N\n");
+    open();
+    EXPECT_EQ(view->cmbPL->count(), 1);
+}
+
 }  // namespace userpreftest

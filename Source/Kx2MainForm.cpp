@@ -1,6 +1,7 @@
 #include "Kx2MainForm.h"
 
 #include "Kx2AllInOneView.h"
+#include "Kx2UserPreferenceView.h"
 #include "TransactionHistoryControl.h"
 #include "rtLanguageModule.h"
 
@@ -250,10 +251,13 @@ TFormMain::TFormMain(QWidget* parent) : TKx2BaseMain(parent) {
     m_lock = std::make_unique<TKx2ScreenLock>();
     m_lock->ProcessMaskUI = [this](bool unmask) { ProcessMaskUI(unmask); };
     m_lock->ProcessLogout = [this] { return ProcessLogout(); };
+    // Confirming the preferences re-reads the auto lock and restarts its idle check.
+    TKx2UserPreferenceFrm::ApplyAutoLockSettings = [this] { m_lock->ProcessAutoLockNotifyEvent(); };
     FormCreate();
 }
 
 TFormMain::~TFormMain() {
+    TKx2UserPreferenceFrm::ApplyAutoLockSettings = nullptr;
     FormDestroy();
 }
 

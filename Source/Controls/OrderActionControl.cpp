@@ -226,6 +226,14 @@ TOrderActionControl::TOrderActionControl() {
             OnConfirmReject = OnConfirmConfirm = imode;
     }
     ClosePositionMode = preferenceInt(QStringLiteral("closePositionMode"), 0);
+    // A level confirmed in the preferences applies to the next close-position order.
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+        m_closePosModeHandle = hub->ListenChannel(
+            kx2cid::CLOSEPOSMODEL,
+            [this](TObjectRef, TObjectRef) {
+                ClosePositionMode = preferenceInt(QStringLiteral("closePositionMode"), 0);
+            },
+            this);
     takeEntitlements();
     TKx2OrderEntryControl::GetInstance().BindService(*this);
     // The work dialog's OK places the child work order through the desk's work command.

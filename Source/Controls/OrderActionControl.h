@@ -610,6 +610,7 @@ private:
     QStringList m_changeQueue, m_cancelQueue;  // "number=line", first queued first
     QHash<QString, std::shared_ptr<TzubOrder>> m_changeOrders, m_cancelOrders;
     TNotifyHandle m_marketHandle;
+    TNotifyHandle m_closePosModeHandle;  // the user's confirmed close-position level
 
     QList<void*> m_calcItems;
 };

@@ -296,13 +296,27 @@ void TKx2PLCostFrm::registerListeners() {
         m_handles.push_back(engine->RegisterPortfolioUpdateCallback(portfolioChanged, this));
     if (TPortfolioList* portfolios = TPortfolioList::GetInstance())
         m_handles.push_back(portfolios->RegisterPortfolioCallback(portfolioChanged, this));
-    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
+    if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
         m_handles.push_back(hub->ListenChannel(
             kx2cid::COLORUPDATE, [self, alive](TObjectRef s, TObjectRef d) {
                 if (alive())
                     self->updateColor(s, d);
             },
             this));
+        // The user's confirmed P&L options reshape the columns of a view without its own.
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::PLCOSTUPDATE, [self, alive](TObjectRef, TObjectRef) {
+                if (!alive())
+                    return;
+                self->PLTVShowName = plPreference(QStringLiteral("PLTVShowName"));
+                self->PLTVDayTradeOnly = plPreference(QStringLiteral("PLTVDayTradeOnly"));
+                self->PLTVBSBreakDown = plPreference(QStringLiteral("PLTVBSBreakDown"));
+                self->PLCVShowName = plPreference(QStringLiteral("PLCVShowName"));
+                self->PLCVBSBreakDown = plPreference(QStringLiteral("PLCVBSBreakDown"));
+                self->ViewComboBoxChange();
+            },
+            this));
+    }
 }
 
 QList<int> TKx2PLCostFrm::defaultColumns(const QString& view) const {

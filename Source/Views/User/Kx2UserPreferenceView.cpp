@@ -5,6 +5,7 @@
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
+#include "CurrencyProcessor.h"
 #include "Kx2ColorManager.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -30,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
@@ -232,6 +235,64 @@ const std::vector<ConfirmRow>& confirmRows() {
     return rows;
 }
 
+// The stored key of each confirmation box, and whether the trading password keeps it on.
+struct ConfirmKey {
+    const char* box;
+    const char* key;
+    bool forced;
+};
+
+const ConfirmKey kConfirmKeys[] = {
+    {"cbplaceConfbox", "ConfirmationPlaceOrd", true},
+    {"cbChangeConfBox", "ConfirmationChangeOrd", true},
+    {"cbCancelConfBox", "ConfirmationCancelOrd", true},
+    {"cbParentCancelConfirm", "ConfirmationParentCancelOrd", true},
+    {"cbCancelAllConfBox", "ConfirmationCancelAllOrd", true},
+    {"cbClosePosConfBox", "ConfirmationClosePosition", true},
+    {"cbInacAllConfBox", "ConfirmationInacAllOrd", true},
+    {"cbActAllConfBox", "ConfirmationActAllOrd", true},
+    {"cbInacConfBox", "ConfirmationInacOrd", true},
+    {"cbActConfBox", "ConfirmationActOrd", true},
+    {"cbSettleOrdConfBox", "ConfirmationSettlementOrd", true},
+    {"cbBulkCancelWarning", "BulkCancelWarning", true},
+    {"cbCompPopupBox", "CompPopup", false},
+    {"cbWorkOrdPriConfBox", "ConfirmationWorkOrdPri", false},
+    {"cbFAKWarning", "FAKFOKWarning", false},
+    {"cbBODUpdateBox", "BODUpdatePopup", false},
+};
+
+// Written on every save, changed or not, in this order.
+const char* const kConfirmEverySave[] = {
+    "cbChangeConfBox",    "cbCancelConfBox",    "cbParentCancelConfirm", "cbCompPopupBox",
+    "cbCancelAllConfBox", "cbClosePosConfBox",  "cbInacConfBox",         "cbActConfBox",
+    "cbInacAllConfBox",   "cbActAllConfBox",    "cbWorkOrdPriConfBox",   "cbSettleOrdConfBox",
+    "cbFAKWarning",       "cbBODUpdateBox"};
+
+QString confirmKey(const QString& box) {
+    for (const ConfirmKey& entry : kConfirmKeys) {
+        if (box == QLatin1String(entry.box))
+            return QString::fromLatin1(entry.key);
+    }
+    return {};
+}
+
+// The "EnableTradingPwd" switch of the main configuration: a user's own file cannot take the
+// order confirmations away from a client who trades with a password.
+bool tradingPasswordOn() {
+    return store()
+        .GetAdminSwitch(QStringLiteral("EnableTradingPwd"))
+        .startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+}
+
+// An order book flag saved when its box differs from the stored flag; the box may show the
+// opposite of the flag.
+struct OrderBookFlag {
+    QCheckBox* TKx2UserPreferenceFrm::*box;
+    const char* key;
+    bool inverted;
+    int event;  // 0 common, 1 child orders, 2 auto filter
+};
+
 // The groups each word of the administrator's "ViewOnlyPreference" makes read-only.
 struct ViewOnlyWord {
     const char* word;
@@ -411,13 +472,13 @@ void TKx2UserPreferenceFrm::buildForm() {
     // Captions are resource texts; a doubled ampersand shows as one.
     pcSetting->addTab(buildColorSoundPage(), QStringLiteral("Color&&Sound"));
     pcSetting->addTab(emptyPage("tsOrderEntries"), QStringLiteral("Order Entries"));
-    pcSetting->addTab(emptyPage("tsOrderBook"), QStringLiteral("Order Book"));
+    pcSetting->addTab(buildOrderBookPage(), QStringLiteral("Order Book"));
     pcSetting->addTab(emptyPage("tsMarket"), QStringLiteral("Market"));
-    pcSetting->addTab(emptyPage("tsAccount"), QStringLiteral("Account"));
+    pcSetting->addTab(buildAccountPage(), QStringLiteral("Account"));
     pcSetting->addTab(buildDataFormatPage(), QStringLiteral("Data Format"));
     pcSetting->addTab(buildMessagePopupPage(), QStringLiteral("Message Popup"));
     pcSetting->addTab(buildOthersPage(), QStringLiteral("Others"));
-    pcSetting->addTab(emptyPage("tsNumHotKey"), QStringLiteral("NumHotKey"));
+    pcSetting->addTab(buildNumHotKeyPage(), QStringLiteral("NumHotKey"));
 
     auto* bottom = new QHBoxLayout;
     auto button = [this, bottom](QPushButton*& target, const char* name, const char* caption) {
@@ -614,15 +675,186 @@ QWidget* TKx2UserPreferenceFrm::buildMessagePopupPage() {
     auto* page = new QWidget(pcSetting);
     page->setObjectName(QStringLiteral("tsMessagePopup"));
     auto* column = new QVBoxLayout(page);
-    gbConfirmSetting = new QGroupBox(QStringLiteral("Confirmation"), page);
+    gbConfirmSetting = new QGroupBox(QStringLiteral("Message Popup"), page);
     gbConfirmSetting->setObjectName(QStringLiteral("gbConfirmSetting"));
-    auto* boxes = new QVBoxLayout(gbConfirmSetting);
+    // The boxes stand at fixed places that ArrangeConfirmationBoxes closes up to the ones the
+    // user may use; the first one stays where it is.
+    int top = 20;
     for (const ConfirmRow& entry : confirmRows()) {
         auto* box = new QCheckBox(QString::fromLatin1(entry.caption), gbConfirmSetting);
         box->setObjectName(QString::fromLatin1(entry.box));
-        boxes->addWidget(box);
+        box->setGeometry(10, top, 400, 20);
+        top += 22;
     }
     column->addWidget(gbConfirmSetting);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* TKx2UserPreferenceFrm::buildOrderBookPage() {
+    auto* page = new QWidget(pcSetting);
+    page->setObjectName(QStringLiteral("tsOrderBook"));
+    auto* column = new QVBoxLayout(page);
+    gbOrderBookFunction = new QGroupBox(QStringLiteral("Order Book Preference"), page);
+    gbOrderBookFunction->setObjectName(QStringLiteral("gbOrderBookFunction"));
+    auto* grid = new QGridLayout(gbOrderBookFunction);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    auto box = [&](QCheckBox*& target, const char* name, const char* caption) {
+        target = new QCheckBox(QString::fromLatin1(caption), gbOrderBookFunction);
+        target->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(target, row++, 0, 1, 2);
+    };
+    auto pair = [&](QCheckBox*& check, const char* name, const char* caption, QComboBox*& list,
+                    const char* listName) {
+        check = new QCheckBox(QString::fromLatin1(caption), gbOrderBookFunction);
+        check->setObjectName(QString::fromLatin1(name));
+        list = new QComboBox(gbOrderBookFunction);
+        list->setObjectName(QString::fromLatin1(listName));
+        list->setMinimumWidth(150);
+        grid->addWidget(check, row, 0);
+        grid->addWidget(list, row++, 1);
+        connect(check, &QCheckBox::toggled, this, [this] { updateOrderBookEnabling(); });
+    };
+    box(cbRealTimeSort, "cbRealTimeSort", "Enable Real Time Sort");
+    box(cbUnSortByClick, "cbUnSortByClick", "Disable Sorting By Click Column");
+    box(cbMultiSort, "cbMultiSort", "Enable Multi Sort");
+    box(cbAddChildMode, "cbAddChildMode", "Display New Order In Last Row");
+    pair(cbTessalineMode, "cbTessalineMode", "Tessaline Order Grid", cmbTessalineMode,
+         "cmbTessalineMode");
+    pair(cbSelectMode, "cbSelectMode", "Selection Mode when Order Coming", cmbSelectMode,
+         "cmbSelectMode");
+    pair(cbAutoSelect, "cbAutoSelect", "Selection Mode After Sort", cmbAutoSelect,
+         "cmbAutoSelect");
+    pair(cbSecondarySort, "cbSecondarySort", "Secondary Sorting Column", cmbSecondarySort,
+         "cmbSecondarySort");
+    box(cbShowOthersOrder, "cbShowOthersOrder",
+        "Show Other User Record In Order && Trade History Combo Box");
+    box(cbAutoFocus, "cbAutoFocus", "Auto Focus");
+    box(cbCopyAcctToPV, "cbCopyAcctToPV", "Open new form when right click Position view menu");
+    box(cbShowChildByParent, "cbShowChildByParent", "Child Order Without Filter");
+    box(cbChildMoreInfo, "cbChildMoreInfo", "Child Order Show Detail Info");
+    box(cbChildOrderColor, "cbChildOrderColor", "Enable Child Order Background Color");
+    box(cbAutoFilterByAcctID, "cbAutoFilterByAcctID", "Auto Filter By Account ID");
+    box(cbAutoFilterBySymbol, "cbAutoFilterBySymbol", "Auto Filter By Symbol");
+    grid->setColumnStretch(0, 1);
+    column->addWidget(gbOrderBookFunction);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* TKx2UserPreferenceFrm::buildAccountPage() {
+    auto* page = new QWidget(pcSetting);
+    page->setObjectName(QStringLiteral("tsAccount"));
+    auto* column = new QVBoxLayout(page);
+    auto group = [&](QGroupBox*& target, const char* name, const char* caption) {
+        target = new QGroupBox(QString::fromLatin1(caption), page);
+        target->setObjectName(QString::fromLatin1(name));
+        auto* grid = new QGridLayout(target);
+        grid->setVerticalSpacing(2);
+        grid->setColumnStretch(0, 1);
+        column->addWidget(target);
+        return grid;
+    };
+    auto box = [this](QGridLayout* grid, QCheckBox*& target, const char* name,
+                      const char* caption) {
+        target = new QCheckBox(QString::fromLatin1(caption), grid->parentWidget());
+        target->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(target, grid->rowCount(), 0, 1, 2);
+        connect(target, &QCheckBox::toggled, this, [this] { updateAccountEnabling(); });
+    };
+    auto pair = [&](QGridLayout* grid, QCheckBox*& check, const char* name, const char* caption,
+                    QComboBox*& values, const char* listName) {
+        box(grid, check, name, caption);
+        const int row = grid->rowCount() - 1;
+        grid->removeWidget(check);
+        grid->addWidget(check, row, 0);
+        values = new QComboBox(grid->parentWidget());
+        values->setObjectName(QString::fromLatin1(listName));
+        values->setMinimumWidth(150);
+        grid->addWidget(values, row, 1);
+    };
+    QGridLayout* account = group(gbAccount, "gbAccount", "Account");
+    box(account, cbShowZeroQty, "cbShowZeroQty", "Display Zero Quantity Record");
+    box(account, cbAcctExplorerFilterMode, "cbAcctExplorerFilterMode",
+        "Account Explorer In Filter Mode");
+    box(account, cbNegativePosWarn, "cbNegativePosWarn", "Enable Negative Position Warning");
+    box(account, cbMarginCallCashClient, "cbMarginCallCashClient",
+        "Show Cash Client In MarginCall Window");
+    box(account, cbShowAllMarginCallRecord, "cbShowAllMarginCallRecord",
+        "Show All MarginCall Record In Margin Mon");
+    pair(account, cbZebraColorMode, "cbZebraColorMode", "Zebra Color Mode", cmbZebraColorMode,
+         "cmbZebraColorMode");
+    pair(account, cbDefEqualToCurrency, "cbDefEqualToCurrency", "Account Display Cur",
+         cmbDefEqualToCur, "cmbDefEqualToCur");
+    pair(account, cbClosePosMode, "cbClosePosMode", "Close Position Mode", cbClosePositionMode,
+         "cbClosePositionMode");
+    auto* level = new QLabel(QStringLiteral("(Aggressive Level)"), gbAccount);
+    level->setObjectName(QStringLiteral("lblAggressiveLevel"));
+    account->addWidget(level, account->rowCount(), 1);
+
+    QGridLayout* info = group(gbAcctInfo, "gbAcctInfo", "Account Info");
+    box(info, cbAcctInfoMarginCall, "cbAcctInfoMarginCall",
+        "Enable Account Info Margin Call Warning");
+    pair(info, cbAcctInfoStyle, "cbAcctInfoStyle", "Account Info Style", cmbAcctInfoStyle,
+         "cmbAcctInfoStyle");
+    box(info, cbInsufficientMarginRecord, "cbInsufficientMarginRecord",
+        "Enable Insufficient Margin Warning In Account Info");
+    auto* margin = new QHBoxLayout;
+    cmbInsuffMarginType = new QComboBox(gbAcctInfo);
+    cmbInsuffMarginType->setObjectName(QStringLiteral("cmbInsuffMarginType"));
+    cmbInsuffMarginType->setMinimumWidth(110);
+    edtInsufficientMargin = new QLineEdit(gbAcctInfo);
+    edtInsufficientMargin->setObjectName(QStringLiteral("edtInsufficientMargin"));
+    edtInsufficientMargin->setMaximumWidth(80);
+    margin->addStretch(1);
+    margin->addWidget(cmbInsuffMarginType);
+    margin->addWidget(edtInsufficientMargin);
+    info->addLayout(margin, info->rowCount(), 0, 1, 2);
+
+    QGridLayout* lme = group(grpLMEPosition, "grpLMEPosition", "LME Position");
+    pair(lme, chkLMEPosDblClickStyle, "chkLMEPosDblClickStyle", "Tessaline Data Grid Style",
+         cbbLMEPosDblClickStyle, "cbbLMEPosDblClickStyle");
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* TKx2UserPreferenceFrm::buildNumHotKeyPage() {
+    auto* page = new QWidget(pcSetting);
+    page->setObjectName(QStringLiteral("tsNumHotKey"));
+    auto* column = new QVBoxLayout(page);
+    auto* sides = new QHBoxLayout;
+    auto side = [&](const char* caption, const char* prefix, QLineEdit** edits) {
+        auto* group = new QGroupBox(QString::fromLatin1(caption), page);
+        group->setObjectName(QStringLiteral("gb") + QString::fromLatin1(caption));
+        auto* grid = new QGridLayout(group);
+        for (int i = 0; i < 4; ++i) {
+            const QString name = QString::fromLatin1(prefix) + QString::number(i + 1);
+            grid->addWidget(new QLabel(name, group), i, 0);
+            auto* edit = new QLineEdit(group);
+            edit->setObjectName(QStringLiteral("edt") + name);
+            edit->setMaximumWidth(100);
+            // Whole quantities only; what is left empty or 0 becomes one lot.
+            edit->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            connect(edit, &QLineEdit::editingFinished, this,
+                    [this, edit] { edtTradeQTYExit(edit); });
+            grid->addWidget(edit, i, 1);
+            edits[i] = edit;
+        }
+        sides->addWidget(group);
+    };
+    side("Buy", "BuyTrade", edtBuyTrade);
+    side("Sell", "SellTrade", edtSellTrade);
+    column->addLayout(sides);
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(new QLabel(QStringLiteral("Order Type"), page));
+    cmbOrderType = new QComboBox(page);
+    cmbOrderType->setObjectName(QStringLiteral("cmbOrderType"));
+    cmbOrderType->setMinimumWidth(100);
+    typeRow->addWidget(cmbOrderType);
+    typeRow->addStretch(1);
+    column->addLayout(typeRow);
     column->addStretch(1);
     return page;
 }
@@ -637,7 +869,45 @@ QWidget* TKx2UserPreferenceFrm::buildOthersPage() {
     cbPopopAnnounce = new QCheckBox(QStringLiteral("Do not show risk disclosure"), gbOthers);
     cbPopopAnnounce->setObjectName(QStringLiteral("cbPopopAnnounce"));
     others->addWidget(cbPopopAnnounce);
+    cbLockDocking = new QCheckBox(QStringLiteral("Locking Docking"), gbOthers);
+    cbLockDocking->setObjectName(QStringLiteral("cbLockDocking"));
+    others->addWidget(cbLockDocking);
+    auto* lockRow = new QHBoxLayout;
+    cbAutoLock = new QCheckBox(QStringLiteral("Auto Lock"), gbOthers);
+    cbAutoLock->setObjectName(QStringLiteral("cbAutoLock"));
+    eAutoLockInterval = new QLineEdit(gbOthers);
+    eAutoLockInterval->setObjectName(QStringLiteral("eAutoLockInterval"));
+    eAutoLockInterval->setMaximumWidth(60);
+    lockRow->addWidget(cbAutoLock);
+    lockRow->addWidget(eAutoLockInterval);
+    lockRow->addWidget(new QLabel(QStringLiteral("Min(s)"), gbOthers));
+    lockRow->addStretch(1);
+    others->addLayout(lockRow);
+    connect(cbAutoLock, &QCheckBox::toggled, eAutoLockInterval, &QWidget::setEnabled);
     column->addWidget(gbOthers);
+
+    gbPLCost = new QGroupBox(QStringLiteral("P&&L Cost"), page);
+    gbPLCost->setObjectName(QStringLiteral("gbPLCost"));
+    auto* pl = new QGridLayout(gbPLCost);
+    pl->addWidget(new QLabel(QStringLiteral("Default"), gbPLCost), 0, 0);
+    cmbPL = new QComboBox(gbPLCost);
+    cmbPL->setObjectName(QStringLiteral("cmbPL"));
+    cmbPL->setMinimumWidth(140);
+    pl->addWidget(cmbPL, 0, 1);
+    int plRow = 1;
+    auto plBox = [&](QCheckBox*& target, const char* name, const char* caption) {
+        target = new QCheckBox(QString::fromLatin1(caption), gbPLCost);
+        target->setObjectName(QString::fromLatin1(name));
+        pl->addWidget(target, plRow++, 0, 1, 2);
+    };
+    plBox(cbTVShowName, "cbTVShowName", "Show Name");
+    plBox(cbTVBSBreakdown, "cbTVBSBreakdown", "Buy Sell Break Down");
+    plBox(cbTVDayTradeOnly, "cbTVDayTradeOnly", "Day Trade Only");
+    plBox(cbCVShowName, "cbCVShowName", "Show Name");
+    plBox(cbCVBSBreakdown, "cbCVBSBreakdown", "Buy Sell Break Down");
+    pl->setColumnStretch(2, 1);
+    connect(cmbPL, &QComboBox::currentIndexChanged, this, [this] { cmbPLChange(); });
+    column->addWidget(gbPLCost);
 
     gbExportImport = new QGroupBox(QStringLiteral("Export&&Import"), page);
     gbExportImport->setObjectName(QStringLiteral("gbExportImport"));
@@ -698,7 +968,13 @@ void TKx2UserPreferenceFrm::LoadAllPages() {
     if (!pcSetting)
         buildForm();
     loadColorSoundPage();
+    loadPLCost();
+    LoadMessagePopupPage();
+    LoadOrderBookPage();
+    LoadAccountPage();
     LoadDataFormatPage();
+    LoadNumHotKeyPage();
+    LoadOthersPage();
     applyViewOnlyGroups();
 }
 
@@ -830,6 +1106,540 @@ void TKx2UserPreferenceFrm::LoadDataFormatPage() {
     updateDataFormatEnabling();
 }
 
+namespace userpref {
+
+const OrderBookFlag kOrderBookFlags[] = {
+    {&TKx2UserPreferenceFrm::cbRealTimeSort, "OBSortRealTime", false, 0},
+    {&TKx2UserPreferenceFrm::cbUnSortByClick, "SortByClick", true, 0},
+    {&TKx2UserPreferenceFrm::cbMultiSort, "OrdBookMultiSort", false, 0},
+    {&TKx2UserPreferenceFrm::cbAddChildMode, "AddChildMode", false, 0},
+    {&TKx2UserPreferenceFrm::cbShowOthersOrder, "ShowOthersOrder", false, 0},
+    {&TKx2UserPreferenceFrm::cbAutoFocus, "OrderBookAutoFocus", false, 0},
+    {&TKx2UserPreferenceFrm::cbCopyAcctToPV, "OrderBookOpenNewPV", false, 0},
+    {&TKx2UserPreferenceFrm::cbShowChildByParent, "ShowChildByParent", false, 1},
+    {&TKx2UserPreferenceFrm::cbChildMoreInfo, "ChildOrderMoreInfo", false, 1},
+    {&TKx2UserPreferenceFrm::cbChildOrderColor, "ChildOrderBGColor", false, 1},
+    {&TKx2UserPreferenceFrm::cbAutoFilterByAcctID, "AutoFilterByAcct", false, 2},
+    {&TKx2UserPreferenceFrm::cbAutoFilterBySymbol, "AutoFilterBySymbol", false, 2},
+};
+
+// The order book's flag and list pairs: the flag key, the list's key and the value an
+// unticked box puts back.
+struct OrderBookPair {
+    QCheckBox* TKx2UserPreferenceFrm::*box;
+    QComboBox* TKx2UserPreferenceFrm::*list;
+    const char* flag;
+    const char* key;
+    const char* reset;
+};
+
+const OrderBookPair kOrderBookPairs[] = {
+    {&TKx2UserPreferenceFrm::cbTessalineMode, &TKx2UserPreferenceFrm::cmbTessalineMode,
+     "OrdBookTessalineChecked", "OrdBookTessaline", "E"},
+    {&TKx2UserPreferenceFrm::cbSelectMode, &TKx2UserPreferenceFrm::cmbSelectMode,
+     "OBSelectionModeChecked", "OBSelectionMode", "None"},
+    {&TKx2UserPreferenceFrm::cbAutoSelect, &TKx2UserPreferenceFrm::cmbAutoSelect,
+     "OBAutoSelectionChecked", "OBAutoSelection", "Current"},
+};
+
+const preflists::TPrefValueList& valueList(QComboBox* box) {
+    return *preflists::ValueList(box->objectName());
+}
+
+// A flag and value pair: a ticked box writes its flag every time and the value when it
+// differs; an unticked box writes only when it switches a stored "on" off, putting the reset
+// value back.
+void savePair(const QCheckBox* box, const QString& flagKey, const QString& valueKey,
+              const QString& value, const QString& resetValue, bool& changed,
+              Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive) {
+    TUserConfigMgr& config = store();
+    if (box->isChecked()) {
+        config.StoreIniValue(kPreference, flagKey, true);
+        if (value.compare(pref(valueKey), sensitivity) != 0) {
+            config.StoreIniValue(kPreference, valueKey, value);
+            changed = true;
+        }
+    } else if (config.GetBooleanValue(kPreference, flagKey)) {
+        config.StoreIniValue(kPreference, flagKey, false);
+        config.StoreIniValue(kPreference, valueKey, resetValue);
+        changed = true;
+    }
+}
+
+// A flag written when its box differs from the stored value. A box the user cannot change
+// (disabled for lack of a right or a mode) keeps the stored value.
+void saveFlag(const QCheckBox* box, const char* key, bool& changed) {
+    if (!box->isEnabled())
+        return;
+    const QString name = QString::fromLatin1(key);
+    if (box->isChecked() == store().GetBooleanValue(kPreference, name))
+        return;
+    store().StoreIniValue(kPreference, name, box->isChecked());
+    changed = true;
+}
+
+void fillFixed(QComboBox* box, const QStringList& items) {
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(items);
+}
+
+}  // namespace userpref
+
+void TKx2UserPreferenceFrm::LoadOrderBookPage() {
+    TUserConfigMgr& config = store();
+    for (const OrderBookPair& entry : kOrderBookPairs) {
+        QComboBox* list = this->*entry.list;
+        preflists::FillCombo(list, valueList(list));
+        preflists::LoadCombo(list, valueList(list), pref(QString::fromLatin1(entry.key)));
+        (this->*entry.box)
+            ->setChecked(config.GetBooleanValue(kPreference, QString::fromLatin1(entry.flag)));
+    }
+    for (const OrderBookFlag& entry : kOrderBookFlags) {
+        const bool on = config.GetBooleanValue(kPreference, QString::fromLatin1(entry.key));
+        (this->*entry.box)->setChecked(entry.inverted ? !on : on);
+    }
+    int autoFilter = -1;
+    const bool autoFilterKnown =
+        rt::TryStrToInt(config.GetStrValue(QStringLiteral("CLIENT APP"),
+                                           QStringLiteral("AutoFilterOrder")),
+                        autoFilter) &&
+        autoFilter >= 0 && autoFilter <= 3;
+    if (autoFilterKnown) {
+        cbAutoFilterByAcctID->setEnabled(true);
+        cbAutoFilterBySymbol->setEnabled(true);
+    } else {
+        cbAutoFilterBySymbol->setChecked(false);
+        cbAutoFilterBySymbol->setEnabled(false);
+        const bool byAccount = config.GetBooleanValue(QStringLiteral("CLIENT APP"),
+                                                      QStringLiteral("showAccountOrder"));
+        cbAutoFilterByAcctID->setEnabled(byAccount);
+        cbAutoFilterByAcctID->setChecked(
+            byAccount && config.GetBooleanValue(kPreference, QStringLiteral("AutoFilterByAcct")));
+    }
+    cbRealTimeSort->setEnabled(!config.GetBooleanValue(
+        QStringLiteral("CLIENT APP"), QStringLiteral("DisableRealTimeSortPreference")));
+    preflists::FillCombo(cmbSecondarySort, valueList(cmbSecondarySort));
+    preflists::LoadCombo(cmbSecondarySort, valueList(cmbSecondarySort),
+                         pref(QStringLiteral("OBSecondarySort")));
+    cbSecondarySort->setChecked(
+        config.GetBooleanValue(kPreference, QStringLiteral("OBSecondarySortChecked")));
+    updateOrderBookEnabling();
+}
+
+void TKx2UserPreferenceFrm::updateOrderBookEnabling() {
+    for (const OrderBookPair& entry : kOrderBookPairs)
+        (this->*entry.list)->setEnabled((this->*entry.box)->isChecked());
+    cmbSecondarySort->setEnabled(cbSecondarySort->isChecked());
+}
+
+void TKx2UserPreferenceFrm::SaveOrderBookPage() {
+    TUserConfigMgr& config = store();
+    bool changed[3] = {false, false, false};
+    auto flag = [&](const OrderBookFlag& entry) {
+        const QString key = QString::fromLatin1(entry.key);
+        const bool ticked = (this->*entry.box)->isChecked();
+        const bool value = entry.inverted ? !ticked : ticked;
+        if (value == config.GetBooleanValue(kPreference, key))
+            return;
+        config.StoreIniValue(kPreference, key, value);
+        changed[entry.event] = true;
+    };
+    for (int i = 0; i < 4; ++i)
+        flag(kOrderBookFlags[i]);
+    for (const OrderBookPair& entry : kOrderBookPairs) {
+        QComboBox* list = this->*entry.list;
+        savePair(this->*entry.box, QString::fromLatin1(entry.flag), QString::fromLatin1(entry.key),
+                 preflists::SaveCombo(list, valueList(list)), QString::fromLatin1(entry.reset),
+                 changed[0]);
+    }
+    for (size_t i = 4; i < std::size(kOrderBookFlags); ++i)
+        flag(kOrderBookFlags[i]);
+    // Unticking the secondary sort keeps the column chosen for the next time.
+    const QString secondaryFlag = QStringLiteral("OBSecondarySortChecked");
+    if (cbSecondarySort->isChecked() != config.GetBooleanValue(kPreference, secondaryFlag)) {
+        config.StoreIniValue(kPreference, secondaryFlag, cbSecondarySort->isChecked());
+        changed[0] = true;
+    }
+    if (cbSecondarySort->isChecked()) {
+        const QString code = preflists::SaveCombo(cmbSecondarySort, valueList(cmbSecondarySort));
+        if (code != pref(QStringLiteral("OBSecondarySort"))) {
+            config.StoreIniValue(kPreference, QStringLiteral("OBSecondarySort"), code);
+            changed[0] = true;
+        }
+    }
+    if (changed[0])
+        fire(OnOBCommPref);
+    if (changed[1])
+        fire(OnOBChildOrdPref);
+    if (changed[2])
+        fire(OnOBAutoFilterPref);
+}
+
+void TKx2UserPreferenceFrm::LoadAccountPage() {
+    TUserConfigMgr& config = store();
+    auto flag = [&](const char* key) {
+        return config.GetBooleanValue(kPreference, QString::fromLatin1(key));
+    };
+    for (QComboBox* list : {cbClosePositionMode, cmbInsuffMarginType, cmbZebraColorMode})
+        preflists::FillCombo(list, valueList(list));
+    preflists::LoadCombo(cbClosePositionMode, valueList(cbClosePositionMode),
+                         pref(QStringLiteral("closePositionMode")));
+    preflists::LoadCombo(cmbInsuffMarginType, valueList(cmbInsuffMarginType),
+                         pref(QStringLiteral("InsuffMarginCallWMode")));
+    edtInsufficientMargin->setText(pref(QStringLiteral("InsuffMarginCallWValue")));
+    preflists::LoadCombo(cmbZebraColorMode, valueList(cmbZebraColorMode),
+                         pref(QStringLiteral("ZebraColorMode")));
+
+    // Only a client trading in more than one currency chooses the one accounts show in.
+    const bool currencies = config.IsMultiCurrency();
+    cbDefEqualToCurrency->setEnabled(currencies);
+    {
+        const QSignalBlocker block(cmbDefEqualToCur);
+        cmbDefEqualToCur->clear();
+        if (currencies) {
+            QStringList known;
+            if (TCurrencyProcessor::HasInstance()) {
+                const TCurrencyProcessor& rates = TCurrencyProcessor::GetInstance();
+                for (int i = 0; i < rates.CurrencyCount(); ++i)
+                    known << rates.CurrencyAt(i)->Code;
+            }
+            cmbDefEqualToCur->addItems(
+                preflists::DisplayCurrencyItems(known, TCurrencyProcessor::BaseCurrency()));
+            const int index = cmbDefEqualToCur->findText(pref(QStringLiteral("AccountDispCur")));
+            cmbDefEqualToCur->setCurrentIndex(index >= 0 ? index : 0);
+        } else {
+            cbDefEqualToCurrency->setChecked(false);
+            cmbDefEqualToCur->setCurrentIndex(-1);
+        }
+    }
+    cbShowZeroQty->setChecked(flag("DisplayZeroQty"));
+    cbAcctExplorerFilterMode->setChecked(flag("AcctExplorerFilterMode"));
+    cbFullMarketPriceStyle->setChecked(flag("DisplayFullMarketPriceStyle"));
+
+    const bool accountInfo =
+        entitled(QStringLiteral("PackAcctInfo")) ||
+        (!config.GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("ShowAccountInfo"))
+              .startsWith(QLatin1Char('N'), Qt::CaseInsensitive) &&
+         !entitled(QStringLiteral("NonNetOffPosition")));
+    gbAcctInfo->setVisible(accountInfo);
+    cbAcctInfoMarginCall->setEnabled(accountInfo);
+    cbAcctInfoMarginCall->setChecked(accountInfo && flag("MarginCallWarn"));
+    fillFixed(cmbAcctInfoStyle, {QStringLiteral("Global Style"), QStringLiteral("Combine Style")});
+    cbAcctInfoStyle->setChecked(accountInfo && flag("AcctInfoStyleCheck"));
+    cmbAcctInfoStyle->setCurrentIndex(
+        config.GetIntValue(kPreference, QStringLiteral("AcctInfoStyle")) == 1 ? 1 : 0);
+
+    cbNegativePosWarn->setChecked(flag("NegativePosWarn"));
+    const bool iMode = connectionMode() == 1;
+    const bool cashClient =
+        !iMode && (entitled(QStringLiteral("MARGINCALLWINDOW")) || entitled(QStringLiteral("PLMon")));
+    cbMarginCallCashClient->setEnabled(cashClient);
+    cbMarginCallCashClient->setChecked(cashClient && flag("MCW_ShowCashClient"));
+    const bool allRecords = !iMode && entitled(QStringLiteral("PLMon"));
+    cbShowAllMarginCallRecord->setEnabled(allRecords);
+    cbShowAllMarginCallRecord->setChecked(allRecords && flag("MM_ShowAllMCRecord"));
+
+    const bool lme = entitled(QStringLiteral("LMEPosition"));
+    grpLMEPosition->setVisible(lme);
+    fillFixed(cbbLMEPosDblClickStyle, {QStringLiteral("Copy Symbol"), QStringLiteral("Show Detail")});
+    chkLMEPosDblClickStyle->setChecked(lme && flag("LMEPosDblClickStyleCheck"));
+    cbbLMEPosDblClickStyle->setCurrentIndex(
+        config.GetIntValue(kPreference, QStringLiteral("LMEPosDblClickStyle")) == 1 ? 1 : 0);
+
+    cbZebraColorMode->setChecked(flag("ZebraColorModeCheck"));
+    cbClosePosMode->setChecked(flag("ClosePosModeCheck"));
+    cbInsufficientMarginRecord->setChecked(flag("InsufficientMarginCheck"));
+    if (currencies)
+        cbDefEqualToCurrency->setChecked(flag("AccountDispCurCheck"));
+    updateAccountEnabling();
+}
+
+void TKx2UserPreferenceFrm::updateAccountEnabling() {
+    if (!cmbZebraColorMode)
+        return;
+    cmbZebraColorMode->setEnabled(cbZebraColorMode->isChecked());
+    cbClosePositionMode->setEnabled(cbClosePosMode->isChecked());
+    cmbInsuffMarginType->setEnabled(cbInsufficientMarginRecord->isChecked());
+    edtInsufficientMargin->setEnabled(cbInsufficientMarginRecord->isChecked());
+    cmbDefEqualToCur->setEnabled(cbDefEqualToCurrency->isEnabled() &&
+                                 cbDefEqualToCurrency->isChecked());
+    cmbAcctInfoStyle->setEnabled(cbAcctInfoStyle->isChecked());
+    cbbLMEPosDblClickStyle->setEnabled(chkLMEPosDblClickStyle->isChecked());
+}
+
+void TKx2UserPreferenceFrm::SaveAccountPage() {
+    TUserConfigMgr& config = store();
+    bool account = false, cashClient = false, allRecords = false, closePos = false,
+         infoStyle = false, lme = false;
+    saveFlag(cbShowZeroQty, "DisplayZeroQty", account);
+    saveFlag(cbAcctInfoMarginCall, "MarginCallWarn", account);
+    saveFlag(cbAcctExplorerFilterMode, "AcctExplorerFilterMode", account);
+    saveFlag(cbNegativePosWarn, "NegativePosWarn", account);
+    saveFlag(cbMarginCallCashClient, "MCW_ShowCashClient", cashClient);
+    saveFlag(cbShowAllMarginCallRecord, "MM_ShowAllMCRecord", allRecords);
+
+    const QString marginFlag = QStringLiteral("InsufficientMarginCheck");
+    const QString marginMode = QStringLiteral("InsuffMarginCallWMode");
+    const QString marginValue = QStringLiteral("InsuffMarginCallWValue");
+    if (cbInsufficientMarginRecord->isChecked()) {
+        if (!config.GetBooleanValue(kPreference, marginFlag)) {
+            config.StoreIniValue(kPreference, marginFlag, true);
+            account = true;
+        }
+        const int mode = cmbInsuffMarginType->currentIndex() == 1 ? 1 : 0;
+        if (config.GetIntValue(kPreference, marginMode) != mode || pref(marginMode).isEmpty()) {
+            config.StoreIniValue(kPreference, marginMode, mode);
+            account = true;
+        }
+        if (edtInsufficientMargin->text() != pref(marginValue)) {
+            config.StoreIniValue(kPreference, marginValue, edtInsufficientMargin->text());
+            account = true;
+        }
+    } else if (config.GetBooleanValue(kPreference, marginFlag)) {
+        config.StoreIniValue(kPreference, marginFlag, false);
+        config.StoreIniValue(kPreference, marginMode, QStringLiteral("0"));
+        config.StoreIniValue(kPreference, marginValue, QStringLiteral("1.2"));
+        account = true;
+    }
+    savePair(cbZebraColorMode, QStringLiteral("ZebraColorModeCheck"),
+             QStringLiteral("ZebraColorMode"),
+             preflists::SaveCombo(cmbZebraColorMode, valueList(cmbZebraColorMode)),
+             QStringLiteral("0"), account);
+    if (cbDefEqualToCurrency->isEnabled()) {
+        const QString flagKey = QStringLiteral("AccountDispCurCheck");
+        const QString key = QStringLiteral("AccountDispCur");
+        if (cbDefEqualToCurrency->isChecked()) {
+            config.StoreIniValue(kPreference, flagKey, true);
+            if (cmbDefEqualToCur->currentText() != pref(key)) {
+                config.StoreIniValue(kPreference, key, cmbDefEqualToCur->currentText());
+                account = true;
+            }
+        } else if (config.GetBooleanValue(kPreference, flagKey)) {
+            config.StoreIniValue(kPreference, flagKey, false);
+            config.StoreIniValue(kPreference, key, TCurrencyProcessor::BaseCurrency());
+            account = true;
+        }
+    }
+    savePair(cbClosePosMode, QStringLiteral("ClosePosModeCheck"),
+             QStringLiteral("closePositionMode"),
+             preflists::SaveCombo(cbClosePositionMode, valueList(cbClosePositionMode)),
+             QStringLiteral("0"), closePos);
+    savePair(cbAcctInfoStyle, QStringLiteral("AcctInfoStyleCheck"), QStringLiteral("AcctInfoStyle"),
+             QString::number(qMax(0, cmbAcctInfoStyle->currentIndex())), QStringLiteral("0"),
+             infoStyle);
+    savePair(chkLMEPosDblClickStyle, QStringLiteral("LMEPosDblClickStyleCheck"),
+             QStringLiteral("LMEPosDblClickStyle"),
+             QString::number(qMax(0, cbbLMEPosDblClickStyle->currentIndex())), QStringLiteral("0"),
+             lme);
+    if (cashClient)
+        fire(OnShowCashClientInMCW);
+    if (allRecords)
+        fire(OnMMShowAllMCRecord);
+    if (account)
+        fire(OnAcctPreference);
+    if (closePos)
+        fire(OnClosePosModel);
+    if (infoStyle)
+        fire(OnAcctInfoStyle);
+    if (lme)
+        fire(OnLMEPosPrfUpdate);
+}
+
+std::function<void()> TKx2UserPreferenceFrm::ApplyAutoLockSettings;
+
+namespace userpref {
+const std::pair<QCheckBox* TKx2UserPreferenceFrm::*, const char*> kPLCostFlags[] = {
+    {&TKx2UserPreferenceFrm::cbTVShowName, "PLTVShowName"},
+    {&TKx2UserPreferenceFrm::cbTVBSBreakdown, "PLTVBSBreakDown"},
+    {&TKx2UserPreferenceFrm::cbTVDayTradeOnly, "PLTVDayTradeOnly"},
+    {&TKx2UserPreferenceFrm::cbCVShowName, "PLCVShowName"},
+    {&TKx2UserPreferenceFrm::cbCVBSBreakdown, "PLCVBSBreakDown"},
+};
+}  // namespace userpref
+
+void TKx2UserPreferenceFrm::loadPLCost() {
+    const bool costView = !store()
+                               .GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("ShowPNLCost"))
+                               .startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
+    {
+        const QSignalBlocker block(cmbPL);
+        cmbPL->clear();
+        cmbPL->addItem(QStringLiteral("Today P&L"));
+        if (costView)
+            cmbPL->addItem(QStringLiteral("P&L Cost"));
+        cmbPL->setCurrentIndex(0);
+    }
+    for (const auto& [box, key] : kPLCostFlags)
+        (this->*box)->setChecked(store().GetBooleanValue(kPreference, QString::fromLatin1(key)));
+    cmbPLChange();
+}
+
+// The options of the chosen P&L view are the ones shown.
+void TKx2UserPreferenceFrm::cmbPLChange() {
+    const bool today =
+        preflists::PLViewCaptionToKey(cmbPL->currentText()) != QLatin1String("PLCost");
+    for (QCheckBox* box : {cbTVShowName, cbTVBSBreakdown, cbTVDayTradeOnly})
+        box->setVisible(today);
+    for (QCheckBox* box : {cbCVShowName, cbCVBSBreakdown})
+        box->setVisible(!today);
+}
+
+void TKx2UserPreferenceFrm::savePLCost() {
+    bool changed = false;
+    for (const auto& [box, key] : kPLCostFlags) {
+        const QString name = QString::fromLatin1(key);
+        if ((this->*box)->isChecked() == store().GetBooleanValue(kPreference, name))
+            continue;
+        store().StoreIniValue(kPreference, name, (this->*box)->isChecked());
+        changed = true;
+    }
+    if (changed)
+        fire(OnPLCostUpdate);
+}
+
+void TKx2UserPreferenceFrm::LoadOthersPage() {
+    TUserConfigMgr& config = store();
+    cbPopopAnnounce->setChecked(
+        config.GetBooleanValue(kPreference, QStringLiteral("NotPopupAnnouncement")));
+    cbLockDocking->setChecked(config.GetBooleanValue(kPreference, QStringLiteral("LockDocking")));
+    cbAutoLock->setChecked(config.GetBooleanValue(kPreference, QStringLiteral("AutoLockUI")));
+    eAutoLockInterval->setText(
+        QString::number(config.GetIntValue(kPreference, QStringLiteral("AutoLockInterval"))));
+    eAutoLockInterval->setEnabled(cbAutoLock->isChecked());
+}
+
+void TKx2UserPreferenceFrm::SaveOthersPage() {
+    TUserConfigMgr& config = store();
+    config.StoreIniValue(kPreference, QStringLiteral("NotPopupAnnouncement"),
+                         cbPopopAnnounce->isChecked());
+    bool minutesChanged = false;
+    bool ok = false;
+    const int minutes = eAutoLockInterval->text().trimmed().toInt(&ok);
+    savePair(cbAutoLock, QStringLiteral("AutoLockUI"), QStringLiteral("AutoLockInterval"),
+             QString::number(ok ? minutes : 15), QStringLiteral("15"), minutesChanged);
+    if (ApplyAutoLockSettings)
+        ApplyAutoLockSettings();
+    if (cbLockDocking->isChecked() !=
+        config.GetBooleanValue(kPreference, QStringLiteral("LockDocking"))) {
+        config.StoreIniValue(kPreference, QStringLiteral("LockDocking"),
+                             cbLockDocking->isChecked());
+        TFormChild::LockDocking = cbLockDocking->isChecked();
+    }
+}
+
+QString TKx2UserPreferenceFrm::NumHotKeySection() {
+    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    return (session ? session->GetLoginID() : QString()) + QStringLiteral("NumHotKeyConfig");
+}
+
+void TKx2UserPreferenceFrm::LoadNumHotKeyPage() {
+    TUserConfigMgr& config = store();
+    const int page = pcSetting->indexOf(findChild<QWidget*>(QStringLiteral("tsNumHotKey")));
+    const bool shown = config.GetBooleanValue(QStringLiteral("CLIENT APP"),
+                                              QStringLiteral("NumHotkeyVisible"));
+    pcSetting->setTabVisible(page, shown);
+    if (!shown)
+        return;
+    m_hotKeyOrderTypes = {QStringLiteral("LO")};
+    if (entitled(QStringLiteral("OEFAK")))
+        m_hotKeyOrderTypes << QStringLiteral("FAK");
+    if (entitled(QStringLiteral("OEFOK")))
+        m_hotKeyOrderTypes << QStringLiteral("FOK");
+    fillFixed(cmbOrderType, m_hotKeyOrderTypes);
+    cmbOrderType->setCurrentIndex(0);
+    // Until the user saves hot keys of their own, the template's are shown.
+    QString section = NumHotKeySection();
+    if (config.GetIntValue(section, QStringLiteral("BuyTrade1")) == 0)
+        section = QStringLiteral("DefaultNumHotKeyConfig");
+    for (int i = 0; i < 4; ++i) {
+        edtBuyTrade[i]->setText(QString::number(
+            config.GetIntValue(section, QStringLiteral("BuyTrade%1").arg(i + 1))));
+        edtSellTrade[i]->setText(QString::number(
+            config.GetIntValue(section, QStringLiteral("SellTrade%1").arg(i + 1))));
+    }
+    const int type =
+        m_hotKeyOrderTypes.indexOf(config.GetStrValue(section, QStringLiteral("HotkeyOrderType")));
+    if (type >= 0)
+        cmbOrderType->setCurrentIndex(type);
+}
+
+void TKx2UserPreferenceFrm::edtTradeQTYExit(QLineEdit* edit) {
+    bool ok = false;
+    if (edit->text().trimmed().toInt(&ok) == 0 || !ok)
+        edit->setText(QStringLiteral("1"));
+}
+
+void TKx2UserPreferenceFrm::SaveNumHotKeyPage() {
+    const int page = pcSetting->indexOf(findChild<QWidget*>(QStringLiteral("tsNumHotKey")));
+    if (!pcSetting->isTabVisible(page))
+        return;
+    TUserConfigMgr& config = store();
+    const QString section = NumHotKeySection();
+    for (int i = 0; i < 4; ++i)
+        config.StoreIniValue(section, QStringLiteral("BuyTrade%1").arg(i + 1),
+                             edtBuyTrade[i]->text());
+    for (int i = 0; i < 4; ++i)
+        config.StoreIniValue(section, QStringLiteral("SellTrade%1").arg(i + 1),
+                             edtSellTrade[i]->text());
+    const int type = cmbOrderType->currentIndex();
+    if (type >= 0 && type < m_hotKeyOrderTypes.size())
+        config.StoreIniValue(section, QStringLiteral("HotkeyOrderType"), m_hotKeyOrderTypes[type]);
+}
+
+QCheckBox* TKx2UserPreferenceFrm::ConfirmationBox(const QString& name) const {
+    return gbConfirmSetting ? gbConfirmSetting->findChild<QCheckBox*>(name) : nullptr;
+}
+
+void TKx2UserPreferenceFrm::LoadMessagePopupPage() {
+    TUserConfigMgr& config = store();
+    m_forcedConfirmations = tradingPasswordOn();
+    for (const ConfirmKey& entry : kConfirmKeys) {
+        QCheckBox* box = ConfirmationBox(QString::fromLatin1(entry.box));
+        if (entry.forced && m_forcedConfirmations)
+            box->setChecked(true);
+        else
+            box->setChecked(config.GetBooleanValue(kPreference, QString::fromLatin1(entry.key)));
+    }
+    applyForcedConfirmations();
+}
+
+void TKx2UserPreferenceFrm::applyForcedConfirmations() {
+    if (!m_forcedConfirmations)
+        return;
+    for (const ConfirmKey& entry : kConfirmKeys) {
+        if (entry.forced)
+            ConfirmationBox(QString::fromLatin1(entry.box))->setEnabled(false);
+    }
+}
+
+void TKx2UserPreferenceFrm::SaveMessagePopupPage() {
+    TUserConfigMgr& config = store();
+    bool changed = false;
+    auto differs = [&](const char* box) {
+        return ConfirmationBox(QString::fromLatin1(box))->isChecked() !=
+               config.GetBooleanValue(kPreference, confirmKey(QString::fromLatin1(box)));
+    };
+    auto write = [&](const char* box) {
+        config.StoreIniValue(kPreference, confirmKey(QString::fromLatin1(box)),
+                             ConfirmationBox(QString::fromLatin1(box))->isChecked());
+    };
+    if (differs("cbplaceConfbox")) {
+        write("cbplaceConfbox");
+        changed = true;
+    }
+    if (differs("cbCompPopupBox") || differs("cbFAKWarning"))
+        changed = true;
+    for (const char* box : kConfirmEverySave)
+        write(box);
+    if (differs("cbBulkCancelWarning")) {
+        write("cbBulkCancelWarning");
+        changed = true;
+    }
+    if (changed)
+        fire(OnMessagePopupPref);
+}
+
 void TKx2UserPreferenceFrm::updateDataFormatEnabling() {
     const bool fullDescription =
         cbBondPriceStyle->isChecked() && cmbBondPriceStyle->currentIndex() == 1;
@@ -877,15 +1687,20 @@ void TKx2UserPreferenceFrm::BuildConfirmationList() {
         if (offered)
             m_confirmationList << box;
     }
+    applyForcedConfirmations();
     ArrangeConfirmationBoxes();
 }
 
+// Closes the shown boxes up under the first one and sizes the group to them.
 void TKx2UserPreferenceFrm::ArrangeConfirmationBoxes() {
-    auto* boxes = qobject_cast<QVBoxLayout*>(gbConfirmSetting->layout());
-    for (QCheckBox* box : m_confirmationList)
-        boxes->removeWidget(box);
-    for (QCheckBox* box : m_confirmationList)
-        boxes->addWidget(box);
+    if (m_confirmationList.isEmpty())
+        return;
+    int top = m_confirmationList.first()->y();
+    for (int i = 1; i < m_confirmationList.size(); ++i) {
+        top += 22;
+        m_confirmationList[i]->move(m_confirmationList[i]->x(), top);
+    }
+    gbConfirmSetting->setFixedHeight(23 * int(m_confirmationList.size()) + 21);
 }
 
 // --- save ---
@@ -895,7 +1710,13 @@ void TKx2UserPreferenceFrm::SaveAllPages() {
     saveColors();
     saveSounds();
     saveFlash();
+    savePLCost();
+    SaveMessagePopupPage();
+    SaveOrderBookPage();
+    SaveAccountPage();
     SaveDataFormatPage();
+    SaveOthersPage();
+    SaveNumHotKeyPage();
 }
 
 void TKx2UserPreferenceFrm::saveFonts() {

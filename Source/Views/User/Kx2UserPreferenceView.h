@@ -76,6 +76,19 @@ public:
 
     void LoadDataFormatPage();
     void SaveDataFormatPage();
+    void LoadOrderBookPage();
+    void SaveOrderBookPage();
+    void LoadMessagePopupPage();
+    void SaveMessagePopupPage();
+    void LoadAccountPage();
+    void SaveAccountPage();
+    void LoadNumHotKeyPage();
+    void SaveNumHotKeyPage();
+    void edtTradeQTYExit(QLineEdit* edit);
+    // The section the number hot keys of the logged-in user are kept in.
+    static QString NumHotKeySection();
+    // The confirmation box of that name ("cbplaceConfbox", ...).
+    QCheckBox* ConfirmationBox(const QString& name) const;
 
     // The remembered wave file of a sound event ("RejOrderSound", ...).
     QString SoundFile(const QString& event) const { return m_soundFiles.value(event); }
@@ -86,6 +99,14 @@ public:
     int CloseResult() const { return m_closeResult; }
     // The bond style and denominator choices live for the program run; tests start afresh.
     static void ResetRunValues();
+
+    // The main window's auto-lock hook: re-reads the auto-lock keys and restarts its idle
+    // timer. Bound by the main window; called on every Confirm.
+    static std::function<void()> ApplyAutoLockSettings;
+
+    void LoadOthersPage();
+    void SaveOthersPage();
+    void cmbPLChange();
 
     // --- announcements (bound by CreateView) ---
     std::function<void()> OnColorUpdate, OnFontUpdate, OnLangUpdate, OnPLCostUpdate,
@@ -117,11 +138,43 @@ public:
               *cmbBondPriceStyle = nullptr;
     // Others
     QGroupBox *gbOthers = nullptr, *gbExportImport = nullptr;
-    QCheckBox* cbPopopAnnounce = nullptr;
+    QCheckBox *cbPopopAnnounce = nullptr, *cbLockDocking = nullptr, *cbAutoLock = nullptr;
+    QLineEdit* eAutoLockInterval = nullptr;
+    // P&L Cost
+    QGroupBox* gbPLCost = nullptr;
+    QComboBox* cmbPL = nullptr;
+    QCheckBox *cbTVShowName = nullptr, *cbTVBSBreakdown = nullptr, *cbTVDayTradeOnly = nullptr,
+              *cbCVShowName = nullptr, *cbCVBSBreakdown = nullptr;
     QPushButton *btnExportAllIniFile = nullptr, *btnExportPreference = nullptr,
                 *btnImportPreference = nullptr;
     // Message Popup
     QGroupBox* gbConfirmSetting = nullptr;
+    // Account
+    QGroupBox *gbAccount = nullptr, *gbAcctInfo = nullptr, *grpLMEPosition = nullptr;
+    QCheckBox *cbShowZeroQty = nullptr, *cbAcctInfoMarginCall = nullptr,
+              *cbAcctExplorerFilterMode = nullptr, *cbNegativePosWarn = nullptr,
+              *cbMarginCallCashClient = nullptr, *cbShowAllMarginCallRecord = nullptr,
+              *cbInsufficientMarginRecord = nullptr, *cbZebraColorMode = nullptr,
+              *cbDefEqualToCurrency = nullptr, *cbClosePosMode = nullptr,
+              *cbAcctInfoStyle = nullptr, *chkLMEPosDblClickStyle = nullptr;
+    QComboBox *cmbInsuffMarginType = nullptr, *cmbZebraColorMode = nullptr,
+              *cmbDefEqualToCur = nullptr, *cbClosePositionMode = nullptr,
+              *cmbAcctInfoStyle = nullptr, *cbbLMEPosDblClickStyle = nullptr;
+    QLineEdit* edtInsufficientMargin = nullptr;
+    // NumHotKey
+    QLineEdit *edtBuyTrade[4] = {}, *edtSellTrade[4] = {};
+    QComboBox* cmbOrderType = nullptr;
+    // Order Book
+    QGroupBox* gbOrderBookFunction = nullptr;
+    QCheckBox *cbRealTimeSort = nullptr, *cbUnSortByClick = nullptr, *cbMultiSort = nullptr,
+              *cbAddChildMode = nullptr, *cbShowOthersOrder = nullptr, *cbAutoFocus = nullptr,
+              *cbCopyAcctToPV = nullptr, *cbShowChildByParent = nullptr,
+              *cbChildMoreInfo = nullptr, *cbChildOrderColor = nullptr,
+              *cbAutoFilterByAcctID = nullptr, *cbAutoFilterBySymbol = nullptr,
+              *cbTessalineMode = nullptr, *cbSelectMode = nullptr, *cbAutoSelect = nullptr,
+              *cbSecondarySort = nullptr;
+    QComboBox *cmbTessalineMode = nullptr, *cmbSelectMode = nullptr, *cmbAutoSelect = nullptr,
+              *cmbSecondarySort = nullptr;
 
 private:
     void buildForm();
@@ -129,6 +182,12 @@ private:
     QWidget* buildDataFormatPage();
     QWidget* buildMessagePopupPage();
     QWidget* buildOthersPage();
+    QWidget* buildOrderBookPage();
+    QWidget* buildAccountPage();
+    QWidget* buildNumHotKeyPage();
+    void updateAccountEnabling();
+    void updateOrderBookEnabling();
+    void applyForcedConfirmations();
     void showExternalColors(bool on);
     void layoutColorRows(bool external);
     void loadColorSoundPage();
@@ -136,6 +195,8 @@ private:
     void saveColors();
     void saveSounds();
     void saveFlash();
+    void loadPLCost();
+    void savePLCost();
     void applyViewOnlyGroups();
     void updateDataFormatEnabling();
     void pickFont(QLabel* preview, const QString& kind);
@@ -148,10 +209,12 @@ private:
     QList<QToolButton*> m_playButtons, m_setButtons;  // in the order of the sound events
     QList<QCheckBox*> m_confirmationList;
     QMap<QString, QString> m_soundFiles;
+    QStringList m_hotKeyOrderTypes;  // the codes cmbOrderType offers, in its order
     QString m_shownScheme;
     bool m_customFonts = false;
     bool m_workButtonDisabled = true;
     bool m_newRequestSound = false;
+    bool m_forcedConfirmations = false;  // the trading password keeps the order confirmations on
     TSoundAlert* m_soundPlayer = nullptr;
     int m_closeResult = 0;
 };

@@ -1,3 +1,4 @@
+#include "Kx2EventMgr.h"
 #include "AccountTestSupport.h"
 #include "PositionsTestSupport.h"
 
@@ -151,6 +152,17 @@ TEST_F(PLCost, RowsAndTotalsFollowTheViewAndThePreferences) {
 
 // The grid's menu: "Font..." (also Ctrl+F) sets the grid font, "Preference..." opens the
 // preference page of P&L, "Trade Detail" the trades of the row's symbol.
+// Confirmed P&L options reach an open view through the hub.
+TEST_F(PLCost, ConfirmedOptionsReshapeTheOpenView) {
+    preference("PLTVShowName", "n");
+    open("TodayPL");
+    EXPECT_FALSE(view->CurrentColumns().contains(1));
+    preference("PLTVShowName", "y");
+    TKx2EventMgr::GetInstance()->DispatchPLCostUpdate();
+    EXPECT_TRUE(view->CurrentColumns().contains(1));
+    preference("PLTVShowName", "");
+}
+
 TEST_F(PLCost, TheGridMenuRunsFontPreferenceAndTradeDetail) {
     price("00005", 61.2, 58.5);
     bod("00005", 2000, 58.5);

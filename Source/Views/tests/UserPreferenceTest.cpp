@@ -2,17 +2,22 @@
 // test's own: its registration, the pages it opens on, the Color&Sound and Data Format pages'
 // load and save, its commands, and the announcements they make in order.
 #include "AlertForm.h"
+#include "FormChild.h"
 #include "DialogAnswerer.h"
 #include "DrawnText.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
+#include "Kx2OrderBookFrm.h"
+#include "OrderBookContainer.h"
 #include "Kx2PreferenceLists.h"
 #include "Kx2PreferenceWidgets.h"
 #include "Kx2UserPreferenceView.h"
+#include "OrderActionControl.h"
 #include "OrderEnvironment.h"
 #include "SoundAlert.h"
 #include "UserConfigMgr.h"
 #include "zubIni.h"
+#include "zubOrderModel.h"
 
 #include "rtFileDialog.h"
 #include "rtIniFile.h"
@@ -124,6 +129,10 @@ protected:
     }
     QString userFile() const { return env.dir.filePath("user/GlobalProfile.ini"); }
     void confirm() { QTest::mouseClick(view->btnConfirm, Qt::LeftButton); }
+    // A click on the box's indicator, where a user clicks.
+    static void click(QCheckBox* box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
 
     ordertest::OrderEnvironment env{0, QStringLiteral("DEMO")};
     std::unique_ptr<TKx2UserPreferenceFrm> view;
@@ -465,7 +474,7 @@ TEST_F(UserPreference, SavingUnchangedAnnouncesOnlyTheFlash) {
 TEST_F(UserPreference, PagesFitTheDialog) {
     configure({});
     open();
-    for (int page : {0, 5}) {
+    for (int page : {0, 2, 4, 5, 6, 7}) {
         view->pcSetting->setCurrentIndex(page);
         QApplication::processEvents();
         EXPECT_EQ(kx2test::captionFaults(view->pcSetting->currentWidget(), true), QStringList())
@@ -611,6 +620,364 @@ TEST(PreferenceValueLists, StoredCodesSelectTheirItems) {
               (QStringList{"HKD", "USD", "CNY"}));
     EXPECT_EQ(preflists::DisplayCurrencyItems({"USD", "", "HKD", "CNY"}, "JPY"),
               (QStringList{"JPY", "USD", "HKD", "CNY"}));
+}
+
+// --- Order Book ---
+
+// A ticked pair writes its flag and a changed code ("Expand Order Node" as an empty code, which
+// loads back as itself); unticking a stored pair puts its reset value back; unticking the
+// secondary sort keeps its column; each group of flags makes its own announcement.
+TEST_F(UserPreference, OrderBookPairsAndFlagsSaveAsTheyShould) {
+    configure({});
+    open();
+    EXPECT_FALSE(view->cbUnSortByClick->isChecked());  // "SortByClick" defaults to on
+    EXPECT_TRUE(view->cbChildMoreInfo->isChecked());
+    EXPECT_FALSE(view->cmbTessalineMode->isEnabled());
+    click(view->cbTessalineMode);
+    EXPECT_TRUE(view->cmbTessalineMode->isEnabled());
+    view->cmbTessalineMode->setCurrentText("Expand Order Node");
+    view->cbMultiSort->setChecked(true);
+    view->cbSecondarySort->setChecked(true);
+    view->cmbSecondarySort->setCurrentText("Source");
+    confirm();
+    const struct {
+        const char* key;
+        const char* stored;
+    } first[] = {{"OrdBookTessalineChecked", "Y"}, {"OrdBookTessaline", ""},
+                 {"OrdBookMultiSort", "Y"},        {"OBSecondarySortChecked", "Y"},
+                 {"OBSecondarySort", "R"},         {"SortByClick", "<none>"},
+                 {"OBSelectionModeChecked", "<none>"}, {"AutoFilterByAcct", "<none>"}};
+    for (const auto& c : first)
+        EXPECT_EQ(fileValue("Preference", c.key), c.stored) << c.key;
+    EXPECT_EQ(recorder.fired, (QStringList{"Flash", "OBCommPref"}));
+
+    open();
+    EXPECT_TRUE(view->cbTessalineMode->isChecked());
+    EXPECT_EQ(view->cmbTessalineMode->currentText(), "Expand Order Node");
+    view->cbTessalineMode->setChecked(false);
+    view->cbSecondarySort->setChecked(false);
+    view->cbChildMoreInfo->setChecked(false);
+    view->cbUnSortByClick->setChecked(true);
+    confirm();
+    const struct {
+        const char* key;
+        const char* stored;
+    } second[] = {{"OrdBookTessalineChecked", "N"}, {"OrdBookTessaline", "E"},
+                  {"OBSecondarySortChecked", "N"},  {"OBSecondarySort", "R"},
+                  {"ChildOrderMoreInfo", "N"},      {"SortByClick", "N"}};
+    for (const auto& c : second)
+        EXPECT_EQ(fileValue("Preference", c.key), c.stored) << c.key;
+    EXPECT_EQ(recorder.fired, (QStringList{"Flash", "OBCommPref", "OBChildOrdPref"}));
+}
+
+// The auto filters are offered by the main configuration's "AutoFilterOrder" and
+// "showAccountOrder"; an unknown mode leaves them unticked, disabled and unwritten.
+TEST_F(UserPreference, AutoFilterBoxesFollowTheConfiguredMode) {
+    const struct {
+        const char* clientApp;
+        const char* user;
+        bool account, accountOn, symbol, symbolOn;
+    } cases[] = {
+        {"", "", false, false, false, false},
+        {"AutoFilterOrder=7\n", "AutoFilterBySymbol=Y\n", false, false, false, false},
+        {"showAccountOrder=Y\n", "AutoFilterByAcct=Y\n", true, true, false, false},
+        {"AutoFilterOrder=2\n", "", true, false, true, true},
+        {"AutoFilterOrder=3\nDisableRealTimeSortPreference=Y\n", "", true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        configure(c.clientApp, QByteArray("[Preference]\n") + c.user);  // each its own file
+        open();
+        EXPECT_EQ(view->cbAutoFilterByAcctID->isEnabled(), c.account) << c.clientApp;
+        EXPECT_EQ(view->cbAutoFilterByAcctID->isChecked(), c.accountOn) << c.clientApp;
+        EXPECT_EQ(view->cbAutoFilterBySymbol->isEnabled(), c.symbol) << c.clientApp;
+        EXPECT_EQ(view->cbAutoFilterBySymbol->isChecked(), c.symbolOn) << c.clientApp;
+        EXPECT_EQ(view->cbRealTimeSort->isEnabled(),
+                  !QByteArray(c.clientApp).contains("DisableRealTimeSort"));
+        view->SaveAllPages();
+        EXPECT_FALSE(recorder.fired.contains("OBAutoFilterPref")) << c.clientApp;
+    }
+}
+
+// Confirm reaches an open order book through the hub: the multi-sort button appears.
+TEST_F(UserPreference, OrderBookFollowsTheConfirmedPage) {
+    configure({});
+    TZUBOrderList orders;
+    orders.firstData = false;
+    TZUBOrderList::setInstance(&orders);
+    {
+        TKx2OrderBookFrm book(nullptr, &orders);
+        book.show();
+        EXPECT_FALSE(book.Container()->MulSortBtn->isVisible());
+        view.reset(TKx2UserPreferenceFrm().CreateView());
+        view->cbMultiSort->setChecked(true);
+        view->btnConfirmClick();
+        EXPECT_TRUE(book.Container()->MulSortBtn->isVisible());
+    }
+    TZUBOrderList::setInstance(nullptr);
+}
+
+// --- Message Popup ---
+
+// The main configuration's trading password keeps the order confirmations ticked and
+// disabled, whatever the user's file says; the first save writes them back on. The user's
+// file cannot switch the password off.
+TEST_F(UserPreference, TradingPasswordForcesTheOrderConfirmations) {
+    configure("EnableTradingPwd=Y\n",
+              "[Preference]\nEnableTradingPwd=N\nConfirmationPlaceOrd=N\n"
+              "ConfirmationChangeOrd=N\nCompPopup=Y\n");
+    env.session->grant({"ORDChange"});
+    open();
+    for (const char* name : {"cbplaceConfbox", "cbChangeConfBox", "cbBulkCancelWarning"}) {
+        EXPECT_TRUE(view->ConfirmationBox(name)->isChecked()) << name;
+        EXPECT_FALSE(view->ConfirmationBox(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(view->ConfirmationBox("cbCompPopupBox")->isEnabled());
+    EXPECT_TRUE(view->ConfirmationBox("cbCompPopupBox")->isChecked());
+    click(view->ConfirmationBox("cbChangeConfBox"));
+    EXPECT_TRUE(view->ConfirmationBox("cbChangeConfBox")->isChecked());
+    confirm();
+    EXPECT_EQ(fileValue("Preference", "ConfirmationPlaceOrd"), "Y");
+    EXPECT_EQ(fileValue("Preference", "ConfirmationChangeOrd"), "Y");
+    EXPECT_EQ(fileValue("Preference", "BulkCancelWarning"), "<none>");  // stored on already
+    EXPECT_EQ(recorder.fired, (QStringList{"Flash", "MessagePopupPref"}));
+}
+
+// Only the place-order, complete, FAK/FOK and bulk-cancel boxes announce; the others are
+// written on every save.
+TEST_F(UserPreference, OnlySomeConfirmationsAnnounceTheirChange) {
+    const struct {
+        const char* box;
+        const char* key;
+        bool announced;
+    } cases[] = {
+        {"cbChangeConfBox", "ConfirmationChangeOrd", false},
+        {"cbBODUpdateBox", "BODUpdatePopup", false},
+        {"cbplaceConfbox", "ConfirmationPlaceOrd", true},
+        {"cbFAKWarning", "FAKFOKWarning", true},
+        {"cbBulkCancelWarning", "BulkCancelWarning", true},
+    };
+    for (const auto& c : cases) {
+        configure({});
+        env.session->grant({"ORDChange"});
+        open();
+        click(view->ConfirmationBox(c.box));
+        confirm();
+        EXPECT_EQ(fileValue("Preference", c.key), "N") << c.box;
+        EXPECT_EQ(recorder.fired.contains("MessagePopupPref"), c.announced) << c.box;
+        EXPECT_EQ(fileValue("Preference", "ConfirmationCancelOrd"), "Y") << c.box;
+    }
+}
+
+// The shown boxes close up 22 pixels apart under the first and the group fits them.
+TEST_F(UserPreference, ConfirmationGroupFitsTheShownBoxes) {
+    for (const QStringList& rights : {QStringList{}, QStringList{"ORDCancel", "ORDInac"}}) {
+        configure({});
+        env.session->grant(rights);
+        open();
+        const QList<QCheckBox*>& shown = view->ConfirmationList();
+        ASSERT_EQ(shown.size(), 5 + rights.size());
+        EXPECT_EQ(view->gbConfirmSetting->height(), 23 * shown.size() + 21);
+        for (int i = 1; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i]->y(), shown[0]->y() + 22 * i) << shown[i]->objectName().toStdString();
+    }
+    view->pcSetting->setCurrentIndex(6);
+    QApplication::processEvents();
+    EXPECT_EQ(kx2test::captionFaults(view->pcSetting->currentWidget(), true), QStringList());
+}
+
+// --- Account ---
+
+// Unticking a stored close-position mode writes "N" and level "0" and announces it; a flag
+// announces the account preference; a box the user may not use (no margin-call window, one
+// currency) is not written; loading again keeps the two-item lists at two.
+TEST_F(UserPreference, AccountPairsAndFlagsSaveAsTheyShould) {
+    configure({}, "[Preference]\nClosePosModeCheck=Y\nclosePositionMode=-3\n"
+                  "ZebraColorModeCheck=Y\nZebraColorMode=7\n");
+    env.session->grant({"LMEPosition"});
+    open();
+    EXPECT_TRUE(view->cbClosePosMode->isChecked());
+    EXPECT_EQ(view->cbClosePositionMode->currentText(), "-3");
+    EXPECT_EQ(view->cmbZebraColorMode->currentText(), "None");
+    EXPECT_FALSE(view->cbDefEqualToCurrency->isEnabled());
+    EXPECT_FALSE(view->cbDefEqualToCurrency->isChecked());
+    EXPECT_FALSE(view->cbMarginCallCashClient->isEnabled());
+    EXPECT_TRUE(view->cbShowZeroQty->isChecked());
+    view->ReloadAllPages();
+    EXPECT_EQ(view->cmbAcctInfoStyle->count(), 2);
+    EXPECT_EQ(view->cbbLMEPosDblClickStyle->count(), 2);
+    recorder.fired.clear();
+
+    click(view->cbClosePosMode);
+    EXPECT_FALSE(view->cbClosePositionMode->isEnabled());
+    click(view->cbShowZeroQty);
+    click(view->chkLMEPosDblClickStyle);
+    view->cbbLMEPosDblClickStyle->setCurrentText("Show Detail");
+    confirm();
+    const struct {
+        const char* key;
+        const char* stored;
+    } cases[] = {{"ClosePosModeCheck", "N"},        {"closePositionMode", "0"},
+                 {"DisplayZeroQty", "N"},           {"ZebraColorModeCheck", "Y"},
+                 {"ZebraColorMode", "3"},           {"LMEPosDblClickStyleCheck", "Y"},
+                 {"LMEPosDblClickStyle", "1"},      {"MCW_ShowCashClient", "<none>"},
+                 {"AccountDispCurCheck", "<none>"}, {"AccountDispCur", "<none>"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fileValue("Preference", c.key), c.stored) << c.key;
+    EXPECT_EQ(recorder.fired,
+              (QStringList{"Flash", "AcctPreference", "ClosePosModel", "LMEPosPrfUpdate"}));
+}
+
+// The account information group and its boxes follow "ShowAccountInfo" and the rights.
+TEST_F(UserPreference, AccountInfoGroupFollowsTheRights) {
+    const struct {
+        const char* clientApp;
+        QStringList rights;
+        bool shown;
+    } cases[] = {
+        {"", {}, true},
+        {"ShowAccountInfo=N\n", {}, false},
+        {"", {"NonNetOffPosition"}, false},
+        {"ShowAccountInfo=N\n", {"NonNetOffPosition", "PackAcctInfo"}, true},
+    };
+    for (const auto& c : cases) {
+        configure(c.clientApp, "[Preference]\nMarginCallWarn=Y\n");
+        env.session->grant(c.rights);
+        open();
+        EXPECT_EQ(!view->gbAcctInfo->isHidden(), c.shown) << c.clientApp;
+        EXPECT_EQ(view->cbAcctInfoMarginCall->isChecked(), c.shown) << c.clientApp;
+        view->SaveAllPages();
+        EXPECT_EQ(fileValue("Preference", "MarginCallWarn"), "Y") << c.clientApp;
+    }
+}
+
+// A confirmed close-position level reaches the order actions through the hub.
+TEST_F(UserPreference, ClosePositionLevelReachesTheOrderActions) {
+    configure({});
+    // The program's record services read the store; the test's fake copies the level from it
+    // when the level is announced, before the order actions hear of it.
+    TNotifyHandle storeToServices = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::CLOSEPOSMODEL,
+        [this](TObjectRef, TObjectRef) {
+            env.services.preference["closePositionMode"] = pref("closePositionMode");
+        },
+        this);
+    TOrderActionControl actions;
+    EXPECT_EQ(actions.ClosePositionMode, 0);
+    view.reset(TKx2UserPreferenceFrm().CreateView());
+    view->cbClosePosMode->setChecked(true);
+    view->cbClosePositionMode->setCurrentText("-3");
+    view->btnConfirmClick();
+    EXPECT_EQ(actions.ClosePositionMode, -3);
+}
+
+// --- NumHotKey ---
+
+// Shown with "NumHotkeyVisible": the user's own section when its "BuyTrade1" is set, else the
+// template; an order type the user may not use leaves "LO"; the first save gives the user's
+// section all nine keys; a quantity typed with letters keeps its digits, and one left 0 is 1.
+TEST_F(UserPreference, NumberHotKeysComeFromTheUserOrTheTemplate) {
+    const QByteArray templateSection =
+        "[DefaultNumHotKeyConfig]\nBuyTrade1=100\nBuyTrade2=200\nSellTrade4=900\n"
+        "HotkeyOrderType=FOK\n";
+    configure({}, {}, kProfile + templateSection);
+    open();
+    EXPECT_FALSE(view->pcSetting->isTabVisible(8));
+    view->SaveAllPages();
+    EXPECT_EQ(fileValue(TKx2UserPreferenceFrm::NumHotKeySection(), "BuyTrade1"), "<none>");
+
+    configure("NumHotkeyVisible=Y\n",
+              "[" + TKx2UserPreferenceFrm::NumHotKeySection().toLatin1() + "]\nBuyTrade1=0\n",
+              kProfile + templateSection);
+    env.session->grant({"OEFAK"});
+    open();
+    EXPECT_TRUE(view->pcSetting->isTabVisible(8));
+    EXPECT_EQ(view->edtBuyTrade[1]->text(), "200");
+    EXPECT_EQ(view->edtSellTrade[3]->text(), "900");
+    EXPECT_EQ(view->cmbOrderType->currentText(), "LO");
+    EXPECT_EQ(view->cmbOrderType->count(), 2);
+    view->pcSetting->setCurrentIndex(8);
+    view->edtSellTrade[0]->setFocus();
+    view->edtSellTrade[0]->clear();
+    QTest::keyClicks(view->edtSellTrade[0], "5k0");
+    EXPECT_EQ(view->edtSellTrade[0]->text(), "50");
+    view->edtBuyTrade[2]->setText("0");
+    view->edtTradeQTYExit(view->edtBuyTrade[2]);
+    EXPECT_EQ(view->edtBuyTrade[2]->text(), "1");
+    view->cmbOrderType->setCurrentText("FAK");
+    confirm();
+    const QString section = TKx2UserPreferenceFrm::NumHotKeySection();
+    const struct {
+        const char* key;
+        const char* stored;
+    } cases[] = {{"BuyTrade1", "100"}, {"BuyTrade2", "200"}, {"BuyTrade3", "1"},
+                 {"BuyTrade4", "0"},   {"SellTrade1", "50"}, {"SellTrade4", "900"},
+                 {"HotkeyOrderType", "FAK"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fileValue(section, c.key), c.stored) << c.key;
+    EXPECT_EQ(recorder.fired, QStringList{"Flash"});
+}
+
+// --- Others ---
+
+// The auto-lock minutes: a whole number is kept, anything else saves 15, unticking a stored
+// lock puts "N" and 15 back; every Confirm calls the main window's hook. The docking lock
+// takes effect at once.
+TEST_F(UserPreference, AutoLockAndDockingLockReachTheMainWindow) {
+    int hookCalls = 0;
+    TKx2UserPreferenceFrm::ApplyAutoLockSettings = [&] { ++hookCalls; };
+    const struct {
+        const char* stored;
+        bool tick;
+        const char* typed;
+        const char* flag;
+        const char* minutes;
+    } cases[] = {
+        {"", true, "abc", "Y", "15"},
+        {"", true, "5 ", "Y", "5"},
+        {"AutoLockUI=Y\nAutoLockInterval=9\n", false, "7", "N", "15"},
+        {"", false, "7", "<none>", "<none>"},
+    };
+    for (const auto& c : cases) {
+        configure({}, QByteArray("[Preference]\n") + c.stored);
+        open();
+        view->cbAutoLock->setChecked(c.tick);
+        view->eAutoLockInterval->setText(QString::fromLatin1(c.typed));
+        hookCalls = 0;
+        confirm();
+        EXPECT_EQ(fileValue("Preference", "AutoLockUI"), c.flag) << c.typed;
+        EXPECT_EQ(fileValue("Preference", "AutoLockInterval"), c.minutes) << c.typed;
+        EXPECT_EQ(hookCalls, 1) << c.typed;
+    }
+    TKx2UserPreferenceFrm::ApplyAutoLockSettings = nullptr;
+
+    configure({});
+    open();
+    view->cbLockDocking->setChecked(true);
+    confirm();
+    EXPECT_TRUE(TFormChild::LockDocking);
+    EXPECT_EQ(fileValue("Preference", "LockDocking"), "Y");
+    TFormChild::LockDocking = false;
+}
+
+// The P&L list shows the chosen view's options; a changed option is written and announced.
+TEST_F(UserPreference, PLCostOptionsFollowTheChosenView) {
+    configure({});
+    open();
+    view->pcSetting->setCurrentIndex(7);
+    EXPECT_EQ(view->cmbPL->count(), 2);
+    EXPECT_TRUE(view->cbTVDayTradeOnly->isVisibleTo(view->gbPLCost));
+    EXPECT_FALSE(view->cbCVShowName->isVisibleTo(view->gbPLCost));
+    view->cmbPL->setCurrentText("P&L Cost");
+    EXPECT_FALSE(view->cbTVDayTradeOnly->isVisibleTo(view->gbPLCost));
+    click(view->cbCVShowName);
+    confirm();
+    EXPECT_EQ(fileValue("Preference", "PLCVShowName"), view->cbCVShowName->isChecked() ? "Y" : "N");
+    EXPECT_EQ(fileValue("Preference", "PLTVShowName"), "<none>");
+    EXPECT_EQ(recorder.fired, (QStringList{"Flash", "PLCost"}));
+
+    configure("ShowPNLCost=N\n");
+    open();
+    EXPECT_EQ(view->cmbPL->count(), 1);
 }
 
 }  // namespace userpreftest

@@ -1,6 +1,6 @@
 #include "Kx2AMSPriceView.h"
 
-#include "SpecialBrokerSettings.h"
+#include "BrokerHighlightSettings.h"
 
 #include "rtLanguageModule.h"
 
@@ -598,7 +598,7 @@ void TKx2AMSPriceFrm::UpdateSpecialBrokerID() {
         return;
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     const QString pref = QStringLiteral("Preference");
-    MigrateSpecialBrokerSettings(store);
+    MigrateBrokerHighlightSettings(store);
     m_frame->SetDetailSpecialBroker(store.GetStrValue(pref, QStringLiteral("DetailSpecialBroker")));
     m_frame->SetDetailSpecialBrokerColor(
         store.GetStrValue(pref, QStringLiteral("DetailSpecialBrokerColor")));

@@ -1,7 +1,7 @@
 #include "Kx2DetailSpecialColor.h"
 
 #include "ColorBtn.h"
-#include "SpecialBrokerSettings.h"
+#include "BrokerHighlightSettings.h"
 #include "UserConfigMgr.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
@@ -122,7 +122,7 @@ void TKx2DetailSpecialColor::LoadRows() {
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     m_maxRows = rt::StrToIntDef(
         store.GetStrValue(kSpecialBrokerSection, QStringLiteral("MaxDetailSpecialBroker")).trimmed(), 3);
-    MigrateSpecialBrokerSettings(store);
+    MigrateBrokerHighlightSettings(store);
     BuildRows(rt::splitCommaText(store.GetStrValue(kSpecialBrokerSection, QStringLiteral("DetailSpecialBroker"))),
               rt::splitCommaText(
                   store.GetStrValue(kSpecialBrokerSection, QStringLiteral("DetailSpecialBrokerColor"))));

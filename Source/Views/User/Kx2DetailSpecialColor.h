@@ -13,7 +13,7 @@ class QSplitter;
 class QToolButton;
 class TColorBtn;
 
-// "Details Color": the groups of special brokers that the broker queues highlight, one row
+// "Details Color": the groups of brokers that the broker queues highlight, one row
 // each (the broker ids, their colour, a check box that marks the row for Delete). The
 // preference dialog embeds it; SaveRows writes Preference "DetailSpecialBroker" and
 // "DetailSpecialBrokerColor", ClearSettings empties both.

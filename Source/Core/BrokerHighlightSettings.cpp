@@ -1,9 +1,9 @@
-#include "SpecialBrokerSettings.h"
+#include "BrokerHighlightSettings.h"
 
 #include "UserConfigMgr.h"
 #include "rtStringList.h"
 
-void MigrateSpecialBrokerSettings(TUserConfigMgr& store) {
+void MigrateBrokerHighlightSettings(TUserConfigMgr& store) {
     const QString pref = QStringLiteral("Preference");
     const QString scheme = store.GetStrValue(pref, QStringLiteral("Color"));
     const QString colorKey = QStringLiteral("coSpecialBrokerColor");

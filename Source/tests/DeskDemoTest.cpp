@@ -1611,6 +1611,9 @@ class MarketMonitorRestartTest : public kx2startup::DemoStartUpTest,
 TEST_P(MarketMonitorRestartTest, ADroppedGroupComesBackWithTheDaysMembers) {
     prepare(GetParam());
     kx2startup::answerLogin();
+    // The i-Mode desk asks for consent before it comes up.
+    auto agreed = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(agreed);
     TFormMain* form = nullptr;
     QStringList made;
     runDesk(form, [&] {
@@ -1630,6 +1633,7 @@ TEST_P(MarketMonitorRestartTest, ADroppedGroupComesBackWithTheDaysMembers) {
         form->SaveLayout(TFormMain::ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"));
         return true;
     });
+    *agreed = true;
     ASSERT_FALSE(made.isEmpty()) << "the Market menu offers no Market Monitor";
     // A contract the exchange lists after the save.
     QStringList listed = day.prices->groupMembers(QStringLiteral("HHI"));
@@ -1651,9 +1655,11 @@ TEST_P(MarketMonitorRestartTest, ADroppedGroupComesBackWithTheDaysMembers) {
     EXPECT_TRUE(shown.contains("HHIZ9")) << back.toStdString() << output.right(2000).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, MarketMonitorRestartTest, ::testing::Values("", "ae"),
+INSTANTIATE_TEST_SUITE_P(Modes, MarketMonitorRestartTest, ::testing::Values("", "i", "ae"),
                          [](const auto& info) {
-                             return std::string(info.param[0] ? "AEMode" : "Desk");
+                             const std::string mode = info.param;
+                             return mode.empty() ? std::string("Desk")
+                                                 : mode == "i" ? std::string("iMode") : std::string("AEMode");
                          });
 
 // The next start of the test above, on the folder its parent saved the desktop in.
@@ -1665,10 +1671,11 @@ TEST(MarketMonitorRestartChild, SaysWhatTheFirstTabHolds) {
     TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(folder + "/user"));
     TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
     kx2startup::answerLogin();
+    auto agreed = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(agreed);
     TFormMain* form = nullptr;
     int waited = 0;
     runDesk(form, [&] {
-        kx2startup::agreeToShownAnnouncement();
         auto* monitor = shownView<TKX2MarketPriceFrm>(form);
         if (!monitor)
             return true;
@@ -1683,6 +1690,7 @@ TEST(MarketMonitorRestartChild, SaysWhatTheFirstTabHolds) {
         std::fflush(nullptr);
         return true;
     });
+    *agreed = true;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -637,6 +638,7 @@ void TColorGroupBox::UpdateColor(void*, void*) {
 }
 
 void TColorGroupBox::SetColor(rt::TColor value) {
+    m_colorSet = true;
     setAndRepaint(this, m_color, value);
 }
 
@@ -653,13 +655,23 @@ void TColorGroupBox::paintEvent(QPaintEvent*) {
     p.setFont(font());
     const QFontMetrics fm(font());
     const int t = fm.height();
-    FrameRect(p, {0, t / 2 - 1, width(), height()}, m_borderColor);
     const QString caption = title();
+    const TRect r = TRect::of(rect());
+    const int tw = caption.isEmpty() ? 0 : fm.horizontalAdvance(QString(caption).remove(u'&'));
+    const TRect c{r.Left + 8, r.Top, r.Left + 8 + tw + 2, r.Top + t};
+    // The caption sits on the form behind it, the frame's line broken under it; a chip of
+    // its own colour only where one was given (a light chip hid the light caption of a dark
+    // scheme).
+    if (!caption.isEmpty() && !m_colorSet) {
+        p.save();
+        p.setClipRegion(QRegion(rect()).subtracted(QRegion(c.area())));
+    }
+    FrameRect(p, {0, t / 2 - 1, width(), height()}, m_borderColor);
+    if (!caption.isEmpty() && !m_colorSet)
+        p.restore();
     if (!caption.isEmpty()) {
-        const TRect r = TRect::of(rect());
-        const int tw = fm.horizontalAdvance(QString(caption).remove(u'&'));
-        const TRect c{r.Left + 8, r.Top, r.Left + 8 + tw + 2, r.Top + t};
-        FillRect(p, c, m_color);
+        if (m_colorSet)
+            FillRect(p, c, m_color);
         p.setPen(rt::toQColor(m_fontColor));
         p.setBrush(Qt::NoBrush);
         p.drawText(c.area(), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextShowMnemonic,

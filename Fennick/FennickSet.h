@@ -271,6 +271,7 @@ protected:
 
 private:
     rt::TColor m_color = rt::clBtnFace;
+    bool m_colorSet = false;
     rt::TColor m_fontColor = rt::clWindowText;
     rt::TColor m_borderColor = rt::clBlack;
     ColorUpdateRegistration m_registration;

@@ -1904,6 +1904,12 @@ void TAMSPriceFr::setColorScheme(const QString& name) {
                 symbolBox->SetColor(c);
             else
                 symbolEdit->SetColor(c);
+            // The value cells take the scheme's text colour below, so they take its ground
+            // too: a dark scheme's light figures were drawn on the grids' white.
+            LeftPriceGrid->setColor(c);
+            RightPriceGrid->setColor(c);
+            if (m_quoteFrm)
+                m_quoteFrm->InfoGrid->setColor(c);
         },
         true, 0);
     apply(

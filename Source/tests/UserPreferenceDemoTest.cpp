@@ -10,9 +10,14 @@
 #include "Kx2ModelSet.h"
 #include "Kx2UserPreferenceView.h"
 #include "UserConfigMgr.h"
+#include "AMSPriceFr.h"
+#include "rtStringGrid.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -44,6 +49,53 @@ double shareOf(QWidget* view, const QColor& colour) {
     return image.isNull() ? 0 : double(hits) / (double(image.width()) * image.height());
 }
 
+// How far apart a drawn area's ground (its commonest colour) and its ink (the colour furthest
+// from the ground) lie in lightness, 0 to 255; 0 where nothing is drawn on the ground.
+int inkContrast(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.rect().contains(x, y))
+                ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), ground = it.key();
+    int far = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        far = std::max(far, std::abs(qGray(it.key()) - qGray(ground)));
+    return far;
+}
+
+// The figures of the quote's left grid and the captions of the desktop's group boxes that
+// cannot be read on their ground.
+QStringList unreadable(TFormMain* form, TKx2AMSPriceFrm* quote) {
+    QStringList faults;
+    rt::TStringGrid* grid = quote->QuoteFrame()->LeftPriceGrid;
+    const QImage cells = grid->grab().toImage();
+    for (int r = 0; r < grid->RowCount(); ++r)
+        for (int c = 1; c < grid->ColCount(); ++c)
+            if (!grid->Cells(c, r).trimmed().isEmpty() && inkContrast(cells, grid->CellRect(c, r)) < 96)
+                faults << QStringLiteral("quote cell %1 \"%2\"").arg(r).arg(grid->Cells(c, r));
+    // A caption is read on what lies behind it, so on the view drawn whole.
+    for (TFormChild* host : form->HostWindows()) {
+        QWidget* view = host->Frame();
+        if (!view || !view->isVisible())
+            continue;
+        const QImage drawn = view->grab().toImage();
+        for (QGroupBox* box : view->findChildren<QGroupBox*>())
+            if (box->isVisible() && !box->title().isEmpty()) {
+                const QFontMetrics fm(box->font());
+                const QRect caption(box->mapTo(view, QPoint(8, 0)),
+                                    QSize(fm.horizontalAdvance(box->title()) + 2, fm.height()));
+                if (inkContrast(drawn, caption) < 96)
+                    faults << QStringLiteral("caption \"%1\"").arg(box->title());
+            }
+    }
+    return faults;
+}
+
 QAction* toolsItem(TFormMain* form, const QString& caption) {
     QMenu* tools = form->TopMenu(QStringLiteral("MenuTools"));
     if (!tools)
@@ -68,6 +120,7 @@ TEST_P(UserPreferenceDemoTest, TheDarkSchemeRepaintsTheOpenQuote) {
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     enum { Waiting, Opening, Confirmed } stage = Waiting;
     double darkBefore = 1, darkAfter = 0;
+    QStringList unread;
     bool offered = false;
     QStringList schemes;
     QString state = QStringLiteral("no desk");
@@ -117,6 +170,7 @@ TEST_P(UserPreferenceDemoTest, TheDarkSchemeRepaintsTheOpenQuote) {
         if (shown<TKx2UserPreferenceFrm>(form))
             return false;  // still closing
         darkAfter = shareOf(quote, kDarkBack);
+        unread = unreadable(form, quote);
         kx2startup::renderIfAsked(form, QStringLiteral("user-preference-dark-desk-") + QString::fromLatin1(GetParam()));
         *done = true;
         form->close();
@@ -129,6 +183,8 @@ TEST_P(UserPreferenceDemoTest, TheDarkSchemeRepaintsTheOpenQuote) {
     EXPECT_TRUE(schemes.contains(QStringLiteral("DayStyleColor")));
     EXPECT_LT(darkBefore, 0.05);
     EXPECT_GT(darkAfter, 0.2) << state.toStdString();
+    // The scheme's light figures and captions stand on its dark grounds, not on white.
+    EXPECT_EQ(unread.join(u'\n').toStdString(), "");
     EXPECT_EQ(TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"), "BlackStyleColor");
 }
 

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +93,13 @@ QStringList unreadable(TFormMain* form, TKx2AMSPriceFrm* quote) {
                 if (inkContrast(drawn, caption) < 96)
                     faults << QStringLiteral("caption \"%1\"").arg(box->title());
             }
+        // A label is judged on the part of it the view shows.
+        for (QLabel* label : view->findChildren<QLabel*>()) {
+            const QRect shown = label->visibleRegion().boundingRect();
+            if (label->isVisible() && !label->text().trimmed().isEmpty() && shown.height() >= label->height() &&
+                inkContrast(drawn, shown.translated(label->mapTo(view, QPoint(0, 0)))) < 96)
+                faults << QStringLiteral("label \"%1\"").arg(label->text());
+        }
     }
     return faults;
 }

@@ -606,6 +606,9 @@ void TKX2PLMonitorView::InitializeColor() {
     m_oddColor = plmon::config().GetColorValueDef(m_scheme, QStringLiteral("coAlerterBground"), GridBackColor);
     m_evenColor = plmon::config().GetColorValueDef(m_scheme, QStringLiteral("SBColor"), GridBackColor);
     applyBackColor(this, BackColor);
+    // The tab pages draw their own ground, under the totals' captions.
+    for (int i = 0; i < PageCtrlSummary->count(); ++i)
+        applyBackColor(PageCtrlSummary->widget(i), BackColor);
     for (rt::TStringGrid* grid : m_grids) {
         grid->setColor(GridBackColor);
         grid->setFixedColor(TitleBackColor);

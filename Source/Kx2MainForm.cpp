@@ -2515,6 +2515,14 @@ void TFormMain::updateColor() {
                    rt::toQColor(store.GetColorValue(scheme, QStringLiteral("coStatusBarColor"))));
         statusAppMain->setAutoFillBackground(true);
         statusAppMain->setPalette(p);
+        // The panels' texts in the scheme's own colour: a dark bar kept them black. Each panel
+        // takes it itself, as the window's style sheet stops a palette passing down.
+        const QColor text = rt::toQColor(store.GetColorValue(scheme, QStringLiteral("coStatusBarFontColor")));
+        for (QLabel* panel : std::as_const(m_panels)) {
+            QPalette own = panel->palette();
+            own.setColor(QPalette::WindowText, text);
+            panel->setPalette(own);
+        }
     }
     if (HSIInfoBar) {
         QPalette p = HSIInfoBar->palette();

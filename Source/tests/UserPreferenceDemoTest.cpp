@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QStatusBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -79,6 +80,13 @@ QStringList unreadable(TFormMain* form, TKx2AMSPriceFrm* quote) {
         for (int c = 1; c < grid->ColCount(); ++c)
             if (!grid->Cells(c, r).trimmed().isEmpty() && inkContrast(cells, grid->CellRect(c, r)) < 96)
                 faults << QStringLiteral("quote cell %1 \"%2\"").arg(r).arg(grid->Cells(c, r));
+    if (QStatusBar* bar = form->statusBar()) {
+        const QImage drawn = bar->grab().toImage();
+        for (QLabel* panel : bar->findChildren<QLabel*>())
+            if (panel->isVisible() && !panel->text().trimmed().isEmpty() &&
+                inkContrast(drawn, panel->contentsRect().adjusted(1, 1, -1, -1).translated(panel->pos())) < 96)
+                faults << QStringLiteral("status panel \"%1\"").arg(panel->text());
+    }
     // A caption is read on what lies behind it, so on the view drawn whole.
     for (TFormChild* host : form->HostWindows()) {
         QWidget* view = host->Frame();

@@ -5,6 +5,7 @@
 #include "Kx2UserPreferenceView.h"
 
 #include "CurrencyProcessor.h"
+#include "EntrySettings.h"
 #include "FormChild.h"
 #include "KX2Dialogs.h"
 #include "Kx2LotSizePriceWarningFr.h"
@@ -61,7 +62,7 @@ QWidget* TKx2UserPreferenceFrm::buildOrderEntriesPage() {
     auto edit = [](QWidget* parent, QLineEdit*& target, const char* name) {
         target = new QLineEdit(parent);
         target->setObjectName(QString::fromLatin1(name));
-        target->setMaximumWidth(90);
+        target->setMaximumWidth(80);
         return target;
     };
     gbFutOptQtySetting = new QGroupBox(QStringLiteral("Futures/Options"), warnings);
@@ -96,8 +97,9 @@ QWidget* TKx2UserPreferenceFrm::buildOrderEntriesPage() {
     editStockPrice->setObjectName(QStringLiteral("editStockPrice"));
     editStockPrice->SetLotSize(1);
     editStockPrice->EntryColorsOnFocus = false;
-    editStockPrice->setMaximumWidth(90);
+    editStockPrice->setMaximumWidth(80);
     stock->addWidget(editStockPrice, 2, 1);
+    StyleStockPriceEdit();
     stock->addWidget(new QLabel(QStringLiteral("Amount :"), gbStockQtySetting), 3, 0);
     stock->addWidget(edit(gbStockQtySetting, editStockWarnOrdAmt, "editStockWarnOrdAmt"), 3, 1);
     lbStockWarnOrdAmtState = new QLabel(gbStockQtySetting);
@@ -124,7 +126,8 @@ QWidget* TKx2UserPreferenceFrm::buildOrderEntriesPage() {
         check->setObjectName(QString::fromLatin1(name));
         list = new QComboBox(gbOrderPreference);
         list->setObjectName(QString::fromLatin1(listName));
-        list->setMinimumWidth(150);
+        list->setMinimumWidth(120);
+        list->setMaximumWidth(150);
         prefs->addWidget(check, row, 0);
         prefs->addWidget(list, row++, 1);
         connect(check, &QCheckBox::clicked, this, enabling);
@@ -232,8 +235,8 @@ QWidget* TKx2UserPreferenceFrm::buildOrderEntriesPage() {
     splitHead->addWidget(btnShowSplitQtyByPerc);
     splitHead->addWidget(btnHideSplitQtyByPerc);
     splitHead->addStretch(1);
-    splitHead->addWidget(lblSplitQtyByPercWarning);
     splitPanel->addLayout(splitHead, 0, 0);
+    splitPanel->addWidget(lblSplitQtyByPercWarning, 2, 0);
     gbSplitQtyByPerc = new QGroupBox(pnlSplitQtyByPerc);
     gbSplitQtyByPerc->setObjectName(QStringLiteral("gbSplitQtyByPerc"));
     auto* splitGrid = new QHBoxLayout(gbSplitQtyByPerc);
@@ -517,6 +520,15 @@ void TKx2UserPreferenceFrm::cbClearOrderClick() {
 void TKx2UserPreferenceFrm::cbEnhanceClearOrderClick() {
     if (cbClearOrder->isChecked())
         cbClearOrder->setChecked(!cbEnhanceClearOrder->isChecked());
+}
+
+void TKx2UserPreferenceFrm::StyleStockPriceEdit() {
+    editStockPrice->SetBorderColor(rt::TColor(0x00FBCEB6));
+    editStockPrice->SetArrowColor(rt::TColor(0x0085614D));
+    editStockPrice->SetButtonColor(rt::clWindow);
+    EntrySettings::setBackground(editStockPrice, rt::clWindow);
+    EntrySettings::setTextColour(editStockPrice, rt::clWindowText);
+    editStockPrice->update();
 }
 
 void TKx2UserPreferenceFrm::btnMoreSettingClick() {

@@ -52,6 +52,7 @@ void TKx2UserPreferenceFrm::buildOthersRest(QWidget* page, QVBoxLayout* column) 
     auto* note = new QLabel(QStringLiteral("* Mode switch will take effect next login"),
                             gbOperateSetting);
     note->setObjectName(QStringLiteral("lblModeSwitchNote"));
+    note->setWordWrap(true);
     mode->addWidget(note, 1);
     column->addWidget(gbOperateSetting);
 
@@ -94,6 +95,7 @@ void TKx2UserPreferenceFrm::buildOthersRest(QWidget* page, QVBoxLayout* column) 
     cmbDefaultDeCoding->setObjectName(QStringLiteral("cmbDefaultDeCoding"));
     cmbDefaultDeCoding->addItems({QStringLiteral("GBK"), QStringLiteral("BIG5")});
     cmbDefaultDeCoding->setCurrentIndex(-1);
+    connect(cbDefaultDeCoding, &QCheckBox::toggled, cmbDefaultDeCoding, &QWidget::setEnabled);
     decoding->addWidget(cbDefaultDeCoding);
     decoding->addWidget(cmbDefaultDeCoding);
     decoding->addStretch(1);
@@ -172,8 +174,9 @@ void TKx2UserPreferenceFrm::LoadOthersPage() {
     const bool decodings = ySwitch(QStringLiteral("SupportMultiLang"));
     cbDefaultDeCoding->setVisible(decodings);
     cmbDefaultDeCoding->setVisible(decodings);
+    // Until one is configured the list offers its first decoding, taken once the box is ticked.
     cbDefaultDeCoding->setChecked(false);
-    cmbDefaultDeCoding->setCurrentIndex(-1);
+    cmbDefaultDeCoding->setCurrentIndex(0);
     if (decodings) {
         const QString chosen = config.GetStrValue(kClientApp, QStringLiteral("DefaultDeCoding"));
         for (int i = 0; i < cmbDefaultDeCoding->count(); ++i)
@@ -182,6 +185,7 @@ void TKx2UserPreferenceFrm::LoadOthersPage() {
                 cmbDefaultDeCoding->setCurrentIndex(i);
             }
     }
+    cmbDefaultDeCoding->setEnabled(cbDefaultDeCoding->isChecked());
     cbOptOutOfTradeNotification->setVisible(m_optOutAllowed);
 }
 

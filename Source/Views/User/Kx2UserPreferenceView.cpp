@@ -1904,6 +1904,7 @@ void TKx2UserPreferenceFrm::ApplyColorScheme(bool useDefaultScheme) {
         return;
     TKx2ColorManager::GetInstance().UpdateColor();
     fire(OnColorUpdate);
+    StyleStockPriceEdit();
     if (!Alert_Form)
         return;
     QString scheme;

@@ -135,6 +135,8 @@ public:
     void cbClearOrderClick();
     void cbEnhanceClearOrderClick();
     void btnMoreSettingClick();
+    // The stock spread edit keeps fixed colours of its own, whatever the scheme.
+    void StyleStockPriceEdit();
     // The lot-size rule editor shown by btnMoreSettingClick, while it is open.
     QWidget* LotSizeRuleEditor() const { return m_lotSizeEditor; }
     // --- Market ---

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -379,18 +380,26 @@ TEST_F(UserPreference, SavingUnchangedAnnouncesOnlyTheFlash) {
 // Both pages fit the fixed dialog: no caption cut or without its glyphs, the colour buttons
 // drawn in their colours.
 TEST_F(UserPreference, PagesFitTheDialog) {
-    configure({});
+    // Every panel offered and open, as the fullest pages stand.
+    configure("EnableSplitOrder=Y\nEnableAOBuySellQty=Y\nSupportMultiLang=Y\n",
+              "[Preference]\nEditQtyGrpBtnInOEChecked=Y\nEditQtyGroupBtnChecked=Y\n"
+              "SpecBrokerChecked=Y\n");
     open();
-    for (int page : {0, 2, 4, 5, 6, 7}) {
+    for (int page : {0, 1, 2, 3, 4, 5, 6, 7}) {
         view->pcSetting->setCurrentIndex(page);
         QApplication::processEvents();
         EXPECT_EQ(kx2test::captionFaults(view->pcSetting->currentWidget(), true), QStringList())
             << page;
-        if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+        if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty()) {
             view->grab().save(
                 QDir(dirName).filePath(QStringLiteral("user-preference-%1.png").arg(page)));
+            if (auto* scroll = qobject_cast<QScrollArea*>(view->pcSetting->currentWidget()))
+                scroll->widget()->grab().save(QDir(dirName).filePath(
+                    QStringLiteral("user-preference-%1-whole.png").arg(page)));
+        }
     }
-    for (QComboBox* box : {view->cmbAvgPriceMode, view->cmbBondPriceStyle})
+    for (QComboBox* box : {view->cmbAvgPriceMode, view->cmbBondPriceStyle,
+                           view->cmbShortCutFocusMode, view->cmbCopyPriceStyle, view->cbChangeMode})
         EXPECT_EQ(kx2test::comboFaults(box), QStringList()) << box->objectName().toStdString();
     view->pcSetting->setCurrentIndex(0);
     QApplication::processEvents();

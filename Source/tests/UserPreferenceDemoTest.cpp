@@ -10,9 +10,16 @@
 #include "Kx2ModelSet.h"
 #include "Kx2UserPreferenceView.h"
 #include "UserConfigMgr.h"
+#include "BtnGroupBox.h"
+#include "DialogAnswerer.h"
+#include "OrderServerSimulator.h"
+#include "eButton.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -130,6 +137,95 @@ TEST_P(UserPreferenceDemoTest, TheDarkSchemeRepaintsTheOpenQuote) {
     EXPECT_LT(darkBefore, 0.05);
     EXPECT_GT(darkAfter, 0.2) << state.toStdString();
     EXPECT_EQ(TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"), "BlackStyleColor");
+}
+
+// One setting on the Market page and, for an internet client, the trade-notification opt-out:
+// the open quote shows the confirmed quantity button, and the demo's order server holds the
+// client's choice.
+TEST_P(UserPreferenceDemoTest, TheMarketAndOthersPagesReachTheDesk) {
+    prepare(GetParam());
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const bool internet = QByteArray(GetParam()) == "i";
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    enum { Waiting, Opening, Confirmed } stage = Waiting;
+    std::unique_ptr<kx2test::DialogAnswerer> answers;
+    QString caption, state = QStringLiteral("no desk");
+    bool optOutShown = false;
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        if (QDateTime::currentMSecsSinceEpoch() - started > 90000) {
+            if (form)
+                form->close();
+            return true;
+        }
+        if (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built()))
+            return false;
+        TKx2AMSPriceFrm* quote = shown<TKx2AMSPriceFrm>(form);
+        if (!quote || !quote->QtyButtons()) {
+            state = QStringLiteral("no quote view");
+            return false;
+        }
+        if (stage == Waiting) {
+            QAction* item = toolsItem(form, QStringLiteral("User Preference"));
+            if (!item) {
+                form->close();
+                return true;
+            }
+            stage = Opening;
+            QTimer::singleShot(0, item, &QAction::trigger);
+            return false;
+        }
+        if (stage == Opening) {
+            auto* dialog = shown<TKx2UserPreferenceFrm>(form);
+            if (!dialog) {
+                state = QStringLiteral("no dialog");
+                return false;
+            }
+            dialog->pcSetting->setCurrentIndex(3);
+            if (!dialog->cbEditQtyGroupBtn->isChecked())
+                QTest::mouseClick(dialog->cbEditQtyGroupBtn, Qt::LeftButton, {},
+                                  QPoint(8, dialog->cbEditQtyGroupBtn->height() / 2));
+            dialog->edtQtyBtn[0]->setText(QStringLiteral("8K"));
+            kx2startup::renderIfAsked(dialog, QStringLiteral("user-preference-market-") +
+                                                  QString::fromLatin1(GetParam()));
+            answers = std::make_unique<kx2test::DialogAnswerer>(
+                [](const rt::DialogRequest&) { return rt::mrOk; });
+            dialog->pcSetting->setCurrentIndex(7);
+            optOutShown = !dialog->cbOptOutOfTradeNotification->isHidden();
+            if (optOutShown && !dialog->cbOptOutOfTradeNotification->isChecked())
+                QTest::mouseClick(dialog->cbOptOutOfTradeNotification, Qt::LeftButton, {},
+                                  QPoint(8, dialog->cbOptOutOfTradeNotification->height() / 2));
+            kx2startup::renderIfAsked(dialog, QStringLiteral("user-preference-others-") +
+                                                  QString::fromLatin1(GetParam()));
+            stage = Confirmed;
+            QTest::mouseClick(dialog->btnConfirm, Qt::LeftButton);
+            return false;
+        }
+        if (shown<TKx2UserPreferenceFrm>(form))
+            return false;
+        caption = quote->QtyButtons()->Buttons().first()->text();
+        if (internet && day.orders->attributeLines().isEmpty()) {
+            state = QStringLiteral("no opt-out on the order server");
+            return false;
+        }
+        answers.reset();
+        *done = true;
+        form->close();
+        return true;
+    });
+    Kx2StartUp();
+    EXPECT_EQ(caption, "8K") << state.toStdString();
+    EXPECT_EQ(optOutShown, internet);
+    if (internet) {
+        ASSERT_FALSE(day.orders->attributeLines().isEmpty()) << state.toStdString();
+        EXPECT_TRUE(day.orders->attributeLines().last().contains("|200|OptOutTradeNotify|5|1|"));
+        const QString account = day.orders->attributeLines().last().split('|').value(3);
+        EXPECT_EQ(day.orders->attributeEntitlements(account), QStringList{"OptOutTradeNotify"});
+    } else {
+        EXPECT_TRUE(day.orders->attributeLines().isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, UserPreferenceDemoTest, ::testing::Values("", "i", "ae"),

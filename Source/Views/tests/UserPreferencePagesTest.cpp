@@ -9,6 +9,8 @@
 #include "Kx2DetailSpecialColor.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FutureEntryView.h"
+#include "KX2SimpleEntryView.h"
+#include "QuantityEdit.h"
 #include "Kx2LotSizePriceWarningFr.h"
 #include "AMSPriceFr.h"
 #include "BtnGroupBox.h"
@@ -294,18 +296,24 @@ TEST_F(UserPreferencePages, MoreSettingsOpenTheLotSizeRules) {
     EXPECT_EQ(view->LotSizeRuleEditor(), nullptr);
 }
 
-// Confirmed ticket buttons reach an open futures ticket through the hub.
-TEST_F(UserPreferencePages, ConfirmedTicketButtonsReachAnOpenTicket) {
+// Confirmed ticket buttons reach an open futures ticket, and a confirmed stock maximum an
+// open simple ticket, through the hub.
+TEST_F(UserPreferencePages, ConfirmedEntriesReachOpenTickets) {
     configure({}, "[Preference]\nEditQtyGrpBtnInOEChecked=Y\n");
     TKx2EventMgr::ResetInstance();
     auto ticket = kx2test::openRegistered<TKx2FutureEntryFrm>("FutureEntry", 400, 600);
-    ASSERT_TRUE(ticket);
+    auto simple = kx2test::openRegistered<TKx2SimpleEntryFrm>("SimpleFutureEntry", 400, 400);
+    ASSERT_TRUE(ticket && simple);
+    EXPECT_EQ(simple->edQty->CheckValue(60000000), 50000000);
     open();
     view->BindEventsToHub();
     view->edtQtyBtnInOE[0]->setText("7");
+    view->editStockMax->setText("1000");
     confirm();
     EXPECT_EQ(ticket->QtyButtons->Buttons().first()->text(), "7");
+    EXPECT_EQ(simple->edQty->CheckValue(5000), 1000);
     ticket.reset();
+    simple.reset();
     view.reset();
     TKx2EventMgr::ResetInstance();
 }

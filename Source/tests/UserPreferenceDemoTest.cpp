@@ -10,6 +10,11 @@
 #include "Kx2ModelSet.h"
 #include "Kx2UserPreferenceView.h"
 #include "UserConfigMgr.h"
+#include "LanguageControl.h"
+#include "PropertySetting.h"
+#include "ResourceMan.h"
+#include "rtLanguageModule.h"
+#include "zubBroker.h"
 #include "BtnGroupBox.h"
 #include "DialogAnswerer.h"
 #include "OrderServerSimulator.h"
@@ -18,6 +23,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QMenu>
@@ -226,6 +233,85 @@ TEST_P(UserPreferenceDemoTest, TheMarketAndOthersPagesReachTheDesk) {
     } else {
         EXPECT_TRUE(day.orders->attributeLines().isEmpty());
     }
+}
+
+// The language of the Others page turns the desk Chinese on Confirm: the main window's menus
+// take the module's texts.
+class UserPreferenceLanguageDemoTest : public kx2startup::DemoStartUpTest {
+protected:
+    void SetUp() override {
+        kx2startup::DemoStartUpTest::SetUp();
+        // The program's language modules sit beside it, named after it: this process stands in
+        // for the program.
+        m_programFile = TLanguageControl::GetInstance().ProgramFile;
+        TLanguageControl::GetInstance().ProgramFile =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    }
+    void TearDown() override {
+        kx2startup::DemoStartUpTest::TearDown();
+        TLanguageControl::GetInstance().ProgramFile = m_programFile;
+        rt::resetResourceModule();
+        resetDrennetResourceModule();
+        CurrentLangID = 0;
+        BrokerCodePage = 0;
+    }
+    QString m_programFile;
+};
+
+TEST_F(UserPreferenceLanguageDemoTest, TraditionalChineseTurnsTheDeskChinese) {
+    prepare("");
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    enum { Waiting, Opening, Confirmed } stage = Waiting;
+    QString before, after;
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        if (QDateTime::currentMSecsSinceEpoch() - started > 90000) {
+            if (form)
+                form->close();
+            return true;
+        }
+        if (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built()))
+            return false;
+        QMenu* tools = form->TopMenu(QStringLiteral("MenuTools"));
+        if (!tools)
+            return false;
+        if (stage == Waiting) {
+            QAction* item = toolsItem(form, QStringLiteral("User Preference"));
+            if (!item) {
+                form->close();
+                return true;
+            }
+            before = tools->title();
+            stage = Opening;
+            QTimer::singleShot(0, item, &QAction::trigger);
+            return false;
+        }
+        if (stage == Opening) {
+            auto* dialog = shown<TKx2UserPreferenceFrm>(form);
+            if (!dialog)
+                return false;
+            dialog->pcSetting->setCurrentIndex(7);
+            dialog->rbLanguage[1]->setChecked(true);
+            stage = Confirmed;
+            QTest::mouseClick(dialog->btnConfirm, Qt::LeftButton);
+            return false;
+        }
+        if (shown<TKx2UserPreferenceFrm>(form) || tools->title() == before)
+            return false;
+        after = tools->title();
+        kx2startup::renderIfAsked(form, QStringLiteral("user-preference-chinese-desk"));
+        *done = true;
+        form->close();
+        return true;
+    });
+    Kx2StartUp();
+    EXPECT_EQ(TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"), 2);
+    ASSERT_FALSE(after.isEmpty()) << before.toStdString();
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](QChar c) { return c.unicode() >= 0x4E00; }))
+        << after.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, UserPreferenceDemoTest, ::testing::Values("", "i", "ae"),

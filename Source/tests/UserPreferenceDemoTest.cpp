@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 // BackColor of the demo's "BlackStyleColor".
@@ -66,6 +68,57 @@ QAction* toolsItem(TFormMain* form, const QString& caption) {
         if (item->isVisible() && item->text().remove(u'&') == caption)
             return item;
     return nullptr;
+}
+
+// Drives a demo day's desk: once it is up and ready(form) holds, opens Tools > "User
+// Preference", lets change(dialog) work its pages and confirms; when the dialog has gone and
+// followed(form) holds (or after 90 s) the desk closes.
+void confirmOnDesk(const std::shared_ptr<bool>& done, std::function<bool(TFormMain*)> ready,
+                   std::function<void(TKx2UserPreferenceFrm*)> change,
+                   std::function<bool(TFormMain*)> followed) {
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    auto stage = std::make_shared<int>(0);  // 0 waiting, 1 opening, 2 confirmed
+    kx2startup::every(20, [=] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        if (QDateTime::currentMSecsSinceEpoch() - started > 90000) {
+            if (form)
+                form->close();
+            return true;
+        }
+        if (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built()) ||
+            !ready(form))
+            return false;
+        if (*stage == 0) {
+            QAction* item = toolsItem(form, QStringLiteral("User Preference"));
+            if (!item) {
+                form->close();
+                return true;
+            }
+            *stage = 1;
+            // The dialog is modal: it runs from its own turn of the loop, and these ticks go
+            // on inside it.
+            QTimer::singleShot(0, item, &QAction::trigger);
+            return false;
+        }
+        if (*stage == 1) {
+            auto* dialog = shown<TKx2UserPreferenceFrm>(form);
+            if (!dialog)
+                return false;
+            change(dialog);
+            *stage = 2;
+            QTest::mouseClick(dialog->btnConfirm, Qt::LeftButton);
+            return false;
+        }
+        if (shown<TKx2UserPreferenceFrm>(form) || !followed(form))
+            return false;
+        *done = true;
+        form->close();
+        return true;
+    });
+}
+
+void clickBox(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
 }
 
 class UserPreferenceDemoTest : public kx2startup::DemoStartUpTest,
@@ -155,78 +208,44 @@ TEST_P(UserPreferenceDemoTest, TheMarketAndOthersPagesReachTheDesk) {
     auto done = std::make_shared<bool>(false);
     kx2startup::agreeToAnnouncements(done);
     const bool internet = QByteArray(GetParam()) == "i";
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    enum { Waiting, Opening, Confirmed } stage = Waiting;
     std::unique_ptr<kx2test::DialogAnswerer> answers;
-    QString caption, state = QStringLiteral("no desk");
+    QString caption;
     bool optOutShown = false;
-    kx2startup::every(20, [&] {
-        TFormMain* form = kx2startup::visibleMainForm();
-        if (QDateTime::currentMSecsSinceEpoch() - started > 90000) {
-            if (form)
-                form->close();
-            return true;
-        }
-        if (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built()))
-            return false;
+    auto quoteOf = [](TFormMain* form) {
         TKx2AMSPriceFrm* quote = shown<TKx2AMSPriceFrm>(form);
-        if (!quote || !quote->QtyButtons()) {
-            state = QStringLiteral("no quote view");
-            return false;
-        }
-        if (stage == Waiting) {
-            QAction* item = toolsItem(form, QStringLiteral("User Preference"));
-            if (!item) {
-                form->close();
-                return true;
-            }
-            stage = Opening;
-            QTimer::singleShot(0, item, &QAction::trigger);
-            return false;
-        }
-        if (stage == Opening) {
-            auto* dialog = shown<TKx2UserPreferenceFrm>(form);
-            if (!dialog) {
-                state = QStringLiteral("no dialog");
-                return false;
-            }
+        return quote && quote->QtyButtons() ? quote : nullptr;
+    };
+    confirmOnDesk(
+        done, [&](TFormMain* form) { return quoteOf(form) != nullptr; },
+        [&](TKx2UserPreferenceFrm* dialog) {
             dialog->pcSetting->setCurrentIndex(3);
             if (!dialog->cbEditQtyGroupBtn->isChecked())
-                QTest::mouseClick(dialog->cbEditQtyGroupBtn, Qt::LeftButton, {},
-                                  QPoint(8, dialog->cbEditQtyGroupBtn->height() / 2));
+                clickBox(dialog->cbEditQtyGroupBtn);
             dialog->edtQtyBtn[0]->setText(QStringLiteral("8K"));
             kx2startup::renderIfAsked(dialog, QStringLiteral("user-preference-market-") +
                                                   QString::fromLatin1(GetParam()));
+            // The opt-out's question is answered yes.
             answers = std::make_unique<kx2test::DialogAnswerer>(
                 [](const rt::DialogRequest&) { return rt::mrOk; });
             dialog->pcSetting->setCurrentIndex(7);
             optOutShown = !dialog->cbOptOutOfTradeNotification->isHidden();
             if (optOutShown && !dialog->cbOptOutOfTradeNotification->isChecked())
-                QTest::mouseClick(dialog->cbOptOutOfTradeNotification, Qt::LeftButton, {},
-                                  QPoint(8, dialog->cbOptOutOfTradeNotification->height() / 2));
+                clickBox(dialog->cbOptOutOfTradeNotification);
             kx2startup::renderIfAsked(dialog, QStringLiteral("user-preference-others-") +
                                                   QString::fromLatin1(GetParam()));
-            stage = Confirmed;
-            QTest::mouseClick(dialog->btnConfirm, Qt::LeftButton);
-            return false;
-        }
-        if (shown<TKx2UserPreferenceFrm>(form))
-            return false;
-        caption = quote->QtyButtons()->Buttons().first()->text();
-        if (internet && day.orders->attributeLines().isEmpty()) {
-            state = QStringLiteral("no opt-out on the order server");
-            return false;
-        }
-        answers.reset();
-        *done = true;
-        form->close();
-        return true;
-    });
+        },
+        [&](TFormMain* form) {
+            caption = quoteOf(form)->QtyButtons()->Buttons().first()->text();
+            if (internet && day.orders->attributeLines().isEmpty())
+                return false;
+            answers.reset();
+            return true;
+        });
     Kx2StartUp();
-    EXPECT_EQ(caption, "8K") << state.toStdString();
+    EXPECT_EQ(caption, "8K");
     EXPECT_EQ(optOutShown, internet);
     if (internet) {
-        ASSERT_FALSE(day.orders->attributeLines().isEmpty()) << state.toStdString();
+        ASSERT_FALSE(day.orders->attributeLines().isEmpty());
         EXPECT_TRUE(day.orders->attributeLines().last().contains("|200|OptOutTradeNotify|5|1|"));
         const QString account = day.orders->attributeLines().last().split('|').value(3);
         EXPECT_EQ(day.orders->attributeEntitlements(account), QStringList{"OptOutTradeNotify"});
@@ -263,53 +282,32 @@ TEST_F(UserPreferenceLanguageDemoTest, TraditionalChineseTurnsTheDeskChinese) {
     kx2startup::answerLogin();
     auto done = std::make_shared<bool>(false);
     kx2startup::agreeToAnnouncements(done);
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    enum { Waiting, Opening, Confirmed } stage = Waiting;
     QString before, after;
-    kx2startup::every(20, [&] {
-        TFormMain* form = kx2startup::visibleMainForm();
-        if (QDateTime::currentMSecsSinceEpoch() - started > 90000) {
-            if (form)
-                form->close();
-            return true;
-        }
-        if (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built()))
-            return false;
+    auto toolsTitle = [](TFormMain* form) {
         QMenu* tools = form->TopMenu(QStringLiteral("MenuTools"));
-        if (!tools)
-            return false;
-        if (stage == Waiting) {
-            QAction* item = toolsItem(form, QStringLiteral("User Preference"));
-            if (!item) {
-                form->close();
-                return true;
-            }
-            before = tools->title();
-            stage = Opening;
-            QTimer::singleShot(0, item, &QAction::trigger);
-            return false;
-        }
-        if (stage == Opening) {
-            auto* dialog = shown<TKx2UserPreferenceFrm>(form);
-            if (!dialog)
-                return false;
+        return tools ? tools->title() : QString();
+    };
+    confirmOnDesk(
+        done,
+        [&](TFormMain* form) {
+            if (before.isEmpty())
+                before = toolsTitle(form);
+            return !before.isEmpty();
+        },
+        [&](TKx2UserPreferenceFrm* dialog) {
             dialog->pcSetting->setCurrentIndex(7);
             dialog->rbLanguage[1]->setChecked(true);
-            stage = Confirmed;
-            QTest::mouseClick(dialog->btnConfirm, Qt::LeftButton);
-            return false;
-        }
-        if (shown<TKx2UserPreferenceFrm>(form) || tools->title() == before)
-            return false;
-        after = tools->title();
-        kx2startup::renderIfAsked(form, QStringLiteral("user-preference-chinese-desk"));
-        *done = true;
-        form->close();
-        return true;
-    });
+        },
+        [&](TFormMain* form) {
+            after = toolsTitle(form);
+            if (after == before)
+                return false;
+            kx2startup::renderIfAsked(form, QStringLiteral("user-preference-chinese-desk"));
+            return true;
+        });
     Kx2StartUp();
     EXPECT_EQ(TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"), 2);
-    ASSERT_FALSE(after.isEmpty()) << before.toStdString();
+    ASSERT_NE(after, before);
     EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](QChar c) { return c.unicode() >= 0x4E00; }))
         << after.toStdString();
 }

@@ -15,12 +15,8 @@
 #include "AMSPriceFr.h"
 #include "BtnGroupBox.h"
 #include "eButton.h"
-#include "OrderServerSimulator.h"
+#include "LoopbackOrderServer.h"
 #include "RegisteredFrames.h"
-#include "TempDir.h"
-#include "WaitUntil.h"
-#include "orderITS.h"
-#include "zubServiceClient.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -426,18 +422,9 @@ TEST_F(UserPreferencePages, OptOutReachesTheOrderServerOnce) {
     TKx2ApplicationProfile::GetInstance().Mode = 1;
     configure({});
     env.session->setLogin("C100", "pw");
-    kx2test::TempDir dir;
-    dir.write("its.txt", "user      C100 C100\n");
-    testpeer::OrderServerSimulator server{dir.filePath("its.txt")};
-    server.sessionValid = [](const QString&, const QString&) { return true; };
-    ASSERT_TRUE(server.listen());
-    orderITS its;
-    zubServiceClient client(nullptr, "127.0.0.1", server.its().port(), true);
-    client.SetKeepAlive(false);
-    its.attachClient(&client, false);
-    orderITS::SetInstance(&its);
-    client.Connect();
-    ASSERT_TRUE(kx2test::waitUntil([&] { return its.Verified; }));
+    kx2test::LoopbackOrderServer loopback("user      C100 C100\n");
+    ASSERT_TRUE(loopback.ready());
+    testpeer::OrderServerSimulator& server = *loopback.server;
 
     open();
     showPage(7);
@@ -479,7 +466,6 @@ TEST_F(UserPreferencePages, OptOutReachesTheOrderServerOnce) {
     EXPECT_EQ(server.attributeLines().last().split('|').value(13), "0");
     EXPECT_TRUE(server.attributeEntitlements("C100").isEmpty());
     view.reset();
-    orderITS::SetInstance(nullptr);
 }
 
 // Without an order server the choice stays as it was and the user is told; outside i-Mode the

@@ -26,7 +26,8 @@ public:
         if (!server->listen())
             return;
         its = std::make_unique<orderITS>();
-        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", server->its().port(), true);
+        client =
+            std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", server->its().port(), true);
         client->SetKeepAlive(false);
         its->attachClient(client.get(), aeMode);
         orderITS::SetInstance(its.get());

@@ -28,7 +28,8 @@ struct AttributePeer {
 };
 
 QByteArray optOutLine(const char* value) {
-    return QByteArray("ITS|attribute|10|C100|0|AccountAttribute|1|NT|11|ACCT|200|OptOutTradeNotify|5|") +
+    return QByteArray(
+               "ITS|attribute|10|C100|0|AccountAttribute|1|NT|11|ACCT|200|OptOutTradeNotify|5|") +
            value + "|25||33|10:15:00|";
 }
 

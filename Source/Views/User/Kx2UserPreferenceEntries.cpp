@@ -120,8 +120,8 @@ QWidget* TKx2UserPreferenceFrm::buildOrderEntriesPage() {
         prefs->addWidget(target, row++, 0, 1, 2);
     };
     auto enabling = [this] { updateOrderEntriesEnabling(); };
-    auto pairCombo = [&](QCheckBox*& check, const char* name, const char* caption,
-                         QComboBox*& list, const char* listName) {
+    auto pairCombo = [&](QCheckBox*& check, const char* name, const char* caption, QComboBox*& list,
+                         const char* listName) {
         check = new QCheckBox(QString::fromLatin1(caption), gbOrderPreference);
         check->setObjectName(QString::fromLatin1(name));
         list = new QComboBox(gbOrderPreference);
@@ -132,8 +132,8 @@ QWidget* TKx2UserPreferenceFrm::buildOrderEntriesPage() {
         prefs->addWidget(list, row++, 1);
         connect(check, &QCheckBox::clicked, this, enabling);
     };
-    auto pairEdit = [&](QCheckBox*& check, const char* name, const char* caption,
-                        QLineEdit*& value, const char* editName) {
+    auto pairEdit = [&](QCheckBox*& check, const char* name, const char* caption, QLineEdit*& value,
+                        const char* editName) {
         check = new QCheckBox(QString::fromLatin1(caption), gbOrderPreference);
         check->setObjectName(QString::fromLatin1(name));
         value = new QLineEdit(gbOrderPreference);
@@ -148,16 +148,16 @@ QWidget* TKx2UserPreferenceFrm::buildOrderEntriesPage() {
     pairCombo(cbSubmitFocus, "cbSubmitFocus", "Focus After Submit", cmbFocusMode, "cmbFocusMode");
     pairEdit(cbOrdEntryPriceSelAllBox, "cbOrdEntryPriceSelAllBox", "Select Price Length",
              ePriceSelect, "ePriceSelect");
-    pairEdit(cbDistanceSpread, "cbDistanceSpread", "Stop/Limit price (Spread)",
-             editDistanceSpread, "editDistanceSpread");
+    pairEdit(cbDistanceSpread, "cbDistanceSpread", "Stop/Limit price (Spread)", editDistanceSpread,
+             "editDistanceSpread");
     pairCombo(cbSymbolNamelang, "cbSymbolNamelang", "Symbol Name Language", cmbSymbolNameLan,
               "cmbSymbolNameLan");
     pairEdit(cbGTDDateAmountLimit, "cbGTDDateAmountLimit", "GTD Date Amount Limit",
              eGTDDateAmoutLimit, "eGTDDateAmoutLimit");
     pairCombo(cbBBOPLType, "cbBBOPLType", "BBO Profit/Loss type", cmbBBOPLType, "cmbBBOPLType");
     pairCombo(cbFontSize, "cbFontSize", "Order Entry Font Size", cmbFontSize, "cmbFontSize");
-    pairCombo(cbWorkOrderQtyOut, "cbWorkOrderQtyOut", "Work Order Quantity Out",
-              cmbWorkOrderQtyOut, "cmbWorkOrderQtyOut");
+    pairCombo(cbWorkOrderQtyOut, "cbWorkOrderQtyOut", "Work Order Quantity Out", cmbWorkOrderQtyOut,
+              "cmbWorkOrderQtyOut");
     // The form's own items: the dialog does not refill this list.
     preflists::FillCombo(cmbBBOPLType, valueList(cmbBBOPLType));
     box(cbPriceSmartCalOn, "cbPriceSmartCalOn", "Smart Price Change(Highlight last 2)");
@@ -173,8 +173,7 @@ QWidget* TKx2UserPreferenceFrm::buildOrderEntriesPage() {
     box(cbClearOrder, "cbClearOrder", "Clear Order Entry After Submit ");
     box(cbEnhanceClearOrder, "cbEnhanceClearOrder", "Clear Order Entry After Send Out");
     connect(cbClearOrder, &QCheckBox::clicked, this, [this] { cbClearOrderClick(); });
-    connect(cbEnhanceClearOrder, &QCheckBox::clicked, this,
-            [this] { cbEnhanceClearOrderClick(); });
+    connect(cbEnhanceClearOrder, &QCheckBox::clicked, this, [this] { cbEnhanceClearOrderClick(); });
 
     // The three panels stack downwards: the ticket buttons, the split under them, the AO
     // quantities under the split.
@@ -219,8 +218,10 @@ QWidget* TKx2UserPreferenceFrm::buildOrderEntriesPage() {
     }
     qtyPanel->addWidget(gbQtyGrpBtnInOE, 1, 0);
     connect(cbEditQtyGrpBtnInOE, &QCheckBox::clicked, this, [this] { cbEditQtyGrpBtnInOEClick(); });
-    connect(btnShowEditQtyGrpBtnInOE, &QToolButton::clicked, this, [this] { ShowEntryQtyButtons(true); });
-    connect(btnHideEditQtyGrpBtnInOE, &QToolButton::clicked, this, [this] { ShowEntryQtyButtons(false); });
+    connect(btnShowEditQtyGrpBtnInOE, &QToolButton::clicked, this,
+            [this] { ShowEntryQtyButtons(true); });
+    connect(btnHideEditQtyGrpBtnInOE, &QToolButton::clicked, this,
+            [this] { ShowEntryQtyButtons(false); });
 
     QGridLayout* splitPanel = panel(pnlSplitQtyByPerc, "pnlSplitQtyByPerc");
     cbSplitQtyByPerc =
@@ -252,8 +253,10 @@ QWidget* TKx2UserPreferenceFrm::buildOrderEntriesPage() {
     splitGrid->addStretch(1);
     splitPanel->addWidget(gbSplitQtyByPerc, 1, 0);
     connect(cbSplitQtyByPerc, &QCheckBox::clicked, this, [this] { cbEditSplitQtyByPercClick(); });
-    connect(btnShowSplitQtyByPerc, &QToolButton::clicked, this, [this] { ShowSplitPercentages(true); });
-    connect(btnHideSplitQtyByPerc, &QToolButton::clicked, this, [this] { ShowSplitPercentages(false); });
+    connect(btnShowSplitQtyByPerc, &QToolButton::clicked, this,
+            [this] { ShowSplitPercentages(true); });
+    connect(btnHideSplitQtyByPerc, &QToolButton::clicked, this,
+            [this] { ShowSplitPercentages(false); });
 
     QGridLayout* aoPanel = panel(pnlEditBuySellQty, "pnlEditBuySellQty");
     auto aoRow = [&](int r, QCheckBox*& check, const char* name, const char* caption,
@@ -404,7 +407,8 @@ void TKx2UserPreferenceFrm::updateOrderEntriesEnabling() {
 void TKx2UserPreferenceFrm::LoadEntryQtyButtons() {
     TUserConfigMgr& config = store();
     for (int i = 0; i < 10; ++i)
-        edtQtyBtnInOE[i]->setText(config.GetStrValue(kOEButtons, QStringLiteral("Btn%1").arg(i + 1)));
+        edtQtyBtnInOE[i]->setText(
+            config.GetStrValue(kOEButtons, QStringLiteral("Btn%1").arg(i + 1)));
     cbEditQtyGrpBtnInOE->setChecked(
         config.GetBooleanValue(kPreference, QStringLiteral("EditQtyGrpBtnInOEChecked")));
     cbEditQtyGrpBtnInOEClick();
@@ -421,7 +425,8 @@ void TKx2UserPreferenceFrm::LoadSplitPercentages() {
     lblSplitQtyByPercWarning->setStyleSheet(QStringLiteral("color: red"));
     bool allEmpty = true;
     for (int i = 0; i < 5; ++i) {
-        const QString value = store().GetStrValue(kSplitButtons, QStringLiteral("Btn%1").arg(i + 1));
+        const QString value =
+            store().GetStrValue(kSplitButtons, QStringLiteral("Btn%1").arg(i + 1));
         edtSplitQtyByPerc[i]->setText(value);
         allEmpty = allEmpty && value.trimmed().isEmpty();
     }
@@ -442,7 +447,8 @@ void TKx2UserPreferenceFrm::LoadAOBuySellQty() {
         return;
     TUserConfigMgr& config = store();
     pnlEditBuySellQty->setVisible(true);
-    cbEditBuyQty->setChecked(config.GetBooleanValue(kPreference, QStringLiteral("EditAOBuyQtyChecked")));
+    cbEditBuyQty->setChecked(
+        config.GetBooleanValue(kPreference, QStringLiteral("EditAOBuyQtyChecked")));
     cbEditSellQty->setChecked(
         config.GetBooleanValue(kPreference, QStringLiteral("EditAOSellQtyChecked")));
     edtBuyQty->setEnabled(cbEditBuyQty->isChecked());
@@ -652,18 +658,16 @@ void TKx2UserPreferenceFrm::SaveOrderEntriesPage() {
                              !gbSplitQtyByPerc->isHidden());
     }
     if (m_aoShown) {
-        config.StoreIniValue(kPreference, QStringLiteral("EditAOBuyQtyChecked"),
-                             cbEditBuyQty->isChecked());
-        for (auto [e, key] : {std::pair{edtBuyQty, "AOBuyQty"}, std::pair{edtSellQty, "AOSellQty"}}) {
+        auto quantity = [&](QCheckBox* box, const char* flag, QLineEdit* e, const char* key) {
+            config.StoreIniValue(kPreference, QString::fromLatin1(flag), box->isChecked());
             const QString name = QString::fromLatin1(key);
-            if (e->text().trimmed() != config.GetStrValue(kAOQty, name)) {
-                config.StoreIniValue(kAOQty, name, e->text().trimmed());
-                marked = true;
-            }
-            if (e == edtBuyQty)
-                config.StoreIniValue(kPreference, QStringLiteral("EditAOSellQtyChecked"),
-                                     cbEditSellQty->isChecked());
-        }
+            if (e->text().trimmed() == config.GetStrValue(kAOQty, name))
+                return;
+            config.StoreIniValue(kAOQty, name, e->text().trimmed());
+            marked = true;
+        };
+        quantity(cbEditBuyQty, "EditAOBuyQtyChecked", edtBuyQty, "AOBuyQty");
+        quantity(cbEditSellQty, "EditAOSellQtyChecked", edtSellQty, "AOSellQty");
     }
     saveShownFlag(cbEnableMouseWheel, "EnableMouseWheel", marked);
     if (marked)
@@ -709,9 +713,9 @@ void TKx2UserPreferenceFrm::checkGTDLimit() {
         KX2MessageDlg(QStringLiteral("Input value should be integer"), rt::mtWarning, rt::mbOK, 0);
         refocus(eGTDDateAmoutLimit);
     } else if (m_gtdLimit != 0 && value > m_gtdLimit) {
-        KX2MessageDlg(
-            QStringLiteral("Input value out of max date limit [%1], set max as value").arg(m_gtdLimit),
-            rt::mtWarning, rt::mbOK, 0);
+        KX2MessageDlg(QStringLiteral("Input value out of max date limit [%1], set max as value")
+                          .arg(m_gtdLimit),
+                      rt::mtWarning, rt::mbOK, 0);
         eGTDDateAmoutLimit->setText(QString::number(m_gtdLimit));
         refocus(eGTDDateAmoutLimit);
     }
@@ -720,7 +724,8 @@ void TKx2UserPreferenceFrm::checkGTDLimit() {
 void TKx2UserPreferenceFrm::CheckPrecisionEdit(QLineEdit* edit) {
     int value = 0;
     if (rt::TryStrToInt(edit->text(), value) && value > 9) {
-        KX2MessageDlg(QStringLiteral("The Precision cannot more than 9!"), rt::mtWarning, rt::mbOK, 0);
+        KX2MessageDlg(QStringLiteral("The Precision cannot more than 9!"), rt::mtWarning, rt::mbOK,
+                      0);
         refocus(edit);
     }
 }

@@ -36,12 +36,14 @@ QWidget* TKx2UserPreferenceFrm::buildMarketPage() {
     gbSpecialBroker = new QGroupBox(QStringLiteral("Broker ID Preference"), gbAMSPrice);
     gbSpecialBroker->setObjectName(QStringLiteral("gbSpecialBroker"));
     gbSpecialBroker->setFixedHeight(51);
-    cbSpecialBrokerID = new QCheckBox(QStringLiteral("High Light Special BrokerID"), gbSpecialBroker);
+    cbSpecialBrokerID =
+        new QCheckBox(QStringLiteral("High Light Special BrokerID"), gbSpecialBroker);
     cbSpecialBrokerID->setObjectName(QStringLiteral("cbSpecialBrokerID"));
     cbSpecialBrokerID->setGeometry(16, 22, 260, 20);
     btnShowSpecialBrokerEdit =
         arrowButton(gbSpecialBroker, "btnShowSpecialBrokerEdit", Qt::DownArrow);
-    btnHideSpecialBrokerEdit = arrowButton(gbSpecialBroker, "btnHideSpecialBrokerEdit", Qt::UpArrow);
+    btnHideSpecialBrokerEdit =
+        arrowButton(gbSpecialBroker, "btnHideSpecialBrokerEdit", Qt::UpArrow);
     btnShowSpecialBrokerEdit->move(346, 23);
     btnHideSpecialBrokerEdit->move(346, 23);
     connect(cbSpecialBrokerID, &QCheckBox::clicked, this, [this] { cbSpecialBrokerIDClick(); });
@@ -93,7 +95,8 @@ QWidget* TKx2UserPreferenceFrm::buildMarketPage() {
     general->addWidget(gbGrpQtyBtn, 3, 0, 1, 2);
     connect(cbEditQtyGroupBtn, &QCheckBox::clicked, this, [this] { cbEditQtyGroupBtnClick(); });
     connect(btnShowEditGrpQtyBtn, &QToolButton::clicked, this, [this] { ShowAMSQtyButtons(true); });
-    connect(btnHideEditGrpQtyBtn, &QToolButton::clicked, this, [this] { ShowAMSQtyButtons(false); });
+    connect(btnHideEditGrpQtyBtn, &QToolButton::clicked, this,
+            [this] { ShowAMSQtyButtons(false); });
 
     lblMktColor = new QLabel(QStringLiteral("Color Style"), gbMktGeneral);
     lblMktColor->setObjectName(QStringLiteral("lblMktColor"));
@@ -196,8 +199,8 @@ void TKx2UserPreferenceFrm::SaveMarketPage() {
         config.StoreIniValue(kPreference, QStringLiteral("SpecBrokerChecked"), true);
         if (m_specialBroker)
             m_specialBroker->SaveRows();
-        for (auto [key, remembered] :
-             {std::pair{brokerKey, &m_specialBrokers}, std::pair{colorKey, &m_specialBrokerColors}}) {
+        for (auto [key, remembered] : {std::pair{brokerKey, &m_specialBrokers},
+                                       std::pair{colorKey, &m_specialBrokerColors}}) {
             const QString now = pref(key);
             if (now.compare(*remembered, Qt::CaseInsensitive) != 0) {
                 *remembered = now;

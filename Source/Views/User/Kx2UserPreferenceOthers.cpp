@@ -49,8 +49,8 @@ void TKx2UserPreferenceFrm::buildOthersRest(QWidget* page, QVBoxLayout* column) 
     cbChangeMode->setObjectName(QStringLiteral("cbChangeMode"));
     cbChangeMode->setMinimumWidth(130);
     mode->addWidget(cbChangeMode);
-    auto* note = new QLabel(QStringLiteral("* Mode switch will take effect next login"),
-                            gbOperateSetting);
+    auto* note =
+        new QLabel(QStringLiteral("* Mode switch will take effect next login"), gbOperateSetting);
     note->setObjectName(QStringLiteral("lblModeSwitchNote"));
     note->setWordWrap(true);
     mode->addWidget(note, 1);
@@ -252,15 +252,15 @@ void TKx2UserPreferenceFrm::SendTradeNotificationOptOut() {
     const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     const QString account = session ? session->GetLoginID() : QString();
     const QStringList fields = {
-        QStringLiteral("ITS"),    QStringLiteral("attribute"),
-        QStringLiteral("10"),     account,
-        QStringLiteral("0"),      QStringLiteral("AccountAttribute"),
-        QStringLiteral("1"),      QStringLiteral("NT"),
-        QStringLiteral("11"),     QStringLiteral("ACCT"),
-        QStringLiteral("200"),    QStringLiteral("OptOutTradeNotify"),
-        QStringLiteral("5"),      optOut ? QStringLiteral("1") : QStringLiteral("0"),
-        QStringLiteral("25"),     QString(),
-        QStringLiteral("33"),     rt::Clock::now().toString(QStringLiteral("hh:mm:ss"))};
+        QStringLiteral("ITS"), QStringLiteral("attribute"),
+        QStringLiteral("10"),  account,
+        QStringLiteral("0"),   QStringLiteral("AccountAttribute"),
+        QStringLiteral("1"),   QStringLiteral("NT"),
+        QStringLiteral("11"),  QStringLiteral("ACCT"),
+        QStringLiteral("200"), QStringLiteral("OptOutTradeNotify"),
+        QStringLiteral("5"),   optOut ? QStringLiteral("1") : QStringLiteral("0"),
+        QStringLiteral("25"),  QString(),
+        QStringLiteral("33"),  rt::Clock::now().toString(QStringLiteral("hh:mm:ss"))};
     QByteArray line;
     orderITS* its = orderITS::GetInstance();
     // The choice is the account's: unless it leaves for the order server, what the server

@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class QVBoxLayout;
 class QRadioButton;
 class TColorBtn;
 class TKx2DetailSpecialColor;
@@ -286,7 +287,7 @@ protected:
 private:
     QWidget* buildOrderEntriesPage();
     QWidget* buildMarketPage();
-    void buildOthersRest(QWidget* page, class QVBoxLayout* column);
+    void buildOthersRest(QWidget* page, QVBoxLayout* column);
     void onExit(QLineEdit* edit, std::function<void()> check);
     void refocus(QLineEdit* edit, bool selectAll = true);
     void updateOrderEntriesEnabling();

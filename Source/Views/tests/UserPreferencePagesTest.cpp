@@ -65,7 +65,8 @@ protected:
 
 // Each edit's exit check: the message it gives and what is left in the edit.
 TEST_F(UserPreferencePages, EditsAreCheckedWhenTheFocusLeaves) {
-    configure("MaxGTDDatesLimit=30\n", "[Preference]\nGTDDateAmountLimitChecked=Y\nAutoLockUI=Y\n"
+    configure("MaxGTDDatesLimit=30\n",
+              "[Preference]\nGTDDateAmountLimitChecked=Y\nAutoLockUI=Y\n"
               "AmountPrecisionCheck=Y\nInsufficientMarginCheck=Y\n");
     open();
     const struct {
@@ -78,18 +79,21 @@ TEST_F(UserPreferencePages, EditsAreCheckedWhenTheFocusLeaves) {
         {&TKx2UserPreferenceFrm::editMax, 1, "12a", "Invalid Integer, Reset to 0!", "0"},
         {&TKx2UserPreferenceFrm::editMax, 1, " 15 ", "", " 15 "},
         {&TKx2UserPreferenceFrm::editStockWarning, 1, "9x", "Invalid Integer, Reset to 0!", "0"},
-        {&TKx2UserPreferenceFrm::editStockWarnOrdAmt, 1, "1.2.3", "Invalid Float, Reset to 0!", "0"},
+        {&TKx2UserPreferenceFrm::editStockWarnOrdAmt, 1, "1.2.3", "Invalid Float, Reset to 0!",
+         "0"},
         {&TKx2UserPreferenceFrm::editPrice, 1, "-0.5", "Deviation price should not be negative!",
          "-0.5"},
         {&TKx2UserPreferenceFrm::editPrice, 1, "ab", "Invalid checking price ab!", "ab"},
         {&TKx2UserPreferenceFrm::eGTDDateAmoutLimit, 1, "45",
          "Input value out of max date limit [30], set max as value", "30"},
-        {&TKx2UserPreferenceFrm::eGTDDateAmoutLimit, 1, "4x", "Input value should be integer", "4x"},
+        {&TKx2UserPreferenceFrm::eGTDDateAmoutLimit, 1, "4x", "Input value should be integer",
+         "4x"},
         {&TKx2UserPreferenceFrm::eAutoLockInterval, 7, "0",
          "Invalid lock interval [0], should be positive integer!", "0"},
         {&TKx2UserPreferenceFrm::eAutoLockInterval, 7, "5 ",
          "Invalid lock interval [5 ], should be integer!", "5 "},
-        {&TKx2UserPreferenceFrm::eAmountPrecision, 5, "10", "The Precision cannot more than 9!", "10"},
+        {&TKx2UserPreferenceFrm::eAmountPrecision, 5, "10", "The Precision cannot more than 9!",
+         "10"},
         {&TKx2UserPreferenceFrm::eAmountPrecision, 5, "-1", "", "-1"},
         {&TKx2UserPreferenceFrm::edtInsufficientMargin, 4, "1.5.2", "Invalid Value, Reset to 1.2!",
          "1.2"},
@@ -145,7 +149,8 @@ TEST_F(UserPreferencePages, QuantityButtonsTakeDigitsAndOneMultiplier) {
         button->setText(QString::fromLatin1(c.text));
         view->EditExit(button);
         EXPECT_EQ(button->text(), c.kept ? QString::fromLatin1(c.text) : QString()) << c.text;
-        EXPECT_EQ(dialogs.lastText(), c.kept ? QString() : QStringLiteral("Input value should be integer"))
+        EXPECT_EQ(dialogs.lastText(),
+                  c.kept ? QString() : QStringLiteral("Input value should be integer"))
             << c.text;
     }
 
@@ -252,8 +257,9 @@ TEST_F(UserPreferencePages, OrderEntriesSaveAsTheyShould) {
 
 // A panel the broker does not offer keeps what is stored; offered, its typed values are saved.
 TEST_F(UserPreferencePages, PanelsTheBrokerDoesNotOfferKeepTheirValues) {
-    const QByteArray stored = "[SplitQtyByPercBtnCaption]\nBtn1=60\nBtn2=40\n"
-                              "[EditAOBuySellQtyConfig]\nAOBuyQty=300\nAOSellQty=200\n";
+    const QByteArray stored =
+        "[SplitQtyByPercBtnCaption]\nBtn1=60\nBtn2=40\n"
+        "[EditAOBuySellQtyConfig]\nAOBuyQty=300\nAOSellQty=200\n";
     configure({}, stored);
     open();
     EXPECT_TRUE(view->pnlSplitQtyByPerc->isHidden());
@@ -320,8 +326,9 @@ TEST_F(UserPreferencePages, ConfirmedEntriesReachOpenTickets) {
 // writes nothing; ticked, a new broker row is written and announced. A changed caption of the
 // quote's quantity buttons and a copy-price style announce themselves.
 TEST_F(UserPreferencePages, MarketPageSavesAndAnnounces) {
-    configure({}, "[Preference]\nSpecBrokerChecked=Y\nDetailSpecialBroker=1230\n"
-                  "DetailSpecialBrokerColor=$000000ff\nEditQtyGroupBtnChecked=Y\n");
+    configure({},
+              "[Preference]\nSpecBrokerChecked=Y\nDetailSpecialBroker=1230\n"
+              "DetailSpecialBrokerColor=$000000ff\nEditQtyGroupBtnChecked=Y\n");
     open();
     showPage(3);
     ASSERT_NE(view->SpecialBrokerEditor(), nullptr);
@@ -350,8 +357,8 @@ TEST_F(UserPreferencePages, MarketPageSavesAndAnnounces) {
     EXPECT_EQ(fileValue("Preference", "DetailSpecialBroker"), "4455");
     EXPECT_EQ(fileValue("AMSPrcBtnCaption", "Btn1"), "7K");
     EXPECT_EQ(fileValue("Preference", "CopyPriceStyle"), "S");
-    EXPECT_EQ(recorder.fired, (QStringList{"Flash", "SpecialBrokerId", "CopyPriceStyleChange",
-                                           "MktQtyGrpBtn"}));
+    EXPECT_EQ(recorder.fired,
+              (QStringList{"Flash", "SpecialBrokerId", "CopyPriceStyleChange", "MktQtyGrpBtn"}));
 }
 
 // An open quote takes the confirmed brokers and quantity captions through the hub.
@@ -439,15 +446,16 @@ TEST_F(UserPreferencePages, OptOutReachesTheOrderServerOnce) {
     {
         kx2test::DialogAnswerer dialogs({rt::mrOk});
         click(view->cbOptOutOfTradeNotification);
-        EXPECT_TRUE(dialogs.lastText().startsWith("If you choose to opt out of trade notification"));
+        EXPECT_TRUE(
+            dialogs.lastText().startsWith("If you choose to opt out of trade notification"));
     }
     confirm();
     ASSERT_TRUE(kx2test::waitUntil([&] { return server.attributeLines().size() == 1; }));
     const QList<QByteArray> fields = server.attributeLines().first().split('|');
-    EXPECT_EQ(fields.mid(0, 16),
-              (QList<QByteArray>{"ITS", "attribute", "10", "C100", "0", "AccountAttribute", "1",
-                                 "NT", "11", "ACCT", "200", "OptOutTradeNotify", "5", "1", "25",
-                                 ""}));
+    EXPECT_EQ(
+        fields.mid(0, 16),
+        (QList<QByteArray>{"ITS", "attribute", "10", "C100", "0", "AccountAttribute", "1", "NT",
+                           "11", "ACCT", "200", "OptOutTradeNotify", "5", "1", "25", ""}));
     EXPECT_EQ(fields.value(16), "33");
     EXPECT_EQ(fields.value(17).size(), 8);
     EXPECT_EQ(server.attributeEntitlements("C100"), QStringList{"OptOutTradeNotify"});

@@ -806,8 +806,10 @@ void TKx2UserPreferenceFrm::refocus(QLineEdit* edit, bool selectAll) {
     if (!edit->isVisible() || !edit->isEnabled() || edit->focusPolicy() == Qt::NoFocus)
         return;
     edit->setFocus();
+    // The edit's own focus-out handling, which runs after the check, drops a selection: the
+    // text is selected once it is done.
     if (selectAll)
-        edit->selectAll();
+        QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 
 bool TKx2UserPreferenceFrm::eventFilter(QObject* watched, QEvent* event) {

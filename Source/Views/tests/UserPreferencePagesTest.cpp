@@ -110,6 +110,21 @@ TEST_F(UserPreferencePages, EditsAreCheckedWhenTheFocusLeaves) {
         // Leaving it again for the next case passes quietly.
         edit->setText(QStringLiteral("1"));
     }
+    // Leaving by the focus, as a user does: the check runs and the focus comes back.
+    {
+        showPage(1);
+        view->editMax->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(view->editMax->hasFocus());
+        kx2test::DialogAnswerer dialogs({rt::mrOk});
+        view->editMax->setText("12a");
+        view->editWarning->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.lastText(), "Invalid Integer, Reset to 0!");
+        EXPECT_EQ(view->editMax->text(), "0");
+        EXPECT_TRUE(view->editMax->hasFocus());
+        EXPECT_EQ(view->editMax->selectedText(), "0");
+    }
     // Letters cannot be typed into the margin ratio.
     typeInto(view->edtInsufficientMargin, "a1.b2");
     EXPECT_EQ(view->edtInsufficientMargin->text(), "1.2");

@@ -542,11 +542,13 @@ void TKx2UserPreferenceFrm::btnMoreSettingClick() {
     if (m_entriesViewOnly)
         frame->SetReadOnly(true);
     auto* host = new TFormChild(TFormChild::MainForm(), frame);
+    // Each opening edits afresh: the editor goes with its window.
+    host->SetSkipSingletonFlag(true);
     if (QWidget* main = TFormChild::MainForm())
         host->setWindowIcon(main->windowIcon());
     m_lotSizeEditor = frame;
     QPointer<TKx2UserPreferenceFrm> self(this);
-    host->ShowModal();
+    host->ShowDefault();  // centred on the main window, modal; the host frees itself
     if (self)
         m_lotSizeEditor = nullptr;
 }

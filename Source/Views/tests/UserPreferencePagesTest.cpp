@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QPointer>
 #include <QTimer>
 
 namespace userpreftest {
@@ -299,9 +300,11 @@ TEST_F(UserPreferencePages, MoreSettingsOpenTheLotSizeRules) {
     configure("ViewOnlyPreference=entries\n");
     open();
     bool readOnly = false, shown = false;
+    QPointer<QWidget> opened;
     QTimer::singleShot(0, [&] {
         auto* editor = qobject_cast<TKx2LotSizePriceWarningFr*>(view->LotSizeRuleEditor());
         shown = editor != nullptr;
+        opened = editor;
         if (!editor)
             return;
         readOnly = !editor->gbTop->isEnabled();
@@ -311,6 +314,9 @@ TEST_F(UserPreferencePages, MoreSettingsOpenTheLotSizeRules) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(view->LotSizeRuleEditor(), nullptr);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(opened.isNull());
 }
 
 // Confirmed ticket buttons reach an open futures ticket, and a confirmed stock maximum an

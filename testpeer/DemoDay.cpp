@@ -37,6 +37,10 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     accounts = std::make_unique<MdsSimulator>(demoFile("acctdds.txt"));
     orders = std::make_unique<OrderServerSimulator>(demoFile("orders.txt"));
     orders->loadFixture(demoFile("orddds.txt"));
+    // An account's attributes (the trade-notification opt-out) come back at its next login.
+    ssm->extraEntitlements = [this](const QString& user) {
+        return orders->attributeEntitlements(user);
+    };
     // The account book-keeping values each fill with its instrument's own data.
     orders->bindInstruments(*prices);
     // Option orders (the pay-off view's legs) fill against the chains' quotes.

@@ -375,6 +375,8 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
               "session|406|" + rt::stringToAnsi(accounts.join(u',')) + "|13|" + rt::stringToAnsi(user) + "|");
         return;
     }
+    if (word == "ITS" && command == "attribute" && attributeCommand(line))
+        return;
     if (word == "ITS" && command == "customquery") {
         customQuery(clientId, f);
         return;

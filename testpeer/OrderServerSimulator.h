@@ -239,6 +239,17 @@ public:
     QList<Record> internalMessages() const { return m_internalMsgs; }
     void internalMessageRound();
 
+    // --- account attributes (OrderServerAttributes.cpp) ---
+    // "ITS|attribute|10|<account>|0|AccountAttribute|1|NT|11|ACCT|200|<name>|5|<value>|...":
+    // an internet client sets an attribute of its own account (the trade-notification
+    // opt-out, "OptOutTradeNotify"). The server keeps the last value per account and name.
+    QString accountAttributeValue(const QString& account, const QString& name) const;
+    // Every attribute line received, in order.
+    QList<QByteArray> attributeLines() const { return m_attributeLines; }
+    // The rights an account's attributes give it at its next login: "OptOutTradeNotify"
+    // while it has opted out. The session manager adds them to the user's own.
+    QStringList attributeEntitlements(const QString& account) const;
+
     // --- what happened ---
     QList<Record> orders() const { return m_orders.values(); }
     Record order(const QString& orderNo) const { return m_orders.value(orderNo); }
@@ -480,6 +491,11 @@ private:
     void internalMessageQuery(int clientId, const Record& request);
     QList<Record> m_internalMsgs;
     std::unique_ptr<rt::ClockTimer> m_messageTimer;
+
+    // An "ITS|attribute|" line; false for any other.
+    bool attributeCommand(const QByteArray& line);
+    QHash<QString, QHash<QString, QString>> m_accountAttributes;  // ACCOUNT -> name -> value
+    QList<QByteArray> m_attributeLines;
 
     static Record parsePairs(const QString& text);
     static QByteArray pairsOf(const Record& record);

@@ -143,8 +143,13 @@ QString SsmSimulator::openSession(const User& user) {
 QByteArray SsmSimulator::grant(const char* word, const User& user, const QString& sessionId) const {
     QByteArray line = QByteArray(word) + "|0|" + sessionId.toLatin1() + "|13|" +
                       userText(user).toLatin1() + "|22|" + user.flag.toLatin1() + "|";
-    for (int i = 0; i < user.entitlements.size(); ++i)
-        line += QByteArray::number(200 + i) + "|" + user.entitlements[i].toLatin1() + "|";
+    QStringList rights = user.entitlements;
+    if (extraEntitlements)
+        for (const QString& right : extraEntitlements(user.id))
+            if (!rights.contains(right))
+                rights << right;
+    for (int i = 0; i < rights.size(); ++i)
+        line += QByteArray::number(200 + i) + "|" + rights[i].toLatin1() + "|";
     return line;
 }
 

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 #include <QStringList>
 
 namespace testpeer {
@@ -58,6 +60,10 @@ public:
     QStringList users() const { return m_users.keys(); }
     // The user's password now (a change replaces it); empty for an unknown user.
     QString passwordOf(const QString& user) const;
+
+    // Rights a user holds besides the fixture's, asked at each login (the order server's
+    // account attributes give some).
+    std::function<QStringList(const QString& user)> extraEntitlements;
 
     // False: requests are recorded but never answered (time-outs, replies sent by hand).
     bool answer = true;

@@ -12,18 +12,34 @@
 #include "UserConfigMgr.h"
 #include "AMSPriceFr.h"
 #include "rtStringGrid.h"
+#include "LanguageControl.h"
+#include "PropertySetting.h"
+#include "ResourceMan.h"
+#include "rtLanguageModule.h"
+#include "zubBroker.h"
+#include "BtnGroupBox.h"
+#include "DialogAnswerer.h"
+#include "OrderServerSimulator.h"
+#include "eButton.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QStatusBar>
+#include <QCoreApplication>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -122,6 +138,57 @@ QAction* toolsItem(TFormMain* form, const QString& caption) {
     return nullptr;
 }
 
+// Drives a demo day's desk: once it is up and ready(form) holds, opens Tools > "User
+// Preference", lets change(dialog) work its pages and confirms; when the dialog has gone and
+// followed(form) holds (or after 90 s) the desk closes.
+void confirmOnDesk(const std::shared_ptr<bool>& done, std::function<bool(TFormMain*)> ready,
+                   std::function<void(TKx2UserPreferenceFrm*)> change,
+                   std::function<bool(TFormMain*)> followed) {
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    auto stage = std::make_shared<int>(0);  // 0 waiting, 1 opening, 2 confirmed
+    kx2startup::every(20, [=] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        if (QDateTime::currentMSecsSinceEpoch() - started > 90000) {
+            if (form)
+                form->close();
+            return true;
+        }
+        if (!form || !form->DesktopLoaded() || (form->ModelSet() && !form->ModelSet()->Built()) ||
+            !ready(form))
+            return false;
+        if (*stage == 0) {
+            QAction* item = toolsItem(form, QStringLiteral("User Preference"));
+            if (!item) {
+                form->close();
+                return true;
+            }
+            *stage = 1;
+            // The dialog is modal: it runs from its own turn of the loop, and these ticks go
+            // on inside it.
+            QTimer::singleShot(0, item, &QAction::trigger);
+            return false;
+        }
+        if (*stage == 1) {
+            auto* dialog = shown<TKx2UserPreferenceFrm>(form);
+            if (!dialog)
+                return false;
+            change(dialog);
+            *stage = 2;
+            QTest::mouseClick(dialog->btnConfirm, Qt::LeftButton);
+            return false;
+        }
+        if (shown<TKx2UserPreferenceFrm>(form) || !followed(form))
+            return false;
+        *done = true;
+        form->close();
+        return true;
+    });
+}
+
+void clickBox(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
 class UserPreferenceDemoTest : public kx2startup::DemoStartUpTest,
                                public ::testing::WithParamInterface<const char*> {};
 
@@ -202,6 +269,119 @@ TEST_P(UserPreferenceDemoTest, TheDarkSchemeRepaintsTheOpenQuote) {
     // The scheme's light figures and captions stand on its dark grounds, not on white.
     EXPECT_EQ(unread.join(u'\n').toStdString(), "");
     EXPECT_EQ(TUserConfigMgr::GetInstance().GetStrValue("Preference", "Color"), "BlackStyleColor");
+}
+
+// One setting on the Market page and, for an internet client, the trade-notification opt-out:
+// the open quote shows the confirmed quantity button, and the demo's order server holds the
+// client's choice.
+TEST_P(UserPreferenceDemoTest, TheMarketAndOthersPagesReachTheDesk) {
+    prepare(GetParam());
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    const bool internet = QByteArray(GetParam()) == "i";
+    std::unique_ptr<kx2test::DialogAnswerer> answers;
+    QString caption;
+    bool optOutShown = false;
+    auto quoteOf = [](TFormMain* form) {
+        TKx2AMSPriceFrm* quote = shown<TKx2AMSPriceFrm>(form);
+        return quote && quote->QtyButtons() ? quote : nullptr;
+    };
+    confirmOnDesk(
+        done, [&](TFormMain* form) { return quoteOf(form) != nullptr; },
+        [&](TKx2UserPreferenceFrm* dialog) {
+            dialog->pcSetting->setCurrentIndex(3);
+            if (!dialog->cbEditQtyGroupBtn->isChecked())
+                clickBox(dialog->cbEditQtyGroupBtn);
+            dialog->edtQtyBtn[0]->setText(QStringLiteral("8K"));
+            kx2startup::renderIfAsked(dialog, QStringLiteral("user-preference-market-") +
+                                                  QString::fromLatin1(GetParam()));
+            // The opt-out's question is answered yes.
+            answers = std::make_unique<kx2test::DialogAnswerer>(
+                [](const rt::DialogRequest&) { return rt::mrOk; });
+            dialog->pcSetting->setCurrentIndex(7);
+            optOutShown = !dialog->cbOptOutOfTradeNotification->isHidden();
+            if (optOutShown && !dialog->cbOptOutOfTradeNotification->isChecked())
+                clickBox(dialog->cbOptOutOfTradeNotification);
+            kx2startup::renderIfAsked(dialog, QStringLiteral("user-preference-others-") +
+                                                  QString::fromLatin1(GetParam()));
+        },
+        [&](TFormMain* form) {
+            caption = quoteOf(form)->QtyButtons()->Buttons().first()->text();
+            if (internet && day.orders->attributeLines().isEmpty())
+                return false;
+            answers.reset();
+            return true;
+        });
+    Kx2StartUp();
+    EXPECT_EQ(caption, "8K");
+    EXPECT_EQ(optOutShown, internet);
+    if (internet) {
+        ASSERT_FALSE(day.orders->attributeLines().isEmpty());
+        EXPECT_TRUE(day.orders->attributeLines().last().contains("|200|OptOutTradeNotify|5|1|"));
+        const QString account = day.orders->attributeLines().last().split('|').value(3);
+        EXPECT_EQ(day.orders->attributeEntitlements(account), QStringList{"OptOutTradeNotify"});
+    } else {
+        EXPECT_TRUE(day.orders->attributeLines().isEmpty());
+    }
+}
+
+// The language of the Others page turns the desk Chinese on Confirm: the main window's menus
+// take the module's texts.
+class UserPreferenceLanguageDemoTest : public kx2startup::DemoStartUpTest {
+protected:
+    void SetUp() override {
+        kx2startup::DemoStartUpTest::SetUp();
+        // The program's language modules sit beside it, named after it: this process stands in
+        // for the program.
+        m_programFile = TLanguageControl::GetInstance().ProgramFile;
+        TLanguageControl::GetInstance().ProgramFile =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    }
+    void TearDown() override {
+        kx2startup::DemoStartUpTest::TearDown();
+        TLanguageControl::GetInstance().ProgramFile = m_programFile;
+        rt::resetResourceModule();
+        resetDrennetResourceModule();
+        CurrentLangID = 0;
+        BrokerCodePage = 0;
+    }
+    QString m_programFile;
+};
+
+TEST_F(UserPreferenceLanguageDemoTest, TraditionalChineseTurnsTheDeskChinese) {
+    prepare("");
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    QString before, after;
+    auto toolsTitle = [](TFormMain* form) {
+        QMenu* tools = form->TopMenu(QStringLiteral("MenuTools"));
+        return tools ? tools->title() : QString();
+    };
+    confirmOnDesk(
+        done,
+        [&](TFormMain* form) {
+            if (before.isEmpty())
+                before = toolsTitle(form);
+            return !before.isEmpty();
+        },
+        [&](TKx2UserPreferenceFrm* dialog) {
+            dialog->pcSetting->setCurrentIndex(7);
+            dialog->rbLanguage[1]->setChecked(true);
+        },
+        [&](TFormMain* form) {
+            after = toolsTitle(form);
+            if (after == before)
+                return false;
+            kx2startup::renderIfAsked(form, QStringLiteral("user-preference-chinese-desk"));
+            return true;
+        });
+    Kx2StartUp();
+    EXPECT_EQ(TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"), 2);
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](QChar c) { return c.unicode() >= 0x4E00; }))
+        << after.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, UserPreferenceDemoTest, ::testing::Values("", "i", "ae"),

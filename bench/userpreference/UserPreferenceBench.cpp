@@ -3,13 +3,19 @@
 // - opening (the dialog built and every page loaded from the store) against a tab widget of
 //   nine pages holding the same number of plain child controls; goal within 4 times;
 // - Confirm without a change (every page compared and the keys written on every save) against
-//   loading every page from the same store; goal within 3 times.
+//   loading every page from the same store; goal within 3 times;
+// - Confirm with a setting changed on every page against writing the key and value pairs the
+//   user's file then holds directly through the INI file class; goal within 3 times;
+// - reloading every page after an import against loading them; goal within 2 times.
 
 #include "../BenchWidgets.h"
 #include "Kx2UserPreferenceView.h"
 #include "UserConfigMgr.h"
 
+#include "rtIniFile.h"
+
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QTabWidget>
@@ -100,6 +106,64 @@ void BM_Floor_LoadAllPages(benchmark::State& state) {
         view->LoadAllPages();
 }
 BENCHMARK(BM_Floor_LoadAllPages)->Unit(benchmark::kMicrosecond);
+
+// One setting on every page, flipped each round, so every page has something to write.
+void changeEveryPage(TKx2UserPreferenceFrm& view, bool on) {
+    for (QCheckBox* box : {view.cbNeedFlashCell, view.cbPriceSmartCalOn, view.cbRealTimeSort,
+                           view.cbCopyToLastEntry, view.cbShowZeroQty, view.cbShowZeroDecimal,
+                           view.ConfirmationBox(QStringLiteral("cbplaceConfbox")), view.cbQuitConf})
+        box->setChecked(on);
+    view.editWarning->setText(on ? QStringLiteral("6") : QStringLiteral("5"));
+}
+
+void BM_ConfirmEveryPageChanged(benchmark::State& state) {
+    kx2bench::WidgetFixture<Store>();
+    std::unique_ptr<TKx2UserPreferenceFrm> view(TKx2UserPreferenceFrm().CreateView());
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        changeEveryPage(*view, on);
+        view->SaveAllPages();
+    }
+}
+BENCHMARK(BM_ConfirmEveryPageChanged)->Unit(benchmark::kMicrosecond);
+
+// The pairs a changed Confirm leaves in the user's file, written one by one to a file of the
+// same content through the INI file class.
+void BM_Floor_WriteThePairsDirectly(benchmark::State& state) {
+    Store& store = kx2bench::WidgetFixture<Store>();
+    std::unique_ptr<TKx2UserPreferenceFrm> view(TKx2UserPreferenceFrm().CreateView());
+    changeEveryPage(*view, true);
+    view->SaveAllPages();
+    const QString userFile = TUserConfigMgr::GetInstance().UserProfileFileName();
+    QList<std::tuple<QString, QString, QString>> pairs;
+    {
+        const rt::TMemIniFile saved(userFile);
+        for (const QString& section : saved.ReadSections())
+            for (const QString& key : saved.ReadSection(section))
+                pairs.append({section, key, saved.ReadString(section, key, QString())});
+    }
+    const QString copy = store.dir.filePath("floor.ini");
+    QFile::remove(copy);
+    QFile::copy(userFile, copy);
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        rt::TIniFile ini(copy);
+        for (const auto& [section, key, value] : pairs)
+            ini.WriteString(section, key, on ? value : value + QLatin1Char(' '));
+    }
+    state.counters["pairs"] = double(pairs.size());
+}
+BENCHMARK(BM_Floor_WriteThePairsDirectly)->Unit(benchmark::kMicrosecond);
+
+void BM_ReloadAllPages(benchmark::State& state) {
+    kx2bench::WidgetFixture<Store>();
+    std::unique_ptr<TKx2UserPreferenceFrm> view(TKx2UserPreferenceFrm().CreateView());
+    for (auto _ : state)
+        view->ReloadAllPages();
+}
+BENCHMARK(BM_ReloadAllPages)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -191,6 +191,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<testpeer::TestDatabase> orderDatabase;
     if (QFileInfo::exists(folder.filePath("orders.txt"))) {
         orders = std::make_unique<testpeer::OrderServerSimulator>(folder.filePath("orders.txt"));
+        // An account's attributes (the trade-notification opt-out) come back at its next
+        // login as rights of the session.
+        ssm.extraEntitlements = [sim = orders.get()](const QString& user) {
+            return sim->attributeEntitlements(user);
+        };
         // Limit orders fill against the prices the market-data server publishes.
         orders->bindPrices(mds);
         // Calculations answer with the charges of charges.txt when the folder has one.

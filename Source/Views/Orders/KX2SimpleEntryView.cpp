@@ -809,6 +809,9 @@ void TKx2SimpleEntryFrm::ExecuteShortCutAction(rt::TAction* action) {
 }
 
 void TKx2SimpleEntryFrm::RunHotKey(int index) {
+    // The preference dialog saves the hot keys without announcing them: a ticket that stayed
+    // open through the dialog takes the confirmed quantities and type at the key itself.
+    LoadHotKeyConfig();
     if (index < 0 || index >= int(FHotKeyQty.size()))
         return;
     if (edSymbol->currentText().trimmed().isEmpty() || !FSymbolItem || FSymbolItem->state == 0)

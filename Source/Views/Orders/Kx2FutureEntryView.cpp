@@ -214,6 +214,7 @@ TFrameKx2Base* TKx2FutureEntryFrm::Clone() {
             OrderEntryShared::AccountDisplayName(view->editAccount->text().trimmed()));
     });
     on(kx2cid::ORDERENTRYPREF, [view](TObjectRef) {
+        view->LoadQtyButtonCaptions();
         view->ClearAfterSubmit = EntrySettings::preferenceOn(QStringLiteral("ClearOrd"));
         view->ClearOnSuccessOnly = EntrySettings::preferenceOn(QStringLiteral("EnhanceClear"));
     });
@@ -535,15 +536,7 @@ void TKx2FutureEntryFrm::buildControls() {
     pQtyButton->setObjectName(QStringLiteral("pQtyButton"));
     QtyButtons = new TBtnGroupBox(pQtyButton);
     QtyButtons->OnQuantityClick = [this](QObject*, int quantity) { QtyButtonClick(quantity); };
-    QStringList captions;
-    for (int i = 1; i <= 10; ++i)
-        captions << TUserConfigMgr::GetInstance()
-                        .GetStrValue(QStringLiteral("OEBtnCaption"), QStringLiteral("Btn%1").arg(i))
-                        .trimmed();
-    if (!captions.filter(QRegularExpression(QStringLiteral("\\S"))).isEmpty())
-        for (int i = 0; i < 10 && i < QtyButtons->Buttons().size(); ++i)
-            if (!captions.at(i).isEmpty())
-                QtyButtons->Buttons().at(i)->setText(captions.at(i));
+    LoadQtyButtonCaptions();
     auto* qtyLayout = new QVBoxLayout(pQtyButton);
     qtyLayout->setContentsMargins(0, 0, 0, 0);
     qtyLayout->addWidget(QtyButtons);
@@ -2402,4 +2395,19 @@ void TKx2FutureEntryFrm::ProcessExecuteShortcut(int actionId) {
         default:
             break;
     }
+}
+
+// The ticket's quantity buttons: the user's captions where set, the buttons' own otherwise.
+void TKx2FutureEntryFrm::LoadQtyButtonCaptions() {
+    if (!QtyButtons)
+        return;
+    QStringList captions;
+    for (int i = 1; i <= 10; ++i)
+        captions << TUserConfigMgr::GetInstance()
+                        .GetStrValue(QStringLiteral("OEBtnCaption"), QStringLiteral("Btn%1").arg(i))
+                        .trimmed();
+    if (!captions.filter(QRegularExpression(QStringLiteral("\\S"))).isEmpty())
+        for (int i = 0; i < 10 && i < QtyButtons->Buttons().size(); ++i)
+            if (!captions.at(i).isEmpty())
+                QtyButtons->Buttons().at(i)->setText(captions.at(i));
 }

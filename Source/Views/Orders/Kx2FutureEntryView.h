@@ -85,6 +85,7 @@ public:
     void LoadSettings();
     void LoadColors();
     void LoadFonts();
+    void LoadQtyButtonCaptions();
     QRect GetDefaultBounds() const;
 
     // Order types and times in force share one numbering: an index in the type list, or

@@ -10,6 +10,7 @@
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PreferenceLists.h"
+#include "Kx2UserPreferenceShared.h"
 #include "Kx2PreferenceWidgets.h"
 #include "SoundAlert.h"
 #include "UserConfigMgr.h"
@@ -40,13 +41,12 @@
 
 namespace userpref {
 
-const QString kPreference = QStringLiteral("Preference");
-
 // The bond price style and denominator chosen in this program run: -2 not yet read from the
 // store, -1 switched off, otherwise the chosen list item. The bond keys only take effect at the
 // next start, so later dialogs of the run show these instead of the stored keys.
 int bondStyleIndex = -2;
 int bondDenominatorIndex = -2;
+extern int optOutState;
 
 TUserConfigMgr& store() {
     return TUserConfigMgr::GetInstance();
@@ -68,6 +68,14 @@ int connectionMode() {
 void fire(const std::function<void()>& event) {
     if (event)
         event();
+}
+
+bool ySwitch(const QString& key) {
+    return store().GetStrValue(kClientApp, key).startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+}
+
+bool nSwitch(const QString& key) {
+    return !store().GetStrValue(kClientApp, key).startsWith(QLatin1Char('N'), Qt::CaseInsensitive);
 }
 
 struct ColorRow {
@@ -376,6 +384,7 @@ TKx2UserPreferenceFrm::~TKx2UserPreferenceFrm() = default;
 void TKx2UserPreferenceFrm::ResetRunValues() {
     bondStyleIndex = -2;
     bondDenominatorIndex = -2;
+    optOutState = -1;
 }
 
 QRect TKx2UserPreferenceFrm::GetDefaultSize() const {
@@ -464,16 +473,11 @@ void TKx2UserPreferenceFrm::buildForm() {
     pcSetting->setObjectName(QStringLiteral("pcSetting"));
     layout->addWidget(pcSetting, 1);
 
-    auto emptyPage = [this](const char* name) {
-        auto* page = new QWidget(pcSetting);
-        page->setObjectName(QString::fromLatin1(name));
-        return page;
-    };
     // Captions are resource texts; a doubled ampersand shows as one.
     pcSetting->addTab(buildColorSoundPage(), QStringLiteral("Color&&Sound"));
-    pcSetting->addTab(emptyPage("tsOrderEntries"), QStringLiteral("Order Entries"));
+    pcSetting->addTab(buildOrderEntriesPage(), QStringLiteral("Order Entries"));
     pcSetting->addTab(buildOrderBookPage(), QStringLiteral("Order Book"));
-    pcSetting->addTab(emptyPage("tsMarket"), QStringLiteral("Market"));
+    pcSetting->addTab(buildMarketPage(), QStringLiteral("Market"));
     pcSetting->addTab(buildAccountPage(), QStringLiteral("Account"));
     pcSetting->addTab(buildDataFormatPage(), QStringLiteral("Data Format"));
     pcSetting->addTab(buildMessagePopupPage(), QStringLiteral("Message Popup"));
@@ -491,22 +495,43 @@ void TKx2UserPreferenceFrm::buildForm() {
     button(btnCancel, "btnCancel", "Cancel");
     button(btnResetToDefalut, "btnResetToDefalut", "Reset to Default");
     layout->addLayout(bottom);
+    // What the precision and margin edits accept is checked when the focus leaves them.
+    for (QLineEdit* e : {eAmountPrecision, eQtyPrecision, eDefaultprecision,
+                         edtDefQuotedPrcPrecision, edtDefCurrencyPrecision})
+        onExit(e, [this, e] { CheckPrecisionEdit(e); });
+    onExit(edtInsufficientMargin, [this] { checkInsufficientMargin(); });
     btnConfirm->setDefault(true);
     connect(btnConfirm, &QPushButton::clicked, this, [this] { btnConfirmClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     connect(btnResetToDefalut, &QPushButton::clicked, this, [this] { btnResetToDefalutClick(); });
 }
 
-QWidget* TKx2UserPreferenceFrm::buildColorSoundPage() {
-    auto* scroll = new QScrollArea(pcSetting);
-    scroll->setObjectName(QStringLiteral("tsColorSound"));
+QScrollArea* userpref::scrollPage(QWidget* parent, const char* name, QVBoxLayout*& column) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QString::fromLatin1(name));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);
-    auto* column = new QVBoxLayout(page);
+    column = new QVBoxLayout(page);
     column->setContentsMargins(4, 4, 4, 4);
     scroll->setWidget(page);
+    return scroll;
+}
+
+QToolButton* userpref::arrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setArrowType(arrow);
+    button->setAutoRaise(true);
+    button->setFixedSize(18, 18);
+    return button;
+}
+
+QWidget* TKx2UserPreferenceFrm::buildColorSoundPage() {
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = scrollPage(pcSetting, "tsColorSound", column);
+    QWidget* page = scroll->widget();
 
     gbColor = new QGroupBox(QStringLiteral("Color"), page);
     gbColor->setObjectName(QStringLiteral("gbColor"));
@@ -860,31 +885,10 @@ QWidget* TKx2UserPreferenceFrm::buildNumHotKeyPage() {
 }
 
 QWidget* TKx2UserPreferenceFrm::buildOthersPage() {
-    auto* page = new QWidget(pcSetting);
-    page->setObjectName(QStringLiteral("tsOthers"));
-    auto* column = new QVBoxLayout(page);
-    gbOthers = new QGroupBox(QStringLiteral("Others"), page);
-    gbOthers->setObjectName(QStringLiteral("gbOthers"));
-    auto* others = new QVBoxLayout(gbOthers);
-    cbPopopAnnounce = new QCheckBox(QStringLiteral("Do not show risk disclosure"), gbOthers);
-    cbPopopAnnounce->setObjectName(QStringLiteral("cbPopopAnnounce"));
-    others->addWidget(cbPopopAnnounce);
-    cbLockDocking = new QCheckBox(QStringLiteral("Locking Docking"), gbOthers);
-    cbLockDocking->setObjectName(QStringLiteral("cbLockDocking"));
-    others->addWidget(cbLockDocking);
-    auto* lockRow = new QHBoxLayout;
-    cbAutoLock = new QCheckBox(QStringLiteral("Auto Lock"), gbOthers);
-    cbAutoLock->setObjectName(QStringLiteral("cbAutoLock"));
-    eAutoLockInterval = new QLineEdit(gbOthers);
-    eAutoLockInterval->setObjectName(QStringLiteral("eAutoLockInterval"));
-    eAutoLockInterval->setMaximumWidth(60);
-    lockRow->addWidget(cbAutoLock);
-    lockRow->addWidget(eAutoLockInterval);
-    lockRow->addWidget(new QLabel(QStringLiteral("Min(s)"), gbOthers));
-    lockRow->addStretch(1);
-    others->addLayout(lockRow);
-    connect(cbAutoLock, &QCheckBox::toggled, eAutoLockInterval, &QWidget::setEnabled);
-    column->addWidget(gbOthers);
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = scrollPage(pcSetting, "tsOthers", column);
+    QWidget* page = scroll->widget();
+    buildOthersRest(page, column);
 
     gbPLCost = new QGroupBox(QStringLiteral("P&&L Cost"), page);
     gbPLCost->setObjectName(QStringLiteral("gbPLCost"));
@@ -933,7 +937,7 @@ QWidget* TKx2UserPreferenceFrm::buildOthersPage() {
             [this] { btnImportPreferenceClick(); });
     column->addWidget(gbExportImport);
     column->addStretch(1);
-    return page;
+    return scroll;
 }
 
 void TKx2UserPreferenceFrm::showExternalColors(bool on) {
@@ -970,7 +974,9 @@ void TKx2UserPreferenceFrm::LoadAllPages() {
     loadColorSoundPage();
     loadPLCost();
     LoadMessagePopupPage();
+    LoadOrderEntriesPage();
     LoadOrderBookPage();
+    LoadMarketPage();
     LoadAccountPage();
     LoadDataFormatPage();
     LoadNumHotKeyPage();
@@ -1017,6 +1023,7 @@ void TKx2UserPreferenceFrm::loadColorSoundPage() {
         ColorButton(key)->SetCurrentColor(config.GetColorValue(scheme, key));
     }
 
+    LoadLanguage();
     const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
     m_newRequestSound = profile.ReceiveOrdReq && profile.Mode == 0;
     for (int i = 0; i < m_soundSwitches.size(); ++i) {
@@ -1151,7 +1158,7 @@ const preflists::TPrefValueList& valueList(QComboBox* box) {
 // value back.
 void savePair(const QCheckBox* box, const QString& flagKey, const QString& valueKey,
               const QString& value, const QString& resetValue, bool& changed,
-              Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive) {
+              Qt::CaseSensitivity sensitivity) {
     TUserConfigMgr& config = store();
     if (box->isChecked()) {
         config.StoreIniValue(kPreference, flagKey, true);
@@ -1171,6 +1178,14 @@ void savePair(const QCheckBox* box, const QString& flagKey, const QString& value
 void saveFlag(const QCheckBox* box, const char* key, bool& changed) {
     if (!box->isEnabled())
         return;
+    const QString name = QString::fromLatin1(key);
+    if (box->isChecked() == store().GetBooleanValue(kPreference, name))
+        return;
+    store().StoreIniValue(kPreference, name, box->isChecked());
+    changed = true;
+}
+
+void saveShownFlag(const QCheckBox* box, const char* key, bool& changed) {
     const QString name = QString::fromLatin1(key);
     if (box->isChecked() == store().GetBooleanValue(kPreference, name))
         return;
@@ -1498,36 +1513,6 @@ void TKx2UserPreferenceFrm::savePLCost() {
         fire(OnPLCostUpdate);
 }
 
-void TKx2UserPreferenceFrm::LoadOthersPage() {
-    TUserConfigMgr& config = store();
-    cbPopopAnnounce->setChecked(
-        config.GetBooleanValue(kPreference, QStringLiteral("NotPopupAnnouncement")));
-    cbLockDocking->setChecked(config.GetBooleanValue(kPreference, QStringLiteral("LockDocking")));
-    cbAutoLock->setChecked(config.GetBooleanValue(kPreference, QStringLiteral("AutoLockUI")));
-    eAutoLockInterval->setText(
-        QString::number(config.GetIntValue(kPreference, QStringLiteral("AutoLockInterval"))));
-    eAutoLockInterval->setEnabled(cbAutoLock->isChecked());
-}
-
-void TKx2UserPreferenceFrm::SaveOthersPage() {
-    TUserConfigMgr& config = store();
-    config.StoreIniValue(kPreference, QStringLiteral("NotPopupAnnouncement"),
-                         cbPopopAnnounce->isChecked());
-    bool minutesChanged = false;
-    bool ok = false;
-    const int minutes = eAutoLockInterval->text().trimmed().toInt(&ok);
-    savePair(cbAutoLock, QStringLiteral("AutoLockUI"), QStringLiteral("AutoLockInterval"),
-             QString::number(ok ? minutes : 15), QStringLiteral("15"), minutesChanged);
-    if (ApplyAutoLockSettings)
-        ApplyAutoLockSettings();
-    if (cbLockDocking->isChecked() !=
-        config.GetBooleanValue(kPreference, QStringLiteral("LockDocking"))) {
-        config.StoreIniValue(kPreference, QStringLiteral("LockDocking"),
-                             cbLockDocking->isChecked());
-        TFormChild::LockDocking = cbLockDocking->isChecked();
-    }
-}
-
 QString TKx2UserPreferenceFrm::NumHotKeySection() {
     const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     return (session ? session->GetLoginID() : QString()) + QStringLiteral("NumHotKeyConfig");
@@ -1661,6 +1646,18 @@ void TKx2UserPreferenceFrm::applyViewOnlyGroups() {
             if (QWidget* group = findChild<QWidget*>(name))
                 group->setEnabled(false);
         }
+        const QString word = QString::fromLatin1(entry.word);
+        if (word == QLatin1String("ENTRIES")) {
+            m_entriesViewOnly = true;
+            cbEditQtyGrpBtnInOE->setEnabled(false);
+            cbSplitQtyByPerc->setEnabled(false);
+            cbEditBuyQty->setEnabled(false);
+            cbEditSellQty->setEnabled(false);
+            edtBuyQty->setEnabled(false);
+            edtSellQty->setEnabled(false);
+        } else if (word == QLatin1String("MARKET")) {
+            cbSpecialBrokerIDClick();
+        }
     }
 }
 
@@ -1708,14 +1705,19 @@ void TKx2UserPreferenceFrm::ArrangeConfirmationBoxes() {
 void TKx2UserPreferenceFrm::SaveAllPages() {
     saveFonts();
     saveColors();
+    SaveLanguage();
     saveSounds();
     saveFlash();
     savePLCost();
+    SaveWarnings();
     SaveMessagePopupPage();
+    SaveOrderEntriesPage();
     SaveOrderBookPage();
+    SaveMarketPage();
     SaveAccountPage();
     SaveDataFormatPage();
     SaveOthersPage();
+    SendTradeNotificationOptOut();
     SaveNumHotKeyPage();
 }
 
@@ -1902,6 +1904,7 @@ void TKx2UserPreferenceFrm::ApplyColorScheme(bool useDefaultScheme) {
         return;
     TKx2ColorManager::GetInstance().UpdateColor();
     fire(OnColorUpdate);
+    StyleStockPriceEdit();
     if (!Alert_Form)
         return;
     QString scheme;

@@ -2,6 +2,7 @@
 
 #include "FrameKx2Base.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -18,7 +19,11 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class QVBoxLayout;
+class QRadioButton;
 class TColorBtn;
+class TKx2DetailSpecialColor;
+class TQuantityEdit;
 class TSoundAlert;
 
 // "User Preference" (Tools menu): the modal dialog where the user edits the personal settings
@@ -107,6 +112,54 @@ public:
     void LoadOthersPage();
     void SaveOthersPage();
     void cmbPLChange();
+    void LoadLanguage();
+    void SaveLanguage();
+    // Sends the trade-notification opt-out when the box differs from what was last sent.
+    void SendTradeNotificationOptOut();
+    void cbOptOutOfTradeNotificationClick();
+    // The opt-out state of the program run: read once from the user's rights, then what was
+    // last sent. Tests start afresh.
+    static bool OptOutState();
+
+    // --- Order Entries ---
+    void LoadOrderEntriesPage();
+    void SaveOrderEntriesPage();
+    void LoadWarnings();
+    void SaveWarnings();
+    void LoadEntryQtyButtons();
+    void LoadSplitPercentages();
+    void LoadAOBuySellQty();
+    void ShowEntryQtyButtons(bool expand);
+    void ShowSplitPercentages(bool expand);
+    void cbEditQtyGrpBtnInOEClick();
+    void cbEditSplitQtyByPercClick();
+    void cbClearOrderClick();
+    void cbEnhanceClearOrderClick();
+    void btnMoreSettingClick();
+    // The stock spread edit keeps fixed colours of its own, whatever the scheme.
+    void StyleStockPriceEdit();
+    // The lot-size rule editor shown by btnMoreSettingClick, while it is open.
+    QWidget* LotSizeRuleEditor() const { return m_lotSizeEditor; }
+    // --- Market ---
+    void LoadMarketPage();
+    void SaveMarketPage();
+    void InitMarketPageControls();
+    void ShowAMSQtyButtons(bool expand);
+    void cbEditQtyGroupBtnClick();
+    void cbSpecialBrokerIDClick();
+    void ShowSpecialBrokerEdit(bool expand);
+    TKx2DetailSpecialColor* SpecialBrokerEditor() const { return m_specialBroker; }
+
+    // --- input rules ---
+    // True when the text is a whole number; otherwise says so.
+    bool CheckIntegerText(const QString& text);
+    bool CheckFloatText(const QString& text);
+    void CheckPrecisionEdit(QLineEdit* edit);
+    void CheckEntryQtyButton(QLineEdit* edit);
+    // Runs the check bound to an edit for when the focus leaves it.
+    void EditExit(QLineEdit* edit);
+    // The key filter of the quantity-button, split and AO edits: true when the key is taken.
+    static bool FilterQtyButtonKey(QLineEdit* edit, QChar key, QChar& accepted);
 
     // --- announcements (bound by CreateView) ---
     std::function<void()> OnColorUpdate, OnFontUpdate, OnLangUpdate, OnPLCostUpdate,
@@ -118,6 +171,58 @@ public:
 
     // --- controls ---
     QTabWidget* pcSetting = nullptr;
+    // Order Entries
+    QGroupBox *gbFutOptQtySetting = nullptr, *gbStockQtySetting = nullptr,
+              *gbOrderPreference = nullptr;
+    QLineEdit *editWarning = nullptr, *editMax = nullptr, *editPrice = nullptr,
+              *editStockWarning = nullptr, *editStockMax = nullptr,
+              *editStockWarnOrdAmt = nullptr;
+    TQuantityEdit* editStockPrice = nullptr;
+    QLabel* lbStockWarnOrdAmtState = nullptr;
+    QPushButton* btnMoreSetting = nullptr;
+    QCheckBox *cbShortCutFocus = nullptr, *cbSubmitFocus = nullptr,
+              *cbOrdEntryPriceSelAllBox = nullptr, *cbDistanceSpread = nullptr,
+              *cbSymbolNamelang = nullptr, *cbGTDDateAmountLimit = nullptr, *cbBBOPLType = nullptr,
+              *cbFontSize = nullptr, *cbWorkOrderQtyOut = nullptr;
+    QComboBox *cmbShortCutFocusMode = nullptr, *cmbFocusMode = nullptr,
+              *cmbSymbolNameLan = nullptr, *cmbBBOPLType = nullptr, *cmbFontSize = nullptr,
+              *cmbWorkOrderQtyOut = nullptr;
+    QLineEdit *ePriceSelect = nullptr, *editDistanceSpread = nullptr,
+              *eGTDDateAmoutLimit = nullptr;
+    QCheckBox *cbPriceSmartCalOn = nullptr, *cbThousandup = nullptr, *cbBSnotSubmit = nullptr,
+              *cbnosubmit = nullptr, *cbDefaultAccount = nullptr, *cbDefOrdFixPrice = nullptr,
+              *cbBulkCancelOnTop = nullptr, *cbPrcEditorContChg = nullptr,
+              *cbQtyEditorContChg = nullptr, *cbPerSize = nullptr, *cbEnableMouseWheel = nullptr,
+              *cbClearOrder = nullptr, *cbEnhanceClearOrder = nullptr;
+    QWidget *pnlEditQtyGrpBtnInOE = nullptr, *pnlSplitQtyByPerc = nullptr,
+            *pnlEditBuySellQty = nullptr;
+    QCheckBox *cbEditQtyGrpBtnInOE = nullptr, *cbSplitQtyByPerc = nullptr,
+              *cbEditBuyQty = nullptr, *cbEditSellQty = nullptr;
+    QGroupBox *gbQtyGrpBtnInOE = nullptr, *gbSplitQtyByPerc = nullptr;
+    QLineEdit *edtQtyBtnInOE[10] = {}, *edtSplitQtyByPerc[5] = {};
+    QLineEdit *edtBuyQty = nullptr, *edtSellQty = nullptr;
+    QLabel* lblSplitQtyByPercWarning = nullptr;
+    QToolButton *btnShowEditQtyGrpBtnInOE = nullptr, *btnHideEditQtyGrpBtnInOE = nullptr,
+                *btnShowSplitQtyByPerc = nullptr, *btnHideSplitQtyByPerc = nullptr;
+    // Market
+    QGroupBox *gbAMSPrice = nullptr, *gbSpecialBroker = nullptr, *gbMktGeneral = nullptr,
+              *gbGrpQtyBtn = nullptr;
+    QCheckBox *cbCopyToLastEntry = nullptr, *cbCopyPricestyle = nullptr,
+              *cbSpecialBrokerID = nullptr, *cbEditQtyGroupBtn = nullptr;
+    QComboBox *cmbCopyPriceStyle = nullptr, *cmbMktColor = nullptr;
+    QLabel* lblMktColor = nullptr;
+    QLineEdit* edtQtyBtn[10] = {};
+    QToolButton *btnShowSpecialBrokerEdit = nullptr, *btnHideSpecialBrokerEdit = nullptr,
+                *btnShowEditGrpQtyBtn = nullptr, *btnHideEditGrpQtyBtn = nullptr;
+    // Others (the rest)
+    QGroupBox *gbOperateSetting = nullptr, *rgLanguage = nullptr;
+    QRadioButton* rbLanguage[3] = {};
+    QComboBox *cbChangeMode = nullptr, *cmbDefaultDeCoding = nullptr;
+    QCheckBox *cbCopyPricedbClickBox = nullptr, *cbAutoCheckUpdate = nullptr,
+              *cbShowUpdateAlert = nullptr, *cbAutoSaveLayout = nullptr,
+              *cbRumTimeLayout = nullptr, *chkAcctIndependent = nullptr, *cbQuitConf = nullptr,
+              *cbDefaultDeCoding = nullptr, *cbOptOutOfTradeNotification = nullptr,
+              *cbAlwaysTop = nullptr;
     QPushButton *btnConfirm = nullptr, *btnCancel = nullptr, *btnResetToDefalut = nullptr;
     // Color&Sound
     QGroupBox *gbColor = nullptr, *gbSound = nullptr, *gbFlash = nullptr, *gbFont = nullptr;
@@ -176,7 +281,23 @@ public:
     QComboBox *cmbTessalineMode = nullptr, *cmbSelectMode = nullptr, *cmbAutoSelect = nullptr,
               *cmbSecondarySort = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QWidget* buildOrderEntriesPage();
+    QWidget* buildMarketPage();
+    void buildOthersRest(QWidget* page, QVBoxLayout* column);
+    void onExit(QLineEdit* edit, std::function<void()> check);
+    void refocus(QLineEdit* edit, bool selectAll = true);
+    void updateOrderEntriesEnabling();
+    void updateSplitArrows();
+    void updateEntryQtyArrows();
+    void checkInsufficientMargin();
+    void checkAutoLockInterval();
+    void checkGTDLimit();
+    void checkDeviationPrice();
+    void checkAOQty(QLineEdit* edit, const char* key);
     void buildForm();
     QWidget* buildColorSoundPage();
     QWidget* buildDataFormatPage();
@@ -217,4 +338,16 @@ private:
     bool m_forcedConfirmations = false;  // the trading password keeps the order confirmations on
     TSoundAlert* m_soundPlayer = nullptr;
     int m_closeResult = 0;
+    // Order Entries and Market
+    int m_gtdLimit = 0;
+    bool m_entriesViewOnly = false;
+    QWidget* m_lotSizeEditor = nullptr;
+    TKx2DetailSpecialColor* m_specialBroker = nullptr;
+    QString m_specialBrokers, m_specialBrokerColors;  // as loaded, to tell a change
+    bool m_splitShown = false, m_aoShown = false;
+    // Others
+    bool m_optOutGuard = false;  // on while the dialog itself unticks the opt-out box
+    bool m_optOutAllowed = false;
+    QHash<QObject*, std::function<void()>> m_exitChecks;
+    QList<QObject*> m_qtyKeyEdits;
 };

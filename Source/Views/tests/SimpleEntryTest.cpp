@@ -332,6 +332,12 @@ TEST_F(SimpleEntry, HotKeysSendTheirQuantityAtTheOppositeBest) {
     EXPECT_EQ(field(sent[1], 11), "1");
     EXPECT_EQ(field(sent[1], 4), "5");
     EXPECT_EQ(field(sent[1], 3).toDouble(), 19812);
+    // Hot keys confirmed while the ticket stays open, which nothing announces, are the ones
+    // the next key sends.
+    store.StoreIniValue("DefaultNumHotKeyConfig", "BuyTrade1", "7");
+    ticket->GetActionList()[0]->Execute();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(field(sent[2], 4), "7");
     // A key without a quantity stops at the quantity check.
     sent.clear();
     kx2test::DialogAnswerer errors([](const rt::DialogRequest&) { return int(rt::mrOk); });

@@ -5,6 +5,7 @@
 #include "FrameKx2Base.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -15,6 +16,7 @@ class QLabel;
 class TAccountEdit;
 class TQuantityEdit;
 class TSymbolHistoryEdit;
+class TZubButton;
 class TsubItem;
 class TzubOrder;
 namespace Fennick {
@@ -54,6 +56,8 @@ public:
         fOrderType,
         fNominal,
         fAHFT,
+        fPosition,
+        fTradingLimit,
         fCount
     };
 
@@ -70,6 +74,10 @@ public:
     QRect GetDefaultSize() const override { return {0, 0, 1025, 434}; }
     QString GetRequireEntitlement() const override { return QStringLiteral("BulkOrderEntry"); }
     bool GetIsVisible() const override;
+    QList<TZubButton*> GetZubButton() override;
+    // The title-bar button's state: 1 shows the top panel, 0 hides it.
+    void handleShowHideBtn(int state);
+    int ShowInputState() const { return FShowInput; }
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
     TFrameKx2Base* Clone() override;
@@ -80,6 +88,12 @@ public:
     void InitDefaultEntry();
     void UpdateColor();
     void SymbolExit();
+    // The quantity edit's keys: the numeric-pad point multiplies by a thousand.
+    bool qtyEditKey(int key, Qt::KeyboardModifiers mods);
+    // The largest quantity in shares for a symbol (0: no limit).
+    int QuantityLimit(const QString& symbol) const;
+    void UpdateQuantityLimit();
+    void OnDataPrecision();
 
     // --- rows ---
     std::unique_ptr<TBulkOrderItem> NewBulkOrder();
@@ -95,6 +109,7 @@ public:
     void applyAllBtnClick();
     void deleteRowBtnClick();
     void clearBtnClick();
+    void refreshBtnClick();
     void deleteSentRows();
     void CancelAllSelection();
     void SelectAllNodes();
@@ -103,6 +118,7 @@ public:
     QStringList ColKeys() const { return FColKeys; }
     int ColOf(Field field) const;
     int UseCount(const QString& symbol) const { return FUses.value(symbol); }
+    bool AllTicked() const { return FAllTicked; }
     TsubItem* LiveItem(const QString& symbol) const;
 
     // --- files and clipboard ---
@@ -123,8 +139,17 @@ public:
 
     // --- editing ---
     void BulkOrderEntryGridValidateNodeData(TBulkOrderItem* row, int col, QString text);
-    void FBulkOrderEntryGridKeyDown(int& key);
+    void FBulkOrderEntryGridKeyDown(int& key, Qt::KeyboardModifiers mods = {});
+    // One wheel step up or down on the current cell; true when the grid used it.
+    bool FBulkOrderEntryGridMouseWheel(bool up);
     void FBulkOrderEntryGridButtonClick(int col, int row);
+    // A typed character of a Price or Qty cell editor; false drops it.
+    bool mycellpress(int field, QChar key);
+    void ShowChooseFormClick();
+    void ChooseAccountInfo();
+    // Dragging the Price, Inc or Dec column is refused; the block follows other moves.
+    bool RikOnBeforColumnMoved(int col) const;
+    void RikOnColumnMoved(int from, int to);
     void stepPrice(TBulkOrderItem& row, int ticks);
     void stepQty(TBulkOrderItem& row, int lots);
 
@@ -141,6 +166,11 @@ public:
     bool T1Enabled = false;
     QStringList T1Exchanges;
     bool ClearOrd = false, EnhanceClear = false, DisableInitAddRow = false;
+    bool AutoRoundDownMaxQty = false, QtyThousandPeriod = false, IsBulkCPShortCut = false;
+    int StockMaxLotSize = 50000000;
+    int DefaultPrecision = 6;
+    int QuotedPricePrecision = -1;
+    bool DisplayFullMarketPriceStyle = false;
 
     QWidget* orderEntryPanel = nullptr;
     Fennick::TColorGroupBox* defaultSettingGroupBox = nullptr;
@@ -162,9 +192,12 @@ public:
     QWidget* Panel3 = nullptr;
     Fennick::TeButton *addRowBtn = nullptr, *deleteRowBtn = nullptr, *sendGroupBtn = nullptr,
                       *clearBtn = nullptr;
+    QLabel* lastUpdateTimeLabel = nullptr;
+    Fennick::TeButton* refreshBtn = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString typeText(const QString& code) const;
@@ -172,6 +205,15 @@ private:
     int lotOf(const QString& symbol) const;
     void removeRow(TBulkOrderItem* item);
     void setTick(TBulkOrderItem& row, bool on);
+    void setAllTicked(bool on);
+    void layoutPanels();
+    // The account figures of a row: name, position in its symbol, trading limit.
+    void showAccountFigures(TBulkOrderItem& row);
+    QString positionText(const QString& account, const QString& symbol) const;
+    QString tradingLimitText(const QString& account) const;
+    QString nominalText(TsubItem* live, const QString& symbol);
+    bool isAORow(const TBulkOrderItem& row) const;
+    void aoPriceRule(TBulkOrderItem& row);
 
     TBulkOrderRows FRows;
     QStringList FColKeys;
@@ -183,5 +225,8 @@ private:
     QString FLastGroupId;
     QStringList FTypeCodes;
     bool FAllTicked = false;
+    int FShowInput = 1;
+    QPointer<TZubButton> showHideButton;
+    bool FMovingBack = false;
     std::vector<TNotifyHandle> m_handles;
 };

@@ -58,6 +58,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using Fennick::TColorCheckBox;
 using Fennick::TColorCombobox;
@@ -1088,6 +1089,19 @@ bool TBulkOrderEntryFrm::ValidateAccountId(QString& text) const {
     return AccountResolution::ResolveAndCheck(text);
 }
 
+bool TBulkOrderEntryFrm::sendAccount(QString& text) {
+    if (!FSendAccounts)
+        return ValidateAccountId(text);
+    auto it = FSendAccounts->find(text);
+    if (it == FSendAccounts->end()) {
+        QString resolved = text;
+        const bool valid = ValidateAccountId(resolved);
+        it = FSendAccounts->insert(text, {resolved, valid});
+    }
+    text = it->first;
+    return it->second;
+}
+
 BulkOrderText::TParseContext TBulkOrderEntryFrm::parseContext() {
     BulkOrderText::TParseContext c;
     c.SymbolData = [this](const QString& symbol) -> const TAttrObject* { return LiveItem(symbol); };
@@ -1540,7 +1554,7 @@ void TBulkOrderEntryFrm::CheckReadyToSendGroup(int& ticked, int& sendable) {
         // Every account is checked again here, however it reached the row.
         QString account = row->NodeText(fAccount).trimmed();
         CheckOrderAvailable(*row);
-        if (row->sendable && !ValidateAccountId(account))
+        if (row->sendable && !sendAccount(account))
             row->sendable = false;
         if (row->sendable && !Prices.ValidPriceByDouble(LiveItem(row->symbol), row->price).valid)
             row->sendable = false;
@@ -1555,6 +1569,12 @@ void TBulkOrderEntryFrm::sendGroupBtnClick() {
     if (FBulkOrderEntryGrid->Editing())
         FBulkOrderEntryGrid->EndEdit(true);
     int ticked = 0, sendable = 0;
+    // Each account of the rows is resolved once for this Send (a basket repeats its accounts).
+    FSendAccounts.emplace();
+    struct EndOfSend {
+        std::optional<QHash<QString, std::pair<QString, bool>>>& accounts;
+        ~EndOfSend() { accounts.reset(); }
+    } endOfSend{FSendAccounts};
     CheckReadyToSendGroup(ticked, sendable);
     if (ticked == 0)
         return;
@@ -1591,7 +1611,7 @@ void TBulkOrderEntryFrm::UpdateanZUBOrder(TBulkOrderItem& item, QList<TzubOrder*
                          : type == QLatin1String("ELO")          ? 0x400
                                                                  : 0;
     QString account = item.account;
-    order->account = ValidateAccountId(account) ? account : item.account;
+    order->account = sendAccount(account) ? account : item.account;
     order->symbol = item.symbol;
     order->price = BulkOrderPrice::TPriceRules::ValidRatioPrice(live, 0, item.price);
     order->qty = item.qty;

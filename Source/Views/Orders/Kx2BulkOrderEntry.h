@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -123,6 +124,8 @@ public:
 
     // --- files and clipboard ---
     bool ValidateAccountId(QString& text) const;
+    // ValidateAccountId, kept for the accounts of the Send under way.
+    bool sendAccount(QString& text);
     void InitBulkOrderEntry();
     void loadBtnClick();
     void newBtnClick();
@@ -228,5 +231,6 @@ private:
     int FShowInput = 1;
     QPointer<TZubButton> showHideButton;
     bool FMovingBack = false;
+    std::optional<QHash<QString, std::pair<QString, bool>>> FSendAccounts;
     std::vector<TNotifyHandle> m_handles;
 };

@@ -202,6 +202,8 @@ TEST_P(BulkGroupDemoTest, ALoadedEditedBasketIsFoundByItsGroupId) {
             rt::TTreeGrid* grid = bulk->FBulkOrderEntryGrid;
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                               grid->CellRect(bulk->ColOf(TBulkOrderEntryFrm::fTick), 0).center());
+            if (TFormChild* host = TFormChild::HostOf(bulk))
+                kx2startup::renderIfAsked(host, QStringLiteral("bulk-") + (mode.isEmpty() ? "db" : mode));
             const QSet<QString> before = kx2startup::orderNumbers(list);
             QTest::mouseClick(bulk->sendGroupBtn, Qt::LeftButton);
             group = bulk->LastGroupId();
@@ -223,7 +225,6 @@ TEST_P(BulkGroupDemoTest, ALoadedEditedBasketIsFoundByItsGroupId) {
                 failure = QStringLiteral("orders back: %1 ").arg(sent.size()) + login.questions();
                 return;
             }
-            kx2startup::renderIfAsked(bulk, QStringLiteral("bulk-") + (mode.isEmpty() ? "db" : mode));
             // The order book's filter by the group's id lists the group's orders alone.
             auto* book = kx2startup::openFromOrderMenu<TKx2OrderBookFrm>(
                 form, QStringLiteral("Order Book"), failure);

@@ -421,7 +421,14 @@ void TBulkOrderEntryFrm::InitializeFrame() {
     DisplayFullMarketPriceStyle =
         store.GetBooleanValue("Preference", "DisplayFullMarketPriceStyle");
     IsBulkCPShortCut = ManyOrderEntry::ClientAppYes("IsBulkCPShortCut");
-    qtyEdit->installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{accountEdit, FSymbolEdit, buySellComboBox,
+                                                      priceTypeComboBox, qtyEdit, orderTypeComboBox,
+                                                      orderFileComboBox})
+        w->installEventFilter(this);
+    for (QComboBox* box : {static_cast<QComboBox*>(FSymbolEdit), static_cast<QComboBox*>(priceTypeComboBox),
+                           static_cast<QComboBox*>(orderFileComboBox)})
+        if (box->lineEdit())
+            box->lineEdit()->installEventFilter(this);
     int denominator = -1;
     if (!rt::TryStrToInt(store.GetStrValue("Preference", "BondPriceDenominator").trimmed(),
                          denominator))
@@ -1790,11 +1797,91 @@ void TBulkOrderEntryFrm::OnDataPrecision() {
     FBulkOrderEntryGrid->TextsChanged();
 }
 
-bool TBulkOrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qtyEdit && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (qtyEditKey(key->key(), key->modifiers()))
+// The Default Setting bar's next field after Enter.
+QWidget* TBulkOrderEntryFrm::nextEntry(QWidget* from) const {
+    if (from == accountEdit)
+        return FSymbolEdit->isVisible() ? static_cast<QWidget*>(FSymbolEdit) : buySellComboBox;
+    if (from == FSymbolEdit)
+        return FSymbolEdit->currentText().trimmed().isEmpty()
+                   ? static_cast<QWidget*>(priceTypeComboBox)
+                   : buySellComboBox;
+    if (from == buySellComboBox)
+        return priceTypeComboBox;
+    if (from == priceTypeComboBox)
+        return qtyEdit;
+    if (from == qtyEdit)
+        return orderTypeComboBox->isVisible() ? static_cast<QWidget*>(orderTypeComboBox) : accountEdit;
+    if (from == orderTypeComboBox)
+        return resetAllBtn;
+    if (from == orderFileComboBox)
+        return loadBtn;
+    return nullptr;
+}
+
+bool TBulkOrderEntryFrm::entryKey(QWidget* entry, QKeyEvent* key) {
+    if (entry == qtyEdit && qtyEditKey(key->key(), key->modifiers()))
+        return true;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (entry == priceTypeComboBox && !CheckPriceComBoxText(false))
             return true;
+        if (entry == FSymbolEdit)
+            SymbolExit();
+        if (QWidget* next = nextEntry(entry)) {
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return false;
+    }
+    const QString text = key->text();
+    if (text.isEmpty() || text.at(0).category() == QChar::Other_Control)
+        return false;
+    const QChar c = text.at(0);
+    // The symbol takes letters, digits, "." and "/"; the Price Style a price's characters.
+    if (entry == FSymbolEdit)
+        return !(c.isLetterOrNumber() || c == u'.' || c == u'/');
+    if (entry == priceTypeComboBox) {
+        const QChar decimal =
+            QLocale().decimalPoint().isEmpty() ? u'.' : QLocale().decimalPoint()[0];
+        return !(c == u' ' || c == u'-' || c == u'.' || c == u'/' || c.isDigit() || c == decimal);
+    }
+    return false;
+}
+
+bool TBulkOrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
+    // The edits of the combo boxes report for their boxes.
+    QWidget* entry = qobject_cast<QWidget*>(watched);
+    if (entry && qobject_cast<QLineEdit*>(entry) && entry->parentWidget() &&
+        (entry->parentWidget() == FSymbolEdit || entry->parentWidget() == priceTypeComboBox ||
+         entry->parentWidget() == orderFileComboBox))
+        entry = entry->parentWidget();
+    const bool barEntry = entry && (entry == accountEdit || entry == FSymbolEdit ||
+                                    entry == buySellComboBox || entry == priceTypeComboBox ||
+                                    entry == qtyEdit || entry == orderTypeComboBox ||
+                                    entry == orderFileComboBox);
+    if (barEntry && event->type() == QEvent::KeyPress &&
+        entryKey(entry, static_cast<QKeyEvent*>(event)))
+        return true;
+    if (barEntry && watched == entry &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        (entry == buySellComboBox || entry == orderTypeComboBox || entry == priceTypeComboBox)) {
+        // The box being filled in shows the entry colour.
+        OrderEntryShared::PaintEntries(
+            {entry}, OrderEntryShared::ControlColoursOf(*this),
+            event->type() == QEvent::FocusIn
+                ? OrderEntryShared::SchemeColour(OrderEntryShared::SchemeName(),
+                                                 "coEntryActiveBground", coEntryInactiveBground)
+                : coEntryInactiveBground);
+    }
+    if (entry == priceTypeComboBox && watched == entry && event->type() == QEvent::FocusOut &&
+        !FCheckingPrice) {
+        // A Price Style that is no price keeps the focus, its text selected.
+        FCheckingPrice = true;
+        if (!CheckPriceComBoxText(false)) {
+            priceTypeComboBox->setFocus();
+            if (priceTypeComboBox->lineEdit())
+                priceTypeComboBox->lineEdit()->selectAll();
+        }
+        FCheckingPrice = false;
     }
     if (FBulkOrderEntryGrid && watched == FBulkOrderEntryGrid->viewport() &&
         event->type() == QEvent::Wheel) {

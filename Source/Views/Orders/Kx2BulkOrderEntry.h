@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class TAccountEdit;
 class TQuantityEdit;
@@ -210,6 +211,9 @@ private:
     void setTick(TBulkOrderItem& row, bool on);
     void setAllTicked(bool on);
     void layoutPanels();
+    QWidget* nextEntry(QWidget* from) const;
+    // A key in a field of the Default Setting bar or the file name box; true when used.
+    bool entryKey(QWidget* entry, QKeyEvent* key);
     // The account figures of a row: name, position in its symbol, trading limit.
     void showAccountFigures(TBulkOrderItem& row);
     QString positionText(const QString& account, const QString& symbol) const;
@@ -231,6 +235,7 @@ private:
     int FShowInput = 1;
     QPointer<TZubButton> showHideButton;
     bool FMovingBack = false;
+    bool FCheckingPrice = false;
     std::optional<QHash<QString, std::pair<QString, bool>>> FSendAccounts;
     std::vector<TNotifyHandle> m_handles;
 };

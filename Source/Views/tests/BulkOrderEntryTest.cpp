@@ -31,6 +31,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -635,4 +637,43 @@ TEST_F(BulkEntry, TheTitleTickFollowsTheRows) {
     EXPECT_EQ(second->NodeText(TBulkOrderEntryFrm::fTick), "False");
     view->clearBtnClick();
     EXPECT_FALSE(view->AllTicked());
+}
+
+TEST_F(BulkEntry, TheDefaultBarMovesOnWithEnterAndRefusesStrayKeys) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    QApplication::setActiveWindow(view.get());
+    const auto enter = [](QWidget* w) {
+        QWidget* target = w;
+        if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit())
+            target = box->lineEdit();
+        QTest::keyClick(target, Qt::Key_Return);
+        return QApplication::focusWidget();
+    };
+    const auto holds = [](QWidget* focus, QWidget* field) {
+        return focus == field || (focus && focus->parentWidget() == field);
+    };
+    view->accountEdit->setFocus();
+    QTest::keyClicks(view->accountEdit, "A1");
+    EXPECT_TRUE(holds(enter(view->accountEdit), view->FSymbolEdit));
+    QTest::keyClicks(view->FSymbolEdit->lineEdit(), "5!-");
+    EXPECT_EQ(view->FSymbolEdit->currentText(), "5");
+    EXPECT_TRUE(holds(enter(view->FSymbolEdit), view->buySellComboBox));
+    EXPECT_EQ(view->FSymbolEdit->currentText(), "00005");
+    EXPECT_TRUE(holds(enter(view->buySellComboBox), view->priceTypeComboBox));
+    view->priceTypeComboBox->lineEdit()->clear();
+    QTest::keyClicks(view->priceTypeComboBox->lineEdit(), "6a1.5x");
+    EXPECT_EQ(view->priceTypeComboBox->currentText(), "61.5");
+    EXPECT_TRUE(holds(enter(view->priceTypeComboBox), view->qtyEdit));
+    EXPECT_TRUE(holds(enter(view->qtyEdit), view->orderTypeComboBox));
+    EXPECT_TRUE(holds(enter(view->orderTypeComboBox), view->resetAllBtn));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    // A Price Style that is no price keeps the focus.
+    view->priceTypeComboBox->setFocus();
+    view->priceTypeComboBox->setEditText(".");
+    EXPECT_TRUE(holds(enter(view->priceTypeComboBox), view->priceTypeComboBox));
+    view->qtyEdit->setFocus();
+    EXPECT_TRUE(holds(QApplication::focusWidget(), view->priceTypeComboBox));
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_EQ(dialogs.texts().first(),
+              "Price \".\" contains illegal character! Please check it again!");
 }

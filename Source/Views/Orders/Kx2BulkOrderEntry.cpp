@@ -1822,6 +1822,10 @@ bool TBulkOrderEntryFrm::entryKey(QWidget* entry, QKeyEvent* key) {
     if (entry == qtyEdit && qtyEditKey(key->key(), key->modifiers()))
         return true;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // An empty account, or the picker's ".", stays with the account edit's own keys.
+        const QString account = accountEdit->text().trimmed();
+        if (entry == accountEdit && (account.isEmpty() || account == QLatin1String(".")))
+            return false;
         if (entry == priceTypeComboBox && !CheckPriceComBoxText(false))
             return true;
         if (entry == FSymbolEdit)
@@ -1873,7 +1877,7 @@ bool TBulkOrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
                 : coEntryInactiveBground);
     }
     if (entry == priceTypeComboBox && watched == entry && event->type() == QEvent::FocusOut &&
-        !FCheckingPrice) {
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !FCheckingPrice) {
         // A Price Style that is no price keeps the focus, its text selected.
         FCheckingPrice = true;
         if (!CheckPriceComBoxText(false)) {

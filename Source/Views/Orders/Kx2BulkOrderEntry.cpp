@@ -533,6 +533,7 @@ void TBulkOrderEntryFrm::InitUI() {
         FBulkOrderEntryGridKeyDown(key, mods);
     };
     grid->OnColumnMoved = [this](int from, int to) { RikOnColumnMoved(from, to); };
+    grid->OnSelectCell = [this](int col, int row, bool&) { BulkOrderEntryGridSelectCell(col, row); };
     grid->viewport()->installEventFilter(this);
     // The tick column's title: the unticked and the ticked box.
     QList<QPixmap> glyphs;
@@ -976,6 +977,14 @@ void TBulkOrderEntryFrm::OnSymbolData(TsubItem* item) {
                     fAHFT, t1Exchange ? QStringLiteral("False") : QStringLiteral("_FLYCBXDISABLE"));
         }
     if (symbol == FDefaultSymbol) {
+        // The T+1 box follows the default symbol's exchange once its data is in.
+        if (T1Enabled) {
+            const bool shown = T1Exchanges.contains(item->getValue(20));
+            cbAHFT->setVisible(shown);
+            AHFTLabel->setVisible(shown);
+            if (!shown)
+                cbAHFT->setChecked(false);
+        }
         UpdateQuantityLimit();
         const int limit = QuantityLimit(symbol);
         const int lot = lotOf(symbol);
@@ -1476,6 +1485,17 @@ void TBulkOrderEntryFrm::aoPriceRule(TBulkOrderItem& row) {
         ManyOrderEntry::Text("The order type is \"AO\",price should not be input!"));
     row.price = 0;
     row.SetNodeText(fPrice, QStringLiteral("0"));
+}
+
+void TBulkOrderEntryFrm::BulkOrderEntryGridSelectCell(int col, int rowNumber) {
+    rt::TTreeGrid* grid = FBulkOrderEntryGrid;
+    auto* row = dynamic_cast<TBulkOrderItem*>(grid->GetNodeAtRow(rowNumber));
+    // An auction row's price is 0 whatever reached its cell.
+    if (row && grid->FieldOf(col) == fPrice && isAORow(*row) && LiveItem(row->symbol) &&
+        row->NodeText(fPrice) != QLatin1String("0")) {
+        aoPriceRule(*row);
+        grid->TextsChanged();
+    }
 }
 
 bool TBulkOrderEntryFrm::mycellpress(int field, QChar key) {

@@ -147,6 +147,7 @@ public:
     // One wheel step up or down on the current cell; true when the grid used it.
     bool FBulkOrderEntryGridMouseWheel(bool up);
     void FBulkOrderEntryGridButtonClick(int col, int row);
+    void BulkOrderEntryGridSelectCell(int col, int row);
     // A typed character of a Price or Qty cell editor; false drops it.
     bool mycellpress(int field, QChar key);
     void ShowChooseFormClick();

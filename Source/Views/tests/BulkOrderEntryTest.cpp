@@ -677,3 +677,24 @@ TEST_F(BulkEntry, TheDefaultBarMovesOnWithEnterAndRefusesStrayKeys) {
     EXPECT_EQ(dialogs.texts().first(),
               "Price \".\" contains illegal character! Please check it again!");
 }
+
+TEST_F(BulkEntry, TheTPlusOneBoxFollowsTheDefaultSymbolsExchange) {
+    struct Case {
+        const char* symbol;
+        bool shown;
+    } cases[] = {{"388", true}, {"HSIZ4", false}, {"", false}};
+    for (const Case& c : cases) {
+        view->cbAHFT->setChecked(true);
+        view->FSymbolEdit->setSymbol(c.symbol);
+        view->SymbolExit();
+        if (*c.symbol)
+            ASSERT_TRUE(kx2test::waitUntil([&] {
+                TsubItem* item = view->LiveItem(view->FSymbolEdit->currentText());
+                return item && item->state != 0;
+            })) << c.symbol;
+        EXPECT_EQ(view->cbAHFT->isVisibleTo(view.get()), c.shown) << c.symbol;
+        // A box that is not shown is not ticked either.
+        if (!c.shown)
+            EXPECT_FALSE(view->cbAHFT->isChecked()) << c.symbol;
+    }
+}

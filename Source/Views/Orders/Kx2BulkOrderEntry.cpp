@@ -807,7 +807,7 @@ void TBulkOrderEntryFrm::showRow(TBulkOrderItem& row) {
 }
 
 void TBulkOrderEntryFrm::showAccountFigures(TBulkOrderItem& row) {
-    QString name, limit;
+    QString name;
     if (TAccountModel* accounts = TAccountModel::GetInstance())
         if (TAccount* account =
                 row.account.isEmpty() ? nullptr : accounts->GetAccountInfo(row.account))

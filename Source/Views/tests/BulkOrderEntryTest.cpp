@@ -546,10 +546,19 @@ TEST_F(BulkEntry, QuantitiesKeepTheLimitAndTheThousandKey) {
     }
     EXPECT_EQ(dialogs.texts(),
               QStringList{"Invalid Order Qty [1.5]! The Order Qty should be integer!"});
-    // Price and Qty editors take the characters of a number only.
+    // The Qty cell's editor takes the characters of a number only.
+    rt::TTreeGrid* grid = view->FBulkOrderEntryGrid;
+    grid->setFocus();
+    ASSERT_TRUE(grid->EditCell(qty, 1));
+    auto* editor = grid->viewport()->findChild<QLineEdit*>("BulkCellEdit");
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "7a0x0");
+    EXPECT_EQ(editor->text(), "700");
+    grid->EndEdit(true);
+    EXPECT_EQ(row->qty, 700);
     EXPECT_TRUE(view->mycellpress(TBulkOrderEntryFrm::fPrice, u'5'));
     EXPECT_TRUE(view->mycellpress(TBulkOrderEntryFrm::fQty, u'/'));
-    EXPECT_FALSE(view->mycellpress(TBulkOrderEntryFrm::fQty, u'a'));
 
     // The numeric-pad point: times a thousand while the result stays within the limit.
     view->QtyThousandPeriod = true;

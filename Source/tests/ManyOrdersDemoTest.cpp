@@ -10,6 +10,8 @@
 #include "Kx2BatchOrderEntry.h"
 #include "Kx2BulkOrderEntry.h"
 #include "Kx2BaseSessionModel.h"
+#include "Kx2OrderBookFrm.h"
+#include "OrderBookFlyTreeView.h"
 #include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
@@ -22,9 +24,13 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -143,5 +149,130 @@ TEST_F(ManyOrdersDemoTest, TheBasketGoesAsOneGroup) {
     // Every order of the Send carries the one group id back from the server.
     EXPECT_EQ(groups, QStringList({group, group, group}));
 }
+
+// In each mode: a seed basket loaded, a quantity edited, every row sent as one group, and the
+// group found by its id in the order book's filter. The internet client's basket leaves the
+// account out: each row takes the client's own.
+class BulkGroupDemoTest : public kx2startup::DemoStartUpTest,
+                          public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BulkGroupDemoTest, ALoadedEditedBasketIsFoundByItsGroupId) {
+    const QString mode = QString::fromLatin1(GetParam());
+    prepare(GetParam());
+    if (mode.isEmpty())
+        ASSERT_TRUE(addDeskDatabase());
+    const QString seeds = QDir::current().filePath("BulkEntry/BulkOrders");
+    QDir().mkpath(seeds);
+    for (const char* name : {"Basket.backup", "OwnAccount.backup"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/BulkEntry/BulkOrders/") + name,
+                                seeds + u'/' + name));
+    const QString basket = mode == QLatin1String("i") ? "OwnAccount" : "Basket";
+    kx2startup::AnsweredLogin login;
+    QString failure, group, loginId;
+    QStringList accounts, sent, shownNumbers;
+    int edited = 0;
+    const auto account = [&] {
+        return mode == QLatin1String("i") ? TKx2BaseSessionModel::GetInstance()->GetLoginID()
+                                          : QStringLiteral("A1");
+    };
+    kx2startup::onceReadyToTrade(
+        GetParam(), account,
+        [&](TFormMain* form) {
+            loginId = TKx2BaseSessionModel::GetInstance()->GetLoginID();
+            TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
+            auto* bulk = kx2startup::openFromOrderMenu<TBulkOrderEntryFrm>(
+                form, QStringLiteral("Bulk Order Entry"), failure);
+            if (!bulk)
+                return;
+            if (bulk->orderFileComboBox->findText(basket) < 0) {
+                failure = basket + QStringLiteral(" is not listed");
+                return;
+            }
+            bulk->orderFileComboBox->setEditText(basket);
+            QTest::mouseClick(bulk->loadBtn, Qt::LeftButton);
+            if (bulk->RowCount() != 3) {
+                failure = QStringLiteral("%1 gave %2 rows").arg(basket).arg(bulk->RowCount());
+                return;
+            }
+            // The first row's quantity typed anew, as the Qty cell takes it.
+            bulk->BulkOrderEntryGridValidateNodeData(
+                bulk->Item(0), bulk->ColOf(TBulkOrderEntryFrm::fQty), QStringLiteral("1,200"));
+            edited = bulk->Item(0)->qty;
+            // The tick column's title ticks every row.
+            rt::TTreeGrid* grid = bulk->FBulkOrderEntryGrid;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->CellRect(bulk->ColOf(TBulkOrderEntryFrm::fTick), 0).center());
+            if (TFormChild* host = TFormChild::HostOf(bulk))
+                kx2startup::renderIfAsked(host, QStringLiteral("bulk-") + (mode.isEmpty() ? "db" : mode));
+            const QSet<QString> before = kx2startup::orderNumbers(list);
+            QTest::mouseClick(bulk->sendGroupBtn, Qt::LeftButton);
+            group = bulk->LastGroupId();
+            kx2test::waitUntil(
+                [&] {
+                    accounts.clear();
+                    sent.clear();
+                    for (int i = 0; i < list->getOrderCount(); ++i) {
+                        TzubOrder* o = list->getOrderByIndex(i);
+                        if (!before.contains(o->zubOrderNo) && o->GetBulkOrderGroupID() == group) {
+                            accounts << o->account + u':' + QString::number(o->qty);
+                            sent << o->zubOrderNo;
+                        }
+                    }
+                    return sent.size() == 3;
+                },
+                15000);
+            if (sent.size() != 3) {
+                failure = QStringLiteral("orders back: %1 ").arg(sent.size()) + login.questions();
+                return;
+            }
+            // The order book's filter by the group's id lists the group's orders alone.
+            auto* book = kx2startup::openFromOrderMenu<TKx2OrderBookFrm>(
+                form, QStringLiteral("Order Book"), failure);
+            TOrderBookFlyTreeView* view = book ? book->View() : nullptr;
+            if (!view)
+                return;
+            kx2test::waitUntil([&] { return view->FindOrderNode(sent.last()) != nullptr; }, 10000);
+            const int field = view->FilterFieldName->findText(QStringLiteral("Group ID"));
+            if (field < 0) {
+                failure = QStringLiteral("the book's filter offers no Group ID");
+                return;
+            }
+            view->FilterFieldName->setCurrentIndex(field);
+            view->FilterFieldValue->setText(group);
+            view->GoFilterBtnClick();
+            // The book groups its rows: every order row shown under shown groups.
+            std::function<void(const TOrderBookNode&)> walk = [&](const TOrderBookNode& node) {
+                for (const auto& child : node.Children)
+                    if (!child->Hidden) {
+                        if (TzubOrder* o = child->Order())
+                            shownNumbers << o->zubOrderNo;
+                        else
+                            walk(*child);
+                    }
+            };
+            walk(*view->RootNode());
+            if (TFormChild* host = TFormChild::HostOf(book))
+                kx2startup::renderIfAsked(host, QStringLiteral("bulk-book-") +
+                                                    (mode.isEmpty() ? "db" : mode));
+        },
+        failure);
+    EXPECT_EQ(Kx2StartUp(), 0);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(group.size(), 32);
+    EXPECT_EQ(edited, 1200);
+    accounts.sort();
+    if (mode == QLatin1String("i"))
+        EXPECT_EQ(accounts, QStringList({loginId + ":1200", loginId + ":200", loginId + ":400"}));
+    else
+        EXPECT_EQ(accounts, QStringList({"A1:1200", "A2:200", "M1-1:400"}));
+    shownNumbers.sort();
+    sent.sort();
+    EXPECT_EQ(shownNumbers, sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BulkGroupDemoTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) {
+                             return std::string(*info.param ? info.param : "desk");
+                         });
 
 }  // namespace

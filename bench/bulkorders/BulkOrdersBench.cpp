@@ -4,7 +4,7 @@
 
 #include "BulkOrderRecords.h"
 #include "rtCodePage.h"
-#include "../BenchMain.h"
+#include "../BenchWidgets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,6 +81,7 @@ BENCHMARK(BM_BulkFileReadAndSplitFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// The send benchmarks hold a view: the program runs under an offscreen widget application.
 int main(int argc, char** argv) {
-    return kx2bench::RunWithApplication(argc, argv);
+    return kx2bench::RunWithWidgets(argc, argv);
 }

@@ -94,11 +94,6 @@ public:
         edit->setText(cell.text);
         edit->selectAll();
         if (m_account) {
-            auto* pick = new QToolButton(edit);
-            pick->setObjectName(QStringLiteral("AccountPickButton"));
-            pick->setText(QStringLiteral("..."));
-            pick->setFocusPolicy(Qt::NoFocus);
-            pick->setCursor(Qt::ArrowCursor);
             QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& t) {
                 // Typed letters are upper case, as every account field shows them.
                 if (t != t.toUpper()) {
@@ -107,9 +102,8 @@ public:
                     edit->setCursorPosition(at);
                 }
             });
-            QObject::connect(pick, &QToolButton::clicked, edit,
-                             [view = m_view] { view->ChooseAccountInfo(); });
-            edit->installEventFilter(new TPickPlacer(edit, pick));
+            ManyOrderEntry::AddAccountPickButton(edit, QStringLiteral("AccountPickButton"),
+                                                 [view = m_view] { view->ChooseAccountInfo(); });
         } else {
             edit->installEventFilter(new TQtyKeys(edit));
         }
@@ -124,22 +118,6 @@ public:
     }
 
 private:
-    // Keeps the picker button at the editor's right edge.
-    class TPickPlacer : public QObject {
-    public:
-        TPickPlacer(QLineEdit* edit, QToolButton* pick) : QObject(edit), m_pick(pick) {}
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Resize) {
-                auto* edit = static_cast<QWidget*>(watched);
-                const int h = edit->height();
-                m_pick->setGeometry(edit->width() - h, 0, h, h);
-            }
-            return false;
-        }
-
-    private:
-        QToolButton* m_pick;
-    };
     // A quantity takes digits, blanks, "-", ".", "/" and control keys; numeric-pad minus
     // counts as the main minus key.
     class TQtyKeys : public QObject {

@@ -1,10 +1,12 @@
 #include "Kx2BulkOrderEntry.h"
 
+#include "Account.h"
 #include "AccountModel.h"
 #include "AccountResolution.h"
 #include "AcctEdit.h"
 #include "Alerter.h"
 #include "FennickSet.h"
+#include "Formatter.h"
 #include "GlobeProfile.h"
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
@@ -16,24 +18,32 @@
 #include "OrderActionControl.h"
 #include "OrderEntryShared.h"
 #include "OrderFileFolder.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
+#include "PositionDataClass.h"
 #include "PlugColumn.h"
+#include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "ResourceMan.h"
 #include "SpreadCollection.h"
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
+#include "ZubBtnFactory.h"
+#include "ZubButton.h"
 #include "eButton.h"
 #include "rtCodePage.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "zubFormat.h"
 #include "zubLog.h"
 #include "zubOrder.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -41,9 +51,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QToolButton>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 using Fennick::TColorCheckBox;
 using Fennick::TColorCombobox;
@@ -84,6 +99,8 @@ constexpr TBulkColumn kBulkColumns[] = {
     {"Order Type", "Order Type", 10, false},
     {"Nominal", "Nominal", 12, true},
     {"AHFT", "T+1", 5, false},
+    {"Position", "Position", 10, true},
+    {"Trading Limit", "Trading Limit", 15, true},
 };
 
 // The tick column: a check box drawn in the cell, toggled by a press.
@@ -128,8 +145,8 @@ private:
 // The text and list cells: a line edit, or a list of fixed items, in place.
 class TBulkEditCell : public rt::TTreeGridCellHandler {
 public:
-    TBulkEditCell(TBulkOrderEntryFrm* view, QStringList items = {})
-        : m_view(view), m_items(std::move(items)) {}
+    TBulkEditCell(TBulkOrderEntryFrm* view, QStringList items = {}, bool picker = false)
+        : m_view(view), m_items(std::move(items)), m_picker(picker) {}
     bool PaintCell(QPainter&, const rt::TTreeGridCell&) override { return false; }
     QWidget* CreateEditor(rt::TTreeGrid* grid, const rt::TTreeGridCell& cell) override {
         if (!m_items.isEmpty()) {
@@ -144,6 +161,14 @@ public:
         edit->setFrame(false);
         edit->setText(cell.text.trimmed());
         edit->selectAll();
+        const int field = grid->FieldOf(cell.col);
+        if (field == TBulkOrderEntryFrm::fPrice || field == TBulkOrderEntryFrm::fQty)
+            edit->installEventFilter(new TPriceKeys(edit, m_view, field));
+        if (m_picker) {
+            // The edit button of the Account cell opens the account picker.
+            ManyOrderEntry::AddAccountPickButton(edit, QStringLiteral("BulkAccountPick"),
+                                                 [view = m_view] { view->ShowChooseFormClick(); });
+        }
         return edit;
     }
     void EditorDone(rt::TTreeGrid*, QWidget* editor, const rt::TTreeGridCell& cell,
@@ -164,8 +189,28 @@ public:
     }
 
 private:
+    // Price and Qty cells take only the characters of a number; an AO row's price takes none.
+    class TPriceKeys : public QObject {
+    public:
+        TPriceKeys(QLineEdit* edit, TBulkOrderEntryFrm* view, int field)
+            : QObject(edit), m_view(view), m_field(field) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            if (text.isEmpty() || text.at(0).category() == QChar::Other_Control)
+                return false;
+            return !m_view->mycellpress(m_field, text.at(0));
+        }
+
+    private:
+        TBulkOrderEntryFrm* m_view;
+        int m_field;
+    };
     TBulkOrderEntryFrm* m_view;
     QStringList m_items;
+    bool m_picker = false;
 };
 
 QString sellCell() {
@@ -267,6 +312,13 @@ void TBulkOrderEntryFrm::CreateForm() {
         *slot = button(Panel3, name, ManyOrderEntry::Text(text), {left, 12, 80, 27});
         left += 88;
     }
+    lastUpdateTimeLabel = new QLabel(ManyOrderEntry::Text("The Last Update Time:"), Panel3);
+    lastUpdateTimeLabel->setObjectName(QStringLiteral("lastUpdateTimeLabel"));
+    lastUpdateTimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lastUpdateTimeLabel->hide();
+    refreshBtn = button(Panel3, "refreshBtn", ManyOrderEntry::Text("Refresh"), {0, 12, 80, 27});
+    refreshBtn->hide();
+    connect(refreshBtn, &QPushButton::clicked, this, [this] { refreshBtnClick(); });
     connect(addRowBtn, &QPushButton::clicked, this, [this] { addRowBtnClick(); });
     connect(deleteRowBtn, &QPushButton::clicked, this, [this] { deleteRowBtnClick(); });
     connect(sendGroupBtn, &QPushButton::clicked, this, [this] { sendGroupBtnClick(); });
@@ -329,8 +381,15 @@ TFrameKx2Base* TBulkOrderEntryFrm::Clone() {
             const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
             view->ClearOrd = store.GetBooleanValue("Preference", "ClearOrd");
             view->EnhanceClear = store.GetBooleanValue("Preference", "EnhanceClear");
+            view->QtyThousandPeriod = store.GetBooleanValue("Preference", "QtyThousandPeriod");
         },
         view));
+    view->m_handles.push_back(hub->ListenChannel(
+        kx2cid::QTYSIZEUPDATE, [view](TObjectRef, TObjectRef) { view->UpdateQuantityLimit(); },
+        view));
+    view->m_handles.push_back(hub->ListenChannel(
+        kx2cid::DATAPRECISION, [view](TObjectRef, TObjectRef) { view->OnDataPrecision(); }, view));
+    view->UpdateQuantityLimit();
     return view;
 }
 
@@ -354,6 +413,22 @@ void TBulkOrderEntryFrm::InitializeFrame() {
     const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     ClearOrd = store.GetBooleanValue("Preference", "ClearOrd");
     EnhanceClear = store.GetBooleanValue("Preference", "EnhanceClear");
+    QtyThousandPeriod = store.GetBooleanValue("Preference", "QtyThousandPeriod");
+    AutoRoundDownMaxQty = store.GetBooleanValue("Preference", "AutoRoundDownMaxQty");
+    StockMaxLotSize = OrderEntryShared::PreferenceInt("StockMaxLotSize", 50000000);
+    DefaultPrecision = OrderEntryShared::PreferenceInt("defaultprecision", 6);
+    QuotedPricePrecision = OrderEntryShared::PreferenceInt("QuotedPricePrecision", -1);
+    DisplayFullMarketPriceStyle =
+        store.GetBooleanValue("Preference", "DisplayFullMarketPriceStyle");
+    IsBulkCPShortCut = ManyOrderEntry::ClientAppYes("IsBulkCPShortCut");
+    for (QWidget* w : std::initializer_list<QWidget*>{accountEdit, FSymbolEdit, buySellComboBox,
+                                                      priceTypeComboBox, qtyEdit, orderTypeComboBox,
+                                                      orderFileComboBox})
+        w->installEventFilter(this);
+    for (QComboBox* box : {static_cast<QComboBox*>(FSymbolEdit), static_cast<QComboBox*>(priceTypeComboBox),
+                           static_cast<QComboBox*>(orderFileComboBox)})
+        if (box->lineEdit())
+            box->lineEdit()->installEventFilter(this);
     int denominator = -1;
     if (!rt::TryStrToInt(store.GetStrValue("Preference", "BondPriceDenominator").trimmed(),
                          denominator))
@@ -408,8 +483,8 @@ void TBulkOrderEntryFrm::InitUI() {
     grid->SetHTMLDrawing(true);
     grid->SetWordWrap(false);
     grid->SetColSizing(true);
-    // Columns stay where they are: the Inc, Price and Dec block never splits.
-    grid->SetColMoving(false);
+    // Columns move by drag; the Inc, Price and Dec block never splits.
+    grid->SetColMoving(true);
     QFont courier(QStringLiteral("Courier"));
     courier.setPointSize(11);
     grid->setFont(courier);
@@ -425,7 +500,7 @@ void TBulkOrderEntryFrm::InitUI() {
         c.Field = i;
         c.Alignment = kBulkColumns[i].right ? rt::taRightJustify : rt::taLeftJustify;
         c.Width = i == fTick ? 20 : kBulkColumns[i].units * size;
-        c.Visible = i != fAHFT || T1Enabled;
+        c.Visible = (i != fAHFT || T1Enabled) && i != fPosition && i != fTradingLimit;
         QFont title(QStringLiteral("Lucida Console"));
         title.setBold(true);
         title.setPointSize(size);
@@ -436,8 +511,10 @@ void TBulkOrderEntryFrm::InitUI() {
     grid->SetColumns(columns);
     grid->Column(fTick).Handler = std::make_shared<TBulkTickCell>(this, fTick);
     grid->Column(fAHFT).Handler = std::make_shared<TBulkTickCell>(this, fAHFT);
-    for (int f : {int(fAccount), int(fSymbol), int(fQty), int(fPrice)})
+    for (int f : {int(fSymbol), int(fQty), int(fPrice)})
         grid->Column(f).Handler = std::make_shared<TBulkEditCell>(this);
+    grid->Column(fAccount).Handler = std::make_shared<TBulkEditCell>(
+        this, QStringList{}, TKx2ApplicationProfile::GetInstance().Mode != 1);
     grid->Column(fSide).Handler = std::make_shared<TBulkEditCell>(
         this, QStringList{ManyOrderEntry::Text("Buy"), ManyOrderEntry::Text("Sell")});
     grid->Column(fOrderType).Handler = std::make_shared<TBulkEditCell>(this, typeTexts);
@@ -452,7 +529,29 @@ void TBulkOrderEntryFrm::InitUI() {
             section->SetCustomDrawOn(true);
         }
     }
-    grid->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { FBulkOrderEntryGridKeyDown(key); };
+    grid->OnKeyDown = [this](int& key, Qt::KeyboardModifiers mods) {
+        FBulkOrderEntryGridKeyDown(key, mods);
+    };
+    grid->OnColumnMoved = [this](int from, int to) { RikOnColumnMoved(from, to); };
+    grid->OnSelectCell = [this](int col, int row, bool&) { BulkOrderEntryGridSelectCell(col, row); };
+    grid->viewport()->installEventFilter(this);
+    // The tick column's title: the unticked and the ticked box.
+    QList<QPixmap> glyphs;
+    for (bool ticked : {false, true}) {
+        QPixmap glyph(13, 13);
+        glyph.fill(Qt::white);
+        QPainter painter(&glyph);
+        painter.setPen(QColor(64, 64, 64));
+        painter.drawRect(0, 0, 12, 12);
+        if (ticked) {
+            painter.setPen(QPen(QColor(Qt::black), 2));
+            painter.drawLine(3, 6, 5, 9);
+            painter.drawLine(5, 9, 10, 3);
+        }
+        glyphs << glyph;
+    }
+    grid->SetImages(glyphs);
+    grid->Column(fTick).TitleImage = 0;
     grid->OnTitleClick = [this](int col) {
         if (col == ColOf(fTick) && RowCount() > 0) {
             if (FAllTicked)
@@ -461,10 +560,14 @@ void TBulkOrderEntryFrm::InitUI() {
                 SelectAllNodes();
         }
     };
-    grid->OnGetCellColor = [this](rt::TTreeGridNode*, int col, rt::TColor& back, rt::TColor&) {
+    grid->OnGetCellColor = [this](rt::TTreeGridNode* node, int col, rt::TColor& back,
+                                  rt::TColor&) {
         const int field = FBulkOrderEntryGrid->FieldOf(col);
-        if (field == fAccountName || field == fNominal)
+        if (field == fAccountName || field == fNominal || field == fPosition ||
+            field == fTradingLimit)
             back = coEntryInactiveBground;
+        else if (field == fAHFT && node && node->NodeText(fAHFT) == QLatin1String("_FLYCBXDISABLE"))
+            back = rt::TColor(12632256);
     };
     grid->ColumnsChanged();
     // No title is cut: a narrow button column widens to its caption.
@@ -493,16 +596,23 @@ void TBulkOrderEntryFrm::InitDefaultEntry() {
 
 void TBulkOrderEntryFrm::resizeEvent(QResizeEvent* event) {
     TFrameKx2Base::resizeEvent(event);
+    layoutPanels();
+}
+
+void TBulkOrderEntryFrm::layoutPanels() {
     if (!orderEntryPanel)
         return;
     const int w = width();
     orderEntryPanel->setGeometry(0, 0, w, 95);
     defaultSettingGroupBox->setGeometry(0, 0, w, 47);
     orderFileGroupBox->setGeometry(0, 47, w, 48);
-    const int panelTop = qMax(95, height() - 50);
-    gridViewPanel->setGeometry(0, 95, w, panelTop - 95);
+    const int top = FShowInput == 1 ? 95 : 0;
+    const int panelTop = qMax(top, height() - 50);
+    gridViewPanel->setGeometry(0, top, w, panelTop - top);
     FBulkOrderEntryGrid->setGeometry(0, 0, w, gridViewPanel->height());
     Panel3->setGeometry(0, panelTop, w, 50);
+    refreshBtn->move(w - 88, 12);
+    lastUpdateTimeLabel->setGeometry(w - 96 - 260, 12, 260, 27);
 }
 
 void TBulkOrderEntryFrm::UpdateColor() {
@@ -658,6 +768,11 @@ std::unique_ptr<TBulkOrderItem> TBulkOrderEntryFrm::NewBulkOrder() {
     item->price = FDefaultPrice;
     const qint64 qty = qint64(qMax(0, qtyEdit->Value())) * lotOf(item->symbol);
     item->qty = int(qMin<qint64>(qty, 2147483647));
+    const int limit = QuantityLimit(item->symbol);
+    if (AutoRoundDownMaxQty && limit > 0 && limit < item->qty) {
+        item->qty = limit;
+        zubLogMsg(QStringLiteral("Order Qty > MaxQty,Order Qty turn into MaxQty!"), zubLogInfo);
+    }
     item->orderType = typeCodeOf(orderTypeComboBox->currentText());
     if (item->orderType == QLatin1String("AO"))
         item->price = 0;
@@ -673,28 +788,92 @@ void TBulkOrderEntryFrm::showRow(TBulkOrderItem& row) {
     TsubItem* live = LiveItem(row.symbol);
     row.SetNodeText(fSymbol, row.symbol);
     row.SetNodeText(fAccount, row.account);
+    showAccountFigures(row);
+    row.SetNodeText(
+        fPrice,
+        Prices.ValidPriceByDouble(live, row.orderType == QLatin1String("AO") ? 0 : row.price).text);
+    row.SetNodeText(fSide,
+                    row.side == QLatin1String("Sell") ? sellCell() : ManyOrderEntry::Text("Buy"));
+    row.SetNodeText(fQty, row.qty == 0 ? QStringLiteral("0") : TFormatter::FormatQuantity(row.qty));
+    row.SetNodeText(fInc, QStringLiteral("+"));
+    row.SetNodeText(fDec, QStringLiteral("-"));
+    if (!row.orderType.isEmpty())
+        row.SetNodeText(fOrderType, typeText(row.orderType));
+    row.SetNodeText(fNominal, live ? nominalText(live, row.symbol) : QString());
+    const bool t1Exchange = live && T1Exchanges.contains(live->getValue(20));
+    row.SetNodeText(fAHFT, row.t1       ? QStringLiteral("True")
+                           : t1Exchange ? QStringLiteral("False")
+                                        : QStringLiteral("_FLYCBXDISABLE"));
+}
+
+void TBulkOrderEntryFrm::showAccountFigures(TBulkOrderItem& row) {
     QString name;
     if (TAccountModel* accounts = TAccountModel::GetInstance())
         if (TAccount* account =
                 row.account.isEmpty() ? nullptr : accounts->GetAccountInfo(row.account))
             name = account->DisplayAcctName;
     row.SetNodeText(fAccountName, name);
-    row.SetNodeText(
-        fPrice,
-        Prices.ValidPriceByDouble(live, row.orderType == QLatin1String("AO") ? 0 : row.price).text);
-    row.SetNodeText(fSide,
-                    row.side == QLatin1String("Sell") ? sellCell() : ManyOrderEntry::Text("Buy"));
-    row.SetNodeText(fQty, row.qty == 0 ? QStringLiteral("0")
-                                       : rt::FormatFloat(QStringLiteral("#,##0"), row.qty));
-    row.SetNodeText(fInc, QStringLiteral("+"));
-    row.SetNodeText(fDec, QStringLiteral("-"));
-    if (!row.orderType.isEmpty())
-        row.SetNodeText(fOrderType, typeText(row.orderType));
-    row.SetNodeText(fNominal, live ? live->getValue(3) : QString());
-    const bool t1Exchange = live && T1Exchanges.contains(live->getValue(20));
-    row.SetNodeText(fAHFT, row.t1       ? QStringLiteral("True")
-                           : t1Exchange ? QStringLiteral("False")
-                                        : QStringLiteral("_FLYCBXDISABLE"));
+    row.SetNodeText(fTradingLimit, tradingLimitText(row.account));
+    row.SetNodeText(fPosition, positionText(row.account, row.symbol));
+}
+
+// The account's trading limit as the account model keeps it; empty for an unknown account.
+QString TBulkOrderEntryFrm::tradingLimitText(const QString& account) const {
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    TAccount* record = accounts && !account.isEmpty() ? accounts->GetAccountInfo(account) : nullptr;
+    return record ? TFormatter::FormatNumber(DefaultPrecision, false, record->TradeLimit)
+                  : QString();
+}
+
+// The account's net position in the symbol as the portfolio model holds it (its portfolio is
+// made when missing); empty when there is none.
+QString TBulkOrderEntryFrm::positionText(const QString& account, const QString& symbol) const {
+    if (account.isEmpty() || symbol.isEmpty())
+        return {};
+    double net = 0;
+    try {
+        if (TPortfolioList* portfolios = TPortfolioList::GetInstance()) {
+            TPortfolioClass* portfolio = portfolios->GetPortfolio(account);
+            if (!portfolio)
+                portfolio = portfolios->AddPortfolio(account);
+            if (TPositionDataClass* position = portfolio ? portfolio->GetPosition(symbol) : nullptr)
+                net = position->GetNetQty();
+        }
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Bulk order position of %1 fail: %2")
+                      .arg(account, QString::fromLocal8Bit(e.what())),
+                  zubLogError);
+        net = 0;
+    }
+    return std::fabs(net) < 1e-9 ? QString() : TFormatter::FormatNumber(DefaultPrecision, false, net);
+}
+
+// The Nominal cell: the quoted precision (or the tick table's at the price), the symbol's
+// fraction form when it is quoted in fractions.
+QString TBulkOrderEntryFrm::nominalText(TsubItem* live, const QString& symbol) {
+    if (!live)
+        return {};
+    const QString nominal = live->getValue(3).trimmed();
+    double value = 0;
+    if (!rt::TryStrToFloat(QString(nominal).remove(u','), value))
+        value = 0;
+    if (DisplayFullMarketPriceStyle) {
+        const int decimals =
+            TSpreadCollection::GetInstance().GetPrecisionBySpread(live->getValue(73).trimmed(), value);
+        if (decimals >= 0)
+            QuotedPricePrecision = decimals;
+    }
+    if (!Prices.CheckisBondFormatPrice(live))
+        return {};
+    const int denominator = Prices.CurrentDenominator;
+    if (denominator == 0 || denominator == -1)
+        return TFormatter::FormatNumber(QuotedPricePrecision, false, value).trimmed();
+    if (BondPriceStyle != 1)
+        return BondPriceText::BondFormatFloat(denominator, value).trimmed();
+    if (DisplayFullMarketPriceStyle)
+        return myFormatfloat(nominal, QuotedPricePrecision, false, false, true).trimmed();
+    return DisplayFormat(symbol, nominal, QuotedPricePrecision, false, false, false, denominator)
+        .trimmed();
 }
 
 void TBulkOrderEntryFrm::InsertIntoBulkOrderGrid(TBulkOrderItem* item, TBulkOrderItem* row) {
@@ -738,7 +917,7 @@ void TBulkOrderEntryFrm::ClearBulkEntryGrid() {
     for (const auto& item : FRows.Items)
         UnSubscribeSymbol(item->symbol);
     FRows.Items.clear();
-    FAllTicked = false;
+    setAllTicked(false);
     FBulkOrderEntryGrid->NodesChanged();
 }
 
@@ -751,6 +930,8 @@ void TBulkOrderEntryFrm::removeRow(TBulkOrderItem* item) {
             FRows.Items.erase(it);
             break;
         }
+    if (FRows.Items.empty())
+        setAllTicked(false);
     FBulkOrderEntryGrid->NodesChanged();
 }
 
@@ -787,12 +968,29 @@ void TBulkOrderEntryFrm::OnSymbolData(TsubItem* item) {
     const QString symbol = item->getValue(0);
     for (const auto& row : FRows.Items)
         if (row->symbol == symbol) {
-            row->SetNodeText(fNominal, item->getValue(3));
+            row->SetNodeText(fPrice,
+                             Prices.ValidPriceByDouble(item, isAORow(*row) ? 0 : row->price).text);
+            row->SetNodeText(fNominal, nominalText(item, symbol));
             const bool t1Exchange = T1Exchanges.contains(item->getValue(20));
             if (!row->t1)
                 row->SetNodeText(
                     fAHFT, t1Exchange ? QStringLiteral("False") : QStringLiteral("_FLYCBXDISABLE"));
         }
+    if (symbol == FDefaultSymbol) {
+        // The T+1 box follows the default symbol's exchange once its data is in.
+        if (T1Enabled) {
+            const bool shown = T1Exchanges.contains(item->getValue(20));
+            cbAHFT->setVisible(shown);
+            AHFTLabel->setVisible(shown);
+            if (!shown)
+                cbAHFT->setChecked(false);
+        }
+        UpdateQuantityLimit();
+        const int limit = QuantityLimit(symbol);
+        const int lot = lotOf(symbol);
+        if (AutoRoundDownMaxQty && limit > 0 && qtyEdit->Value() > limit / lot)
+            qtyEdit->SetValue(limit / lot);
+    }
     FBulkOrderEntryGrid->TextsChanged();
 }
 
@@ -859,14 +1057,14 @@ void TBulkOrderEntryFrm::deleteSentRows() {
 }
 
 void TBulkOrderEntryFrm::CancelAllSelection() {
-    FAllTicked = false;
+    setAllTicked(false);
     for (const auto& row : FRows.Items)
         setTick(*row, false);
     FBulkOrderEntryGrid->TextsChanged();
 }
 
 void TBulkOrderEntryFrm::SelectAllNodes() {
-    FAllTicked = true;
+    setAllTicked(true);
     for (const auto& row : FRows.Items)
         setTick(*row, true);
     FBulkOrderEntryGrid->TextsChanged();
@@ -877,8 +1075,7 @@ void TBulkOrderEntryFrm::SelectAllNodes() {
 QByteArray TBulkOrderEntryFrm::GetLayoutData() {
     rt::TStringList list;
     list.Add(QStringLiteral("ColList=") + rt::joinCommaText(FColKeys));
-    list.Add(QStringLiteral("IsShownInput=") +
-             QString::number(orderEntryPanel->isVisibleTo(this) ? 1 : 0));
+    list.Add(QStringLiteral("IsShownInput=") + QString::number(FShowInput));
     LayoutData = GetBytes(list.CommaText());
     return LayoutData;
 }
@@ -899,13 +1096,26 @@ void TBulkOrderEntryFrm::SetLayoutData(const QByteArray& data) {
     grid->EndUpdate();
     const QString shown = values.value(QStringLiteral("IsShownInput"));
     if (!shown.isEmpty())
-        orderEntryPanel->setVisible(rt::StrToIntDef(shown, 0) == 1);
+        handleShowHideBtn(rt::StrToIntDef(shown, 0));
 }
 
 // --- files and clipboard ---
 
 bool TBulkOrderEntryFrm::ValidateAccountId(QString& text) const {
     return AccountResolution::ResolveAndCheck(text);
+}
+
+bool TBulkOrderEntryFrm::sendAccount(QString& text) {
+    if (!FSendAccounts)
+        return ValidateAccountId(text);
+    auto it = FSendAccounts->find(text);
+    if (it == FSendAccounts->end()) {
+        QString resolved = text;
+        const bool valid = ValidateAccountId(resolved);
+        it = FSendAccounts->insert(text, {resolved, valid});
+    }
+    text = it->first;
+    return it->second;
 }
 
 BulkOrderText::TParseContext TBulkOrderEntryFrm::parseContext() {
@@ -1118,12 +1328,7 @@ void TBulkOrderEntryFrm::BulkOrderEntryGridValidateNodeData(TBulkOrderItem* row,
         return;
     const int field = FBulkOrderEntryGrid->FieldOf(col);
     text = text.trimmed();
-    const auto aoPrice = [&] {
-        ManyOrderEntry::Warn(
-            ManyOrderEntry::Text("The order type is \"AO\",price should not be input!"));
-        row->price = 0;
-        row->SetNodeText(fPrice, QStringLiteral("0"));
-    };
+    const auto aoPrice = [&] { aoPriceRule(*row); };
     switch (field) {
         case fTick: {
             const bool on = text.toUpper() != QLatin1String("FALSE");
@@ -1132,9 +1337,14 @@ void TBulkOrderEntryFrm::BulkOrderEntryGridValidateNodeData(TBulkOrderItem* row,
             for (const auto& other : FRows.Items)
                 if (other->NodeText(fTick) == QLatin1String("False"))
                     all = false;
-            FAllTicked = all;
+            setAllTicked(all);
             break;
         }
+        case fAccountName:
+        case fNominal:
+        case fPosition:
+        case fTradingLimit:
+            return;
         case fAccount: {
             if (TKx2ApplicationProfile::GetInstance().Mode == 1) {
                 TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
@@ -1187,6 +1397,9 @@ void TBulkOrderEntryFrm::BulkOrderEntryGridValidateNodeData(TBulkOrderItem* row,
                 qty = 0;
             }
             row->qty = digits ? qty : 0;
+            const int limit = QuantityLimit(row->symbol);
+            if (AutoRoundDownMaxQty && limit > 0 && limit < row->qty)
+                row->qty = limit;
             showRow(*row);
             break;
         }
@@ -1206,7 +1419,8 @@ void TBulkOrderEntryFrm::BulkOrderEntryGridValidateNodeData(TBulkOrderItem* row,
         }
         case fOrderType: {
             const QString code = typeCodeOf(text);
-            row->orderType = code.isEmpty() ? QStringLiteral("Day Order") : code;
+            if (!text.isEmpty())
+                row->orderType = code.isEmpty() ? QStringLiteral("Day Order") : code;
             if (row->orderType == QLatin1String("AO"))
                 row->price = 0;
             showRow(*row);
@@ -1233,8 +1447,9 @@ void TBulkOrderEntryFrm::stepPrice(TBulkOrderItem& row, int ticks) {
     TsubItem* live = LiveItem(row.symbol);
     if (!live)
         return;
-    if (row.orderType == QLatin1String("AO")) {
-        BulkOrderEntryGridValidateNodeData(&row, ColOf(fPrice), QStringLiteral("1"));
+    if (isAORow(row)) {
+        aoPriceRule(row);
+        FBulkOrderEntryGrid->TextsChanged();
         return;
     }
     double next = row.price + ticks;
@@ -1253,12 +1468,75 @@ void TBulkOrderEntryFrm::stepQty(TBulkOrderItem& row, int lots) {
     if (!LiveItem(row.symbol))
         return;
     const qint64 next = qint64(row.qty) + qint64(lots) * lotOf(row.symbol);
-    row.qty = int(qBound(qint64(0), next, qint64(2147483647)));
-    showRow(row);
-    FBulkOrderEntryGrid->TextsChanged();
+    // The stepped quantity goes through the Qty cell's own rule (the limit among it).
+    BulkOrderEntryGridValidateNodeData(
+        &row, ColOf(fQty),
+        TFormatter::FormatQuantity(qBound(qint64(0), next, qint64(2147483647))));
 }
 
-void TBulkOrderEntryFrm::FBulkOrderEntryGridKeyDown(int& key) {
+bool TBulkOrderEntryFrm::isAORow(const TBulkOrderItem& row) const {
+    return row.orderType == QLatin1String("AO") ||
+           row.NodeText(fOrderType).trimmed().compare(ManyOrderEntry::Text("Auction"),
+                                                       Qt::CaseInsensitive) == 0;
+}
+
+void TBulkOrderEntryFrm::aoPriceRule(TBulkOrderItem& row) {
+    ManyOrderEntry::Warn(
+        ManyOrderEntry::Text("The order type is \"AO\",price should not be input!"));
+    row.price = 0;
+    row.SetNodeText(fPrice, QStringLiteral("0"));
+}
+
+void TBulkOrderEntryFrm::BulkOrderEntryGridSelectCell(int col, int rowNumber) {
+    rt::TTreeGrid* grid = FBulkOrderEntryGrid;
+    auto* row = dynamic_cast<TBulkOrderItem*>(grid->GetNodeAtRow(rowNumber));
+    // An auction row's price is 0 whatever reached its cell.
+    if (row && grid->FieldOf(col) == fPrice && isAORow(*row) && LiveItem(row->symbol) &&
+        row->NodeText(fPrice) != QLatin1String("0")) {
+        aoPriceRule(*row);
+        grid->TextsChanged();
+    }
+}
+
+bool TBulkOrderEntryFrm::mycellpress(int field, QChar key) {
+    auto* row = dynamic_cast<TBulkOrderItem*>(FBulkOrderEntryGrid->Selected());
+    if (field == fPrice && row && isAORow(*row)) {
+        aoPriceRule(*row);
+        FBulkOrderEntryGrid->TextsChanged();
+        return false;
+    }
+    if (field != fPrice && field != fQty)
+        return true;
+    const QChar decimal = QLocale().decimalPoint().isEmpty() ? u'.' : QLocale().decimalPoint()[0];
+    return key == u' ' || key == u'-' || key == u'.' || key == u'/' || key.isDigit() ||
+           key == decimal;
+}
+
+bool TBulkOrderEntryFrm::FBulkOrderEntryGridMouseWheel(bool up) {
+    rt::TTreeGrid* grid = FBulkOrderEntryGrid;
+    auto* row = dynamic_cast<TBulkOrderItem*>(grid->Selected());
+    const int field = grid->FieldOf(grid->Col());
+    if (!row || (field != fPrice && field != fQty) || !LiveItem(row->symbol))
+        return false;
+    grid->setFocus();
+    if (field == fPrice)
+        stepPrice(*row, up ? 1 : -1);
+    else
+        stepQty(*row, up ? 1 : -1);
+    return true;
+}
+
+void TBulkOrderEntryFrm::FBulkOrderEntryGridKeyDown(int& key, Qt::KeyboardModifiers mods) {
+    if (IsBulkCPShortCut && (mods & Qt::ControlModifier) && (key == Qt::Key_C || key == Qt::Key_V)) {
+        FBulkOrderEntryGrid->setFocus();
+        // The same confirmations as the buttons ask.
+        if (key == Qt::Key_C)
+            copyBtnClick();
+        else
+            pasteBtn->click();
+        key = 0;
+        return;
+    }
     if (key != Qt::Key_Up && key != Qt::Key_Down)
         return;
     rt::TTreeGrid* grid = FBulkOrderEntryGrid;
@@ -1303,7 +1581,7 @@ void TBulkOrderEntryFrm::CheckReadyToSendGroup(int& ticked, int& sendable) {
         // Every account is checked again here, however it reached the row.
         QString account = row->NodeText(fAccount).trimmed();
         CheckOrderAvailable(*row);
-        if (row->sendable && !ValidateAccountId(account))
+        if (row->sendable && !sendAccount(account))
             row->sendable = false;
         if (row->sendable && !Prices.ValidPriceByDouble(LiveItem(row->symbol), row->price).valid)
             row->sendable = false;
@@ -1318,6 +1596,12 @@ void TBulkOrderEntryFrm::sendGroupBtnClick() {
     if (FBulkOrderEntryGrid->Editing())
         FBulkOrderEntryGrid->EndEdit(true);
     int ticked = 0, sendable = 0;
+    // Each account of the rows is resolved once for this Send (a basket repeats its accounts).
+    FSendAccounts.emplace();
+    struct EndOfSend {
+        std::optional<QHash<QString, std::pair<QString, bool>>>& accounts;
+        ~EndOfSend() { accounts.reset(); }
+    } endOfSend{FSendAccounts};
     CheckReadyToSendGroup(ticked, sendable);
     if (ticked == 0)
         return;
@@ -1354,7 +1638,7 @@ void TBulkOrderEntryFrm::UpdateanZUBOrder(TBulkOrderItem& item, QList<TzubOrder*
                          : type == QLatin1String("ELO")          ? 0x400
                                                                  : 0;
     QString account = item.account;
-    order->account = ValidateAccountId(account) ? account : item.account;
+    order->account = sendAccount(account) ? account : item.account;
     order->symbol = item.symbol;
     order->price = BulkOrderPrice::TPriceRules::ValidRatioPrice(live, 0, item.price);
     order->qty = item.qty;
@@ -1384,4 +1668,250 @@ bool TBulkOrderEntryFrm::SendGroupOrder() {
         success = service->PlaceOrderList(orders, nullptr, false);
     qDeleteAll(orders);
     return success;
+}
+
+// --- account picker, column block, refresh ---
+
+void TBulkOrderEntryFrm::ShowChooseFormClick() {
+    ChooseAccountInfo();
+}
+
+void TBulkOrderEntryFrm::ChooseAccountInfo() {
+    rt::TTreeGrid* grid = FBulkOrderEntryGrid;
+    if (grid->FieldOf(grid->Col()) != fAccount || TKx2ApplicationProfile::GetInstance().Mode == 1)
+        return;
+    QString picked;
+    if (!TAccountEdit::BrowseAccount || !TAccountEdit::BrowseAccount(picked))
+        return;
+    auto* row = dynamic_cast<TBulkOrderItem*>(grid->Selected());
+    if (!row)
+        return;
+    try {
+        // The picked account replaces what the cell editor held and passes the Account
+        // cell's own check, as a typed one does.
+        if (grid->Editing())
+            grid->EndEdit(false);
+        BulkOrderEntryGridValidateNodeData(row, grid->Col(), picked.trimmed());
+        grid->setFocus();
+    } catch (const std::exception& e) {
+        zubLogMsg(QString::fromLocal8Bit(e.what()), zubLogError);
+    }
+}
+
+bool TBulkOrderEntryFrm::RikOnBeforColumnMoved(int col) const {
+    const int field = FBulkOrderEntryGrid->FieldOf(col);
+    return field != fPrice && field != fInc && field != fDec;
+}
+
+void TBulkOrderEntryFrm::RikOnColumnMoved(int from, int to) {
+    FColKeys.move(from, to);
+    if (FMovingBack)
+        return;
+    FMovingBack = true;
+    rt::TTreeGrid* grid = FBulkOrderEntryGrid;
+    if (!RikOnBeforColumnMoved(to)) {
+        // The Price, Inc and Dec columns stay where they are.
+        grid->MoveColumn(to, from);
+    } else {
+        const int inc = ColOf(fInc), price = ColOf(fPrice), dec = ColOf(fDec);
+        const int lo = std::min({inc, price, dec}), hi = std::max({inc, price, dec});
+        // A column dropped inside the block passes through it, in the way it was going.
+        if (hi - lo != 2 && to > lo && to < hi)
+            grid->MoveColumn(to, from < to ? hi : lo);
+    }
+    FMovingBack = false;
+}
+
+void TBulkOrderEntryFrm::refreshBtnClick() {
+    lastUpdateTimeLabel->setText(
+        QStringLiteral("The last refresh time: %1")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss"))));
+    for (const auto& row : FRows.Items) {
+        TsubItem* live = LiveItem(row->symbol);
+        row->SetNodeText(fNominal, live ? live->getValue(3) : QString());
+        row->SetNodeText(fPosition, positionText(row->account, row->symbol));
+        row->SetNodeText(fTradingLimit, tradingLimitText(row->account));
+    }
+    FBulkOrderEntryGrid->TextsChanged();
+}
+
+void TBulkOrderEntryFrm::setAllTicked(bool on) {
+    FAllTicked = on;
+    const int col = ColOf(fTick);
+    if (FBulkOrderEntryGrid && col >= 0) {
+        FBulkOrderEntryGrid->Column(col).TitleImage = on ? 1 : 0;
+        FBulkOrderEntryGrid->viewport()->update();
+    }
+}
+
+// --- the title-bar button and the quantity limit ---
+
+QList<TZubButton*> TBulkOrderEntryFrm::GetZubButton() {
+    QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
+    if (!orderEntryPanel)
+        return buttons;
+    if (!showHideButton && (showHideButton = TZubBtnFactory::GetInstanse().GetButton(1)))
+        showHideButton->OnClick = [this](TZubButton* b) {
+            handleShowHideBtn(b->Status == 1 ? 0 : 1);
+        };
+    if (showHideButton) {
+        showHideButton->Status = FShowInput;
+        buttons << showHideButton;
+    }
+    return buttons;
+}
+
+void TBulkOrderEntryFrm::handleShowHideBtn(int state) {
+    FShowInput = state == 1 ? 1 : 0;
+    if (showHideButton)
+        showHideButton->Status = FShowInput;
+    if (orderEntryPanel) {
+        orderEntryPanel->setVisible(FShowInput == 1);
+        // The grid takes the room of a hidden top panel.
+        layoutPanels();
+    }
+}
+
+int TBulkOrderEntryFrm::QuantityLimit(const QString& symbol) const {
+    TsubItem* live = LiveItem(symbol);
+    if (!live)
+        return StockMaxLotSize;
+    int type = 1;
+    if (!rt::TryStrToInt(live->getValue(22).trimmed(), type))
+        type = 1;
+    return type == 2 || type == 3 ? OrderEntryShared::MaxOrderQuantity(live) : StockMaxLotSize;
+}
+
+void TBulkOrderEntryFrm::UpdateQuantityLimit() {
+    StockMaxLotSize = OrderEntryShared::PreferenceInt("StockMaxLotSize", 50000000);
+    qtyEdit->SetLotSize(1);
+    if (!AutoRoundDownMaxQty)
+        return;
+    const int lot = FDefaultSymbol.isEmpty() ? 1 : lotOf(FDefaultSymbol);
+    qtyEdit->SetMaxValue(QuantityLimit(FDefaultSymbol) / lot);
+}
+
+bool TBulkOrderEntryFrm::qtyEditKey(int key, Qt::KeyboardModifiers mods) {
+    if (!QtyThousandPeriod || key != Qt::Key_Period || !(mods & Qt::KeypadModifier))
+        return false;
+    const qint64 value = qtyEdit->Value();
+    const qint64 limit = qtyEdit->CheckValue(std::numeric_limits<int>::max());
+    const bool limited = limit > 0 && limit < std::numeric_limits<int>::max();
+    if (value >= 0 && (limited ? value <= limit / 1000 : value <= 2147483))
+        qtyEdit->SetValue(int(value * 1000));
+    qtyEdit->end(false);
+    return true;
+}
+
+void TBulkOrderEntryFrm::OnDataPrecision() {
+    const int precision = OrderEntryShared::PreferenceInt("QuotedPricePrecision", -1);
+    if (precision == QuotedPricePrecision)
+        return;
+    QuotedPricePrecision = precision;
+    FBulkOrderEntryGrid->BeginUpdate();
+    // A row whose symbol has no market data yet keeps its text; the rows after it still change.
+    for (const auto& row : FRows.Items)
+        if (TsubItem* live = LiveItem(row->symbol))
+            row->SetNodeText(fNominal, nominalText(live, row->symbol));
+    FBulkOrderEntryGrid->EndUpdate();
+    FBulkOrderEntryGrid->TextsChanged();
+}
+
+// The Default Setting bar's next field after Enter.
+QWidget* TBulkOrderEntryFrm::nextEntry(QWidget* from) const {
+    if (from == accountEdit)
+        return FSymbolEdit->isVisible() ? static_cast<QWidget*>(FSymbolEdit) : buySellComboBox;
+    if (from == FSymbolEdit)
+        return FSymbolEdit->currentText().trimmed().isEmpty()
+                   ? static_cast<QWidget*>(priceTypeComboBox)
+                   : buySellComboBox;
+    if (from == buySellComboBox)
+        return priceTypeComboBox;
+    if (from == priceTypeComboBox)
+        return qtyEdit;
+    if (from == qtyEdit)
+        return orderTypeComboBox->isVisible() ? static_cast<QWidget*>(orderTypeComboBox) : accountEdit;
+    if (from == orderTypeComboBox)
+        return resetAllBtn;
+    if (from == orderFileComboBox)
+        return loadBtn;
+    return nullptr;
+}
+
+bool TBulkOrderEntryFrm::entryKey(QWidget* entry, QKeyEvent* key) {
+    if (entry == qtyEdit && qtyEditKey(key->key(), key->modifiers()))
+        return true;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // An empty account, or the picker's ".", stays with the account edit's own keys.
+        const QString account = accountEdit->text().trimmed();
+        if (entry == accountEdit && (account.isEmpty() || account == QLatin1String(".")))
+            return false;
+        if (entry == priceTypeComboBox && !CheckPriceComBoxText(false))
+            return true;
+        if (entry == FSymbolEdit)
+            SymbolExit();
+        if (QWidget* next = nextEntry(entry)) {
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return false;
+    }
+    const QString text = key->text();
+    if (text.isEmpty() || text.at(0).category() == QChar::Other_Control)
+        return false;
+    const QChar c = text.at(0);
+    // The symbol takes letters, digits, "." and "/"; the Price Style a price's characters.
+    if (entry == FSymbolEdit)
+        return !(c.isLetterOrNumber() || c == u'.' || c == u'/');
+    if (entry == priceTypeComboBox) {
+        const QChar decimal =
+            QLocale().decimalPoint().isEmpty() ? u'.' : QLocale().decimalPoint()[0];
+        return !(c == u' ' || c == u'-' || c == u'.' || c == u'/' || c.isDigit() || c == decimal);
+    }
+    return false;
+}
+
+bool TBulkOrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
+    // The edits of the combo boxes report for their boxes.
+    QWidget* entry = qobject_cast<QWidget*>(watched);
+    if (entry && qobject_cast<QLineEdit*>(entry) && entry->parentWidget() &&
+        (entry->parentWidget() == FSymbolEdit || entry->parentWidget() == priceTypeComboBox ||
+         entry->parentWidget() == orderFileComboBox))
+        entry = entry->parentWidget();
+    const bool barEntry = entry && (entry == accountEdit || entry == FSymbolEdit ||
+                                    entry == buySellComboBox || entry == priceTypeComboBox ||
+                                    entry == qtyEdit || entry == orderTypeComboBox ||
+                                    entry == orderFileComboBox);
+    if (barEntry && event->type() == QEvent::KeyPress &&
+        entryKey(entry, static_cast<QKeyEvent*>(event)))
+        return true;
+    if (barEntry && watched == entry &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        (entry == buySellComboBox || entry == orderTypeComboBox || entry == priceTypeComboBox)) {
+        // The box being filled in shows the entry colour.
+        OrderEntryShared::PaintEntries(
+            {entry}, OrderEntryShared::ControlColoursOf(*this),
+            event->type() == QEvent::FocusIn
+                ? OrderEntryShared::SchemeColour(OrderEntryShared::SchemeName(),
+                                                 "coEntryActiveBground", coEntryInactiveBground)
+                : coEntryInactiveBground);
+    }
+    if (entry == priceTypeComboBox && watched == entry && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !FCheckingPrice) {
+        // A Price Style that is no price keeps the focus, its text selected.
+        FCheckingPrice = true;
+        if (!CheckPriceComBoxText(false)) {
+            priceTypeComboBox->setFocus();
+            if (priceTypeComboBox->lineEdit())
+                priceTypeComboBox->lineEdit()->selectAll();
+        }
+        FCheckingPrice = false;
+    }
+    if (FBulkOrderEntryGrid && watched == FBulkOrderEntryGrid->viewport() &&
+        event->type() == QEvent::Wheel) {
+        const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (steps != 0 && FBulkOrderEntryGridMouseWheel(steps > 0))
+            return true;
+    }
+    return TFrameKx2Base::eventFilter(watched, event);
 }

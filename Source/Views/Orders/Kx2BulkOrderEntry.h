@@ -5,16 +5,20 @@
 #include "FrameKx2Base.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class TAccountEdit;
 class TQuantityEdit;
 class TSymbolHistoryEdit;
+class TZubButton;
 class TsubItem;
 class TzubOrder;
 namespace Fennick {
@@ -54,6 +58,8 @@ public:
         fOrderType,
         fNominal,
         fAHFT,
+        fPosition,
+        fTradingLimit,
         fCount
     };
 
@@ -70,6 +76,10 @@ public:
     QRect GetDefaultSize() const override { return {0, 0, 1025, 434}; }
     QString GetRequireEntitlement() const override { return QStringLiteral("BulkOrderEntry"); }
     bool GetIsVisible() const override;
+    QList<TZubButton*> GetZubButton() override;
+    // The title-bar button's state: 1 shows the top panel, 0 hides it.
+    void handleShowHideBtn(int state);
+    int ShowInputState() const { return FShowInput; }
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
     TFrameKx2Base* Clone() override;
@@ -80,6 +90,12 @@ public:
     void InitDefaultEntry();
     void UpdateColor();
     void SymbolExit();
+    // The quantity edit's keys: the numeric-pad point multiplies by a thousand.
+    bool qtyEditKey(int key, Qt::KeyboardModifiers mods);
+    // The largest quantity in shares for a symbol (0: no limit).
+    int QuantityLimit(const QString& symbol) const;
+    void UpdateQuantityLimit();
+    void OnDataPrecision();
 
     // --- rows ---
     std::unique_ptr<TBulkOrderItem> NewBulkOrder();
@@ -95,6 +111,7 @@ public:
     void applyAllBtnClick();
     void deleteRowBtnClick();
     void clearBtnClick();
+    void refreshBtnClick();
     void deleteSentRows();
     void CancelAllSelection();
     void SelectAllNodes();
@@ -103,10 +120,13 @@ public:
     QStringList ColKeys() const { return FColKeys; }
     int ColOf(Field field) const;
     int UseCount(const QString& symbol) const { return FUses.value(symbol); }
+    bool AllTicked() const { return FAllTicked; }
     TsubItem* LiveItem(const QString& symbol) const;
 
     // --- files and clipboard ---
     bool ValidateAccountId(QString& text) const;
+    // ValidateAccountId, kept for the accounts of the Send under way.
+    bool sendAccount(QString& text);
     void InitBulkOrderEntry();
     void loadBtnClick();
     void newBtnClick();
@@ -123,8 +143,18 @@ public:
 
     // --- editing ---
     void BulkOrderEntryGridValidateNodeData(TBulkOrderItem* row, int col, QString text);
-    void FBulkOrderEntryGridKeyDown(int& key);
+    void FBulkOrderEntryGridKeyDown(int& key, Qt::KeyboardModifiers mods = {});
+    // One wheel step up or down on the current cell; true when the grid used it.
+    bool FBulkOrderEntryGridMouseWheel(bool up);
     void FBulkOrderEntryGridButtonClick(int col, int row);
+    void BulkOrderEntryGridSelectCell(int col, int row);
+    // A typed character of a Price or Qty cell editor; false drops it.
+    bool mycellpress(int field, QChar key);
+    void ShowChooseFormClick();
+    void ChooseAccountInfo();
+    // Dragging the Price, Inc or Dec column is refused; the block follows other moves.
+    bool RikOnBeforColumnMoved(int col) const;
+    void RikOnColumnMoved(int from, int to);
     void stepPrice(TBulkOrderItem& row, int ticks);
     void stepQty(TBulkOrderItem& row, int lots);
 
@@ -141,6 +171,11 @@ public:
     bool T1Enabled = false;
     QStringList T1Exchanges;
     bool ClearOrd = false, EnhanceClear = false, DisableInitAddRow = false;
+    bool AutoRoundDownMaxQty = false, QtyThousandPeriod = false, IsBulkCPShortCut = false;
+    int StockMaxLotSize = 50000000;
+    int DefaultPrecision = 6;
+    int QuotedPricePrecision = -1;
+    bool DisplayFullMarketPriceStyle = false;
 
     QWidget* orderEntryPanel = nullptr;
     Fennick::TColorGroupBox* defaultSettingGroupBox = nullptr;
@@ -162,9 +197,12 @@ public:
     QWidget* Panel3 = nullptr;
     Fennick::TeButton *addRowBtn = nullptr, *deleteRowBtn = nullptr, *sendGroupBtn = nullptr,
                       *clearBtn = nullptr;
+    QLabel* lastUpdateTimeLabel = nullptr;
+    Fennick::TeButton* refreshBtn = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString typeText(const QString& code) const;
@@ -172,6 +210,18 @@ private:
     int lotOf(const QString& symbol) const;
     void removeRow(TBulkOrderItem* item);
     void setTick(TBulkOrderItem& row, bool on);
+    void setAllTicked(bool on);
+    void layoutPanels();
+    QWidget* nextEntry(QWidget* from) const;
+    // A key in a field of the Default Setting bar or the file name box; true when used.
+    bool entryKey(QWidget* entry, QKeyEvent* key);
+    // The account figures of a row: name, position in its symbol, trading limit.
+    void showAccountFigures(TBulkOrderItem& row);
+    QString positionText(const QString& account, const QString& symbol) const;
+    QString tradingLimitText(const QString& account) const;
+    QString nominalText(TsubItem* live, const QString& symbol);
+    bool isAORow(const TBulkOrderItem& row) const;
+    void aoPriceRule(TBulkOrderItem& row);
 
     TBulkOrderRows FRows;
     QStringList FColKeys;
@@ -183,5 +233,10 @@ private:
     QString FLastGroupId;
     QStringList FTypeCodes;
     bool FAllTicked = false;
+    int FShowInput = 1;
+    QPointer<TZubButton> showHideButton;
+    bool FMovingBack = false;
+    bool FCheckingPrice = false;
+    std::optional<QHash<QString, std::pair<QString, bool>>> FSendAccounts;
     std::vector<TNotifyHandle> m_handles;
 };

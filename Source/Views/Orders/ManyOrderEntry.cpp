@@ -9,7 +9,10 @@
 #include "zubLog.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
+#include <QLineEdit>
+#include <QToolButton>
 
 namespace ManyOrderEntry {
 
@@ -119,6 +122,39 @@ void DeleteOrderFile(QComboBox* box, const QString& folder, const QString& name)
         box->removeItem(at);
     box->setCurrentIndex(-1);
     box->setEditText(QString());
+}
+
+namespace {
+
+// Keeps the picker button at the editor's right edge.
+class TPickPlacer : public QObject {
+public:
+    TPickPlacer(QLineEdit* edit, QToolButton* pick) : QObject(edit), m_pick(pick) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            auto* edit = static_cast<QWidget*>(watched);
+            const int h = edit->height();
+            m_pick->setGeometry(edit->width() - h, 0, h, h);
+        }
+        return false;
+    }
+
+private:
+    QToolButton* m_pick;
+};
+
+}  // namespace
+
+QToolButton* AddAccountPickButton(QLineEdit* edit, const QString& name,
+                                  const std::function<void()>& pick) {
+    auto* button = new QToolButton(edit);
+    button->setObjectName(name);
+    button->setText(QStringLiteral("..."));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::ArrowCursor);
+    QObject::connect(button, &QToolButton::clicked, edit, pick);
+    edit->installEventFilter(new TPickPlacer(edit, button));
+    return button;
 }
 
 }  // namespace ManyOrderEntry

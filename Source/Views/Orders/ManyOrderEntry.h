@@ -10,6 +10,8 @@
 #include <vector>
 
 class QComboBox;
+class QLineEdit;
+class QToolButton;
 
 // What the batch and bulk entry views share: their texts, settings and boxes, the random
 // sequence of a submission and the Save and Delete buttons of their named order files.
@@ -34,5 +36,10 @@ void SaveNamed(QComboBox* box, const QString& folder, int rows,
 // The Delete button: the question, then the file of a listed name.
 void DeleteNamed(QComboBox* box, const QString& folder);
 void DeleteOrderFile(QComboBox* box, const QString& folder, const QString& name);
+
+// The edit button of an account cell editor: at the editor's right edge, opening the account
+// picker by `pick`.
+QToolButton* AddAccountPickButton(QLineEdit* edit, const QString& name,
+                                  const std::function<void()>& pick);
 
 }  // namespace ManyOrderEntry

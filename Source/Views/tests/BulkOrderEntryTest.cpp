@@ -1,19 +1,26 @@
+#include "Account.h"
 #include "AccountTestSupport.h"
 #include "AttrObject.h"
 #include "BulkOrderRecords.h"
 #include "DialogAnswerer.h"
 #include "FennickSet.h"
 #include "Kx2BulkOrderEntry.h"
+#include "Kx2EventMgr.h"
 #include "Kx2Utils.h"
 #include "MdsSimulator.h"
 #include "OrderActionControl.h"
+#include "PortfolioClass.h"
+#include "PortfolioList.h"
+#include "PositionDataClass.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
 #include "RegisteredFrames.h"
 #include "SimulatedFeed.h"
 #include "SpreadCollection.h"
 #include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "ZubButton.h"
 #include "WaitUntil.h"
 #include "AcctEdit.h"
 #include "eButton.h"
@@ -22,10 +29,15 @@
 #include "zubFormat.h"
 #include "zubServiceClient.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -379,4 +391,319 @@ TEST_F(BulkEntry, FilesSaveLoadAndSeedFromBackups) {
     auto second = kx2test::openRegistered<TBulkOrderEntryFrm>("Bulk Order Entry", 1025, 434);
     EXPECT_EQ(second->orderFileComboBox->count(), 1);
     EXPECT_EQ(second->orderFileComboBox->itemText(0), "Basket");
+}
+
+TEST_F(BulkEntry, AccountFiguresAndRefreshReadTheModels) {
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "defaultprecision", "0");
+    view = kx2test::openRegistered<TBulkOrderEntryFrm>("Bulk Order Entry", 1025, 434);
+    TRecordPortfolioList portfolios;
+    TPortfolioList::SetInstance(&portfolios);
+    TPositionDataClass bod;
+    bod.Key = "00388";
+    bod.SetSymbol("00388");
+    bod.Qty = bod.BODQty = 1500;
+    portfolios.AddPortfolio("A1")->SetBODPosition(bod);
+    accounts.model->GetAccountInfo("A1")->TradeLimit = 250000;
+    view->clearBtnClick();
+    TBulkOrderItem* own = add("A1", "00388", 1, "300.2");
+    TBulkOrderItem* other = add("A2", "00388", 1, "300.2");
+    rt::TTreeGrid* grid = view->FBulkOrderEntryGrid;
+    // Both columns start hidden and read only.
+    EXPECT_FALSE(grid->Column(view->ColOf(TBulkOrderEntryFrm::fPosition)).Visible);
+    EXPECT_FALSE(grid->Column(view->ColOf(TBulkOrderEntryFrm::fTradingLimit)).Visible);
+    EXPECT_EQ(own->NodeText(TBulkOrderEntryFrm::fPosition), "1,500");
+    EXPECT_EQ(own->NodeText(TBulkOrderEntryFrm::fTradingLimit), "250,000");
+    // No position shows nothing; A2 has no limit set.
+    EXPECT_EQ(other->NodeText(TBulkOrderEntryFrm::fPosition), "");
+    EXPECT_EQ(other->NodeText(TBulkOrderEntryFrm::fTradingLimit), "0");
+    // Refresh reads the models again.
+    accounts.model->GetAccountInfo("A1")->TradeLimit = 300000;
+    portfolios.GetPortfolio("A1")->GetPosition("00388")->Qty = 500;
+    view->refreshBtnClick();
+    EXPECT_EQ(own->NodeText(TBulkOrderEntryFrm::fPosition), "500");
+    EXPECT_EQ(own->NodeText(TBulkOrderEntryFrm::fTradingLimit), "300,000");
+    EXPECT_TRUE(view->lastUpdateTimeLabel->text().startsWith("The last refresh time: "));
+    view.reset();
+    TPortfolioList::SetInstance(nullptr);
+}
+
+TEST_F(BulkEntry, TheTitleButtonAndTheLayoutKeepThePanelAndTheColumns) {
+    QList<TZubButton*> buttons = view->GetZubButton();
+    ASSERT_FALSE(buttons.isEmpty());
+    TZubButton* button = buttons.last();
+    EXPECT_EQ(button->Status, 1);
+    button->OnClick(button);
+    EXPECT_EQ(button->Status, 0);
+    EXPECT_FALSE(view->orderEntryPanel->isVisibleTo(view.get()));
+    EXPECT_EQ(view->gridViewPanel->y(), 0);
+    rt::TTreeGrid* grid = view->FBulkOrderEntryGrid;
+    grid->MoveColumn(view->ColOf(TBulkOrderEntryFrm::fSymbol),
+                     view->ColOf(TBulkOrderEntryFrm::fAccount));
+    ASSERT_LT(view->ColOf(TBulkOrderEntryFrm::fSymbol), view->ColOf(TBulkOrderEntryFrm::fAccount));
+    const QByteArray layout = view->GetLayoutData();
+    EXPECT_TRUE(GetString(layout).contains("IsShownInput=0"));
+    auto second = kx2test::openRegistered<TBulkOrderEntryFrm>("Bulk Order Entry", 1025, 434);
+    second->SetLayoutData(layout);
+    EXPECT_EQ(second->ColKeys(), view->ColKeys());
+    for (int i = 0; i < second->FBulkOrderEntryGrid->ColCount(); ++i)
+        EXPECT_EQ(second->FBulkOrderEntryGrid->Column(i).Key, second->ColKeys()[i]);
+    EXPECT_FALSE(second->orderEntryPanel->isVisibleTo(second.get()));
+    EXPECT_EQ(second->GetZubButton().last()->Status, 0);
+}
+
+TEST_F(BulkEntry, ColumnMovesKeepTheIncPriceDecBlock) {
+    rt::TTreeGrid* grid = view->FBulkOrderEntryGrid;
+    using F = TBulkOrderEntryFrm;
+    struct Move {
+        F::Field field;
+        F::Field onto;
+        bool moves;
+    } moves[] = {
+        {F::fPrice, F::fAccount, false},  // the block's own columns stay
+        {F::fInc, F::fNominal, false},
+        {F::fDec, F::fSymbol, false},
+        {F::fSymbol, F::fPrice, true},     // dropped inside the block going right: after it
+        {F::fNominal, F::fPrice, true},    // going left: before it
+        {F::fAccountName, F::fSide, true},  // away from the block: where it was dropped
+    };
+    for (const Move& m : moves) {
+        const QStringList before = view->ColKeys();
+        grid->MoveColumn(view->ColOf(m.field), view->ColOf(m.onto));
+        EXPECT_EQ(view->ColKeys() != before, m.moves) << view->ColKeys().join(',').toStdString();
+        for (int i = 0; i < grid->ColCount(); ++i)
+            EXPECT_EQ(grid->Column(i).Key, view->ColKeys()[i]);
+        const int price = view->ColOf(F::fPrice);
+        EXPECT_EQ(view->ColOf(F::fInc), price - 1) << view->ColKeys().join(',').toStdString();
+        EXPECT_EQ(view->ColOf(F::fDec), price + 1) << view->ColKeys().join(',').toStdString();
+    }
+    EXPECT_GT(view->ColOf(F::fSymbol), view->ColOf(F::fDec));
+    EXPECT_LT(view->ColOf(F::fNominal), view->ColOf(F::fInc));
+}
+
+TEST_F(BulkEntry, TheWheelStepsAndTheShortcutKeysCopyAndPaste) {
+    view->clearBtnClick();
+    TBulkOrderItem* row = add("A1", "00388", 1, "300.2");
+    add("A2", "00388", 2, "300.4");
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        double next = 0;
+        return TSpreadCollection::GetInstance().GetNextPrice("SPREAD_SEHK_1", 1, 300.2, next);
+    }));
+    rt::TTreeGrid* grid = view->FBulkOrderEntryGrid;
+    grid->SetRow(1);
+    grid->SetCol(view->ColOf(TBulkOrderEntryFrm::fPrice));
+    const QPoint at = grid->CellRect(view->ColOf(TBulkOrderEntryFrm::fPrice), 1).center();
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(at, grid->viewport()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &event);
+    };
+    wheel(120);
+    EXPECT_DOUBLE_EQ(row->price, 300.4);
+    wheel(-120);
+    wheel(-120);
+    EXPECT_DOUBLE_EQ(row->price, 300.0);
+    grid->SetCol(view->ColOf(TBulkOrderEntryFrm::fQty));
+    wheel(120);
+    EXPECT_EQ(row->qty, 200);
+
+    // Ctrl+C and Ctrl+V act only when the shortcut setting is on, with the buttons' questions.
+    QApplication::clipboard()->setText("untouched");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "untouched");
+    view->IsBulkCPShortCut = true;
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied, view->CopyBulkOrders());
+    EXPECT_EQ(copied.count("\r\n"), 2);
+    QApplication::clipboard()->setText(copied + copied);
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(view->RowCount(), 4);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({"Do you want to copy the order(s) to clipboard?",
+                           "Clear all the entry orders and paste orders from clipboard?"}));
+}
+
+TEST_F(BulkEntry, QuantitiesKeepTheLimitAndTheThousandKey) {
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "StockMaxLotSize", "1000");
+    TKx2EventMgr::GetInstance()->DispatchQtySizeUpdate();
+    view->AutoRoundDownMaxQty = true;
+    view->clearBtnClick();
+    TBulkOrderItem* row = add("A1", "00388", 30, "300.2");
+    EXPECT_EQ(row->qty, 1000);  // 30 lots of 100, rounded down to the limit
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    const int qty = view->ColOf(TBulkOrderEntryFrm::fQty);
+    struct Typed {
+        const char* text;
+        int qty;
+        const char* cell;
+    } typed[] = {{"5,000", 1000, "1,000"}, {"900", 900, "900"}, {"", 0, "0"}, {"1.5", 0, "0"}};
+    for (const Typed& t : typed) {
+        view->BulkOrderEntryGridValidateNodeData(row, qty, t.text);
+        EXPECT_EQ(row->qty, t.qty) << t.text;
+        EXPECT_EQ(row->NodeText(TBulkOrderEntryFrm::fQty), t.cell) << t.text;
+    }
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"Invalid Order Qty [1.5]! The Order Qty should be integer!"});
+    // The Qty cell's editor takes the characters of a number only.
+    rt::TTreeGrid* grid = view->FBulkOrderEntryGrid;
+    grid->setFocus();
+    ASSERT_TRUE(grid->EditCell(qty, 1));
+    auto* editor = grid->viewport()->findChild<QLineEdit*>("BulkCellEdit");
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "7a0x0");
+    EXPECT_EQ(editor->text(), "700");
+    grid->EndEdit(true);
+    EXPECT_EQ(row->qty, 700);
+    EXPECT_TRUE(view->mycellpress(TBulkOrderEntryFrm::fPrice, u'5'));
+    EXPECT_TRUE(view->mycellpress(TBulkOrderEntryFrm::fQty, u'/'));
+
+    // The numeric-pad point: times a thousand while the result stays within the limit.
+    view->QtyThousandPeriod = true;
+    struct Key {
+        bool limited;
+        const char* before;
+        const char* after;
+    } keys[] = {{true, "3", "3"}, {false, "3", "3,000"}, {false, "2147484", "2147484"}};
+    for (const Key& k : keys) {
+        view->AutoRoundDownMaxQty = k.limited;
+        view->qtyEdit->SetMaxValue(0);
+        view->UpdateQuantityLimit();
+        view->qtyEdit->setText(k.before);
+        view->qtyEdit->setFocus();
+        QTest::keyClick(view->qtyEdit, Qt::Key_Period, Qt::KeypadModifier);
+        EXPECT_EQ(view->qtyEdit->text(), k.after) << k.before;
+        EXPECT_EQ(view->qtyEdit->cursorPosition(), view->qtyEdit->text().size());
+    }
+}
+
+TEST_F(BulkEntry, NominalCellsFollowThePrecisionAndTheFractionForm) {
+    // The first row has no symbol: the precision event passes it by.
+    ASSERT_EQ(view->RowCount(), 1);
+    TBulkOrderItem* stock = add("A1", "00388", 1, "300.2");
+    TBulkOrderItem* bond = add("A1", "101901", 1, "99-16");
+    EXPECT_EQ(bond->NodeText(TBulkOrderEntryFrm::fNominal), "99-16 1/4");
+    // A symbol without a denominator attribute shows no nominal.
+    EXPECT_EQ(stock->NodeText(TBulkOrderEntryFrm::fNominal), "");
+    view->LiveItem("00388")->setValue(1500, "0");
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "QuotedPricePrecision", "3");
+    TKx2EventMgr::GetInstance()->DispatchDataPrecisionUpdate();
+    EXPECT_EQ(stock->NodeText(TBulkOrderEntryFrm::fNominal), "302.600");
+    EXPECT_EQ(bond->NodeText(TBulkOrderEntryFrm::fNominal), "99-16 1/4");
+}
+
+TEST_F(BulkEntry, APickedAccountPassesTheAccountCheck) {
+    view->clearBtnClick();
+    TBulkOrderItem* row = add("A1", "00388", 1, "300.2");
+    rt::TTreeGrid* grid = view->FBulkOrderEntryGrid;
+    grid->SetRow(1);
+    const auto saved = TAccountEdit::BrowseAccount;
+    QString offered;
+    TAccountEdit::BrowseAccount = [&](QString& account) {
+        account = offered;
+        return true;
+    };
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    // Outside the Account column the picker does nothing.
+    offered = "a2";
+    grid->SetCol(view->ColOf(TBulkOrderEntryFrm::fSymbol));
+    view->ShowChooseFormClick();
+    EXPECT_EQ(row->account, "A1");
+    grid->SetCol(view->ColOf(TBulkOrderEntryFrm::fAccount));
+    view->ShowChooseFormClick();
+    EXPECT_EQ(row->account, "A2");
+    EXPECT_EQ(row->NodeText(TBulkOrderEntryFrm::fAccount), "A2");
+    // An account the user may not trade is refused as a typed one is.
+    offered = "ZZ9";
+    view->ShowChooseFormClick();
+    EXPECT_EQ(row->account, "");
+    EXPECT_EQ(dialogs.texts(), QStringList{"Account \"ZZ9\" Invalid."});
+    TAccountEdit::BrowseAccount = saved;
+}
+
+TEST_F(BulkEntry, TheTitleTickFollowsTheRows) {
+    view->clearBtnClick();
+    TBulkOrderItem* first = add("A1", "00388", 1, "300.2");
+    TBulkOrderItem* second = add("A2", "00388", 1, "300.2");
+    rt::TTreeGrid* grid = view->FBulkOrderEntryGrid;
+    const int tickCol = view->ColOf(TBulkOrderEntryFrm::fTick);
+    tick(first);
+    EXPECT_FALSE(view->AllTicked());
+    tick(second);
+    EXPECT_TRUE(view->AllTicked());
+    EXPECT_EQ(grid->Column(tickCol).TitleImage, 1);
+    view->BulkOrderEntryGridValidateNodeData(first, tickCol, "False");
+    EXPECT_FALSE(view->AllTicked());
+    EXPECT_EQ(grid->Column(tickCol).TitleImage, 0);
+    // A click on the title ticks every row, a second unticks them.
+    const QPoint title = grid->CellRect(tickCol, 0).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, title);
+    EXPECT_TRUE(view->AllTicked());
+    EXPECT_EQ(first->NodeText(TBulkOrderEntryFrm::fTick), "True");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, title);
+    EXPECT_EQ(second->NodeText(TBulkOrderEntryFrm::fTick), "False");
+    view->clearBtnClick();
+    EXPECT_FALSE(view->AllTicked());
+}
+
+TEST_F(BulkEntry, TheDefaultBarMovesOnWithEnterAndRefusesStrayKeys) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    QApplication::setActiveWindow(view.get());
+    const auto enter = [](QWidget* w) {
+        QWidget* target = w;
+        if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit())
+            target = box->lineEdit();
+        QTest::keyClick(target, Qt::Key_Return);
+        return QApplication::focusWidget();
+    };
+    const auto holds = [](QWidget* focus, QWidget* field) {
+        return focus == field || (focus && focus->parentWidget() == field);
+    };
+    view->accountEdit->setFocus();
+    QTest::keyClicks(view->accountEdit, "A1");
+    EXPECT_TRUE(holds(enter(view->accountEdit), view->FSymbolEdit));
+    QTest::keyClicks(view->FSymbolEdit->lineEdit(), "5!-");
+    EXPECT_EQ(view->FSymbolEdit->currentText(), "5");
+    EXPECT_TRUE(holds(enter(view->FSymbolEdit), view->buySellComboBox));
+    EXPECT_EQ(view->FSymbolEdit->currentText(), "00005");
+    EXPECT_TRUE(holds(enter(view->buySellComboBox), view->priceTypeComboBox));
+    view->priceTypeComboBox->lineEdit()->clear();
+    QTest::keyClicks(view->priceTypeComboBox->lineEdit(), "6a1.5x");
+    EXPECT_EQ(view->priceTypeComboBox->currentText(), "61.5");
+    EXPECT_TRUE(holds(enter(view->priceTypeComboBox), view->qtyEdit));
+    EXPECT_TRUE(holds(enter(view->qtyEdit), view->orderTypeComboBox));
+    EXPECT_TRUE(holds(enter(view->orderTypeComboBox), view->resetAllBtn));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    // A Price Style that is no price keeps the focus.
+    view->priceTypeComboBox->setFocus();
+    view->priceTypeComboBox->setEditText(".");
+    EXPECT_TRUE(holds(enter(view->priceTypeComboBox), view->priceTypeComboBox));
+    view->qtyEdit->setFocus();
+    EXPECT_TRUE(holds(QApplication::focusWidget(), view->priceTypeComboBox));
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_EQ(dialogs.texts().first(),
+              "Price \".\" contains illegal character! Please check it again!");
+}
+
+TEST_F(BulkEntry, TheTPlusOneBoxFollowsTheDefaultSymbolsExchange) {
+    struct Case {
+        const char* symbol;
+        bool shown;
+    } cases[] = {{"388", true}, {"HSIZ4", false}, {"", false}};
+    for (const Case& c : cases) {
+        view->cbAHFT->setChecked(true);
+        view->FSymbolEdit->setSymbol(c.symbol);
+        view->SymbolExit();
+        if (*c.symbol)
+            ASSERT_TRUE(kx2test::waitUntil([&] {
+                TsubItem* item = view->LiveItem(view->FSymbolEdit->currentText());
+                return item && item->state != 0;
+            })) << c.symbol;
+        EXPECT_EQ(view->cbAHFT->isVisibleTo(view.get()), c.shown) << c.symbol;
+        // A box that is not shown is not ticked either.
+        if (!c.shown)
+            EXPECT_FALSE(view->cbAHFT->isChecked()) << c.symbol;
+    }
 }

@@ -6,6 +6,10 @@
 #include "AccountModel.h"
 #include "DemoStartUpTest.h"
 #include "DialogAnswerer.h"
+#include "DemoTickets.h"
+#include "rtSysUtils.h"
+#include "subItem.h"
+#include "subMgr.h"
 #include "Kx2BaseSessionModel.h"
 #include "LogCapture.h"
 #include "OrderActionControl.h"
@@ -149,6 +153,61 @@ INSTANTIATE_TEST_SUITE_P(Modes, OrderActionDemoTest, ::testing::Values("", "i", 
                              const std::string m = info.param;
                              return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
                          });
+
+// The demo user's lot-size rule for HSI futures in each mode: a 25-lot order at the market is
+// refused with the rule's words and never reaches the order server; 20 lots go out.
+TEST_P(OrderActionDemoTest, TheDemoLotSizeRuleRefusesAnOversizedFuturesOrder) {
+    prepare(GetParam());
+    kx2startup::AnsweredLogin login;
+    QString failure;
+    bool refused = false, sent = false;
+    const std::string mode = GetParam();
+    const auto account = [mode] {
+        return mode == "i" ? TKx2BaseSessionModel::GetInstance()->GetLoginID() : QStringLiteral("A1");
+    };
+    kx2startup::onceReadyToTrade(mode, account, [&](TFormMain*) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        TsubItem* hsi = TsubMgr::last() ? TsubMgr::last()->symbolOf(QStringLiteral("HSIZ4")) : nullptr;
+        double last = 0;
+        if (!hsi || !kx2test::waitUntil([&] { return rt::TryStrToFloat(hsi->getValue(3), last) && last > 0; }, 10000)) {
+            failure = QStringLiteral("HSIZ4 has no price");
+            return;
+        }
+        const auto order = [&](double lots) {
+            auto o = std::make_unique<TzubOrder>();
+            o->symbol = QStringLiteral("HSIZ4");
+            o->account = account();
+            o->exchange = QStringLiteral("HKFE");
+            o->side = 0;
+            o->qty = lots;
+            o->price = last;
+            o->currency = QStringLiteral("HKD");
+            return o;
+        };
+        const auto addLines = [&](const QByteArray& lots) {
+            int n = 0;
+            for (const QByteArray& line : day.orders->commands())
+                if (line.startsWith("add|") && line.contains("|HSIZ4|") && line.contains("|" + lots + "|"))
+                    ++n;
+            return n;
+        };
+        const auto big = order(25);
+        refused = !service->DoPlaceOrder(nullptr, big.get()) &&
+                  login.questions().contains(
+                      QStringLiteral("Order size for [HSIZ4] is over the max quantity 20, order is rejected."));
+        const auto fits = order(20);
+        sent = service->DoPlaceOrder(nullptr, fits.get()) &&
+               kx2test::waitUntil([&] { return addLines("20") > 0; }, 10000);
+        if (addLines("25") != 0)
+            failure = QStringLiteral("the 25-lot order reached the order server");
+        if (!sent)
+            failure += service->LastActionRefusal + u' ' + login.questions();
+    }, failure);
+    EXPECT_EQ(Kx2StartUp(), 0);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(refused) << login.questions().toStdString();
+    EXPECT_TRUE(sent);
+}
 
 TzubOrder* byNumber(TZUBOrderBaseList* list, const QString& no) {
     for (int i = 0; list && i < list->getOrderCount(); ++i)

@@ -46,6 +46,7 @@ struct TEngineSettings {
     int maxLoop = -1;             // extra ticks the search may try; -1 none set
     QStringList bySpread, byField;  // exchanges whose depth is priced by ticks / by fields
     int precision = 6;            // decimals of the distance in remarks
+    bool logPerformance = false;  // measuring lines around every evaluation and send
 };
 
 // What one evaluation found.

@@ -132,6 +132,72 @@ bool IsFormulaText(const QString& text) {
 
 // --- orders ---
 
+QString getPrincipalText(int code) {
+    switch (code) {
+    case 1: return QStringLiteral("Speculation");
+    case 2: return QStringLiteral("Arbitrage");
+    case 3: return QStringLiteral("Hedge");
+    case 11: return QStringLiteral("Client");
+    case 12: return QStringLiteral("House");
+    case 13: return QStringLiteral("RT");
+    default: return QStringLiteral("Not Specify");
+    }
+}
+
+int getPrincipalByText(const QString& text) {
+    const QString t = text.trimmed();
+    for (int code : {1, 2, 3, 11, 12, 13})
+        if (t.compare(getPrincipalText(code), Qt::CaseInsensitive) == 0)
+            return code;
+    return 0;
+}
+
+QStringList PrincipalTexts(bool hedgeMarket) {
+    QStringList texts{getPrincipalText(0)};
+    for (int code : hedgeMarket ? std::initializer_list<int>{1, 2, 3}
+                                : std::initializer_list<int>{11, 12, 13})
+        texts << getPrincipalText(code);
+    return texts;
+}
+
+int getPrincipalByAcctType(const QString& accountType, bool accountKnown, const QString& exchange,
+                           const QStringList& principalMarkets) {
+    if (!accountKnown || exchange.trimmed().isEmpty() ||
+        !principalMarkets.contains(exchange.trimmed(), Qt::CaseInsensitive))
+        return 0;
+    const QString t = accountType.trimmed();
+    if (t == QLatin1String("S"))
+        return 1;
+    if (t == QLatin1String("A"))
+        return 2;
+    if (t == QLatin1String("G"))
+        return 3;
+    return 0;
+}
+
+QString UnderlyerInfo(const QString& symbol, int productType) {
+    if (productType != 2 && productType != 3)
+        return QString();
+    return symbol.left(3) + u'/' + QString::number(productType);
+}
+
+bool validExpression(const QString& text) {
+    for (QChar c : text.trimmed()) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+              QStringLiteral("()*+,-./").contains(c)))
+            return false;
+    }
+    return true;
+}
+
+bool ValidQty(const QString& text) {
+    for (QChar c : text.trimmed())
+        if (!(c.unicode() >= '0' && c.unicode() <= '9') && c != u',')
+            return false;
+    return true;
+}
+
 TGroupOrderInfo::TGroupOrderInfo() { resetValue(); }
 
 void TGroupOrderInfo::resetValue() {

@@ -67,6 +67,9 @@ protected:
                                 o->sysRefName, o->sysRefValue});
             return true;
         };
+        view->MarketStatusOf = [this](const QString& exchange, const QString&) {
+            return closed.contains(exchange) ? 2 : 1;
+        };
         view->resize(900, 500);
         view->show();
     }
@@ -141,6 +144,7 @@ protected:
     std::vector<Sent> sent;
     int checks = 0;
     bool checkAnswer = true;
+    QStringList closed;  // exchanges whose market is not trading
 };
 
 }  // namespace

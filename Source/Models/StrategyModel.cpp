@@ -154,8 +154,8 @@ int getPrincipalByText(const QString& text) {
 
 QStringList PrincipalTexts(bool hedgeMarket) {
     QStringList texts{getPrincipalText(0)};
-    for (int code : hedgeMarket ? std::initializer_list<int>{1, 2, 3}
-                                : std::initializer_list<int>{11, 12, 13})
+    const int first = hedgeMarket ? 1 : 11;
+    for (int code = first; code < first + 3; ++code)
         texts << getPrincipalText(code);
     return texts;
 }

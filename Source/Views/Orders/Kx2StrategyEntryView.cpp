@@ -608,6 +608,7 @@ void TKx2StrategyEntryFrm::buildUi() {
     connect(deleteOrdBtn, &QPushButton::clicked, this, [this] { deleteOrdBtnClick(); });
     connect(clearallBtn, &QPushButton::clicked, this, [this] { clearallBtnClick(); });
 
+    resetPrincipalByExchange(defaultMarket);
     setTextFont(QFont(QStringLiteral("Courier"), 11));
     setMenuOptions();
 }
@@ -1962,7 +1963,7 @@ void TKx2StrategyEntryFrm::StrgyInfoGridValidNodeData(TNode* node, const QString
             return strategy::getPrincipalText(edited.PrincipalType);
         }
         if (key == QLatin1String("Reference ID")) {
-            edited.RefID = rt::Trim(text);
+            edited.RefID = t;
             return edited.RefID;
         }
         return t;
@@ -2256,8 +2257,7 @@ bool TKx2StrategyEntryFrm::isQtyBelowMax(const strategy::TGroupOrderInfo& o, QSt
     const int maxQty =
         productType == 2 || productType == 3
             ? TUserConfigMgr::GetInstance().GetMaxOrderQuantity(QStringLiteral("Preference"), *item)
-            : TUserConfigMgr::GetInstance().GetIntValue(QStringLiteral("Preference"),
-                                                       QStringLiteral("StockMaxLotSize"), 0);
+            : EntrySettings::preferenceInt(QStringLiteral("StockMaxLotSize"), 0);
     if (maxQty < 1 || maxQty >= o.quantity)
         return true;
     error = QStringLiteral("The %1 qty \"%2\" is over the max qty %3!")

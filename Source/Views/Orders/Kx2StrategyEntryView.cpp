@@ -35,6 +35,7 @@
 
 #include <QComboBox>
 #include <QFontDialog>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -332,8 +333,11 @@ TFrameKx2Base* TKx2StrategyEntryFrm::Clone() {
                 view->UpdateAutoSymbol(values->getValue(4006));
         },
         view));
+    view->m_handles.push_back(hub->ListenChannel(
+        kx2cid::COLORUPDATE, [view](TObjectRef, TObjectRef) { view->updateColor(); }, view));
     view->InitialStrategy();
     view->updateQtySize();
+    view->updateColor();
     return view;
 }
 
@@ -692,6 +696,12 @@ void TKx2StrategyEntryFrm::buildEntryPanel(QWidget* panel) {
     connect(btn_cancel, &QPushButton::clicked, this, [this] { btn_cancelClick(); });
     connect(btn_clear, &QPushButton::clicked, this, [this] { btn_clearClick(); });
     connect(cmb_symbol, &QLineEdit::editingFinished, this, [this] { cmb_symbolExit(); });
+    for (QWidget* w : {static_cast<QWidget*>(cmb_symbol), static_cast<QWidget*>(PriceEntryEditP->Edit()),
+                       static_cast<QWidget*>(QuantityEditM->Edit()), static_cast<QWidget*>(cmb_Type),
+                       static_cast<QWidget*>(edt_refID), static_cast<QWidget*>(AccountEdit)})
+        w->installEventFilter(this);
+    connect(rdb_buy, &QRadioButton::clicked, this, [this] { changeOrderEntryBGColor(buyColor); });
+    connect(rdb_sell, &QRadioButton::clicked, this, [this] { changeOrderEntryBGColor(sellColor); });
     // Only what a symbol can hold is typed into the symbol box.
     connect(cmb_symbol, &QLineEdit::textEdited, this, [this](const QString& t) {
         QString kept;
@@ -1003,6 +1013,7 @@ void TKx2StrategyEntryFrm::StrgyInfoGridDblClick() {
     editNode = n;
     if (m_showHide == 0)
         handleShowHideBtn(1);
+    SetIsActive(true);
 }
 
 void TKx2StrategyEntryFrm::showOrderInEntry(const strategy::TGroupOrderInfo& o) {
@@ -1031,6 +1042,7 @@ void TKx2StrategyEntryFrm::showOrderInEntry(const strategy::TGroupOrderInfo& o) 
     rdb_sell->setChecked(o.orderType == 1);
     rdb_buy->setAutoExclusive(true);
     rdb_sell->setAutoExclusive(true);
+    SetIsActive(true);
     setPrincipalByAcctType();
 }
 
@@ -1113,15 +1125,92 @@ void TKx2StrategyEntryFrm::btn_okClick() {
     editNode = nullptr;
     editKey = QStringLiteral("new");
     setMenuOptions();
+    clearOrderEntry();
+    SetIsActive(false);
 }
 
 void TKx2StrategyEntryFrm::btn_cancelClick() {
     editNode = nullptr;
     editKey = QStringLiteral("new");
     clearOrderEntry();
+    SetIsActive(false);
 }
 
-void TKx2StrategyEntryFrm::btn_clearClick() { clearOrderEntry(); }
+void TKx2StrategyEntryFrm::btn_clearClick() {
+    clearOrderEntry();
+    changeOrderEntryBGColor(activeColor);
+}
+
+void TKx2StrategyEntryFrm::SetIsActive(bool active) {
+    entryActive = active;
+    changeOrderEntryBGColor(rdb_buy->isChecked()    ? buyColor
+                            : rdb_sell->isChecked() ? sellColor
+                            : active                ? activeColor
+                                                    : inactiveColor);
+}
+
+void TKx2StrategyEntryFrm::changeOrderEntryBGColor(rt::TColor colour) {
+    for (QWidget* w : {static_cast<QWidget*>(pnl_tmpOrderEntry)}) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Window, rt::toQColor(colour));
+        w->setPalette(palette);
+        w->setAutoFillBackground(true);
+    }
+}
+
+// The side and state colours of the panel and the grids' colours, from the user's scheme.
+void TKx2StrategyEntryFrm::updateColor() {
+    QString scheme = EntrySettings::clientApp(QStringLiteral("color"));
+    if (scheme.isEmpty())
+        scheme = EntrySettings::preference(QStringLiteral("Color"));
+    const TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    auto colour = [&](const char* key, rt::TColor fallback) {
+        return config.GetColorValueDef(scheme, QString::fromLatin1(key), fallback);
+    };
+    buyColor = colour("coBuyColorBground", rt::TColor(0xFFE0C0));
+    sellColor = colour("coSellColorBground", rt::TColor(0xC0C0FF));
+    activeColor = colour("GEColor", rt::clBtnFace);
+    inactiveColor = colour("coFormInactive", rt::clBtnFace);
+    const rt::TColor selBack = colour("coOrdSelectedBground", rt::clHighlight);
+    const rt::TColor selText = colour("coSelectedFground", rt::clHighlightText);
+    for (rt::TTreeGrid* grid : {StrategyInfoGrid, StrategyOrdersGrid, StrategyOrdDetailGrid}) {
+        grid->SetSelectionColors(selBack, selText);
+        grid->SetColor(colour("coOrdBkBground", rt::clWindow));
+        grid->SetFontColor(colour("coOrdBkFground", rt::clWindowText));
+        grid->SetFixedColor(colour("coOrdFixedColor", rt::clBtnFace));
+        const rt::TColor line = colour("coOrdLineColor", rt::clBtnShadow);
+        grid->SetLineColors(line, line);
+    }
+    SetIsActive(entryActive);
+}
+
+// Tab and Enter walk the panel's fields in their order; the side buttons end the walk.
+bool TKx2StrategyEntryFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
+            const QList<QWidget*> path = {cmb_symbol, PriceEntryEditP->Edit(), QuantityEditM->Edit(),
+                                          cmb_Type,   edt_refID,                AccountEdit,
+                                          rdb_buy,    rdb_sell};
+            const int at = int(path.indexOf(static_cast<QWidget*>(watched)));
+            if (at >= 0 && at < path.size() - 2) {
+                if (at == 0) {
+                    if (rt::Trim(cmb_symbol->text()).isEmpty())
+                        return TFrameKx2Base::eventFilter(watched, event);
+                    if (key != Qt::Key_Tab)
+                        cmb_symbolExit();
+                }
+                for (int i = at + 1; i < path.size(); ++i)
+                    if (path[i]->isVisible() && path[i]->isEnabled() &&
+                        path[i]->focusPolicy() != Qt::NoFocus) {
+                        path[i]->setFocus(Qt::TabFocusReason);
+                        return true;
+                    }
+            }
+        }
+    }
+    return TFrameKx2Base::eventFilter(watched, event);
+}
 
 std::vector<strategy::TEditNode> TKx2StrategyEntryFrm::editTree() const {
     std::function<strategy::TEditNode(const TNode*)> copy = [&](const TNode* n) {

@@ -4,6 +4,7 @@
 #include "StrategyEngine.h"
 
 #include "ChangeNotifier.h"
+#include "rtColor.h"
 
 #include <QPointer>
 
@@ -139,6 +140,9 @@ public:
     void HideWarning();
     void handleShowHideBtn(int state);
     void setTextFont(const QFont& font);
+    void updateColor();
+    void SetIsActive(bool active);
+    void changeOrderEntryBGColor(rt::TColor colour);
 
     static QString StatusText(int status);
     // Cell of a tree row by column key.
@@ -219,6 +223,7 @@ private:
     QString exchangeOf(const QString& symbol) const;
     void stampUnderlyers();
     void buildDetailPanel(QWidget* panel);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool m_prototype = false;
     TNode* m_monitorSelected = nullptr;
@@ -233,6 +238,8 @@ private:
     TNotifyHandle m_spreadWait;
     QStringList m_principalColumnItems;
     int m_maxQty = 0;
+    bool entryActive = false;
+    rt::TColor buyColor = 0, sellColor = 0, activeColor = 0, inactiveColor = 0;
     TsubItem* m_lastUpdate = nullptr;
     std::unique_ptr<TNode> m_root;  // hidden; its children are the top nodes
     std::unique_ptr<TNode> m_monitorRoot;

@@ -29,7 +29,7 @@ public:
     TStrategyGroupInfo* group(const QString& key) const;
     TGroupOrderInfo* order(const QString& key) const;
     // Every order of the tree, in tree order (owned by the groups).
-    QList<TGroupOrderInfo*> orders() const;
+    const QList<TGroupOrderInfo*>& orders() const;
 
     QString key, strategyName, strategyInfoText;
     std::unique_ptr<TStrategyGroupInfo> rootGroup;
@@ -39,6 +39,11 @@ public:
     bool detailChanged = false;
     QString groupId;
     bool priceChangedWhileSent = false;
+
+private:
+    mutable QList<TGroupOrderInfo*> m_orders;
+    mutable const TStrategyGroupInfo* m_ordersOf = nullptr;
+    mutable qsizetype m_groupCount = -1;
 };
 
 struct TEngineSettings {
@@ -66,6 +71,10 @@ public:
     TEngineSettings settings;
 
     static bool IsReady(const TsubItem* item);
+    // One price update evaluated against many strategies: the item's figures are read once
+    // between these two calls (nested calls count).
+    void BeginUpdate();
+    void EndUpdate();
 
     // The condition of the strategy seen from an update of one symbol: fills sendList with
     // the orders to send at the prices they go at.
@@ -85,6 +94,7 @@ public:
     QString distanceText(double d) const;
 
 private:
+    int m_updates = 0;
     double factorOf(const TAttrObject* item) const;
     double roundToSpread(int side, double price, const TAttrObject* item) const;
 };

@@ -1665,12 +1665,14 @@ void TKx2StrategyEntryFrm::OnSymbolPriceUpdate(void* sender) {
     QList<strategy::TStrategyOrderInfo*> watched;
     for (const auto& so : strategyOrderList)
         watched << so.get();
+    engine.BeginUpdate();
     for (strategy::TStrategyOrderInfo* so : watched) {
         const bool alive = std::any_of(strategyOrderList.begin(), strategyOrderList.end(),
                                        [so](const auto& s) { return s.get() == so; });
         if (alive)
             evaluate(*so, item->key, true);
     }
+    engine.EndUpdate();
 }
 
 void TKx2StrategyEntryFrm::evaluate(strategy::TStrategyOrderInfo& so, const QString& symbol, bool live) {

@@ -327,9 +327,12 @@ bool TStrategyEngine::validateChildOrderPrice(TStrategyOrderInfo& so, TStrategyG
                     const TMathExprCalculator& calc = TMathExprCalculator::GetInstance();
                     if (!o->formulaTree)
                         calc.generateBitTree(formula.toString(), o->formulaTree, out.error);
-                    if (out.error.isEmpty())
+                    if (out.error.isEmpty()) {
+                        measure("StartTOCalculateBitTree");
                         p = calc.CalculateBitTree(o->formulaTree.get(), &o->parameterValues,
                                                   out.error);
+                        measure("EndCalculateBitTree");
+                    }
                 }
             }
             if (!out.error.isEmpty())
@@ -452,6 +455,24 @@ bool TStrategyEngine::validatePriceByBestTrigger(TStrategyOrderInfo& so, TStrate
         out = TOutcome();
         ++i;
     }
+}
+
+// The measuring lines around a formula's evaluation: the high-resolution counter, its
+// frequency and their quotient. Written only while measuring is switched on: they would
+// otherwise fill the log on every price.
+void TStrategyEngine::measure(const char* what) const {
+    if (!settings.logPerformance)
+        return;
+    const qint64 now = std::chrono::steady_clock::now().time_since_epoch().count();
+    constexpr qint64 frequency =
+        std::chrono::steady_clock::period::den / std::chrono::steady_clock::period::num;
+    zubLogMsg(QStringLiteral("===performance testing[CounterLog]==%1 ; StrgEntry startToSendTime: %2; "
+                             "CPUFre: %3; startToSend CUPSeconds: %4")
+                  .arg(QLatin1String(what))
+                  .arg(now)
+                  .arg(frequency)
+                  .arg(QString::number(double(now) / double(frequency), 'f', 6)),
+              zubLogDump);
 }
 
 void TStrategyEngine::BeginUpdate() {

@@ -94,6 +94,7 @@ public:
     QString distanceText(double d) const;
 
 private:
+    void measure(const char* what) const;
     int m_updates = 0;
     double factorOf(const TAttrObject* item) const;
     double roundToSpread(int side, double price, const TAttrObject* item) const;

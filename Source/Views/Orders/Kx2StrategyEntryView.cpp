@@ -12,6 +12,7 @@
 #include "EntrySettings.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
 #include "MarketViewSupport.h"
 #include "OrderActionControl.h"
@@ -713,6 +714,11 @@ void TKx2StrategyEntryFrm::buildEntryPanel(QWidget* panel) {
     });
     connect(AccountEdit, &QLineEdit::editingFinished, this, [this] { AccountEditExit(); });
     resetPrincipalComboxByExchange(principalMarket);
+    // An internet client trades its own account: the box shows it and stays locked, unless
+    // the login is a master login over several accounts.
+    AccountEdit->setText(TGlobalSelection::GetInstance().getValue(10));
+    const TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+    AccountEdit->setEnabled(!(profile.Mode == 1 && !profile.GetIsMasterLogin()));
 }
 
 void TKx2StrategyEntryFrm::buildDetailPanel(QWidget* panel) {

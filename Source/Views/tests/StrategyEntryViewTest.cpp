@@ -14,6 +14,7 @@
 #include "AcctEdit.h"
 #include "rtTreeGrid.h"
 #include "subItem.h"
+#include "zubLog.h"
 #include "zubOrder.h"
 
 #include <gtest/gtest.h>
@@ -466,7 +467,20 @@ TEST_F(StrategyEntryFixture, AClosedMarketIsNotActedOnAndTheDetailTreeFollowsThe
     EXPECT_EQ(view->MonitorCell(0, "Status"), "Monitor");
 
     closed.clear();
+    // Measuring on: the update, the formula and the hand-off are timed in the log.
+    view->engine.settings.logPerformance = true;
+    QStringList logged;
+    const zubLogHook before = zubLogSetHook([&logged](const QString& text, zubLogLevel level) {
+        if (level == zubLogDump && text.startsWith("===performance testing"))
+            logged << text.section(u';', 0, 0);
+    });
     view->OnSymbolPriceUpdate(&q);
+    zubLogSetHook(before);
+    EXPECT_TRUE(logged.contains("===performance testing==symbol update: 00005"));
+    EXPECT_TRUE(logged.contains("===performance testing[CounterLog]==StartTOCalculateBitTree "));
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const QString& l) {
+        return l.startsWith("===performance testing==send strategy order, groupID: ");
+    }));
     ASSERT_EQ(sent.size(), 2u);
     // The detail shows the prices the formulas were sent at.
     EXPECT_EQ(view->DetailCell(1, "Price"), "A : 60.1");

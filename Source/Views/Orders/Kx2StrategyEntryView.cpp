@@ -592,7 +592,7 @@ void TKx2StrategyEntryFrm::buildUi() {
     StrategyInfoGrid->OnSelectCell = [this](int col, int row, bool&) {
         StrgyInfoGridSelectCell(col, row);
     };
-    StrategyInfoGrid->OnColumnMoved = [this](int, int) { setMenuOptions(); };
+    StrategyInfoGrid->SetColMoving(true);
     StrategyOrdersGrid->OnSelectCell = [this](int, int row, bool&) {
         auto* next = static_cast<TNode*>(StrategyOrdersGrid->GetNodeAtRow(row));
         TNode* old = m_monitorSelected;
@@ -1925,7 +1925,11 @@ QString TKx2StrategyEntryFrm::exchangeOf(const QString& symbol) const {
 }
 
 QWidget* TKx2StrategyEntryFrm::OpenStrategyCell(int row, const QString& key) {
-    const int col = int(strategyKeys().indexOf(key));
+    // The column where it is shown now: the user may have moved it.
+    int col = -1;
+    for (int c = 0; c < StrategyInfoGrid->ColCount(); ++c)
+        if (StrategyInfoGrid->Column(c).Key == key)
+            col = c;
     if (col < 0 || !StrategyInfoGrid->GetNodeAtRow(row) || !StrategyInfoGrid->EditCell(col, row))
         return nullptr;
     return StrategyInfoGrid->InplaceEditor();

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -527,4 +528,20 @@ TEST_F(StrategyEntryFixture, ThePrincipalColumnComesWithItsEntitlement) {
     EXPECT_EQ(view->StrategyCell(1, "Principal"), "Not Specify");
     typeIntoCell(*view, 1, "Principal", "House");
     EXPECT_EQ(view->StrategyCell(1, "Principal"), "House");
+}
+
+TEST_F(StrategyEntryFixture, EnterAndTabWalkThePanelAndANumericSymbolIsPadded) {
+    open();
+    view->handleShowHideBtn(1);
+    QApplication::setActiveWindow(view.get());
+    view->cmb_symbol->setFocus();
+    QTest::keyClicks(view->cmb_symbol, "5");
+    QTest::keyClick(view->cmb_symbol, Qt::Key_Return);
+    EXPECT_EQ(view->cmb_symbol->text(), "00005");
+    EXPECT_TRUE(view->PriceEntryEditP->Edit()->hasFocus());
+    QTest::keyClick(view->PriceEntryEditP->Edit(), Qt::Key_Tab);
+    EXPECT_TRUE(view->QuantityEditM->Edit()->hasFocus());
+    view->AccountEdit->setFocus();
+    QTest::keyClick(view->AccountEdit, Qt::Key_Return);
+    EXPECT_TRUE(view->rdb_buy->hasFocus());
 }

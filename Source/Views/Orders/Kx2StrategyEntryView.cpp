@@ -10,6 +10,7 @@
 #include "UserConfigMgr.h"
 #include "zubsymbolmap.h"
 #include "EntrySettings.h"
+#include "eColorManager.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
@@ -1187,6 +1188,13 @@ void TKx2StrategyEntryFrm::updateColor() {
         const rt::TColor line = colour("coOrdLineColor", rt::clBtnShadow);
         grid->SetLineColors(line, line);
     }
+    // The panel takes the scheme's colours: its labels and side buttons its label colour, so
+    // a dark scheme's panel never shows black text.
+    const Fennick::TeColorManager& table = *Fennick::TeColorManager::GetInstance();
+    for (QLabel* label : pnl_tmpOrderEntry->findChildren<QLabel*>())
+        EntrySettings::setTextColour(label, table.LabelFontColor);
+    for (QRadioButton* side : {rdb_buy, rdb_sell})
+        EntrySettings::setTextColour(side, table.LabelFontColor);
     SetIsActive(entryActive);
 }
 

@@ -1,37 +1,59 @@
 #include "PriceEntryEditPolynome.h"
 
+#include "EntrySettings.h"
+#include "Kx2EventMgr.h"
 #include "SpreadTable.h"
+#include "eButton.h"
+#include "eColorManager.h"
 #include "rtSysUtils.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QWheelEvent>
 
 #include <cmath>
 
-TPriceEntryEditPolynome::TPriceEntryEditPolynome(QWidget* owner) : QWidget(owner) {
+TPriceEntryEditPolynome::TPriceEntryEditPolynome(QWidget* owner)
+    : QWidget(owner),
+      m_colourRegistration(this, [this](void* d, void* c) { UpdateColor(d, c); }) {
     setObjectName(QStringLiteral("PriceEntryEditP"));
-    m_edit = new QLineEdit(QStringLiteral("0"), this);
+    m_edit = new Fennick::TColorEdit(this);
+    m_edit->setText(QStringLiteral("0"));
     m_edit->setObjectName(QStringLiteral("Edit"));
-    m_up = new QToolButton(this);
-    m_up->setArrowType(Qt::UpArrow);
-    m_up->setFocusPolicy(Qt::NoFocus);
-    m_down = new QToolButton(this);
-    m_down->setArrowType(Qt::DownArrow);
-    m_down->setFocusPolicy(Qt::NoFocus);
+    m_edit->SetColor(EntrySettings::entryColour(false));
+    m_up = EntrySettings::spinButton(this, 1, "UpButton");
+    m_down = EntrySettings::spinButton(this, 2, "DownButton");
     setFocusProxy(m_edit);
-    connect(m_up, &QToolButton::clicked, this, [this] { UpClick(); });
-    connect(m_down, &QToolButton::clicked, this, [this] { DownClick(); });
+    connect(m_up, &QPushButton::clicked, this, [this] { UpClick(); });
+    connect(m_down, &QPushButton::clicked, this, [this] { DownClick(); });
     connect(m_edit, &QLineEdit::textChanged, this, [this] {
         Edit_OnChange_Handler();
         if (OnChange)
             OnChange();
     });
     m_edit->installEventFilter(this);
-    resize(100, 24);
+    resize(100, 45);
+    m_prefHandle = TKx2EventMgr::GetInstance()->ListenChannel(
+        kx2cid::ORDERENTRYPREF, [this](TObjectRef, TObjectRef) { UpdateQtyEditor(); }, this);
+    UpdateColor();
+    UpdateQtyEditor();
     Edit_OnChange_Handler();
+}
+
+QLineEdit* TPriceEntryEditPolynome::Edit() const { return m_edit; }
+
+void TPriceEntryEditPolynome::UpdateQtyEditor() {
+    m_enableMouseWheel = EntrySettings::preferenceOn(QStringLiteral("EnableMouseWheel"));
+}
+
+void TPriceEntryEditPolynome::UpdateColor(void*, void*) {
+    const Fennick::TeColorManager& table = *Fennick::TeColorManager::GetInstance();
+    m_edit->SetFontColor(table.DataColor);
+    m_edit->SetBorderColor(table.coBorderColor);
+    EntrySettings::colourSpinButtons(m_up, m_down, table.coEmbeddedBtnBackColor,
+                                     table.coArrowColor);
+    update();
 }
 
 bool TPriceEntryEditPolynome::isNumeric(const QString& text) {
@@ -158,7 +180,11 @@ bool TPriceEntryEditPolynome::eventFilter(QObject* watched, QEvent* event) {
             const QString text = key->text();
             if (text.size() == 1 && !IsValidChar(text[0]))
                 return true;
+        } else if (event->type() == QEvent::FocusIn) {
+            m_edit->SetColor(EntrySettings::entryColour(true));
+            QMetaObject::invokeMethod(m_edit, [e = m_edit] { e->selectAll(); }, Qt::QueuedConnection);
         } else if (event->type() == QEvent::FocusOut) {
+            m_edit->SetColor(EntrySettings::entryColour(false));
             SetPolyValue(PolyValue());
             if (OnExit)
                 OnExit();
@@ -168,15 +194,27 @@ bool TPriceEntryEditPolynome::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TPriceEntryEditPolynome::wheelEvent(QWheelEvent* event) {
-    if (!isPolyValue() && event->angleDelta().y() != 0)
+    // The wheel steps plain prices only, and only where the user has switched it on.
+    if (m_enableMouseWheel && !isPolyValue() && event->angleDelta().y() != 0)
         event->angleDelta().y() > 0 ? UpClick() : DownClick();
     event->accept();
 }
 
 void TPriceEntryEditPolynome::resizeEvent(QResizeEvent*) {
+    // The edit takes three quarters of the width and two thirds of the height, centred; the
+    // two buttons share the last quarter, one above the other, a pixel inside the frame.
+    const int least = EntrySettings::minimumEntryHeight(m_edit);
+    if (height() < least) {
+        resize(width(), least);
+        return;
+    }
     const int w = width(), h = height();
-    const int bw = m_up->isVisible() ? std::max(12, int(std::lround((w - 3) * 0.25))) : 0;
-    m_edit->setGeometry(0, 0, w - bw, h);
-    m_up->setGeometry(w - bw, 0, bw, h / 2);
-    m_down->setGeometry(w - bw, h / 2, bw, h - h / 2);
+    const bool arrows = !m_up->isHidden();
+    const int editWidth = arrows ? int(std::lround((w - 3) * 0.75)) : w - 2;
+    const int editHeight = std::max(least - 4, int(std::lround((h - 3) / 1.5)));
+    const int buttonWidth = int(std::lround((w - 3) * 0.25));
+    const int buttonHeight = (h - 3) / 2;
+    m_edit->setGeometry(1, (h - editHeight) / 2, editWidth, editHeight);
+    m_up->setGeometry(w - 1 - buttonWidth, 1, buttonWidth, buttonHeight);
+    m_down->setGeometry(w - 1 - buttonWidth, h - 1 - buttonHeight, buttonWidth, buttonHeight);
 }

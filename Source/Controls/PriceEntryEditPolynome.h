@@ -1,12 +1,16 @@
 #pragma once
 
+#include "ChangeNotifier.h"
+#include "FennickSet.h"
+#include "eButton.h"
+
 #include <QWidget>
 
 #include <functional>
 
 class QLineEdit;
-class QToolButton;
 class TSpreadTable;
+
 
 // The price box of the strategy entry: a plain price (shown with thousands separators and
 // stepped a tick at a time) or a price formula over market variables ("A+0.5"), which it
@@ -40,9 +44,14 @@ public:
     void UpClick();
     void DownClick();
 
-    QLineEdit* Edit() const { return m_edit; }
-    QToolButton* UpButton() const { return m_up; }
-    QToolButton* DownButton() const { return m_down; }
+    QLineEdit* Edit() const;
+    Fennick::TeButton* UpButton() const { return m_up; }
+    Fennick::TeButton* DownButton() const { return m_down; }
+    // Whether the wheel steps a plain price (the "EnableMouseWheel" preference).
+    bool MouseWheelEnabled() const { return m_enableMouseWheel; }
+    // The data, border and button colours of the colour manager.
+    void UpdateColor(void* = nullptr, void* = nullptr);
+    void UpdateQtyEditor();
 
     std::function<void()> OnExit;
     std::function<void()> OnChange;
@@ -57,8 +66,11 @@ private:
     void Edit_OnChange_Handler();
     double CheckValue(double v) const;
 
-    QLineEdit* m_edit = nullptr;
-    QToolButton* m_up = nullptr;
-    QToolButton* m_down = nullptr;
+    Fennick::ColorUpdateRegistration m_colourRegistration;
+    Fennick::TColorEdit* m_edit = nullptr;
+    Fennick::TeButton* m_up = nullptr;
+    Fennick::TeButton* m_down = nullptr;
     TSpreadTable* m_spread = nullptr;
+    bool m_enableMouseWheel = false;
+    TNotifyHandle m_prefHandle;
 };

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QUuid>
 
+#include <array>
+#include <limits>
 #include <chrono>
 #include <cmath>
 
@@ -15,48 +17,113 @@ namespace strategy {
 
 namespace {
 
-// Runs on every price update for every watched order: no copies of the texts it reads.
-double num(const TAttrObject* item, int id) {
-    if (!item)
-        return 0;
+double parse(const TAttrObject* item, int id) {
     bool ok = false;
     const double v = QStringView(item->getValue(id)).trimmed().toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0;
 }
 
-bool named(const QString& entry, const QString& name) {
+// Runs on every price update for every watched order: the figures of an item are read once
+// per change of the item, not once per order that looks at them.
+thread_local quint64 g_numbersEpoch = 1;
+
+struct TItemNumbers {
+    const TAttrObject* item = nullptr;
+    quint64 epoch = 0;
+    quint64 changes = 0;
+    std::array<std::pair<int, double>, 8> values{};
+    int count = 0;
+};
+
+double num(const TAttrObject* item, int id) {
+    if (!item)
+        return 0;
+    thread_local std::array<TItemNumbers, 4> cache;
+    thread_local unsigned next = 0;
+    TItemNumbers* slot = nullptr;
+    for (TItemNumbers& c : cache)
+        if (c.item == item && c.epoch == g_numbersEpoch) {
+            slot = &c;
+            break;
+        }
+    if (!slot) {
+        slot = &cache[next++ % cache.size()];
+        slot->item = item;
+        slot->epoch = g_numbersEpoch;
+        slot->changes = item->changeCount() - 1;
+    }
+    if (slot->changes != item->changeCount()) {
+        slot->changes = item->changeCount();
+        slot->count = 0;
+    }
+    for (int i = 0; i < slot->count; ++i)
+        if (slot->values[size_t(i)].first == id)
+            return slot->values[size_t(i)].second;
+    const double v = parse(item, id);
+    if (slot->count < int(slot->values.size()))
+        slot->values[size_t(slot->count++)] = {id, v};
+    return v;
+}
+
+bool named(const QString& entry, QStringView name) {
     return entry.size() > name.size() && entry[name.size()] == u'=' && entry.startsWith(name);
 }
 
-QString valueOf(const QStringList& list, const QString& name) {
+// The value of a name=value entry, as a view into the list (valid while the entry stays).
+QStringView valueView(const QStringList& list, QStringView name) {
     for (const QString& e : list)
         if (named(e, name))
-            return e.mid(name.size() + 1);
-    return QString();
+            return QStringView(e).mid(name.size() + 1);
+    return {};
 }
 
-bool hasName(const QStringList& list, const QString& name) {
+QString valueOf(const QStringList& list, QStringView name) {
+    return valueView(list, name).toString();
+}
+
+bool hasName(const QStringList& list, QStringView name) {
     for (const QString& e : list)
         if (named(e, name))
             return true;
     return false;
 }
 
-void setValue(QStringList& list, const QString& name, const QString& value) {
+void setValue(QStringList& list, QStringView name, QStringView value) {
     for (QString& e : list)
         if (named(e, name)) {
-            if (QStringView(e).mid(name.size() + 1) != value)
-                e = name + u'=' + value;
+            if (QStringView(e).mid(name.size() + 1) != value) {
+                QString entry;
+                entry.reserve(name.size() + 1 + value.size());
+                entry.append(name).append(u'=').append(value);
+                e = entry;
+            }
             return;
         }
-    list << name + u'=' + value;
+    QString entry;
+    entry.reserve(name.size() + 1 + value.size());
+    list << entry.append(name).append(u'=').append(value);
 }
 
-// The shortest text that reads back as the same number.
-QString general(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
+// The shortest text that reads back as the same number. Many strategies watch one price:
+// the text of the last number is kept.
+QString general(double v) {
+    thread_local double last = std::numeric_limits<double>::quiet_NaN();
+    thread_local QString text;
+    if (!(v == last) || text.isEmpty()) {
+        last = v;
+        text = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    }
+    return text;
+}
+
+// The name of a name=value entry, without a copy.
+QStringView nameOf(const QString& entry) {
+    const qsizetype eq = entry.indexOf(u'=');
+    return QStringView(entry).left(eq < 0 ? entry.size() : eq);
+}
 
 QString firstVariable(const TGroupOrderInfo& o) {
-    return o.parameterList.isEmpty() ? QString() : o.parameterList.first().section(u'=', 0, 0);
+    return o.parameterList.isEmpty() ? QString() : nameOf(o.parameterList.first()).toString();
 }
 
 // Depth levels 2 to 10: price and quantity attributes of each side.
@@ -77,6 +144,7 @@ TStrategyOrderInfo::TStrategyOrderInfo() : rootGroup(std::make_unique<TStrategyG
 
 void TStrategyOrderInfo::TakeTree(const TStrategyInfo& info) {
     rootGroup = info.rootGroup->clone();
+    m_ordersOf = nullptr;
     groupList.clear();
     std::function<void(TStrategyGroupInfo*)> walk = [&](TStrategyGroupInfo* g) {
         groupList << g;
@@ -100,12 +168,17 @@ TGroupOrderInfo* TStrategyOrderInfo::order(const QString& orderKey) const {
     return nullptr;
 }
 
-QList<TGroupOrderInfo*> TStrategyOrderInfo::orders() const {
-    QList<TGroupOrderInfo*> list;
-    for (TStrategyGroupInfo* g : groupList)
-        if (g->orderInfo)
-            list << g->orderInfo.get();
-    return list;
+const QList<TGroupOrderInfo*>& TStrategyOrderInfo::orders() const {
+    // The tree is fixed once taken; a list made before it was taken is made again.
+    if (m_ordersOf != rootGroup.get() || m_groupCount != groupList.size()) {
+        m_orders.clear();
+        for (TStrategyGroupInfo* g : groupList)
+            if (g->orderInfo)
+                m_orders << g->orderInfo.get();
+        m_ordersOf = rootGroup.get();
+        m_groupCount = groupList.size();
+    }
+    return m_orders;
 }
 
 // --- evaluation ---
@@ -115,11 +188,17 @@ bool TStrategyEngine::IsReady(const TsubItem* item) {
 }
 
 double TStrategyEngine::factorOf(const TAttrObject* item) const {
-    int f = 0;
-    return item && rt::TryStrToInt(item->getValue(1504).trimmed(), f) && f != 0 ? f : 1;
+    // A whole number only: a factor such as 2.5 counts as none.
+    const double f = num(item, 1504);
+    return f != 0 && f == std::floor(f) && std::fabs(f) < 2147483648.0 ? f : 1;
 }
 
 QString TStrategyEngine::distanceText(double d) const {
+    thread_local double last = std::numeric_limits<double>::quiet_NaN();
+    thread_local int lastPrecision = -1;
+    thread_local QString lastText;
+    if (std::fabs(d) == last && settings.precision == lastPrecision)
+        return lastText;
     QString t = QString::number(std::fabs(d), 'f', std::max(0, settings.precision));
     if (t.contains(u'.')) {
         while (t.endsWith(u'0'))
@@ -127,14 +206,17 @@ QString TStrategyEngine::distanceText(double d) const {
         if (t.endsWith(u'.'))
             t.chop(1);
     }
+    last = std::fabs(d);
+    lastPrecision = settings.precision;
+    lastText = t;
     return t;
 }
 
 bool TStrategyEngine::getParameterValue(TGroupOrderInfo& o, const TsubItem* item, int tick) {
     if (o.parameterList.size() != 1)
         return false;
-    const QString name = firstVariable(o);
-    if (rt::Trim(o.aFormula) != name || !IsReady(item))
+    const QStringView name = nameOf(o.parameterList.first());
+    if (QStringView(o.aFormula).trimmed() != name || !IsReady(item))
         return false;
     double p = 0;
     if (o.orderType == 0)
@@ -173,7 +255,6 @@ double TStrategyEngine::roundToSpread(int side, double price, const TAttrObject*
 
 bool TStrategyEngine::AdjustPrice(const TGroupOrderInfo& o, double& p, bool useBest,
                                   const TsubItem* item) {
-    const QString exchange = item->getValue(20).section(u'_', 0, 0).trimmed();
     const bool buy = o.orderType == 0;
     const double factor = factorOf(item);
     const double best = (buy ? num(item, 2) : num(item, 1)) * factor;
@@ -182,12 +263,13 @@ bool TStrategyEngine::AdjustPrice(const TGroupOrderInfo& o, double& p, bool useB
     if (marketable && qty >= o.quantity) {
         if (useBest)
             p = best;
-        else if (rt::Trim(o.aFormula).size() > 1)
+        else if (QStringView(o.aFormula).trimmed().size() > 1)
             p = roundToSpread(o.orderType, p, item);
         return true;
     }
     if (!useBest)
         return false;
+    const QString exchange = item->getValue(20).section(u'_', 0, 0).trimmed();
     TSpreadTable* table = spreadOf ? spreadOf(item->getValue(73).trimmed()) : nullptr;
     const bool byField = exchange == QLatin1String("HKFE") || settings.byField.contains(exchange);
     const bool bySpread =
@@ -219,31 +301,38 @@ bool TStrategyEngine::validateChildOrderPrice(TStrategyOrderInfo& so, TStrategyG
     if (TGroupOrderInfo* o = g->orderInfo.get()) {
         const TsubItem* item = itemOf ? itemOf(o->symbol.trimmed()) : nullptr;
         if (!IsReady(item)) {
-            out.remark = QStringLiteral("%1: NA").arg(o->symbol);
+            out.remark = o->symbol + QStringLiteral(": NA");
         } else {
             double p = o->price;
-            const QString formula = rt::Trim(o->aFormula);
+            const QStringView formula = QStringView(o->aFormula).trimmed();
             if (o->hasVariables() && !formula.isEmpty()) {
                 for (const QString& entry : o->parameterList) {
-                    const QString name = entry.section(u'=', 0, 0);
+                    const QStringView name = nameOf(entry);
                     if (!hasName(g->parameterValues, name)) {
-                        out.missing = name;
+                        out.missing = name.toString();
                         return false;
                     }
-                    setValue(o->parameterValues, name, valueOf(g->parameterValues, name));
+                    setValue(o->parameterValues, name, valueView(g->parameterValues, name));
                 }
                 if (formula.size() == 1) {
-                    if (!hasName(o->parameterValues, formula))
+                    if (!hasName(o->parameterValues, formula)) {
                         out.error = QStringLiteral("Formula is invalid!");
-                    else
-                        p = rt::StrToFloatDef(valueOf(o->parameterValues, formula), 0);
+                    } else {
+                        bool ok = false;
+                        p = valueView(o->parameterValues, formula).toDouble(&ok);
+                        if (!ok || !std::isfinite(p))
+                            p = 0;
+                    }
                 } else {
                     const TMathExprCalculator& calc = TMathExprCalculator::GetInstance();
                     if (!o->formulaTree)
-                        calc.generateBitTree(formula, o->formulaTree, out.error);
-                    if (out.error.isEmpty())
+                        calc.generateBitTree(formula.toString(), o->formulaTree, out.error);
+                    if (out.error.isEmpty()) {
+                        measure("StartTOCalculateBitTree");
                         p = calc.CalculateBitTree(o->formulaTree.get(), &o->parameterValues,
                                                   out.error);
+                        measure("EndCalculateBitTree");
+                    }
                 }
             }
             if (!out.error.isEmpty())
@@ -256,12 +345,12 @@ bool TStrategyEngine::validateChildOrderPrice(TStrategyOrderInfo& so, TStrategyG
                     if (!result)
                         out.remark = QStringLiteral("%1 qty can not fill!").arg(o->symbol);
                 } else {
-                    out.remark = QStringLiteral("%1: %2").arg(o->symbol, distanceText(d));
+                    out.remark = o->symbol + QStringLiteral(": ") + distanceText(d);
                 }
             } else if (o->orderType == 1) {
                 const double d = p - num(item, 1) * factor;
                 if (d > 1e-9) {
-                    out.remark = QStringLiteral("%1: %2").arg(o->symbol, distanceText(d));
+                    out.remark = o->symbol + QStringLiteral(": ") + distanceText(d);
                 } else {
                     result = AdjustPrice(*o, p, !o->isTriggerOrder, item);
                     if (!result)
@@ -297,7 +386,8 @@ bool TStrategyEngine::validatePrice(TStrategyOrderInfo& so, TStrategyGroupInfo* 
     if (TGroupOrderInfo* o = g->orderInfo.get()) {
         if (o->hasVariables() && getParameterValue(*o, itemOf ? itemOf(o->symbol.trimmed()) : nullptr, tick)) {
             variable = firstVariable(*o);
-            value = general(rt::StrToFloatDef(valueOf(o->parameterValues, variable), 0));
+            // The value was written in the general form already.
+            value = valueOf(o->parameterValues, variable);
             setValue(g->parameterValues, variable, value);
         }
     }
@@ -367,11 +457,42 @@ bool TStrategyEngine::validatePriceByBestTrigger(TStrategyOrderInfo& so, TStrate
     }
 }
 
+// The measuring lines around a formula's evaluation: the high-resolution counter, its
+// frequency and their quotient. Written only while measuring is switched on: they would
+// otherwise fill the log on every price.
+void TStrategyEngine::measure(const char* what) const {
+    if (!settings.logPerformance)
+        return;
+    const qint64 now = std::chrono::steady_clock::now().time_since_epoch().count();
+    constexpr qint64 frequency =
+        std::chrono::steady_clock::period::den / std::chrono::steady_clock::period::num;
+    zubLogMsg(QStringLiteral("===performance testing[CounterLog]==%1 ; StrgEntry startToSendTime: %2; "
+                             "CPUFre: %3; startToSend CUPSeconds: %4")
+                  .arg(QLatin1String(what))
+                  .arg(now)
+                  .arg(frequency)
+                  .arg(QString::number(double(now) / double(frequency), 'f', 6)),
+              zubLogDump);
+}
+
+void TStrategyEngine::BeginUpdate() {
+    if (m_updates++ == 0)
+        ++g_numbersEpoch;
+}
+
+void TStrategyEngine::EndUpdate() {
+    if (m_updates > 0)
+        --m_updates;
+}
+
 TOutcome TStrategyEngine::Evaluate(TStrategyOrderInfo& so, const QString& symbol) {
+    // Outside an update the figures read before may belong to an item that is gone.
+    if (m_updates == 0)
+        ++g_numbersEpoch;
     TOutcome total;
     QString remark;
     for (TGroupOrderInfo* o : so.orders()) {
-        if (o->symbol.trimmed() != symbol)
+        if (QStringView(o->symbol).trimmed() != symbol)
             continue;
         TStrategyGroupInfo* g = so.group(o->GroupKey);
         if (!g)

@@ -29,7 +29,7 @@ public:
     TStrategyGroupInfo* group(const QString& key) const;
     TGroupOrderInfo* order(const QString& key) const;
     // Every order of the tree, in tree order (owned by the groups).
-    QList<TGroupOrderInfo*> orders() const;
+    const QList<TGroupOrderInfo*>& orders() const;
 
     QString key, strategyName, strategyInfoText;
     std::unique_ptr<TStrategyGroupInfo> rootGroup;
@@ -39,6 +39,11 @@ public:
     bool detailChanged = false;
     QString groupId;
     bool priceChangedWhileSent = false;
+
+private:
+    mutable QList<TGroupOrderInfo*> m_orders;
+    mutable const TStrategyGroupInfo* m_ordersOf = nullptr;
+    mutable qsizetype m_groupCount = -1;
 };
 
 struct TEngineSettings {
@@ -46,6 +51,7 @@ struct TEngineSettings {
     int maxLoop = -1;             // extra ticks the search may try; -1 none set
     QStringList bySpread, byField;  // exchanges whose depth is priced by ticks / by fields
     int precision = 6;            // decimals of the distance in remarks
+    bool logPerformance = false;  // measuring lines around every evaluation and send
 };
 
 // What one evaluation found.
@@ -65,6 +71,10 @@ public:
     TEngineSettings settings;
 
     static bool IsReady(const TsubItem* item);
+    // One price update evaluated against many strategies: the item's figures are read once
+    // between these two calls (nested calls count).
+    void BeginUpdate();
+    void EndUpdate();
 
     // The condition of the strategy seen from an update of one symbol: fills sendList with
     // the orders to send at the prices they go at.
@@ -84,6 +94,8 @@ public:
     QString distanceText(double d) const;
 
 private:
+    void measure(const char* what) const;
+    int m_updates = 0;
     double factorOf(const TAttrObject* item) const;
     double roundToSpread(int side, double price, const TAttrObject* item) const;
 };

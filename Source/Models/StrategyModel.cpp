@@ -8,8 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QHash>
 #include <QSaveFile>
 
 #include <cmath>
@@ -47,11 +48,41 @@ private:
     QStringList m_items;
 };
 
+// A name compared without regard to case, hashed without a folded copy.
+struct TNameKey {
+    QString name;
+    bool operator==(const TNameKey& other) const {
+        return name.compare(other.name, Qt::CaseInsensitive) == 0;
+    }
+};
+
+size_t qHash(const TNameKey& key, size_t seed = 0) {
+    size_t h = seed;
+    for (QChar c : key.name)
+        h = h * 31 + c.toCaseFolded().unicode();
+    return h;
+}
+
 class TReader {
 public:
-    explicit TReader(const QString& text) { m_list.SetCommaText(text); }
+    // The items by name, the first of a name winning, looked up once each.
+    explicit TReader(const QString& text) {
+        rt::TStringList list;
+        list.SetCommaText(text);
+        m_values.reserve(list.Count());
+        for (int i = 0; i < list.Count(); ++i) {
+            const QString& item = list.Strings(i);
+            const qsizetype eq = item.indexOf(u'=');
+            if (eq < 0)
+                continue;
+            // Names compare without regard to case, as the comma list's own lookup does.
+            const TNameKey name{item.left(eq)};
+            if (!m_values.contains(name))
+                m_values.insert(name, item.mid(eq + 1));
+        }
+    }
     QString value(const char* name) const {
-        return rt::Trim(m_list.Values(QString::fromLatin1(name)));
+        return rt::Trim(m_values.value(TNameKey{QString::fromLatin1(name)}));
     }
     void text(const char* name, QString& out) const {
         const QString v = value(name);
@@ -83,15 +114,29 @@ public:
         const QString v = value(name);
         if (v.isEmpty())
             return today;
-        const QDate d = QDate::fromString(v, kDateForm);
+        const QDate d = dateOf(v);
         if (!d.isValid())
             throw rt::Exception(QStringLiteral("'%1' is not a valid date").arg(v));
         // A date that has passed means nothing for a new order: today instead.
         return d > today ? d : today;
     }
 
+    // "yyyy/mm/dd" exactly; an invalid date otherwise.
+    static QDate dateOf(const QString& v) {
+        if (v.size() != 10 || v[4] != u'/' || v[7] != u'/')
+            return {};
+        bool y = false, m = false, d = false;
+        const int year = QStringView(v).left(4).toInt(&y);
+        const int month = QStringView(v).mid(5, 2).toInt(&m);
+        const int day = QStringView(v).mid(8, 2).toInt(&d);
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+            if (!v[i].isDigit())
+                return {};
+        return y && m && d ? QDate(year, month, day) : QDate();
+    }
+
 private:
-    rt::TStringList m_list;
+    QHash<TNameKey, QString> m_values;
 };
 
 }  // namespace
@@ -132,6 +177,72 @@ bool IsFormulaText(const QString& text) {
 
 // --- orders ---
 
+QString getPrincipalText(int code) {
+    switch (code) {
+    case 1: return QStringLiteral("Speculation");
+    case 2: return QStringLiteral("Arbitrage");
+    case 3: return QStringLiteral("Hedge");
+    case 11: return QStringLiteral("Client");
+    case 12: return QStringLiteral("House");
+    case 13: return QStringLiteral("RT");
+    default: return QStringLiteral("Not Specify");
+    }
+}
+
+int getPrincipalByText(const QString& text) {
+    const QString t = text.trimmed();
+    for (int code : {1, 2, 3, 11, 12, 13})
+        if (t.compare(getPrincipalText(code), Qt::CaseInsensitive) == 0)
+            return code;
+    return 0;
+}
+
+QStringList PrincipalTexts(bool hedgeMarket) {
+    QStringList texts{getPrincipalText(0)};
+    const int first = hedgeMarket ? 1 : 11;
+    for (int code = first; code < first + 3; ++code)
+        texts << getPrincipalText(code);
+    return texts;
+}
+
+int getPrincipalByAcctType(const QString& accountType, bool accountKnown, const QString& exchange,
+                           const QStringList& principalMarkets) {
+    if (!accountKnown || exchange.trimmed().isEmpty() ||
+        !principalMarkets.contains(exchange.trimmed(), Qt::CaseInsensitive))
+        return 0;
+    const QString t = accountType.trimmed();
+    if (t == QLatin1String("S"))
+        return 1;
+    if (t == QLatin1String("A"))
+        return 2;
+    if (t == QLatin1String("G"))
+        return 3;
+    return 0;
+}
+
+QString UnderlyerInfo(const QString& symbol, int productType) {
+    if (productType != 2 && productType != 3)
+        return QString();
+    return symbol.left(3) + u'/' + QString::number(productType);
+}
+
+bool validExpression(const QString& text) {
+    for (QChar c : text.trimmed()) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+              QStringLiteral("()*+,-./").contains(c)))
+            return false;
+    }
+    return true;
+}
+
+bool ValidQty(const QString& text) {
+    for (QChar c : text.trimmed())
+        if (!(c.unicode() >= '0' && c.unicode() <= '9') && c != u',')
+            return false;
+    return true;
+}
+
 TGroupOrderInfo::TGroupOrderInfo() { resetValue(); }
 
 void TGroupOrderInfo::resetValue() {
@@ -156,8 +267,9 @@ void TGroupOrderInfo::resetValue() {
         ManuCheckBoxCheck = StopCheckBoxCheck = TrailStopCheckBoxCheck = ActOrderCheckBoxCheck =
             GTCheckBoxCheck = false;
     IsCompOrder = false;
-    ActYearPickerValue = GTPickerValue = QDate::currentDate();
-    ActTimePickerValue = QTime::currentTime();
+    const QDateTime now = QDateTime::currentDateTime();
+    ActYearPickerValue = GTPickerValue = now.date();
+    ActTimePickerValue = now.time();
     aFormula.clear();
     strategyType = 0;
     GroupKey.clear();
@@ -354,7 +466,16 @@ bool TGroupOrderInfo::fromStr(const QString& text, const TReadContext& context,
     GTPickerValue = r.date("GTPickerValue", context.today);
     const QString time = r.value("ActTimePickerValue");
     if (!time.isEmpty()) {
-        const QTime t = QTime::fromString(time, kTimeForm);
+        QTime t;
+        // "HH:mm:ss" exactly.
+        if (time.size() == 8 && time[2] == u':' && time[5] == u':') {
+            bool digits = true;
+            for (int i : {0, 1, 3, 4, 6, 7})
+                digits = digits && time[i].isDigit();
+            if (digits)
+                t = QTime(QStringView(time).left(2).toInt(), QStringView(time).mid(3, 2).toInt(),
+                          QStringView(time).mid(6, 2).toInt());
+        }
         if (!t.isValid())
             throw rt::Exception(QStringLiteral("'%1' is not a valid time").arg(time));
         ActTimePickerValue = t;
@@ -581,7 +702,10 @@ std::unique_ptr<TStrategyInfo> LoadStrategyInfoFromFile(const QString& path,
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     const QStringList lines =
-        rt::ansiToString(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+        rt::ansiToString(file.readAll())
+            .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(u'\r', u'\n')
+            .split(u'\n');
     file.close();
     if (lines.isEmpty() || rt::Trim(lines.join(QString())).isEmpty())
         return nullptr;

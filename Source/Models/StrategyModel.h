@@ -34,6 +34,22 @@ QStringList ParameterList(QString& formula);
 // Whether a price box text is a formula rather than a number.
 bool IsFormulaText(const QString& text);
 
+// Principal codes: 0 "Not Specify"; 1-3 the hedge flags of the markets of the principal
+// market list; 11-13 the capacities of the others. Unknown texts read as 0.
+QString getPrincipalText(int code);
+int getPrincipalByText(const QString& text);
+// The texts a market's principal list offers ("Not Specify" first).
+QStringList PrincipalTexts(bool hedgeMarket);
+// The code an account's type implies on an exchange of the principal market list: "S" 1,
+// "A" 2, "G" 3; 0 for any other type, an unknown account or another exchange.
+int getPrincipalByAcctType(const QString& accountType, bool accountKnown, const QString& exchange,
+                           const QStringList& principalMarkets);
+// "HSI/2" for an order on a futures (2) or options (3) contract, else empty.
+QString UnderlyerInfo(const QString& symbol, int productType);
+// What a typed cell holds: formula characters only, or digits and commas only.
+bool validExpression(const QString& text);
+bool ValidQty(const QString& text);
+
 // What reading a strategy needs of the program: who is logged in, which accounts that user
 // may trade, which account is selected, and what day it is.
 struct TReadContext {

@@ -76,8 +76,10 @@ void BM_PriceUpdate100Strategies(benchmark::State& state) {
     engine.itemOf = [&item](const QString&) { return &item; };
     for (auto _ : state) {
         int holds = 0;
+        engine.BeginUpdate();
         for (Watched& w : watched)
             holds += engine.Evaluate(*w.so, "00005").holds ? 1 : 0;
+        engine.EndUpdate();
         benchmark::DoNotOptimize(holds);
     }
 }

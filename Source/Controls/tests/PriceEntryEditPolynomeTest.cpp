@@ -9,7 +9,10 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
-#include <QToolButton>
+#include <QWheelEvent>
+
+#include "Kx2EventMgr.h"
+#include "UserConfigMgr.h"
 
 TEST(PriceEntryEditPolynome, ShowsNumbersFormattedAndFormulasAsWritten) {
     struct Case {
@@ -30,8 +33,9 @@ TEST(PriceEntryEditPolynome, ShowsNumbersFormattedAndFormulasAsWritten) {
         box.SetPolyValue(c.written);
         EXPECT_EQ(box.Edit()->text(), c.shown) << c.written;
         EXPECT_EQ(box.isPolyValue(), c.formula) << c.written;
-        if (!c.formula)
+        if (!c.formula) {
             EXPECT_DOUBLE_EQ(box.Value(), c.value) << c.written;
+        }
     }
 }
 
@@ -68,4 +72,31 @@ TEST(PriceEntryEditPolynome, LeavingTidiesTheTextAndArrowsStepPlainPricesOnly) {
     EXPECT_DOUBLE_EQ(plain.Value(), 0);  // no step below zero
     plain.UpClick();
     EXPECT_DOUBLE_EQ(plain.Value(), 1);  // the increment without a tick table
+}
+
+TEST(PriceEntryEditPolynome, TheWheelStepsPlainPricesOnlyWhenSwitchedOn) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    const QString before = config.GetStrValue("Preference", "EnableMouseWheel");
+    TPriceEntryEditPolynome box;
+    auto turn = [&box](int delta) {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&box, &wheel);
+    };
+    config.StoreIniValue("Preference", "EnableMouseWheel", "N");
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::ORDERENTRYPREF, nullptr);
+    box.SetPolyValue("5");
+    turn(120);
+    EXPECT_EQ(box.Edit()->text(), "5");  // switched off: the wheel leaves the price alone
+
+    config.StoreIniValue("Preference", "EnableMouseWheel", "Y");
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::ORDERENTRYPREF, nullptr);
+    turn(120);
+    EXPECT_EQ(box.Edit()->text(), "6");
+    turn(-120);
+    EXPECT_EQ(box.Edit()->text(), "5");
+    box.SetPolyValue("A+5");
+    turn(120);
+    EXPECT_EQ(box.Edit()->text(), "A+5");  // a formula is never stepped
+    config.StoreIniValue("Preference", "EnableMouseWheel", before);
 }

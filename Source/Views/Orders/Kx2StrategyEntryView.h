@@ -4,6 +4,7 @@
 #include "StrategyEngine.h"
 
 #include "ChangeNotifier.h"
+#include "rtColor.h"
 
 #include <QPointer>
 
@@ -20,6 +21,9 @@ class QLineEdit;
 class QWidget;
 class TAccountEdit;
 class TPriceEntryEditPolynome;
+class TPrincipalSelect;
+class TPrincipalSelectCFFE;
+class TSpreadTable;
 class TQuantityEditM;
 class TZubButton;
 class TsubItem;
@@ -62,6 +66,12 @@ public:
     std::function<TsubItem*(const QString& symbol)> SymbolItem;
     // Where the strategy files live (the start folder's "strategy" unless a test says).
     QString strategyFolder, defaultFolder;
+    // The status of an exchange's (sub-)market; prices of a market not at 1 are not acted on.
+    std::function<int(const QString& exchange, const QString& subMarket)> MarketStatusOf;
+    // The members of an underlying's futures ("HSI") or options ("HSI*") list; the handler
+    // runs with them once the list is complete (at once when it is).
+    std::function<void(const QString& listName, std::function<void(const QStringList&)>)>
+        SymbolListOf;
 
     // --- strategy tree ---
     void addOAOGroupActionExecute();
@@ -78,6 +88,28 @@ public:
     void btn_okClick();
     void btn_cancelClick();
     void btn_clearClick();
+    void cmb_symbolExit();
+    void AccountEditExit();
+    void UpdateAccount(const QString& account);
+    void UpdateAutoSymbol(const QString& symbol);
+    void CopyOrder(const TzubOrder& order);
+    void subscribeSymbol(const QString& symbol);
+    void ReceiveSymbol(void* sender);
+    void SetMaxQty(int value);
+    int GetMaxQty() const { return m_maxQty; }
+    void updateQtySize();
+    void resetPrincipalComboxByExchange(const QString& exchange);
+    void setPrincipalByAcctType();
+    int getPrincipalByAcctType(const QString& account, const QString& exchange) const;
+    // --- editing in the tree ---
+    // A committed cell edit of a row: applied to its order (made from the panel when the
+    // row has none), checked and stored.
+    void StrgyInfoGridValidNodeData(TNode* node, const QString& key, QString& text);
+    void StrgyInfoGridSelectCell(int col, int row);
+    // Opens the in-place editor of a cell; nullptr for a read-only one.
+    QWidget* OpenStrategyCell(int row, const QString& key);
+    void changeFontActionExecute();
+    void copySymbolToGridRow(const QString& symbol, int row);
     // --- files ---
     void saveBtnClick();
     void deleteStrgyBtnClick();
@@ -93,12 +125,24 @@ public:
     void clearallBtnClick();
     void HandleOrderUpdate(const TzubOrder& order);
     void OnSymbolPriceUpdate(void* sender);
+    bool CheckPriceInfo(TsubItem* item);
+    // --- detail tree of a watched strategy ---
+    void StrgyOrdGridSelectedChanged(TNode* oldNode, TNode* newNode);
+    void StrgyOrdersGridDblClick();
+    void showStrategyOrderDetail(strategy::TStrategyOrderInfo* so);
+    void closeBitBtnClick();
+    bool DetailShown() const;
+    QString DetailCell(int row, const QString& key) const;
+    void SelectMonitorRow(int row);
 
     void ShowWarning(const QString& text);
     void ShowTipInfo(const QString& text);
     void HideWarning();
     void handleShowHideBtn(int state);
     void setTextFont(const QFont& font);
+    void updateColor();
+    void SetIsActive(bool active);
+    void changeOrderEntryBGColor(rt::TColor colour);
 
     static QString StatusText(int status);
     // Cell of a tree row by column key.
@@ -116,6 +160,12 @@ public:
                 *deleteOrdBtn = nullptr, *clearallBtn = nullptr;
     rt::TTreeGrid* StrategyInfoGrid = nullptr;
     rt::TTreeGrid* StrategyOrdersGrid = nullptr;
+    rt::TTreeGrid* StrategyOrdDetailGrid = nullptr;
+    QWidget* pnl_MonOrderDetail = nullptr;
+    QPushButton* closeBitBtn = nullptr;
+    QLabel* lbl_PrincipalType = nullptr;
+    TPrincipalSelectCFFE* cmb_PrincipalSelectCFFE = nullptr;
+    TPrincipalSelect* cmb_PrincipalSelect = nullptr;
     QWidget* pnl_tmpOrderEntry = nullptr;
     QWidget* pnl_warning = nullptr;
     QLabel* lbl_warning = nullptr;
@@ -160,9 +210,40 @@ private:
     void refreshMonitor();
     void removeStrategyOrder(strategy::TStrategyOrderInfo* so);
 
+    void printStrategyOrderDetail(const strategy::TStrategyGroupInfo& group, TNode* parent);
+    void displayStrgOrdDetailByRow(TNode* node, const strategy::TGroupOrderInfo& order);
+    void updateStrgOrdInStrategyGrid(strategy::TStrategyOrderInfo& so);
+    void clearStrgyOrdDetailGridUI();
+    void resetPrincipalByExchange(const QString& exchange);
+    void SetPrincipalMarket(const QString& market);
+    int getPrincipal() const;
+    bool isQtyBelowMax(const strategy::TGroupOrderInfo& order, QString& error);
+    void subscribeOrderUnderlyer(const strategy::TGroupOrderInfo& order, TNode* node);
+    void insertIntoRow(TNode* node, strategy::TGroupOrderInfo& filled);
+    QString exchangeOf(const QString& symbol) const;
+    void stampUnderlyers();
+    void buildDetailPanel(QWidget* panel);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     bool m_prototype = false;
+    TNode* m_monitorSelected = nullptr;
+    strategy::TStrategyOrderInfo* m_detailShown = nullptr;
+    // Settings of the entry panel and the principal choice.
+    QStringList principalMarketList, exchangeList;
+    QString defaultMarket = QStringLiteral("HKFE"), principalMarket, defaultPrincipalMarket,
+            lastPrincipalExchange, lastAccount;
+    bool principalByAccountType = false, autoRoundDownMaxQty = false, syncSymbol = false,
+         syncPrincipal = false, m_loading = false;
+    TsubItem* entrySymbolItem = nullptr;
+    TNotifyHandle m_spreadWait;
+    QStringList m_principalColumnItems;
+    int m_maxQty = 0;
+    bool entryActive = false;
+    rt::TColor buyColor = 0, sellColor = 0, activeColor = 0, inactiveColor = 0;
+    TsubItem* m_lastUpdate = nullptr;
     std::unique_ptr<TNode> m_root;  // hidden; its children are the top nodes
     std::unique_ptr<TNode> m_monitorRoot;
+    std::unique_ptr<TNode> m_detailRoot;
     std::vector<std::unique_ptr<strategy::TGroupOrderInfo>> groupOrderList;
     std::vector<std::unique_ptr<strategy::TStrategyInfo>> strategyInfoList;
     std::vector<std::unique_ptr<strategy::TStrategyOrderInfo>> strategyOrderList;

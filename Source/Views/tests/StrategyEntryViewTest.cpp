@@ -9,15 +9,18 @@
 #include "PriceEntryEditPolynome.h"
 #include "QuantityEdit.h"
 #include "TempDir.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "AcctEdit.h"
 #include "rtTreeGrid.h"
 #include "subItem.h"
+#include "zubLog.h"
 #include "zubOrder.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -28,6 +31,7 @@
 #include <QTest>
 
 #include <map>
+#include <ostream>
 
 namespace {
 
@@ -66,6 +70,9 @@ protected:
                 sent.push_back({o->algoCommand, o->side, o->price, o->qty, o->flags1,
                                 o->sysRefName, o->sysRefValue});
             return true;
+        };
+        view->MarketStatusOf = [this](const QString& exchange, const QString&) {
+            return closed.contains(exchange) ? 2 : 1;
         };
         view->resize(900, 500);
         view->show();
@@ -141,6 +148,7 @@ protected:
     std::vector<Sent> sent;
     int checks = 0;
     bool checkAnswer = true;
+    QStringList closed;  // exchanges whose market is not trading
 };
 
 }  // namespace
@@ -317,4 +325,223 @@ TEST_F(StrategyEntryFixture, ColumnsFollowTheFontAndTheEntitlementsAndTheLayoutK
     again->SetLayoutData(layout);
     EXPECT_FALSE(again->pnl_tmpOrderEntry->isHidden());
     EXPECT_EQ(again->StrategyInfoGrid->font().pointSize(), 12);
+}
+
+namespace {
+
+// A Preference value set for one test and put back afterwards.
+class PreferenceGuard {
+public:
+    PreferenceGuard(const char* key, const QString& value)
+        : m_key(QString::fromLatin1(key)),
+          m_before(TUserConfigMgr::GetInstance().GetStrValue("Preference", m_key)) {
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", m_key, value);
+    }
+    ~PreferenceGuard() { TUserConfigMgr::GetInstance().StoreIniValue("Preference", m_key, m_before); }
+
+private:
+    QString m_key, m_before;
+};
+
+// Types into a cell's in-place editor as a user does and commits with Enter.
+void typeIntoCell(TKx2StrategyEntryFrm& view, int row, const QString& key, const QString& text) {
+    QWidget* editor = view.OpenStrategyCell(row, key);
+    ASSERT_NE(editor, nullptr) << key.toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        box->setCurrentIndex(box->findText(text));
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        ASSERT_GE(box->currentIndex(), 0) << text.toStdString() << " among " << items.join(u',').toStdString();
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+}
+
+}  // namespace
+
+TEST_F(StrategyEntryFixture, CellsTypedInPlaceAreCheckedAndStoredOnTheRowsOrder) {
+    PreferenceGuard round("AutoRoundDownMaxQty", "Y");
+    PreferenceGuard most("StockMaxLotSize", "1000");
+    open();
+    quote("00005", 60.00, 60.10);
+    QTest::mouseClick(view->newBtn, Qt::LeftButton);
+    menu("AddOAOGroupMenuItem");
+    menu("AddOrderMenuItem");
+    fill("00005", "60", 400, true);
+
+    struct Case {
+        const char* key;
+        const char* typed;
+        const char* cell;     // what the row shows afterwards
+        const char* message;  // the warning raised, if any
+    } cases[] = {
+        {"Side", "s", "   Sell", ""},
+        {"Side", "b", "Buy", ""},
+        {"Side", "x", "", "Input invalid: side is only Buy or Sell"},
+        {"Price", "a+1", "A+1", ""},
+        {"Price", "1,234.5", "1234.5", ""},
+        {"Price", "5;", "0", "The formula \"5;\" contains illegal character! Please check it again!"},
+        {"Qty", "3,000", "1000", ""},  // lowered to the most a stock order may be
+        {"Qty", "12a", "0", "The Order Qty should be integer!"},
+        {"Account", "zz9", "", "Account \"ZZ9\" Invalid."},
+        {"Account", "a1", "A1", ""},
+        {"Type", "FAK", "FAK", ""},
+        {"Reference ID", "r1", "R1", ""},
+        {"Symbol", "5", "00005", ""},
+    };
+    for (const Case& c : cases) {
+        kx2test::DialogAnswerer answers({rt::mrOk});
+        typeIntoCell(*view, 1, c.key, c.typed);
+        EXPECT_EQ(view->StrategyCell(1, c.key), c.cell) << c.key << " " << c.typed;
+        EXPECT_EQ(answers.count() ? answers.lastText() : QString(), c.message) << c.typed;
+    }
+    // The row's order is the one that was edited: a side of -1 left it incomplete.
+    EXPECT_EQ(view->StrategyCell(1, "ErrColumn"), "E");
+    typeIntoCell(*view, 1, "Qty", "400");
+    typeIntoCell(*view, 1, "Side", "b");
+    EXPECT_EQ(view->StrategyCell(1, "ErrColumn"), "");
+
+    // A row without an order takes one from the panel, with the edited cell on top.
+    view->SelectNode(view->TopNode());
+    menu("AddOrderMenuItem");
+    view->cmb_symbol->setText("00005");
+    view->AccountEdit->setText("A1");
+    view->QuantityEditM->SetValue(200);
+    typeIntoCell(*view, 2, "Side", "s");
+    EXPECT_EQ(view->StrategyCell(2, "Symbol"), "00005");
+    EXPECT_EQ(view->StrategyCell(2, "Qty"), "200");
+    EXPECT_EQ(view->StrategyCell(2, "Side"), "   Sell");
+    EXPECT_EQ(view->StrategyCell(2, "ErrColumn"), "");
+    EXPECT_EQ(view->OpenStrategyCell(2, "Group NO."), nullptr);  // the caption is not typed
+}
+
+TEST_F(StrategyEntryFixture, QuantitiesOverTheLimitAreRefusedBeforeWatching) {
+    PreferenceGuard round("AutoRoundDownMaxQty", "N");
+    PreferenceGuard most("StockMaxLotSize", "1000");
+    open();
+    quote("00005", 60.00, 60.10);
+    QTest::mouseClick(view->newBtn, Qt::LeftButton);
+    menu("AddOCOGroupMenuItem");
+    menu("AddOrderMenuItem");
+    // "Add Order" on a group that has its own order adds an order below it.
+    fill("00005", "60", 400, true);
+    typeIntoCell(*view, 1, "Qty", "2,000");  // the panel's box would stop at the limit itself
+    EXPECT_EQ(view->StrategyCell(1, "Qty"), "2000");
+    EXPECT_EQ(view->StrategyCell(1, "Group NO."), "OCO-Order");
+    menu("AddOrderMenuItem");
+    EXPECT_EQ(view->StrategyCell(2, "Group NO."), "Order");
+    view->deleteOrderActionExecute();
+    view->SelectNode(view->TopNode());
+    QTest::mouseClick(view->monitorBtn, Qt::LeftButton);
+    EXPECT_EQ(view->WarningText(),
+              "[Warning] Strategy Order invalid : The 00005 qty \"2000\" is over the max qty 1000!");
+    EXPECT_EQ(view->MonitorRowCount(), 0);
+}
+
+TEST_F(StrategyEntryFixture, AClosedMarketIsNotActedOnAndTheDetailTreeFollowsTheSend) {
+    open();
+    QTest::mouseClick(view->newBtn, Qt::LeftButton);
+    buildOao();
+    quote("00005", 60.00, 60.10);
+    QTest::mouseClick(view->monitorBtn, Qt::LeftButton);
+    ASSERT_EQ(view->MonitorRowCount(), 1);
+
+    // Opened from the monitor list: the strategy's own copy of the tree.
+    EXPECT_FALSE(view->DetailShown());
+    view->SelectMonitorRow(1);
+    view->StrgyOrdersGridDblClick();
+    ASSERT_TRUE(view->DetailShown());
+    EXPECT_EQ(view->DetailCell(1, "Group NO."), "OAO-Order");
+    EXPECT_EQ(view->DetailCell(1, "Price"), "A");
+    EXPECT_EQ(view->DetailCell(2, "Price"), "A+0.5");
+    EXPECT_EQ(view->DetailCell(2, "Qty"), "400");
+
+    // The price that would set it off arrives while the market is closed: nothing happens.
+    closed << "SEHK";
+    TsubItem& q = quote("00005", 60.60, 60.10);
+    view->OnSymbolPriceUpdate(&q);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(view->MonitorCell(0, "Status"), "Monitor");
+
+    closed.clear();
+    // Measuring on: the update, the formula and the hand-off are timed in the log.
+    view->engine.settings.logPerformance = true;
+    QStringList logged;
+    const zubLogHook before = zubLogSetHook([&logged](const QString& text, zubLogLevel level) {
+        if (level == zubLogDump && text.startsWith("===performance testing"))
+            logged << text.section(u';', 0, 0);
+    });
+    view->OnSymbolPriceUpdate(&q);
+    zubLogSetHook(before);
+    EXPECT_TRUE(logged.contains("===performance testing==symbol update: 00005"));
+    EXPECT_TRUE(logged.contains("===performance testing[CounterLog]==StartTOCalculateBitTree "));
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const QString& l) {
+        return l.startsWith("===performance testing==send strategy order, groupID: ");
+    }));
+    ASSERT_EQ(sent.size(), 2u);
+    // The detail shows the prices the formulas were sent at.
+    EXPECT_EQ(view->DetailCell(1, "Price"), "A : 60.1");
+    EXPECT_EQ(view->DetailCell(2, "Price"), "A+0.5 : 60.6");
+
+    QTest::mouseClick(view->closeBitBtn, Qt::LeftButton);
+    EXPECT_FALSE(view->DetailShown());
+    EXPECT_EQ(view->DetailCell(1, "Group NO."), "");
+}
+
+TEST_F(StrategyEntryFixture, AShownStrategyMovesAnExpiredContractToTheCurrentOne) {
+    dir.write("strategy/Roll.txt",
+              "StrategyName:Roll\r\n"
+              "GroupInfo:key=OAO-Order_0,strategyType=1,rowIndex=0,groupLevel=0,parentGroupType=-1,"
+              "\"orderInfo=key=1,account=A1,symbol=HSIZ3,orderType=0,quantity=1,aFormula=A,"
+              "underlyerInfo=HSI/2\"\r\n"
+              "GroupInfo:key=Order_1,strategyType=-1,rowIndex=0,groupLevel=1,"
+              "parentGroupKey=OAO-Order_0,parentGroupType=1,\"orderInfo=key=2,account=A1,"
+              "symbol=HSIH5,orderType=1,quantity=1,aFormula=A+50,underlyerInfo=HSI/2\"\r\n");
+    open();
+    QStringList asked;
+    view->SymbolListOf = [&asked](const QString& name, std::function<void(const QStringList&)> done) {
+        asked << name;
+        done({"HSIZ4", "HSIH5"});
+    };
+    view->cmb_strategyType->setCurrentIndex(view->cmb_strategyType->findText("Roll"));
+    view->cmb_strategyTypeChange();
+    EXPECT_EQ(view->StrategyCell(1, "Symbol"), "HSIZ4");  // gone: the first listed contract
+    EXPECT_EQ(view->StrategyCell(2, "Symbol"), "HSIH5");  // still listed: kept
+    EXPECT_EQ(asked, QStringList({"HSI", "HSI"}));
+}
+
+TEST_F(StrategyEntryFixture, ThePrincipalColumnComesWithItsEntitlement) {
+    accounts.env.session->grant({"StrategyOrderEntry", "OEPrin"});
+    open();
+    QStringList keys;
+    for (int c = 0; c < view->StrategyOrdDetailGrid->ColCount(); ++c)
+        keys << view->StrategyOrdDetailGrid->Column(c).Key;
+    EXPECT_TRUE(keys.contains("Principal"));
+    QTest::mouseClick(view->newBtn, Qt::LeftButton);
+    menu("AddOAOGroupMenuItem");
+    menu("AddOrderMenuItem");
+    fill("00005", "60", 400, true);
+    EXPECT_EQ(view->StrategyCell(1, "Principal"), "Not Specify");
+    typeIntoCell(*view, 1, "Principal", "House");
+    EXPECT_EQ(view->StrategyCell(1, "Principal"), "House");
+}
+
+TEST_F(StrategyEntryFixture, EnterAndTabWalkThePanelAndANumericSymbolIsPadded) {
+    open();
+    view->handleShowHideBtn(1);
+    QApplication::setActiveWindow(view.get());
+    view->cmb_symbol->setFocus();
+    QTest::keyClicks(view->cmb_symbol, "5");
+    QTest::keyClick(view->cmb_symbol, Qt::Key_Return);
+    EXPECT_EQ(view->cmb_symbol->text(), "00005");
+    EXPECT_TRUE(view->PriceEntryEditP->Edit()->hasFocus());
+    QTest::keyClick(view->PriceEntryEditP->Edit(), Qt::Key_Tab);
+    EXPECT_TRUE(view->QuantityEditM->Edit()->hasFocus());
+    view->AccountEdit->setFocus();
+    QTest::keyClick(view->AccountEdit, Qt::Key_Return);
+    EXPECT_TRUE(view->rdb_buy->hasFocus());
 }

@@ -159,6 +159,33 @@ void pta_closeWith(QWidget* frame, bool accepted) {
     }
 }
 
+// The bottom bar's total label and its "OK" and "Cancel": "OK" closes the dialog only when
+// the frame's check passes.
+QLabel* pta_addOkCancel(QWidget* frame, QWidget* bottom, QHBoxLayout* bar, int width,
+                        QPushButton*& ok, QPushButton*& cancel, std::function<bool()> check) {
+    auto* total = new QLabel(bottom);
+    total->setObjectName(QStringLiteral("lblTotal"));
+    bar->addWidget(total);
+    bar->addStretch();
+    ok = pta_makeButton(bottom, "OK", "btnOK", width);
+    cancel = pta_makeButton(bottom, "Cancel", "btnCancel", width);
+    bar->addWidget(ok);
+    bar->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, frame, [frame, check] {
+        if (check())
+            pta_closeWith(frame, true);
+    });
+    QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { pta_closeWith(frame, false); });
+    return total;
+}
+
+// The Ratio and QTY cells of a grid take typed numbers.
+void pta_editRatioAndQuantity(TKx2BaseFlyGridView* grid,
+                              const std::function<void(TFlyNodes*, int, const QString&)>& done) {
+    pta_editable(grid, 130, done);
+    pta_editable(grid, 4, done);
+}
+
 }  // namespace
 
 // --- account selection ---
@@ -210,28 +237,15 @@ TPTAAccountView::TPTAAccountView(QWidget* owner) : TFrameKx2Base(owner) {
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     edtSearch->setFixedWidth(80);
     bar->addWidget(edtSearch);
-    lblTotal = new QLabel(bottom);
-    lblTotal->setObjectName(QStringLiteral("lblTotal"));
-    bar->addWidget(lblTotal);
-    bar->addStretch();
-    btnOK = pta_makeButton(bottom, "OK", "btnOK", 50);
-    btnCancel = pta_makeButton(bottom, "Cancel", "btnCancel", 50);
-    bar->addWidget(btnOK);
-    bar->addWidget(btnCancel);
+    lblTotal = pta_addOkCancel(this, bottom, bar, 50, btnOK, btnCancel, [this] { return ValidateChoice(); });
     layout->addWidget(bottom);
 
-    pta_editable(ChosenGrid, 130, [this](TFlyNodes* r, int a, const QString& t) { CellEdited(r, a, t); });
-    pta_editable(ChosenGrid, 4, [this](TFlyNodes* r, int a, const QString& t) { CellEdited(r, a, t); });
+    pta_editRatioAndQuantity(ChosenGrid, [this](TFlyNodes* r, int a, const QString& t) { CellEdited(r, a, t); });
     connect(edtSearch, &QLineEdit::returnPressed, this, [this] { ApplySearch(); });
     connect(btnToRight, &QPushButton::clicked, this, [this] { AddHighlighted(); });
     AccountGrid->DataGrid->OnDblClick = [this](QPoint) { AddHighlighted(); };
     connect(btnToLeft, &QPushButton::clicked, this, [this] { RemoveHighlighted(); });
     connect(btnImport, &QPushButton::clicked, this, [this] { ImportClick(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        if (ValidateChoice())
-            pta_closeWith(this, true);
-    });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { pta_closeWith(this, false); });
     PTAViews::ApplyBarColours(this);
 }
 
@@ -338,12 +352,7 @@ void TPTAAccountView::RemoveHighlighted() {
 }
 
 void TPTAAccountView::ImportClick() {
-    rt::OpenDialogRequest request;
-    request.parent = this;
-    request.title = edText("Select Import File");
-    request.defaultExt = QStringLiteral("csv");
-    request.filter = QStringLiteral("(*.csv) Comma Delimited File|*.csv");
-    const QString path = rt::PromptOpenFile(request);
+    const QString path = PTAViews::PromptImportFile(this);
     if (!path.isEmpty())
         ImportFrom(path);
 }
@@ -352,18 +361,12 @@ void TPTAAccountView::ImportFrom(const QString& path) {
     ChosenGrid->DataGrid->ClearSelection();
     ChosenGrid->Nodes()->Clear();
     m_chosen.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    const QStringList lines = text.split(u'\n');
+    const QStringList lines = PTAViews::ReadImportLines(path);
     TAccountModel* accounts = TAccountModel::GetInstance();
     for (int i = 1; i < lines.size(); ++i) {
         QString id;
         double ratio = 0;
-        if (!PTAAllocation::ParseRatioLine(QString(lines[i]).remove(u'\r'), id, ratio))
+        if (!PTAAllocation::ParseRatioLine(lines[i], id, ratio))
             continue;
         const TAccount* a = accounts ? accounts->GetAccount(id) : nullptr;
         if (!a || ChosenRow(a->AccountID))
@@ -438,22 +441,9 @@ TPTAAllocItemEditorFrame::TPTAAllocItemEditorFrame(QWidget* owner) : TFrameKx2Ba
     layout->addWidget(gridPanel, 1);
     QWidget* bottom = pta_makePanel(this, "pnl_Bottom");
     auto* bar = new QHBoxLayout(bottom);
-    lblTotal = new QLabel(bottom);
-    lblTotal->setObjectName(QStringLiteral("lblTotal"));
-    bar->addWidget(lblTotal);
-    bar->addStretch();
-    btnOK = pta_makeButton(bottom, "OK", "btnOK", 80);
-    btnCancel = pta_makeButton(bottom, "Cancel", "btnCancel", 80);
-    bar->addWidget(btnOK);
-    bar->addWidget(btnCancel);
+    lblTotal = pta_addOkCancel(this, bottom, bar, 80, btnOK, btnCancel, [this] { return ValidateResult(); });
     layout->addWidget(bottom);
-    pta_editable(Grid, 130, [this](TFlyNodes* r, int a, const QString& t) { CellEdited(r, a, t); });
-    pta_editable(Grid, 4, [this](TFlyNodes* r, int a, const QString& t) { CellEdited(r, a, t); });
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        if (ValidateResult())
-            pta_closeWith(this, true);
-    });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { pta_closeWith(this, false); });
+    pta_editRatioAndQuantity(Grid, [this](TFlyNodes* r, int a, const QString& t) { CellEdited(r, a, t); });
     PTAViews::ApplyBarColours(this);
 }
 

@@ -221,6 +221,29 @@ TKx2BaseFlyGridView* MakeGrid(TFrameKx2Base* owner, TcolList& columns, int struc
     return grid;
 }
 
+QString PromptImportFile(QWidget* parent) {
+    rt::OpenDialogRequest request;
+    request.parent = parent;
+    request.title = ptaText("Select Import File");
+    request.defaultExt = QStringLiteral("csv");
+    request.filter = QStringLiteral("(*.csv) Comma Delimited File|*.csv");
+    return rt::PromptOpenFile(request);
+}
+
+QStringList ReadImportLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();  // the end of the last line, not a line of its own
+    return lines;
+}
+
 QDialog* MakeDialog(QWidget* frame, const QString& caption) {
     auto* dialog = new QDialog(nullptr, Qt::Dialog | Qt::WindowSystemMenuHint |
                                             Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -943,28 +966,13 @@ void TPTASourceFrame::GridDblClick(const QPoint& pos) {
 }
 
 void TPTASourceFrame::ImportTrades1Click() {
-    rt::OpenDialogRequest request;
-    request.parent = this;
-    request.title = ptaText("Select Import File");
-    request.defaultExt = QStringLiteral("csv");
-    request.filter = QStringLiteral("(*.csv) Comma Delimited File|*.csv");
-    const QString path = rt::PromptOpenFile(request);
+    const QString path = PTAViews::PromptImportFile(this);
     if (!path.isEmpty())
         ImportTradesFrom(path);
 }
 
 void TPTASourceFrame::ImportTradesFrom(const QString& path) {
-    QFile file(path);
-    QStringList lines;
-    if (file.open(QIODevice::ReadOnly)) {
-        QString text = QString::fromUtf8(file.readAll());
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        lines = text.split(u'\n');
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();  // the end of the last line, not a line of its own
-    }
+    const QStringList lines = PTAViews::ReadImportLines(path);
     TZUBPTAModel* m = pta_model();
     TAccountModel* accounts = TAccountModel::GetInstance();
     int imported = 0;

@@ -34,6 +34,10 @@ extern std::function<int(QDialog& dialog)> RunDialog;
 // The grid of these views: sorting on a title click, no column customising, the records'
 // rows drawn with HTML tags.
 TKx2BaseFlyGridView* MakeGrid(TFrameKx2Base* owner, TcolList& columns, int structAttr);
+// The import file the user picks (a comma-delimited file), empty when cancelled.
+QString PromptImportFile(QWidget* parent);
+// A file's lines without its byte-order mark and line ends; nothing when it cannot be read.
+QStringList ReadImportLines(const QString& path);
 // A window around a frame: system menu only, the frame's size, centred, the program's icon.
 QDialog* MakeDialog(QWidget* frame, const QString& caption);
 

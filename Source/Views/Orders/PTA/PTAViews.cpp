@@ -97,9 +97,32 @@ bool RunLockPass(TZUBPTAModel& model, const QList<LockItem>& items, const QStrin
 
 }  // namespace PTAViews
 
+// --- both views ---
+
+void TPTAViewFrame::MakeSource(int mode) {
+    Source = new TPTASourceFrame(this, mode);
+    pta_fill(this, Source);
+}
+
+void TPTAViewFrame::SetupParam(const QStringList& params) {
+    TFrameKx2Base::SetupParam(params);
+    Source->FocusGrid();
+}
+
+QByteArray TPTAViewFrame::GetLayoutData() {
+    LayoutData = GetBytes(Source->GetLayoutText());
+    return LayoutData;
+}
+
+void TPTAViewFrame::SetLayoutData(const QByteArray& data) {
+    TFrameKx2Base::SetLayoutData(data);
+    if (!data.isEmpty())
+        Source->SetLayoutText(GetString(data));
+}
+
 // --- PTA Allocation ---
 
-TPTAAllocationFrame::TPTAAllocationFrame(QWidget* owner) : TFrameKx2Base(owner) {
+TPTAAllocationFrame::TPTAAllocationFrame(QWidget* owner) : TPTAViewFrame(owner) {
     setObjectName(QStringLiteral("PTAAllocationFrame"));
 }
 
@@ -112,8 +135,7 @@ QString TPTAAllocationFrame::GetMenuCaption() const {
 TPTAAllocationFrame* TPTAAllocationFrame::CreateView() {
     auto* view = new TPTAAllocationFrame;
     view->resize(980, 400);
-    view->Source = new TPTASourceFrame(view, 0);
-    pta_fill(view, view->Source);
+    view->MakeSource(0);
     view->Source->OnMainAction = [view](TPTASourceFrame*) { view->OpenEditor(); };
     // The account selection lists every account the desk may allocate to.
     if (TAccountModel* accounts = TAccountModel::GetInstance())
@@ -124,22 +146,6 @@ TPTAAllocationFrame* TPTAAllocationFrame::CreateView() {
     view->InitializeColor();
     view->InitializeFont();
     return view;
-}
-
-void TPTAAllocationFrame::SetupParam(const QStringList& params) {
-    TFrameKx2Base::SetupParam(params);
-    Source->FocusGrid();
-}
-
-QByteArray TPTAAllocationFrame::GetLayoutData() {
-    LayoutData = GetBytes(Source->GetLayoutText());
-    return LayoutData;
-}
-
-void TPTAAllocationFrame::SetLayoutData(const QByteArray& data) {
-    TFrameKx2Base::SetLayoutData(data);
-    if (!data.isEmpty())
-        Source->SetLayoutText(GetString(data));
 }
 
 void TPTAAllocationFrame::OpenEditor() {
@@ -242,7 +248,7 @@ void TPTAAllocationFrame::Allocate() {
 
 // --- PTA Book ---
 
-TPTABookFrame::TPTABookFrame(QWidget* owner) : TFrameKx2Base(owner) {
+TPTABookFrame::TPTABookFrame(QWidget* owner) : TPTAViewFrame(owner) {
     setObjectName(QStringLiteral("PTABookFrame"));
 }
 
@@ -255,8 +261,7 @@ QString TPTABookFrame::GetMenuCaption() const {
 TPTABookFrame* TPTABookFrame::CreateView() {
     auto* view = new TPTABookFrame;
     view->resize(890, 400);
-    view->Source = new TPTASourceFrame(view, 1);
-    pta_fill(view, view->Source);
+    view->MakeSource(1);
     view->Source->OnMainAction = [view](TPTASourceFrame*) { view->BookOrUnbook(); };
     view->Source->OnUnallocate = [view](TPTASourceFrame*) { view->Unallocate(); };
     view->InitializeColor();
@@ -264,51 +269,30 @@ TPTABookFrame* TPTABookFrame::CreateView() {
     return view;
 }
 
-void TPTABookFrame::SetupParam(const QStringList& params) {
-    TFrameKx2Base::SetupParam(params);
-    Source->FocusGrid();
-}
-
-QByteArray TPTABookFrame::GetLayoutData() {
-    LayoutData = GetBytes(Source->GetLayoutText());
-    return LayoutData;
-}
-
-void TPTABookFrame::SetLayoutData(const QByteArray& data) {
-    TFrameKx2Base::SetLayoutData(data);
-    if (!data.isEmpty())
-        Source->SetLayoutText(GetString(data));
-}
-
 void TPTABookFrame::BookOrUnbook() {
-    TZUBPTAModel* model = TZUBPTAModel::GetInstance();
     const int intent = Source->BookIntent();
-    if (!model || intent < 0)
+    if (intent < 0)
         return;
-    const QList<TPTASourceFrame::Checked> ticked = Source->GetCheckedRecords();
-    QList<PTAViews::LockItem> items;
-    for (const TPTASourceFrame::Checked& entry : ticked)
-        items << PTAViews::LockItem{entry.master->AllocationId, entry.master->AllocationId};
-    bool stored = false;
-    const bool locked = PTAViews::RunLockPass(
-        *model, items, intent == 1 ? QStringLiteral("BOOK") : QStringLiteral("UNBK"),
-        [&] {
-            bool ok = true;
-            for (const TPTASourceFrame::Checked& entry : ticked)
-                ok = (intent == 1 ? model->Book(*entry.master) : model->Unbook(*entry.master)) && ok;
-            return ok;
-        },
-        stored);
-    if (!locked)
-        return;
-    if (stored)
-        v_inform(intent == 1 ? "Book trade(s) successfully!" : "Unbook trade(s) successfully!");
+    if (intent == 1)
+        RunOnTicked(QStringLiteral("BOOK"),
+                    [](TZUBPTAModel& m, const TPTAMasterRecord& r) { return m.Book(r); },
+                    "Book trade(s) successfully!");
     else
-        pta_storeFailed();
-    Source->RefreshData();
+        RunOnTicked(QStringLiteral("UNBK"),
+                    [](TZUBPTAModel& m, const TPTAMasterRecord& r) { return m.Unbook(r); },
+                    "Unbook trade(s) successfully!");
 }
 
 void TPTABookFrame::Unallocate() {
+    RunOnTicked(QStringLiteral("UNALLOC"),
+                [](TZUBPTAModel& m, const TPTAMasterRecord& r) { return m.Unallocate(r); },
+                "Order(s) unallocated!");
+}
+
+void TPTABookFrame::RunOnTicked(
+    const QString& action,
+    const std::function<bool(TZUBPTAModel&, const TPTAMasterRecord&)>& operation,
+    const char* success) {
     TZUBPTAModel* model = TZUBPTAModel::GetInstance();
     if (!model)
         return;
@@ -317,16 +301,16 @@ void TPTABookFrame::Unallocate() {
     for (const TPTASourceFrame::Checked& entry : ticked)
         items << PTAViews::LockItem{entry.master->AllocationId, entry.master->AllocationId};
     bool stored = false;
-    const bool locked = PTAViews::RunLockPass(*model, items, QStringLiteral("UNALLOC"), [&] {
+    const bool locked = PTAViews::RunLockPass(*model, items, action, [&] {
         bool ok = true;
         for (const TPTASourceFrame::Checked& entry : ticked)
-            ok = model->Unallocate(*entry.master) && ok;
+            ok = operation(*model, *entry.master) && ok;
         return ok;
     }, stored);
     if (!locked)
-        return;
+        return;  // the ticks stay for another try
     if (stored)
-        v_inform("Order(s) unallocated!");
+        v_inform(success);
     else
         pta_storeFailed();
     Source->RefreshData();

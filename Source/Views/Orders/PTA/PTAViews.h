@@ -7,6 +7,7 @@
 #include <functional>
 
 class TPTAAllocEditorFrame;
+class TPTAMasterRecord;
 class TPTASourceFrame;
 class TZUBPTAModel;
 
@@ -31,35 +32,48 @@ bool Offered();
 
 }  // namespace PTAViews
 
+// What both post-trade allocation views share: the PTA menu (DB-Mode, with the entitlement),
+// one instance each, and their source frame, whose grid layout is the view's layout data.
+class TPTAViewFrame : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    using TFrameKx2Base::TFrameKx2Base;
+    int GetFrameCategory() const override { return 14; }
+    int GetFrameGroupIndex() const override { return 0; }
+    QString GetTitleCaption() const override { return GetMenuCaption(); }
+    bool GetIsSingleInstance() const override { return true; }
+    QString GetRequireEntitlement() const override { return QStringLiteral("PostTradeAllocation"); }
+    bool GetIsVisible() const override { return PTAViews::Offered(); }
+    void SetupParam(const QStringList& params) override;
+    QByteArray GetLayoutData() override;
+    void SetLayoutData(const QByteArray& data) override;
+
+    TPTASourceFrame* Source = nullptr;
+
+protected:
+    // The source frame of a new view, filling it.
+    void MakeSource(int mode);
+};
+
 // "PTA Allocation": ticked block trades are split over client accounts in the allocation
 // editor and stored as one allocation.
-class TPTAAllocationFrame : public TFrameKx2Base {
+class TPTAAllocationFrame : public TPTAViewFrame {
     Q_OBJECT
 public:
     explicit TPTAAllocationFrame(QWidget* owner = nullptr);
     ~TPTAAllocationFrame() override;
 
     QString GetFrameName() const override { return QStringLiteral("PTAAllocationView"); }
-    int GetFrameCategory() const override { return 14; }
-    int GetFrameGroupIndex() const override { return 0; }
     int GetFrameMenuItemIndex() const override { return 0; }
     QString GetMenuCaption() const override;
-    QString GetTitleCaption() const override { return GetMenuCaption(); }
-    bool GetIsSingleInstance() const override { return true; }
     QRect GetDefaultSize() const override { return {0, 0, 980, 400}; }
-    QString GetRequireEntitlement() const override { return QStringLiteral("PostTradeAllocation"); }
-    bool GetIsVisible() const override { return PTAViews::Offered(); }
     TFrameKx2Base* Clone() override { return CreateView(); }
-    void SetupParam(const QStringList& params) override;
-    QByteArray GetLayoutData() override;
-    void SetLayoutData(const QByteArray& data) override;
 
     static TPTAAllocationFrame* CreateView();
     void OpenEditor();
     void CloseEditor();
     void Allocate();
 
-    TPTASourceFrame* Source = nullptr;
     TPTAAllocEditorFrame* Editor = nullptr;
 
 private:
@@ -69,30 +83,26 @@ private:
 };
 
 // "PTA Book": ticked allocations are booked to the back office, unbooked or cancelled.
-class TPTABookFrame : public TFrameKx2Base {
+class TPTABookFrame : public TPTAViewFrame {
     Q_OBJECT
 public:
     explicit TPTABookFrame(QWidget* owner = nullptr);
     ~TPTABookFrame() override;
 
     QString GetFrameName() const override { return QStringLiteral("PTABookView"); }
-    int GetFrameCategory() const override { return 14; }
-    int GetFrameGroupIndex() const override { return 0; }
     int GetFrameMenuItemIndex() const override { return 1; }
     QString GetMenuCaption() const override;
-    QString GetTitleCaption() const override { return GetMenuCaption(); }
-    bool GetIsSingleInstance() const override { return true; }
     QRect GetDefaultSize() const override { return {0, 0, 890, 400}; }
-    QString GetRequireEntitlement() const override { return QStringLiteral("PostTradeAllocation"); }
-    bool GetIsVisible() const override { return PTAViews::Offered(); }
     TFrameKx2Base* Clone() override { return CreateView(); }
-    void SetupParam(const QStringList& params) override;
-    QByteArray GetLayoutData() override;
-    void SetLayoutData(const QByteArray& data) override;
 
     static TPTABookFrame* CreateView();
     void BookOrUnbook();
     void Unallocate();
 
-    TPTASourceFrame* Source = nullptr;
+private:
+    // The lock pass over the ticked allocations, then one model call per allocation; the
+    // message when every store succeeded, and a reload.
+    void RunOnTicked(const QString& action,
+                     const std::function<bool(TZUBPTAModel&, const TPTAMasterRecord&)>& operation,
+                     const char* success);
 };

@@ -186,6 +186,14 @@ void pta_editRatioAndQuantity(TKx2BaseFlyGridView* grid,
     pta_editable(grid, 4, done);
 }
 
+// The account held, or else the one the model loads on demand.
+const TAccount* pta_findAccount(TAccountModel* accounts, const QString& id) {
+    if (!accounts || id.isEmpty())
+        return nullptr;
+    const TAccount* held = accounts->GetAccount(id);
+    return held ? held : accounts->GetAccountInfo(id);
+}
+
 }  // namespace
 
 // --- account selection ---
@@ -330,7 +338,7 @@ void TPTAAccountView::AddHighlighted() {
     for (rt::TTreeGridNode* node : picked) {
         const auto* row = static_cast<TFlyNodes*>(node);
         const QString id = pta_cell(AccountGrid, row, 10);
-        const TAccount* a = accounts ? accounts->GetAccount(id) : nullptr;
+        const TAccount* a = pta_findAccount(accounts, id);
         if (!a || row->Hidden() || !Passes(id, a->DisplayAcctName) || ChosenRow(id))
             continue;
         AddChosen(a->AccountID, QString(), QString());
@@ -368,7 +376,7 @@ void TPTAAccountView::ImportFrom(const QString& path) {
         double ratio = 0;
         if (!PTAAllocation::ParseRatioLine(lines[i], id, ratio))
             continue;
-        const TAccount* a = accounts ? accounts->GetAccount(id) : nullptr;
+        const TAccount* a = pta_findAccount(accounts, id);
         if (!a || ChosenRow(a->AccountID))
             continue;
         AddChosen(a->AccountID, pta_fmt(TFormatter::kAmount, ratio),

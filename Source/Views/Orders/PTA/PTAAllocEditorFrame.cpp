@@ -35,9 +35,11 @@ namespace {
 
 using PTAAllocation::kEpsilon;
 
+// The view's own texts, under its own ids: the messages file's entries of the same English
+// words are other views' captions ("SYMBOL" is "Symbol" there, "Book" is "BOOK").
 QString edText(const char* key) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(key), TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    return TResourceMan::GetInstance().GetOwnCaption(
+        "PTA", key, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
 }
 
 void ed_warn(const char* key) {
@@ -200,7 +202,7 @@ const TAccount* pta_findAccount(TAccountModel* accounts, const QString& id) {
 
 TPTAAccountView::TPTAAccountView(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("PTAAccountView"));
-    resize(820, 420);
+    resize(960, 420);
     m_accountColumns.AddColumn(10, edText("Account"), rt::alLeft, 200, -1, csNormal);
     m_accountColumns.AddColumn(21, edText("Account Name"), rt::alLeft, 270, -1, csNormal);
     m_chosenColumns.AddColumn(10, edText("Account"), rt::alLeft, 200, -1, csNormal);
@@ -235,7 +237,7 @@ TPTAAccountView::TPTAAccountView(QWidget* owner) : TFrameKx2Base(owner) {
     ChosenGrid->setObjectName(QStringLiteral("ChosenGrid"));
     ChosenGrid->DataGrid->SetMultiSelect(true);
     rightBox->addWidget(ChosenGrid);
-    body->addWidget(right, 2);
+    body->addWidget(right, 3);
     layout->addLayout(body, 1);
 
     QWidget* bottom = pta_makePanel(this, "pnl_Bottom");
@@ -545,6 +547,7 @@ TPTAAllocEditorFrame::TPTAAllocEditorFrame(QWidget* owner) : TFrameKx2Base(owner
     btnGoBack = pta_makeButton(leftBottom, "<< Go back", "btnGoBack", 80);
     lblTotal = new QLabel(leftBottom);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    lblTotal->setMinimumWidth(160);
     leftBar->addWidget(btnGoBack);
     leftBar->addWidget(lblTotal);
     leftBar->addStretch();

@@ -45,16 +45,11 @@ namespace {
 
 const QString pta_kDisabled = QStringLiteral("_FLYCBXDISABLE");
 
+// The view's own texts, under its own ids: the messages file's entries of the same English
+// words are other views' captions ("SYMBOL" is "Symbol" there, "Book" is "BOOK").
 QString ptaText(const char* key) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(key), TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
-}
-
-// The status words and the book button's captions: the messages file's "Book" is another
-// view's caption ("BOOK"), so these carry their own ids.
-QString pta_word(const char* english) {
     return TResourceMan::GetInstance().GetOwnCaption(
-        "PTA", english, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+        "PTA", key, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
 }
 
 void pta_warn(const char* key) {
@@ -67,10 +62,10 @@ void pta_inform(const char* key) {
 
 QString pta_statusText(int status, bool trade) {
     switch (status) {
-    case 2: return pta_word("Alloc");
-    case 3: return pta_word("Book");
-    case 4: return trade ? pta_word("Open") : pta_word("Canc");
-    default: return trade ? pta_word("Open") : QString();
+    case 2: return ptaText("Alloc");
+    case 3: return ptaText("Book");
+    case 4: return trade ? ptaText("Open") : ptaText("Canc");
+    default: return trade ? ptaText("Open") : QString();
     }
 }
 
@@ -209,6 +204,13 @@ void ApplyBarColours(TFrameKx2Base* frame) {
 }
 
 TKx2BaseFlyGridView* MakeGrid(TFrameKx2Base* owner, TcolList& columns, int structAttr) {
+    // A title is never cut: a column is at least as wide as its caption in the title font.
+    owner->InitializeFont();
+    const QFontMetrics title(owner->TitleFont);
+    for (int i = 0; i < columns.getCount(); ++i) {
+        const PColinfo c = columns.getColInfo(i);
+        c->width = std::max(c->width, title.horizontalAdvance(c->showLabel) + 12);
+    }
     auto* grid = new TKx2BaseFlyGridView(owner);
     grid->AllowSort = true;
     grid->AllowCustomColumn = false;
@@ -442,7 +444,7 @@ void TPTASourceFrame::BuildBar() {
         btnUnallocate->setEnabled(false);
         cbStatus = new QComboBox(Panel1);
         cbStatus->setObjectName(QStringLiteral("cbStatus"));
-        cbStatus->addItems({ptaText("ALL"), pta_word("Alloc"), pta_word("Book")});
+        cbStatus->addItems({ptaText("ALL"), ptaText("Alloc"), ptaText("Book")});
         cbStatus->setFixedWidth(80);
         bar->addWidget(cbStatus);
         btnViewDetail = button("View Detail", "btnViewDetail", 120);
@@ -713,7 +715,7 @@ void TPTASourceFrame::ReloadRows() {
 void TPTASourceFrame::ShowIntent() {
     if (m_mode != 1)
         return;
-    btnBook->setText(pta_word(m_bookIntent == 0 ? "Unbook" : "Book"));
+    btnBook->setText(ptaText(m_bookIntent == 0 ? "Unbook" : "Book"));
     btnUnallocate->setEnabled(m_bookIntent == 1);
 }
 

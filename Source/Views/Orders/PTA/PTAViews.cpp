@@ -27,9 +27,11 @@ struct RegisterPTAViews {
     }
 } registerPTAViews;
 
+// The view's own texts, under its own ids: the messages file's entries of the same English
+// words are other views' captions ("SYMBOL" is "Symbol" there, "Book" is "BOOK").
 QString vText(const char* key) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(key), TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    return TResourceMan::GetInstance().GetOwnCaption(
+        "PTA", key, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
 }
 
 void v_inform(const char* key) {

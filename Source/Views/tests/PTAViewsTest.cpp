@@ -20,6 +20,7 @@
 #include "rtDatabase.h"
 #include "rtFileDialog.h"
 #include "rtIniFile.h"
+#include "rtTreeGrid.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -397,6 +398,19 @@ TEST_F(PTAViews, BookingRefusesMixedIntentsAndExportsAsChosen) {
     EXPECT_NE(masters.Row("AL-T2"), nullptr);
     masters.cbStatus->setCurrentIndex(2);  // "Book"
     EXPECT_NE(masters.Row("AL-T1"), nullptr);
+
+    // The detail window lists the allocation orders of the highlighted allocation.
+    masters.Grid->DataGrid->SetNodeSelected(masters.Row("AL-T1"), true);
+    QStringList detail;
+    ::PTAViews::RunDialog = [&detail](QDialog& dialog) {
+        detail << dialog.windowTitle();
+        if (auto* frame = dialog.findChild<TPTADetailFr*>())
+            for (int i = 0; i < frame->Grid->Nodes()->GetCount(); ++i)
+                detail << frame->Grid->Nodes()->GetNode(i)->NodeText(0);
+        return int(QDialog::Accepted);
+    };
+    masters.ViewDetail1Click();
+    EXPECT_EQ(detail, (QStringList{"Allocation Detail - AL-T1", "A,1"}));
 
     savePath = env.dir.filePath("lower/case_orders.csv");
     QDir().mkpath(env.dir.filePath("lower"));

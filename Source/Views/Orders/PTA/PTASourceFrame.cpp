@@ -295,11 +295,17 @@ TPTADetailFr::TPTADetailFr(QWidget* owner) : TFrameKx2Base(owner) {
             dialog->accept();
     });
     PTAViews::ApplyBarColours(this);
+    // A reload makes new records: the allocation is listed again from them.
+    if (TZUBPTAModel* m = pta_model())
+        m_refreshHandle = m->RegisterDataRefresh(this, [this](TObjectRef, TObjectRef) {
+            LoadAllocation(m_allocationId);
+        });
 }
 
 void TPTADetailFr::LoadAllocation(const QString& allocationId) {
     if (allocationId.isEmpty())
         return;
+    m_allocationId = allocationId;
     TFlyNodes* nodes = Grid->Nodes();
     nodes->BeginUpdate();
     nodes->Clear();

@@ -55,6 +55,8 @@ public:
 
 private:
     TcolList m_columns;
+    QString m_allocationId;
+    TNotifyHandle m_refreshHandle;
 };
 
 // The list panel of both post-trade allocation views. Mode 0 lists the block account's

@@ -48,7 +48,8 @@ bool AllocationDesk::loadText(const QByteArray& text, QString* error) {
             t.time = words[7];
             t.source = words[8];
             t.basket = words[9];
-            if (!ok || !okQty || !okPrice || !QTime::fromString(t.time, QStringLiteral("HH:mm:ss")).isValid())
+            if (!ok || !okQty || !okPrice ||
+                !QTime::fromString(t.time, QStringLiteral("HH:mm:ss")).isValid())
                 return fail();
             trades << t;
         } else {
@@ -89,12 +90,12 @@ void AllocationDesk::write(TestDatabase& database, const QString& day) const {
                            " DateTime_Modified) VALUES (:a,:b,:c,:d,:e,:f,:g,'SEHK','Comp',:h,:h)"),
             {exchNo, t.orderNo, account, t.symbol, orderQty, t.price, user, stamp});
         database.exec(QStringLiteral("DELETE FROM Trans_File WHERE Tran_No=:n"), {t.tradeNo});
-        database.exec(
-            QStringLiteral("INSERT INTO Trans_File (Tran_No, Exch_No, Account, Symbol, Quantity,"
-                           " Trans_Price, user_no, Order_Type, Status, Trade_Type, exchange,"
-                           " DateTime_Created) VALUES (:a,:b,:c,:d,:e,:f,:g,:h,'Comp',0,'SEHK',:i)"),
-            {t.tradeNo, exchNo, account, t.symbol, t.quantity, t.price, user,
-             QString::number(t.side), stamp});
+        database.exec(QStringLiteral(
+                          "INSERT INTO Trans_File (Tran_No, Exch_No, Account, Symbol, Quantity,"
+                          " Trans_Price, user_no, Order_Type, Status, Trade_Type, exchange,"
+                          " DateTime_Created) VALUES (:a,:b,:c,:d,:e,:f,:g,:h,'Comp',0,'SEHK',:i)"),
+                      {t.tradeNo, exchNo, account, t.symbol, t.quantity, t.price, user,
+                       QString::number(t.side), stamp});
     }
 }
 

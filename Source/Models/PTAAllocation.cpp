@@ -108,8 +108,8 @@ RawTradeResult ParseRawTrade(const QStringList& fields, RawTrade& trade) {
     trade.reference = fields[9];
     if (fields.size() > 10) {
         trade.exeTimeField = fields[10];
-        trade.exeTime = QDateTime::fromString(fields[10].trimmed(),
-                                              QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        trade.exeTime =
+            QDateTime::fromString(fields[10].trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     return RawTradeResult::Imported;
 }

@@ -40,8 +40,9 @@ TEST_F(PTADemoTest, BlockFillsAreSplitByTheRatioFileAndBooked) {
     {
         QFile alias(day.dir.filePath("dbalias.ini"));
         ASSERT_TRUE(alias.open(QIODevice::Append));
-        alias.write("[PTADEMO]\nDRIVER=QSQLITE\nDATABASE NAME=pta.db\n"
-                    "[BOIDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=boi.db\n");
+        alias.write(
+            "[PTADEMO]\nDRIVER=QSQLITE\nDATABASE NAME=pta.db\n"
+            "[BOIDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=boi.db\n");
     }
     kx2startup::answerLogin();
     // The account selection takes the demo's ratio file.
@@ -89,7 +90,9 @@ TEST_F(PTADemoTest, BlockFillsAreSplitByTheRatioFileAndBooked) {
             const char* account;
             const char* trade;
             double quantity;
-        } ledger[] = {{"A1", "PTB01", 2000}, {"A2", "PTB01", 400}, {"A2", "PTB02", 800},
+        } ledger[] = {{"A1", "PTB01", 2000},
+                      {"A2", "PTB01", 400},
+                      {"A2", "PTB02", 800},
                       {"M1-1", "PTB02", 800}};
         ASSERT_EQ(editor.SplitRows.size(), 4u) << dialogs.texts().join(";").toStdString();
         for (size_t i = 0; i < 4; ++i) {

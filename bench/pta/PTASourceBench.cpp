@@ -36,7 +36,8 @@ struct Desk {
             t->side = i % 2;
             t->fillQty = 400 * (1 + i % 10);
             t->fillPrice = 61 + i % 100 * 0.05;
-            t->exeTime = QStringLiteral("10:%1:%2").arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+            t->exeTime = QStringLiteral("10:%1:%2")
+                             .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
                              .arg(i % 60, 2, 10, QLatin1Char('0'));
             t->Source = QStringLiteral("D");
             t->ReferenceId = QStringLiteral("BSK%1").arg(i / 50);

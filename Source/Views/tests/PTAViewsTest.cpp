@@ -83,8 +83,7 @@ TEST(PTARules, LotRoundingBandAndBusyItems) {
     EXPECT_FALSE(upperOnly.Contains(111, 100));
     EXPECT_TRUE(PTAAllocation::Band::Parse("0.1").Contains(1, 100));  // not two items: no band
 
-    EXPECT_EQ(PTAAllocation::LockFailureText({"T1", "T3", "T4", "T5", "T6"}),
-              "T1,T3,T4,T5\r\nT6");
+    EXPECT_EQ(PTAAllocation::LockFailureText({"T1", "T3", "T4", "T5", "T6"}), "T1,T3,T4,T5\r\nT6");
     EXPECT_EQ(PTAAllocation::LockFailureText({"T1"}), "T1");
     EXPECT_EQ(PTAAllocation::CsvText("A,\"B\""), "\"A,\"\"B\"\"\"");
 }
@@ -166,10 +165,11 @@ protected:
     }
     void trade(const QString& no, double qty, double price, const QString& time,
                const QString& symbol = "00005", int side = 0) {
-        db->exec("INSERT INTO Trans_File (Tran_No, Exch_No, Account, Symbol, Quantity, "
-                 "Trans_Price, user_no, Order_Type, Status, DateTime_Created) VALUES "
-                 "(:a, 'E1', 'BLK', :s, :q, :p, 'U1', :o, '3', :t)",
-                 {no, symbol, qty, price, side, "2026-12-29 " + time});
+        db->exec(
+            "INSERT INTO Trans_File (Tran_No, Exch_No, Account, Symbol, Quantity, "
+            "Trans_Price, user_no, Order_Type, Status, DateTime_Created) VALUES "
+            "(:a, 'E1', 'BLK', :s, :q, :p, 'U1', :o, '3', :t)",
+            {no, symbol, qty, price, side, "2026-12-29 " + time});
     }
     QString write(const QString& name, const QByteArray& text) {
         const QString path = env.dir.filePath(name);
@@ -211,7 +211,8 @@ protected:
 
 TEST_F(PTAViews, RawTradeImportReportsAndKeepsTradesAcrossARefresh) {
     TPTASourceFrame frame(nullptr, 0);
-    const QByteArray header = "TradeNo,Symbol,Qty,Price,Side,User,Account,Exchange,Source,Ref,Time\n";
+    const QByteArray header =
+        "TradeNo,Symbol,Qty,Price,Side,User,Account,Exchange,Source,Ref,Time\n";
     struct Case {
         QByteArray file;
         QString message;
@@ -325,8 +326,16 @@ TEST_F(PTAViews, AllocateBookAndUnbookAgainstAHandLedger) {
     EXPECT_EQ(rows("PTA", "SELECT SUM(Quantity) FROM AllocOrder WHERE Account = 'B'"), 600);
     EXPECT_EQ(rows("PTA", "SELECT COUNT(*) FROM AllocTrade"), 3);
     EXPECT_EQ(rows("PTA", "SELECT COUNT(*) FROM AllocLock"), 0);
-    // Allocated trades leave the allocation list; the allocation is listed "Alloc".
+    // Allocated trades leave the allocation list; offered again, they cannot be ticked.
     EXPECT_EQ(trades.RowCount(), 0);
+    trades.HideAllocatedItems1Click();
+    EXPECT_EQ(trades.HideAllocatedItems1->text(), "Hide Allocated Items");
+    ASSERT_EQ(trades.RowCount(), 2);
+    EXPECT_EQ(trades.CellText(trades.Row("T1"), 5), "Alloc");
+    EXPECT_EQ(trades.CellText(trades.Row("T1"), TPTASourceFrame::kCheckAttr), "_FLYCBXDISABLE");
+    trades.ToggleRowCheck(trades.Row("T1"));
+    EXPECT_EQ(trades.CheckedCount(), 0);
+    // The allocation is listed "Alloc".
     TPTASourceFrame& masters = *book->Source;
     ASSERT_EQ(masters.RowCount(), 1);
     TFlyNodes* master = masters.RowAt(0);
@@ -381,7 +390,8 @@ TEST_F(PTAViews, BookingRefusesMixedIntentsAndExportsAsChosen) {
     }
     mine.Refresh();
     ASSERT_TRUE(mine.Book(*mine.AllocationMasters.Get("AL-T1")));
-    TPTASourceFrame masters(nullptr, 1);
+    auto book = std::unique_ptr<TPTABookFrame>(TPTABookFrame::CreateView());
+    TPTASourceFrame& masters = *book->Source;
     TFlyNodes* booked = masters.Row("AL-T1");
     TFlyNodes* allocated = masters.Row("AL-T2");
     ASSERT_TRUE(booked && allocated);
@@ -393,9 +403,15 @@ TEST_F(PTAViews, BookingRefusesMixedIntentsAndExportsAsChosen) {
     EXPECT_EQ(masters.BookIntent(), -1);
     EXPECT_EQ(masters.btnBook->text(), "Book");
     EXPECT_FALSE(masters.btnUnallocate->isEnabled());
-    masters.cbStatus->setCurrentIndex(1);  // "Alloc"
-    EXPECT_EQ(masters.RowCount(), 1);
-    EXPECT_NE(masters.Row("AL-T2"), nullptr);
+    // "Unallocate" takes the allocated one back.
+    masters.ToggleRowCheck(allocated);
+    EXPECT_TRUE(masters.btnUnallocate->isEnabled());
+    masters.UnallocateClick();
+    EXPECT_EQ(dialogs.lastText(), "Order(s) unallocated!");
+    EXPECT_EQ(masters.CellText(masters.Row("AL-T2"), 5), "Canc");
+    EXPECT_EQ(mine.AllocationMasters.Get("AL-T2")->Status, 4);
+    masters.cbStatus->setCurrentIndex(1);  // "Alloc": none now
+    EXPECT_EQ(masters.RowCount(), 0);
     masters.cbStatus->setCurrentIndex(2);  // "Book"
     EXPECT_NE(masters.Row("AL-T1"), nullptr);
 
@@ -421,9 +437,13 @@ TEST_F(PTAViews, BookingRefusesMixedIntentsAndExportsAsChosen) {
     QFile file(savePath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    EXPECT_TRUE(text.startsWith("\xEF\xBB\xBF" "OrderDate,OrderID,Account,"));
+    EXPECT_TRUE(
+        text.startsWith("\xEF\xBB\xBF"
+                        "OrderDate,OrderID,Account,"));
     EXPECT_TRUE(text.contains("20261229,\"OR-T1\",\"A,1\",\"\",\"00005\",B,\"100\""));
-    EXPECT_EQ(text.count("\r\n"), 3);  // the header and both orders
+    // The header and the booked order; the taken-back one is left out.
+    EXPECT_EQ(text.count("\r\n"), 2);
+    EXPECT_FALSE(text.contains("OR-T2"));
 }
 
 TEST_F(PTAViews, LocksHeldElsewhereNameTheBusyTradesAndWriteNothing) {

@@ -106,17 +106,18 @@ private:
 };
 
 void pta_editable(TKx2BaseFlyGridView* grid, int attr,
-              std::function<void(TFlyNodes*, int, const QString&)> done) {
+                  std::function<void(TFlyNodes*, int, const QString&)> done) {
     const int col = pta_colOf(grid, attr);
     if (col >= 0)
-        grid->DataGrid->Column(col).Handler = std::make_shared<pta_TNumberCell>(attr, std::move(done));
+        grid->DataGrid->Column(col).Handler =
+            std::make_shared<pta_TNumberCell>(attr, std::move(done));
 }
 
 // The Ratio/QTY pair of a row after one of them was typed: a quantity gives its ratio of the
 // total, a ratio its lot-rounded quantity. False (and nothing changed) when the text is not
 // a number; an empty text is refused silently where `emptyIsSilent`.
 bool pta_applyRatioOrQuantity(TKx2BaseFlyGridView* grid, TFlyNodes* row, int attr,
-                          const QString& typed, double total, int lot, bool emptyIsSilent) {
+                              const QString& typed, double total, int lot, bool emptyIsSilent) {
     QString text = typed;
     text.remove(u',');
     text = text.trimmed();
@@ -133,7 +134,8 @@ bool pta_applyRatioOrQuantity(TKx2BaseFlyGridView* grid, TFlyNodes* row, int att
     } else {
         pta_setCell(grid, row, 130, pta_fmt(TFormatter::kAmount, value));
         pta_setCell(grid, row, 4,
-                pta_fmt(TFormatter::kQuantity, double(PTAAllocation::LotRoundedQuantity(value, total, lot))));
+                    pta_fmt(TFormatter::kQuantity,
+                            double(PTAAllocation::LotRoundedQuantity(value, total, lot))));
     }
     grid->DataGrid->NodesChanged();
     return true;
@@ -177,7 +179,8 @@ QLabel* pta_addOkCancel(QWidget* frame, QWidget* bottom, QHBoxLayout* bar, int w
         if (check())
             pta_closeWith(frame, true);
     });
-    QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { pta_closeWith(frame, false); });
+    QObject::connect(cancel, &QPushButton::clicked, frame,
+                     [frame] { pta_closeWith(frame, false); });
     return total;
 }
 
@@ -247,10 +250,12 @@ TPTAAccountView::TPTAAccountView(QWidget* owner) : TFrameKx2Base(owner) {
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     edtSearch->setFixedWidth(80);
     bar->addWidget(edtSearch);
-    lblTotal = pta_addOkCancel(this, bottom, bar, 50, btnOK, btnCancel, [this] { return ValidateChoice(); });
+    lblTotal = pta_addOkCancel(this, bottom, bar, 50, btnOK, btnCancel,
+                               [this] { return ValidateChoice(); });
     layout->addWidget(bottom);
 
-    pta_editRatioAndQuantity(ChosenGrid, [this](TFlyNodes* r, int a, const QString& t) { CellEdited(r, a, t); });
+    pta_editRatioAndQuantity(
+        ChosenGrid, [this](TFlyNodes* r, int a, const QString& t) { CellEdited(r, a, t); });
     connect(edtSearch, &QLineEdit::returnPressed, this, [this] { ApplySearch(); });
     connect(btnToRight, &QPushButton::clicked, this, [this] { AddHighlighted(); });
     AccountGrid->DataGrid->OnDblClick = [this](QPoint) { AddHighlighted(); };
@@ -274,8 +279,8 @@ void TPTAAccountView::Setup(int lotSize, double totalQuantity) {
             TFlyNodes* row = nodes->AddNode(QString());
             pta_setCell(AccountGrid, row, 10, a->AccountID);
             pta_setCell(AccountGrid, row, 21,
-                    a->DisplayAcctName.isEmpty() ? accounts->GetAccountFullName(a->AccountID)
-                                                 : a->DisplayAcctName);
+                        a->DisplayAcctName.isEmpty() ? accounts->GetAccountFullName(a->AccountID)
+                                                     : a->DisplayAcctName);
         }
     nodes->EndUpdate();
     AccountGrid->DataGrid->NodesChanged();
@@ -383,7 +388,7 @@ void TPTAAccountView::ImportFrom(const QString& path) {
             continue;
         AddChosen(a->AccountID, pta_fmt(TFormatter::kAmount, ratio),
                   pta_fmt(TFormatter::kQuantity,
-                      double(PTAAllocation::LotRoundedQuantity(ratio, m_total, m_lotSize))));
+                          double(PTAAllocation::LotRoundedQuantity(ratio, m_total, m_lotSize))));
     }
     ChosenGrid->DataGrid->NodesChanged();
 }
@@ -451,9 +456,11 @@ TPTAAllocItemEditorFrame::TPTAAllocItemEditorFrame(QWidget* owner) : TFrameKx2Ba
     layout->addWidget(gridPanel, 1);
     QWidget* bottom = pta_makePanel(this, "pnl_Bottom");
     auto* bar = new QHBoxLayout(bottom);
-    lblTotal = pta_addOkCancel(this, bottom, bar, 80, btnOK, btnCancel, [this] { return ValidateResult(); });
+    lblTotal = pta_addOkCancel(this, bottom, bar, 80, btnOK, btnCancel,
+                               [this] { return ValidateResult(); });
     layout->addWidget(bottom);
-    pta_editRatioAndQuantity(Grid, [this](TFlyNodes* r, int a, const QString& t) { CellEdited(r, a, t); });
+    pta_editRatioAndQuantity(
+        Grid, [this](TFlyNodes* r, int a, const QString& t) { CellEdited(r, a, t); });
     PTAViews::ApplyBarColours(this);
 }
 
@@ -601,8 +608,8 @@ TPTAAllocEditorFrame::TPTAAllocEditorFrame(QWidget* owner) : TFrameKx2Base(owner
     PTAViews::ApplyBarColours(this);
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
         m_colourHandle = hub->ListenChannel(
-            kx2cid::COLORUPDATE, [this](TObjectRef, TObjectRef) { PTAViews::ApplyBarColours(this); },
-            this);
+            kx2cid::COLORUPDATE,
+            [this](TObjectRef, TObjectRef) { PTAViews::ApplyBarColours(this); }, this);
 }
 
 TPTAAllocEditorFrame::~TPTAAllocEditorFrame() = default;
@@ -783,7 +790,8 @@ void TPTAAllocEditorFrame::UpdateAvgPriceClick() {
         entry->AveragePrice = price;
     for (size_t i = 0; i < SplitRows.size(); ++i) {
         SplitRows[i]->AveragePrice = price;
-        pta_setCell(SplitGrid, SplitGrid->Nodes()->GetNode(int(i)), 3, pta_fmt(TFormatter::kAvgPrice, price));
+        pta_setCell(SplitGrid, SplitGrid->Nodes()->GetNode(int(i)), 3,
+                    pta_fmt(TFormatter::kAvgPrice, price));
     }
     SplitGrid->DataGrid->NodesChanged();
 }

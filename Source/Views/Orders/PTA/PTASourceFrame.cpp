@@ -62,16 +62,21 @@ void pta_inform(const char* key) {
 
 QString pta_statusText(int status, bool trade) {
     switch (status) {
-    case 2: return ptaText("Alloc");
-    case 3: return ptaText("Book");
-    case 4: return trade ? ptaText("Open") : ptaText("Canc");
-    default: return trade ? ptaText("Open") : QString();
+        case 2:
+            return ptaText("Alloc");
+        case 3:
+            return ptaText("Book");
+        case 4:
+            return trade ? ptaText("Open") : ptaText("Canc");
+        default:
+            return trade ? ptaText("Open") : QString();
     }
 }
 
 QString pta_sideText(int side) {
-    return side == 0 ? QStringLiteral("BUY") : side == 1 ? QStringLiteral("SELL")
-                                                         : QStringLiteral("UNKNOWN");
+    return side == 0   ? QStringLiteral("BUY")
+           : side == 1 ? QStringLiteral("SELL")
+                       : QStringLiteral("UNKNOWN");
 }
 
 QString pta_orderSideText(int orderType) {
@@ -98,12 +103,14 @@ QPixmap pta_checkImage(bool ticked, bool enabled = true) {
 // press hands the row to the frame.
 class pta_TTickCell : public rt::TTreeGridCellHandler {
 public:
-    explicit pta_TTickCell(std::function<void(rt::TTreeGridNode*)> toggle) : m_toggle(std::move(toggle)) {}
+    explicit pta_TTickCell(std::function<void(rt::TTreeGridNode*)> toggle)
+        : m_toggle(std::move(toggle)) {}
     bool PaintCell(QPainter& painter, const rt::TTreeGridCell& cell) override {
         const int side = std::min(13, cell.rect.height() - 2);
         const QRect box(cell.rect.center().x() - side / 2, cell.rect.center().y() - side / 2, side,
                         side);
-        painter.drawPixmap(box, pta_checkImage(cell.text == QLatin1String("1"), cell.text != pta_kDisabled));
+        painter.drawPixmap(
+            box, pta_checkImage(cell.text == QLatin1String("1"), cell.text != pta_kDisabled));
         return true;
     }
     bool MouseDown(rt::TTreeGrid*, const rt::TTreeGridCell& cell, const QPoint&,
@@ -126,15 +133,26 @@ struct PtaColumn {
 };
 const PtaColumn pta_kTradeColumns[] = {
     {TPTASourceFrame::kCheckAttr, "", 20, false},
-    {10, "Account", 120, false}, {0, "SYMBOL", 70, false}, {11, "SIDE", 40, false},
-    {4, "QTY", 75, true},        {3, "PRICE", 75, true},   {400, "Source", 60, false},
-    {455, "Basket_NO", 120, false}, {5, "STATUS", 80, false}, {33, "Exe_Time", 80, false},
-    {6, "ORDER_NO", 100, false}, {8, "TRADE_NO", 100, false},
+    {10, "Account", 120, false},
+    {0, "SYMBOL", 70, false},
+    {11, "SIDE", 40, false},
+    {4, "QTY", 75, true},
+    {3, "PRICE", 75, true},
+    {400, "Source", 60, false},
+    {455, "Basket_NO", 120, false},
+    {5, "STATUS", 80, false},
+    {33, "Exe_Time", 80, false},
+    {6, "ORDER_NO", 100, false},
+    {8, "TRADE_NO", 100, false},
 };
 const PtaColumn pta_kMasterColumns[] = {
     {TPTASourceFrame::kCheckAttr, "", 20, false},
-    {0, "SYMBOL", 70, false}, {11, "SIDE", 40, false}, {4, "QTY", 75, true},
-    {3, "PRICE", 100, true},  {5, "STATUS", 80, false}, {8, "PTA ID", 280, false},
+    {0, "SYMBOL", 70, false},
+    {11, "SIDE", 40, false},
+    {4, "QTY", 75, true},
+    {3, "PRICE", 100, true},
+    {5, "STATUS", 80, false},
+    {8, "PTA ID", 280, false},
 };
 
 void pta_addColumn(TcolList& list, const PtaColumn& c) {
@@ -166,7 +184,8 @@ void ApplyBarColours(TFrameKx2Base* frame) {
     frame->InitializeColor();
     frame->InitializeFont();
     TFrameKx2Base::applyWindowColor(frame, frame->BackColor);
-    for (QWidget* panel : frame->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(Panel|pnl_)"))))
+    for (QWidget* panel :
+         frame->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(Panel|pnl_)"))))
         TFrameKx2Base::applyWindowColor(panel, frame->BackColor);
     for (QLabel* label : frame->findChildren<QLabel*>()) {
         label->setFont(frame->LabelFont);
@@ -190,10 +209,11 @@ void ApplyBarColours(TFrameKx2Base* frame) {
     for (QCheckBox* box : frame->findChildren<QCheckBox*>())
         TFrameKx2Base::applyFontColor(box, frame->LabelFontColor);
     const bool black = TUserConfigMgr::GetInstance().GetStrValue(QStringLiteral("Preference"),
-                                                                QStringLiteral("Color")) ==
+                                                                 QStringLiteral("Color")) ==
                        QLatin1String("BlackStyleColor");
     for (QTimeEdit* picker : frame->findChildren<QTimeEdit*>()) {
-        TFrameKx2Base::applyBackColor(picker, black ? rt::TColor(0x808080) : frame->NormalInputBackColor);
+        TFrameKx2Base::applyBackColor(picker,
+                                      black ? rt::TColor(0x808080) : frame->NormalInputBackColor);
         TFrameKx2Base::applyFontColor(picker, frame->DataColor);
     }
     for (TKx2BaseFlyGridView* grid : frame->findChildren<TKx2BaseFlyGridView*>()) {
@@ -297,9 +317,8 @@ TPTADetailFr::TPTADetailFr(QWidget* owner) : TFrameKx2Base(owner) {
     PTAViews::ApplyBarColours(this);
     // A reload makes new records: the allocation is listed again from them.
     if (TZUBPTAModel* m = pta_model())
-        m_refreshHandle = m->RegisterDataRefresh(this, [this](TObjectRef, TObjectRef) {
-            LoadAllocation(m_allocationId);
-        });
+        m_refreshHandle = m->RegisterDataRefresh(
+            this, [this](TObjectRef, TObjectRef) { LoadAllocation(m_allocationId); });
 }
 
 void TPTADetailFr::LoadAllocation(const QString& allocationId) {
@@ -319,14 +338,30 @@ void TPTADetailFr::LoadAllocation(const QString& allocationId) {
             for (int c = 0; c < Grid->CurColList.getCount(); ++c) {
                 QString text;
                 switch (Grid->CurColList.getColInfo(c)->attr) {
-                case 10: text = order->Account; break;
-                case 0: text = order->Symbol; break;
-                case 11: text = pta_orderSideText(order->Side); break;
-                case 130: text = f.FormatValue(TFormatter::kAmount, order->Percent); break;
-                case 4: text = f.FormatValue(TFormatter::kQuantity, order->Quantity); break;
-                case 3: text = f.FormatValue(TFormatter::kProfileAvgPrice, order->AveragePrice); break;
-                case 5: text = pta_statusText(order->Status, false); break;
-                case 33: text = order->TimeCreated.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); break;
+                    case 10:
+                        text = order->Account;
+                        break;
+                    case 0:
+                        text = order->Symbol;
+                        break;
+                    case 11:
+                        text = pta_orderSideText(order->Side);
+                        break;
+                    case 130:
+                        text = f.FormatValue(TFormatter::kAmount, order->Percent);
+                        break;
+                    case 4:
+                        text = f.FormatValue(TFormatter::kQuantity, order->Quantity);
+                        break;
+                    case 3:
+                        text = f.FormatValue(TFormatter::kProfileAvgPrice, order->AveragePrice);
+                        break;
+                    case 5:
+                        text = pta_statusText(order->Status, false);
+                        break;
+                    case 33:
+                        text = order->TimeCreated.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                        break;
                 }
                 row->SetNodeText(c, text);
             }
@@ -338,7 +373,8 @@ void TPTADetailFr::LoadAllocation(const QString& allocationId) {
 // --- the source frame ---
 
 TPTASourceFrame::TPTASourceFrame(QWidget* owner, int mode) : TFrameKx2Base(owner), m_mode(mode) {
-    setObjectName(mode == 0 ? QStringLiteral("PTASourceFrame0") : QStringLiteral("PTASourceFrame1"));
+    setObjectName(mode == 0 ? QStringLiteral("PTASourceFrame0")
+                            : QStringLiteral("PTASourceFrame1"));
     BuildBar();
     BuildColumns();
     BuildGrid();
@@ -411,8 +447,8 @@ void TPTASourceFrame::BuildBar() {
         edtBasket->setFixedWidth(120);
         bar->addWidget(edtBasket);
         const QTime now = rt::Clock::now().time();
-        const auto picker = [this, bar, now](const char* caption, const char* box,
-                                             const char* name, QCheckBox*& check, QTimeEdit*& edit) {
+        const auto picker = [this, bar, now](const char* caption, const char* box, const char* name,
+                                             QCheckBox*& check, QTimeEdit*& edit) {
             check = new QCheckBox(ptaText(caption), Panel1);
             check->setObjectName(QLatin1String(box));
             bar->addWidget(check);
@@ -439,7 +475,8 @@ void TPTASourceFrame::BuildBar() {
             NormaliseSymbol();
             ReloadRows();
         });
-        connect(cbSide, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { ReloadRows(); });
+        connect(cbSide, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this] { ReloadRows(); });
         connect(edtSource, &QLineEdit::editingFinished, this, [this] { ReloadRows(); });
         connect(edtBasket, &QLineEdit::editingFinished, this, [this] { ReloadRows(); });
         connect(btnAllocate, &QPushButton::clicked, this, [this] { MainActionClick(); });
@@ -459,7 +496,8 @@ void TPTASourceFrame::BuildBar() {
         bar->addStretch();
         connect(btnBook, &QPushButton::clicked, this, [this] { MainActionClick(); });
         connect(btnUnallocate, &QPushButton::clicked, this, [this] { UnallocateClick(); });
-        connect(cbStatus, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { ReloadRows(); });
+        connect(cbStatus, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this] { ReloadRows(); });
         connect(btnViewDetail, &QPushButton::clicked, this, [this] { ViewDetail1Click(); });
         connect(btnExportOrders, &QPushButton::clicked, this, [this] { ExportBookedOrders(); });
         connect(btnExportTrades, &QPushButton::clicked, this, [this] { ExportBookedTrades(); });
@@ -515,7 +553,8 @@ void TPTASourceFrame::BuildGrid() {
         connect(ClearSelection1, &QAction::triggered, this, [this] { UncheckAll(); });
         connect(ImportTrades1, &QAction::triggered, this, [this] { ImportTrades1Click(); });
         connect(RefreshData1, &QAction::triggered, this, [this] { RefreshData(); });
-        connect(HideAllocatedItems1, &QAction::triggered, this, [this] { HideAllocatedItems1Click(); });
+        connect(HideAllocatedItems1, &QAction::triggered, this,
+                [this] { HideAllocatedItems1Click(); });
         Grid->SetRightClickMenu(PopupMenu1);
     } else {
         PopupMenu2 = new QMenu(this);
@@ -578,34 +617,55 @@ int TPTASourceFrame::StatusOf(TFlyNodes* row) const {
 QString TPTASourceFrame::GetCellText(const TPTATrade* t, int attr) const {
     const TFormatter& f = TFormatter::GetInstance();
     switch (attr) {
-    case 0: return t->symbol;
-    case 3: return f.FormatValue(TFormatter::kPrice, t->fillPrice);
-    case 4: return f.FormatValue(TFormatter::kQuantity, t->fillQty);
-    case 5: return pta_statusText(t->AllocationStatus, true);
-    case 6: return t->orderNo;
-    case 8: return t->tradeNo;
-    case 10: return t->account;
-    case 11: return pta_sideText(t->side);
-    case 33: return t->exeTime;
-    case 400: return t->Source;
-    case 455: return t->ReferenceId;
-    case kCheckAttr:
-        return t->AllocationStatus == 2 || t->AllocationStatus == 3 ? pta_kDisabled : t->SelectionMark;
-    default: return {};
+        case 0:
+            return t->symbol;
+        case 3:
+            return f.FormatValue(TFormatter::kPrice, t->fillPrice);
+        case 4:
+            return f.FormatValue(TFormatter::kQuantity, t->fillQty);
+        case 5:
+            return pta_statusText(t->AllocationStatus, true);
+        case 6:
+            return t->orderNo;
+        case 8:
+            return t->tradeNo;
+        case 10:
+            return t->account;
+        case 11:
+            return pta_sideText(t->side);
+        case 33:
+            return t->exeTime;
+        case 400:
+            return t->Source;
+        case 455:
+            return t->ReferenceId;
+        case kCheckAttr:
+            return t->AllocationStatus == 2 || t->AllocationStatus == 3 ? pta_kDisabled
+                                                                        : t->SelectionMark;
+        default:
+            return {};
     }
 }
 
 QString TPTASourceFrame::GetCellText(const TPTAMasterRecord* m, int attr) const {
     const TFormatter& f = TFormatter::GetInstance();
     switch (attr) {
-    case 0: return m->Symbol;
-    case 3: return f.FormatValue(TFormatter::kProfileAvgPrice, m->AveragePrice);
-    case 4: return f.FormatValue(TFormatter::kQuantity, m->Quantity);
-    case 5: return pta_statusText(m->Status, false);
-    case 8: return m->AllocationId;
-    case 11: return pta_orderSideText(m->Side);
-    case kCheckAttr: return m->Status == 4 ? pta_kDisabled : m->SelectionMark;
-    default: return {};
+        case 0:
+            return m->Symbol;
+        case 3:
+            return f.FormatValue(TFormatter::kProfileAvgPrice, m->AveragePrice);
+        case 4:
+            return f.FormatValue(TFormatter::kQuantity, m->Quantity);
+        case 5:
+            return pta_statusText(m->Status, false);
+        case 8:
+            return m->AllocationId;
+        case 11:
+            return pta_orderSideText(m->Side);
+        case kCheckAttr:
+            return m->Status == 4 ? pta_kDisabled : m->SelectionMark;
+        default:
+            return {};
     }
 }
 
@@ -695,7 +755,8 @@ void TPTASourceFrame::ReloadRows() {
                 if (master->SelectionMark == QLatin1String("1")) {
                     if (intent < 0)
                         intent = master->Status == 2 ? 1 : 0;
-                    if ((intent == 1 && master->Status == 2) || (intent == 0 && master->Status == 3))
+                    if ((intent == 1 && master->Status == 2) ||
+                        (intent == 0 && master->Status == 3))
                         ++m_checkedCount;
                     else
                         master->SelectionMark = QStringLiteral("0");
@@ -766,10 +827,13 @@ void TPTASourceFrame::ToggleRowCheck(TFlyNodes* row, bool force) {
         SetCheck(row, QStringLiteral("1"));
         ++m_checkedCount;
     }
+    const bool wasAllChecked = m_allChecked;
     if (m_checkedCount > 0 && m_checkedCount < RowCount())
         m_allChecked = false;
     if (m_checkedCount == 0)
         ResetIntent();
+    if (wasAllChecked != m_allChecked)
+        SetUpCheckColumn();  // the title's box follows
     Grid->DataGrid->NodesChanged();
 }
 
@@ -964,11 +1028,20 @@ void TPTASourceFrame::GridDblClick(const QPoint& pos) {
         return;
     const QString text = row->NodeText(cell.x());
     switch (column->attr) {
-    case 10: edtAccount->setText(text); break;
-    case 0: edtSymbol->setText(text); break;
-    case 400: edtSource->setText(text); break;
-    case 455: edtBasket->setText(text); break;
-    default: return;
+        case 10:
+            edtAccount->setText(text);
+            break;
+        case 0:
+            edtSymbol->setText(text);
+            break;
+        case 400:
+            edtSource->setText(text);
+            break;
+        case 455:
+            edtBasket->setText(text);
+            break;
+        default:
+            return;
     }
     ReloadRows();
 }
@@ -1008,13 +1081,13 @@ void TPTASourceFrame::ImportTradesFrom(const QString& path) {
             continue;
         }
         // A file is outside input: it may only bring trades of accounts this user may trade.
-        const bool accessible = accounts && accounts->CanAccessAccount(raw.account) &&
-                                (accounts->GetAccount(raw.account) ||
-                                 accounts->GetAccountInfo(raw.account));
+        const bool accessible =
+            accounts && accounts->CanAccessAccount(raw.account) &&
+            (accounts->GetAccount(raw.account) || accounts->GetAccountInfo(raw.account));
         if (!accessible) {
-            zubLogMsg(QStringLiteral("Cannot import raw trade of an account not accessible: ") +
-                          joined,
-                      zubLogError);
+            zubLogMsg(
+                QStringLiteral("Cannot import raw trade of an account not accessible: ") + joined,
+                zubLogError);
             continue;
         }
         TPTATrade* trade = m->AddImportedTrade(raw);
@@ -1022,9 +1095,9 @@ void TPTASourceFrame::ImportTradesFrom(const QString& path) {
             continue;
         zubLogMsg(QStringLiteral("Trade imported: ") + joined, zubLogInfo);
         if (!raw.exeTime.isValid()) {
-            zubLogMsg(QStringLiteral("Cannot convert import trade's ExeTime format: ") +
-                          raw.exeTimeField,
-                      zubLogError);
+            zubLogMsg(
+                QStringLiteral("Cannot convert import trade's ExeTime format: ") + raw.exeTimeField,
+                zubLogError);
             zubLogMsg(QStringLiteral("'%1' is not a valid date and time").arg(raw.exeTimeField),
                       zubLogError);
         }
@@ -1089,8 +1162,9 @@ void TPTASourceFrame::Export(bool trades) {
     const auto quoted = [](const QString& text) { return u'"' + text + u'"'; };
     QStringList lines;
     if (!trades) {
-        lines << QStringLiteral("OrderDate,OrderID,Account,Exchange,Symbol,Buy/Sell,Quantity,"
-                                "AvPrice,TradeCount,TimeUpdated");
+        lines << QStringLiteral(
+            "OrderDate,OrderID,Account,Exchange,Symbol,Buy/Sell,Quantity,"
+            "AvPrice,TradeCount,TimeUpdated");
         for (int i = 0; i < m->AllocationOrders.Count(); ++i) {
             const TPTAMasterRecord* o = m->AllocationOrders.At(i);
             if (o->Status == 4)
@@ -1099,8 +1173,11 @@ void TPTASourceFrame::Export(bool trades) {
                 TRecordServices::Instance().SymbolOfStatic(o->Symbol);
             const QString exchange = image.has() ? image.item->getValue(20) : QString();
             lines << QStringList{o->AllocationDate.toString(QStringLiteral("yyyyMMdd")),
-                                 CsvText(o->OrderId), CsvText(o->Account), CsvText(exchange),
-                                 CsvText(o->Symbol), pta_sideLetter(o->Side),
+                                 CsvText(o->OrderId),
+                                 CsvText(o->Account),
+                                 CsvText(exchange),
+                                 CsvText(o->Symbol),
+                                 pta_sideLetter(o->Side),
                                  quoted(f.FormatValue(TFormatter::kQuantity, o->Quantity)),
                                  quoted(f.FormatValue(TFormatter::kAvgPrice, o->AveragePrice)),
                                  QString::number(o->TradeCount),
@@ -1108,22 +1185,28 @@ void TPTASourceFrame::Export(bool trades) {
                          .join(u',');
         }
     } else {
-        lines << QStringLiteral("OrderDate,OrderID,TradeID,ReferenceID,ExecutionID,Account,"
-                                "Exchange,Symbol,Buy/Sell,Quantity,ExePrice,AvPrice,User_No,"
-                                "Source,TimeUpdated");
+        lines << QStringLiteral(
+            "OrderDate,OrderID,TradeID,ReferenceID,ExecutionID,Account,"
+            "Exchange,Symbol,Buy/Sell,Quantity,ExePrice,AvPrice,User_No,"
+            "Source,TimeUpdated");
         for (int i = 0; i < m->AllocationTrades.Count(); ++i) {
             const TPTATrade* t = m->AllocationTrades.At(i);
             if (t->AllocationStatus == 4)
                 continue;
             lines << QStringList{t->AllocationDate.toString(QStringLiteral("yyyyMMdd")),
-                                 CsvText(t->AllocationOrderId), CsvText(t->TradeId),
-                                 CsvText(t->ReferenceId), CsvText(t->tradeNo),
-                                 CsvText(t->account), CsvText(t->exchange), CsvText(t->symbol),
+                                 CsvText(t->AllocationOrderId),
+                                 CsvText(t->TradeId),
+                                 CsvText(t->ReferenceId),
+                                 CsvText(t->tradeNo),
+                                 CsvText(t->account),
+                                 CsvText(t->exchange),
+                                 CsvText(t->symbol),
                                  pta_sideLetter(t->side),
                                  quoted(f.FormatValue(TFormatter::kQuantity, t->fillQty)),
                                  quoted(f.FormatValue(TFormatter::kPrice, t->fillPrice)),
                                  quoted(f.FormatValue(TFormatter::kAvgPrice, t->AveragePrice)),
-                                 CsvText(t->user), CsvText(t->Source),
+                                 CsvText(t->user),
+                                 CsvText(t->Source),
                                  t->TimeCreated.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}
                          .join(u',');
         }
@@ -1135,7 +1218,8 @@ void TPTASourceFrame::Export(bool trades) {
     rt::SaveDialogRequest request;
     request.parent = this;
     request.fileName = (trades ? QStringLiteral("TradeBooked_") : QStringLiteral("OrderBooked_")) +
-                       rt::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss_")) + pta_fileUser();
+                       rt::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss_")) +
+                       pta_fileUser();
     request.defaultExt = QStringLiteral("csv");
     request.filter = QStringLiteral("(*.csv) Comma Delimited File|*.csv");
     request.overwritePrompt = true;

@@ -205,39 +205,42 @@ void TPTAAllocationFrame::Allocate() {
     for (const TPTATrade* trade : std::as_const(Editor->Trades))
         items << PTAViews::LockItem{trade->tradeNo, allocationId};
     bool stored = false;
-    const bool locked = PTAViews::RunLockPass(*model, items, QStringLiteral("ALLOC"), [&] {
-        bool ok = true;
-        for (TPTATrade* trade : std::as_const(Editor->Trades)) {
-            trade->AllocationId = allocationId;
-            trade->AllocationDate = allocationDate;
-            ok = model->SaveSourceTrade(*trade) && ok;
-        }
-        for (auto& entry : Editor->Accounts) {
-            entry->AllocationDate = allocationDate;
-            entry->AllocationId = allocationId;
-            entry->OrderId = GetNextGUID();
-            ok = model->SaveAllocation(*entry) && ok;
-        }
-        for (auto& row : Editor->SplitRows) {
-            const TPTAAccountRecord* entry = nullptr;
-            for (const auto& e : Editor->Accounts)
-                if (e->Account == row->Account)
-                    entry = e.get();
-            const TPTATrade* trade = nullptr;
-            for (const TPTATrade* t : std::as_const(Editor->Trades))
-                if (t->tradeNo == row->TradeNo)
-                    trade = t;
-            if (!entry || !trade)
-                continue;
-            row->OrderId = entry->OrderId;
-            row->Symbol = entry->Symbol;
-            row->Side = entry->Side;
-            row->AllocationDate = allocationDate;
-            row->AllocationId = allocationId;
-            ok = model->SaveAllocTrade(*trade, *row) && ok;
-        }
-        return ok;
-    }, stored);
+    const bool locked = PTAViews::RunLockPass(
+        *model, items, QStringLiteral("ALLOC"),
+        [&] {
+            bool ok = true;
+            for (TPTATrade* trade : std::as_const(Editor->Trades)) {
+                trade->AllocationId = allocationId;
+                trade->AllocationDate = allocationDate;
+                ok = model->SaveSourceTrade(*trade) && ok;
+            }
+            for (auto& entry : Editor->Accounts) {
+                entry->AllocationDate = allocationDate;
+                entry->AllocationId = allocationId;
+                entry->OrderId = GetNextGUID();
+                ok = model->SaveAllocation(*entry) && ok;
+            }
+            for (auto& row : Editor->SplitRows) {
+                const TPTAAccountRecord* entry = nullptr;
+                for (const auto& e : Editor->Accounts)
+                    if (e->Account == row->Account)
+                        entry = e.get();
+                const TPTATrade* trade = nullptr;
+                for (const TPTATrade* t : std::as_const(Editor->Trades))
+                    if (t->tradeNo == row->TradeNo)
+                        trade = t;
+                if (!entry || !trade)
+                    continue;
+                row->OrderId = entry->OrderId;
+                row->Symbol = entry->Symbol;
+                row->Side = entry->Side;
+                row->AllocationDate = allocationDate;
+                row->AllocationId = allocationId;
+                ok = model->SaveAllocTrade(*trade, *row) && ok;
+            }
+            return ok;
+        },
+        stored);
     if (!locked)
         return;  // the editor keeps its content for another try
     if (stored)
@@ -276,19 +279,22 @@ void TPTABookFrame::BookOrUnbook() {
     if (intent < 0)
         return;
     if (intent == 1)
-        RunOnTicked(QStringLiteral("BOOK"),
-                    [](TZUBPTAModel& m, const TPTAMasterRecord& r) { return m.Book(r); },
-                    "Book trade(s) successfully!");
+        RunOnTicked(
+            QStringLiteral("BOOK"),
+            [](TZUBPTAModel& m, const TPTAMasterRecord& r) { return m.Book(r); },
+            "Book trade(s) successfully!");
     else
-        RunOnTicked(QStringLiteral("UNBK"),
-                    [](TZUBPTAModel& m, const TPTAMasterRecord& r) { return m.Unbook(r); },
-                    "Unbook trade(s) successfully!");
+        RunOnTicked(
+            QStringLiteral("UNBK"),
+            [](TZUBPTAModel& m, const TPTAMasterRecord& r) { return m.Unbook(r); },
+            "Unbook trade(s) successfully!");
 }
 
 void TPTABookFrame::Unallocate() {
-    RunOnTicked(QStringLiteral("UNALLOC"),
-                [](TZUBPTAModel& m, const TPTAMasterRecord& r) { return m.Unallocate(r); },
-                "Order(s) unallocated!");
+    RunOnTicked(
+        QStringLiteral("UNALLOC"),
+        [](TZUBPTAModel& m, const TPTAMasterRecord& r) { return m.Unallocate(r); },
+        "Order(s) unallocated!");
 }
 
 void TPTABookFrame::RunOnTicked(
@@ -303,12 +309,15 @@ void TPTABookFrame::RunOnTicked(
     for (const TPTASourceFrame::Checked& entry : ticked)
         items << PTAViews::LockItem{entry.master->AllocationId, entry.master->AllocationId};
     bool stored = false;
-    const bool locked = PTAViews::RunLockPass(*model, items, action, [&] {
-        bool ok = true;
-        for (const TPTASourceFrame::Checked& entry : ticked)
-            ok = operation(*model, *entry.master) && ok;
-        return ok;
-    }, stored);
+    const bool locked = PTAViews::RunLockPass(
+        *model, items, action,
+        [&] {
+            bool ok = true;
+            for (const TPTASourceFrame::Checked& entry : ticked)
+                ok = operation(*model, *entry.master) && ok;
+            return ok;
+        },
+        stored);
     if (!locked)
         return;  // the ticks stay for another try
     if (stored)

@@ -206,11 +206,9 @@ const TAccount* pta_findAccount(TAccountModel* accounts, const QString& id) {
 TPTAAccountView::TPTAAccountView(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("PTAAccountView"));
     resize(960, 420);
-    m_accountColumns.AddColumn(10, edText("Account"), rt::alLeft, 200, -1, csNormal);
-    m_accountColumns.AddColumn(21, edText("Account Name"), rt::alLeft, 270, -1, csNormal);
-    m_chosenColumns.AddColumn(10, edText("Account"), rt::alLeft, 200, -1, csNormal);
-    m_chosenColumns.AddColumn(130, edText("Ratio"), rt::alRight, 100, -1, csNormal);
-    m_chosenColumns.AddColumn(4, edText("QTY"), rt::alRight, 120, -1, csNormal);
+    PTAViews::AddColumns(m_accountColumns, {{10, "Account", 200}, {21, "Account Name", 270}});
+    PTAViews::AddColumns(m_chosenColumns,
+                         {{10, "Account", 200}, {130, "Ratio", 100, true}, {4, "QTY", 120, true}});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -440,11 +438,11 @@ bool TPTAAccountView::ValidateChoice() {
 TPTAAllocItemEditorFrame::TPTAAllocItemEditorFrame(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("PTAAllocItemEditorFrame"));
     resize(520, 300);
-    m_columns.AddColumn(10, edText("Account"), rt::alLeft, 120, -1, csNormal);
-    m_columns.AddColumn(200, edText("Orig Ratio"), rt::alRight, 100, -1, csNormal);
-    m_columns.AddColumn(201, edText("Orig QTY"), rt::alRight, 100, -1, csNormal);
-    m_columns.AddColumn(130, edText("Ratio"), rt::alRight, 80, -1, csNormal);
-    m_columns.AddColumn(4, edText("QTY"), rt::alRight, 80, -1, csNormal);
+    PTAViews::AddColumns(m_columns, {{10, "Account", 120},
+                                     {200, "Orig Ratio", 100, true},
+                                     {201, "Orig QTY", 100, true},
+                                     {130, "Ratio", 80, true},
+                                     {4, "QTY", 80, true}});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget* gridPanel = pta_makePanel(this, "pnl_Grid");
@@ -531,15 +529,15 @@ bool TPTAAllocItemEditorFrame::ValidateResult() {
 
 TPTAAllocEditorFrame::TPTAAllocEditorFrame(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("PTAAllocEditorFrame"));
-    m_tradeColumns.AddColumn(10, edText("Account"), rt::alLeft, 120, -1, csNormal);
-    m_tradeColumns.AddColumn(0, edText("SYMBOL"), rt::alLeft, 70, -1, csNormal);
-    m_tradeColumns.AddColumn(11, edText("SIDE"), rt::alLeft, 40, -1, csNormal);
-    m_tradeColumns.AddColumn(4, edText("QTY"), rt::alRight, 80, -1, csNormal);
-    m_tradeColumns.AddColumn(3, edText("PRICE"), rt::alRight, 75, -1, csNormal);
-    m_splitColumns.AddColumn(10, edText("Account"), rt::alLeft, 120, -1, csNormal);
-    m_splitColumns.AddColumn(130, edText("Ratio"), rt::alRight, 80, -1, csNormal);
-    m_splitColumns.AddColumn(4, edText("QTY"), rt::alRight, 80, -1, csNormal);
-    m_splitColumns.AddColumn(3, edText("PRICE"), rt::alRight, 100, -1, csNormal);
+    PTAViews::AddColumns(m_tradeColumns, {{10, "Account", 120},
+                                          {0, "SYMBOL", 70},
+                                          {11, "SIDE", 40},
+                                          {4, "QTY", 80, true},
+                                          {3, "PRICE", 75, true}});
+    PTAViews::AddColumns(m_splitColumns, {{10, "Account", 120},
+                                          {130, "Ratio", 80, true},
+                                          {4, "QTY", 80, true},
+                                          {3, "PRICE", 100, true}});
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

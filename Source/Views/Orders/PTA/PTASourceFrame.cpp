@@ -125,40 +125,29 @@ private:
     std::function<void(rt::TTreeGridNode*)> m_toggle;
 };
 
-struct PtaColumn {
-    int attr;
-    const char* caption;
-    int width;
-    bool right;
-};
-const PtaColumn pta_kTradeColumns[] = {
-    {TPTASourceFrame::kCheckAttr, "", 20, false},
-    {10, "Account", 120, false},
-    {0, "SYMBOL", 70, false},
-    {11, "SIDE", 40, false},
+const PTAViews::ColumnSpec pta_kTradeColumns[] = {
+    {TPTASourceFrame::kCheckAttr, "", 20},
+    {10, "Account", 120},
+    {0, "SYMBOL", 70},
+    {11, "SIDE", 40},
     {4, "QTY", 75, true},
     {3, "PRICE", 75, true},
-    {400, "Source", 60, false},
-    {455, "Basket_NO", 120, false},
-    {5, "STATUS", 80, false},
-    {33, "Exe_Time", 80, false},
-    {6, "ORDER_NO", 100, false},
-    {8, "TRADE_NO", 100, false},
+    {400, "Source", 60},
+    {455, "Basket_NO", 120},
+    {5, "STATUS", 80},
+    {33, "Exe_Time", 80},
+    {6, "ORDER_NO", 100},
+    {8, "TRADE_NO", 100},
 };
-const PtaColumn pta_kMasterColumns[] = {
-    {TPTASourceFrame::kCheckAttr, "", 20, false},
-    {0, "SYMBOL", 70, false},
-    {11, "SIDE", 40, false},
+const PTAViews::ColumnSpec pta_kMasterColumns[] = {
+    {TPTASourceFrame::kCheckAttr, "", 20},
+    {0, "SYMBOL", 70},
+    {11, "SIDE", 40},
     {4, "QTY", 75, true},
     {3, "PRICE", 100, true},
-    {5, "STATUS", 80, false},
-    {8, "PTA ID", 280, false},
+    {5, "STATUS", 80},
+    {8, "PTA ID", 280},
 };
-
-void pta_addColumn(TcolList& list, const PtaColumn& c) {
-    list.AddColumn(c.attr, ptaText(c.caption), c.right ? rt::alRight : rt::alLeft, c.width, -1,
-                   csNormal);
-}
 
 TZUBPTAModel* pta_model() {
     return TZUBPTAModel::GetInstance();
@@ -177,6 +166,12 @@ QString pta_fileUser() {
 }  // namespace
 
 namespace PTAViews {
+
+void AddColumns(TcolList& list, std::initializer_list<ColumnSpec> columns) {
+    for (const ColumnSpec& c : columns)
+        list.AddColumn(c.attr, ptaText(c.caption), c.right ? rt::alRight : rt::alLeft, c.width, -1,
+                       csNormal);
+}
 
 std::function<int(QDialog& dialog)> RunDialog = [](QDialog& dialog) { return dialog.exec(); };
 
@@ -289,14 +284,14 @@ QDialog* MakeDialog(QWidget* frame, const QString& caption) {
 TPTADetailFr::TPTADetailFr(QWidget* owner) : TFrameKx2Base(owner) {
     setObjectName(QStringLiteral("PTADetailFr"));
     resize(760, 300);
-    m_columns.AddColumn(10, ptaText("Account"), rt::alLeft, 200, -1, csNormal);
-    m_columns.AddColumn(0, ptaText("SYMBOL"), rt::alLeft, 70, -1, csNormal);
-    m_columns.AddColumn(11, ptaText("SIDE"), rt::alLeft, 40, -1, csNormal);
-    m_columns.AddColumn(130, ptaText("Ratio"), rt::alRight, 80, -1, csNormal);
-    m_columns.AddColumn(4, ptaText("QTY"), rt::alRight, 80, -1, csNormal);
-    m_columns.AddColumn(3, ptaText("PRICE"), rt::alRight, 100, -1, csNormal);
-    m_columns.AddColumn(5, ptaText("STATUS"), rt::alLeft, 80, -1, csNormal);
-    m_columns.AddColumn(33, ptaText("Date Time"), rt::alLeft, 160, -1, csNormal);
+    PTAViews::AddColumns(m_columns, {{10, "Account", 200},
+                                     {0, "SYMBOL", 70},
+                                     {11, "SIDE", 40},
+                                     {130, "Ratio", 80, true},
+                                     {4, "QTY", 80, true},
+                                     {3, "PRICE", 100, true},
+                                     {5, "STATUS", 80},
+                                     {33, "Date Time", 160}});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     Grid = PTAViews::MakeGrid(this, m_columns, 10);
@@ -507,20 +502,20 @@ void TPTASourceFrame::BuildBar() {
 void TPTASourceFrame::BuildColumns() {
     m_columns.clear();
     if (m_mode == 0)
-        for (const PtaColumn& c : pta_kTradeColumns)
-            pta_addColumn(m_columns, c);
+        for (const PTAViews::ColumnSpec& c : pta_kTradeColumns)
+            PTAViews::AddColumns(m_columns, {c});
     else
-        for (const PtaColumn& c : pta_kMasterColumns)
-            pta_addColumn(m_columns, c);
+        for (const PTAViews::ColumnSpec& c : pta_kMasterColumns)
+            PTAViews::AddColumns(m_columns, {c});
 }
 
 QString TPTASourceFrame::CaptionOf(int attr) const {
     if (attr == 8)
         return ptaText(m_mode == 0 ? "TRADE_NO" : "PTA ID");
-    for (const PtaColumn& c : pta_kTradeColumns)
+    for (const PTAViews::ColumnSpec& c : pta_kTradeColumns)
         if (c.attr == attr)
             return ptaText(c.caption);
-    for (const PtaColumn& c : pta_kMasterColumns)
+    for (const PTAViews::ColumnSpec& c : pta_kMasterColumns)
         if (c.attr == attr)
             return ptaText(c.caption);
     return {};

@@ -27,6 +27,15 @@ class TPTATrade;
 
 namespace PTAViews {
 
+// One column of these views' grids: left-aligned unless `right`, precision -1.
+struct ColumnSpec {
+    int attr;
+    const char* caption;
+    int width;
+    bool right = false;
+};
+void AddColumns(TcolList& list, std::initializer_list<ColumnSpec> columns);
+
 // The colour scheme and fonts of the frame on its bar: buttons, labels, edits, boxes.
 void ApplyBarColours(TFrameKx2Base* frame);
 // Every modal window of these views runs through here; tests answer it.

@@ -1,10 +1,13 @@
 #include "DemoDay.h"
 
+#include "AllocationDesk.h"
+
 #include "OptionRates.h"
 #include "UpdateServer.h"
 
 #include "VendorPortal.h"
 
+#include "rtClock.h"
 #include "rtIniFile.h"
 
 #include <QUrl>
@@ -47,6 +50,10 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     orders->bindOptionChains(*prices);
     database = std::make_unique<TestDatabase>(QDir(m_run).filePath("orders.db"));
     orders->writeDatabase(*database);
+    // The block desk's fills for post-trade allocation.
+    AllocationDesk desk;
+    if (desk.load(demoFile("pta/block_trades.txt")))
+        desk.write(*database, rt::Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
     // As the real order server: secure for a client that asks, clear text otherwise.
     orders->its().setSecure(true);
     // The desk's risk server takes the credit resets of the users who may make them.

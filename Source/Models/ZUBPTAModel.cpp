@@ -317,9 +317,51 @@ void TZUBPTAModel::loadAllocationTrades() {
     }
 }
 
+namespace {
+
+std::unique_ptr<TPTATrade> tradeOf(const PTAAllocation::RawTrade& raw) {
+    auto trade = std::make_unique<TPTATrade>();
+    trade->tradeNo = raw.tradeNo;
+    trade->symbol = raw.symbol;
+    trade->fillQty = double(raw.quantity);
+    trade->fillPrice = raw.price;
+    trade->side = raw.side;
+    trade->user = raw.user;
+    trade->account = raw.account;
+    trade->exchange = raw.exchange;
+    trade->Source = raw.source;
+    trade->ReferenceId = raw.reference;
+    if (raw.exeTime.isValid()) {
+        trade->TimeCreated = raw.exeTime;
+        trade->exeTime = raw.exeTime.toString(QStringLiteral("HH:mm:ss"));
+    }
+    return trade;
+}
+
+}  // namespace
+
+TPTATrade* TZUBPTAModel::AddImportedTrade(const PTAAllocation::RawTrade& raw) {
+    if (raw.tradeNo.isEmpty() || SourceTrades.Contains(raw.tradeNo))
+        return nullptr;
+    m_imported.push_back(raw);
+    return SourceTrades.Add(raw.tradeNo, tradeOf(raw));
+}
+
+void TZUBPTAModel::keepImportedTrades() {
+    std::vector<PTAAllocation::RawTrade> kept;
+    for (const PTAAllocation::RawTrade& raw : m_imported) {
+        if (SourceTrades.Contains(raw.tradeNo))
+            continue;  // stored: the database lists it now
+        SourceTrades.Add(raw.tradeNo, tradeOf(raw));
+        kept.push_back(raw);
+    }
+    m_imported = std::move(kept);
+}
+
 void TZUBPTAModel::Refresh() {
     loadSourceTrades();
     loadAllocationState();
+    keepImportedTrades();
     loadMasters();
     loadAllocationTrades();
     FireChannelizedEvent(QStringLiteral(CID_PTA_DATAREFRESH), TObjectRef());

@@ -2,6 +2,7 @@
 
 #include "ChangeNotifier.h"
 #include "KeyedList.h"
+#include "PTAAllocation.h"
 #include "zubTrade.h"
 
 #include <QDateTime>
@@ -43,11 +44,16 @@ public:
     QDateTime TimeCreated;
 };
 
-// One client account's share of an allocation, as the allocation editor builds it.
+// One client account's share of an allocation, as the allocation editor builds it: an account
+// entry (Percent its ratio, 1.0 for all of it; Quantity what it was split so far) or a split
+// row (Quantity the row's part of trade TradeNo).
 class TPTAAccountRecord {
 public:
     QString Account;
     double Percent = 0, Quantity = 0, AveragePrice = 0;
+    double TargetQuantity = 0;
+    QString TradeNo;
+    double TradePrice = 0;
     int TradeCount = 0;
     QString Symbol;
     int Side = 0;
@@ -73,6 +79,12 @@ public:
     // Reloads every list and announces CID_PTA_DATAREFRESH.
     void Refresh();
 
+    // Lists a raw trade of an import file among the source trades, unallocated and unticked.
+    // It stays listed across reloads until the database holds it (once it is allocated), so a
+    // refresh never loses a trade the dealer imported. Null when the number is listed already.
+    TPTATrade* AddImportedTrade(const PTAAllocation::RawTrade& raw);
+    int ImportedCount() const { return int(m_imported.size()); }
+
     bool AcquireSyncLock(const QString& target, const QString& allocationId, const QString& action);
     bool ReleaseSyncLock(const QString& target, const QString& allocationId, const QString& action);
 
@@ -96,6 +108,8 @@ public:
     TKeyedList<TPTAMasterRecord> AllocationOrders{true};
 
 private:
+    std::vector<PTAAllocation::RawTrade> m_imported;
+    void keepImportedTrades();
     bool lock(const QString& target, const QString& allocationId, const QString& action, int demand,
               const char* failure);
     bool book(const TPTAMasterRecord& master, bool booking);

@@ -40,6 +40,7 @@
 #include "RouteTurnover.h"
 #include "SsmSimulator.h"
 #include "TestDatabase.h"
+#include "AllocationDesk.h"
 #include "VendorPortal.h"
 #include "PortalEchoPages.h"
 #include "RiskAnalysisPage.h"
@@ -237,6 +238,16 @@ int main(int argc, char** argv) {
             for (const QString& problem : problems)
                 fprintf(stderr, "testpeer: %s\n", qPrintable(problem));
             fprintf(stdout, "testpeer: %d rows of zubdata/ in the demo database\n", rows);
+        }
+        // pta/block_trades.txt (form: testpeer/AllocationDesk.h): the block account's fills of
+        // the day, which post-trade allocation splits over the client accounts.
+        if (QFileInfo::exists(folder.filePath("pta/block_trades.txt"))) {
+            testpeer::AllocationDesk desk;
+            QString error;
+            if (desk.load(folder.filePath("pta/block_trades.txt"), &error))
+                desk.write(*orderDatabase, rt::Clock::now().date().toString("yyyy-MM-dd"));
+            else
+                fprintf(stderr, "testpeer: %s\n", qPrintable(error));
         }
         // requests.txt (form: demo/requests.txt): the clients' order requests waiting for the
         // desk at the start, in the day's database too, and a cancel request a minute in.

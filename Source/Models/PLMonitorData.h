@@ -45,6 +45,8 @@ struct TAccountDetailRecord {
     double PendingBuyQty = 0, PendingSellQty = 0;           // 421 422
     double DepositQty = 0, WithdrawQty = 0;                 // 423 424
     bool NoPL = false;
+    // A contract whose size is not known yet: its amounts cannot be told and are shown empty.
+    bool NoAmount = false;
     QString Currency;                                       // 425
     QString Key() const { return Symbol; }
     double Number(int id) const;

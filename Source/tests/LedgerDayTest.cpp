@@ -19,6 +19,11 @@
 #include "Kx2TradeSummaryFrm.h"
 #include "Kx2AccountInfoView.h"
 #include "Kx2TradeStatistics.h"
+#include "Kx2PLMonitorView.h"
+#include "Kx2PositionSummaryDetailFrm.h"
+#include "Kx2CreditView.h"
+#include "AcctEdit.h"
+#include "PLFilterRule.h"
 #include "PortfolioClass.h"
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
@@ -29,6 +34,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <iostream>
 #include <functional>
 #include <map>
 
@@ -153,10 +159,26 @@ QHash<QString, QList<Row>> rowsBySymbol(rt::TStringGrid* grid) {
 
 using Rows = QHash<QString, QList<Row>>;
 
+// The demo's start of the ledger's account in each mode (its cash and trading limit).
+constexpr double kStartCash = 300000, kStartLimit = 1000000;
+
+// The field of a Position Detail row drawn under a caption (the view's default columns).
+int detailField(const char* caption) {
+    static const char* const captions[] = {"Account",    "Account Name",     "Prev Long",
+                                           "Prev Short", "Day Long",         "Avg Price(Long)",
+                                           "Day Short",  "Avg Price(Short)", "Net Long",
+                                           "Net Short",  "Avg Price",        "P/L"};
+    for (int i = 0; i < int(std::size(captions)); ++i)
+        if (QLatin1String(captions[i]) == QLatin1String(caption))
+            return i;
+    return -1;
+}
+
 // A holding's drawn day P&L less the ledger's at the row's drawn market price: what it is
 // worth less what it cost net of what was sold, times the contract size.
-double dayPLOff(const QString& drawnPL, const Row& row, const Ledger::Holding& h) {
-    const double mkt = drawnNumber(row.value(QStringLiteral("Mkt")));
+double dayPLOff(const QString& drawnPL, const Row& row, const Ledger::Holding& h,
+                const QString& priceCaption = QStringLiteral("Mkt")) {
+    const double mkt = drawnNumber(row.value(priceCaption));
     return drawnNumber(drawnPL) - (mkt * h.qty - h.buyAmount + h.sellAmount) * h.contractSize;
 }
 
@@ -554,6 +576,129 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 EXPECT_EQ(quantity("Net"), h.qty);
                 EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Contract"))), h.contractSize);
                 EXPECT_NEAR(statsOff(row, h), 0, 0.01) << "P/L " << row.value(QStringLiteral("P/L")).toStdString();
+            }
+        }
+
+        // The P & L Monitor's account detail, where the mode offers it: each holding's
+        // quantities, the day's bought and sold amounts in money (price x quantity x contract
+        // size) and its P&L of the day at the drawn market price.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("KX2PLMonitorView"),
+                                                            QString());
+        if (auto* monitor = shown<TKX2PLMonitorView>(form, 2000)) {
+            monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
+            monitor->FAcctEdit->setText(account);
+            monitor->FAcctEditExit();
+            const auto monitorOff = [](const Row& row, const Ledger::Holding& h) {
+                return dayPLOff(row.value(QStringLiteral("Exec PL")), row, h, QStringLiteral("Mkt Price"));
+            };
+            const Rows monitored = rowsOfEveryHolding(
+                monitor->Grid(TPLMonitorData::AccountDetail), ledger,
+                [&](const Row& row, const Ledger::Holding& h) { return std::fabs(monitorOff(row, h)) < 0.01; });
+            for (const auto& [symbol, h] : ledger.holdings) {
+                SCOPED_TRACE(symbol.toStdString());
+                ASSERT_EQ(monitored.value(symbol).size(), 1) << "rows of the P & L Monitor";
+                const Row row = monitored.value(symbol).first();
+                const auto number = [&](const char* caption) {
+                    const QString text = row.value(QLatin1String(caption));
+                    return text.isEmpty() ? 0 : drawnNumber(text);
+                };
+                EXPECT_EQ(number("Current"), h.qty);
+                EXPECT_EQ(number("Total B"), h.buyQty);
+                EXPECT_EQ(number("Total S"), h.sellQty);
+                EXPECT_NEAR(number("B$"), h.buyAmount * h.contractSize, 0.005);
+                EXPECT_NEAR(number("S$"), h.sellAmount * h.contractSize, 0.005);
+                // The averages are prices: what a unit cost, the contract size apart.
+                if (h.buyQty > 0)
+                    EXPECT_NEAR(number("Avg B$"), h.buyAmount / h.buyQty, 0.0005);
+                if (h.sellQty > 0)
+                    EXPECT_NEAR(number("Avg S$"), h.sellAmount / h.sellQty, 0.0005);
+                EXPECT_NEAR(monitorOff(row, h), 0, 0.01)
+                    << "Exec PL " << row.value(QStringLiteral("Exec PL")).toStdString();
+            }
+            // The account summary's day values are those amounts over every holding of the
+            // account (the detail's rows, the ledger's among them).
+            double bought = 0, sold = 0;
+            for (const QList<Row>& rows : rowsBySymbol(monitor->Grid(TPLMonitorData::AccountDetail)))
+                for (const Row& row : rows) {
+                    bought += drawnNumber(row.value(QStringLiteral("B$")));
+                    sold += drawnNumber(row.value(QStringLiteral("S$")));
+                }
+            monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountSummary);
+            Rows accountRows;
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] {
+                    accountRows = rowsBySymbol(monitor->Grid(TPLMonitorData::AccountSummary));
+                    const Row row = accountRows.value(account).value(0);
+                    return std::fabs(drawnNumber(row.value(QStringLiteral("Total B.Value"))) - bought) < 0.01 &&
+                           std::fabs(drawnNumber(row.value(QStringLiteral("Total S.Value"))) - sold) < 0.01;
+                },
+                10000))
+                << "Total B.Value " << accountRows.value(account).value(0).value(QStringLiteral("Total B.Value")).toStdString()
+                << ", Total S.Value " << accountRows.value(account).value(0).value(QStringLiteral("Total S.Value")).toStdString()
+                << "; the detail's " << bought << ", " << sold;
+        } else {
+            std::cout << "P & L Monitor not opened in this mode\n";
+        }
+
+        // Position Detail, as the position summary opens it for a symbol, narrowed to the
+        // account: the day's long and short (bought, sold), the net, the average and the
+        // unrealised P&L in money at the P&L price of the moment.
+        for (const auto& [symbol, h] : ledger.holdings) {
+            SCOPED_TRACE(symbol.toStdString());
+            std::unique_ptr<TKx2PositionSummaryDetailFrm> detail(
+                static_cast<TKx2PositionSummaryDetailFrm*>(TKx2PositionSummaryDetailFrm().Clone()));
+            detail->SetupParam({QStringLiteral("Symbol=") + symbol});
+            detail->AccountFilter = account;
+            detail->ApplyFilter();
+            TPortfolioClass* portfolio = TPortfolioList::GetInstance()->GetPortfolio(account);
+            const auto field = [&](const char* caption) {
+                TSummaryNode* node = detail->Node(account);
+                const int at = detailField(caption);
+                return node && at >= 0 ? node->Texts.value(at) : QString();
+            };
+            const auto plOffNow = [&] {
+                const double price = TPLFilterRule::GetInstance()->GetPLPrice(portfolio, symbol);
+                const double pl = drawnNumber(field("P/L").section(u' ', 0, 0));
+                return pl - (price - ledger.average(symbol)) * h.qty * h.contractSize;
+            };
+            kx2test::waitUntil(
+                [&] {
+                    detail->Rebuild();
+                    return detail->Node(account) && std::fabs(plOffNow()) < 0.0005 * std::fabs(h.qty) * h.contractSize + 0.01;
+                },
+                5000);
+            ASSERT_NE(detail->Node(account), nullptr) << "no row of " << account.toStdString();
+            const auto quantity = [&](const char* caption) {
+                const QString text = field(caption);
+                return text.isEmpty() ? 0 : drawnNumber(text);
+            };
+            EXPECT_EQ(quantity("Prev Long") + quantity("Prev Short"), 0);
+            EXPECT_EQ(quantity("Day Long"), h.buyQty);
+            EXPECT_EQ(quantity("Day Short"), h.sellQty);
+            EXPECT_EQ(quantity("Net Long") - quantity("Net Short"), h.qty);
+            if (!detail->GrossFlag())
+                EXPECT_NEAR(drawnNumber(field("Avg Price")), ledger.average(symbol), 0.0005);
+            EXPECT_NEAR(plOffNow(), 0, 0.0005 * std::fabs(h.qty) * h.contractSize + 0.01)
+                << "P/L " << field("P/L").toStdString();
+        }
+
+        // The credit view shows the account's limits of the day as its source set them: the
+        // fills move the cash and the limit, never their initial figures.
+        {
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(
+                form, QStringLiteral("Credit View"), QStringLiteral("ACCOUNT=") + account);
+            if (auto* credit = shown<TKx2CreditFrame>(form, 2000)) {
+                credit->SetAccount(account);
+                EXPECT_TRUE(kx2test::waitUntil(
+                    [&] {
+                        return drawnNumber(credit->eITL->text()) == kStartLimit &&
+                               drawnNumber(credit->eICB->text()) == kStartCash;
+                    },
+                    5000))
+                    << "Initial Trading Limit " << credit->eITL->text().toStdString()
+                    << ", Initial Cash Balance " << credit->eICB->text().toStdString();
+            } else {
+                std::cout << "Credit View not opened in this mode\n";
             }
         }
     });

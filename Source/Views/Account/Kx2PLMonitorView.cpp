@@ -382,6 +382,8 @@ QString TKX2PLMonitorView::CellText(int set, int row, int id) const {
             return f.FormatSymbolPrice(r->Symbol, m_pricePrecision, r->Number(id), false, -1, true);
         if (id >= 411 && id <= 414 && r->NoPL)
             return {};
+        if (id >= 407 && id <= 409 && r->NoAmount)
+            return {};
         if (id >= 407 && id <= 414)
             return f.FormatSymbolPrice(r->Symbol, m_amountPrecision, r->Number(id), false, -1, false);
         if (id >= 415 && id <= 417)

@@ -141,6 +141,44 @@ TEST_F(PLDesk, AccountDetailAveragesAndQuantitiesFollowTheFills) {
     EXPECT_FALSE(r->NoPL);
 }
 
+// The amounts of a contract are money: price x quantity x its contract size, in the account
+// detail and in the account summary; the averages stay prices. A contract whose size is not
+// known has no amount to show.
+TEST_F(PLDesk, ContractAmountsAreMoneyAndTheirAveragesPrices) {
+    struct {
+        const char* symbol;
+        int type;
+        const char* size;  // attribute 504, empty when the image has none
+        double amountFactor;
+    } cases[] = {{"00005", 1, "", 1}, {"HSIZ4", 2, "50", 50}, {"HHI6860L6", 3, "50", 50}, {"MHIZ4", 2, "", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const QString symbol = QString::fromLatin1(c.symbol);
+        const QByteArray size = *c.size ? QByteArray("504|") + c.size + '|' : QByteArray();
+        price(symbol, 110, 100, c.type, QStringLiteral("HKD"), size, c.type == 1 ? "SEHK" : "HKFE");
+        const QString account = QStringLiteral("C") + symbol;
+        fillFor(account, 0, 3, 100, symbol);
+        fillFor(account, 1, 1, 120, symbol);
+        TPLMonitorData data(&list, &engine, &accounts, settings({}));
+        data.SetDetailAccount(account);
+        ASSERT_EQ(data.Detail.Count(), 1);
+        const TAccountDetailRecord* r = data.Detail.At(0);
+        EXPECT_EQ(r->NoAmount, c.amountFactor == 0);
+        if (c.amountFactor != 0) {
+            EXPECT_DOUBLE_EQ(r->BuyAmount, 300 * c.amountFactor);
+            EXPECT_DOUBLE_EQ(r->SellAmount, 120 * c.amountFactor);
+        }
+        EXPECT_DOUBLE_EQ(r->AvgBuy, 100);
+        EXPECT_DOUBLE_EQ(r->AvgSell, 120);
+        engine.CalcPortfolio(list.GetPortfolio(account));
+        const TPLPortfolio* pl = engine.PLPortfolioList.Portfolios.Get(account);
+        ASSERT_NE(pl, nullptr);
+        EXPECT_DOUBLE_EQ(pl->BuyAmount, 300 * c.amountFactor);
+        EXPECT_DOUBLE_EQ(pl->SellAmount, 120 * c.amountFactor);
+        EXPECT_DOUBLE_EQ(engine.SumBuyAmount(list.GetPortfolio(account)), 300 * c.amountFactor);
+    }
+}
+
 TEST_F(PLDesk, MarketValueFollowsTheTradingStatusRule) {
     struct {
         const char* status;

@@ -155,6 +155,11 @@ public:
 
     // Starts the start timer (the view is built).
     void Start();
+    // Whether these are the models the monitor was made with.
+    bool Follows(const TPortfolioList* portfolios, const TPLFilterRule* engine,
+                 const TAccountModel* accounts) const {
+        return portfolios == m_portfolios && engine == m_engine && accounts == m_accounts;
+    }
     void OnStartTimer();
     void OnBatchTimer();
 

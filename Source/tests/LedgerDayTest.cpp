@@ -34,7 +34,6 @@
 #include <QLabel>
 
 #include <cmath>
-#include <iostream>
 #include <functional>
 #include <map>
 
@@ -159,8 +158,14 @@ QHash<QString, QList<Row>> rowsBySymbol(rt::TStringGrid* grid) {
 
 using Rows = QHash<QString, QList<Row>>;
 
-// The demo's start of the ledger's account in each mode (its cash and trading limit).
-constexpr double kStartCash = 300000, kStartLimit = 1000000;
+// The demo's start of the ledger's accounts (initial cash balance and trading limit): the
+// desk's and the executive's client A2, the internet client's own DEMO.
+struct Start {
+    double cash, limit;
+};
+Start startOf(const QString& account) {
+    return account == QLatin1String("DEMO") ? Start{500000, 800000} : Start{300000, 1000000};
+}
 
 // The field of a Position Detail row drawn under a caption (the view's default columns).
 int detailField(const char* caption) {
@@ -582,9 +587,11 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         // The P & L Monitor's account detail, where the mode offers it: each holding's
         // quantities, the day's bought and sold amounts in money (price x quantity x contract
         // size) and its P&L of the day at the drawn market price.
-        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("KX2PLMonitorView"),
-                                                            QString());
-        if (auto* monitor = shown<TKX2PLMonitorView>(form, 2000)) {
+        // (Its menu caption doubles the "&" the menu shows.)
+        if (QAction* item = menuItem(form, "MenuAccount", QStringLiteral("P  L Monitor"))) {
+            item->trigger();
+            auto* monitor = shown<TKX2PLMonitorView>(form);
+            ASSERT_NE(monitor, nullptr) << "no P & L Monitor opened";
             monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
             monitor->FAcctEdit->setText(account);
             monitor->FAcctEditExit();
@@ -636,8 +643,6 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 << "Total B.Value " << accountRows.value(account).value(0).value(QStringLiteral("Total B.Value")).toStdString()
                 << ", Total S.Value " << accountRows.value(account).value(0).value(QStringLiteral("Total S.Value")).toStdString()
                 << "; the detail's " << bought << ", " << sold;
-        } else {
-            std::cout << "P & L Monitor not opened in this mode\n";
         }
 
         // Position Detail, as the position summary opens it for a symbol, narrowed to the
@@ -687,18 +692,18 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         {
             TKx2FunctionRegistry::GetInstance().ExecuteFunction(
                 form, QStringLiteral("Credit View"), QStringLiteral("ACCOUNT=") + account);
-            if (auto* credit = shown<TKx2CreditFrame>(form, 2000)) {
+            auto* credit = shown<TKx2CreditFrame>(form);
+            EXPECT_NE(credit, nullptr) << "no credit view opened";
+            if (credit) {
                 credit->SetAccount(account);
                 EXPECT_TRUE(kx2test::waitUntil(
                     [&] {
-                        return drawnNumber(credit->eITL->text()) == kStartLimit &&
-                               drawnNumber(credit->eICB->text()) == kStartCash;
+                        return drawnNumber(credit->eITL->text()) == startOf(account).limit &&
+                               drawnNumber(credit->eICB->text()) == startOf(account).cash;
                     },
                     5000))
                     << "Initial Trading Limit " << credit->eITL->text().toStdString()
                     << ", Initial Cash Balance " << credit->eICB->text().toStdString();
-            } else {
-                std::cout << "Credit View not opened in this mode\n";
             }
         }
     });

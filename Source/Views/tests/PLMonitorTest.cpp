@@ -491,6 +491,37 @@ TEST_F(PLMonitorView, AccountDetailHideZeroAndTotalsLabels) {
     EXPECT_EQ(view->DetailValues[0]->text().remove(u',').toDouble(), 100);
 }
 
+// The monitor is built once in a run of the program; opened again in a later session (new
+// portfolio model, engine and accounts after a new login), it shows that session's rows, not
+// the last session's frozen ones.
+TEST_F(PLMonitorView, OpenedInALaterSessionItShowsThatSessionsAccounts) {
+    view->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
+    view->FAcctEdit->setText(QStringLiteral("A1"));
+    view->FAcctEditExit();
+    EXPECT_EQ(column(1, 0), (QStringList{"00005"}));
+    {
+        accounttest::TestAccountModel laterAccounts;
+        TRecordPortfolioList laterList;
+        TPLFilterRule laterEngine;
+        TAccountModel::SetInstance(&laterAccounts);
+        TPortfolioList::SetInstance(&laterList);
+        TPLFilterRule::SetInstance(&laterEngine);
+        laterAccounts.add(QStringLiteral("B1"), QStringLiteral("DEALER"));
+        laterList.AddPortfolio(QStringLiteral("B1"));
+        EXPECT_EQ(view->CreateView(), view.get());
+        EXPECT_TRUE(view->Data->Follows(&laterList, &laterEngine, &laterAccounts));
+        EXPECT_EQ(view->FAcctEdit->text(), "");
+        EXPECT_EQ(column(1, 0), (QStringList{""})) << "the last session's detail rows";
+        view->Data->RefreshAccountSummary(nullptr, false, true);
+        EXPECT_EQ(accountOrder(), (QStringList{"B1"}));
+        TPLFilterRule::SetInstance(&engine);
+        TPortfolioList::SetInstance(&list);
+        TAccountModel::SetInstance(&accounts);
+    }
+    view->CreateView();
+    EXPECT_TRUE(view->Data->Follows(&list, &engine, &accounts));
+}
+
 // ---- position summary model -----------------------------------------------------------------
 
 TEST_F(PLDesk, SummaryModelKeepsFlatRowsAndAnnouncesAResetOnce) {

@@ -22,6 +22,7 @@
 #include "Kx2PLMonitorView.h"
 #include "Kx2PositionSummaryDetailFrm.h"
 #include "Kx2CreditView.h"
+#include "KX2CashView.h"
 #include "AcctEdit.h"
 #include "PLFilterRule.h"
 #include "PortfolioClass.h"
@@ -685,6 +686,45 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 EXPECT_NEAR(drawnNumber(field("Avg Price")), ledger.average(symbol), 0.0005);
             EXPECT_NEAR(plOffNow(), 0, 0.0005 * std::fabs(h.qty) * h.contractSize + 0.01)
                 << "P/L " << field("P/L").toStdString();
+        }
+
+        // The Cash View on the account: its total row (and its group row, where the view
+        // keeps currencies) shows the account's cash, trading limit and realised P/L as the
+        // ledger moved them from the day's start, and that start itself. An account holding
+        // cash in a currency kept apart adds it to the total at its rate: not compared.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Cash View"), QString());
+        auto* cash = shown<TKX2CashViewFrm>(form);
+        ASSERT_NE(cash, nullptr) << "no Cash View opened";
+        TGlobalSelection::GetInstance().setValue(10, account);
+        if (!apart) {
+            const Start start = startOf(account);
+            const std::pair<const char*, double> figures[] = {
+                {"Initial_Cash_Balance", start.cash},
+                {"Initial_Trading_Limit", start.limit},
+                {"Unrealized_Cash_Balance", cashBefore + ledger.cash},
+                {"Unrealized_Trading_Limit", limitBefore + ledger.cash - ledger.margin},
+                {"P/L", plBefore + ledger.realisedFutures}};
+            const auto cell = [&](const QString& key, const char* caption) {
+                const TCashRow* row = cash->RowOf(key);
+                for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
+                    if (cash->CurrentColumns[i].Caption == QLatin1String(caption))
+                        return drawnNumber(row->Texts.value(i));
+                return qQNaN();
+            };
+            for (const QString& key : {account, account + QStringLiteral("_GROUP")}) {
+                if (key != account && !cash->RowOf(key))
+                    continue;
+                SCOPED_TRACE(key.toStdString());
+                for (const auto& [caption, expected] : figures) {
+                    EXPECT_TRUE(kx2test::waitUntil(
+                        [&] {
+                            cash->Reload();
+                            return std::fabs(cell(key, caption) - expected) < 0.005;
+                        },
+                        5000))
+                        << caption << " " << cell(key, caption) << ", the ledger's " << expected;
+                }
+            }
         }
 
         // The credit view shows the account's limits of the day as its source set them: the

@@ -23,6 +23,9 @@
 #include "Kx2PositionSummaryDetailFrm.h"
 #include "Kx2CreditView.h"
 #include "KX2CashView.h"
+#include "Kx2SettleCash.h"
+#include "Kx2MarginCallFrame.h"
+#include "MarginActions.h"
 #include "AcctEdit.h"
 #include "PLFilterRule.h"
 #include "PortfolioClass.h"
@@ -133,6 +136,8 @@ struct Ledger {
         }
         maintenance = margin * fees.maintenanceMargin.at(f.market) / initial;
     }
+    // Cash taken out of the account: it leaves the cash and what the account may trade.
+    void withdraw(double amount) { cash -= amount; }
     // The average of the position views: what the holding cost net of what was sold, per unit
     // held.
     double average(const QString& symbol) const {
@@ -317,6 +322,34 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     ledger.add(part, fees);
                 }
         }
+        // A cash withdrawal request of 10,000 from the account, sent from its Settle Cash view
+        // where the mode offers it; the back office settles it in its next round, and the cash
+        // and the trading limit fall by it.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Settle Cash"), QString());
+        if (auto* settle = shown<TKx2SettleCashView>(form, 2000)) {
+            settle->SetAccount(account);
+            settle->rWithdraw->setChecked(true);
+            settle->cbCurrency->setCurrentIndex(settle->cbCurrency->findText(QStringLiteral("HKD")));
+            settle->eAmount->setText(QStringLiteral("10000"));
+            const qsizetype sent = day.orders->settlements().size();
+            settle->bSendClick();
+            ASSERT_TRUE(kx2test::waitUntil([&] { return day.orders->settlements().size() > sent; }, 10000))
+                << "no withdrawal request reached the order server";
+            const QString request = day.orders->settlements().last().value(6);
+            day.orders->settleRound();
+            ASSERT_TRUE(kx2test::waitUntil(
+                [&] { return day.orders->order(request).value(5) == QLatin1String("3"); }, 10000))
+                << "the withdrawal " << request.toStdString() << " was never settled";
+            ledger.withdraw(10000);
+        }
+
+        // The risk desk puts the account on a margin call of 8,000: once a view follows the
+        // account, the account model holds what the order server sends, and Margin Call Info,
+        // where the mode offers it, shows the account with that call.
+        day.marginActions->setMarginCall(QStringLiteral("DEMO"), account, QStringLiteral("-8000.00"),
+                                         QStringLiteral("0005,0011"));
+        const double marginCall = -8000;
+
         // The position view on the account: quantity, average and P/L of each holding; the
         // P/L of a contract is in money, its points times the contract size. An executive's
         // client is followed once a view shows it.
@@ -725,6 +758,27 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                         << caption << " " << cell(key, caption) << ", the ledger's " << expected;
                 }
             }
+        }
+
+        EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(a2->MarginCall - marginCall) < 0.005; }, 10000))
+            << "margin call " << a2->MarginCall << ", the risk desk's " << marginCall;
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("MarginCallInfo"), QString());
+        if (auto* calls = shown<TKx2MarginCallInfoFrm>(form, 2000)) {
+            Rows called;
+            const auto drawnCall = [&] {
+                called.clear();
+                rt::TStringGrid* grid = calls->MarginCallDetail;
+                for (int r = 1; grid && r < grid->RowCount(); ++r) {
+                    Row row;
+                    for (int c = 0; c < grid->ColCount(); ++c)
+                        row.insert(drawnText(grid->Cells(c, 0)), drawnText(grid->Cells(c, r)));
+                    called[row.value(QStringLiteral("Account No"))] << row;
+                }
+                return drawnNumber(called.value(account).value(0).value(QStringLiteral("Margin Call")));
+            };
+            EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(drawnCall() - marginCall) < 0.005; }, 10000))
+                << "Margin Call Info's call of " << account.toStdString() << ": " << drawnCall();
+            EXPECT_EQ(called.value(account).size(), 1) << "rows of " << account.toStdString();
         }
 
         // The credit view shows the account's limits of the day as its source set them: the

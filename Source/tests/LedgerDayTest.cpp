@@ -26,6 +26,7 @@
 #include "Kx2SettleCash.h"
 #include "Kx2MarginCallFrame.h"
 #include "MarginActions.h"
+#include "MarginMon/Kx2MarginMonFrm.h"
 #include "AcctEdit.h"
 #include "PLFilterRule.h"
 #include "PortfolioClass.h"
@@ -779,6 +780,29 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(drawnCall() - marginCall) < 0.005; }, 10000))
                 << "Margin Call Info's call of " << account.toStdString() << ": " << drawnCall();
             EXPECT_EQ(called.value(account).size(), 1) << "rows of " << account.toStdString();
+        }
+
+        // The margin monitor, where the mode offers it: the account's row shows the ledger's
+        // cash and trading limit, what of the limit is used, the futures' margin and realised
+        // P/L, the margin call and the day's start.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Margin Call/Margin Mon"), QString());
+        if (auto* monitor = shown<TKx2MarginMonFrm>(form, 2000)) {
+            const Start start = startOf(account);
+            const double limit = limitBefore + ledger.cash - ledger.margin;
+            const std::pair<int, double> figures[] = {{156, cashBefore + ledger.cash},
+                                                      {155, limit},
+                                                      {5006, start.limit - limit},
+                                                      {604, marginBefore + ledger.margin},
+                                                      {606, a2->MaintenanceMargin},
+                                                      {607, plBefore + ledger.realisedFutures},
+                                                      {996, marginCall},
+                                                      {185, start.limit},
+                                                      {186, start.cash}};
+            for (const auto& [id, expected] : figures)
+                EXPECT_TRUE(kx2test::waitUntil(
+                    [&] { return std::fabs(drawnNumber(monitor->CellText(account, id)) - expected) < 0.005; }, 5000))
+                    << "column " << id << " " << monitor->CellText(account, id).toStdString() << ", the ledger's "
+                    << expected;
         }
 
         // The credit view shows the account's limits of the day as its source set them: the

@@ -27,6 +27,7 @@
 #include "Kx2MarginCallFrame.h"
 #include "MarginActions.h"
 #include "MarginMon/Kx2MarginMonFrm.h"
+#include "Kx2OptionsPayOff.h"
 #include "AcctEdit.h"
 #include "PLFilterRule.h"
 #include "PortfolioClass.h"
@@ -803,6 +804,32 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     [&] { return std::fabs(drawnNumber(monitor->CellText(account, id)) - expected) < 0.005; }, 5000))
                     << "column " << id << " " << monitor->CellText(account, id).toStdString() << ", the ledger's "
                     << expected;
+        }
+
+        // The options pay-off, opened on the account and the option as the position views open
+        // it, where the mode offers it: the loaded leg is the holding, bought, its quantity and
+        // its premium the holding's average.
+        if (menuItem(form, "MenuAccount", QStringLiteral("Options Pay-Off"))) {
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(
+                form, QStringLiteral("Options PayOff"), QStringLiteral("Account=%1,Symbol=%2").arg(account, option));
+            auto* payOff = shown<TKx2OptionsPayOff>(form);
+            ASSERT_NE(payOff, nullptr) << "no options pay-off opened";
+            const Ledger::Holding& h = ledger.holdings.at(option);
+            int leg = -1;
+            kx2test::waitUntil(
+                [&] {
+                    for (int r = 1; r <= payOff->FPositionRows; ++r)
+                        if (payOff->FLegGrid->Cells(0, r) == option)
+                            leg = r;
+                    if (leg < 0 && !payOff->FMonth.isEmpty())
+                        payOff->btnLoad->click();
+                    return leg > 0;
+                },
+                10000);
+            ASSERT_GT(leg, 0) << "no leg of " << option.toStdString() << " loaded";
+            EXPECT_EQ(payOff->FLegGrid->Cells(1, leg), QStringLiteral("B"));
+            EXPECT_EQ(drawnNumber(payOff->FLegGrid->Cells(6, leg)), h.qty);
+            EXPECT_NEAR(drawnNumber(payOff->FLegGrid->Cells(5, leg)), ledger.average(option), 0.0005);
         }
 
         // The credit view shows the account's limits of the day as its source set them: the

@@ -28,6 +28,8 @@
 #include "MarginActions.h"
 #include "MarginMon/Kx2MarginMonFrm.h"
 #include "Kx2OptionsPayOff.h"
+#include "Kx2TradeSummaryAdvance.h"
+#include "FlyNodes.h"
 #include "AcctEdit.h"
 #include "PLFilterRule.h"
 #include "PortfolioClass.h"
@@ -497,6 +499,52 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                             0.005);
             }
             EXPECT_EQ(traded.value(symbol).size(), (h.buyQty > 0) + (h.sellQty > 0));
+        }
+
+        // Trade Summary Advance, where the user may open it: each symbol and side's quantity,
+        // its average price and its amount in money.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Trade Summary Advance"), QString());
+        if (auto* advance = shown<TTradeSummaryAdvanceFrm>(form, 2000)) {
+            advance->SwitchAccount(account);
+            QHash<QString, QStringList> sides;  // "symbol side": quantity, average, amount
+            const auto read = [&] {
+                sides.clear();
+                TFlyNodes* root = advance->Nodes();
+                for (int i = 0; root && i < root->GetCount(); ++i) {
+                    TFlyNodes* row = root->GetNode(i);
+                    sides.insert(row->NodeText(0) + u' ' + row->NodeText(1),
+                                 {row->NodeText(2), row->NodeText(3), row->NodeText(4)});
+                }
+            };
+            const auto expected = [&](const Ledger::Holding& h, bool buy) {
+                return (buy ? h.buyAmount : h.sellAmount) * h.contractSize;
+            };
+            kx2test::waitUntil(
+                [&] {
+                    advance->RepaintSummary();
+                    read();
+                    for (const auto& [symbol, h] : ledger.holdings)
+                        for (const bool buy : {true, false})
+                            if ((buy ? h.buyQty : h.sellQty) > 0 &&
+                                std::fabs(drawnNumber(sides.value(symbol + (buy ? QStringLiteral(" Buy") : QStringLiteral(" Sell"))).value(2)) -
+                                          expected(h, buy)) > 0.005)
+                                return false;
+                    return true;
+                },
+                10000);
+            for (const auto& [symbol, h] : ledger.holdings)
+                for (const bool buy : {true, false}) {
+                    const double qty = buy ? h.buyQty : h.sellQty;
+                    if (qty <= 0)
+                        continue;
+                    const QString key = symbol + (buy ? QStringLiteral(" Buy") : QStringLiteral(" Sell"));
+                    SCOPED_TRACE(key.toStdString());
+                    const QStringList row = sides.value(key);
+                    ASSERT_EQ(row.size(), 3) << "no row in Trade Summary Advance";
+                    EXPECT_EQ(drawnNumber(row.at(0)), qty);
+                    EXPECT_NEAR(drawnNumber(row.at(1)), (buy ? h.buyAmount : h.sellAmount) / qty, 0.0005);
+                    EXPECT_NEAR(drawnNumber(row.at(2)), expected(h, buy), 0.005);
+                }
         }
 
         // The P & L view as the desk opens it (its Today P&L page): the day's quantities of

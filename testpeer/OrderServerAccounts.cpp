@@ -183,6 +183,24 @@ void OrderServerSimulator::setAccountAttribute(const QString& accountId, int att
     item.insert(attribute, value);
     m_items.insert(name, item);
     publishRecord(name, item, false);
+    // The same figure on the currency item of the account's own currency, which a program
+    // that keeps currencies follows instead, and to the internet client of the account,
+    // which hears its figures as an account reply.
+    const QString currencyCode = item.value(23).isEmpty() ? QStringLiteral("HKD") : item.value(23);
+    const QString currencyName = name + u'_' + currencyCode;
+    if (m_items.contains(currencyName)) {
+        Record currency = m_items.value(currencyName);
+        currency.insert(attribute, value);
+        m_items.insert(currencyName, currency);
+        publishRecord(currencyName, currency, false);
+    }
+    for (auto it = m_itsUsers.cbegin(); it != m_itsUsers.cend(); ++it)
+        if (it.value().compare(accountId, Qt::CaseInsensitive) == 0) {
+            Record figures = item;
+            figures.insert(10, accountId);
+            figures.insert(23, currencyCode);
+            reply(m_its, it.key(), "queryaccount|" + pairsOf(figures));
+        }
 }
 
 void OrderServerSimulator::consentQuery(int clientId, const Record& request) {

@@ -302,12 +302,18 @@ void OrderServerSimulator::moveCash(const QString& accountId, const QString& cur
         }
     }
     balance.insert(156, amount(balance.value(156).toDouble() + delta));
+    if (balance.contains(155))
+        balance.insert(155, amount(balance.value(155).toDouble() + delta));
     m_items.insert(currencyName, balance);
     publishRecord(currencyName, balance, false);
     Record item = account(accountId);
     if (item.isEmpty())
         return;
+    // Cash paid in or taken out moves what the account may trade with it, as a fill's cash
+    // does.
     item.insert(156, amount(item.value(156).toDouble() + delta * rateOf(currency)));
+    if (item.contains(155))
+        item.insert(155, amount(item.value(155).toDouble() + delta * rateOf(currency)));
     m_items.insert(name, item);
     publishRecord(name, item, false);
     for (auto it = m_itsUsers.cbegin(); it != m_itsUsers.cend(); ++it)

@@ -106,6 +106,12 @@ void OrderServerSimulator::fillManual(Record& order) {
     publishRecord(QStringLiteral("SUBORDER_") + exch.value(20), exch, false);
     publishRecord(QStringLiteral("TRADE_") + trade.value(20), trade, false);
     publishOrder(orderNo);
+    // A booked or crossed trade is the account's own fill: it moves the account's holding and
+    // its cash, trading limit and charges as any fill of the account does.
+    if (!order.value(10).isEmpty()) {
+        movePosition(trade);
+        moveAccount(order, order.value(4).toDouble(), order.value(3).toDouble());
+    }
 }
 
 bool OrderServerSimulator::manualAdd(Record& order) {

@@ -816,8 +816,10 @@ void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* p
         TPLKeptFigures* figures = keptFiguresOf(position, pass);
         const double rate = figures->figures.rate;
         kept.rateMissing = kept.rateMissing || !figures->figures.converted;
-        kept.buyAmount += position->BuyAmount * rate;
-        kept.sellAmount += position->SellAmount * rate;
+        // The rows hold price x quantity; money is that times the contract size.
+        const double size = ContractSizeOf(position);
+        kept.buyAmount += position->BuyAmount * size * rate;
+        kept.sellAmount += position->SellAmount * size * rate;
         m_newAmounts.push_back({position, figures, figures->version, position->Qty, rate});
     }
     kept.inRowOrder = m_newRows.size() == size_t(pl->Rows.Count());
@@ -1248,8 +1250,10 @@ void TfilterRule::accountAmounts(TPortfolioClass* portfolio, TPLTotals& totals) 
             continue;
         // One rate for the row's three amounts.
         const double rate = toBase(position, 1.0, &totals.rateMissing);
-        totals.buyAmount += position->BuyAmount * rate;
-        totals.sellAmount += position->SellAmount * rate;
+        // The rows hold price x quantity; money is that times the contract size.
+        const double size = ContractSizeOf(position);
+        totals.buyAmount += position->BuyAmount * size * rate;
+        totals.sellAmount += position->SellAmount * size * rate;
         totals.marketValue += position->GetMarketValue() * rate;
     }
     if (shared)
@@ -1325,10 +1329,10 @@ double TPLFilterRule::SumUnRealPL(TPLPortfolio* pl) {
     return sumRows(this, pl, &TPLPositionData::UnRealPL);
 }
 double TPLFilterRule::SumBuyAmount(TPortfolioClass* p) {
-    return sumPositions(this, p, [](TPositionDataClass* r) { return r->BuyAmount; });
+    return sumPositions(this, p, [](TPositionDataClass* r) { return r->BuyAmount * r->GetContractSize(); });
 }
 double TPLFilterRule::SumSellAmount(TPortfolioClass* p) {
-    return sumPositions(this, p, [](TPositionDataClass* r) { return r->SellAmount; });
+    return sumPositions(this, p, [](TPositionDataClass* r) { return r->SellAmount * r->GetContractSize(); });
 }
 double TPLFilterRule::SumMarketValue(TPortfolioClass* p) {
     return sumPositions(this, p, [](TPositionDataClass* r) { return r->GetMarketValue(); });

@@ -1,4 +1,6 @@
 #include "PLMonitorData.h"
+
+#include "ContractSize.h"
 #include "MarginFigures.h"
 
 #include "Account.h"
@@ -402,8 +404,12 @@ void TPLMonitorData::RefreshAccountDetail(bool redisplay) {
         r->TotalSellQty = p->GetSellQty();
         r->PrevClose = p->GetPrevClose();
         r->MarketPrice = p->GetLastPrice();
-        r->BuyAmount = toBase(p->BuyAmount);
-        r->SellAmount = toBase(p->SellAmount);
+        // The row holds price x quantity: the amounts are money, times the contract size;
+        // the averages stay prices.
+        const double size = p->GetContractSize();
+        r->NoAmount = ContractSize::IsContractProduct(p->GetProductType()) && std::fabs(size) < 1e-8;
+        r->BuyAmount = toBase(p->BuyAmount * size);
+        r->SellAmount = toBase(p->SellAmount * size);
         r->NetAmount = net(r->BuyAmount, r->SellAmount);
         r->MarketValue = PositionMarketValue(p, false);
         if (TPLPositionData* e = pl ? pl->Rows.Get(p->Key) : nullptr) {
@@ -416,8 +422,8 @@ void TPLMonitorData::RefreshAccountDetail(bool redisplay) {
             r->NoPL = true;
         }
         r->TotalNetQty = r->TotalBuyQty - r->TotalSellQty;
-        r->AvgBuy = r->TotalBuyQty == 0 ? 0 : r->BuyAmount / r->TotalBuyQty;
-        r->AvgSell = r->TotalSellQty == 0 ? 0 : r->SellAmount / r->TotalSellQty;
+        r->AvgBuy = r->TotalBuyQty == 0 ? 0 : toBase(p->BuyAmount) / r->TotalBuyQty;
+        r->AvgSell = r->TotalSellQty == 0 ? 0 : toBase(p->SellAmount) / r->TotalSellQty;
         r->AvgNet = net(r->AvgBuy, r->AvgSell);
         r->PendingBuyQty = p->GetPendingBuyQty();
         r->PendingSellQty = p->GetPendingSellQty();

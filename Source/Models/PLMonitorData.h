@@ -45,6 +45,8 @@ struct TAccountDetailRecord {
     double PendingBuyQty = 0, PendingSellQty = 0;           // 421 422
     double DepositQty = 0, WithdrawQty = 0;                 // 423 424
     bool NoPL = false;
+    // A contract whose size is not known yet: its amounts cannot be told and are shown empty.
+    bool NoAmount = false;
     QString Currency;                                       // 425
     QString Key() const { return Symbol; }
     double Number(int id) const;
@@ -153,6 +155,11 @@ public:
 
     // Starts the start timer (the view is built).
     void Start();
+    // Whether these are the models the monitor was made with.
+    bool Follows(const TPortfolioList* portfolios, const TPLFilterRule* engine,
+                 const TAccountModel* accounts) const {
+        return portfolios == m_portfolios && engine == m_engine && accounts == m_accounts;
+    }
     void OnStartTimer();
     void OnBatchTimer();
 

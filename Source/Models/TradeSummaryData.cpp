@@ -9,17 +9,20 @@ void TTradeDetailData::Recalc() {
     for (const TTradeSummaryFill& fill : std::as_const(Trades)) {
         AvgPrice = fill.Price;
         Quantity += fill.Qty;
+        Amount += fill.Price * fill.Qty * fill.ContractSize;
     }
-    Amount = AvgPrice * Quantity;
 }
 
 void TTradeSummaryData::Recalc() {
     ResetTotals();
+    double points = 0;
     for (const TTradeSummaryFill& fill : std::as_const(Trades)) {
         Quantity += fill.Qty;
-        Amount += fill.Price * fill.Qty;
+        points += fill.Price * fill.Qty;
+        Amount += fill.Price * fill.Qty * fill.ContractSize;
     }
-    AvgPrice = Quantity != 0 ? Amount / Quantity : 0;
+    // The average is a price: the contract size stays out of it.
+    AvgPrice = Quantity != 0 ? points / Quantity : 0;
 }
 
 QString TTradeSummaryTree::TotalKey(int side, const QString& symbol) {

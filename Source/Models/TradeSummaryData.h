@@ -16,6 +16,9 @@ struct TTradeSummaryFill {
     QString TradeNo, Account, Symbol, BCAN;
     int Side = 0;
     double Qty = 0, Price = 0;
+    // What one unit of the symbol is worth per point of its price (ContractSize): the fill's
+    // amount in money is price x quantity x this; 0 while a contract's size is not known.
+    double ContractSize = 1;
     // Only completed trades count; any other status takes the trade out again.
     bool Completed = true;
 };
@@ -34,12 +37,12 @@ public:
     QMap<QString, TTradeSummaryFill> Trades;
 
     void ResetTotals() { Quantity = AvgPrice = Amount = 0; }
-    // Price row: its price, the summed quantity, price x quantity.
+    // Price row: its price, the summed quantity, price x quantity x contract size.
     virtual void Recalc();
 };
 
-// One BCAN row (level 2): quantity summed, amount summed over price x quantity, and the
-// quantity-weighted average price; no average without quantity.
+// One BCAN row (level 2): quantity summed, amount summed over price x quantity x contract
+// size, and the quantity-weighted average price; no average without quantity.
 class TTradeSummaryData : public TTradeDetailData {
 public:
     void Recalc() override;

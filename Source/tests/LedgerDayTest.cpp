@@ -19,6 +19,19 @@
 #include "Kx2TradeSummaryFrm.h"
 #include "Kx2AccountInfoView.h"
 #include "Kx2TradeStatistics.h"
+#include "Kx2PLMonitorView.h"
+#include "Kx2PositionSummaryDetailFrm.h"
+#include "Kx2CreditView.h"
+#include "KX2CashView.h"
+#include "Kx2SettleCash.h"
+#include "Kx2MarginCallFrame.h"
+#include "MarginActions.h"
+#include "MarginMon/Kx2MarginMonFrm.h"
+#include "Kx2OptionsPayOff.h"
+#include "Kx2TradeSummaryAdvance.h"
+#include "FlyNodes.h"
+#include "AcctEdit.h"
+#include "PLFilterRule.h"
 #include "PortfolioClass.h"
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
@@ -127,6 +140,8 @@ struct Ledger {
         }
         maintenance = margin * fees.maintenanceMargin.at(f.market) / initial;
     }
+    // Cash taken out of the account: it leaves the cash and what the account may trade.
+    void withdraw(double amount) { cash -= amount; }
     // The average of the position views: what the holding cost net of what was sold, per unit
     // held.
     double average(const QString& symbol) const {
@@ -153,10 +168,32 @@ QHash<QString, QList<Row>> rowsBySymbol(rt::TStringGrid* grid) {
 
 using Rows = QHash<QString, QList<Row>>;
 
+// The demo's start of the ledger's accounts (initial cash balance and trading limit): the
+// desk's and the executive's client A2, the internet client's own DEMO.
+struct Start {
+    double cash, limit;
+};
+Start startOf(const QString& account) {
+    return account == QLatin1String("DEMO") ? Start{500000, 800000} : Start{300000, 1000000};
+}
+
+// The field of a Position Detail row drawn under a caption (the view's default columns).
+int detailField(const char* caption) {
+    static const char* const captions[] = {"Account",    "Account Name",     "Prev Long",
+                                           "Prev Short", "Day Long",         "Avg Price(Long)",
+                                           "Day Short",  "Avg Price(Short)", "Net Long",
+                                           "Net Short",  "Avg Price",        "P/L"};
+    for (int i = 0; i < int(std::size(captions)); ++i)
+        if (QLatin1String(captions[i]) == QLatin1String(caption))
+            return i;
+    return -1;
+}
+
 // A holding's drawn day P&L less the ledger's at the row's drawn market price: what it is
 // worth less what it cost net of what was sold, times the contract size.
-double dayPLOff(const QString& drawnPL, const Row& row, const Ledger::Holding& h) {
-    const double mkt = drawnNumber(row.value(QStringLiteral("Mkt")));
+double dayPLOff(const QString& drawnPL, const Row& row, const Ledger::Holding& h,
+                const QString& priceCaption = QStringLiteral("Mkt")) {
+    const double mkt = drawnNumber(row.value(priceCaption));
     return drawnNumber(drawnPL) - (mkt * h.qty - h.buyAmount + h.sellAmount) * h.contractSize;
 }
 
@@ -289,6 +326,34 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     ledger.add(part, fees);
                 }
         }
+        // A cash withdrawal request of 10,000 from the account, sent from its Settle Cash view
+        // where the mode offers it; the back office settles it in its next round, and the cash
+        // and the trading limit fall by it.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Settle Cash"), QString());
+        if (auto* settle = shown<TKx2SettleCashView>(form, 2000)) {
+            settle->SetAccount(account);
+            settle->rWithdraw->setChecked(true);
+            settle->cbCurrency->setCurrentIndex(settle->cbCurrency->findText(QStringLiteral("HKD")));
+            settle->eAmount->setText(QStringLiteral("10000"));
+            const qsizetype sent = day.orders->settlements().size();
+            settle->bSendClick();
+            ASSERT_TRUE(kx2test::waitUntil([&] { return day.orders->settlements().size() > sent; }, 10000))
+                << "no withdrawal request reached the order server";
+            const QString request = day.orders->settlements().last().value(6);
+            day.orders->settleRound();
+            ASSERT_TRUE(kx2test::waitUntil(
+                [&] { return day.orders->order(request).value(5) == QLatin1String("3"); }, 10000))
+                << "the withdrawal " << request.toStdString() << " was never settled";
+            ledger.withdraw(10000);
+        }
+
+        // The risk desk puts the account on a margin call of 8,000: once a view follows the
+        // account, the account model holds what the order server sends, and Margin Call Info,
+        // where the mode offers it, shows the account with that call.
+        day.marginActions->setMarginCall(QStringLiteral("DEMO"), account, QStringLiteral("-8000.00"),
+                                         QStringLiteral("0005,0011"));
+        const double marginCall = -8000;
+
         // The position view on the account: quantity, average and P/L of each holding; the
         // P/L of a contract is in money, its points times the contract size. An executive's
         // client is followed once a view shows it.
@@ -436,6 +501,52 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             EXPECT_EQ(traded.value(symbol).size(), (h.buyQty > 0) + (h.sellQty > 0));
         }
 
+        // Trade Summary Advance, where the user may open it: each symbol and side's quantity,
+        // its average price and its amount in money.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Trade Summary Advance"), QString());
+        if (auto* advance = shown<TTradeSummaryAdvanceFrm>(form, 2000)) {
+            advance->SwitchAccount(account);
+            QHash<QString, QStringList> sides;  // "symbol side": quantity, average, amount
+            const auto read = [&] {
+                sides.clear();
+                TFlyNodes* root = advance->Nodes();
+                for (int i = 0; root && i < root->GetCount(); ++i) {
+                    TFlyNodes* row = root->GetNode(i);
+                    sides.insert(row->NodeText(0) + u' ' + row->NodeText(1),
+                                 {row->NodeText(2), row->NodeText(3), row->NodeText(4)});
+                }
+            };
+            const auto expected = [&](const Ledger::Holding& h, bool buy) {
+                return (buy ? h.buyAmount : h.sellAmount) * h.contractSize;
+            };
+            kx2test::waitUntil(
+                [&] {
+                    advance->RepaintSummary();
+                    read();
+                    for (const auto& [symbol, h] : ledger.holdings)
+                        for (const bool buy : {true, false})
+                            if ((buy ? h.buyQty : h.sellQty) > 0 &&
+                                std::fabs(drawnNumber(sides.value(symbol + (buy ? QStringLiteral(" Buy") : QStringLiteral(" Sell"))).value(2)) -
+                                          expected(h, buy)) > 0.005)
+                                return false;
+                    return true;
+                },
+                10000);
+            for (const auto& [symbol, h] : ledger.holdings)
+                for (const bool buy : {true, false}) {
+                    const double qty = buy ? h.buyQty : h.sellQty;
+                    if (qty <= 0)
+                        continue;
+                    const QString key = symbol + (buy ? QStringLiteral(" Buy") : QStringLiteral(" Sell"));
+                    SCOPED_TRACE(key.toStdString());
+                    const QStringList row = sides.value(key);
+                    ASSERT_EQ(row.size(), 3) << "no row in Trade Summary Advance";
+                    EXPECT_EQ(drawnNumber(row.at(0)), qty);
+                    EXPECT_NEAR(drawnNumber(row.at(1)), (buy ? h.buyAmount : h.sellAmount) / qty, 0.0005);
+                    EXPECT_NEAR(drawnNumber(row.at(2)), expected(h, buy), 0.005);
+                }
+        }
+
         // The P & L view as the desk opens it (its Today P&L page): the day's quantities of
         // each holding and its P&L of the day in money: what it is worth at the drawn market
         // price less what it cost net of what was sold, times the contract size.
@@ -554,6 +665,238 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 EXPECT_EQ(quantity("Net"), h.qty);
                 EXPECT_EQ(drawnNumber(row.value(QStringLiteral("Contract"))), h.contractSize);
                 EXPECT_NEAR(statsOff(row, h), 0, 0.01) << "P/L " << row.value(QStringLiteral("P/L")).toStdString();
+            }
+        }
+
+        // The P & L Monitor's account detail, where the mode offers it: each holding's
+        // quantities, the day's bought and sold amounts in money (price x quantity x contract
+        // size) and its P&L of the day at the drawn market price.
+        // (Its menu caption doubles the "&" the menu shows.)
+        if (QAction* item = menuItem(form, "MenuAccount", QStringLiteral("P  L Monitor"))) {
+            item->trigger();
+            auto* monitor = shown<TKX2PLMonitorView>(form);
+            ASSERT_NE(monitor, nullptr) << "no P & L Monitor opened";
+            monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
+            monitor->FAcctEdit->setText(account);
+            monitor->FAcctEditExit();
+            const auto monitorOff = [](const Row& row, const Ledger::Holding& h) {
+                return dayPLOff(row.value(QStringLiteral("Exec PL")), row, h, QStringLiteral("Mkt Price"));
+            };
+            const Rows monitored = rowsOfEveryHolding(
+                monitor->Grid(TPLMonitorData::AccountDetail), ledger,
+                [&](const Row& row, const Ledger::Holding& h) { return std::fabs(monitorOff(row, h)) < 0.01; });
+            for (const auto& [symbol, h] : ledger.holdings) {
+                SCOPED_TRACE(symbol.toStdString());
+                ASSERT_EQ(monitored.value(symbol).size(), 1) << "rows of the P & L Monitor";
+                const Row row = monitored.value(symbol).first();
+                const auto number = [&](const char* caption) {
+                    const QString text = row.value(QLatin1String(caption));
+                    return text.isEmpty() ? 0 : drawnNumber(text);
+                };
+                EXPECT_EQ(number("Current"), h.qty);
+                EXPECT_EQ(number("Total B"), h.buyQty);
+                EXPECT_EQ(number("Total S"), h.sellQty);
+                EXPECT_NEAR(number("B$"), h.buyAmount * h.contractSize, 0.005);
+                EXPECT_NEAR(number("S$"), h.sellAmount * h.contractSize, 0.005);
+                // The averages are prices: what a unit cost, the contract size apart.
+                if (h.buyQty > 0)
+                    EXPECT_NEAR(number("Avg B$"), h.buyAmount / h.buyQty, 0.0005);
+                if (h.sellQty > 0)
+                    EXPECT_NEAR(number("Avg S$"), h.sellAmount / h.sellQty, 0.0005);
+                EXPECT_NEAR(monitorOff(row, h), 0, 0.01)
+                    << "Exec PL " << row.value(QStringLiteral("Exec PL")).toStdString();
+            }
+            // The account summary's day values are those amounts over every holding of the
+            // account (the detail's rows, the ledger's among them).
+            double bought = 0, sold = 0;
+            for (const QList<Row>& rows : rowsBySymbol(monitor->Grid(TPLMonitorData::AccountDetail)))
+                for (const Row& row : rows) {
+                    bought += drawnNumber(row.value(QStringLiteral("B$")));
+                    sold += drawnNumber(row.value(QStringLiteral("S$")));
+                }
+            monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountSummary);
+            Rows accountRows;
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] {
+                    accountRows = rowsBySymbol(monitor->Grid(TPLMonitorData::AccountSummary));
+                    const Row row = accountRows.value(account).value(0);
+                    return std::fabs(drawnNumber(row.value(QStringLiteral("Total B.Value"))) - bought) < 0.01 &&
+                           std::fabs(drawnNumber(row.value(QStringLiteral("Total S.Value"))) - sold) < 0.01;
+                },
+                10000))
+                << "Total B.Value " << accountRows.value(account).value(0).value(QStringLiteral("Total B.Value")).toStdString()
+                << ", Total S.Value " << accountRows.value(account).value(0).value(QStringLiteral("Total S.Value")).toStdString()
+                << "; the detail's " << bought << ", " << sold;
+        }
+
+        // Position Detail, as the position summary opens it for a symbol, narrowed to the
+        // account: the day's long and short (bought, sold), the net, the average and the
+        // unrealised P&L in money at the P&L price of the moment.
+        for (const auto& [symbol, h] : ledger.holdings) {
+            SCOPED_TRACE(symbol.toStdString());
+            std::unique_ptr<TKx2PositionSummaryDetailFrm> detail(
+                static_cast<TKx2PositionSummaryDetailFrm*>(TKx2PositionSummaryDetailFrm().Clone()));
+            detail->SetupParam({QStringLiteral("Symbol=") + symbol});
+            detail->AccountFilter = account;
+            detail->ApplyFilter();
+            TPortfolioClass* portfolio = TPortfolioList::GetInstance()->GetPortfolio(account);
+            const auto field = [&](const char* caption) {
+                TSummaryNode* node = detail->Node(account);
+                const int at = detailField(caption);
+                return node && at >= 0 ? node->Texts.value(at) : QString();
+            };
+            const auto plOffNow = [&] {
+                const double price = TPLFilterRule::GetInstance()->GetPLPrice(portfolio, symbol);
+                const double pl = drawnNumber(field("P/L").section(u' ', 0, 0));
+                return pl - (price - ledger.average(symbol)) * h.qty * h.contractSize;
+            };
+            kx2test::waitUntil(
+                [&] {
+                    detail->Rebuild();
+                    return detail->Node(account) && std::fabs(plOffNow()) < 0.0005 * std::fabs(h.qty) * h.contractSize + 0.01;
+                },
+                5000);
+            ASSERT_NE(detail->Node(account), nullptr) << "no row of " << account.toStdString();
+            const auto quantity = [&](const char* caption) {
+                const QString text = field(caption);
+                return text.isEmpty() ? 0 : drawnNumber(text);
+            };
+            EXPECT_EQ(quantity("Prev Long") + quantity("Prev Short"), 0);
+            EXPECT_EQ(quantity("Day Long"), h.buyQty);
+            EXPECT_EQ(quantity("Day Short"), h.sellQty);
+            EXPECT_EQ(quantity("Net Long") - quantity("Net Short"), h.qty);
+            if (!detail->GrossFlag())
+                EXPECT_NEAR(drawnNumber(field("Avg Price")), ledger.average(symbol), 0.0005);
+            EXPECT_NEAR(plOffNow(), 0, 0.0005 * std::fabs(h.qty) * h.contractSize + 0.01)
+                << "P/L " << field("P/L").toStdString();
+        }
+
+        // The Cash View on the account: its total row (and its group row, where the view
+        // keeps currencies) shows the account's cash, trading limit and realised P/L as the
+        // ledger moved them from the day's start, and that start itself. An account holding
+        // cash in a currency kept apart adds it to the total at its rate: not compared.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Cash View"), QString());
+        auto* cash = shown<TKX2CashViewFrm>(form);
+        ASSERT_NE(cash, nullptr) << "no Cash View opened";
+        TGlobalSelection::GetInstance().setValue(10, account);
+        if (!apart) {
+            const Start start = startOf(account);
+            const std::pair<const char*, double> figures[] = {
+                {"Initial_Cash_Balance", start.cash},
+                {"Initial_Trading_Limit", start.limit},
+                {"Unrealized_Cash_Balance", cashBefore + ledger.cash},
+                {"Unrealized_Trading_Limit", limitBefore + ledger.cash - ledger.margin},
+                {"P/L", plBefore + ledger.realisedFutures}};
+            const auto cell = [&](const QString& key, const char* caption) {
+                const TCashRow* row = cash->RowOf(key);
+                for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
+                    if (cash->CurrentColumns[i].Caption == QLatin1String(caption))
+                        return drawnNumber(row->Texts.value(i));
+                return qQNaN();
+            };
+            for (const QString& key : {account, account + QStringLiteral("_GROUP")}) {
+                if (key != account && !cash->RowOf(key))
+                    continue;
+                SCOPED_TRACE(key.toStdString());
+                for (const auto& [caption, expected] : figures) {
+                    EXPECT_TRUE(kx2test::waitUntil(
+                        [&] {
+                            cash->Reload();
+                            return std::fabs(cell(key, caption) - expected) < 0.005;
+                        },
+                        5000))
+                        << caption << " " << cell(key, caption) << ", the ledger's " << expected;
+                }
+            }
+        }
+
+        EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(a2->MarginCall - marginCall) < 0.005; }, 10000))
+            << "margin call " << a2->MarginCall << ", the risk desk's " << marginCall;
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("MarginCallInfo"), QString());
+        if (auto* calls = shown<TKx2MarginCallInfoFrm>(form, 2000)) {
+            Rows called;
+            const auto drawnCall = [&] {
+                called.clear();
+                rt::TStringGrid* grid = calls->MarginCallDetail;
+                for (int r = 1; grid && r < grid->RowCount(); ++r) {
+                    Row row;
+                    for (int c = 0; c < grid->ColCount(); ++c)
+                        row.insert(drawnText(grid->Cells(c, 0)), drawnText(grid->Cells(c, r)));
+                    called[row.value(QStringLiteral("Account No"))] << row;
+                }
+                return drawnNumber(called.value(account).value(0).value(QStringLiteral("Margin Call")));
+            };
+            EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(drawnCall() - marginCall) < 0.005; }, 10000))
+                << "Margin Call Info's call of " << account.toStdString() << ": " << drawnCall();
+            EXPECT_EQ(called.value(account).size(), 1) << "rows of " << account.toStdString();
+        }
+
+        // The margin monitor, where the mode offers it: the account's row shows the ledger's
+        // cash and trading limit, what of the limit is used, the futures' margin and realised
+        // P/L, the margin call and the day's start.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Margin Call/Margin Mon"), QString());
+        if (auto* monitor = shown<TKx2MarginMonFrm>(form, 2000)) {
+            const Start start = startOf(account);
+            const double limit = limitBefore + ledger.cash - ledger.margin;
+            const std::pair<int, double> figures[] = {{156, cashBefore + ledger.cash},
+                                                      {155, limit},
+                                                      {5006, start.limit - limit},
+                                                      {604, marginBefore + ledger.margin},
+                                                      {606, a2->MaintenanceMargin},
+                                                      {607, plBefore + ledger.realisedFutures},
+                                                      {996, marginCall},
+                                                      {185, start.limit},
+                                                      {186, start.cash}};
+            for (const auto& [id, expected] : figures)
+                EXPECT_TRUE(kx2test::waitUntil(
+                    [&] { return std::fabs(drawnNumber(monitor->CellText(account, id)) - expected) < 0.005; }, 5000))
+                    << "column " << id << " " << monitor->CellText(account, id).toStdString() << ", the ledger's "
+                    << expected;
+        }
+
+        // The options pay-off, opened on the account and the option as the position views open
+        // it, where the mode offers it: the loaded leg is the holding, bought, its quantity and
+        // its premium the holding's average.
+        if (menuItem(form, "MenuAccount", QStringLiteral("Options Pay-Off"))) {
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(
+                form, QStringLiteral("Options PayOff"), QStringLiteral("Account=%1,Symbol=%2").arg(account, option));
+            auto* payOff = shown<TKx2OptionsPayOff>(form);
+            ASSERT_NE(payOff, nullptr) << "no options pay-off opened";
+            const Ledger::Holding& h = ledger.holdings.at(option);
+            int leg = -1;
+            kx2test::waitUntil(
+                [&] {
+                    for (int r = 1; r <= payOff->FPositionRows; ++r)
+                        if (payOff->FLegGrid->Cells(0, r) == option)
+                            leg = r;
+                    if (leg < 0 && !payOff->FMonth.isEmpty())
+                        payOff->btnLoad->click();
+                    return leg > 0;
+                },
+                10000);
+            ASSERT_GT(leg, 0) << "no leg of " << option.toStdString() << " loaded";
+            EXPECT_EQ(payOff->FLegGrid->Cells(1, leg), QStringLiteral("B"));
+            EXPECT_EQ(drawnNumber(payOff->FLegGrid->Cells(6, leg)), h.qty);
+            EXPECT_NEAR(drawnNumber(payOff->FLegGrid->Cells(5, leg)), ledger.average(option), 0.0005);
+        }
+
+        // The credit view shows the account's limits of the day as its source set them: the
+        // fills move the cash and the limit, never their initial figures.
+        {
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(
+                form, QStringLiteral("Credit View"), QStringLiteral("ACCOUNT=") + account);
+            auto* credit = shown<TKx2CreditFrame>(form);
+            EXPECT_NE(credit, nullptr) << "no credit view opened";
+            if (credit) {
+                credit->SetAccount(account);
+                EXPECT_TRUE(kx2test::waitUntil(
+                    [&] {
+                        return drawnNumber(credit->eITL->text()) == startOf(account).limit &&
+                               drawnNumber(credit->eICB->text()) == startOf(account).cash;
+                    },
+                    5000))
+                    << "Initial Trading Limit " << credit->eITL->text().toStdString()
+                    << ", Initial Cash Balance " << credit->eICB->text().toStdString();
             }
         }
     });

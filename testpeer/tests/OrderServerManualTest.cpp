@@ -81,6 +81,20 @@ TEST_F(OrderServerManualTest, AReportedTradeGoesOutWithAnExchangeOrderThatABooki
     EXPECT_TRUE(after.contains(("|6|" + booking.value(6) + "|").toLatin1())) << after.constData();
 }
 
+// The booking's fill is the account's: its cash and trading limit fall by the trade's value
+// and the market's charges, as an ordinary fill's would.
+TEST_F(OrderServerManualTest, ABookedTradeMovesTheAccountsCash) {
+    ASSERT_TRUE(server.loadFixtureText("item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|998|0.00|\n"));
+    ASSERT_TRUE(server.loadChargesText("SEHK 401 0.001 5\n"));
+    server.reportManualTrade({{8, "5031"}, {43, "1"}, {11, "0"}});
+    send("add|0|00005|3|50.25|4|400|10|A1|11|0|13|U1|20|SEHK|40|393216|74|BK:5031.|");
+    ASSERT_EQ(orderByRef("BK:5031.").value(5), "3");
+    // 400 x 50.25 = 20,100, charged 0.1% = 20.10.
+    EXPECT_DOUBLE_EQ(server.account(QStringLiteral("A1")).value(156).toDouble(), 500000 - 20100 - 20.10);
+    EXPECT_DOUBLE_EQ(server.account(QStringLiteral("A1")).value(155).toDouble(), 1000000 - 20100 - 20.10);
+    EXPECT_DOUBLE_EQ(server.account(QStringLiteral("A1")).value(998).toDouble(), 20100);
+}
+
 TEST_F(OrderServerManualTest, CrossLegsFillTogetherAndAManualSellFillsAsItsType) {
     // 393216 = 0x60000 (the buy leg), 524320 = 0x80020 (the sell leg).
     send("add|0|00005|3|50|4|100|10|B1|11|0|13|U1|20|SEHK|40|393216|74|X1|487|CrossRef=77,CrossOwner=U1|");

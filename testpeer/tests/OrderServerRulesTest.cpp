@@ -204,6 +204,18 @@ TEST_F(OrderServerRulesTest, AFillMovesTheAccountAndItsCurrencyItem) {
     EXPECT_DOUBLE_EQ(server.account(QStringLiteral("A1")).value(156).toDouble(), 438500);
 }
 
+// A figure the risk desk sets on an account (its margin call) reaches the currency item of
+// the account's own currency too, which a program that keeps currencies follows.
+TEST_F(OrderServerRulesTest, AnAccountAttributeReachesItsCurrencyItem) {
+    ASSERT_TRUE(server.loadFixtureText("item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|998|0.00|\n"));
+    add("4|1000|3|61.5|");
+    server.matchRound();
+    server.setAccountAttribute(QStringLiteral("A1"), 996, QStringLiteral("-8000.00"));
+    EXPECT_EQ(server.account(QStringLiteral("A1")).value(996), "-8000.00");
+    EXPECT_EQ(server.recordsOf(QStringLiteral("ACCT_A1_HKD")).value(0).value(996), "-8000.00");
+    EXPECT_DOUBLE_EQ(server.recordsOf(QStringLiteral("ACCT_A1_HKD")).value(0).value(156).toDouble(), 438500);
+}
+
 // One book-keeping per account, worked by hand from the fee table and contract sizes: a
 // future takes margin (12% of its value) and pays the charges and, when closed, its realised
 // P&L, never its value; a bought option pays its premium times the contract size.
@@ -305,6 +317,20 @@ TEST(DemoAccounts, AFuturesCloseMovesF1sLimitFromItsStartingFigure) {
 // The back office takes a cash or stock instruction as an order that waits for its settle
 // round; a completed cash one moves the account's cash in its currency and, at the rate,
 // on the account.
+// A settled withdrawal takes its amount from the account's cash and from its trading limit,
+// in the account's item and in its currency item alike.
+TEST_F(OrderServerRulesTest, ASettledWithdrawalLowersTheCashAndTheTradingLimit) {
+    ASSERT_TRUE(server.loadFixtureText("item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|\n"
+                                       "item ACCT_A1_HKD 10|A1|23|HKD|156|500000.00|155|1000000.00|\n"));
+    send("depositcash|0|HKD|3|10000|4|1|10|A1|11|0|13|U1|20|MANU|40|2105344|490|1|400|S|5|5|"
+         "23|HKD|74|P:REF|487|ORDERREF=9|");
+    server.settleRound();
+    for (const OrderServerSimulator::Record& r : {server.account(QStringLiteral("A1")), server.recordsOf("ACCT_A1_HKD").value(0)}) {
+        EXPECT_EQ(r.value(156), "490000.00");
+        EXPECT_EQ(r.value(155), "990000.00");
+    }
+}
+
 TEST_F(OrderServerRulesTest, SettlementRequestsWaitForTheSettleRoundThenMoveTheCash) {
     ASSERT_TRUE(server.loadFixtureText("item ACCT_A1 10|A1|156|500000.00|\n"
                                        "item ACCT_A1_USD 10|A1|23|USD|156|20000.00|\n"

@@ -95,3 +95,25 @@ TEST(TradeSummaryTree, ExcludedOrders) {
             << c.flags2 << " " << c.instruction << " " << c.source << " " << c.qty << " " << c.price;
     }
 }
+
+// A contract's amounts are money: price x quantity x its contract size at every level; the
+// averages stay prices. A contract whose size is not known yet has no amount.
+TEST(TradeSummaryTree, AContractsAmountIsMoneyAndItsAveragePrice) {
+    const struct {
+        double size, amount;
+    } cases[] = {{1, 2 * 19810.0 + 19830}, {50, (2 * 19810.0 + 19830) * 50}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        TTradeSummaryTree tree;
+        TTradeSummaryFill one = fillOf("T1", 2, 19810), two = fillOf("T2", 1, 19830);
+        one.ContractSize = two.ContractSize = c.size;
+        tree.Apply(one);
+        tree.Apply(two);
+        const TTradeSummaryTotalData* total = tree.Total(TTradeSummaryTree::TotalKey(0, QStringLiteral("00005")));
+        ASSERT_NE(total, nullptr);
+        EXPECT_DOUBLE_EQ(total->Quantity, 3);
+        EXPECT_DOUBLE_EQ(total->Amount, c.amount);
+        EXPECT_DOUBLE_EQ(total->AvgPrice, (2 * 19810.0 + 19830) / 3);
+        EXPECT_EQ(pricesOf(tree, "B1"), QStringLiteral("2x19810=%1 1x19830=%2").arg(2 * 19810 * c.size).arg(19830 * c.size));
+    }
+}

@@ -76,12 +76,7 @@ TKX2PLMonitorView::~TKX2PLMonitorView() {
     Data.reset();
 }
 
-TKX2PLMonitorView* TKX2PLMonitorView::CreateView() {
-    if (m_built)
-        return this;
-    m_built = true;
-    TFrameKx2Base::InitializeColor();
-    TFrameKx2Base::InitializeFont();
+void TKX2PLMonitorView::makeData() {
     Data = std::make_unique<TPLMonitorData>(TPortfolioList::GetInstance(), TPLFilterRule::GetInstance(),
                                             TAccountModel::GetInstance(),
                                             TPLMonitorSettings::FromProfile());
@@ -89,9 +84,9 @@ TKX2PLMonitorView* TKX2PLMonitorView::CreateView() {
     Data->DetailHideZero = Data->HideZero;
     Data->NameLanguage = plmon::config().GetStrValue(QStringLiteral("Preference"), QStringLiteral("SymbolNameLanguage"));
     Data->Language = [] { return plmon::pref("Language", 1); };
-    for (int set = 0; set < 4; ++set)
-        defaultColumns(set);
-    buildTabs();
+}
+
+void TKX2PLMonitorView::connectData() {
     Data->ActiveSet = [this] { return PageCtrlSummary->currentIndex(); };
     Data->OnRefill = [this](int set, int row) { FillGrid(set, row); };
     Data->OnTotals = [this](int set) { UpdateTotals(set); };
@@ -101,6 +96,36 @@ TKX2PLMonitorView* TKX2PLMonitorView::CreateView() {
         if (!visible)
             btnUpdate[TPLMonitorData::AccountDetail]->setVisible(false);
     };
+}
+
+TKX2PLMonitorView* TKX2PLMonitorView::CreateView() {
+    if (m_built) {
+        // The prototype outlives a session of the program: opened in a later one (after a new
+        // login), its rows follow that session's models, not the freed ones of the last.
+        if (!Data || !Data->Follows(TPortfolioList::GetInstance(), TPLFilterRule::GetInstance(),
+                                    TAccountModel::GetInstance())) {
+            makeData();
+            cbHideQty->setChecked(Data->DetailHideZero);
+            FAcctEdit->clear();
+            lblAccountName->clear();
+            connectData();
+            for (int set = 0; set < 4; ++set) {
+                FillGrid(set);
+                if (set <= TPLMonitorData::AccountDetail)
+                    UpdateTotals(set);
+            }
+            Data->Start();
+        }
+        return this;
+    }
+    m_built = true;
+    TFrameKx2Base::InitializeColor();
+    TFrameKx2Base::InitializeFont();
+    makeData();
+    for (int set = 0; set < 4; ++set)
+        defaultColumns(set);
+    buildTabs();
+    connectData();
     readPrecisions();
     InitializeColor();
     InitializeFont();
@@ -381,6 +406,8 @@ QString TKX2PLMonitorView::CellText(int set, int row, int id) const {
         if (id == 405 || id == 406)
             return f.FormatSymbolPrice(r->Symbol, m_pricePrecision, r->Number(id), false, -1, true);
         if (id >= 411 && id <= 414 && r->NoPL)
+            return {};
+        if (id >= 407 && id <= 409 && r->NoAmount)
             return {};
         if (id >= 407 && id <= 414)
             return f.FormatSymbolPrice(r->Symbol, m_amountPrecision, r->Number(id), false, -1, false);

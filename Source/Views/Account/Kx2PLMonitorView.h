@@ -80,6 +80,9 @@ public:
     QMenu* PopupMenu = nullptr;
 
 private:
+    // The monitor's rows over the program's models of now, and the view's hooks on them.
+    void makeData();
+    void connectData();
     void buildTabs();
     rt::TStringGrid* makeGrid(int set);
     void defaultColumns(int set);

@@ -357,9 +357,34 @@ bool TKx2PositionCallViewFrm::GetIsVisible() const {
     return session && session->CheckEntitlement(GetRequireEntitlement()) && TKx2ApplicationProfile::GetInstance().Mode != 1;
 }
 
+void TKx2PositionCallViewFrm::bindModel() {
+    FModel = TPosCallPortfolio::GetInstance();
+    if (!FModel)
+        return;
+    // The model outlives views: a late answer finds the binding gone with the view.
+    QPointer<TKx2PositionCallViewFrm> self(this);
+    auto show = [self](void* object) {
+        if (self)
+            self->ShowPositionCalls(object);
+    };
+    FModel->OnSymbolUpdate = show;
+    FModel->OnAccountUpdate = show;
+    FModel->OnGroupUpdate = show;
+}
+
+TPosCallPortfolio* TKx2PositionCallViewFrm::currentModel() {
+    // The one view outlives a session of the program; the model it was bound to goes with
+    // that session's model set. A later session's search asks that session's model.
+    if (FModel != TPosCallPortfolio::GetInstance())
+        bindModel();
+    return FModel;
+}
+
 TFrameKx2Base* TKx2PositionCallViewFrm::Clone() {
-    if (g_instance)
+    if (g_instance) {
+        g_instance->currentModel();
         return g_instance;
+    }
     auto* frame = new TKx2PositionCallViewFrm;
     g_instance = frame;
     frame->FRefreshTimer = new QTimer(frame);
@@ -370,18 +395,7 @@ TFrameKx2Base* TKx2PositionCallViewFrm::Clone() {
     frame->createButtons();
     frame->LoadSettings();
     frame->InitSearchCombo();
-    frame->FModel = TPosCallPortfolio::GetInstance();
-    if (frame->FModel) {
-        // The model outlives views: a late answer finds the binding gone with the view.
-        QPointer<TKx2PositionCallViewFrm> self(frame);
-        auto show = [self](void* object) {
-            if (self)
-                self->ShowPositionCalls(object);
-        };
-        frame->FModel->OnSymbolUpdate = show;
-        frame->FModel->OnAccountUpdate = show;
-        frame->FModel->OnGroupUpdate = show;
-    }
+    frame->bindModel();
     frame->registerListeners();
     frame->OnAddOrder = [](const QList<TzubOrder*>& orders, void* sender, bool close) {
         TOrderActionControl* actions = TOrderActionControl::GetInstance();
@@ -636,8 +650,8 @@ void TKx2PositionCallViewFrm::LoadBySymbol() {
         return;
     FSymbol = FSymbolEdit->currentText().trimmed();
     watchPending(FSymbol);
-    if (FModel)
-        FModel->LoadBySymbol(FSymbol);
+    if (TPosCallPortfolio* model = currentModel())
+        model->LoadBySymbol(FSymbol);
 }
 
 void TKx2PositionCallViewFrm::LoadByAccount() {
@@ -653,8 +667,8 @@ void TKx2PositionCallViewFrm::LoadByAccount() {
             FAcctEdit->setFocus();
         return;
     }
-    if (FModel)
-        FModel->LoadByAccount(text);
+    if (TPosCallPortfolio* model = currentModel())
+        model->LoadByAccount(text);
     if (text != FLastAccount) {
         if (FPosCallGrid->RowCount() > 1)
             FPosCallGrid->SelectCell(FPosCallGrid->Col(), 1);
@@ -672,8 +686,8 @@ void TKx2PositionCallViewFrm::LoadByAccountGroup(const QString& group) {
     for (int i = 0; i < found->Accounts.Count(); ++i)
         if (const TAccount* account = found->Accounts.At(i))
             ids << account->AccountID;
-    if (!ids.isEmpty() && FModel)
-        FModel->LoadByAccountGroup(ids.join(u','));
+    if (TPosCallPortfolio* model = currentModel(); !ids.isEmpty() && model)
+        model->LoadByAccountGroup(ids.join(u','));
 }
 
 void TKx2PositionCallViewFrm::FAcctEditExit() {
@@ -1227,7 +1241,7 @@ void TKx2PositionCallViewFrm::OnColorUpdate() {
 // actions
 
 TPositionCallData* TKx2PositionCallViewFrm::ModelRowOf(int row) const {
-    if (!FModel || row < 1 || row >= FPosCallGrid->RowCount() - 1)
+    if (!FModel || FModel != TPosCallPortfolio::GetInstance() || row < 1 || row >= FPosCallGrid->RowCount() - 1)
         return nullptr;
     const QString account = Cell(colAccount, row), symbol = Cell(colSymbol, row);
     if (FSearchByAccount)

@@ -181,6 +181,10 @@ private:
     bool placeOrders(QList<TzubOrder*>& orders);
     QString modeCaption(int mode) const;
     void unbindModel();
+    // Binds the view to the program's position model of now.
+    void bindModel();
+    // The program's position model, bound first when the view's is another (a new session).
+    TPosCallPortfolio* currentModel();
 
     TPosCallPortfolio* FModel = nullptr;
     std::unique_ptr<TFormatter> FFormatter;

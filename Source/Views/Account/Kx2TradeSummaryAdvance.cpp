@@ -1,5 +1,7 @@
 #include "Kx2TradeSummaryAdvance.h"
 
+#include "ContractSize.h"
+
 #include "AccountModel.h"
 #include "AcctEdit.h"
 #include "CurrencyProcessor.h"
@@ -480,6 +482,7 @@ void TTradeSummaryAdvanceFrm::AddTrade(TzubTrade* trade, bool incremental) {
     fill.BCAN = bcan;
     fill.Qty = trade->fillQty;
     fill.Price = trade->fillPrice;
+    fill.ContractSize = ContractSize::OfSymbol(order->symbol);
     fill.Completed = trade->status == 3;
     const QString changed = FTree.Apply(fill);
     if (changed.isEmpty())

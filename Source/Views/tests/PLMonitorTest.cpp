@@ -141,6 +141,44 @@ TEST_F(PLDesk, AccountDetailAveragesAndQuantitiesFollowTheFills) {
     EXPECT_FALSE(r->NoPL);
 }
 
+// The amounts of a contract are money: price x quantity x its contract size, in the account
+// detail and in the account summary; the averages stay prices. A contract whose size is not
+// known has no amount to show.
+TEST_F(PLDesk, ContractAmountsAreMoneyAndTheirAveragesPrices) {
+    struct {
+        const char* symbol;
+        int type;
+        const char* size;  // attribute 504, empty when the image has none
+        double amountFactor;
+    } cases[] = {{"00005", 1, "", 1}, {"HSIZ4", 2, "50", 50}, {"HHI6860L6", 3, "50", 50}, {"MHIZ4", 2, "", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const QString symbol = QString::fromLatin1(c.symbol);
+        const QByteArray size = *c.size ? QByteArray("504|") + c.size + '|' : QByteArray();
+        price(symbol, 110, 100, c.type, QStringLiteral("HKD"), size, c.type == 1 ? "SEHK" : "HKFE");
+        const QString account = QStringLiteral("C") + symbol;
+        fillFor(account, 0, 3, 100, symbol);
+        fillFor(account, 1, 1, 120, symbol);
+        TPLMonitorData data(&list, &engine, &accounts, settings({}));
+        data.SetDetailAccount(account);
+        ASSERT_EQ(data.Detail.Count(), 1);
+        const TAccountDetailRecord* r = data.Detail.At(0);
+        EXPECT_EQ(r->NoAmount, c.amountFactor == 0);
+        if (c.amountFactor != 0) {
+            EXPECT_DOUBLE_EQ(r->BuyAmount, 300 * c.amountFactor);
+            EXPECT_DOUBLE_EQ(r->SellAmount, 120 * c.amountFactor);
+        }
+        EXPECT_DOUBLE_EQ(r->AvgBuy, 100);
+        EXPECT_DOUBLE_EQ(r->AvgSell, 120);
+        engine.CalcPortfolio(list.GetPortfolio(account));
+        const TPLPortfolio* pl = engine.PLPortfolioList.Portfolios.Get(account);
+        ASSERT_NE(pl, nullptr);
+        EXPECT_DOUBLE_EQ(pl->BuyAmount, 300 * c.amountFactor);
+        EXPECT_DOUBLE_EQ(pl->SellAmount, 120 * c.amountFactor);
+        EXPECT_DOUBLE_EQ(engine.SumBuyAmount(list.GetPortfolio(account)), 300 * c.amountFactor);
+    }
+}
+
 TEST_F(PLDesk, MarketValueFollowsTheTradingStatusRule) {
     struct {
         const char* status;
@@ -451,6 +489,37 @@ TEST_F(PLMonitorView, AccountDetailHideZeroAndTotalsLabels) {
     EXPECT_EQ(view->lblAccountName->text(), "Name A1");
     // Total B.Value: 10 x 10 bought of 00005.
     EXPECT_EQ(view->DetailValues[0]->text().remove(u',').toDouble(), 100);
+}
+
+// The monitor is built once in a run of the program; opened again in a later session (new
+// portfolio model, engine and accounts after a new login), it shows that session's rows, not
+// the last session's frozen ones.
+TEST_F(PLMonitorView, OpenedInALaterSessionItShowsThatSessionsAccounts) {
+    view->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
+    view->FAcctEdit->setText(QStringLiteral("A1"));
+    view->FAcctEditExit();
+    EXPECT_EQ(column(1, 0), (QStringList{"00005"}));
+    {
+        accounttest::TestAccountModel laterAccounts;
+        TRecordPortfolioList laterList;
+        TPLFilterRule laterEngine;
+        TAccountModel::SetInstance(&laterAccounts);
+        TPortfolioList::SetInstance(&laterList);
+        TPLFilterRule::SetInstance(&laterEngine);
+        laterAccounts.add(QStringLiteral("B1"), QStringLiteral("DEALER"));
+        laterList.AddPortfolio(QStringLiteral("B1"));
+        EXPECT_EQ(view->CreateView(), view.get());
+        EXPECT_TRUE(view->Data->Follows(&laterList, &laterEngine, &laterAccounts));
+        EXPECT_EQ(view->FAcctEdit->text(), "");
+        EXPECT_EQ(column(1, 0), (QStringList{""})) << "the last session's detail rows";
+        view->Data->RefreshAccountSummary(nullptr, false, true);
+        EXPECT_EQ(accountOrder(), (QStringList{"B1"}));
+        TPLFilterRule::SetInstance(&engine);
+        TPortfolioList::SetInstance(&list);
+        TAccountModel::SetInstance(&accounts);
+    }
+    view->CreateView();
+    EXPECT_TRUE(view->Data->Follows(&list, &engine, &accounts));
 }
 
 // ---- position summary model -----------------------------------------------------------------

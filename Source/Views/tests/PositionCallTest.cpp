@@ -557,6 +557,28 @@ TEST_F(PositionCall, AClosedViewLeavesTheModelUnbound) {
     EXPECT_EQ(TKx2PositionCallViewFrm::Instance(), nullptr);
 }
 
+// The one view outlives a session of the program: in the next session (a new position
+// model, the last one freed) a selected account is looked up in the new model, and the view
+// opened again shows that model's answers.
+TEST_F(PositionCall, ALaterSessionsSearchAsksThatSessionsModel) {
+    auto first = std::make_unique<FakePosCall>();
+    first->holdings = {{"A1", "00005", 1000}};
+    TPosCallPortfolio::SetInstance(first.get());
+    open();
+    mode(1);
+    findAccount("A1");
+    EXPECT_EQ(first->asked, QStringList({"account:A1"}));
+    // The session ends with its model; the next one brings its own.
+    TPosCallPortfolio::SetInstance(&model);
+    first.reset();
+    model.holdings = {{"A2", "00939", 2000}};
+    TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A2"));
+    EXPECT_EQ(model.asked, QStringList({"account:A2"}));
+    EXPECT_EQ(view->Clone(), view.get());
+    EXPECT_TRUE(bool(model.OnAccountUpdate)) << "the view is bound to the new model";
+    EXPECT_EQ(view->Cell(TKx2PositionCallViewFrm::colSymbol, 1), "00939");
+}
+
 TEST_F(PositionCall, AnEmptyExportHoldsTheHeadersAndOneEmptyRow) {
     open();
     const QString html = view->ExportLines().join(u'\n');

@@ -121,13 +121,14 @@ void walk(V* view, const QString& mode, Walked& walked) {
                 return false;
             },
             10000);
-        // A holders' list follows prices, not trades: Find shows the holding as it is now.
+        // A holders' list follows prices, not trades: Find shows the holding as it is now. The
+        // list is empty until the search's answer comes, so the wait is for A2's row again.
         view->FFindBtnClick();
         kx2test::waitUntil(
             [&] {
                 const int r = rowOf(view, QStringLiteral("A2"));
                 walked.qtyAfter = r > 0 ? view->Cell(V::colQty, r) : QString();
-                return walked.qtyAfter != walked.qtyBefore;
+                return r > 0 && walked.qtyAfter != walked.qtyBefore;
             },
             10000);
         kx2startup::renderIfAsked(view, QStringLiteral("poscall-%1-closed").arg(mode));

@@ -1,5 +1,6 @@
 #include "DemoDay.h"
 
+#include "ListFixtureFile.h"
 #include "OptionRates.h"
 #include "UpdateServer.h"
 
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 namespace testpeer {
@@ -37,6 +39,7 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     accounts = std::make_unique<MdsSimulator>(demoFile("acctdds.txt"));
     orders = std::make_unique<OrderServerSimulator>(demoFile("orders.txt"));
     orders->loadFixture(demoFile("orddds.txt"));
+    loadLists();
     // The account book-keeping values each fill with its instrument's own data.
     orders->bindInstruments(*prices);
     // Option orders (the pay-off view's legs) fill against the chains' quotes.
@@ -87,6 +90,15 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
                 QDir(m_run).filePath("DockLayout_Default.dmlt"));
     writeRunFile("dbalias.ini", "[ZUBDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
     writeConfig(QByteArray());
+}
+
+// The order server's lists the quick start serves beside orddds.txt: the SPAN files loaded
+// (SPAN Info) and the trading routes' turnover (Market Turnover), with their later rows.
+void DemoDay::loadLists() {
+    for (const char* name : {"spanfile.txt", "scinfo.txt"})
+        if (QFileInfo::exists(demoFile(QString::fromLatin1(name))))
+            orders->loadFixtureText(
+                listRowsPublishingLater(demoFile(QString::fromLatin1(name)), &laterRows, *orders));
 }
 
 QString DemoDay::demoFile(const QString& name) const {

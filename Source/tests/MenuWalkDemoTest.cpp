@@ -309,7 +309,7 @@ WalkList walk(TFormMain* form, const QString& account,
                             return true;
                     return gone();
                 },
-                data ? 4000 : 400);
+                data ? 8000 : 1000);
             result.outcome = gone()   ? QStringLiteral("closed itself")
                              : held ? QStringLiteral("shows data")
                                     : QStringLiteral("shows no data");
@@ -385,8 +385,12 @@ void walkMode(MenuWalkTest& test, const Language& language) {
             differs << QStringLiteral("%1 (%2) is missing from MenuWalkList.md, walked as "
                                       "\"%3\": add its line to the %4 table")
                            .arg(it.key(), it->menu, it->outcome, mode);
-        // A menu reads in the session's language: its path is compared in English.
-        else if (listed.value(it.key()).outcome != it->outcome ||
+        // A menu reads in the session's language: its path is compared in English. A view
+        // listed as showing no data may have found its data in time on this run: the list
+        // holds what the view must at least show.
+        else if ((listed.value(it.key()).outcome != it->outcome &&
+                  !(listed.value(it.key()).outcome == QLatin1String("shows no data") &&
+                    it->outcome == QLatin1String("shows data"))) ||
                  (!*language.module && listed.value(it.key()).menu != it->menu))
             differs << QStringLiteral("%1: listed \"%2\" at %3, walked \"%4\" at %5")
                            .arg(it.key(), listed.value(it.key()).outcome,

@@ -92,13 +92,16 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     writeConfig(QByteArray());
 }
 
-// The order server's lists the quick start serves beside orddds.txt: the SPAN files loaded
-// (SPAN Info) and the trading routes' turnover (Market Turnover), with their later rows.
+// What the quick start's order server serves beside orddds.txt: the SPAN files loaded
+// (SPAN Info) and the trading routes' turnover (Market Turnover), with their later rows, and
+// the SEHK manual trades the exchange has reported for the desk's broker (Manual Trade).
 void DemoDay::loadLists() {
     for (const char* name : {"spanfile.txt", "scinfo.txt"})
         if (QFileInfo::exists(demoFile(QString::fromLatin1(name))))
             orders->loadFixtureText(
                 listRowsPublishingLater(demoFile(QString::fromLatin1(name)), &laterRows, *orders));
+    if (QFileInfo::exists(demoFile(QStringLiteral("manualtrades.txt"))))
+        orders->loadManualTrades(demoFile(QStringLiteral("manualtrades.txt")));
 }
 
 QString DemoDay::demoFile(const QString& name) const {

@@ -336,9 +336,10 @@ TEST_F(LanguageModulesTest, TheProfessionalChartAndItsSettingsPagesFollowTheLang
 
 namespace {
 
-// The account, settlement, credit, margin-monitor, global-ticket and manual-trade views build
-// their labels in code: their form sections give each the word the program's own texts give
-// it, in each language, once the views are made after the switch.
+// The account, settlement, credit, margin-monitor, ticket, manual-trade, quote-refresh,
+// bulk-cancel, P&L cost and ticker views build their labels in code: their form sections give
+// each the word the program's own texts give it, in each language, once the views are made
+// after the switch.
 TEST_F(LanguageModulesTest, AccountSettlementCreditMarginAndTicketLabelsFollowTheLanguage) {
     struct Case {
         const char* frame;
@@ -359,6 +360,11 @@ TEST_F(LanguageModulesTest, AccountSettlementCreditMarginAndTicketLabelsFollowTh
         {"Global Order Entry", "gpOptions", "Options"},
         {"Global Order Entry", "lblSymbol", "Symbol"},
         {"ManualTrade", "lSymbol", "Symbol"},
+        {"QuoteRefresh", "lblPage", "Page"},
+        {"QuoteRefresh", "btnOK", "OK"},
+        {"BulkCancel", "ButtonCancel", "Cancel"},
+        {"P&L Cost", "lblAcct", "Account"},
+        {"Ticker", "crbOption", "Options"},
     };
     for (int language : {2, 3, 1}) {
         control.ChangeLanguage(language, true);
@@ -379,7 +385,8 @@ TEST_F(LanguageModulesTest, AccountSettlementCreditMarginAndTicketLabelsFollowTh
                 shown = button->text();
             else if (auto* box = qobject_cast<QGroupBox*>(child))
                 shown = box->title();
-            EXPECT_EQ(shown, expected);
+            // A button's key mark ("&Cancel") is not read.
+            EXPECT_EQ(shown.remove(u'&'), expected);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "AllocationDesk.h"
 
+#include "ListFixtureFile.h"
 #include "OptionRates.h"
 #include "UpdateServer.h"
 
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 namespace testpeer {
@@ -44,6 +46,7 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     ssm->extraEntitlements = [this](const QString& user) {
         return orders->attributeEntitlements(user);
     };
+    loadLists();
     // The account book-keeping values each fill with its instrument's own data.
     orders->bindInstruments(*prices);
     // Option orders (the pay-off view's legs) fill against the chains' quotes.
@@ -98,6 +101,18 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
                 QDir(m_run).filePath("DockLayout_Default.dmlt"));
     writeRunFile("dbalias.ini", "[ZUBDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=orders.db\n");
     writeConfig(QByteArray());
+}
+
+// What the quick start's order server serves beside orddds.txt: the SPAN files loaded
+// (SPAN Info) and the trading routes' turnover (Market Turnover), with their later rows, and
+// the SEHK manual trades the exchange has reported for the desk's broker (Manual Trade).
+void DemoDay::loadLists() {
+    for (const char* name : {"spanfile.txt", "scinfo.txt"})
+        if (QFileInfo::exists(demoFile(QString::fromLatin1(name))))
+            orders->loadFixtureText(
+                listRowsPublishingLater(demoFile(QString::fromLatin1(name)), &laterRows, *orders));
+    if (QFileInfo::exists(demoFile(QStringLiteral("manualtrades.txt"))))
+        orders->loadManualTrades(demoFile(QStringLiteral("manualtrades.txt")));
 }
 
 QString DemoDay::demoFile(const QString& name) const {

@@ -12,6 +12,7 @@
 #include "WebChartPage.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -49,9 +50,12 @@ public:
     // The keys the web chart page at /chart checks, from the configuration last written.
     WebChartKeys webChartKeys;
     bool ok = false;
+    // Holds the lists' rows published later in the day, for as long as the day lasts.
+    QObject laterRows;
 
 private:
     void writeRunFile(const QString& name, const QByteArray& content) const;
+    void loadLists();
 
     QString m_demo;
     QString m_run;

@@ -14,6 +14,7 @@
 #include "OrderBookFlyTreeView.h"
 #include "ZUBDlgbox.h"
 
+#include "DrawnViewChecks.h"
 #include "TradingDay.h"
 #include "FrameKx2Base.h"
 #include "Kx2FunctionRegistry.h"
@@ -41,76 +42,12 @@ using kx2day::TradingDayTest;
 using DeskTextsTest = TradingDayTest;
 
 using kx2day::drawnText;
-
-// A caption as a menu or a button shows it: "&&" is an ampersand, a lone "&" marks the key.
-QString shownCaption(const QString& caption) {
-    QString out;
-    for (int i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&' && i + 1 < caption.size())
-            ++i;
-        else if (caption[i] == u'&')
-            continue;
-        out += caption[i];
-    }
-    return out;
-}
-
-// Every figure of the view's shown grids that its cell cuts: a cell is drawn, the grid gets
-// the turn it takes after a paint, then the widest figure of each shown column is measured
-// against its column in the cell's own font, as far as the grid shows it.
-QStringList cutFigures(QWidget* view) {
-    static const QRegularExpression figure(
-        QStringLiteral("^[-+(]?[0-9][0-9,]*(\\.[0-9]+)?[)%]?[KMB]?$"));
-    QStringList cut;
-    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
-        if (!grid->isVisible())
-            continue;
-        grid->grab();
-        QCoreApplication::processEvents();
-        grid->grab();
-        for (int c = 0; c < grid->ColCount(); ++c) {
-            // A column scrolled out of sight is measured when it comes into view.
-            const QRect header = grid->CellRect(c, 0);
-            if (grid->ColWidths(c) <= 0 || header.isEmpty() || header.left() >= grid->width())
-                continue;
-            QString widest;
-            int need = 0;
-            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r) {
-                const QString text = drawnText(grid->Cells(c, r));
-                if (!figure.match(text).hasMatch())
-                    continue;
-                // So is a row scrolled below the grid's foot.
-                const QRect at = grid->CellRect(c, r);
-                if (at.isEmpty() || at.top() >= grid->height())
-                    continue;
-                const QFont font = grid->CellFont(c, r);
-                const int width = grid->TextWidth(text, &font);
-                if (width > need) {
-                    need = width;
-                    widest = text;
-                }
-            }
-            // Less than a pixel beside the text reads as cut.
-            if (!widest.isEmpty() && need + 2 > grid->ColWidths(c))
-                cut << QStringLiteral("%1 column %2 \"%3\" needs %4 of %5")
-                           .arg(grid->objectName(), drawnText(grid->Cells(c, 0)), widest)
-                           .arg(need + 2)
-                           .arg(grid->ColWidths(c));
-        }
-    }
-    return cut;
-}
-
-bool holdsFigures(QWidget* view) {
-    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>())
-        if (grid->isVisible())
-            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
-                for (int c = 0; c < grid->ColCount(); ++c)
-                    if (drawnText(grid->Cells(c, r))
-                            .contains(QRegularExpression(QStringLiteral("[1-9]"))))
-                        return true;
-    return false;
-}
+using kx2view::blackRows;
+using kx2view::captionsOf;
+using kx2view::cutFigures;
+using kx2view::holdsFigures;
+using kx2view::shownCaption;
+using kx2view::translations;
 
 TEST_P(DeskTextsTest, AccountAndPositionFiguresFitTheirCellsAtEveryFontSize) {
     prepareDay();
@@ -171,25 +108,6 @@ TEST_P(DeskTextsTest, TheWindowsMenuShowsATitlesAmpersandAsItStands) {
     });
 }
 
-// The rows of the view's shown grids drawn black where the scheme has no black: the corner
-// of every cell is its row's background.
-QStringList blackRows(QWidget* view) {
-    QStringList black;
-    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
-        if (!grid->isVisible())
-            continue;
-        const QImage image = grid->grab().toImage();
-        for (int r = 0; r < grid->RowCount(); ++r) {
-            const QRect cell = grid->CellRect(0, r);
-            if (cell.isEmpty() || !image.rect().contains(cell.topLeft() + QPoint(1, 1)))
-                continue;
-            if (image.pixelColor(cell.topLeft() + QPoint(1, 1)) == QColor(Qt::black))
-                black << QStringLiteral("%1 row %2").arg(grid->objectName()).arg(r);
-        }
-    }
-    return black;
-}
-
 TEST_P(DeskTextsTest, MarketTopAndExchangeMessageRowsTakeTheSchemesColours) {
     prepareDay();
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
@@ -227,12 +145,7 @@ TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 for (const QString& fault : cutFigures(modal) + blackRows(modal))
                     faults << modal->windowTitle() + QStringLiteral(": ") + fault;
-                if (auto* host = qobject_cast<TFormChild*>(modal))
-                    host->SetModalResult(2);
-                else if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->reject();
-                else
-                    modal->close();
+                kx2view::closeModal(modal);
             }
         });
         closer.start(200);
@@ -295,59 +208,6 @@ TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
     });
     KX2SetModalHook(nullptr);
     KX2SetInputQueryHook(nullptr);
-}
-
-// The English and the translated text of every line of the language modules that the
-// translation changes: the modules are written from one table, line for line.
-QHash<QString, QString> translations(const QString& language) {
-    const QString stem = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2.");
-    QFile english(stem + QStringLiteral("ENG")), other(stem + language);
-    EXPECT_TRUE(english.open(QIODevice::ReadOnly) && other.open(QIODevice::ReadOnly));
-    const QStringList a = QString::fromUtf8(english.readAll()).split(u'\n');
-    const QStringList b = QString::fromUtf8(other.readAll()).split(u'\n');
-    QHash<QString, QString> result;
-    for (int i = 0; i < a.size() && i < b.size(); ++i) {
-        const QString en = a[i].section(u'=', 1), zh = b[i].section(u'=', 1);
-        if (a[i].contains(u'=') && !en.isEmpty() && en != zh)
-            result.insert(shownCaption(en), zh);
-    }
-    return result;
-}
-
-// The captions a person reads on a widget and its children: labels, buttons, group titles,
-// tabs, header cells, and the items of its menus.
-QStringList captionsOf(QWidget* root) {
-    QStringList texts;
-    QList<QWidget*> widgets = root->findChildren<QWidget*>();
-    widgets.prepend(root);
-    for (QWidget* w : widgets) {
-        if (auto* menu = qobject_cast<QMenu*>(w)) {
-            for (QAction* a : menu->actions())
-                if (a->isVisible())
-                    texts << a->text();
-            continue;
-        }
-        if (!w->isVisible())
-            continue;
-        if (auto* label = qobject_cast<QLabel*>(w))
-            texts << label->text();
-        else if (auto* button = qobject_cast<QAbstractButton*>(w))
-            texts << button->text();
-        else if (auto* box = qobject_cast<QGroupBox*>(w))
-            texts << box->title();
-        else if (auto* choice = qobject_cast<QComboBox*>(w))
-            for (int i = 0; i < choice->count(); ++i)
-                texts << choice->itemText(i);
-        else if (auto* tabs = qobject_cast<QTabBar*>(w))
-            for (int i = 0; i < tabs->count(); ++i)
-                texts << tabs->tabText(i);
-        else if (auto* grid = qobject_cast<rt::TStringGrid*>(w))
-            for (int r = 0; r < grid->FixedRows(); ++r)
-                for (int c = 0; c < grid->ColCount(); ++c)
-                    if (grid->ColWidths(c) > 0)
-                        texts << drawnText(grid->Cells(c, r));
-    }
-    return texts;
 }
 
 TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {

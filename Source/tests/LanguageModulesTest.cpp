@@ -16,6 +16,7 @@
 #include "OpenCloseSelect.h"
 #include "PropertySetting.h"
 #include "ProxySetting.h"
+#include "RegisteredFrames.h"
 #include "ResourceMan.h"
 #include "SessionLanguage.h"
 #include "TempDir.h"
@@ -332,3 +333,62 @@ TEST_F(LanguageModulesTest, TheProfessionalChartAndItsSettingsPagesFollowTheLang
         TUserConfigMgr::SetInstance(nullptr);
     }
 }
+
+namespace {
+
+// The account, settlement, credit, margin-monitor, ticket, manual-trade, quote-refresh,
+// bulk-cancel, P&L cost and ticker views build their labels in code: their form sections give
+// each the word the program's own texts give it, in each language, once the views are made
+// after the switch.
+TEST_F(LanguageModulesTest, AccountSettlementCreditMarginAndTicketLabelsFollowTheLanguage) {
+    struct Case {
+        const char* frame;
+        const char* child;
+        const char* english;
+    } cases[] = {
+        {"Account Info", "Label1", "Account"},
+        {"Account Info", "btnMoreInfo", "More Info"},
+        {"Margin Simulation", "btnMoreInfo", "More Info"},
+        {"Settle Cash", "lAccount", "Account"},
+        {"Settle Cash", "lCurrency", "Currency"},
+        {"Settle Stock", "rWithdraw", "Withdraw"},
+        {"Credit View", "gbTL", "Trading Limit"},
+        {"Credit View", "LIWTL", "Initial Trading Limit (Internet)"},
+        {"Credit View", "LICB", "Initial Cash Balance"},
+        {"Margin Call/Margin Mon", "lEqualto", "Equal To"},
+        {"Margin Call/Margin Mon", "lblAcctID", "Account"},
+        {"Global Order Entry", "gpOptions", "Options"},
+        {"Global Order Entry", "lblSymbol", "Symbol"},
+        {"ManualTrade", "lSymbol", "Symbol"},
+        {"QuoteRefresh", "lblPage", "Page"},
+        {"QuoteRefresh", "btnOK", "OK"},
+        {"BulkCancel", "ButtonCancel", "Cancel"},
+        {"P&L Cost", "lblAcct", "Account"},
+        {"Ticker", "crbOption", "Options"},
+    };
+    for (int language : {2, 3, 1}) {
+        control.ChangeLanguage(language, true);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.frame) + " " + c.child + " in " + std::to_string(language));
+            const QString expected = rt::moduleText(QLatin1String(c.english));
+            if (language != 1) {
+                ASSERT_NE(expected, QLatin1String(c.english)) << "the program's texts lack it";
+            }
+            std::unique_ptr<TFrameKx2Base> view = kx2test::openRegistered<TFrameKx2Base>(c.frame, 900, 600);
+            ASSERT_NE(view, nullptr);
+            QWidget* child = view->findChild<QWidget*>(QLatin1String(c.child));
+            ASSERT_NE(child, nullptr);
+            QString shown;
+            if (auto* label = qobject_cast<QLabel*>(child))
+                shown = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(child))
+                shown = button->text();
+            else if (auto* box = qobject_cast<QGroupBox*>(child))
+                shown = box->title();
+            // A button's key mark ("&Cancel") is not read.
+            EXPECT_EQ(shown.remove(u'&'), expected);
+        }
+    }
+}
+
+}  // namespace

@@ -25,6 +25,7 @@
 #include "DemoMarket.h"
 #include "HistoryServer.h"
 #include "LineServer.h"
+#include "ListFixtureFile.h"
 #include "BoapiServer.h"
 #include "MarginActions.h"
 #include "MarginCallServer.h"
@@ -108,37 +109,6 @@ private:
 };
 
 }  // namespace
-
-// A list fixture of the order server: its "row" lines as they stand, for loading, and its
-// "later <seconds> <list> <pairs>" lines published that many seconds after the start
-// ("{time}" the time of publishing).
-static QByteArray listRowsPublishingLater(const QString& path, QCoreApplication& app,
-                                          std::unique_ptr<testpeer::OrderServerSimulator>& orders) {
-    QFile file(path);
-    QByteArray rows;
-    if (!file.open(QIODevice::ReadOnly))
-        return rows;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (!line.startsWith("later ")) {
-            rows += line + '\n';
-            continue;
-        }
-        const QList<QByteArray> w = line.split(' ');
-        if (w.size() < 4)
-            continue;
-        const QString list = QString::fromLatin1(w[2]);
-        const QByteArray pairs = w.mid(3).join(' ');
-        QTimer::singleShot(w[1].toInt() * 1000, &app, [&orders, list, pairs] {
-            QByteArray now = pairs;
-            now.replace("{time}", rt::Clock::now().toString("HH:mm:ss").toLatin1());
-            const int sent = orders->pushListRow(list, now);
-            fprintf(stdout, "testpeer: published %s row to %d subscriber(s)\n", qPrintable(list), sent);
-            fflush(stdout);
-        });
-    }
-    return rows;
-}
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -363,7 +333,7 @@ int main(int argc, char** argv) {
     // lines of the order server's fixture) and those published later in the day
     // ("later <seconds> <list> <pairs>", "{time}" the time of publishing).
     if (orders && QFileInfo::exists(folder.filePath("spanfile.txt"))) {
-        const QByteArray rows = listRowsPublishingLater(folder.filePath("spanfile.txt"), app, orders);
+        const QByteArray rows = testpeer::listRowsPublishingLater(folder.filePath("spanfile.txt"), &app, *orders);
         QString error;
         if (!orders->loadFixtureText(rows, &error))
             fprintf(stderr, "testpeer: %s\n", qPrintable(error));
@@ -374,7 +344,7 @@ int main(int argc, char** argv) {
     // ("later <seconds> SCINFO <pairs>").
     testpeer::RouteTurnover routeTurnover;
     if (orders && QFileInfo::exists(folder.filePath("scinfo.txt"))) {
-        const QByteArray rows = listRowsPublishingLater(folder.filePath("scinfo.txt"), app, orders);
+        const QByteArray rows = testpeer::listRowsPublishingLater(folder.filePath("scinfo.txt"), &app, *orders);
         routeTurnover.loadText(rows);
         QString error;
         if (!orders->loadFixtureText(rows, &error))

@@ -1,0 +1,388 @@
+#pragma once
+
+// What a person reads on a view of the running program, and the faults of its drawing they
+// would see: a figure its cell cuts, a row drawn black, a raw message id where a text should
+// stand, a character drawn as an empty box, a caption left in English where the language
+// modules hold its translation.
+
+#include "FormChild.h"
+#include "TradingDay.h"
+#include "rtStringGrid.h"
+#include "rtTreeGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGlyphRun>
+#include <QGroupBox>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTextLayout>
+
+namespace kx2view {
+
+using kx2day::drawnText;
+
+// A caption as a menu or a button shows it: "&&" is an ampersand, a lone "&" marks the key.
+inline QString shownCaption(const QString& caption) {
+    QString out;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        else if (caption[i] == u'&')
+            continue;
+        out += caption[i];
+    }
+    return out;
+}
+
+// Every figure of the view's shown grids that its cell cuts: a cell is drawn, the grid gets
+// the turn it takes after a paint, then the widest figure of each shown column is measured
+// against its column in the cell's own font, as far as the grid shows it.
+inline QStringList cutFigures(QWidget* view) {
+    static const QRegularExpression figure(
+        QStringLiteral("^[-+(]?[0-9][0-9,]*(\\.[0-9]+)?[)%]?[KMB]?$"));
+    QStringList cut;
+    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
+        if (!grid->isVisible())
+            continue;
+        grid->grab();
+        QCoreApplication::processEvents();
+        grid->grab();
+        for (int c = 0; c < grid->ColCount(); ++c) {
+            // A column scrolled out of sight is measured when it comes into view.
+            const QRect header = grid->CellRect(c, 0);
+            if (grid->ColWidths(c) <= 0 || header.isEmpty() || header.left() >= grid->width())
+                continue;
+            QString widest;
+            int need = 0;
+            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r) {
+                const QString text = drawnText(grid->Cells(c, r));
+                if (!figure.match(text).hasMatch())
+                    continue;
+                // So is a row scrolled below the grid's foot.
+                const QRect at = grid->CellRect(c, r);
+                if (at.isEmpty() || at.top() >= grid->height())
+                    continue;
+                const QFont font = grid->CellFont(c, r);
+                const int width = grid->TextWidth(text, &font);
+                if (width > need) {
+                    need = width;
+                    widest = text;
+                }
+            }
+            // Less than a pixel beside the text reads as cut.
+            if (!widest.isEmpty() && need + 2 > grid->ColWidths(c))
+                cut << QStringLiteral("%1 column %2 \"%3\" needs %4 of %5")
+                           .arg(grid->objectName(), drawnText(grid->Cells(c, 0)), widest)
+                           .arg(need + 2)
+                           .arg(grid->ColWidths(c));
+        }
+    }
+    return cut;
+}
+
+inline bool holdsFigures(QWidget* view) {
+    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>())
+        if (grid->isVisible())
+            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    if (drawnText(grid->Cells(c, r))
+                            .contains(QRegularExpression(QStringLiteral("[1-9]"))))
+                        return true;
+    return false;
+}
+
+// The rows of the view's shown grids drawn black where the scheme has no black: the corner
+// of every cell is its row's background.
+inline QStringList blackRows(QWidget* view) {
+    QStringList black;
+    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
+        if (!grid->isVisible())
+            continue;
+        const QImage image = grid->grab().toImage();
+        for (int r = 0; r < grid->RowCount(); ++r) {
+            const QRect cell = grid->CellRect(0, r);
+            if (cell.isEmpty() || !image.rect().contains(cell.topLeft() + QPoint(1, 1)))
+                continue;
+            if (image.pixelColor(cell.topLeft() + QPoint(1, 1)) == QColor(Qt::black))
+                black << QStringLiteral("%1 row %2").arg(grid->objectName()).arg(r);
+        }
+    }
+    return black;
+}
+
+// Closes a modal window as its user would: a view's host with Cancel's result, a dialog
+// rejected, anything else closed.
+inline void closeModal(QWidget* modal) {
+    if (auto* host = qobject_cast<TFormChild*>(modal))
+        host->SetModalResult(2);
+    else if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+// The English and the translated text of every line of the language modules that the
+// translation changes: the modules are written from one table, line for line.
+inline QHash<QString, QString> translations(const QString& language) {
+    const QString stem = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2.");
+    QFile english(stem + QStringLiteral("ENG")), other(stem + language);
+    EXPECT_TRUE(english.open(QIODevice::ReadOnly) && other.open(QIODevice::ReadOnly));
+    const QStringList a = QString::fromUtf8(english.readAll()).split(u'\n');
+    const QStringList b = QString::fromUtf8(other.readAll()).split(u'\n');
+    QHash<QString, QString> result;
+    for (int i = 0; i < a.size() && i < b.size(); ++i) {
+        const QString en = a[i].section(u'=', 1), zh = b[i].section(u'=', 1);
+        if (a[i].contains(u'=') && !en.isEmpty() && en != zh)
+            result.insert(shownCaption(en), zh);
+    }
+    return result;
+}
+
+// The same, by section of the modules ("Texts" holds the texts the program builds in code,
+// the other sections a form class's own), so that a view is held to the texts the modules
+// give it.
+inline QHash<QString, QHash<QString, QString>> sectionTranslations(const QString& language) {
+    const QString stem = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2.");
+    QFile english(stem + QStringLiteral("ENG")), other(stem + language);
+    EXPECT_TRUE(english.open(QIODevice::ReadOnly) && other.open(QIODevice::ReadOnly));
+    const QStringList a = QString::fromUtf8(english.readAll()).split(u'\n');
+    const QStringList b = QString::fromUtf8(other.readAll()).split(u'\n');
+    QHash<QString, QHash<QString, QString>> result;
+    QString section;
+    for (int i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i].startsWith(u'[') && a[i].trimmed().endsWith(u']')) {
+            section = a[i].trimmed().mid(1).chopped(1);
+            continue;
+        }
+        const QString en = a[i].section(u'=', 1), zh = b[i].section(u'=', 1);
+        if (a[i].contains(u'=') && !en.isEmpty() && en != zh)
+            result[section].insert(shownCaption(en), zh);
+    }
+    return result;
+}
+
+// The translations the modules hold for a view: the program's texts and the sections of
+// every class its widgets are made of.
+inline QHash<QString, QString> translationsFor(
+    QWidget* view, const QHash<QString, QHash<QString, QString>>& sections) {
+    QHash<QString, QString> held = sections.value(QStringLiteral("Texts"));
+    QSet<QString> classes;
+    QList<QWidget*> widgets = view->findChildren<QWidget*>();
+    widgets.prepend(view);
+    for (QWidget* w : widgets)
+        for (const QMetaObject* m = w->metaObject(); m; m = m->superClass())
+            classes.insert(QString::fromLatin1(m->className()));
+    for (const QString& cls : classes)
+        if (const auto it = sections.constFind(cls); it != sections.constEnd())
+            held.insert(*it);
+    return held;
+}
+
+// The captions a person reads on a widget and its children: labels, buttons, group titles,
+// tabs, header cells, and the items of its menus.
+inline QStringList captionsOf(QWidget* root) {
+    QStringList texts;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        if (auto* menu = qobject_cast<QMenu*>(w)) {
+            for (QAction* a : menu->actions())
+                if (a->isVisible())
+                    texts << a->text();
+            continue;
+        }
+        if (!w->isVisible())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts << label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        else if (auto* box = qobject_cast<QGroupBox*>(w))
+            texts << box->title();
+        else if (auto* choice = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < choice->count(); ++i)
+                texts << choice->itemText(i);
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+        else if (auto* grid = qobject_cast<rt::TStringGrid*>(w))
+            for (int r = 0; r < grid->FixedRows(); ++r)
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    if (grid->ColWidths(c) > 0)
+                        texts << drawnText(grid->Cells(c, r));
+    }
+    return texts;
+}
+
+// A text as it is drawn, with the font it is drawn in and where.
+struct DrawnText {
+    QString text;
+    QFont font;
+    QString where;
+    // A value, a label or button's caption, or a heading (a title, tab, group or header).
+    enum Kind { Value, Label, Heading } kind = Value;
+    bool caption() const { return kind != Value; }
+};
+
+// Every text a person reads on a view: its title, the captions of captionsOf, and the values
+// of its grids, tree grids, boxes and text panes as far as they are shown.
+inline QList<DrawnText> drawnTexts(QWidget* root) {
+    QList<DrawnText> texts;
+    using K = DrawnText::Kind;
+    const auto add = [&](const QString& text, const QFont& font, const QString& where, K kind) {
+        const QString shown = drawnText(text);
+        if (!shown.isEmpty())
+            texts << DrawnText{shown, font, where, kind};
+    };
+    add(root->windowTitle(), root->font(), QStringLiteral("title"), K::Heading);
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        if (!w->isVisible())
+            continue;
+        const QString name = w->objectName().isEmpty()
+                                 ? QString::fromLatin1(w->metaObject()->className())
+                                 : w->objectName();
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text()))
+                add(shownCaption(label->text()), label->font(), name, K::Label);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            add(shownCaption(button->text()), button->font(), name, K::Label);
+        } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            add(shownCaption(box->title()), box->font(), name, K::Heading);
+        } else if (auto* choice = qobject_cast<QComboBox*>(w)) {
+            add(choice->currentText(), choice->font(), name, K::Value);
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                add(shownCaption(tabs->tabText(i)), tabs->font(), name, K::Heading);
+        } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            if (line->echoMode() == QLineEdit::Normal)
+                add(line->text(), line->font(), name, K::Value);
+        } else if (auto* edit = qobject_cast<QTextEdit*>(w)) {
+            add(edit->toPlainText().left(2000), edit->font(), name, K::Value);
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+            add(plain->toPlainText().left(2000), plain->font(), name, K::Value);
+        } else if (auto* grid = qobject_cast<rt::TStringGrid*>(w)) {
+            for (int r = 0; r < grid->RowCount() && r < 200; ++r)
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    if (grid->ColWidths(c) > 0)
+                        // The first fixed row holds the headers; a further one may hold
+                        // figures (an underlying's quote above its options).
+                        add(grid->Cells(c, r), grid->CellFont(c, r), name,
+                            r == 0 && grid->FixedRows() > 0 ? K::Heading : K::Value);
+        } else if (auto* tree = qobject_cast<rt::TTreeGrid*>(w)) {
+            for (int c = 0; c < tree->ColCount(); ++c) {
+                if (!tree->Column(c).Visible || tree->GetColWidths(c) <= 0)
+                    continue;
+                add(tree->Column(c).Caption, tree->font(), name, K::Heading);
+                for (int r = tree->FixedRows(); r < tree->RowCount() && r < 200; ++r)
+                    if (rt::TTreeGridNode* node = tree->GetNodeAtRow(r))
+                        add(tree->CellText(node, c), tree->font(), name, K::Value);
+            }
+        }
+    }
+    return texts;
+}
+
+// Whether a view shows anything of the day: a value in a grid, a row of a tree grid or an
+// item view, or text in a pane.
+inline bool holdsData(QWidget* view) {
+    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>())
+        if (grid->isVisible())
+            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    if (!drawnText(grid->Cells(c, r)).isEmpty())
+                        return true;
+    for (rt::TTreeGrid* tree : view->findChildren<rt::TTreeGrid*>())
+        if (tree->isVisible() && tree->RowCount() > tree->FixedRows())
+            return true;
+    for (QAbstractItemView* items : view->findChildren<QAbstractItemView*>())
+        if (items->isVisible() && items->model() && items->model()->rowCount() > 0 &&
+            !qobject_cast<QComboBox*>(items->parentWidget()))
+            return true;
+    for (QTextEdit* edit : view->findChildren<QTextEdit*>())
+        if (edit->isVisible() && !edit->toPlainText().trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+// A message id shown in place of its text: "Res_...", "MSG_...", "CID_...", or a heading
+// that is a bare number.
+inline QStringList rawIds(const QList<DrawnText>& texts) {
+    static const QRegularExpression id(QStringLiteral("\\b(Res|MSG|CID)_[A-Za-z0-9_]+"));
+    static const QRegularExpression number(QStringLiteral("^[0-9]{3,}$"));
+    QStringList found;
+    for (const DrawnText& t : texts)
+        if (const auto m = id.match(t.text); m.hasMatch())
+            found << QStringLiteral("%1: \"%2\"").arg(t.where, m.captured(0));
+        else if (t.kind == DrawnText::Heading && t.where != QLatin1String("title") &&
+                 number.match(t.text).hasMatch())
+            found << QStringLiteral("%1: caption \"%2\"").arg(t.where, t.text);
+    return found;
+}
+
+// The characters drawn as the empty box of a font that lacks them (no fallback has them
+// either): the glyph the layout picks is the font's first, its "missing" glyph.
+inline QStringList emptyGlyphs(const QList<DrawnText>& texts) {
+    QStringList found;
+    QHash<QString, bool> seen;
+    for (const DrawnText& t : texts) {
+        QString text = t.text;
+        for (QChar& ch : text)
+            if (ch.unicode() < 0x20 || ch == QChar(0x2028) || ch == QChar(0x2029))
+                ch = u' ';
+        const QString key = t.font.key() + u'\x1f' + text;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key, true);
+        QTextLayout layout(text, t.font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            if (run.glyphIndexes().contains(0u)) {
+                found << QStringLiteral("%1: \"%2\"").arg(t.where, t.text);
+                break;
+            }
+    }
+    return found;
+}
+
+// A figure a label cuts: its text is wider than the label leaves it.
+inline QStringList cutLabels(QWidget* view) {
+    static const QRegularExpression figure(
+        QStringLiteral("^[-+(]?[0-9][0-9,]*(\\.[0-9]+)?[)%]?[KMB]?$"));
+    QStringList cut;
+    for (QLabel* label : view->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->wordWrap())
+            continue;
+        const QString text = label->text().trimmed();
+        if (!figure.match(text).hasMatch())
+            continue;
+        const int need = label->fontMetrics().horizontalAdvance(text);
+        const int room = label->contentsRect().width() - 2 * label->margin();
+        if (need > room)
+            cut << QStringLiteral("%1 \"%2\" needs %3 of %4")
+                       .arg(label->objectName(), text)
+                       .arg(need)
+                       .arg(room);
+    }
+    return cut;
+}
+
+}  // namespace kx2view

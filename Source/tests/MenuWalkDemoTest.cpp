@@ -1,0 +1,447 @@
+// The walk of every menu of each mode, on the demo day's running program: every function the
+// registry holds that the mode's user is offered is opened from its menu item, as the user
+// opens it, given time to show the day's data, drawn, and read: nothing may hang, show a raw
+// message id, cut a figure, draw a character as an empty box or, in Traditional and
+// Simplified Chinese, leave a caption in English that the language modules translate. What
+// the walk opened and what it skipped, with the reason, is kept in MenuWalkList.md beside
+// this file; a function that is new, gone or does something else than the list says fails
+// the walk by its name. KX2_KEEP_MENU_WALK=1 writes the walked list into that file.
+
+#include "DrawnViewChecks.h"
+#include "TradingDay.h"
+
+#include "FrameKx2Base.h"
+#include "GlobalSelection.h"
+#include "KX2Dialogs.h"
+#include "Kx2BaseSessionModel.h"
+#include "Kx2FunctionRegistry.h"
+#include "LoginDialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+using kx2day::TradingDayTest;
+using namespace kx2view;
+
+class MenuWalkTest : public TradingDayTest {};
+
+// What the walk did with one function.
+struct Walked {
+    QString menu;     // where its item stands ("Account > Position View"), or "-"
+    QString outcome;  // "shows data", "shows no data", "ran", or "skipped: <why>"
+};
+using WalkList = QMap<QString, Walked>;  // by function name
+
+const char* const kListFile = KX2_TEST_DATA_DIR "/MenuWalkList.md";
+
+// The functions that end, lock or reload the desk are not walked: the rest of the walk
+// would run on a desk that is no longer there.
+const QHash<QString, QString>& leftOut() {
+    static const QHash<QString, QString> functions{};
+    return functions;
+}
+
+// The walked list of each mode, as the file keeps it: a section "## <mode>" and a table
+// "| function | menu | outcome |".
+QMap<QString, WalkList> readList(const QString& file) {
+    QMap<QString, WalkList> lists;
+    QFile text(file);
+    if (!text.open(QIODevice::ReadOnly))
+        return lists;
+    QString mode;
+    for (const QString& line : QString::fromUtf8(text.readAll()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("## "))) {
+            mode = line.mid(3).trimmed();
+            continue;
+        }
+        if (mode.isEmpty() || !line.startsWith(QLatin1String("| ")))
+            continue;
+        const QStringList cells = line.mid(1).split(QStringLiteral(" | "));
+        if (cells.size() != 3 || cells[0].trimmed() == QLatin1String("function") ||
+            cells[0].trimmed().startsWith(QLatin1String("--")))
+            continue;
+        QString outcome = cells[2].trimmed();
+        if (outcome.endsWith(u'|'))
+            outcome.chop(1);
+        lists[mode].insert(cells[0].trimmed(),
+                           Walked{cells[1].trimmed(), outcome.trimmed()});
+    }
+    return lists;
+}
+
+QString tableOf(const WalkList& list) {
+    QString table = QStringLiteral("| function | menu | outcome |\n| --- | --- | --- |\n");
+    for (auto it = list.begin(); it != list.end(); ++it)
+        table += QStringLiteral("| %1 | %2 | %3 |\n").arg(it.key(), it->menu, it->outcome);
+    return table;
+}
+
+// The faults a section "## left open: <walk>" lists, one "- " line each: seen by the walk and
+// not mended yet.
+QStringList readOpen(const QString& file, const QString& walk) {
+    QFile text(file);
+    if (!text.open(QIODevice::ReadOnly))
+        return {};
+    QStringList open;
+    bool in = false;
+    for (const QString& line : QString::fromUtf8(text.readAll()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("## ")))
+            in = line.mid(3).trimmed() == QStringLiteral("left open: ") + walk;
+        else if (in && line.startsWith(QLatin1String("- ")))
+            open << line.mid(2).trimmed();
+    }
+    return open;
+}
+
+// Puts a section into the file, in place of the one of that heading it held.
+void keepSection(const QString& file, const QString& heading, const QString& body) {
+    QFile in(file);
+    QString text = in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+    in.close();
+    const QString head = QStringLiteral("## ") + heading + u'\n';
+    const QString section = body.isEmpty() ? QString() : head + u'\n' + body + u'\n';
+    const qsizetype at = text.indexOf(head);
+    if (at < 0) {
+        if (!section.isEmpty())
+            text += (text.endsWith(QLatin1String("\n\n")) ? QString() : QStringLiteral("\n")) +
+                    section;
+    } else {
+        qsizetype end = text.indexOf(QLatin1String("\n## "), at + head.size());
+        end = end < 0 ? text.size() : end + 1;
+        text.replace(at, end - at, section);
+    }
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(text.trimmed().toUtf8() + '\n');
+}
+
+// The item of a top menu that opens the registry's function `index`, and the path of menus
+// that leads to it; the Window menu's items are its windows, not functions.
+QAction* itemOf(TFormMain* form, int index, QString* path, bool* shown) {
+    const std::function<QAction*(QMenu*, const QString&, bool)> find =
+        [&](QMenu* menu, const QString& where, bool visible) -> QAction* {
+        for (QAction* a : menu->actions()) {
+            const QString here = where + QStringLiteral(" > ") + shownCaption(a->text());
+            if (a->menu()) {
+                if (QAction* inner = find(a->menu(), here, visible && a->isVisible()))
+                    return inner;
+            } else if (!a->isSeparator() && a->property("Tag").isValid() &&
+                       a->property("Tag").toInt() == index) {
+                *path = here;
+                *shown = visible && a->isVisible();
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    for (QAction* top : form->menuBar()->actions())
+        if (top->menu() && top->menu()->objectName() != QLatin1String("MenuWindow"))
+            if (QAction* item = find(top->menu(), shownCaption(top->text()), top->isVisible()))
+                return item;
+    return nullptr;
+}
+
+// Every window the walk sees: the main window's hosts and the visible top-level windows.
+QSet<QWidget*> windowsOf(TFormMain* form) {
+    QSet<QWidget*> windows;
+    for (TFormChild* host : form->HostWindows())
+        windows.insert(host);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != form && !qobject_cast<QMenu*>(top))
+            windows.insert(top);
+    return windows;
+}
+
+struct Language {
+    const char* module;  // "" for English
+    std::function<void(TLoginSession*)> choose;
+};
+
+// Walks every registered function of the mode, returns what it did with each, and adds every
+// fault it saw to `faults`.
+WalkList walk(TFormMain* form, const QString& account,
+              const QHash<QString, QHash<QString, QString>>& english,
+              const WalkList& listed, QStringList& faults) {
+    WalkList walked;
+    const bool trace = qEnvironmentVariableIsSet("KX2_MENU_WALK_TRACE");
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    // KX2_MENU_WALK_SHOTS names a folder that keeps a picture of every view walked.
+    const QString shots = qEnvironmentVariable("KX2_MENU_WALK_SHOTS");
+    const auto read = [&](const QString& name, QWidget* view) {
+        if (!shots.isEmpty())
+            view->grab().save(QDir(shots).filePath(
+                QString(name).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")),
+                                      QStringLiteral("_")) +
+                QStringLiteral(".png")));
+        const QList<DrawnText> texts = drawnTexts(view);
+        QStringList seen = cutFigures(view) + cutLabels(view) + blackRows(view);
+        for (const QString& id : rawIds(texts))
+            seen << QStringLiteral("raw id ") + id;
+        for (const QString& box : emptyGlyphs(texts))
+            seen << QStringLiteral("empty glyph box ") + box;
+        const QHash<QString, QString> held =
+            english.isEmpty() ? QHash<QString, QString>() : translationsFor(view, english);
+        for (const DrawnText& t : texts)
+            if (t.caption() && held.contains(t.text.trimmed()))
+                seen << QStringLiteral("English caption %1: \"%2\"").arg(t.where, t.text);
+        for (const QString& fault : seen)
+            faults << name + QStringLiteral(": ") + fault;
+    };
+    // A window opened modally is given a moment to fill, read, then closed, as the user
+    // would close it.
+    QString current;
+    QList<QString> modals;
+    QPointer<QWidget> waiting;
+    int ticks = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (modal != waiting) {
+            waiting = modal;
+            ticks = 0;
+        }
+        if (++ticks < 4 && !holdsData(modal))
+            return;
+        modals << modal->windowTitle();
+        read(current, modal);
+        if (!waiting)
+            return;
+        closeModal(modal);
+    });
+    closer.start(100);
+    for (int i = 0; i < registry.GetFunctionCount(); ++i) {
+        TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+        if (!function)
+            continue;
+        const QString name = function->GetFunctionName();
+        TFrameKx2Base* frame = function->GetFunctionFrame();
+        QString path;
+        bool shown = false;
+        QAction* item = itemOf(form, i, &path, &shown);
+        const auto skip = [&](const QString& why) {
+            walked.insert(name, Walked{item ? path : QStringLiteral("-"),
+                                       QStringLiteral("skipped: ") + why});
+        };
+        const QString code = function->GetRequireEntitlement();
+        if (!function->GetIsVisible()) {
+            skip(!code.isEmpty() && session && !session->CheckEntitlement(code)
+                     ? QStringLiteral("not entitled (%1)").arg(code)
+                     : QStringLiteral("not offered in this mode"));
+            continue;
+        }
+        if (frame && !frame->GetIsMenuOffered()) {
+            skip(QStringLiteral("opened from other views, in no menu"));
+            continue;
+        }
+        if (!item) {
+            skip(QStringLiteral("in no menu"));
+            continue;
+        }
+        if (!shown || !item->isEnabled()) {
+            skip(QStringLiteral("its menu item is hidden in this mode"));
+            continue;
+        }
+        if (leftOut().contains(name)) {
+            skip(leftOut().value(name));
+            continue;
+        }
+        TGlobalSelection::GetInstance().setValue(10, account);
+        const QSet<QWidget*> before = windowsOf(form);
+        modals.clear();
+        current = name;
+        QElapsedTimer clock;
+        clock.start();
+        item->trigger();
+        QCoreApplication::processEvents();
+        if (clock.elapsed() > 2000)
+            faults << QStringLiteral("%1: hung %2 ms on opening").arg(name).arg(clock.elapsed());
+        // The view the item opened, or the one it brought forward where only one may be open.
+        // A view may close itself while it is read: it is held by a guarded pointer.
+        QList<QPointer<QWidget>> opened;
+        kx2test::waitUntil(
+            [&] {
+                opened.clear();
+                for (QWidget* w : windowsOf(form))
+                    if (!before.contains(w))
+                        opened << w;
+                return !opened.isEmpty() || !modals.isEmpty();
+            },
+            frame ? 2000 : 300);
+        QList<QPointer<QWidget>> looked = opened;
+        if (looked.isEmpty() && frame)
+            for (TFormChild* host : registry.GetChildFormList(frame->GetFrameName()))
+                looked << host;
+        const auto gone = [&] {
+            for (const QPointer<QWidget>& view : looked)
+                if (view)
+                    return false;
+            return true;
+        };
+        Walked result{path, QString()};
+        if (!modals.isEmpty()) {
+            // Read and closed while the item ran.
+            result.outcome = QStringLiteral("opened a dialog");
+        } else if (looked.isEmpty()) {
+            result.outcome = QStringLiteral("ran");
+        } else {
+            // A view known to show data is given the time a slow feed takes; one that shows
+            // none is looked at once its first answers could have come.
+            const bool data = !listed.contains(name) ||
+                              listed.value(name).outcome == QLatin1String("shows data");
+            const bool held = kx2test::waitUntil(
+                [&] {
+                    for (const QPointer<QWidget>& view : looked)
+                        if (view && holdsData(view))
+                            return true;
+                    return gone();
+                },
+                data ? 8000 : 1000);
+            result.outcome = gone()   ? QStringLiteral("closed itself")
+                             : held ? QStringLiteral("shows data")
+                                    : QStringLiteral("shows no data");
+            for (const QPointer<QWidget>& view : looked) {
+                if (!view)
+                    continue;
+                // Read as the trader sees it after the next frame: a grid widens a column its
+                // figures outgrew once a paint has found them.
+                view->grab();
+                QCoreApplication::processEvents();
+                if (view)
+                    read(name, view);
+            }
+        }
+        walked.insert(name, result);
+        for (const QPointer<QWidget>& view : opened)
+            if (view)
+                view->close();
+        QCoreApplication::processEvents();
+        if (trace)
+            fprintf(stderr, "walked %s: %s in %lld ms\n", qPrintable(name),
+                    qPrintable(result.outcome), clock.elapsed());
+    }
+    return walked;
+}
+
+// Runs the walk of the mode in one language and compares it with the kept list.
+void walkMode(MenuWalkTest& test, const Language& language) {
+    const QString account = test.mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
+    const QString mode = test.modeName();
+    QHash<QString, QHash<QString, QString>> english;
+    if (*language.module) {
+        english = sectionTranslations(QLatin1String(language.module));
+        ASSERT_FALSE(english.isEmpty());
+    }
+    const WalkList listed = readList(QLatin1String(kListFile)).value(mode);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
+    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+    KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    test.beforeLogin = language.choose;
+    QStringList faults;
+    WalkList walked;
+    test.runDay([&](TFormMain* form) { walked = walk(form, account, english, listed, faults); });
+    test.beforeLogin = nullptr;
+    KX2SetModalHook(nullptr);
+    KX2SetInputQueryHook(nullptr);
+    ASSERT_FALSE(walked.isEmpty());
+
+    // The list as walked lies in the build folder; asked to, the walk keeps it.
+    QFile found(QDir(QCoreApplication::applicationDirPath())
+                    .filePath(QStringLiteral("MenuWalkList-%1%2.md")
+                                  .arg(mode, *language.module ? QStringLiteral("-") +
+                                                                    QLatin1String(language.module)
+                                                              : QString())));
+    if (found.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        found.write(tableOf(walked).toUtf8());
+    found.close();
+    faults.removeDuplicates();
+    faults.sort();
+    const QString walkName =
+        mode + (*language.module ? QStringLiteral(" ") + QLatin1String(language.module) : QString());
+    const bool keep = qgetenv("KX2_KEEP_MENU_WALK") == "1";
+    if (keep) {
+        if (!*language.module)
+            keepSection(QLatin1String(kListFile), mode, tableOf(walked));
+        keepSection(QLatin1String(kListFile), QStringLiteral("left open: ") + walkName,
+                    faults.isEmpty() ? QString() : QStringLiteral("- ") + faults.join(QStringLiteral("\n- ")) + u'\n');
+        return;
+    }
+    QStringList differs;
+    for (auto it = walked.begin(); it != walked.end(); ++it) {
+        if (!listed.contains(it.key()))
+            differs << QStringLiteral("%1 (%2) is missing from MenuWalkList.md, walked as "
+                                      "\"%3\": add its line to the %4 table")
+                           .arg(it.key(), it->menu, it->outcome, mode);
+        // A menu reads in the session's language: its path is compared in English. A view
+        // listed as showing no data may have found its data in time on this run: the list
+        // holds what the view must at least show.
+        else if ((listed.value(it.key()).outcome != it->outcome &&
+                  !(listed.value(it.key()).outcome == QLatin1String("shows no data") &&
+                    it->outcome == QLatin1String("shows data"))) ||
+                 (!*language.module && listed.value(it.key()).menu != it->menu))
+            differs << QStringLiteral("%1: listed \"%2\" at %3, walked \"%4\" at %5")
+                           .arg(it.key(), listed.value(it.key()).outcome,
+                                listed.value(it.key()).menu, it->outcome, it->menu);
+    }
+    for (auto it = listed.begin(); it != listed.end(); ++it)
+        if (!walked.contains(it.key()))
+            differs << it.key() + QStringLiteral(" is listed but not registered");
+    EXPECT_TRUE(differs.isEmpty()) << "the walk of " << mode.toStdString() << " differs from "
+                                   << kListFile << " (walked: " << found.fileName().toStdString()
+                                   << "):\n" << differs.join(u'\n').toStdString();
+    // Every fault seen is one the list leaves open; one it lists and the walk no longer sees
+    // was mended, and leaves the list.
+    const QStringList open = readOpen(QLatin1String(kListFile), walkName);
+    QStringList seen, mended;
+    for (const QString& fault : faults)
+        if (!open.contains(fault))
+            seen << fault;
+    for (const QString& fault : open)
+        if (!faults.contains(fault))
+            mended << fault;
+    EXPECT_TRUE(seen.isEmpty()) << "the walk of " << walkName.toStdString() << " saw:\n"
+                                << seen.join(u'\n').toStdString();
+    EXPECT_TRUE(mended.isEmpty()) << "no longer seen by the walk of " << walkName.toStdString()
+                                  << ", to be taken off its \"left open\" list:\n"
+                                  << mended.join(u'\n').toStdString();
+}
+
+TEST_P(MenuWalkTest, EveryOfferedFunctionOpensFromItsMenuAndDrawsWhole) {
+    prepareDay();
+    walkMode(*this, Language{"", nullptr});
+}
+
+// The same walk in Chinese, the desk and the account executive in Traditional, the internet
+// client in Simplified.
+TEST_P(MenuWalkTest, EveryOfferedFunctionLeavesNoTranslatedCaptionInEnglish) {
+    prepareDay();
+    if (mode() == "i")
+        walkMode(*this, Language{"CHS", [](TLoginSession* d) {
+                                     QTest::mouseClick(d->rbChs, Qt::LeftButton);
+                                 }});
+    else
+        walkMode(*this, Language{"ZHH", [](TLoginSession* d) {
+                                     QTest::mouseClick(d->rbCht, Qt::LeftButton);
+                                 }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, MenuWalkTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) {
+                             const std::string m = info.param;
+                             return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
+                         });
+
+}  // namespace

@@ -286,11 +286,6 @@ TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
                 walk(top->menu(), shownCaption(top->text()));
         EXPECT_GT(looked, 10);
         faults.removeDuplicates();
-        // Left open: Underlyer Price can keep figure columns narrower than its figures when
-        // the walk reaches it on a busy machine; the grid does not widen them there.
-        faults.removeIf([](const QString& f) {
-            return f.startsWith(QLatin1String("Market>Underlyer Price: MultiPricing column"));
-        });
         EXPECT_EQ(faults.join(u'\n').toStdString(), "");
     });
     KX2SetModalHook(nullptr);

@@ -105,11 +105,13 @@ agree_to() {
 
 # Order > "Order Book": the fill pop-ups of the open, which stay on top, are answered first;
 # the menu title is clicked, the fourth of the bar in every mode and language. "Order Book"
-# is the nineteenth item of the menu in every mode (fifteen tickets, then Bulk Cancel, Event
-# View and Request View come before it). The book then asks for its caption.
+# comes after the tickets (fifteen, fourteen for the account executive, who has no REPO or
+# simplified futures ticket), Bulk Cancel, Event View and Request View. The book then asks
+# for its caption.
 open_order_book() {
     local mode="$1" lang="$2" main caption ups=(Down Down Down Down Down Down Down Down Down
-                                                 Down Down Down Down Down Down Down Down Down Down)
+                                                 Down Down Down Down Down Down Down Down Down)
+    [[ "$mode" == ae ]] || ups+=(Down)
     main="$(find_window "^DEMO-" 60)"
     [[ -n "$main" ]] || { echo "$0: no main window" >&2; evidence; return 1; }
     dismiss_fills

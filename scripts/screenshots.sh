@@ -109,9 +109,9 @@ agree_to() {
 # simplified futures ticket), Bulk Cancel, Event View and Request View. The book then asks
 # for its caption.
 open_order_book() {
-    local mode="$1" lang="$2" main caption ups=(Down Down Down Down Down Down Down Down Down
-                                                 Down Down Down Down Down Down Down Down Down)
-    [[ "$mode" == ae ]] || ups+=(Down)
+    local mode="$1" lang="$2" main caption keys=(Down Down Down Down Down Down Down Down Down
+                                                  Down Down Down Down Down Down Down Down Down)
+    [[ "$mode" == ae ]] || keys+=(Down)
     main="$(find_window "^DEMO-" 60)"
     [[ -n "$main" ]] || { echo "$0: no main window" >&2; evidence; return 1; }
     dismiss_fills
@@ -124,7 +124,7 @@ open_order_book() {
         xdotool mousemove --window "$main" 163 8 click 1
     fi
     sleep 1
-    xdotool key "${ups[@]}"
+    xdotool key "${keys[@]}"
     sleep 0.5
     xdotool key Return
     caption="$(find_window "Please input the caption|請輸入標題" 15)"
@@ -226,8 +226,9 @@ shoot_areas() {
 shoot() {
     local mode="$1" shot="$2" lang="${3:-}"
     echo "== ${mode:-desk}${lang:+ ($lang)}: $shot"
-    # timeout stays in the session's process group (--foreground), which stop_demo ends whole.
-    setsid bash -c 'exec flock /tmp/kx2-demo.lock timeout --foreground 300 ./run.sh "$@"' _ \
+    # timeout stays in the session's process group (--foreground), which stop_demo ends whole;
+    # the dealing desk's run shoots the areas too.
+    setsid bash -c 'exec flock /tmp/kx2-demo.lock timeout --foreground 480 ./run.sh "$@"' _ \
         ${mode:+"$mode"} \
         >"$LOG" 2>&1 &
     DEMO_PID=$!

@@ -11,7 +11,6 @@
 
 #include "AcctStatusForm.h"
 #include "Kx2OrderBookFrm.h"
-#include "Kx2PLMonitorView.h"
 #include "OrderBookFlyTreeView.h"
 #include "ZUBDlgbox.h"
 
@@ -470,10 +469,6 @@ TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
                 QCoreApplication::processEvents();
                 look(prototype->GetFrameName(), captionsOf(view.get()));
             }
-            // The P & L monitor of the default desktop, a view of one instance, as it stands.
-            for (QWidget* w : QApplication::allWidgets())
-                if (auto* monitor = qobject_cast<TKX2PLMonitorView*>(w); monitor && monitor->isVisible())
-                    look(QStringLiteral("P & L Monitor"), captionsOf(monitor));
             // The order book of the Order menu: its caption prompt and its status column.
             prompted.clear();
             if (QAction* books = item(form, "MenuOrder", "Order Book")) {

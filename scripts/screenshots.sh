@@ -3,10 +3,14 @@
 # desk-zh.png, the dealing desk in Traditional Chinese) under a virtual display of 1920x1080:
 # starts the demo, logs in as demo/demo1234 (the internet client agrees to the disclosure and
 # consent pages), lets the desk fill, opens Order > "Order Book" so the day's orders show,
-# takes the shot and stops the demo.
+# takes the shot and stops the demo. The dealing desk's run then opens one view of each area
+# from its menu, each alone on the screen, and shoots its window: back office (cash
+# settlement), margin monitor, dealing (manual trade), custom ticket, strategy entry and
+# option calculator (backoffice.png, marginmon.png, dealing.png, customticket.png,
+# strategy.png, optioncalc.png).
 #
-#   scripts/screenshots.sh            every desk
-#   scripts/screenshots.sh i          one ("" for the dealing desk, i, ae, zh)
+#   scripts/screenshots.sh            every desk and area
+#   scripts/screenshots.sh i          one ("" for the dealing desk and its areas, i, ae, zh)
 #
 # FILL_SECONDS (default 25) is how long the desk gets to fill after the login.
 set -euo pipefail
@@ -99,16 +103,18 @@ agree_to() {
     sleep 1
 }
 
-# Order > "Order Book": the menu title is clicked (the fill pop-ups of the open, which stay
-# on top, would take a mnemonic's keys), the fourth of the bar in every mode and language;
-# "Order Book" is the sixth item from the bottom of the dealing desk's menu (Quick Pad, the
-# event history, the alert events, Store Book and Order History follow it) and the second of
-# the other desks'. The book then asks for its caption.
+# Order > "Order Book": the fill pop-ups of the open, which stay on top, are answered first;
+# the menu title is clicked, the fourth of the bar in every mode and language. "Order Book"
+# comes after the tickets (fifteen, fourteen for the account executive, who has no REPO or
+# simplified futures ticket), Bulk Cancel, Event View and Request View. The book then asks
+# for its caption.
 open_order_book() {
-    local mode="$1" lang="$2" main caption ups=(Up Up)
-    [[ -n "$mode" ]] || ups=(Up Up Up Up Up Up)
+    local mode="$1" lang="$2" main caption keys=(Down Down Down Down Down Down Down Down Down
+                                                  Down Down Down Down Down Down Down Down Down)
+    [[ "$mode" == ae ]] || keys+=(Down)
     main="$(find_window "^DEMO-" 60)"
     [[ -n "$main" ]] || { echo "$0: no main window" >&2; evidence; return 1; }
+    dismiss_fills
     xdotool windowfocus --sync "$main" 2>/dev/null || true
     sleep 0.5
     xdotool key Escape
@@ -118,7 +124,7 @@ open_order_book() {
         xdotool mousemove --window "$main" 163 8 click 1
     fi
     sleep 1
-    xdotool key "${ups[@]}"
+    xdotool key "${keys[@]}"
     sleep 0.5
     xdotool key Return
     caption="$(find_window "Please input the caption|請輸入標題" 15)"
@@ -133,11 +139,96 @@ open_order_book() {
     fi
 }
 
+# Presses the button at the right of the title bar of window $1, the view's own close button.
+close_view() {
+    local WIDTH=0 HEIGHT=0 X=0 Y=0 SCREEN=0 WINDOW=0
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)"
+    ((WIDTH > 0)) && xdotool mousemove --window "$1" $((WIDTH - 12)) 10 click 1
+    sleep 1
+}
+
+# The fill pop-ups of the morning, each answered with its OK button, so no view opens under
+# them. They come as the order server replays the day, which a slow start delays: the screen is
+# looked at until it has shown none for three seconds.
+dismiss_fills() {
+    local win quiet=0 found
+    while ((quiet < 3)); do
+        found=0
+        for win in $(xdotool search --onlyvisible --name "^Order Message" 2>/dev/null || true); do
+            xdotool windowfocus --sync "$win" 2>/dev/null || true
+            xdotool key Return
+            found=1
+            sleep 0.2
+        done
+        if ((found)); then quiet=0; else quiet=$((quiet + 1)); fi
+        sleep 1
+    done
+}
+
+# Opens the item of the dealing desk's English menu whose title starts $2 pixels from the bar's
+# left, reached by the keys $3 ("Down" counts from the top, "Up" from the bottom, separators
+# skipped), waits for the window named $4, lets it fill for ten seconds, runs the keys of $5
+# in it (a function name, or empty), shoots it to $1 and closes it.
+shoot_area() {
+    local shot="$1" x="$2" keys="$3" name="$4" fill="${5:-}" main win
+    echo "== area: $shot"
+    main="$(find_window "^DEMO-" 10)"
+    [[ -n "$main" ]] || { echo "$0: no main window" >&2; evidence; return 0; }
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    xdotool mousemove --window "$main" "$x" 8 click 1
+    sleep 1
+    # shellcheck disable=SC2086
+    xdotool key $keys Return
+    win="$(find_window "^$name( —|$)" 20)"
+    if [[ -z "$win" ]]; then
+        echo "$0: no window \"$name\"" >&2
+        evidence
+        xdotool key Escape
+        return 0
+    fi
+    # The margin monitor takes the order server's accounts a few seconds after its first rows.
+    sleep 10
+    [[ -z "$fill" ]] || "$fill" "$win"
+    import -window "$win" "$OUT/$shot"
+    close_view "$win"
+}
+
+# Types the demo's first account into the view's Account box, at its top left.
+type_account() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool mousemove --window "$1" 120 34 click 1
+    xdotool key ctrl+a
+    xdotool type --delay 40 A1
+    xdotool key Tab
+    sleep 2
+}
+
+# The account, then 00005 in the ticket's Symbol box, below it.
+type_ticket() {
+    type_account "$1"
+    xdotool mousemove --window "$1" 120 100 click 1
+    xdotool type --delay 40 5
+    xdotool key Return
+    sleep 2
+}
+
+shoot_areas() {
+    dismiss_fills
+    local down12="Down Down Down Down Down Down Down Down Down Down Down Down"
+    shoot_area backoffice.png 390 "Up Up Up Up Up Up" "Cash Settlement" type_account
+    shoot_area marginmon.png 390 "$down12" "Margin Call/Margin Mon"
+    shoot_area dealing.png 272 "Down Down Down" "Manual Trade"
+    shoot_area customticket.png 163 "$down12 Down Down" "Customized Order Entry" type_ticket
+    shoot_area strategy.png 163 "Down Down Down Down Down Down Down Down Down Down" "Enter Strategy"
+    shoot_area optioncalc.png 330 "$down12 Down Down Down Down Down Down Down" "Options Calculator"
+}
+
 shoot() {
     local mode="$1" shot="$2" lang="${3:-}"
     echo "== ${mode:-desk}${lang:+ ($lang)}: $shot"
-    # timeout stays in the session's process group (--foreground), which stop_demo ends whole.
-    setsid bash -c 'exec flock /tmp/kx2-demo.lock timeout --foreground 300 ./run.sh "$@"' _ \
+    # timeout stays in the session's process group (--foreground), which stop_demo ends whole;
+    # the dealing desk's run shoots the areas too.
+    setsid bash -c 'exec flock /tmp/kx2-demo.lock timeout --foreground 480 ./run.sh "$@"' _ \
         ${mode:+"$mode"} \
         >"$LOG" 2>&1 &
     DEMO_PID=$!
@@ -176,6 +267,7 @@ shoot() {
     open_order_book "$mode" "$lang"
     sleep 5
     import -window root "$OUT/$shot"
+    [[ -n "$mode$lang" ]] || shoot_areas
     stop_demo
 }
 

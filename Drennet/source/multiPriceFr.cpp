@@ -1343,7 +1343,10 @@ void TmultiPriceFr::fitColumn(int c, bool headerInMeasuringFont) {
     for (int r = 0; r < MultiPricing->RowCount(); ++r)
         widest = qMax(widest, MultiPricing->TextWidth(MultiPricing->Cells(c, r),
                                                       r == 0 ? &header : &data));
-    MultiPricing->setColWidths(c, widest + 2);
+    // Never narrower than the cells as the grid draws them (a column's own font, the blanks
+    // that line a whole figure up with its neighbours' decimals): the fit runs after every
+    // tick, and a fit below that width would cut a figure until the next paint widened it.
+    MultiPricing->setColWidths(c, qMax(widest + 2, MultiPricing->ContentWidth(c)));
 }
 
 void TmultiPriceFr::widenClippedColumns() {

@@ -527,6 +527,33 @@ TEST(WatchList, CutTextsWidenTheirColumnUnlessTheUserSizedIt) {
     EXPECT_EQ(fr.MultiPricing->ColWidths(volume), 10);
 }
 
+// A list that fits its columns to their texts fits them to the texts as drawn: a whole figure
+// drawn beside figures with decimals takes the blanks that line its digits up, and a column may
+// draw in a font of its own. The fit that follows every tick never leaves a column narrower
+// than what it draws, so no paint finds a figure cut between two fits.
+TEST(WatchList, FittedColumnsHoldTheirFiguresAsDrawn) {
+    InFolder folder;
+    FakePriceSource source;
+    TmultiPriceFr fr;
+    fr.SetAutoFitColumnWidth(true);
+    fr.setSymbol(0, "5");
+    fr.setSymbol(1, "HSIZ4");
+    source.feed("00005", "image|00005|1|61.15|2|61.2|3|61.2|32|61.05|");
+    source.feed("HSIZ4", "image|HSIZ4|1|6793|2|6794|3|6793|32|6790|");
+    const int bid = watchListColumn(fr, 1), low = watchListColumn(fr, 32);
+    ASSERT_EQ(watchListCell(fr, 1, 1), "6,793");
+    QFont wide = fr.MultiPricing->font();
+    wide.setPixelSize(wide.pixelSize() > 0 ? wide.pixelSize() + 6 : 22);
+    fr.MultiPricing->setColFont(low, wide);
+    for (const char* update : {"update|HSIZ4|1|6792|32|6789|", "update|HSIZ4|1|6793|32|6790|"}) {
+        SCOPED_TRACE(update);
+        source.feed("HSIZ4", update);
+        fr.HandleRefreshCellTimer();
+        for (int c : {bid, low})
+            EXPECT_GE(fr.MultiPricing->ColWidths(c), fr.MultiPricing->ContentWidth(c)) << c;
+    }
+}
+
 TEST(WatchList, InitialMarginTakesTheMostSpecificLiveRecord) {
     InFolder folder("[CLIENT APP]\nChangeUIA=Y\n");
     FakePriceSource source;

@@ -79,6 +79,39 @@ TEST_P(DeskTextsTest, AccountAndPositionFiguresFitTheirCellsAtEveryFontSize) {
     });
 }
 
+// A caption the message file has no text for reads as its key ("res_ExternalSSO").
+bool rawMessageId(const QString& caption) {
+    return caption.startsWith(QLatin1String("res_"));
+}
+
+// Every item of every menu of the bar, in the user's language: none reads as a message key.
+TEST_P(DeskTextsTest, NoMenuItemReadsAsAMessageKey) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    runDay([&](TFormMain* form) {
+        QStringList raw;
+        int items = 0;
+        const std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu,
+                                                                     const QString& path) {
+            for (QAction* a : menu->actions()) {
+                if (!a->isVisible() || a->isSeparator())
+                    continue;
+                ++items;
+                const QString where = path + u'>' + shownCaption(a->text());
+                if (rawMessageId(shownCaption(a->text())))
+                    raw << where;
+                if (a->menu())
+                    walk(a->menu(), where);
+            }
+        };
+        for (QAction* top : form->menuBar()->actions())
+            if (top->isVisible() && top->menu())
+                walk(top->menu(), shownCaption(top->text()));
+        EXPECT_GT(items, 20);
+        EXPECT_EQ(raw.join(u'\n').toStdString(), "");
+    });
+}
+
 TEST_P(DeskTextsTest, TheWindowsMenuShowsATitlesAmpersandAsItStands) {
     prepareDay();
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
@@ -199,11 +232,6 @@ TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
                 walk(top->menu(), shownCaption(top->text()));
         EXPECT_GT(looked, 10);
         faults.removeDuplicates();
-        // Left open: Underlyer Price can keep figure columns narrower than its figures when
-        // the walk reaches it on a busy machine; the grid does not widen them there.
-        faults.removeIf([](const QString& f) {
-            return f.startsWith(QLatin1String("Market>Underlyer Price: MultiPricing column"));
-        });
         EXPECT_EQ(faults.join(u'\n').toStdString(), "");
     });
     KX2SetModalHook(nullptr);
@@ -256,7 +284,7 @@ TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
             const auto look = [&](const QString& where, const QStringList& texts) {
                 for (const QString& text : texts) {
                     const QString shown = shownCaption(text).trimmed();
-                    if (translated.contains(shown))
+                    if (translated.contains(shown) || rawMessageId(shown))
                         left << where + QStringLiteral(": \"") + shown + u'"';
                 }
             };

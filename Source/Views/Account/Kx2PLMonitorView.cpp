@@ -17,6 +17,7 @@
 
 #include "rtClock.h"
 #include "rtFileDialog.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtTabBar.h"
@@ -167,7 +168,8 @@ void TKX2PLMonitorView::defaultColumns(int set) {
     TcolList& c = m_cols[set];
     c.clear();
     auto add = [&c](int id, const char* caption, bool left, int width) {
-        c.AddColumn(id, QString::fromLatin1(caption), left ? 1 : 0, width, -1, csNormal);
+        c.AddColumn(id, rt::moduleText(QString::fromLatin1(caption)), left ? 1 : 0, width, -1,
+                    csNormal);
     };
     switch (set) {
     case TPLMonitorData::AccountSummary:
@@ -292,10 +294,10 @@ void TKX2PLMonitorView::buildTabs() {
     PageCtrlSummary->setMinimumSize(1, 1);
     layout->addWidget(PageCtrlSummary);
     PopupMenu = new QMenu(this);
-    QAction* font = PopupMenu->addAction(QStringLiteral("Font"));
+    QAction* font = PopupMenu->addAction(rt::moduleText(QStringLiteral("Font")));
     font->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(font, &QAction::triggered, this, [this] { ChangeFontClick(); });
-    QAction* print = PopupMenu->addAction(QStringLiteral("Print"));
+    QAction* print = PopupMenu->addAction(rt::moduleText(QStringLiteral("Print")));
     print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(print, &QAction::triggered, this, [this] { GridPrintClick(); });
 
@@ -307,7 +309,7 @@ void TKX2PLMonitorView::buildTabs() {
         if (set == TPLMonitorData::AccountDetail) {
             auto* top = new QWidget;
             top->setFixedHeight(30);
-            auto* label = new QLabel(QStringLiteral("Account:"), top);
+            auto* label = new QLabel(rt::moduleText(QStringLiteral("Account")) + u':', top);
             label->setGeometry(5, 5, 70, 20);
             FAcctEdit = new TAccountEdit(top);
             FAcctEdit->setObjectName(QStringLiteral("FAcctEdit"));
@@ -319,7 +321,7 @@ void TKX2PLMonitorView::buildTabs() {
             lblAccountName->setGeometry(205, 5, 110, 20);
             cbHideQty = new Fennick::TColorCheckBox;
             cbHideQty->setObjectName(QStringLiteral("cbHideQty"));
-            cbHideQty->setText(QStringLiteral("Hide Zero Qty"));
+            cbHideQty->setText(rt::moduleText(QStringLiteral("Hide Zero Qty")));
             cbHideQty->setFixedWidth(170);
             cbHideQty->setChecked(Data->DetailHideZero);
             connect(cbHideQty, &QCheckBox::clicked, this, [this] { cbHideQtyMouseUp(); });
@@ -342,7 +344,7 @@ void TKX2PLMonitorView::buildTabs() {
         rv->setContentsMargins(5, 5, 5, 5);
         btnUpdate[set] = new Fennick::TeButton;
         btnUpdate[set]->setObjectName(QStringLiteral("btnUpdate%1").arg(set));
-        btnUpdate[set]->setText(QStringLiteral("Update"));
+        btnUpdate[set]->setText(rt::moduleText(QStringLiteral("Update")));
         connect(btnUpdate[set], &QPushButton::clicked, this, [this, set] { UpdateClick(set); });
         rv->addWidget(btnUpdate[set]);
         rv->addStretch();
@@ -352,7 +354,7 @@ void TKX2PLMonitorView::buildTabs() {
             for (const char* c : {"Overall B.Value", "Overall S.Value", "Overal lInitialPositionPL",
                                   "Overall ExecutionPL", "Overall Net.Value", "Overall Mkt.Value",
                                   "Overall UnrealizedPL", "Overall RealizedPL"}) {
-                SummaryCaptions << new QLabel(QString::fromLatin1(c) + u':', labels);
+                SummaryCaptions << new QLabel(rt::moduleText(QString::fromLatin1(c)) + u':', labels);
                 SummaryValues << new QLabel(labels);
                 SummaryValues.back()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
@@ -361,7 +363,7 @@ void TKX2PLMonitorView::buildTabs() {
             for (const char* c : {"Total B.Value", "Total Position PL", "Total Execution PL",
                                   "Total Cash Deposit", "Total Mkt.Value", "Total S.Value",
                                   "Total UnrealizedPL", "Total RealizedPL", "Total Cash Withdraw"}) {
-                DetailCaptions << new QLabel(QString::fromLatin1(c) + u':', labels);
+                DetailCaptions << new QLabel(rt::moduleText(QString::fromLatin1(c)) + u':', labels);
                 DetailValues << new QLabel(labels);
                 DetailValues.back()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
@@ -373,7 +375,8 @@ void TKX2PLMonitorView::buildTabs() {
         for (int i = 0; i < DetailValues.size(); ++i)
             DetailValues[i]->setObjectName(QStringLiteral("lblDetailValue%1").arg(i));
         v->addWidget(bottom);
-        PageCtrlSummary->addTab(page, QString::fromLatin1(plmon::kTabCaptions[set]));
+        // The captions the language modules hold come in the user's language.
+        PageCtrlSummary->addTab(page, rt::moduleText(QString::fromLatin1(plmon::kTabCaptions[set])));
     }
     connect(PageCtrlSummary, &QTabWidget::currentChanged, this, [this](int i) { pgc1Change(i); });
 }

@@ -115,7 +115,9 @@ void TKx2QuickPadFrm::AskPadCaption() {
         TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt)
         return;
     QString value;
-    if (KX2InputQuery(GetMenuCaption(), QString(), value) && !value.isEmpty()) {
+    // The caption is the box's label as well as its title: a desk without window frames shows
+    // no title, and an unlabelled box does not say what it asks for.
+    if (KX2InputQuery(GetMenuCaption(), GetMenuCaption(), value) && !value.isEmpty()) {
         UserCaption = value;
         UserCaptionSet = true;
         setWindowTitle(value);

@@ -209,7 +209,8 @@ TEST_F(OptionsView, ColoursAndFontsFollowThePreferences) {
     TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::FONTUPDATE, nullptr);
     EXPECT_EQ(pixelOf(frame->LabelCall, {2, 2}), QColor(0x00, 0xC0, 0x00).name());
     EXPECT_EQ(pixelOf(frame->Panel1, {1, 1}), QColor(0xF0, 0xF0, 0xF0).name());
-    EXPECT_EQ(pixelOf(grid, {3, 3}), QColor(0xC0, 0xC0, 0xC0).name());
+    // Read beside the caption: a column fitted to its smaller caption draws it from the inset.
+    EXPECT_EQ(pixelOf(grid, {1, 1}), QColor(0xC0, 0xC0, 0xC0).name());
     EXPECT_EQ(frame->OptionsPriceFr->BidColumnColor(), rt::TColor(0x00123456));
     // A scheme without a future-row colour leaves the underlying's row unpainted, and one
     // without row colours keeps the lists' own: no row turns black.

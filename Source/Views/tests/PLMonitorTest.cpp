@@ -15,6 +15,7 @@
 
 #include "rtClock.h"
 #include "rtFileDialog.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtTabBar.h"
 #include "rtUrlOpener.h"
@@ -328,6 +329,27 @@ protected:
     }
     std::unique_ptr<TKX2PLMonitorView> view;
 };
+
+// Under a Chinese language module the monitor's tabs, column titles and menu read in that
+// language wherever the module holds the text; a text it does not hold stays in English.
+TEST_F(PLDesk, CaptionsReadInTheLanguageOfTheModule) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    struct Case {
+        int locale;
+        const char* summary;
+        const char* account;
+    } cases[] = {{3076, "戶口摘要", "戶口"}, {2052, "账户摘要", "账户"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ASSERT_TRUE(rt::LoadNewResourceModule(program, c.locale));
+        auto monitor = std::make_unique<TKX2PLMonitorView>();
+        monitor->CreateView();
+        EXPECT_EQ(monitor->PageCtrlSummary->tabText(0), QString::fromUtf8(c.summary));
+        EXPECT_EQ(monitor->Grid(0)->Cells(0, 0), QString::fromUtf8(c.account));
+        EXPECT_EQ(monitor->Grid(0)->Cells(1, 0), "Total B.Value");
+    }
+    rt::resetResourceModule();
+}
 
 TEST_F(PLMonitorView, FirstHeaderClickSortsDescendingTheSecondAscending) {
     view->Grid(0)->show();

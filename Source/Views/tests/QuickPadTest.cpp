@@ -20,6 +20,7 @@
 
 #include "rtStringList.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -268,12 +269,18 @@ TEST_F(PadFixture, StatisticsOfTheListedFillsAndTheirInputErrors) {
 }
 
 TEST_F(PadFixture, CaptionLayoutAndShowHideRestored) {
-    // A cancelled caption box keeps the menu's caption.
+    // A cancelled caption box keeps the menu's caption. The box says what it asks for in a
+    // label of its own too: a desk without window frames shows no title.
     TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;
-    const auto previous =
-        KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+    QStringList labels;
+    const auto previous = KX2SetInputQueryHook([&](QDialog& dialog, QLineEdit&) {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            labels << label->text();
+        return int(QDialog::Rejected);
+    });
     std::unique_ptr<TFrameKx2Base> frame(TKx2QuickPadFrm().Clone());
     KX2SetInputQueryHook(previous);
+    EXPECT_TRUE(labels.contains("Quick Pad")) << labels.join(u'|').toStdString();
     auto* pad = static_cast<TKx2QuickPadFrm*>(frame.get());
     EXPECT_EQ(pad->GetTitleCaption(), "Quick Pad");
     rt::TStringList values;

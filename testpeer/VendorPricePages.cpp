@@ -26,7 +26,7 @@ Response pricePage(const QByteArray& title, const QByteArray& heading, const QBy
 
 // A link that writes the vendor's price message into the title, as the vendors' pages do.
 QByteArray priceLink(const QByteArray& message, const QByteArray& text) {
-    return "<a href=\"#\" onclick=\"document.title='" + message + "'; return false;\">" + text +
+    return "<a href=\"javascript:void(0)\" onclick=\"document.title='" + message + "'; return false;\">" + text +
            "</a>";
 }
 

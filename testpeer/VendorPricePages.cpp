@@ -4,6 +4,8 @@
 
 #include <QUrlQuery>
 
+#include <tuple>
+
 namespace testpeer {
 
 namespace {
@@ -24,19 +26,21 @@ Response pricePage(const QByteArray& title, const QByteArray& heading, const QBy
                           status, "text/html; charset=utf-8");
 }
 
-// A link that writes the vendor's price message into the title, as the vendors' pages do.
-QByteArray priceLink(const QByteArray& message, const QByteArray& text) {
-    return "<a href=\"javascript:void(0)\" onclick=\"document.title='" + message + "'; return false;\">" + text +
-           "</a>";
+// A price link: it opens the vendor's pick page, whose title is the price message, so the
+// message reaches the program from a browser without scripts too.
+QByteArray priceLink(const QByteArray& pickPath, const QByteArray& message, const QByteArray& text) {
+    return "<a href=\"" + pickPath + "?m=" + QUrl::toPercentEncoding(QString::fromLatin1(message)) +
+           "\">" + text + "</a>";
 }
 
-QByteArray rows(const VendorQuoteSource& source, const QByteArray& prefix, char separator) {
+QByteArray rows(const VendorQuoteSource& source, const QByteArray& pickPath, const QByteArray& prefix,
+                char separator) {
     QByteArray out;
     for (const VendorQuote& q : vendorQuotes(source)) {
         const QByteArray buy = prefix + q.code + separator + "B" + separator + q.ask;
         const QByteArray sell = prefix + q.code + separator + "S" + separator + q.bid;
-        out += "<tr><td>" + q.code + "</td><td>" + priceLink(buy, "Buy " + q.ask) + "</td><td>" +
-               priceLink(sell, "Sell " + q.bid) + "</td></tr>";
+        out += "<tr><td>" + q.code + "</td><td>" + priceLink(pickPath, buy, "Buy " + q.ask) +
+               "</td><td>" + priceLink(pickPath, sell, "Sell " + q.bid) + "</td></tr>";
     }
     return out;
 }
@@ -60,8 +64,20 @@ void bindVendorPricePages(HttpServer& http, VendorQuoteSource quotes) {
         return pricePage("ETNet",
                          "ETNet quotes - " + html(user) + " (" +
                              html(formField(r.body, "userLang")) + ")",
-                         rows(quotes, "SPQ", ';'));
+                         rows(quotes, "/etnet/pick", "SPQ", ';'));
     });
+    // The pick pages: the price message as the title, above the quotes.
+    for (const auto& [path, vendor, prefix, separator] :
+         {std::tuple{"/etnet/pick", "ETNet", "SPQ", ';'}, std::tuple{"/tsci/pick", "TSCI", "SPT", ','}}) {
+        const QByteArray pickPath = path, heading = QByteArray(vendor) + " quotes",
+                         messagePrefix = prefix;
+        const char sep = separator;
+        http.setRoute(QString::fromLatin1(path), [=](const Request& r) {
+            const QString message =
+                QUrlQuery(r.query).queryItemValue(QStringLiteral("m"), QUrl::FullyDecoded);
+            return pricePage(html(message), heading, rows(quotes, pickPath, messagePrefix, sep));
+        });
+    }
     http.setRoute(QStringLiteral("/tsci/api/Login.aspx"), [quotes](const Request& r) {
         if (r.method != "POST") {
             const QUrlQuery query(r.query);
@@ -69,14 +85,14 @@ void bindVendorPricePages(HttpServer& http, VendorQuoteSource quotes) {
                              "TSCI delayed quotes - " +
                                  html(query.queryItemValue("org", QUrl::FullyDecoded)) + " (" +
                                  html(query.queryItemValue("lang", QUrl::FullyDecoded)) + ")",
-                             rows(quotes, "SPT", ','));
+                             rows(quotes, "/tsci/pick", "SPT", ','));
         }
         if (formField(r.body, "key") != vendorPricePagesKey())
             return vendorRefused("TSCI");
         return pricePage("TSCI",
                          "TSCI real-time quotes - " + html(formField(r.body, "account")) + " (" +
                              html(formField(r.body, "lang")) + ")",
-                         rows(quotes, "SPT", ','));
+                         rows(quotes, "/tsci/pick", "SPT", ','));
     });
 }
 

@@ -31,10 +31,10 @@ protected:
     };
 
     // Opens the view from the Market menu, waits for its login at the path, then has the
-    // page's link (or, where the browser runs no script, the title it writes) pick a price.
+    // page's link (where the browser runs no script, the link's address) pick a price.
     template <class View>
     Seen run(const QString& caption, const QString& path, const QString& link,
-             const QString& title) {
+             const QString& linkAddress) {
         prepare("");
         EXPECT_TRUE(addDeskDatabase());
         Seen seen;
@@ -58,14 +58,14 @@ protected:
                         for (const testpeer::Request& r : day.http.requests())
                             if (r.path == path)
                                 seen.login = r;
-                        if (seen.login.path.isEmpty() ||
-                            !view->Page()->LocationURL().contains(path))
-                            return false;
                         if (!clicked) {
+                            if (seen.login.path.isEmpty() ||
+                                !view->Page()->LocationURL().contains(path))
+                                return false;
                             clicked = true;
                             kx2startup::renderIfAsked(view, caption + QStringLiteral("-desk"));
                             if (!view->Page()->ExecuteJS(view, link))
-                                view->OnTitleChange(title);
+                                view->Page()->OpenURL(day.http.url(linkAddress).toString());
                             return false;
                         }
                         if (seen.picked.isEmpty())
@@ -97,7 +97,7 @@ TEST_F(VendorPriceDemoTest, ETNet) {
     const Seen seen = run<TKx2ETNetPriceFrame>(
         QStringLiteral("ETNet"), QStringLiteral("/etnet/VerifyUser.do"),
         QStringLiteral("document.querySelectorAll('a')[2].click();"),
-        QStringLiteral("SPQ700;B;402.2"));
+        QStringLiteral("/etnet/pick?m=SPQ700%3BB%3B402.2"));
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.login.method, "POST");
     EXPECT_EQ(QString::fromLatin1(seen.login.body), "userLogin=DEMO&userPasswd=demo-quotes&userLang=eng&userBroker=DEMO");
@@ -110,7 +110,7 @@ TEST_F(VendorPriceDemoTest, TSCI) {
     const Seen seen = run<TKx2TSCIPriceFrame>(
         QStringLiteral("TSCI"), QStringLiteral("/tsci/api/Login.aspx"),
         QStringLiteral("document.querySelectorAll('a')[3].click();"),
-        QStringLiteral("SPT700,S,402"));
+        QStringLiteral("/tsci/pick?m=SPT700%2CS%2C402"));
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.login.method, "POST");
     EXPECT_EQ(QString::fromLatin1(seen.login.body), "org=DEMO&key=demo-tsci-key&account=DEMO&password=&lang=en-uk");

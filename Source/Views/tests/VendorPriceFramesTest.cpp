@@ -119,9 +119,9 @@ TEST_F(VendorPriceFrames, ETNetLogsInAndAPriceLinkOfItsPageFillsTheTicket) {
     EXPECT_EQ(login.header("Content-Type"), "application/x-www-form-urlencoded");
 
     // The page's third link: "Buy" of 700 at the portal's fixed ask.
-    // The plain browser runs no script: the title the link writes comes by hand there.
+    // The plain browser runs no script: there the link's address opens as its click would.
     if (!view->Page()->ExecuteJS(view.get(), "document.querySelectorAll('a')[2].click();"))
-        view->OnTitleChange("SPQ700;B;402.2");
+        view->Page()->OpenURL(url("/etnet/pick?m=SPQ700%3BB%3B402.2"));
     ASSERT_TRUE(kx2test::waitUntil([&] { return !picked.isEmpty(); }));
     EXPECT_EQ(picked, QStringList{"00700@402.2"});
     EXPECT_EQ(item->getValue(1001), "402.2");
@@ -185,7 +185,7 @@ TEST_F(VendorPriceFrames, TSCIDelayedPageByGetOrRealTimeLoginWithTheKey) {
     EXPECT_EQ(portal.requests().first().query, "org=DEMO&lang=zh-cn");
     EXPECT_TRUE(asked.isEmpty());
     if (!delayed->Page()->ExecuteJS(delayed.get(), "document.querySelectorAll('a')[1].click();"))
-        delayed->OnTitleChange("SPT5,S,61.15");
+        delayed->Page()->OpenURL(url("/tsci/pick?m=SPT5%2CS%2C61.15"));
     ASSERT_TRUE(kx2test::waitUntil([&] { return !picked.isEmpty(); }));
     EXPECT_EQ(picked, QStringList{"00005@61.15"});
 

@@ -39,9 +39,15 @@ QString TKx2TSCIPriceFrame::GetMenuCaption() const {
     return MarketViewSupport::caption("TSCI");
 }
 
+QString TKx2TSCIPriceFrame::GetRequireEntitlement() const {
+    // The menu asks for the code too: real-time quotes include the delayed ones.
+    return MarketViewSupport::entitled(QLatin1String(kRealTimeRight))
+               ? QLatin1String(kRealTimeRight)
+               : QStringLiteral("TSCIPRICE");
+}
+
 bool TKx2TSCIPriceFrame::GetIsVisible() const {
-    return MarketViewSupport::entitled(QLatin1String(kRealTimeRight)) ||
-           MarketViewSupport::entitled(GetRequireEntitlement());
+    return MarketViewSupport::entitled(GetRequireEntitlement());
 }
 
 TFrameKx2Base* TKx2TSCIPriceFrame::Clone() {

@@ -21,7 +21,8 @@ public:
     QString GetTitleCaption() const override { return GetMenuCaption(); }
     bool GetIsSingleInstance() const override { return false; }
     QRect GetDefaultSize() const override { return QRect(0, 0, 615, 390); }
-    QString GetRequireEntitlement() const override { return QStringLiteral("TSCIPRICE"); }
+    // "TSCIPRICE", or the real-time right where the session holds that one instead.
+    QString GetRequireEntitlement() const override;
     bool GetIsVisible() const override;
     TFrameKx2Base* Clone() override;
 

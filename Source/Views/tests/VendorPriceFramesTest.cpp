@@ -260,6 +260,8 @@ TEST_F(VendorPriceFrames, RegistrationAndLanguages) {
         TKx2BaseSessionModel::SetInstance(&entitled);
         EXPECT_EQ(etnet.GetIsVisible(), r.etnet) << r.codes.join(u',').toStdString();
         EXPECT_EQ(tsci.GetIsVisible(), r.tsci) << r.codes.join(u',').toStdString();
+        // The menu also asks the session for the view's code.
+        EXPECT_EQ(MarketViewSupport::entitled(tsci.GetRequireEntitlement()), r.tsci);
     }
     TKx2BaseSessionModel::SetInstance(&session);
 

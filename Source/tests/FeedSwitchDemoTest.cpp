@@ -24,7 +24,13 @@
 
 namespace {
 
-class FeedSwitchDemoTest : public kx2startup::DemoStartUpTest {};
+struct ModeCase {
+    const char* name;
+    const char* mode;
+};
+
+class FeedSwitchDemoTest : public kx2startup::DemoStartUpTest,
+                           public ::testing::WithParamInterface<ModeCase> {};
 
 // The visible item of the menu or one of its sub-menus with that caption.
 QAction* menuItem(QMenu* menu, const QString& caption) {
@@ -46,12 +52,17 @@ TSwitchVendorDDSFrm* shownSwitch() {
     return nullptr;
 }
 
-TEST_F(FeedSwitchDemoTest, TheSecondServerTakesTheStockFeedAndPricesKeepComing) {
+TEST_P(FeedSwitchDemoTest, TheSecondServerTakesTheStockFeedAndPricesKeepComing) {
+    const ModeCase c = GetParam();
+    // The vendor feed list is the session's: an earlier start-up of this process leaves its own.
+    TVendorDDSNetworkModel::SetInstance(nullptr);
     testpeer::PriceServerRelay backup(QStringLiteral("127.0.0.1"), day.prices->port());
     ASSERT_TRUE(backup.listen());
     testpeer::offerTwoPriceServers(*day.ssm, *day.prices, backup.port());
-    prepare("");
-    ASSERT_TRUE(addDeskDatabase());
+    prepare(c.mode);
+    if (!*c.mode) {
+        ASSERT_TRUE(addDeskDatabase());
+    }
     testpeer::DemoMarket market;
     QString error;
     ASSERT_TRUE(loadDemoMarket(market, &error)) << error.toStdString();
@@ -104,7 +115,7 @@ TEST_F(FeedSwitchDemoTest, TheSecondServerTakesTheStockFeedAndPricesKeepComing) 
             TSwitchVendorDDSFrm* view = shownSwitch();
             if (!view || !view->TestFrame)
                 return false;
-            kx2startup::renderIfAsked(view, QStringLiteral("SwitchVendorDDS-desk"));
+            kx2startup::renderIfAsked(view, QStringLiteral("SwitchVendorDDS-") + QLatin1String(c.name));
             const TPingList& targets = TVendorDDSNetworkModel::GetInstance()->Targets();
             QString key;
             for (int i = 0; i < targets.count(); ++i) {
@@ -145,6 +156,11 @@ TEST_F(FeedSwitchDemoTest, TheSecondServerTakesTheStockFeedAndPricesKeepComing) 
     for (const QString& text : dialogs.texts())
         EXPECT_FALSE(text.contains("isconnect")) << text.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FeedSwitchDemoTest,
+                         ::testing::Values(ModeCase{"desk", ""}, ModeCase{"i", "i"},
+                                           ModeCase{"ae", "ae"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -21,7 +21,8 @@
 
 namespace {
 
-class VendorPriceDemoTest : public kx2startup::DemoStartUpTest {
+class VendorPriceDemoTest : public kx2startup::DemoStartUpTest,
+                            public ::testing::WithParamInterface<const char*> {
 protected:
     struct Seen {
         bool opened = false;
@@ -35,8 +36,10 @@ protected:
     template <class View>
     Seen run(const QString& caption, const QString& path, const QString& link,
              const QString& linkAddress) {
-        prepare("");
-        EXPECT_TRUE(addDeskDatabase());
+        const QByteArray mode = GetParam();
+        prepare(mode);
+        if (mode.isEmpty())
+            EXPECT_TRUE(addDeskDatabase());
         Seen seen;
         int tag = 0;
         defaultSelection.AddOnSelect(
@@ -63,7 +66,8 @@ protected:
                                 !view->Page()->LocationURL().contains(path))
                                 return false;
                             clicked = true;
-                            kx2startup::renderIfAsked(view, caption + QStringLiteral("-desk"));
+                            kx2startup::renderIfAsked(
+                                view, caption + u'-' + (mode.isEmpty() ? QStringLiteral("desk") : QString::fromLatin1(mode)));
                             if (!view->Page()->ExecuteJS(view, link))
                                 view->Page()->OpenURL(day.http.url(linkAddress).toString());
                             return false;
@@ -93,7 +97,7 @@ protected:
     }
 };
 
-TEST_F(VendorPriceDemoTest, ETNet) {
+TEST_P(VendorPriceDemoTest, ETNet) {
     const Seen seen = run<TKx2ETNetPriceFrame>(
         QStringLiteral("ETNet"), QStringLiteral("/etnet/VerifyUser.do"),
         QStringLiteral("document.querySelectorAll('a')[2].click();"),
@@ -106,7 +110,7 @@ TEST_F(VendorPriceDemoTest, ETNet) {
     EXPECT_EQ(seen.itemPrice, "402.2");
 }
 
-TEST_F(VendorPriceDemoTest, TSCI) {
+TEST_P(VendorPriceDemoTest, TSCI) {
     const Seen seen = run<TKx2TSCIPriceFrame>(
         QStringLiteral("TSCI"), QStringLiteral("/tsci/api/Login.aspx"),
         QStringLiteral("document.querySelectorAll('a')[3].click();"),
@@ -118,5 +122,10 @@ TEST_F(VendorPriceDemoTest, TSCI) {
     EXPECT_EQ(seen.picked, QStringList{"00700@402"});
     EXPECT_EQ(seen.itemPrice, "402");
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, VendorPriceDemoTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) {
+                             return std::string(*info.param ? info.param : "desk");
+                         });
 
 }  // namespace

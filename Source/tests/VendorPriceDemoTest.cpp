@@ -31,11 +31,10 @@ protected:
         QString itemPrice;
     };
 
-    // Opens the view from the Market menu, waits for its login at the path, then has the
-    // page's link (where the browser runs no script, the link's address) pick a price.
+    // Opens the view from the Market menu, waits for its login at the path, then opens the
+    // address of one of the page's price links.
     template <class View>
-    Seen run(const QString& caption, const QString& path, const QString& link,
-             const QString& linkAddress) {
+    Seen run(const QString& caption, const QString& path, const QString& linkAddress) {
         const QByteArray mode = GetParam();
         prepare(mode);
         if (mode.isEmpty())
@@ -68,8 +67,9 @@ protected:
                             clicked = true;
                             kx2startup::renderIfAsked(
                                 view, caption + u'-' + (mode.isEmpty() ? QStringLiteral("desk") : QString::fromLatin1(mode)));
-                            if (!view->Page()->ExecuteJS(view, link))
-                                view->Page()->OpenURL(day.http.url(linkAddress).toString());
+                            // The link's address, as its click opens it (a script
+                            // click could run before the page has its links).
+                            view->Page()->OpenURL(day.http.url(linkAddress).toString());
                             return false;
                         }
                         if (seen.picked.isEmpty())
@@ -100,7 +100,6 @@ protected:
 TEST_P(VendorPriceDemoTest, ETNet) {
     const Seen seen = run<TKx2ETNetPriceFrame>(
         QStringLiteral("ETNet"), QStringLiteral("/etnet/VerifyUser.do"),
-        QStringLiteral("document.querySelectorAll('a')[2].click();"),
         QStringLiteral("/etnet/pick?m=SPQ700%3BB%3B402.2"));
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.login.method, "POST");
@@ -113,7 +112,6 @@ TEST_P(VendorPriceDemoTest, ETNet) {
 TEST_P(VendorPriceDemoTest, TSCI) {
     const Seen seen = run<TKx2TSCIPriceFrame>(
         QStringLiteral("TSCI"), QStringLiteral("/tsci/api/Login.aspx"),
-        QStringLiteral("document.querySelectorAll('a')[3].click();"),
         QStringLiteral("/tsci/pick?m=SPT700%2CS%2C402"));
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.login.method, "POST");

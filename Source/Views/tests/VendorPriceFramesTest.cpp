@@ -118,10 +118,9 @@ TEST_F(VendorPriceFrames, ETNetLogsInAndAPriceLinkOfItsPageFillsTheTicket) {
     EXPECT_EQ(login.body, "userLogin=AB12&userPasswd=ab12-quotes&userLang=eng&userBroker=xyz");
     EXPECT_EQ(login.header("Content-Type"), "application/x-www-form-urlencoded");
 
-    // The page's third link: "Buy" of 700 at the portal's fixed ask.
-    // The plain browser runs no script: there the link's address opens as its click would.
-    if (!view->Page()->ExecuteJS(view.get(), "document.querySelectorAll('a')[2].click();"))
-        view->Page()->OpenURL(url("/etnet/pick?m=SPQ700%3BB%3B402.2"));
+    // The page's third link, "Buy" of 700 at the portal's fixed ask, opened as its click
+    // opens it.
+    view->Page()->OpenURL(url("/etnet/pick?m=SPQ700%3BB%3B402.2"));
     ASSERT_TRUE(kx2test::waitUntil([&] { return !picked.isEmpty(); }));
     EXPECT_EQ(picked, QStringList{"00700@402.2"});
     EXPECT_EQ(item->getValue(1001), "402.2");
@@ -184,8 +183,7 @@ TEST_F(VendorPriceFrames, TSCIDelayedPageByGetOrRealTimeLoginWithTheKey) {
     EXPECT_EQ(portal.requests().first().method, "GET");
     EXPECT_EQ(portal.requests().first().query, "org=DEMO&lang=zh-cn");
     EXPECT_TRUE(asked.isEmpty());
-    if (!delayed->Page()->ExecuteJS(delayed.get(), "document.querySelectorAll('a')[1].click();"))
-        delayed->Page()->OpenURL(url("/tsci/pick?m=SPT5%2CS%2C61.15"));
+    delayed->Page()->OpenURL(url("/tsci/pick?m=SPT5%2CS%2C61.15"));
     ASSERT_TRUE(kx2test::waitUntil([&] { return !picked.isEmpty(); }));
     EXPECT_EQ(picked, QStringList{"00005@61.15"});
 

@@ -778,8 +778,19 @@ void TFormMain::connectVendorFeed(bool stock, bool fallback) {
     }
     socket->SetIsNeedVerify(verify);
     (stock ? manager->STOCKPRCDDS : manager->FUTUREPRCDDS) = socket;
-    if (TsubMgr* prices = TsubMgr::last())
-        prices->AddDDSServer(stock ? QStringLiteral("SDDS") : QStringLiteral("FDDS"), socket->client());
+    if (TsubMgr* prices = TsubMgr::last()) {
+        zubServiceClient* client = socket->client();
+        prices->AddDDSServer(stock ? QStringLiteral("SDDS") : QStringLiteral("FDDS"), client);
+        // The price manager takes the feed's connect event for its subscriptions; the socket
+        // needs it too, to present the session (the server holds every request until then)
+        // and to show the link's state.
+        auto priceManager = client->OnConnect;
+        client->OnConnect = [socket, priceManager](QObject* sender, bool up) {
+            socket->SocketOnConnect(sender, up);
+            if (priceManager)
+                priceManager(sender, up);
+        };
+    }
 }
 
 void TFormMain::processPriceDDSMessage(QObject* sender, const QByteArray& line) {
@@ -1119,10 +1130,10 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
                     TKx2ConnectionManager::GetInstance()->GetConnectedState(socket->serviceName, state);
                 m_connectedStates[label] = state;
             }
-            // In i-Mode and AE-Mode a vendor feed being moved to another server (the
-            // network test holds it under tag 13000) asks nothing.
+            // A vendor feed being moved to another server (the vendor switch holds it under
+            // tag 13000) asks nothing: its loss is part of the move, in every mode.
             const bool activeVendor =
-                !vendor || m_mode == 0 ||
+                !vendor ||
                 !(TGlobalSelection::GetInstance().GetPointerValue(13000) == TObjectRef(socket));
             // A price socket the risk system is moving to another server asks nothing.
             if (startsWithAny(clientApp(QStringLiteral("PopupExit")), "Yy") && !m_exitQuestion &&
@@ -1166,7 +1177,9 @@ void TFormMain::PriceDDSOnConnect(QObject* client, bool connected) {
     for (auto [vendor, label] : {std::pair{manager->STOCKPRCDDS, "StockPriceDDS"},
                                  std::pair{manager->FUTUREPRCDDS, "FuturePriceDDS"}}) {
         if (client && vendor && vendor->client() == client) {
-            vendor->SetSocketStatus(connected);
+            // The socket's own connect event has presented the session already.
+            if (vendor->connected != connected)
+                vendor->SetSocketStatus(connected);
             ServerOnConnect(connected, vendor,
                             connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"),
                             QLatin1String(label), 0);

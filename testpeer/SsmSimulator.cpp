@@ -187,10 +187,11 @@ QByteArray SsmSimulator::firstSession(const User& user, Session& session) {
         line += pair(29, user.expiry);
         line += pair(134, rt::Clock::now().date().toString(QStringLiteral("yyyy/MM/dd")));
     }
-    if (!user.sources.isEmpty()) {
-        line += pair(162, QString::number(user.sources.size()));
-        for (int i = 0; i < user.sources.size(); ++i)
-            line += pair(2000 + i, user.sources[i]);
+    const QStringList sources = user.sources + marketDataSources;
+    if (!sources.isEmpty()) {
+        line += pair(162, QString::number(sources.size()));
+        for (int i = 0; i < sources.size(); ++i)
+            line += pair(2000 + i, sources[i]);
     }
     if (user.deviceBinding && !session.deviceId.isEmpty() && session.open) {
         const QString token = QStringLiteral("DT%1").arg(m_nextDevice++);

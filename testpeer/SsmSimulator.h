@@ -86,6 +86,10 @@ public:
     // The request lines received, in order (without line ends).
     QList<QByteArray> requests() const { return m_server.allLines(); }
 
+    // Market-data sources offered to every user after the user's own (the form of the users'
+    // "source" keys), as a session manager whose feeds are the same for all lists them.
+    QStringList marketDataSources;
+
 private:
     struct User {
         QString id;

@@ -2,6 +2,7 @@
 
 #include "ExchangeModel.h"
 #include "HttpServer.h"
+#include "VendorPricePages.h"
 
 #include <QList>
 #include <QUrlQuery>
@@ -10,11 +11,7 @@ namespace testpeer {
 
 namespace {
 
-struct Quote {
-    QByteArray code;
-    QByteArray bid;
-    QByteArray ask;
-};
+using Quote = VendorQuote;
 
 // The portals' quotes of the day: the living market's where it has them.
 QList<Quote> quotesOf(const VendorQuoteSource& source) {
@@ -96,6 +93,10 @@ QByteArray megahubHtml5Quotes(const QList<Quote>& quotes) {
 
 }  // namespace
 
+QList<VendorQuote> vendorQuotes(const VendorQuoteSource& quotes) {
+    return quotesOf(quotes);
+}
+
 QString vendorPortalPassword(const QString& user) {
     return (user.toLower() + QStringLiteral("-quotes")).left(20);
 }
@@ -134,6 +135,7 @@ void bindVendorPortals(HttpServer& http, VendorQuoteSource quotes) {
     http.setRoute(QStringLiteral("/megahub/html5/quotes"), [quotes](const Request&) {
         return page("MegaHub quotes", megahubHtml5Quotes(quotesOf(quotes)));
     });
+    bindVendorPricePages(http, quotes);
 }
 
 }  // namespace testpeer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -20,8 +21,18 @@ QString vendorPortalPassword(const QString& user);
 // and p) answers a page whose trade links put "SP" orders into the page title. A wrong
 // password gets 403 and a page saying so. The quotes are those of `quotes` (bid and ask of a
 // five-digit code, empty while it has none), else the portal's own fixed ones.
+// The vendor price pages of VendorPricePages.h are bound with them.
 using VendorQuoteSource = std::function<std::pair<QByteArray, QByteArray>(const QString& code)>;
 void bindVendorPortals(HttpServer& http, VendorQuoteSource quotes = {});
+
+// A quote the portals show: a code as the vendors write it ("5", "700"), its bid and ask.
+struct VendorQuote {
+    QByteArray code;
+    QByteArray bid;
+    QByteArray ask;
+};
+// The portals' quotes now: those of `quotes` where it has them, else the fixed ones.
+QList<VendorQuote> vendorQuotes(const VendorQuoteSource& quotes);
 
 // The best bid and ask of the model's instrument, as its market-data item carries them.
 class ExchangeModel;

@@ -43,6 +43,7 @@
 #include "TestDatabase.h"
 #include "AllocationDesk.h"
 #include "VendorPortal.h"
+#include "PriceServerRelay.h"
 #include "PortalEchoPages.h"
 #include "RiskAnalysisPage.h"
 #include "WebChartPage.h"
@@ -145,6 +146,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         fprintf(stdout, "testpeer: %s on 127.0.0.1:%d\n", server.what, port);
+    }
+    // A second SEHK price server ([TESTPEER_SVRPRC2]) carrying the first one's feed, offered
+    // to every user beside it, so the desk can move its stock feed between the two.
+    std::unique_ptr<testpeer::PriceServerRelay> secondPrices;
+    if (const int port = portOf(ini, "TESTPEER_SVRPRC2"); port > 0) {
+        secondPrices = std::make_unique<testpeer::PriceServerRelay>(QStringLiteral("127.0.0.1"), mds.port());
+        if (!secondPrices->listen(quint16(port))) {
+            fprintf(stderr, "testpeer: cannot listen for the second price server on 127.0.0.1:%d"
+                            " ([TESTPEER_SVRPRC2])\n", port);
+            return 1;
+        }
+        testpeer::offerTwoPriceServers(ssm, mds, quint16(port));
+        fprintf(stdout, "testpeer: second SEHK price server on 127.0.0.1:%d\n", port);
     }
     // The back office's transaction history (BOAPI), when the folder gives it a port.
     testpeer::BoapiServer boapi;

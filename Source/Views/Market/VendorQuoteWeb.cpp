@@ -14,6 +14,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubFormat.h"
+#include "zubLineBuilder.h"
 #include "zubLog.h"
 
 #include <QDir>
@@ -85,6 +86,12 @@ std::unique_ptr<TVendorPasswordSource>& passwordSource() {
     return source;
 }
 
+// The library file the source came from: opening a view again does not load it again.
+QString& passwordFile() {
+    static QString file;
+    return file;
+}
+
 bool secureAddress(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty())
         return false;
@@ -107,7 +114,8 @@ TVendorQuotePage::~TVendorQuotePage() = default;
 
 QPushButton* TVendorQuotePage::LayOut(TFrameKx2Base* view, QWidget* statusBar,
                                      std::function<void()> loadEnd,
-                                     std::function<void(const QString&)> titleChange) {
+                                     std::function<void(const QString&)> titleChange,
+                                     bool keyboardClose) {
     m_browser->OnLoadEnd = [loadEnd = std::move(loadEnd)](TChromeView*) { loadEnd(); };
     m_browser->OnTitleChange = [titleChange = std::move(titleChange)](TChromeView*,
                                                                        const QString& text) {
@@ -119,6 +127,9 @@ QPushButton* TVendorQuotePage::LayOut(TFrameKx2Base* view, QWidget* statusBar,
     layout->addWidget(m_browser, 1);
     if (statusBar)
         layout->addWidget(statusBar);
+    m_browser->InitBrowser();
+    if (!keyboardClose)
+        return nullptr;
     auto* close = new QPushButton(MarketViewSupport::caption("Close"), view);
     close->setObjectName(QStringLiteral("but_Close"));
     QFont bold(QStringLiteral("MS Sans Serif"));
@@ -130,12 +141,11 @@ QPushButton* TVendorQuotePage::LayOut(TFrameKx2Base* view, QWidget* statusBar,
         if (view->OnCloseRequest)
             view->OnCloseRequest(view);
     });
-    m_browser->InitBrowser();
     return close;
 }
 
-void TVendorQuotePage::ExecuteJS(QObject* sender, const QString& script) {
-    m_browser->ExecuteJS(sender, script);
+bool TVendorQuotePage::ExecuteJS(QObject* sender, const QString& script) {
+    return m_browser->ExecuteJS(sender, script);
 }
 
 void TVendorQuotePage::OpenURL(const QString& address) {
@@ -154,13 +164,21 @@ QString TVendorQuotePage::setting(const char* key) const {
 void TVendorQuotePage::SetPasswordLoader(TPasswordLoader loader) {
     passwordLoader() = std::move(loader);
     passwordSource().reset();
+    passwordFile().clear();
 }
 
 QString TVendorQuotePage::Password(const QString& user, const QString& broker) {
     QString file = setting("PWDDLLName");
     if (file.isEmpty())
         file = QStringLiteral("VendorPwd.dll");
-    passwordSource() = passwordLoader() ? passwordLoader()(file) : loadLibrary(file);
+    if (!passwordSource() || passwordFile() != file) {
+        std::unique_ptr<TVendorPasswordSource> loaded =
+            passwordLoader() ? passwordLoader()(file) : loadLibrary(file);
+        if (loaded) {
+            passwordSource() = std::move(loaded);
+            passwordFile() = file;
+        }
+    }
     if (!passwordSource())
         return {};
     return passwordSource()->AutoPassword(rt::stringToAnsi(user.toUpper()) + '@' +
@@ -176,20 +194,32 @@ QString TVendorQuotePage::formText(const QList<QPair<QString, QString>>& fields)
 
 QString TVendorQuotePage::Login(const QList<QPair<QString, QString>>& fields,
                                 const QString& password) {
+    return postLogin("loginURL", setting("loginURL"), fields, true, password);
+}
+
+QString TVendorQuotePage::PostLogin(const char* key, const QString& address,
+                                    const QList<QPair<QString, QString>>& fields) {
+    return postLogin(key, address, fields, false, QString());
+}
+
+QString TVendorQuotePage::postLogin(const char* key, const QString& given,
+                                    const QList<QPair<QString, QString>>& fields,
+                                    bool passwordNeeded, const QString& password) {
     m_loginAddress.clear();
-    const QString address = setting("loginURL").trimmed();
+    const QString address = given.trimmed();
     const QString what = QLatin1String(m_portal.section) + QStringLiteral(" login not sent: ");
     // No vendor host is built in: the broker names its portal.
     if (address.isEmpty()) {
-        zubLogMsg(what + QStringLiteral("no loginURL"), zubLogInfo);
+        zubLogMsg(what + QStringLiteral("no ") + QLatin1String(key), zubLogInfo);
         return {};
     }
+    // The form carries the user's vendor password or the broker's key.
     if (!secureAddress(QUrl(address))) {
         zubLogMsg(what + QStringLiteral("the address is neither https nor this machine"),
                   zubLogWarning);
         return {};
     }
-    if (password.isEmpty()) {
+    if (passwordNeeded && password.isEmpty()) {
         zubLogMsg(what + QStringLiteral("no password"), zubLogWarning);
         return {};
     }
@@ -197,6 +227,11 @@ QString TVendorQuotePage::Login(const QList<QPair<QString, QString>>& fields,
     m_browser->PostURL(address, formText(fields),
                        QStringLiteral("Content-Type: application/x-www-form-urlencoded"));
     return address;
+}
+
+void TVendorQuotePage::OpenPortalPage(const QString& address) {
+    m_loginAddress = address;
+    m_browser->OpenURL(address);
 }
 
 QStringList TVendorQuotePage::titleItems(const QString& title) const {
@@ -251,4 +286,34 @@ bool TVendorQuotePage::HandleCopyPrice(const QString& symbol, const QString& pri
     picked.setValue(1001, price);
     defaultSelection.DispatchSelect(&picked, 1001, false);
     return true;
+}
+
+bool TVendorQuotePage::CopyPrice(const QString& symbol, const QString& price) {
+    bool number = false;
+    const double value = price.toDouble(&number);
+    // The title is the page's to write: only a symbol and a price get into the item.
+    if (!TAFEAdapter::IsValidSymbol(symbol) || !TAFEAdapter::IsValidPrice(price) || !number ||
+        !(value > 0)) {
+        zubLogMsg(QStringLiteral("Copy Price Failed: symbol \"%1\" or price \"%2\" is not valid")
+                      .arg(symbol.left(40), price.left(40)),
+                  zubLogInfo);
+        return false;
+    }
+    try {
+        TsubMgr* manager = TsubMgr::last();
+        const QString code = Convertsymbol(symbol);
+        TsubItem* item = manager ? manager->symbolOf(code) : nullptr;
+        if (!item) {
+            zubLogMsg(QStringLiteral("Copy Price Failed"), zubLogInfo);
+            return false;
+        }
+        zubLineBuilder line;
+        line.add("update").add(code).add(1001).add(price);
+        item->processCommand(line.line());
+        defaultSelection.DispatchSelect(item, 1001, false);
+        return true;
+    } catch (...) {
+        zubLogMsg(QStringLiteral("Copy Price Failed"), zubLogInfo);
+        return false;
+    }
 }

@@ -6,6 +6,7 @@
 #include "NetworkTest.h"
 #include "VendorDDSNetworkModel.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +53,8 @@ void TSwitchVendorDDSFrm::CreateTestFrame() {
         return;
     TestFrame = new TVendorDDSNetworkTest(this, &vendors->Targets());
     TestFrame->OnKeySelected = [this](const QString& key) { OnServerChosen(key); };
+    // Cancel closes the host window, which sits further up than the test frame looks.
+    connect(TestFrame->btnCancel, &QPushButton::clicked, this, [this] { Close(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(TestFrame);

@@ -8,6 +8,8 @@
 #include "VendorDDSNetworkModel.h"
 #include "NetworkTest.h"
 
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -52,6 +54,9 @@ TEST_F(SwitchVendorDDS, OnlyAListedSEHKOrHKFEServerIsTaken) {
     for (const char* key : {"", "7", "0"})
         frame->OnServerChosen(QLatin1String(key));
     EXPECT_EQ(closed, 3);
+    // Cancel closes it too, choosing nothing.
+    frame->TestFrame->btnCancel->click();
+    EXPECT_EQ(closed, 4);
     EXPECT_EQ(TUserConfigMgr::GetInstance().GetStrValue("Preference", "AutoVendorDDS"), "Y");
     EXPECT_TRUE(TUserConfigMgr::GetInstance().GetStrValue("Preference", "VendorStockSelected").isEmpty());
 }

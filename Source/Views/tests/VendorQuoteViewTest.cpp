@@ -31,13 +31,14 @@
 
 namespace {
 
+// The library is loaded once: it answers with the fixture's password of the moment.
 struct FixedPassword : TVendorPasswordSource {
     QStringList* asked;
-    QString password;
-    FixedPassword(QStringList* a, QString p) : asked(a), password(std::move(p)) {}
+    const QString* password;
+    FixedPassword(QStringList* a, const QString* p) : asked(a), password(p) {}
     QString AutoPassword(const QByteArray& userAtBroker) override {
         *asked << QString::fromLatin1(userAtBroker);
-        return password;
+        return *password;
     }
 };
 
@@ -60,7 +61,7 @@ struct VendorQuoteViews : ::testing::Test {
         feed = std::make_unique<OfflineMarketFeed>();
         ASSERT_TRUE(portal.listen());
         TVendorQuotePage::SetPasswordLoader([this](const QString&) {
-            return std::make_unique<FixedPassword>(&asked, password);
+            return std::make_unique<FixedPassword>(&asked, &password);
         });
         // What the order tickets are told: the picked symbol and the value of the attribute.
         defaultSelection.AddOnSelect(

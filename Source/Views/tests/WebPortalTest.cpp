@@ -203,6 +203,9 @@ TEST_F(WebPortalViews, OneFrameViewsPostAgainAndTheGreyMarketOpensASecondWindow)
     }
     EXPECT_EQ(static_cast<TWebPortalFrm*>(eipo.Clone())->Requests.last().url,
               "http://127.0.0.1:18109/portal/eIPOURL?Check=1");
+    // The operation flag is the session's order-source code.
+    TKx2BaseSessionModel::GetInstance()->OperatorText = QStringLiteral("I");
+    EXPECT_TRUE(static_cast<TWebPortalFrm*>(eipo.Clone())->Requests.last().body.endsWith("&opFlag=I"));
     TKx2GreyMarketPriceFrm grey;
     std::unique_ptr<TFrameKx2Base> one(grey.Clone()), two(grey.Clone());
     EXPECT_NE(one.get(), two.get());

@@ -43,6 +43,8 @@ portal::Session TWebPortalFrm::CurrentSession() {
         s.sessionId = session->GetSessionID();
         s.userId = session->GetLoginID();
         s.password = session->GetPassword();
+        // The order-source code the session's orders carry.
+        s.opFlag = session->OperatorText;
     }
     if (TUserProfile* profile = TUserProfile::GetInstance()) {
         if (s.userId.isEmpty())

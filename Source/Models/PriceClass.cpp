@@ -61,7 +61,7 @@ TPriceClass::TPriceClass(const QString& symbol, bool staticImage) : Symbol(symbo
 }
 
 TPriceClass::~TPriceClass() {
-    if (Item) {
+    if (itemAlive()) {
         Item->DeleteOnData(kDataProcedure, this);
         Item->DeleteOnData(kPriceStaticProcedure, this);
     }
@@ -107,7 +107,7 @@ void TPriceClass::SubscribeSymbols(const QStringList& symbols) {
 void TPriceClass::Unsubscribe(TPriceClass* price) {
     if (!price)
         return;
-    if (price->Item)
+    if (price->itemAlive())
         price->Item->DeleteOnData(kDataProcedure, price);
     price->Subscribed = false;
 }
@@ -135,9 +135,9 @@ void TPriceClass::Subscribe(bool staticImage) {
     if (!SubscribeEnabled || !manager)
         return;
     if (staticImage) {
-        if (Item)
+        if (itemAlive())
             Item->DeleteOnData(kPriceStaticProcedure, this);
-        Item = manager->SymbolOfStatic(Symbol, true);
+        setItem(manager->SymbolOfStatic(Symbol, true));
         if (Item->state == 0) {
             // Filled once from the image: the listener goes with its first delivery.
             Item->AddOnData(
@@ -152,9 +152,9 @@ void TPriceClass::Subscribe(bool staticImage) {
         }
         return;
     }
-    if (Item)
+    if (itemAlive())
         Item->DeleteOnData(kDataProcedure, this);
-    Item = manager->symbolOf(Symbol);
+    setItem(manager->symbolOf(Symbol));
     // A static image already held gives the figures until the live image comes.
     if (Item->state == 1 || Item->state == 3)
         OnPriceData(Item);
@@ -162,6 +162,15 @@ void TPriceClass::Subscribe(bool staticImage) {
         kDataProcedure, this, [this](void* sender) { OnPriceData(sender); },
         QStringLiteral("TPriceClass"));
     Subscribed = true;
+}
+
+bool TPriceClass::itemAlive() const {
+    return Item && TsubMgr::alive(m_itemLifetime);
+}
+
+void TPriceClass::setItem(TsubItem* item) {
+    Item = item;
+    m_itemLifetime = item && item->manager ? item->manager->lifetime() : std::weak_ptr<TsubMgr*>();
 }
 
 bool TPriceClass::HasData() const {

@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class TsubItem;
+class TsubMgr;
 
 #define CID_STAMPDUTYUPDATE "CID_STAMPDUTYUPDATE"
 
@@ -64,6 +66,10 @@ public:
 
 private:
     void listenMarketStatus();
+    // The item's manager frees its items: a listener is taken off only while it exists.
+    bool itemAlive() const;
+    void setItem(TsubItem* item);
+    std::weak_ptr<TsubMgr*> m_itemLifetime;
     bool m_listensStatus = false;
     TNotifyHandle m_statusHandle;
 };

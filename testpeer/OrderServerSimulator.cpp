@@ -1590,8 +1590,9 @@ void OrderServerSimulator::joinMarket() {
         return;
     for (const QString& orderNo : m_orders.keys()) {
         const Record& order = m_orders[orderNo];
-        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo) ||
-            restsOnDesk(order) || m_waiting.contains(orderNo) || m_conditional.contains(orderNo))
+        if (!working(order) || stored(order) || number(order, 3) == 0 ||
+            m_inMarket.contains(orderNo) || restsOnDesk(order) || m_waiting.contains(orderNo) ||
+            m_conditional.contains(orderNo))
             continue;
         Record rest = order;
         rest.insert(4, num(number(order, 4) - number(order, 34)));
@@ -1623,8 +1624,9 @@ void OrderServerSimulator::matchRound() {
     releaseConditionals();
     for (const QString& orderNo : m_orders.keys()) {
         Record& order = m_orders[orderNo];
-        if (!working(order) || number(order, 3) == 0 || m_inMarket.contains(orderNo) ||
-            restsOnDesk(order) || m_waiting.contains(orderNo) || m_conditional.contains(orderNo))
+        if (!working(order) || stored(order) || number(order, 3) == 0 ||
+            m_inMarket.contains(orderNo) || restsOnDesk(order) || m_waiting.contains(orderNo) ||
+            m_conditional.contains(orderNo))
             continue;
         Quote q;
         if (!quote(order.value(0), q))
@@ -1646,6 +1648,12 @@ bool OrderServerSimulator::restsOnDesk(const Record& order) const {
     // A booking (490 bit 0x40000000) is done in the booking system, never in the market.
     return (order.value(489).toInt() & 0x1) || m_awayExchanges.contains(order.value(20)) ||
            (quint32(order.value(490).toLongLong()) & 0x40000000u);
+}
+
+bool OrderServerSimulator::stored(const Record& order) {
+    // A working order still marked inactive (40 bit 0x20) is a stored one, as the day's file
+    // may hold: it waits on the desk until someone activates it, whatever the market does.
+    return quint32(order.value(40).toLongLong()) & 0x20u;
 }
 
 bool OrderServerSimulator::fillsAtOnce(const Record& order) {

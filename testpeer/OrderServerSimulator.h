@@ -568,6 +568,7 @@ private:
     // Work and open-end orders (489 bit 0x1) wait for the desk to work them, and an order
     // for an away exchange waits there too: neither goes to the market nor fills.
     bool restsOnDesk(const Record& order) const;
+    static bool stored(const Record& order);
     // A market order (order kind 1 of attribute 40) fills at once, whatever price it carries.
     static bool fillsAtOnce(const Record& order);
     // Pending (1) or partly filled (2), or in a state of this server's own (6, above 8): an

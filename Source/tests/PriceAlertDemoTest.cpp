@@ -1,7 +1,7 @@
 // Price alerts in the running program of each mode against the demo day's servers: an alert
 // typed into the editor fires on a price the market-data server sends, its message is
-// answered, and the list view shows it fired; on the desk an "Active Order" alert releases
-// the demo's stored 00005 buy.
+// answered, and the list view shows it fired; then an "Active Order" alert releases the
+// stored 00005 buy of the mode's accounts, which the market fills.
 
 #include "DemoStartUpTest.h"
 #include "DialogAnswerer.h"
@@ -118,15 +118,18 @@ TEST_P(PriceAlertDemoTest, AnAlertSetByKeysFiresOnTheMarketAndShowsFired) {
         if (!shown)
             fail(QStringLiteral("the fired alert is not in the lower grid"));
 
-        // The desk releases its stored buy through the order actions.
-        if (desk && failure.isEmpty()) {
+        // Each mode releases a stored buy of its own accounts through the order actions:
+        // A1's on the desk and for the AE, the internet client's own in i-Mode.
+        const QString stored = GetParam() == std::string("i") ? QStringLiteral("O61")
+                                                               : QStringLiteral("O60");
+        if (failure.isEmpty()) {
             TPriceAlertObj release;
             release.Symbol = QStringLiteral("00005");
             release.Side = 3;
             release.IsCheckBlwPrc = true;
             release.BelowPrice = 62;
             release.Action = TPriceAlertObj::ActiveOrd;
-            release.OrderNumber = QStringLiteral("O60");
+            release.OrderNumber = stored;
             release.IsMonitor = true;
             const qsizetype before = day.orders->commands().size();
             const QString releaseId = model->AddAlert(&release)->Id;
@@ -134,23 +137,26 @@ TEST_P(PriceAlertDemoTest, AnAlertSetByKeysFiresOnTheMarketAndShowsFired) {
             const auto sent = [&] {
                 for (qsizetype i = before; i < day.orders->commands().size(); ++i)
                     if (day.orders->commands().at(i).startsWith("change|") &&
-                        day.orders->commands().at(i).contains("|6|O60|"))
+                        day.orders->commands().at(i).contains("|6|" + stored.toLatin1() + "|"))
                         return true;
                 return false;
             };
             if (!kx2test::waitUntil(sent, 10000))
-                fail(QStringLiteral("no activation of O60 went out (fired %1, refusal %2, in book %3): ")
+                fail(QStringLiteral("no activation of %4 went out (fired %1, refusal %2, in book %3): ")
                          .arg(model->FindAlert(releaseId) && model->FindAlert(releaseId)->IsAlerted)
                          .arg(service->LastActionRefusal)
-                         .arg(service->OrderList->getOrderByOrderNum(QStringLiteral("O60"))
+                         .arg(service->OrderList->getOrderByOrderNum(stored)
                                   ? QStringLiteral("status %1 flags %2")
-                                        .arg(service->OrderList->getOrderByOrderNum(QStringLiteral("O60"))->status)
-                                        .arg(service->OrderList->getOrderByOrderNum(QStringLiteral("O60"))->instruction)
-                                  : QStringLiteral("no")) +
+                                        .arg(service->OrderList->getOrderByOrderNum(stored)->status)
+                                        .arg(service->OrderList->getOrderByOrderNum(stored)->instruction)
+                                  : QStringLiteral("no"))
+                         .arg(stored) +
                      messages.join(u'|'));
-            TzubOrder* o60 = service->OrderList->getOrderByOrderNum(QStringLiteral("O60"));
-            if (!kx2test::waitUntil([&] { return o60 && !(o60->instruction & 0x20); }, 10000))
-                fail(QStringLiteral("O60 stayed inactive"));
+            TzubOrder* released = service->OrderList->getOrderByOrderNum(stored);
+            if (!kx2test::waitUntil([&] { return released && !(released->instruction & 0x20); }, 10000))
+                fail(stored + QStringLiteral(" stayed inactive"));
+            else if (!kx2test::waitUntil([&] { return released->status == 3; }, 10000))
+                fail(stored + QStringLiteral(" was released but never filled"));
         }
         delete editor;
         form->close();

@@ -298,7 +298,8 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
         for (int id : day.orders->its().clientIds())
             secured |= day.orders->its().channel(id)->isSecured();
         checked << QString::number(secured);
-        if (position)
+        // (Only the internet client's own day is read: another mode may hold DEMO's orders too.)
+        if (position && QByteArray(GetParam().mode) == "i")
             checked << QStringLiteral("%1 %2 %3")
                            .arg(position->Qty)
                            .arg(position->GetMarketValue() > 0)

@@ -88,6 +88,20 @@ TEST_F(OrderServerRulesTest, AnOrderOfNoQuantityIsRejectedWithItsReason) {
     }
 }
 
+// A stored order of the day's file (working, still marked inactive) never trades, however far
+// the market crosses it; the desk's activation clears the mark and it fills at the ask.
+TEST_F(OrderServerRulesTest, AStoredOrderOfTheDaysFileWaitsUntilActivated) {
+    ASSERT_TRUE(server.loadFixtureText(
+        "order 6|S1|0|00005|10|A1|11|0|5|1|4|1000|3|61.80|40|32|13|U1|20|SEHK|34|0|\n"));
+    server.matchRound();
+    EXPECT_EQ(status("S1"), 1);
+    EXPECT_EQ(filled("S1"), 0);
+    send("change|6|S1|0|00005|10|A1|11|0|4|1000|3|61.80|40|0|13|U1|");
+    server.matchRound();
+    EXPECT_EQ(status("S1"), 3);
+    EXPECT_EQ(filled("S1"), 1000);
+}
+
 TEST_F(OrderServerRulesTest, InactiveAtCloseAndStopOrdersWait) {
     const QString inactive = add("4|1000|3|61.5|40|32|");
     const QString atClose = add("4|1000|3|0|489|402653185|440|MOC:|");

@@ -531,6 +531,38 @@ TEST_F(OrderActionFixture, TheAfterHoursWindowIsHongKongTimeInEveryMachineZone) 
     tzset();
 }
 
+// With the warning on, a stop more than the set number of ticks from its limit is refused with
+// the warning; off, or with no distance set, any stop goes.
+TEST_F(OrderActionFixture, TheStopLimitDistanceCheck) {
+    make();
+    env->services.tickTables["T1"] = 0.05;
+    env->services.item("00005").setValue(73, "T1");
+    struct Case {
+        const char *warn, *ticks;
+        double stop;
+        bool passes;
+    };
+    for (const Case& c : {Case{"Y", "2", 10.2, true}, Case{"Y", "2", 10.25, false},
+                          Case{"Y", "2", 10.0, true}, Case{"Y", "2", 9.95, false},
+                          Case{"Y", "0", 11, true},
+                          Case{"N", "2", 11, true}}) {
+        env->services.preference["OrdEntryWarnStopAndLimitSpread"] = c.warn;
+        env->services.preference["SpreadBeweenStopAndLimit"] = c.ticks;
+        kx2test::DialogAnswerer dialogs({rt::mrOk});
+        TzubOrder o;
+        o.symbol = "00005";
+        o.instruction = 0x800;
+        o.price1 = c.stop;
+        o.price = 10.1;
+        EXPECT_EQ(service->CheckStopLimitDistance(nullptr, &o), c.passes) << c.warn << c.stop;
+        EXPECT_EQ(dialogs.texts(),
+                  c.passes ? QStringList()
+                           : QStringList{"The distance between stop price and limit price is over "
+                                         "the max distance."})
+            << c.stop;
+    }
+}
+
 TEST_F(OrderActionFixture, StopPriceRemarks) {
     make();
     env->services.item("00005").setValue(3, "10.0");

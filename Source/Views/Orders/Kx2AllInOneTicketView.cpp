@@ -7,6 +7,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
+#include "Kx2OrderUtils.h"
 #include "Kx2Utils.h"
 #include "OrderEntryShared.h"
 #include "QuantityEdit.h"
@@ -142,6 +143,10 @@ TKx2AllInOneTicketView::TKx2AllInOneTicketView(QWidget* owner) : QWidget(owner) 
     fixer(cSFixedType, cmbConditionType);
     editAccount->OnExit = [this](QObject*) { editAccountExit(); };
     eBSymbol->OnExit = [this](QObject*) { cmbSymbolExit(); };
+    eBSymbol->OnDropDown = [this](QObject*) {
+        if (FSymbolListOn)
+            cmbSymbolDropDown();
+    };
     if (eBSymbol->lineEdit())
         eBSymbol->lineEdit()->installEventFilter(this);
     eBSymbol->installEventFilter(this);
@@ -153,8 +158,10 @@ TKx2AllInOneTicketView::TKx2AllInOneTicketView(QWidget* owner) : QWidget(owner) 
 TKx2AllInOneTicketView::~TKx2AllInOneTicketView() {
     FHandles.clear();
     dropSymbolItem();
+    dropSymbolList();
     editAccount->OnExit = nullptr;
     eBSymbol->OnExit = nullptr;
+    eBSymbol->OnDropDown = nullptr;
     for (QObject* o : std::initializer_list<QObject*>{eBSymbol, editQty, editAccount})
         o->removeEventFilter(this);
     if (eBSymbol->lineEdit())
@@ -233,13 +240,18 @@ void TKx2AllInOneTicketView::SetEntrySymbolNameVisible(bool on) {
     ResetLayout();
 }
 
+int TKx2AllInOneTicketView::FieldMinWidth() const {
+    // Never under 60, and wide enough for a six-digit symbol beside its drop-down arrow.
+    return std::max(60, QFontMetrics(font()).horizontalAdvance(QStringLiteral("000000")) + 30);
+}
+
 void TKx2AllInOneTicketView::ResetLayout() {
     const QFontMetrics metrics(font());
     // Labels as wide as their longest text, fields wide enough for a symbol and its arrow.
     int labelW = 0;
     for (QLabel* l : {lblAcct, lblSymbol, lblQty, lblType, lblRefID})
         labelW = std::max(labelW, metrics.horizontalAdvance(l->text()) + 4);
-    const int w = std::max({60, editAccount->width(), metrics.horizontalAdvance("000000") + 30});
+    const int w = std::max(FieldMinWidth(), editAccount->width());
     const int h = std::max(21, metrics.height() + 6);
     const int left = labelW + 2;
     auto place = [&](QLabel* label, QWidget* field, int x, int top, int width) {
@@ -361,6 +373,49 @@ void TKx2AllInOneTicketView::UpdateAccount(TObjectRef event) {
         return;
     setAccount(account);
     FireOrderData();
+}
+
+void TKx2AllInOneTicketView::cmbSymbolDropDown() {
+    // The drop-down lists the members of the typed symbol's series (the manager keeps the list,
+    // so a series asked for before fills at once).
+    const QString text = eBSymbol->currentText().trimmed();
+    TsubMgr* mgr = TsubMgr::last();
+    if (text.isEmpty() || !mgr)
+        return;
+    QString key;
+    GetSeries(NormalisedSymbol(text), nullptr, key);
+    if (key.isEmpty())
+        return;
+    dropSymbolList();
+    FListKey = key;
+    FSymbolList = mgr->listOf(key, true);
+    FListOwner = mgr->lifetime();
+    if (!FSymbolList)
+        return;
+    if (FSymbolList->state == 1) {
+        ReceiveSymbolList(FSymbolList);
+        return;
+    }
+    FSymbolList->AddOnComplete(subProcedureId(&TKx2AllInOneTicketView::ReceiveSymbolList), this,
+                               [this](void* sender) { ReceiveSymbolList(sender); });
+}
+
+void TKx2AllInOneTicketView::ReceiveSymbolList(void* sender) {
+    auto* list = static_cast<TsubList*>(sender);
+    if (!list || list != FSymbolList || list->listName.compare(FListKey, Qt::CaseInsensitive) != 0 || list->state != 1)
+        return;
+    QStringList members;
+    for (int i = 0; i < list->Count(); ++i)
+        members << list->Strings(i);
+    eBSymbol->SetDropDownItems(members);
+    dropSymbolList();
+}
+
+void TKx2AllInOneTicketView::dropSymbolList() {
+    if (FSymbolList && TsubMgr::alive(FListOwner))
+        FSymbolList->DeleteOnComplete(subProcedureId(&TKx2AllInOneTicketView::ReceiveSymbolList),
+                                      this);
+    FSymbolList = nullptr;
 }
 
 // ---- symbol -----------------------------------------------------------------------------

@@ -41,7 +41,12 @@ public:
     void SetDimension(int mode) { FMode = mode; }
     void InitialUI();
     void SetEntrySymbolNameVisible(bool on);
-    void SetIsUpdateSymbolList(bool on) { FSymbolList = on; }
+    // The narrowest the account, symbol, quantity and condition fields may be.
+    int FieldMinWidth() const;
+    void SetIsUpdateSymbolList(bool on) { FSymbolListOn = on; }
+    // The drop-down opens: it asks for the group list of the typed symbol's series.
+    void cmbSymbolDropDown();
+    void ReceiveSymbolList(void* sender);
     void ResetLayout();
     void FireAccountUpdate();
     void setAccount(const QString& account);
@@ -116,11 +121,15 @@ private:
     void FireOrderQtyChange();
     void setBtnMoreVisible();
     void dropSymbolItem();
+    void dropSymbolList();
     bool askQuantity(const QString& prompt, const char* badText, const char* overText,
                      int& result);
 
     int FMode = 0;
-    bool FSymbolList = false;
+    bool FSymbolListOn = false;
+    QString FListKey;
+    TsubList* FSymbolList = nullptr;
+    std::weak_ptr<TsubMgr*> FListOwner;
     bool FCapToMax = false, FSyncSymbol = false, FLoadQty = false, FThousandKey = false;
     bool FRightFAK = false, FRightFOK = false, FRightShortSell = false, FRightAHFT = false;
     bool FAcctLocked = false;

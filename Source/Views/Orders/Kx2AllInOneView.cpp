@@ -51,6 +51,7 @@
 #include <QAction>
 #include <QDate>
 #include <QFrame>
+#include <QMainWindow>
 #include <QMenu>
 
 #include <cmath>
@@ -672,13 +673,21 @@ void TKx2AllInOneFrame::resizeEvent(QResizeEvent* event) {
 }
 
 void TKx2AllInOneFrame::AdjustWidth() {
-    const int w = std::max(60, QFontMetrics(Ticket->lblAcct->font())
-                                       .horizontalAdvance(Ticket->editAccount->text()) +
-                                   25);
+    const int w = std::max(Ticket->FieldMinWidth(),
+                           QFontMetrics(Ticket->lblAcct->font())
+                                   .horizontalAdvance(Ticket->editAccount->text()) +
+                               25);
+    const int delta = w - Ticket->editAccount->width();
     for (QWidget* field : std::initializer_list<QWidget*>{
              Ticket->editAccount, Ticket->eBSymbol, Ticket->editQty, Ticket->cmbConditionType,
              Ticket->eRefID})
         field->resize(w, 21);
+    // A floating window grows (or shrinks) with the fields, so a longer account widens the
+    // window rather than narrowing the ladder beside the ticket. (The fields are sized first:
+    // the window's resize comes back here with nothing left to grow.)
+    QWidget* host = window();
+    if (delta != 0 && host != this && !qobject_cast<QMainWindow*>(host) && isVisible())
+        host->resize(host->width() + delta, host->height());
     Ticket->ResetLayout();
     const int height = Ticket->PreferredHeight > 0 ? Ticket->PreferredHeight
                                                    : Ticket->eRefID->geometry().bottom() + 1;

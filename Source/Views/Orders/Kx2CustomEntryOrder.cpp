@@ -964,6 +964,12 @@ void TKx2CustomEntry::SubmitBtnClick(QObject*) {
         return;
     }
     std::unique_ptr<TzubOrder> order = GetOrder();
+    // A stop too far from its limit is refused by the order actions' own warning.
+    if (order->instruction & 0x800) {
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        if (service && !service->CheckStopLimitDistance(this, order.get()))
+            return;
+    }
     if (IsActiveItem("Condition") && ConditionText() == QLatin1String("MOC")) {
         const qint64 lot = std::max(1, paneQty->Edit->LotSize());
         if (qint64(std::trunc(order->qty)) % lot != 0) {

@@ -24,6 +24,7 @@
 #include "PriceEntryEdit.h"
 #include "PrincipalSelect.h"
 #include "QuantityEdit.h"
+#include "RiskManModel.h"
 #include "SpreadCollection.h"
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
@@ -269,6 +270,14 @@ TFrameKx2Base* TKx2CustomEntry::Clone() {
         t->FAccountHandle = accounts->ListenChannel(
             QStringLiteral(CID_CUSTOMQUERYEND),
             [acctEncoding](TObjectRef e, TObjectRef) { acctEncoding(e); }, t);
+    // An account's symbol conversion set at the risk desk changes what it may sell.
+    if (TRiskManModel* risk = TRiskManModel::GetInstance())
+        t->FRiskHandle = risk->RegisterAttributeCallback(t, [t](const TRiskManRecord* r) {
+            if (r && r->Status == 1 && r->ReceiverID == t->AccountText() &&
+                r->TargetSystem == QLatin1String("ORD") && r->ReceiverType == QLatin1String("10") &&
+                r->Attribute == QLatin1String("AutoConvertSym"))
+                t->ShowMaxSellQty();
+        });
     if (t->FInternetMode) {
         const bool master = TKx2ApplicationProfile::GetInstance().GetIsMasterLogin();
         t->paneAccount->Edit->setEnabled(master);

@@ -690,6 +690,8 @@ void TFrRapidTrade::SetLockFram(bool locked) {
     if (locked) {
         FReCenterNeeded = false;
         FTouchInView = true;
+        FReCentering = false;
+        GridPriceDepth->unsetCursor();
     } else {
         FReCenterNeeded = true;
     }
@@ -984,9 +986,13 @@ void TFrRapidTrade::TimerTick() {
     if (b - middle == first) {
         FReCenterNeeded = false;
         FReCentering = false;
+        GridPriceDepth->unsetCursor();
         return;
     }
     FReCentering = true;
+    // The sizing arrows tell a user pointing at the ladder that it moves by itself.
+    if (FMouseOverGrid)
+        GridPriceDepth->setCursor(FOrientation == 1 ? Qt::SizeVerCursor : Qt::SizeHorCursor);
     row = middle;
     const int target = b - middle > first ? FAnchorIndex + 1 : FAnchorIndex - 1;
     if (target >= 0 && target < count) {

@@ -325,6 +325,46 @@ TEST_F(ClickAndTrade, TheTicketPaneNormalisesSymbolsAndItsQuantities) {
     EXPECT_EQ(pane->editQty->Value(), 2100000000);
 }
 
+// The symbol's drop-down lists its series' members; an account taken from elsewhere sets the
+// width of the entry fields and of the floating window that holds the view.
+TEST_F(ClickAndTrade, TheSymbolDropDownListsTheSeriesAndAFloatingWindowTakesTheAccountsWidth) {
+    open("all in one vertical", "", kRights);
+    TKx2AllInOneTicketView* pane = view->Ticket;
+    kx2test::typeKeys(pane->eBSymbol->lineEdit(), QStringLiteral("HSIZ4"));
+    QTest::keyClick(pane->eBSymbol->lineEdit(), Qt::Key_Return);
+    pane->eBSymbol->showPopup();
+    const auto items = [&] {
+        QStringList out;
+        for (int i = 0; i < pane->eBSymbol->count(); ++i)
+            out << pane->eBSymbol->itemText(i);
+        return out;
+    };
+    EXPECT_TRUE(kx2test::waitUntil([&] { return items().contains(QStringLiteral("HSIM5")); }))
+        << items().join(u',').toStdString();
+    pane->eBSymbol->hidePopup();
+    EXPECT_EQ(pane->eBSymbol->currentText(), "HSIZ4");
+
+    // Held in a floating window, the view widens it by what the fields grow.
+    QWidget floating;
+    view->setParent(&floating);
+    floating.resize(view->size());
+    view->move(0, 0);
+    floating.show();
+    view->show();
+    const QFontMetrics metrics(pane->lblAcct->font());
+    for (const QString account : {QStringLiteral("A1-LONG-CLIENT-ACCOUNT-0001"), QStringLiteral("A1")}) {
+        const int before = pane->editAccount->width(), windowBefore = floating.width();
+        TGlobalSelection::GetInstance().setValue(10, account);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return pane->editAccount->text() == account; }));
+        const int w = std::max(pane->FieldMinWidth(), metrics.horizontalAdvance(account) + 25);
+        for (QWidget* field : std::initializer_list<QWidget*>{pane->editAccount, pane->eBSymbol,
+                                                              pane->editQty})
+            EXPECT_EQ(field->width(), w) << account.toStdString();
+        EXPECT_EQ(floating.width() - windowBefore, w - before) << account.toStdString();
+    }
+    view->setParent(nullptr);
+}
+
 // ---- the view --------------------------------------------------------------------------
 
 TEST_F(ClickAndTrade, BothLayoutsRegisterUnderTheirCaptionsAndSettings) {

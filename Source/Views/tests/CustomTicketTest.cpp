@@ -20,6 +20,7 @@
 #include "PrincipalSelect.h"
 #include "QuantityEdit.h"
 #include "RegisteredFrames.h"
+#include "RiskManModel.h"
 #include "SimulatedFeed.h"
 #include "SpreadCollection.h"
 #include "SymbolHistoryEdit.h"
@@ -554,6 +555,8 @@ TEST_F(QuickFutures, TheJoinPanelAsksItsWindowForRoom) {
 #include "Kx2RepoEntryView.h"
 
 TEST_F(CustomTicket, TheRepoTicketSellsRepoProductsOnlyAndOnlyAtTheDesk) {
+    TRiskManModel risk;
+    TRiskManModel::SetInstance(&risk);
     configure();
     TAccount* a1 = accounts.model->GetAccountInfo("A1");
     ASSERT_TRUE(a1);
@@ -584,6 +587,23 @@ TEST_F(CustomTicket, TheRepoTicketSellsRepoProductsOnlyAndOnlyAtTheDesk) {
     }
     repo->ShowMaxSellQty();
     EXPECT_EQ(repo->paneMaxSell->Edit->text(), "10,152");
+    // The risk desk's symbol conversion for the ticket's account shows the sellable again;
+    // another account's, or a cleared one, leaves it.
+    for (const auto& [account, status, shown] :
+         {std::tuple{"A2", rmRecStatusTrue, "stale"}, std::tuple{"A1", rmRecStatusFalse, "stale"},
+          std::tuple{"A1", rmRecStatusTrue, "10,152"}}) {
+        repo->paneMaxSell->Edit->setText("stale");
+        TRiskManRecord convert;
+        convert.TargetSystem = QStringLiteral("ORD");
+        convert.ReceiverType = QStringLiteral("10");
+        convert.ReceiverID = QString::fromLatin1(account);
+        convert.Attribute = QStringLiteral("AutoConvertSym");
+        convert.Action = status == rmRecStatusTrue ? 1 : 2;
+        convert.Status = status;
+        convert.Value = QStringLiteral("Y");
+        risk.ApplyRecordUpdate(convert);
+        EXPECT_EQ(repo->paneMaxSell->Edit->text(), shown) << account << int(status);
+    }
     repo->paneQty->Edit->SetValue(1000);
     repo->panePrice->Edit->SetValue(98.5);
     submit();
@@ -601,6 +621,8 @@ TEST_F(CustomTicket, TheRepoTicketSellsRepoProductsOnlyAndOnlyAtTheDesk) {
     }
     TKx2ApplicationProfile::GetInstance().Mode = 0;
     EXPECT_TRUE(repo->GetIsVisible());
+    repo.reset();
+    TRiskManModel::SetInstance(nullptr);
 }
 
 TEST_F(CustomTicket, PriceLocksGiveWayToPricelessOrdersAndGoodTillDatesStayInRange) {

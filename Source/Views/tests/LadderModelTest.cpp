@@ -10,6 +10,7 @@
 #include "rtStringGrid.h"
 #include "zubOrder.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
 
@@ -491,14 +492,20 @@ TEST_F(LadderGrid, AnUnlockedLadderWalksBackOneLevelEvery400ms) {
     rt::Clock::advance(4000);
     EXPECT_EQ(bestBidSlot(), away) << "locked";
     grid->SetLockFram(false);
+    // The pointer over the ladder shows the sizing arrows while it walks, the arrow after.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(grid->GridPriceDepth, &enter);
     rt::Clock::advance(400);
     const int afterOne = bestBidSlot();
     rt::Clock::advance(400);
     const int afterTwo = bestBidSlot();
+    EXPECT_EQ(grid->GridPriceDepth->cursor().shape(),
+              grid->Orientation() == 1 ? Qt::SizeVerCursor : Qt::SizeHorCursor);
     // Each tick after the first moves the window one level towards the market.
     EXPECT_EQ(std::abs(afterTwo - middle), std::abs(afterOne - middle) - 1) << away;
     rt::Clock::advance(400 * 200);
     EXPECT_EQ(bestBidSlot(), middle);
+    EXPECT_EQ(grid->GridPriceDepth->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(LadderGrid, MenuCaptionsToggleAndAnEmptyLadderKeepsItsFrame) {

@@ -549,6 +549,33 @@ TEST_F(QuickFutures, TheJoinPanelAsksItsWindowForRoom) {
     EXPECT_TRUE(text.contains("FixSymbol=y"));
 }
 
+// A desk supervisor who loads accounts on demand gets no account fix box, and a layout's fixed
+// account does not fix it; anyone else does.
+TEST_F(QuickFutures, ADeskSupervisorLoadingOnDemandHasNoAccountFixBox) {
+    const struct {
+        int mode;
+        bool supervisor, onDemand, fixBox;
+    } cases[] = {{0, true, true, false}, {0, true, false, true}, {0, false, true, true},
+                 {2, true, true, true}};
+    for (const auto& c : cases) {
+        configure();  // (a fresh profile each time)
+        TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+        profile.Mode = c.mode;
+        profile.SupervisorMode = c.supervisor;
+        profile.LoadOnDemand = c.onDemand;
+        quick = kx2test::openRegistered<TKx2QuickFutureEntryFrm>("QuickFutureEntry", 338, 380);
+        ASSERT_TRUE(quick);
+        quick->show();
+        quick->SetLayoutData(GetBytes("\"Account=A1\",\"FixAccount=y\""));
+        EXPECT_EQ(quick->chkAcct->isVisible(), c.fixBox) << c.mode << c.supervisor << c.onDemand;
+        EXPECT_EQ(quick->chkAcct->isChecked(), c.fixBox) << c.mode << c.supervisor << c.onDemand;
+        quick.reset();
+    }
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
+    TKx2ApplicationProfile::GetInstance().SupervisorMode = false;
+    TKx2ApplicationProfile::GetInstance().LoadOnDemand = true;
+}
+
 // ---- the repo ticket -------------------------------------------------------------------------
 
 #include "Account.h"

@@ -93,6 +93,15 @@ TKx2QuickFutureEntryFrm::TKx2QuickFutureEntryFrm(QWidget* owner) : TKx2OrderEntr
 TKx2QuickFutureEntryFrm::~TKx2QuickFutureEntryFrm() {
     for (QObject* child : findChildren<QObject*>())
         child->removeEventFilter(this);
+    // Closing the window moves the focus out of a field still in it: its exit must not run
+    // on the ticket being taken apart.
+    if (edtSymbol)
+        edtSymbol->OnExit = nullptr;
+    if (edtAcct)
+        edtAcct->OnExit = nullptr;
+    for (TPriceEntryEditM* e : {edtHitTk, edtJoinTk})
+        if (e)
+            e->OnExit = nullptr;
     FEntrySymbolHandle.reset();
     if (FShowHideBtn)
         FShowHideBtn->OnClick = nullptr;

@@ -65,15 +65,22 @@ TEST_P(DeskTextsTest, AccountAndPositionFiguresFitTheirCellsAtEveryFontSize) {
             if (!kx2test::waitUntil([&] { return holdsFigures(view); }, 15000))
                 continue;
             ++looked;
+            // A grid widens a column when a paint finds its figure cut, so a figure that comes
+            // between two looks is whole by the next paint: each look gives the view a few.
+            const auto cut = [&] {
+                QStringList found;
+                kx2test::waitUntil([&] { return (found = cutFigures(view)).isEmpty(); }, 3000);
+                return found.join(u'\n').toStdString();
+            };
             // The largest data font the font settings offer.
-            EXPECT_EQ(cutFigures(view).join(u'\n').toStdString(), "") << "at the default font";
+            EXPECT_EQ(cut(), "") << "at the default font";
             for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
                 QFont large = grid->font();
                 large.setPointSize(20);
                 grid->setFont(large);
                 grid->setFixedFont(large);
             }
-            EXPECT_EQ(cutFigures(view).join(u'\n').toStdString(), "") << "at 20 points";
+            EXPECT_EQ(cut(), "") << "at 20 points";
         }
         EXPECT_GT(looked, 0) << "no account or position view showed figures";
     });

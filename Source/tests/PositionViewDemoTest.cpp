@@ -164,6 +164,7 @@ TEST_F(ExternalPositionDemoTest, TheInternetClientsPositionViewMixesItsOutsideHo
             return false;
         mixed = view->IsHeld(QStringLiteral("00005")) && view->IsExternal(QStringLiteral("00005")) &&
                 view->IsExternal(QStringLiteral("00939"));
+        host->grab().save(QDir::temp().filePath(QStringLiteral("kx2-external-mixed.png")));
         *done = true;
         kx2startup::visibleMainForm()->close();
         return true;

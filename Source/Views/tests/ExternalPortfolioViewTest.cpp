@@ -9,6 +9,7 @@
 #include "External/Kx2ExternalPortfolioView.h"
 #include "External/Kx2ExternalPositionView.h"
 #include "GlobalSelection.h"
+#include "Kx2EventMgr.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
@@ -17,6 +18,7 @@
 #include "ProductMaster.h"
 #include "UserConfigMgr.h"
 #include "zubIni.h"
+#include "zubOrder.h"
 
 #include "DialogAnswerer.h"
 #include "ZubButton.h"
@@ -25,6 +27,7 @@
 #include "rtStringList.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -129,6 +132,11 @@ TEST_F(ExternalViews, MixedModeMergesTheOutsideHoldingsIntoTheAccountsRows) {
     view.resize(1100, 400);
     view.show();
     view.SetAccount("A1");
+    // The legend is in the scheme's colours from the start, before any change of mode.
+    const auto legendColour = [](QLabel* label) { return label->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(legendColour(view.lblExternalLegend), rt::toQColor(view.coExternalColor));
+    EXPECT_EQ(legendColour(view.lblMixedLegend), rt::toQColor(view.coMixedColor));
+    EXPECT_NE(rt::toQColor(view.coExternalColor), rt::toQColor(view.coMixedColor));
     view.SetPositionMode(2);
     const int held = rowOf(view, "00005"), outside = rowOf(view, "00939");
     ASSERT_GT(held, 0);
@@ -362,6 +370,37 @@ TEST_F(ExternalViews, TheOwnSetIsEditedInPlace) {
             EXPECT_DOUBLE_EQ(r->Price, 0);
         }
     }
+}
+
+// Outside edit mode a double-click on a holding copies it into an order: the symbol and the
+// quantity in whole shares; the entry row and edit mode copy nothing.
+TEST_F(ExternalViews, ADoubleClickCopiesAHoldingIntoAnOrder) {
+    TExternalPortfolioView view;
+    view.Build();
+    TExternalPortfolioModel& model = TExternalPortfolioModel::GetInstance();
+    TExternalPortfolioRecords records;
+    auto record = model.MakeRecord(QStringLiteral("00939"));
+    record->Quantity = 2000.7;
+    records.Add(QStringLiteral("00939"), std::move(record));
+    model.Merge(records);
+    view.Fill();
+    QStringList copied;
+    TKx2EventMgr::GetInstance()->RegisterChannelizedCallback(
+        kx2cid::COPYORDER,
+        [&](TObjectRef event, TObjectRef) {
+            if (const TzubOrder* o = event.as<TzubOrder>())
+                copied << QStringLiteral("%1 %2").arg(o->symbol).arg(o->qty);
+        },
+        &view);
+    ASSERT_EQ(view.Grid->RowCount(), 3);
+    view.GridDblClick(1);
+    view.GridDblClick(2);  // the entry row
+    view.ckbEditGridEnable->click();
+    view.GridDblClick(1);
+    TKx2EventMgr::GetInstance()->RemoveChannelizedCallback(kx2cid::COPYORDER, &view);
+    TExternalPortfolioRecords none;
+    model.Merge(none);
+    EXPECT_EQ(copied, QStringList({"00939 2000"}));
 }
 
 TEST(ExternalRiskPost, TheBodyAndTheAddress) {

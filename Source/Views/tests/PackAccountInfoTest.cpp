@@ -208,6 +208,42 @@ TEST_F(PackAccountInfo, TheAccountBoxShowsAWholeIdInTheNarrowPanel) {
     EXPECT_LE(info->cbCurrency->geometry().right(), info->panelAccount->width()) << "the list is not cut either";
 }
 
+// The user's toggle of "Aggregated Sub-account" in any one tab toggles it once in the other
+// two (their own toggles fire nothing back), and the caption names the futures master's kind.
+TEST_F(PackAccountInfo, AggregationTurnedInOneTabTurnsTheOthersOnceAndNamesTheCaption) {
+    setting("PVAllowAggregatedSubAcct", "Y");
+    setting("isShowCashTab", "Y");
+    TAccount* master = accounts->add(QStringLiteral("FM1"), QStringLiteral("DEALER"));
+    master->RoleType = 10;
+    master->ClientClass = QStringLiteral("F");
+    TKx2PackAccountInfoView* v = open("FM1");
+    ASSERT_TRUE(v->FAccountInfo && v->FPositionMon && v->FPackCash);
+    auto states = [&] {
+        return QStringLiteral("%1%2%3")
+            .arg(int(v->FAccountInfo->FAggregated))
+            .arg(int(v->FPositionMon->FAggregatedSubAcctMenu->isChecked()))
+            .arg(int(v->FPackCash->Aggregated));
+    };
+    ASSERT_EQ(states(), "000");
+    const QString plain = v->ComputeCaption();
+    const struct {
+        const char* from;
+        std::function<void()> toggle;
+        const char* after;
+    } steps[] = {
+        {"position", [&] { v->FPositionMon->FAggregatedSubAcctMenuClick(v->FPositionMon); }, "111"},
+        {"account", [&] { v->FAccountInfo->SetAggregated(v->FAccountInfo); }, "000"},
+        {"cash", [&] { v->FPackCash->mAggregatedSubAcctClick(true); }, "111"},
+    };
+    for (const auto& step : steps) {
+        step.toggle();
+        EXPECT_EQ(states(), step.after) << step.from;
+    }
+    EXPECT_EQ(v->ComputeCaption(), plain + QStringLiteral(" - Aggregated Cross Out"));
+    master->RoleType = 9;
+    EXPECT_EQ(v->ComputeCaption(), plain + QStringLiteral(" - Aggregated Non-Cross Out"));
+}
+
 TEST_F(PackAccountInfo, LayoutKeepsEverySubViewUnderItsKey) {
     setting("isShowOrderBookTab", "Y");
     TKx2PackAccountInfoView* v = open();

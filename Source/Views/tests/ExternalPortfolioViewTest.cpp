@@ -9,6 +9,7 @@
 #include "External/Kx2ExternalPortfolioView.h"
 #include "External/Kx2ExternalPositionView.h"
 #include "GlobalSelection.h"
+#include "MixedAveragePrice.h"
 #include "Kx2EventMgr.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
@@ -370,6 +371,29 @@ TEST_F(ExternalViews, TheOwnSetIsEditedInPlace) {
             EXPECT_DOUBLE_EQ(r->Price, 0);
         }
     }
+}
+
+// The trade replay of the mixed average values a fill of a close-valued source (a transfer
+// in, "S") at the previous close: 100 transferred in, 100 bought at 10, previous close 8 and
+// an outside 200 at 11 give (800 + 1,000 + 2,200) / 400 = 10.
+TEST_F(ExternalViews, MixedReplayValuesATransferInAtThePreviousClose) {
+    price("00005", 10, 8);
+    bod("00005", 0, 0);
+    TzubOrder* in = order(QStringLiteral("OS1"), QStringLiteral("00005"), 0, 100, 0, 3, 100);
+    in->orderSource = QStringLiteral("S");
+    TexchOrder* e = exch(in);
+    TzubTrade* t = trade(QStringLiteral("TS1"), e, 100, 0, QStringLiteral("09:31:00"));
+    portfolio->AddOrder(in);
+    portfolio->AddExchOrder(e);
+    portfolio->AddTradeNoOrder(t);
+    fill(0, 100, 10);
+    TPositionDataClass* row = portfolio->Positions.Get(QStringLiteral("00005"));
+    ASSERT_NE(row, nullptr);
+    const TMixedAvgInput input = MixedAvgInputOf(portfolio.get(), row, 8, 200, 11);
+    ASSERT_EQ(input.trades.size(), 2);
+    EXPECT_DOUBLE_EQ(input.trades[0].price, 8);
+    EXPECT_DOUBLE_EQ(input.trades[1].price, 10);
+    EXPECT_NEAR(MixedAveragePrice(2, input), 10, 1e-9);
 }
 
 // Outside edit mode a double-click on a holding copies it into an order: the symbol and the

@@ -18,6 +18,7 @@
 #include "PositionDataClass.h"
 #include "ProductMaster.h"
 #include "UserConfigMgr.h"
+#include "zubFormat.h"
 #include "zubIni.h"
 #include "zubOrder.h"
 
@@ -327,6 +328,31 @@ TEST_F(ExternalViews, TheEditorTakesSymbolsAndQuantitiesByItsRules) {
     TGlobalSelection::GetInstance().setValue(10, "B2");
     EXPECT_EQ(editor.Account(), "B2");
     EXPECT_TRUE(editor.Rows().empty());
+}
+
+// A price cell of a symbol with a price factor shows price x factor and stores what was typed
+// over the factor; with the bond style 1 a bond takes and shows "whole numerator/denominator".
+TEST_F(ExternalViews, TheEditorsPricesFollowThePriceFactorAndTheBondStyle) {
+    price("00005", 61.2, 58.5, 1, "HKD", "24|400|1504|100|");
+    price("B0001", 99.5, 99, 1, "HKD", "1500|32|");
+    TTKX2ExternalPortfolioEditor editor;
+    editor.Build();
+    double stored = 0;
+    ASSERT_TRUE(editor.EnteredPrice("00005", "6,120", stored));
+    EXPECT_DOUBLE_EQ(stored, 61.2);
+    double shown = 0;
+    ASSERT_TRUE(externaleditor::ParsePrice(editor.FormatPrice("00005", stored), 0, 0, shown));
+    EXPECT_DOUBLE_EQ(shown, 6120);
+    const int savedStyle = BondPriceStyle;
+    BondPriceStyle = 1;
+    EXPECT_DOUBLE_EQ(editor.PriceFactor("B0001"), 1);
+    ASSERT_TRUE(editor.EnteredPrice("B0001", "99 1/2", stored));
+    EXPECT_DOUBLE_EQ(stored, 99.5);
+    EXPECT_FALSE(editor.EnteredPrice("B0001", "99-16", stored)) << "the tick form is not style 1's";
+    const QString text = editor.FormatPrice("B0001", 99.5);
+    BondPriceStyle = savedStyle;
+    ASSERT_TRUE(externaleditor::ParsePrice(text, 1, 32, shown)) << text.toStdString();
+    EXPECT_DOUBLE_EQ(shown, 99.5);
 }
 
 // --- the client's own set and the risk page ---

@@ -118,7 +118,10 @@ TMixedAvgInput MixedAvgInputOf(TPortfolioClass* portfolio, TPositionDataClass* p
             const TzubTrade* trade = portfolio->Trades.At(i);
             if (!trade || trade->symbol != p->Symbol)
                 continue;
-            in.trades << TMixedAvgInput::Trade{trade->side == 0, double(trade->fillQty), double(trade->fillPrice)};
+            // A fill of a close-valued source (a stock transfer in, by default "S") counts at
+            // the symbol's previous close, not at the price it was booked at.
+            const double price = portfolio->IsTransferTrade(trade) ? p->GetPrevClose() : double(trade->fillPrice);
+            in.trades << TMixedAvgInput::Trade{trade->side == 0, double(trade->fillQty), price};
         }
     }
     return in;

@@ -668,7 +668,8 @@ void TDBAccountModel::MonitorMasterAccount(const QString& accountId, bool on) {
     // A 9 master is the sum of its sub-accounts: they are what is followed.
     if (!SubscribeCurrentOnly && !on)
         return;
-    const TRefList<TAccount>* subs = MasterSubAccounts->Get(accountId);
+    // The list is made with the first sub-account read: a master without any has none.
+    const TRefList<TAccount>* subs = MasterSubAccounts ? MasterSubAccounts->Get(accountId) : nullptr;
     for (int i = 0; subs && i < subs->Count(); ++i) {
         TAccount* sub = subs->At(i);
         if (on)

@@ -9,6 +9,12 @@
 #include "Kx2LMEPositionFrm.h"
 #include "Kx2MainForm.h"
 #include "Kx2ModelSet.h"
+#include "DemoTickets.h"
+#include "LogCapture.h"
+#include "OrderActionControl.h"
+#include "WaitUntil.h"
+#include "zubOrder.h"
+#include "zubOrderBaseModel.h"
 
 #include <QAction>
 #include <QDir>
@@ -41,15 +47,18 @@ double shortOf(const TKx2LMEPositionFrm* view, const char* symbol) {
 
 // The desk follows the demo's LME fills: "LME Position" from the Account menu sums copper by
 // prompt, "Detail Info" breaks the cash prompt down by account, and "LME after SWAP P&L"
-// opens on A1.
+// opens on A1 with its forward lots of the desk database.
 TEST_F(LMEDemoTest, TheDeskFollowsTheCopperFillsIntoPromptsDetailAndForwards) {
     prepare(QByteArray());
+    ASSERT_TRUE(addDeskDatabase());
     kx2startup::answerLogin();
     TKx2LMEPositionFrm* lme = nullptr;
     TKx2LMEDetailsFrm* details = nullptr;
     TKx2ForwardPositionFrm* forward = nullptr;
     bool triggered = false, done = false;
-    QStringList menu, rows, detailRows, cells;
+    QStringList menu, rows, detailRows, cells, forwardRows;
+    double februaryLong = -1;
+    QString forwardName;
     QString seen;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     kx2startup::every(20, [&] {
@@ -102,13 +111,18 @@ TEST_F(LMEDemoTest, TheDeskFollowsTheCopperFillsIntoPromptsDetailAndForwards) {
                 forward->SetAccount(QStringLiteral("A1"));
             return false;
         }
+        if (!late && (forward->Symbols().isEmpty() || forward->CellText(QStringLiteral("CAD3M"), 21).isEmpty()))
+            return false;
         if (!late) {
             forward->resize(900, 200);
             forward->grab().save(QDir::temp().filePath(QStringLiteral("kx2-forward.png")));
             rows = lme->RowOrder();
+            februaryLong = longOf(lme, "CA270217");
             detailRows = details->Accounts();
             cells << details->CellText(QStringLiteral("A1"), 16) << details->CellText(QStringLiteral("A1"), 19);
             cells << forward->Caption();
+            forwardRows = forward->Symbols();
+            forwardName = forward->CellText(QStringLiteral("CAD3M"), 21);
             done = true;
         }
         if (form)
@@ -118,12 +132,87 @@ TEST_F(LMEDemoTest, TheDeskFollowsTheCopperFillsIntoPromptsDetailAndForwards) {
     Kx2StartUp();
     ASSERT_TRUE(triggered) << "Account menu: " << menu.join(u',').toStdString();
     ASSERT_TRUE(done) << "views reached: " << (lme != nullptr) << (details != nullptr) << (forward != nullptr) << " " << seen.toStdString();
-    EXPECT_EQ(rows, QStringList({"Total", "CA-CASH", "CA270115", "CA270331"}));
+    // A1's February prompt is a start-of-day position of the desk database alone.
+    EXPECT_EQ(rows, QStringList({"Total", "CA-CASH", "CA270115", "CA270217", "CA270331"}));
+    EXPECT_EQ(februaryLong, 4);
     EXPECT_EQ(detailRows, QStringList({"A1", "TotalNode"}));
     // A1's cash prompt both ways, and the forward view on A1.
     ASSERT_EQ(cells.size(), 3);
     EXPECT_EQ(cells.mid(0, 2), QStringList({"10", "10"}));
     EXPECT_TRUE(cells[2].startsWith(QStringLiteral("LME after SWAP P&L   A1("))) << cells[2].toStdString();
+    // A1's forward lots from the desk database: copper three months and aluminium.
+    EXPECT_EQ(forwardRows, QStringList({"AHD3M", "CAD3M"}));
+    EXPECT_EQ(forwardName, "LME COPPER 3M");
+}
+
+// A copper order of A1 placed on the desk fills at the order server, and its fill moves the
+// cash prompt's row and A1's detail row.
+TEST_F(LMEDemoTest, ALiveCopperOrderFillsIntoItsPromptAndDetailRows) {
+    prepare(QByteArray());
+    ASSERT_TRUE(addDeskDatabase());
+    // As in the demo: the order server fills at the market's quotes.
+    day.orders->bindPrices(*day.prices);
+    kx2startup::answerLogin();
+    kx2test::LogCapture log;
+    QString failure = QStringLiteral("the desk never came up");
+    QString detailLong;
+    double promptLong = -1;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    kx2startup::every(20, [&] {
+        TFormMain* form = kx2startup::visibleMainForm();
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        const bool late = QDateTime::currentMSecsSinceEpoch() - started > 60000;
+        if (!late && !(form && form->DesktopLoaded() && form->ModelSet() && form->ModelSet()->Built() && service &&
+                       service->Connected && service->OrderList))
+            return false;
+        if (late) {
+            if (form)
+                form->close();
+            return true;
+        }
+        failure.clear();
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("LMEPosition"), QString());
+        TKx2LMEPositionFrm* lme = lastShown<TKx2LMEPositionFrm>(form);
+        if (!lme) {
+            failure = QStringLiteral("LME Position did not open");
+            form->close();
+            return true;
+        }
+        lme->SelectProduct(QStringLiteral("CA"));
+        if (!kx2test::waitUntil([&] { return longOf(lme, "CA-CASH") == 10; }, 15000))
+            failure = QStringLiteral("the cash prompt never showed A1's 10 bought");
+        lme->SelectSymbol(QStringLiteral("CA-CASH"));
+        lme->mDetailInfoClick();
+        TKx2LMEDetailsFrm* details = lastShown<TKx2LMEDetailsFrm>(form);
+        TZUBOrderBaseList* list = service->OrderList;
+        const QSet<QString> before = kx2startup::orderNumbers(list);
+        TzubOrder order;
+        order.symbol = QStringLiteral("CA-CASH");
+        order.account = QStringLiteral("A1");
+        order.exchange = QStringLiteral("LME");
+        order.currency = QStringLiteral("USD");
+        order.side = 0;
+        order.qty = 2;
+        order.price = 8712;
+        if (failure.isEmpty() && !service->SendAddOrder(nullptr, &order))
+            failure = QStringLiteral("the order was not sent: ") + service->LastActionRefusal;
+        if (failure.isEmpty() && !kx2startup::newFilledOrder(list, before, order.symbol, 2, order.account, 15000))
+            failure = QStringLiteral("the order never filled: ") + log.texts().filter(QStringLiteral("CA-CASH")).join(u'\n');
+        if (failure.isEmpty())
+            kx2test::waitUntil([&] {
+                return longOf(lme, "CA-CASH") == 12 && details &&
+                       details->CellText(QStringLiteral("A1"), 16) == QLatin1String("12");
+            }, 15000);
+        promptLong = longOf(lme, "CA-CASH");
+        if (details)
+            detailLong = details->CellText(QStringLiteral("A1"), 16);
+        form->close();
+        return true;
+    });
+    Kx2StartUp();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(promptLong, 12);
+    EXPECT_EQ(detailLong, "12");
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(ExternalPositionDemoTest, TheInternetClientsPositionViewMixesItsOutsideHo
     auto done = std::make_shared<bool>(false);
     kx2startup::agreeToAnnouncements(done);
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    bool opened = false, mixed = false;
+    bool opened = false, mixed = false, columns = false;
     QString state;
     kx2startup::every(20, [&] {
         bool finished = false;
@@ -164,6 +164,9 @@ TEST_F(ExternalPositionDemoTest, TheInternetClientsPositionViewMixesItsOutsideHo
             return false;
         mixed = view->IsHeld(QStringLiteral("00005")) && view->IsExternal(QStringLiteral("00005")) &&
                 view->IsExternal(QStringLiteral("00939"));
+        host->grab().save(QDir::temp().filePath(QStringLiteral("kx2-external-mixed.png")));
+        // The demo's column list offers the outside holding's columns in Mixed mode.
+        columns = view->ColumnIndex(16002) >= 0 && view->ColumnIndex(16005) >= 0;
         *done = true;
         kx2startup::visibleMainForm()->close();
         return true;
@@ -171,6 +174,7 @@ TEST_F(ExternalPositionDemoTest, TheInternetClientsPositionViewMixesItsOutsideHo
     Kx2StartUp();
     EXPECT_TRUE(opened);
     EXPECT_TRUE(mixed) << state.toStdString();
+    EXPECT_TRUE(columns) << "External QTY and Total QTY in Mixed mode";
 }
 
 // The executive's demo: with the accounts split by type, the futures account F1 belongs to the

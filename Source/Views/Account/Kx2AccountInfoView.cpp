@@ -235,6 +235,7 @@ void TKx2AccountInfoFrm::buildControls() {
     // Enter takes the typed account as leaving the box does: the view has no other field
     // the user would move on to.
     FMyAccountEdit->ExitOnEnter = true;
+    fitAccountEdit();
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new Fennick::TeButton(panelAccount);
         b->setObjectName(QString::fromLatin1(name));
@@ -1210,7 +1211,17 @@ void TKx2AccountInfoFrm::updateFont() {
                        static_cast<QWidget*>(btnClosePosition), static_cast<QWidget*>(btnBankAccount)})
         b->setFont(ButtonFont);
     FMyAccountEdit->setFont(DataFont);
+    fitAccountEdit();
     setTextFont(DataFont);
+}
+
+// However narrow the panel (the 3 in 1 workspace gives it a third of its width), the box
+// keeps room for an account id of ten digits beside its browse button: the buttons of
+// the row give way first.
+void TKx2AccountInfoFrm::fitAccountEdit() {
+    const int browse = FMyAccountEdit->BrowseButton() ? FMyAccountEdit->BrowseButton()->sizeHint().width() : 0;
+    FMyAccountEdit->setMinimumWidth(FMyAccountEdit->fontMetrics().horizontalAdvance(QString(10, u'0')) +
+                                    browse + 8);
 }
 
 void TKx2AccountInfoFrm::setTextFont(const QFont& font) {

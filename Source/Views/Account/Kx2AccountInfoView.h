@@ -201,6 +201,7 @@ protected:
     void applySummaryHeight();
     void setAcctInfoView();
     void updateFont();
+    void fitAccountEdit();
     void setTextFont(const QFont& font);
     void InitialSpecialColorColumnList();
     void ResetSpecialColorInAcctGrid();

@@ -93,6 +93,10 @@ TKx2PositionSummaryFrm::~TKx2PositionSummaryFrm() {
     for (const QString& key : std::as_const(m_awaited))
         if (TsubItem* item = possum::itemOf(key))
             item->DeleteOnData(this, &TKx2PositionSummaryFrm::onItemData);
+    stopWaitingOnSeries();
+    for (const QString& key : std::as_const(m_awaitedNames))
+        if (TsubItem* item = possum::itemOf(key))
+            item->DeleteOnData(this, &TKx2PositionSummaryFrm::onNameData);
     if (Grid)
         Grid->SetRootNode(nullptr);
 }
@@ -306,9 +310,45 @@ void TKx2PositionSummaryFrm::loadExchanges() {
         TsubItem* item = possum::itemOf(code);
         const QString name = item && item->state != 0 ? ItemNameByLanguage(item, m_language, 21) : QString();
         cmbExchange->addItem(name.isEmpty() ? code : QStringLiteral("%1(%2)").arg(code, name), code);
+        if (item && item->state == 0)
+            awaitName(item);
     }
     const int at = cmbExchange->findData(selected);
     cmbExchange->setCurrentIndex(at > 0 ? at : 0);
+}
+
+void TKx2PositionSummaryFrm::stopWaitingOnSeries() {
+    if (m_seriesListName.isEmpty())
+        return;
+    if (TsubMgr* manager = TsubMgr::last())
+        if (TsubList* list = manager->listOf(m_seriesListName, false))
+            list->DeleteOnComplete("TKx2PositionSummaryFrm.series", this);
+    m_seriesListName.clear();
+}
+
+void TKx2PositionSummaryFrm::requestSeries() {
+    stopWaitingOnSeries();
+    TsubMgr* manager = TsubMgr::last();
+    TsubList* list = manager && !ExchangeFilter.isEmpty() ? manager->listOf(ExchangeFilter, true) : nullptr;
+    if (!list || list->state == 1) {
+        loadSeries();
+        return;
+    }
+    // Until the list is complete only "<Show All>" is offered; a pending series waits for it.
+    cmbSeries->clear();
+    cmbSeries->addItem(possum::kShowAll);
+    m_seriesListName = ExchangeFilter;
+    const QString exchange = ExchangeFilter;
+    list->AddOnComplete("TKx2PositionSummaryFrm.series", this, [this, exchange](void* sender) {
+        static_cast<TsubList*>(sender)->DeleteOnComplete("TKx2PositionSummaryFrm.series", this);
+        m_seriesListName.clear();
+        if (exchange != ExchangeFilter)
+            return;
+        const QString before = SeriesFilter;
+        loadSeries();
+        if (SeriesFilter != before)
+            ApplyFilter();
+    });
 }
 
 void TKx2PositionSummaryFrm::loadSeries() {
@@ -325,6 +365,8 @@ void TKx2PositionSummaryFrm::loadSeries() {
         TsubItem* item = possum::itemOf(QStringLiteral("SER_") + code);
         const QString name = item && item->state != 0 ? ItemNameByLanguage(item, m_language, 21) : QString();
         cmbSeries->addItem(name.isEmpty() ? code : QStringLiteral("%1(%2)").arg(code, name), code);
+        if (item && item->state == 0)
+            awaitName(item);
     }
     cmbSeries->setCurrentIndex(0);
     if (!m_pendingSeries.isEmpty()) {
@@ -419,6 +461,39 @@ void TKx2PositionSummaryFrm::awaitItem(const QString& key) {
         return;
     m_awaited.insert(key);
     item->AddOnData(this, &TKx2PositionSummaryFrm::onItemData, QStringLiteral("TKx2PositionSummaryFrm"));
+}
+
+void TKx2PositionSummaryFrm::awaitName(TsubItem* item) {
+    if (m_awaitedNames.contains(item->key))
+        return;
+    m_awaitedNames.insert(item->key);
+    item->AddOnData(this, &TKx2PositionSummaryFrm::onNameData, QStringLiteral("TKx2PositionSummaryFrm"));
+}
+
+void TKx2PositionSummaryFrm::onNameData(void* sender) {
+    auto* item = static_cast<TsubItem*>(sender);
+    if (!m_awaitedNames.remove(item->key))
+        return;
+    item->DeleteOnData(this, &TKx2PositionSummaryFrm::onNameData);
+    renameEntries(item);
+}
+
+// A name that comes after its list was filled goes into the entry in place, so the user's
+// choice stays where it is.
+void TKx2PositionSummaryFrm::renameEntries(TsubItem* item) {
+    const QString name = ItemNameByLanguage(item, m_language, 21);
+    if (name.isEmpty())
+        return;
+    const QString serPrefix = QStringLiteral("SER_");
+    auto rename = [&](QComboBox* box, const QString& code) {
+        for (int i = 1; i < box->count(); ++i)
+            if (box->itemData(i).toString() == code)
+                box->setItemText(i, QStringLiteral("%1(%2)").arg(code, name));
+    };
+    if (item->key.startsWith(serPrefix))
+        rename(cmbSeries, item->key.mid(serPrefix.size()));
+    else
+        rename(cmbExchange, item->key);
 }
 
 void TKx2PositionSummaryFrm::onItemData(void* sender) {
@@ -667,7 +742,7 @@ void TKx2PositionSummaryFrm::SelectExchange(const QString& exchange) {
     ExchangeFilter = exchange;
     const int at = cmbExchange->findData(exchange);
     cmbExchange->setCurrentIndex(at > 0 ? at : 0);
-    loadSeries();
+    requestSeries();
     ApplyFilter();
 }
 
@@ -696,7 +771,7 @@ void TKx2PositionSummaryFrm::SymbolExit() {
                     if (series.isEmpty())
                         series = symbol.left(3);
                     m_pendingSeries = series;
-                    loadSeries();
+                    requestSeries();
                     if (SeriesFilter != series) {
                         SeriesFilter.clear();
                         cmbSeries->setCurrentIndex(0);
@@ -860,7 +935,7 @@ void TKx2PositionSummaryFrm::SetLayoutData(const QByteArray& data) {
         ExchangeFilter = exchange;
         cmbExchange->setCurrentIndex(cmbExchange->findData(exchange));
         m_pendingSeries = values.Values(QStringLiteral("Series"));
-        loadSeries();
+        requestSeries();
     }
     if (const QString symbol = values.Values(QStringLiteral("Symbol")); !symbol.isEmpty()) {
         eSymbol->setSymbol(symbol);

@@ -102,6 +102,13 @@ private:
     void loadSeries();
     void awaitItem(const QString& key);
     void onItemData(void* sender);
+    // An exchange or "SER_" item named in a filter list before its data came.
+    void awaitName(TsubItem* item);
+    // Asks for the chosen exchange's series list and fills the series from it once complete.
+    void requestSeries();
+    void stopWaitingOnSeries();
+    void onNameData(void* sender);
+    void renameEntries(TsubItem* item);
     int fieldOf(int columnId) const;
 
     std::unique_ptr<TSummaryNode> m_root;
@@ -111,6 +118,8 @@ private:
     QHash<QString, TPositionSides> m_values;
     QSet<QString> m_gross;
     QSet<QString> m_awaited;
+    QSet<QString> m_awaitedNames;
+    QString m_seriesListName;  // the exchange list waited on, if any
     TcolList m_default, m_current;
     QString m_pendingSeries;
     qint64 m_lastRefresh = 0;

@@ -9,6 +9,8 @@
 #include "External/Kx2ExternalPortfolioView.h"
 #include "External/Kx2ExternalPositionView.h"
 #include "GlobalSelection.h"
+#include "MixedAveragePrice.h"
+#include "Kx2EventMgr.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
@@ -16,7 +18,9 @@
 #include "PositionDataClass.h"
 #include "ProductMaster.h"
 #include "UserConfigMgr.h"
+#include "zubFormat.h"
 #include "zubIni.h"
+#include "zubOrder.h"
 
 #include "DialogAnswerer.h"
 #include "ZubButton.h"
@@ -25,6 +29,7 @@
 #include "rtStringList.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -129,6 +134,11 @@ TEST_F(ExternalViews, MixedModeMergesTheOutsideHoldingsIntoTheAccountsRows) {
     view.resize(1100, 400);
     view.show();
     view.SetAccount("A1");
+    // The legend is in the scheme's colours from the start, before any change of mode.
+    const auto legendColour = [](QLabel* label) { return label->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(legendColour(view.lblExternalLegend), rt::toQColor(view.coExternalColor));
+    EXPECT_EQ(legendColour(view.lblMixedLegend), rt::toQColor(view.coMixedColor));
+    EXPECT_NE(rt::toQColor(view.coExternalColor), rt::toQColor(view.coMixedColor));
     view.SetPositionMode(2);
     const int held = rowOf(view, "00005"), outside = rowOf(view, "00939");
     ASSERT_GT(held, 0);
@@ -320,6 +330,31 @@ TEST_F(ExternalViews, TheEditorTakesSymbolsAndQuantitiesByItsRules) {
     EXPECT_TRUE(editor.Rows().empty());
 }
 
+// A price cell of a symbol with a price factor shows price x factor and stores what was typed
+// over the factor; with the bond style 1 a bond takes and shows "whole numerator/denominator".
+TEST_F(ExternalViews, TheEditorsPricesFollowThePriceFactorAndTheBondStyle) {
+    price("00005", 61.2, 58.5, 1, "HKD", "24|400|1504|100|");
+    price("B0001", 99.5, 99, 1, "HKD", "1500|32|");
+    TTKX2ExternalPortfolioEditor editor;
+    editor.Build();
+    double stored = 0;
+    ASSERT_TRUE(editor.EnteredPrice("00005", "6,120", stored));
+    EXPECT_DOUBLE_EQ(stored, 61.2);
+    double shown = 0;
+    ASSERT_TRUE(externaleditor::ParsePrice(editor.FormatPrice("00005", stored), 0, 0, shown));
+    EXPECT_DOUBLE_EQ(shown, 6120);
+    const int savedStyle = BondPriceStyle;
+    BondPriceStyle = 1;
+    EXPECT_DOUBLE_EQ(editor.PriceFactor("B0001"), 1);
+    ASSERT_TRUE(editor.EnteredPrice("B0001", "99 1/2", stored));
+    EXPECT_DOUBLE_EQ(stored, 99.5);
+    EXPECT_FALSE(editor.EnteredPrice("B0001", "99-16", stored)) << "the tick form is not style 1's";
+    const QString text = editor.FormatPrice("B0001", 99.5);
+    BondPriceStyle = savedStyle;
+    ASSERT_TRUE(externaleditor::ParsePrice(text, 1, 32, shown)) << text.toStdString();
+    EXPECT_DOUBLE_EQ(shown, 99.5);
+}
+
 // --- the client's own set and the risk page ---
 
 TEST_F(ExternalViews, TheOwnSetIsEditedInPlace) {
@@ -362,6 +397,60 @@ TEST_F(ExternalViews, TheOwnSetIsEditedInPlace) {
             EXPECT_DOUBLE_EQ(r->Price, 0);
         }
     }
+}
+
+// The trade replay of the mixed average values a fill of a close-valued source (a transfer
+// in, "S") at the previous close: 100 transferred in, 100 bought at 10, previous close 8 and
+// an outside 200 at 11 give (800 + 1,000 + 2,200) / 400 = 10.
+TEST_F(ExternalViews, MixedReplayValuesATransferInAtThePreviousClose) {
+    price("00005", 10, 8);
+    bod("00005", 0, 0);
+    TzubOrder* in = order(QStringLiteral("OS1"), QStringLiteral("00005"), 0, 100, 0, 3, 100);
+    in->orderSource = QStringLiteral("S");
+    TexchOrder* e = exch(in);
+    TzubTrade* t = trade(QStringLiteral("TS1"), e, 100, 0, QStringLiteral("09:31:00"));
+    portfolio->AddOrder(in);
+    portfolio->AddExchOrder(e);
+    portfolio->AddTradeNoOrder(t);
+    fill(0, 100, 10);
+    TPositionDataClass* row = portfolio->Positions.Get(QStringLiteral("00005"));
+    ASSERT_NE(row, nullptr);
+    const TMixedAvgInput input = MixedAvgInputOf(portfolio.get(), row, 8, 200, 11);
+    ASSERT_EQ(input.trades.size(), 2);
+    EXPECT_DOUBLE_EQ(input.trades[0].price, 8);
+    EXPECT_DOUBLE_EQ(input.trades[1].price, 10);
+    EXPECT_NEAR(MixedAveragePrice(2, input), 10, 1e-9);
+}
+
+// Outside edit mode a double-click on a holding copies it into an order: the symbol and the
+// quantity in whole shares; the entry row and edit mode copy nothing.
+TEST_F(ExternalViews, ADoubleClickCopiesAHoldingIntoAnOrder) {
+    TExternalPortfolioView view;
+    view.Build();
+    TExternalPortfolioModel& model = TExternalPortfolioModel::GetInstance();
+    TExternalPortfolioRecords records;
+    auto record = model.MakeRecord(QStringLiteral("00939"));
+    record->Quantity = 2000.7;
+    records.Add(QStringLiteral("00939"), std::move(record));
+    model.Merge(records);
+    view.Fill();
+    QStringList copied;
+    TKx2EventMgr::GetInstance()->RegisterChannelizedCallback(
+        kx2cid::COPYORDER,
+        [&](TObjectRef event, TObjectRef) {
+            if (const TzubOrder* o = event.as<TzubOrder>())
+                copied << QStringLiteral("%1 %2").arg(o->symbol).arg(o->qty);
+        },
+        &view);
+    ASSERT_EQ(view.Grid->RowCount(), 3);
+    view.GridDblClick(1);
+    view.GridDblClick(2);  // the entry row
+    view.ckbEditGridEnable->click();
+    view.GridDblClick(1);
+    TKx2EventMgr::GetInstance()->RemoveChannelizedCallback(kx2cid::COPYORDER, &view);
+    TExternalPortfolioRecords none;
+    model.Merge(none);
+    EXPECT_EQ(copied, QStringList({"00939 2000"}));
 }
 
 TEST(ExternalRiskPost, TheBodyAndTheAddress) {

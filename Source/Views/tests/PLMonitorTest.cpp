@@ -705,6 +705,29 @@ TEST_F(SummaryViews, UserExchangeAndSeriesFilters) {
     EXPECT_EQ(cell(v, "TOTAL", 1006), "2");
 }
 
+// The exchange's name, its series list and the series' names may all come after the lists
+// were filled: each lands in its entry, and a restored series waits for its list.
+TEST_F(SummaryViews, NamesAndSeriesArrivingAfterTheListsAreFilledIn) {
+    TKx2PositionSummaryFrm* v = openSummary();
+    const int hkfe = v->cmbExchange->findData(QStringLiteral("HKFE"));
+    ASSERT_GT(hkfe, 0);
+    EXPECT_EQ(v->cmbExchange->itemText(hkfe), "HKFE");
+    feed.image(QStringLiteral("HKFE"), "21|Futures Exchange|");
+    EXPECT_EQ(v->cmbExchange->itemText(hkfe), "HKFE(Futures Exchange)");
+
+    v->SetLayoutData(GetBytes(QStringLiteral("Exchange=HKFE,Series=MHI")));
+    EXPECT_EQ(v->cmbSeries->count(), 1) << "only <Show All> before the list";
+    EXPECT_TRUE(v->SeriesFilter.isEmpty());
+    feed.deliver("image|HKFE_GROUP|1400|HSI|1401|MHI|");
+    ASSERT_EQ(v->cmbSeries->count(), 3);
+    EXPECT_EQ(v->SeriesFilter, "MHI");
+    EXPECT_EQ(v->cmbSeries->currentText(), "MHI");
+    feed.image(QStringLiteral("SER_MHI"), "21|Mini HSI|");
+    EXPECT_EQ(v->cmbSeries->currentText(), "MHI(Mini HSI)");
+    EXPECT_EQ(v->cmbSeries->itemText(1), "HSI");
+    EXPECT_EQ(v->cmbExchange->currentText(), "HKFE(Futures Exchange)");
+}
+
 TEST_F(SummaryViews, CsvQuotesFieldsAndGuardsFormulae) {
     price("00005", 10, 10, 1, QStringLiteral("HKD"), "10|=HYPERLINK(\"x\")|");
     fillFor("A1", 0, 10, 10);

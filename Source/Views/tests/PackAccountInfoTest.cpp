@@ -12,6 +12,8 @@
 #include "GlobalSelection.h"
 #include "KX2CashView.h"
 #include "Kx2AccountInfoView.h"
+#include "Kx2ApplicationProfile.h"
+#include "eButton.h"
 #include "Kx2ClearTrade.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PackAccountInfo.h"
@@ -27,7 +29,9 @@
 #include "zubOrderModel.h"
 #include "zubTrade.h"
 
+#include <QComboBox>
 #include <QImage>
+#include <QSplitter>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -183,6 +187,61 @@ TEST_F(PackAccountInfo, ATypedAccountMovesEveryTabAndAcctIndependentKeepsThemOth
     TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
     EXPECT_EQ(quickBook()->Account(), QStringLiteral("A1")) << "without AcctIndependent: follows";
     EXPECT_EQ(clearTrade()->Account(), QStringLiteral("A1"));
+}
+
+// The workspace gives the account panel a third of its width; with every button of the row
+// shown (More Info and the currency list of the internet client's desk), the account box still
+// shows a whole id beside its browse button: the panel widens instead.
+TEST_F(PackAccountInfo, TheAccountBoxShowsAWholeIdInTheNarrowPanel) {
+    TKx2PackAccountInfoView* v = open("DEMO");
+    ASSERT_NE(v->FAccountInfo, nullptr);
+    TKx2AccountInfoFrm* info = v->FAccountInfo;
+    info->btnMoreInfo->show();
+    info->cbCurrency->show();
+    v->resize(744, 460);
+    v->Splitter1->setSizes({257, 487});
+    QCoreApplication::processEvents();
+    TAccountEdit* edit = info->FMyAccountEdit;
+    edit->setText(QStringLiteral("DEMO1234"));
+    const int browse = edit->BrowseButton() && edit->BrowseButton()->isVisible() ? edit->BrowseButton()->width() : 0;
+    EXPECT_GE(edit->width() - browse, edit->fontMetrics().horizontalAdvance(edit->text()) + 6);
+    EXPECT_LE(info->cbCurrency->geometry().right(), info->panelAccount->width()) << "the list is not cut either";
+}
+
+// The user's toggle of "Aggregated Sub-account" in any one tab toggles it once in the other
+// two (their own toggles fire nothing back), and the caption names the futures master's kind.
+TEST_F(PackAccountInfo, AggregationTurnedInOneTabTurnsTheOthersOnceAndNamesTheCaption) {
+    setting("PVAllowAggregatedSubAcct", "Y");
+    setting("isShowCashTab", "Y");
+    TAccount* master = accounts->add(QStringLiteral("FM1"), QStringLiteral("DEALER"));
+    master->RoleType = 10;
+    master->ClientClass = QStringLiteral("F");
+    TKx2PackAccountInfoView* v = open("FM1");
+    ASSERT_TRUE(v->FAccountInfo && v->FPositionMon && v->FPackCash);
+    auto states = [&] {
+        return QStringLiteral("%1%2%3")
+            .arg(int(v->FAccountInfo->FAggregated))
+            .arg(int(v->FPositionMon->FAggregatedSubAcctMenu->isChecked()))
+            .arg(int(v->FPackCash->Aggregated));
+    };
+    ASSERT_EQ(states(), "000");
+    const QString plain = v->ComputeCaption();
+    const struct {
+        const char* from;
+        std::function<void()> toggle;
+        const char* after;
+    } steps[] = {
+        {"position", [&] { v->FPositionMon->FAggregatedSubAcctMenuClick(v->FPositionMon); }, "111"},
+        {"account", [&] { v->FAccountInfo->SetAggregated(v->FAccountInfo); }, "000"},
+        {"cash", [&] { v->FPackCash->mAggregatedSubAcctClick(true); }, "111"},
+    };
+    for (const auto& step : steps) {
+        step.toggle();
+        EXPECT_EQ(states(), step.after) << step.from;
+    }
+    EXPECT_EQ(v->ComputeCaption(), plain + QStringLiteral(" - Aggregated Cross Out"));
+    master->RoleType = 9;
+    EXPECT_EQ(v->ComputeCaption(), plain + QStringLiteral(" - Aggregated Non-Cross Out"));
 }
 
 TEST_F(PackAccountInfo, LayoutKeepsEverySubViewUnderItsKey) {

@@ -7,6 +7,7 @@
 #include "PositionViewTools.h"
 #include "UserConfigMgr.h"
 #include "zubFormat.h"
+#include "zubOrder.h"
 
 #include "rtLanguageModule.h"
 #include "rtStringGrid.h"
@@ -158,6 +159,7 @@ void TExternalPortfolioView::Build() {
         if (col == 0)
             SymbolEdited(row);
     };
+    Grid->OnDblClick = [this](QPoint pos) { GridDblClick(Grid->MouseToCell(pos).y()); };
     Grid->OnMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
         const QPoint cell = Grid->MouseToCell(pos);
         if (button == Qt::LeftButton && cell.y() == 0 && cell.x() >= 0)
@@ -289,6 +291,19 @@ void TExternalPortfolioView::HeaderClicked(int col) {
     riskSortColumn() = col;
     riskSortAscending() = !riskSortAscending();
     SortRows();
+}
+
+void TExternalPortfolioView::GridDblClick(int row) {
+    if (FEditing || row < 1 || row > FRowRecords.size())
+        return;
+    const TExternalPortfolioRecord* r = FRowRecords.at(row - 1);
+    TKx2EventMgr* hub = TKx2EventMgr::GetInstance();
+    if (!r || r->Symbol.isEmpty() || !hub)
+        return;
+    TzubOrder order;
+    order.symbol = r->Symbol;
+    order.qty = std::trunc(r->Quantity);
+    hub->DispatchCopyOrder(this, &order);
 }
 
 void TExternalPortfolioView::RebuildTotals() {

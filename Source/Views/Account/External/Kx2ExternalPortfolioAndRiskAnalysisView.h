@@ -54,6 +54,8 @@ public:
     // The rows as records, ready for the model's Merge.
     void CollectRows(TExternalPortfolioRecords& records) const;
     void HeaderClicked(int col);
+    // Outside edit mode a row's holding becomes an order to copy into the ticket.
+    void GridDblClick(int row);
     bool Editing() const { return FEditing; }
     const QList<TCurrencyRecord>& Totals() const { return FTotals; }
     externalrisk::THoldings RiskHoldings() const;

@@ -444,12 +444,33 @@ int TTKX2ExternalPortfolioEditor::ProductType(const QString& symbol) const {
 }
 
 QString TTKX2ExternalPortfolioEditor::FormatPrice(const QString& symbol, double price) const {
+    const TsubItem* item = staticItem(symbol);
+    const bool bondSymbol = item && !item->getValue(1500).trimmed().isEmpty();
+    if (bondSymbol && BondPriceStyle == 1)
+        return DisplayFormat(symbol, price, FQuotedPricePrecision, false, true, false, BondDenominator(symbol)).trimmed();
     if (IsBond(symbol))
         return FormatBondPrice(price, BondDenominator(symbol));
     if (ProductType(symbol) == 1 && price < 0)
         return QStringLiteral("0");
+    // The symbol's formatter shows the price times its price factor.
     const double clamped = std::clamp(price, kPriceLow, kPriceHigh);
     return TFormatter::GetInstance().FormatSymbolPrice(symbol, FQuotedPricePrecision, clamped, true, -1, false).trimmed();
+}
+
+double TTKX2ExternalPortfolioEditor::PriceFactor(const QString& symbol) const {
+    const TsubItem* item = staticItem(symbol);
+    if (!item || !item->getValue(1500).trimmed().isEmpty())
+        return 1;
+    bool ok = false;
+    const double factor = item->getValue(1504).trimmed().toDouble(&ok);
+    return ok && factor > 0 ? factor : 1;
+}
+
+bool TTKX2ExternalPortfolioEditor::EnteredPrice(const QString& symbol, const QString& text, double& price) const {
+    if (!ParsePrice(text, BondPriceStyle, BondDenominator(symbol), price))
+        return false;
+    price /= PriceFactor(symbol);
+    return true;
 }
 
 double TTKX2ExternalPortfolioEditor::LotSize(const QString& symbol) const {
@@ -515,7 +536,7 @@ void TTKX2ExternalPortfolioEditor::CellEdited(int col, int row) {
     }
     case colPrice: {
         double value = 0;
-        if (!ParsePrice(text, 0, BondDenominator(r.Symbol), value)) {
+        if (!EnteredPrice(r.Symbol, text, value)) {
             r.Price = 0;
             ShowRow(index);
             warn(QStringLiteral("Price \"%1\" contains illegal character! Please check it again!").arg(text));
@@ -597,7 +618,7 @@ void TTKX2ExternalPortfolioEditor::btnConfirmClick() {
     std::vector<double> prices(FRows.size(), 0);
     for (size_t i = 0; i < FRows.size(); ++i) {
         const QString text = Grid->Cells(colPrice, int(i) + 1);
-        if (!ParsePrice(text, 0, BondDenominator(FRows[i].Symbol), prices[i]))
+        if (!EnteredPrice(FRows[i].Symbol, text, prices[i]))
             problems += u'\n' + FRows[i].Symbol + u':' +
                         QStringLiteral("Price \"%1\" contains illegal character! Please check it again!").arg(text);
     }

@@ -76,6 +76,11 @@ public:
     void SortBySymbol();
     const std::vector<TExternalDataRecord>& Rows() const { return FRows; }
     QString FormatPrice(const QString& symbol, double price) const;
+    // What a typed price cell stores: the bond forms of the process's bond style, and for
+    // other symbols the entered value over the price factor. False for an illegal text.
+    bool EnteredPrice(const QString& symbol, const QString& text, double& price) const;
+    // Static attribute 1504 of a non-bond symbol when it is a positive number, else 1.
+    double PriceFactor(const QString& symbol) const;
 
     rt::TStringGrid* Grid = nullptr;
     QWidget* pnlBottom = nullptr;

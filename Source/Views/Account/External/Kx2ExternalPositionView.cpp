@@ -146,6 +146,9 @@ TKx2ExternalPositionViewFrm::TKx2ExternalPositionViewFrm(QWidget* owner) : TKx2P
     FPosGridPnl->show();
     FAcctSumSpter->setStretchFactor(at, 1);
     FRiskWindow = externalrisk::MakeRiskWindow(this, 850, 700);
+    // The base view coloured itself before the mode panel existed: its legend takes the
+    // scheme's colours now, not at the first change of mode.
+    ApplyViewColors();
 }
 
 TKx2ExternalPositionViewFrm::~TKx2ExternalPositionViewFrm() {

@@ -45,7 +45,7 @@ struct RegisterForwardPosition {
 } registerForwardPosition;
 
 const std::vector<TLMEColumn> kColumns = {
-    {0, "Symbol", 110, 1},          {21, "Name", 80, 1},           {16, "Long Qty", 100, 0},
+    {0, "Symbol", 110, 1},          {21, "Name", 130, 1},          {16, "Long Qty", 100, 0},
     {1, "Avg Price(Long)", 140, 0}, {19, "Short Qty", 100, 0},     {2, "Avg Price(Short)", 140, 0},
     {23, "Contract Ccy", 90, 1},    {607, "P/L", 100, 0},          {104, "Ex.Rate", 70, 0},
     {1607, "P/L(Base Ccy)", 110, 0}};

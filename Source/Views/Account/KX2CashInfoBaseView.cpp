@@ -130,6 +130,19 @@ QString TCashCellRule::Amount(double value) const {
     return TFormatter::FormatNumberPadded(2, true, value, PadWidth);
 }
 
+namespace {
+
+// The desk's custom margin limit of an account: Limit09 of the first entry of its custom
+// balance list (loaded on first use); 0 without one.
+double customMarginLimit(TAccount* account) {
+    if (!account)
+        return 0;
+    const auto* list = account->GetCustomerMultiBalanceList();
+    return list && !list->empty() ? list->begin()->second->Limit09 : 0;
+}
+
+}  // namespace
+
 QString TCashCellRule::CellText(const TAccount* account, const TMultiCurrencyData* record, int kind,
                                 int id) const {
     const bool ownCurrency = kind == ckCurrency || kind == ckAllFiltered;
@@ -172,7 +185,7 @@ QString TCashCellRule::CellText(const TAccount* account, const TMultiCurrencyDat
         value = account ? const_cast<TAccount*>(account)->GetCreditLimit2()
                         : (record ? record->CreditLimit : 0);
     else if (id == 5008)
-        value = 0;  // the custom balance list's Limit09 is not kept by the account model
+        value = customMarginLimit(const_cast<TAccount*>(account));
     else
         value = CashFigureOf(account, record, id);
     if (!ownCurrency && canConvert)

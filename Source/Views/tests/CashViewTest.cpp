@@ -160,6 +160,17 @@ TEST(CashCellRule, ConvertsPadsAndDerivesTheFigures) {
     account.CashBalance = 9;
     EXPECT_EQ(CashFigureOf(&account, nullptr, 156), 9);
     EXPECT_EQ(CashFigureOf(nullptr, nullptr, 156), 0);
+
+    // Margin_Limit*: Limit09 of the account's custom balance list, 0 without one.
+    rule.RateEqual = 1;
+    account.CustomerMultiBalanceLoaded = true;
+    EXPECT_EQ(rule.CellText(&account, nullptr, ckAccount, 5008), QStringLiteral("0    "));
+    auto balance = std::make_unique<TCustomerMultiAcctBal>();
+    balance->Currency = "HKD";
+    balance->Limit01 = 10;
+    balance->Limit09 = 50000;
+    account.CustomerMultiBalanceList["HKD"] = std::move(balance);
+    EXPECT_EQ(rule.CellText(&account, nullptr, ckAccount, 5008), QStringLiteral("50,000    "));
 }
 
 TEST_F(CashView, RegistersUnderTheAccountMenuForMultiCurrencyTraders) {

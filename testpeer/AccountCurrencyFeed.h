@@ -2,7 +2,9 @@
 
 #include "OrderServerSimulator.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace testpeer {
 
@@ -27,6 +29,12 @@ public:
     // them, the trading limit (155) and start-of-day limit (185) at its BODLimit. Returns the
     // number of items started.
     int seedFrom(TestDatabase& database);
+    // The combined items of the cross-out masters of the database's customer_file (RoleType
+    // 10, class F), which the desk follows while it shows a master aggregated: ACCT_M*_<master>
+    // on the order server's feeds and ACCT_M*_<master>_<currency> on the account-data server,
+    // each the sum of the master's and its sub-accounts' items, kept up as they move. Returns
+    // the number of masters combined.
+    int combineMastersFrom(TestDatabase& database);
 
     // Whether a record published under the name is an account's currency item: the name is
     // "ACCT_" + the record's account (10) + "_" + its currency (23). A CNY twin's own account
@@ -35,9 +43,16 @@ public:
 
 private:
     void carry(const QString& name, const OrderServerSimulator::Record& record);
+    void recombine(const QString& master);
 
     OrderServerSimulator& m_orders;
     MdsSimulator& m_accounts;
+    // Every account currency item as it stands, by name.
+    QHash<QString, OrderServerSimulator::Record> m_currencies;
+    // A combined master's accounts (itself first) and the master of each of them.
+    QHash<QString, QStringList> m_members;
+    QHash<QString, QString> m_masterOf;
+    bool m_combining = false;
 };
 
 }  // namespace testpeer

@@ -164,7 +164,9 @@ void DemoDay::writeConfig(const QByteArray& mode) {
 int DemoDay::feedAccountCurrencies() {
     if (!currencyFeed)
         currencyFeed = std::make_unique<AccountCurrencyFeed>(*orders, *accounts);
-    return currencyFeed->seedFrom(*database);
+    const int started = currencyFeed->seedFrom(*database);
+    currencyFeed->combineMastersFrom(*database);
+    return started;
 }
 
 QByteArray DemoDay::instances() const {

@@ -95,30 +95,38 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
         EXPECT_NEAR(figure(view, account, "Initial_Cash_Balance"),
                     figure(view, group, "Initial_Cash_Balance") + yen * rate, 0.01);
 
-        // The executive's master M1 shown aggregated: its own account and its two
-        // sub-accounts under the group, whose start is theirs summed: 800,000 + 200,000 +
-        // 150,000. (The desk reads the sum from the combined master items, ACCT_M*_M1 and its
-        // currencies, which the demo's servers do not serve yet: its group shows M1's own.)
-        if (mode() == "ae") {
+        // The master M1 shown aggregated: its own account and its two sub-accounts under the
+        // group, whose cash is theirs summed (the desk's from the combined master items the
+        // servers keep). The executive's start, by hand: 800,000 + 200,000 + 150,000.
+        if (mode() != "i") {
             TGlobalSelection::GetInstance().setValue(10, QStringLiteral("M1"));
             ASSERT_TRUE(view->mAggregatedSubAcct->isVisible());
             if (!view->Aggregated)
                 view->mAggregatedSubAcct->trigger();
             EXPECT_TRUE(view->Aggregated);
             const QString sub = QStringLiteral("M1_GROUP_SubAcct_");
-            const std::pair<QString, double> starts[] = {{sub + "M1", 800000}, {sub + "M1-1", 200000},
-                                                          {sub + "M1-2", 150000}, {"M1_GROUP", 1150000}};
+            const QStringList members{sub + "M1", sub + "M1-1", sub + "M1-2"};
+            const auto summed = [&](const char* caption) {
+                double total = 0;
+                for (const QString& row : members)
+                    total += figure(view, row, caption);
+                return total;
+            };
             kx2test::waitUntil(
                 [&] {
                     view->RefreshTick();
-                    for (const auto& [row, start] : starts)
-                        if (figure(view, row, "Initial_Cash_Balance") != start)
-                            return false;
-                    return true;
+                    return std::fabs(figure(view, "M1_GROUP", "Unrealized_Cash_Balance") -
+                                     summed("Unrealized_Cash_Balance")) < 0.01;
                 },
                 5000);
-            for (const auto& [row, start] : starts)
-                EXPECT_EQ(figure(view, row, "Initial_Cash_Balance"), start) << row.toStdString();
+            EXPECT_NEAR(figure(view, "M1_GROUP", "Unrealized_Cash_Balance"), summed("Unrealized_Cash_Balance"), 0.01);
+            EXPECT_GT(figure(view, sub + "M1-1", "Unrealized_Cash_Balance"), 0);
+            if (mode() == "ae") {
+                const std::pair<QString, double> starts[] = {
+                    {sub + "M1", 800000}, {sub + "M1-1", 200000}, {sub + "M1-2", 150000}, {"M1_GROUP", 1150000}};
+                for (const auto& [row, start] : starts)
+                    EXPECT_EQ(figure(view, row, "Initial_Cash_Balance"), start) << row.toStdString();
+            }
             view->mAggregatedSubAcct->trigger();
             EXPECT_FALSE(view->Aggregated);
         }

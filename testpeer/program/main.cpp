@@ -338,6 +338,7 @@ int main(int argc, char** argv) {
         currencyFeed = std::make_unique<testpeer::AccountCurrencyFeed>(*orders, *accounts);
         fprintf(stdout, "testpeer: %d account currency items on the account-data server\n",
                 currencyFeed->seedFrom(*orderDatabase));
+        currencyFeed->combineMastersFrom(*orderDatabase);
     }
     // its_refusals.txt: refusals of the order server's checks (testpeer/fixtures/its_refusals.txt).
     if (orders && QFileInfo::exists(folder.filePath("its_refusals.txt"))) {

@@ -127,3 +127,52 @@ TEST(AccountCurrencyFeed, OnlyAnAccountsCurrencyItemIsCarried) {
         EXPECT_EQ(AccountCurrencyFeed::isCurrencyItem(QString::fromLatin1(c.name), record), c.carried);
     }
 }
+
+// A cross-out master's combined items are the sums of its own and its sub-accounts' items,
+// and follow a sub-account's move.
+TEST(AccountCurrencyFeed, ACrossOutMastersCombinedItemsSumItsAccounts) {
+    kx2test::TempDir dir;
+    testpeer::TestDatabase database(QDir(dir.path()).filePath("orders.db"));
+    for (const auto& [account, role, master] :
+         {std::tuple{"M1", 10, ""}, std::tuple{"M1-1", 1, "M1"}, std::tuple{"M1-2", 1, "M1"},
+          std::tuple{"X1", 1, "M9"}})
+        database.addRow(QStringLiteral("customer_file"), {{"Account", account}, {"RoleType", role},
+                                                          {"Master", master}, {"Client_Class", "F"}});
+    for (const auto& [account, balance] : {std::pair{"M1", 800000.0}, std::pair{"M1-1", 200000.0},
+                                           std::pair{"M1-2", 150000.0}})
+        database.addRow(QStringLiteral("zub_CurrencyBalance"),
+                        {{"Account", account}, {"Currency", "HKD"}, {"BODBalance", balance},
+                         {"CurrentBalance", balance}, {"BODLimit", 4 * balance}, {"AvailableBalance", balance}});
+    OrderServerSimulator orders;
+    ASSERT_TRUE(orders.loadFixtureText("user U1 M1,M1-1,M1-2\n"
+                                       "item ACCT_M1 10|M1|156|800000.00|155|3000000.00|\n"
+                                       "item ACCT_M1-1 10|M1-1|156|200000.00|155|800000.00|\n"
+                                       "item ACCT_M1-2 10|M1-2|156|150000.00|155|600000.00|\n"));
+    MdsSimulator accounts;
+    ASSERT_TRUE(orders.listen());
+    ASSERT_TRUE(accounts.listen());
+    AccountCurrencyFeed feed(orders, accounts);
+    feed.seedFrom(database);
+    EXPECT_EQ(feed.combineMastersFrom(database), 1);
+    // 800,000 + 200,000 + 150,000 of cash; 3,000,000 + 800,000 + 600,000 of limit.
+    const OrderServerSimulator::Record combined = orders.recordsOf(QStringLiteral("ACCT_M*_M1")).value(0);
+    EXPECT_EQ(combined.value(10), "M1");
+    EXPECT_EQ(combined.value(156), "1150000.00");
+    EXPECT_EQ(combined.value(155), "4400000.00");
+    EXPECT_TRUE(accounts.imageOf(QStringLiteral("ACCT_M*_M1_HKD")).contains("|156|1150000.00|"))
+        << accounts.imageOf(QStringLiteral("ACCT_M*_M1_HKD")).toStdString();
+
+    // 10,000 paid out of M1-1 moves both sums.
+    QTcpSocket dealer;
+    dealer.connectToHost(QHostAddress::LocalHost, orders.ord().port());
+    ASSERT_TRUE(dealer.waitForConnected(5000));
+    const int before = int(orders.commands().size());
+    dealer.write("depositcash|0|HKD|3|10000|4|1|10|M1-1|11|0|13|U1|20|MANU|40|2105344|490|1|400|S|5|5|"
+                 "23|HKD|74|P:REF|487|ORDERREF=1|\n");
+    dealer.flush();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return orders.commands().size() > before; }));
+    orders.settleRound();
+    EXPECT_EQ(orders.recordsOf(QStringLiteral("ACCT_M*_M1")).value(0).value(156), "1140000.00");
+    EXPECT_TRUE(accounts.imageOf(QStringLiteral("ACCT_M*_M1_HKD")).contains("|156|1140000.00|"))
+        << accounts.imageOf(QStringLiteral("ACCT_M*_M1_HKD")).toStdString();
+}

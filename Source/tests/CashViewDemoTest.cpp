@@ -7,6 +7,7 @@
 #include "TradingDay.h"
 
 #include "CurrencyProcessor.h"
+#include "DemoTickets.h"
 #include "GlobalSelection.h"
 #include "KX2CashView.h"
 #include "rtTreeGrid.h"
@@ -94,6 +95,7 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
         EXPECT_GT(rate, 0.05);
         EXPECT_NEAR(figure(view, account, "Initial_Cash_Balance"),
                     figure(view, group, "Initial_Cash_Balance") + yen * rate, 0.01);
+        kx2startup::renderIfAsked(view, QStringLiteral("CashView-") + modeName());
 
         // The master M1 shown aggregated: its own account and its two sub-accounts under the
         // group, whose cash is theirs summed (the desk's from the combined master items the

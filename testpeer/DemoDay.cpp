@@ -161,6 +161,14 @@ void DemoDay::writeConfig(const QByteArray& mode) {
     });
 }
 
+int DemoDay::feedAccountCurrencies() {
+    if (!currencyFeed)
+        currencyFeed = std::make_unique<AccountCurrencyFeed>(*orders, *accounts);
+    const int started = currencyFeed->seedFrom(*database);
+    currencyFeed->combineMastersFrom(*database);
+    return started;
+}
+
 QByteArray DemoDay::instances() const {
     const auto entry = [](int id, const char* name, quint16 port) {
         return QByteArray::number(id) + "|" + name + "=127.0.0.1:" + QByteArray::number(port) + "|";

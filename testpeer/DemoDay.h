@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountCurrencyFeed.h"
 #include "HistoryServer.h"
 #include "HttpServer.h"
 #include "LineServer.h"
@@ -32,6 +33,10 @@ public:
     // The central price server's answer to "open": every instance on this day's ports.
     QByteArray instances() const;
     QString demoFile(const QString& name) const;
+    // The desk's currency items from the database's currency rows (filled by then), carried
+    // from the order server to the account-data server as the quick start's desk has them;
+    // the number of items started.
+    int feedAccountCurrencies();
 
     std::unique_ptr<SsmSimulator> ssm;
     std::unique_ptr<MdsSimulator> prices, depth, accounts;
@@ -49,6 +54,7 @@ public:
     std::unique_ptr<MarginActions> marginActions;
     // The keys the web chart page at /chart checks, from the configuration last written.
     WebChartKeys webChartKeys;
+    std::unique_ptr<AccountCurrencyFeed> currencyFeed;
     bool ok = false;
     // Holds the lists' rows published later in the day, for as long as the day lasts.
     QObject laterRows;

@@ -149,6 +149,8 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     // An account without its currency item yet holds all of its figures in that currency:
     // the item starts from them, not from nothing.
     Record currency = m_items.value(currencyName);
+    if (currency.isEmpty())
+        currency = currencyBalanceStart(accountId, currencyCode);
     if (currency.isEmpty()) {
         currency = Record{{10, accountId}, {23, currencyCode}};
         for (const auto& entry : moved)
@@ -159,6 +161,26 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     apply(currency);
     m_items.insert(currencyName, currency);
     publishRecord(currencyName, currency, false);
+}
+
+OrderServerSimulator::Record OrderServerSimulator::currencyBalanceStart(
+    const QString& accountId, const QString& currency) const {
+    for (const QueryRow& q : m_queries) {
+        if (q.name != QLatin1String("LoadCurrencyBal") ||
+            q.attrs.value(10).compare(accountId, Qt::CaseInsensitive) != 0 ||
+            q.attrs.value(23) != currency)
+            continue;
+        // An account holding several currencies keeps each one's own balance: the account's
+        // totals are not all in the one its fills move. The trading limit starts at the day's.
+        Record start{{10, accountId}, {23, currency}};
+        for (int id : {156, 186, 185})
+            if (q.attrs.contains(id))
+                start.insert(id, amount(q.attrs.value(id).toDouble()));
+        if (q.attrs.contains(185))
+            start.insert(155, start.value(185));
+        return start;
+    }
+    return {};
 }
 
 double OrderServerSimulator::chargesOn(const QString& market, double consideration) const {

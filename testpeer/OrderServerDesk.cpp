@@ -287,6 +287,8 @@ void OrderServerSimulator::moveCash(const QString& accountId, const QString& cur
     const QString name = QStringLiteral("ACCT_") + accountId;
     const QString currencyName = name + u'_' + currency;
     Record balance = m_items.value(currencyName);
+    if (balance.isEmpty())
+        balance = currencyBalanceStart(accountId, currency);
     if (balance.isEmpty()) {
         // The balance the desk read from the database is where the item starts.
         balance = Record{{10, accountId}, {23, currency}};

@@ -902,6 +902,8 @@ void OrderServerSimulator::publishRecord(const QString& name, const Record& reco
         }
         reply(*l.server, l.clientId, "image|" + key + "|" + pairsOf(record));
     }
+    if (onPublished)
+        onPublished(name, record);
 }
 
 void OrderServerSimulator::publishOrder(const QString& orderNo) {

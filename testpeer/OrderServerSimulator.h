@@ -73,6 +73,13 @@ public:
     Record account(const QString& accountId) const;
     // What a client that opens the item or list of the name receives now.
     QList<Record> recordsOf(const QString& name) const;
+    // Told every item record the server publishes, after its own subscribers have it (another
+    // server of the demo that distributes the same items follows them through it).
+    std::function<void(const QString& name, const Record& record)> onPublished;
+    // Whether the server holds an item of the name (account, currency or rate item).
+    bool hasItem(const QString& name) const { return m_items.contains(name); }
+    // A record as the wire carries it: "<id>|<value>|" per attribute, in id order.
+    static QByteArray pairsOf(const Record& record);
     // Sets one attribute of a known account's item (ACCT_<account>) and publishes it, as the
     // back office does when it changes an account's risk figures.
     void setAccountAttribute(const QString& accountId, int attribute, const QString& value);
@@ -313,6 +320,9 @@ private:
         Record attrs;
     };
 
+    // The balance the internet and AE clients read for an account and currency
+    // (LoadCurrencyBal): where the currency item starts; empty when no row names it.
+    Record currencyBalanceStart(const QString& accountId, const QString& currency) const;
     void onIts(int clientId, const QByteArray& line);
     // One line of a margin simulation run, "MAM|" taken off.
     void onSimulation(const QList<QByteArray>& fields);
@@ -498,7 +508,6 @@ private:
     QList<QByteArray> m_attributeLines;
 
     static Record parsePairs(const QString& text);
-    static QByteArray pairsOf(const Record& record);
 
     LineServer m_its, m_ord, m_orddds, m_acctdds, m_margin;
     rt::ClockTimer m_timer;

@@ -76,9 +76,10 @@ TDBAccountModel::TDBAccountModel(const QString& alias) : m_alias(alias) {
         m_selectionHandle = TGlobalSelection::GetInstance().ListenChannel(
             QStringLiteral("10"),
             [this](TObjectRef event, TObjectRef) { OnAccountSelected(event); }, this);
-    // A view that shows an "F" master combined holds it on 4004.
-    if (SubscribeCurrentOnly)
-        m_viewInUseHandle = TGlobalSelection::GetInstance().ListenChannel(
+    // A view that shows an "F" master combined holds it on 4004: its combined items are
+    // followed while it does, whether the desk follows every account or only the current
+    // one (following every account follows no combined item).
+    m_viewInUseHandle = TGlobalSelection::GetInstance().ListenChannel(
             QStringLiteral("4004"),
             [this](TObjectRef event, TObjectRef) {
                 if (const TListObject* entry = event.as<TListObject>())

@@ -108,6 +108,8 @@ protected:
     bool addDeskDatabase() {
         QStringList problems;
         day.database->loadTableFolder(QStringLiteral(KX2_REPO_DIR "/demo/zubdata"), &problems);
+        // The desk follows its accounts' currency items, as the quick start's desk does.
+        day.feedAccountCurrencies();
         QFile alias(day.dir.filePath("dbalias.ini"));
         if (!alias.open(QIODevice::Append))
             return false;

@@ -796,7 +796,7 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
     auto done = std::make_shared<bool>(false);
     kx2startup::agreeToAnnouncements(done);
     TFormMain* form = nullptr;
-    QStringList offered, summary, positions, currencies, usdSummary;
+    QStringList offered, summary, positions, currencies, apartSummary;
     QString shown;
     runDesk(form, [&] {
         TKx2AccountInfoFrm* view = nullptr;
@@ -843,12 +843,12 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
         if (QLatin1String(mode) == "i" && !view->cbCurrency->isHidden()) {
             for (int i = 0; i < view->cbCurrency->count(); ++i)
                 currencies << view->cbCurrency->itemText(i);
-            const int usd = view->cbCurrency->findText(QStringLiteral("USD"));
-            if (usd >= 0) {
-                view->cbCurrency->setCurrentIndex(usd);
+            const int apart = view->cbCurrency->findText(QStringLiteral("JPY"));
+            if (apart >= 0) {
+                view->cbCurrency->setCurrentIndex(apart);
                 view->cbCurrencyChange();
                 for (int r = 0; r < view->FMyGridView->RowCount(); ++r)
-                    usdSummary << view->FMyGridView->Cells(0, r) + u'=' + view->FMyGridView->Cells(1, r);
+                    apartSummary << view->FMyGridView->Cells(0, r) + u'=' + view->FMyGridView->Cells(1, r);
                 view->cbCurrency->setCurrentIndex(0);
                 view->cbCurrencyChange();
             }
@@ -864,7 +864,7 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
         EXPECT_FALSE(summary.filter(QRegularExpression(QStringLiteral("^CashBal=.+"))).isEmpty())
             << summary.join(u'|').toStdString();
     // The internet client's own account in the base currency: its HKD and USD balances at
-    // 7.80 (500,000 + 10,000 x 7.80 = 578,000 cash; trading limits 800,000 + 0), and the NAV
+    // 7.80 (its yen are held apart) (500,000 + 10,000 x 7.80 = 578,000 cash; trading limits 800,000 + 0), and the NAV
     // as P&L (none before a fill) plus the start-of-day cash.
     if (QLatin1String(mode) == "i") {
         for (const char* row : {"CashBal=578,000.00", "BODCashBal=578,000.00",
@@ -872,8 +872,9 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
                                 "NAV=578,000.00"})
             EXPECT_TRUE(summary.contains(QLatin1String(row)))
                 << row << " in " << summary.join(u'|').toStdString();
-        EXPECT_EQ(currencies, (QStringList{"HKD", "USD"}));
-        EXPECT_TRUE(usdSummary.contains(QStringLiteral("CashBal=10,000.00"))) << usdSummary.join(u'|').toStdString();
+        // Yen are the currency held apart; the dollars are in the group.
+        EXPECT_EQ(currencies, (QStringList{"HKD", "JPY"}));
+        EXPECT_TRUE(apartSummary.contains(QStringLiteral("CashBal=1,000,000.00"))) << apartSummary.join(u'|').toStdString();
     }
     // Each position adds up as a hand-check does: previous day plus vouchers plus buys less
     // sells is the net (2,000 held and 1,000 bought give 3,000).

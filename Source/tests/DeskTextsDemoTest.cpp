@@ -34,6 +34,8 @@
 #include <QStatusBar>
 #include <QSet>
 #include <QTabBar>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {

@@ -48,6 +48,7 @@
 #include "RiskAnalysisPage.h"
 #include "WebChartPage.h"
 #include "HalvikApi.h"
+#include "AccountCurrencyFeed.h"
 #include "rtIniFile.h"
 
 #include <QCoreApplication>
@@ -328,6 +329,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         fprintf(stdout, "testpeer: %s on 127.0.0.1:%d\n", data.what, port);
+    }
+    // The desk (connection mode D) follows its accounts' currency items on the account-data
+    // server; the order server moves them.
+    std::unique_ptr<testpeer::AccountCurrencyFeed> currencyFeed;
+    if (orders && accounts && orderDatabase &&
+        ini.ReadString("CLIENT APP", "ConnectionMode", QString()).trimmed().startsWith(u'D', Qt::CaseInsensitive)) {
+        currencyFeed = std::make_unique<testpeer::AccountCurrencyFeed>(*orders, *accounts);
+        fprintf(stdout, "testpeer: %d account currency items on the account-data server\n",
+                currencyFeed->seedFrom(*orderDatabase));
+        currencyFeed->combineMastersFrom(*orderDatabase);
     }
     // its_refusals.txt: refusals of the order server's checks (testpeer/fixtures/its_refusals.txt).
     if (orders && QFileInfo::exists(folder.filePath("its_refusals.txt"))) {

@@ -21,6 +21,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -130,6 +132,19 @@ QString TCashCellRule::Amount(double value) const {
     return TFormatter::FormatNumberPadded(2, true, value, PadWidth);
 }
 
+namespace {
+
+// The desk's custom margin limit of an account: Limit09 of the first entry of its custom
+// balance list (loaded on first use); 0 without one.
+double customMarginLimit(TAccount* account) {
+    if (!account)
+        return 0;
+    const auto* list = account->GetCustomerMultiBalanceList();
+    return list && !list->empty() ? list->begin()->second->Limit09 : 0;
+}
+
+}  // namespace
+
 QString TCashCellRule::CellText(const TAccount* account, const TMultiCurrencyData* record, int kind,
                                 int id) const {
     const bool ownCurrency = kind == ckCurrency || kind == ckAllFiltered;
@@ -172,7 +187,7 @@ QString TCashCellRule::CellText(const TAccount* account, const TMultiCurrencyDat
         value = account ? const_cast<TAccount*>(account)->GetCreditLimit2()
                         : (record ? record->CreditLimit : 0);
     else if (id == 5008)
-        value = 0;  // the custom balance list's Limit09 is not kept by the account model
+        value = customMarginLimit(const_cast<TAccount*>(account));
     else
         value = CashFigureOf(account, record, id);
     if (!ownCurrency && canConvert)
@@ -225,14 +240,22 @@ TKX2CashInfoBaseFrame::TKX2CashInfoBaseFrame(QWidget* owner) : TFrameKx2Base(own
     mAggregatedSubAcct->setCheckable(true);
     mAggregatedSubAcct->setVisible(false);
     connect(mCustomCol, &QAction::triggered, this, [this] { mCustomColClick(); });
+    connect(mFont, &QAction::triggered, this, [this] { mFontClick(); });
+    ChooseFont = [](const QFont& start, QWidget* parent) -> std::optional<QFont> {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, start, parent);
+        return ok ? std::optional<QFont>(chosen) : std::nullopt;
+    };
     connect(mAggregatedSubAcct, &QAction::triggered, this, [this] {
         // The action toggled its own check; the switch reads the state before the click.
         mAggregatedSubAcct->setChecked(Aggregated);
         mAggregatedSubAcctClick(true);
     });
     CashInfoGrid->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
-        if (button == Qt::RightButton)
+        if (button == Qt::RightButton) {
+            m_rightClickPos = pos;
             mRightClick->popup(CashInfoGrid->viewport()->mapToGlobal(pos));
+        }
     };
     CashInfoGrid->OnColumnMoved = [this](int from, int to) {
         if (from < 0 || to < 0 || from >= VisibleColumns.size() || to >= VisibleColumns.size())
@@ -560,6 +583,32 @@ void TKX2CashInfoBaseFrame::FontsChanged() {
     CashInfoGrid->SetDefaultRowHeight(int(std::ceil(QFontInfo(DataFont).pixelSize() * 1.8)));
     CashInfoGrid->SetTitleRowHeight(int(std::ceil(QFontInfo(TitleFont).pixelSize() * 1.8)));
     BuildGridColumns();
+}
+
+void TKX2CashInfoBaseFrame::SetDataFont(const QFont& font) {
+    DataFont = font;
+    CashInfoGrid->setFont(DataFont);
+    CashInfoGrid->SetDefaultRowHeight(int(std::ceil(QFontInfo(DataFont).pixelSize() * 1.8)));
+    BuildGridColumns();
+}
+
+void TKX2CashInfoBaseFrame::SetTitleFont(const QFont& font) {
+    TitleFont = font;
+    CashInfoGrid->SetTitleRowHeight(int(std::ceil(QFontInfo(TitleFont).pixelSize() * 1.8)));
+    BuildGridColumns();
+}
+
+void TKX2CashInfoBaseFrame::mFontClick() {
+    const bool title = !CurrentColumns.isEmpty() && m_rightClickPos.y() >= 0 &&
+                       m_rightClickPos.y() < CashInfoGrid->TitleRowHeight();
+    const std::optional<QFont> chosen =
+        ChooseFont ? ChooseFont(title ? TitleFont : DataFont, this) : std::nullopt;
+    if (!chosen)
+        return;
+    if (title)
+        SetTitleFont(*chosen);
+    else
+        SetDataFont(*chosen);
 }
 
 void TKX2CashInfoBaseFrame::ColorsChanged() {

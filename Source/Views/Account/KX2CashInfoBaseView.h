@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
@@ -139,6 +141,13 @@ public:
 
     void btnExportClick();
     void mCustomColClick();
+    // "Font": from a right click on the title row the chosen font becomes every column's
+    // title font, from anywhere else the grid's data font.
+    void mFontClick();
+    void SetDataFont(const QFont& font);
+    void SetTitleFont(const QFont& font);
+    // The font dialog (tests answer it); nothing when the user cancels.
+    std::function<std::optional<QFont>(const QFont& start, QWidget* parent)> ChooseFont;
     void mAggregatedSubAcctClick(bool fromUser);
     void cbCurrencyChange();
     void cbEqualChange();
@@ -174,6 +183,7 @@ public:
     QAction *mFont = nullptr, *mCustomCol = nullptr, *mAggregatedSubAcct = nullptr;
 
 protected:
+    QPoint m_rightClickPos{-1, -1};
     void fillCurrencySelectors();
     void placeInputs();
     std::vector<TNotifyHandle> m_baseHandles;

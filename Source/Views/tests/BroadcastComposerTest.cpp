@@ -16,6 +16,12 @@
 
 #include "rtDialogs.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -240,5 +246,32 @@ TEST_F(BroadcastComposer, ANotificationOfAnAccountIsRecordedAndMailed) {
             EXPECT_TRUE(service.calls.isEmpty());
             EXPECT_TRUE(accounts.model->Accounts.Get("A")->RiskNotifyMsgID.isEmpty());
         }
+    }
+}
+
+// At its default size every part of the composer is on the view and the status line shows
+// its longest texts whole ("Still can enter 140 characters" while nothing is typed).
+TEST_F(BroadcastComposer, TheStatusLineShowsItsTextsWholeAtTheDefaultSize) {
+    open();
+    const QRect size = view->GetDefaultSize();
+    view->resize(size.size());
+    view->show();
+    view->mmoInputMsg->clear();
+    QApplication::processEvents();
+    if (qEnvironmentVariableIsSet("KX2_RENDER_DIR"))
+        view->grab().save(QDir(qEnvironmentVariable("KX2_RENDER_DIR")).filePath("broadcast-composer.png"));
+    const QRect shown = view->rect();
+    for (QWidget* part : {static_cast<QWidget*>(view->statbarSendStatus), static_cast<QWidget*>(view->btnSend),
+                          static_cast<QWidget*>(view->edtID)}) {
+        const QRect at(part->mapTo(view.get(), QPoint(0, 0)), part->size());
+        EXPECT_TRUE(shown.contains(at)) << part->objectName().toStdString();
+    }
+    for (const QString& text : {QStringLiteral("Still can enter 140 characters"), QStringLiteral("Sending..."),
+                                QStringLiteral("Failed!")}) {
+        view->statusPanel->setText(text);
+        QApplication::processEvents();
+        const QFontMetrics metrics(view->statusPanel->font());
+        EXPECT_GE(view->statusPanel->contentsRect().width(), metrics.horizontalAdvance(text)) << text.toStdString();
+        EXPECT_GE(view->statusPanel->contentsRect().height(), metrics.height()) << text.toStdString();
     }
 }

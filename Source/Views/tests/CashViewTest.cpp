@@ -15,7 +15,9 @@
 
 #include "rtDialogs.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -160,6 +162,17 @@ TEST(CashCellRule, ConvertsPadsAndDerivesTheFigures) {
     account.CashBalance = 9;
     EXPECT_EQ(CashFigureOf(&account, nullptr, 156), 9);
     EXPECT_EQ(CashFigureOf(nullptr, nullptr, 156), 0);
+
+    // Margin_Limit*: Limit09 of the account's custom balance list, 0 without one.
+    rule.RateEqual = 1;
+    account.CustomerMultiBalanceLoaded = true;
+    EXPECT_EQ(rule.CellText(&account, nullptr, ckAccount, 5008), QStringLiteral("0    "));
+    auto balance = std::make_unique<TCustomerMultiAcctBal>();
+    balance->Currency = "HKD";
+    balance->Limit01 = 10;
+    balance->Limit09 = 50000;
+    account.CustomerMultiBalanceList["HKD"] = std::move(balance);
+    EXPECT_EQ(rule.CellText(&account, nullptr, ckAccount, 5008), QStringLiteral("50,000    "));
 }
 
 TEST_F(CashView, RegistersUnderTheAccountMenuForMultiCurrencyTraders) {
@@ -673,4 +686,40 @@ TEST_F(CashView, TheTitleBarButtonShowsAndHidesTheSelectors) {
     button = view->GetZubButton().last();
     button->OnClick(button);
     EXPECT_TRUE(view->pInput->isHidden());
+}
+
+// "Font" from a right click on the title row sets every column's title font; from a data row
+// the grid's font, with the rows' height following it.
+TEST_F(CashView, TheFontMenuSetsTheTitleOrTheDataFontByWhereTheClickWas) {
+    open();
+    QFont asked;
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+    chosen.setPixelSize(20);
+    bool cancel = false;
+    view->ChooseFont = [&](const QFont& start, QWidget*) -> std::optional<QFont> {
+        asked = start;
+        return cancel ? std::nullopt : std::optional<QFont>(chosen);
+    };
+    const QFont data = view->CashInfoGrid->font();
+    const auto rightClick = [&](int y) {
+        view->CashInfoGrid->OnMouseDown(Qt::RightButton, {}, QPoint(5, y));
+        view->mRightClick->close();
+        view->mFont->trigger();
+    };
+    rightClick(2);
+    for (int c = 0; c < view->CurrentColumns.size(); ++c)
+        EXPECT_EQ(view->CashInfoGrid->Column(c).TitleFont, chosen) << c;
+    EXPECT_EQ(view->CashInfoGrid->font(), data);
+    EXPECT_EQ(view->CashInfoGrid->TitleRowHeight(), 36);  // ceil(20 x 1.8)
+
+    chosen.setPixelSize(15);
+    rightClick(view->CashInfoGrid->TitleRowHeight() + 5);
+    EXPECT_EQ(asked, data);
+    EXPECT_EQ(view->CashInfoGrid->font(), chosen);
+    EXPECT_EQ(view->CashInfoGrid->DefaultRowHeight(), 27);  // ceil(15 x 1.8)
+
+    // A cancelled dialog changes nothing.
+    cancel = true;
+    rightClick(view->CashInfoGrid->TitleRowHeight() + 5);
+    EXPECT_EQ(view->CashInfoGrid->font(), chosen);
 }

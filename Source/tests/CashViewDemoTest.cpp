@@ -1,0 +1,175 @@
+// The demo day in each mode: the Account menu's "Cash View" on the account the mode trades
+// shows each currency of it (HKD and US dollars in the base currency's group, the yen kept
+// apart) and a total that adds the yen once at their rate; on the desk a currency row moves
+// when the order server pays cash out of the account.
+
+#include "Kx2StartUp.h"
+#include "TradingDay.h"
+
+#include "CurrencyProcessor.h"
+#include "DemoTickets.h"
+#include "GlobalSelection.h"
+#include "KX2CashView.h"
+#include "rtTreeGrid.h"
+
+#include <QAction>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using CashViewDayTest = kx2day::TradingDayTest;
+
+double drawn(const QString& text) {
+    bool ok = false;
+    const double value = QString(text).remove(u',').trimmed().toDouble(&ok);
+    return ok ? value : qQNaN();
+}
+
+// A row's figure under the column of that caption; NaN when the row or the column is not shown.
+double figure(const TKX2CashViewFrm* view, const QString& key, const char* caption) {
+    const TCashRow* row = view->RowOf(key);
+    for (int i = 0; row && i < view->CurrentColumns.size(); ++i)
+        if (view->CurrentColumns[i].Caption == QLatin1String(caption))
+            return drawn(row->Texts.value(i));
+    return qQNaN();
+}
+
+// Every shown row as "<indent><key>".
+QStringList shape(TKX2CashViewFrm* view) {
+    QStringList out;
+    rt::TTreeGrid* grid = view->CashInfoGrid;
+    for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+        if (auto* row = static_cast<TCashRow*>(grid->GetNodeAtRow(r)))
+            out << QString(row->Level() * 2, u' ') + row->Key;
+    return out;
+}
+
+TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
+    runDay([&](TFormMain* form) {
+        TGlobalSelection::GetInstance().setValue(10, account);
+        auto* view = open<TKX2CashViewFrm>(form, "MenuAccount", QStringLiteral("Cash View"));
+        ASSERT_NE(view, nullptr) << "Cash View is not in the Account menu";
+        TGlobalSelection::GetInstance().setValue(10, account);
+        const QString group = account + QStringLiteral("_GROUP");
+        const auto key = [&](const char* code) { return account + u'_' + QLatin1String(code); };
+        const QStringList expected{group, "  " + key("HKD"), "  " + key("USD"), key("JPY"), account};
+        kx2test::waitUntil(
+            [&] {
+                view->RefreshTick();
+                QStringList rows = shape(view);
+                std::sort(rows.begin() + 1, rows.begin() + qMin<qsizetype>(3, rows.size()));
+                return rows == expected;
+            },
+            10000);
+        QStringList rows = shape(view);
+        std::sort(rows.begin() + 1, rows.begin() + qMin<qsizetype>(3, rows.size()));
+        EXPECT_EQ(rows, expected);
+
+        // The day's start of the total: the group's, which holds the dollars at their rate
+        // already, and the yen once at theirs. The internet client's group starts at 500,000
+        // HKD + 10,000 USD x 7.80 = 578,000 and it holds 1,000,000 yen; the executive's A1
+        // 1,500,000 yen.
+        const double yen = mode() == "i" ? 1000000 : 1500000;
+        EXPECT_EQ(figure(view, key("JPY"), "Initial_Cash_Balance"), yen);
+        if (mode() == "i")
+            EXPECT_EQ(figure(view, group, "Initial_Cash_Balance"), 578000);
+        kx2test::waitUntil(
+            [&] {
+                view->RefreshTick();
+                const double rate = TCurrencyProcessor::GetInstance().GetCurrencys("JPY").Rate;
+                return std::fabs(figure(view, account, "Initial_Cash_Balance") -
+                                 (figure(view, group, "Initial_Cash_Balance") + yen * rate)) < 0.01;
+            },
+            5000);
+        const double rate = TCurrencyProcessor::GetInstance().GetCurrencys("JPY").Rate;
+        EXPECT_GT(rate, 0.05);
+        EXPECT_NEAR(figure(view, account, "Initial_Cash_Balance"),
+                    figure(view, group, "Initial_Cash_Balance") + yen * rate, 0.01);
+        kx2startup::renderIfAsked(view, QStringLiteral("CashView-") + modeName());
+
+        // The master M1 shown aggregated: its own account and its two sub-accounts under the
+        // group, whose cash is theirs summed (the desk's from the combined master items the
+        // servers keep). The executive's start, by hand: 800,000 + 200,000 + 150,000.
+        if (mode() != "i") {
+            TGlobalSelection::GetInstance().setValue(10, QStringLiteral("M1"));
+            ASSERT_TRUE(view->mAggregatedSubAcct->isVisible());
+            if (!view->Aggregated)
+                view->mAggregatedSubAcct->trigger();
+            EXPECT_TRUE(view->Aggregated);
+            const QString sub = QStringLiteral("M1_GROUP_SubAcct_");
+            const QStringList members{sub + "M1", sub + "M1-1", sub + "M1-2"};
+            const auto summed = [&](const char* caption) {
+                double total = 0;
+                for (const QString& row : members)
+                    total += figure(view, row, caption);
+                return total;
+            };
+            kx2test::waitUntil(
+                [&] {
+                    view->RefreshTick();
+                    return std::fabs(figure(view, "M1_GROUP", "Unrealized_Cash_Balance") -
+                                     summed("Unrealized_Cash_Balance")) < 0.01;
+                },
+                5000);
+            EXPECT_NEAR(figure(view, "M1_GROUP", "Unrealized_Cash_Balance"), summed("Unrealized_Cash_Balance"), 0.01);
+            EXPECT_GT(figure(view, sub + "M1-1", "Unrealized_Cash_Balance"), 0);
+            if (mode() == "ae") {
+                const std::pair<QString, double> starts[] = {
+                    {sub + "M1", 800000}, {sub + "M1-1", 200000}, {sub + "M1-2", 150000}, {"M1_GROUP", 1150000}};
+                for (const auto& [row, start] : starts)
+                    EXPECT_EQ(figure(view, row, "Initial_Cash_Balance"), start) << row.toStdString();
+            }
+            view->mAggregatedSubAcct->trigger();
+            EXPECT_FALSE(view->Aggregated);
+        }
+
+        if (!desk())
+            return;
+        // The desk: 10,000 HKD paid out of A2 at the order server's settle round moves A2's
+        // HKD row, which starts at the database's 300,000 and a limit of 1,000,000.
+        TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A2"));
+        const QString hkd = QStringLiteral("A2_HKD");
+        kx2test::waitUntil([&] { view->RefreshTick(); return !std::isnan(figure(view, hkd, "Unrealized_Cash_Balance")); }, 5000);
+        const auto server = [&](int id) {
+            return day.orders->recordsOf(QStringLiteral("ACCT_A2_HKD")).value(0).value(id).toDouble();
+        };
+        QTcpSocket dealer;
+        dealer.connectToHost(QHostAddress::LocalHost, day.orders->ord().port());
+        ASSERT_TRUE(dealer.waitForConnected(5000));
+        const int sent = int(day.orders->commands().size());
+        dealer.write("depositcash|0|HKD|3|10000|4|1|10|A2|11|0|13|DEMO|20|MANU|40|2105344|490|1|"
+                     "400|S|5|5|23|HKD|74|P:REF|487|ORDERREF=CV1|\n");
+        dealer.flush();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return day.orders->commands().size() > sent; }, 5000));
+        const double cashBefore = server(156), limitBefore = server(155);
+        day.orders->settleRound();
+        EXPECT_EQ(server(156), cashBefore - 10000);
+        EXPECT_EQ(server(155), limitBefore - 10000);
+        kx2test::waitUntil(
+            [&] {
+                view->RefreshTick();
+                return figure(view, hkd, "Unrealized_Cash_Balance") == server(156);
+            },
+            5000);
+        EXPECT_EQ(figure(view, hkd, "Unrealized_Cash_Balance"), server(156));
+        EXPECT_EQ(figure(view, hkd, "Unrealized_Trading_Limit"), server(155));
+        EXPECT_LT(server(156), 300000);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CashViewDayTest, ::testing::Values("", "i", "ae"), [](const auto& info) {
+    const std::string m = info.param;
+    return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
+});
+
+}  // namespace

@@ -1824,6 +1824,8 @@ QByteArray TKx2AccountInfoFrm::GetLayoutData() {
     if (!cbCurrency->isHidden())
         pairs << QStringLiteral("Currency=") + cbCurrency->currentText();
     pairs << QStringLiteral("ACCTHeight=%1").arg(m_acctHeight);
+    if (m_accountFromLayout)
+        pairs << QStringLiteral("acctId=") + FAccountId;
     LayoutData = GetBytes(rt::joinCommaText(pairs));
     return LayoutData;
 }
@@ -1891,5 +1893,10 @@ void TKx2AccountInfoFrm::SetLayoutData(const QByteArray& data) {
         m_acctHeight = height;
         applySummaryHeight();
     }
+    // A desktop may open the view on an account of its own (the demo's opens A1).
+    const QString account = value(QStringLiteral("acctId")).trimmed();
+    m_accountFromLayout = !account.isEmpty();
+    if (m_accountFromLayout)
+        SetAccount(account);
     FrameResize();
 }

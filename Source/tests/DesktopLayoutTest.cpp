@@ -187,35 +187,21 @@ TEST(DesktopLayout, AnOldFileThatCannotGoKeepsItselfAndTheNewOneBeside) {
 namespace {
 
 // The demo's default desktop is what the writer makes of it: the quote of 00005 in the
-// centre panel (4), the server status below it (panel 3), a futures and a stock ticket as
-// tabs on the right (1), A1's cash currency by currency beside the server status (3) and the
-// P & L monitor alone in the top panel (2), whose height a tab bar would take from its rows.
+// centre panel (4), a futures and a stock ticket as tabs on the right (1), and in the top
+// panel (2) the P & L monitor in front of A1's account information, A1's cash currency by
+// currency and the server status. No bottom panel: the tickets' row is as tall as they
+// need, and the rest of the screen's height goes to the monitor's rows.
 TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
     const auto utf16 = [](const char16_t* text, int bytes) {
         return QByteArray(reinterpret_cast<const char*>(text), bytes);
     };
     TDesktopLayout layout;
-    // The views added later come first: each panel's window of old, docked last, stays in
-    // front of its tab group. Behind the quote: the quick pad, A1's 3 in 1 workspace, the
-    // option calculator and the LME positions; behind the server status and A1's cash: A1's
-    // account information; behind the two tickets: the customisable ticket.
-    layout.Panels = {{"FormChild7", 4},  {"FormChild8", 4}, {"FormChild9", 4},
-                     {"FormChild10", 3}, {"FormChild11", 4}, {"FormChild12", 1},
-                     {"FormChild1", 4},  {"FormChild2", 3}, {"FormChild3", 1},
-                     {"FormChild4", 1},  {"FormChild5", 3}, {"FormChild6", 2}};
+    // A1's account information, added later, comes first: the panel's window of old, docked
+    // last, stays in front of its tab group.
+    layout.Panels = {{"FormChild7", 2}, {"FormChild1", 4}, {"FormChild2", 2}, {"FormChild3", 1},
+                     {"FormChild4", 1}, {"FormChild5", 2}, {"FormChild6", 2}};
     layout.Items = {
-        {"Quick Pad", "FormChild7", "Quick Pad", QByteArray()},
-        // The workspace keeps its layout text in UTF-8.
-        {"Pack Account Info", "FormChild8", "3 in 1 Account Info", QByteArray("acctId=A1")},
-        {"Option Calculator", "FormChild9", "Option Calculator", QByteArray()},
-        {"Account Info", "FormChild10", "Account Info", utf16(u"acctId=A1", 18)},
-        {"LMEPosition", "FormChild11", "LME Position", QByteArray()},
-        // The customisable ticket with the rows of a plain order, short enough for the row
-        // of the tickets it shares (its twenty rows would cut the monitor's room above).
-        {"CustomEntry", "FormChild12", "Customized Order Entry",
-         utf16(u"\"ItemList=Account,AccountName,Symbol,SymbolName,Price,Qty,Side,Amount,"
-               u"OrderType,Condition,Submit,Clear\"",
-               2 * 103)},
+        {"Account Info", "FormChild7", "Account Info", utf16(u"acctId=A1", 18)},
         {"AMSPrice", "FormChild1", "AMS Price 00005", utf16(u"symbol=00005", 24)},
         {"svrStateWindow", "FormChild2", "Server Status", QByteArray()},
         {"FutureEntry", "FormChild3", "Enter Futures", QByteArray()},
@@ -224,15 +210,7 @@ TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
         {"KX2PLMonitorView", "FormChild6", "P & L Monitor", QByteArray()},
     };
     layout.Language = 1;
-    // The panels' sizes (the monitor's room above the tickets' row, the cash row's below) are
-    // the states of a desk laid out on a 1920 x 1080 screen, kept as Qt wrote them.
     const QString demoFile = QStringLiteral(KX2_REPO_DIR "/demo/DockLayout_Default.dmlt");
-    TDesktopLayout demo;
-    ASSERT_TRUE(demo.Load(demoFile));
-    EXPECT_FALSE(demo.DockState.isEmpty());
-    EXPECT_FALSE(demo.CentreState.isEmpty());
-    layout.DockState = demo.DockState;
-    layout.CentreState = demo.CentreState;
     kx2test::TempDir dir;
     ASSERT_TRUE(layout.Save(dir.filePath("default.dmlt")));
     EXPECT_EQ(readAll(dir.filePath("default.dmlt")), readAll(demoFile));

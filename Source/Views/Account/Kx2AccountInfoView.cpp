@@ -1893,9 +1893,10 @@ void TKx2AccountInfoFrm::SetLayoutData(const QByteArray& data) {
         m_acctHeight = height;
         applySummaryHeight();
     }
-    // A desktop may open the view on an account of its own (the demo's opens A1).
+    // A desktop may open the view on an account of its own (the demo's opens A1); the
+    // internet client sees only the account it trades, whatever a desktop names.
     const QString account = value(QStringLiteral("acctId")).trimmed();
-    m_accountFromLayout = !account.isEmpty();
+    m_accountFromLayout = !account.isEmpty() && TKx2ApplicationProfile::GetInstance().Mode != 1;
     if (m_accountFromLayout)
         SetAccount(account);
     FrameResize();

@@ -498,8 +498,9 @@ void TKx2PackAccountInfoView::SetLayoutData(const QByteArray& data) {
     if (FOrderBook.SetLayoutText)
         FOrderBook.SetLayoutText(pairs.Values(QStringLiteral("OrderBookByMultiLvlData")));
     // A desktop may open the workspace on an account of its own (the demo's opens A1).
+    // The internet client sees only the account it trades, whatever a desktop names.
     const QString account = pairs.Values(QStringLiteral("acctId")).trimmed();
-    m_accountFromLayout = !account.isEmpty();
+    m_accountFromLayout = !account.isEmpty() && TKx2ApplicationProfile::GetInstance().Mode != 1;
     if (m_accountFromLayout && FAccountInfo) {
         FAccountInfo->SetAccount(account);
         AccountSelected(account);

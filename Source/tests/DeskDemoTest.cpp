@@ -380,7 +380,7 @@ TEST_F(DeskDemoTest, EveryMenuOfTheBarOpensWithAltAndItsLetter) {
         return true;
     });
     EXPECT_GE(captions.size(), 8);
-    EXPECT_EQ(opened, captions);
+    EXPECT_EQ(opened.join(u'|').toStdString(), captions.join(u'|').toStdString());
 }
 
 // Options opens on the demo's index class in every mode, its strikes listed at once and, in

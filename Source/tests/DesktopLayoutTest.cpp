@@ -196,18 +196,20 @@ TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
         return QByteArray(reinterpret_cast<const char*>(text), bytes);
     };
     TDesktopLayout layout;
-    // A1's account information, added later, comes first: the panel's window of old, docked
-    // last, stays in front of its tab group.
+    // A1's account information, added later, is docked first: the panel's window of old,
+    // docked last, stays in front of its tab group. It is made last: the first window made
+    // takes the focus (the quote's code), where a view's button would take Alt and a letter
+    // from the menu bar (Account Info's "&Close" from "A&ccount").
     layout.Panels = {{"FormChild7", 2}, {"FormChild1", 4}, {"FormChild2", 2}, {"FormChild3", 1},
                      {"FormChild4", 1}, {"FormChild5", 2}, {"FormChild6", 2}};
     layout.Items = {
-        {"Account Info", "FormChild7", "Account Info", utf16(u"acctId=A1", 18)},
         {"AMSPrice", "FormChild1", "AMS Price 00005", utf16(u"symbol=00005", 24)},
         {"svrStateWindow", "FormChild2", "Server Status", QByteArray()},
         {"FutureEntry", "FormChild3", "Enter Futures", QByteArray()},
         {"Order Entry", "FormChild4", "Enter Order", QByteArray()},
         {"Cash View", "FormChild5", "Cash View", utf16(u"acctId=A1", 18)},
         {"KX2PLMonitorView", "FormChild6", "P & L Monitor", QByteArray()},
+        {"Account Info", "FormChild7", "Account Info", utf16(u"acctId=A1", 18)},
     };
     layout.Language = 1;
     const QString demoFile = QStringLiteral(KX2_REPO_DIR "/demo/DockLayout_Default.dmlt");

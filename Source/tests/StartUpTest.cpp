@@ -299,7 +299,9 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
         for (int id : day.orders->its().clientIds())
             secured |= day.orders->its().channel(id)->isSecured();
         checked << QString::number(secured);
-        if (position)
+        // The internet client's own position (an AE's desktop may hold DEMO's too, through
+        // the account views it opens).
+        if (position && QByteArray(GetParam().mode) == "i")
             checked << QStringLiteral("%1 %2 %3")
                            .arg(position->Qty)
                            .arg(position->GetMarketValue() > 0)

@@ -380,7 +380,7 @@ TEST_F(DeskDemoTest, EveryMenuOfTheBarOpensWithAltAndItsLetter) {
         return true;
     });
     EXPECT_GE(captions.size(), 8);
-    EXPECT_EQ(opened, captions);
+    EXPECT_EQ(opened.join(u'|').toStdString(), captions.join(u'|').toStdString());
 }
 
 // Options opens on the demo's index class in every mode, its strikes listed at once and, in
@@ -554,7 +554,7 @@ TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
         }
         return true;
     });
-    ASSERT_EQ(arranged.size(), 8) << arranged.join(u'\n').toStdString();
+    ASSERT_EQ(arranged.size(), 9) << arranged.join(u'\n').toStdString();
     EXPECT_EQ(unlocked.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
     // The window that was active before the lock is the active one after Unlock.
     ASSERT_GE(activeBeforeLock, 0);
@@ -1692,6 +1692,53 @@ TEST(MarketMonitorRestartChild, SaysWhatTheFirstTabHolds) {
         return true;
     });
     *agreed = true;
+}
+
+}  // namespace
+
+namespace {
+
+// On a full HD screen the default desktop fits whole and gives the P & L monitor the height
+// the tickets' row leaves (its grid showed a few rows when the panels took their views'
+// wishes), and A1's account information is there as the desktop names it.
+TEST_F(DeskDemoTest, TheDefaultDesktopFitsAFullHdScreenWithRoomForTheMonitor) {
+    prepare(QByteArray());
+    kx2startup::answerLogin();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    TFormMain* form = nullptr;
+    kx2startup::Settled settled;
+    int stage = 0, monitorHeight = -1;
+    QString account;
+    QStringList outside;
+    runDesk(form, [&] {
+        if (!settled())
+            return false;
+        if (stage++ == 0) {
+            form->setGeometry(0, 0, 1920, 1080);
+            if (QAction* load = menuItem(form, "MenuDesktop", "Load Default Layout"))
+                load->trigger();
+            return false;
+        }
+        const QRect desk(form->mapToGlobal(QPoint(0, 0)), form->size());
+        for (TFormChild* host : form->HostWindows()) {
+            QDockWidget* dock = host->DockClient() ? host->DockClient()->DockWidget() : nullptr;
+            if (!dock || !host->IsDocked())
+                continue;
+            // A tab behind another shows nothing and keeps its place of before.
+            if (!dock->visibleRegion().isEmpty() &&
+                !desk.contains(QRect(dock->mapToGlobal(QPoint(0, 0)), dock->size())))
+                outside << host->windowTitle();
+            if (host->Frame()->GetFrameName() == QLatin1String("KX2PLMonitorView"))
+                monitorHeight = dock->height();
+            if (auto* info = qobject_cast<TKx2AccountInfoFrm*>(host->Frame()))
+                account = info->AccountId();
+        }
+        return true;
+    });
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(", ").toStdString();
+    // Twelve rows and the totals; before, the panel took 352 pixels of the 1080.
+    EXPECT_GE(monitorHeight, 450);
+    EXPECT_EQ(account, "A1");
 }
 
 }  // namespace

@@ -187,28 +187,35 @@ TEST(DesktopLayout, AnOldFileThatCannotGoKeepsItselfAndTheNewOneBeside) {
 namespace {
 
 // The demo's default desktop is what the writer makes of it: the quote of 00005 in the
-// centre panel (4), the server status below it (panel 3), a futures and a stock ticket as
-// tabs on the right (1), A1's cash currency by currency beside the server status (3) and the
-// P & L monitor in a panel of its own (2).
+// centre panel (4), a futures and a stock ticket as tabs on the right (1), and in the top
+// panel (2) the P & L monitor in front of A1's account information, A1's cash currency by
+// currency and the server status. No bottom panel: the tickets' row is as tall as they
+// need, and the rest of the screen's height goes to the monitor's rows.
 TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
+    const auto utf16 = [](const char16_t* text, int bytes) {
+        return QByteArray(reinterpret_cast<const char*>(text), bytes);
+    };
     TDesktopLayout layout;
-    layout.Panels = {{"FormChild1", 4}, {"FormChild2", 3}, {"FormChild3", 1},
-                     {"FormChild4", 1}, {"FormChild5", 3}, {"FormChild6", 2}};
+    // A1's account information, added later, is docked first: the panel's window of old,
+    // docked last, stays in front of its tab group. It is made last: the first window made
+    // takes the focus (the quote's code), where a view's button would take Alt and a letter
+    // from the menu bar (Account Info's "&Close" from "A&ccount").
+    layout.Panels = {{"FormChild7", 2}, {"FormChild1", 4}, {"FormChild2", 2}, {"FormChild3", 1},
+                     {"FormChild4", 1}, {"FormChild5", 2}, {"FormChild6", 2}};
     layout.Items = {
-        {"AMSPrice", "FormChild1", "AMS Price 00005",
-         QByteArray(reinterpret_cast<const char*>(u"symbol=00005"), 24)},
+        {"AMSPrice", "FormChild1", "AMS Price 00005", utf16(u"symbol=00005", 24)},
         {"svrStateWindow", "FormChild2", "Server Status", QByteArray()},
         {"FutureEntry", "FormChild3", "Enter Futures", QByteArray()},
         {"Order Entry", "FormChild4", "Enter Order", QByteArray()},
-        {"Cash View", "FormChild5", "Cash View",
-         QByteArray(reinterpret_cast<const char*>(u"acctId=A1"), 18)},
+        {"Cash View", "FormChild5", "Cash View", utf16(u"acctId=A1", 18)},
         {"KX2PLMonitorView", "FormChild6", "P & L Monitor", QByteArray()},
+        {"Account Info", "FormChild7", "Account Info", utf16(u"acctId=A1", 18)},
     };
     layout.Language = 1;
+    const QString demoFile = QStringLiteral(KX2_REPO_DIR "/demo/DockLayout_Default.dmlt");
     kx2test::TempDir dir;
     ASSERT_TRUE(layout.Save(dir.filePath("default.dmlt")));
-    EXPECT_EQ(readAll(dir.filePath("default.dmlt")),
-              readAll(QStringLiteral(KX2_REPO_DIR "/demo/DockLayout_Default.dmlt")));
+    EXPECT_EQ(readAll(dir.filePath("default.dmlt")), readAll(demoFile));
 }
 
 }  // namespace

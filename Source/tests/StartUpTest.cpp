@@ -218,7 +218,8 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     EXPECT_EQ(checked[4], "1");
     EXPECT_TRUE(checked[5].startsWith("Welcome to the ValdrinSys Tessaline demo"));
     EXPECT_EQ(checked[6], "1");
-    EXPECT_EQ(checked[7], "AMSPrice,Cash View,FutureEntry,KX2PLMonitorView,Order Entry,svrStateWindow");
+    EXPECT_EQ(checked[7],
+              "AMSPrice,Account Info,Cash View,FutureEntry,KX2PLMonitorView,Order Entry,svrStateWindow");
     // The restored caption is drawn on the docked title bar.
     EXPECT_EQ(checked[8], "00005|AMS Price 00005");
     EXPECT_TRUE(checked[9].contains("AMS Price"));
@@ -298,7 +299,8 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
         for (int id : day.orders->its().clientIds())
             secured |= day.orders->its().channel(id)->isSecured();
         checked << QString::number(secured);
-        // (Only the internet client's own day is read: another mode may hold DEMO's orders too.)
+        // The internet client's own position (an AE's desktop may hold DEMO's too, through
+        // the account views it opens).
         if (position && QByteArray(GetParam().mode) == "i")
             checked << QStringLiteral("%1 %2 %3")
                            .arg(position->Qty)

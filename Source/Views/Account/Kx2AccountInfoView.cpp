@@ -1835,6 +1835,8 @@ QByteArray TKx2AccountInfoFrm::GetLayoutData() {
     if (!cbCurrency->isHidden())
         pairs << QStringLiteral("Currency=") + cbCurrency->currentText();
     pairs << QStringLiteral("ACCTHeight=%1").arg(m_acctHeight);
+    if (m_accountFromLayout)
+        pairs << QStringLiteral("acctId=") + FAccountId;
     LayoutData = GetBytes(rt::joinCommaText(pairs));
     return LayoutData;
 }
@@ -1902,5 +1904,11 @@ void TKx2AccountInfoFrm::SetLayoutData(const QByteArray& data) {
         m_acctHeight = height;
         applySummaryHeight();
     }
+    // A desktop may open the view on an account of its own (the demo's opens A1); the
+    // internet client sees only the account it trades, whatever a desktop names.
+    const QString account = value(QStringLiteral("acctId")).trimmed();
+    m_accountFromLayout = !account.isEmpty() && TKx2ApplicationProfile::GetInstance().Mode != 1;
+    if (m_accountFromLayout)
+        SetAccount(account);
     FrameResize();
 }

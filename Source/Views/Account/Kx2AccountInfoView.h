@@ -244,6 +244,9 @@ private:
     int m_qtyPrecision = 0;
     int m_acctHeight = 304;
     QString m_givenWidths;
+    // The account a saved desktop opened the view on; written back with the view's layout
+    // only when the desktop gave one, so a desktop without it keeps following the selection.
+    bool m_accountFromLayout = false;
     bool m_trimZeros = true;
     bool m_negativePosWarn = true;
     int m_zebraColorMode = 0;

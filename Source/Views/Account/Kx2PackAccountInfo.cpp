@@ -461,6 +461,8 @@ QByteArray TKx2PackAccountInfoView::GetLayoutData() {
         put("ForwardPosData", QString::fromUtf8(FForwardPosition->GetLayoutData()));
     if (FOrderBook.GetLayoutText)
         put("OrderBookByMultiLvlData", FOrderBook.GetLayoutText());
+    if (m_accountFromLayout)
+        put("acctId", FAccountInfo ? FAccountInfo->AccountId() : QString());
     LayoutData = pairs.CommaText().toUtf8();
     return LayoutData;
 }
@@ -495,4 +497,12 @@ void TKx2PackAccountInfoView::SetLayoutData(const QByteArray& data) {
         FForwardPosition->SetLayoutData(forward.toUtf8());
     if (FOrderBook.SetLayoutText)
         FOrderBook.SetLayoutText(pairs.Values(QStringLiteral("OrderBookByMultiLvlData")));
+    // A desktop may open the workspace on an account of its own (the demo's opens A1).
+    // The internet client sees only the account it trades, whatever a desktop names.
+    const QString account = pairs.Values(QStringLiteral("acctId")).trimmed();
+    m_accountFromLayout = !account.isEmpty() && TKx2ApplicationProfile::GetInstance().Mode != 1;
+    if (m_accountFromLayout && FAccountInfo) {
+        FAccountInfo->SetAccount(account);
+        AccountSelected(account);
+    }
 }

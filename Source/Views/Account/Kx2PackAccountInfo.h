@@ -103,5 +103,7 @@ private:
     TFrameKx2Base* FrameOfFunction(const QString& frameId, QWidget* parent);
 
     QString m_caption;
+    // The account a saved desktop opened the workspace on (written back only then).
+    bool m_accountFromLayout = false;
     TNotifyHandle m_colors, m_fonts, m_account;
 };

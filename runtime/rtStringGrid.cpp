@@ -209,6 +209,7 @@ void TStringGrid::setColCount(int count) {
         return;
     m_colCount = count;
     ++m_textGeneration;
+    ++m_cellLayoutGeneration;
     m_colWidths.resize(count, m_defaultColWidth);
     m_colStyles.resize(count);
     m_colReadOnly.resize(count);
@@ -300,6 +301,7 @@ void TStringGrid::setRowCount(int count) {
         it = *it >= count ? m_selection.erase(it) : std::next(it);
     m_rowCount = count;
     ++m_textGeneration;
+    ++m_cellLayoutGeneration;
     m_rowHeights.resize(count, m_defaultRowHeight);
     m_rowStyles.resize(count);
     if (m_row >= count)
@@ -322,6 +324,7 @@ void TStringGrid::setFixedCols(int count) {
 void TStringGrid::setFixedRows(int count) {
     const int old = m_fixedRows;
     m_fixedRows = qBound(0, count, m_rowCount);
+    ++m_cellLayoutGeneration;
     m_topRow = qMax(m_fixedRows, m_topRow - (old - m_fixedRows));
     changed();
 }
@@ -347,6 +350,7 @@ void TStringGrid::remapCells(const std::function<int(int)>& rowMap,
     }
     m_cellRows.swap(moved);
     ++m_textGeneration;
+    ++m_cellLayoutGeneration;
 }
 
 void TStringGrid::insertRow(int row) {
@@ -704,6 +708,16 @@ void TStringGrid::setCells(int col, int row, const QString& text) {
     const CellData* data = cell(col, row);
     if (data ? data->text == text : text.isEmpty())
         return;
+    // A column whose figures are counted keeps its count: the old text leaves it, the new
+    // one joins it.
+    if (col < m_colDecimalsAt.size() && m_colDecimalsAt[col] == m_cellLayoutGeneration &&
+        row >= m_fixedRows && row < m_rowCount) {
+        ColumnDecimals& counted = m_colDecimals[col];
+        if (data && !data->text.isEmpty())
+            counted.add(figureDecimals(data->text), -1);
+        if (!text.isEmpty())
+            counted.add(figureDecimals(text), 1);
+    }
     CellData& target = cellRef(col, row);
     target.text = text;
     ++m_textGeneration;
@@ -1079,18 +1093,18 @@ int TStringGrid::TextWidth(const QString& text, const QFont* f) const {
 
 int TStringGrid::columnDecimals(int col) const {
     if (m_colDecimals.size() != m_colCount) {
-        m_colDecimals = QVector<int>(m_colCount, -1);
+        m_colDecimals = QVector<ColumnDecimals>(m_colCount);
         m_colDecimalsAt = QVector<quint64>(m_colCount, ~quint64(0));
     }
-    if (m_colDecimalsAt[col] != m_textGeneration) {
-        int most = -1;
+    if (m_colDecimalsAt[col] != m_cellLayoutGeneration) {
+        ColumnDecimals counted;
         for (int r = m_fixedRows; r < m_rowCount; ++r)
             if (const CellData* data = cell(col, r); data && !data->text.isEmpty())
-                most = qMax(most, figureDecimals(data->text));
-        m_colDecimals[col] = qMin(most, 9);
-        m_colDecimalsAt[col] = m_textGeneration;
+                counted.add(figureDecimals(data->text), 1);
+        m_colDecimals[col] = counted;
+        m_colDecimalsAt[col] = m_cellLayoutGeneration;
     }
-    return m_colDecimals[col];
+    return m_colDecimals[col].most();
 }
 
 QString TStringGrid::shownFigure(int col, int row, const QString& text) const {

@@ -338,10 +338,26 @@ private:
     int m_colCount = 5;
     int m_rowCount = 5;
     quint64 m_textGeneration = 0;
-    // The most decimals of each column's figures (-1 where none has a point), and the text
-    // generation it was counted at.
-    mutable QVector<int> m_colDecimals;
+    // How many figures of each column's value rows have 0..9 decimals (more count as 9),
+    // counted once after the rows, columns or fixed rows change and kept up by setCells, so
+    // a paint finds a column's most decimals without reading its other cells. Valid while
+    // m_colDecimalsAt[col] equals m_cellLayoutGeneration.
+    struct ColumnDecimals {
+        int count[10] = {};
+        void add(int decimals, int by) {
+            if (decimals >= 0)
+                count[qMin(decimals, 9)] += by;
+        }
+        int most() const {
+            for (int d = 9; d >= 0; --d)
+                if (count[d] > 0)
+                    return d;
+            return -1;
+        }
+    };
+    mutable QVector<ColumnDecimals> m_colDecimals;
     mutable QVector<quint64> m_colDecimalsAt;
+    quint64 m_cellLayoutGeneration = 0;
     int m_fixedCols = 0;
     int m_fixedRows = 0;
     int m_defaultColWidth = 64;

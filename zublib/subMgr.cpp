@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -56,9 +57,10 @@ qint64 highResolutionCounter() {
 }
 
 // The local time of an accepted update, "hh:nn:ss.zzz". Reading the local time makes the C
-// library check the time zone file every call, which a burst of updates would pay per line,
-// so the text is kept for the millisecond it names. The millisecond is told by the update's
-// receive counter (nanoseconds), which the caller has read already.
+// library check the time zone file every call, which a burst of updates would pay per line:
+// the text is kept for the millisecond it names (told by the update's receive counter, in
+// nanoseconds, which the caller has read already), and the zone's offset from UTC is read
+// once a second, a zone changing its offset only on a whole second.
 QString updateTimeText(qint64 counter) {
     const QString format = QStringLiteral("hh:mm:ss.zzz");
     if (rt::Clock::isFrozen())
@@ -68,7 +70,17 @@ QString updateTimeText(qint64 counter) {
     const qint64 now = counter / 1000000;
     if (now != tick) {
         tick = now;
-        text = rt::Clock::now().time().toString(format);
+        static qint64 offsetSecond = std::numeric_limits<qint64>::min();
+        static qint64 offsetMs = 0;
+        const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+        if (utc / 1000 != offsetSecond) {
+            const QDateTime local = rt::Clock::now();
+            offsetSecond = local.toMSecsSinceEpoch() / 1000;
+            offsetMs = qint64(local.offsetFromUtc()) * 1000;
+        }
+        constexpr qint64 day = 24 * 3600 * 1000;
+        const qint64 ofDay = ((utc + offsetMs) % day + day) % day;
+        text = QTime::fromMSecsSinceStartOfDay(int(ofDay)).toString(format);
     }
     return text;
 }

@@ -761,6 +761,8 @@ void TDBAccountModel::LoadInitialMultiCurrencyInfo(bool /*all*/) {
 void TDBAccountModel::LoadHotListAccounts(QStringList& list) {
     QStringList kept;
     QSet<QString> seen;  // a list of thousands is checked for repeats in one pass
+    kept.reserve(list.size());
+    seen.reserve(list.size());
     for (const QString& entry : std::as_const(list)) {
         // A file edited by hand may hold an id in another case or with spaces around it.
         const QString id = entry.trimmed();

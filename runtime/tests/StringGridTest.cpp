@@ -665,4 +665,48 @@ TEST(StringGrid, AColumnOfFiguresLinesUpOnItsDecimalPoints) {
     EXPECT_LT(grid.TextWidth(QStringLiteral("a b")), grid.TextWidth(QStringLiteral("a8b")));
 }
 
+// The padding follows the column's most decimals as its cells are written, rows come and go
+// and rows become fixed: a whole figure beside one of two decimals stands left of where it
+// stands alone, and back once the figure with decimals is overwritten, deleted or fixed.
+TEST(StringGrid, AColumnsDecimalPaddingFollowsItsWritesAndRows) {
+    rt::TStringGrid grid;
+    grid.setColCount(1);
+    grid.setRowCount(3);
+    grid.setDefaultColWidth(140);
+    grid.setAlignment(rt::alRight);
+    grid.resize(grid.GridWidth(), grid.GridHeight());
+    const auto wholeAt = [&] { return inkStart(grid.renderToImage(), grid.CellRect(0, 2)); };
+    grid.setCells(0, 2, QStringLiteral("3"));
+    const int alone = wholeAt();
+    grid.setCells(0, 1, QStringLiteral("1.25"));
+    const int padded = wholeAt();
+    ASSERT_LT(padded, alone);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"overwritten", [&] { grid.setCells(0, 1, QStringLiteral("2")); }},
+        {"cleared", [&] { grid.setCells(0, 1, QString()); }},
+        {"replaced by a text", [&] { grid.setCells(0, 1, QStringLiteral("n/a")); }},
+        {"deleted", [&] { grid.deleteRow(1); grid.insertRow(1); }},
+        {"fixed", [&] { grid.setFixedRows(2); }},
+    };
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        grid.setFixedRows(0);
+        grid.setCells(0, 2, QStringLiteral("3"));
+        grid.setCells(0, 1, QStringLiteral("1.25"));
+        ASSERT_EQ(wholeAt(), padded);
+        change();
+        EXPECT_EQ(wholeAt(), alone);
+        // Two decimals written again pad it again, and a second figure with them keeps the
+        // padding when the first goes.
+        grid.setFixedRows(0);
+        grid.setCells(0, 1, QStringLiteral("1.25"));
+        grid.setCells(0, 0, QStringLiteral("7.50"));
+        EXPECT_EQ(wholeAt(), padded);
+        grid.setCells(0, 1, QStringLiteral("2"));
+        EXPECT_EQ(wholeAt(), padded);
+        grid.setCells(0, 0, QString());
+        EXPECT_EQ(wholeAt(), alone);
+    }
+}
+
 }  // namespace

@@ -3,10 +3,13 @@
 #include "MdsSimulator.h"
 #include "OfflineManager.h"
 #include "WaitUntil.h"
+#include "rtClock.h"
 #include "rtCodePage.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubServiceClient.h"
+
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,33 @@ TEST(Subscription, LiveOpenDeliversTheImageThenUpdatesToEveryListener) {
     ASSERT_TRUE(feed.waitRequest("open|00700|00700|mode|both|"));
     EXPECT_EQ(feed.mds.requests().count("open|00005|00005|mode|both|"), 1);
     EXPECT_FALSE(feed.requested("open|00005_STATICIMAGE|00005|mode|image|"));
+}
+
+// On the running clock an update is stamped with the local time of day it arrived, to a
+// millisecond, however many come in a burst (the zone's offset is read once a second).
+TEST(Subscription, AnUpdateIsStampedWithTheLocalTimeOfDayItArrived) {
+    ASSERT_FALSE(rt::Clock::isFrozen());
+    zubServiceClient client(nullptr, "127.0.0.1", 9, false);
+    TsubMgr mgr(&client);
+    TsubItem* item = mgr.symbolOf(QStringLiteral("00005"), true);
+    ASSERT_NE(item, nullptr);
+    item->AddOnData(QByteArray("stamp"), this, [](void*) {});
+    for (int i = 0; i < 200; ++i) {
+        const QTime before = QTime::currentTime();
+        mgr.processDDSMessage(client.GetClientSocket(),
+                              i == 0 ? QByteArray("image|00005|0|00005|31|61.5|")
+                                     : "update|00005|31|" + QByteArray::number(61.5 + i * 0.05) + "|");
+        const QTime after = QTime::currentTime();
+        const QTime stamped = QTime::fromString(item->lastUpdateTime, QStringLiteral("hh:mm:ss.zzz"));
+        ASSERT_TRUE(stamped.isValid()) << item->lastUpdateTime.toStdString();
+        if (after < before)
+            continue;  // midnight passed between the two readings
+        // The text is kept for a millisecond of the receive counter, whose milliseconds do not
+        // begin with the wall clock's: it may name the one before.
+        EXPECT_LE(before.addMSecs(-1), stamped) << item->lastUpdateTime.toStdString();
+        EXPECT_LE(stamped, after) << item->lastUpdateTime.toStdString();
+    }
+    item->DeleteOnData(QByteArray("stamp"), this);
 }
 
 TEST(Subscription, KeyPrefixOnRequestsAndReplies) {

@@ -1050,6 +1050,18 @@ void TKx2AccountListViewFrm::ReplaceHotList(const QStringList& ids) {
         AmendHotList(id, true);
 }
 
+void TKx2AccountListViewFrm::ReorderHotList(const QStringList& ids) {
+    UnitState& state = alv::unit();
+    // Listed ids only, as many as listed: with each id once (the caller's promise) the same
+    // ids. The set of thousands is not built again for a sort.
+    if (ids.size() != state.hotList.size() ||
+        !std::all_of(ids.begin(), ids.end(), [&state](const QString& id) { return state.hotSet.contains(id); })) {
+        ReplaceHotList(ids);
+        return;
+    }
+    state.hotList = ids;
+}
+
 QString TKx2AccountListViewFrm::HotListFilePath(const QString& login) {
     const QString folder = alv::config().GetUserDocumentPath();
     if (folder.isEmpty())
@@ -1087,7 +1099,10 @@ void TKx2AccountListViewFrm::LoadHotListAccounts() {
         return;
     }
     const QString text = rt::ansiToString(file.readAll());
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    // A file of thousands of ids fills the set without growing it step by step.
+    state.hotSet.reserve(lines.size());
+    for (const QString& line : lines) {
         const QString id = line.trimmed();
         if (!id.isEmpty())
             AmendHotList(id, true);

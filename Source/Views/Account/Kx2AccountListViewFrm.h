@@ -105,6 +105,10 @@ public:
     // Puts these ids in place of the hot list, in this order (a sort, or the ids the account
     // model kept).
     static void ReplaceHotList(const QStringList& ids);
+    // The hot list in another order: `ids` is the list itself reordered (each listed id
+    // once), as a sort gives it, so the set of listed ids stays as it is. Anything else goes
+    // through ReplaceHotList.
+    static void ReorderHotList(const QStringList& ids);
     // The login user's hot list file in the user folder (made when missing); empty without
     // a user folder.
     static QString HotListFilePath(const QString& login);

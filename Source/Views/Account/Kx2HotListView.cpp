@@ -168,9 +168,10 @@ void TKx2HotListViewFrm::SortHotList() {
         return reverse ? order > 0 : order < 0;
     });
     QStringList ids;
+    ids.reserve(qsizetype(keyed.size()));
     for (const Keyed& k : keyed)
         ids << k.id;
-    ReplaceHotList(ids);
+    ReorderHotList(ids);
 }
 
 void TKx2HotListViewFrm::FillHotListRows() {

@@ -195,6 +195,21 @@ TEST_F(ExplorerFixture, HotListViewSortsAndRestoresItsColumns) {
     EXPECT_EQ(column(hot, "Account Name"), (QStringList{"Chan", "Wong", "bird"}));
     click(hot, columnOf(hot, "Day Phone"), 0);
     EXPECT_EQ(TKx2AccountListViewFrm::HotList(), (QStringList{"A2", "A3", "A1"}));
+    // A reorder that is no reordering of the listed ids replaces the list, so the ids
+    // asked about and the ids listed never part.
+    const std::pair<QStringList, QStringList> reorders[] = {
+        {{"A3", "A1", "A2"}, {"A3", "A1", "A2"}},
+        {{"A3", "Z9", "A2"}, {"A3", "Z9", "A2"}},
+        {{"A1", "A2"}, {"A1", "A2"}},
+        {{"A1", "A2", "A3"}, {"A1", "A2", "A3"}},
+    };
+    for (const auto& [asked, listed] : reorders) {
+        TKx2AccountListViewFrm::ReorderHotList(asked);
+        EXPECT_EQ(TKx2AccountListViewFrm::HotList(), listed);
+        for (const QString id : {"A1", "A2", "A3", "Z9"})
+            EXPECT_EQ(TKx2AccountListViewFrm::IsInHotList(id), listed.contains(id)) << id.toStdString();
+    }
+    TKx2AccountListViewFrm::ReorderHotList({"A2", "A3", "A1"});
     click(hot, columnOf(hot, "Day Phone"), 0);
     EXPECT_EQ(column(hot, "Day Phone"), (QStringList{"300", "200", "100"}));
 

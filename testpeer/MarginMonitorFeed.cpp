@@ -141,6 +141,20 @@ void MarginMonitorFeed::refresh() {
         const OrderServerSimulator::Record item = m_orders.account(account);
         if (item.isEmpty())
             continue;
+        // A program that keeps currencies follows the account's currency item: one that has
+        // none yet starts from the account's figures, all in its own currency (as a fill
+        // starts it), so that the risk figures reach it as well.
+        const QString currency = item.value(23).isEmpty() ? QStringLiteral("HKD") : item.value(23);
+        const QString currencyItem = QStringLiteral("ACCT_") + account + u'_' + currency;
+        // (An item never filed answers with the account and currency alone.)
+        if (!m_orders.recordsOf(currencyItem).value(0).contains(156)) {
+            QByteArray pairs;
+            OrderServerSimulator::Record start = item;
+            start.insert(23, currency);
+            for (auto it = start.cbegin(); it != start.cend(); ++it)
+                pairs += QByteArray::number(it.key()) + '|' + it.value().toUtf8() + '|';
+            m_orders.pushItem(currencyItem, pairs);
+        }
         double equity = item.value(156).toDouble() + m_marketValue.value(account);
         if (m_masters.contains(account)) {
             equity = 0;

@@ -10,6 +10,8 @@
 #include "MenuViewStep.h"
 #include "WaitUntil.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 struct MonitorCase {
@@ -32,6 +34,7 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     kx2startup::agreeToAnnouncements(done);
     bool opened = false;
     QString a1Call, a2Cash, lastKey, state;
+    QHash<QString, QStringList> figures;
     kx2startup::every(
         20, kx2startup::menuViewStep<TKx2MarginMonFrm>(
                 QStringLiteral("MenuAccount"), QStringLiteral("Margin Call/Margin Mon"), opened,
@@ -45,6 +48,10 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                     a2Cash = view->CellText(QStringLiteral("A2"), 156).trimmed();
                     if (!a1Call.startsWith(u'-'))
                         return false;
+                    for (const char* acct : {"A1", "A2", "M1"})
+                        for (int id : {156, 998, 999, 5001, 996, 997})
+                            figures[QString::fromLatin1(acct)]
+                                << view->CellText(QString::fromLatin1(acct), id).trimmed();
                     const rt::TTreeGrid* grid = view->MarginCallGrid;
                     lastKey = static_cast<TMMNode*>(grid->GetNodeAtRow(grid->RowCount() - 1))->Key;
                     kx2startup::renderIfAsked(view,
@@ -59,6 +66,37 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     EXPECT_EQ(a1Call, QStringLiteral("-12,500")) << state.toStdString();
     EXPECT_FALSE(a2Cash.isEmpty()) << state.toStdString();
     EXPECT_EQ(lastKey, QStringLiteral("ALLTOTAL"));
+    // The hand check of demo/README.md, worked out here from the order server's holdings at
+    // the opening prices (00005 61.50, 00700 318.40, 02888 38.25, margin ratio one half):
+    // margin value, Loan_Amount = the cash, Margin_Usage_Ratio = margin value / cash.
+    struct Check {
+        const char* account;
+        double marginValue, call;
+    };
+    const Check checks[] = {
+        {"A1", 5000 * 61.50 * 0.5 + 2000 * 38.25 * 0.5, -12500},
+        {"A2", 1200 * 61.50 * 0.5 + 100 * 318.40 * 0.5, 0},
+        {"M1", (300 - 100) * 61.50 * 0.5, 0},
+    };
+    const auto number = [](QString text) { return text.remove(u',').toDouble(); };
+    for (const Check& k : checks) {
+        const QStringList f = figures.value(QString::fromLatin1(k.account));
+        ASSERT_EQ(f.size(), 6) << k.account;
+        // 156, 998, 999, 5001, 996, 997
+        if (!*c.mode || QLatin1String(k.account) != QLatin1String("M1")) {
+            EXPECT_DOUBLE_EQ(number(f.at(5)), k.marginValue) << k.account;
+        }
+        EXPECT_EQ(f.at(2), f.at(0)) << k.account;  // Loan_Amount shows the cash
+        const double usage = number(f.at(5)) / number(f.at(0)) * 100;
+        EXPECT_EQ(f.at(3), QString::number(usage, 'f', 2).remove(QRegularExpression("\\.?0+$")) + u'%')
+            << k.account;
+        EXPECT_DOUBLE_EQ(number(f.at(4)), k.call) << k.account;
+        // The master holds no positions of its own: its sub-accounts do.
+        if (QLatin1String(k.account) != QLatin1String("M1")) {
+            EXPECT_GT(number(f.at(1)), 0) << k.account << " market value";
+        }
+    }
+    EXPECT_EQ(figures.value(QStringLiteral("A2")).value(0), QStringLiteral("300,000"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MarginMonDemoTest,

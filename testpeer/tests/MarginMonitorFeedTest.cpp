@@ -92,6 +92,10 @@ TEST(MarginMonitorFeed, FiguresFollowThePricesTheMasterSumsAndTheCallBeginsOnTim
         EXPECT_EQ(m1.value(997), s.m1Margin) << s.advanceMs;
         EXPECT_EQ(m1.value(1503), s.m1Equity) << s.advanceMs;
     }
+    // M1 had no currency item: it starts from the account's figures and follows them.
+    const auto m1Hkd = orders.recordsOf(QStringLiteral("ACCT_M1_HKD")).value(0);
+    EXPECT_EQ(m1Hkd.value(156), "800000.00");
+    EXPECT_EQ(m1Hkd.value(997), "8000.00");
     // The call is told when it comes, when it moves and when it is met, never while nothing
     // changed.
     EXPECT_EQ(told, (QStringList{"A2=-8000.00", "A2=-9320.00", "A2=0.00"}));

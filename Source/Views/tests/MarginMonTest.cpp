@@ -1,6 +1,7 @@
 #include "AccountViewsTest.h"
 
 #include "Account.h"
+#include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2MarginMonFrm.h"
@@ -300,6 +301,79 @@ TEST_F(MarginMon, TreeGroupsComeAndGoAndSumNegativeMarginCalls) {
     tickAll();
     EXPECT_FALSE(view->Node(QStringLiteral("GroupNode_AE2")));
     EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 156), "100");
+}
+
+TEST_F(MarginMon, AggregatedMasterShowsItsSubAccountsAndGivesBackOnlyItsOwnRequests) {
+    clientApp("IsDisplayGrpByAEMode", "Y");
+    clientApp("PVAllowAggregatedSubAcct", "Y");
+    clientApp("MarginMonColumn", "Account,AE,Cash_Balance");
+    for (const char* id : {"A1", "A2", "A3"})
+        accounts->Accounts.Remove(QString::fromLatin1(id));
+    TAccount* m1 = account("M1", 1000);
+    m1->RoleType = 10;
+    m1->ClientClass = QStringLiteral("F");
+    for (auto [id, cash] : {std::pair{"M1-1", 300.0}, std::pair{"M1-2", 200.0}}) {
+        TAccount* sub = account(id, cash);
+        sub->RoleType = 1;
+        sub->ClientClass = QStringLiteral("F");
+        sub->MasterAccount = QStringLiteral("M1");
+        accounts->AddSubAcctToMasterHash(sub);
+    }
+    // The account model's aggregate of the master: the sums of its sub-accounts.
+    TAccount* aggregate = account("Master_M1", 500);
+    aggregate->RoleType = 10;
+    aggregate->ClientClass = QStringLiteral("F");
+    const QString row = QStringLiteral("GroupNode_DEALER_M1");
+    const auto inUse = [] {
+        return TGlobalSelection::GetInstance().IsInDataList(4004, QStringLiteral("M1"));
+    };
+
+    open();
+    ASSERT_TRUE(view->mAggregated->isVisible());
+    EXPECT_EQ(cell(row, 156), "1,000");
+    EXPECT_FALSE(view->Node(row + QStringLiteral("_SubAcct_M1-1")));
+    // The aggregate is never an account row of its own.
+    EXPECT_FALSE(view->Node(QStringLiteral("GroupNode_DEALER_Master_M1")));
+
+    view->mAggregated->trigger();
+    tickAll();
+    EXPECT_TRUE(view->FAggregated);
+    EXPECT_TRUE(view->GetTitleCaption().endsWith(QLatin1String(" - Aggregated")));
+    EXPECT_EQ(cell(row, 156), "500");
+    struct Sub {
+        const char* key;
+        const char* cash;
+    };
+    for (const Sub& s : {Sub{"_SubAcct_M1", "1,000"}, Sub{"_SubAcct_M1-1", "300"},
+                         Sub{"_SubAcct_M1-2", "200"}}) {
+        TMMNode* n = view->Node(row + QString::fromLatin1(s.key));
+        ASSERT_TRUE(n) << s.key;
+        EXPECT_EQ(n->Parent, view->Node(row)) << s.key;
+        EXPECT_EQ(cell(row + QString::fromLatin1(s.key), 156), s.cash) << s.key;
+    }
+    // A sub-account's move reaches the master's aggregate row.
+    aggregate->CashBalance = 650;
+    account("M1-1", 450);
+    view->OnAccountUpdate(accounts->GetAccount(QStringLiteral("M1-1")));
+    rt::Clock::advance(view->FRefreshInterval + 1);
+    EXPECT_EQ(cell(row, 156), "650");
+    EXPECT_TRUE(inUse());
+    EXPECT_TRUE(accounts->NeedAggregated);
+
+    // A second view aggregating too keeps its requests when the first closes.
+    std::unique_ptr<TKx2MarginMonFrm> second(TKx2MarginMonFrm(nullptr, true).CreateView());
+    second->mAggregated->trigger();
+    view.reset();
+    EXPECT_TRUE(inUse());
+    EXPECT_TRUE(accounts->NeedAggregated);
+    // Switching off gives back what the view took, once.
+    second->mAggregated->trigger();
+    EXPECT_FALSE(inUse());
+    EXPECT_FALSE(accounts->NeedAggregated);
+    second->mAggregated->trigger();
+    second.reset();
+    EXPECT_FALSE(inUse());
+    EXPECT_FALSE(accounts->NeedAggregated);
 }
 
 TEST_F(MarginMon, MarginCallFilterFollowsShowMarginCallMode) {

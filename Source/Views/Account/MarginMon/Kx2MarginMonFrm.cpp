@@ -1322,8 +1322,10 @@ void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QStr
 
 bool TKx2MarginMonFrm::IsAggregatableMaster(TAccount* account) const {
     // The account model keeps an aggregate ("Master_" record) for the masters of class "F".
+    // (An aggregate itself, keyed "Master_", is no master of its own.)
     return account && account->GetIsMasterAcct() &&
-           account->ClientClass == QLatin1String("F");
+           account->ClientClass == QLatin1String("F") &&
+           !account->AccountID.startsWith(QLatin1String("Master_"));
 }
 
 bool TKx2MarginMonFrm::IsAggregatableSubAccount(TAccount* account) const {
@@ -1362,16 +1364,21 @@ void TKx2MarginMonFrm::mAggregatedClick() {
     holdAggregation(FAggregated);
     if (OnCaptionChange)
         OnCaptionChange(this, GetTitleCaption());
+    // The masters are taken first: a mark makes the account model follow (and may add) the
+    // aggregates while the marks go out.
+    QStringList masters;
     if (TAccountModel* model = TAccountModel::GetInstance())
         for (int i = 0; i < model->Accounts.Count(); ++i) {
             TAccount* a = model->Accounts.At(i);
-            if (!a || !model->CanAccessAccount(a->AccountID) || !IsAggregatableMaster(a))
-                continue;
-            if (FAggregated)
-                FAggregatedMarks.Hold(4004, a->AccountID);
-            else
-                FAggregatedMarks.Release(4004, a->AccountID);
+            if (a && model->CanAccessAccount(a->AccountID) && IsAggregatableMaster(a))
+                masters << a->AccountID;
         }
+    for (const QString& id : masters) {
+        if (FAggregated)
+            FAggregatedMarks.Hold(4004, id);
+        else
+            FAggregatedMarks.Release(4004, id);
+    }
     Reload(true);
 }
 

@@ -4,6 +4,7 @@
 #include "OrderServerSimulator.h"
 
 #include <QFile>
+#include <QMap>
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,30 @@ void MarginMonitorFeed::refresh() {
         }
         publish(account, 997, amount(m_marginValue.value(account)));
         publish(account, 1503, amount(equity));
+    }
+    // A master's combined item ("ACCT_M*_<master>"), which a program showing the master
+    // aggregated follows: its sub-accounts' figures added up.
+    for (auto it = m_masters.cbegin(); it != m_masters.cend(); ++it) {
+        static const int kSummed[] = {155, 156, 185, 186, 604, 606, 607, 996, 998};
+        QMap<int, double> sums;
+        for (const QString& sub : it.value()) {
+            const OrderServerSimulator::Record r = m_orders.account(sub);
+            for (int id : kSummed)
+                sums[id] += r.value(id).toDouble();
+        }
+        const QString name = QStringLiteral("ACCT_M*_") + it.key();
+        QByteArray pairs = "10|" + it.key().toUtf8() + "|23|HKD|";
+        for (int id : kSummed)
+            pairs += QByteArray::number(id) + '|' + amount(sums.value(id)).toUtf8() + '|';
+        pairs += "997|" + amount(m_marginValue.value(it.key())).toUtf8() + "|1503|";
+        double equity = 0;
+        for (const QString& sub : it.value())
+            equity += m_orders.account(sub).value(156).toDouble() + m_marketValue.value(sub);
+        pairs += amount(equity).toUtf8() + '|';
+        if (m_combined.value(it.key()) != pairs) {
+            m_combined.insert(it.key(), pairs);
+            m_orders.pushItem(name, pairs);
+        }
     }
     for (auto it = m_calls.cbegin(); it != m_calls.cend(); ++it) {
         const double call = elapsed >= it.value().fromMs

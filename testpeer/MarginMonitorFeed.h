@@ -23,7 +23,8 @@ class OrderServerSimulator;
 //   each refresh values them at the symbol's live last price (attribute 3 of the price
 //   server's image): margin value 997 = sum of quantity x price x ratio, net equity 1503 =
 //   cash 156 + sum of quantity x price;
-// - "master <account> <sub-account>...": the master's 997 and 1503 are its sub-accounts' sums;
+// - "master <account> <sub-account>...": the master's 997 and 1503 are its sub-accounts' sums,
+//   and its combined item "ACCT_M*_<master>" holds their figures added up;
 // - "call <account> <requirement> <from ms>": from that many program milliseconds into the
 //   day the account must cover the requirement with its margin value: margin call 996 =
 //   min(0, 997 - requirement), and 0 before; each change is told through OnMarginCall too;
@@ -72,7 +73,8 @@ private:
     QHash<QString, QStringList> m_masters;  // master -> sub-accounts
     QHash<QString, Call> m_calls;
     QHash<QString, double> m_marginValue, m_marketValue, m_marginCall;
-    QHash<QString, QString> m_told;  // last margin call text told per account
+    QHash<QString, QString> m_told;
+    QHash<QString, QByteArray> m_combined;  // the masters' combined items as last sent  // last margin call text told per account
 };
 
 }  // namespace testpeer

@@ -96,6 +96,11 @@ TEST(MarginMonitorFeed, FiguresFollowThePricesTheMasterSumsAndTheCallBeginsOnTim
     const auto m1Hkd = orders.recordsOf(QStringLiteral("ACCT_M1_HKD")).value(0);
     EXPECT_EQ(m1Hkd.value(156), "800000.00");
     EXPECT_EQ(m1Hkd.value(997), "8000.00");
+    // The master's combined item adds up its sub-accounts.
+    const auto combined = orders.recordsOf(QStringLiteral("ACCT_M*_M1")).value(0);
+    EXPECT_EQ(combined.value(156), "350000.00");
+    EXPECT_EQ(combined.value(997), "8000.00");
+    EXPECT_EQ(combined.value(1503), "366000.00");
     // The call is told when it comes, when it moves and when it is met, never while nothing
     // changed.
     EXPECT_EQ(told, (QStringList{"A2=-8000.00", "A2=-9320.00", "A2=0.00"}));

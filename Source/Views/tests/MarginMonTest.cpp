@@ -2,6 +2,8 @@
 
 #include "Account.h"
 #include "GlobalSelection.h"
+#include "KX2Dialogs.h"
+#include "Kx2AcctGroupList.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2MarginMonFrm.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <tuple>
 
@@ -574,6 +577,16 @@ TEST_F(MarginMon, CustomGroupsFromTheUserFile) {
     EXPECT_TRUE(dialogs.contains(QStringLiteral(
         "Load account group file failed! Please make sure the account group file exists!")));
     TUserProfile::GetInstance()->UserID = QStringLiteral("DEALER");
+
+    // "Edit Account Group" holds the user in the group window until it closes.
+    QStringList modal;
+    KX2ModalHook previous = KX2SetModalHook([&modal](QDialog& d) {
+        modal << QString::fromLatin1(d.metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    view->tbtnEditAcctGrp->click();
+    KX2SetModalHook(previous);
+    EXPECT_EQ(modal, QStringList{QStringLiteral("TKx2AcctGroupList")});
 }
 
 // ---- registration ---------------------------------------------------------------------------

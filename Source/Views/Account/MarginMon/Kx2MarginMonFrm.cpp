@@ -10,6 +10,7 @@
 #include "FormChild.h"
 #include "Formatter.h"
 #include "GlobalSelection.h"
+#include "KX2Dialogs.h"
 #include "KX2MMonAlertSettingView.h"
 #include "Kx2AcctGroupList.h"
 #include "Kx2ApplicationProfile.h"
@@ -490,11 +491,11 @@ void TKx2MarginMonFrm::buildForm() {
     connect(tbtnAlertSetting, &QToolButton::clicked, this, [this] { tbtnAlertSettingClick(); });
     connect(tbtnExportToHTML, &QToolButton::clicked, this, [this] { tbtnExportToHTMLClick(); });
     connect(tbtnSendMsg, &QToolButton::clicked, this, [this] { tbtnSendMsgClick(tbtnSendMsg); });
+    // The group window is modal: the groups are read again once it closes (its save fires
+    // the account model's group channels, which the monitor follows).
     connect(tbtnEditAcctGrp, &QToolButton::clicked, this, [] {
-        if (TKx2AcctGroupList* list = TKx2AcctGroupList::GetInstance()) {
-            list->setWindowModality(Qt::ApplicationModal);
-            list->show();
-        }
+        if (TKx2AcctGroupList* list = TKx2AcctGroupList::GetInstance())
+            KX2ShowModal(*list);
     });
 }
 

@@ -10,6 +10,8 @@
 #include "MenuViewStep.h"
 #include "WaitUntil.h"
 
+#include "rtClock.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -35,6 +37,9 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     bool opened = false;
     QString a1Call, a2Cash, lastKey, state;
     QHash<QString, QStringList> figures;
+    bool armed = false;
+    QString a2Later, a2Margin;
+    rt::TColor a2Before = 0, a2After = 0;
     kx2startup::every(
         20, kx2startup::menuViewStep<TKx2MarginMonFrm>(
                 QStringLiteral("MenuAccount"), QStringLiteral("Margin Call/Margin Mon"), opened,
@@ -48,12 +53,42 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                     a2Cash = view->CellText(QStringLiteral("A2"), 156).trimmed();
                     if (!a1Call.startsWith(u'-'))
                         return false;
-                    for (const char* acct : {"A1", "A2", "M1"})
-                        for (int id : {156, 998, 999, 5001, 996, 997})
-                            figures[QString::fromLatin1(acct)]
-                                << view->CellText(QString::fromLatin1(acct), id).trimmed();
-                    const rt::TTreeGrid* grid = view->MarginCallGrid;
-                    lastKey = static_cast<TMMNode*>(grid->GetNodeAtRow(grid->RowCount() - 1))->Key;
+                    // The margin values come with the accounts' items, after the load.
+                    for (const char* acct : {"A1", "A2"}) {
+                        const QString v = view->CellText(QString::fromLatin1(acct), 997).trimmed();
+                        if (v.isEmpty() || v == QLatin1String("0"))
+                            return false;
+                    }
+                    if (!armed) {
+                        const rt::TTreeGrid* grid = view->MarginCallGrid;
+                        lastKey =
+                            static_cast<TMMNode*>(grid->GetNodeAtRow(grid->RowCount() - 1))->Key;
+                        for (const char* acct : {"A1", "A2", "M1"})
+                            for (int id : {156, 998, 999, 5001, 996, 997})
+                                figures[QString::fromLatin1(acct)]
+                                    << view->CellText(QString::fromLatin1(acct), id).trimmed();
+                        a2Before = view->RowColor(view->Node(QStringLiteral("A2")));
+                        // A risk officer's alert: a margin call below zero is level 1.
+                        TMMAlertInfo info;
+                        info.IsIndividualAlert = true;
+                        TMMAlertDetailRecord call;
+                        call.AlertFieldID = 996;
+                        call.AlertSide = 0;
+                        call.FirstLvlEnable = true;
+                        call.FirstLvlValue = 0;
+                        info.AddRecord(call);
+                        view->ApplyAlertSettings(info);
+                        // A minute into the morning, on the program's clock.
+                        rt::Clock::freeze();
+                        rt::Clock::advance(61000);
+                        armed = true;
+                        return false;
+                    }
+                    a2Later = view->CellText(QStringLiteral("A2"), 996).trimmed();
+                    a2Margin = view->CellText(QStringLiteral("A2"), 997).trimmed();
+                    if (!a2Later.startsWith(u'-'))
+                        return false;
+                    a2After = view->RowColor(view->Node(QStringLiteral("A2")));
                     kx2startup::renderIfAsked(view,
                                               QStringLiteral("MarginMon-") + QLatin1String(c.name));
                     *done = true;
@@ -66,6 +101,15 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     EXPECT_EQ(a1Call, QStringLiteral("-12,500")) << state.toStdString();
     EXPECT_FALSE(a2Cash.isEmpty()) << state.toStdString();
     EXPECT_EQ(lastKey, QStringLiteral("ALLTOTAL"));
+    rt::Clock::reset();
+    const auto number = [](QString text) { return text.remove(u',').toDouble(); };
+    // A minute in, A2 falls into its margin call: its margin value (52,820 at the opening
+    // prices, moved since by the market) less the 60,820 it must cover, about -8,000; its row
+    // takes the level-1 colour, which it did not have before.
+    EXPECT_DOUBLE_EQ(number(a2Later), number(a2Margin) - 60820) << state.toStdString();
+    EXPECT_NEAR(number(a2Later), -8000, 1000);
+    EXPECT_EQ(a2After, rt::TColor(0x00FF8000));
+    EXPECT_NE(a2Before, a2After);
     // The hand check of demo/README.md, worked out here from the order server's holdings at
     // the opening prices (00005 61.50, 00700 318.40, 02888 38.25, margin ratio one half):
     // margin value, Loan_Amount = the cash, Margin_Usage_Ratio = margin value / cash.
@@ -78,13 +122,13 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
         {"A2", 1200 * 61.50 * 0.5 + 100 * 318.40 * 0.5, 0},
         {"M1", (300 - 100) * 61.50 * 0.5, 0},
     };
-    const auto number = [](QString text) { return text.remove(u',').toDouble(); };
     for (const Check& k : checks) {
         const QStringList f = figures.value(QString::fromLatin1(k.account));
         ASSERT_EQ(f.size(), 6) << k.account;
         // 156, 998, 999, 5001, 996, 997
         if (!*c.mode || QLatin1String(k.account) != QLatin1String("M1")) {
-            EXPECT_DOUBLE_EQ(number(f.at(5)), k.marginValue) << k.account;
+            // The market moves the prices a little while the monitor loads.
+            EXPECT_NEAR(number(f.at(5)), k.marginValue, k.marginValue * 0.03) << k.account;
         }
         EXPECT_EQ(f.at(2), f.at(0)) << k.account;  // Loan_Amount shows the cash
         const double usage = number(f.at(5)) / number(f.at(0)) * 100;

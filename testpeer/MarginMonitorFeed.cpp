@@ -187,6 +187,8 @@ void MarginMonitorFeed::refresh() {
         if (m_combined.value(it.key()) != pairs) {
             m_combined.insert(it.key(), pairs);
             m_orders.pushItem(name, pairs);
+            // and its currency item, which a program that keeps currencies follows.
+            m_orders.pushItem(name + QStringLiteral("_HKD"), pairs);
         }
     }
     for (auto it = m_calls.cbegin(); it != m_calls.cend(); ++it) {

@@ -24,7 +24,8 @@ class OrderServerSimulator;
 //   server's image): margin value 997 = sum of quantity x price x ratio, net equity 1503 =
 //   cash 156 + sum of quantity x price;
 // - "master <account> <sub-account>...": the master's 997 and 1503 are its sub-accounts' sums,
-//   and its combined item "ACCT_M*_<master>" holds their figures added up;
+//   and its combined item "ACCT_M*_<master>" (and its "_HKD" currency item) holds their
+//   figures added up;
 // - "call <account> <requirement> <from ms>": from that many program milliseconds into the
 //   day the account must cover the requirement with its margin value: margin call 996 =
 //   min(0, 997 - requirement), and 0 before; each change is told through OnMarginCall too;

@@ -38,13 +38,37 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     QString a1Call, a2Cash, lastKey, state;
     QHash<QString, QStringList> figures;
     bool armed = false;
-    QString a2Later, a2Margin;
+    QString a2Later, a2Margin, m1Cash;
+    QStringList subCash;
+    bool aggregated = false;
     rt::TColor a2Before = 0, a2After = 0;
     kx2startup::every(
         20, kx2startup::menuViewStep<TKx2MarginMonFrm>(
                 QStringLiteral("MenuAccount"), QStringLiteral("Margin Call/Margin Mon"), opened,
                 [&](TFormMain* form, TKx2MarginMonFrm* view) {
                     state = view->StatusText();
+                    if (aggregated) {
+                        QString m1Row;
+                        const auto& nodes = view->FNodesForTest();
+                        for (auto it = nodes.cbegin(); it != nodes.cend(); ++it)
+                            if (it.key().endsWith(QLatin1String("_M1_SubAcct_M1-1")))
+                                m1Row = it.key().left(it.key().size() -
+                                                      int(qstrlen("_SubAcct_M1-1")));
+                        if (m1Row.isEmpty())
+                            return false;
+                        m1Cash = view->CellText(m1Row, 156).trimmed();
+                        subCash.clear();
+                        for (const char* sub : {"M1-1", "M1-2"})
+                            subCash << view->CellText(m1Row + QStringLiteral("_SubAcct_") +
+                                                          QLatin1String(sub), 156).trimmed();
+                        if (m1Cash.isEmpty() || subCash.contains(QString()))
+                            return false;
+                        kx2startup::renderIfAsked(
+                            view, QStringLiteral("MarginMonAggregated-") + QLatin1String(c.name));
+                        *done = true;
+                        form->close();
+                        return true;
+                    }
                     if (view->StatusText() != QLatin1String("Ready") ||
                         !view->Node(QStringLiteral("A1")) || !view->Node(QStringLiteral("A2")) ||
                         !view->Node(QStringLiteral("ALLTOTAL")))
@@ -88,9 +112,18 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                     a2Margin = view->CellText(QStringLiteral("A2"), 997).trimmed();
                     if (!a2Later.startsWith(u'-'))
                         return false;
-                    a2After = view->RowColor(view->Node(QStringLiteral("A2")));
-                    kx2startup::renderIfAsked(view,
-                                              QStringLiteral("MarginMon-") + QLatin1String(c.name));
+                    if (!aggregated) {
+                        a2After = view->RowColor(view->Node(QStringLiteral("A2")));
+                        kx2startup::renderIfAsked(
+                            view, QStringLiteral("MarginMon-") + QLatin1String(c.name));
+                        // The account executive's tree view with the master M1 aggregated.
+                        if (*c.mode) {
+                            view->cbbViewSwitch->setCurrentIndex(0);
+                            view->mAggregated->trigger();
+                            aggregated = true;
+                            return false;
+                        }
+                    }
                     *done = true;
                     form->close();
                     return true;
@@ -110,6 +143,13 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     EXPECT_NEAR(number(a2Later), -8000, 1000);
     EXPECT_EQ(a2After, rt::TColor(0x00FF8000));
     EXPECT_NE(a2Before, a2After);
+    // Aggregated, M1's row carries its sub-accounts' cash added up, the two beneath it.
+    // Aggregated, the master's row holds M1 itself, M1-1 and M1-2 beneath it, each with its
+    // own cash.
+    if (*c.mode) {
+        EXPECT_EQ(subCash, (QStringList{QStringLiteral("200,000"), QStringLiteral("150,000")}))
+            << state.toStdString();
+    }
     // The hand check of demo/README.md, worked out here from the order server's holdings at
     // the opening prices (00005 61.50, 00700 318.40, 02888 38.25, margin ratio one half):
     // margin value, Loan_Amount = the cash, Margin_Usage_Ratio = margin value / cash.

@@ -105,6 +105,7 @@ public:
     void ExpandAll(bool expand);
     bool AcceptsAccount(TAccount* account) const;
     TMMNode* Node(const QString& key) const { return FNodes.value(key); }
+    const QHash<QString, TMMNode*>& FNodesForTest() const { return FNodes; }
     // The text of a row's cell of a column id; a null string when the grid has no such column.
     QString CellText(const TMMNode* row, int columnId) const;
     QString CellText(const QString& key, int columnId) const;

@@ -587,6 +587,8 @@ TEST_F(MarginMon, CustomGroupsFromTheUserFile) {
     view->tbtnEditAcctGrp->click();
     KX2SetModalHook(previous);
     EXPECT_EQ(modal, QStringList{QStringLiteral("TKx2AcctGroupList")});
+    // The window is one per process: the next test makes its own.
+    TKx2AcctGroupList::ResetInstance();
 }
 
 // ---- registration ---------------------------------------------------------------------------

@@ -91,6 +91,7 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     // A2's margin call turns negative a minute into the day.
     marginActions->scheduleMarginCall(60000, QStringLiteral("DEMO"), QStringLiteral("A2"),
                                       QStringLiteral("-8000.00"), QStringLiteral("0005,0011"));
+    bindMarginFeed();
     orders->bindOrderEventPage(http);
     // The option calculator's rate and dividend tables.
     bindOptionRates(http, demoFile("optiondata.txt"));
@@ -113,6 +114,24 @@ void DemoDay::loadLists() {
                 listRowsPublishingLater(demoFile(QString::fromLatin1(name)), &laterRows, *orders));
     if (QFileInfo::exists(demoFile(QStringLiteral("manualtrades.txt"))))
         orders->loadManualTrades(demoFile(QStringLiteral("manualtrades.txt")));
+}
+
+void DemoDay::bindMarginFeed() {
+    if (!QFileInfo::exists(demoFile(QStringLiteral("marginmon.txt"))))
+        return;
+    marginFeed = std::make_unique<MarginMonitorFeed>(*orders, *prices);
+    QString error;
+    if (!marginFeed->load(demoFile(QStringLiteral("marginmon.txt")), &error)) {
+        fprintf(stderr, "testpeer: marginmon.txt: %s\n", qPrintable(error));
+        marginFeed.reset();
+        return;
+    }
+    // A changed margin call reaches the demo user's margin-call list as well.
+    marginFeed->OnMarginCall = [this](const QString& account, const QString& amount) {
+        marginActions->setMarginCall(QStringLiteral("DEMO"), account, amount,
+                                     QStringLiteral("0005,0011"));
+    };
+    marginFeed->start();
 }
 
 QString DemoDay::demoFile(const QString& name) const {

@@ -5,6 +5,7 @@
 #include "HttpServer.h"
 #include "LineServer.h"
 #include "MarginActions.h"
+#include "MarginMonitorFeed.h"
 #include "MdsSimulator.h"
 #include "OrderServerSimulator.h"
 #include "SsmSimulator.h"
@@ -52,6 +53,9 @@ public:
     std::unique_ptr<HistoryServer> history;
     // The risk desk's side: attributes pushed on each service call, notices read, A2's margin call.
     std::unique_ptr<MarginActions> marginActions;
+    // The accounts' margin values, net equity and A2's margin call moving with the market
+    // (marginmon.txt); A1's US-dollar record.
+    std::unique_ptr<MarginMonitorFeed> marginFeed;
     // The keys the web chart page at /chart checks, from the configuration last written.
     WebChartKeys webChartKeys;
     std::unique_ptr<AccountCurrencyFeed> currencyFeed;
@@ -62,6 +66,7 @@ public:
 private:
     void writeRunFile(const QString& name, const QByteArray& content) const;
     void loadLists();
+    void bindMarginFeed();
 
     QString m_demo;
     QString m_run;

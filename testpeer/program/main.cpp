@@ -29,6 +29,7 @@
 #include "BoapiServer.h"
 #include "MarginActions.h"
 #include "MarginCallServer.h"
+#include "MarginMonitorFeed.h"
 #include "HttpServer.h"
 #include "SysAdminService.h"
 #include "UpdateServer.h"
@@ -526,6 +527,28 @@ int main(int argc, char** argv) {
             history->now = [&market] {
                 return QDateTime(QDate::currentDate(), market->model().time());
             };
+    }
+
+    // marginmon.txt: the accounts' margin values and net equity moving with the market, the
+    // master's sums, A2's margin call from a minute into the day, A1's US-dollar record.
+    std::unique_ptr<testpeer::MarginMonitorFeed> marginFeed;
+    if (orders && QFileInfo::exists(folder.filePath("marginmon.txt"))) {
+        marginFeed = std::make_unique<testpeer::MarginMonitorFeed>(*orders, mds);
+        QString error;
+        if (!marginFeed->load(folder.filePath("marginmon.txt"), &error)) {
+            fprintf(stderr, "testpeer: marginmon.txt: %s\n", qPrintable(error));
+            return 1;
+        }
+        if (market)
+            marginFeed->lastPriceOf = [&market](const QString& symbol) {
+                return market->model().last(symbol);
+            };
+        marginFeed->OnMarginCall = [&marginActions](const QString& account, const QString& amount) {
+            if (marginActions)
+                marginActions->setMarginCall(QStringLiteral("DEMO"), account, amount,
+                                             QStringLiteral("0005,0011"));
+        };
+        marginFeed->start();
     }
 
     testpeer::PushFile push(folder.filePath("push.txt"));

@@ -1,6 +1,9 @@
 #include "AccountViewsTest.h"
 
 #include "Account.h"
+#include "GlobalSelection.h"
+#include "KX2Dialogs.h"
+#include "Kx2AcctGroupList.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2MarginMonFrm.h"
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <tuple>
 
@@ -302,6 +306,79 @@ TEST_F(MarginMon, TreeGroupsComeAndGoAndSumNegativeMarginCalls) {
     EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 156), "100");
 }
 
+TEST_F(MarginMon, AggregatedMasterShowsItsSubAccountsAndGivesBackOnlyItsOwnRequests) {
+    clientApp("IsDisplayGrpByAEMode", "Y");
+    clientApp("PVAllowAggregatedSubAcct", "Y");
+    clientApp("MarginMonColumn", "Account,AE,Cash_Balance");
+    for (const char* id : {"A1", "A2", "A3"})
+        accounts->Accounts.Remove(QString::fromLatin1(id));
+    TAccount* m1 = account("M1", 1000);
+    m1->RoleType = 10;
+    m1->ClientClass = QStringLiteral("F");
+    for (auto [id, cash] : {std::pair{"M1-1", 300.0}, std::pair{"M1-2", 200.0}}) {
+        TAccount* sub = account(id, cash);
+        sub->RoleType = 1;
+        sub->ClientClass = QStringLiteral("F");
+        sub->MasterAccount = QStringLiteral("M1");
+        accounts->AddSubAcctToMasterHash(sub);
+    }
+    // The account model's aggregate of the master: the sums of its sub-accounts.
+    TAccount* aggregate = account("Master_M1", 500);
+    aggregate->RoleType = 10;
+    aggregate->ClientClass = QStringLiteral("F");
+    const QString row = QStringLiteral("GroupNode_DEALER_M1");
+    const auto inUse = [] {
+        return TGlobalSelection::GetInstance().IsInDataList(4004, QStringLiteral("M1"));
+    };
+
+    open();
+    ASSERT_TRUE(view->mAggregated->isVisible());
+    EXPECT_EQ(cell(row, 156), "1,000");
+    EXPECT_FALSE(view->Node(row + QStringLiteral("_SubAcct_M1-1")));
+    // The aggregate is never an account row of its own.
+    EXPECT_FALSE(view->Node(QStringLiteral("GroupNode_DEALER_Master_M1")));
+
+    view->mAggregated->trigger();
+    tickAll();
+    EXPECT_TRUE(view->FAggregated);
+    EXPECT_TRUE(view->GetTitleCaption().endsWith(QLatin1String(" - Aggregated")));
+    EXPECT_EQ(cell(row, 156), "500");
+    struct Sub {
+        const char* key;
+        const char* cash;
+    };
+    for (const Sub& s : {Sub{"_SubAcct_M1", "1,000"}, Sub{"_SubAcct_M1-1", "300"},
+                         Sub{"_SubAcct_M1-2", "200"}}) {
+        TMMNode* n = view->Node(row + QString::fromLatin1(s.key));
+        ASSERT_TRUE(n) << s.key;
+        EXPECT_EQ(n->Parent, view->Node(row)) << s.key;
+        EXPECT_EQ(cell(row + QString::fromLatin1(s.key), 156), s.cash) << s.key;
+    }
+    // A sub-account's move reaches the master's aggregate row.
+    aggregate->CashBalance = 650;
+    account("M1-1", 450);
+    view->OnAccountUpdate(accounts->GetAccount(QStringLiteral("M1-1")));
+    rt::Clock::advance(view->FRefreshInterval + 1);
+    EXPECT_EQ(cell(row, 156), "650");
+    EXPECT_TRUE(inUse());
+    EXPECT_TRUE(accounts->NeedAggregated);
+
+    // A second view aggregating too keeps its requests when the first closes.
+    std::unique_ptr<TKx2MarginMonFrm> second(TKx2MarginMonFrm(nullptr, true).CreateView());
+    second->mAggregated->trigger();
+    view.reset();
+    EXPECT_TRUE(inUse());
+    EXPECT_TRUE(accounts->NeedAggregated);
+    // Switching off gives back what the view took, once.
+    second->mAggregated->trigger();
+    EXPECT_FALSE(inUse());
+    EXPECT_FALSE(accounts->NeedAggregated);
+    second->mAggregated->trigger();
+    second.reset();
+    EXPECT_FALSE(inUse());
+    EXPECT_FALSE(accounts->NeedAggregated);
+}
+
 TEST_F(MarginMon, MarginCallFilterFollowsShowMarginCallMode) {
     account("A1", 100)->MarginCall = 0.5;
     account("A2", 100)->MarginCall = -500;
@@ -500,6 +577,18 @@ TEST_F(MarginMon, CustomGroupsFromTheUserFile) {
     EXPECT_TRUE(dialogs.contains(QStringLiteral(
         "Load account group file failed! Please make sure the account group file exists!")));
     TUserProfile::GetInstance()->UserID = QStringLiteral("DEALER");
+
+    // "Edit Account Group" holds the user in the group window until it closes.
+    QStringList modal;
+    KX2ModalHook previous = KX2SetModalHook([&modal](QDialog& d) {
+        modal << QString::fromLatin1(d.metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    view->tbtnEditAcctGrp->click();
+    KX2SetModalHook(previous);
+    EXPECT_EQ(modal, QStringList{QStringLiteral("TKx2AcctGroupList")});
+    // The window is one per process: the next test makes its own.
+    TKx2AcctGroupList::ResetInstance();
 }
 
 // ---- registration ---------------------------------------------------------------------------

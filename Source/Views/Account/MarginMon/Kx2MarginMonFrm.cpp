@@ -10,6 +10,7 @@
 #include "FormChild.h"
 #include "Formatter.h"
 #include "GlobalSelection.h"
+#include "KX2Dialogs.h"
 #include "KX2MMonAlertSettingView.h"
 #include "Kx2AcctGroupList.h"
 #include "Kx2ApplicationProfile.h"
@@ -167,6 +168,9 @@ TKx2MarginMonFrm::~TKx2MarginMonFrm() {
     m_handles.clear();
     if (m_prototype)
         return;
+    // Only this view's own requests go: another view that aggregates keeps its own.
+    holdAggregation(false);
+    FAggregatedMarks.ReleaseAll();
     if (FBatchTimer)
         FBatchTimer->stop();
     if (FRefreshTimer)
@@ -193,6 +197,8 @@ QString TKx2MarginMonFrm::GetMenuCaption() const {
 }
 
 QString TKx2MarginMonFrm::GetTitleCaption() const {
+    if (mAggregated && mAggregated->isVisible() && mAggregated->isChecked())
+        return GetMenuCaption() + QStringLiteral(" - Aggregated");
     return GetMenuCaption();
 }
 
@@ -389,6 +395,9 @@ void TKx2MarginMonFrm::buildForm() {
         form.Execute(rt::joinCommaText(available), rt::joinCommaText(chosen));
     });
     mAcctDetails = item("mAcctDetails", "Account Details", [this] { mAcctDetailsClick(); });
+    mAggregated = item("mAggregated", "Aggregated", [this] { mAggregatedClick(); });
+    mAggregated->setCheckable(true);
+    mAggregated->setVisible(false);
     mSellAllPosition =
         item("mSellAllPosition", "Sell All Position", [this] { mSellAllPositionClick(); });
     mSendMsg = item("mSendMsg", "Send Message", [this] { mSendMsgClick(); });
@@ -482,11 +491,11 @@ void TKx2MarginMonFrm::buildForm() {
     connect(tbtnAlertSetting, &QToolButton::clicked, this, [this] { tbtnAlertSettingClick(); });
     connect(tbtnExportToHTML, &QToolButton::clicked, this, [this] { tbtnExportToHTMLClick(); });
     connect(tbtnSendMsg, &QToolButton::clicked, this, [this] { tbtnSendMsgClick(tbtnSendMsg); });
+    // The group window is modal: the groups are read again once it closes (its save fires
+    // the account model's group channels, which the monitor follows).
     connect(tbtnEditAcctGrp, &QToolButton::clicked, this, [] {
-        if (TKx2AcctGroupList* list = TKx2AcctGroupList::GetInstance()) {
-            list->setWindowModality(Qt::ApplicationModal);
-            list->show();
-        }
+        if (TKx2AcctGroupList* list = TKx2AcctGroupList::GetInstance())
+            KX2ShowModal(*list);
     });
 }
 
@@ -526,6 +535,11 @@ void TKx2MarginMonFrm::readSettings() {
     FCurrencyPrecision = preference("CurrencyPrecision").toInt();
     const QString display = clientApp("IsDisplayGrpByAEMode");
     FTreeView = yes(display);
+    FAllowAggregated = yes(clientApp("PVAllowAggregatedSubAcct"));
+    FAggregated = false;
+    mAggregated->setChecked(false);
+    mAggregated->setVisible(FAllowAggregated && FTreeView);
+    mAggregated->setEnabled(FAllowAggregated && FTreeView);
     cbbViewSwitch->blockSignals(true);
     cbbViewSwitch->setCurrentIndex(FTreeView ? 0 : 1);
     cbbViewSwitch->blockSignals(false);
@@ -899,6 +913,24 @@ QStringList TKx2MarginMonFrm::AlertLines() const {
 void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
     if (!account || m_closing || m_prototype)
         return;
+    // A master's aggregate is no account of its own: it changes the master's rows, and only
+    // while they show it.
+    if (account->AccountID.startsWith(QLatin1String("Master_"))) {
+        if (!FTreeView || !FAggregated)
+            return;
+        TAccountModel* model = TAccountModel::GetInstance();
+        TAccount* master = model ? model->GetAccountInfo(account->AccountID.mid(7)) : nullptr;
+        if (master && master != account && FAccounts.Contains(master->AccountID))
+            OnAccountUpdate(master);
+        return;
+    }
+    // A sub-account moves its aggregated master first.
+    if (FTreeView && FAggregated && IsAggregatableSubAccount(account)) {
+        TAccountModel* model = TAccountModel::GetInstance();
+        TAccount* master = model ? model->GetAccountInfo(account->MasterAccount) : nullptr;
+        if (master && master != account && FAccounts.Contains(master->AccountID))
+            OnAccountUpdate(master);
+    }
     try {
         writeAlertLine(account);
         const bool passes = AcceptsAccount(account);
@@ -1009,6 +1041,9 @@ bool TKx2MarginMonFrm::passesDormant(TAccount* account) const {
 
 bool TKx2MarginMonFrm::AcceptsAccount(TAccount* account) const {
     TAccountModel* model = TAccountModel::GetInstance();
+    // The account model's "Master_" aggregates stand in for their masters' rows only.
+    if (account && account->AccountID.startsWith(QLatin1String("Master_")))
+        return false;
     if (!account || !model || !model->CanAccessAccount(account->AccountID) ||
         !passesCashAndMarginCall(account))
         return false;
@@ -1163,6 +1198,10 @@ void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
     const QString A = G + u'_' + id;
     if (c.isEmpty()) {
         TMMNode* row = makeNode(A, group, true, id);
+        if (IsMasterShownAggregated(account)) {
+            aggregatedRows(account, row, A);
+            return;
+        }
         TMultiCurrencyData* total = account->CurrencyList.Get(QStringLiteral("TOTAL"));
         if (!row->Account && !row->Record) {
             if (FMultiCurrency && total)
@@ -1206,6 +1245,142 @@ void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
     eq->Record = r;
     eq->Kind = 6;
     refreshRowCells(account, eq, 6);
+}
+
+// The rows of a master shown aggregated: its account row holds the aggregate ("Master_" record
+// of the account model); beneath it the master's own row and each sub-account's, by currency
+// group and currency in multi-currency mode.
+void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QString& A) {
+    TAccountModel* model = TAccountModel::GetInstance();
+    TAccount* aggregate = model ? model->GetMasterAcctInfo(master->AccountID, true) : nullptr;
+    if (!aggregate)
+        aggregate = master;
+    QList<TAccount*> members{master};
+    if (model && model->MasterSubAccounts)
+        if (const TRefList<TAccount>* subs = model->MasterSubAccounts->Get(master->AccountID))
+            for (int i = 0; i < subs->Count(); ++i)
+                if (subs->At(i) && subs->At(i) != master)
+                    members << subs->At(i);
+    const QString sub = QStringLiteral("_SubAcct_");
+    TMultiCurrencyData* total = aggregate->CurrencyList.Get(QStringLiteral("TOTAL"));
+    row->Account = nullptr;
+    row->Record = nullptr;
+    if (FMultiCurrency && total)
+        row->Record = total;
+    else
+        row->Account = aggregate;
+    row->Kind = row->Record ? 3 : 7;
+    refreshRowCells(aggregate, row, row->Kind);
+    if (!FMultiCurrency || !total) {
+        for (int i = 0; i < members.size(); ++i) {
+            TAccount* m = members.at(i);
+            TMMNode* r = makeNode(A + sub + m->AccountID, row, i == 0, m->AccountID);
+            r->Account = m;
+            r->Kind = 7;
+            refreshRowCells(m, r, 7);
+        }
+        return;
+    }
+    const QString e = equalTo();
+    if (TMultiCurrencyData* gr = aggregate->CurrencyList.Get(QStringLiteral("GROUP"))) {
+        TMMNode* grp = makeNode(A + QStringLiteral("_GROUP"), row, true,
+                                QStringLiteral("Group(%1)").arg(e));
+        grp->Record = gr;
+        grp->Kind = 2;
+        refreshRowCells(aggregate, grp, 2);
+        for (int i = 0; i < members.size(); ++i) {
+            TAccount* m = members.at(i);
+            if (TMultiCurrencyData* mg = m->CurrencyList.Get(QStringLiteral("GROUP"))) {
+                TMMNode* r = makeNode(A + QStringLiteral("_GROUP") + sub + m->AccountID, grp,
+                                      i == 0, m->AccountID);
+                r->Record = mg;
+                r->Kind = 2;
+                refreshRowCells(m, r, 2);
+            }
+        }
+    }
+    for (int i = 0; i < aggregate->CurrencyList.Count(); ++i) {
+        TMultiCurrencyData* rec = aggregate->CurrencyList.At(i);
+        if (rec->Currency == QLatin1String("TOTAL") || rec->Currency == QLatin1String("GROUP") ||
+            !rec->Unconverted)
+            continue;
+        TMMNode* cur = makeNode(A + u'_' + rec->Currency, row, false, rec->Currency);
+        cur->Record = rec;
+        cur->Kind = 1;
+        refreshRowCells(aggregate, cur, 1);
+        for (int j = 0; j < members.size(); ++j) {
+            TAccount* m = members.at(j);
+            if (TMultiCurrencyData* mr = m->CurrencyList.Get(rec->Currency)) {
+                TMMNode* r = makeNode(A + u'_' + rec->Currency + sub + m->AccountID, cur, j == 0,
+                                      m->AccountID);
+                r->Record = mr;
+                r->Kind = 1;
+                refreshRowCells(m, r, 1);
+            }
+        }
+    }
+}
+
+bool TKx2MarginMonFrm::IsAggregatableMaster(TAccount* account) const {
+    // The account model keeps an aggregate ("Master_" record) for the masters of class "F".
+    // (An aggregate itself, keyed "Master_", is no master of its own.)
+    return account && account->GetIsMasterAcct() &&
+           account->ClientClass == QLatin1String("F") &&
+           !account->AccountID.startsWith(QLatin1String("Master_"));
+}
+
+bool TKx2MarginMonFrm::IsAggregatableSubAccount(TAccount* account) const {
+    if (!account || account->RoleType != 1 || account->MasterAccount.isEmpty())
+        return false;
+    TAccountModel* model = TAccountModel::GetInstance();
+    return IsAggregatableMaster(model ? model->GetAccountInfo(account->MasterAccount) : nullptr);
+}
+
+void TKx2MarginMonFrm::holdAggregation(bool on) {
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    TAccountModel* model = TAccountModel::GetInstance();
+    // Each request is taken once and given back once, so a view never drops another's.
+    const bool calc = on && HasColumn(5021);
+    if (list && calc != FSubAccountCalcHeld) {
+        list->RequestSubAccountCalc(calc);
+        FSubAccountCalcHeld = calc;
+    }
+    if (model && on != FAggregateHeld) {
+        model->SetNeedAggregated(on);
+        FAggregateHeld = on;
+    }
+}
+
+void TKx2MarginMonFrm::mAggregatedClick() {
+    FAggregated = mAggregated->isChecked();
+    if (cbCurrency->isVisible()) {
+        cbCurrency->setEnabled(!FAggregated);
+        if (FAggregated) {
+            cbCurrency->blockSignals(true);
+            cbCurrency->setCurrentIndex(0);
+            cbCurrency->blockSignals(false);
+            FCurrencyIndex = 0;
+        }
+    }
+    holdAggregation(FAggregated);
+    if (OnCaptionChange)
+        OnCaptionChange(this, GetTitleCaption());
+    // The masters are taken first: a mark makes the account model follow (and may add) the
+    // aggregates while the marks go out.
+    QStringList masters;
+    if (TAccountModel* model = TAccountModel::GetInstance())
+        for (int i = 0; i < model->Accounts.Count(); ++i) {
+            TAccount* a = model->Accounts.At(i);
+            if (a && model->CanAccessAccount(a->AccountID) && IsAggregatableMaster(a))
+                masters << a->AccountID;
+        }
+    for (const QString& id : masters) {
+        if (FAggregated)
+            FAggregatedMarks.Hold(4004, id);
+        else
+            FAggregatedMarks.Release(4004, id);
+    }
+    Reload(true);
 }
 
 void TKx2MarginMonFrm::customGroupBuilder(TAccount* account) {
@@ -1433,9 +1608,13 @@ TAccount* TKx2MarginMonFrm::accountOfRow(const TMMNode* row) const {
         return nullptr;
     if (row->Account)
         return row->Account;
-    if (row->Record)
-        return FAccounts.Get(row->Record->AccountID);
-    return nullptr;
+    if (!row->Record)
+        return nullptr;
+    // Beneath an aggregated master the records are its own and its sub-accounts'.
+    if (FTreeView && FAggregated && row->Level() >= 3)
+        if (TAccountModel* model = TAccountModel::GetInstance())
+            return model->GetAccountInfo(row->Record->AccountID);
+    return FAccounts.Get(row->Record->AccountID);
 }
 
 QString TKx2MarginMonFrm::rowKeyText(const TMMNode* row) const {
@@ -1473,17 +1652,27 @@ bool TKx2MarginMonFrm::blanked(TMMNode* row, int column) const {
     };
     auto between = [&](int lo, int hi) { return column >= lo && column <= hi; };
     if (FTreeView) {
-        if (level != 1 && (in({10, 13, 21, 1005, 5002, 5003, 5004, 5017, 5018, 5019, 5021, 5023}) ||
-                           between(5011, 5015)))
+        // Under an aggregated master, its own and its sub-accounts' currency groups (level 3)
+        // keep the account details.
+        const bool aggregatedGroup = FAggregated && level == 3 && groupRecord;
+        if (level != 1 && !aggregatedGroup &&
+            (in({10, 13, 21, 1005, 5002, 5003, 5004, 5017, 5018, 5019, 5021, 5023}) ||
+             between(5011, 5015)))
             return true;
-        if (column == 5024 && !(level > 1 && perCurrency && !groupRecord))
+        if (column == 5024 && !(level > 1 && perCurrency && !groupRecord && !FAggregated))
             return true;
         if (in({200, 5025, 5028, 5032}) &&
             (level == 0 || (level == 2 && !(perCurrency && row->Record->Unconverted))))
             return true;
-        if (in({449, 1205, 5010, 5020, 5022, 5029, 5030, 5031}) && level > 1)
-            return true;
-        if (in({604, 606, 613, 996, 5026}) && level > 2)
+        if (in({449, 1205, 5010, 5020, 5022, 5029, 5030, 5031})) {
+            if (!FAggregated)
+                return level > 1;
+            if (!((level == 1 || level == 3) && (groupRecord || totalRecord)))
+                return true;
+            TAccount* account = level == 1 ? accountOfRow(row) : nullptr;
+            return account && IsAggregatableMaster(account);
+        }
+        if (in({604, 606, 613, 996, 5026}) && level > 2 && !(FAggregated && groupRecord))
             return true;
         return false;
     }
@@ -1982,6 +2171,8 @@ void TKx2MarginMonFrm::viewSwitchChange() {
     for (int i = 0; i < MarginCallGrid->ColCount(); ++i)
         widths << MarginCallGrid->GetColWidths(i);
     FTreeView = cbbViewSwitch->currentIndex() == 0;
+    mAggregated->setVisible(FAllowAggregated && FTreeView);
+    mAggregated->setEnabled(FAllowAggregated && FTreeView);
     // The other view puts other captions (groups, currencies) in the tree's column.
     FColumnsWidened = false;
     BuildGridColumns();
@@ -2001,7 +2192,10 @@ void TKx2MarginMonFrm::mAcctDetailsClick() {
     if (!row || id.isEmpty() || id.contains(QLatin1String("GroupNode_")) ||
         id.contains(QLatin1String("ALLTOTAL")))
         return;
-    const QString params = rt::joinCommaText({QStringLiteral("AccountID=") + id});
+    // An aggregated master's row holds its aggregate: the position view takes the master.
+    const QString account =
+        id.startsWith(QLatin1String("Master_")) ? id.mid(int(qstrlen("Master_"))) : id;
+    const QString params = rt::joinCommaText({QStringLiteral("AccountID=") + account});
     TKx2FunctionRegistry::GetInstance().ExecuteFunction(
         this,
         FPositionViewVariant ? QStringLiteral("Position View") : QStringLiteral("Position ViewEx"),

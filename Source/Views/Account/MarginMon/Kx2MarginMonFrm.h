@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AcctInUseGuard.h"
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 #include "KeyedList.h"
@@ -104,6 +105,7 @@ public:
     void ExpandAll(bool expand);
     bool AcceptsAccount(TAccount* account) const;
     TMMNode* Node(const QString& key) const { return FNodes.value(key); }
+    const QHash<QString, TMMNode*>& FNodesForTest() const { return FNodes; }
     // The text of a row's cell of a column id; a null string when the grid has no such column.
     QString CellText(const TMMNode* row, int columnId) const;
     QString CellText(const QString& key, int columnId) const;
@@ -207,6 +209,18 @@ public:
     QString FLastSendParams;
     // Told the history text each time the history window opens.
     std::function<void(const QString& text)> OnHistoryShown;
+
+    // Aggregated masters: a master whose class is "F" shown as the aggregate of its
+    // sub-accounts, with its own and its sub-accounts' rows beneath (tree view only).
+    void mAggregatedClick();
+    bool IsAggregatableMaster(TAccount* account) const;
+    bool IsMasterShownAggregated(TAccount* account) const {
+        return FAggregated && IsAggregatableMaster(account);
+    }
+    bool IsAggregatableSubAccount(TAccount* account) const;
+    bool HoldsAggregatedMark(const QString& id) const { return FAggregatedMarks.Holds(4004, id); }
+    QAction* mAggregated = nullptr;
+    bool FAllowAggregated = false, FAggregated = false;
 
     // Menu.
     void mAcctDetailsClick();
@@ -334,6 +348,11 @@ public:
 
 private:
     qint64 FLastRefresh = 0;
+    // In-use marks (4004) of the masters shown aggregated; released when the view goes.
+    TAcctInUseGuard FAggregatedMarks;
+    bool FSubAccountCalcHeld = false, FAggregateHeld = false;
+    void holdAggregation(bool on);
+    void aggregatedRows(TAccount* master, TMMNode* row, const QString& A);
     std::vector<TNotifyHandle> m_handles;
     QPointer<TZubButton> FInputPanelButton, FAlertPanelButton;
 };

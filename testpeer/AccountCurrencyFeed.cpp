@@ -135,15 +135,18 @@ int AccountCurrencyFeed::seedFrom(TestDatabase& database) {
         const QString account = query.Fields(0).AsString().trimmed();
         const QString currency = query.Fields(1).AsString().trimmed();
         const QString name = QStringLiteral("ACCT_") + account + u'_' + currency;
-        if (account.isEmpty() || currency.isEmpty() || m_orders.hasItem(name))
+        if (account.isEmpty() || currency.isEmpty() || m_currencies.contains(name))
             continue;
-        const OrderServerSimulator::Record record{
-            {10, account},
-            {23, currency},
-            {186, amount(query.Fields(2).AsFloat())},
-            {156, amount(query.Fields(3).AsFloat())},
-            {185, amount(query.Fields(4).AsFloat())},
-            {155, amount(query.Fields(4).AsFloat())}};
+        // An item another feed started before the database was read (the margin figures)
+        // keeps its other values and takes the database's balances.
+        OrderServerSimulator::Record record =
+            m_orders.hasItem(name) ? m_orders.recordsOf(name).value(0) : OrderServerSimulator::Record();
+        record.insert(10, account);
+        record.insert(23, currency);
+        record.insert(186, amount(query.Fields(2).AsFloat()));
+        record.insert(156, amount(query.Fields(3).AsFloat()));
+        record.insert(185, amount(query.Fields(4).AsFloat()));
+        record.insert(155, amount(query.Fields(4).AsFloat()));
         const QByteArray pairs = OrderServerSimulator::pairsOf(record);
         items += "item " + rt::stringToAnsi(name) + ' ' + pairs + '\n';
         m_accounts.setImage(name, pairs);

@@ -48,6 +48,7 @@
 #include "RiskAnalysisPage.h"
 #include "WebChartPage.h"
 #include "HalvikApi.h"
+#include "MarginSimRelay.h"
 #include "rtIniFile.h"
 
 #include <QCoreApplication>
@@ -329,6 +330,9 @@ int main(int argc, char** argv) {
         }
         fprintf(stdout, "testpeer: %s on 127.0.0.1:%d\n", data.what, port);
     }
+    // The desk's margin simulation answers reach it through the account-data server.
+    if (orders && accounts)
+        testpeer::relaySimulatedAccounts(*orders, *accounts);
     // its_refusals.txt: refusals of the order server's checks (testpeer/fixtures/its_refusals.txt).
     if (orders && QFileInfo::exists(folder.filePath("its_refusals.txt"))) {
         QString error;

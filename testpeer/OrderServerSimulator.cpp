@@ -769,6 +769,8 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         name == QLatin1String("BankBalance") || name == QLatin1String("bindstat") ||
         name.startsWith(QLatin1String("ERRORD_")) || name.startsWith(QLatin1String("SUBERROR_")) ||
         name.startsWith(QLatin1String("REQ_")) ||
+        // A user's margin call list exists before any of its accounts is on a call.
+        name.startsWith(QLatin1String("MC_")) ||
         name == QLatin1String("ORVOERROR") || name == QLatin1String("ORVO_ERROR") ||
         isBroadcastItem(name) || name == QLatin1String("SIInternalMsg") ||
         // A member user with no account on line has an empty session monitor, not a

@@ -1,7 +1,8 @@
 // The margin simulation on a demo day, in every mode: the account's first stock position is
-// sold on the pad, "Simulate" runs it past the margin server, and the position rows show the
-// sale (its Sell and Net figures, in the simulation colour) while the account figures the
-// server simulated appear beside the live ones.
+// sold and a calendar spread bought on the pad, "Simulate" runs them past the margin server,
+// and the position rows show the sale (its Sell and Net figures, in the simulation colour)
+// and the spread's two legs, while the account figures the server simulated appear beside
+// the live ones.
 #include "Kx2StartUp.h"
 
 #include "DemoStartUpTest.h"
@@ -18,6 +19,7 @@
 #include "rtStringGrid.h"
 
 #include <QLocale>
+#include <QMap>
 
 namespace {
 
@@ -43,7 +45,7 @@ double figure(const QString& text) {
     return t.toDouble();
 }
 
-TEST_P(MarginSimulationDemoTest, ASaleOnThePadShowsInThePositionAndTheMargin) {
+TEST_P(MarginSimulationDemoTest, ASaleAndASpreadOnThePadShowInThePositionsAndTheMargin) {
     const SimCase c = GetParam();
     prepare(c.mode);
     if (!*c.mode || QByteArray(c.mode) == "qux") {
@@ -56,6 +58,7 @@ TEST_P(MarginSimulationDemoTest, ASaleOnThePadShowsInThePositionAndTheMargin) {
     bool opened = false;
     int stage = 0, row = -1, ticks = 0;
     QString symbol, state;
+    QMap<QString, double> legsBefore, legsAfter;
     double sellAfter = 0, netAfter = 0, liveSell = 0, liveNet = 0;
     bool rowColoured = false, marginSimulated = false;
     const double qty = 100;
@@ -97,6 +100,16 @@ TEST_P(MarginSimulationDemoTest, ASaleOnThePadShowsInThePositionAndTheMargin) {
                         pad->OrderGrid->setCells(TKx2MargniSimFrame::colSide, 1, QStringLiteral("S"));
                         pad->OrderGrid->setCells(TKx2MargniSimFrame::colQty, 1, QString::number(qty));
                         pad->OrderGrid->setCells(TKx2MargniSimFrame::colPrice, 1, QStringLiteral("61"));
+                        // And a calendar spread, which trades as its two legs (-1:1).
+                        pad->btnAddRow->click();
+                        pad->OrderGrid->setCells(TKx2MargniSimFrame::colSymbol, 2, QStringLiteral("HSIZ4/H5"));
+                        pad->OrderGrid->setCells(TKx2MargniSimFrame::colSide, 2, QStringLiteral("B"));
+                        pad->OrderGrid->setCells(TKx2MargniSimFrame::colQty, 2, QStringLiteral("2"));
+                        pad->OrderGrid->setCells(TKx2MargniSimFrame::colPrice, 2, QStringLiteral("-26"));
+                        if (TPortfolioClass* live = TPortfolioList::GetInstance()->GetPortfolio(QString::fromLatin1(c.account)))
+                            for (const char* leg : {"HSIZ4", "HSIH5"})
+                                if (TPositionDataClass* held = live->Positions.Get(QString::fromLatin1(leg)))
+                                    legsBefore[QString::fromLatin1(leg)] = held->GetNetQty();
                         pad->btnSimulate->click();
                         stage = 2;
                         return false;
@@ -112,11 +125,17 @@ TEST_P(MarginSimulationDemoTest, ASaleOnThePadShowsInThePositionAndTheMargin) {
                             netAfter = figure(grid->Cells(netCol, r));
                             rowColoured = grid->CellColor(symbolCol, r) == info->SimulationColor();
                         }
+                    legsAfter.clear();
+                    for (int r = 1; r < grid->RowCount(); ++r) {
+                        const QString s = grid->Cells(symbolCol, r).trimmed();
+                        if (s == QLatin1String("HSIZ4") || s == QLatin1String("HSIH5"))
+                            legsAfter[s] = figure(grid->Cells(netCol, r));
+                    }
                     marginSimulated = false;
                     for (int r = 0; r < info->FMyGridView->RowCount(); ++r)
                         if (!info->FMyGridView->CellHint(1, r).isEmpty())
                             marginSimulated = true;
-                    if (!(marginSimulated && rowColoured && netAfter == liveNet - qty) && ++ticks < 500)
+                    if (!(marginSimulated && rowColoured && netAfter == liveNet - qty && legsAfter.size() == 2) && ++ticks < 500)
                         return false;
                     kx2startup::renderIfAsked(view, QStringLiteral("MarginSimulation-") + QLatin1String(c.name));
                     *done = true;
@@ -130,6 +149,9 @@ TEST_P(MarginSimulationDemoTest, ASaleOnThePadShowsInThePositionAndTheMargin) {
     EXPECT_EQ(sellAfter, liveSell + qty) << symbol.toStdString() << " " << state.toStdString();
     EXPECT_EQ(netAfter, liveNet - qty) << symbol.toStdString();
     EXPECT_TRUE(rowColoured);
+    // Buying two spreads sells two of the near month and buys two of the far one.
+    EXPECT_EQ(legsAfter.value("HSIZ4", -999), legsBefore.value("HSIZ4") - 2);
+    EXPECT_EQ(legsAfter.value("HSIH5", -999), legsBefore.value("HSIH5") + 2);
     EXPECT_TRUE(marginSimulated) << "no simulated account figure beside the live one";
 }
 

@@ -39,9 +39,10 @@ TEST_P(SpanInfoDemoTest, TheLoadedFilesAndOnePublishedWhileOpen) {
         ASSERT_TRUE(addDeskDatabase());
     }
     // The program keeps one list of files made with its first run's connection: each case
-    // runs on one of its own, as each program would.
-    TSpanFileProcessor files([] { return OpenOrderServerList(QStringLiteral("SPANFILE")); });
-    TSpanFileProcessor::SetInstance(&files);
+    // runs on one of its own, as each program would, and keeps it to the end of the process
+    // as the program does (the day's list it listens to goes with the day).
+    TSpanFileProcessor::SetInstance(
+        new TSpanFileProcessor([] { return OpenOrderServerList(QStringLiteral("SPANFILE")); }));
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     kx2startup::answerLogin({}, QStringLiteral("demo"));
     auto done = std::make_shared<bool>(false);

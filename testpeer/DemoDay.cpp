@@ -1,5 +1,7 @@
 #include "DemoDay.h"
 
+#include "MarginSimRelay.h"
+
 #include "AllocationDesk.h"
 
 #include "ListFixtureFile.h"
@@ -62,6 +64,9 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     // The desk's risk server takes the credit resets of the users who may make them.
     ok = ssm->listen() && prices->listen() && depth->listen() && accounts->listen() &&
          orders->listen() && orders->listenRiskMan() && central.listen() && http.listen();
+    // The desk's margin server, whose simulation answers come through the account data.
+    ok = ok && orders->listenMargin();
+    relaySimulatedAccounts(*orders, *accounts);
     // The option price rule names a price server of its own: the day's, not the demo's port.
     QByteArray optionRule = prices->imageOf(QStringLiteral("PRCRULE_OPT"));
     prices->setImage(QStringLiteral("PRCRULE_OPT"),
@@ -194,7 +199,8 @@ QByteArray DemoDay::instances() const {
     };
     return entry(200, "PRCDDS", prices->port()) + entry(201, "ORDDEPDDS", depth->port()) +
            entry(202, "ORDDDS", orders->orddds().port()) + entry(203, "ACCTDDS", accounts->port()) +
-           entry(204, "ORD", orders->ord().port()) + entry(205, "ITS", orders->its().port());
+           entry(204, "ORD", orders->ord().port()) + entry(205, "ITS", orders->its().port()) +
+           entry(206, "MARGIN", orders->margin().port());
 }
 
 }  // namespace testpeer

@@ -341,12 +341,16 @@ void OrderServerSimulator::onSimulation(const QList<QByteArray>& f) {
         return;
     const Record header = parsePairs(rt::ansiToString(f.mid(1).join('|')));
     const QString account = header.value(10);
-    QByteArray pairs = "455|" + rt::stringToAnsi(header.value(455)) + "|";
+    // The run's id and user: the client shows only the answer of its own latest run.
+    QByteArray pairs = "455|" + rt::stringToAnsi(header.value(455)) + "|13|" +
+                       rt::stringToAnsi(header.value(13)) + "|";
     for (const QueryRow& q : m_queries)
         if (q.name == QLatin1String("MarginSimulation") && q.attrs.value(10) == account)
             pairs += pairsOf(q.attrs);
     ++m_simulationRuns;
     pushItem(QStringLiteral("ACCTSIM_") + account, pairs);
+    if (onSimulatedAccount)
+        onSimulatedAccount(QStringLiteral("ACCTSIM_") + account, pairs);
 }
 
 void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
@@ -765,6 +769,8 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         name == QLatin1String("BankBalance") || name == QLatin1String("bindstat") ||
         name.startsWith(QLatin1String("ERRORD_")) || name.startsWith(QLatin1String("SUBERROR_")) ||
         name.startsWith(QLatin1String("REQ_")) ||
+        // A user's margin call list exists before any of its accounts is on a call.
+        name.startsWith(QLatin1String("MC_")) ||
         name == QLatin1String("ORVOERROR") || name == QLatin1String("ORVO_ERROR") ||
         isBroadcastItem(name) || name == QLatin1String("SIInternalMsg") ||
         // A member user with no account on line has an empty session monitor, not a

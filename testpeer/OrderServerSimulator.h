@@ -68,6 +68,9 @@ public:
     LineServer& acctdds() { return m_acctdds; }
     // The margin socket of the dealing desk; separate, since only that mode has one.
     bool listenMargin(quint16 port = 0) { return m_margin.listen(port); }
+    // A margin simulation run's answer, the simulated account's item and its pairs, beside
+    // its push to this server's subscribers: the desk reads it from the account-data server.
+    std::function<void(const QString& item, const QByteArray& pairs)> onSimulatedAccount;
     LineServer& margin() { return m_margin; }
     // The account item as it stands (attribute id -> value).
     Record account(const QString& accountId) const;

@@ -1308,6 +1308,9 @@ void orderITS::processDDSMessage(const QString& text, const QByteArray& extra) {
         rowDelivery(name, name, word, text, true);
     } else if (name.startsWith(QLatin1String("SCINFO"))) {
         rowDelivery("SCINFO", name, word, text, false);
+    } else if (name.startsWith(QLatin1String("MC_"))) {
+        // A user's margin call list: a row per account (field 0), replaced as it changes.
+        rowDelivery(name, name, word, text, true);
     }
 }
 

@@ -50,6 +50,7 @@
 #include "WebChartPage.h"
 #include "HalvikApi.h"
 #include "AccountCurrencyFeed.h"
+#include "MarginSimRelay.h"
 #include "rtIniFile.h"
 
 #include <QCoreApplication>
@@ -341,6 +342,9 @@ int main(int argc, char** argv) {
                 currencyFeed->seedFrom(*orderDatabase));
         currencyFeed->combineMastersFrom(*orderDatabase);
     }
+    // The desk's margin simulation answers reach it through the account-data server.
+    if (orders && accounts)
+        testpeer::relaySimulatedAccounts(*orders, *accounts);
     // its_refusals.txt: refusals of the order server's checks (testpeer/fixtures/its_refusals.txt).
     if (orders && QFileInfo::exists(folder.filePath("its_refusals.txt"))) {
         QString error;

@@ -121,6 +121,10 @@ void TKx2MarginSimulationInfoView::InitView() {
 
 void TKx2MarginSimulationInfoView::StartSimulation(QObject*) {
     m_simulating = true;
+    // The run's answer is the account's simulated item: the model subscribes to it when it
+    // first hears of the account, which must be before the margin server answers.
+    if (TSimAccountModel* model = TSimAccountModel::GetInstance(); model && !AccountId().isEmpty())
+        model->GetAccountInfo(AccountId());
 }
 
 void TKx2MarginSimulationInfoView::EndSimulation(QObject*) {
@@ -214,7 +218,10 @@ void TKx2MarginSimulationInfoView::FillInDisplayList(TPositionListClass* positio
         for (int i = 0; i < positions->Count(); ++i) {
             auto copy = std::make_unique<TPositionDataClass>();
             copy->Assign(*positions->At(i));
-            m_positionOf.insert(copy->Symbol, copy.get());
+            // A symbol traded in another currency also has a cash row under the symbol
+            // ("00005="): the orders move the holding, never that row.
+            if (!copy->IsCurrency && !m_positionOf.contains(copy->Symbol))
+                m_positionOf.insert(copy->Symbol, copy.get());
             m_positions.push_back(std::move(copy));
         }
     for (const auto& order : m_orders) {

@@ -144,6 +144,10 @@ void TKx2SpanInfoFrm::fillRow(int row, const TSpanData* data) {
     Grid->setCells(1, row, data->Exchange);
     Grid->setCells(2, row, data->SpanDate);
     Grid->setCells(3, row, data->UpdateTime);
+    // A file's name is what the risk officer reads: its column widens to the longest one.
+    const int need = Grid->TextWidth(data->FileName) + 10;
+    if (need > Grid->ColWidths(0))
+        Grid->setColWidths(0, need);
 }
 
 void TKx2SpanInfoFrm::update(TSpanData* data) {

@@ -97,7 +97,14 @@ QString TKx2BroadcastFrm::GetMenuCaption() const {
 }
 
 bool TKx2BroadcastFrm::GetIsVisible() const {
-    return TKx2ApplicationProfile::GetInstance().Mode == 0 && broadcastEntitled("Broadcast");
+    // An executive's margin monitor opens it for one account's risk notice (through the
+    // order server); only the desk offers it in its menu.
+    const int mode = TKx2ApplicationProfile::GetInstance().Mode;
+    return (mode == 0 || mode == 2) && broadcastEntitled("Broadcast");
+}
+
+bool TKx2BroadcastFrm::GetIsMenuOffered() const {
+    return TKx2ApplicationProfile::GetInstance().Mode == 0;
 }
 
 TFrameKx2Base* TKx2BroadcastFrm::Clone() {

@@ -40,6 +40,7 @@ public:
     bool GetIsSingleInstance() const override { return false; }
     QString GetRequireEntitlement() const override { return QStringLiteral("Broadcast"); }
     bool GetIsVisible() const override;
+    bool GetIsMenuOffered() const override;
     QRect GetDefaultSize() const override { return QRect(0, 0, 460, 317); }
     TFrameKx2Base* Clone() override;
     // The first parameter is a comma text of ACCOUNT, MsgInfo, IsJustSendAcct, NeedCloseForm,

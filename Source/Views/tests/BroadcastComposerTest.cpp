@@ -88,15 +88,21 @@ TEST_F(BroadcastComposer, IsAToolOfTheDeskForUsersWithTheRight) {
     EXPECT_EQ(function->GetFunctionCategory(), 9);
     EXPECT_EQ(function->GetMenuCaption(), "System Broadcast Message");
     EXPECT_EQ(function->GetRequireEntitlement(), "Broadcast");
+    // An executive's margin monitor opens it for a risk notice; only the desk's menu offers it.
     struct {
         int mode;
         QStringList rights;
-        bool offered;
-    } cases[] = {{0, {"Broadcast"}, true}, {0, {}, false}, {1, {"Broadcast"}, false}, {2, {"Broadcast"}, false}};
+        bool opens, offered;
+    } cases[] = {{0, {"Broadcast"}, true, true},
+                 {0, {}, false, false},
+                 {1, {"Broadcast"}, false, false},
+                 {2, {"Broadcast"}, true, false},
+                 {2, {}, false, false}};
     for (const auto& c : cases) {
         TKx2ApplicationProfile::GetInstance().Mode = c.mode;
         rights(c.rights);
-        EXPECT_EQ(function->GetIsVisible(), c.offered) << c.mode;
+        EXPECT_EQ(function->GetIsVisible(), c.opens) << c.mode;
+        EXPECT_EQ(function->GetIsVisible() && function->GetFunctionFrame()->GetIsMenuOffered(), c.offered) << c.mode;
     }
 }
 

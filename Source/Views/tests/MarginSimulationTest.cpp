@@ -194,6 +194,12 @@ TEST_F(MarginSimulation, OnlyCompletedPadOrdersMoveTheSimulatedPositions) {
     ASSERT_GT(row, 0);
     EXPECT_EQ(view->AccountView->PositionGrid->Cells(5, row), "300");
 
+    // The symbol's cash row, as a trade settled in another currency leaves it, ahead of
+    // nothing: the sale still moves the holding.
+    TPositionDataClass* cash = portfolio->Positions.Add(QStringLiteral("00005="), std::make_unique<TPositionDataClass>());
+    cash->Key = QStringLiteral("00005=");
+    cash->SetSymbol(QStringLiteral("00005"));
+    cash->IsCurrency = true;
     padRow(1, "00005", "S", "100", "50", "C", "Comp");
     padRow(2, "00011", "B", "1000", "12", "", "Comp");
     QTest::mouseClick(view->Pad->btnSimulate, Qt::LeftButton);

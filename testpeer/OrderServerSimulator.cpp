@@ -1826,14 +1826,18 @@ void OrderServerSimulator::generateAccounts(const QStringList& words) {
             for (int tag : {0, 3, 4, 5, 10, 11, 13, 20, 34})
                 exch.insert(tag, order.value(tag));
             exch.insert(6, no);
-            exch.insert(7, QStringLiteral("E") + no.mid(1));
+            // The fixture's lines after this one are not read yet: the exchange orders and
+            // trades made here take numbers of their own ("EG", "TG"), never one of the
+            // fixture's ("E1", "T2"), whose records would otherwise take the fills of
+            // another order.
+            exch.insert(7, QStringLiteral("E") + no);
             m_exchOrders.insert(exch.value(7), exch);
             Record trade;
             for (int tag : {0, 3, 4, 10, 11, 13, 20})
                 trade.insert(tag, order.value(tag));
             trade.insert(6, no);
             trade.insert(7, exch.value(7));
-            trade.insert(8, QStringLiteral("T%1").arg(m_next++));
+            trade.insert(8, QStringLiteral("TG%1").arg(m_next++));
             trade.insert(5, QStringLiteral("3"));
             trade.insert(33, time);
             m_trades << trade;

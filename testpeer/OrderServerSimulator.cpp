@@ -108,6 +108,7 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
     const QStringList lines = QString::fromUtf8(data).split(u'\n');
     // "{today}" stands for the day the server runs, so dated records stay due.
     const QString today = rt::Clock::now().date().toString(QStringLiteral("yyyy/MM/dd"));
+    QList<QStringList> generated;
     for (int i = 0; i < lines.size(); ++i) {
         const QString line =
             QString(lines.at(i).trimmed()).replace(QStringLiteral("{today}"), today);
@@ -153,7 +154,10 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
         } else if (kind == QLatin1String("item") && words.size() >= 3) {
             m_items.insert(words.at(1), parsePairs(words.mid(2).join(u' ')));
         } else if (kind == QLatin1String("generate") && words.size() >= 5) {
-            generateAccounts(words);
+            // Made once the fixture's own records are in: their numbers come after the
+            // fixture's, which would otherwise replace the generated exchange orders that
+            // their trades name (and take the generated fills on the fixture's orders).
+            generated << words;
         } else if (kind == QLatin1String("dbrow") && words.size() >= 3) {
             const QStringList fields = words.mid(2).join(u' ').split(u'|');
             QVariantMap columns;
@@ -196,17 +200,23 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
     }
     // Numbers of new records start after those of the fixture: past both its count and the
     // highest number it uses, so a fixture numbered with gaps is never met again.
-    int highest = int(m_orders.size() + m_exchOrders.size() + m_trades.size());
-    const auto after = [&highest](const QString& number) {
-        highest = std::max(highest, number.mid(1).toInt());
+    const auto numberPastRecords = [this] {
+        int highest = int(m_orders.size() + m_exchOrders.size() + m_trades.size());
+        const auto after = [&highest](const QString& number) {
+            highest = std::max(highest, number.mid(1).toInt());
+        };
+        for (auto it = m_orders.constBegin(); it != m_orders.constEnd(); ++it)
+            after(it.key());
+        for (auto it = m_exchOrders.constBegin(); it != m_exchOrders.constEnd(); ++it)
+            after(it.key());
+        for (const Record& trade : std::as_const(m_trades))
+            after(trade.value(8));
+        m_next = std::max(m_next, highest + 1);
     };
-    for (auto it = m_orders.constBegin(); it != m_orders.constEnd(); ++it)
-        after(it.key());
-    for (auto it = m_exchOrders.constBegin(); it != m_exchOrders.constEnd(); ++it)
-        after(it.key());
-    for (const Record& trade : std::as_const(m_trades))
-        after(trade.value(8));
-    m_next = highest + 1;
+    numberPastRecords();
+    for (const QStringList& words : std::as_const(generated))
+        generateAccounts(words);
+    numberPastRecords();
     return true;
 }
 
@@ -1826,18 +1836,14 @@ void OrderServerSimulator::generateAccounts(const QStringList& words) {
             for (int tag : {0, 3, 4, 5, 10, 11, 13, 20, 34})
                 exch.insert(tag, order.value(tag));
             exch.insert(6, no);
-            // The fixture's lines after this one are not read yet: the exchange orders and
-            // trades made here take numbers of their own ("EG", "TG"), never one of the
-            // fixture's ("E1", "T2"), whose records would otherwise take the fills of
-            // another order.
-            exch.insert(7, QStringLiteral("E") + no);
+            exch.insert(7, QStringLiteral("E") + no.mid(1));
             m_exchOrders.insert(exch.value(7), exch);
             Record trade;
             for (int tag : {0, 3, 4, 10, 11, 13, 20})
                 trade.insert(tag, order.value(tag));
             trade.insert(6, no);
             trade.insert(7, exch.value(7));
-            trade.insert(8, QStringLiteral("TG%1").arg(m_next++));
+            trade.insert(8, QStringLiteral("T%1").arg(m_next++));
             trade.insert(5, QStringLiteral("3"));
             trade.insert(33, time);
             m_trades << trade;

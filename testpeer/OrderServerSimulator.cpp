@@ -108,6 +108,7 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
     const QStringList lines = QString::fromUtf8(data).split(u'\n');
     // "{today}" stands for the day the server runs, so dated records stay due.
     const QString today = rt::Clock::now().date().toString(QStringLiteral("yyyy/MM/dd"));
+    QList<QStringList> generated;
     for (int i = 0; i < lines.size(); ++i) {
         const QString line =
             QString(lines.at(i).trimmed()).replace(QStringLiteral("{today}"), today);
@@ -153,7 +154,10 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
         } else if (kind == QLatin1String("item") && words.size() >= 3) {
             m_items.insert(words.at(1), parsePairs(words.mid(2).join(u' ')));
         } else if (kind == QLatin1String("generate") && words.size() >= 5) {
-            generateAccounts(words);
+            // Made once the fixture's own records are in: their numbers come after the
+            // fixture's, which would otherwise replace the generated exchange orders that
+            // their trades name (and take the generated fills on the fixture's orders).
+            generated << words;
         } else if (kind == QLatin1String("dbrow") && words.size() >= 3) {
             const QStringList fields = words.mid(2).join(u' ').split(u'|');
             QVariantMap columns;
@@ -196,17 +200,23 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
     }
     // Numbers of new records start after those of the fixture: past both its count and the
     // highest number it uses, so a fixture numbered with gaps is never met again.
-    int highest = int(m_orders.size() + m_exchOrders.size() + m_trades.size());
-    const auto after = [&highest](const QString& number) {
-        highest = std::max(highest, number.mid(1).toInt());
+    const auto numberPastRecords = [this] {
+        int highest = int(m_orders.size() + m_exchOrders.size() + m_trades.size());
+        const auto after = [&highest](const QString& number) {
+            highest = std::max(highest, number.mid(1).toInt());
+        };
+        for (auto it = m_orders.constBegin(); it != m_orders.constEnd(); ++it)
+            after(it.key());
+        for (auto it = m_exchOrders.constBegin(); it != m_exchOrders.constEnd(); ++it)
+            after(it.key());
+        for (const Record& trade : std::as_const(m_trades))
+            after(trade.value(8));
+        m_next = std::max(m_next, highest + 1);
     };
-    for (auto it = m_orders.constBegin(); it != m_orders.constEnd(); ++it)
-        after(it.key());
-    for (auto it = m_exchOrders.constBegin(); it != m_exchOrders.constEnd(); ++it)
-        after(it.key());
-    for (const Record& trade : std::as_const(m_trades))
-        after(trade.value(8));
-    m_next = highest + 1;
+    numberPastRecords();
+    for (const QStringList& words : std::as_const(generated))
+        generateAccounts(words);
+    numberPastRecords();
     return true;
 }
 

@@ -61,6 +61,7 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QMenu>
+#include <QMap>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -1455,6 +1456,7 @@ TEST_F(DeskDemoTest, TheAccountOrderStatisticListsTheDaysRowsWithCharges) {
     TFormMain* form = nullptr;
     TKx2AccountOrderSummaryFrm* view = nullptr;
     QStringList keys;
+    QMap<QString, QStringList> cells;
     runDesk(form, [&] {
         if (!view) {
             QAction* item = menuItem(form, "MenuAccount", QStringLiteral("Account Order Statistic"));
@@ -1472,12 +1474,48 @@ TEST_F(DeskDemoTest, TheAccountOrderStatisticListsTheDaysRowsWithCharges) {
         keys = view->NodeKeys();
         if (!keys.contains(QStringLiteral("RTotalKey")))
             return false;
+        // The rows of the fund, the transfer and the US dollar stock of A1's day.
+        for (const char* row : {"02800:B:A1", "02800:S:A2", "ORCH:B:A1"})
+            if (keys.filter(QRegularExpression(QLatin1String("(^|:)") + QLatin1String(row) + u'$')).isEmpty())
+                return false;
         view->resize(1200, 400);
         view->grab().save(QDir::temp().filePath(QStringLiteral("kx2-aos.png")));
+        for (const char* row : {"02800:B:A1", "02800:S:A2", "ORCH:B:A1"}) {
+            const QString key =
+                keys.filter(QRegularExpression(QLatin1String("(^|:)") + QLatin1String(row) + u'$')).value(0);
+            for (const char* field :
+                 {"RTOrdSize", "RTFillSize", "RNoOfOrd", "ROrdVal", "RBrokerageAmt", "RTransCost", "RDr", "RCr"})
+                cells[QLatin1String(row)]
+                    << QLatin1String(field) + u'=' + view->CellText(key, QLatin1String(field)).trimmed();
+        }
         return true;
     });
     ASSERT_NE(view, nullptr);
     EXPECT_GT(keys.size(), 2);
+    // Worked by hand at the default rates (brokerage 0.25 %, at least 100; stamp 0.1 %, fee and
+    // levy 0.005 % each, ICL 0.002 %), amounts in Hong Kong dollars:
+    // - A1's purchases of the stamp-free fund: 1,000 bought at 17.84 and 1,250 resting (its
+    //   voided purchase of 300 counts nowhere): 17,840, brokerage 100, cost 17,840 x 0.012 %
+    //   = 2.14, Dr 17,942.14;
+    // - the transfer order sold 500 at 17.86 from A1 to A2 and counts under A2: 8,930,
+    //   brokerage 100, cost 1.07, Cr 8,930 - 101.07 = 8,828.93;
+    // - A1 bought 100 of 200 of the US dollar stock at 145: 14,500 US dollars at the day's
+    //   7.80 (7.81 once the rate moves): 113,100, brokerage 282.75, cost with stamp 0.112 %
+    //   126.67, Dr 113,509.42 (113,245, 283.11, 126.83, 113,654.95).
+    EXPECT_EQ(cells.value("02800:B:A1"),
+              (QStringList{"RTOrdSize=2,250", "RTFillSize=1,000", "RNoOfOrd=2", "ROrdVal=17,840",
+                           "RBrokerageAmt=100", "RTransCost=2.14", "RDr=17,942.14", "RCr=0"}))
+        << cells.value("02800:B:A1").join(u' ').toStdString();
+    EXPECT_EQ(cells.value("02800:S:A2"),
+              (QStringList{"RTOrdSize=500", "RTFillSize=500", "RNoOfOrd=1", "ROrdVal=8,930",
+                           "RBrokerageAmt=100", "RTransCost=1.07", "RDr=0", "RCr=8,828.93"}))
+        << cells.value("02800:S:A2").join(u' ').toStdString();
+    const QStringList dollars = cells.value("ORCH:B:A1");
+    const QStringList at780{"RTOrdSize=200", "RTFillSize=100", "RNoOfOrd=1", "ROrdVal=113,100",
+                            "RBrokerageAmt=282.75", "RTransCost=126.67", "RDr=113,509.42", "RCr=0"};
+    const QStringList at781{"RTOrdSize=200", "RTFillSize=100", "RNoOfOrd=1", "ROrdVal=113,245",
+                            "RBrokerageAmt=283.11", "RTransCost=126.83", "RDr=113,654.95", "RCr=0"};
+    EXPECT_TRUE(dollars == at780 || dollars == at781) << dollars.join(u' ').toStdString();
 }
 
 

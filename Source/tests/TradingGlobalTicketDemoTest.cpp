@@ -275,12 +275,16 @@ TEST_F(GlobalOrderDemoTest, AUsFractionalOrderIsPlacedAndChangedFromTheBook) {
         t->FFractionalModeCombo->setCurrentIndex(0);
         t->FFractionalAmountEdit->setText(QStringLiteral("70"));
         qsizetype from = day.orders->commands().size();
+        // A1's day already holds an ORCH order: the new one is the one not there before.
+        QSet<TzubOrder*> earlier;
+        for (int i = 0; i < list->getOrderCount(); ++i)
+            earlier.insert(list->getOrderByIndex(i));
         QTest::mouseClick(t->btnBuy, Qt::LeftButton);
         QTest::mouseClick(t->btnSubmit, Qt::LeftButton);
         TzubOrder* order = nullptr;
         kx2test::waitUntil([&] {
             for (int i = 0; i < list->getOrderCount(); ++i)
-                if (list->getOrderByIndex(i)->symbol == QLatin1String("ORCH"))
+                if (list->getOrderByIndex(i)->symbol == QLatin1String("ORCH") && !earlier.contains(list->getOrderByIndex(i)))
                     order = list->getOrderByIndex(i);
             return order != nullptr;
         }, 10000);

@@ -382,3 +382,22 @@ TEST_F(OrderServerRulesTest, SettlementRequestsWaitForTheSettleRoundThenMoveTheC
         EXPECT_EQ(server.account("A1").value(156), c.account);
     }
 }
+
+// Every trade of the demo day names an exchange order of its own order and account: the
+// accounts the fixture generates before its own orders are read never take a number the
+// fixture uses later (their fills landed on A1's and A2's orders).
+TEST(DemoAccounts, EveryTradeBelongsToTheExchangeOrderOfItsOwnOrder) {
+    OrderServerSimulator server;
+    QString error;
+    ASSERT_TRUE(server.loadFixture(QStringLiteral(KX2_REPO_DIR "/demo/orders.txt"), &error)) << error.toStdString();
+    int checked = 0;
+    for (const auto& trade : server.trades()) {
+        const auto exch = server.exchOrder(trade.value(7));
+        if (exch.isEmpty())
+            continue;  // a trade the fixture gives without its exchange order
+        EXPECT_EQ(exch.value(6), trade.value(6)) << trade.value(8).toStdString() << " " << trade.value(7).toStdString();
+        EXPECT_EQ(exch.value(10), trade.value(10)) << trade.value(8).toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}

@@ -1,5 +1,8 @@
 #include "Kx2RepoView.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 #include "AccountModel.h"
 #include "CustomColumnForm.h"
 #include "Formatter.h"
@@ -24,6 +27,8 @@
 #include "zubContainers.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -245,6 +250,32 @@ QDate TKx2RepoFrm::Today() {
     return rt::Clock::now().date();
 }
 
+bool TKx2RepoFrm::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            FInputModifiers = static_cast<QKeyEvent*>(event)->modifiers();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            FInputModifiers = static_cast<QMouseEvent*>(event)->modifiers();
+            break;
+        default:
+            break;
+    }
+    return TFrameKx2Base::eventFilter(watched, event);
+}
+
+void TKx2RepoFrm::OrderGridChange(int row) {
+    if (FInputModifiers & (Qt::ShiftModifier | Qt::ControlModifier))
+        return;
+    rt::TTreeGridNode* node = OrderGrid->GetNodeAtRow(row);
+    if (!node)
+        return;
+    OrderGrid->ClearSelection();
+    OrderGrid->SetNodeSelected(node, true);
+}
+
 void TKx2RepoFrm::InitView() {
     OrderGrid->SetRowSelect(true);
     OrderGrid->SetColSizing(true);
@@ -261,6 +292,12 @@ void TKx2RepoFrm::InitView() {
             [this](const QPoint& pos) { PopupMenu1->popup(OrderGrid->mapToGlobal(pos)); });
     OrderGrid->OnTitleClick = [this](int col) { OrderGridClickSort(col); };
     OrderGrid->OnColumnMoved = [this](int from, int to) { OrderGridColumnMoved(from, to); };
+    OrderGrid->OnSelectCell = [this](int, int row, bool& canSelect) {
+        if (canSelect && row != OrderGrid->Row())
+            OrderGridChange(row);
+    };
+    OrderGrid->installEventFilter(this);
+    OrderGrid->viewport()->installEventFilter(this);
     OrderGrid->OnGetNodeAttributes = [this](rt::TTreeGridNode* node, int, rt::TColor& back,
                                        rt::TColor&) {
         auto* row = static_cast<TRepoNode*>(node);

@@ -79,6 +79,9 @@ public:
     int CompareRows(TzubTrade* a, TzubTrade* b) const;
     void OrderGridClickSort(int column);
     void OrderGridColumnMoved(int from, int to);
+    // The current row moved to `row`: unless Shift or Ctrl is held it becomes the only
+    // selected row, so the keys move the selection as a click does.
+    void OrderGridChange(int row);
     void ColumnsChosen(const QStringList& captions);
     void CustomizeColumnClick();
     void Font1Click();
@@ -111,6 +114,11 @@ public:
     const TRepoColumn* FSortColumn = nullptr;
     int FSortDescending = 0;
     rt::TColor FTotalRowColor = 13355928;
+    // The modifiers of the key or mouse press the grid is handling.
+    Qt::KeyboardModifiers FInputModifiers;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void InitView();

@@ -10,6 +10,7 @@
 #include "FrozenClock.h"
 #include "HistoryDays.h"
 #include "Kx2OrderHistoryListView.h"
+#include "OrderBookFlyTreeView.h"
 #include "OrderEnvironment.h"
 #include "OrderHistoryModel.h"
 #include "TestDatabase.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -108,6 +110,36 @@ TEST_F(OrderHistoryView, FindShowsLastWeeksOrdersWithTheirTrades) {
     EXPECT_FALSE(view.FBook->GetColNames().contains("CXL"));
     if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
         view.grab().save(QDir(dirName).filePath("order-history.png"));
+}
+
+// The book's Date field keeps the orders of that day and later; a cleared value shows all.
+TEST_F(OrderHistoryView, TheDateFieldKeepsOrdersFromThatDayOn) {
+    TKx2OrderHistoryView view;
+    view.resize(940, 450);
+    view.cbx_Condition->setCurrentIndex(1);  // Latest 7 Days
+    view.btn_FindOrdHistoryClick();
+    TZUBHistoryList* list = TZUBHistoryList::GetInstance();
+    ASSERT_TRUE(list);
+    TOrderBookFlyTreeView* book = view.FBook;
+    const int date = book->FilterFieldName->findText("Date");
+    ASSERT_GE(date, 0);
+    for (const char* from : {"2024-03-08", "2024-03-04", "2024-03-10", ""}) {
+        book->FilterFieldName->setCurrentIndex(date);
+        book->FilterFieldValue->setText(from);
+        book->GoFilterBtnClick();
+        int kept = 0;
+        for (int i = 0; i < list->getOrderCount(); ++i) {
+            TzubOrder* order = list->getOrderByIndex(i);
+            TOrderBookNode* node = book->FindOrderNode(order->zubOrderNo);
+            const bool expected = order->orderDate >= QLatin1String(from);
+            EXPECT_EQ(node && !node->Hidden, expected) << from << " " << order->zubOrderNo.toStdString() << " "
+                                               << order->orderDate.toStdString();
+            kept += expected;
+        }
+        // Each day brings orders of its own, so every bound but today's keeps some.
+        if (QLatin1String(from) != QLatin1String("2024-03-10"))
+            EXPECT_GT(kept, 0) << from;
+    }
 }
 
 TEST_F(OrderHistoryView, ByAccountTakesOnlyAnAccountTheEditAccepts) {

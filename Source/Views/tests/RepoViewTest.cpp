@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -219,4 +220,46 @@ TEST_F(RepoView, FiltersSortAndColumns) {
     restored->SetLayoutData(layout);
     EXPECT_EQ(restored->ColumnIds(), QList<int>({8, 0, 1001}));
     EXPECT_EQ(restored->eAccount->text(), "A1");
+}
+
+// The selection follows the current row as a click does: Ctrl and Shift add to it, a plain
+// click or a plain arrow key leaves only the new row selected (rows: the HKD and USD totals,
+// then T5101 and T5102).
+TEST_F(RepoView, ShiftAndCtrlKeepTheSelectionOtherwiseTheCurrentRowIsTheOnlyOne) {
+    TKx2RepoFrm* view = open();
+    view->show();
+    formShown();
+    settledRows(view);
+    rt::TTreeGrid* grid = view->OrderGrid;
+    const int first = grid->FixedRows();
+    const int tradeNo = view->ColumnIds().indexOf(8);
+    const auto selected = [&] {
+        QStringList numbers;
+        for (int r = first; r < first + 4; ++r)
+            if (grid->IsNodeSelected(grid->GetNodeAtRow(r)))
+                numbers << view->RowTexts().value(r - first).value(tradeNo);
+        return numbers;
+    };
+    struct Step {
+        const char* what;
+        int row;  // a click on this row (0 the first total); -1 a key instead
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QStringList expected;
+    } steps[] = {
+        {"click the first trade", 2, Qt::Key_unknown, {}, {"T5101"}},
+        {"ctrl-click the USD total", 1, Qt::Key_unknown, Qt::ControlModifier, {"USD", "T5101"}},
+        {"plain down arrow", -1, Qt::Key_Down, {}, {"T5101"}},
+        {"shift down arrow", -1, Qt::Key_Down, Qt::ShiftModifier, {"T5101"}},
+        {"shift-click the first total", 0, Qt::Key_unknown, Qt::ShiftModifier, {"HKD", "USD", "T5101", "T5102"}},
+        {"plain down arrow from the first total", -1, Qt::Key_Down, {}, {"USD"}},
+        {"plain click the second trade", 3, Qt::Key_unknown, {}, {"T5102"}},
+    };
+    for (const Step& s : steps) {
+        if (s.row >= 0)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, s.mods, grid->CellRect(tradeNo, first + s.row).center());
+        else
+            QTest::keyClick(grid, s.key, s.mods);
+        EXPECT_EQ(selected(), s.expected) << s.what;
+    }
 }

@@ -347,11 +347,18 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     {{0, stock}, {3, QStringLiteral("5.15")}, {4, QStringLiteral("400")},
                      {8, QStringLiteral("5091")}, {43, QStringLiteral("1")}, {11, QStringLiteral("0")}});
                 TManuTradeMon* mon = manual->Monitor();
-                ASSERT_TRUE(kx2test::waitUntil([&] { return mon->RowOf(tradeNo) >= 0; }, 10000))
-                    << "the manual trade " << tradeNo.toStdString() << " never reached the view";
-                mon->NodeSelected(mon->RowOf(tradeNo));
                 TKx2SEHKManualTradeEntryFrm* entry = manual->Entry();
-                ASSERT_EQ(entry->BookingReference(), QStringLiteral("BK:") + tradeNo + u'.');
+                // Selected, as the dealer would, once its row is there (the executive's list
+                // may reload it as the server's answers come in): the entry takes the booking.
+                ASSERT_TRUE(kx2test::waitUntil(
+                    [&] {
+                        if (mon->RowOf(tradeNo) < 0)
+                            return false;
+                        mon->NodeSelected(mon->RowOf(tradeNo));
+                        return entry->BookingReference() == QStringLiteral("BK:") + tradeNo + u'.';
+                    },
+                    10000))
+                    << "the manual trade " << tradeNo.toStdString() << " never offered its booking";
                 entry->eAccount->setText(account);
                 entry->eAccountExit();
                 entry->bSubmitClick();

@@ -148,21 +148,39 @@ bool OrderServerSimulator::manualAdd(Record& order) {
     const QString ref = order.value(74);
     if (booking && ref.startsWith(QLatin1String("BK:")) && ref.endsWith(u'.')) {
         const QString tradeNo = ref.mid(3, ref.size() - 4);
-        for (Record& t : m_manualTrades) {
-            if (t.value(8) != tradeNo)
-                continue;
-            // The booking takes the trade's exchange order: the trade now reads booked.
-            Record& exch = m_manualExches[t.value(7)];
-            exch.insert(6, orderNo);
-            exch.insert(10, order.value(10));
-            t.insert(6, orderNo);
-            publishRecord(QStringLiteral("SUBORDER_SEHK"), exch, false);
-            publishRecord(QStringLiteral("TRADE_SEHK"), t, false);
-            break;
-        }
+        for (Record& t : m_manualTrades)
+            if (t.value(8) == tradeNo && t.value(6).isEmpty()) {
+                fillBooking(m_orders[orderNo], t);
+                return true;
+            }
     }
     fillManual(m_orders[orderNo]);
     return true;
+}
+
+void OrderServerSimulator::fillBooking(Record& order, Record& trade) {
+    // The booking takes the exchange's trade and its exchange order: that trade is the
+    // booking's one fill (no second trade of the same shares), the booking user's trade of
+    // the account, and now reads booked.
+    const QString orderNo = order.value(6);
+    Record& exch = m_manualExches[trade.value(7)];
+    for (Record* r : {&exch, &trade}) {
+        r->insert(6, orderNo);
+        r->insert(10, order.value(10));
+        r->insert(13, order.value(13));
+    }
+    trade.insert(33, clockText());
+    order.insert(5, QStringLiteral("3"));
+    order.insert(34, trade.value(4));
+    order.insert(1113, trade.value(8));
+    m_trades << trade;
+    storeRow("Exch_File", exch);
+    storeRow("Trans_File", trade);
+    publishRecord(QStringLiteral("SUBORDER_SEHK"), exch, false);
+    publishRecord(QStringLiteral("TRADE_SEHK"), trade, false);
+    publishOrder(orderNo);
+    movePosition(trade);
+    moveAccount(order, trade.value(4).toDouble(), trade.value(3).toDouble());
 }
 
 bool OrderServerSimulator::manualTradeCommand(const QByteArray& raw) {

@@ -431,6 +431,7 @@ private:
     bool manualQuery(const QString& name, QList<Record>& rows) const;
     void storeManualRows() const;
     void fillManual(Record& order);
+    void fillBooking(Record& order, Record& trade);
     QList<Record> m_manualTrades;
     QMap<QString, Record> m_manualExches;
     // Bookings and requests.

@@ -168,8 +168,12 @@ struct TSharedAcceptance {
     bool amountsKnown = false;
     double buyAmount = 0, sellAmount = 0, marketValue = 0;
     bool rateMissing = false;
+    // The portfolio's record stamp when the answers were taken: a trade that comes in during
+    // the pass (between one engine's calculation and the next) makes them stale.
+    quint64 records = 0;
     bool holds(quint64 number, const TPortfolioClass* p, const TfilterRule& rule) const {
-        return number != 0 && pass == number && portfolio == p && SameKey(account, p->AccountID) &&
+        return number != 0 && pass == number && portfolio == p && records == p->RecordStamp() &&
+               SameKey(account, p->AccountID) &&
                checkStatus == rule.CheckSymbolStatus && excluded == rule.ExcludedSymbols;
     }
 };
@@ -525,6 +529,7 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     if (!accepted) {
         acceptance.pass = pass;
         acceptance.portfolio = portfolio;
+        acceptance.records = portfolio->RecordStamp();
         acceptance.account = account;
         acceptance.checkStatus = CheckSymbolStatus;
         acceptance.excluded = ExcludedSymbols;
@@ -1028,6 +1033,7 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
         // The other engine takes the amounts; its acceptance of the rows it finds itself.
         acceptance.pass = pass;
         acceptance.portfolio = portfolio;
+        acceptance.records = portfolio->RecordStamp();
         acceptance.account = portfolio->AccountID;
         acceptance.checkStatus = CheckSymbolStatus;
         acceptance.excluded = ExcludedSymbols;

@@ -462,8 +462,9 @@ void TPortfolioList::OnAccountSelection(TObjectRef event) {
                     symbols << symbol;
                 }
             }
+            // Priced on top of what is priced already: the symbols priced before stay.
             if (!symbols.isEmpty())
-                TPriceClass::SubscribeSymbols(symbols);
+                TPriceClass::SubscribeAlso(symbols);
         }
 }
 
@@ -569,7 +570,7 @@ void TPortfolioList::priceNewSymbol(TPortfolioClass* portfolio, TPositionDataCla
         !inUse(portfolio->AccountID))
         return;
     m_pricedInCalcAll.insert(row->Symbol);
-    TPriceClass::SubscribeSymbols({row->Symbol});
+    TPriceClass::SubscribeAlso({row->Symbol});
 }
 
 void TPortfolioList::EndCalcAllAccounts() {

@@ -104,6 +104,13 @@ void TPriceClass::SubscribeSymbols(const QStringList& symbols) {
     }
 }
 
+void TPriceClass::SubscribeAlso(const QStringList& symbols) {
+    TKeyedList<TPriceClass>& prices = registry();
+    for (const QString& symbol : symbols)
+        if (TPriceClass* price = prices.Get(symbol); price && !price->Symbol.endsWith(u'=') && !price->Subscribed)
+            price->Subscribe(false);
+}
+
 void TPriceClass::Unsubscribe(TPriceClass* price) {
     if (!price)
         return;

@@ -29,6 +29,8 @@ public:
     static void RemovePrice(const QString& symbol);
     // Keeps exactly the listed symbols live; currency-rate items ("...=") are never touched.
     static void SubscribeSymbols(const QStringList& symbols);
+    // Prices these symbols as well; every other subscription stays as it is.
+    static void SubscribeAlso(const QStringList& symbols);
     static void Unsubscribe(TPriceClass* price);
     static void ClearChangeFlags();
     static QString GetBaseCurrency();

@@ -169,7 +169,7 @@ public:
         kx2startup::answerLogin([this] {
             if (auto* dialog = qobject_cast<TLoginSession*>(QApplication::activeModalWidget()); dialog && beforeLogin)
                 beforeLogin(dialog);
-        });
+        }, loginUser);
         auto agreed = std::make_shared<bool>(false);
         kx2startup::agreeToAnnouncements(agreed);
         bool ran = false;
@@ -317,6 +317,8 @@ public:
     // What the user does in the login dialog after typing the user and password, before OK
     // (choosing the language).
     std::function<void(TLoginSession*)> beforeLogin;
+    // The demo user the day logs in as.
+    QString loginUser = QStringLiteral("demo");
     kx2test::LogCapture log;
     testpeer::DemoMarket market;
     QString m_programFile;

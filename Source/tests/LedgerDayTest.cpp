@@ -29,6 +29,10 @@
 #include "MarginMon/Kx2MarginMonFrm.h"
 #include "Kx2OptionsPayOff.h"
 #include "Kx2TradeSummaryAdvance.h"
+#include "Kx2SEHKManualTradeFrm.h"
+#include "Kx2PositionCallViewFrm.h"
+#include "ManuTradeMon.h"
+#include "SEHKManualTradeEntry.h"
 #include "FlyNodes.h"
 #include "AcctEdit.h"
 #include "PLFilterRule.h"
@@ -254,6 +258,10 @@ protected:
 
 TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
     prepareDay();
+    // The order server keeps the desk's database as the demo's does: each fill moves the
+    // account's holding there, which the desk's position call view reads.
+    if (desk())
+        day.orders->attachDatabase(day.database.get());
     FeeTable fees;
     ASSERT_TRUE(fees.load(day.demoFile(QStringLiteral("charges.txt"))));
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
@@ -326,6 +334,52 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     ledger.add(part, fees);
                 }
         }
+        // A manual trade of the exchange, 400 of the stock bought at 5.15 by the desk's broker,
+        // booked to the account from the manual trade view where the mode offers it: the
+        // exchange's trade becomes the account's fill, once, and moves every figure as an
+        // ordinary fill does.
+        if (!internet) {
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("ManualTrade"), QString());
+            auto* manual = shown<TKx2SEHKManualTradeFrm>(form, 5000);
+            EXPECT_NE(manual, nullptr) << "no manual trade view opened";
+            if (manual) {
+                const QString tradeNo = day.orders->reportManualTrade(
+                    {{0, stock}, {3, QStringLiteral("5.15")}, {4, QStringLiteral("400")},
+                     {8, QStringLiteral("5091")}, {43, QStringLiteral("1")}, {11, QStringLiteral("0")}});
+                TManuTradeMon* mon = manual->Monitor();
+                TKx2SEHKManualTradeEntryFrm* entry = manual->Entry();
+                // Selected, as the dealer would, once its row is there (the executive's list
+                // may reload it as the server's answers come in): the entry takes the booking.
+                ASSERT_TRUE(kx2test::waitUntil(
+                    [&] {
+                        if (mon->RowOf(tradeNo) < 0)
+                            return false;
+                        mon->NodeSelected(mon->RowOf(tradeNo));
+                        return entry->BookingReference() == QStringLiteral("BK:") + tradeNo + u'.';
+                    },
+                    10000))
+                    << "the manual trade " << tradeNo.toStdString() << " never offered its booking";
+                entry->eAccount->setText(account);
+                entry->eAccountExit();
+                entry->bSubmitClick();
+                QString booking;
+                ASSERT_TRUE(kx2test::waitUntil(
+                    [&] {
+                        for (const auto& o : day.orders->orders())
+                            if (o.value(74) == QStringLiteral("BK:") + tradeNo + u'.' &&
+                                o.value(5) == QLatin1String("3"))
+                                booking = o.value(6);
+                        return !booking.isEmpty();
+                    },
+                    10000))
+                    << "the booking of " << tradeNo.toStdString() << " never filled";
+                for (const auto& t : day.orders->trades())
+                    if (t.value(6) == booking)
+                        ledger.add({stock, "SEHK", 0, t.value(4).toDouble(), t.value(3).toDouble(), 1, 1}, fees);
+                manual->close();
+            }
+        }
+
         // A cash withdrawal request of 10,000 from the account, sent from its Settle Cash view
         // where the mode offers it; the back office settles it in its next round, and the cash
         // and the trading limit fall by it.
@@ -897,6 +951,51 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     5000))
                     << "Initial Trading Limit " << credit->eITL->text().toStdString()
                     << ", Initial Cash Balance " << credit->eICB->text().toStdString();
+            }
+        }
+
+        // The position call view searched by the account: each holding as it stands now, the
+        // day's fills among it (the account held none of these at the start of the day).
+        {
+            TKx2FunctionBase* call =
+                TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName("PositionCallView");
+            auto* prototype =
+                call ? dynamic_cast<TKx2PositionCallViewFrm*>(call->GetFunctionFrame()) : nullptr;
+            // Offered to the desk's and the executive's users, who look after the account.
+            if (!internet)
+                EXPECT_TRUE(prototype && prototype->GetIsVisible()) << "no position call view";
+            if (prototype && prototype->GetIsVisible()) {
+                using V = TKx2PositionCallViewFrm;
+                std::unique_ptr<V> view(static_cast<V*>(prototype->Clone()));
+                view->resize(1200, 600);
+                view->show();
+                view->FPosCBBox->setCurrentIndex(1);
+                view->FPosCBBoxChange();
+                view->FAcctEdit->setText(account);
+                view->FAcctEditExit();
+                QHash<QString, QStringList> held;
+                kx2test::waitUntil(
+                    [&] {
+                        held.clear();
+                        for (int r = 1; r < view->FPosCallGrid->RowCount(); ++r)
+                            if (!view->Cell(V::colSymbol, r).isEmpty())
+                                held[view->Cell(V::colSymbol, r)] << view->Cell(V::colQty, r);
+                        for (const auto& [symbol, h] : ledger.holdings)
+                            if (held.value(symbol).size() != 1 ||
+                                drawnNumber(held.value(symbol).first()) != h.qty)
+                                return false;
+                        return true;
+                    },
+                    10000);
+                QStringList listed;
+                for (auto it = held.cbegin(); it != held.cend(); ++it)
+                    listed << it.key() + u'=' + it.value().join(u'/');
+                for (const auto& [symbol, h] : ledger.holdings) {
+                    SCOPED_TRACE(symbol.toStdString());
+                    ASSERT_EQ(held.value(symbol).size(), 1)
+                        << "rows of the position call view: " << listed.join(u' ').toStdString();
+                    EXPECT_EQ(drawnNumber(held.value(symbol).first()), h.qty);
+                }
             }
         }
     });

@@ -7,6 +7,7 @@
 #include "WaitUntil.h"
 
 #include <QHostAddress>
+#include <QSet>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,21 @@ TEST_F(OrderServerManualTest, AReportedTradeGoesOutWithAnExchangeOrderThatABooki
     EXPECT_EQ(server.manualExch(exchNo).value(6), booking.value(6));
     const QByteArray after = readFeed();
     EXPECT_TRUE(after.contains(("|6|" + booking.value(6) + "|").toLatin1())) << after.constData();
+    // The exchange's trade is the booking's one fill: no second trade of the same 400 shares
+    // under the booking order, on the feed or in the day's trades.
+    QStringList under;
+    for (const auto& t : server.trades())
+        if (t.value(6) == booking.value(6))
+            under << t.value(8) + u':' + t.value(4) + u':' + t.value(10);
+    EXPECT_EQ(under, QStringList{"5021:400:A1"});
+    QSet<QByteArray> fedTrades;
+    for (const QByteArray& line : after.split('\n'))
+        if (line.contains(("|6|" + booking.value(6) + "|").toLatin1()) && line.contains("|8|")) {
+            const int at = line.indexOf("|8|") + 3;
+            fedTrades << line.mid(at, line.indexOf('|', at) - at);
+        }
+    EXPECT_EQ(fedTrades, QSet<QByteArray>{"5021"}) << after.constData();
+    EXPECT_EQ(booking.value(34), "400");
 }
 
 // The booking's fill is the account's: its cash and trading limit fall by the trade's value
@@ -86,7 +102,7 @@ TEST_F(OrderServerManualTest, AReportedTradeGoesOutWithAnExchangeOrderThatABooki
 TEST_F(OrderServerManualTest, ABookedTradeMovesTheAccountsCash) {
     ASSERT_TRUE(server.loadFixtureText("item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|998|0.00|\n"));
     ASSERT_TRUE(server.loadChargesText("SEHK 401 0.001 5\n"));
-    server.reportManualTrade({{8, "5031"}, {43, "1"}, {11, "0"}});
+    server.reportManualTrade({{8, "5031"}, {3, "50.25"}, {43, "1"}, {11, "0"}});
     send("add|0|00005|3|50.25|4|400|10|A1|11|0|13|U1|20|SEHK|40|393216|74|BK:5031.|");
     ASSERT_EQ(orderByRef("BK:5031.").value(5), "3");
     // 400 x 50.25 = 20,100, charged 0.1% = 20.10.

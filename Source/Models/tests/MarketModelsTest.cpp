@@ -160,6 +160,15 @@ TEST_F(MarketModels, PriceItemsConvertAtTheLiveRate) {
     EXPECT_TRUE(rate->Subscribed);
     TPriceClass::SubscribeSymbols({"09988"});
     EXPECT_TRUE(price->Subscribed);
+    // Pricing one more symbol (a new holding while every account is calculated) leaves the
+    // symbols priced before live: it only adds.
+    TPriceClass* other = TPriceClass::GetPrice("00005");
+    TPriceClass::SubscribeSymbols({"09988"});
+    EXPECT_FALSE(other->Subscribed);
+    TPriceClass::SubscribeAlso({"00005"});
+    EXPECT_TRUE(other->Subscribed);
+    EXPECT_TRUE(price->Subscribed);
+    EXPECT_TRUE(rate->Subscribed);
 }
 
 TEST_F(MarketModels, StampDutyFlagsAndAnEmptyCurrency) {

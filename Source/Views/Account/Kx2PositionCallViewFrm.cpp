@@ -310,6 +310,10 @@ void TKx2PositionCallViewFrm::createButtons() {
 TKx2PositionCallViewFrm::~TKx2PositionCallViewFrm() {
     if (g_instance == this)
         g_instance = nullptr;
+    // Closing the view with the account box focused hands the focus on while the view is
+    // taken down: leaving the box must not search on a view that is going.
+    if (FAcctEdit)
+        FAcctEdit->OnExit = nullptr;
     m_handles.clear();
     unbindModel();
     for (auto it = FPendingSymbols.begin(); it != FPendingSymbols.end(); ++it)

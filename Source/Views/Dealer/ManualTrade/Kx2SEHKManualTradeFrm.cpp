@@ -70,6 +70,14 @@ bool TKx2SEHKManualTradeFrm::GetIsVisible() const {
 }
 
 TFrameKx2Base* TKx2SEHKManualTradeFrm::Clone() {
+    // One working view a session: the one an earlier session left (its trades, its list
+    // kind, its order list) is not this session's.
+    if (g_working && g_working->m_orders != TZUBOrderList::getInstance()) {
+        TKx2SEHKManualTradeFrm* stale = g_working;
+        g_working = nullptr;
+        if (!stale->parent())
+            stale->deleteLater();
+    }
     if (g_working)
         return g_working;
     auto* view = new TKx2SEHKManualTradeFrm();
@@ -106,6 +114,7 @@ void TKx2SEHKManualTradeFrm::wire() {
     m_list->recoverFromDB();
     TZUBSEHKManuBaseList::SetInstance(m_list.get());
     TZUBSEHKManuList* list = m_list.get();
+    m_orders = TZUBOrderList::getInstance();
     if (TZUBOrderList* orders = TZUBOrderList::getInstance()) {
         orders->RegisterAllTrade(list, [list](TObjectRef e, TObjectRef k) { list->ReceiveManuTrade(e, k); });
         orders->RegisterAllExch(list, [list](TObjectRef e, TObjectRef k) { list->ReceiveManuTrade(e, k); });

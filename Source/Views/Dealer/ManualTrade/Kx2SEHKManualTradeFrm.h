@@ -56,5 +56,8 @@ private:
 
     std::unique_ptr<TSEHKManuControl> m_control;
     std::unique_ptr<TZUBSEHKManuList> m_list;
+    // The session's order list the view's list follows (the working view of an earlier
+    // session follows a list that is gone).
+    const void* m_orders = nullptr;
     TNotifyHandle m_colours, m_account, m_accountNames, m_queryEnd;
 };

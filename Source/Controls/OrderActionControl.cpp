@@ -1640,6 +1640,10 @@ bool TOrderActionControl::CalculateAndPlaceOrder(void*, TzubOrder* order) {
     // second gets a suffix of its own.
     for (int n = 2; m_pendingCalcIds.contains(id); ++n)
         id = NewCalculateID() + u'_' + QString::number(n);
+    // A ticket that sends the same order record again (the click-and-trade ladder) must not
+    // carry its earlier request's ID: the answer names the first one, which matches nothing.
+    order->extraAttrs.removeIf(
+        [](const QString& line) { return line.startsWith(QLatin1String("CalculateID=")); });
     order->extraAttrs << QStringLiteral("CalculateID=") + id;
     if (!m_settings.desk.isEmpty())
         order->desk = m_settings.desk;

@@ -764,6 +764,30 @@ TEST_F(OrderActionFixture, CalculateFirstMatchesAnswersById) {
     EXPECT_TRUE(service->PendingCalculateIDs().isEmpty());
 }
 
+// A ticket that sends one order record again and again (the ladder's work order) is answered
+// each time: each request carries its own ID alone, so the second answer is placed too.
+TEST_F(OrderActionFixture, ARecordSentAgainForItsChargesCarriesOnlyItsNewId) {
+    clientApp = {{"CALCULATE", "Y"}};
+    make();
+    env->session->setShortSession("S1");
+    kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 5, 123)));
+    auto work = order();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrYes); });
+    for (int round = 0; round < 2; ++round) {
+        clock.advance(10);
+        const qsizetype before = sent.size();
+        ASSERT_TRUE(service->CalculateAndPlaceOrder(nullptr, work.get()));
+        ASSERT_EQ(sent.size(), before + 1);
+        const QString request = sent.last().line;
+        EXPECT_EQ(request.count("CalculateID="), 1) << request.toStdString();
+        const QString answerLine =
+            "image|" + QString(request).mid(10).replace("|191|S1|13|U1|", "|191|S1|402|0|");
+        service->HandleCalcResult(TzubOrder::CreateFromCommand(answerLine).get());
+        ASSERT_EQ(sent.size(), before + 2) << round;
+        EXPECT_TRUE(sent.last().line.startsWith("add|")) << round;
+    }
+}
+
 TEST_F(OrderActionFixture, ForcedRejectKeepsTheAllowedActionsCheck) {
     make();
     TZUBOrderList list;

@@ -16,6 +16,7 @@
 #include "zubOrder.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -111,6 +112,10 @@ void TKx2CabrosyulatorFrm::InitializeColor() {
             : rt::toQColor(config.GetColorValue(scheme, QStringLiteral("CabrosyulatorWarningColor"))));
     for (QLabel* label : FOptionFrame->labels)
         applyFontColor(label, LabelFontColor);
+    // The groups' captions and their choices are labels too: in the frame's own palette they
+    // stay black on a dark scheme's ground.
+    for (QGroupBox* group : FOptionFrame->findChildren<QGroupBox*>())
+        applyFontColor(group, LabelFontColor);
     FOptionFrame->setInputBoxBackColor(rt::toQColor(NormalInputBackColor));
     FOptionFrame->SetDatePickerNormalColor(
         scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0

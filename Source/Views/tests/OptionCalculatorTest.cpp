@@ -1,14 +1,18 @@
 #include "HttpServer.h"
 #include "Kx2CabrosyulatorView.h"
+#include "DrawnText.h"
 #include "Kx2FunctionRegistry.h"
 #include "MarketTestSupport.h"
 #include "optionFr.h"
+#include "UserConfigMgr.h"
+#include "rtColor.h"
 #include "rtDateUtils.h"
 #include "subItem.h"
 #include "zubOrder.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -329,3 +333,34 @@ TEST_F(OptionCalculatorView, LayoutRoundTripsAndCopiedOrdersLoadOnlyOptions) {
 }
 
 }  // namespace
+
+// A dark scheme's label colour reaches every caption of the calculator, the groups' titles
+// ("Target") and their choices among them: in the frame's own palette they stayed black on the
+// scheme's dark ground, and a new scheme repaints them.
+TEST_F(OptionCalculatorView, TheSchemesLabelColourPaintsTheGroupCaptions) {
+    TUserConfigMgr& config = TUserConfigMgr::GetInstance();
+    const QString oldScheme = config.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    const struct {
+        const char* scheme;
+        const char* back;
+        const char* label;
+    } schemes[] = {{"OptionCalcDark", "$00202020", "$00F0F0F0"}, {"OptionCalcLight", "$00FFFFFF", "$00800000"}};
+    ASSERT_NE(open(), nullptr);
+    view->resize(view->GetDefaultSize().size());
+    view->show();
+    for (const auto& s : schemes) {
+        SCOPED_TRACE(s.scheme);
+        config.StoreIniValue(QString::fromLatin1(s.scheme), QStringLiteral("BackColor"), s.back);
+        config.StoreIniValue(QString::fromLatin1(s.scheme), QStringLiteral("LabelFontColor"), s.label);
+        config.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), s.scheme);
+        view->InitializeColor();
+        const QColor label = rt::toQColor(config.GetColorValue(QString::fromLatin1(s.scheme), QStringLiteral("LabelFontColor")));
+        QGroupBox* target = view->FOptionFrame->gbTarget;
+        ASSERT_TRUE(target->isVisible());
+        EXPECT_TRUE(kx2test::drawsColour(target, label)) << target->title().toStdString();
+        for (QRadioButton* choice : {view->FOptionFrame->rbValue, view->FOptionFrame->rbImpVol,
+                                     view->FOptionFrame->rbCall, view->FOptionFrame->rbEuropean})
+            EXPECT_EQ(choice->palette().color(QPalette::WindowText), label) << choice->text().toStdString();
+    }
+    config.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), oldScheme);
+}

@@ -391,4 +391,47 @@ TEST_F(LanguageModulesTest, AccountSettlementCreditMarginAndTicketLabelsFollowTh
     }
 }
 
+// The windows a desktop holds title themselves in the session's language: the workspace, the
+// LME positions, the customisable ticket and the quick pad stayed English in Chinese. A window
+// titles a view through the module (as the main window does); the workspace's own caption,
+// which it sets again when its aggregation turns, is in the language already.
+TEST_F(LanguageModulesTest, TheDesktopsWorkspaceLmeTicketAndPadTitlesFollowTheLanguage) {
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    struct Case {
+        const char* frame;
+        const char* traditional;
+        const char* simplified;
+        const char* english;
+    } cases[] = {
+        {"Pack Account Info", "三合一戶口資料", "三合一账户资料", "3 in 1 Account Info"},
+        {"LMEPosition", "倫敦金屬持倉", "伦敦金属持仓", "LME Position"},
+        {"CustomEntry", "自訂買賣盤", "自订买卖盘", "Customized Order Entry"},
+        {"Quick Pad", "快速買賣盤板", "快速买卖盘板", "Quick Pad"},
+    };
+    for (int language : {2, 3, 1}) {
+        control.ChangeLanguage(language, true);
+        kx2test::SessionLanguage session(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.frame) + " in " + std::to_string(language));
+            const QString expected = QString::fromUtf8(language == 2   ? c.traditional
+                                                       : language == 3 ? c.simplified
+                                                                       : c.english);
+            TKx2FunctionBase* function =
+                TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QLatin1String(c.frame));
+            ASSERT_NE(function, nullptr);
+            const QString title = rt::moduleText(function->GetFunctionFrame()->GetTitleCaption());
+            EXPECT_EQ(title, expected);
+            EXPECT_EQ(rt::moduleText(function->GetMenuCaption()), expected);
+            if (language != 1)
+                EXPECT_FALSE(english.match(title).hasMatch()) << title.toStdString();
+            EXPECT_TRUE(kx2test::everyGlyphDrawn(title, QFont())) << title.toStdString();
+        }
+        std::unique_ptr<TFrameKx2Base> workspace =
+            kx2test::openRegistered<TFrameKx2Base>("Pack Account Info", 900, 600);
+        ASSERT_NE(workspace, nullptr);
+        EXPECT_EQ(workspace->GetTitleCaption(),
+                  QString::fromUtf8(language == 2 ? "三合一戶口資料" : language == 3 ? "三合一账户资料" : "3 in 1 Account Info"));
+    }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ZubBtnFactory.h"
 #include "ZubButton.h"
 #include "rtColor.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtTabBar.h"
 
@@ -350,7 +351,8 @@ void TKx2PackAccountInfoView::SyncAggregatedSubAccounts(QObject* sender) {
 }
 
 QString TKx2PackAccountInfoView::ComputeCaption() const {
-    QString caption = packText("3 in 1 Account Info");
+    // The title in the session's language, also when it changes after the window was made.
+    QString caption = rt::moduleText(packText("3 in 1 Account Info"));
     if (!FPositionMon || !FPositionMon->FAggregatedSubAcctMenu ||
         !FPositionMon->FAggregatedSubAcctMenu->isChecked())
         return caption;

@@ -336,6 +336,8 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     // the action buttons (Panel3).
     auto* panel1 = new QWidget(this);
     panel1->setObjectName(QStringLiteral("Panel1"));
+    m_panel1 = panel1;
+    panel1->installEventFilter(this);
     layout->addWidget(panel1);
     auto* bottom = new QHBoxLayout(panel1);
     bottom->setContentsMargins(2, 2, 2, 2);
@@ -495,8 +497,7 @@ void TOrderBookFlyTreeView::buildSourceBoxes() {
             break;
     }
     // Beside the status boxes, before the filter editors.
-    auto* row = static_cast<QHBoxLayout*>(m_panel4->layout());
-    row->insertWidget(row->indexOf(FilterFieldName), holder);
+    m_filterFields->insertWidget(m_filterFields->indexOf(FilterFieldName), holder);
 }
 
 void TOrderBookFlyTreeView::SourceBoxClick(QCheckBox* box) {
@@ -721,9 +722,10 @@ void TOrderBookFlyTreeView::ApplyControlFonts() {
 
 void TOrderBookFlyTreeView::buildFilterBar(QWidget* panel4) {
     m_panel4 = panel4;
-    auto* row = new QHBoxLayout(panel4);
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight, panel4);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
+    m_filterRow = row;
     auto* boxes = new QHBoxLayout;
     boxes->setContentsMargins(0, 0, 0, 0);
     boxes->setSpacing(1);
@@ -792,7 +794,15 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* panel4) {
                 names.append(b.first);
         setBoxes(names);
     });
+    // Left-aligned when the boxes have a line of their own.
+    boxes->addStretch(1);
+    m_statusBoxes = boxes;
     row->addLayout(boxes);
+    auto* filterFields = new QHBoxLayout;
+    filterFields->setContentsMargins(0, 0, 0, 0);
+    filterFields->setSpacing(2);
+    m_filterFields = filterFields;
+    row->addLayout(filterFields, 1);
 
     FilterFieldName = new Fennick::TColorCombobox(panel4);
     FilterFieldName->setObjectName(QStringLiteral("FilterFieldName"));
@@ -834,25 +844,48 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* panel4) {
     lbFilterText->hide();
     for (QPushButton* b : {GoFilterBtn, ClearAllFilterBtn, MoreBtn})
         fitButtonToText(b);
-    row->addWidget(FilterFieldName);
-    row->addWidget(FilterFieldState);
-    row->addWidget(FilterFieldValue, 1);
-    row->addWidget(lbFilterText, 1);
-    row->addWidget(GoFilterBtn);
-    row->addWidget(ClearAllFilterBtn);
-    row->addWidget(MoreBtn);
+    filterFields->addWidget(FilterFieldName);
+    filterFields->addWidget(FilterFieldState);
+    filterFields->addWidget(FilterFieldValue, 1);
+    filterFields->addWidget(lbFilterText, 1);
+    filterFields->addWidget(GoFilterBtn);
+    filterFields->addWidget(ClearAllFilterBtn);
+    filterFields->addWidget(MoreBtn);
     btnSTAT = new QPushButton(BookText("OrderBook", "STAT"), panel4);
     btnSTAT->setObjectName(QStringLiteral("btnSTAT"));
     btnSTAT->setFocusPolicy(Qt::NoFocus);
     fitButtonToText(btnSTAT);
     connect(btnSTAT, &QPushButton::clicked, this, [this] { ShowFilledShare(); });
-    row->addWidget(btnSTAT);
+    filterFields->addWidget(btnSTAT);
     connect(GoFilterBtn, &QPushButton::clicked, this, [this] { GoFilterBtnClick(); });
     connect(ClearAllFilterBtn, &QPushButton::clicked, this, [this] { ClearAllFilterBtnClick(); });
     connect(MoreBtn, &QPushButton::clicked, this, [this] { MoreBtnClick(); });
 }
 
+void TOrderBookFlyTreeView::fitFilterBar() {
+    if (!m_panel1 || !m_filterRow)
+        return;
+    // What one row needs: the level buttons, the status boxes, the filter fields and the action
+    // buttons at their least. A narrower bar (a docked window, a longer language) puts the
+    // filter fields under the boxes rather than cut every caption.
+    int need = 0, parts = 0;
+    for (QWidget* part : m_panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (part != m_panel4 && !part->isHidden())
+            need += std::max(part->minimumSizeHint().width(), part->minimumWidth()), ++parts;
+    need += m_statusBoxes->minimumSize().width() + m_filterFields->minimumSize().width() + m_filterRow->spacing();
+    if (QLayout* bottom = m_panel1->layout()) {
+        const QMargins margins = bottom->contentsMargins();
+        need += margins.left() + margins.right() + bottom->spacing() * parts;
+    }
+    const QBoxLayout::Direction direction =
+        need > m_panel1->width() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_filterRow->direction() != direction)
+        m_filterRow->setDirection(direction);
+}
+
 bool TOrderBookFlyTreeView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_panel1 && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        fitFilterBar();
     // The mouse meets the rows as they are: an update waiting for the refresh is closed
     // before the grid reads a press or a move against its rows.
     if (watched == OrderGrid->viewport() && m_updateOpen &&

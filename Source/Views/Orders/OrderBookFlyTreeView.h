@@ -19,6 +19,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QAction;
+class QBoxLayout;
+class QHBoxLayout;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -687,6 +689,13 @@ private:
     QString FSourceFilter;
     QList<QPair<QString, QPair<QCheckBox*, QLabel*>>> m_boxes;  // name, box, label
     QWidget* m_panel4 = nullptr;
+    // The bottom bar and its filter bar's two parts: the status boxes, then the filter fields,
+    // side by side while the bar has room for them, one above the other when it has not.
+    QWidget* m_panel1 = nullptr;
+    QBoxLayout* m_filterRow = nullptr;
+    QHBoxLayout* m_statusBoxes = nullptr;
+    QHBoxLayout* m_filterFields = nullptr;
+    void fitFilterBar();
     QHash<QString, quint16> m_boxBits;
     int m_repaints = 0;
     int m_refreshSetting = 20;

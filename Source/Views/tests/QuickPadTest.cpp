@@ -1,5 +1,6 @@
 #include "BookOrders.h"
 #include "DialogAnswerer.h"
+#include "DrawnText.h"
 #include "FennickSet.h"
 #include "KX2Dialogs.h"
 #include "Kx2Utils.h"
@@ -11,6 +12,7 @@
 #include "OrderEnvironment.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
+#include "SessionLanguage.h"
 #include "UserConfigMgr.h"
 #include "WorkCal.h"
 #include "ZubButton.h"
@@ -20,10 +22,14 @@
 
 #include "rtStringList.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -344,5 +350,37 @@ TEST(WorkOrderCalculator, LeavePriceOfAPartlyFilledOrder) {
         calc.TP->setText("100");
         QTest::mouseClick(calc.calbtn, Qt::LeftButton);
         EXPECT_NEAR(calc.LPrice->text().toDouble(), c.leave, 1e-6) << c.fillText;
+    }
+}
+
+// The status bar's labels in every language at the widths a desktop gives the pad, which a
+// docked window may make narrower than the bar's one row: "全成", "取消" were cut in Chinese.
+TEST_F(PadFixture, StatusLabelsFitTheirTextInEveryLanguage) {
+    for (int language : {2, 3, 1}) {
+        kx2test::SessionLanguage session(language);
+        for (int width : {1470, 1100, 960}) {
+            SCOPED_TRACE(std::to_string(language) + " at " + std::to_string(width));
+            // A docked window keeps its own minimum width, below the pad's.
+            QWidget dock;
+            dock.setMinimumWidth(400);
+            auto* holder = new QVBoxLayout(&dock);
+            holder->setContentsMargins(0, 0, 0, 0);
+            auto frame = makePad();
+            holder->addWidget(frame.get());
+            dock.resize(width, 450);
+            dock.show();
+            // The bar takes its rows as the window settles.
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            const QPixmap shot = dock.grab();
+            if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+                shot.save(QDir(dirName).filePath(QStringLiteral("quickpad-%1-%2.png").arg(language).arg(width)));
+            QStringList cut;
+            for (const QString& fault : kx2test::captionFaults(frame.get(), true))
+                if (fault.startsWith(QLatin1String("clipped: ")))
+                    cut << fault;
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1String(", ")).toStdString();
+            frame.reset();
+        }
     }
 }

@@ -10,6 +10,7 @@
 #include "UserConfigMgr.h"
 #include "rtAction.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "zubLog.h"
 
 #include <QComboBox>
@@ -229,7 +230,8 @@ void TKx2ShortcutTabFrme::BuildPages(int width, int height) {
         auto* scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(page);
-        pgc1->addTab(scroll, caption);
+        // The category names the views it keys, in the session's language as their titles.
+        pgc1->addTab(scroll, rt::moduleText(caption));
     }
     if (pgc1->count() > 0)
         pgc1->setCurrentIndex(0);

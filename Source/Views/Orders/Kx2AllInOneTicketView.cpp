@@ -402,7 +402,8 @@ void TKx2AllInOneTicketView::cmbSymbolDropDown() {
 
 void TKx2AllInOneTicketView::ReceiveSymbolList(void* sender) {
     auto* list = static_cast<TsubList*>(sender);
-    if (!list || list != FSymbolList || list->listName.compare(FListKey, Qt::CaseInsensitive) != 0 || list->state != 1)
+    if (!list || list != FSymbolList || list->state != 1 ||
+        list->listName.compare(FListKey, Qt::CaseInsensitive) != 0)
         return;
     QStringList members;
     for (int i = 0; i < list->Count(); ++i)

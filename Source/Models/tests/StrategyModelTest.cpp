@@ -64,6 +64,7 @@ TEST(StrategyModel, OrderTextRoundTripsAndLeavesOutEmptyItems) {
     o.RefID = "ref, \"x\"";
     o.instruct = kInstructFAK;
     o.GTPickerValue = QDate(2027, 1, 5);
+    o.ActYearPickerValue = QDate(2026, 12, 1);  // before the reader's today, whatever the clock says
     o.ActTimePickerValue = QTime(9, 30, 0);
     const QString text = o.toStr();
     EXPECT_TRUE(text.contains("RefID=\"ref, \"\"x\"\"\"") || text.contains("\"RefID=ref, \"\"x\"\"\""))

@@ -1,6 +1,9 @@
 #include "rtStringGrid.h"
 
+#include "rtClock.h"
+
 #include <algorithm>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -128,7 +131,44 @@ void TStringGrid::repaintLater() {
         return;
     m_repaintPending = true;
     m_dirtyRows.clear();
+    m_frameBands.clear();
     update();
+}
+
+void TStringGrid::SetFramePaintInterval(int ms) {
+    ms = std::max(ms, 0);
+    if (ms == m_frameMs)
+        return;
+    m_frameMs = ms;
+    if (ms == 0) {
+        // What the frame held is asked now.
+        endFrame();
+        m_frameTimer.reset();
+        return;
+    }
+    if (!m_frameTimer) {
+        m_frameTimer = std::make_unique<ClockTimer>();
+        m_frameTimer->setSingleShot(true);
+        m_frameTimer->OnTimer = [this] { endFrame(); };
+    }
+    m_frameTimer->setInterval(ms);
+}
+
+void TStringGrid::endFrame() {
+    if (m_frameTimer)
+        m_frameTimer->stop();
+    if (m_frameBands.isEmpty())
+        return;
+    const QHash<int, QRect> bands = std::exchange(m_frameBands, {});
+    if (m_repaintPending || !isVisible())
+        return;
+    for (auto it = bands.cbegin(); it != bands.cend(); ++it) {
+        QRect& band = m_dirtyRows[it.key()];
+        if (band.contains(it.value()))
+            continue;
+        band = band.isNull() ? it.value() : band.united(it.value());
+        update(band);
+    }
 }
 
 void TStringGrid::cellChanged(int col, int row) {
@@ -143,6 +183,14 @@ void TStringGrid::cellChanged(int col, int row) {
     // rectangles it holds: the cells of one row are asked as one band, and a cell inside
     // what its row already asked is not asked again. The cells between the changed ones
     // are copied from their last painting.
+    if (m_frameMs > 0) {
+        QRect& held = m_frameBands[row];
+        if (!held.contains(r))
+            held = held.isNull() ? r : held.united(r);
+        if (!m_frameTimer->isActive())
+            m_frameTimer->start();
+        return;
+    }
     QRect& band = m_dirtyRows[row];
     if (band.contains(r))
         return;

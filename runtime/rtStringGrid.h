@@ -24,6 +24,11 @@ class QScrollBar;
 
 namespace rt {
 
+class ClockTimer;
+
+// The frame of the live views' grids (a 60 Hz screen): changes within it paint together.
+constexpr int kLiveFrameMs = 16;
+
 // Text alignment of a grid cell, numbered as the stored column sets number it.
 enum TMyAlign { alRight = 0, alLeft = 1, alCenter = 2 };
 
@@ -44,6 +49,12 @@ enum TMyAlign { alRight = 0, alLeft = 1, alCenter = 2 };
 class TStringGrid : public QWidget {
     Q_OBJECT
 public:
+    // The changed cells of a live view are asked to repaint together once a frame of this
+    // many milliseconds (on the program's clock), each row's changed band once, instead of at
+    // every change: a feed of thousands of updates a second then costs the repaint manager
+    // one request per changed row a frame. 0, the default, asks at each change.
+    void SetFramePaintInterval(int ms);
+    int FramePaintInterval() const { return m_frameMs; }
     explicit TStringGrid(QWidget* parent = nullptr);
     ~TStringGrid() override;
 
@@ -413,6 +424,12 @@ private:
     // The rectangle already asked to repaint in each row since the last paint: a redraw that
     // changes many cells asks once per row band, not once per cell.
     QHash<int, QRect> m_dirtyRows;
+    // With a frame interval: the band of each row changed since the last frame, asked to
+    // repaint when the frame ends.
+    int m_frameMs = 0;
+    std::unique_ptr<ClockTimer> m_frameTimer;
+    QHash<int, QRect> m_frameBands;
+    void endFrame();
     // The format cells are painted into for copying in the current paint; Format_Invalid
     // when the painter's target does not allow a plain copy.
     QImage::Format m_copyFormat = QImage::Format_Invalid;

@@ -70,6 +70,8 @@ QString headerOf(int id) {
 
 TEnhanceOrderDepthFr::TEnhanceOrderDepthFr(QWidget* owner) : TOrderDepthFrameBase(owner) {
     setObjectName(QStringLiteral("EnhanceOrderDepthFr"));
+    // Both sides' running sums move with each update: their cells paint together once a frame.
+    grid->SetFramePaintInterval(rt::kLiveFrameMs);
     resize(383, 220);
     m_alternateInterval = 5;
     LoadColWidth = false;

@@ -188,6 +188,8 @@ TmultiPriceFr::TmultiPriceFr(QWidget* owner) : QWidget(owner) {
 
     MultiPricing = new TmultiPriceGrid(this);
     MultiPricing->setObjectName(QStringLiteral("MultiPricing"));
+    // Hundreds of live rows: their changed cells paint together once a frame.
+    MultiPricing->SetFramePaintInterval(rt::kLiveFrameMs);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(MultiPricing);

@@ -10,6 +10,7 @@
 #include "EnhanceOrderDepthFr.h"
 #include "orderDepthFr.h"
 #include "priceDepthFr.h"
+#include "rtClock.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -115,16 +116,20 @@ void BM_OrderBookDecodeFloor(benchmark::State& state) {
 BENCHMARK(BM_OrderBookDecodeFloor)->Unit(benchmark::kMicrosecond);
 
 // Plays the book's updates into a frame, each followed by one repaint; the counter is the
-// share of one core that 50 updates a second take.
+// share of one core that 50 updates a second take. The clock moves the 20 ms between two
+// updates, so a grid painting once a frame ends its frame before the paint is delivered.
 template <class Frame>
 void playBook(benchmark::State& state, BookFixture<Frame>& f, bool wholeRepaint = false) {
+    rt::Clock::freeze();
     f.frame->setSymbol("HSIZ4");
+    rt::Clock::advance(20);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     qint64 cellsDrawn = 0;
     f.frame->grid->OnDrawCell = [&cellsDrawn](QPainter&, int, int, const QRect&) { ++cellsDrawn; };
     qsizetype i = 0;
     for (auto _ : state) {
         f.source.feed("ORDERDEPTH_HKFE_HSIZ4", f.lines[++i % f.lines.size()]);
+        rt::Clock::advance(20);
         if (wholeRepaint)
             f.frame->grid->repaint();
         else
@@ -135,6 +140,7 @@ void playBook(benchmark::State& state, BookFixture<Frame>& f, bool wholeRepaint 
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["cells_drawn"] = double(cellsDrawn) / double(state.iterations());
     f.frame->grid->OnDrawCell = nullptr;
+    rt::Clock::reset();
 }
 
 // Mode 3 (full): both models rebuilt from the update, then the changed cells painted (0) or

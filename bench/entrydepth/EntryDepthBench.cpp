@@ -8,6 +8,7 @@
 #include "UserConfigMgr.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "rtStringGrid.h"
 #include "rtSocket.h"
 #include "zubServiceClient.h"
 #include "../BenchMain.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <chrono>
 #include <memory>
@@ -59,6 +61,9 @@ struct DepthSetup {
         panel->InitializeFrame();
         panel->SetSymbol("MHIZ4");
         panel->show();
+        // The window is exposed once the platform says so; only then do paints draw.
+        for (int i = 0; i < 100 && !(panel->windowHandle() && panel->windowHandle()->isExposed()); ++i)
+            QApplication::processEvents();
         QApplication::processEvents();
     }
 };
@@ -105,11 +110,19 @@ BENCHMARK(BM_DepthPanelThousandUpdates)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_DepthPanelOneUpdateAndFullPaint(benchmark::State& state) {
     DepthSetup& s = setup();
     int n = 0;
+    qint64 cellsDrawn = 0;
+    s.panel->sagPriceDepth->OnDrawCell = [&cellsDrawn](QPainter&, int, int, const QRect&) { ++cellsDrawn; };
     for (auto _ : state) {
         deliver(s, "MHIZ4", n);
-        s.panel->setUpdatesEnabled(true);
-        s.panel->repaint();
+        // The grid and the held figures below it, each painted whole (a repaint of the
+        // panel alone does not reach its children).
+        s.panel->pnlBottom->setUpdatesEnabled(true);
+        s.panel->sagPriceDepth->repaint();
+        s.panel->pnlBottom->repaint();
     }
+    // A paint that draws nothing cannot pass for a fast one.
+    state.counters["cells_drawn"] = double(cellsDrawn) / double(state.iterations());
+    s.panel->sagPriceDepth->OnDrawCell = nullptr;
 }
 BENCHMARK(BM_DepthPanelOneUpdateAndFullPaint)->Unit(benchmark::kMicrosecond);
 

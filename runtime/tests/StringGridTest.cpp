@@ -1,4 +1,5 @@
 #include "rtStringGrid.h"
+#include "rtClock.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -247,71 +248,88 @@ struct PaintRecorder : QObject {
     }
 };
 
+// Each case's paint comes at once, or, with a frame interval, as one paint of the same cells
+// when the frame ends (nothing before it but a whole repaint, which is never held).
 TEST(StringGrid, ChangedCellsRepaintAloneAndOnlyInView) {
-    auto grid = labelledStringGrid(4, 200);
-    grid->setFixedRows(1);
-    grid->setGridLineWidth(1);
-    grid->resize(84, 55);  // the header and four rows of 11 pixels
-    grid->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
-    PaintRecorder paints;
-    grid->installEventFilter(&paints);
-    auto paintsAfter = [&](const std::function<void()>& change) {
-        paints.regions.clear();
-        change();
-        QApplication::processEvents();
-        return paints.regions;
-    };
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        QRegion expected;  // empty: no paint at all
-    };
-    const Case cases[] = {
-        {"text", [&] { grid->setCells(2, 2, "new"); }, QRegion(42, 22, 21, 11)},
-        {"two cells",
-         [&] {
-             grid->setCells(0, 1, "a");
-             grid->setCellColor(3, 4, rt::clRed);
-         },
-         QRegion(0, 11, 21, 11) + QRegion(63, 44, 21, 11)},
-        {"font colour", [&] { grid->setCellFontColor(1, 3, rt::clBlue); }, QRegion(21, 33, 21, 11)},
-        {"same font colour again", [&] { grid->setCellFontColor(1, 3, rt::clBlue); }, QRegion()},
-        {"same text again", [&] { grid->setCells(2, 2, "new"); }, QRegion()},
-        {"reset of an unset cell", [&] { grid->resetCellFont(0, 2); }, QRegion()},
-        {"row below the view",
-         [&] {
-             grid->setCells(1, 150, "x");
-             grid->setRowColor(150, 5);
-         },
-         QRegion()},
-        {"row colour", [&] { grid->setRowColor(2, rt::clYellow); }, QRegion(0, 22, 84, 11)},
-        {"column width", [&] { grid->setColWidths(0, 30); }, QRegion(grid->rect())},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QList<QRegion> got = paintsAfter(c.change);
-        if (c.expected.isEmpty()) {
-            EXPECT_TRUE(got.isEmpty());
-        } else {
-            ASSERT_EQ(got.size(), 1);
-            EXPECT_EQ(got[0], c.expected);
+    for (const int frameMs : {0, 16}) {
+        SCOPED_TRACE(frameMs ? "a frame of 16 ms" : "at once");
+        rt::Clock::freeze();
+        struct Thaw {
+            ~Thaw() { rt::Clock::reset(); }
+        } thaw;
+        auto grid = labelledStringGrid(4, 200);
+        grid->SetFramePaintInterval(frameMs);
+        grid->setFixedRows(1);
+        grid->setGridLineWidth(1);
+        grid->resize(84, 55);  // the header and four rows of 11 pixels
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        PaintRecorder paints;
+        grid->installEventFilter(&paints);
+        const QRegion wholeGrid(grid->rect());
+        auto paintsAfter = [&](const std::function<void()>& change) {
+            paints.regions.clear();
+            change();
+            QApplication::processEvents();
+            if (frameMs > 0) {
+                for (const QRegion& early : std::as_const(paints.regions))
+                    EXPECT_EQ(early, wholeGrid) << "a cell's paint came before its frame ended";
+                rt::Clock::advance(frameMs);
+                QApplication::processEvents();
+            }
+            return paints.regions;
+        };
+        struct Case {
+            const char* what;
+            std::function<void()> change;
+            QRegion expected;  // empty: no paint at all
+        };
+        const Case cases[] = {
+            {"text", [&] { grid->setCells(2, 2, "new"); }, QRegion(42, 22, 21, 11)},
+            {"two cells",
+             [&] {
+                 grid->setCells(0, 1, "a");
+                 grid->setCellColor(3, 4, rt::clRed);
+             },
+             QRegion(0, 11, 21, 11) + QRegion(63, 44, 21, 11)},
+            {"font colour", [&] { grid->setCellFontColor(1, 3, rt::clBlue); }, QRegion(21, 33, 21, 11)},
+            {"same font colour again", [&] { grid->setCellFontColor(1, 3, rt::clBlue); }, QRegion()},
+            {"same text again", [&] { grid->setCells(2, 2, "new"); }, QRegion()},
+            {"reset of an unset cell", [&] { grid->resetCellFont(0, 2); }, QRegion()},
+            {"row below the view",
+             [&] {
+                 grid->setCells(1, 150, "x");
+                 grid->setRowColor(150, 5);
+             },
+             QRegion()},
+            {"row colour", [&] { grid->setRowColor(2, rt::clYellow); }, QRegion(0, 22, 84, 11)},
+            {"column width", [&] { grid->setColWidths(0, 30); }, QRegion(grid->rect())},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QList<QRegion> got = paintsAfter(c.change);
+            if (c.expected.isEmpty()) {
+                EXPECT_TRUE(got.isEmpty());
+            } else {
+                ASSERT_EQ(got.size(), 1);
+                EXPECT_EQ(got[0], c.expected);
+            }
         }
+        // A paint of a few cells draws them as a whole repaint would.
+        grid->setCells(1, 1, "moved");
+        grid->setCellColor(3, 3, rt::clLime);
+        QImage whole(grid->size(), QImage::Format_RGB32);
+        grid->render(&whole);
+        grid->setCells(1, 1, "1,1");
+        grid->setCellColor(3, 3, rt::clRed);
+        QImage pieces(grid->size(), QImage::Format_RGB32);
+        grid->render(&pieces);
+        grid->setCells(1, 1, "moved");
+        grid->setCellColor(3, 3, rt::clLime);
+        const QRegion changed = QRegion(31, 11, 21, 11) + QRegion(73, 33, 11, 11);
+        grid->render(&pieces, changed.boundingRect().topLeft(), changed);
+        EXPECT_EQ(pieces, whole);
     }
-    // A paint of a few cells draws them as a whole repaint would.
-    grid->setCells(1, 1, "moved");
-    grid->setCellColor(3, 3, rt::clLime);
-    QImage whole(grid->size(), QImage::Format_RGB32);
-    grid->render(&whole);
-    grid->setCells(1, 1, "1,1");
-    grid->setCellColor(3, 3, rt::clRed);
-    QImage pieces(grid->size(), QImage::Format_RGB32);
-    grid->render(&pieces);
-    grid->setCells(1, 1, "moved");
-    grid->setCellColor(3, 3, rt::clLime);
-    const QRegion changed = QRegion(31, 11, 21, 11) + QRegion(73, 33, 11, 11);
-    grid->render(&pieces, changed.boundingRect().topLeft(), changed);
-    EXPECT_EQ(pieces, whole);
 }
 
 TEST(StringGrid, InPlaceEditorWritesTheCellAndReportsTheEdit) {

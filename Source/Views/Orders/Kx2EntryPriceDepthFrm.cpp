@@ -82,6 +82,7 @@ TKx2EntryPriceDepthFrm::TKx2EntryPriceDepthFrm(QWidget* owner) : QWidget(owner) 
     resize(400, 192);
     sagPriceDepth = new rt::TStringGrid(this);
     sagPriceDepth->setObjectName(QStringLiteral("sagPriceDepth"));
+    sagPriceDepth->SetFramePaintInterval(kPaintIntervalMs);
     sagPriceDepth->setColCount(6);
     sagPriceDepth->setRowCount(6);
     sagPriceDepth->setFixedRows(1);
@@ -119,7 +120,7 @@ TKx2EntryPriceDepthFrm::TKx2EntryPriceDepthFrm(QWidget* owner) : QWidget(owner) 
     m_paintTimer->setInterval(kPaintIntervalMs);
     connect(m_paintTimer, &QTimer::timeout, this, [this] {
         applyPendingEdits();
-        setUpdatesEnabled(true);
+        pnlBottom->setUpdatesEnabled(true);
     });
 }
 
@@ -144,10 +145,11 @@ void TKx2EntryPriceDepthFrm::layoutBottom() {
 }
 
 void TKx2EntryPriceDepthFrm::holdPaint() {
-    // Changes collect until the interval ends, then show together.
+    // Changes collect until the interval ends, then show together: the grid's changed cells
+    // through its frame (each changed row's band once), the figures below as one panel.
     if (m_paintTimer->isActive() || !isVisible())
         return;
-    setUpdatesEnabled(false);
+    pnlBottom->setUpdatesEnabled(false);
     m_paintTimer->start();
 }
 

@@ -3675,18 +3675,21 @@ void TFormMain::FormDestroy() {
     // The request list listens on the order feed's items; it goes while they are there.
     m_requestOrderHandle.reset();
     m_approvalOrderHandle.reset();
-    if (TZUBReqOrderBaseList::GetInstance() == m_requests.get())
-        TZUBReqOrderBaseList::SetInstance(nullptr);
-    m_requests.reset();
-    m_instanceApproval.reset();
     if (m_bodTimer)
         m_bodTimer->stop();
+    // The views go first: a request book holds the list's requests and, as it goes, lets go
+    // of the list's new-request test; the list freed before them left both pointing at freed
+    // memory (a free of a bad pointer at exit, now and then).
     for (TFormChild* host : HostWindows()) {
         QPointer<TFormChild> guard(host);
         host->close();
         QApplication::processEvents();
         delete guard.data();
     }
+    if (TZUBReqOrderBaseList::GetInstance() == m_requests.get())
+        TZUBReqOrderBaseList::SetInstance(nullptr);
+    m_requests.reset();
+    m_instanceApproval.reset();
     if (m_barTimer) {
         m_barTimer->stop();
         // Gone for the rest of the window's life: a restore after this must not start it.

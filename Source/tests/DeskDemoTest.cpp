@@ -1610,6 +1610,10 @@ TEST_F(DeskDemoTest, TradeStatisticsListsThePositionsAndClosesOne) {
             return false;
         view->resize(1300, 300);
         view->grab().save(QDir::temp().filePath(QStringLiteral("kx2-tradestats.png")));
+        // Every figure fits its column (a five-figure P/L lost its first digit, a loss its sign).
+        for (int col = 0; col < view->PLCostGrid->ColCount(); ++col)
+            EXPECT_LE(view->PLCostGrid->ContentWidth(col), view->PLCostGrid->ColWidths(col))
+                << view->PLCostGrid->Cells(col, 0).toStdString();
         view->ColumnsChosen({QStringLiteral("NAME"), QStringLiteral("Day Buy")});
         EXPECT_EQ(view->CurrentColumns(), (QList<int>{0, 1, 4}));
         // The layout keeps the columns in the column-list text; an earlier version's id list

@@ -22,12 +22,18 @@ TEST_P(RequestBookDemoTest, TheSalesLoginAcceptsAClientsAddRequest) {
     // The demo's order server keeps the desk's database and the clients' waiting requests,
     // as the demo's start does.
     day.orders->attachDatabase(day.database.get());
+    // Whether the program's request list was still there when the book went at exit: the
+    // book holds the list's requests and clears the list's new-request test as it goes.
+    auto listAtClose = std::make_shared<int>(-1);
     QString error;
     ASSERT_TRUE(day.orders->loadRequests(day.demoFile(QStringLiteral("requests.txt")), &error))
         << error.toStdString();
     runDay([&](TFormMain* form) {
         auto* view = open<TKx2RequestBookView>(form, "MenuOrder", QStringLiteral("Request Book"));
         ASSERT_NE(view, nullptr) << "Order > Request Book not offered to the sales login";
+        QObject::connect(view, &QObject::destroyed, [listAtClose] {
+            *listAtClose = TZUBReqOrderBaseList::GetInstance() != nullptr;
+        });
         TzubOrder* request = nullptr;
         ASSERT_TRUE(kx2test::waitUntil(
             [&] {
@@ -52,6 +58,7 @@ TEST_P(RequestBookDemoTest, TheSalesLoginAcceptsAClientsAddRequest) {
             10000))
             << "RQ9101 at the server: flags " << day.orders->request(QStringLiteral("RQ9101")).value(489).toStdString();
     });
+    EXPECT_EQ(*listAtClose, 1) << "the request book outlived the request list (-1: never destroyed)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RequestBookDemoTest, ::testing::Values(""), [](const auto&) {

@@ -705,7 +705,22 @@ void TKx2AccountOrderSummaryFrm::selectKey(const QString& key) {
         OrderStatGrid->SetSelection(node);
 }
 
+void TKx2AccountOrderSummaryFrm::holdGrid() {
+    if (m_gridHeld)
+        return;
+    m_gridHeld = true;
+    OrderStatGrid->BeginUpdate();
+}
+
+void TKx2AccountOrderSummaryFrm::releaseGrid() {
+    if (!m_gridHeld)
+        return;
+    m_gridHeld = false;
+    OrderStatGrid->EndUpdate();
+}
+
 void TKx2AccountOrderSummaryFrm::rebuildTree() {
+    releaseGrid();
     OrderStatGrid->NodesChanged();
     // A figure longer than its caption widens the column; none is cut.
     OrderStatGrid->WidenColsToTexts();
@@ -748,6 +763,7 @@ void TKx2AccountOrderSummaryFrm::UpdateRow(orderstatmodel::TOrderStatData* row) 
     if (!m_finishPending) {
         m_rememberedKey = selectedKey();
         OrderStatGrid->SetSelection(nullptr);
+        holdGrid();
         removeTotals();
     }
     if (TStatNode* node = m_nodes.value(row->Key)) {
@@ -774,6 +790,9 @@ void TKx2AccountOrderSummaryFrm::UpdateRow(orderstatmodel::TOrderStatData* row) 
         calcCharges(*row);
         showRow(*row, *node);
     }
+    // Nodes went (the total, a row, the levels a row is shown with): the grid reads the
+    // tree again when it is next asked, not the rows it kept.
+    OrderStatGrid->NodesChanged();
     scheduleFinish();
 }
 

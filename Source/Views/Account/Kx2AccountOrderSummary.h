@@ -118,7 +118,12 @@ private:
     // once): the totals, the grid's rows and its column widths are redone once after them.
     void scheduleFinish();
     void finishUpdates();
+    // The grid waits for the end of a burst of row updates to lay itself out again; it is
+    // told of each change at once, so it never draws a node the view has let go.
+    void holdGrid();
+    void releaseGrid();
     bool m_finishPending = false;
+    bool m_gridHeld = false;
     QString m_rememberedKey;
     QString selectedKey() const;
     void selectKey(const QString& key);

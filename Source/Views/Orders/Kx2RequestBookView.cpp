@@ -483,8 +483,10 @@ TKx2RequestBookView::~TKx2RequestBookView() {
         if (TZUBOrderList* list = TZUBOrderList::getInstance())
             list->RemoveTransferTraderCallback(TObjectRef(this));
     // A request arriving later must not reach a grid that is gone; a newer book's test stays.
-    if (FGrid && FGrid->FRequests && gFilterOwner == FGrid) {
-        FGrid->FRequests->NewRequestFilter = nullptr;
+    // Only a list that is still the program's is told: one already gone is not touched.
+    if (FGrid && gFilterOwner == FGrid) {
+        if (FGrid->FRequests && TZUBReqOrderBaseList::GetInstance() == FGrid->FRequests)
+            FGrid->FRequests->NewRequestFilter = nullptr;
         gFilterOwner = nullptr;
     }
 }

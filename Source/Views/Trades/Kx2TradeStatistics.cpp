@@ -322,6 +322,9 @@ void TKx2TradeStatisticsFrm::displayPLCostGridRow(TDisplayPortfolioData* r, int 
     setCell(22, row, withCurrency(s->OptionValue, s->Currency));
     setCell(23, row, withCurrency(s->OptionValueBase, base));
     setCell(24, row, s->Exchange);
+    // A figure longer than its column widens it: a P/L of five figures and its currency lost
+    // its first digit, and a loss its sign.
+    PLCostGrid->WidenColsToTexts(row, row);
 }
 
 void TKx2TradeStatisticsFrm::CustomizeColumnItemClick() {

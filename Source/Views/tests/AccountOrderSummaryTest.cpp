@@ -10,8 +10,13 @@
 #include "rtFileDialog.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
+#include "exchOrder.h"
+#include "zubTrade.h"
+#include "rtTreeGrid.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -20,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -125,4 +131,45 @@ TEST_F(AccountOrderSummary, ExportWritesTheShownRowsAsCsv) {
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines.at(0).endsWith('\r'));
     EXPECT_TRUE(lines.at(1).startsWith("\"\tA1\",\"\t00005\",\"\tSell\"")) << lines.at(1).constData();
+}
+
+// A row that changes takes its price levels (and the total) out of the tree at once, while
+// the grid's redraw waits for the end of the burst: in between the grid shows only nodes the
+// view still holds (it once kept the freed ones and drew other rows' levels in their place).
+TEST_F(AccountOrderSummary, AChangedRowsGridHoldsOnlyTheNodesOfTheTree) {
+    TzubOrder* sold = list.getOrderByOrderNum(QStringLiteral("O1"));
+    ASSERT_NE(sold, nullptr);
+    list.AddExchOrder(TexchOrder::CreateFromCommand(QByteArray("o|7|E1|6|O1|0|00005|10|A1|11|1|4|100|")));
+    list.AddTrade(TzubTrade::CreateFromCommand(QByteArray("o|8|T1|7|E1|6|O1|0|00005|11|1|3|100|4|60|5|3|")));
+    list.AddTrade(TzubTrade::CreateFromCommand(QByteArray("o|8|T2|7|E1|6|O1|0|00005|11|1|3|99.5|4|40|5|3|")));
+    orderstatmodel::TOrderStatModel* model = orderstatmodel::TOrderStatModel::GetInstance();
+    model->Reload();
+    show("A1");
+    const auto treeNodes = [&] {
+        QSet<rt::TTreeGridNode*> nodes;
+        std::function<void(rt::TTreeGridNode*)> walk = [&](rt::TTreeGridNode* node) {
+            for (int i = 0; i < node->NodeCount(); ++i) {
+                nodes.insert(node->NodeChild(i));
+                walk(node->NodeChild(i));
+            }
+        };
+        walk(view->OrderStatGrid->RootNode());
+        return nodes;
+    };
+    const auto gridHoldsTheTree = [&](const char* when) {
+        const QSet<rt::TTreeGridNode*> nodes = treeNodes();
+        EXPECT_EQ(view->OrderStatGrid->RowCount() - 1, nodes.size()) << when;
+        for (int row = 1; row < view->OrderStatGrid->RowCount(); ++row)
+            EXPECT_TRUE(nodes.contains(view->OrderStatGrid->GetNodeAtRow(row))) << when << " row " << row;
+    };
+    // The row, its two levels and the total.
+    gridHoldsTheTree("shown");
+    EXPECT_EQ(treeNodes().size(), 4);
+    // The second fill is taken back: the row is shown again with one level, within the burst.
+    list.DeleteTrade(QStringLiteral("T2"));
+    model->QueueOrder(sold);
+    gridHoldsTheTree("within the burst");
+    QCoreApplication::processEvents();
+    gridHoldsTheTree("after the burst");
+    EXPECT_EQ(treeNodes().size(), 3);
 }

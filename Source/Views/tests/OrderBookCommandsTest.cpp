@@ -1515,3 +1515,19 @@ TEST_F(CommandFixture, TheViewsOwnButtonsSitUnderTheGridAndFollowTheSelection) {
     for (QPushButton* b : view.ActionButtons())
         EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
 }
+
+// CLIENT APP "ChangeNCancel" turns the change and cancel of exchange-order rows off when it
+// starts with N; the book and the quick pads read it in the one loader, never the other way
+// round (a reading copied from elsewhere had N turn it on).
+TEST(OrderBookChangeNCancel, OnlyAValueStartingWithNTurnsExchangeRowActionsOff) {
+    ordertest::OrderEnvironment env;
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString before = store.GetStrValue(QStringLiteral("CLIENT APP"), QStringLiteral("ChangeNCancel"));
+    for (const auto& [value, on] : std::initializer_list<std::pair<const char*, bool>>{
+             {"N", false}, {"no", false}, {"Y", true}, {"", true}}) {
+        store.StoreIniValue("Preference", "ChangeNCancel", value);
+        TOrderBookFlyTreeView view;
+        EXPECT_EQ(view.FChangeNCancel, on) << value;
+    }
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("ChangeNCancel"), before);
+}

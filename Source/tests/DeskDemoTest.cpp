@@ -555,7 +555,7 @@ TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
         }
         return true;
     });
-    ASSERT_EQ(arranged.size(), 9) << arranged.join(u'\n').toStdString();
+    ASSERT_EQ(arranged.size(), 14) << arranged.join(u'\n').toStdString();
     EXPECT_EQ(unlocked.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
     // The window that was active before the lock is the active one after Unlock.
     ASSERT_GE(activeBeforeLock, 0);

@@ -1771,6 +1771,16 @@ TEST_F(DeskDemoTest, TheDefaultDesktopFitsAFullHdScreenWithRoomForTheMonitor) {
             if (auto* info = qobject_cast<TKx2AccountInfoFrm*>(host->Frame()))
                 account = info->AccountId();
         }
+        // KX2_RENDER_DIR keeps the desk as laid out, then each docked view brought to its front.
+        if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty()) {
+            form->grab().save(QDir(dirName).filePath(QStringLiteral("desk-1920.png")));
+            for (TFormChild* host : form->HostWindows()) {
+                host->ActivateForm();
+                QApplication::processEvents();
+                host->grab().save(QDir(dirName).filePath(
+                    QStringLiteral("desk-%1.png").arg(host->Frame()->GetFrameName().remove(u' '))));
+            }
+        }
         return true;
     });
     EXPECT_TRUE(outside.isEmpty()) << outside.join(", ").toStdString();

@@ -216,7 +216,8 @@ TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
         // The workspace keeps its layout text in UTF-8.
         {"Pack Account Info", "FormChild9", "3 in 1 Account Info", QByteArray("acctId=A1")},
         {"Option Calculator", "FormChild10", "Option Calculator", QByteArray()},
-        {"LMEPosition", "FormChild11", "LME Position", QByteArray()},
+        // Copper over every account, the demo desk's metal.
+        {"LMEPosition", "FormChild11", "LME Position", utf16(u"Symbol=CA,allAcctChecked=1", 52)},
         // The customisable ticket with the twelve rows of a plain order, short enough for the
         // row of the tickets it shares (its twenty rows would cut the monitor's room above).
         {"CustomEntry", "FormChild12", "Customized Order Entry",

@@ -55,6 +55,10 @@ inline QByteArray runChildProgram(const QString& filter, const QString& variable
                                   const QString& folder, bool* ended = nullptr) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The child runs the one test its filter names: a share of a sharded run handed down to
+    // it would run that test only in the share it happens to fall in, and nothing in the rest.
+    for (const char* sharding : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+        env.remove(QString::fromLatin1(sharding));
     env.insert(variable, folder);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);

@@ -555,7 +555,7 @@ TEST_F(DeskDemoTest, ALockedOrReloadedDesktopComesBackAsItWas) {
         }
         return true;
     });
-    ASSERT_EQ(arranged.size(), 9) << arranged.join(u'\n').toStdString();
+    ASSERT_EQ(arranged.size(), 14) << arranged.join(u'\n').toStdString();
     EXPECT_EQ(unlocked.join(u'\n').toStdString(), arranged.join(u'\n').toStdString());
     // The window that was active before the lock is the active one after Unlock.
     ASSERT_GE(activeBeforeLock, 0);
@@ -1745,6 +1745,10 @@ namespace {
 // wishes), and A1's account information is there as the desktop names it.
 TEST_F(DeskDemoTest, TheDefaultDesktopFitsAFullHdScreenWithRoomForTheMonitor) {
     prepare(QByteArray());
+    // The desk's accounts come from its database, as the quick start fills it: without it
+    // A1 is a name the order server knows but no account record, and Account Info shows
+    // its positions beside an empty figure column.
+    ASSERT_TRUE(addDeskDatabase());
     kx2startup::answerLogin();
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     TFormMain* form = nullptr;
@@ -1752,6 +1756,9 @@ TEST_F(DeskDemoTest, TheDefaultDesktopFitsAFullHdScreenWithRoomForTheMonitor) {
     int stage = 0, monitorHeight = -1;
     QString account;
     QStringList outside;
+    // Each Account Info of the desk (the stand-alone view and the workspace's tab) by its
+    // summary rows: caption and figure.
+    QList<QList<QPair<QString, QString>>> summaries;
     runDesk(form, [&] {
         if (!settled())
             return false;
@@ -1762,6 +1769,8 @@ TEST_F(DeskDemoTest, TheDefaultDesktopFitsAFullHdScreenWithRoomForTheMonitor) {
             return false;
         }
         const QRect desk(form->mapToGlobal(QPoint(0, 0)), form->size());
+        outside.clear();
+        summaries.clear();
         for (TFormChild* host : form->HostWindows()) {
             QDockWidget* dock = host->DockClient() ? host->DockClient()->DockWidget() : nullptr;
             if (!dock || !host->IsDocked())
@@ -1774,6 +1783,35 @@ TEST_F(DeskDemoTest, TheDefaultDesktopFitsAFullHdScreenWithRoomForTheMonitor) {
                 monitorHeight = dock->height();
             if (auto* info = qobject_cast<TKx2AccountInfoFrm*>(host->Frame()))
                 account = info->AccountId();
+            QList<TKx2AccountInfoFrm*> infos = host->Frame()->findChildren<TKx2AccountInfoFrm*>();
+            if (auto* info = qobject_cast<TKx2AccountInfoFrm*>(host->Frame()))
+                infos.prepend(info);
+            for (TKx2AccountInfoFrm* info : std::as_const(infos)) {
+                QList<QPair<QString, QString>> rows;
+                for (int r = 0; r < info->FMyGridView->RowCount(); ++r)
+                    rows.append({info->FMyGridView->Cells(0, r), info->FMyGridView->Cells(1, r)});
+                summaries.append(rows);
+            }
+        }
+        // The figures follow the account's record, asked for as the desktop opens the views.
+        const auto filled = [&] {
+            for (const auto& rows : std::as_const(summaries))
+                for (const auto& row : rows)
+                    if (row.first == QLatin1String("UserID") && !row.second.isEmpty())
+                        return true;
+            return false;
+        };
+        if (!filled() && stage < 100)
+            return false;
+        // KX2_RENDER_DIR keeps the desk as laid out, then each docked view brought to its front.
+        if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty()) {
+            form->grab().save(QDir(dirName).filePath(QStringLiteral("desk-1920.png")));
+            for (TFormChild* host : form->HostWindows()) {
+                host->ActivateForm();
+                QApplication::processEvents();
+                host->grab().save(QDir(dirName).filePath(
+                    QStringLiteral("desk-%1.png").arg(host->Frame()->GetFrameName().remove(u' '))));
+            }
         }
         return true;
     });
@@ -1781,6 +1819,22 @@ TEST_F(DeskDemoTest, TheDefaultDesktopFitsAFullHdScreenWithRoomForTheMonitor) {
     // Twelve rows and the totals; before, the panel took 352 pixels of the 1080.
     EXPECT_GE(monitorHeight, 450);
     EXPECT_EQ(account, "A1");
+    // Both Account Infos show A1 from the desk's database (demo/zubdata: Customer_File's
+    // name and user, bod_customer_file's start-of-day limit and cash), and a figure in every
+    // summary row; only the trade-market Period rows and the currency heading read words.
+    ASSERT_EQ(summaries.size(), 2);
+    for (const auto& rows : std::as_const(summaries)) {
+        QMap<QString, QString> figure;
+        for (const auto& row : rows) {
+            figure.insert(row.first, row.second);
+            EXPECT_FALSE(row.second.isEmpty() && !row.first.startsWith(QLatin1String("All(")))
+                << row.first.toStdString() << " has no figure";
+        }
+        EXPECT_EQ(figure.value("Name"), "Chan Tai Man");
+        EXPECT_EQ(figure.value("UserID"), "DEMO");
+        EXPECT_EQ(figure.value("BODTradeLimit"), "5,000,000.00");
+        EXPECT_EQ(figure.value("BODCashBal"), "1,250,000.00");
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -313,6 +314,16 @@ TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
                     walk(top->menu(), shownCaption(top->text()));
             if (form->statusBar())
                 look(QStringLiteral("status bar"), captionsOf(form->statusBar()));
+            // The desktop's windows by their titles and their docks' tabs (a title may carry
+            // its account after two blanks).
+            for (TFormChild* host : form->HostWindows()) {
+                QStringList titles{host->windowTitle()};
+                if (QDockWidget* dock = host->DockClient() ? host->DockClient()->DockWidget() : nullptr)
+                    titles << dock->windowTitle();
+                for (const QString& title : QStringList(titles))
+                    titles << title.section(QStringLiteral("  "), 0, 0);
+                look(QStringLiteral("desktop window"), titles);
+            }
             // The panels are drawn, not widgets: the user's and each server's state.
             for (int panel = 0; panel < form->PanelCount(); ++panel)
                 look(QStringLiteral("status panel"),

@@ -187,21 +187,24 @@ TEST(DesktopLayout, AnOldFileThatCannotGoKeepsItselfAndTheNewOneBeside) {
 namespace {
 
 // The demo's default desktop is what the writer makes of it: the quote of 00005 in the
-// centre panel (4), a futures and a stock ticket as tabs on the right (1), and in the top
-// panel (2) the P & L monitor in front of A1's account information, A1's cash currency by
-// currency and the server status. No bottom panel: the tickets' row is as tall as they
-// need, and the rest of the screen's height goes to the monitor's rows.
+// centre panel (4) with the quick pad, A1's 3 in 1 workspace, the option calculator and the
+// LME positions behind it; a futures and a stock ticket as tabs on the right (1) with the
+// customisable ticket behind them; and in the top panel (2) the P & L monitor in front of
+// A1's account information, A1's cash currency by currency and the server status. No bottom
+// panel: the tickets' row is as tall as they need, and the rest of the screen's height goes to
+// the monitor's rows.
 TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
     const auto utf16 = [](const char16_t* text, int bytes) {
         return QByteArray(reinterpret_cast<const char*>(text), bytes);
     };
     TDesktopLayout layout;
-    // A1's account information, added later, is docked first: the panel's window of old,
-    // docked last, stays in front of its tab group. It is made last: the first window made
-    // takes the focus (the quote's code), where a view's button would take Alt and a letter
-    // from the menu bar (Account Info's "&Close" from "A&ccount").
-    layout.Panels = {{"FormChild7", 2}, {"FormChild1", 4}, {"FormChild2", 2}, {"FormChild3", 1},
-                     {"FormChild4", 1}, {"FormChild5", 2}, {"FormChild6", 2}};
+    // The views added later are docked first: each panel's window of old, docked last, stays
+    // in front of its tab group. They are made after the quote: the first window made takes
+    // the focus (the quote's code), where a view's button would take Alt and a letter from the
+    // menu bar (Account Info's "&Close" from "A&ccount").
+    layout.Panels = {{"FormChild7", 2},  {"FormChild8", 4},  {"FormChild9", 4},  {"FormChild10", 4},
+                     {"FormChild11", 4}, {"FormChild12", 1}, {"FormChild1", 4},  {"FormChild2", 2},
+                     {"FormChild3", 1},  {"FormChild4", 1},  {"FormChild5", 2},  {"FormChild6", 2}};
     layout.Items = {
         {"AMSPrice", "FormChild1", "AMS Price 00005", utf16(u"symbol=00005", 24)},
         {"svrStateWindow", "FormChild2", "Server Status", QByteArray()},
@@ -209,6 +212,18 @@ TEST(DesktopLayout, DemoDefaultLayoutIsTheWritersOwn) {
         {"Order Entry", "FormChild4", "Enter Order", QByteArray()},
         {"Cash View", "FormChild5", "Cash View", utf16(u"acctId=A1", 18)},
         {"KX2PLMonitorView", "FormChild6", "P & L Monitor", QByteArray()},
+        {"Quick Pad", "FormChild8", "Quick Pad", QByteArray()},
+        // The workspace keeps its layout text in UTF-8.
+        {"Pack Account Info", "FormChild9", "3 in 1 Account Info", QByteArray("acctId=A1")},
+        {"Option Calculator", "FormChild10", "Option Calculator", QByteArray()},
+        // Copper over every account, the demo desk's metal.
+        {"LMEPosition", "FormChild11", "LME Position", utf16(u"Symbol=CA,allAcctChecked=1", 52)},
+        // The customisable ticket with the twelve rows of a plain order, short enough for the
+        // row of the tickets it shares (its twenty rows would cut the monitor's room above).
+        {"CustomEntry", "FormChild12", "Customized Order Entry",
+         utf16(u"\"ItemList=Account,AccountName,Symbol,SymbolName,Price,Qty,Side,Amount,"
+               u"OrderType,Condition,Submit,Clear\"",
+               2 * 103)},
         {"Account Info", "FormChild7", "Account Info", utf16(u"acctId=A1", 18)},
     };
     layout.Language = 1;

@@ -219,7 +219,8 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     EXPECT_TRUE(checked[5].startsWith("Welcome to the ValdrinSys Tessaline demo"));
     EXPECT_EQ(checked[6], "1");
     EXPECT_EQ(checked[7],
-              "AMSPrice,Account Info,Cash View,FutureEntry,KX2PLMonitorView,Order Entry,svrStateWindow");
+              "AMSPrice,Account Info,Cash View,CustomEntry,FutureEntry,KX2PLMonitorView,"
+              "LMEPosition,Option Calculator,Order Entry,Pack Account Info,Quick Pad,svrStateWindow");
     // The restored caption is drawn on the docked title bar.
     EXPECT_EQ(checked[8], "00005|AMS Price 00005");
     EXPECT_TRUE(checked[9].contains("AMS Price"));

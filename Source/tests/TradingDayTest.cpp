@@ -192,12 +192,14 @@ double drawnCash(TFormMain* form, const QString& account, const std::function<bo
     return cash;
 }
 
-// The orders of the list not in before: what the script's last action placed.
-TzubOrder* newOrder(TZUBOrderBaseList* list, const QSet<QString>& before, double price) {
+// The orders of the list not in before: what the script's last action placed. A 00005 order
+// at that price, of that quantity when one is given: the day's market places orders of its
+// own, 100 shares at a time, at the same prices.
+TzubOrder* newOrder(TZUBOrderBaseList* list, const QSet<QString>& before, double price, double quantity = 0) {
     for (int i = 0; list && i < list->getOrderCount(); ++i) {
         TzubOrder* o = list->getOrderByIndex(i);
         if (!before.contains(o->zubOrderNo) && o->symbol == QLatin1String("00005") &&
-            qAbs(o->price - price) < 1e-6)
+            qAbs(o->price - price) < 1e-6 && (quantity <= 0 || qAbs(double(o->qty) - quantity) < 1e-6))
             return o;
     }
     return nullptr;
@@ -488,7 +490,7 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
         ticket->bBuy->setFocus();
         QTest::keyClick(ticket->bBuy, Qt::Key_Space);
         TzubOrder* bought = nullptr;
-        ASSERT_TRUE(kx2test::waitUntil([&] { return (bought = newOrder(list, before, ask)) != nullptr; },
+        ASSERT_TRUE(kx2test::waitUntil([&] { return (bought = newOrder(list, before, ask, 2000)) != nullptr; },
                                        15000))
             << "the buy never came back; asked: " << asked.join(QLatin1String(" / ")).toStdString();
         boughtNo = bought->zubOrderNo;

@@ -32,6 +32,7 @@
 #include "rtCodePage.h"
 #include "rtDialogs.h"
 #include "rtDownload.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
@@ -386,13 +387,16 @@ QString TKx2AccountInfoFrm::GetMenuCaption() const {
 }
 
 QString TKx2AccountInfoFrm::GetTitleCaption() const {
-    const QString caption = text("Account Info");
+    // The title in the session's language: the window takes it as it stands whenever the
+    // account (and with it the caption) changes, long after the window translated its first.
+    const auto shown = [](const char* id) { return rt::moduleText(text(id)); };
+    const QString caption = shown("Account Info");
     TAccount* account = FAggregated ? currentAccount() : nullptr;
     if (!account || !account->GetIsMasterAcct() || account->ClientClass == QLatin1String("F"))
         return caption;
     if (account->RoleType == 10)
-        return caption + QStringLiteral(" - ") + text("Aggregated Cross Out");
-    return caption + QStringLiteral(" - ") + text("Aggregated Non-Cross Out");
+        return caption + QStringLiteral(" - ") + shown("Aggregated Cross Out");
+    return caption + QStringLiteral(" - ") + shown("Aggregated Non-Cross Out");
 }
 
 bool TKx2AccountInfoFrm::GetIsVisible() const {
@@ -637,6 +641,8 @@ void TKx2AccountInfoFrm::registerListeners() {
                 self->setAcctInfoView();
                 if (TAccount* account = self->displayedAccount())
                     self->UpdateView(account, nullptr);
+                if (self->OnCaptionChange)
+                    self->OnCaptionChange(self, self->GetTitleCaption());
             },
             this));
         m_handles.push_back(hub->ListenChannel(

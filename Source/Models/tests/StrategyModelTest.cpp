@@ -86,7 +86,7 @@ TEST(StrategyModel, OrderTextRoundTripsAndLeavesOutEmptyItems) {
     EXPECT_EQ(back.instruct, kInstructFAK);
     EXPECT_TRUE(back.IsCompOrder);
     EXPECT_EQ(back.GTPickerValue, QDate(2027, 1, 5));
-    EXPECT_EQ(back.ActYearPickerValue, QDate::currentDate());  // a past date reads as today
+    EXPECT_EQ(back.ActYearPickerValue, QDate(2026, 12, 29));  // a past date reads as the reader's today
     EXPECT_EQ(back.ActTimePickerValue, QTime(9, 30, 0));
 
     TGroupOrderInfo plain;

@@ -56,9 +56,8 @@ bool newCategoryStyle() {
     return ncs;
 }
 
-bool hasId(const QVector<TCashColumn>& columns, int id) {
-    return std::any_of(columns.begin(), columns.end(),
-                       [id](const TCashColumn& c) { return c.Id == id; });
+bool hasId(const TCashColumnSet& columns, int id) {
+    return columns.contains(id);
 }
 
 bool isGroupOrTotal(const QString& code) {
@@ -128,7 +127,7 @@ void TKX2CashSummaryFrm::LoadPreferences() {
             : 1000;
     RealtimeSort = cashsummary::offUnlessN("CashSummaryRealtimeSort");
     ShowAllTotal = cashsummary::offUnlessN("CashSummaryDisplayTotalRecord");
-    QVector<TCashColumn> offered, shown;
+    TCashColumnSet offered, shown;
     const QStringList keys = rt::splitCommaText(cashsummary::clientApp("CashSummaryColumn"));
     for (const QString& key : keys) {
         if (key == QLatin1String("Account") && !cashsummary::hasId(offered, 10))
@@ -153,9 +152,8 @@ void TKX2CashSummaryFrm::LoadPreferences() {
                 offered << CashColumnOf(entry.second);
         }
         for (int id : {10, 23, 104, 185, 155, 186, 156, 607, 991, 990, 5001})
-            for (const TCashColumn& column : offered)
-                if (column.Id == id)
-                    shown << column;
+            if (const int at = offered.positionOf(id); at >= 0)
+                shown.setColInfo(shown.size(), offered.getColInfo(at));
     }
     AllColumns = offered;
     CurrentColumns = shown;
@@ -668,6 +666,7 @@ QByteArray TKX2CashSummaryFrm::GetLayoutData() {
     pairs.SetValue(QStringLiteral("sCurrency"), cbCurrency->currentText());
     pairs.SetValue(QStringLiteral("eCurrency"), cbEqual->currentText());
     pairs.SetValue(QStringLiteral("User"), cbUser->currentText());
+    TakeGridWidths();
     pairs.SetValue(QStringLiteral("ColList"), CashColumnListText(VisibleColumns));
     pairs.SetValue(QStringLiteral("IsShownInput"), InputShown() ? QStringLiteral("1") : QStringLiteral("0"));
     return GetBytes(pairs.CommaText());
@@ -678,7 +677,7 @@ void TKX2CashSummaryFrm::SetLayoutData(const QByteArray& data) {
     pairs.SetCommaText(GetString(data));
     const QString columns = pairs.Values(QStringLiteral("ColList"));
     if (!columns.isEmpty()) {
-        QVector<TCashColumn> restored = CashColumnsFromText(columns, AllColumns);
+        TCashColumnSet restored = CashColumnsFromText(columns, AllColumns, CashColumnCaption);
         if (!cashsummary::hasId(restored, 10))
             restored << CashColumnOf(10);
         if (MultiCurrency && !cashsummary::hasId(restored, 23))

@@ -14,6 +14,8 @@
 #include "UserConfigMgr.h"
 
 #include "rtDialogs.h"
+#include "KX2Dialogs.h"
+#include "colList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +23,9 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +296,137 @@ TEST_F(CashView, LayoutKeepsAccountColumnsAndCurrencies) {
     EXPECT_EQ(view->VisibleColumns.size(), 10);
 }
 
+namespace {
+
+QStringList captionsOf(const TCashColumnSet& columns) {
+    QStringList out;
+    for (const TCashColumn& column : columns)
+        out << column.Caption;
+    return out;
+}
+
+// The grid position of the column showing an id.
+int gridCol(const rt::TTreeGrid* grid, int id) {
+    for (int c = 0; c < grid->ColCount(); ++c)
+        if (grid->Column(c).Key == QString::number(id))
+            return c;
+    return -1;
+}
+
+QStringList gridCaptions(const rt::TTreeGrid* grid) {
+    QStringList out;
+    for (int c = 0; c < grid->ColCount(); ++c)
+        out << grid->Column(c).Caption;
+    return out;
+}
+
+// The chooser answered by clicks: the chosen list's captions in `take` go back to the
+// offered list, the offered ones in `add` join the chosen list at its end.
+void answerChooser(const QStringList& take, const QStringList& add) {
+    KX2SetModalHook([take, add](QDialog& d) {
+        auto* form = static_cast<TCustomColForm*>(&d);
+        for (int i = 0; i < form->CustomColumnListBox->count(); ++i)
+            form->CustomColumnListBox->item(i)->setSelected(
+                take.contains(form->CustomColumnListBox->item(i)->text()));
+        QTest::mouseClick(form->RightToLeftBtn, Qt::LeftButton);
+        for (int i = 0; i < form->DefaultColumnListBox->count(); ++i)
+            form->DefaultColumnListBox->item(i)->setSelected(
+                add.contains(form->DefaultColumnListBox->item(i)->text()));
+        QTest::mouseClick(form->LeftToRightBtn, Qt::LeftButton);
+        QTest::mouseClick(form->OKbtn, Qt::LeftButton);
+        return d.result();
+    });
+}
+
+}  // namespace
+
+TEST_F(CashView, TheChosenColumnSetIsKeptInTheLayoutAndComesBackWithTheView) {
+    open();
+    // From the view's menu: P/L and the day's buys and sells out, the market value in.
+    answerChooser({"P/L", "Total_Buy", "Total_Sell"}, {"Market_Value"});
+    view->mCustomCol->trigger();
+    KX2SetModalHook(nullptr);
+    const QStringList chosen{"Currency", "Ex.Rate", "Initial_Trading_Limit",
+                             "Unrealized_Trading_Limit", "Initial_Cash_Balance",
+                             "Unrealized_Cash_Balance", "Net_Buy/Sell", "Market_Value"};
+    EXPECT_EQ(captionsOf(view->VisibleColumns), chosen);
+    EXPECT_EQ(gridCaptions(view->CashInfoGrid), chosen);
+    // The user drags the market value second and widens the cash column.
+    view->CashInfoGrid->MoveColumn(7, 1);
+    view->CashInfoGrid->Column(gridCol(view->CashInfoGrid, 156)).Width = 240;
+    view->CashInfoGrid->ColumnsChanged();
+
+    // The layout keeps the set as the column list's own text, in display order.
+    rt::TStringList pairs;
+    pairs.SetCommaText(GetString(view->GetLayoutData()));
+    TcolList stored;
+    stored.ReadObjectsFromString(pairs.Values("ColList"));
+    ASSERT_EQ(stored.getCount(), 8);
+    EXPECT_EQ(stored.getColInfo(0)->attr, 23);
+    EXPECT_EQ(stored.getColInfo(0)->alignment, int(rt::alLeft));
+    EXPECT_EQ(stored.getColInfo(1)->attr, 998);
+    EXPECT_EQ(stored.getColInfo(1)->alignment, int(rt::alRight));
+    EXPECT_EQ(stored.getColInfo(stored.indexOf("156"))->width, 240);
+
+    // A new view from that layout shows the same columns in the same order, each cell
+    // under its own caption.
+    const QByteArray layout = view->GetLayoutData();
+    open(QString());
+    view->SetLayoutData(layout);
+    QStringList moved = chosen;
+    moved.move(7, 1);
+    EXPECT_EQ(captionsOf(view->VisibleColumns), moved);
+    EXPECT_EQ(gridCaptions(view->CashInfoGrid), moved);
+    const rt::TTreeGrid* grid = view->CashInfoGrid;
+    EXPECT_GE(grid->Column(gridCol(grid, 156)).Width, 240);
+    const TCashRow* total = view->RowOf("A1");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(grid->CellText(total, gridCol(grid, 156)).trimmed(), "2,280");
+    EXPECT_EQ(grid->CellText(total, gridCol(grid, 23)), "Total(HKD)");
+}
+
+TEST_F(CashView, ARestoredSetKeepsOnlyOfferedColumnsCaptionedByTheirIds) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        QList<int> ids;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {"labels come from the ids, widths and alignment from the set",
+         "Cash:156:1:130:-1:0:0:-1,Rate:104:0:70:-1:0:0:-1,Currency:23:1:65:-1:0:0:-1,",
+         {156, 104, 23},
+         {"Unrealized_Cash_Balance", "Ex.Rate", "Currency"}},
+        {"ids the view does not offer go; Currency comes back last",
+         "X:4242:0:50:-1:0:0:-1,Interest:1120:0:120:-1:0:0:-1,Account:10:1:80:-1:0:0:-1,",
+         {1120, 23},
+         {"Interest", "Currency"}},
+        {"an unreadable piece goes, the rest stays",
+         "P/L:607:0:50:-1:0:0:-1,bad:x:0:1,Total_Buy:991:0:75:-1:0:0:-1,",
+         {607, 991, 23},
+         {"P/L", "Total_Buy", "Currency"}},
+    };
+    for (const Case& c : cases) {
+        open();
+        rt::TStringList pairs;
+        pairs.SetValue("acctId", "A1");
+        pairs.SetValue("ColList", QString::fromLatin1(c.stored));
+        view->SetLayoutData(GetBytes(pairs.CommaText()));
+        QList<int> ids;
+        for (const TCashColumn& column : view->VisibleColumns)
+            ids << column.Id;
+        EXPECT_EQ(ids, c.ids) << c.name;
+        EXPECT_EQ(captionsOf(view->VisibleColumns), c.captions) << c.name;
+        EXPECT_EQ(gridCaptions(view->CashInfoGrid), c.captions) << c.name;
+    }
+    // The stored alignment and width of the first case.
+    open();
+    view->SetLayoutData(GetBytes("acctId=A1,\"ColList=Cash:156:1:130:-1:0:0:-1,\""));
+    EXPECT_TRUE(view->VisibleColumns[0].LeftAligned);
+    EXPECT_EQ(view->CashInfoGrid->Column(0).Alignment, rt::taLeftJustify);
+    EXPECT_GE(view->CashInfoGrid->Column(0).Width, 130);
+}
+
 TEST_F(CashView, ExportsIndentedQuotedCells) {
     a1->AccountID = "A1";
     open();
@@ -411,13 +547,15 @@ TEST_F(PackCash, ShortColumnsWithTheCaptionsOfChangeUIA) {
     ASSERT_EQ(tab->CashView->CurrentColumns.size(), 2);
     EXPECT_EQ(tab->CashView->CurrentColumns[0].Id, 156);
     EXPECT_EQ(tab->CashView->CurrentColumns[1].Id, 186);
-    // A stored set keeps what the tab offers, drops the rest and adds Currency.
-    tab->SetLayoutData(GetBytes("ColList=156`90~1120`120"));
+    // A stored set keeps what the tab offers, drops the rest and adds Currency; a column is
+    // captioned by its id, whatever label the set stored.
+    tab->SetLayoutData(GetBytes("\"ColList=Old:156:0:90:-1:0:0:-1,Interest:1120:0:120:-1:0:0:-1,\""));
     QList<int> ids;
     for (const TCashColumn& column : tab->CashView->CurrentColumns)
         ids << column.Id;
     EXPECT_EQ(ids, (QList<int>{156, 23}));
     EXPECT_EQ(tab->CashView->CurrentColumns[0].Width, 90);
+    EXPECT_EQ(tab->CashView->CurrentColumns[0].Caption, "Cash");
 }
 
 TEST_F(PackCash, PendingWithdrawalsShowInTheirCurrencyAndConvertedInTheTotal) {
@@ -563,6 +701,29 @@ TEST_F(CashSummary, RegistersForTheDeskAndTheExecutivesOnly) {
                                   "Unrealized_Cash_Balance", "P/L", "Total_Buy", "Total_Sell",
                                   "Net_Buy/Sell"}));
     EXPECT_EQ(summary->AllColumns.size(), 25);
+}
+
+TEST_F(CashSummary, ItsChosenColumnsComeBackWithTheAccountColumnFirst) {
+    openSummary();
+    answerChooser({"Account", "Ex.Rate", "P/L"}, {"Interest"});
+    summary->mCustomCol->trigger();
+    KX2SetModalHook(nullptr);
+    // The chooser gives Account back first, with its warning.
+    EXPECT_EQ(messages, QStringList{"Can not miss the Account column!"});
+    const QStringList chosen{"Account", "Currency", "Initial_Trading_Limit",
+                             "Unrealized_Trading_Limit", "Initial_Cash_Balance",
+                             "Unrealized_Cash_Balance", "Total_Buy", "Total_Sell",
+                             "Net_Buy/Sell", "Interest"};
+    EXPECT_EQ(captionsOf(summary->VisibleColumns), chosen);
+    const QByteArray layout = summary->GetLayoutData();
+    openSummary();
+    summary->SetLayoutData(layout);
+    EXPECT_EQ(captionsOf(summary->VisibleColumns), chosen);
+    EXPECT_EQ(gridCaptions(summary->CashInfoGrid), chosen);
+    // A stored set without Account gets it back (last), and Currency as well.
+    openSummary();
+    summary->SetLayoutData(GetBytes("\"ColList=P/L:607:0:50:-1:0:0:-1,\""));
+    EXPECT_EQ(captionsOf(summary->VisibleColumns), (QStringList{"P/L", "Account", "Currency"}));
 }
 
 TEST_F(CashSummary, ListsEveryAccountWithTheAllAccountsTotalLast) {

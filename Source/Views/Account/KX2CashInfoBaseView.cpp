@@ -11,6 +11,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
+#include "Kx2Utils.h"
 #include "PortfolioList.h"
 #include "UserConfigMgr.h"
 
@@ -569,9 +570,9 @@ void TKX2CashInfoBaseFrame::BuildGridColumns() {
 void TKX2CashInfoBaseFrame::TakeGridWidths() {
     for (int col = 0; col < CashInfoGrid->ColCount(); ++col) {
         const rt::TTreeGridColumn& column = CashInfoGrid->Column(col);
-        const int at = VisibleColumns.indexOf(column.Key);
-        if (at >= 0)
-            VisibleColumns.getColInfo(at)->width = column.Width;
+        for (TCashColumnSet* set : {&VisibleColumns, &CurrentColumns})
+            if (const int at = set->indexOf(column.Key); at >= 0)
+                set->getColInfo(at)->width = column.Width;
     }
 }
 
@@ -633,6 +634,7 @@ void TKX2CashInfoBaseFrame::FontsChanged() {
     CashInfoGrid->setFont(DataFont);
     CashInfoGrid->SetDefaultRowHeight(int(std::ceil(QFontInfo(DataFont).pixelSize() * 1.8)));
     CashInfoGrid->SetTitleRowHeight(int(std::ceil(QFontInfo(TitleFont).pixelSize() * 1.8)));
+    TakeGridWidths();
     BuildGridColumns();
 }
 
@@ -640,7 +642,21 @@ void TKX2CashInfoBaseFrame::SetDataFont(const QFont& font) {
     DataFont = font;
     CashInfoGrid->setFont(DataFont);
     CashInfoGrid->SetDefaultRowHeight(int(std::ceil(QFontInfo(DataFont).pixelSize() * 1.8)));
+    // A new font keeps the widths the user gave the columns.
+    TakeGridWidths();
     BuildGridColumns();
+}
+
+void TKX2CashInfoBaseFrame::WriteFonts(rt::TStringList& pairs) const {
+    pairs.SetValue(QStringLiteral("Font"), GetFontString(DataFont, DataColor));
+    pairs.SetValue(QStringLiteral("TitleFont"), GetFontString(TitleFont, TitleFontColor));
+}
+
+void TKX2CashInfoBaseFrame::ReadFonts(const rt::TStringList& pairs) {
+    if (const QString font = pairs.Values(QStringLiteral("Font")); !font.isEmpty())
+        SetDataFont(GetFontFromString(font));
+    if (const QString font = pairs.Values(QStringLiteral("TitleFont")); !font.isEmpty())
+        SetTitleFont(GetFontFromString(font));
 }
 
 void TKX2CashInfoBaseFrame::SetTitleFont(const QFont& font) {
@@ -674,6 +690,7 @@ void TKX2CashInfoBaseFrame::ColorsChanged() {
         CashInfoGrid->SetSelectionColors(coSelectedBground, DataColor);
     for (QLabel* label : {lbCurrency, lbEqual})
         applyFontColor(label, LabelFontColor);
+    TakeGridWidths();
     BuildGridColumns();
 }
 

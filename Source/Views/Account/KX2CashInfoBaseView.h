@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+namespace rt {
+class TStringList;
+}
+
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -190,6 +194,10 @@ public:
     void mFontClick();
     void SetDataFont(const QFont& font);
     void SetTitleFont(const QFont& font);
+    // The data and title fonts in a layout ("Font", "TitleFont"), and back: a stored font
+    // takes the place of the view's, in the scheme's colour.
+    void WriteFonts(rt::TStringList& pairs) const;
+    void ReadFonts(const rt::TStringList& pairs);
     // The font dialog (tests answer it); nothing when the user cancels.
     std::function<std::optional<QFont>(const QFont& start, QWidget* parent)> ChooseFont;
     void mAggregatedSubAcctClick(bool fromUser);

@@ -666,6 +666,7 @@ QByteArray TKX2CashSummaryFrm::GetLayoutData() {
     pairs.SetValue(QStringLiteral("sCurrency"), cbCurrency->currentText());
     pairs.SetValue(QStringLiteral("eCurrency"), cbEqual->currentText());
     pairs.SetValue(QStringLiteral("User"), cbUser->currentText());
+    WriteFonts(pairs);
     TakeGridWidths();
     pairs.SetValue(QStringLiteral("ColList"), CashColumnListText(VisibleColumns));
     pairs.SetValue(QStringLiteral("IsShownInput"), InputShown() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -675,6 +676,7 @@ QByteArray TKX2CashSummaryFrm::GetLayoutData() {
 void TKX2CashSummaryFrm::SetLayoutData(const QByteArray& data) {
     rt::TStringList pairs;
     pairs.SetCommaText(GetString(data));
+    ReadFonts(pairs);
     const QString columns = pairs.Values(QStringLiteral("ColList"));
     if (!columns.isEmpty()) {
         TCashColumnSet restored = CashColumnsFromText(columns, AllColumns, CashColumnCaption);

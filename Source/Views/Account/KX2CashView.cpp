@@ -582,6 +582,7 @@ QByteArray TKX2CashViewFrm::GetLayoutData() {
     pairs.SetValue(QStringLiteral("acctId"), m_accountId);
     pairs.SetValue(QStringLiteral("sCurrency"), cbCurrency->currentText());
     pairs.SetValue(QStringLiteral("eCurrency"), cbEqual->currentText());
+    WriteFonts(pairs);
     TakeGridWidths();
     pairs.SetValue(QStringLiteral("ColList"), CashColumnListText(VisibleColumns));
     pairs.SetValue(QStringLiteral("IsShownInput"), InputShown() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -592,6 +593,7 @@ void TKX2CashViewFrm::SetLayoutData(const QByteArray& data) {
     rt::TStringList pairs;
     pairs.SetCommaText(GetString(data));
     m_accountId = pairs.Values(QStringLiteral("acctId")).trimmed();
+    ReadFonts(pairs);
     const QString columns = pairs.Values(QStringLiteral("ColList"));
     if (!columns.isEmpty()) {
         TCashColumnSet restored = CashColumnsFromText(columns, AllColumns, CashColumnCaption);

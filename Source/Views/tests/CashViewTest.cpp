@@ -355,6 +355,11 @@ TEST_F(CashView, TheChosenColumnSetIsKeptInTheLayoutAndComesBackWithTheView) {
     view->CashInfoGrid->MoveColumn(7, 1);
     view->CashInfoGrid->Column(gridCol(view->CashInfoGrid, 156)).Width = 240;
     view->CashInfoGrid->ColumnsChanged();
+    // And picks a data font from the menu.
+    view->ChooseFont = [](const QFont&, QWidget*) -> std::optional<QFont> {
+        return QFont(QStringLiteral("DejaVu Sans"), 13);
+    };
+    view->mFont->trigger();
 
     // The layout keeps the set as the column list's own text, in display order.
     rt::TStringList pairs;
@@ -383,6 +388,8 @@ TEST_F(CashView, TheChosenColumnSetIsKeptInTheLayoutAndComesBackWithTheView) {
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(grid->CellText(total, gridCol(grid, 156)).trimmed(), "2,280");
     EXPECT_EQ(grid->CellText(total, gridCol(grid, 23)), "Total(HKD)");
+    EXPECT_EQ(view->DataFont.family(), "DejaVu Sans");
+    EXPECT_EQ(grid->font().pointSize(), 13);
 }
 
 TEST_F(CashView, ARestoredSetKeepsOnlyOfferedColumnsCaptionedByTheirIds) {

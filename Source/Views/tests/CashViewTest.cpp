@@ -813,6 +813,34 @@ TEST_F(CashSummary, SortsByAccountAndPlacesNewAccounts) {
                                    "A1|HKD=2,280", "Total|HKD=2,901"}));
 }
 
+TEST_F(CashSummary, TheTotalFollowsEachMoveAtOnceAndAMovedRowIsNeverCut) {
+    openSummary();
+    EXPECT_EQ(tops().last(), "Total|HKD=2,898");
+    TAccount* a9 = accounts->model->Accounts.Get("A9");
+    TAccount* a10 = accounts->model->Accounts.Get("A10");
+    const auto move = [&](TAccount* account, const char* code, double cash, double own) {
+        account->CurrencyList.Get(code)->CashBalance = cash;
+        account->CashBalance = own;
+        accounts->model->UpdateAccountTotalInfo(account->AccountID);
+        accounts->model->FireEvent(account);
+    };
+    // Before any paint: A9's 500 HKD become 650, A10's 10 USD become 20 (78 HKD more).
+    move(a9, "HKD", 650, 650);
+    move(a10, "USD", 20, 156);
+    EXPECT_EQ(tops().last(), "Total|HKD=3,126");  // 2,898 + 150 + 78
+    // The paint sums every account again: the same figure.
+    summary->CashInfoGrid->BeginUpdate();
+    now += 1500;
+    move(a9, "HKD", 123456789012.5, 123456789012.5);
+    EXPECT_EQ(summary->AllTotal()->CashBalance, 2280 + 123456789012.5 + 156 + 40);
+    // The moved account's figure fits its column after the paint.
+    const rt::TTreeGrid* grid = summary->CashInfoGrid;
+    const int cash = gridCol(grid, 156);
+    const QString text = summary->RowOf("A9")->NodeText(at(156));
+    EXPECT_EQ(text.trimmed(), "123,456,789,012.5");
+    EXPECT_GE(grid->Column(cash).Width, QFontMetrics(grid->font()).horizontalAdvance(text));
+}
+
 TEST_F(CashSummary, RepaintsOncePerIntervalWhileAccountsMove) {
     openSummary();
     const int after = summary->RepaintCount;

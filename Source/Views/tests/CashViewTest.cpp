@@ -831,14 +831,26 @@ TEST_F(CashSummary, TheTotalFollowsEachMoveAtOnceAndAMovedRowIsNeverCut) {
     // The paint sums every account again: the same figure.
     summary->CashInfoGrid->BeginUpdate();
     now += 1500;
+    // A buy far wider than the narrow Total_Buy column comes with the move.
+    a9->CurrencyList.Get("HKD")->Attr991 = 123456789012.5;
     move(a9, "HKD", 123456789012.5, 123456789012.5);
     EXPECT_EQ(summary->AllTotal()->CashBalance, 2280 + 123456789012.5 + 156 + 40);
-    // The moved account's figure fits its column after the paint.
+    // The moved account's figures fit their columns after the paint.
     const rt::TTreeGrid* grid = summary->CashInfoGrid;
-    const int cash = gridCol(grid, 156);
-    const QString text = summary->RowOf("A9")->NodeText(at(156));
-    EXPECT_EQ(text.trimmed(), "123,456,789,012.5");
-    EXPECT_GE(grid->Column(cash).Width, QFontMetrics(grid->font()).horizontalAdvance(text));
+    const QFontMetrics metrics(grid->font());
+    for (const int id : {156, 991}) {
+        QString widest;
+        std::function<void(const TCashRow*)> walk = [&](const TCashRow* row) {
+            const QString text = row->NodeText(at(id));
+            if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
+                widest = text;
+            for (const auto& child : row->Children)
+                walk(child.get());
+        };
+        walk(summary->RowOf("A9"));
+        EXPECT_TRUE(widest.contains("123,456,789,012.5")) << id;
+        EXPECT_GE(grid->Column(gridCol(grid, id)).Width, metrics.horizontalAdvance(widest)) << id;
+    }
 }
 
 TEST_F(CashSummary, RepaintsOncePerIntervalWhileAccountsMove) {

@@ -632,6 +632,37 @@ void TTreeGrid::WidenColsToTexts() {
         ColumnsChanged();
 }
 
+void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes) {
+    const int frame = 2 * kTreeGridTextMargin + (m_vertLines ? 1 : 0);
+    const QFontMetrics metrics(font());
+    bool changed = false;
+    for (const TTreeGridNode* node : nodes) {
+        if (!node)
+            continue;
+        int level = -1;
+        for (const TTreeGridNode* p = node; p && p != m_root; p = p->NodeParent())
+            ++level;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (!m_columns[c].Visible)
+                continue;
+            QString text = node->NodeText(FieldOf(c));
+            if (m_html)
+                for (QColor ignored; treeGridTakeColorTag(text, ignored);) {
+                }
+            if (text.isEmpty())
+                continue;
+            const int need = (c == m_structureCol ? structureTextLeft(level) : 0) +
+                             metrics.horizontalAdvance(text) + frame;
+            if (need > m_columns[c].Width) {
+                m_columns[c].Width = need;
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        ColumnsChanged();
+}
+
 void TTreeGrid::SetDefaultColWidth(int width) {
     m_defaultColWidth = qMax(0, width);
     for (TTreeGridColumn& c : m_columns)

@@ -196,6 +196,9 @@ public:
     // Widens every shown column to ContentWidth, so no caption or text is cut; a column is
     // never narrowed.
     void WidenColsToTexts();
+    // The same over the texts of these nodes only (the rows that changed since the columns
+    // were last widened), so a large grid need not measure every row again.
+    void WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes);
     void MoveColumn(int from, int to);
     // Two columns change places (no OnColumnMoved: the owner asked for it).
     void ExchangeColumns(int a, int b);

@@ -718,19 +718,15 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QStrin
     } else if (m_items.contains(name)) {
         out << m_items.value(name);
     } else if (name.startsWith(QLatin1String("ACCT_"))) {
-        // "ACCT_<account>" or the account's currency item "ACCT_<account>_<currency>".
-        QString account = after("ACCT_");
-        QString currency = QStringLiteral("HKD");
+        // "ACCT_<account>" of a known account before anything moved it.
+        const QString account = after("ACCT_");
+        const QString currency = QStringLiteral("HKD");
         bool known = false;
         for (const QStringList& accounts : m_accounts)
             known = known || accounts.contains(account);
-        const int cut = account.lastIndexOf(u'_');
-        if (!known && cut > 0) {
-            currency = account.mid(cut + 1);
-            account = account.left(cut);
-            for (const QStringList& accounts : m_accounts)
-                known = known || accounts.contains(account);
-        }
+        // A currency item exists once the account's balance row of that currency or a fill
+        // started it (it is then an item above): a currency the account does not hold opens
+        // with no image, not as a record of zeros the client would show as a held currency.
         if (known)
             out << Record{{10, account}, {23, currency}};
     } else if (name.startsWith(QLatin1String("SUMMARY_"))) {
@@ -768,6 +764,8 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         reply(server, clientId, line);
         return;
     }
+    if (&server == &m_its)
+        startCurrencyItem(name);
     // The greeting broadcast is the internet clients': the desks' feed opens it empty.
     const QList<Record> records =
         isBroadcastItem(name) && &server != &m_its ? QList<Record>() : recordsOf(name);

@@ -326,6 +326,10 @@ private:
     // The balance the internet and AE clients read for an account and currency
     // (LoadCurrencyBal): where the currency item starts; empty when no row names it.
     Record currencyBalanceStart(const QString& accountId, const QString& currency) const;
+    // An internet or AE client opening an account's currency item (ACCT_<account>_<currency>)
+    // before anything moved it: the item starts from the account's balance row, so the
+    // opening image already carries the day's trading limit. False when no row names it.
+    bool startCurrencyItem(const QString& name);
     void onIts(int clientId, const QByteArray& line);
     // One line of a margin simulation run, "MAM|" taken off.
     void onSimulation(const QList<QByteArray>& fields);

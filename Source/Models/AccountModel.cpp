@@ -1177,23 +1177,39 @@ double CurrencyAmountOf(const TMultiCurrencyData& row, int tag) {
     return entry ? row.*(entry->field) : 0;
 }
 
+namespace {
+
+const int kCashTotalsTags[TCashTotalsPart::kTags] = {607, 996, 185, 155, 467, 468, 186,
+                                                     156, 997, 998, 991, 990, 1120};
+
+}  // namespace
+
+TCashTotalsPart CashTotalsPartOf(TAccount* account, const TMultiCurrencyData* record) {
+    TCashTotalsPart part;
+    for (int i = 0; i < TCashTotalsPart::kTags; ++i) {
+        const int tag = kCashTotalsTags[i];
+        part.Values[i] = record ? CurrencyAmountOf(*record, tag)
+                                : (account ? AccountAmountOf(*account, tag) : 0.0);
+    }
+    part.CreditLimit = account ? account->GetCreditLimit2() : 0;
+    return part;
+}
+
+void AddCashTotalsPart(TMultiCurrencyData& total, const TCashTotalsPart& part, double sign) {
+    for (int i = 0; i < TCashTotalsPart::kTags; ++i)
+        if (const RowTag* entry = entryOf(kRowTags, kRowTagIndex, kCashTotalsTags[i]))
+            total.*(entry->field) += sign * part.Values[i];
+    total.CreditLimit += sign * part.CreditLimit;
+}
+
 void SumCashTotals(TMultiCurrencyData& total,
                    const QList<QPair<TAccount*, const TMultiCurrencyData*>>& parts) {
-    static const int kSummed[] = {607, 996, 185, 155, 467, 468, 186, 156, 997, 998, 991, 990, 1120};
+    for (int tag : kCashTotalsTags)
+        if (const RowTag* entry = entryOf(kRowTags, kRowTagIndex, tag))
+            total.*(entry->field) = 0;
     total.CreditLimit = 0;
-    for (int tag : kSummed) {
-        const RowTag* entry = entryOf(kRowTags, kRowTagIndex, tag);
-        if (!entry)
-            continue;
-        double sum = 0;
-        for (const auto& part : parts)
-            sum += part.second ? CurrencyAmountOf(*part.second, tag)
-                               : (part.first ? AccountAmountOf(*part.first, tag) : 0.0);
-        total.*(entry->field) = sum;
-    }
     for (const auto& part : parts)
-        if (part.first)
-            total.CreditLimit += part.first->GetCreditLimit2();
+        AddCashTotalsPart(total, CashTotalsPartOf(part.first, part.second), 1);
 }
 
 double PendingWithdrawalOf(const TAccount* account, const TMultiCurrencyData* row) {

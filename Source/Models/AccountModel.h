@@ -268,6 +268,17 @@ double PendingWithdrawalOf(const TAccount* account, const TMultiCurrencyData* ro
 // stays 0.
 void SumCashTotals(TMultiCurrencyData& total,
                    const QList<QPair<TAccount*, const TMultiCurrencyData*>>& parts);
+// What one part adds to that record: the summed tags' figures and the account's credit
+// limit. A view that keeps the total over many accounts takes one account's part out and
+// puts its new one in as that account moves, rather than summing every account again.
+struct TCashTotalsPart {
+    static constexpr int kTags = 13;
+    double Values[kTags] = {};
+    double CreditLimit = 0;
+};
+TCashTotalsPart CashTotalsPartOf(TAccount* account, const TMultiCurrencyData* record);
+// Adds a part to the all-accounts record, or takes it out (sign -1).
+void AddCashTotalsPart(TMultiCurrencyData& total, const TCashTotalsPart& part, double sign);
 
 // Adds an amount to a currency row's figure of a numeric account tag (group and total rows
 // sum their members this way); a tag that carries no amount is left alone.

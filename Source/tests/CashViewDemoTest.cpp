@@ -75,6 +75,29 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
         std::sort(rows.begin() + 1, rows.begin() + qMin<qsizetype>(3, rows.size()));
         EXPECT_EQ(rows, expected);
 
+        // Each currency row starts at the account's balance row of it, trading limit too,
+        // not at 0 until a fill moves it; the Hong Kong dollars and the US dollars at 7.80
+        // are the group's start. By hand: DEMO 500,000 HKD (limit 800,000) + 10,000 USD x
+        // 7.80 = 578,000; A1 344,000 HKD (limit 800,000) + 20,000 USD x 7.80 = 500,000, the
+        // cash of its account item and, on the desk, of its customer file.
+        const double hkdStart = mode() == "i" ? 500000 : 344000;
+        const double usdStart = mode() == "i" ? 10000 : 20000;
+        EXPECT_EQ(figure(view, key("HKD"), "Initial_Cash_Balance"), hkdStart);
+        EXPECT_EQ(figure(view, key("HKD"), "Initial_Trading_Limit"), 800000);
+        EXPECT_EQ(figure(view, key("USD"), "Initial_Cash_Balance"), usdStart);
+        EXPECT_EQ(figure(view, group, "Initial_Cash_Balance"), hkdStart + usdStart * 7.80);
+        const double serverLimit =
+            day.orders->recordsOf(QStringLiteral("ACCT_") + key("HKD")).value(0).value(155).toDouble();
+        EXPECT_GT(serverLimit, 0);
+        kx2test::waitUntil(
+            [&] {
+                view->RefreshTick();
+                return figure(view, key("HKD"), "Unrealized_Trading_Limit") == serverLimit;
+            },
+            5000);
+        EXPECT_EQ(figure(view, key("HKD"), "Unrealized_Trading_Limit"), serverLimit);
+        EXPECT_GT(figure(view, key("HKD"), "Unrealized_Trading_Limit"), 0);
+
         // The day's start of the total: the group's, which holds the dollars at their rate
         // already, and the yen once at theirs. The internet client's group starts at 500,000
         // HKD + 10,000 USD x 7.80 = 578,000 and it holds 1,000,000 yen; the executive's A1
@@ -96,6 +119,17 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
         EXPECT_NEAR(figure(view, account, "Initial_Cash_Balance"),
                     figure(view, group, "Initial_Cash_Balance") + yen * rate, 0.01);
         kx2startup::renderIfAsked(view, QStringLiteral("CashView-") + modeName());
+        // Once every currency the client asks for has answered, still only the held ones:
+        // no row of zeros for a currency the account has no balance in.
+        rows = shape(view);
+        std::sort(rows.begin() + 1, rows.begin() + qMin<qsizetype>(3, rows.size()));
+        EXPECT_EQ(rows.join(u','), expected.join(u','));
+        if (mode() != "i") {
+            TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A2"));
+            const QStringList a2{"A2_GROUP", "  A2_HKD", "A2"};
+            kx2test::waitUntil([&] { view->RefreshTick(); return shape(view) == a2; }, 5000);
+            EXPECT_EQ(shape(view).join(u','), a2.join(u','));
+        }
 
         // The master M1 shown aggregated: its own account and its two sub-accounts under the
         // group, whose cash is theirs summed (the desk's from the combined master items the

@@ -11,6 +11,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
+#include "Kx2Utils.h"
 #include "PortfolioList.h"
 #include "UserConfigMgr.h"
 
@@ -105,25 +106,67 @@ QString CashColumnCaption(int id) {
     return {};
 }
 
-QString CashColumnListText(const QVector<TCashColumn>& columns) {
-    QStringList ids;
+TCashColumnSet::TCashColumnSet(std::initializer_list<TCashColumn> columns) {
     for (const TCashColumn& column : columns)
-        ids << QString::number(column.Id) + QLatin1Char('`') + QString::number(column.Width);
-    return ids.join(QLatin1Char('~'));
+        *this << column;
 }
 
-QVector<TCashColumn> CashColumnsFromText(const QString& text, const QVector<TCashColumn>& offered) {
-    QVector<TCashColumn> restored;
-    for (const QString& part : text.split(QLatin1Char('~'), Qt::SkipEmptyParts)) {
-        const QStringList fields = part.split(QLatin1Char('`'));
-        bool ok = false;
-        const int id = fields.value(0).toInt(&ok);
-        for (const TCashColumn& column : offered)
-            if (ok && column.Id == id) {
-                TCashColumn kept = column;
-                kept.Width = std::max(fields.value(1).toInt(), 20);
-                restored << kept;
-            }
+TCashColumnSet::TCashColumnSet(const QVector<TCashColumn>& columns) {
+    for (const TCashColumn& column : columns)
+        *this << column;
+}
+
+TCashColumn TCashColumnSet::operator[](int index) const {
+    const PColinfo info = getColInfo(index);
+    if (!info)
+        return {};
+    return {info->attr, info->showLabel, info->width, info->alignment == rt::alLeft};
+}
+
+TCashColumnSet& TCashColumnSet::operator<<(const TCashColumn& column) {
+    AddColumn(column.Id, column.Caption, column.LeftAligned ? rt::alLeft : rt::alRight,
+              column.Width, -1, csNormal);
+    return *this;
+}
+
+void TCashColumnSet::prepend(const TCashColumn& column) {
+    *this << column;
+    move(size() - 1, 0);
+}
+
+void TCashColumnSet::move(int from, int to) {
+    if (from < 0 || to < 0 || from >= size() || to >= size() || from == to)
+        return;
+    const QString key = keyAt(from);
+    const PColinfo info = getColInfo(from);
+    deleteColInfo(from);
+    insertColInfo(to, key, info);
+}
+
+QString CashColumnListText(const TCashColumnSet& columns) {
+    return columns.WriteObjectsToString();
+}
+
+TCashColumnSet CashColumnsFromText(const QString& text, const TCashColumnSet& offered,
+                                   const std::function<QString(int id)>& captionOf) {
+    TcolList stored;
+    stored.ReadObjectsFromString(text);
+    TCashColumnSet restored;
+    for (int i = 0; i < stored.getCount(); ++i) {
+        const PColinfo column = stored.getColInfo(i);
+        const int at = offered.positionOf(column->attr);
+        if (at < 0)
+            continue;
+        QString caption = captionOf ? captionOf(column->attr) : QString();
+        if (caption.isEmpty())
+            caption = offered[at].Caption;
+        const int alignment = column->alignment == rt::alLeft || column->alignment == rt::alCenter
+                                  ? column->alignment
+                                  : int(rt::alRight);
+        const PColinfo kept = restored.AddColumn(column->attr, caption, alignment,
+                                                 std::max(column->width, 20), column->precision,
+                                                 column->ColStyle);
+        kept->CustomColumn = column->CustomColumn;
     }
     return restored;
 }
@@ -258,8 +301,6 @@ TKX2CashInfoBaseFrame::TKX2CashInfoBaseFrame(QWidget* owner) : TFrameKx2Base(own
         }
     };
     CashInfoGrid->OnColumnMoved = [this](int from, int to) {
-        if (from < 0 || to < 0 || from >= VisibleColumns.size() || to >= VisibleColumns.size())
-            return;
         VisibleColumns.move(from, to);
     };
     connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
@@ -500,21 +541,23 @@ void TKX2CashInfoBaseFrame::BuildGridColumns() {
     const QFontMetrics metrics(TitleFont);
     int structure = -1;
     for (int i = 0; i < CurrentColumns.size(); ++i) {
-        TCashColumn& definition = CurrentColumns[i];
+        // The widened width goes back into the definition, which the visible set shares.
+        Tcolinfo& definition = *CurrentColumns.getColInfo(i);
         rt::TTreeGridColumn column;
-        column.Caption = definition.Caption;
-        column.Key = QString::number(definition.Id);
-        column.Alignment = definition.LeftAligned ? rt::taLeftJustify : rt::taRightJustify;
+        column.Caption = definition.showLabel;
+        column.Key = QString::number(definition.attr);
+        column.Alignment =
+            definition.alignment == rt::alLeft ? rt::taLeftJustify : rt::taRightJustify;
         column.TitleFont = TitleFont;
         column.TitleColor = TitleBackColor;
         column.TitleFontColor = TitleFontColor;
-        definition.Width =
-            std::max(definition.Width, metrics.horizontalAdvance(definition.Caption) + 8);
-        column.Width = definition.Width;
+        definition.width =
+            std::max(definition.width, metrics.horizontalAdvance(definition.showLabel) + 8);
+        column.Width = definition.width;
         columns << column;
-        if (definition.Id == 23 && (MultiCurrency || structure < 0))
+        if (definition.attr == 23 && (MultiCurrency || structure < 0))
             structure = i;
-        if (definition.Id == 10 && !MultiCurrency)
+        if (definition.attr == 10 && !MultiCurrency)
             structure = i;
     }
     CashInfoGrid->SetColumns(columns);
@@ -524,8 +567,17 @@ void TKX2CashInfoBaseFrame::BuildGridColumns() {
         CashInfoGrid->SetIndent(1);
 }
 
-void TKX2CashInfoBaseFrame::SetColumnLists(const QVector<TCashColumn>& all,
-                                           const QVector<TCashColumn>& visible) {
+void TKX2CashInfoBaseFrame::TakeGridWidths() {
+    for (int col = 0; col < CashInfoGrid->ColCount(); ++col) {
+        const rt::TTreeGridColumn& column = CashInfoGrid->Column(col);
+        for (TCashColumnSet* set : {&VisibleColumns, &CurrentColumns})
+            if (const int at = set->indexOf(column.Key); at >= 0)
+                set->getColInfo(at)->width = column.Width;
+    }
+}
+
+void TKX2CashInfoBaseFrame::SetColumnLists(const TCashColumnSet& all,
+                                           const TCashColumnSet& visible) {
     AllColumns = all;
     CurrentColumns = visible;
     VisibleColumns = visible;
@@ -582,6 +634,7 @@ void TKX2CashInfoBaseFrame::FontsChanged() {
     CashInfoGrid->setFont(DataFont);
     CashInfoGrid->SetDefaultRowHeight(int(std::ceil(QFontInfo(DataFont).pixelSize() * 1.8)));
     CashInfoGrid->SetTitleRowHeight(int(std::ceil(QFontInfo(TitleFont).pixelSize() * 1.8)));
+    TakeGridWidths();
     BuildGridColumns();
 }
 
@@ -589,7 +642,21 @@ void TKX2CashInfoBaseFrame::SetDataFont(const QFont& font) {
     DataFont = font;
     CashInfoGrid->setFont(DataFont);
     CashInfoGrid->SetDefaultRowHeight(int(std::ceil(QFontInfo(DataFont).pixelSize() * 1.8)));
+    // A new font keeps the widths the user gave the columns.
+    TakeGridWidths();
     BuildGridColumns();
+}
+
+void TKX2CashInfoBaseFrame::WriteFonts(rt::TStringList& pairs) const {
+    pairs.SetValue(QStringLiteral("Font"), GetFontString(DataFont, DataColor));
+    pairs.SetValue(QStringLiteral("TitleFont"), GetFontString(TitleFont, TitleFontColor));
+}
+
+void TKX2CashInfoBaseFrame::ReadFonts(const rt::TStringList& pairs) {
+    if (const QString font = pairs.Values(QStringLiteral("Font")); !font.isEmpty())
+        SetDataFont(GetFontFromString(font));
+    if (const QString font = pairs.Values(QStringLiteral("TitleFont")); !font.isEmpty())
+        SetTitleFont(GetFontFromString(font));
 }
 
 void TKX2CashInfoBaseFrame::SetTitleFont(const QFont& font) {
@@ -623,6 +690,7 @@ void TKX2CashInfoBaseFrame::ColorsChanged() {
         CashInfoGrid->SetSelectionColors(coSelectedBground, DataColor);
     for (QLabel* label : {lbCurrency, lbEqual})
         applyFontColor(label, LabelFontColor);
+    TakeGridWidths();
     BuildGridColumns();
 }
 
@@ -669,13 +737,9 @@ void TKX2CashInfoBaseFrame::mCustomColClick() {
     QStringList chosen, available;
     for (const TCashColumn& column : VisibleColumns)
         chosen << column.Caption;
-    for (const TCashColumn& column : AllColumns) {
-        bool shown = false;
-        for (const TCashColumn& visible : VisibleColumns)
-            shown = shown || visible.Id == column.Id;
-        if (!shown)
+    for (const TCashColumn& column : AllColumns)
+        if (!VisibleColumns.contains(column.Id))
             available << column.Caption;
-    }
     TCustomColForm form(QStringLiteral("Customize Column"));
     form.onCustomColumnEvent = [this](TCustomColumnFormInfo& info) { CustomColumnsChanged(info); };
     form.Execute(rt::joinCommaText(available), rt::joinCommaText(chosen));
@@ -687,9 +751,7 @@ void TKX2CashInfoBaseFrame::CustomColumnsChanged(TCustomColumnFormInfo& info) {
         return;
     }
     QStringList chosen = rt::splitCommaText(info.ChosenColumns);
-    bool offersAccount = false;
-    for (const TCashColumn& column : AllColumns)
-        offersAccount = offersAccount || column.Id == 10;
+    const bool offersAccount = AllColumns.contains(10);
     if (!offersAccount) {
         if (!chosen.contains(QStringLiteral("Currency")))
             chosen.prepend(QStringLiteral("Currency"));
@@ -700,7 +762,7 @@ void TKX2CashInfoBaseFrame::CustomColumnsChanged(TCustomColumnFormInfo& info) {
     }
     if (offersAccount && MultiCurrency && !chosen.contains(QStringLiteral("Currency")))
         chosen.insert(1, QStringLiteral("Currency"));
-    QVector<TCashColumn> columns;
+    TCashColumnSet columns;
     for (const QString& caption : chosen)
         for (const TCashColumn& column : CashChooserColumns())
             if (column.Caption == caption)
@@ -735,10 +797,7 @@ void TKX2CashInfoBaseFrame::writeRows(const TCashRow* row, QStringList& lines) c
             continue;
         QStringList cells;
         for (const TCashColumn& visible : VisibleColumns) {
-            int at = -1;
-            for (int i = 0; i < CurrentColumns.size() && at < 0; ++i)
-                if (CurrentColumns[i].Id == visible.Id)
-                    at = i;
+            const int at = CurrentColumns.positionOf(visible.Id);
             QString text = at >= 0 ? child->NodeText(at) : QString();
             if (visible.Id == 23)
                 text = QString(child->Level() * 2, u' ') + QLatin1Char('-') + text;

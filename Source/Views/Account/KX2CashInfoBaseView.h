@@ -4,6 +4,7 @@
 
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
+#include "colList.h"
 
 #include "rtTreeGrid.h"
 
@@ -14,6 +15,10 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace rt {
+class TStringList;
+}
 
 class QComboBox;
 class QLabel;
@@ -59,6 +64,44 @@ struct TCashCellRule {
     QString Amount(double value) const;
 };
 
+// A cash grid's column set: a column list whose definitions the grid widens in place, read
+// column by column as plain values. Copies share the definitions, as column lists do.
+class TCashColumnSet : public TcolList {
+public:
+    TCashColumnSet() = default;
+    TCashColumnSet(std::initializer_list<TCashColumn> columns);
+    TCashColumnSet(const QVector<TCashColumn>& columns);
+
+    int size() const { return getCount(); }
+    bool isEmpty() const { return getCount() == 0; }
+    TCashColumn operator[](int index) const;
+    TCashColumn first() const { return (*this)[0]; }
+    // The position of a column id; -1 when the set has none.
+    int positionOf(int id) const { return indexOf(QString::number(id)); }
+    bool contains(int id) const { return positionOf(id) >= 0; }
+    TCashColumnSet& operator<<(const TCashColumn& column);
+    void prepend(const TCashColumn& column);
+    // Moves the column at one position to another, as the grid's columns were dragged.
+    void move(int from, int to);
+
+    class const_iterator {
+    public:
+        const_iterator(const TCashColumnSet* set, int at) : m_set(set), m_at(at) {}
+        TCashColumn operator*() const { return (*m_set)[m_at]; }
+        const_iterator& operator++() {
+            ++m_at;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return m_at != other.m_at; }
+
+    private:
+        const TCashColumnSet* m_set;
+        int m_at;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+};
+
 // The columns a cash grid may offer, by caption, as the column chooser names them.
 const QVector<TCashColumn>& CashChooserColumns();
 // The column of an id as the chooser makes it (1205 as "Credit_Limit" without a value).
@@ -66,11 +109,13 @@ TCashColumn CashColumnOf(int id);
 // The caption of a column id when a layout is restored; empty for an unknown id.
 QString CashColumnCaption(int id);
 
-// The column-set text a layout keeps: "<id>`<width>" for each column, joined by "~".
-QString CashColumnListText(const QVector<TCashColumn>& columns);
-// The stored columns whose id is offered, in the stored order and with the stored widths
-// (at least 20); the ids not offered are dropped.
-QVector<TCashColumn> CashColumnsFromText(const QString& text, const QVector<TCashColumn>& offered);
+// The column-set text a layout keeps (the column list's own text form).
+QString CashColumnListText(const TCashColumnSet& columns);
+// The stored columns whose id is offered, in the stored order, each with the caption the
+// view gives its id (the offered one when captionOf gives none) and the stored width,
+// alignment, precision and style; the ids not offered are dropped.
+TCashColumnSet CashColumnsFromText(const QString& text, const TCashColumnSet& offered,
+                                   const std::function<QString(int id)>& captionOf = {});
 
 // One row of a cash grid: its key, caption, the record or account it shows and its cells.
 class TCashRow : public rt::TTreeGridNode {
@@ -118,7 +163,7 @@ public:
     bool InputShown() const;
     void SetInputShown(bool shown);
     void SetEqualCurrency(const QString& code);
-    void SetColumnLists(const QVector<TCashColumn>& all, const QVector<TCashColumn>& visible);
+    void SetColumnLists(const TCashColumnSet& all, const TCashColumnSet& visible);
 
     bool IsAggregateMaster(const TAccount* account) const;
     bool IsAggregateSub(const TAccount* account) const;
@@ -131,6 +176,9 @@ public:
     QString GetCellText(const TAccount* account, const TMultiCurrencyData* record, int kind,
                         int id) const;
     void BuildGridColumns();
+    // The widths the user gave the grid's columns go into their definitions, which a layout
+    // keeps.
+    void TakeGridWidths();
     void ResetEqualCurrency();
     // Writes the visible rows as CSV; false (and the file untouched) when it could not be
     // written.
@@ -146,6 +194,10 @@ public:
     void mFontClick();
     void SetDataFont(const QFont& font);
     void SetTitleFont(const QFont& font);
+    // The data and title fonts in a layout ("Font", "TitleFont"), and back: a stored font
+    // takes the place of the view's, in the scheme's colour.
+    void WriteFonts(rt::TStringList& pairs) const;
+    void ReadFonts(const rt::TStringList& pairs);
     // The font dialog (tests answer it); nothing when the user cancels.
     std::function<std::optional<QFont>(const QFont& start, QWidget* parent)> ChooseFont;
     void mAggregatedSubAcctClick(bool fromUser);
@@ -160,7 +212,7 @@ public:
     void ClearRows();
     TCashRow* Root() { return &m_root; }
 
-    QVector<TCashColumn> AllColumns, CurrentColumns, VisibleColumns;
+    TCashColumnSet AllColumns, CurrentColumns, VisibleColumns;
     QHash<QString, TCashRow*> RowNodes;
     bool Aggregated = false;
     bool AggregationAllowed = false;

@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -56,9 +57,8 @@ bool newCategoryStyle() {
     return ncs;
 }
 
-bool hasId(const QVector<TCashColumn>& columns, int id) {
-    return std::any_of(columns.begin(), columns.end(),
-                       [id](const TCashColumn& c) { return c.Id == id; });
+bool hasId(const TCashColumnSet& columns, int id) {
+    return columns.contains(id);
 }
 
 bool isGroupOrTotal(const QString& code) {
@@ -128,7 +128,7 @@ void TKX2CashSummaryFrm::LoadPreferences() {
             : 1000;
     RealtimeSort = cashsummary::offUnlessN("CashSummaryRealtimeSort");
     ShowAllTotal = cashsummary::offUnlessN("CashSummaryDisplayTotalRecord");
-    QVector<TCashColumn> offered, shown;
+    TCashColumnSet offered, shown;
     const QStringList keys = rt::splitCommaText(cashsummary::clientApp("CashSummaryColumn"));
     for (const QString& key : keys) {
         if (key == QLatin1String("Account") && !cashsummary::hasId(offered, 10))
@@ -153,9 +153,8 @@ void TKX2CashSummaryFrm::LoadPreferences() {
                 offered << CashColumnOf(entry.second);
         }
         for (int id : {10, 23, 104, 185, 155, 186, 156, 607, 991, 990, 5001})
-            for (const TCashColumn& column : offered)
-                if (column.Id == id)
-                    shown << column;
+            if (const int at = offered.positionOf(id); at >= 0)
+                shown.setColInfo(shown.size(), offered.getColInfo(at));
     }
     AllColumns = offered;
     CurrentColumns = shown;
@@ -279,6 +278,7 @@ void TKX2CashSummaryFrm::FullReload() {
 
 void TKX2CashSummaryFrm::RebuildRows() {
     beginRowUpdate();
+    m_widenAll = true;
     for (const QString& id : QStringList(ShownAccounts))
         if (TAccount* account = accountOf(id))
             ShowAccount(account);
@@ -397,38 +397,75 @@ void TKX2CashSummaryFrm::FillRow(TAccount* account, TCashRow* row, int kind) {
     }
 }
 
-void TKX2CashSummaryFrm::UpdateAllTotal() {
+bool TKX2CashSummaryFrm::totalPartOf(const QString& id, TAccount*& account,
+                                     const TMultiCurrencyData*& record) const {
+    account = accountOf(id);
+    record = nullptr;
+    if (!account)
+        return false;
+    if (!MultiCurrency)
+        return true;
+    if (ShowsAggregated(account))
+        if (TAccountModel* model = TAccountModel::GetInstance())
+            if (TAccount* aggregate = model->GetMasterAcctInfo(id, false))
+                account = aggregate;
     const QString filter = FilterCode();
+    record = account->CurrencyList.Get(filter.isEmpty() ? QStringLiteral("TOTAL") : filter);
+    return record != nullptr;
+}
+
+void TKX2CashSummaryFrm::UpdateAllTotal() {
+    m_counted.clear();
     if (!ShowAllTotal || ShownAccounts.isEmpty()) {
         if (TCashRow* row = RowOf(cashsummary::kAllTotal))
             removeRow(row);
         return;
     }
+    QList<QPair<TAccount*, const TMultiCurrencyData*>> parts;
+    for (const QString& id : ShownAccounts) {
+        TAccount* account = nullptr;
+        const TMultiCurrencyData* record = nullptr;
+        if (!totalPartOf(id, account, record))
+            continue;
+        parts.append({account, record});
+        m_counted.insert(id, CashTotalsPartOf(account, record));
+    }
+    const QString filter = FilterCode();
+    m_allTotal->Currency = filter.isEmpty() ? QStringLiteral("TOTAL") : filter;
+    SumCashTotals(*m_allTotal, parts);
+    m_totalMoves = 0;
+    fillTotalRows();
+}
+
+void TKX2CashSummaryFrm::CountAccount(const QString& id) {
+    TCashRow* totalRow = RowOf(cashsummary::kAllTotal);
+    if (!ShowAllTotal || !totalRow || ShownAccounts.size() < 2) {
+        UpdateAllTotal();
+        return;
+    }
+    // The account's part as last counted comes out, its part as it stands goes in.
+    if (auto it = m_counted.find(id); it != m_counted.end()) {
+        AddCashTotalsPart(*m_allTotal, it.value(), -1);
+        m_counted.erase(it);
+    }
+    TAccount* account = nullptr;
+    const TMultiCurrencyData* record = nullptr;
+    if (isShown(id) && totalPartOf(id, account, record)) {
+        const TCashTotalsPart part = CashTotalsPartOf(account, record);
+        AddCashTotalsPart(*m_allTotal, part, 1);
+        m_counted.insert(id, part);
+    }
+    ++m_totalMoves;
+    fillTotalRows();
+}
+
+void TKX2CashSummaryFrm::fillTotalRows() {
+    const QString filter = FilterCode();
     TCashRow* totalRow = RowOf(cashsummary::kAllTotal);
     if (!totalRow) {
         totalRow = AddRow(nullptr, cashsummary::kAllTotal, false);
         totalRow->Record = m_allTotal.get();
     }
-    QList<QPair<TAccount*, const TMultiCurrencyData*>> parts;
-    for (const QString& id : ShownAccounts) {
-        TAccount* account = accountOf(id);
-        if (!account)
-            continue;
-        if (!MultiCurrency) {
-            parts.append({account, nullptr});
-            continue;
-        }
-        if (ShowsAggregated(account))
-            if (TAccountModel* model = TAccountModel::GetInstance())
-                if (TAccount* aggregate = model->GetMasterAcctInfo(id, false))
-                    account = aggregate;
-        const TMultiCurrencyData* record =
-            account->CurrencyList.Get(filter.isEmpty() ? QStringLiteral("TOTAL") : filter);
-        if (record)
-            parts.append({account, record});
-    }
-    m_allTotal->Currency = filter.isEmpty() ? QStringLiteral("TOTAL") : filter;
-    SumCashTotals(*m_allTotal, parts);
     totalRow->Record = m_allTotal.get();
     const QString caption = !MultiCurrency ? QString() : filter.isEmpty() ? EqualCode() : filter;
     FillRow(nullptr, totalRow, filter.isEmpty() ? ckAllTotal : ckAllFiltered);
@@ -480,12 +517,16 @@ void TKX2CashSummaryFrm::sortTopRows() {
 void TKX2CashSummaryFrm::rebuildOrder() {
     if (!RealtimeSort)
         return;
+    const QSet<QString> shown(ShownAccounts.cbegin(), ShownAccounts.cend());
     QStringList order;
+    QSet<QString> placed;
     for (const auto& row : Root()->Children)
-        if (row->Key != cashsummary::kAllTotal && ShownAccounts.contains(row->Key))
+        if (row->Key != cashsummary::kAllTotal && shown.contains(row->Key)) {
             order << row->Key;
+            placed.insert(row->Key);
+        }
     for (const QString& id : ShownAccounts)
-        if (!order.contains(id))
+        if (!placed.contains(id))
             order << id;
     ShownAccounts = order;
     if (TCashRow* total = RowOf(cashsummary::kAllTotal))
@@ -512,11 +553,29 @@ void TKX2CashSummaryFrm::placeNewAccount(const QString& id) {
     std::unique_ptr<TCashRow> taken = std::move(*self);
     rows.erase(self);
     const QString next = index + 1 < ShownAccounts.size() ? ShownAccounts[index + 1] : QString();
-    auto target = std::find_if(rows.begin(), rows.end(), [&](const std::unique_ptr<TCashRow>& r) {
+    const auto follows = [&](const std::unique_ptr<TCashRow>& r) {
         return next.isEmpty() ? r->Key == cashsummary::kAllTotal : r->Key == next;
-    });
+    };
+    // The top rows stand in the shown order: the follower is at the new account's place,
+    // unless some other row stands between.
+    auto target = index < int(rows.size()) && follows(rows[size_t(index)])
+                      ? rows.begin() + index
+                      : std::find_if(rows.begin(), rows.end(), follows);
     rows.insert(target, std::move(taken));
     CashInfoGrid->NodesChanged();
+}
+
+bool TKX2CashSummaryFrm::isShown(const QString& id) const {
+    if (!RealtimeSort)
+        return ShownAccounts.contains(id);
+    // Under the real-time sort the shown accounts stay in order: a binary search.
+    const bool down = Descending;
+    const auto at = std::lower_bound(ShownAccounts.cbegin(), ShownAccounts.cend(), id,
+                                     [down](const QString& a, const QString& b) {
+                                         const int c = QString::compare(a, b, Qt::CaseSensitive);
+                                         return down ? c > 0 : c < 0;
+                                     });
+    return at != ShownAccounts.cend() && *at == id;
 }
 
 void TKX2CashSummaryFrm::removeAccount(const QString& id) {
@@ -530,7 +589,7 @@ bool TKX2CashSummaryFrm::updateOne(TAccount* account) {
     if (PassesFilter(account)) {
         beginRowUpdate();
         ShowAccount(account);
-        if (!ShownAccounts.contains(id)) {
+        if (!isShown(id)) {
             if (RealtimeSort)
                 placeNewAccount(id);
             else
@@ -540,7 +599,7 @@ bool TKX2CashSummaryFrm::updateOne(TAccount* account) {
         }
         return true;
     }
-    if (ShownAccounts.contains(id)) {
+    if (isShown(id)) {
         beginRowUpdate();
         removeAccount(id);
         return true;
@@ -551,17 +610,18 @@ bool TKX2CashSummaryFrm::updateOne(TAccount* account) {
 void TKX2CashSummaryFrm::AccountUpdated(TAccount* account) {
     if (!account)
         return;
-    bool changed = false;
     if (Aggregated && IsAggregateSub(account))
         if (TAccountModel* model = TAccountModel::GetInstance())
             if (TAccount* master = model->Accounts.Get(account->MasterAccount)) {
                 model->GetMasterAcctInfo(master->AccountID, true);
-                changed = updateOne(master);
+                if (updateOne(master))
+                    CountAccount(master->AccountID);
             }
-    if (!account->AccountID.startsWith(QLatin1String("Master_")))
-        changed = updateOne(account) || changed;
-    if (changed)
-        UpdateAllTotal();
+    if (!account->AccountID.startsWith(QLatin1String("Master_")) && updateOne(account))
+        CountAccount(account->AccountID);
+    m_painted.insert(account->AccountID);
+    if (Aggregated && IsAggregateSub(account))
+        m_painted.insert(account->MasterAccount);
     if (Clock() - m_lastRepaint > m_refreshMs)
         repaint();
     else
@@ -571,8 +631,30 @@ void TKX2CashSummaryFrm::AccountUpdated(TAccount* account) {
 void TKX2CashSummaryFrm::repaint() {
     if (CashInfoGrid->UpdateCount() == 0)
         return;
+    // The total moved account by account since the last paint: summed again once, so no
+    // rounding of the many steps stays in it.
+    if (m_totalMoves > 0)
+        UpdateAllTotal();
     CashInfoGrid->EndUpdate();
-    CashInfoGrid->WidenColsToTexts();
+    // After a rebuild every row is measured; otherwise only the rows of the accounts that
+    // moved since the last paint, and the total.
+    if (m_widenAll) {
+        CashInfoGrid->WidenColsToTexts();
+    } else {
+        QList<const rt::TTreeGridNode*> nodes;
+        std::function<void(const TCashRow*)> collect = [&](const TCashRow* row) {
+            nodes << row;
+            for (const auto& child : row->Children)
+                collect(child.get());
+        };
+        m_painted.insert(cashsummary::kAllTotal);
+        for (const QString& key : std::as_const(m_painted))
+            if (const TCashRow* row = RowOf(key))
+                collect(row);
+        CashInfoGrid->WidenColsToTextsOf(nodes);
+    }
+    m_widenAll = false;
+    m_painted.clear();
     m_lastRepaint = Clock();
     ++RepaintCount;
 }
@@ -668,6 +750,8 @@ QByteArray TKX2CashSummaryFrm::GetLayoutData() {
     pairs.SetValue(QStringLiteral("sCurrency"), cbCurrency->currentText());
     pairs.SetValue(QStringLiteral("eCurrency"), cbEqual->currentText());
     pairs.SetValue(QStringLiteral("User"), cbUser->currentText());
+    WriteFonts(pairs);
+    TakeGridWidths();
     pairs.SetValue(QStringLiteral("ColList"), CashColumnListText(VisibleColumns));
     pairs.SetValue(QStringLiteral("IsShownInput"), InputShown() ? QStringLiteral("1") : QStringLiteral("0"));
     return GetBytes(pairs.CommaText());
@@ -676,9 +760,10 @@ QByteArray TKX2CashSummaryFrm::GetLayoutData() {
 void TKX2CashSummaryFrm::SetLayoutData(const QByteArray& data) {
     rt::TStringList pairs;
     pairs.SetCommaText(GetString(data));
+    ReadFonts(pairs);
     const QString columns = pairs.Values(QStringLiteral("ColList"));
     if (!columns.isEmpty()) {
-        QVector<TCashColumn> restored = CashColumnsFromText(columns, AllColumns);
+        TCashColumnSet restored = CashColumnsFromText(columns, AllColumns, CashColumnCaption);
         if (!cashsummary::hasId(restored, 10))
             restored << CashColumnOf(10);
         if (MultiCurrency && !cashsummary::hasId(restored, 23))

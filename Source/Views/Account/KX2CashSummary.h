@@ -1,8 +1,11 @@
 #pragma once
 
+#include "AccountModel.h"
 #include "AcctInUseGuard.h"
 #include "KX2CashInfoBaseView.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -50,7 +53,10 @@ public:
 
     void FullReload();
     void RebuildRows();
+    // Sums the all-accounts total over every shown account.
     void UpdateAllTotal();
+    // One account moved, came or went: its part of the total is taken out and put in again.
+    void CountAccount(const QString& id);
     bool PassesFilter(const TAccount* account) const;
     void AccountUpdated(TAccount* account);
     void RateChanged(const QString& code);
@@ -81,6 +87,9 @@ public:
 
 private:
     bool updateOne(TAccount* account);
+    bool isShown(const QString& id) const;
+    bool totalPartOf(const QString& id, TAccount*& account, const TMultiCurrencyData*& record) const;
+    void fillTotalRows();
     void sortTopRows();
     void rebuildOrder();
     void placeNewAccount(const QString& id);
@@ -94,6 +103,12 @@ private:
     QList<TAccount*> aggregateMasters() const;
 
     std::unique_ptr<TMultiCurrencyData> m_allTotal;
+    // Each account's part of the total as last counted, and the moves since the last sum.
+    QHash<QString, TCashTotalsPart> m_counted;
+    int m_totalMoves = 0;
+    // What the next paint widens the columns to: every row, or the moved accounts' rows.
+    bool m_widenAll = true;
+    QSet<QString> m_painted;
     QString m_caption;
     int m_refreshMs = 1000;
     QTimer m_timer;

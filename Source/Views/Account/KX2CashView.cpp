@@ -84,11 +84,8 @@ const QVector<QPair<QString, int>>& columnKeys() {
     return keys;
 }
 
-bool hasId(const QVector<TCashColumn>& columns, int id) {
-    for (const TCashColumn& column : columns)
-        if (column.Id == id)
-            return true;
-    return false;
+bool hasId(const TCashColumnSet& columns, int id) {
+    return columns.contains(id);
 }
 
 bool isGroupOrTotal(const QString& code) {
@@ -144,7 +141,7 @@ void TKX2CashViewFrm::LoadPreferences() {
             ? interval
             : 1000;
     const QStringList keys = rt::splitCommaText(cashview::clientApp("CashViewColumn"));
-    QVector<TCashColumn> offered, shown;
+    TCashColumnSet offered, shown;
     for (const QString& key : keys)
         for (const auto& entry : cashview::columnKeys())
             if (entry.first == key && !cashview::hasId(offered, entry.second))
@@ -161,9 +158,8 @@ void TKX2CashViewFrm::LoadPreferences() {
                 offered << CashColumnOf(entry.second);
         }
         for (int id : {23, 104, 185, 155, 186, 156, 607, 991, 990, 5001})
-            for (const TCashColumn& column : offered)
-                if (column.Id == id)
-                    shown << column;
+            if (const int at = offered.positionOf(id); at >= 0)
+                shown.setColInfo(shown.size(), offered.getColInfo(at));
     }
     AllColumns = offered;
     CurrentColumns = shown;
@@ -586,6 +582,8 @@ QByteArray TKX2CashViewFrm::GetLayoutData() {
     pairs.SetValue(QStringLiteral("acctId"), m_accountId);
     pairs.SetValue(QStringLiteral("sCurrency"), cbCurrency->currentText());
     pairs.SetValue(QStringLiteral("eCurrency"), cbEqual->currentText());
+    WriteFonts(pairs);
+    TakeGridWidths();
     pairs.SetValue(QStringLiteral("ColList"), CashColumnListText(VisibleColumns));
     pairs.SetValue(QStringLiteral("IsShownInput"), InputShown() ? QStringLiteral("1") : QStringLiteral("0"));
     return GetBytes(pairs.CommaText());
@@ -595,12 +593,10 @@ void TKX2CashViewFrm::SetLayoutData(const QByteArray& data) {
     rt::TStringList pairs;
     pairs.SetCommaText(GetString(data));
     m_accountId = pairs.Values(QStringLiteral("acctId")).trimmed();
+    ReadFonts(pairs);
     const QString columns = pairs.Values(QStringLiteral("ColList"));
     if (!columns.isEmpty()) {
-        QVector<TCashColumn> restored = CashColumnsFromText(columns, AllColumns);
-        for (TCashColumn& column : restored)
-            if (!CashColumnCaption(column.Id).isEmpty())
-                column.Caption = CashColumnCaption(column.Id);
+        TCashColumnSet restored = CashColumnsFromText(columns, AllColumns, CashColumnCaption);
         if (MultiCurrency && !cashview::hasId(restored, 23))
             restored << CashColumnOf(23);
         CurrentColumns = restored;

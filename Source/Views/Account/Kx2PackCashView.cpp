@@ -97,11 +97,11 @@ void TKx2PackCashFrm::buildColumns() {
     AllColumns.clear();
     VisibleColumns.clear();
     for (const packcash::Column& c : packcash::kColumns) {
-        TCashColumn column{c.id, QString::fromLatin1(ChangeUIA ? c.uiaCaption : c.caption),
-                           c.width, c.left};
-        AllColumns << column;
+        AllColumns << TCashColumn{c.id, QString::fromLatin1(ChangeUIA ? c.uiaCaption : c.caption),
+                                  c.width, c.left};
         if (c.id != 5007)
-            VisibleColumns << column;
+            VisibleColumns.setColInfo(VisibleColumns.size(),
+                                      AllColumns.getColInfo(AllColumns.size() - 1));
     }
 }
 
@@ -129,9 +129,9 @@ void TKx2PackCashFrm::ToggleAggregated() {
 void TKx2PackCashFrm::ColumnsChosen(TCustomColumnFormInfo& info) {
     VisibleColumns.clear();
     for (const QString& caption : rt::splitCommaText(info.ChosenColumns))
-        for (const TCashColumn& column : AllColumns)
-            if (column.Caption.compare(caption, Qt::CaseInsensitive) == 0) {
-                VisibleColumns << column;
+        for (int i = 0; i < AllColumns.size(); ++i)
+            if (AllColumns[i].Caption.compare(caption, Qt::CaseInsensitive) == 0) {
+                VisibleColumns.setColInfo(VisibleColumns.size(), AllColumns.getColInfo(i));
                 break;
             }
     if (CashView)
@@ -178,11 +178,9 @@ void TKx2PackCashFrm::SetLayoutData(const QByteArray& data) {
     pairs.SetCommaText(GetString(data));
     const QString stored = pairs.Values(QStringLiteral("ColList"));
     if (!stored.isEmpty()) {
-        VisibleColumns = CashColumnsFromText(stored, AllColumns);
-        bool hasCurrency = false;
-        for (const TCashColumn& column : VisibleColumns)
-            hasCurrency = hasCurrency || column.Id == 23;
-        if (!hasCurrency)
+        VisibleColumns = CashColumnsFromText(stored, AllColumns,
+                                             [this](int id) { return CaptionOf(id); });
+        if (!VisibleColumns.contains(23))
             VisibleColumns << AllColumns.first();
     }
     CashView->SetColumnLists(AllColumns, VisibleColumns);

@@ -35,7 +35,7 @@ public:
     void RefreshTick();
 
     TKX2CashViewFrm* CashView = nullptr;
-    QVector<TCashColumn> AllColumns, VisibleColumns;
+    TCashColumnSet AllColumns, VisibleColumns;
     bool ChangeUIA = false;
     QString AccountId;
     std::function<void(TKx2PackCashFrm* sender)> OnAggregatedChange;

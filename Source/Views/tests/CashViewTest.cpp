@@ -14,6 +14,8 @@
 #include "UserConfigMgr.h"
 
 #include "rtDialogs.h"
+#include "KX2Dialogs.h"
+#include "colList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +23,9 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +296,144 @@ TEST_F(CashView, LayoutKeepsAccountColumnsAndCurrencies) {
     EXPECT_EQ(view->VisibleColumns.size(), 10);
 }
 
+namespace {
+
+QStringList captionsOf(const TCashColumnSet& columns) {
+    QStringList out;
+    for (const TCashColumn& column : columns)
+        out << column.Caption;
+    return out;
+}
+
+// The grid position of the column showing an id.
+int gridCol(const rt::TTreeGrid* grid, int id) {
+    for (int c = 0; c < grid->ColCount(); ++c)
+        if (grid->Column(c).Key == QString::number(id))
+            return c;
+    return -1;
+}
+
+QStringList gridCaptions(const rt::TTreeGrid* grid) {
+    QStringList out;
+    for (int c = 0; c < grid->ColCount(); ++c)
+        out << grid->Column(c).Caption;
+    return out;
+}
+
+// The chooser answered by clicks: the chosen list's captions in `take` go back to the
+// offered list, the offered ones in `add` join the chosen list at its end.
+void answerChooser(const QStringList& take, const QStringList& add) {
+    KX2SetModalHook([take, add](QDialog& d) {
+        auto* form = static_cast<TCustomColForm*>(&d);
+        for (int i = 0; i < form->CustomColumnListBox->count(); ++i)
+            form->CustomColumnListBox->item(i)->setSelected(
+                take.contains(form->CustomColumnListBox->item(i)->text()));
+        QTest::mouseClick(form->RightToLeftBtn, Qt::LeftButton);
+        for (int i = 0; i < form->DefaultColumnListBox->count(); ++i)
+            form->DefaultColumnListBox->item(i)->setSelected(
+                add.contains(form->DefaultColumnListBox->item(i)->text()));
+        QTest::mouseClick(form->LeftToRightBtn, Qt::LeftButton);
+        QTest::mouseClick(form->OKbtn, Qt::LeftButton);
+        return d.result();
+    });
+}
+
+}  // namespace
+
+TEST_F(CashView, TheChosenColumnSetIsKeptInTheLayoutAndComesBackWithTheView) {
+    open();
+    // From the view's menu: P/L and the day's buys and sells out, the market value in.
+    answerChooser({"P/L", "Total_Buy", "Total_Sell"}, {"Market_Value"});
+    view->mCustomCol->trigger();
+    KX2SetModalHook(nullptr);
+    const QStringList chosen{"Currency", "Ex.Rate", "Initial_Trading_Limit",
+                             "Unrealized_Trading_Limit", "Initial_Cash_Balance",
+                             "Unrealized_Cash_Balance", "Net_Buy/Sell", "Market_Value"};
+    EXPECT_EQ(captionsOf(view->VisibleColumns), chosen);
+    EXPECT_EQ(gridCaptions(view->CashInfoGrid), chosen);
+    // The user drags the market value second and widens the cash column.
+    view->CashInfoGrid->MoveColumn(7, 1);
+    view->CashInfoGrid->Column(gridCol(view->CashInfoGrid, 156)).Width = 240;
+    view->CashInfoGrid->ColumnsChanged();
+    // And picks a data font from the menu.
+    view->ChooseFont = [](const QFont&, QWidget*) -> std::optional<QFont> {
+        return QFont(QStringLiteral("DejaVu Sans"), 13);
+    };
+    view->mFont->trigger();
+
+    // The layout keeps the set as the column list's own text, in display order.
+    rt::TStringList pairs;
+    pairs.SetCommaText(GetString(view->GetLayoutData()));
+    TcolList stored;
+    stored.ReadObjectsFromString(pairs.Values("ColList"));
+    ASSERT_EQ(stored.getCount(), 8);
+    EXPECT_EQ(stored.getColInfo(0)->attr, 23);
+    EXPECT_EQ(stored.getColInfo(0)->alignment, int(rt::alLeft));
+    EXPECT_EQ(stored.getColInfo(1)->attr, 998);
+    EXPECT_EQ(stored.getColInfo(1)->alignment, int(rt::alRight));
+    EXPECT_EQ(stored.getColInfo(stored.indexOf("156"))->width, 240);
+
+    // A new view from that layout shows the same columns in the same order, each cell
+    // under its own caption.
+    const QByteArray layout = view->GetLayoutData();
+    open(QString());
+    view->SetLayoutData(layout);
+    QStringList moved = chosen;
+    moved.move(7, 1);
+    EXPECT_EQ(captionsOf(view->VisibleColumns), moved);
+    EXPECT_EQ(gridCaptions(view->CashInfoGrid), moved);
+    const rt::TTreeGrid* grid = view->CashInfoGrid;
+    EXPECT_GE(grid->Column(gridCol(grid, 156)).Width, 240);
+    const TCashRow* total = view->RowOf("A1");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(grid->CellText(total, gridCol(grid, 156)).trimmed(), "2,280");
+    EXPECT_EQ(grid->CellText(total, gridCol(grid, 23)), "Total(HKD)");
+    EXPECT_EQ(view->DataFont.family(), "DejaVu Sans");
+    EXPECT_EQ(grid->font().pointSize(), 13);
+}
+
+TEST_F(CashView, ARestoredSetKeepsOnlyOfferedColumnsCaptionedByTheirIds) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        QList<int> ids;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {"labels come from the ids, widths and alignment from the set",
+         "Cash:156:1:130:-1:0:0:-1,Rate:104:0:70:-1:0:0:-1,Currency:23:1:65:-1:0:0:-1,",
+         {156, 104, 23},
+         {"Unrealized_Cash_Balance", "Ex.Rate", "Currency"}},
+        {"ids the view does not offer go; Currency comes back last",
+         "X:4242:0:50:-1:0:0:-1,Interest:1120:0:120:-1:0:0:-1,Account:10:1:80:-1:0:0:-1,",
+         {1120, 23},
+         {"Interest", "Currency"}},
+        {"an unreadable piece goes, the rest stays",
+         "P/L:607:0:50:-1:0:0:-1,bad:x:0:1,Total_Buy:991:0:75:-1:0:0:-1,",
+         {607, 991, 23},
+         {"P/L", "Total_Buy", "Currency"}},
+    };
+    for (const Case& c : cases) {
+        open();
+        rt::TStringList pairs;
+        pairs.SetValue("acctId", "A1");
+        pairs.SetValue("ColList", QString::fromLatin1(c.stored));
+        view->SetLayoutData(GetBytes(pairs.CommaText()));
+        QList<int> ids;
+        for (const TCashColumn& column : view->VisibleColumns)
+            ids << column.Id;
+        EXPECT_EQ(ids, c.ids) << c.name;
+        EXPECT_EQ(captionsOf(view->VisibleColumns), c.captions) << c.name;
+        EXPECT_EQ(gridCaptions(view->CashInfoGrid), c.captions) << c.name;
+    }
+    // The stored alignment and width of the first case.
+    open();
+    view->SetLayoutData(GetBytes("acctId=A1,\"ColList=Cash:156:1:130:-1:0:0:-1,\""));
+    EXPECT_TRUE(view->VisibleColumns[0].LeftAligned);
+    EXPECT_EQ(view->CashInfoGrid->Column(0).Alignment, rt::taLeftJustify);
+    EXPECT_GE(view->CashInfoGrid->Column(0).Width, 130);
+}
+
 TEST_F(CashView, ExportsIndentedQuotedCells) {
     a1->AccountID = "A1";
     open();
@@ -411,13 +554,15 @@ TEST_F(PackCash, ShortColumnsWithTheCaptionsOfChangeUIA) {
     ASSERT_EQ(tab->CashView->CurrentColumns.size(), 2);
     EXPECT_EQ(tab->CashView->CurrentColumns[0].Id, 156);
     EXPECT_EQ(tab->CashView->CurrentColumns[1].Id, 186);
-    // A stored set keeps what the tab offers, drops the rest and adds Currency.
-    tab->SetLayoutData(GetBytes("ColList=156`90~1120`120"));
+    // A stored set keeps what the tab offers, drops the rest and adds Currency; a column is
+    // captioned by its id, whatever label the set stored.
+    tab->SetLayoutData(GetBytes("\"ColList=Old:156:0:90:-1:0:0:-1,Interest:1120:0:120:-1:0:0:-1,\""));
     QList<int> ids;
     for (const TCashColumn& column : tab->CashView->CurrentColumns)
         ids << column.Id;
     EXPECT_EQ(ids, (QList<int>{156, 23}));
     EXPECT_EQ(tab->CashView->CurrentColumns[0].Width, 90);
+    EXPECT_EQ(tab->CashView->CurrentColumns[0].Caption, "Cash");
 }
 
 TEST_F(PackCash, PendingWithdrawalsShowInTheirCurrencyAndConvertedInTheTotal) {
@@ -565,6 +710,29 @@ TEST_F(CashSummary, RegistersForTheDeskAndTheExecutivesOnly) {
     EXPECT_EQ(summary->AllColumns.size(), 25);
 }
 
+TEST_F(CashSummary, ItsChosenColumnsComeBackWithTheAccountColumnFirst) {
+    openSummary();
+    answerChooser({"Account", "Ex.Rate", "P/L"}, {"Interest"});
+    summary->mCustomCol->trigger();
+    KX2SetModalHook(nullptr);
+    // The chooser gives Account back first, with its warning.
+    EXPECT_EQ(messages, QStringList{"Can not miss the Account column!"});
+    const QStringList chosen{"Account", "Currency", "Initial_Trading_Limit",
+                             "Unrealized_Trading_Limit", "Initial_Cash_Balance",
+                             "Unrealized_Cash_Balance", "Total_Buy", "Total_Sell",
+                             "Net_Buy/Sell", "Interest"};
+    EXPECT_EQ(captionsOf(summary->VisibleColumns), chosen);
+    const QByteArray layout = summary->GetLayoutData();
+    openSummary();
+    summary->SetLayoutData(layout);
+    EXPECT_EQ(captionsOf(summary->VisibleColumns), chosen);
+    EXPECT_EQ(gridCaptions(summary->CashInfoGrid), chosen);
+    // A stored set without Account gets it back (last), and Currency as well.
+    openSummary();
+    summary->SetLayoutData(GetBytes("\"ColList=P/L:607:0:50:-1:0:0:-1,\""));
+    EXPECT_EQ(captionsOf(summary->VisibleColumns), (QStringList{"P/L", "Account", "Currency"}));
+}
+
 TEST_F(CashSummary, ListsEveryAccountWithTheAllAccountsTotalLast) {
     openSummary();
     // Descending ordinal ids: B2, A9, A10, A1; the total 2,280 + 500 + 78 + 40 = 2,898.
@@ -643,6 +811,46 @@ TEST_F(CashSummary, SortsByAccountAndPlacesNewAccounts) {
     accounts->model->FireEvent(a6);
     EXPECT_EQ(tops(), (QStringList{"A6|HKD=3", "B2|HKD=40", "A9|HKD=500", "A10|HKD=78",
                                    "A1|HKD=2,280", "Total|HKD=2,901"}));
+}
+
+TEST_F(CashSummary, TheTotalFollowsEachMoveAtOnceAndAMovedRowIsNeverCut) {
+    openSummary();
+    EXPECT_EQ(tops().last(), "Total|HKD=2,898");
+    TAccount* a9 = accounts->model->Accounts.Get("A9");
+    TAccount* a10 = accounts->model->Accounts.Get("A10");
+    const auto move = [&](TAccount* account, const char* code, double cash, double own) {
+        account->CurrencyList.Get(code)->CashBalance = cash;
+        account->CashBalance = own;
+        accounts->model->UpdateAccountTotalInfo(account->AccountID);
+        accounts->model->FireEvent(account);
+    };
+    // Before any paint: A9's 500 HKD become 650, A10's 10 USD become 20 (78 HKD more).
+    move(a9, "HKD", 650, 650);
+    move(a10, "USD", 20, 156);
+    EXPECT_EQ(tops().last(), "Total|HKD=3,126");  // 2,898 + 150 + 78
+    // The paint sums every account again: the same figure.
+    summary->CashInfoGrid->BeginUpdate();
+    now += 1500;
+    // A buy far wider than the narrow Total_Buy column comes with the move.
+    a9->CurrencyList.Get("HKD")->Attr991 = 123456789012.5;
+    move(a9, "HKD", 123456789012.5, 123456789012.5);
+    EXPECT_EQ(summary->AllTotal()->CashBalance, 2280 + 123456789012.5 + 156 + 40);
+    // The moved account's figures fit their columns after the paint.
+    const rt::TTreeGrid* grid = summary->CashInfoGrid;
+    const QFontMetrics metrics(grid->font());
+    for (const int id : {156, 991}) {
+        QString widest;
+        std::function<void(const TCashRow*)> walk = [&](const TCashRow* row) {
+            const QString text = row->NodeText(at(id));
+            if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
+                widest = text;
+            for (const auto& child : row->Children)
+                walk(child.get());
+        };
+        walk(summary->RowOf("A9"));
+        EXPECT_TRUE(widest.contains("123,456,789,012.5")) << id;
+        EXPECT_GE(grid->Column(gridCol(grid, id)).Width, metrics.horizontalAdvance(widest)) << id;
+    }
 }
 
 TEST_F(CashSummary, RepaintsOncePerIntervalWhileAccountsMove) {

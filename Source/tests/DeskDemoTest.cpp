@@ -1832,8 +1832,8 @@ TEST_F(DeskDemoTest, TheDefaultDesktopFitsAFullHdScreenWithRoomForTheMonitor) {
         }
         EXPECT_EQ(figure.value("Name"), "Chan Tai Man");
         EXPECT_EQ(figure.value("UserID"), "DEMO");
-        EXPECT_EQ(figure.value("BODTradeLimit"), "5,000,000.00");
-        EXPECT_EQ(figure.value("BODCashBal"), "1,250,000.00");
+        EXPECT_EQ(figure.value("BODTradeLimit"), "800,000.00");
+        EXPECT_EQ(figure.value("BODCashBal"), "500,000.00");
     }
 }
 

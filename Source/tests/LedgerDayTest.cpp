@@ -40,6 +40,7 @@
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
 #include "UserProfile.h"
+#include "CurrencyProcessor.h"
 #include "rtStringGrid.h"
 
 #include <QFile>
@@ -95,6 +96,8 @@ struct Fill {
     int side;  // 0 buy, 1 sell
     double qty, price, contractSize;
     int productType;
+    // The currency the instrument trades in; the accounts keep theirs in Hong Kong dollars.
+    QString currency = QStringLiteral("HKD");
 };
 
 // The account's figures by hand, from the fills alone (the account starts the day without
@@ -102,23 +105,27 @@ struct Fill {
 struct Ledger {
     struct Holding {
         double qty = 0, buyQty = 0, sellQty = 0, buyAmount = 0, sellAmount = 0, contractSize = 1;
+        QString currency = QStringLiteral("HKD");
         // Futures only: today's open contracts at their average, the margin they hold.
         double openQty = 0, openAvg = 0, margin = 0;
     };
     std::map<QString, Holding> holdings;
     double cash = 0, realisedFutures = 0, margin = 0, maintenance = 0;
 
-    void add(const Fill& f, const FeeTable& fees) {
+    // A fill in another currency than the account's is paid in its own, charges and all, and
+    // reaches the account's cash at `rate`, the order server's rate of the moment.
+    void add(const Fill& f, const FeeTable& fees, double rate = 1) {
         Holding& h = holdings[f.symbol];
         h.contractSize = f.contractSize;
+        h.currency = f.currency;
         const double sign = f.side == 0 ? 1 : -1;
         const double value = f.qty * f.price * f.contractSize;
         (f.side == 0 ? h.buyQty : h.sellQty) += f.qty;
         (f.side == 0 ? h.buyAmount : h.sellAmount) += f.qty * f.price;
         h.qty += sign * f.qty;
-        cash -= fees.on(f.market, value);
+        cash -= fees.on(f.market, value) * rate;
         if (f.productType != 2) {
-            cash -= sign * value;
+            cash -= sign * value * rate;
             return;
         }
         const double initial = fees.initialMargin.at(f.market);
@@ -181,6 +188,14 @@ Start startOf(const QString& account) {
     return account == QLatin1String("DEMO") ? Start{500000, 800000} : Start{300000, 1000000};
 }
 
+// What one unit of a holding's currency is worth in the program's base currency, as the
+// program's currency model has the day's rate now (the P&L engines value in it).
+double baseRate(const Ledger::Holding& h) {
+    if (h.currency == QLatin1String("HKD"))
+        return 1;
+    return TCurrencyProcessor::GetInstance().GetCurrencyData(h.currency).Rate;
+}
+
 // The field of a Position Detail row drawn under a caption (the view's default columns).
 int detailField(const char* caption) {
     static const char* const captions[] = {"Account",    "Account Name",     "Prev Long",
@@ -196,9 +211,9 @@ int detailField(const char* caption) {
 // A holding's drawn day P&L less the ledger's at the row's drawn market price: what it is
 // worth less what it cost net of what was sold, times the contract size.
 double dayPLOff(const QString& drawnPL, const Row& row, const Ledger::Holding& h,
-                const QString& priceCaption = QStringLiteral("Mkt")) {
+                const QString& priceCaption = QStringLiteral("Mkt"), double rate = 1) {
     const double mkt = drawnNumber(row.value(priceCaption));
-    return drawnNumber(drawnPL) - (mkt * h.qty - h.buyAmount + h.sellAmount) * h.contractSize;
+    return drawnNumber(drawnPL) - (mkt * h.qty - h.buyAmount + h.sellAmount) * h.contractSize * rate;
 }
 
 // The grid's rows once it shows one row of each holding of the ledger and `settled` holds of
@@ -301,6 +316,9 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             {{"HSIZ4", "HKFE", 0, 2, 19810, 50, 2}, {19809, 19810, 5, 5}},
             {{"HSIZ4", "HKFE", 1, 1, 19820, 50, 2}, {19820, 19821, 5, 5}},
             {{option, "HKFE", 0, 2, optionAsk, 50, 3}, {optionAsk - 1, optionAsk, 10, 10}},
+            // A stock of the exchange traded in US dollars, partly sold again.
+            {{"09988", "SEHK", 0, 500, 88.45, 1, 1, QStringLiteral("USD")}, {88.40, 88.45, 2000, 2000}},
+            {{"09988", "SEHK", 1, 200, 88.60, 1, 1, QStringLiteral("USD")}, {88.60, 88.65, 2000, 2000}},
         };
         Ledger ledger;
         const double cashBefore = a2->CashBalance, limitBefore = a2->TradeLimit;
@@ -313,12 +331,12 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             QString error;
             ASSERT_TRUE(day.orders->loadFixtureText(
                 QStringLiteral(
-                    "order 6|%1|0|%2|10|%3|11|%4|5|1|4|%5|3|%6|13|DEMO|20|%7|23|HKD|34|0|\n")
+                    "order 6|%1|0|%2|10|%3|11|%4|5|1|4|%5|3|%6|13|DEMO|20|%7|23|%8|34|0|\n")
                     .arg(no, f.symbol, account)
                     .arg(f.side)
                     .arg(f.qty)
                     .arg(f.price, 0, 'f', 2)
-                    .arg(f.market)
+                    .arg(f.market, f.currency)
                     .toLatin1(),
                 &error))
                 << error.toStdString();
@@ -326,12 +344,17 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             ASSERT_TRUE(kx2test::waitUntil(
                 [&] { return day.orders->order(no).value(5) == QLatin1String("3"); }, 15000))
                 << "order " << no.toStdString() << " never filled";
+            // The order server's rate of the fill's currency as it filled.
+            const double rate = f.currency == QLatin1String("HKD")
+                                    ? 1
+                                    : day.orders->recordsOf(f.currency + u'=').value(0).value(3).toDouble();
+            ASSERT_GT(rate, 0) << "no rate of " << f.currency.toStdString();
             for (const auto& t : day.orders->trades())
                 if (t.value(6) == no) {
                     Fill part = f;
                     part.qty = t.value(4).toDouble();
                     part.price = t.value(3).toDouble();
-                    ledger.add(part, fees);
+                    ledger.add(part, fees, rate);
                 }
         }
         // A manual trade of the exchange, 400 of the stock bought at 5.15 by the desk's broker,
@@ -426,20 +449,20 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     return false;
                 // Each holding's P/L once its price and contract size are in (the option's
                 // static data may come after its fill).
-                for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option}) {
+                for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option, QStringLiteral("09988")}) {
                     const Row row = positions.value(symbol).value(0);
                     const Ledger::Holding& h = ledger.holdings.at(symbol);
                     const double last = drawnNumber(row.value(QStringLiteral("Last Price")));
                     const double pl = drawnNumber(row.value(QStringLiteral("P/L")));
                     if (positions.value(symbol).size() != 1 || qIsNaN(last) || qIsNaN(pl) ||
-                        std::fabs(pl - (last - ledger.average(symbol)) * h.qty * h.contractSize) >
-                            0.0005 * std::fabs(h.qty) * h.contractSize + 0.01)
+                        std::fabs(pl - (last - ledger.average(symbol)) * h.qty * h.contractSize * baseRate(h)) >
+                            0.0005 * std::fabs(h.qty) * h.contractSize * baseRate(h) + 0.01)
                         return false;
                 }
                 return true;
             },
             10000);
-        for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option}) {
+        for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option, QStringLiteral("09988")}) {
             SCOPED_TRACE(symbol.toStdString());
             ASSERT_EQ(positions.value(symbol).size(), 1) << "rows of " << symbol.toStdString();
             const Row row = positions.value(symbol).first();
@@ -453,10 +476,11 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             EXPECT_NEAR(drawnNumber(row.value(QStringLiteral("Avg Price"))), avg, 0.0005);
             const double last = drawnNumber(row.value(QStringLiteral("Last Price")));
             ASSERT_FALSE(qIsNaN(last)) << "no price drawn";
-            // The average is drawn rounded: the P/L may differ by that much a unit.
+            // The average is drawn rounded: the P/L may differ by that much a unit. The P/L is
+            // money of the view's currency (the base one's), as its market value.
             EXPECT_NEAR(drawnNumber(row.value(QStringLiteral("P/L"))),
-                        (last - avg) * h.qty * h.contractSize,
-                        0.0005 * std::fabs(h.qty) * h.contractSize + 0.01);
+                        (last - avg) * h.qty * h.contractSize * baseRate(h),
+                        0.0005 * std::fabs(h.qty) * h.contractSize * baseRate(h) + 0.01);
         }
         // The futures page of the summary: what the account's server holds of its futures,
         // the margin of the open contract and the realised P&L of the closed one.
@@ -610,8 +634,9 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         ASSERT_NE(plView, nullptr) << "no P & L view opened";
         plView->setCurrentAcct(account);
         TKx2PLCostFrm& pl = *plView;
+        // The engine's P&L is in the base currency, at the program's rate of the holding's.
         const auto plOff = [](const Row& row, const Ledger::Holding& h) {
-            return dayPLOff(row.value(QStringLiteral("Exec PL")), row, h);
+            return dayPLOff(row.value(QStringLiteral("Exec PL")), row, h, QStringLiteral("Mkt"), baseRate(h));
         };
         const Rows plRows = rowsOfEveryHolding(pl.PLCostGrid, ledger,
                                                [&](const Row& row, const Ledger::Holding& h) {
@@ -734,7 +759,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             monitor->FAcctEdit->setText(account);
             monitor->FAcctEditExit();
             const auto monitorOff = [](const Row& row, const Ledger::Holding& h) {
-                return dayPLOff(row.value(QStringLiteral("Exec PL")), row, h, QStringLiteral("Mkt Price"));
+                return dayPLOff(row.value(QStringLiteral("Exec PL")), row, h, QStringLiteral("Mkt Price"), baseRate(h));
             };
             const Rows monitored = rowsOfEveryHolding(
                 monitor->Grid(TPLMonitorData::AccountDetail), ledger,
@@ -750,8 +775,9 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 EXPECT_EQ(number("Current"), h.qty);
                 EXPECT_EQ(number("Total B"), h.buyQty);
                 EXPECT_EQ(number("Total S"), h.sellQty);
-                EXPECT_NEAR(number("B$"), h.buyAmount * h.contractSize, 0.005);
-                EXPECT_NEAR(number("S$"), h.sellAmount * h.contractSize, 0.005);
+                // Money of the base currency, at the program's rate.
+                EXPECT_NEAR(number("B$"), h.buyAmount * h.contractSize * baseRate(h), 0.005);
+                EXPECT_NEAR(number("S$"), h.sellAmount * h.contractSize * baseRate(h), 0.005);
                 // The averages are prices: what a unit cost, the contract size apart.
                 if (h.buyQty > 0)
                     EXPECT_NEAR(number("Avg B$"), h.buyAmount / h.buyQty, 0.0005);

@@ -18,9 +18,16 @@
 #include "Kx2PositionViewEx.h"
 #include "Kx2TradeSummaryFrm.h"
 #include "Kx2AccountInfoView.h"
+#include "Kx2AccountInfoBaseView.h"
+#include "Kx2AccountInfoNoPositionView.h"
+#include "AccountInfoRows.h"
+#include "AcctInfoSummary.h"
 #include "Kx2TradeStatistics.h"
 #include "Kx2PLMonitorView.h"
 #include "Kx2PositionSummaryDetailFrm.h"
+#include "Kx2PositionSummaryFrm.h"
+#include "LME/Kx2LMEPositionFrm.h"
+#include "PriceClass.h"
 #include "Kx2CreditView.h"
 #include "KX2CashView.h"
 #include "Kx2SettleCash.h"
@@ -128,14 +135,19 @@ struct Ledger {
             cash -= sign * value * rate;
             return;
         }
-        const double initial = fees.initialMargin.at(f.market);
+        // A market without margin rates in the table (the metal exchange's) holds none.
+        const auto rate0 = [](const std::map<QString, double>& rates, const QString& market) {
+            const auto found = rates.find(market);
+            return found == rates.end() ? 0.0 : found->second;
+        };
+        const double initial = rate0(fees.initialMargin, f.market);
         double opening = f.qty;
         if (h.openQty * sign < 0) {
             const double closing = std::min(std::fabs(h.openQty), f.qty);
             const double realised =
                 (f.price - h.openAvg) * closing * (h.openQty > 0 ? 1 : -1) * f.contractSize;
-            realisedFutures += realised;
-            cash += realised;
+            realisedFutures += realised * rate;
+            cash += realised * rate;
             const double freed = h.margin * closing / std::fabs(h.openQty);
             h.margin -= freed;
             margin -= freed;
@@ -146,10 +158,11 @@ struct Ledger {
             h.openAvg = (h.openAvg * std::fabs(h.openQty) + f.price * opening) /
                         (std::fabs(h.openQty) + opening);
             h.openQty += sign * opening;
-            h.margin += initial * f.price * opening * f.contractSize;
-            margin += initial * f.price * opening * f.contractSize;
+            h.margin += initial * f.price * opening * f.contractSize * rate;
+            margin += initial * f.price * opening * f.contractSize * rate;
         }
-        maintenance = margin * fees.maintenanceMargin.at(f.market) / initial;
+        if (initial > 0)
+            maintenance = margin * rate0(fees.maintenanceMargin, f.market) / initial;
     }
     // Cash taken out of the account: it leaves the cash and what the account may trade.
     void withdraw(double amount) { cash -= amount; }
@@ -160,6 +173,9 @@ struct Ledger {
         return std::fabs(h.qty) < 1e-9 ? 0 : (h.buyAmount - h.sellAmount) / h.qty;
     }
 };
+
+// The copper prompt the ledger's account buys on the metal exchange.
+constexpr const char* kLmePrompt = "CA270217";
 
 // One row of a grid as drawn, by its column captions.
 using Row = QHash<QString, QString>;
@@ -319,6 +335,8 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             // A stock of the exchange traded in US dollars, partly sold again.
             {{"09988", "SEHK", 0, 500, 88.45, 1, 1, QStringLiteral("USD")}, {88.40, 88.45, 2000, 2000}},
             {{"09988", "SEHK", 1, 200, 88.60, 1, 1, QStringLiteral("USD")}, {88.60, 88.65, 2000, 2000}},
+            // A copper prompt of the metal exchange, 25 tonnes a lot, in US dollars.
+            {{QString(kLmePrompt), "LME", 0, 2, 8770, 25, 2, QStringLiteral("USD")}, {8762, 8770, 5, 5}},
         };
         Ledger ledger;
         const double cashBefore = a2->CashBalance, limitBefore = a2->TradeLimit;
@@ -851,6 +869,48 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 << "P/L " << field("P/L").toStdString();
         }
 
+        // Position Summary, as the Account menu opens it: each of the ledger's symbols shows
+        // the sums of its Position Detail over every account holding it, the account's row
+        // (the ledger's, above) among them; both read at one moment, since the demo's other
+        // accounts trade on.
+        {
+            std::unique_ptr<TKx2PositionSummaryFrm> summaryOfAll(
+                static_cast<TKx2PositionSummaryFrm*>(TKx2PositionSummaryFrm().Clone()));
+            summaryOfAll->resize(1000, 500);
+            summaryOfAll->show();
+            for (const auto& [symbol, h] : ledger.holdings) {
+                SCOPED_TRACE(symbol.toStdString());
+                std::unique_ptr<TKx2PositionSummaryDetailFrm> detail(
+                    static_cast<TKx2PositionSummaryDetailFrm*>(TKx2PositionSummaryDetailFrm().Clone()));
+                detail->SetupParam({QStringLiteral("Symbol=") + symbol});
+                QString seen;
+                const auto agree = [&] {
+                    summaryOfAll->Rebuild();
+                    detail->Rebuild();
+                    const TSummaryNode* row = summaryOfAll->Node(symbol);
+                    if (!row || !detail->Node(account))
+                        return false;
+                    seen.clear();
+                    bool same = true;
+                    for (int id = 1000; id <= 1005; ++id) {
+                        double sum = 0;
+                        for (const TSummaryNode* node : detail->Rows())
+                            if (!node->Total) {
+                                const QString text = detail->CellText(node, id);
+                                sum += text.isEmpty() ? 0 : drawnNumber(text);
+                            }
+                        const QString text = summaryOfAll->CellText(row, id);
+                        const double shown = text.isEmpty() ? 0 : drawnNumber(text);
+                        seen += QStringLiteral(" %1: %2/%3").arg(id).arg(shown).arg(sum);
+                        same = same && std::fabs(shown - sum) < 1e-6;
+                    }
+                    return same;
+                };
+                EXPECT_TRUE(kx2test::waitUntil(agree, 5000))
+                    << "Position Summary against the sums of its detail (shown/summed):" << seen.toStdString();
+            }
+        }
+
         // The Cash View on the account: its total row (and its group row, where the view
         // keeps currencies) shows the account's cash, trading limit and realised P/L as the
         // ledger moved them from the day's start, and that start itself. An account holding
@@ -932,6 +992,79 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     [&] { return std::fabs(drawnNumber(monitor->CellText(account, id)) - expected) < 0.005; }, 5000))
                     << "column " << id << " " << monitor->CellText(account, id).toStdString() << ", the ledger's "
                     << expected;
+        }
+
+        // LME Position, where the mode offers it, on the copper product and the account: the
+        // prompt's bought lots, its net, its average and its P&L in dollars at the reference
+        // price (the last) times the 25 tonnes of a lot.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("LMEPosition"), QString());
+        if (auto* lme = shown<TKx2LMEPositionFrm>(form, 2000)) {
+            const QString prompt = QString::fromLatin1(kLmePrompt);
+            const Ledger::Holding& h = ledger.holdings.at(prompt);
+            EXPECT_TRUE(kx2test::waitUntil([&] { return lme->cmbProduct->count() > 0; }, 5000)) << "no LME products";
+            lme->SelectProduct(QStringLiteral("CA"));
+            if (lme->chkAllAcct->isChecked())
+                lme->chkAllAcct->click();
+            lme->eAccount->setText(account);
+            lme->AccountExit();
+            const auto expectedPL = [&] {
+                TPriceClass* price = TPriceClass::GetPrice(prompt);
+                return price ? (price->Last - ledger.average(prompt)) * h.qty * h.contractSize : qQNaN();
+            };
+            const auto cell = [&](int id) {
+                const QString text = lme->CellText(prompt, id);
+                return text.isEmpty() ? 0 : drawnNumber(text);
+            };
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] { return cell(4) == h.qty && std::fabs(cell(607) - expectedPL()) < 0.01; }, 10000))
+                << "LME Position of " << kLmePrompt << ": net " << cell(4) << ", P&L " << cell(607)
+                << ", the ledger's " << h.qty << ", " << expectedPL();
+            EXPECT_EQ(cell(16), h.buyQty);
+            EXPECT_EQ(cell(19), h.sellQty);
+            EXPECT_NEAR(cell(1), ledger.average(prompt), 0.0005);
+        }
+
+        // The account overview (Account Info without positions), made as the registry makes it
+        // for a login whose positions are not netted off: each figure row it shows of the
+        // ledger's is the ledger's. An account holding cash in a currency kept apart shows it
+        // added in: its cash rows are not compared.
+        {
+            std::unique_ptr<TKx2AccountInfoNoPositionFrm> overview(
+                static_cast<TKx2AccountInfoNoPositionFrm*>(TKx2AccountInfoNoPositionFrm().Clone()));
+            overview->resize(600, 700);
+            overview->show();
+            TKx2AccountInfoBaseFrame* frame = overview->Frame;
+            frame->SetAccount(account);
+            const Start start = startOf(account);
+            const double limit = limitBefore + ledger.cash - ledger.margin;
+            std::map<int, double> expected{{155, limit},
+                                           {185, start.limit},
+                                           {604, marginBefore + ledger.margin},
+                                           {606, a2->MaintenanceMargin},
+                                           {607, plBefore + ledger.realisedFutures},
+                                           {996, marginCall}};
+            if (!apart) {
+                expected[156] = cashBefore + ledger.cash;
+                expected[186] = start.cash;
+            }
+            const auto drawn = [&](int id) {
+                const QString caption = AccountInfoRowCaption(id, frame->FCaptions);
+                for (int r = 0; r < frame->FMyGridView->RowCount(); ++r)
+                    if (!caption.isEmpty() && frame->FMyGridView->Cells(0, r) == caption)
+                        return drawnNumber(frame->FMyGridView->Cells(1, r));
+                return qQNaN();
+            };
+            int compared = 0;
+            for (const TSummaryColumn& row : frame->FDisplayed) {
+                const auto it = expected.find(row.id);
+                if (it == expected.end())
+                    continue;
+                ++compared;
+                EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(drawn(row.id) - it->second) < 0.005; }, 5000))
+                    << row.label.toStdString() << " " << drawn(row.id) << ", the ledger's " << it->second
+                    << " (the account model's margin call " << a2->MarginCall << ", cash " << a2->CashBalance << ")";
+            }
+            EXPECT_GT(compared, 3) << "the overview shows few of the ledger's figures";
         }
 
         // The options pay-off, opened on the account and the option as the position views open

@@ -7,6 +7,7 @@
 #include "Kx2StartUp.h"
 
 #include "TradingDay.h"
+#include "DemoTickets.h"
 #include "OpenedPositionView.h"
 #include "Account.h"
 #include "AccountModel.h"
@@ -660,6 +661,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                                                [&](const Row& row, const Ledger::Holding& h) {
                                                    return std::fabs(plOff(row, h)) < 0.01;
                                                });
+        kx2startup::renderIfAsked(plView, QStringLiteral("LedgerDay-PL-") + (mode().isEmpty() ? QStringLiteral("desk") : QString::fromLatin1(mode())));
         for (const auto& [symbol, h] : ledger.holdings) {
             SCOPED_TRACE(symbol.toStdString());
             ASSERT_EQ(plRows.value(symbol).size(), 1) << "rows of the P & L view";
@@ -1019,6 +1021,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 [&] { return cell(4) == h.qty && std::fabs(cell(607) - expectedPL()) < 0.01; }, 10000))
                 << "LME Position of " << kLmePrompt << ": net " << cell(4) << ", P&L " << cell(607)
                 << ", the ledger's " << h.qty << ", " << expectedPL();
+            kx2startup::renderIfAsked(lme, QStringLiteral("LedgerDay-LME-") + (mode().isEmpty() ? QStringLiteral("desk") : QString::fromLatin1(mode())));
             EXPECT_EQ(cell(16), h.buyQty);
             EXPECT_EQ(cell(19), h.sellQty);
             EXPECT_NEAR(cell(1), ledger.average(prompt), 0.0005);
@@ -1065,6 +1068,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     << " (the account model's margin call " << a2->MarginCall << ", cash " << a2->CashBalance << ")";
             }
             EXPECT_GT(compared, 3) << "the overview shows few of the ledger's figures";
+            kx2startup::renderIfAsked(overview.get(), QStringLiteral("LedgerDay-Overview-") + (mode().isEmpty() ? QStringLiteral("desk") : QString::fromLatin1(mode())));
         }
 
         // The options pay-off, opened on the account and the option as the position views open

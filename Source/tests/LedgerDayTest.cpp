@@ -1164,6 +1164,68 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
     });
 }
 
+// The start of day of the desk's clients A1 and A2 as each side of the demo holds it: the
+// desk's database (net of long and short, at its average price) and the executive's order
+// server (its start-of-day position rows). The ledger's accounts start from the same holdings
+// on the desk and in AE-Mode only if the two agree.
+using StartOfDay = std::map<std::pair<QString, QString>, std::pair<double, double>>;
+
+StartOfDay deskStartOfDay(const QStringList& accounts) {
+    StartOfDay held;
+    QFile f(QStringLiteral(KX2_REPO_DIR "/demo/zubdata/bod_position_file.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return held;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList v = line.trimmed().split(u'|');
+        if (v.size() < 5 || !accounts.contains(v[0]))
+            continue;
+        held[{v[0], v[1]}] = {v[2].toDouble() - v[3].toDouble(), v[4].toDouble()};
+    }
+    return held;
+}
+
+StartOfDay executiveStartOfDay(const QStringList& accounts) {
+    StartOfDay held;
+    QFile f(QStringLiteral(KX2_REPO_DIR "/demo/orders.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return held;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList w = line.simplified().split(u' ');
+        if (w.size() != 3 || w[0] != QLatin1String("query") || w[1] != QLatin1String("LoadBODPosition"))
+            continue;
+        QHash<QString, QString> a;
+        const QStringList v = w[2].split(u'|');
+        for (int i = 0; i + 1 < v.size(); i += 2)
+            a.insert(v[i], v[i + 1]);
+        if (accounts.contains(a.value("10")))
+            held[{a.value("10"), a.value("0")}] = {a.value("4").toDouble(), a.value("115").toDouble()};
+    }
+    return held;
+}
+
+TEST(LedgerStart, TheDeskAndTheExecutiveStartA1AndA2FromTheSameHoldings) {
+    const QStringList accounts{QStringLiteral("A1"), QStringLiteral("A2")};
+    const StartOfDay desk = deskStartOfDay(accounts), executive = executiveStartOfDay(accounts);
+    ASSERT_FALSE(desk.empty());
+    // Both sides hold A1's 00005 and A2's 00700 at the start: the rows are read, not just absent.
+    const auto a1 = std::make_pair(QStringLiteral("A1"), QStringLiteral("00005"));
+    const auto a2 = std::make_pair(QStringLiteral("A2"), QStringLiteral("00700"));
+    ASSERT_TRUE(desk.count(a1) && desk.count(a2));
+    const auto show = [](const StartOfDay& held, const StartOfDay::key_type& key) {
+        const auto found = held.find(key);
+        return found == held.end()
+                   ? std::string("none")
+                   : QStringLiteral("%1 at %2").arg(found->second.first).arg(found->second.second).toStdString();
+    };
+    StartOfDay both = desk;
+    both.insert(executive.begin(), executive.end());
+    for (const auto& [key, figures] : both) {
+        const std::string what = (key.first + u' ' + key.second).toStdString();
+        EXPECT_EQ(show(desk, key), show(executive, key))
+            << what << ": the desk's database against the executive's order server";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values("", "i", "ae"), [](const auto& info) {
     const std::string m = info.param;
     return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";

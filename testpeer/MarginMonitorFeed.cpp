@@ -199,7 +199,10 @@ void MarginMonitorFeed::refresh() {
         const QString text = amount(call);
         if (m_orders.account(it.key()).isEmpty())
             continue;
-        publish(it.key(), 996, text);
+        if (m_callSent.value(it.key()) != text) {
+            m_callSent.insert(it.key(), text);
+            publish(it.key(), 996, text);
+        }
         // No call at all is where every account starts: only a change from it is told.
         if (m_told.value(it.key(), QStringLiteral("0.00")) == text)
             continue;

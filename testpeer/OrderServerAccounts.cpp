@@ -123,16 +123,22 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     // currency item of the account's currency as well.
     const QString currencyCode = item.value(23).isEmpty() ? QStringLiteral("HKD") : item.value(23);
     const Record before = item;
+    // A fill in another currency than the account's (a US-dollar stock of a Hong Kong
+    // account) is worked out in its own currency, charges and all; it moves that currency's
+    // item as it stands and the account's totals converted at the rate of the moment.
+    const QString tradeCurrency = order.value(23).isEmpty() ? currencyCode : order.value(23);
+    const bool foreign = tradeCurrency != currencyCode;
+    const double factor = foreign ? rateOf(tradeCurrency) / rateOf(currencyCode) : 1.0;
     const AccountMove move = bookFill(order, qty, price);
     const QList<QPair<int, double>> moved{{156, move.cash},        {155, move.limit},
                                           {998, move.marketValue}, {604, move.margin},
                                           {606, move.maintenance}, {607, move.realised}};
-    const auto apply = [&moved](Record& r) {
+    const auto apply = [&moved](Record& r, double by) {
         for (const auto& [id, delta] : moved)
             if (delta != 0 || r.contains(id))
-                r.insert(id, amount(r.value(id).toDouble() + delta));
+                r.insert(id, amount(r.value(id).toDouble() + delta * by));
     };
-    apply(item);
+    apply(item, factor);
     m_items.insert(name, item);
     publishRecord(name, item, false);
     // An internet client opens no item of its own account (its id is the user id): its
@@ -144,21 +150,22 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
             figures.insert(23, currencyCode);
             reply(m_its, it.key(), "queryaccount|" + pairsOf(figures));
         }
-    // The same move on the account's currency item of the account distribution.
-    const QString currencyName = name + u'_' + currencyCode;
+    // The same move on the currency item of the fill's currency of the account distribution.
+    const QString currencyName = name + u'_' + tradeCurrency;
     // An account without its currency item yet holds all of its figures in that currency:
-    // the item starts from them, not from nothing.
+    // the item starts from them, not from nothing; another currency's starts from nothing.
     Record currency = m_items.value(currencyName);
     if (currency.isEmpty())
-        currency = currencyBalanceStart(accountId, currencyCode);
+        currency = currencyBalanceStart(accountId, tradeCurrency);
     if (currency.isEmpty()) {
-        currency = Record{{10, accountId}, {23, currencyCode}};
+        currency = Record{{10, accountId}, {23, tradeCurrency}};
         for (const auto& entry : moved)
             if (before.contains(entry.first) || entry.first == 156 || entry.first == 155 ||
                 entry.first == 998)
-                currency.insert(entry.first, amount(before.value(entry.first).toDouble()));
+                currency.insert(entry.first,
+                                amount(foreign ? 0 : before.value(entry.first).toDouble()));
     }
-    apply(currency);
+    apply(currency, 1.0);
     m_items.insert(currencyName, currency);
     publishRecord(currencyName, currency, false);
 }

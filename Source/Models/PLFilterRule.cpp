@@ -701,6 +701,13 @@ double TPLFilterRule::GetPLPrice(TPortfolioClass* portfolio, const QString& symb
     return PLPriceOf(combinedOf(portfolio, symbol), symbol);
 }
 
+double TPLFilterRule::MarketPriceOf(TPortfolioClass* portfolio, const QString& symbol) {
+    TPositionDataClass* position = combinedOf(portfolio, symbol);
+    if (!position || (CheckSymbolStatus && !IsStatusActive(position)))
+        return 0;
+    return PLPriceOf(position, symbol);
+}
+
 double TPLFilterRule::PLPriceOf(TPositionDataClass* position, const QString& symbol) {
     if (!position)
         return 0;

@@ -313,6 +313,10 @@ public:
     static void SetInstance(TPLFilterRule* engine);
 
     double GetPLPrice(TPortfolioClass* portfolio, const QString& symbol);
+    // The market price the views show a holding at: its P&L price, or nothing for a symbol
+    // the status rule values at nothing (trading status 10 or 12 while
+    // DisableMktValBySymStatus is not N). One figure for P & L Cost and Trade Statistics.
+    double MarketPriceOf(TPortfolioClass* portfolio, const QString& symbol);
     // The P&L price of a symbol from its combined row (0 without one).
     double PLPriceOf(TPositionDataClass* combined, const QString& symbol);
     // Whether the P&L price of a product type is its nominal price (no side or median price).

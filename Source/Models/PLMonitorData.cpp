@@ -422,8 +422,10 @@ void TPLMonitorData::RefreshAccountDetail(bool redisplay) {
             r->NoPL = true;
         }
         r->TotalNetQty = r->TotalBuyQty - r->TotalSellQty;
-        r->AvgBuy = r->TotalBuyQty == 0 ? 0 : toBase(p->BuyAmount) / r->TotalBuyQty;
-        r->AvgSell = r->TotalSellQty == 0 ? 0 : toBase(p->SellAmount) / r->TotalSellQty;
+        // Prices in the instrument's own currency, as its market price beside them and the
+        // position views' averages: only the amounts are the base currency's money.
+        r->AvgBuy = r->TotalBuyQty == 0 ? 0 : p->BuyAmount / r->TotalBuyQty;
+        r->AvgSell = r->TotalSellQty == 0 ? 0 : p->SellAmount / r->TotalSellQty;
         r->AvgNet = net(r->AvgBuy, r->AvgSell);
         r->PendingBuyQty = p->GetPendingBuyQty();
         r->PendingSellQty = p->GetPendingSellQty();

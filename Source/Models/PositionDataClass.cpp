@@ -117,7 +117,7 @@ double TPositionDataClass::GetPrevClose() {
 
 double TPositionDataClass::GetNominalPrice() {
     if (!readable())
-        return 0;
+        return StaticPrice();
     const double last = PriceItem->Last;
     if (!IsUnsetPrice(last))
         return last;
@@ -132,6 +132,19 @@ double TPositionDataClass::GetNominalPrice() {
         return (bid + ask) / 2;
     }
     return close;
+}
+
+double TPositionDataClass::StaticPrice() const {
+    // Without a live image the symbol's static image is the last price known of it (a
+    // suspended stock the price server does not quote): its last, else its previous close.
+    if (!m_static || m_static->errorCode < 0 || (m_static->state != 1 && m_static->state != 3))
+        return 0;
+    for (const int id : {3, 31}) {
+        double price = 0;
+        if (rt::TryStrToFloat(rt::Trim(m_static->getValue(id)), price) && !IsUnsetPrice(price))
+            return price;
+    }
+    return 0;
 }
 
 double TPositionDataClass::GetContractSize() {

@@ -50,7 +50,10 @@ public:
     double GetPrevClose();
     // The previous close as GetPrevClose reads it, without noting or logging anything.
     double ReadPrevClose();
+    // The last price, else the previous close, else the mid of bid and ask; without a live
+    // image, the static image's last or previous close.
     double GetNominalPrice();
+    double StaticPrice() const;
     // The instrument's contract size; 0 for a future or an option whose data gives none.
     double GetContractSize();
     // (nominal price - avg) x qty x contract size; none without a price or a size.

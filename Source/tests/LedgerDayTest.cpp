@@ -7,6 +7,7 @@
 #include "Kx2StartUp.h"
 
 #include "TradingDay.h"
+#include "DemoTickets.h"
 #include "OpenedPositionView.h"
 #include "Account.h"
 #include "AccountModel.h"
@@ -18,9 +19,16 @@
 #include "Kx2PositionViewEx.h"
 #include "Kx2TradeSummaryFrm.h"
 #include "Kx2AccountInfoView.h"
+#include "Kx2AccountInfoBaseView.h"
+#include "Kx2AccountInfoNoPositionView.h"
+#include "AccountInfoRows.h"
+#include "AcctInfoSummary.h"
 #include "Kx2TradeStatistics.h"
 #include "Kx2PLMonitorView.h"
 #include "Kx2PositionSummaryDetailFrm.h"
+#include "Kx2PositionSummaryFrm.h"
+#include "LME/Kx2LMEPositionFrm.h"
+#include "PriceClass.h"
 #include "Kx2CreditView.h"
 #include "KX2CashView.h"
 #include "Kx2SettleCash.h"
@@ -40,6 +48,7 @@
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
 #include "UserProfile.h"
+#include "CurrencyProcessor.h"
 #include "rtStringGrid.h"
 
 #include <QFile>
@@ -95,6 +104,8 @@ struct Fill {
     int side;  // 0 buy, 1 sell
     double qty, price, contractSize;
     int productType;
+    // The currency the instrument trades in; the accounts keep theirs in Hong Kong dollars.
+    QString currency = QStringLiteral("HKD");
 };
 
 // The account's figures by hand, from the fills alone (the account starts the day without
@@ -102,33 +113,42 @@ struct Fill {
 struct Ledger {
     struct Holding {
         double qty = 0, buyQty = 0, sellQty = 0, buyAmount = 0, sellAmount = 0, contractSize = 1;
+        QString currency = QStringLiteral("HKD");
         // Futures only: today's open contracts at their average, the margin they hold.
         double openQty = 0, openAvg = 0, margin = 0;
     };
     std::map<QString, Holding> holdings;
     double cash = 0, realisedFutures = 0, margin = 0, maintenance = 0;
 
-    void add(const Fill& f, const FeeTable& fees) {
+    // A fill in another currency than the account's is paid in its own, charges and all, and
+    // reaches the account's cash at `rate`, the order server's rate of the moment.
+    void add(const Fill& f, const FeeTable& fees, double rate = 1) {
         Holding& h = holdings[f.symbol];
         h.contractSize = f.contractSize;
+        h.currency = f.currency;
         const double sign = f.side == 0 ? 1 : -1;
         const double value = f.qty * f.price * f.contractSize;
         (f.side == 0 ? h.buyQty : h.sellQty) += f.qty;
         (f.side == 0 ? h.buyAmount : h.sellAmount) += f.qty * f.price;
         h.qty += sign * f.qty;
-        cash -= fees.on(f.market, value);
+        cash -= fees.on(f.market, value) * rate;
         if (f.productType != 2) {
-            cash -= sign * value;
+            cash -= sign * value * rate;
             return;
         }
-        const double initial = fees.initialMargin.at(f.market);
+        // A market without margin rates in the table (the metal exchange's) holds none.
+        const auto rate0 = [](const std::map<QString, double>& rates, const QString& market) {
+            const auto found = rates.find(market);
+            return found == rates.end() ? 0.0 : found->second;
+        };
+        const double initial = rate0(fees.initialMargin, f.market);
         double opening = f.qty;
         if (h.openQty * sign < 0) {
             const double closing = std::min(std::fabs(h.openQty), f.qty);
             const double realised =
                 (f.price - h.openAvg) * closing * (h.openQty > 0 ? 1 : -1) * f.contractSize;
-            realisedFutures += realised;
-            cash += realised;
+            realisedFutures += realised * rate;
+            cash += realised * rate;
             const double freed = h.margin * closing / std::fabs(h.openQty);
             h.margin -= freed;
             margin -= freed;
@@ -139,10 +159,11 @@ struct Ledger {
             h.openAvg = (h.openAvg * std::fabs(h.openQty) + f.price * opening) /
                         (std::fabs(h.openQty) + opening);
             h.openQty += sign * opening;
-            h.margin += initial * f.price * opening * f.contractSize;
-            margin += initial * f.price * opening * f.contractSize;
+            h.margin += initial * f.price * opening * f.contractSize * rate;
+            margin += initial * f.price * opening * f.contractSize * rate;
         }
-        maintenance = margin * fees.maintenanceMargin.at(f.market) / initial;
+        if (initial > 0)
+            maintenance = margin * rate0(fees.maintenanceMargin, f.market) / initial;
     }
     // Cash taken out of the account: it leaves the cash and what the account may trade.
     void withdraw(double amount) { cash -= amount; }
@@ -153,6 +174,9 @@ struct Ledger {
         return std::fabs(h.qty) < 1e-9 ? 0 : (h.buyAmount - h.sellAmount) / h.qty;
     }
 };
+
+// The copper prompt the ledger's account buys on the metal exchange.
+constexpr const char* kLmePrompt = "CA270217";
 
 // One row of a grid as drawn, by its column captions.
 using Row = QHash<QString, QString>;
@@ -181,6 +205,14 @@ Start startOf(const QString& account) {
     return account == QLatin1String("DEMO") ? Start{500000, 800000} : Start{300000, 1000000};
 }
 
+// What one unit of a holding's currency is worth in the program's base currency, as the
+// program's currency model has the day's rate now (the P&L engines value in it).
+double baseRate(const Ledger::Holding& h) {
+    if (h.currency == QLatin1String("HKD"))
+        return 1;
+    return TCurrencyProcessor::GetInstance().GetCurrencyData(h.currency).Rate;
+}
+
 // The field of a Position Detail row drawn under a caption (the view's default columns).
 int detailField(const char* caption) {
     static const char* const captions[] = {"Account",    "Account Name",     "Prev Long",
@@ -196,9 +228,9 @@ int detailField(const char* caption) {
 // A holding's drawn day P&L less the ledger's at the row's drawn market price: what it is
 // worth less what it cost net of what was sold, times the contract size.
 double dayPLOff(const QString& drawnPL, const Row& row, const Ledger::Holding& h,
-                const QString& priceCaption = QStringLiteral("Mkt")) {
+                const QString& priceCaption = QStringLiteral("Mkt"), double rate = 1) {
     const double mkt = drawnNumber(row.value(priceCaption));
-    return drawnNumber(drawnPL) - (mkt * h.qty - h.buyAmount + h.sellAmount) * h.contractSize;
+    return drawnNumber(drawnPL) - (mkt * h.qty - h.buyAmount + h.sellAmount) * h.contractSize * rate;
 }
 
 // The grid's rows once it shows one row of each holding of the ledger and `settled` holds of
@@ -301,6 +333,11 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             {{"HSIZ4", "HKFE", 0, 2, 19810, 50, 2}, {19809, 19810, 5, 5}},
             {{"HSIZ4", "HKFE", 1, 1, 19820, 50, 2}, {19820, 19821, 5, 5}},
             {{option, "HKFE", 0, 2, optionAsk, 50, 3}, {optionAsk - 1, optionAsk, 10, 10}},
+            // A stock of the exchange traded in US dollars, partly sold again.
+            {{"09988", "SEHK", 0, 500, 88.45, 1, 1, QStringLiteral("USD")}, {88.40, 88.45, 2000, 2000}},
+            {{"09988", "SEHK", 1, 200, 88.60, 1, 1, QStringLiteral("USD")}, {88.60, 88.65, 2000, 2000}},
+            // A copper prompt of the metal exchange, 25 tonnes a lot, in US dollars.
+            {{QString(kLmePrompt), "LME", 0, 2, 8770, 25, 2, QStringLiteral("USD")}, {8762, 8770, 5, 5}},
         };
         Ledger ledger;
         const double cashBefore = a2->CashBalance, limitBefore = a2->TradeLimit;
@@ -313,12 +350,12 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             QString error;
             ASSERT_TRUE(day.orders->loadFixtureText(
                 QStringLiteral(
-                    "order 6|%1|0|%2|10|%3|11|%4|5|1|4|%5|3|%6|13|DEMO|20|%7|23|HKD|34|0|\n")
+                    "order 6|%1|0|%2|10|%3|11|%4|5|1|4|%5|3|%6|13|DEMO|20|%7|23|%8|34|0|\n")
                     .arg(no, f.symbol, account)
                     .arg(f.side)
                     .arg(f.qty)
                     .arg(f.price, 0, 'f', 2)
-                    .arg(f.market)
+                    .arg(f.market, f.currency)
                     .toLatin1(),
                 &error))
                 << error.toStdString();
@@ -326,12 +363,17 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             ASSERT_TRUE(kx2test::waitUntil(
                 [&] { return day.orders->order(no).value(5) == QLatin1String("3"); }, 15000))
                 << "order " << no.toStdString() << " never filled";
+            // The order server's rate of the fill's currency as it filled.
+            const double rate = f.currency == QLatin1String("HKD")
+                                    ? 1
+                                    : day.orders->recordsOf(f.currency + u'=').value(0).value(3).toDouble();
+            ASSERT_GT(rate, 0) << "no rate of " << f.currency.toStdString();
             for (const auto& t : day.orders->trades())
                 if (t.value(6) == no) {
                     Fill part = f;
                     part.qty = t.value(4).toDouble();
                     part.price = t.value(3).toDouble();
-                    ledger.add(part, fees);
+                    ledger.add(part, fees, rate);
                 }
         }
         // A manual trade of the exchange, 400 of the stock bought at 5.15 by the desk's broker,
@@ -426,20 +468,20 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     return false;
                 // Each holding's P/L once its price and contract size are in (the option's
                 // static data may come after its fill).
-                for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option}) {
+                for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option, QStringLiteral("09988")}) {
                     const Row row = positions.value(symbol).value(0);
                     const Ledger::Holding& h = ledger.holdings.at(symbol);
                     const double last = drawnNumber(row.value(QStringLiteral("Last Price")));
                     const double pl = drawnNumber(row.value(QStringLiteral("P/L")));
                     if (positions.value(symbol).size() != 1 || qIsNaN(last) || qIsNaN(pl) ||
-                        std::fabs(pl - (last - ledger.average(symbol)) * h.qty * h.contractSize) >
-                            0.0005 * std::fabs(h.qty) * h.contractSize + 0.01)
+                        std::fabs(pl - (last - ledger.average(symbol)) * h.qty * h.contractSize * baseRate(h)) >
+                            0.0005 * std::fabs(h.qty) * h.contractSize * baseRate(h) + 0.01)
                         return false;
                 }
                 return true;
             },
             10000);
-        for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option}) {
+        for (const QString& symbol : {stock, QStringLiteral("HSIZ4"), option, QStringLiteral("09988")}) {
             SCOPED_TRACE(symbol.toStdString());
             ASSERT_EQ(positions.value(symbol).size(), 1) << "rows of " << symbol.toStdString();
             const Row row = positions.value(symbol).first();
@@ -453,10 +495,11 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             EXPECT_NEAR(drawnNumber(row.value(QStringLiteral("Avg Price"))), avg, 0.0005);
             const double last = drawnNumber(row.value(QStringLiteral("Last Price")));
             ASSERT_FALSE(qIsNaN(last)) << "no price drawn";
-            // The average is drawn rounded: the P/L may differ by that much a unit.
+            // The average is drawn rounded: the P/L may differ by that much a unit. The P/L is
+            // money of the view's currency (the base one's), as its market value.
             EXPECT_NEAR(drawnNumber(row.value(QStringLiteral("P/L"))),
-                        (last - avg) * h.qty * h.contractSize,
-                        0.0005 * std::fabs(h.qty) * h.contractSize + 0.01);
+                        (last - avg) * h.qty * h.contractSize * baseRate(h),
+                        0.0005 * std::fabs(h.qty) * h.contractSize * baseRate(h) + 0.01);
         }
         // The futures page of the summary: what the account's server holds of its futures,
         // the margin of the open contract and the realised P&L of the closed one.
@@ -610,13 +653,15 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         ASSERT_NE(plView, nullptr) << "no P & L view opened";
         plView->setCurrentAcct(account);
         TKx2PLCostFrm& pl = *plView;
+        // The engine's P&L is in the base currency, at the program's rate of the holding's.
         const auto plOff = [](const Row& row, const Ledger::Holding& h) {
-            return dayPLOff(row.value(QStringLiteral("Exec PL")), row, h);
+            return dayPLOff(row.value(QStringLiteral("Exec PL")), row, h, QStringLiteral("Mkt"), baseRate(h));
         };
         const Rows plRows = rowsOfEveryHolding(pl.PLCostGrid, ledger,
                                                [&](const Row& row, const Ledger::Holding& h) {
                                                    return std::fabs(plOff(row, h)) < 0.01;
                                                });
+        kx2startup::renderIfAsked(plView, QStringLiteral("LedgerDay-PL-") + (mode().isEmpty() ? QStringLiteral("desk") : QString::fromLatin1(mode())));
         for (const auto& [symbol, h] : ledger.holdings) {
             SCOPED_TRACE(symbol.toStdString());
             ASSERT_EQ(plRows.value(symbol).size(), 1) << "rows of the P & L view";
@@ -734,7 +779,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             monitor->FAcctEdit->setText(account);
             monitor->FAcctEditExit();
             const auto monitorOff = [](const Row& row, const Ledger::Holding& h) {
-                return dayPLOff(row.value(QStringLiteral("Exec PL")), row, h, QStringLiteral("Mkt Price"));
+                return dayPLOff(row.value(QStringLiteral("Exec PL")), row, h, QStringLiteral("Mkt Price"), baseRate(h));
             };
             const Rows monitored = rowsOfEveryHolding(
                 monitor->Grid(TPLMonitorData::AccountDetail), ledger,
@@ -750,8 +795,9 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 EXPECT_EQ(number("Current"), h.qty);
                 EXPECT_EQ(number("Total B"), h.buyQty);
                 EXPECT_EQ(number("Total S"), h.sellQty);
-                EXPECT_NEAR(number("B$"), h.buyAmount * h.contractSize, 0.005);
-                EXPECT_NEAR(number("S$"), h.sellAmount * h.contractSize, 0.005);
+                // Money of the base currency, at the program's rate.
+                EXPECT_NEAR(number("B$"), h.buyAmount * h.contractSize * baseRate(h), 0.005);
+                EXPECT_NEAR(number("S$"), h.sellAmount * h.contractSize * baseRate(h), 0.005);
                 // The averages are prices: what a unit cost, the contract size apart.
                 if (h.buyQty > 0)
                     EXPECT_NEAR(number("Avg B$"), h.buyAmount / h.buyQty, 0.0005);
@@ -823,6 +869,48 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 EXPECT_NEAR(drawnNumber(field("Avg Price")), ledger.average(symbol), 0.0005);
             EXPECT_NEAR(plOffNow(), 0, 0.0005 * std::fabs(h.qty) * h.contractSize + 0.01)
                 << "P/L " << field("P/L").toStdString();
+        }
+
+        // Position Summary, as the Account menu opens it: each of the ledger's symbols shows
+        // the sums of its Position Detail over every account holding it, the account's row
+        // (the ledger's, above) among them; both read at one moment, since the demo's other
+        // accounts trade on.
+        {
+            std::unique_ptr<TKx2PositionSummaryFrm> summaryOfAll(
+                static_cast<TKx2PositionSummaryFrm*>(TKx2PositionSummaryFrm().Clone()));
+            summaryOfAll->resize(1000, 500);
+            summaryOfAll->show();
+            for (const auto& [symbol, h] : ledger.holdings) {
+                SCOPED_TRACE(symbol.toStdString());
+                std::unique_ptr<TKx2PositionSummaryDetailFrm> detail(
+                    static_cast<TKx2PositionSummaryDetailFrm*>(TKx2PositionSummaryDetailFrm().Clone()));
+                detail->SetupParam({QStringLiteral("Symbol=") + symbol});
+                QString seen;
+                const auto agree = [&] {
+                    summaryOfAll->Rebuild();
+                    detail->Rebuild();
+                    const TSummaryNode* row = summaryOfAll->Node(symbol);
+                    if (!row || !detail->Node(account))
+                        return false;
+                    seen.clear();
+                    bool same = true;
+                    for (int id = 1000; id <= 1005; ++id) {
+                        double sum = 0;
+                        for (const TSummaryNode* node : detail->Rows())
+                            if (!node->Total) {
+                                const QString text = detail->CellText(node, id);
+                                sum += text.isEmpty() ? 0 : drawnNumber(text);
+                            }
+                        const QString text = summaryOfAll->CellText(row, id);
+                        const double shown = text.isEmpty() ? 0 : drawnNumber(text);
+                        seen += QStringLiteral(" %1: %2/%3").arg(id).arg(shown).arg(sum);
+                        same = same && std::fabs(shown - sum) < 1e-6;
+                    }
+                    return same;
+                };
+                EXPECT_TRUE(kx2test::waitUntil(agree, 5000))
+                    << "Position Summary against the sums of its detail (shown/summed):" << seen.toStdString();
+            }
         }
 
         // The Cash View on the account: its total row (and its group row, where the view
@@ -906,6 +994,81 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     [&] { return std::fabs(drawnNumber(monitor->CellText(account, id)) - expected) < 0.005; }, 5000))
                     << "column " << id << " " << monitor->CellText(account, id).toStdString() << ", the ledger's "
                     << expected;
+        }
+
+        // LME Position, where the mode offers it, on the copper product and the account: the
+        // prompt's bought lots, its net, its average and its P&L in dollars at the reference
+        // price (the last) times the 25 tonnes of a lot.
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("LMEPosition"), QString());
+        if (auto* lme = shown<TKx2LMEPositionFrm>(form, 2000)) {
+            const QString prompt = QString::fromLatin1(kLmePrompt);
+            const Ledger::Holding& h = ledger.holdings.at(prompt);
+            EXPECT_TRUE(kx2test::waitUntil([&] { return lme->cmbProduct->count() > 0; }, 5000)) << "no LME products";
+            lme->SelectProduct(QStringLiteral("CA"));
+            if (lme->chkAllAcct->isChecked())
+                lme->chkAllAcct->click();
+            lme->eAccount->setText(account);
+            lme->AccountExit();
+            const auto expectedPL = [&] {
+                TPriceClass* price = TPriceClass::GetPrice(prompt);
+                return price ? (price->Last - ledger.average(prompt)) * h.qty * h.contractSize : qQNaN();
+            };
+            const auto cell = [&](int id) {
+                const QString text = lme->CellText(prompt, id);
+                return text.isEmpty() ? 0 : drawnNumber(text);
+            };
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] { return cell(4) == h.qty && std::fabs(cell(607) - expectedPL()) < 0.01; }, 10000))
+                << "LME Position of " << kLmePrompt << ": net " << cell(4) << ", P&L " << cell(607)
+                << ", the ledger's " << h.qty << ", " << expectedPL();
+            kx2startup::renderIfAsked(lme, QStringLiteral("LedgerDay-LME-") + (mode().isEmpty() ? QStringLiteral("desk") : QString::fromLatin1(mode())));
+            EXPECT_EQ(cell(16), h.buyQty);
+            EXPECT_EQ(cell(19), h.sellQty);
+            EXPECT_NEAR(cell(1), ledger.average(prompt), 0.0005);
+        }
+
+        // The account overview (Account Info without positions), made as the registry makes it
+        // for a login whose positions are not netted off: each figure row it shows of the
+        // ledger's is the ledger's. An account holding cash in a currency kept apart shows it
+        // added in: its cash rows are not compared.
+        {
+            std::unique_ptr<TKx2AccountInfoNoPositionFrm> overview(
+                static_cast<TKx2AccountInfoNoPositionFrm*>(TKx2AccountInfoNoPositionFrm().Clone()));
+            overview->resize(600, 700);
+            overview->show();
+            TKx2AccountInfoBaseFrame* frame = overview->Frame;
+            frame->SetAccount(account);
+            const Start start = startOf(account);
+            const double limit = limitBefore + ledger.cash - ledger.margin;
+            std::map<int, double> expected{{155, limit},
+                                           {185, start.limit},
+                                           {604, marginBefore + ledger.margin},
+                                           {606, a2->MaintenanceMargin},
+                                           {607, plBefore + ledger.realisedFutures},
+                                           {996, marginCall}};
+            if (!apart) {
+                expected[156] = cashBefore + ledger.cash;
+                expected[186] = start.cash;
+            }
+            const auto drawn = [&](int id) {
+                const QString caption = AccountInfoRowCaption(id, frame->FCaptions);
+                for (int r = 0; r < frame->FMyGridView->RowCount(); ++r)
+                    if (!caption.isEmpty() && frame->FMyGridView->Cells(0, r) == caption)
+                        return drawnNumber(frame->FMyGridView->Cells(1, r));
+                return qQNaN();
+            };
+            int compared = 0;
+            for (const TSummaryColumn& row : frame->FDisplayed) {
+                const auto it = expected.find(row.id);
+                if (it == expected.end())
+                    continue;
+                ++compared;
+                EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(drawn(row.id) - it->second) < 0.005; }, 5000))
+                    << row.label.toStdString() << " " << drawn(row.id) << ", the ledger's " << it->second
+                    << " (the account model's margin call " << a2->MarginCall << ", cash " << a2->CashBalance << ")";
+            }
+            EXPECT_GT(compared, 3) << "the overview shows few of the ledger's figures";
+            kx2startup::renderIfAsked(overview.get(), QStringLiteral("LedgerDay-Overview-") + (mode().isEmpty() ? QStringLiteral("desk") : QString::fromLatin1(mode())));
         }
 
         // The options pay-off, opened on the account and the option as the position views open
@@ -999,6 +1162,68 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             }
         }
     });
+}
+
+// The start of day of the desk's clients A1 and A2 as each side of the demo holds it: the
+// desk's database (net of long and short, at its average price) and the executive's order
+// server (its start-of-day position rows). The ledger's accounts start from the same holdings
+// on the desk and in AE-Mode only if the two agree.
+using StartOfDay = std::map<std::pair<QString, QString>, std::pair<double, double>>;
+
+StartOfDay deskStartOfDay(const QStringList& accounts) {
+    StartOfDay held;
+    QFile f(QStringLiteral(KX2_REPO_DIR "/demo/zubdata/bod_position_file.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return held;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList v = line.trimmed().split(u'|');
+        if (v.size() < 5 || !accounts.contains(v[0]))
+            continue;
+        held[{v[0], v[1]}] = {v[2].toDouble() - v[3].toDouble(), v[4].toDouble()};
+    }
+    return held;
+}
+
+StartOfDay executiveStartOfDay(const QStringList& accounts) {
+    StartOfDay held;
+    QFile f(QStringLiteral(KX2_REPO_DIR "/demo/orders.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return held;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList w = line.simplified().split(u' ');
+        if (w.size() != 3 || w[0] != QLatin1String("query") || w[1] != QLatin1String("LoadBODPosition"))
+            continue;
+        QHash<QString, QString> a;
+        const QStringList v = w[2].split(u'|');
+        for (int i = 0; i + 1 < v.size(); i += 2)
+            a.insert(v[i], v[i + 1]);
+        if (accounts.contains(a.value("10")))
+            held[{a.value("10"), a.value("0")}] = {a.value("4").toDouble(), a.value("115").toDouble()};
+    }
+    return held;
+}
+
+TEST(LedgerStart, TheDeskAndTheExecutiveStartA1AndA2FromTheSameHoldings) {
+    const QStringList accounts{QStringLiteral("A1"), QStringLiteral("A2")};
+    const StartOfDay desk = deskStartOfDay(accounts), executive = executiveStartOfDay(accounts);
+    ASSERT_FALSE(desk.empty());
+    // Both sides hold A1's 00005 and A2's 00700 at the start: the rows are read, not just absent.
+    const auto a1 = std::make_pair(QStringLiteral("A1"), QStringLiteral("00005"));
+    const auto a2 = std::make_pair(QStringLiteral("A2"), QStringLiteral("00700"));
+    ASSERT_TRUE(desk.count(a1) && desk.count(a2));
+    const auto show = [](const StartOfDay& held, const StartOfDay::key_type& key) {
+        const auto found = held.find(key);
+        return found == held.end()
+                   ? std::string("none")
+                   : QStringLiteral("%1 at %2").arg(found->second.first).arg(found->second.second).toStdString();
+    };
+    StartOfDay both = desk;
+    both.insert(executive.begin(), executive.end());
+    for (const auto& [key, figures] : both) {
+        const std::string what = (key.first + u' ' + key.second).toStdString();
+        EXPECT_EQ(show(desk, key), show(executive, key))
+            << what << ": the desk's database against the executive's order server";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values("", "i", "ae"), [](const auto& info) {

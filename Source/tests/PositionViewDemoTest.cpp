@@ -224,6 +224,11 @@ TEST_F(AEPositionViewTest, TheDemoSplitsOffFuturesAccountsAndPairsA1sCounters) {
             return false;
         stockPage = host->ActivePage();
         stocks = shown;
+        // The pair stands together once the counter's static image (its linked symbol) and
+        // the account's conversion attribute have arrived; A1's 09988 sorts between the two
+        // until then.
+        if (shown.value(shown.indexOf(QStringLiteral("02888")) + 1) != QLatin1String("82888"))
+            return false;
         *done = true;
         kx2startup::visibleMainForm()->close();
         return true;

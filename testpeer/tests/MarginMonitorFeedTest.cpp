@@ -107,6 +107,35 @@ TEST(MarginMonitorFeed, FiguresFollowThePricesTheMasterSumsAndTheCallBeginsOnTim
     rt::Clock::reset();
 }
 
+// A margin call the risk desk sets by hand (the ledger day's -3,000 on A2) stands through the
+// feed's refreshes while the feed's own figure does not move; the feed's next change of it
+// (A2's call after its first minute) is told over it.
+TEST(MarginMonitorFeed, AHandSetCallStandsUntilTheFeedsOwnFigureMoves) {
+    rt::Clock::freeze();
+    testpeer::OrderServerSimulator orders;
+    ASSERT_TRUE(orders.loadFixtureText(kAccounts));
+    testpeer::MdsSimulator prices;
+    testpeer::MarginMonitorFeed feed(orders, prices);
+    QString error;
+    ASSERT_TRUE(feed.loadText(kDefinition, &error)) << error.toStdString();
+    prices.setImage(QStringLiteral("00005"), "3|61.5|");
+    prices.setImage(QStringLiteral("00700"), "3|318.4|");
+    prices.setImage(QStringLiteral("02888"), "3|38.25|");
+    feed.start(5000);
+    const auto call = [&] { return orders.account(QStringLiteral("A2")).value(996); };
+    EXPECT_EQ(call(), "0.00");
+    orders.setAccountAttribute(QStringLiteral("A2"), 996, QStringLiteral("-3000.00"));
+    for (int i = 0; i < 3; ++i) {
+        rt::Clock::advance(5000);
+        feed.refresh();
+        EXPECT_EQ(call(), "-3000.00") << "refresh " << i;
+    }
+    rt::Clock::advance(60000);
+    feed.refresh();
+    EXPECT_EQ(call(), "-8000.00");
+    rt::Clock::reset();
+}
+
 TEST(MarginMonitorFeed, DefinitionsThatDoNotRead) {
     const char* bad[] = {
         "hold A1 00005 many 0.5\n",   // quantity

@@ -273,6 +273,38 @@ TEST_F(OrderServerRulesTest, FillsMoveCashByTheirInstrumentsOwnRules) {
     expectFigures({500000 - 3 * fees - 500 - 2500, 1000000 - 3 * fees - 500 - 2500, 0, 0, 0, -500});
 }
 
+// A fill in US dollars of a Hong Kong dollar account is worked out in dollars (its value and
+// its charges) on the account's dollar item, and reaches the account's totals at the rate.
+// By hand: bought 100 at the ask of 88.50 = 8,850.00 plus the minimum commission of 100 =
+// 8,950.00 dollars, 69,810.00 at 7.80 (market value 69,030.00); sold 40 at the bid of 88.45
+// = 3,538.00 less 100 = 3,438.00 dollars, 26,816.40 (market value 27,596.40 less).
+TEST_F(OrderServerRulesTest, AFillInAnotherCurrencyMovesThatCurrencyAndTheTotalsAtTheRate) {
+    ASSERT_TRUE(server.loadFixtureText("item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|998|0.00|\n"
+                                       "rate USD 7.80\nquote 09988 88.45 88.5 1000 1000\n"));
+    ASSERT_TRUE(server.loadChargesText("SEHK 402 0.0025 100\n"));
+    const struct {
+        const char* pairs;
+        double usd, cash, limit, marketValue;
+    } steps[] = {
+        {"11|0|4|100|3|88.5|", -8950, 500000 - 69810, 1000000 - 69810, 69030},
+        {"11|1|4|40|3|88.45|", -8950 + 3438, 500000 - 69810 + 26816.4, 1000000 - 69810 + 26816.4,
+         69030 - 27596.4},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pairs);
+        send("add|0|09988|10|A1|13|U1|20|SEHK|23|USD|" + QByteArray(step.pairs));
+        server.matchRound();
+        const auto usd = server.recordsOf(QStringLiteral("ACCT_A1_USD")).value(0);
+        EXPECT_NEAR(usd.value(156).toDouble(), step.usd, 0.005);
+        const auto total = server.account(QStringLiteral("A1"));
+        EXPECT_NEAR(total.value(156).toDouble(), step.cash, 0.005);
+        EXPECT_NEAR(total.value(155).toDouble(), step.limit, 0.005);
+        EXPECT_NEAR(total.value(998).toDouble(), step.marketValue, 0.005);
+        // The Hong Kong dollar item holds nothing of it.
+        EXPECT_FALSE(server.hasItem(QStringLiteral("ACCT_A1_HKD")));
+    }
+}
+
 // Every command is told as it came, with nothing but the password's value changed.
 TEST_F(OrderServerRulesTest, EachCommandIsToldWithItsPasswordMasked) {
     QList<QByteArray> told;

@@ -594,15 +594,10 @@ void commonFields(TDisplayPortfolioData* r, TPositionDataClass* p, TPortfolioCla
     r->PrevClose = p->GetPrevClose();
     r->ProductType = p->GetProductType();
     r->Currency = p->GetCurrency();
-    // A suspended symbol (trading status 10 or 12) has no market price.
-    TsubMgr* manager = TsubMgr::last();
-    const TsubItem* item = manager ? manager->SymbolOfStatic(p->Symbol, true) : nullptr;
-    const QString status = item ? item->getValue(5) : QString();
+    // The engine's market price: the one the row's P&L is valued at, nothing for a
+    // suspended symbol under the status rule.
     TPLFilterRule* engine = TPLFilterRule::GetInstance();
-    if (status == QLatin1String("10") || status == QLatin1String("12"))
-        r->MktPrice = 0;
-    else
-        r->MktPrice = engine ? engine->GetPLPrice(portfolio, p->Symbol) : p->GetNominalPrice();
+    r->MktPrice = engine ? engine->MarketPriceOf(portfolio, p->Symbol) : p->GetNominalPrice();
 }
 
 }  // namespace

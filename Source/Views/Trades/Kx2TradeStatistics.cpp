@@ -232,15 +232,12 @@ void TKx2TradeStatisticsFrm::buildRow(TDisplayPortfolioData* record, TPositionDa
     const bool net = record->Side == QLatin1String("N");
     s.AvgBuy = net ? record->TodayBuyPrice : s.DayBuy > 0 ? s.BuyAmount / s.DayBuy : 0;
     s.AvgSell = net ? record->TodaySellPrice : s.DaySell > 0 ? s.SellAmount / s.DaySell : 0;
-    QString suspended;
-    if (TsubMgr* manager = TsubMgr::last())
-        if (TsubItem* item = manager->SymbolOfStatic(p->Symbol, true))
-            suspended = item->getValue(5);
-    s.Market = (suspended == QLatin1String("10") || suspended == QLatin1String("12")) ? 0 : p->GetNominalPrice();
+    // The P & L view's market price (the engine's), and the market value at it.
+    s.Market = record->MktPrice;
     s.PrevClose = record->PrevClose;
     s.TodayNet = s.DayBuy - s.DaySell + s.Deposit - s.Withdraw;
     s.Net = s.BOD + s.TodayNet;
-    s.MarketValue = p->GetMarketValue();
+    s.MarketValue = TPositionDataClass::HasMarketValue(p->GetProductType()) ? s.Market * p->Qty : 0;
     const double toBase = baseRate != 0 ? s.Rate / baseRate : s.Rate;
     s.MarketValueBase = s.MarketValue * toBase;
     s.OptionValue = p->GetProductType() == 3 ? p->GetNominalPrice() * p->Qty : 0;

@@ -5,6 +5,7 @@
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PLCostView.h"
+#include "Kx2TradeStatistics.h"
 #include "KX2Dialogs.h"
 #include "Kx2Utils.h"
 #include "PLFilterRule.h"
@@ -300,5 +301,62 @@ TEST_F(PLCost, APositionTheEngineDoesNotValueShowsNoPLFigure) {
                 << status << " column " << id << ": " << cell(id, 1).toStdString();
         if (known)
             EXPECT_EQ(cell(13, 1), QStringLiteral("5,400")) << "(61.2 - 58.5) x 2,000";
+    }
+}
+
+// The market price of a holding is the one its P&L is valued at, the same in P & L Cost and
+// Trade Statistics: the live last price; without a live image (a suspended stock the price
+// server does not quote) the static image's last, else its previous close; nothing for a
+// suspended symbol only while the status rule holds (DisableMktValBySymStatus not N). The
+// figures by hand: 2,000 held from yesterday's close of 119.50, the position's P&L (market -
+// 119.50) x 2,000; without a live image the engine values no P&L (it shows N/A, not 0).
+TEST_F(PLCost, TheMarketPriceIsTheOneTheHoldingsPLIsValuedAt) {
+    const struct {
+        const char* name;
+        bool statusRule, live;
+        QByteArray staticPairs;
+        double market;  // 0: valued at nothing
+        bool plKnown;
+    } cases[] = {
+        {"live, active", true, true, "3|120.00|31|119.50|5|1|", 121, true},
+        {"live, suspended, status rule on", true, true, "3|120.00|31|119.50|5|10|", 0, false},
+        {"live, suspended, status rule off", false, true, "3|120.00|31|119.50|5|10|", 121, true},
+        {"static image only, its last", false, false, "3|120.00|31|119.50|5|10|", 120, false},
+        {"static image only, no last: its close", false, false, "31|119.50|5|10|", 119.5, false},
+    };
+    preference("PLTVDayTradeOnly", "n");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A symbol of each case's own, so no image of another case is left on it.
+        const QString symbol = QStringLiteral("0001%1").arg(++n);
+        TPriceClass::ClearRegistry();
+        portfolio = std::make_unique<TPortfolioClass>();
+        portfolio->SetAccount(QStringLiteral("A1"));
+        portfolios.shown = portfolio.get();
+        engine.CheckSymbolStatus = dayEngine.CheckSymbolStatus = c.statusRule;
+        TPriceClass::GetPrice(symbol);
+        feed.staticImage(symbol, "0|" + symbol.toLatin1() + "|22|1|23|HKD|20|SEHK|" + c.staticPairs);
+        if (c.live)
+            price(symbol, 121, 119.5, 1, QStringLiteral("HKD"),
+                  c.staticPairs.mid(c.staticPairs.indexOf("5|")));
+        bod(symbol, 2000, 110);
+        open();
+        ASSERT_EQ(view->Rows().size(), 1);
+        const TDisplayPortfolioData* row = view->Rows().first();
+        EXPECT_DOUBLE_EQ(row->MktPrice, c.market);
+        EXPECT_EQ(row->PLKnown, c.plKnown);
+        if (c.plKnown)
+            EXPECT_NEAR(row->PosPL, (c.market - 119.5) * 2000, 0.005);
+
+        std::unique_ptr<TKx2TradeStatisticsFrm> stats(
+            static_cast<TKx2TradeStatisticsFrm*>(TKx2TradeStatisticsFrm().Clone()));
+        stats->setCurrentAcct(QStringLiteral("A1"));
+        ASSERT_EQ(stats->Rows().size(), 1);
+        const TKx2TradeStatisticsFrm::TStatRow* s = stats->StatOf(stats->Rows().first()->Key);
+        ASSERT_NE(s, nullptr);
+        EXPECT_DOUBLE_EQ(s->Market, c.market);
+        EXPECT_NEAR(s->MarketValue, c.market * 2000, 0.005);
+        view.reset();
     }
 }

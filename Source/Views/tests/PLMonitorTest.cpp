@@ -180,6 +180,25 @@ TEST_F(PLDesk, ContractAmountsAreMoneyAndTheirAveragesPrices) {
     }
 }
 
+// A US-dollar stock's amounts are the base currency's money (at 7.8), its averages prices in
+// dollars beside its market price, as the position views show them. By hand: bought 300 at
+// 88.40, sold 100 at 88.60: B$ 26,520 x 7.8 = 206,856, S$ 8,860 x 7.8 = 69,108.
+TEST_F(PLDesk, AForeignStocksAmountsAreBaseMoneyAndItsAveragesItsOwnPrices) {
+    price(QStringLiteral("09988"), 88.5, 88.1, 1, QStringLiteral("USD"));
+    fillFor(QStringLiteral("CUSD"), 0, 300, 88.40, QStringLiteral("09988"));
+    fillFor(QStringLiteral("CUSD"), 1, 100, 88.60, QStringLiteral("09988"));
+    TPLMonitorData data(&list, &engine, &accounts, settings({}));
+    data.SetDetailAccount(QStringLiteral("CUSD"));
+    ASSERT_EQ(data.Detail.Count(), 1);
+    const TAccountDetailRecord* r = data.Detail.At(0);
+    EXPECT_NEAR(r->BuyAmount, 206856, 0.005);
+    EXPECT_NEAR(r->SellAmount, 69108, 0.005);
+    EXPECT_NEAR(r->AvgBuy, 88.40, 1e-9);
+    EXPECT_NEAR(r->AvgSell, 88.60, 1e-9);
+    EXPECT_DOUBLE_EQ(r->MarketPrice, 88.5);
+    EXPECT_EQ(r->Currency, QStringLiteral("USD"));
+}
+
 TEST_F(PLDesk, MarketValueFollowsTheTradingStatusRule) {
     struct {
         const char* status;

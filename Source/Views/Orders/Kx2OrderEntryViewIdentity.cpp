@@ -31,6 +31,17 @@ void showAll(std::initializer_list<QWidget*> widgets, bool on) {
         w->setVisible(on);
 }
 
+// A hidden row that keeps its room: the rows appear as the trader types the account or the
+// symbol, the last fields before the click, and must not push the Buy and Sell buttons down
+// from under the pointer.
+void keepRoom(std::initializer_list<QWidget*> widgets, bool keep) {
+    for (QWidget* w : widgets) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(keep);
+        w->setSizePolicy(policy);
+    }
+}
+
 }  // namespace
 
 void TKx2OrderEntryFrm::buildIdentityRows(QWidget* group, QVBoxLayout* column) {
@@ -123,6 +134,10 @@ void TKx2OrderEntryFrm::ApplyIdentityEntitlements() {
     m_hkidr = desk && entitled(QStringLiteral("OEHKIDR"));
     m_rriHKIDR = desk && entitled(QStringLiteral("OERRIHKIDR"));
     OvernightStoreAllowed = profile.Mode == 0 && entitled(QStringLiteral("ORDStore"));
+    // Only the rows these rights can show take room before they show.
+    keepRoom({lbBCAN}, m_dispHKIDR);
+    keepRoom({lbBCANUpdate, eBCAN, cFixedBCAN}, m_hkidr || m_rriHKIDR);
+    keepRoom({cAggregated, lAggregated}, m_aggr);
     LoadTradingSessions();
 }
 

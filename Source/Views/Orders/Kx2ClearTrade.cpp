@@ -239,6 +239,9 @@ void TKx2ClearTradeView::Reload() {
     FGrid->DataGrid->NodesChanged();
     if (FGrid->SortAttr >= 0)
         FGrid->SortGrid();
+    // Every caption and text whole (a trade price, a long name), as the order tab's grids:
+    // columns only grow.
+    FGrid->DataGrid->WidenColsToTexts();
 }
 
 void TKx2ClearTradeView::RemoveRow(const QString& tradeNo) {
@@ -375,6 +378,7 @@ void TKx2ClearTradeView::RepaintGrid() {
         FUpdateOpen = false;
     }
     FGrid->DataGrid->NodesChanged();
+    FGrid->DataGrid->WidenColsToTexts();
     FRepaintPending = false;
     FLastRepaint = QDateTime::currentDateTimeUtc();
 }

@@ -10,8 +10,10 @@
 #include "Kx2BaseFlyGridView.h"
 #include "Kx2ClearTrade.h"
 #include "Kx2PackAccountInfo.h"
+#include "Kx2PositionMon.h"
 #include "Kx2QuickOrderBook.h"
 #include "Kx2TradeSummaryAdvance.h"
+#include "rtStringGrid.h"
 #include "rtTreeGrid.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
@@ -41,7 +43,8 @@ TEST_P(AccountWorkspaceDayTest, TheWorkspaceAndTheTradeSummaryShowA1sDay) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });
     QStringList tabs;
-    int orders = 0, trades = 0, clearTrades = 0;
+    int orders = 0, trades = 0, clearTrades = 0, positionRows = 0;
+    bool positionGridShown = false;
     QString cancelled, bcans;
     // The internet client trades its own account; the desk and the AE see A1.
     const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
@@ -80,6 +83,14 @@ TEST_P(AccountWorkspaceDayTest, TheWorkspaceAndTheTradeSummaryShowA1sDay) {
             clear->RepaintGrid();
             clearTrades = clear->Grid()->Nodes()->GetCount();
         }
+
+        // The Position tab: the account's positions in a grid the trader sees.
+        workspace->pcOthers->setCurrentWidget(workspace->tabPos);
+        const rt::TStringGrid* positions = workspace->FPositionMon->FPositionGrid;
+        kx2test::waitUntil([&] { return positions->RowCount() > 2; }, 10000);
+        positionRows = positions->RowCount() - 1;
+        positionGridShown = positions->isVisible() && positions->height() > 100;
+        workspace->pcOthers->setCurrentIndex(0);
 
         // CXL on the first working order: the server takes it and the row leaves.
         TFlyNodes* first = book->OrderGrid()->Nodes()->GetNode(0);
@@ -128,6 +139,8 @@ TEST_P(AccountWorkspaceDayTest, TheWorkspaceAndTheTradeSummaryShowA1sDay) {
     EXPECT_GT(orders, 0);
     EXPECT_GT(trades, 0);
     EXPECT_GT(clearTrades, 0);
+    EXPECT_TRUE(positionGridShown);
+    EXPECT_GT(positionRows, 1);
     EXPECT_FALSE(cancelled.isEmpty());
     if (account == QLatin1String("A1")) {
         // A1's SEHK orders of the day under its two BCANs.

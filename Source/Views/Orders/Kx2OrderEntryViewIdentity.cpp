@@ -83,13 +83,16 @@ void TKx2OrderEntryFrm::buildIdentityRows(QWidget* group, QVBoxLayout* column) {
     sessionRow->addWidget(cAggregated);
     sessionRow->addWidget(lAggregated);
     sessionRow->addStretch(1);
+    // The account's BCANs and the BCAN entry share one row: the room the rows keep while
+    // hidden is taken from the ticket's height.
     auto* bcanRow = new QHBoxLayout;
     bcanRow->addWidget(lbBCANUpdate);
     bcanRow->addWidget(eBCAN);
     bcanRow->addWidget(cFixedBCAN);
+    bcanRow->addSpacing(12);
+    bcanRow->addWidget(lbBCAN);
     bcanRow->addStretch(1);
     column->addLayout(sessionRow);
-    column->addWidget(lbBCAN);
     column->addLayout(bcanRow);
     hideIdentityRows();
     cbTradingSession->hide();

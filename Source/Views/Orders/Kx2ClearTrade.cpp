@@ -245,8 +245,11 @@ void TKx2ClearTradeView::Reload() {
 }
 
 void TKx2ClearTradeView::RemoveRow(const QString& tradeNo) {
-    if (TFlyNodes* node = FRows.take(tradeNo))
+    if (TFlyNodes* node = FRows.take(tradeNo)) {
         delete node;
+        // A paint before the throttled repaint must not read the freed row.
+        FGrid->DataGrid->NodesChanged();
+    }
 }
 
 void TKx2ClearTradeView::UpdateRow(TzubTrade* trade) {

@@ -3,15 +3,21 @@
 // reaches the server, and "Trade Summary Advance" lists A1's fills under their BCANs.
 
 #include "Kx2StartUp.h"
+#include "DemoTickets.h"
 #include "TradingDay.h"
 
 #include "FlyNodes.h"
 #include "GlobalSelection.h"
 #include "Kx2BaseFlyGridView.h"
 #include "Kx2ClearTrade.h"
+#include "KX2CashView.h"
 #include "Kx2PackAccountInfo.h"
+#include "OrderActionControl.h"
+#include "zubTrade.h"
+#include "Kx2PositionMon.h"
 #include "Kx2QuickOrderBook.h"
 #include "Kx2TradeSummaryAdvance.h"
+#include "rtStringGrid.h"
 #include "rtTreeGrid.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
@@ -41,7 +47,11 @@ TEST_P(AccountWorkspaceDayTest, TheWorkspaceAndTheTradeSummaryShowA1sDay) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });
     QStringList tabs;
-    int orders = 0, trades = 0, clearTrades = 0;
+    int orders = 0, trades = 0, clearTrades = 0, positionRows = 0;
+    bool positionGridShown = false, fillInOrderTab = false, fillInClearTrade = false,
+         positionMoved = false, cashMoved = false;
+    QString filledOrder;
+    QSet<QString> newTrades;
     QString cancelled, bcans;
     // The internet client trades its own account; the desk and the AE see A1.
     const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
@@ -81,6 +91,14 @@ TEST_P(AccountWorkspaceDayTest, TheWorkspaceAndTheTradeSummaryShowA1sDay) {
             clearTrades = clear->Grid()->Nodes()->GetCount();
         }
 
+        // The Position tab: the account's positions in a grid the trader sees.
+        workspace->pcOthers->setCurrentWidget(workspace->tabPos);
+        const rt::TStringGrid* positions = workspace->FPositionMon->FPositionGrid;
+        kx2test::waitUntil([&] { return positions->RowCount() > 2; }, 10000);
+        positionRows = positions->RowCount() - 1;
+        positionGridShown = positions->isVisible() && positions->height() > 100;
+        workspace->pcOthers->setCurrentIndex(0);
+
         // CXL on the first working order: the server takes it and the row leaves.
         TFlyNodes* first = book->OrderGrid()->Nodes()->GetNode(0);
         const int noCol = book->OrderGrid()->CurColList.indexOf(QStringLiteral("6"));
@@ -96,6 +114,73 @@ TEST_P(AccountWorkspaceDayTest, TheWorkspaceAndTheTradeSummaryShowA1sDay) {
             },
             10000);
         EXPECT_EQ(book->OrderRow(cancelled), nullptr) << "cancelled " << cancelled.toStdString();
+
+        // A fill followed through the tabs: 400 of 00005 bought above the ask reach the
+        // order tab's trades, Clear Trade, the position grid and the cash of the Cash tab.
+        const auto cellsOf = [](const rt::TStringGrid* grid) {
+            QStringList cells;
+            for (int r = 0; r < grid->RowCount(); ++r)
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    cells << grid->Cells(c, r);
+            return cells;
+        };
+        const auto cashOf = [&] {
+            QStringList cells;
+            const rt::TTreeGrid* grid = workspace->FPackCash ? workspace->FPackCash->CashInfoGrid : nullptr;
+            for (int r = 1; grid && r < grid->RowCount(); ++r)
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    cells << grid->CellText(grid->GetNodeAtRow(r), c);
+            return cells;
+        };
+        const QStringList positionsBefore = cellsOf(positions);
+        const QStringList cashBefore = cashOf();
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        ASSERT_NE(service, nullptr);
+        const QSet<QString> before = kx2startup::orderNumbers(list);
+        QSet<QString> tradesBefore;
+        for (int i = 0; i < list->getTradeCount(); ++i)
+            tradesBefore << list->getTradeByIndex(i)->tradeNo;
+        TzubOrder buy;
+        buy.symbol = QStringLiteral("00005");
+        buy.account = account;
+        buy.exchange = QStringLiteral("SEHK");
+        buy.currency = QStringLiteral("HKD");
+        buy.side = 0;
+        buy.qty = 400;
+        buy.price = 62;
+        ASSERT_TRUE(service->SendAddOrder(nullptr, &buy)) << service->LastActionRefusal.toStdString();
+        TzubOrder* filled = kx2startup::newFilledOrder(list, before, buy.symbol, 400, account, 15000);
+        ASSERT_NE(filled, nullptr) << "the buy never filled";
+        filledOrder = filled->orderNo;
+        auto* clear = qobject_cast<TKx2ClearTradeView*>(workspace->FClearTrade.Frame);
+        kx2test::waitUntil(
+            [&] {
+                book->RefreshTimerTick();
+                if (clear)
+                    clear->RepaintGrid();
+                for (int i = 0; i < list->getTradeCount(); ++i)
+                    if (TzubTrade* t = list->getTradeByIndex(i);
+                        t && !tradesBefore.contains(t->tradeNo) && t->symbol == buy.symbol &&
+                        t->account.compare(account, Qt::CaseInsensitive) == 0) {
+                        newTrades << t->tradeNo + u'/' + t->orderNo;
+                        fillInOrderTab = fillInOrderTab || book->TradeRow(t->tradeNo);
+                        fillInClearTrade = fillInClearTrade || (clear && clear->RowOf(t->tradeNo));
+                    }
+                if (workspace->FPackCash)
+                    workspace->FPackCash->grab();  // the cash view repaints on its own clock
+                cashMoved = cashOf() != cashBefore;
+                return fillInOrderTab && fillInClearTrade && cashMoved;
+            },
+            15000);
+        // The Position tab, behind the Order tab while the fill came, shows it once brought
+        // to the front.
+        workspace->pcOthers->setCurrentWidget(workspace->tabPos);
+        QCoreApplication::processEvents();
+        positionMoved = cellsOf(positions) != positionsBefore;
+        QImage positionImage(workspace->size(), QImage::Format_ARGB32);
+        workspace->render(&positionImage);
+        positionImage.save(QDir::temp().filePath("w93-workspace-position-" + modeName() + ".png"));
+        workspace->pcOthers->setCurrentIndex(0);
         QImage image(workspace->size(), QImage::Format_ARGB32);
         workspace->render(&image);
         image.save(QDir::temp().filePath("a93-workspace-" + modeName() + ".png"));
@@ -128,6 +213,13 @@ TEST_P(AccountWorkspaceDayTest, TheWorkspaceAndTheTradeSummaryShowA1sDay) {
     EXPECT_GT(orders, 0);
     EXPECT_GT(trades, 0);
     EXPECT_GT(clearTrades, 0);
+    EXPECT_TRUE(positionGridShown);
+    EXPECT_GT(positionRows, 1);
+    EXPECT_TRUE(fillInOrderTab) << filledOrder.toStdString() << " trades "
+                                << QStringList(newTrades.values()).join(u',').toStdString();
+    EXPECT_TRUE(fillInClearTrade) << filledOrder.toStdString();
+    EXPECT_TRUE(positionMoved) << filledOrder.toStdString();
+    EXPECT_TRUE(cashMoved) << filledOrder.toStdString();
     EXPECT_FALSE(cancelled.isEmpty());
     if (account == QLatin1String("A1")) {
         // A1's SEHK orders of the day under its two BCANs.

@@ -13,9 +13,12 @@
 #include "FrameKx2Base.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2FunctionRegistry.h"
 #include "LoginDialog.h"
+#include "UserConfigMgr.h"
+#include "rtIniFile.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -163,6 +166,77 @@ QSet<QWidget*> windowsOf(TFormMain* form) {
     return windows;
 }
 
+// The variants of the demo that offer what the plain start of a mode does not: the Qux desk
+// (its own CLIENT APP section) and the desk supervisor's login. Each is tried on the running
+// desk for the functions it leaves unoffered, and put back at once; a function a variant
+// offers is listed as needing it, not as foreign to the mode.
+struct Variant {
+    QString name;
+    std::function<std::function<void()>()> apply;  // returns what puts the desk back
+    std::function<bool(const QString& code)> entitled;  // the variant's user holds the right
+};
+
+QList<Variant> demoVariants() {
+    const auto qux = [] {
+        TKeyStringList& preference = TUserConfigMgr::GetInstance().GetSections(
+            QStringLiteral("Preference"));
+        const QString before = preference.Text();
+        const rt::TMemIniFile file(QStringLiteral(KX2_REPO_DIR "/demo/zub_qux.ini"));
+        for (const QString& line : file.ReadSectionValues(QStringLiteral("CLIENT APP"))) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq > 0)
+                preference.SetValue(line.left(eq), line.mid(eq + 1));
+        }
+        return std::function<void()>([before] {
+            TUserConfigMgr::GetInstance().GetSections(QStringLiteral("Preference")).SetText(before);
+        });
+    };
+    const auto super = [] {
+        TKx2ApplicationProfile& profile = TKx2ApplicationProfile::GetInstance();
+        const bool before = profile.SupervisorMode;
+        profile.SupervisorMode = true;
+        return std::function<void()>(
+            [before] { TKx2ApplicationProfile::GetInstance().SupervisorMode = before; });
+    };
+    // The Qux desk logs in as the demo user; the supervisor has rights of his own.
+    const auto demoUser = [](const QString& code) {
+        const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+        return session && session->CheckEntitlement(code);
+    };
+    const QStringList superRights =
+        rt::TMemIniFile(QStringLiteral(KX2_REPO_DIR "/demo/users.ini"))
+            .ReadString(QStringLiteral("super"), QStringLiteral("entitlements"), QString())
+            .split(u',', Qt::SkipEmptyParts);
+    return {{QStringLiteral("`./run.sh qux`"), qux, demoUser},
+            {QStringLiteral("the login \"super\" of `./run.sh`"), super,
+             [superRights](const QString& code) { return superRights.contains(code); }}};
+}
+
+// The variant that offers each function the running desk leaves unoffered. The variants are
+// of the dealing desk: an internet client's or an AE's walk has none.
+QHash<QString, QString> variantsOffering(TKx2FunctionRegistry& registry) {
+    QHash<QString, QString> offering;
+    if (TKx2ApplicationProfile::GetInstance().Mode != 0)
+        return offering;
+    for (const Variant& variant : demoVariants()) {
+        const std::function<void()> putBack = variant.apply();
+        for (int i = 0; i < registry.GetFunctionCount(); ++i)
+            if (TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+                function && function->GetIsVisible() &&
+                (function->GetRequireEntitlement().isEmpty() ||
+                 variant.entitled(function->GetRequireEntitlement())) &&
+                !offering.contains(function->GetFunctionName()))
+                offering.insert(function->GetFunctionName(), variant.name);
+        putBack();
+    }
+    // Only what the desk itself does not offer needs a variant.
+    for (int i = 0; i < registry.GetFunctionCount(); ++i)
+        if (TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+            function && function->GetIsVisible())
+            offering.remove(function->GetFunctionName());
+    return offering;
+}
+
 struct Language {
     const char* module;  // "" for English
     std::function<void(TLoginSession*)> choose;
@@ -177,6 +251,7 @@ WalkList walk(TFormMain* form, const QString& account,
     const bool trace = qEnvironmentVariableIsSet("KX2_MENU_WALK_TRACE");
     TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
+    const QHash<QString, QString> variants = variantsOffering(registry);
     // KX2_MENU_WALK_SHOTS names a folder that keeps a picture of every view walked.
     const QString shots = qEnvironmentVariable("KX2_MENU_WALK_SHOTS");
     const auto read = [&](const QString& name, QWidget* view) {
@@ -238,7 +313,8 @@ WalkList walk(TFormMain* form, const QString& account,
         };
         const QString code = function->GetRequireEntitlement();
         if (!function->GetIsVisible()) {
-            skip(!code.isEmpty() && session && !session->CheckEntitlement(code)
+            skip(variants.contains(name) ? QStringLiteral("needs a variant: ") + variants.value(name)
+                 : !code.isEmpty() && session && !session->CheckEntitlement(code)
                      ? QStringLiteral("not entitled (%1)").arg(code)
                      : QStringLiteral("not offered in this mode"));
             continue;

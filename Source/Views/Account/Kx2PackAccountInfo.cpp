@@ -224,8 +224,7 @@ void TKx2PackAccountInfoView::BuildSubViews() {
     } else {
         FPositionMon->FAcctInfoPnl->hide();
     }
-    if (FPositionMon->splSummary)
-        FPositionMon->splSummary->hide();
+    // Only the summary strip goes: the splitter above it holds the position grid itself.
     FPositionMon->SplitByAccountType = false;
     FPositionMon->OnAggregationUserChange = [this](TKx2PositionMonFrm*) {
         SyncAggregatedSubAccounts(FPositionMon);

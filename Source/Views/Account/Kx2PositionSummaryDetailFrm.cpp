@@ -294,6 +294,12 @@ void TKx2PositionSummaryDetailFrm::fillHeader() {
     const QString name = ItemNameByLanguage(item, m_language, 10);
     eSymbol->setText(name.isEmpty() ? m_symbol : QStringLiteral("%1 (%2)").arg(m_symbol, name));
     eExpireDate->setText(item->getValue(29));
+    // The read-only fields show their whole text from its start: a long name widens the
+    // field rather than leave it scrolled to its last letters.
+    for (Fennick::TColorEdit* e : {eExchange, eSymbol, eExpireDate}) {
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->text()) + 16);
+        e->setCursorPosition(0);
+    }
 }
 
 // ---- rows -----------------------------------------------------------------------------------
@@ -504,6 +510,8 @@ void TKx2PositionSummaryDetailFrm::RefreshGrid() {
     }
     while (Grid->UpdateCount() > 0)
         Grid->EndUpdate();
+    // A figure that outgrew its column (the P/L with its currency) widens it.
+    Grid->WidenColsToTexts();
     m_lastRefresh = rt::Clock::tickCount();
 }
 
@@ -524,6 +532,7 @@ void TKx2PositionSummaryDetailFrm::Rebuild() {
     while (Grid->UpdateCount() > 0)
         Grid->EndUpdate();
     Grid->NodesChanged();
+    Grid->WidenColsToTexts();
     m_lastRefresh = rt::Clock::tickCount();
     if (Grid->RowCount() > 1)
         Grid->SetRow(1);

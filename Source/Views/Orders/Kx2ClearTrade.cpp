@@ -239,11 +239,17 @@ void TKx2ClearTradeView::Reload() {
     FGrid->DataGrid->NodesChanged();
     if (FGrid->SortAttr >= 0)
         FGrid->SortGrid();
+    // Every caption and text whole (a trade price, a long name), as the order tab's grids:
+    // columns only grow.
+    FGrid->DataGrid->WidenColsToTexts();
 }
 
 void TKx2ClearTradeView::RemoveRow(const QString& tradeNo) {
-    if (TFlyNodes* node = FRows.take(tradeNo))
+    if (TFlyNodes* node = FRows.take(tradeNo)) {
         delete node;
+        // A paint before the throttled repaint must not read the freed row.
+        FGrid->DataGrid->NodesChanged();
+    }
 }
 
 void TKx2ClearTradeView::UpdateRow(TzubTrade* trade) {
@@ -375,6 +381,7 @@ void TKx2ClearTradeView::RepaintGrid() {
         FUpdateOpen = false;
     }
     FGrid->DataGrid->NodesChanged();
+    FGrid->DataGrid->WidenColsToTexts();
     FRepaintPending = false;
     FLastRepaint = QDateTime::currentDateTimeUtc();
 }

@@ -31,6 +31,17 @@ void showAll(std::initializer_list<QWidget*> widgets, bool on) {
         w->setVisible(on);
 }
 
+// A hidden row that keeps its room: the rows appear as the trader types the account or the
+// symbol, the last fields before the click, and must not push the Buy and Sell buttons down
+// from under the pointer.
+void keepRoom(std::initializer_list<QWidget*> widgets, bool keep) {
+    for (QWidget* w : widgets) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(keep);
+        w->setSizePolicy(policy);
+    }
+}
+
 }  // namespace
 
 void TKx2OrderEntryFrm::buildIdentityRows(QWidget* group, QVBoxLayout* column) {
@@ -72,13 +83,16 @@ void TKx2OrderEntryFrm::buildIdentityRows(QWidget* group, QVBoxLayout* column) {
     sessionRow->addWidget(cAggregated);
     sessionRow->addWidget(lAggregated);
     sessionRow->addStretch(1);
+    // The account's BCANs and the BCAN entry share one row: the room the rows keep while
+    // hidden is taken from the ticket's height.
     auto* bcanRow = new QHBoxLayout;
     bcanRow->addWidget(lbBCANUpdate);
     bcanRow->addWidget(eBCAN);
     bcanRow->addWidget(cFixedBCAN);
+    bcanRow->addSpacing(12);
+    bcanRow->addWidget(lbBCAN);
     bcanRow->addStretch(1);
     column->addLayout(sessionRow);
-    column->addWidget(lbBCAN);
     column->addLayout(bcanRow);
     hideIdentityRows();
     cbTradingSession->hide();
@@ -123,6 +137,10 @@ void TKx2OrderEntryFrm::ApplyIdentityEntitlements() {
     m_hkidr = desk && entitled(QStringLiteral("OEHKIDR"));
     m_rriHKIDR = desk && entitled(QStringLiteral("OERRIHKIDR"));
     OvernightStoreAllowed = profile.Mode == 0 && entitled(QStringLiteral("ORDStore"));
+    // Only the rows these rights can show take room before they show.
+    keepRoom({lbBCAN}, m_dispHKIDR);
+    keepRoom({lbBCANUpdate, eBCAN, cFixedBCAN}, m_hkidr || m_rriHKIDR);
+    keepRoom({cAggregated, lAggregated}, m_aggr);
     LoadTradingSessions();
 }
 

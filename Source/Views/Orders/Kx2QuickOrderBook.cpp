@@ -662,6 +662,9 @@ void TKx2QuickOrderBookView::UpdateOrderRow(TzubOrder* order) {
             FOrderRows.remove(order->zubOrderNo);
             FOrderOfRow.remove(node);
             delete node;
+            // The grid's rows still name the freed node until told: a paint before the
+            // throttled repaint (a dialog closing over the book) would read it.
+            FOrderGrid->DataGrid->NodesChanged();
         }
         return;
     }
@@ -701,6 +704,7 @@ void TKx2QuickOrderBookView::UpdateTradeRow(TzubTrade* trade) {
             FTradeRows.remove(trade->tradeNo);
             FTradeOfRow.remove(node);
             delete node;
+            FTradeGrid->DataGrid->NodesChanged();
         }
         return;
     }

@@ -12,6 +12,7 @@
 #include "PortfolioList.h"
 #include "UserConfigMgr.h"
 #include "zubOrderModel.h"
+#include "rtTreeGrid.h"
 #include "zubTrade.h"
 
 #include <QImage>
@@ -131,6 +132,26 @@ TEST_F(ClearTrades, ListsOnlyTheAccountsCompletedTradesOutsideCurrencyCodes) {
     v->RepaintGrid();
     v->render(&image);
     image.save(QStringLiteral("/tmp/d93/clear_trade.png"));
+}
+
+// The catalogue's widths cut "TRADE_PRICE", "STATUS" and a long name: every column is
+// widened to its caption and texts, on the first load and after a live trade.
+TEST_F(ClearTrades, EveryCaptionAndCellIsDrawnWhole) {
+    list.AddTrade(make("T1", "A1", "00005", 3, 0, 1000, 61.15));
+    TKx2ClearTradeView* v = openView();
+    rt::TTreeGrid* grid = v->Grid()->DataGrid;
+    const auto cut = [&] {
+        QStringList cols;
+        for (int col = 0; col < grid->ColCount(); ++col)
+            if (grid->GetColWidths(col) < grid->ContentWidth(col))
+                cols << grid->Column(col).Caption;
+        return cols.join(u',').toStdString();
+    };
+    EXPECT_EQ(cut(), "");
+    auto wide = make("T2", "A1", "HHI6820L6", 3, 1, 123456789, 12345.678);
+    arrive(std::move(wide));
+    v->RepaintGrid();
+    EXPECT_EQ(cut(), "");
 }
 
 TEST_F(ClearTrades, AccountSelectionsDifferingInCaseReloadNothing) {

@@ -1159,6 +1159,49 @@ TEST_F(OrderEntryRowsFixture, SEHKSymbolsShowTheAccountsBCANsAndAggregated) {
     TKx2ApplicationProfile::GetInstance().Mode = 0;
 }
 
+// The BCAN rows appear once the account is typed, the last field before Buy or Sell: the
+// buttons must not move from under the pointer. Room is kept only for rows the rights show.
+TEST_F(OrderEntryRowsFixture, TheBuyAndSellButtonsStayPutAsTheAccountsBCANRowsAppear) {
+    connectFeed();
+    auto info = std::make_unique<TBCANInfo>();
+    info->AccountID = "A1";
+    info->IDList = "11,22,33";
+    accounts.model->HKBCANs.Add("A1", std::move(info));
+    const auto placeOf = [](TKx2OrderEntryFrm& t, QWidget* w) {
+        QCoreApplication::processEvents();
+        t.layout()->activate();
+        return w->mapTo(&t, QPoint(0, 0));
+    };
+    auto plain = open();
+    ASSERT_TRUE(plain);
+    const QPoint plainBuy = placeOf(*plain, plain->bBuy);
+    plain.reset();
+
+    grant({"OEAggr", "OEDispHKIDR", "OEHKIDR"});
+    auto ticket = open();
+    ASSERT_TRUE(ticket);
+    const QPoint emptyBuy = placeOf(*ticket, ticket->bBuy);
+    const QPoint emptySell = placeOf(*ticket, ticket->bSell);
+    EXPECT_GT(emptyBuy.y(), plainBuy.y()) << "no room kept for the rows the rights show";
+    typeEntry(*ticket, "", "00005", "10", "100");
+    TsubItem* item = mgr->findItem("00005");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return item->state == 1; }));
+    EXPECT_EQ(placeOf(*ticket, ticket->bBuy).y(), emptyBuy.y()) << "after the symbol";
+    type(ticket->eAccount, "A1");
+    type(ticket->eRefID, "");
+    ASSERT_FALSE(ticket->eBCAN->isHidden());
+    ASSERT_FALSE(ticket->lbBCAN->isHidden());
+    EXPECT_EQ(placeOf(*ticket, ticket->bBuy).y(), emptyBuy.y()) << "after the account";
+    EXPECT_EQ(placeOf(*ticket, ticket->bSell), emptySell) << "after the account: the Sell button at "
+                                                         << placeOf(*ticket, ticket->bSell).y();
+    // Every row drawn whole: the room kept is the room the rows take.
+    for (QWidget* w : std::initializer_list<QWidget*>{ticket->lbBCAN, ticket->eBCAN,
+                                                      ticket->cAggregated})
+        EXPECT_LE(w->mapTo(ticket.get(), QPoint(0, w->height())).y(), emptyBuy.y())
+            << w->objectName().toStdString();
+}
+
 TEST_F(OrderEntryRowsFixture, TabAndEnterWalkTheEntryFields) {
     auto ticket = open();
     ASSERT_TRUE(ticket);

@@ -820,6 +820,29 @@ TEST_F(SummaryViews, DetailCsvDoublesTheQuoteOfAName) {
     EXPECT_TRUE(all.contains(QStringLiteral("\"\tChan \"\"Big\"\" Tai\"")));
 }
 
+// The desk's 00005 row: a P/L with its currency is wider than the column's 80 px, and the
+// symbol field holds the code and a long name; both are drawn from their first character.
+TEST_F(SummaryViews, DetailDrawsThePLWithItsCurrencyAndTheSymbolFieldWhole) {
+    price("00005", 61.35, 61.2, 1, QStringLiteral("HKD"), "21|HARBOUR BANK HOLDINGS LIMITED|");
+    fillFor("A1", 0, 15200, 60.973103);
+    TKx2PositionSummaryDetailFrm* d = openDetail(QStringLiteral("00005"));
+    d->resize(900, 400);
+    d->show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(d->Node("A1"), nullptr);
+    const QString pl = d->CellText(d->Node("A1"), 607);
+    ASSERT_TRUE(pl.endsWith(QLatin1String(" HKD"))) << pl.toStdString();
+    // (61.35 - 60.973103) x 15,200 = 5,728.83.
+    EXPECT_NEAR(SummaryCellNumber(pl.section(u' ', 0, 0)), (61.35 - 60.973103) * 15200, 0.01);
+    for (int col = 0; col < d->Grid->ColCount(); ++col)
+        EXPECT_GE(d->Grid->GetColWidths(col), d->Grid->ContentWidth(col))
+            << d->Grid->Column(col).Caption.toStdString();
+    const QString symbol = d->eSymbol->text();
+    EXPECT_TRUE(symbol.startsWith(QLatin1String("00005 ("))) << symbol.toStdString();
+    EXPECT_EQ(d->eSymbol->cursorPosition(), 0);
+    EXPECT_GE(d->eSymbol->width(), d->eSymbol->fontMetrics().horizontalAdvance(symbol));
+}
+
 TEST_F(SummaryViews, DetailWithoutSymbolStaysEmpty) {
     price("00005", 12, 10);
     fillFor("A1", 0, 10, 10);

@@ -189,6 +189,24 @@ TEST_F(PackAccountInfo, ATypedAccountMovesEveryTabAndAcctIndependentKeepsThemOth
     EXPECT_EQ(clearTrade()->Account(), QStringLiteral("A1"));
 }
 
+// The Position tab is the position monitor without its summary strip: its grid fills the
+// tab, with or without the close-position bar above it.
+TEST_F(PackAccountInfo, ThePositionTabShowsTheGridOverTheWholeTab) {
+    for (const bool close : {false, true}) {
+        env.session->grant(close ? QStringList{"PackAcctInfo", "ORDClosePosition"}
+                                 : QStringList{"PackAcctInfo"});
+        TKx2PackAccountInfoView* v = open();
+        ASSERT_NE(v->FPositionMon, nullptr);
+        v->pcOthers->setCurrentWidget(v->tabPos);
+        QCoreApplication::processEvents();
+        const rt::TStringGrid* grid = v->FPositionMon->FPositionGrid;
+        EXPECT_TRUE(grid->isVisible()) << "close bar " << close;
+        EXPECT_FALSE(v->FPositionMon->pnlSummary->isVisible()) << "close bar " << close;
+        EXPECT_EQ(v->FPositionMon->FCloseBtn->isVisible(), close);
+        EXPECT_GT(grid->height(), v->tabPos->height() / 2) << "close bar " << close;
+    }
+}
+
 // The workspace gives the account panel a third of its width; with every button of the row
 // shown (More Info and the currency list of the internet client's desk), the account box still
 // shows a whole id beside its browse button: the panel widens instead.

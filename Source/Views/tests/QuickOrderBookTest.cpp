@@ -314,6 +314,29 @@ TEST_F(QuickOrderBook, LiveChangesRepaintAtMostOncePerIntervalOnTheSettableClock
     rt::Clock::reset();
 }
 
+// An order that completes leaves the book at once, before the throttled repaint: a paint in
+// between (a confirmation closing over the book) must find the remaining rows only, never
+// the freed one.
+TEST_F(QuickOrderBook, AnOrderLeavingBetweenRepaintsLeavesNoRowToPaint) {
+    rt::Clock::freeze();
+    order("O1", 1);
+    order("O2", 1);
+    TKx2QuickOrderBookView* v = open();
+    rt::TTreeGrid* grid = v->OrderGrid()->DataGrid;
+    ASSERT_EQ(grid->RowCount(), 3);
+    rt::Clock::advance(10);
+    TzubOrder* o = list.getOrderByOrderNum("O1");
+    o->status = 3;  // completed: leaves unless Show All Orders
+    list.FireEvent(o);
+    ASSERT_TRUE(v->RepaintPending()) << "within the interval: the repaint waits";
+    EXPECT_EQ(v->OrderRow("O1"), nullptr);
+    EXPECT_EQ(grid->RowCount(), 2) << "the grid still counts the freed row";
+    v->grab();
+    v->RefreshTimerTick();
+    EXPECT_EQ(grid->RowCount(), 2);
+    rt::Clock::reset();
+}
+
 TEST_F(QuickOrderBook, ALateSymbolNameFillsEveryRowOfItsSymbolInBothGrids) {
     struct NoPriceSubscriptions {
         bool saved = TPriceClass::SubscribeEnabled;

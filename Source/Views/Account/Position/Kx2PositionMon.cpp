@@ -40,10 +40,12 @@
 #include <QPointer>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <climits>
 #include <cmath>
 
@@ -482,8 +484,14 @@ bool TKx2PositionMonFrm::AcceptsAccount(const QString& account) const {
 }
 
 void TKx2PositionMonFrm::OnModelChange(TObjectRef object) {
-    if (!isVisible() || !object)
+    if (!object)
         return;
+    // Hidden (a tab behind another), the monitor draws nothing now and catches up when shown.
+    if (!isVisible()) {
+        if (object.as<TPortfolioClass>() || object.as<TAccount>())
+            FMissedChange = true;
+        return;
+    }
     if (auto* portfolio = object.as<TPortfolioClass>()) {
         if (AcceptsAccount(portfolio->AccountID))
             RefreshPositions();
@@ -500,6 +508,12 @@ void TKx2PositionMonFrm::OnModelChange(TObjectRef object) {
             RefreshAccount(FAccountEdit->text());
         }
     }
+}
+
+void TKx2PositionMonFrm::showEvent(QShowEvent* event) {
+    TFrameKx2Base::showEvent(event);
+    if (std::exchange(FMissedChange, false) && !FAccount.isEmpty())
+        RefreshAccount(FAccount);
 }
 
 bool TKx2PositionMonFrm::IsAggregatedMaster() const {

@@ -130,6 +130,9 @@ public:
             *FAggregatedSubAcctMenu = nullptr, *FCustomColMenu = nullptr, *FOptionsPayOff = nullptr;
 
 protected:
+    // Shown again (its tab brought to the front), the monitor catches up with the changes it
+    // let pass while hidden.
+    void showEvent(QShowEvent* event) override;
     void LoadSettings();
     void RegisterListeners(QObject* key);
     void OnModelChange(TObjectRef object);
@@ -144,6 +147,7 @@ protected:
     void ApplyRowColors();
 
     QString FAccount, FPrevAccount;
+    bool FMissedChange = false;  // a portfolio or account change came while hidden
     QStringList FSelectedKeys;
     TcolList FColumns, FCatalogue;
     rt::TColor FPrimaryRowColor = 0x00FFFFFF, FSecondaryRowColor = 0x00F5F5F5, FHighlightColor = 0x00FDE3C1,

@@ -174,9 +174,15 @@ void MarginMonitorFeed::refresh() {
             const OrderServerSimulator::Record r = m_orders.account(sub);
             for (int id : kSummed)
                 sums[id] += r.value(id).toDouble();
+            // A sub-account item without its initial cash (186) started the day with the
+            // cash it first showed: the master's NAV (186 + P/L) would otherwise read 0.
+            if (!r.contains(186))
+                sums[186] += m_initialCash.contains(sub)
+                                 ? m_initialCash.value(sub)
+                                 : m_initialCash.insert(sub, r.value(156).toDouble()).value();
         }
         const QString name = QStringLiteral("ACCT_M*_") + it.key();
-        QByteArray pairs = "10|" + it.key().toUtf8() + "|23|HKD|";
+        QByteArray pairs = "10|" + it.key().toUtf8() + '|';
         for (int id : kSummed)
             pairs += QByteArray::number(id) + '|' + amount(sums.value(id)).toUtf8() + '|';
         pairs += "997|" + amount(m_marginValue.value(it.key())).toUtf8() + "|1503|";
@@ -187,8 +193,10 @@ void MarginMonitorFeed::refresh() {
         if (m_combined.value(it.key()) != pairs) {
             m_combined.insert(it.key(), pairs);
             m_orders.pushItem(name, pairs);
-            // and its currency item, which a program that keeps currencies follows.
-            m_orders.pushItem(name + QStringLiteral("_HKD"), pairs);
+            // and its currency item, which a program that keeps currencies follows (the
+            // account item names no currency: one that did would be read as a currency
+            // record of the master itself).
+            m_orders.pushItem(name + QStringLiteral("_HKD"), pairs + "23|HKD|");
         }
     }
     for (auto it = m_calls.cbegin(); it != m_calls.cend(); ++it) {

@@ -74,8 +74,9 @@ private:
     QHash<QString, QStringList> m_masters;  // master -> sub-accounts
     QHash<QString, Call> m_calls;
     QHash<QString, double> m_marginValue, m_marketValue, m_marginCall;
-    QHash<QString, QString> m_told;
-    QHash<QString, QByteArray> m_combined;  // the masters' combined items as last sent  // last margin call text told per account
+    QHash<QString, QString> m_told;         // last margin call text told per account
+    QHash<QString, QByteArray> m_combined;  // the masters' combined items as last sent
+    QHash<QString, double> m_initialCash;   // sub-accounts' cash at the first refresh
 };
 
 }  // namespace testpeer

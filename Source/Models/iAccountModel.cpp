@@ -74,11 +74,15 @@ TOrderServerAccountModel::TOrderServerAccountModel() {
                     OnAccountSelected(event.as<TAttrObject>());
             },
             this));
-        m_handles.push_back(selection.ListenChannel(
-            QString::number(kAccountViewTag),
-            [this](TObjectRef event, TObjectRef) { OnAccountViewInUse(event.as<TListObject>()); },
-            this));
     }
+    // A view that shows an "F" master combined holds it on 4004: its combined items are
+    // followed while it does, whether the model follows every account or only the current
+    // one (following every account opens no combined item, so an aggregated view would show
+    // the master's own figures).
+    m_handles.push_back(TGlobalSelection::GetInstance().ListenChannel(
+        QString::number(kAccountViewTag),
+        [this](TObjectRef event, TObjectRef) { OnAccountViewInUse(event.as<TListObject>()); },
+        this));
     if (orderITS* its = server()) {
         m_handles.push_back(its->ListenChannel(
             QStringLiteral("CID_ACCOUNTINFOUPDATE"),

@@ -14,6 +14,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 struct MonitorCase {
@@ -38,9 +40,10 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     QString a1Call, a2Cash, lastKey, state;
     QHash<QString, QStringList> figures;
     bool armed = false;
-    QString a2Later, a2Margin, m1Cash;
-    QStringList subCash;
-    bool aggregated = false;
+    QString a2Later, a2Margin, m1Row;
+    QStringList m1;
+    QHash<QString, QStringList> members;
+    bool aggregated = false, treeFits = false;
     rt::TColor a2Before = 0, a2After = 0;
     kx2startup::every(
         20, kx2startup::menuViewStep<TKx2MarginMonFrm>(
@@ -48,21 +51,47 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                 [&](TFormMain* form, TKx2MarginMonFrm* view) {
                     state = view->StatusText();
                     if (aggregated) {
-                        QString m1Row;
+                        // M1's row (level 1 of the tree) and, beneath it, the master's own
+                        // and its sub-accounts' rows (under "Group(HKD)" with currencies).
                         const auto& nodes = view->FNodesForTest();
-                        for (auto it = nodes.cbegin(); it != nodes.cend(); ++it)
-                            if (it.key().endsWith(QLatin1String("_M1_SubAcct_M1-1")))
-                                m1Row = it.key().left(it.key().size() -
-                                                      int(qstrlen("_SubAcct_M1-1")));
-                        if (m1Row.isEmpty())
+                        m1Row.clear();
+                        QHash<QString, QString> below;
+                        for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
+                            if (it.value()->Level() == 1 && it.key().endsWith(QLatin1String("_M1")))
+                                m1Row = it.key();
+                            const int cut = it.key().indexOf(QLatin1String("_SubAcct_"));
+                            if (cut > 0)
+                                below.insert(it.key().mid(cut + 9), it.key());
+                        }
+                        if (m1Row.isEmpty() || below.size() < 3)
                             return false;
-                        m1Cash = view->CellText(m1Row, 156).trimmed();
-                        subCash.clear();
-                        for (const char* sub : {"M1-1", "M1-2"})
-                            subCash << view->CellText(m1Row + QStringLiteral("_SubAcct_") +
-                                                          QLatin1String(sub), 156).trimmed();
-                        if (m1Cash.isEmpty() || subCash.contains(QString()))
+                        m1 = {view->CellText(m1Row, 156).trimmed(),
+                              view->CellText(m1Row, 155).trimmed(),
+                              view->CellText(m1Row, 997).trimmed()};
+                        for (const char* acct : {"M1", "M1-1", "M1-2"}) {
+                            const QString key = below.value(QLatin1String(acct));
+                            members[QLatin1String(acct)] = {view->CellText(key, 156).trimmed(),
+                                                            view->CellText(key, 155).trimmed(),
+                                                            view->CellText(key, 997).trimmed()};
+                        }
+                        // The combined item reaches the aggregate after the rows are made,
+                        // and moves with the sub-accounts' margin values.
+                        const auto value = [](QString text) {
+                            return text.remove(u',').toDouble();
+                        };
+                        // The program's clock stands still since the morning's minute: the
+                        // batch of the new fill is let through by hand.
+                        if (view->FBatchTimer->isActive()) {
+                            rt::Clock::advance(1000);
                             return false;
+                        }
+                        if (m1.at(0) != QLatin1String("350,000") ||
+                            std::fabs(value(m1.at(2)) - value(members["M1-1"].at(2)) -
+                                      value(members["M1-2"].at(2))) > 0.01)
+                            return false;
+                        // The tree's column fits the deeper rows' captions.
+                        treeFits = view->MarginCallGrid->GetColWidths(0) >=
+                                   view->MarginCallGrid->ContentWidth(0);
                         kx2startup::renderIfAsked(
                             view, QStringLiteral("MarginMonAggregated-") + QLatin1String(c.name));
                         *done = true;
@@ -116,13 +145,11 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                         a2After = view->RowColor(view->Node(QStringLiteral("A2")));
                         kx2startup::renderIfAsked(
                             view, QStringLiteral("MarginMon-") + QLatin1String(c.name));
-                        // The account executive's tree view with the master M1 aggregated.
-                        if (*c.mode) {
-                            view->cbbViewSwitch->setCurrentIndex(0);
-                            view->mAggregated->trigger();
-                            aggregated = true;
-                            return false;
-                        }
+                        // The tree view with the master M1 aggregated.
+                        view->cbbViewSwitch->setCurrentIndex(0);
+                        view->mAggregated->trigger();
+                        aggregated = true;
+                        return false;
                     }
                     *done = true;
                     form->close();
@@ -143,13 +170,20 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     EXPECT_NEAR(number(a2Later), -8000, 1000);
     EXPECT_EQ(a2After, rt::TColor(0x00FF8000));
     EXPECT_NE(a2Before, a2After);
-    // Aggregated, M1's row carries its sub-accounts' cash added up, the two beneath it.
-    // Aggregated, the master's row holds M1 itself, M1-1 and M1-2 beneath it, each with its
-    // own cash.
-    if (*c.mode) {
-        EXPECT_EQ(subCash, (QStringList{QStringLiteral("200,000"), QStringLiteral("150,000")}))
-            << state.toStdString();
-    }
+    // Aggregated, M1's row holds the order server's combined item, its sub-accounts added up
+    // (cash 200,000 + 150,000, trading limit 800,000 + 600,000, margin value M1-1's + M1-2's);
+    // beneath it the master's own row keeps its own 800,000 and each sub-account its own.
+    ASSERT_EQ(m1.size(), 3) << state.toStdString();
+    EXPECT_EQ(m1.at(0), QStringLiteral("350,000"));
+    EXPECT_EQ(m1.at(1), QStringLiteral("1,400,000"));
+    const QStringList sub1 = members.value(QStringLiteral("M1-1")),
+                      sub2 = members.value(QStringLiteral("M1-2"));
+    EXPECT_EQ(members.value(QStringLiteral("M1")).value(0), QStringLiteral("800,000"));
+    EXPECT_EQ(sub1.value(0), QStringLiteral("200,000"));
+    EXPECT_EQ(sub2.value(0), QStringLiteral("150,000"));
+    EXPECT_NEAR(number(m1.at(2)), number(sub1.value(2)) + number(sub2.value(2)), 0.01);
+    EXPECT_NEAR(number(m1.at(2)), (300 - 100) * 61.50 * 0.5, 6150 * 0.03);
+    EXPECT_TRUE(treeFits);
     // The hand check of demo/README.md, worked out here from the order server's holdings at
     // the opening prices (00005 61.50, 00700 318.40, 02888 38.25, margin ratio one half):
     // margin value, Loan_Amount = the cash, Margin_Usage_Ratio = margin value / cash.

@@ -1262,6 +1262,36 @@ void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QStr
                 if (subs->At(i) && subs->At(i) != master)
                     members << subs->At(i);
     const QString sub = QStringLiteral("_SubAcct_");
+    // The rows beneath take their shape from the aggregate's records, which may come after
+    // the row was first made: rows of the other shape (single currency before the currency
+    // records came) are dropped at the end, so no row is left holding stale figures.
+    QSet<QString> built;
+    bool added = false;
+    const auto node = [&](const QString& key, TMMNode* parent, bool first, const QString& caption) {
+        built.insert(key);
+        added = added || !FNodes.contains(key);
+        return makeNode(key, parent, first, caption);
+    };
+    const auto dropStale = [&] {
+        QStringList stale;
+        std::function<void(const TMMNode*)> walk = [&](const TMMNode* x) {
+            for (const auto& c : x->Children) {
+                if (!built.contains(c->Key))
+                    stale << c->Key;
+                else
+                    walk(c.get());
+            }
+        };
+        walk(row);
+        for (const QString& key : std::as_const(stale))
+            deleteNode(key);
+        // Rows that came after the fill may sit deeper than any the fill made: the tree's
+        // column grows to their captions (never shrinks, keeping a width the user chose).
+        const int tree = MarginCallGrid->StructureCol();
+        if (added && FColumnsWidened &&
+            MarginCallGrid->ContentWidth(tree) > MarginCallGrid->GetColWidths(tree))
+            MarginCallGrid->SetColWidths(tree, MarginCallGrid->ContentWidth(tree));
+    };
     TMultiCurrencyData* total = aggregate->CurrencyList.Get(QStringLiteral("TOTAL"));
     row->Account = nullptr;
     row->Record = nullptr;
@@ -1274,25 +1304,26 @@ void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QStr
     if (!FMultiCurrency || !total) {
         for (int i = 0; i < members.size(); ++i) {
             TAccount* m = members.at(i);
-            TMMNode* r = makeNode(A + sub + m->AccountID, row, i == 0, m->AccountID);
+            TMMNode* r = node(A + sub + m->AccountID, row, i == 0, m->AccountID);
             r->Account = m;
             r->Kind = 7;
             refreshRowCells(m, r, 7);
         }
+        dropStale();
         return;
     }
     const QString e = equalTo();
     if (TMultiCurrencyData* gr = aggregate->CurrencyList.Get(QStringLiteral("GROUP"))) {
-        TMMNode* grp = makeNode(A + QStringLiteral("_GROUP"), row, true,
-                                QStringLiteral("Group(%1)").arg(e));
+        TMMNode* grp =
+            node(A + QStringLiteral("_GROUP"), row, true, QStringLiteral("Group(%1)").arg(e));
         grp->Record = gr;
         grp->Kind = 2;
         refreshRowCells(aggregate, grp, 2);
         for (int i = 0; i < members.size(); ++i) {
             TAccount* m = members.at(i);
             if (TMultiCurrencyData* mg = m->CurrencyList.Get(QStringLiteral("GROUP"))) {
-                TMMNode* r = makeNode(A + QStringLiteral("_GROUP") + sub + m->AccountID, grp,
-                                      i == 0, m->AccountID);
+                TMMNode* r = node(A + QStringLiteral("_GROUP") + sub + m->AccountID, grp, i == 0,
+                                  m->AccountID);
                 r->Record = mg;
                 r->Kind = 2;
                 refreshRowCells(m, r, 2);
@@ -1304,21 +1335,22 @@ void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QStr
         if (rec->Currency == QLatin1String("TOTAL") || rec->Currency == QLatin1String("GROUP") ||
             !rec->Unconverted)
             continue;
-        TMMNode* cur = makeNode(A + u'_' + rec->Currency, row, false, rec->Currency);
+        TMMNode* cur = node(A + u'_' + rec->Currency, row, false, rec->Currency);
         cur->Record = rec;
         cur->Kind = 1;
         refreshRowCells(aggregate, cur, 1);
         for (int j = 0; j < members.size(); ++j) {
             TAccount* m = members.at(j);
             if (TMultiCurrencyData* mr = m->CurrencyList.Get(rec->Currency)) {
-                TMMNode* r = makeNode(A + u'_' + rec->Currency + sub + m->AccountID, cur, j == 0,
-                                      m->AccountID);
+                TMMNode* r =
+                    node(A + u'_' + rec->Currency + sub + m->AccountID, cur, j == 0, m->AccountID);
                 r->Record = mr;
                 r->Kind = 1;
                 refreshRowCells(m, r, 1);
             }
         }
     }
+    dropStale();
 }
 
 bool TKx2MarginMonFrm::IsAggregatableMaster(TAccount* account) const {
@@ -1363,6 +1395,8 @@ void TKx2MarginMonFrm::mAggregatedClick() {
         }
     }
     holdAggregation(FAggregated);
+    // The master's rows beneath its aggregate are deeper: the tree's column widens for them.
+    FColumnsWidened = false;
     if (OnCaptionChange)
         OnCaptionChange(this, GetTitleCaption());
     // The masters are taken first: a mark makes the account model follow (and may add) the
@@ -2137,6 +2171,8 @@ void TKx2MarginMonFrm::FillAccountGroupCombo() {
 }
 
 void TKx2MarginMonFrm::ApplyCustomGroups() {
+    // Custom group names replace the AE codes in the tree's column.
+    FColumnsWidened = false;
     if (chkDefinedAcctGrp->isChecked()) {
         FUseCustomGroups = true;
         FCustomGroups.clear();

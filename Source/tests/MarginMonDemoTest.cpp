@@ -7,6 +7,7 @@
 #include "DemoTickets.h"
 #include "DialogAnswerer.h"
 #include "Kx2MarginMonFrm.h"
+#include "AccountModel.h"
 #include "MenuViewStep.h"
 #include "WaitUntil.h"
 
@@ -44,6 +45,10 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     QStringList m1;
     QHash<QString, QStringList> members;
     bool aggregated = false, treeFits = false;
+    // The desk's and the account executive's dormant accounts.
+    const QString dormant = *c.mode ? QStringLiteral("A3") : QStringLiteral("D2024");
+    bool dormantHidden = false, showingDormant = false;
+    QString dormantCash;
     rt::TColor a2Before = 0, a2After = 0;
     kx2startup::every(
         20, kx2startup::menuViewStep<TKx2MarginMonFrm>(
@@ -98,6 +103,22 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                         form->close();
                         return true;
                     }
+                    if (showingDormant) {
+                        // The refill after the tick lets its batch through by hand (the
+                        // program's clock stands still since the morning's minute).
+                        if (view->FBatchTimer->isActive()) {
+                            rt::Clock::advance(1000);
+                            return false;
+                        }
+                        if (!view->Node(dormant))
+                            return false;
+                        dormantCash = view->CellText(dormant, 156).trimmed();
+                        view->cbbViewSwitch->setCurrentIndex(0);
+                        view->mAggregated->trigger();
+                        showingDormant = false;
+                        aggregated = true;
+                        return false;
+                    }
                     if (view->StatusText() != QLatin1String("Ready") ||
                         !view->Node(QStringLiteral("A1")) || !view->Node(QStringLiteral("A2")) ||
                         !view->Node(QStringLiteral("ALLTOTAL")))
@@ -145,10 +166,12 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                         a2After = view->RowColor(view->Node(QStringLiteral("A2")));
                         kx2startup::renderIfAsked(
                             view, QStringLiteral("MarginMon-") + QLatin1String(c.name));
-                        // The tree view with the master M1 aggregated.
-                        view->cbbViewSwitch->setCurrentIndex(0);
-                        view->mAggregated->trigger();
-                        aggregated = true;
+                        // The dormant account (no cash, no position) is left out until
+                        // "Dorman Accounts" is ticked; then the tree view with the master M1
+                        // aggregated.
+                        dormantHidden = !view->Node(dormant);
+                        view->chkShowZeroPNBAcct->setChecked(true);
+                        showingDormant = true;
                         return false;
                     }
                     *done = true;
@@ -170,6 +193,8 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     EXPECT_NEAR(number(a2Later), -8000, 1000);
     EXPECT_EQ(a2After, rt::TColor(0x00FF8000));
     EXPECT_NE(a2Before, a2After);
+    EXPECT_TRUE(dormantHidden);
+    EXPECT_EQ(dormantCash, QStringLiteral("0"));
     // Aggregated, M1's row holds the order server's combined item, its sub-accounts added up
     // (cash 200,000 + 150,000, trading limit 800,000 + 600,000, margin value M1-1's + M1-2's);
     // beneath it the master's own row keeps its own 800,000 and each sub-account its own.

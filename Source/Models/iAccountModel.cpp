@@ -1,5 +1,7 @@
 #include "iAccountModel.h"
 
+#include <QScopeGuard>
+
 #include "AttrObject.h"
 #include "CurrencyProcessor.h"
 #include "GlobalSelection.h"
@@ -593,9 +595,14 @@ void TOrderServerAccountModel::LoadCCOGInvestorID(const QString& accountId, QStr
     LoadCCOGCustomerInvestorID(accountId);
 }
 
-void TOrderServerAccountModel::OnGroupMembersRow(const TAttrObject* row, bool) {
+void TOrderServerAccountModel::OnGroupMembersRow(const TAttrObject* row, bool last) {
     if (!row)
         return;
+    // The last row of a load ends it, whichever account it names.
+    const auto ended = qScopeGuard([this, last] {
+        if (last)
+            FireChannelizedEvent(QStringLiteral(CID_ACCOUNTMARGINCLASSLOADED), &GroupNames);
+    });
     TAccount* account = Accounts.Get(row->getValue(10).trimmed());
     if (!account)
         return;

@@ -48,6 +48,7 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     // The desk's and the account executive's dormant accounts.
     const QString dormant = *c.mode ? QStringLiteral("A3") : QStringLiteral("D2024");
     bool dormantHidden = false, showingDormant = false;
+    QStringList marginClasses;
     QString dormantCash;
     rt::TColor a2Before = 0, a2After = 0;
     kx2startup::every(
@@ -142,6 +143,8 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                                 figures[QString::fromLatin1(acct)]
                                     << view->CellText(QString::fromLatin1(acct), id).trimmed();
                         a2Before = view->RowColor(view->Node(QStringLiteral("A2")));
+                        for (int i = 0; i < view->cbbMarginClass->count(); ++i)
+                            marginClasses << view->cbbMarginClass->itemText(i);
                         // A risk officer's alert: a margin call below zero is level 1.
                         TMMAlertInfo info;
                         info.IsIndividualAlert = true;
@@ -194,6 +197,10 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     EXPECT_EQ(a2After, rt::TColor(0x00FF8000));
     EXPECT_NE(a2Before, a2After);
     EXPECT_TRUE(dormantHidden);
+    // The desk's margin classes (zubdata/zub_GroupMembers.txt) fill the class filter.
+    if (!*c.mode) {
+        EXPECT_EQ(marginClasses, (QStringList{"<Show All>", "MC-A", "MC-B"}));
+    }
     EXPECT_EQ(dormantCash, QStringLiteral("0"));
     // Aggregated, M1's row holds the order server's combined item, its sub-accounts added up
     // (cash 200,000 + 150,000, trading limit 800,000 + 600,000, margin value M1-1's + M1-2's);

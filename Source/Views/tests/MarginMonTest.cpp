@@ -413,6 +413,35 @@ TEST_F(MarginMon, DormantAccountsShownOnlyWhenAsked) {
     EXPECT_EQ(view->chkShowZeroPNBAcct->text(), "Dorman Accounts");
 }
 
+TEST_F(MarginMon, MarginClassFilterListsTheClassesAndKeepsItsChoiceAsClassesCome) {
+    account("A1", 10)->AcctMarginClass = QStringLiteral("MC-B");
+    account("A2", 10)->AcctMarginClass = QStringLiteral("MC-A");
+    account("A3", 10)->AcctMarginClass = QStringLiteral("N/A");
+    accounts->MarginClassGroups = QStringList{"MC-B", "MC-A"};
+    open();
+    const auto items = [this] {
+        QStringList out;
+        for (int i = 0; i < view->cbbMarginClass->count(); ++i)
+            out << view->cbbMarginClass->itemText(i);
+        return out;
+    };
+    // The model's classes, sorted.
+    EXPECT_EQ(items(), (QStringList{"<Show All>", "MC-A", "MC-B"}));
+    view->cbbMarginClass->setCurrentIndex(2);
+    tickAll();
+    EXPECT_TRUE(view->Node(QStringLiteral("A1")));
+    EXPECT_FALSE(view->Node(QStringLiteral("A2")));
+    // A class that an update brings sorts in before the chosen one, which stays chosen.
+    view->OnAccountUpdate(account("A4", 10));
+    account("A4", 10)->AcctMarginClass = QStringLiteral("MC-0");
+    view->OnAccountUpdate(account("A4", 10));
+    EXPECT_EQ(items(), (QStringList{"<Show All>", "MC-0", "MC-A", "MC-B"}));
+    EXPECT_EQ(view->cbbMarginClass->currentText(), "MC-B");
+    tickAll();
+    EXPECT_TRUE(view->Node(QStringLiteral("A1")));
+    EXPECT_FALSE(view->Node(QStringLiteral("A4")));
+}
+
 // ---- alerts ---------------------------------------------------------------------------------
 
 TEST(MarginMonAlerts, LevelsByCellTextAndSide) {

@@ -440,7 +440,7 @@ void TKx2MarginMonFrm::buildForm() {
         }
     });
     connect(cbbMarginClass, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (cbbMarginClass->isVisible() && i != FMarginClassIndex) {
+        if (!cbbMarginClass->isHidden() && i != FMarginClassIndex) {
             FMarginClassIndex = i;
             Reload(true);
         }
@@ -551,7 +551,6 @@ void TKx2MarginMonFrm::readSettings() {
         if (HasColumn(id))
             FAlertColumns << QString::number(id);
     fillCurrencyCombos();
-    cbbMarginClass->setVisible(false);
     FillAccountGroupCombo();
     LoadAlertSounds();
     BuildGridColumns();
@@ -683,7 +682,12 @@ void TKx2MarginMonFrm::addListeners() {
             },
             this));
         m_handles.push_back(hub->ListenChannel(
-            kx2cid::ACCTMODELREFRESH, [this](TObjectRef, TObjectRef) { Reload(true); }, this));
+            kx2cid::ACCTMODELREFRESH,
+            [this](TObjectRef, TObjectRef) {
+                FillMarginClassCombo(true);
+                Reload(true);
+            },
+            this));
     }
 }
 
@@ -692,6 +696,18 @@ void TKx2MarginMonFrm::startLoad() {
     if (!model)
         return;
     const int mode = TKx2ApplicationProfile::GetInstance().Mode;
+    // The margin classes fill the class filter; their load ends on its own channel.
+    if (HasColumn(5018) || !cbbMarginClass->isHidden()) {
+        m_handles.push_back(model->ListenChannel(
+            QStringLiteral(CID_ACCOUNTMARGINCLASSLOADED),
+            [this](TObjectRef, TObjectRef) {
+                if (!m_closing)
+                    FillMarginClassCombo(true);
+            },
+            this));
+        model->RequestMarginClasses();
+    }
+    FillMarginClassCombo(false);
     if (mode == 0) {
         FDataLoading = true;
         setStatus(QStringLiteral("Data loading in progress..."));
@@ -699,6 +715,46 @@ void TKx2MarginMonFrm::startLoad() {
     model->EnumAccountByUserNMember(false, false, true, true, nullptr);
     FDataLoading = false;
     OnBatchProcessEnd();
+}
+
+void TKx2MarginMonFrm::FillMarginClassCombo(bool keepSelection) {
+    if (cbbMarginClass->isHidden())
+        return;
+    QStringList classes;
+    if (TAccountModel* model = TAccountModel::GetInstance())
+        for (const QString& c : model->MarginClasses())
+            if (const QString t = c.trimmed();
+                !t.isEmpty() && t != QLatin1String("N/A") && !classes.contains(t))
+                classes << t;
+    classes.sort();
+    setMarginClassItems(classes, keepSelection && cbbMarginClass->currentIndex() > 0
+                                     ? cbbMarginClass->currentText()
+                                     : QString());
+}
+
+void TKx2MarginMonFrm::setMarginClassItems(const QStringList& classes, const QString& selected) {
+    // The items change under the filter, not the filter itself: no reload.
+    cbbMarginClass->blockSignals(true);
+    cbbMarginClass->clear();
+    cbbMarginClass->addItem(QStringLiteral("<Show All>"));
+    cbbMarginClass->addItems(classes);
+    const int at = selected.isEmpty() ? 0 : cbbMarginClass->findText(selected);
+    cbbMarginClass->setCurrentIndex(at > 0 ? at : 0);
+    FMarginClassIndex = cbbMarginClass->currentIndex();
+    cbbMarginClass->blockSignals(false);
+}
+
+void TKx2MarginMonFrm::noteMarginClass(TAccount* account) {
+    const QString c = account->AcctMarginClass.trimmed();
+    if (cbbMarginClass->isHidden() || c.isEmpty() || c == QLatin1String("N/A") ||
+        cbbMarginClass->findText(c) > 0)
+        return;
+    QStringList classes{c};
+    for (int i = 1; i < cbbMarginClass->count(); ++i)
+        classes << cbbMarginClass->itemText(i);
+    classes.sort();
+    setMarginClassItems(
+        classes, cbbMarginClass->currentIndex() > 0 ? cbbMarginClass->currentText() : QString());
 }
 
 void TKx2MarginMonFrm::AddAccount(TAccount* account, bool fill) {
@@ -924,6 +980,7 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
             OnAccountUpdate(master);
         return;
     }
+    noteMarginClass(account);
     // A sub-account moves its aggregated master first.
     if (FTreeView && FAggregated && IsAggregatableSubAccount(account)) {
         TAccountModel* model = TAccountModel::GetInstance();

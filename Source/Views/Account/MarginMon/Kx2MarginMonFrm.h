@@ -140,6 +140,11 @@ public:
         return FAccountCustomGroups.value(accountId);
     }
     void FillAccountGroupCombo();
+    // The margin class filter: the account model's classes, sorted, after "<Show All>"; a
+    // class an account update brings joins them, the selected class staying selected.
+    void FillMarginClassCombo(bool keepSelection);
+    void setMarginClassItems(const QStringList& classes, const QString& selected);
+    void noteMarginClass(TAccount* account);
 
     // Order and export.
     void SortByColumn(int index, bool flag);

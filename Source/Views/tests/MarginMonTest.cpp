@@ -442,6 +442,24 @@ TEST_F(MarginMon, MarginClassFilterListsTheClassesAndKeepsItsChoiceAsClassesCome
     EXPECT_FALSE(view->Node(QStringLiteral("A4")));
 }
 
+TEST_F(MarginMon, CutLossRowsTakeTheSchemesColourOrRed) {
+    account("A1", 10)->IsCutLossTrigger = true;
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"),
+                        QStringLiteral("MMTestColor"));
+    const struct {
+        const char* key;
+        rt::TColor row;
+    } cases[] = {{"$0000FF00", 0x0000FF00}, {"", 255}};
+    for (const auto& c : cases) {
+        store.StoreIniValue(QStringLiteral("MMTestColor"), QStringLiteral("coCutLossTriggerBcolor"),
+                            QString::fromLatin1(c.key));
+        open();
+        EXPECT_EQ(view->RowColor(view->Node(QStringLiteral("A1"))), c.row) << c.key;
+    }
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QString());
+}
+
 // ---- alerts ---------------------------------------------------------------------------------
 
 TEST(MarginMonAlerts, LevelsByCellTextAndSide) {

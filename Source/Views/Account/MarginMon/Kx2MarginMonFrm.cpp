@@ -332,9 +332,15 @@ void TKx2MarginMonFrm::buildForm() {
     MarginCallGrid->SetHTMLDrawing(true);
     MarginCallGrid->SetRowSelect(true);
     MarginCallGrid->SetRootNode(&m_root);
-    MarginCallGrid->OnGetNodeAttributes = [this](rt::TTreeGridNode* n, int, rt::TColor& back,
-                                                 rt::TColor&) {
-        back = RowColor(static_cast<TMMNode*>(n));
+    MarginCallGrid->OnGetNodeAttributes = [this](rt::TTreeGridNode* n, int col, rt::TColor& back,
+                                                 rt::TColor& text) {
+        auto* row = static_cast<TMMNode*>(n);
+        back = RowColor(row);
+        // The message time of an account whose risk notice was read.
+        if (col >= 0 && col == GridIndexOf(5015) && row->Level() <= 1)
+            if (TAccountModel* m = TAccountModel::GetInstance())
+                if (TAccount* a = m->GetAccount(rowKeyText(row)); a && a->RiskNotifyReplied)
+                    text = FMarkReadMsgColor;
     };
     MarginCallGrid->OnTitleClick = [this](int col) {
         if (col < 0 || col >= FGridColumns.size())
@@ -551,6 +557,7 @@ void TKx2MarginMonFrm::readSettings() {
         if (HasColumn(id))
             FAlertColumns << QString::number(id);
     fillCurrencyCombos();
+    readSchemeColors();
     FillAccountGroupCombo();
     LoadAlertSounds();
     BuildGridColumns();
@@ -558,6 +565,16 @@ void TKx2MarginMonFrm::readSettings() {
     FTemplateRequested = FReplySubscribed = false;
     FRiskNotifyUrl = clientApp("RiskNotifyMsg_URL").trimmed();
     PurgeMessageFiles();
+}
+
+void TKx2MarginMonFrm::readSchemeColors() {
+    // The scheme named by Preference Color: the cut-loss row (red without a key of its own)
+    // and the font of a read risk notice's time.
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    FCutLossColor = store.GetColorValueDef(scheme, QStringLiteral("coCutLossTriggerBcolor"), 255);
+    FMarkReadMsgColor =
+        store.GetColorValueDef(scheme, QStringLiteral("coMarkReadMsgFColor"), 0x000000FF);
 }
 
 void TKx2MarginMonFrm::fillCurrencyCombos() {
@@ -658,6 +675,15 @@ void TKx2MarginMonFrm::addListeners() {
             }
         }));
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::COLORUPDATE,
+            [this](TObjectRef, TObjectRef) {
+                if (m_closing)
+                    return;
+                readSchemeColors();
+                MarginCallGrid->update();
+            },
+            this));
         m_handles.push_back(hub->ListenChannel(
             kx2cid::SENDBROADCASTMSG,
             [this](TObjectRef event, TObjectRef) {
@@ -2040,7 +2066,7 @@ rt::TColor TKx2MarginMonFrm::RowColor(TMMNode* row) const {
     const QString key = rowKeyText(row);
     if (TAccountModel* m = TAccountModel::GetInstance())
         if (TAccount* a = m->GetAccount(key); a && a->IsCutLossTrigger)
-            return rt::TColor(0x000000FF);
+            return FCutLossColor;
     const auto it = FAlertRecords.constFind(key);
     return it == FAlertRecords.constEnd() ? grid : GetAlertColor(it->level, grid);
 }

@@ -144,6 +144,8 @@ public:
     // class an account update brings joins them, the selected class staying selected.
     void FillMarginClassCombo(bool keepSelection);
     void setMarginClassItems(const QStringList& classes, const QString& selected);
+    void readSchemeColors();
+    rt::TColor FCutLossColor = 255, FMarkReadMsgColor = 0x000000FF;
     void noteMarginClass(TAccount* account);
 
     // Order and export.

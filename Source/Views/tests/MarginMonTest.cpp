@@ -5,6 +5,7 @@
 #include "KX2Dialogs.h"
 #include "Kx2AcctGroupList.h"
 #include "Kx2ApplicationProfile.h"
+#include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2MarginMonFrm.h"
 #include "MarginMonAlert.h"
@@ -458,6 +459,36 @@ TEST_F(MarginMon, CutLossRowsTakeTheSchemesColourOrRed) {
         EXPECT_EQ(view->RowColor(view->Node(QStringLiteral("A1"))), c.row) << c.key;
     }
     store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QString());
+}
+
+TEST_F(MarginMon, ExchangeRatesAtThePreferredPrecisionFollowItsChange) {
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
+    TAccount* a1 = account("A1", 100);
+    accounts->row(a1, QStringLiteral("TOTAL"));
+    accounts->row(a1, QStringLiteral("HKD"), true)->CashBalance = 100;
+    const auto setPrecision = [](const char* digits) {
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                    QStringLiteral("CurrencyPrecision"),
+                                                    QString::fromLatin1(digits));
+    };
+    // HKD in US dollars at 7.8: 1 / 7.8 = 0.128205...
+    const struct {
+        const char* digits;
+        const char* rate;
+    } cases[] = {{"", "0.13"}, {"x", "0.13"}, {"4", "0.1282"}};
+    for (const auto& c : cases) {
+        setPrecision(c.digits);
+        open();
+        view->cbEqualto->setCurrentIndex(view->cbEqualto->findText(QStringLiteral("USD")));
+        tickAll();
+        EXPECT_EQ(cell("A1_HKD", 104), c.rate) << c.digits;
+    }
+    // A changed preference reaches the open view.
+    setPrecision("3");
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::DATAPRECISION, nullptr);
+    tickAll();
+    EXPECT_EQ(cell("A1_HKD", 104), "0.128");
+    setPrecision("");
 }
 
 // ---- alerts ---------------------------------------------------------------------------------

@@ -538,7 +538,7 @@ void TKx2MarginMonFrm::readSettings() {
     FMultiCurrency = TAccountModel::IsMultiCurrencyMode();
     FHideCashClients =
         preference("MCW_ShowCashClient").isEmpty() ? false : !yes(preference("MCW_ShowCashClient"));
-    FCurrencyPrecision = preference("CurrencyPrecision").toInt();
+    FCurrencyPrecision = currencyPrecisionSetting();
     const QString display = clientApp("IsDisplayGrpByAEMode");
     FTreeView = yes(display);
     FAllowAggregated = yes(clientApp("PVAllowAggregatedSubAcct"));
@@ -565,6 +565,17 @@ void TKx2MarginMonFrm::readSettings() {
     FTemplateRequested = FReplySubscribed = false;
     FRiskNotifyUrl = clientApp("RiskNotifyMsg_URL").trimmed();
     PurgeMessageFiles();
+}
+
+int TKx2MarginMonFrm::currencyPrecisionSetting() {
+    // The decimals of the Ex.Rate column: 2 unless the preference reads as a number.
+    bool ok = false;
+    const int digits =
+        TUserConfigMgr::GetInstance()
+            .GetStrValue(QStringLiteral("Preference"), QStringLiteral("CurrencyPrecision"))
+            .trimmed()
+            .toInt(&ok);
+    return ok && digits >= 0 ? digits : 2;
 }
 
 void TKx2MarginMonFrm::readSchemeColors() {
@@ -675,6 +686,16 @@ void TKx2MarginMonFrm::addListeners() {
             }
         }));
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::DATAPRECISION,
+            [this](TObjectRef, TObjectRef) {
+                if (const int digits = currencyPrecisionSetting();
+                    !m_closing && digits != FCurrencyPrecision) {
+                    FCurrencyPrecision = digits;
+                    Reload(true);
+                }
+            },
+            this));
         m_handles.push_back(hub->ListenChannel(
             kx2cid::COLORUPDATE,
             [this](TObjectRef, TObjectRef) {

@@ -145,6 +145,7 @@ public:
     void FillMarginClassCombo(bool keepSelection);
     void setMarginClassItems(const QStringList& classes, const QString& selected);
     void readSchemeColors();
+    static int currencyPrecisionSetting();
     rt::TColor FCutLossColor = 255, FMarkReadMsgColor = 0x000000FF;
     void noteMarginClass(TAccount* account);
 

@@ -491,6 +491,31 @@ TEST_F(MarginMon, ExchangeRatesAtThePreferredPrecisionFollowItsChange) {
     setPrecision("");
 }
 
+TEST_F(MarginMon, TheHorizontalTitleButtonShowsTheAlertListAndTheLayoutKeepsIt) {
+    account("A1", 10)->MarginCall = -500;
+    open();
+    TZubButton* horizontal = nullptr;
+    for (TZubButton* b : view->GetZubButton())
+        if (b->Hint == QLatin1String("Horizontal"))
+            horizontal = b;
+    ASSERT_TRUE(horizontal);
+    EXPECT_FALSE(view->pAlertInfo->isVisibleTo(view.get()));
+    horizontal->OnClick(horizontal);
+    EXPECT_TRUE(view->pAlertInfo->isVisibleTo(view.get()));
+    // The margin calls of account updates are what it lists.
+    view->OnAccountUpdate(account("A1", 10));
+    ASSERT_EQ(view->AlertLines().size(), 1);
+    EXPECT_TRUE(view->AlertLines().at(0).contains(QLatin1String("A1  MarginCall:-500")));
+    const QByteArray layout = view->GetLayoutData();
+    open();
+    view->GetZubButton();
+    view->SetLayoutData(layout);
+    EXPECT_TRUE(view->pAlertInfo->isVisibleTo(view.get()));
+    for (TZubButton* b : view->GetZubButton())
+        if (b->Hint == QLatin1String("Horizontal"))
+            EXPECT_EQ(b->Status, 1);
+}
+
 // ---- alerts ---------------------------------------------------------------------------------
 
 TEST(MarginMonAlerts, LevelsByCellTextAndSide) {

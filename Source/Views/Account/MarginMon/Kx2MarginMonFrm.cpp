@@ -232,6 +232,17 @@ QList<TZubButton*> TKx2MarginMonFrm::GetZubButton() {
     }
     if (FInputPanelButton)
         buttons << FInputPanelButton.data();
+    // "Horizontal": the alert list of margin calls above the grid, hidden at first.
+    if (!FAlertPanelButton && (FAlertPanelButton = TZubBtnFactory::GetInstanse().GetButton(6))) {
+        FAlertPanelButton->Status = pAlertInfo && pAlertInfo->isVisibleTo(this) ? 1 : 0;
+        FAlertPanelButton->OnClick = [this](TZubButton* b) {
+            b->Status = b->Status == 1 ? 0 : 1;
+            if (pAlertInfo)
+                pAlertInfo->setVisible(b->Status == 1);
+        };
+    }
+    if (FAlertPanelButton)
+        buttons << FAlertPanelButton.data();
     CaptionButtons = buttons;
     return buttons;
 }
@@ -2473,8 +2484,11 @@ void TKx2MarginMonFrm::SetLayoutData(const QByteArray& data) {
     }
     if (has("IsShownInput"))
         pInput->setVisible(value("IsShownInput").toInt() == 1);
-    if (has("IsShownHInput"))
+    if (has("IsShownHInput")) {
         pAlertInfo->setVisible(value("IsShownHInput").toInt() == 1);
+        if (FAlertPanelButton)
+            FAlertPanelButton->Status = pAlertInfo->isVisibleTo(this) ? 1 : 0;
+    }
     const QStringList widths = value("ColWidths").split(u',', Qt::SkipEmptyParts);
     if (!widths.isEmpty() && widths.size() != MarginCallGrid->ColCount())
         zubLogMsg(QStringLiteral("Error found when applying MarginMon grid column width: ") +

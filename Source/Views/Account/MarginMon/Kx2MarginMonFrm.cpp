@@ -44,6 +44,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -274,6 +275,9 @@ void TKx2MarginMonFrm::buildForm() {
     inputLayout->setContentsMargins(4, 2, 4, 2);
     auto* tools = new QWidget(pInput);
     tools->setObjectName(QStringLiteral("pnlMultiCurNTool"));
+    pnlMultiCurNTool = tools;
+    // The dotted line under the tool row and its separators are drawn by its paint events.
+    tools->installEventFilter(this);
     auto* row = new QHBoxLayout(tools);
     row->setContentsMargins(0, 0, 0, 0);
     auto label = [&](const char* name, const char* text, QWidget* parent) {
@@ -301,7 +305,7 @@ void TKx2MarginMonFrm::buildForm() {
     row->addWidget(cbCurrency = combo("cbCurrency", tools));
     row->addWidget(label("lEqualto", "Equal To", tools));
     row->addWidget(cbEqualto = combo("cbEqualto", tools));
-    row->addWidget(label("lblMarginClass", "Margin Class", tools));
+    row->addWidget(lblMarginClass = label("lblMarginClass", "Margin Class", tools));
     row->addWidget(cbbMarginClass = combo("cbbMarginClass", tools));
     row->addWidget(label("lblAcctGroup", "Account Group", tools));
     row->addWidget(cbbAcctGroup = combo("cbbAcctGroup", tools));
@@ -516,7 +520,32 @@ void TKx2MarginMonFrm::buildForm() {
     });
 }
 
+void TKx2MarginMonFrm::paintToolRow() {
+    QPainter painter(pnlMultiCurNTool);
+    QPen pen(QColor(160, 160, 164));  // $00A4A0A0
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const int h = pnlMultiCurNTool->height();
+    painter.drawLine(0, h - 1, pnlMultiCurNTool->width(), h - 1);
+    // Between the currency, the filter, the check-box and the tool groups: one past the
+    // middle of the gap between a group's last control and the next one.
+    const std::pair<QWidget*, QWidget*> gaps[] = {{cbEqualto, lblMarginClass},
+                                                  {cbbAcctGroup, chkMarginCallAcct},
+                                                  {chkShowPositionDetail, tbtnAlertSetting}};
+    for (const auto& [left, right] : gaps) {
+        if (!left || !right || left->isHidden() || right->isHidden())
+            continue;
+        const int x = 1 + (left->geometry().right() + right->geometry().left()) / 2;
+        painter.drawLine(x, 0, x, h - 1);
+    }
+}
+
 bool TKx2MarginMonFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pnlMultiCurNTool && event->type() == QEvent::Paint) {
+        paintToolRow();
+        return false;
+    }
     if (MarginCallGrid && watched == MarginCallGrid->viewport() &&
         event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);

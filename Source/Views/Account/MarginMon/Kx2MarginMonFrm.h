@@ -273,6 +273,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintToolRow();
+    QWidget* pnlMultiCurNTool = nullptr;
+    QLabel* lblMarginClass = nullptr;
 
 private:
     void buildForm();

@@ -170,7 +170,10 @@ void MarginMonitorFeed::refresh() {
     for (auto it = m_masters.cbegin(); it != m_masters.cend(); ++it) {
         static const int kSummed[] = {155, 156, 185, 186, 604, 606, 607, 996, 998};
         QMap<int, double> sums;
-        for (const QString& sub : it.value()) {
+        // The master's own record and its sub-accounts', added up (the master holds no
+        // position, so its margin value is already theirs).
+        const QStringList members = QStringList{it.key()} + it.value();
+        for (const QString& sub : members) {
             const OrderServerSimulator::Record r = m_orders.account(sub);
             for (int id : kSummed)
                 sums[id] += r.value(id).toDouble();
@@ -187,8 +190,9 @@ void MarginMonitorFeed::refresh() {
             pairs += QByteArray::number(id) + '|' + amount(sums.value(id)).toUtf8() + '|';
         pairs += "997|" + amount(m_marginValue.value(it.key())).toUtf8() + "|1503|";
         double equity = 0;
-        for (const QString& sub : it.value())
-            equity += m_orders.account(sub).value(156).toDouble() + m_marketValue.value(sub);
+        for (const QString& sub : members)
+            equity += m_orders.account(sub).value(156).toDouble() +
+                      (sub == it.key() ? 0 : m_marketValue.value(sub));  // the master's is theirs
         pairs += amount(equity).toUtf8() + '|';
         if (m_combined.value(it.key()) != pairs) {
             m_combined.insert(it.key(), pairs);

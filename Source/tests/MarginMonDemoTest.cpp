@@ -91,7 +91,7 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                             rt::Clock::advance(1000);
                             return false;
                         }
-                        if (m1.at(0) != QLatin1String("350,000") ||
+                        if (m1.at(0) != QLatin1String("1,150,000") ||
                             std::fabs(value(m1.at(2)) - value(members["M1-1"].at(2)) -
                                       value(members["M1-2"].at(2))) > 0.01)
                             return false;
@@ -202,12 +202,13 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
         EXPECT_EQ(marginClasses, (QStringList{"<Show All>", "MC-A", "MC-B"}));
     }
     EXPECT_EQ(dormantCash, QStringLiteral("0"));
-    // Aggregated, M1's row holds the order server's combined item, its sub-accounts added up
-    // (cash 200,000 + 150,000, trading limit 800,000 + 600,000, margin value M1-1's + M1-2's);
+    // Aggregated, M1's row holds the order server's combined item, the master and its
+    // sub-accounts added up (cash 800,000 + 200,000 + 150,000, trading limit 3,000,000 +
+    // 800,000 + 600,000, margin value M1-1's + M1-2's: the master holds no position);
     // beneath it the master's own row keeps its own 800,000 and each sub-account its own.
     ASSERT_EQ(m1.size(), 3) << state.toStdString();
-    EXPECT_EQ(m1.at(0), QStringLiteral("350,000"));
-    EXPECT_EQ(m1.at(1), QStringLiteral("1,400,000"));
+    EXPECT_EQ(m1.at(0), QStringLiteral("1,150,000"));
+    EXPECT_EQ(m1.at(1), QStringLiteral("4,400,000"));
     const QStringList sub1 = members.value(QStringLiteral("M1-1")),
                       sub2 = members.value(QStringLiteral("M1-2"));
     EXPECT_EQ(members.value(QStringLiteral("M1")).value(0), QStringLiteral("800,000"));

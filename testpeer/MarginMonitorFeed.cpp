@@ -170,25 +170,37 @@ void MarginMonitorFeed::refresh() {
     for (auto it = m_masters.cbegin(); it != m_masters.cend(); ++it) {
         static const int kSummed[] = {155, 156, 185, 186, 604, 606, 607, 996, 998};
         QMap<int, double> sums;
-        for (const QString& sub : it.value()) {
+        // The master's own record and its sub-accounts', added up (the master holds no
+        // position, so its margin value is already theirs).
+        const QStringList members = QStringList{it.key()} + it.value();
+        for (const QString& sub : members) {
             const OrderServerSimulator::Record r = m_orders.account(sub);
             for (int id : kSummed)
                 sums[id] += r.value(id).toDouble();
+            // A sub-account item without its initial cash (186) started the day with the
+            // cash it first showed: the master's NAV (186 + P/L) would otherwise read 0.
+            if (!r.contains(186))
+                sums[186] += m_initialCash.contains(sub)
+                                 ? m_initialCash.value(sub)
+                                 : m_initialCash.insert(sub, r.value(156).toDouble()).value();
         }
         const QString name = QStringLiteral("ACCT_M*_") + it.key();
-        QByteArray pairs = "10|" + it.key().toUtf8() + "|23|HKD|";
+        QByteArray pairs = "10|" + it.key().toUtf8() + '|';
         for (int id : kSummed)
             pairs += QByteArray::number(id) + '|' + amount(sums.value(id)).toUtf8() + '|';
         pairs += "997|" + amount(m_marginValue.value(it.key())).toUtf8() + "|1503|";
         double equity = 0;
-        for (const QString& sub : it.value())
-            equity += m_orders.account(sub).value(156).toDouble() + m_marketValue.value(sub);
+        for (const QString& sub : members)
+            equity += m_orders.account(sub).value(156).toDouble() +
+                      (sub == it.key() ? 0 : m_marketValue.value(sub));  // the master's is theirs
         pairs += amount(equity).toUtf8() + '|';
         if (m_combined.value(it.key()) != pairs) {
             m_combined.insert(it.key(), pairs);
             m_orders.pushItem(name, pairs);
-            // and its currency item, which a program that keeps currencies follows.
-            m_orders.pushItem(name + QStringLiteral("_HKD"), pairs);
+            // and its currency item, which a program that keeps currencies follows (the
+            // account item names no currency: one that did would be read as a currency
+            // record of the master itself).
+            m_orders.pushItem(name + QStringLiteral("_HKD"), pairs + "23|HKD|");
         }
     }
     for (auto it = m_calls.cbegin(); it != m_calls.cend(); ++it) {

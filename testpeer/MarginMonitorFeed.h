@@ -74,11 +74,12 @@ private:
     QHash<QString, QStringList> m_masters;  // master -> sub-accounts
     QHash<QString, Call> m_calls;
     QHash<QString, double> m_marginValue, m_marketValue, m_marginCall;
-    QHash<QString, QString> m_told;
+    QHash<QString, QString> m_told;         // last margin call text told per account
     // The margin call each account's item was last given by this feed: the feed tells only a
     // change of its own figure, so a call the risk desk sets by hand stands until then.
     QHash<QString, QString> m_callSent;
-    QHash<QString, QByteArray> m_combined;  // the masters' combined items as last sent  // last margin call text told per account
+    QHash<QString, QByteArray> m_combined;  // the masters' combined items as last sent
+    QHash<QString, double> m_initialCash;   // sub-accounts' cash at the first refresh
 };
 
 }  // namespace testpeer

@@ -121,6 +121,10 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
             m_accounts[words.at(1)] = words.value(2).split(u',', Qt::SkipEmptyParts);
             if (words.size() >= 4)
                 m_passwords[words.at(1)] = words.at(3);
+        } else if (kind == QLatin1String("useraccount") && words.size() == 3) {
+            // One more account of a user named by an earlier "user" line, from a later file.
+            if (!m_accounts[words.at(1)].contains(words.at(2)))
+                m_accounts[words.at(1)] << words.at(2);
         } else if (kind == QLatin1String("query") && words.size() >= 3) {
             m_queries.append({words.at(1), parsePairs(words.mid(2).join(u' '))});
         } else if (kind == QLatin1String("order")) {

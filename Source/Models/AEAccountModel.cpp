@@ -766,6 +766,14 @@ void TAEAccountModel::LoadAccountsMaxMargin() {
                                             QStringLiteral("MaxMargin"));
 }
 
+void TAEAccountModel::RequestMarginClasses() {
+    MarginClassRequest.Requested = true;
+    if (!MarginClassRequest.Done) {
+        MarginClassRequest.Done = true;
+        LoadAccountMarginClass();
+    }
+}
+
 void TAEAccountModel::LoadAccountMarginClass() {
     GroupNames.clear();
     if (orderITS* its = server())

@@ -50,6 +50,7 @@ public:
     void LoadAccountsCreditLimit();
     void LoadAccountsMaxMargin();
     void LoadAccountMarginClass();
+    void RequestMarginClasses() override;
     void LoadAccountMarginRatio();
     void OnMarginFreezeRow(const TAttrObject* row);
     void OnRiskManAttrValueRow(const TAttrObject* row);

@@ -1155,6 +1155,15 @@ void TAccountModel::CalcNCOMAcctTotalInfo(const QString& masterId) {
     }
 }
 
+QStringList TAccountModel::MarginClasses() const {
+    QStringList classes;
+    for (int i = 0; i < Accounts.Count(); ++i)
+        if (const QString c = Accounts.At(i)->AcctMarginClass.trimmed();
+            !c.isEmpty() && !classes.contains(c))
+            classes << c;
+    return classes;
+}
+
 void TAccountModel::MonitorAllAccount() {
     if (m_monitorAllCount++ == 0)
         StartMonitorAllAccount();

@@ -222,6 +222,12 @@ public:
     virtual void HandleRefreshIntradayAccount(const QString& /*accountId*/,
                                               const QString& /*userId*/, const QString& /*time*/) {}
     virtual void LoadZUBBankAccount(const QString& /*accountId*/) {}
+    // The margin classes (MARC groups) of the accounts: a view that filters by class asks for
+    // them once; the list holds every class read so far, and CID_ACCOUNTMARGINCLASSLOADED
+    // tells when a load ended.
+    virtual void RequestMarginClasses() {}
+    // (A model without a list of its own gives the classes its accounts hold.)
+    virtual QStringList MarginClasses() const;
 
     // A counted period in which the model follows the account items of every account: only
     // the first begin and the last end act, so overlapping users share one subscription.

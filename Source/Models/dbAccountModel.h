@@ -233,6 +233,8 @@ public:
     // Every member user's MARC group; fires CID_ACCOUNTMARGINCLASSLOADED with the groups.
     void LoadAccountMarginClass();
     QStringList MarginClassGroups;
+    void RequestMarginClasses() override;
+    QStringList MarginClasses() const override { return MarginClassGroups; }
     void LoadZUBGroupMembersSingleAcctMarginClass(const QString& accountId,
                                                   QString& group) override;
     // An account's margin class and day-trade status again; "***" reloads every account.

@@ -171,6 +171,16 @@ void TDBAccountModel::LoadAccountMarginClass() {
     FireChannelizedEvent(QStringLiteral(CID_ACCOUNTMARGINCLASSLOADED), &MarginClassGroups);
 }
 
+void TDBAccountModel::RequestMarginClasses() {
+    if (RiskLists.MarginClass.requested)
+        return;
+    RiskLists.MarginClass.requested = true;
+    // Asked after the accounts are in: read at once (otherwise with the other lists once the
+    // load ends).
+    if (m_pendingAccounts.empty() && Accounts.Count() > 0)
+        LoadPendingRiskLists();
+}
+
 void TDBAccountModel::LoadZUBGroupMembersSingleAcctMarginClass(const QString& accountId,
                                                                QString& group) {
     group.clear();

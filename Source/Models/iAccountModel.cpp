@@ -1,5 +1,7 @@
 #include "iAccountModel.h"
 
+#include <QScopeGuard>
+
 #include "AttrObject.h"
 #include "CurrencyProcessor.h"
 #include "GlobalSelection.h"
@@ -74,11 +76,15 @@ TOrderServerAccountModel::TOrderServerAccountModel() {
                     OnAccountSelected(event.as<TAttrObject>());
             },
             this));
-        m_handles.push_back(selection.ListenChannel(
-            QString::number(kAccountViewTag),
-            [this](TObjectRef event, TObjectRef) { OnAccountViewInUse(event.as<TListObject>()); },
-            this));
     }
+    // A view that shows an "F" master combined holds it on 4004: its combined items are
+    // followed while it does, whether the model follows every account or only the current
+    // one (following every account opens no combined item, so an aggregated view would show
+    // the master's own figures).
+    m_handles.push_back(TGlobalSelection::GetInstance().ListenChannel(
+        QString::number(kAccountViewTag),
+        [this](TObjectRef event, TObjectRef) { OnAccountViewInUse(event.as<TListObject>()); },
+        this));
     if (orderITS* its = server()) {
         m_handles.push_back(its->ListenChannel(
             QStringLiteral("CID_ACCOUNTINFOUPDATE"),
@@ -589,9 +595,14 @@ void TOrderServerAccountModel::LoadCCOGInvestorID(const QString& accountId, QStr
     LoadCCOGCustomerInvestorID(accountId);
 }
 
-void TOrderServerAccountModel::OnGroupMembersRow(const TAttrObject* row, bool) {
+void TOrderServerAccountModel::OnGroupMembersRow(const TAttrObject* row, bool last) {
     if (!row)
         return;
+    // The last row of a load ends it, whichever account it names.
+    const auto ended = qScopeGuard([this, last] {
+        if (last)
+            FireChannelizedEvent(QStringLiteral(CID_ACCOUNTMARGINCLASSLOADED), &GroupNames);
+    });
     TAccount* account = Accounts.Get(row->getValue(10).trimmed());
     if (!account)
         return;

@@ -84,6 +84,7 @@ public:
     bool SubscribeOnLoad = false;
     std::function<void(const TAttrObject* row)> OnRiskManAcctStatus;
     QStringList GroupNames;
+    QStringList MarginClasses() const override { return GroupNames; }
     QStringList PendingCurrencyAccounts;
     QStringList PendingMasterCurrencyAccounts;
     QString PreviousAccount;

@@ -7,12 +7,15 @@
 #include "DemoTickets.h"
 #include "DialogAnswerer.h"
 #include "Kx2MarginMonFrm.h"
+#include "AccountModel.h"
 #include "MenuViewStep.h"
 #include "WaitUntil.h"
 
 #include "rtClock.h"
 
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace {
 
@@ -38,9 +41,15 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     QString a1Call, a2Cash, lastKey, state;
     QHash<QString, QStringList> figures;
     bool armed = false;
-    QString a2Later, a2Margin, m1Cash;
-    QStringList subCash;
-    bool aggregated = false;
+    QString a2Later, a2Margin, m1Row;
+    QStringList m1;
+    QHash<QString, QStringList> members;
+    bool aggregated = false, treeFits = false;
+    // The desk's and the account executive's dormant accounts.
+    const QString dormant = *c.mode ? QStringLiteral("A3") : QStringLiteral("D2024");
+    bool dormantHidden = false, showingDormant = false;
+    QStringList marginClasses;
+    QString dormantCash;
     rt::TColor a2Before = 0, a2After = 0;
     kx2startup::every(
         20, kx2startup::menuViewStep<TKx2MarginMonFrm>(
@@ -48,26 +57,68 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                 [&](TFormMain* form, TKx2MarginMonFrm* view) {
                     state = view->StatusText();
                     if (aggregated) {
-                        QString m1Row;
+                        // M1's row (level 1 of the tree) and, beneath it, the master's own
+                        // and its sub-accounts' rows (under "Group(HKD)" with currencies).
                         const auto& nodes = view->FNodesForTest();
-                        for (auto it = nodes.cbegin(); it != nodes.cend(); ++it)
-                            if (it.key().endsWith(QLatin1String("_M1_SubAcct_M1-1")))
-                                m1Row = it.key().left(it.key().size() -
-                                                      int(qstrlen("_SubAcct_M1-1")));
-                        if (m1Row.isEmpty())
+                        m1Row.clear();
+                        QHash<QString, QString> below;
+                        for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
+                            if (it.value()->Level() == 1 && it.key().endsWith(QLatin1String("_M1")))
+                                m1Row = it.key();
+                            const int cut = it.key().indexOf(QLatin1String("_SubAcct_"));
+                            if (cut > 0)
+                                below.insert(it.key().mid(cut + 9), it.key());
+                        }
+                        if (m1Row.isEmpty() || below.size() < 3)
                             return false;
-                        m1Cash = view->CellText(m1Row, 156).trimmed();
-                        subCash.clear();
-                        for (const char* sub : {"M1-1", "M1-2"})
-                            subCash << view->CellText(m1Row + QStringLiteral("_SubAcct_") +
-                                                          QLatin1String(sub), 156).trimmed();
-                        if (m1Cash.isEmpty() || subCash.contains(QString()))
+                        m1 = {view->CellText(m1Row, 156).trimmed(),
+                              view->CellText(m1Row, 155).trimmed(),
+                              view->CellText(m1Row, 997).trimmed()};
+                        for (const char* acct : {"M1", "M1-1", "M1-2"}) {
+                            const QString key = below.value(QLatin1String(acct));
+                            members[QLatin1String(acct)] = {view->CellText(key, 156).trimmed(),
+                                                            view->CellText(key, 155).trimmed(),
+                                                            view->CellText(key, 997).trimmed()};
+                        }
+                        // The combined item reaches the aggregate after the rows are made,
+                        // and moves with the sub-accounts' margin values.
+                        const auto value = [](QString text) {
+                            return text.remove(u',').toDouble();
+                        };
+                        // The program's clock stands still since the morning's minute: the
+                        // batch of the new fill is let through by hand.
+                        if (view->FBatchTimer->isActive()) {
+                            rt::Clock::advance(1000);
                             return false;
+                        }
+                        if (m1.at(0) != QLatin1String("1,150,000") ||
+                            std::fabs(value(m1.at(2)) - value(members["M1-1"].at(2)) -
+                                      value(members["M1-2"].at(2))) > 0.01)
+                            return false;
+                        // The tree's column fits the deeper rows' captions.
+                        treeFits = view->MarginCallGrid->GetColWidths(0) >=
+                                   view->MarginCallGrid->ContentWidth(0);
                         kx2startup::renderIfAsked(
                             view, QStringLiteral("MarginMonAggregated-") + QLatin1String(c.name));
                         *done = true;
                         form->close();
                         return true;
+                    }
+                    if (showingDormant) {
+                        // The refill after the tick lets its batch through by hand (the
+                        // program's clock stands still since the morning's minute).
+                        if (view->FBatchTimer->isActive()) {
+                            rt::Clock::advance(1000);
+                            return false;
+                        }
+                        if (!view->Node(dormant))
+                            return false;
+                        dormantCash = view->CellText(dormant, 156).trimmed();
+                        view->cbbViewSwitch->setCurrentIndex(0);
+                        view->mAggregated->trigger();
+                        showingDormant = false;
+                        aggregated = true;
+                        return false;
                     }
                     if (view->StatusText() != QLatin1String("Ready") ||
                         !view->Node(QStringLiteral("A1")) || !view->Node(QStringLiteral("A2")) ||
@@ -92,6 +143,8 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                                 figures[QString::fromLatin1(acct)]
                                     << view->CellText(QString::fromLatin1(acct), id).trimmed();
                         a2Before = view->RowColor(view->Node(QStringLiteral("A2")));
+                        for (int i = 0; i < view->cbbMarginClass->count(); ++i)
+                            marginClasses << view->cbbMarginClass->itemText(i);
                         // A risk officer's alert: a margin call below zero is level 1.
                         TMMAlertInfo info;
                         info.IsIndividualAlert = true;
@@ -116,13 +169,13 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                         a2After = view->RowColor(view->Node(QStringLiteral("A2")));
                         kx2startup::renderIfAsked(
                             view, QStringLiteral("MarginMon-") + QLatin1String(c.name));
-                        // The account executive's tree view with the master M1 aggregated.
-                        if (*c.mode) {
-                            view->cbbViewSwitch->setCurrentIndex(0);
-                            view->mAggregated->trigger();
-                            aggregated = true;
-                            return false;
-                        }
+                        // The dormant account (no cash, no position) is left out until
+                        // "Dorman Accounts" is ticked; then the tree view with the master M1
+                        // aggregated.
+                        dormantHidden = !view->Node(dormant);
+                        view->chkShowZeroPNBAcct->setChecked(true);
+                        showingDormant = true;
+                        return false;
                     }
                     *done = true;
                     form->close();
@@ -143,13 +196,27 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     EXPECT_NEAR(number(a2Later), -8000, 1000);
     EXPECT_EQ(a2After, rt::TColor(0x00FF8000));
     EXPECT_NE(a2Before, a2After);
-    // Aggregated, M1's row carries its sub-accounts' cash added up, the two beneath it.
-    // Aggregated, the master's row holds M1 itself, M1-1 and M1-2 beneath it, each with its
-    // own cash.
-    if (*c.mode) {
-        EXPECT_EQ(subCash, (QStringList{QStringLiteral("200,000"), QStringLiteral("150,000")}))
-            << state.toStdString();
+    EXPECT_TRUE(dormantHidden);
+    // The desk's margin classes (zubdata/zub_GroupMembers.txt) fill the class filter.
+    if (!*c.mode) {
+        EXPECT_EQ(marginClasses, (QStringList{"<Show All>", "MC-A", "MC-B"}));
     }
+    EXPECT_EQ(dormantCash, QStringLiteral("0"));
+    // Aggregated, M1's row holds the order server's combined item, the master and its
+    // sub-accounts added up (cash 800,000 + 200,000 + 150,000, trading limit 3,000,000 +
+    // 800,000 + 600,000, margin value M1-1's + M1-2's: the master holds no position);
+    // beneath it the master's own row keeps its own 800,000 and each sub-account its own.
+    ASSERT_EQ(m1.size(), 3) << state.toStdString();
+    EXPECT_EQ(m1.at(0), QStringLiteral("1,150,000"));
+    EXPECT_EQ(m1.at(1), QStringLiteral("4,400,000"));
+    const QStringList sub1 = members.value(QStringLiteral("M1-1")),
+                      sub2 = members.value(QStringLiteral("M1-2"));
+    EXPECT_EQ(members.value(QStringLiteral("M1")).value(0), QStringLiteral("800,000"));
+    EXPECT_EQ(sub1.value(0), QStringLiteral("200,000"));
+    EXPECT_EQ(sub2.value(0), QStringLiteral("150,000"));
+    EXPECT_NEAR(number(m1.at(2)), number(sub1.value(2)) + number(sub2.value(2)), 0.01);
+    EXPECT_NEAR(number(m1.at(2)), (300 - 100) * 61.50 * 0.5, 6150 * 0.03);
+    EXPECT_TRUE(treeFits);
     // The hand check of demo/README.md, worked out here from the order server's holdings at
     // the opening prices (00005 61.50, 00700 318.40, 02888 38.25, margin ratio one half):
     // margin value, Loan_Amount = the cash, Margin_Usage_Ratio = margin value / cash.

@@ -96,11 +96,21 @@ TEST(MarginMonitorFeed, FiguresFollowThePricesTheMasterSumsAndTheCallBeginsOnTim
     const auto m1Hkd = orders.recordsOf(QStringLiteral("ACCT_M1_HKD")).value(0);
     EXPECT_EQ(m1Hkd.value(156), "800000.00");
     EXPECT_EQ(m1Hkd.value(997), "8000.00");
-    // The master's combined item adds up its sub-accounts.
+    // The master's combined item adds up its own record and its sub-accounts'.
     const auto combined = orders.recordsOf(QStringLiteral("ACCT_M*_M1")).value(0);
-    EXPECT_EQ(combined.value(156), "350000.00");
+    EXPECT_EQ(combined.value(156), "1150000.00");
     EXPECT_EQ(combined.value(997), "8000.00");
-    EXPECT_EQ(combined.value(1503), "366000.00");
+    EXPECT_EQ(combined.value(1503), "1166000.00");
+    // Its account item names no currency (one that did would be read as a currency record of
+    // the master itself); its currency item holds the same figures in HKD. The sub-accounts'
+    // items carry no initial cash: the day's first cash (800,000 + 200,000 + 150,000) stands
+    // for it.
+    EXPECT_FALSE(combined.contains(23));
+    EXPECT_EQ(combined.value(186), "1150000.00");
+    const auto combinedHkd = orders.recordsOf(QStringLiteral("ACCT_M*_M1_HKD")).value(0);
+    EXPECT_EQ(combinedHkd.value(23), "HKD");
+    EXPECT_EQ(combinedHkd.value(156), "1150000.00");
+    EXPECT_EQ(combinedHkd.value(186), "1150000.00");
     // The call is told when it comes, when it moves and when it is met, never while nothing
     // changed.
     EXPECT_EQ(told, (QStringList{"A2=-8000.00", "A2=-9320.00", "A2=0.00"}));

@@ -351,6 +351,29 @@ TEST_F(IModeModels, AMasterAggregateTakesTheCombinedItemsWhileAggregatedViewsSho
     ASSERT_TRUE(waitSent("DDS|close|ACCT_M*_U1|"));
 }
 
+TEST_F(AEModeModels, FollowingEveryAccountAViewShowingAMasterCombinedOpensItsCombinedItem) {
+    // The margin monitor follows every account; its aggregated view marks the master.
+    env.dir.write("zub.ini", "[CLIENT APP]\nApplicationID=KX2TEST\nJustSubscribeCurrentAcct=N\n");
+    zubIniReset();
+    TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(env.dir.filePath("user")));
+    ASSERT_TRUE(connectAndVerify());
+    TAEAccountModel model;
+    TAccountModel::SetInstance(&model);
+    ASSERT_FALSE(model.SelectionMode);
+    auto master = std::make_unique<TAccount>();
+    master->AccountID = "M1";
+    master->UserID = "U1";
+    master->RoleType = 10;
+    master->ClientClass = "F";
+    model.Accounts.Add("M1", std::move(master));
+    TGlobalSelection& selection = TGlobalSelection::GetInstance();
+    selection.AddListValue(4004, "M1");
+    ASSERT_NE(model.Accounts.Get("Master_M1"), nullptr);
+    ASSERT_TRUE(waitSent("DDS|open|ACCT_M*_M1|"));
+    selection.RemoveListValue(4004, "M1");
+    ASSERT_TRUE(waitSent("DDS|close|ACCT_M*_M1|"));
+}
+
 TEST_F(IModeModels, ASelectionReleasesTheLastAccountUnlessItsShownMasterKeepsIt) {
     TiAccountModel model;
     TAccountModel::SetInstance(&model);

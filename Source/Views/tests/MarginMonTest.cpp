@@ -5,6 +5,7 @@
 #include "KX2Dialogs.h"
 #include "Kx2AcctGroupList.h"
 #include "Kx2ApplicationProfile.h"
+#include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2MarginMonFrm.h"
 #include "MarginMonAlert.h"
@@ -411,6 +412,108 @@ TEST_F(MarginMon, DormantAccountsShownOnlyWhenAsked) {
     tickAll();
     EXPECT_TRUE(view->Node(QStringLiteral("A1")));
     EXPECT_EQ(view->chkShowZeroPNBAcct->text(), "Dorman Accounts");
+}
+
+TEST_F(MarginMon, MarginClassFilterListsTheClassesAndKeepsItsChoiceAsClassesCome) {
+    account("A1", 10)->AcctMarginClass = QStringLiteral("MC-B");
+    account("A2", 10)->AcctMarginClass = QStringLiteral("MC-A");
+    account("A3", 10)->AcctMarginClass = QStringLiteral("N/A");
+    accounts->MarginClassGroups = QStringList{"MC-B", "MC-A"};
+    open();
+    const auto items = [this] {
+        QStringList out;
+        for (int i = 0; i < view->cbbMarginClass->count(); ++i)
+            out << view->cbbMarginClass->itemText(i);
+        return out;
+    };
+    // The model's classes, sorted.
+    EXPECT_EQ(items(), (QStringList{"<Show All>", "MC-A", "MC-B"}));
+    view->cbbMarginClass->setCurrentIndex(2);
+    tickAll();
+    EXPECT_TRUE(view->Node(QStringLiteral("A1")));
+    EXPECT_FALSE(view->Node(QStringLiteral("A2")));
+    // A class that an update brings sorts in before the chosen one, which stays chosen.
+    view->OnAccountUpdate(account("A4", 10));
+    account("A4", 10)->AcctMarginClass = QStringLiteral("MC-0");
+    view->OnAccountUpdate(account("A4", 10));
+    EXPECT_EQ(items(), (QStringList{"<Show All>", "MC-0", "MC-A", "MC-B"}));
+    EXPECT_EQ(view->cbbMarginClass->currentText(), "MC-B");
+    tickAll();
+    EXPECT_TRUE(view->Node(QStringLiteral("A1")));
+    EXPECT_FALSE(view->Node(QStringLiteral("A4")));
+}
+
+TEST_F(MarginMon, CutLossRowsTakeTheSchemesColourOrRed) {
+    account("A1", 10)->IsCutLossTrigger = true;
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"),
+                        QStringLiteral("MMTestColor"));
+    const struct {
+        const char* key;
+        rt::TColor row;
+    } cases[] = {{"$0000FF00", 0x0000FF00}, {"", 255}};
+    for (const auto& c : cases) {
+        store.StoreIniValue(QStringLiteral("MMTestColor"), QStringLiteral("coCutLossTriggerBcolor"),
+                            QString::fromLatin1(c.key));
+        open();
+        EXPECT_EQ(view->RowColor(view->Node(QStringLiteral("A1"))), c.row) << c.key;
+    }
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QString());
+}
+
+TEST_F(MarginMon, ExchangeRatesAtThePreferredPrecisionFollowItsChange) {
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
+    TAccount* a1 = account("A1", 100);
+    accounts->row(a1, QStringLiteral("TOTAL"));
+    accounts->row(a1, QStringLiteral("HKD"), true)->CashBalance = 100;
+    const auto setPrecision = [](const char* digits) {
+        TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                    QStringLiteral("CurrencyPrecision"),
+                                                    QString::fromLatin1(digits));
+    };
+    // HKD in US dollars at 7.8: 1 / 7.8 = 0.128205...
+    const struct {
+        const char* digits;
+        const char* rate;
+    } cases[] = {{"", "0.13"}, {"x", "0.13"}, {"4", "0.1282"}};
+    for (const auto& c : cases) {
+        setPrecision(c.digits);
+        open();
+        view->cbEqualto->setCurrentIndex(view->cbEqualto->findText(QStringLiteral("USD")));
+        tickAll();
+        EXPECT_EQ(cell("A1_HKD", 104), c.rate) << c.digits;
+    }
+    // A changed preference reaches the open view.
+    setPrecision("3");
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::DATAPRECISION, nullptr);
+    tickAll();
+    EXPECT_EQ(cell("A1_HKD", 104), "0.128");
+    setPrecision("");
+}
+
+TEST_F(MarginMon, TheHorizontalTitleButtonShowsTheAlertListAndTheLayoutKeepsIt) {
+    account("A1", 10)->MarginCall = -500;
+    open();
+    TZubButton* horizontal = nullptr;
+    for (TZubButton* b : view->GetZubButton())
+        if (b->Hint == QLatin1String("Horizontal"))
+            horizontal = b;
+    ASSERT_TRUE(horizontal);
+    EXPECT_FALSE(view->pAlertInfo->isVisibleTo(view.get()));
+    horizontal->OnClick(horizontal);
+    EXPECT_TRUE(view->pAlertInfo->isVisibleTo(view.get()));
+    // The margin calls of account updates are what it lists.
+    view->OnAccountUpdate(account("A1", 10));
+    ASSERT_EQ(view->AlertLines().size(), 1);
+    EXPECT_TRUE(view->AlertLines().at(0).contains(QLatin1String("A1  MarginCall:-500")));
+    const QByteArray layout = view->GetLayoutData();
+    open();
+    view->GetZubButton();
+    view->SetLayoutData(layout);
+    EXPECT_TRUE(view->pAlertInfo->isVisibleTo(view.get()));
+    for (TZubButton* b : view->GetZubButton())
+        if (b->Hint == QLatin1String("Horizontal"))
+            EXPECT_EQ(b->Status, 1);
 }
 
 // ---- alerts ---------------------------------------------------------------------------------

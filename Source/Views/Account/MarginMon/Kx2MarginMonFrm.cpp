@@ -44,6 +44,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -232,6 +233,17 @@ QList<TZubButton*> TKx2MarginMonFrm::GetZubButton() {
     }
     if (FInputPanelButton)
         buttons << FInputPanelButton.data();
+    // "Horizontal": the alert list of margin calls above the grid, hidden at first.
+    if (!FAlertPanelButton && (FAlertPanelButton = TZubBtnFactory::GetInstanse().GetButton(6))) {
+        FAlertPanelButton->Status = pAlertInfo && pAlertInfo->isVisibleTo(this) ? 1 : 0;
+        FAlertPanelButton->OnClick = [this](TZubButton* b) {
+            b->Status = b->Status == 1 ? 0 : 1;
+            if (pAlertInfo)
+                pAlertInfo->setVisible(b->Status == 1);
+        };
+    }
+    if (FAlertPanelButton)
+        buttons << FAlertPanelButton.data();
     CaptionButtons = buttons;
     return buttons;
 }
@@ -263,6 +275,9 @@ void TKx2MarginMonFrm::buildForm() {
     inputLayout->setContentsMargins(4, 2, 4, 2);
     auto* tools = new QWidget(pInput);
     tools->setObjectName(QStringLiteral("pnlMultiCurNTool"));
+    pnlMultiCurNTool = tools;
+    // The dotted line under the tool row and its separators are drawn by its paint events.
+    tools->installEventFilter(this);
     auto* row = new QHBoxLayout(tools);
     row->setContentsMargins(0, 0, 0, 0);
     auto label = [&](const char* name, const char* text, QWidget* parent) {
@@ -290,7 +305,7 @@ void TKx2MarginMonFrm::buildForm() {
     row->addWidget(cbCurrency = combo("cbCurrency", tools));
     row->addWidget(label("lEqualto", "Equal To", tools));
     row->addWidget(cbEqualto = combo("cbEqualto", tools));
-    row->addWidget(label("lblMarginClass", "Margin Class", tools));
+    row->addWidget(lblMarginClass = label("lblMarginClass", "Margin Class", tools));
     row->addWidget(cbbMarginClass = combo("cbbMarginClass", tools));
     row->addWidget(label("lblAcctGroup", "Account Group", tools));
     row->addWidget(cbbAcctGroup = combo("cbbAcctGroup", tools));
@@ -332,9 +347,15 @@ void TKx2MarginMonFrm::buildForm() {
     MarginCallGrid->SetHTMLDrawing(true);
     MarginCallGrid->SetRowSelect(true);
     MarginCallGrid->SetRootNode(&m_root);
-    MarginCallGrid->OnGetNodeAttributes = [this](rt::TTreeGridNode* n, int, rt::TColor& back,
-                                                 rt::TColor&) {
-        back = RowColor(static_cast<TMMNode*>(n));
+    MarginCallGrid->OnGetNodeAttributes = [this](rt::TTreeGridNode* n, int col, rt::TColor& back,
+                                                 rt::TColor& text) {
+        auto* row = static_cast<TMMNode*>(n);
+        back = RowColor(row);
+        // The message time of an account whose risk notice was read.
+        if (col >= 0 && col == GridIndexOf(5015) && row->Level() <= 1)
+            if (TAccountModel* m = TAccountModel::GetInstance())
+                if (TAccount* a = m->GetAccount(rowKeyText(row)); a && a->RiskNotifyReplied)
+                    text = FMarkReadMsgColor;
     };
     MarginCallGrid->OnTitleClick = [this](int col) {
         if (col < 0 || col >= FGridColumns.size())
@@ -440,7 +461,7 @@ void TKx2MarginMonFrm::buildForm() {
         }
     });
     connect(cbbMarginClass, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (cbbMarginClass->isVisible() && i != FMarginClassIndex) {
+        if (!cbbMarginClass->isHidden() && i != FMarginClassIndex) {
             FMarginClassIndex = i;
             Reload(true);
         }
@@ -499,7 +520,32 @@ void TKx2MarginMonFrm::buildForm() {
     });
 }
 
+void TKx2MarginMonFrm::paintToolRow() {
+    QPainter painter(pnlMultiCurNTool);
+    QPen pen(QColor(160, 160, 164));  // $00A4A0A0
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const int h = pnlMultiCurNTool->height();
+    painter.drawLine(0, h - 1, pnlMultiCurNTool->width(), h - 1);
+    // Between the currency, the filter, the check-box and the tool groups: one past the
+    // middle of the gap between a group's last control and the next one.
+    const std::pair<QWidget*, QWidget*> gaps[] = {{cbEqualto, lblMarginClass},
+                                                  {cbbAcctGroup, chkMarginCallAcct},
+                                                  {chkShowPositionDetail, tbtnAlertSetting}};
+    for (const auto& [left, right] : gaps) {
+        if (!left || !right || left->isHidden() || right->isHidden())
+            continue;
+        const int x = 1 + (left->geometry().right() + right->geometry().left()) / 2;
+        painter.drawLine(x, 0, x, h - 1);
+    }
+}
+
 bool TKx2MarginMonFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pnlMultiCurNTool && event->type() == QEvent::Paint) {
+        paintToolRow();
+        return false;
+    }
     if (MarginCallGrid && watched == MarginCallGrid->viewport() &&
         event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
@@ -532,7 +578,7 @@ void TKx2MarginMonFrm::readSettings() {
     FMultiCurrency = TAccountModel::IsMultiCurrencyMode();
     FHideCashClients =
         preference("MCW_ShowCashClient").isEmpty() ? false : !yes(preference("MCW_ShowCashClient"));
-    FCurrencyPrecision = preference("CurrencyPrecision").toInt();
+    FCurrencyPrecision = currencyPrecisionSetting();
     const QString display = clientApp("IsDisplayGrpByAEMode");
     FTreeView = yes(display);
     FAllowAggregated = yes(clientApp("PVAllowAggregatedSubAcct"));
@@ -551,7 +597,7 @@ void TKx2MarginMonFrm::readSettings() {
         if (HasColumn(id))
             FAlertColumns << QString::number(id);
     fillCurrencyCombos();
-    cbbMarginClass->setVisible(false);
+    readSchemeColors();
     FillAccountGroupCombo();
     LoadAlertSounds();
     BuildGridColumns();
@@ -559,6 +605,27 @@ void TKx2MarginMonFrm::readSettings() {
     FTemplateRequested = FReplySubscribed = false;
     FRiskNotifyUrl = clientApp("RiskNotifyMsg_URL").trimmed();
     PurgeMessageFiles();
+}
+
+int TKx2MarginMonFrm::currencyPrecisionSetting() {
+    // The decimals of the Ex.Rate column: 2 unless the preference reads as a number.
+    bool ok = false;
+    const int digits =
+        TUserConfigMgr::GetInstance()
+            .GetStrValue(QStringLiteral("Preference"), QStringLiteral("CurrencyPrecision"))
+            .trimmed()
+            .toInt(&ok);
+    return ok && digits >= 0 ? digits : 2;
+}
+
+void TKx2MarginMonFrm::readSchemeColors() {
+    // The scheme named by Preference Color: the cut-loss row (red without a key of its own)
+    // and the font of a read risk notice's time.
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    FCutLossColor = store.GetColorValueDef(scheme, QStringLiteral("coCutLossTriggerBcolor"), 255);
+    FMarkReadMsgColor =
+        store.GetColorValueDef(scheme, QStringLiteral("coMarkReadMsgFColor"), 0x000000FF);
 }
 
 void TKx2MarginMonFrm::fillCurrencyCombos() {
@@ -660,6 +727,25 @@ void TKx2MarginMonFrm::addListeners() {
         }));
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
         m_handles.push_back(hub->ListenChannel(
+            kx2cid::DATAPRECISION,
+            [this](TObjectRef, TObjectRef) {
+                if (const int digits = currencyPrecisionSetting();
+                    !m_closing && digits != FCurrencyPrecision) {
+                    FCurrencyPrecision = digits;
+                    Reload(true);
+                }
+            },
+            this));
+        m_handles.push_back(hub->ListenChannel(
+            kx2cid::COLORUPDATE,
+            [this](TObjectRef, TObjectRef) {
+                if (m_closing)
+                    return;
+                readSchemeColors();
+                MarginCallGrid->update();
+            },
+            this));
+        m_handles.push_back(hub->ListenChannel(
             kx2cid::SENDBROADCASTMSG,
             [this](TObjectRef event, TObjectRef) {
                 if (auto* list = event.as<QList<TBroadcastMsgObj*>>(); list && !m_closing)
@@ -683,7 +769,12 @@ void TKx2MarginMonFrm::addListeners() {
             },
             this));
         m_handles.push_back(hub->ListenChannel(
-            kx2cid::ACCTMODELREFRESH, [this](TObjectRef, TObjectRef) { Reload(true); }, this));
+            kx2cid::ACCTMODELREFRESH,
+            [this](TObjectRef, TObjectRef) {
+                FillMarginClassCombo(true);
+                Reload(true);
+            },
+            this));
     }
 }
 
@@ -692,6 +783,18 @@ void TKx2MarginMonFrm::startLoad() {
     if (!model)
         return;
     const int mode = TKx2ApplicationProfile::GetInstance().Mode;
+    // The margin classes fill the class filter; their load ends on its own channel.
+    if (HasColumn(5018) || !cbbMarginClass->isHidden()) {
+        m_handles.push_back(model->ListenChannel(
+            QStringLiteral(CID_ACCOUNTMARGINCLASSLOADED),
+            [this](TObjectRef, TObjectRef) {
+                if (!m_closing)
+                    FillMarginClassCombo(true);
+            },
+            this));
+        model->RequestMarginClasses();
+    }
+    FillMarginClassCombo(false);
     if (mode == 0) {
         FDataLoading = true;
         setStatus(QStringLiteral("Data loading in progress..."));
@@ -699,6 +802,46 @@ void TKx2MarginMonFrm::startLoad() {
     model->EnumAccountByUserNMember(false, false, true, true, nullptr);
     FDataLoading = false;
     OnBatchProcessEnd();
+}
+
+void TKx2MarginMonFrm::FillMarginClassCombo(bool keepSelection) {
+    if (cbbMarginClass->isHidden())
+        return;
+    QStringList classes;
+    if (TAccountModel* model = TAccountModel::GetInstance())
+        for (const QString& c : model->MarginClasses())
+            if (const QString t = c.trimmed();
+                !t.isEmpty() && t != QLatin1String("N/A") && !classes.contains(t))
+                classes << t;
+    classes.sort();
+    setMarginClassItems(classes, keepSelection && cbbMarginClass->currentIndex() > 0
+                                     ? cbbMarginClass->currentText()
+                                     : QString());
+}
+
+void TKx2MarginMonFrm::setMarginClassItems(const QStringList& classes, const QString& selected) {
+    // The items change under the filter, not the filter itself: no reload.
+    cbbMarginClass->blockSignals(true);
+    cbbMarginClass->clear();
+    cbbMarginClass->addItem(QStringLiteral("<Show All>"));
+    cbbMarginClass->addItems(classes);
+    const int at = selected.isEmpty() ? 0 : cbbMarginClass->findText(selected);
+    cbbMarginClass->setCurrentIndex(at > 0 ? at : 0);
+    FMarginClassIndex = cbbMarginClass->currentIndex();
+    cbbMarginClass->blockSignals(false);
+}
+
+void TKx2MarginMonFrm::noteMarginClass(TAccount* account) {
+    const QString c = account->AcctMarginClass.trimmed();
+    if (cbbMarginClass->isHidden() || c.isEmpty() || c == QLatin1String("N/A") ||
+        cbbMarginClass->findText(c) > 0)
+        return;
+    QStringList classes{c};
+    for (int i = 1; i < cbbMarginClass->count(); ++i)
+        classes << cbbMarginClass->itemText(i);
+    classes.sort();
+    setMarginClassItems(
+        classes, cbbMarginClass->currentIndex() > 0 ? cbbMarginClass->currentText() : QString());
 }
 
 void TKx2MarginMonFrm::AddAccount(TAccount* account, bool fill) {
@@ -924,6 +1067,7 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
             OnAccountUpdate(master);
         return;
     }
+    noteMarginClass(account);
     // A sub-account moves its aggregated master first.
     if (FTreeView && FAggregated && IsAggregatableSubAccount(account)) {
         TAccountModel* model = TAccountModel::GetInstance();
@@ -1262,6 +1406,36 @@ void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QStr
                 if (subs->At(i) && subs->At(i) != master)
                     members << subs->At(i);
     const QString sub = QStringLiteral("_SubAcct_");
+    // The rows beneath take their shape from the aggregate's records, which may come after
+    // the row was first made: rows of the other shape (single currency before the currency
+    // records came) are dropped at the end, so no row is left holding stale figures.
+    QSet<QString> built;
+    bool added = false;
+    const auto node = [&](const QString& key, TMMNode* parent, bool first, const QString& caption) {
+        built.insert(key);
+        added = added || !FNodes.contains(key);
+        return makeNode(key, parent, first, caption);
+    };
+    const auto dropStale = [&] {
+        QStringList stale;
+        std::function<void(const TMMNode*)> walk = [&](const TMMNode* x) {
+            for (const auto& c : x->Children) {
+                if (!built.contains(c->Key))
+                    stale << c->Key;
+                else
+                    walk(c.get());
+            }
+        };
+        walk(row);
+        for (const QString& key : std::as_const(stale))
+            deleteNode(key);
+        // Rows that came after the fill may sit deeper than any the fill made: the tree's
+        // column grows to their captions (never shrinks, keeping a width the user chose).
+        const int tree = MarginCallGrid->StructureCol();
+        if (added && FColumnsWidened &&
+            MarginCallGrid->ContentWidth(tree) > MarginCallGrid->GetColWidths(tree))
+            MarginCallGrid->SetColWidths(tree, MarginCallGrid->ContentWidth(tree));
+    };
     TMultiCurrencyData* total = aggregate->CurrencyList.Get(QStringLiteral("TOTAL"));
     row->Account = nullptr;
     row->Record = nullptr;
@@ -1274,25 +1448,26 @@ void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QStr
     if (!FMultiCurrency || !total) {
         for (int i = 0; i < members.size(); ++i) {
             TAccount* m = members.at(i);
-            TMMNode* r = makeNode(A + sub + m->AccountID, row, i == 0, m->AccountID);
+            TMMNode* r = node(A + sub + m->AccountID, row, i == 0, m->AccountID);
             r->Account = m;
             r->Kind = 7;
             refreshRowCells(m, r, 7);
         }
+        dropStale();
         return;
     }
     const QString e = equalTo();
     if (TMultiCurrencyData* gr = aggregate->CurrencyList.Get(QStringLiteral("GROUP"))) {
-        TMMNode* grp = makeNode(A + QStringLiteral("_GROUP"), row, true,
-                                QStringLiteral("Group(%1)").arg(e));
+        TMMNode* grp =
+            node(A + QStringLiteral("_GROUP"), row, true, QStringLiteral("Group(%1)").arg(e));
         grp->Record = gr;
         grp->Kind = 2;
         refreshRowCells(aggregate, grp, 2);
         for (int i = 0; i < members.size(); ++i) {
             TAccount* m = members.at(i);
             if (TMultiCurrencyData* mg = m->CurrencyList.Get(QStringLiteral("GROUP"))) {
-                TMMNode* r = makeNode(A + QStringLiteral("_GROUP") + sub + m->AccountID, grp,
-                                      i == 0, m->AccountID);
+                TMMNode* r = node(A + QStringLiteral("_GROUP") + sub + m->AccountID, grp, i == 0,
+                                  m->AccountID);
                 r->Record = mg;
                 r->Kind = 2;
                 refreshRowCells(m, r, 2);
@@ -1304,21 +1479,22 @@ void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QStr
         if (rec->Currency == QLatin1String("TOTAL") || rec->Currency == QLatin1String("GROUP") ||
             !rec->Unconverted)
             continue;
-        TMMNode* cur = makeNode(A + u'_' + rec->Currency, row, false, rec->Currency);
+        TMMNode* cur = node(A + u'_' + rec->Currency, row, false, rec->Currency);
         cur->Record = rec;
         cur->Kind = 1;
         refreshRowCells(aggregate, cur, 1);
         for (int j = 0; j < members.size(); ++j) {
             TAccount* m = members.at(j);
             if (TMultiCurrencyData* mr = m->CurrencyList.Get(rec->Currency)) {
-                TMMNode* r = makeNode(A + u'_' + rec->Currency + sub + m->AccountID, cur, j == 0,
-                                      m->AccountID);
+                TMMNode* r =
+                    node(A + u'_' + rec->Currency + sub + m->AccountID, cur, j == 0, m->AccountID);
                 r->Record = mr;
                 r->Kind = 1;
                 refreshRowCells(m, r, 1);
             }
         }
     }
+    dropStale();
 }
 
 bool TKx2MarginMonFrm::IsAggregatableMaster(TAccount* account) const {
@@ -1363,6 +1539,8 @@ void TKx2MarginMonFrm::mAggregatedClick() {
         }
     }
     holdAggregation(FAggregated);
+    // The master's rows beneath its aggregate are deeper: the tree's column widens for them.
+    FColumnsWidened = false;
     if (OnCaptionChange)
         OnCaptionChange(this, GetTitleCaption());
     // The masters are taken first: a mark makes the account model follow (and may add) the
@@ -1949,7 +2127,7 @@ rt::TColor TKx2MarginMonFrm::RowColor(TMMNode* row) const {
     const QString key = rowKeyText(row);
     if (TAccountModel* m = TAccountModel::GetInstance())
         if (TAccount* a = m->GetAccount(key); a && a->IsCutLossTrigger)
-            return rt::TColor(0x000000FF);
+            return FCutLossColor;
     const auto it = FAlertRecords.constFind(key);
     return it == FAlertRecords.constEnd() ? grid : GetAlertColor(it->level, grid);
 }
@@ -2137,6 +2315,8 @@ void TKx2MarginMonFrm::FillAccountGroupCombo() {
 }
 
 void TKx2MarginMonFrm::ApplyCustomGroups() {
+    // Custom group names replace the AE codes in the tree's column.
+    FColumnsWidened = false;
     if (chkDefinedAcctGrp->isChecked()) {
         FUseCustomGroups = true;
         FCustomGroups.clear();
@@ -2333,8 +2513,11 @@ void TKx2MarginMonFrm::SetLayoutData(const QByteArray& data) {
     }
     if (has("IsShownInput"))
         pInput->setVisible(value("IsShownInput").toInt() == 1);
-    if (has("IsShownHInput"))
+    if (has("IsShownHInput")) {
         pAlertInfo->setVisible(value("IsShownHInput").toInt() == 1);
+        if (FAlertPanelButton)
+            FAlertPanelButton->Status = pAlertInfo->isVisibleTo(this) ? 1 : 0;
+    }
     const QStringList widths = value("ColWidths").split(u',', Qt::SkipEmptyParts);
     if (!widths.isEmpty() && widths.size() != MarginCallGrid->ColCount())
         zubLogMsg(QStringLiteral("Error found when applying MarginMon grid column width: ") +

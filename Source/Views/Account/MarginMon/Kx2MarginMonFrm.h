@@ -140,6 +140,14 @@ public:
         return FAccountCustomGroups.value(accountId);
     }
     void FillAccountGroupCombo();
+    // The margin class filter: the account model's classes, sorted, after "<Show All>"; a
+    // class an account update brings joins them, the selected class staying selected.
+    void FillMarginClassCombo(bool keepSelection);
+    void setMarginClassItems(const QStringList& classes, const QString& selected);
+    void readSchemeColors();
+    static int currencyPrecisionSetting();
+    rt::TColor FCutLossColor = 255, FMarkReadMsgColor = 0x000000FF;
+    void noteMarginClass(TAccount* account);
 
     // Order and export.
     void SortByColumn(int index, bool flag);
@@ -265,6 +273,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintToolRow();
+    QWidget* pnlMultiCurNTool = nullptr;
+    QLabel* lblMarginClass = nullptr;
 
 private:
     void buildForm();

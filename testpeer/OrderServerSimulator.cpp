@@ -722,14 +722,24 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QStrin
     } else if (m_items.contains(name)) {
         out << m_items.value(name);
     } else if (name.startsWith(QLatin1String("ACCT_"))) {
-        // "ACCT_<account>" of a known account before anything moved it.
-        const QString account = after("ACCT_");
+        // "ACCT_<account>" of a known account before anything moved it, or its base-currency
+        // item "ACCT_<account>_HKD": every account holds its base currency, at zero if nothing
+        // started it.
+        QString account = after("ACCT_");
         const QString currency = QStringLiteral("HKD");
-        bool known = false;
-        for (const QStringList& accounts : m_accounts)
-            known = known || accounts.contains(account);
-        // A currency item exists once the account's balance row of that currency or a fill
-        // started it (it is then an item above): a currency the account does not hold opens
+        const auto isKnown = [this](const QString& id) {
+            for (const QStringList& accounts : m_accounts)
+                if (accounts.contains(id))
+                    return true;
+            return false;
+        };
+        bool known = isKnown(account);
+        if (!known && account.endsWith(QLatin1String("_") + currency)) {
+            account.chop(currency.size() + 1);
+            known = isKnown(account);
+        }
+        // Another currency's item exists once the account's balance row of that currency or a
+        // fill started it (it is then an item above): a currency the account does not hold opens
         // with no image, not as a record of zeros the client would show as a held currency.
         if (known)
             out << Record{{10, account}, {23, currency}};

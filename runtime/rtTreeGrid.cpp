@@ -594,26 +594,20 @@ int TTreeGrid::ContentWidth(int col) const {
         return 0;
     const TTreeGridColumn& column = m_columns[col];
     const int frame = 2 * kTreeGridTextMargin + (m_vertLines ? 1 : 0);
-    auto need = [&](QString text, const QFontMetrics& metrics, int indent) {
-        if (m_html)
-            for (QColor ignored; treeGridTakeColorTag(text, ignored);) {
-            }
-        return text.isEmpty() ? 0 : indent + metrics.horizontalAdvance(text) + frame;
-    };
     int widest = 0;
     if (m_fixedRows) {
         const int image = column.TitleImage >= 0 && column.TitleImage < m_images.size()
                               ? m_images[column.TitleImage].deviceIndependentSize().toSize().width()
                               : 0;
-        widest = need(column.Caption, QFontMetrics(column.TitleFont ? *column.TitleFont : font()), image);
+        widest = textWidthNeeded(column.Caption, QFontMetrics(column.TitleFont ? *column.TitleFont : font()), image);
         if (image)
             widest = qMax(widest, image + frame);
     }
     ensureRows();
     const QFontMetrics metrics(font());
     for (const RowInfo& r : m_rows)
-        widest = qMax(widest, need(r.node->NodeText(FieldOf(col)), metrics,
-                                   col == m_structureCol ? structureTextLeft(r.level) : 0));
+        widest = qMax(widest, textWidthNeeded(r.node->NodeText(FieldOf(col)), metrics,
+                                              col == m_structureCol ? structureTextLeft(r.level) : 0));
     return widest;
 }
 
@@ -632,8 +626,15 @@ void TTreeGrid::WidenColsToTexts() {
         ColumnsChanged();
 }
 
-void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes) {
+int TTreeGrid::textWidthNeeded(QString text, const QFontMetrics& metrics, int indent) const {
     const int frame = 2 * kTreeGridTextMargin + (m_vertLines ? 1 : 0);
+    if (m_html)
+        for (QColor ignored; treeGridTakeColorTag(text, ignored);) {
+        }
+    return text.isEmpty() ? 0 : indent + metrics.horizontalAdvance(text) + frame;
+}
+
+void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes) {
     const QFontMetrics metrics(font());
     bool changed = false;
     for (const TTreeGridNode* node : nodes) {
@@ -645,14 +646,8 @@ void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes) {
         for (int c = 0; c < m_columns.size(); ++c) {
             if (!m_columns[c].Visible)
                 continue;
-            QString text = node->NodeText(FieldOf(c));
-            if (m_html)
-                for (QColor ignored; treeGridTakeColorTag(text, ignored);) {
-                }
-            if (text.isEmpty())
-                continue;
-            const int need = (c == m_structureCol ? structureTextLeft(level) : 0) +
-                             metrics.horizontalAdvance(text) + frame;
+            const int need = textWidthNeeded(node->NodeText(FieldOf(c)), metrics,
+                                             c == m_structureCol ? structureTextLeft(level) : 0);
             if (need > m_columns[c].Width) {
                 m_columns[c].Width = need;
                 changed = true;

@@ -404,6 +404,8 @@ private:
     int contentWidth() const;
     int fittedHeight(TTreeGridNode* node, int level) const;
     int structureTextLeft(int level) const;
+    // The width a cell's text needs: its colour tags left out, the margins and the tree's indent added.
+    int textWidthNeeded(QString text, const QFontMetrics& metrics, int indent) const;
     QRect buttonRect(const QRect& cell, int level) const;
     QRect stateRect(const QRect& cell, int level) const;
     QRect imageRect(const QRect& cell, int level) const;

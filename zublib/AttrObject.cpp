@@ -72,7 +72,7 @@ void assignAnsiText(QString& target, QByteArrayView bytes) {
 namespace {
 
 // The id as a number when its text is the canonical "%d" form ("36", "-5", not "036").
-bool canonicalId(QByteArrayView text, int& id) {
+[[gnu::always_inline]] inline bool canonicalId(QByteArrayView text, int& id) {
     const qsizetype n = text.size();
     if (n == 0 || n > 10)
         return false;
@@ -99,42 +99,6 @@ bool canonicalId(QByteArrayView text, int& id) {
         return false;
     id = int(v);
     return true;
-}
-
-// The canonical texts of ids. The common ids' texts sit in one buffer made once for the
-// process and never freed, and their strings refer to it as raw data: copying one into
-// updateIds or a table key touches no reference count, and a copy that outlives a thread
-// stays valid. Other ids share one text per thread, so a feed line that names known ids
-// allocates nothing for them either.
-constexpr int kDirectIds = 8192;
-
-const QString* directIdTexts() {
-    static const QString* const texts = [] {
-        auto* buffer = new char16_t[kDirectIds * 5];
-        auto* table = new QString[kDirectIds];
-        char16_t* at = buffer;
-        for (int id = 0; id < kDirectIds; ++id) {
-            char digits[8];
-            const int n = std::snprintf(digits, sizeof digits, "%d", id);
-            for (int i = 0; i < n; ++i)
-                at[i] = char16_t(digits[i]);
-            at[n] = u'\0';  // closed as any other text, for a reader of constData()
-            table[id] = QString::fromRawData(reinterpret_cast<const QChar*>(at), n);
-            at += n + 1;
-        }
-        return table;
-    }();
-    return texts;
-}
-
-const QString& idTextOf(int id, const QString* direct = directIdTexts()) {
-    if (id >= 0 && id < kDirectIds)
-        return direct[id];
-    thread_local QHash<int, QString> others;
-    QString& slot = others[id];
-    if (slot.isNull())
-        slot = QString::number(id);
-    return slot;
 }
 
 }  // namespace
@@ -169,8 +133,8 @@ bool TAttrObject::refillInPlace(LineParser& parser) {
     const int n = m_count;
     if (n == 0 || !m_byText.isEmpty())
         return false;
-    const QString* direct = directIdTexts();
     m_updated.clear();
+    m_oddIdTexts.clear();
     int place = 0;
     QByteArrayView idField, valueField;
     while (parser.Next(idField) && parser.Next(valueField)) {
@@ -186,31 +150,26 @@ bool TAttrObject::refillInPlace(LineParser& parser) {
         } else if (id == 505) {
             raw505 = valueField.toByteArray();
         }
-        listUpdateId(place, idTextOf(id, direct));
-        m_updated.push_back(place);
+        m_updated.push_back({id, place});
         ++place;
     }
-    if (place != n)
-        return false;
-    updateIds.resize(n);
-    return true;
+    return place == n;
 }
 
-void TAttrObject::listUpdateId(qsizetype at, const QString& text) {
-    // The ids of a symbol's messages mostly come in the same order line after line: a place
-    // that already holds this very text (the same shared characters) is left as it is.
-    if (at < updateIds.size()) {
-        const QString& present = std::as_const(updateIds)[at];
-        if (present.constData() != text.constData() || present.size() != text.size())
-            updateIds[at] = text;
-    } else {
-        updateIds.append(text);
+bool TAttrObject::listedBefore(size_t kept, int id, bool canonical, const QString& idText) const {
+    for (size_t i = 0; i < kept; ++i) {
+        const TUpdatedId& u = m_updated[i];
+        if (canonical ? u.place >= 0 && u.id == id
+                      : u.place < 0 && m_oddIdTexts.at(-1 - u.place) == idText)
+            return true;
     }
+    return false;
 }
 
 void TAttrObject::processCommand(const QByteArray& line) {
     ++m_changes;
-    LineParser parser(line, "|", true);
+    // The line outlives this call: the parser reads it where it lies.
+    LineParser parser(QByteArrayView(line), '|', true);
     QByteArrayView commandField, keyField;
     if (!parser.Next(commandField) || !parser.Next(keyField))
         return;
@@ -218,7 +177,7 @@ void TAttrObject::processCommand(const QByteArray& line) {
     if (command == Command::Image) {
         if (refillInPlace(parser))
             return;
-        parser.Reset(line);
+        parser.ResetView(line);
         parser.Next(commandField);
         parser.Next(keyField);
     }
@@ -226,28 +185,24 @@ void TAttrObject::processCommand(const QByteArray& line) {
         clear();
     // A joining line keeps the ids of the message it completes in front of its own.
     const bool joining = m_joining && (command == Command::Update || command == Command::Default);
-    const qsizetype kept = joining ? qsizetype(m_updated.size()) : 0;
-    m_updated.resize(size_t(kept));
-    if (command == Command::Close || command == Command::Other) {
-        updateIds.clear();
+    const size_t kept = joining ? m_updated.size() : 0;
+    m_updated.resize(kept);
+    if (kept == 0 && !m_oddIdTexts.isEmpty())
+        m_oddIdTexts.clear();
+    if (command == Command::Close || command == Command::Other)
         return;
-    }
 
-    const QString* direct = directIdTexts();
     bool recovered = false;
     QByteArrayView idField, valueField;
     while (parser.Next(idField) && parser.Next(valueField)) {
         int id = 0;
         int present = -1;
-        // The shared text of a plain id, or the line's own text of any other.
-        const QString* idTextAt;
+        // The line's own text of an id that is not the plain number.
         QString idText;
         bool canonical = canonicalId(idField, id);
         if (canonical) {
             present = placeOf(id);
-            idTextAt = &idTextOf(id, direct);
         } else {
-            idTextAt = &idText;
             idText = decode(idField);
             if (!rt::TryStrToInt(idText, id)) {
                 // One field too many or too few upstream: try reading from the value on.
@@ -267,13 +222,13 @@ void TAttrObject::processCommand(const QByteArray& line) {
                     break;
                 }
             }
-            canonical = idText == idTextOf(id);
+            canonical = idText == QString::number(id);
             present = canonical ? placeOf(id) : m_byText.value(idText, -1);
         }
 
         bool stored = true;
         if (present < 0) {
-            present = append(*idTextAt, id, canonical);
+            present = append(idText, id, canonical);
             assignAnsiText(at(present)->value, valueField);
         } else if (command == Command::Default && !at(present)->value.isEmpty()) {
             stored = false;
@@ -287,12 +242,15 @@ void TAttrObject::processCommand(const QByteArray& line) {
                 raw505 = valueField.toByteArray();
             }
         }
-        if (kept > 0 && std::as_const(updateIds).first(kept).contains(*idTextAt))
+        if (kept > 0 && listedBefore(kept, id, canonical, idText))
             continue;
-        listUpdateId(qsizetype(m_updated.size()), *idTextAt);
-        m_updated.push_back(canonical ? present : -1);
+        if (canonical) {
+            m_updated.push_back({id, present});
+        } else {
+            m_oddIdTexts.append(idText);
+            m_updated.push_back({id, -int(m_oddIdTexts.size())});
+        }
     }
-    updateIds.resize(qsizetype(m_updated.size()));
     if (recovered) {
         zubLogMsg(
             QStringLiteral("Invalid attribute message:") + rt::ansiToString(zubMaskLine(line)),
@@ -315,7 +273,7 @@ void TAttrObject::setValue(int id, const QString& value) {
     ++m_changes;
     int place = placeOf(id);
     if (place < 0)
-        place = append(idTextOf(id), id, true);
+        place = append(QString(), id, true);
     at(place)->value = value;
 }
 
@@ -327,7 +285,26 @@ double TAttrObject::getDoubleValue(int id) const {
 }
 
 bool TAttrObject::getIsUpdateAttr(int id) const {
-    return updateIds.contains(idTextOf(id));
+    for (const TUpdatedId& u : m_updated) {
+        if (u.place >= 0 && u.id == id)
+            return true;
+    }
+    return false;
+}
+
+QString TAttrObject::updatedIdText(int index) const {
+    if (index < 0 || index >= updatedCount())
+        return QString();
+    const TUpdatedId& u = m_updated[size_t(index)];
+    return u.place >= 0 ? QString::number(u.id) : m_oddIdTexts.at(-1 - u.place);
+}
+
+QStringList TAttrObject::updatedIdTexts() const {
+    QStringList texts;
+    texts.reserve(updatedCount());
+    for (int i = 0; i < updatedCount(); ++i)
+        texts << updatedIdText(i);
+    return texts;
 }
 
 void TAttrObject::clear() {
@@ -338,8 +315,8 @@ void TAttrObject::clear() {
     m_byText.clear();
     std::fill(m_small.begin(), m_small.end(), -1);
     m_byNumber.removeIf([](const auto&) { return true; });
-    updateIds.clear();
     m_updated.clear();
+    m_oddIdTexts.clear();
 }
 
 QString TAttrObject::getAttrValueList() const {

@@ -36,17 +36,17 @@ public:
     virtual void processCommand(const QByteArray& line);
     // Applies an update or default line that completes the message processed last (the
     // static defaults merged into an image before anyone reads it): its ids join that
-    // message's in updateIds rather than replacing them, so a reader still sees the image.
+    // message's rather than replacing them, so a reader still sees the image.
     void processJoiningCommand(const QByteArray& line);
 
     QString getValue(int id) const;
-    // Replaces or appends; touches neither updateIds nor the raw names.
+    // Replaces or appends; touches neither the updated ids nor the raw names.
     void setValue(int id, const QString& value);
     // 0 for an empty or unreadable value; "." is always the decimal point.
     double getDoubleValue(int id) const;
     // Whether the last processed message carried the id.
     bool getIsUpdateAttr(int id) const;
-    // Drops every attribute and updateIds; key and the raw names stay.
+    // Drops every attribute and the updated ids; key and the raw names stay.
     void clear();
     // key|id|value|id|value|... in table order; the caller puts the command in front.
     QString getAttrValueList() const;
@@ -62,16 +62,25 @@ public:
     // no write can go around it.
     quint64 changeCount() const { return m_changes; }
 
-    // The id texts of the pairs of the last processed message, in arrival order.
-    QStringList updateIds;
-    // The attribute the id text at the same place of updateIds names, when that text is the
-    // plain number; otherwise nullptr and the text decides. Spares a reader of a feed line
-    // reading every id again and finding it by number.
-    const attrValue* updatedAttr(int index) const {
-        if (index < 0 || size_t(index) >= m_updated.size() || m_updated[size_t(index)] < 0)
-            return nullptr;
-        return &m_values[size_t(m_updated[size_t(index)])];
+    // The ids of the pairs of the last processed message, in arrival order; a joining
+    // line's ids follow those of the message it completes, each id once. Kept as numbers
+    // beside the places of their values, so a listener reads what changed without finding
+    // any id again.
+    int updatedCount() const { return int(m_updated.size()); }
+    // The number the id at that place names, whatever its text ("036" names 36); 0 outside.
+    int updatedId(int index) const {
+        return index < 0 || index >= updatedCount() ? 0 : m_updated[size_t(index)].id;
     }
+    // The attribute the id at that place names when its text is the plain number; otherwise
+    // nullptr and the text decides (a value sent under "036" is not the value of 36).
+    const attrValue* updatedAttr(int index) const {
+        if (index < 0 || index >= updatedCount() || m_updated[size_t(index)].place < 0)
+            return nullptr;
+        return &m_values[size_t(m_updated[size_t(index)].place)];
+    }
+    // The id text at that place as it came; the texts of the whole message.
+    QString updatedIdText(int index) const;
+    QStringList updatedIdTexts() const;
     // The message key; set by the owner, never by processCommand.
     QString key;
     // Undecoded bytes of the Traditional (36, code page 950) and Simplified (505, code
@@ -96,10 +105,11 @@ private:
     // reloading it would. False as soon as the line departs from that; the caller then
     // reloads from the line's start, which writes everything this may have written again.
     bool refillInPlace(LineParser& parser);
-    // Puts the id text at that place of updateIds, the places before it being set.
-    void listUpdateId(qsizetype at, const QString& text);
     // The place of a new entry, its value's text left to the caller to write.
     int append(const QString& idText, int id, bool canonical);
+    // Whether one of the first `kept` updated ids is this one (by number for a plain id, by
+    // text for any other).
+    bool listedBefore(size_t kept, int id, bool canonical, const QString& idText) const;
 
     // Places of the ids whose text is the plain "%d" form, by number: the path every feed
     // line takes. A quote's ids are small numbers, found by position; the index grows to the
@@ -117,6 +127,12 @@ private:
     void setByNumber(int id, int place);
     std::vector<int> m_small;
     QHash<int, int> m_byNumber;
-    // Beside updateIds, see updatedAttr: the entry's place, or -1.
-    std::vector<int> m_updated;
+    // The updated ids: the number and the value's place, or for an id text that is not the
+    // plain number -1 - its index in m_oddIdTexts.
+    struct TUpdatedId {
+        int id;
+        int place;
+    };
+    std::vector<TUpdatedId> m_updated;
+    QStringList m_oddIdTexts;
 };

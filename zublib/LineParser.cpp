@@ -10,6 +10,11 @@ LineParser::LineParser(const QByteArray& line, const QByteArray& delimiter, bool
     Reset(line);
 }
 
+LineParser::LineParser(QByteArrayView line, char delimiter, bool leadByteMode)
+    : m_delimiter(delimiter), m_leadByteMode(leadByteMode && rt::isFarEastLocale()) {
+    ResetView(line);
+}
+
 int LineParser::firstHighByte(const char* data, int from, int size) {
     int i = from;
     for (; i + 8 <= size; i += 8) {
@@ -25,6 +30,15 @@ int LineParser::firstHighByte(const char* data, int from, int size) {
 
 void LineParser::Reset(const QByteArray& line) {
     m_line = line;
+    m_data = m_line.constData();
+    m_nextHigh = -1;
+    m_lineSize = int(line.size());
+    m_position = m_lineSize == 0 ? -1 : 1;
+}
+
+void LineParser::ResetView(QByteArrayView line) {
+    m_line.clear();
+    m_data = line.data();
     m_nextHigh = -1;
     m_lineSize = int(line.size());
     m_position = m_lineSize == 0 ? -1 : 1;
@@ -77,7 +91,7 @@ bool LineParser::Remain(QByteArray& rest) {
         rest.clear();
         return false;
     }
-    rest = m_line.mid(m_position - 1);
+    rest = QByteArray(m_data + m_position - 1, m_lineSize - m_position + 1);
     m_position = -1;
     return true;
 }

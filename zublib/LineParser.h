@@ -14,6 +14,9 @@ public:
     // the next byte with it) is on only when asked for and the process runs on a Far-East
     // code page.
     LineParser(const QByteArray& line, const QByteArray& delimiter, bool leadByteMode);
+    // Over bytes the caller keeps alive and unchanged while the parser reads them: no copy
+    // and no reference taken, for a line read once and let go.
+    LineParser(QByteArrayView line, char delimiter, bool leadByteMode);
 
     // The next field; false with an empty field once the line is exhausted. A line that
     // ends with the delimiter yields one more, empty field before the end.
@@ -24,7 +27,7 @@ public:
             field = QByteArrayView();
             return false;
         }
-        const char* data = m_line.constData();
+        const char* data = m_data;
         const int start = m_position - 1;  // 0-based
         // In lead-byte mode a field before the next byte above 0x7F is plain ASCII and is cut
         // as in single-byte mode; only a field reaching such a byte is walked character by
@@ -46,6 +49,8 @@ public:
     bool Remain(QByteArray& rest);
     // Starts over on another line with the same delimiter and mode.
     void Reset(const QByteArray& line);
+    // The same over bytes the caller keeps, as the view constructor reads them.
+    void ResetView(QByteArrayView line);
 
     // 1-based index of the next byte to read, -1 once exhausted.
     int position() const { return m_position; }
@@ -77,7 +82,9 @@ private:
     // Position of the first byte at or after `from` with its high bit set, or size.
     static int firstHighByte(const char* data, int from, int size);
 
+    // Holds the line given as a byte array; a view is read where it lies.
     QByteArray m_line;
+    const char* m_data = nullptr;
     // In lead-byte mode: the first byte above 0x7F at or after it was last looked for.
     int m_nextHigh = -1;
     int m_position = -1;

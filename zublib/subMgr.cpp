@@ -498,7 +498,7 @@ void TsubMgr::ClearMktDataVendorData(TsubItem* item) {
 }
 
 void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
-    LineParser parser(line, "|", true);
+    LineParser parser(QByteArrayView(line), '|', true);
     QByteArrayView command, keyField;
     const bool two = parser.Next(command) && parser.Next(keyField);
     // The pairs after the key, as a view of the line.

@@ -459,19 +459,12 @@ void TAMSPriceFr::noteCarried(const TAttrObject* item) {
     if (m_carriedAll)
         return;
     // An image (or an update as large) replaces the figures: everything is formatted.
-    if (!item || item->updateIds.size() + 4 >= item->attrCount()) {
+    if (!item || item->updatedCount() + 4 >= item->attrCount()) {
         m_carriedAll = true;
         return;
     }
-    for (const QString& text : item->updateIds) {
-        bool ok = false;
-        const int id = text.toInt(&ok);
-        if (!ok) {
-            m_carriedAll = true;
-            return;
-        }
-        m_carriedIds.push_back(id);
-    }
+    for (int i = 0; i < item->updatedCount(); ++i)
+        m_carriedIds.push_back(item->updatedId(i));
 }
 
 void TAMSPriceFr::feedRedraw() {

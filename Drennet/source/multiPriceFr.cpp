@@ -398,19 +398,13 @@ void TmultiPriceFr::noteCarried(TAttrObject* item) {
     // An image or a close replaces the whole table, and an attribute it dropped is carried
     // by no id: such a message names (nearly) every attribute the item holds. The slack
     // stands for the few values frames keep in the item themselves (previous last, tick).
-    if (item->updateIds.size() + 4 >= item->attrCount()) {
+    if (item->updatedCount() + 4 >= item->attrCount()) {
         carried.all = true;
         carried.ids.clear();
         return;
     }
-    for (const QString& text : std::as_const(item->updateIds)) {
-        bool ok = false;
-        const int id = text.toInt(&ok);
-        if (!ok) {
-            carried.all = true;
-            carried.ids.clear();
-            return;
-        }
+    for (int i = 0; i < item->updatedCount(); ++i) {
+        const int id = item->updatedId(i);
         if (std::find(carried.ids.begin(), carried.ids.end(), id) == carried.ids.end())
             carried.ids.push_back(id);
     }

@@ -965,20 +965,16 @@ void TAccountModel::UpdateField(int id, const QString& value, TMultiCurrencyData
 namespace {
 
 // The item hands over the attribute of each plain-number id of its last message; any other
-// id text is read and its value asked by number.
+// id text ("036") names its number, whose value is asked by number.
 template <typename Target>
 void updateFields(TAccountModel& model, const TAttrObject& item, Target* target) {
-    for (int i = 0; i < item.updateIds.size(); ++i) {
+    for (int i = 0; i < item.updatedCount(); ++i) {
         if (const attrValue* pair = item.updatedAttr(i)) {
             model.UpdateField(pair->id, pair->value, target);
             continue;
         }
-        const QString& tag = item.updateIds.at(i);
-        int n = 0;
-        if (rt::TryStrToInt(tag, n))
-            model.UpdateField(n, item.getValue(n), target);
-        else
-            model.UpdateField(tag, QString(), target);
+        const int n = item.updatedId(i);
+        model.UpdateField(n, item.getValue(n), target);
     }
 }
 

@@ -64,7 +64,7 @@ void processLine(benchmark::State& state, const QByteArray& line, const QByteArr
     obj.processCommand(prime);  // a live item already holds its image
     for (auto _ : state) {
         obj.processCommand(line);
-        benchmark::DoNotOptimize(obj.updateIds.size());
+        benchmark::DoNotOptimize(obj.updatedCount());
     }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(std::to_string(pairCount(line)) + " pairs");

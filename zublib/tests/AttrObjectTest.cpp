@@ -84,7 +84,7 @@ TEST(AttrObject, CommandsApplyPairs) {
     TAttrObject obj;
     obj.processCommand("image|00005|3|10.5|21|HSBC|1|10.4|");
     EXPECT_EQ(obj.getValue(3), "10.5");
-    EXPECT_EQ(obj.updateIds, QStringList({"3", "21", "1"}));
+    EXPECT_EQ(obj.updatedIdTexts(), QStringList({"3", "21", "1"}));
     EXPECT_EQ(obj.getAttrValueList(), "|3|10.5|21|HSBC|1|10.4|");  // key is the owner's
 
     obj.processCommand("update|00005|3|10.6|2|10.7");  // no closing "|": same pairs
@@ -99,13 +99,13 @@ TEST(AttrObject, CommandsApplyPairs) {
     EXPECT_EQ(obj.getValue(4), "x");     // an empty value is filled by a later pair
     EXPECT_EQ(obj.getValue(16), "");
     EXPECT_TRUE(obj.getIsUpdateAttr(3));  // listed although not applied
-    EXPECT_EQ(obj.updateIds, QStringList({"3", "4", "4", "21", "16"}));
+    EXPECT_EQ(obj.updatedIdTexts(), QStringList({"3", "4", "4", "21", "16"}));
 
     obj.processCommand("update|00005|3|1|3|2|");
     EXPECT_EQ(obj.getValue(3), "2");  // the second value wins
 
     obj.processCommand("error|00005|25|bad|");
-    EXPECT_TRUE(obj.updateIds.isEmpty());
+    EXPECT_TRUE(obj.updatedIdTexts().isEmpty());
     EXPECT_EQ(obj.getValue(3), "2");
     EXPECT_EQ(obj.getValue(25), "");
 
@@ -117,16 +117,16 @@ TEST(AttrObject, UpdatedAttributesFollowTheIdTexts) {
     TAttrObject obj;
     // The same id twice, an id text that is not the plain number, an id one field off.
     obj.processCommand("image|k|3|10.5|036|name|3|10.6|x|21|HSBC|");
-    ASSERT_EQ(obj.updateIds, QStringList({"3", "036", "3", "21"}));
+    ASSERT_EQ(obj.updatedIdTexts(), QStringList({"3", "036", "3", "21"}));
     const char* expected[] = {"10.6", nullptr, "10.6", "HSBC"};
-    for (int i = 0; i < obj.updateIds.size(); ++i) {
+    for (int i = 0; i < obj.updatedCount(); ++i) {
         const attrValue* a = obj.updatedAttr(i);
         if (!expected[i]) {
             EXPECT_EQ(a, nullptr) << i;
             continue;
         }
         ASSERT_NE(a, nullptr) << i;
-        EXPECT_EQ(QString::number(a->id), obj.updateIds.at(i));
+        EXPECT_EQ(QString::number(a->id), obj.updatedIdText(i));
         EXPECT_EQ(a->value, expected[i]);
     }
     EXPECT_EQ(obj.updatedAttr(4), nullptr);
@@ -144,11 +144,11 @@ TEST(AttrObject, ShortLinesAndEmptyImages) {
     for (const QByteArray& line : {QByteArray(), QByteArray("image")}) {
         obj.processCommand(line);
         EXPECT_EQ(obj.getValue(1), "a");
-        EXPECT_EQ(obj.updateIds, QStringList({"1"}));
+        EXPECT_EQ(obj.updatedIdTexts(), QStringList({"1"}));
     }
     obj.processCommand("image|k|");
     EXPECT_EQ(obj.attrCount(), 0);
-    EXPECT_TRUE(obj.updateIds.isEmpty());
+    EXPECT_TRUE(obj.updatedIdTexts().isEmpty());
 }
 
 TEST(AttrObject, IdTextIsKeptAsSent) {
@@ -243,9 +243,9 @@ TEST(AttrObject, ImageOverALiveTableEqualsAFreshImage) {
         reused.processCommand(image);
         EXPECT_NE(reused.changeCount(), before) << image.constData();
         EXPECT_EQ(reused.getAttrValueList(), fresh.getAttrValueList()) << image.constData();
-        EXPECT_EQ(reused.updateIds, fresh.updateIds) << image.constData();
+        EXPECT_EQ(reused.updatedIdTexts(), fresh.updatedIdTexts()) << image.constData();
         ASSERT_EQ(reused.attrCount(), fresh.attrCount()) << image.constData();
-        for (int i = 0; i < fresh.updateIds.size(); ++i) {
+        for (int i = 0; i < fresh.updatedCount(); ++i) {
             const attrValue* a = reused.updatedAttr(i);
             const attrValue* b = fresh.updatedAttr(i);
             ASSERT_EQ(a == nullptr, b == nullptr) << image.constData() << " " << i;
@@ -295,7 +295,7 @@ TEST(AttrObject, IdsBeyondTheSmallRangeAndNegative) {
     for (auto [id, value] : {std::pair{255, "a"}, {256, "b"}, {1117, "c"}, {-5, "d"}, {9000, "e"},
                              {0, "f"}})
         EXPECT_EQ(obj.getValue(id), value) << id;
-    EXPECT_EQ(obj.updateIds, QStringList({"255", "256", "1117", "-5", "9000", "0"}));
+    EXPECT_EQ(obj.updatedIdTexts(), QStringList({"255", "256", "1117", "-5", "9000", "0"}));
     obj.processCommand("update|k|9000|x|");
     EXPECT_EQ(obj.getValue(9000), "x");
     obj.processCommand("image|k|256|b|");
@@ -317,9 +317,8 @@ TEST_F(Big5, FieldsAtEveryOffsetOfAWord) {
     }
 }
 
-// updateIds keeps the places that already name the same id from the message before: after
-// each message it must list exactly that message's ids, whatever came before and whatever a
-// reader did to the list in between.
+// The updated ids keep the room of the message before: after each message they must list
+// exactly that message's ids, whatever came before.
 TEST(AttrObject, UpdateIdsListEachMessageWhateverCameBefore) {
     const QByteArray lines[] = {
         "image|k|1|a|2|b|3|c|",  "update|k|1|a|2|b|3|c|", "update|k|1|a|2|b|",
@@ -334,9 +333,68 @@ TEST(AttrObject, UpdateIdsListEachMessageWhateverCameBefore) {
             obj.processCommand(line);
             TAttrObject fresh;
             fresh.processCommand(line);
-            EXPECT_EQ(obj.updateIds, fresh.updateIds) << round << " " << line.constData();
-            if (round == 1 && !obj.updateIds.isEmpty())
-                obj.updateIds.first() += QStringLiteral("!");  // a reader's own edit
+            EXPECT_EQ(obj.updatedIdTexts(), fresh.updatedIdTexts()) << round << " " << line.constData();
         }
     }
+}
+
+// What a listener reads after each message of a symbol's day, odd lines included: the ids
+// the message changed in their order, each with its value where the id is the plain number
+// (else its number, the text deciding), written out as the lines the listeners always saw.
+TEST(AttrObject, ListenersReadTheChangedIdsAndValuesOfEachMessage) {
+    const auto described = [](const TAttrObject& o) {
+        QStringList parts;
+        for (int i = 0; i < o.updatedCount(); ++i) {
+            const attrValue* a = o.updatedAttr(i);
+            parts << o.updatedIdText(i) +
+                         (a ? u'=' + a->value : u'#' + QString::number(o.updatedId(i)));
+        }
+        return parts.join(u' ');
+    };
+    struct Step {
+        const char* line;
+        const char* changed;
+    };
+    const Step steps[] = {
+        {"image|k|0|k|1|62.350|3|62.400|21|HARBOUR BANK|33|10:31:27|",
+         "0=k 1=62.350 3=62.400 21=HARBOUR BANK 33=10:31:27"},
+        {"update|k|1|62.360|3|62.410|", "1=62.360 3=62.410"},
+        {"update|k|3|62.420|1|62.370|16|1200", "3=62.420 1=62.370 16=1200"},  // no closing bar
+        {"update|k|1|a|1|b|", "1=b 1=b"},                                     // the last wins
+        {"update|k|036|x|3|c|", "036#36 3=c"},          // a text that is not the plain number
+        {"update|k|x|1|2|b|", "1=2"},                   // one field off, read from the value on
+        {"update|k|x|y|3|d|", ""},                      // off and not recovered
+        {"update|k|9000|big|-5|neg|256|mid|0|zero|", "9000=big -5=neg 256=mid 0=zero"},
+        {"update|k|1||", "1="},
+        {"default|k|1|def|40|new|21|keep|", "1=def 40=new 21=HARBOUR BANK"},
+        {"update|k|21|\xA4\xA4\xA4\xE5|", "21=\u4E2D\u6587"},
+        {"update|k|", ""},
+        {"error|k|25|bad|", ""},
+        {"image|k|0|k|1|62.5|3|62.6|21|HB|33|10:31:30|", "0=k 1=62.5 3=62.6 21=HB 33=10:31:30"},
+        {"image|k|0|k|3|62.6|1|62.5|21|HB|", "0=k 3=62.6 1=62.5 21=HB"},
+        {"image|k|0|k|1|62.5|03|62.6|", "0=k 1=62.5 03#3"},
+        {"update|k|+5|p|", "+5#5"},
+        {"close|k|", ""},
+        {"update|k|1|after|", "1=after"},
+    };
+    const int saved = rt::ansiCodePage();
+    rt::setAnsiCodePage(950);
+    TAttrObject live;
+    for (const Step& step : steps) {
+        live.processCommand(step.line);
+        EXPECT_EQ(described(live), QString::fromUtf8(step.changed)) << step.line;
+        for (int i = 0; i < live.updatedCount(); ++i) {
+            if (live.updatedAttr(i))
+                EXPECT_TRUE(live.getIsUpdateAttr(live.updatedId(i))) << step.line << " " << i;
+        }
+    }
+    EXPECT_FALSE(live.getIsUpdateAttr(36));
+    EXPECT_EQ(live.updatedId(1), 0);
+    EXPECT_EQ(live.updatedIdText(-1), QString());
+    // Static defaults joining an image: its ids first, then only the ids it did not carry.
+    live.processCommand("image|k|1|a|3|b|");
+    live.processJoiningCommand("default|k|3|x|40|y|1|z|036|w|");
+    live.processJoiningCommand("default|k|036|v|40|u|");
+    EXPECT_EQ(described(live), "1=a 3=b 40=y 036#36");
+    rt::setAnsiCodePage(saved);
 }

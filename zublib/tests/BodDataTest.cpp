@@ -81,7 +81,7 @@ TEST_F(BodData, AnImageAndItsDefaultsReachTheListenersAsOneImage) {
     BodDataHttp->HandleSaveBodData(QStringLiteral("x|HHIF7|31|6790|23|HKD|\n"));
     TsubItem* item = feed.manager.symbolOf(QStringLiteral("HHIF7"), true);
     QList<QStringList> seen;
-    item->AddOnData(QByteArrayLiteral("ids"), this, [&](void*) { seen << item->updateIds; });
+    item->AddOnData(QByteArrayLiteral("ids"), this, [&](void*) { seen << item->updatedIdTexts(); });
     QObject* price = feed.client.GetClientSocket();
     feed.manager.processDDSMessage(price, "image|HHIF7|0|HHIF7|21|HSCEI JAN 27|31|6793|");
     feed.manager.processDDSMessage(price, "update|HHIF7|3|6795|");

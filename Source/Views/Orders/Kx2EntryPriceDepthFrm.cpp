@@ -297,18 +297,10 @@ void TKx2EntryPriceDepthFrm::UpdateSymbolItem(void* sender) {
     // A busy symbol's update carries a few figures: the cells of the rest keep their text.
     bool all = !m_formattedAll || m_spreadChanged || m_formattedPrecision != m_precision ||
                m_formattedReference != m_referencePrice ||
-               item->updateIds.size() + 4 >= item->attrCount();
+               item->updatedCount() + 4 >= item->attrCount();
     m_updateIds.clear();
-    for (const QString& text : std::as_const(item->updateIds)) {
-        if (all)
-            break;
-        bool ok = false;
-        const int id = text.toInt(&ok);
-        if (ok)
-            m_updateIds.push_back(id);
-        else
-            all = true;
-    }
+    for (int i = 0; !all && i < item->updatedCount(); ++i)
+        m_updateIds.push_back(item->updatedId(i));
     m_formattedPrecision = m_precision;
     m_formattedReference = m_referencePrice;
     m_formattedAll = true;

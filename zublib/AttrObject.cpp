@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <cstdio>
 #include <vector>
@@ -48,25 +49,54 @@ QString decode(QByteArrayView bytes) {
 
 }  // namespace
 
-void assignAnsiText(QString& target, QByteArrayView bytes) {
+namespace {
+
+// Widens ASCII into the text's own buffer, eight bytes at a time while no byte has its high
+// bit set. False, with the text in an unknown state, when the bytes are not all ASCII or the
+// buffer cannot take them; the caller then assigns the whole text.
+[[gnu::always_inline]] inline bool widenInPlace(QString& target, QByteArrayView bytes) {
     const qsizetype n = bytes.size();
-    if (n <= target.capacity() && target.isDetached()) {
-        // ASCII widens in the same pass that finds it is ASCII.
-        if (target.size() != n)
-            target.resize(n);
-        char16_t* out = reinterpret_cast<char16_t*>(target.data());
-        const char* in = bytes.data();
-        qsizetype i = 0;
-        for (; i < n && uchar(in[i]) < 0x80; ++i)
-            out[i] = char16_t(uchar(in[i]));
-        if (i == n)
-            return;
+    if (n > target.capacity() || !target.isDetached())
+        return false;
+    if (target.size() != n)
+        target.resize(n);
+    char16_t* out = reinterpret_cast<char16_t*>(target.data());
+    const char* in = bytes.data();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, in + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+        for (int k = 0; k < 8; ++k)
+            out[i + k] = char16_t(uchar(in[i + k]));
     }
+    for (; i < n; ++i) {
+        if (uchar(in[i]) >= 0x80)
+            return false;
+        out[i] = char16_t(uchar(in[i]));
+    }
+    return true;
+}
+
+void assignWhole(QString& target, QByteArrayView bytes) {
     if (isAscii(bytes)) {
         target = QLatin1StringView(bytes.data(), bytes.size());
     } else {
         target = rt::ansiToString(bytes.toByteArray());
     }
+}
+
+// assignAnsiText for the table's own values, the widening inlined.
+[[gnu::always_inline]] inline void assignValue(QString& target, QByteArrayView bytes) {
+    if (!widenInPlace(target, bytes))
+        assignWhole(target, bytes);
+}
+
+}  // namespace
+
+void assignAnsiText(QString& target, QByteArrayView bytes) {
+    assignValue(target, bytes);
 }
 
 namespace {
@@ -137,14 +167,22 @@ bool TAttrObject::refillInPlace(LineParser& parser) {
     m_oddIdTexts.clear();
     int place = 0;
     QByteArrayView idField, valueField;
-    while (parser.Next(idField) && parser.Next(valueField)) {
+    for (;;) {
         int id = 0;
-        if (place == n || !canonicalId(idField, id))
+        bool canonical = parser.NextPlainNumber(id);
+        if (!canonical) {
+            if (!parser.Next(idField))
+                break;
+            canonical = canonicalId(idField, id);
+        }
+        if (!parser.Next(valueField))
+            break;
+        if (place == n || !canonical)
             return false;
         attrValue* a = at(place);
         if (a->id != id)
             return false;
-        assignAnsiText(a->value, valueField);
+        assignValue(a->value, valueField);
         if (id == 36) {
             raw36 = valueField.toByteArray();
         } else if (id == 505) {
@@ -194,12 +232,19 @@ void TAttrObject::processCommand(const QByteArray& line) {
 
     bool recovered = false;
     QByteArrayView idField, valueField;
-    while (parser.Next(idField) && parser.Next(valueField)) {
+    for (;;) {
         int id = 0;
         int present = -1;
         // The line's own text of an id that is not the plain number.
         QString idText;
-        bool canonical = canonicalId(idField, id);
+        bool canonical = parser.NextPlainNumber(id);
+        if (!canonical) {
+            if (!parser.Next(idField))
+                break;
+            canonical = canonicalId(idField, id);
+        }
+        if (!parser.Next(valueField))
+            break;
         if (canonical) {
             present = placeOf(id);
         } else {
@@ -229,11 +274,11 @@ void TAttrObject::processCommand(const QByteArray& line) {
         bool stored = true;
         if (present < 0) {
             present = append(idText, id, canonical);
-            assignAnsiText(at(present)->value, valueField);
+            assignValue(at(present)->value, valueField);
         } else if (command == Command::Default && !at(present)->value.isEmpty()) {
             stored = false;
         } else {
-            assignAnsiText(at(present)->value, valueField);
+            assignValue(at(present)->value, valueField);
         }
         if (stored) {
             if (id == 36) {

@@ -81,6 +81,13 @@ public:
     // The id text at that place as it came; the texts of the whole message.
     QString updatedIdText(int index) const;
     QStringList updatedIdTexts() const;
+    // Asks the processor for the table's memory ahead of a message, so an owner that finds
+    // the object by a lookup of its own has the table coming in while it does other work.
+    void prefetchTable() const {
+        __builtin_prefetch(m_small.data());
+        __builtin_prefetch(m_values.data());
+        __builtin_prefetch(m_updated.data(), 1);
+    }
     // The message key; set by the owner, never by processCommand.
     QString key;
     // Undecoded bytes of the Traditional (36, code page 950) and Simplified (505, code

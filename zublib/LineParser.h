@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 
 #include <bit>
+#include <climits>
 #include <cstring>
 
 // Splits one line of bytes at a one-byte delimiter. Protocol lines use "|"; the static-data
@@ -45,6 +46,38 @@ public:
         }
         return finishField(field, data, start, pos);
     }
+    // The next field when it is a number in the plain "%d" form ("36", "-5"; not "036",
+    // "+5" or "") followed by the "|" delimiter: its value, the parser past it. Otherwise
+    // false and nothing read, so Next reads the field as ever. Reads an attribute id in one
+    // pass instead of cutting the field and reading it again.
+    [[gnu::always_inline]] bool NextPlainNumber(int& value) {
+        if (m_position < 0 || m_delimiter != '|')
+            return false;
+        const char* const start = m_data + m_position - 1;
+        const char* const end = m_data + m_lineSize;
+        const char* p = start;
+        const bool negative = p < end && *p == '-';
+        if (negative)
+            ++p;
+        const char* const digits = p;
+        // At most ten characters in all, as any longer text is not read as a plain number.
+        const qsizetype most = negative ? 9 : 10;
+        qint64 v = 0;
+        while (p < end && uchar(*p - '0') <= 9 && p - digits < most) {
+            v = v * 10 + (*p - '0');
+            ++p;
+        }
+        const qsizetype n = p - digits;
+        if (n == 0 || p == end || *p != '|' || (*digits == '0' && (n > 1 || negative)))
+            return false;
+        if (negative)
+            v = -v;
+        if (v < INT_MIN || v > INT_MAX)
+            return false;
+        value = int(v);
+        m_position = int(p - m_data) + 2;
+        return true;
+    }
     // Everything not read yet, in one piece; exhausts the parser.
     bool Remain(QByteArray& rest);
     // Starts over on another line with the same delimiter and mode.
@@ -59,7 +92,7 @@ public:
 private:
     // The first `c` in [p, end), or end. Protocol fields are a few bytes long, where a call
     // of memchr costs more than the search: eight bytes are tested at a time in a register.
-    static const char* findByte(const char* p, const char* end, char c) {
+    [[gnu::always_inline]] static const char* findByte(const char* p, const char* end, char c) {
         constexpr quint64 ones = 0x0101010101010101ull;
         const quint64 pattern = ones * uchar(c);
         for (; end - p >= 8; p += 8) {

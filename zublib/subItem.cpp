@@ -25,6 +25,7 @@ void TEventList::add(TEventListItem item) {
     if (m_count == m_capacity) {
         const int size = m_blocks.empty() ? FirstBlock : FirstBlock << m_blocks.size();
         m_blocks.push_back(std::make_unique<TEventListItem[]>(size_t(size)));
+        m_first = m_blocks.front().get();
         m_capacity += size;
     }
     at(m_count) = std::move(item);

@@ -43,7 +43,13 @@ public:
     void compact();
     int count() const { return m_count; }
     TEventListItem& at(int index) {
-        return index < FirstBlock ? m_blocks[0][index] : *slot(index);
+        return index < FirstBlock ? m_first[index] : *slot(index);
+    }
+    // Asks the processor for the first listeners ahead of a dispatch, so their memory comes
+    // in while the message is applied.
+    void prefetch() const {
+        if (m_first)
+            __builtin_prefetch(m_first);
     }
     const TEventListItem& at(int index) const { return const_cast<TEventList*>(this)->at(index); }
 
@@ -51,6 +57,9 @@ private:
     static constexpr int FirstBlock = 4;
     TEventListItem* slot(int index);
     std::vector<std::unique_ptr<TEventListItem[]>> m_blocks;
+    // The first block, held here too: a dispatch reaches its listeners without reading the
+    // block table first.
+    TEventListItem* m_first = nullptr;
     int m_count = 0;
     int m_capacity = 0;
 };
@@ -84,7 +93,8 @@ public:
     }
     void DispatchData(const QByteArray& line);
     void invalidate();
-    void processCommand(const QByteArray& line) override;
+    // Final, so the feed's calls on an item are direct.
+    void processCommand(const QByteArray& line) final;
     void ExtSubscribe();
     // Applies a static-data default line: the given one, a message of its own; else the one
     // stored for the symbol, joined to the image just processed.
@@ -93,6 +103,16 @@ public:
     void CloseSubscription();
 
     int listenerCount() const { return m_listeners.count(); }
+    // Asks the processor for what an update of the item reads, all at once: the item's
+    // own lines, its table and its first listeners. A feed spread over thousands of symbols
+    // finds few of them in the cache, and the reads would otherwise wait one after another.
+    void prefetchForUpdate() const {
+        const char* self = reinterpret_cast<const char*>(this);
+        for (size_t at = 0; at < sizeof(TsubItem); at += 64)
+            __builtin_prefetch(self + at, 1);
+        prefetchTable();
+        m_listeners.prefetch();
+    }
 
     // What every formatted price reads of a static image, parsed once for each change of
     // the attributes rather than on every price.

@@ -562,6 +562,7 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
                 item->DispatchData(line);
             }
         } else if (TsubItem* item = itemOfKey(keyField, key)) {
+            item->prefetchForUpdate();
             if (!IsNewerUpdate(item, pairs))
                 return;
             item->openPending = false;

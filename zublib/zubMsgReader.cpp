@@ -82,14 +82,10 @@ zubMsgReader::zubMsgReader(rt::TCustomWinSocket* socket) : m_socket(socket) {}
 
 zubMsgReader::~zubMsgReader() = default;
 
-zubMsgReader::Lend::~Lend() {
-    zubMsgReader* reader = m_reader;
-    if (--reader->m_lent > 0)
-        return;
-    reader->m_kept.clear();
-    reader->m_lentHere = false;
-    if (reader->m_orphaned)
-        delete reader;
+void zubMsgReader::lendingEnded() {
+    m_kept.clear();
+    if (m_orphaned)
+        delete this;
 }
 
 void zubMsgReader::Release::operator()(zubMsgReader* reader) const {

@@ -51,7 +51,16 @@ public:
             ++reader->m_lent;
             reader->m_lentHere = true;
         }
-        ~Lend();
+        // Inline for the line-by-line case; only the last lending with bytes kept or a
+        // deletion waiting goes further.
+        ~Lend() {
+            zubMsgReader* reader = m_reader;
+            if (--reader->m_lent > 0)
+                return;
+            reader->m_lentHere = false;
+            if (!reader->m_kept.empty() || reader->m_orphaned)
+                reader->lendingEnded();
+        }
         Lend(const Lend&) = delete;
         Lend& operator=(const Lend&) = delete;
 
@@ -112,6 +121,8 @@ private:
         }
     }
     void blankNuls();
+    // The last lending ended with bytes kept for it or the reader's deletion waiting.
+    void lendingEnded();
     // The line as a byte string, in a buffer of the reader's when one is free.
     QByteArray lineOf(const char* data, qsizetype size);
 

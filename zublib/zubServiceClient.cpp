@@ -104,7 +104,7 @@ void zubServiceClient::Connect() {
 void zubServiceClient::SendMessage(const QByteArray& line) {
     if (!InitialSocket())
         return;
-    lastActivity = rt::Clock::now();
+    lastActivityTick = rt::Clock::tickCount();
     if (!clientSocket->Active() && !connecting) {
         connecting = true;
         clientSocket->Open();
@@ -117,7 +117,7 @@ void zubServiceClient::SendMessage(const QByteArray& line) {
 void zubServiceClient::ReadEvent(QObject*, rt::TCustomWinSocket* socket) {
     if (!m_reader)
         m_reader = CreateMessageReader(socket);
-    lastActivity = rt::Clock::now();
+    lastActivityTick = rt::Clock::tickCount();
     QPointer<zubServiceClient> self(this);
     bool canRead = true;
     for (;;) {
@@ -244,8 +244,8 @@ void zubServiceClient::Reconnect() {
 void zubServiceClient::Doping() {
     if (!GetActive() || connecting)
         return;
-    if (lastActivity.isValid() &&
-        lastActivity.msecsTo(rt::Clock::now()) <= keepAliveTimer.interval())
+    if (lastActivityTick >= 0 &&
+        rt::Clock::tickCount() - lastActivityTick <= keepAliveTimer.interval())
         return;
     SendMessage("PING|");
 }

@@ -56,7 +56,10 @@ public:
     int reconnectInterval = 60000;
     bool keepAlive = true;
     bool disconnectLogged = false;
-    QDateTime lastActivity;
+    // When the connection last read or sent, on the monotonic tick (-1: never). Read on
+    // every arrival of data, so it takes no wall time, whose local reading asks the C library
+    // for the time zone each call.
+    qint64 lastActivityTick = -1;
     rt::ClockTimer reconnectTimer;
     rt::ClockTimer keepAliveTimer;
 

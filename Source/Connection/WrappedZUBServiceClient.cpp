@@ -54,7 +54,7 @@ void TWrappedZUBServiceClient::QueueUpMsg(const QByteArray& line) {
 void TWrappedZUBServiceClient::ReadEvent(QObject*, rt::TCustomWinSocket* socket) {
     if (!m_reader)
         m_reader = CreateMessageReader(socket);
-    lastActivity = rt::Clock::now();
+    lastActivityTick = rt::Clock::tickCount();
     QPointer<TWrappedZUBServiceClient> self(this);
     bool canRead = true;
     for (;;) {

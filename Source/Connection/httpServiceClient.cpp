@@ -20,7 +20,7 @@ std::unique_ptr<zubMsgReader> httpServiceClient::CreateMessageReader(rt::TCustom
 void httpServiceClient::SendMessage(const QByteArray& request) {
     if (!InitialSocket())
         return;
-    lastActivity = rt::Clock::now();
+    lastActivityTick = rt::Clock::tickCount();
     if (!clientSocket->Active() && !connecting) {
         connecting = true;
         clientSocket->Open();

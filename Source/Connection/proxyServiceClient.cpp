@@ -41,7 +41,7 @@ void proxyServiceClient::SendMessage(const QByteArray& line) {
     }
     // Through a tunnel that is not up yet a line would reach the proxy as part of the
     // CONNECT exchange; it waits for the tunnel instead.
-    lastActivity = rt::Clock::now();
+    lastActivityTick = rt::Clock::tickCount();
     if (!InitialSocket())
         return;
     if (!clientSocket->Active() && !connecting) {
@@ -101,7 +101,7 @@ void proxyServiceClient::readProxy(QObject* sender, rt::TCustomWinSocket* socket
         m_reader = std::make_unique<httpReplyReader>(socket);
         reader = static_cast<httpReplyReader*>(m_reader.get());
     }
-    lastActivity = rt::Clock::now();
+    lastActivityTick = rt::Clock::tickCount();
     QPointer<proxyServiceClient> self(this);
     bool canRead = true;
     while (!reader->error) {

@@ -799,8 +799,10 @@ void TFormMain::processPriceDDSMessage(QObject* sender, const QByteArray& line) 
     const bool fromFutures = manager->FUTUREPRCDDS && manager->FUTUREPRCDDS->client() == sender;
     if (!fromStock && !fromFutures)
         return;
-    const QList<QByteArray> fields = line.split('|');
-    if (fields.size() < 2 || fields[0] != "error" || fields[1] != "system")
+    // Only the system's error line matters here; every other price line passes untouched
+    // rather than cut into fields.
+    const QByteArrayView head("error|system");
+    if (!line.startsWith(head) || (line.size() > head.size() && line[head.size()] != '|'))
         return;
     TAttrObject reply;
     reply.processCommand(QByteArrayLiteral("image") + line.mid(5));

@@ -135,10 +135,13 @@ TsubMgr::~TsubMgr() {
         delete static_cast<TPriceDDSRule*>(rules.GetByIndex(i));
 }
 
-TMessageEvent TsubMgr::messageHandler() {
-    return [alive = m_alive](QObject* s, const QByteArray& l) {
+TMessageViewEvent TsubMgr::messageHandler() {
+    // The line where the client's reader holds it, lent while the line is processed: no copy
+    // and no shared text per line. Whatever keeps a part of it copies that part (the items
+    // copy their values, the logs their texts).
+    return [alive = m_alive](QObject* s, QByteArrayView l) {
         if (*alive)
-            (*alive)->processDDSMessage(s, l);
+            (*alive)->processDDSMessage(s, QByteArray::fromRawData(l.data(), l.size()));
     };
 }
 
@@ -526,9 +529,12 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
 
     if (two && (command == "image" || command == "update")) {
         stripPrefix();
-        QString name = key;
+        // Groups, list data and static images all name their kind after a "_"; a symbol's
+        // key without one goes straight to its item.
+        const bool plainKey = !key.contains(QLatin1Char('_'));
+        QString name = plainKey ? QString() : key;
         QString dataName;
-        if (isGroup(name)) {
+        if (!plainKey && isGroup(name)) {
             while (isGroup(name)) {
             }
             auto* list = groupEntry(name);
@@ -543,14 +549,14 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
                                     false);
                 }
             }
-        } else if (isGroupData(key, dataName)) {
+        } else if (!plainKey && isGroupData(key, dataName)) {
             auto* data = listDataEntry(dataName);
             data->listOpenPending = false;
             if (data->rowListenerCount() == 0)
                 CloseListData(data, false);
             else
                 withoutRouting(data, !price, [&] { data->processDDSMessage(key, line); });
-        } else if (isStaticImage(key)) {
+        } else if (!plainKey && isStaticImage(key)) {
             TsubItem* item = findItem(key.left(key.lastIndexOf(QLatin1Char('_'))));
             if (item) {
                 if (!IsNewerUpdate(item, pairs))

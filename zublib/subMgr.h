@@ -99,6 +99,8 @@ public:
 
     zubServiceClient* priceClient;
     TConnectEvent chainedOnConnect;
+    // Every line after it was processed. The line lies in the client's buffer, lent for the
+    // call: a handler copies what it keeps beyond it.
     TMessageEvent OnRawMessage;
     std::function<void(void* Sender)> OnServerError;
     QString listMark = QStringLiteral("#");
@@ -120,7 +122,7 @@ protected:
     void sendListRows(TsubListData* listData, zubServiceClient* client);
     bool fromPrice(QObject* sender) const;
     // A line handler for a client; it does nothing once this manager is gone.
-    TMessageEvent messageHandler();
+    TMessageViewEvent messageHandler();
 
     TElHashList items;
     TElHashList lists;

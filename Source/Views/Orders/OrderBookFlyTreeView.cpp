@@ -371,7 +371,8 @@ TOrderBookFlyTreeView::TOrderBookFlyTreeView(QWidget* owner, const QStringList& 
     FRefreshTimer = new rt::ClockTimer(this);
     FRefreshTimer->setInterval(m_refreshSetting);
     FRefreshTimer->OnTimer = [this] { RefreshTimerTick(); };
-    FRefreshTimer->start();
+    // Runs only while a refresh waits (see throttle): a book at rest does not wake the
+    // program fifty times a second.
     FLastRefresh = rt::Clock::tickCount();
 
     FStatusMask = GetStatusMask();
@@ -2986,15 +2987,23 @@ void TOrderBookFlyTreeView::throttle() {
     // Just under a second: a burst of changes repaints once now and then on the timer.
     if (rt::Clock::tickCount() - FLastRefresh < 1000) {
         FRefreshPending = true;
+        if (!FRefreshTimer->isActive())
+            FRefreshTimer->start();
     } else {
         RefreshTick();
         FRefreshPending = false;
     }
 }
 
+bool TOrderBookFlyTreeView::RefreshTimerRunning() const {
+    return FRefreshTimer && FRefreshTimer->isActive();
+}
+
 void TOrderBookFlyTreeView::RefreshTimerTick() {
-    if (!FRefreshPending)
+    if (!FRefreshPending) {
+        FRefreshTimer->stop();
         return;
+    }
     RefreshTick();
     FRefreshPending = false;
 }

@@ -529,6 +529,7 @@ public:
     QCheckBox* cbAll = nullptr;
     rt::ClockTimer* FRefreshTimer = nullptr;
     bool RefreshPending() const { return FRefreshPending; }
+    bool RefreshTimerRunning() const;
     int RefreshInterval() const;
     // Full repaints since the view was made (tests and benchmarks count them).
     int RepaintCount() const { return m_repaints; }

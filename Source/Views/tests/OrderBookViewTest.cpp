@@ -997,6 +997,16 @@ TEST_F(BookFixture, LiveChangesRepaintAtMostOnceASecond) {
     EXPECT_EQ(view->RepaintCount(), before + 2);
     clock.advance(view->RefreshInterval());
     EXPECT_EQ(view->RepaintCount(), before + 3);
+    // With nothing waiting the timer goes quiet after one more turn, and the next change
+    // inside the second starts it again.
+    clock.advance(view->RefreshInterval());
+    EXPECT_FALSE(view->RefreshTimerRunning());
+    clock.advance(view->RefreshInterval());
+    EXPECT_EQ(view->RepaintCount(), before + 3);
+    view->OrderChanged(o1);
+    EXPECT_TRUE(view->RefreshTimerRunning());
+    clock.advance(view->RefreshInterval());
+    EXPECT_EQ(view->RepaintCount(), before + 4);
 
     // Changes parked while the view is not ready: the later one replaces the earlier.
     view->FViewReady = false;

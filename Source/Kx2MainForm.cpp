@@ -124,6 +124,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStatusBar>
@@ -133,6 +135,58 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The message bar's text, moved a pixel at a time. Each step uncovers a column of it while it
+// comes in from the right edge; a plain label would lay its whole text out and draw it again
+// every time, which is most of what the program does at rest. This one draws its text once
+// into a picture of itself and shows that, drawn anew only when the text, the size, the font,
+// the colours or the screen's scale changed.
+class TMessageBarLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (m_drawingPicture || !pictureFits()) {
+            QLabel::paintEvent(event);
+            if (!m_drawingPicture)
+                drawPictureSoon();
+            return;
+        }
+        QPainter(this).drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    bool pictureFits() const {
+        return !m_picture.isNull() && m_text == text() && m_size == size() &&
+               m_font == font() && m_palette == palette().cacheKey() &&
+               m_picture.devicePixelRatio() == devicePixelRatioF();
+    }
+    // Outside a paint: the label draws itself into the picture through its own paint.
+    void drawPictureSoon() {
+        if (m_picturePending)
+            return;
+        m_picturePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_picturePending = false;
+            m_drawingPicture = true;
+            m_picture = grab();
+            m_drawingPicture = false;
+            m_text = text();
+            m_size = size();
+            m_font = font();
+            m_palette = palette().cacheKey();
+        });
+    }
+
+    QPixmap m_picture;
+    QString m_text;
+    QSize m_size;
+    QFont m_font;
+    qint64 m_palette = 0;
+    bool m_drawingPicture = false;
+    bool m_picturePending = false;
+};
 
 // The price frames' source: it follows the program's last subscription manager, the price
 // manager, so a manager made anew after a reconnect is picked up without a new binding.
@@ -2893,7 +2947,7 @@ void TFormMain::buildStatusBar() {
     // nothing beneath it is painted.
     PanelBar->setAutoFillBackground(true);
     PanelBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    lbBarMsg = new QLabel(PanelBar);
+    lbBarMsg = new TMessageBarLabel(PanelBar);
     lbBarMsg->setObjectName(QStringLiteral("lbBarMsg"));
     // Opaque too: a one-pixel move then blits the text's own strip and paints only the
     // column it leaves behind, so neither the empty rest of the bar nor the text is drawn

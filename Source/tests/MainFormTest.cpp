@@ -165,6 +165,38 @@ TEST_F(MainFormTest, MessageBarAfterStepsLooksAsDrawnFresh) {
     EXPECT_EQ(freshBar(), opaque);
 }
 
+// The bar's text is shown from a picture the label draws of itself: it must look as the
+// label drawing its text directly, and follow a new text and a new font.
+TEST_F(MainFormTest, MessageBarTextLooksAsAPlainLabelDrawsIt) {
+    form->resize(800, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->PanelBar->show();
+    const auto plainDrawing = [&] {
+        QLabel plain;
+        plain.setText(form->lbBarMsg->text());
+        plain.setFont(form->lbBarMsg->font());
+        plain.setPalette(form->lbBarMsg->palette());
+        plain.setAutoFillBackground(true);
+        plain.resize(form->lbBarMsg->size());
+        return plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto shown = [&] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        return form->lbBarMsg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    form->updateMessage(QStringLiteral("Markets open 09:30. Orders rest in the books."));
+    EXPECT_EQ(shown(), plainDrawing());
+    form->updateMessage(QStringLiteral("Short"));
+    EXPECT_EQ(shown(), plainDrawing());
+    QFont larger = form->lbBarMsg->font();
+    larger.setPointSize(larger.pointSize() + 4);
+    form->lbBarMsg->setFont(larger);
+    form->lbBarMsg->adjustSize();
+    EXPECT_EQ(shown(), plainDrawing());
+}
+
 // The main window gives the order dialog controller the tickets' own change dialogs.
 TEST_F(MainFormTest, TheControllerOpensTheTicketsOwnChangeDialogs) {
     TKx2OrderEntryControl& dialogs = TKx2OrderEntryControl::GetInstance();

@@ -27,6 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QByteArray& l : fuzz::lines(data, size, 64)) {
         object.processCommand(l);
         (void)object.getDoubleValue(3);
+        // The changed ids a listener reads agree with the table: a plain id's entry is the
+        // one its number finds, and its text is the number's.
+        for (int i = 0; i < object.updatedCount(); ++i) {
+            const attrValue* a = object.updatedAttr(i);
+            if (!a)
+                continue;
+            if (a->id != object.updatedId(i) || a->value != object.getValue(a->id) ||
+                !object.getIsUpdateAttr(a->id) ||
+                object.updatedIdText(i) != QString::number(a->id))
+                std::abort();
+        }
     }
     // What the object writes is read again as a line.
     TAttrObject again;

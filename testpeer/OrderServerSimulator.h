@@ -298,6 +298,27 @@ public:
     static QByteArray withoutPassword(const QByteArray& line);
     QString passwordOf(const QString& user) const { return m_passwords.value(user); }
 
+    // --- the back office of post-trade allocation (OrderServerBackOffice.cpp) ---
+    // The desk books an allocation into the back office's booking database (BOI: OrderBooked
+    // and TradeBooked rows, status 1 booked, 0 unbooked); the back office books each booked
+    // trade to its client account. readBookings reads that database once: every trade that
+    // reads booked and is not yet booked becomes a fill of its account's booking order (one
+    // order for each allocation order, "O<n>"), at the trade's price, moving the holding,
+    // the cash, the trading limit and the charges as any fill does; a booked trade that now
+    // reads unbooked is taken back by the opposite fill, and the charges of both are given
+    // back. Returns the order numbers that moved; nothing when the file holds no bookings.
+    // watchBookings reads it every `ms` of the program clock.
+    QStringList readBookings(const QString& boiFile);
+    void watchBookings(const QString& boiFile, int ms = 2000);
+    struct BackOfficeTrade {
+        QString orderNo, account, symbol, exchange, currency;
+        int side = 0;
+        double quantity = 0, price = 0, charges = 0;
+        bool booked = false;
+    };
+    // By the booking database's trade id, as the back office booked it.
+    QHash<QString, BackOfficeTrade> backOfficeTrades() const { return m_backOfficeTrades; }
+
 private:
     // Actions on listed orders: changes with every repeated flag word applied in order,
     // state actions, exchange-order and trade commands and attribute changes; true when the
@@ -521,6 +542,11 @@ private:
     rt::ClockTimer m_timer;
     int m_interval = 1000;
     TestDatabase* m_database = nullptr;
+    // The back office of post-trade allocation: its trades and the booking order of each
+    // allocation order (booked, and taken back).
+    QHash<QString, BackOfficeTrade> m_backOfficeTrades;
+    QHash<QString, QString> m_backOfficeOrders;
+    std::unique_ptr<rt::ClockTimer> m_backOfficeTimer;
     bool m_hold = false;
     QList<QPair<int, QByteArray>> m_held;
 

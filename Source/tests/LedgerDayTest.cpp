@@ -39,6 +39,9 @@
 #include "Kx2TradeSummaryAdvance.h"
 #include "Kx2SEHKManualTradeFrm.h"
 #include "Kx2PositionCallViewFrm.h"
+#include "PTAAllocEditorFrame.h"
+#include "PTASourceFrame.h"
+#include "PTAViews.h"
 #include "ManuTradeMon.h"
 #include "SEHKManualTradeEntry.h"
 #include "FlyNodes.h"
@@ -292,8 +295,14 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
     prepareDay();
     // The order server keeps the desk's database as the demo's does: each fill moves the
     // account's holding there, which the desk's position call view reads.
-    if (desk())
+    if (desk()) {
         day.orders->attachDatabase(day.database.get());
+        // The allocation and booking databases of post-trade allocation, as the demo's.
+        QFile alias(day.dir.filePath(QStringLiteral("dbalias.ini")));
+        ASSERT_TRUE(alias.open(QIODevice::Append));
+        alias.write("[PTADEMO]\nDRIVER=QSQLITE\nDATABASE NAME=pta.db\n"
+                    "[BOIDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=boi.db\n");
+    }
     FeeTable fees;
     ASSERT_TRUE(fees.load(day.demoFile(QStringLiteral("charges.txt"))));
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
@@ -420,6 +429,64 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                         ledger.add({stock, "SEHK", 0, t.value(4).toDouble(), t.value(3).toDouble(), 1, 1}, fees);
                 manual->close();
             }
+        }
+
+        // A post-trade allocation, where the mode offers it (the desk): the block account's two
+        // fills of the ledger's stock (10,000 at 5.02 and 6,000 at 5.03, demo/pta) split three
+        // quarters to the account and a quarter to A1 in the allocation view, booked in the
+        // booking view; the back office books what the booking database holds to the
+        // accounts, and the account's share is its fill at each block trade's price.
+        QAction* allocate = menuItem(form, "menuPTA", QStringLiteral("PTA Allocation"));
+        if (desk())
+            EXPECT_NE(allocate, nullptr) << "no PTA menu on the desk";
+        if (allocate) {
+            QFile ratios(day.dir.filePath(QStringLiteral("ledger-ratios.csv")));
+            ASSERT_TRUE(ratios.open(QIODevice::WriteOnly));
+            ratios.write(QStringLiteral("Account,Ratio\n%1,0.75\nA1,0.25\n").arg(account).toLatin1());
+            ratios.close();
+            const auto runDialog = PTAViews::RunDialog;
+            PTAViews::RunDialog = [&ratios](QDialog& dialog) {
+                auto* choice = dialog.findChild<TPTAAccountView*>();
+                if (!choice)
+                    return int(QDialog::Rejected);
+                choice->ImportFrom(ratios.fileName());
+                return choice->ValidateChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            };
+            allocate->trigger();
+            auto* allocation = shown<TPTAAllocationFrame>(form);
+            ASSERT_NE(allocation, nullptr) << "no PTA Allocation opened";
+            TPTASourceFrame& blockTrades = *allocation->Source;
+            blockTrades.edtAccount->setText(QStringLiteral("BLK01"));
+            blockTrades.ReloadRows();
+            for (const char* trade : {"PTB07", "PTB08"}) {
+                TFlyNodes* row = blockTrades.Row(QLatin1String(trade));
+                ASSERT_NE(row, nullptr) << "no block trade " << trade;
+                blockTrades.ToggleRowCheck(row);
+            }
+            blockTrades.MainActionClick();
+            ASSERT_NE(allocation->Editor, nullptr);
+            allocation->Editor->SelectAccountClick();
+            ASSERT_EQ(allocation->Editor->SplitRows.size(), 3u) << "the split of 16,000 into 12,000 and 4,000";
+            allocation->Editor->SubmitClick();
+            PTAViews::RunDialog = runDialog;
+            menuItem(form, "menuPTA", QStringLiteral("PTA Book"))->trigger();
+            auto* booking = shown<TPTABookFrame>(form);
+            ASSERT_NE(booking, nullptr) << "no PTA Book opened";
+            ASSERT_EQ(booking->Source->RowCount(), 1) << "the allocation to book";
+            booking->Source->ToggleRowCheck(booking->Source->RowAt(0));
+            booking->Source->MainActionClick();
+            const Ledger::Holding before = ledger.holdings.at(stock);
+            const QStringList booked = day.orders->readBookings(day.dir.filePath(QStringLiteral("boi.db")));
+            ASSERT_EQ(booked.size(), 2) << "the booking orders of the account and of A1";
+            for (const QString& no : booked)
+                for (const auto& t : day.orders->trades())
+                    if (t.value(6) == no && t.value(10) == account)
+                        ledger.add({stock, "SEHK", 0, t.value(4).toDouble(), t.value(3).toDouble(), 1, 1}, fees);
+            // By hand: 10,000 at 5.02 and 2,000 at 5.03 to the account.
+            EXPECT_EQ(ledger.holdings.at(stock).buyQty - before.buyQty, 12000);
+            EXPECT_NEAR(ledger.holdings.at(stock).buyAmount - before.buyAmount, 10000 * 5.02 + 2000 * 5.03, 1e-6);
+            allocation->close();
+            booking->close();
         }
 
         // A cash withdrawal request of 10,000 from the account, sent from its Settle Cash view
@@ -1203,6 +1270,36 @@ StartOfDay executiveStartOfDay(const QStringList& accounts) {
     return held;
 }
 
+// The fixture rows of the order server ("query <name> <pairs>" lines of demo/orders.txt) and
+// their pairs by tag.
+QList<QHash<QString, QString>> fixtureRows(const char* kind, const QString& name, const char* file = "orders.txt") {
+    QList<QHash<QString, QString>> rows;
+    QFile f(QStringLiteral(KX2_REPO_DIR "/demo/") + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList w = line.simplified().split(u' ');
+        const bool named = !name.isEmpty();
+        if (w.size() != (named ? 3 : 2) || w[0] != QLatin1String(kind) || (named && w[1] != name))
+            continue;
+        QHash<QString, QString> a;
+        const QStringList v = w.last().split(u'|');
+        for (int i = 0; i + 1 < v.size(); i += 2)
+            a.insert(v[i], v[i + 1]);
+        rows << a;
+    }
+    return rows;
+}
+
+// A stock (a five-digit code): the position calls and the margin call server hold only those.
+bool isStock(const QString& symbol) {
+    return symbol.size() == 5 && symbol.toInt() > 0;
+}
+
+// Every other source of A1's and A2's start of day, each against the desk's database: the
+// executive's start-of-day rows (quantity and average), the executive's position calls (their
+// day-start quantity of each stock) and the margin call server's holdings of "Find Client by
+// Position" (quantity and average of each stock, several lines of one stock adding up).
 TEST(LedgerStart, TheDeskAndTheExecutiveStartA1AndA2FromTheSameHoldings) {
     const QStringList accounts{QStringLiteral("A1"), QStringLiteral("A2")};
     const StartOfDay desk = deskStartOfDay(accounts), executive = executiveStartOfDay(accounts);
@@ -1211,18 +1308,83 @@ TEST(LedgerStart, TheDeskAndTheExecutiveStartA1AndA2FromTheSameHoldings) {
     const auto a1 = std::make_pair(QStringLiteral("A1"), QStringLiteral("00005"));
     const auto a2 = std::make_pair(QStringLiteral("A2"), QStringLiteral("00700"));
     ASSERT_TRUE(desk.count(a1) && desk.count(a2));
-    const auto show = [](const StartOfDay& held, const StartOfDay::key_type& key) {
+    StartOfDay positionCalls, findClient;
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadPosCall")))
+        if (accounts.contains(row.value("10")))
+            positionCalls[{row.value("10"), row.value("0")}] = {row.value("202").toDouble() - row.value("203").toDouble(), 0};
+    QFile holdings(QStringLiteral(KX2_REPO_DIR "/demo/margincall.txt"));
+    ASSERT_TRUE(holdings.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(holdings.readAll()).split(u'\n')) {
+        const QStringList w = line.simplified().split(u' ');
+        if (w.size() != 5 || w[0] != QLatin1String("holding") || !accounts.contains(w[1]))
+            continue;
+        auto& [qty, avg] = findClient[{w[1], w[2]}];
+        const double more = w[3].toDouble();
+        avg = qty + more == 0 ? w[4].toDouble() : (qty * avg + more * w[4].toDouble()) / (qty + more);
+        qty += more;
+    }
+    ASSERT_TRUE(positionCalls.count(a1) && findClient.count(a1));
+    const auto show = [](const StartOfDay& held, const StartOfDay::key_type& key, bool withAverage = true) {
         const auto found = held.find(key);
-        return found == held.end()
-                   ? std::string("none")
-                   : QStringLiteral("%1 at %2").arg(found->second.first).arg(found->second.second).toStdString();
+        return found == held.end() ? std::string("none")
+               : withAverage
+                   ? QStringLiteral("%1 at %2").arg(found->second.first).arg(found->second.second).toStdString()
+                   : QString::number(found->second.first).toStdString();
     };
-    StartOfDay both = desk;
-    both.insert(executive.begin(), executive.end());
-    for (const auto& [key, figures] : both) {
-        const std::string what = (key.first + u' ' + key.second).toStdString();
-        EXPECT_EQ(show(desk, key), show(executive, key))
-            << what << ": the desk's database against the executive's order server";
+    const struct {
+        const char* name;
+        const StartOfDay& held;
+        bool stocksOnly, withAverage;
+    } sources[] = {{"the executive's order server", executive, false, true},
+                   {"the executive's position calls", positionCalls, true, false},
+                   {"the margin call server", findClient, true, true}};
+    for (const auto& source : sources) {
+        StartOfDay both = desk;
+        both.insert(source.held.begin(), source.held.end());
+        for (const auto& [key, figures] : both) {
+            if (source.stocksOnly && !isStock(key.second))
+                continue;
+            const std::string what = (key.first + u' ' + key.second).toStdString();
+            EXPECT_EQ(show(desk, key, source.withAverage), show(source.held, key, source.withAverage))
+                << what << ": the desk's database against " << source.name;
+        }
+    }
+}
+
+// The desk's position calls (the database's current positions the order server moves) hold
+// A1's and A2's stocks as the day's start with the demo day's fills: each trade of the
+// fixture counted once, as its last image stands, when it is filled.
+TEST(LedgerStart, TheDesksPositionCallsAreTheStartOfDayMovedByTheDemoDaysFills) {
+    const QStringList accounts{QStringLiteral("A1"), QStringLiteral("A2")};
+    std::map<std::pair<QString, QString>, double> expected, shown;
+    for (const auto& [key, figures] : deskStartOfDay(accounts))
+        if (isStock(key.second))
+            expected[key] += figures.first;
+    QHash<QString, QHash<QString, QString>> trades;
+    for (const char* file : {"orders.txt", "orddds.txt"})
+        for (const auto& trade : fixtureRows("trade", QString(), file))
+            trades.insert(trade.value("8"), trade);
+    for (const auto& trade : std::as_const(trades))
+        if (trade.value("5") == QLatin1String("3") && accounts.contains(trade.value("10")) && isStock(trade.value("0")))
+            expected[{trade.value("10"), trade.value("0")}] +=
+                trade.value("4").toDouble() * (trade.value("11") == QLatin1String("1") ? -1 : 1);
+    QFile f(QStringLiteral(KX2_REPO_DIR "/demo/zubdata/position_file.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList v = line.trimmed().split(u'|');
+        if (v.size() == 5 && accounts.contains(v[0]))
+            shown[{v[0], v[1]}] = v[2].toDouble();
+    }
+    ASSERT_FALSE(shown.empty());
+    std::map<std::pair<QString, QString>, double> both = expected;
+    both.insert(shown.begin(), shown.end());
+    for (const auto& [key, unused] : both) {
+        const auto value = [&key](const auto& held) {
+            const auto found = held.find(key);
+            return found == held.end() ? std::string("none") : QString::number(found->second).toStdString();
+        };
+        EXPECT_EQ(value(shown), value(expected)) << (key.first + u' ' + key.second).toStdString()
+                                                 << ": position_file against the start of day and the fills";
     }
 }
 

@@ -8,12 +8,14 @@
 
 #include "rtClock.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <atomic>
+#include <cmath>
 
 namespace testpeer {
 
@@ -152,6 +154,76 @@ void OrderServerSimulator::watchBookings(const QString& boiFile, int ms) {
     m_backOfficeTimer->OnTimer = [this, boiFile] { readBookings(boiFile); };
     m_backOfficeTimer->setInterval(ms);
     m_backOfficeTimer->start();
+}
+
+namespace {
+
+QString amountText(double value) {
+    return QString::number(value, 'f', 2);
+}
+
+// The day a trade settles: a stock two weekdays after the trade, a contract the next weekday.
+QDate settlementDay(QDate day, int weekdays) {
+    while (weekdays > 0) {
+        day = day.addDays(1);
+        if (day.dayOfWeek() < 6)
+            --weekdays;
+    }
+    return day;
+}
+
+}  // namespace
+
+void OrderServerSimulator::recordBackOfficeTrade(const Record& order, double qty, double price,
+                                                 const AccountMove& move) {
+    const QString accountId = order.value(10);
+    if (accountId.isEmpty())
+        return;
+    const Instrument contract = instrument(order);
+    QString market = order.value(20);
+    if (market.isEmpty())
+        market = QStringLiteral("SEHK");
+    const double value = qty * price * contract.contractSize;
+    double commission = 0;
+    for (const Charge& c : m_charges.value(market))
+        if (c.tag == 402)
+            commission += c.on(value);
+    const double charges = chargesOn(market, value);
+    const bool buy = order.value(11) != QLatin1String("1");
+    const QDate today = rt::Clock::now().date();
+    QString currency = order.value(23);
+    if (currency.isEmpty())
+        currency = account(accountId).value(23).isEmpty() ? QStringLiteral("HKD") : account(accountId).value(23);
+    Record r;
+    r.insert(10, accountId);
+    r.insert(11, buy ? QStringLiteral("0") : QStringLiteral("1"));
+    r.insert(134, today.toString(QStringLiteral("yyyy/MM/dd")));
+    r.insert(3005, settlementDay(today, contract.productType == 1 ? 2 : 1).toString(QStringLiteral("yyyy/MM/dd")));
+    r.insert(20, market);
+    r.insert(23, currency);
+    r.insert(0, order.value(0));
+    r.insert(4, num(qty));
+    r.insert(3, num(price));
+    r.insert(46, amountText(contract.productType == 2 ? 0 : value));
+    r.insert(402, amountText(commission));
+    r.insert(405, amountText(charges - commission));
+    r.insert(406, amountText(move.cash));
+    r.insert(25, (buy ? QStringLiteral("Bought ") : QStringLiteral("Sold ")) + order.value(0));
+    m_backOfficeDay.append({QStringLiteral("gettrade"), r});
+}
+
+void OrderServerSimulator::recordMoneyVoucher(const Record& instruction, double delta) {
+    const QString day = rt::Clock::now().date().toString(QStringLiteral("yyyy/MM/dd"));
+    Record r;
+    r.insert(10, instruction.value(10));
+    r.insert(11, delta >= 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    r.insert(134, day);
+    r.insert(3005, day);
+    r.insert(23, instruction.value(23));
+    r.insert(46, amountText(std::fabs(delta)));
+    r.insert(406, amountText(delta));
+    r.insert(25, delta >= 0 ? QStringLiteral("Cash deposit") : QStringLiteral("Cash withdrawal"));
+    m_backOfficeDay.append({QStringLiteral("getmoneyvoucher"), r});
 }
 
 }  // namespace testpeer

@@ -37,6 +37,7 @@
 #include "MarginMon/Kx2MarginMonFrm.h"
 #include "Kx2OptionsPayOff.h"
 #include "Kx2TradeSummaryAdvance.h"
+#include "Kx2TransactionHistoryViewFrm.h"
 #include "Kx2SEHKManualTradeFrm.h"
 #include "Kx2PositionCallViewFrm.h"
 #include "PTAAllocEditorFrame.h"
@@ -54,6 +55,8 @@
 #include "CurrencyProcessor.h"
 #include "rtStringGrid.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 
@@ -122,6 +125,19 @@ struct Ledger {
     };
     std::map<QString, Holding> holdings;
     double cash = 0, realisedFutures = 0, margin = 0, maintenance = 0;
+    // The day's bought and sold value of every fill (price x quantity x contract size), in
+    // the account's money at the rate.
+    double bought = 0, sold = 0;
+    // What the back office settles of each fill, in the fill's own currency: its principal
+    // (price x quantity x contract size; a future pays none), its charges and what it moved
+    // the cash by (a stock's or an option's value and the charges; a future's realised P&L
+    // less the charges).
+    struct Settled {
+        QString symbol;
+        int side, productType;
+        double qty, price, principal, charges, cash;
+    };
+    std::vector<Settled> settled;
 
     // A fill in another currency than the account's is paid in its own, charges and all, and
     // reaches the account's cash at `rate`, the order server's rate of the moment.
@@ -134,11 +150,15 @@ struct Ledger {
         (f.side == 0 ? h.buyQty : h.sellQty) += f.qty;
         (f.side == 0 ? h.buyAmount : h.sellAmount) += f.qty * f.price;
         h.qty += sign * f.qty;
-        cash -= fees.on(f.market, value) * rate;
+        (f.side == 0 ? bought : sold) += value * rate;
+        const double charges = fees.on(f.market, value);
+        cash -= charges * rate;
         if (f.productType != 2) {
             cash -= sign * value * rate;
+            settled.push_back({f.symbol, f.side, f.productType, f.qty, f.price, value, charges, -sign * value - charges});
             return;
         }
+        settled.push_back({f.symbol, f.side, f.productType, f.qty, f.price, 0, charges, -charges});
         // A market without margin rates in the table (the metal exchange's) holds none.
         const auto rate0 = [](const std::map<QString, double>& rates, const QString& market) {
             const auto found = rates.find(market);
@@ -152,6 +172,7 @@ struct Ledger {
                 (f.price - h.openAvg) * closing * (h.openQty > 0 ? 1 : -1) * f.contractSize;
             realisedFutures += realised * rate;
             cash += realised * rate;
+            settled.back().cash += realised;
             const double freed = h.margin * closing / std::fabs(h.openQty);
             h.margin -= freed;
             margin -= freed;
@@ -292,6 +313,9 @@ protected:
 };
 
 TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
+    // The back office's transaction history, which the desk's settlement list reads.
+    if (desk())
+        ASSERT_TRUE(day.startBackOffice());
     prepareDay();
     // The order server keeps the desk's database as the demo's does: each fill moves the
     // account's holding there, which the desk's position call view reads.
@@ -351,6 +375,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         Ledger ledger;
         const double cashBefore = a2->CashBalance, limitBefore = a2->TradeLimit;
         const double marginBefore = a2->RequiredMargin, plBefore = a2->PL;
+        const double boughtBefore = AccountAmountOf(*a2, 991), soldBefore = AccountAmountOf(*a2, 990);
         int n = 0;
         for (const Step& s : steps) {
             const Fill& f = s.fill;
@@ -489,6 +514,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             booking->close();
         }
 
+        bool withdrawn = false;
         // A cash withdrawal request of 10,000 from the account, sent from its Settle Cash view
         // where the mode offers it; the back office settles it in its next round, and the cash
         // and the trading limit fall by it.
@@ -508,6 +534,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 [&] { return day.orders->order(request).value(5) == QLatin1String("3"); }, 10000))
                 << "the withdrawal " << request.toStdString() << " was never settled";
             ledger.withdraw(10000);
+            withdrawn = true;
         }
 
         // The risk desk puts the account on a margin call of 8,000: once a view follows the
@@ -995,7 +1022,10 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 {"Initial_Trading_Limit", start.limit},
                 {"Unrealized_Cash_Balance", cashBefore + ledger.cash},
                 {"Unrealized_Trading_Limit", limitBefore + ledger.cash - ledger.margin},
-                {"P/L", plBefore + ledger.realisedFutures}};
+                {"P/L", plBefore + ledger.realisedFutures},
+                {"Total_Buy", boughtBefore + ledger.bought},
+                {"Total_Sell", soldBefore + ledger.sold},
+                {"Net_Buy/Sell", boughtBefore + ledger.bought - soldBefore - ledger.sold}};
             const auto cell = [&](const QString& key, const char* caption) {
                 const TCashRow* row = cash->RowOf(key);
                 for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
@@ -1162,6 +1192,74 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             EXPECT_EQ(payOff->FLegGrid->Cells(1, leg), QStringLiteral("B"));
             EXPECT_EQ(drawnNumber(payOff->FLegGrid->Cells(6, leg)), h.qty);
             EXPECT_NEAR(drawnNumber(payOff->FLegGrid->Cells(5, leg)), ledger.average(option), 0.0005);
+        }
+
+        // The settlement list, where the mode offers it (the desk's back office, Transaction
+        // History of today, all actions): each fill of the ledger settles its principal, its
+        // charges and the cash it moved, a stock two weekdays on and a contract the next
+        // weekday; the withdrawal is a money voucher of the cash it took.
+        if (desk()) {
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Transaction History"), QString());
+            auto* history = shown<TKx2TransactionHistoryViewFrm>(form);
+            ASSERT_NE(history, nullptr) << "no Transaction History opened";
+            history->SetAccount(account);
+            history->cbbAction->setCurrentIndex(0);
+            const QDate today = QDate::currentDate();
+            history->dtpStartDate->setDate(today);
+            history->dtpEndDate->setDate(today);
+            QList<Row> listed;
+            const auto settledOn = [](QDate day, int weekdays) {
+                for (; weekdays > 0; day = day.addDays(1), weekdays -= day.dayOfWeek() < 6 ? 1 : 0) {
+                }
+                return day;
+            };
+            const auto key = [](const QString& action, const QString& symbol, double qty, double price) {
+                return QStringLiteral("%1 %2 %3 %4").arg(action, symbol).arg(qty).arg(price);
+            };
+            QHash<QString, QList<Row>> rows;
+            const auto read = [&] {
+                rows.clear();
+                for (const QList<Row>& symbolRows : rowsBySymbol(history->grid))
+                    for (const Row& row : symbolRows)
+                        rows[key(row.value("Action"), row.value("Symbol"), drawnNumber(row.value("Quantity")),
+                                 drawnNumber(row.value("Price")))]
+                            << row;
+            };
+            const auto complete = [&] {
+                read();
+                for (const Ledger::Settled& f : ledger.settled)
+                    if (rows.value(key(f.side == 0 ? "Trade Buy" : "Trade Sell", f.symbol, f.qty, f.price)).isEmpty())
+                        return false;
+                return !withdrawn || !rows.value(key("Money Withdraw", QString(), 0, 0)).isEmpty();
+            };
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] {
+                    if (!history->Loading() && !complete())
+                        history->btnRefreshClick();
+                    return !history->Loading() && complete();
+                },
+                15000))
+                << "the settlement list holds " << history->RecordCount() << " records";
+            kx2startup::renderIfAsked(history, QStringLiteral("LedgerDay-Settlement-desk"));
+            // The grid's rows are keyed by their first column (the date): every row of the day.
+            QHash<QString, int> used;
+            for (const Ledger::Settled& f : ledger.settled) {
+                const QString k = key(f.side == 0 ? "Trade Buy" : "Trade Sell", f.symbol, f.qty, f.price);
+                SCOPED_TRACE(k.toStdString());
+                const QList<Row> candidates = rows.value(k);
+                ASSERT_GT(candidates.size(), used.value(k)) << "no row of the fill";
+                const Row row = candidates.at(used[k]++);
+                EXPECT_NEAR(drawnNumber(row.value("Principal")), f.principal, 0.005);
+                EXPECT_NEAR(drawnNumber(row.value("Charges")), f.charges, 0.005);
+                EXPECT_NEAR(drawnNumber(row.value("Credit/Debit")), f.cash, 0.005);
+                EXPECT_EQ(row.value("Settlement Date"),
+                          settledOn(today, f.productType == 1 ? 2 : 1).toString(QStringLiteral("yyyy-MM-dd")));
+            }
+            if (withdrawn) {
+                const Row row = rows.value(key("Money Withdraw", QString(), 0, 0)).value(0);
+                EXPECT_NEAR(drawnNumber(row.value("Principal")), 10000, 0.005);
+                EXPECT_NEAR(drawnNumber(row.value("Credit/Debit")), -10000, 0.005);
+            }
         }
 
         // The credit view shows the account's limits of the day as its source set them: the

@@ -2,8 +2,9 @@
 // orders and trades into the booking database (BOI) with status 1, and writes them again with
 // status 0 when it unbooks them; the order server never hears either. The back office reads
 // that database and books the trades to the client accounts: each becomes the account's fill,
-// which moves its holding, cash and trading limit and goes out on the trade feed as every
-// fill of the day does, so the desk's figures of the account take it in.
+// at the allocation's average price, which moves its holding, cash and trading limit and goes
+// out on the trade feed as every fill of the day does, so the desk's figures of the account
+// take it in.
 #include "OrderServerSimulator.h"
 
 #include "rtClock.h"
@@ -26,7 +27,9 @@ QString num(double value) {
 }
 
 // One trade row of the booking database as it stands last (a trade id written again with
-// another status is that trade unbooked, or booked once more).
+// another status is that trade unbooked, or booked once more). Its price is the allocation
+// order's average (the one the dealer set in the allocation): every client of the block is
+// booked at it, whatever each block trade's own price was.
 struct BookedRow {
     QString orderId, account, exchange, symbol, user;
     int side = 0, status = 0;
@@ -50,7 +53,7 @@ QList<QPair<QString, BookedRow>> bookedRows(const QString& file) {
             q.setForwardOnly(true);
             if (q.exec(QStringLiteral(
                     "SELECT TradeID, OrderID, Account, Exchange, Symbol, Order_Type, Quantity,"
-                    " ExePrice, User_No, Status FROM TradeBooked ORDER BY rowid"))) {
+                    " AvPrice, User_No, Status FROM TradeBooked ORDER BY rowid"))) {
                 QHash<QString, qsizetype> at;
                 while (q.next()) {
                     BookedRow r;

@@ -303,7 +303,8 @@ public:
     // and TradeBooked rows, status 1 booked, 0 unbooked); the back office books each booked
     // trade to its client account. readBookings reads that database once: every trade that
     // reads booked and is not yet booked becomes a fill of its account's booking order (one
-    // order for each allocation order, "O<n>"), at the trade's price, moving the holding,
+    // order for each allocation order, "O<n>"), at the allocation order's average price (the
+    // one the dealer allocated at), moving the holding,
     // the cash, the trading limit and the charges as any fill does; a booked trade that now
     // reads unbooked is taken back by the opposite fill, and the charges of both are given
     // back. Returns the order numbers that moved; nothing when the file holds no bookings.

@@ -460,7 +460,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         // fills of the ledger's stock (10,000 at 5.02 and 6,000 at 5.03, demo/pta) split three
         // quarters to the account and a quarter to A1 in the allocation view, booked in the
         // booking view; the back office books what the booking database holds to the
-        // accounts, and the account's share is its fill at each block trade's price.
+        // accounts, and the account's share is its fills at the allocation's average price.
         QAction* allocate = menuItem(form, "menuPTA", QStringLiteral("PTA Allocation"));
         if (desk())
             EXPECT_NE(allocate, nullptr) << "no PTA menu on the desk";
@@ -507,9 +507,10 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 for (const auto& t : day.orders->trades())
                     if (t.value(6) == no && t.value(10) == account)
                         ledger.add({stock, "SEHK", 0, t.value(4).toDouble(), t.value(3).toDouble(), 1, 1}, fees);
-            // By hand: 10,000 at 5.02 and 2,000 at 5.03 to the account.
+            // By hand: 10,000 and 2,000 to the account, at the block's average
+            // (10,000 x 5.02 + 6,000 x 5.03) / 16,000 = 5.02375.
             EXPECT_EQ(ledger.holdings.at(stock).buyQty - before.buyQty, 12000);
-            EXPECT_NEAR(ledger.holdings.at(stock).buyAmount - before.buyAmount, 10000 * 5.02 + 2000 * 5.03, 1e-6);
+            EXPECT_NEAR(ledger.holdings.at(stock).buyAmount - before.buyAmount, 12000 * 5.02375, 1e-6);
             allocation->close();
             booking->close();
         }

@@ -27,7 +27,7 @@ protected:
     struct Row {
         const char *tradeId, *orderId, *account;
         int side;
-        double quantity, price;
+        double quantity, price, average;
         int status;
     };
     void write(std::initializer_list<Row> rows) {
@@ -48,10 +48,10 @@ protected:
                     "INSERT INTO TradeBooked (OrderDate, OrderID, TradeID, Tran_No, Trade_Type,"
                     " Account, Exchange, Symbol, Order_Type, Quantity, AvPrice, ExePrice, User_No,"
                     " Source, Status) VALUES ('20261230', ?, ?, 'PTB', 'E', ?, 'SEHK', '00939', ?,"
-                    " ?, 5.0217, ?, 'U1', 'P', ?)"));
+                    " ?, ?, ?, 'U1', 'P', ?)"));
                 for (const QVariant& v : {QVariant(r.orderId), QVariant(r.tradeId), QVariant(r.account),
-                                          QVariant(r.side), QVariant(r.quantity), QVariant(r.price),
-                                          QVariant(r.status)})
+                                          QVariant(r.side), QVariant(r.quantity), QVariant(r.average),
+                                          QVariant(r.price), QVariant(r.status)})
                     q.addBindValue(v);
                 ASSERT_TRUE(q.exec());
             }
@@ -79,21 +79,25 @@ protected:
 
 TEST_F(OrderServerBackOfficeTest, BookedTradesAreTheClientsFillsAndUnbookedOnesAreTakenBack) {
     EXPECT_TRUE(server.readBookings(file()).isEmpty()) << "nothing booked yet";
-    // An allocation of 16,000 00939: A2 takes 10,000 at 5.02 and 2,000 at 5.03 (one
-    // allocation order), A1 4,000 at 5.03.
-    write({{"T1", "OA2", "A2", 0, 10000, 5.02, 1},
-           {"T2", "OA2", "A2", 0, 2000, 5.03, 1},
-           {"T3", "OA1", "A1", 0, 4000, 5.03, 1}});
+    // An allocation of the block's 10,000 00939 at 5.02 and 6,000 at 5.03 (16,000 at
+    // 5.02375): A2 takes 10,000 of the first and 2,000 of the second (one allocation order),
+    // A1 4,000 of the second; each is booked at the average.
+    write({{"T1", "OA2", "A2", 0, 10000, 5.02, 5.02375, 1},
+           {"T2", "OA2", "A2", 0, 2000, 5.03, 5.02375, 1},
+           {"T3", "OA1", "A1", 0, 4000, 5.03, 5.02375, 1}});
     const QStringList booked = server.readBookings(file());
     ASSERT_EQ(booked.size(), 2) << "one booking order for each allocation order";
     EXPECT_EQ(server.order(booked.at(0)).value(10), "A2");
     EXPECT_EQ(server.order(booked.at(0)).value(4).toDouble(), 12000);
     EXPECT_EQ(server.order(booked.at(0)).value(5), "3");
-    // By hand: 50,200 + 10,060 paid, charges 0.1% = 50.20 + 10.06.
-    const double paid = 50200 + 10060 + 50.20 + 10.06;
+    // By hand: 50,237.50 + 10,047.50 paid, charges 0.1% = 50.24 + 10.05.
+    const double paid = 50237.50 + 10047.50 + 50.24 + 10.05;
     EXPECT_NEAR(figure("A2", 156), 300000 - paid, 0.005);
     EXPECT_NEAR(figure("A2", 155), 1000000 - paid, 0.005);
-    EXPECT_NEAR(figure("A2", 998), 60260, 0.005);
+    EXPECT_NEAR(figure("A2", 998), 60285, 0.005);
+    for (const auto& t : server.trades())
+        if (t.value(10) == QLatin1String("A2"))
+            EXPECT_EQ(t.value(3), "5.02375") << "booked at the allocation's average";
     EXPECT_EQ(held("A2"), 12000);
     EXPECT_EQ(held("A1"), 4000);
 
@@ -103,7 +107,7 @@ TEST_F(OrderServerBackOfficeTest, BookedTradesAreTheClientsFillsAndUnbookedOnesA
 
     // A2's allocation unbooked: the desk writes its trades again with status 0. The account
     // is back where it started, charges and all; A1's booking stands.
-    write({{"T1", "OA2", "A2", 0, 10000, 5.02, 0}, {"T2", "OA2", "A2", 0, 2000, 5.03, 0}});
+    write({{"T1", "OA2", "A2", 0, 10000, 5.02, 5.02375, 0}, {"T2", "OA2", "A2", 0, 2000, 5.03, 5.02375, 0}});
     EXPECT_EQ(server.readBookings(file()).size(), 1);
     EXPECT_NEAR(figure("A2", 156), 300000, 0.005);
     EXPECT_NEAR(figure("A2", 155), 1000000, 0.005);

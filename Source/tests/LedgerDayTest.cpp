@@ -138,6 +138,12 @@ struct Ledger {
         double qty, price, principal, charges, cash;
     };
     std::vector<Settled> settled;
+    // The same moves by the fill's currency, in its own money (the account's currency items):
+    // cash, bought and sold value, futures margin and realised P&L.
+    struct CurrencyMoves {
+        double cash = 0, bought = 0, sold = 0, margin = 0, realised = 0;
+    };
+    std::map<QString, CurrencyMoves> byCurrency;
 
     // A fill in another currency than the account's is paid in its own, charges and all, and
     // reaches the account's cash at `rate`, the order server's rate of the moment.
@@ -153,12 +159,16 @@ struct Ledger {
         (f.side == 0 ? bought : sold) += value * rate;
         const double charges = fees.on(f.market, value);
         cash -= charges * rate;
+        CurrencyMoves& own = byCurrency[f.currency];
+        (f.side == 0 ? own.bought : own.sold) += value;
         if (f.productType != 2) {
             cash -= sign * value * rate;
             settled.push_back({f.symbol, f.side, f.productType, f.qty, f.price, value, charges, -sign * value - charges});
+            own.cash += -sign * value - charges;
             return;
         }
         settled.push_back({f.symbol, f.side, f.productType, f.qty, f.price, 0, charges, -charges});
+        own.cash -= charges;
         // A market without margin rates in the table (the metal exchange's) holds none.
         const auto rate0 = [](const std::map<QString, double>& rates, const QString& market) {
             const auto found = rates.find(market);
@@ -173,7 +183,10 @@ struct Ledger {
             realisedFutures += realised * rate;
             cash += realised * rate;
             settled.back().cash += realised;
+            own.cash += realised;
+            own.realised += realised;
             const double freed = h.margin * closing / std::fabs(h.openQty);
+            own.margin -= freed / rate;
             h.margin -= freed;
             margin -= freed;
             h.openQty += sign * closing;
@@ -185,12 +198,16 @@ struct Ledger {
             h.openQty += sign * opening;
             h.margin += initial * f.price * opening * f.contractSize * rate;
             margin += initial * f.price * opening * f.contractSize * rate;
+            own.margin += initial * f.price * opening * f.contractSize;
         }
         if (initial > 0)
             maintenance = margin * rate0(fees.maintenanceMargin, f.market) / initial;
     }
     // Cash taken out of the account: it leaves the cash and what the account may trade.
-    void withdraw(double amount) { cash -= amount; }
+    void withdraw(double amount) {
+        cash -= amount;
+        byCurrency[QStringLiteral("HKD")].cash -= amount;
+    }
     // The average of the position views: what the holding cost net of what was sold, per unit
     // held.
     double average(const QString& symbol) const {
@@ -1034,6 +1051,33 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                         return drawnNumber(row->Texts.value(i));
                 return qQNaN();
             };
+            // The account's Hong Kong dollar row: its own currency's moves only (the dollar
+            // fills move the dollar row), from the day's start, which the account holds all
+            // in Hong Kong dollars.
+            const Ledger::CurrencyMoves hkd = ledger.byCurrency[QStringLiteral("HKD")];
+            const std::pair<const char*, double> hkdFigures[] = {
+                {"Initial_Cash_Balance", start.cash},
+                {"Initial_Trading_Limit", start.limit},
+                {"Unrealized_Cash_Balance", start.cash + hkd.cash},
+                {"Unrealized_Trading_Limit", start.limit + hkd.cash - hkd.margin},
+                {"P/L", hkd.realised},
+                {"Total_Buy", hkd.bought},
+                {"Total_Sell", hkd.sold},
+                {"Net_Buy/Sell", hkd.bought - hkd.sold}};
+            const QString hkdRow = account + QStringLiteral("_HKD");
+            EXPECT_TRUE(kx2test::waitUntil([&] { return cash->RowOf(hkdRow) != nullptr; }, 5000))
+                << "no Hong Kong dollar row of " << account.toStdString();
+            if (cash->RowOf(hkdRow)) {
+                SCOPED_TRACE(hkdRow.toStdString());
+                for (const auto& [caption, expected] : hkdFigures)
+                    EXPECT_TRUE(kx2test::waitUntil(
+                        [&] {
+                            cash->Reload();
+                            return std::fabs(cell(hkdRow, caption) - expected) < 0.005;
+                        },
+                        5000))
+                        << caption << " " << cell(hkdRow, caption) << ", the ledger's " << expected;
+            }
             for (const QString& key : {account, account + QStringLiteral("_GROUP")}) {
                 if (key != account && !cash->RowOf(key))
                     continue;

@@ -1051,6 +1051,18 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                         return drawnNumber(row->Texts.value(i));
                 return qQNaN();
             };
+            // Each figure of a row, once the view has it.
+            const auto expectRow = [&](const QString& key, const auto& rowFigures) {
+                SCOPED_TRACE(key.toStdString());
+                for (const auto& [caption, expected] : rowFigures)
+                    EXPECT_TRUE(kx2test::waitUntil(
+                        [&] {
+                            cash->Reload();
+                            return std::fabs(cell(key, caption) - expected) < 0.005;
+                        },
+                        5000))
+                        << caption << " " << cell(key, caption) << ", the ledger's " << expected;
+            };
             // The account's Hong Kong dollar row: its own currency's moves only (the dollar
             // fills move the dollar row), from the day's start, which the account holds all
             // in Hong Kong dollars.
@@ -1067,31 +1079,11 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             const QString hkdRow = account + QStringLiteral("_HKD");
             EXPECT_TRUE(kx2test::waitUntil([&] { return cash->RowOf(hkdRow) != nullptr; }, 5000))
                 << "no Hong Kong dollar row of " << account.toStdString();
-            if (cash->RowOf(hkdRow)) {
-                SCOPED_TRACE(hkdRow.toStdString());
-                for (const auto& [caption, expected] : hkdFigures)
-                    EXPECT_TRUE(kx2test::waitUntil(
-                        [&] {
-                            cash->Reload();
-                            return std::fabs(cell(hkdRow, caption) - expected) < 0.005;
-                        },
-                        5000))
-                        << caption << " " << cell(hkdRow, caption) << ", the ledger's " << expected;
-            }
-            for (const QString& key : {account, account + QStringLiteral("_GROUP")}) {
-                if (key != account && !cash->RowOf(key))
-                    continue;
-                SCOPED_TRACE(key.toStdString());
-                for (const auto& [caption, expected] : figures) {
-                    EXPECT_TRUE(kx2test::waitUntil(
-                        [&] {
-                            cash->Reload();
-                            return std::fabs(cell(key, caption) - expected) < 0.005;
-                        },
-                        5000))
-                        << caption << " " << cell(key, caption) << ", the ledger's " << expected;
-                }
-            }
+            if (cash->RowOf(hkdRow))
+                expectRow(hkdRow, hkdFigures);
+            for (const QString& key : {account, account + QStringLiteral("_GROUP")})
+                if (key == account || cash->RowOf(key))
+                    expectRow(key, figures);
         }
 
         EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(a2->MarginCall - marginCall) < 0.005; }, 10000))

@@ -86,7 +86,10 @@ QList<QByteArray> BoapiServer::answer(const QByteArray& request) const {
     if (!from.isValid() || !to.isValid() || from > to)
         return error("Date Invalid");
     QList<Record> found;
-    for (const auto& [name, record] : m_records) {
+    QList<QPair<QString, Record>> records = m_records;
+    if (dayRecords)
+        records += dayRecords();
+    for (const auto& [name, record] : records) {
         if (name != QLatin1String(command) || record.value(10).compare(asked.value(10), Qt::CaseInsensitive) != 0)
             continue;
         const QDate at = boapiDate(record.value(134));

@@ -3,6 +3,7 @@
 #include "LineServer.h"
 
 #include <QDate>
+#include <functional>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -28,6 +29,9 @@ public:
     QList<QByteArray> requests() const { return m_requests; }
     // The lines a request is answered with.
     QList<QByteArray> answer(const QByteArray& request) const;
+    // The day's own records beside the fixture's (the order server's fills and settled cash
+    // of today, as it moved the accounts), each as the fixture's: command and pairs.
+    std::function<QList<QPair<QString, Record>>()> dayRecords;
 
 private:
     LineServer m_server;

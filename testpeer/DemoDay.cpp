@@ -149,6 +149,17 @@ void DemoDay::writeRunFile(const QString& name, const QByteArray& content) const
         file.write(content);
 }
 
+bool DemoDay::startBackOffice() {
+    if (boapi)
+        return true;
+    auto server = std::make_unique<BoapiServer>();
+    if (!server->loadFixture(demoFile("boapi.txt")) || !server->listen())
+        return false;
+    server->dayRecords = [this] { return orders->backOfficeDay(); };
+    boapi = std::move(server);
+    return true;
+}
+
 void DemoDay::writeConfig(const QByteArray& mode) {
     QByteArray ini = readAll(demoFile("zub.ini"));
     if (!mode.isEmpty()) {
@@ -173,6 +184,7 @@ void DemoDay::writeConfig(const QByteArray& mode) {
            section("ZUB_ORDDDS", orders->orddds().port()) +
            section("ZUB_RISKMAN", orders->riskMan()->port()) +
            (history ? section("ZUB_HISD", history->hisdPort()) : QByteArray()) +
+           (boapi ? section("ZUB_BOAPI", boapi->server().port()) : QByteArray()) +
            "\n[ZUB_DATABASE]\nDSN_Source=ZUBDEMO\n";
     writeRunFile("zub.ini", ini);
     // The web chart page checks the keys of the mode's settings, as the quick start's does.

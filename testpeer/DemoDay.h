@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountCurrencyFeed.h"
+#include "BoapiServer.h"
 #include "HistoryServer.h"
 #include "HttpServer.h"
 #include "LineServer.h"
@@ -59,6 +60,11 @@ public:
     // The keys the web chart page at /chart checks, from the configuration last written.
     WebChartKeys webChartKeys;
     std::unique_ptr<AccountCurrencyFeed> currencyFeed;
+    // The back office's transaction history (BOAPI), once startBackOffice made it: the demo's
+    // records of last month (boapi.txt) and the order server's of today. The configuration
+    // written after it names its port.
+    std::unique_ptr<BoapiServer> boapi;
+    bool startBackOffice();
     bool ok = false;
     // Holds the lists' rows published later in the day, for as long as the day lasts.
     QObject laterRows;

@@ -69,6 +69,7 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
     // Each fill pays the market's charges on its own value, as the calculate answer works
     // them out for an order of that value.
     const double charges = chargesOn(market, value);
+    (buy ? move.bought : move.sold) = value;
     if (contract.productType != 2) {
         // A stock or a bought option pays its value (an option's premium) from cash; a sale
         // takes it in. An option is not valued into the market value.
@@ -130,9 +131,11 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     const bool foreign = tradeCurrency != currencyCode;
     const double factor = foreign ? rateOf(tradeCurrency) / rateOf(currencyCode) : 1.0;
     const AccountMove move = bookFill(order, qty, price);
+    recordBackOfficeTrade(order, qty, price, move);
     const QList<QPair<int, double>> moved{{156, move.cash},        {155, move.limit},
                                           {998, move.marketValue}, {604, move.margin},
-                                          {606, move.maintenance}, {607, move.realised}};
+                                          {606, move.maintenance}, {607, move.realised},
+                                          {991, move.bought},      {990, move.sold}};
     const auto apply = [&moved](Record& r, double by) {
         for (const auto& [id, delta] : moved)
             if (delta != 0 || r.contains(id))

@@ -267,8 +267,9 @@ void OrderServerSimulator::settleRound() {
         publishOrder(orderNo);
         if (flagsOf(done, 490) & 0x1u) {
             const double amount = done.value(3).toDouble();
-            moveCash(done.value(10), done.value(23), done.value(11) == QLatin1String("1") ? amount
-                                                                                        : -amount);
+            const double delta = done.value(11) == QLatin1String("1") ? amount : -amount;
+            moveCash(done.value(10), done.value(23), delta);
+            recordMoneyVoucher(done, delta);
         }
     }
 }

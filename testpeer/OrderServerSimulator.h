@@ -298,6 +298,37 @@ public:
     static QByteArray withoutPassword(const QByteArray& line);
     QString passwordOf(const QString& user) const { return m_passwords.value(user); }
 
+    // --- the back office of post-trade allocation (OrderServerBackOffice.cpp) ---
+    // The desk books an allocation into the back office's booking database (BOI: OrderBooked
+    // and TradeBooked rows, status 1 booked, 0 unbooked); the back office books each booked
+    // trade to its client account. readBookings reads that database once: every trade that
+    // reads booked and is not yet booked becomes a fill of its account's booking order (one
+    // order for each allocation order, "O<n>"), at the allocation order's average price (the
+    // one the dealer allocated at), moving the holding,
+    // the cash, the trading limit and the charges as any fill does; a booked trade that now
+    // reads unbooked is taken back by the opposite fill, and the charges of both are given
+    // back. Returns the order numbers that moved; nothing when the file holds no bookings.
+    // watchBookings reads it every `ms` of the program clock.
+    QStringList readBookings(const QString& boiFile);
+    void watchBookings(const QString& boiFile, int ms = 2000);
+    struct BackOfficeTrade {
+        QString orderNo, account, symbol, exchange, currency;
+        int side = 0;
+        double quantity = 0, price = 0, charges = 0;
+        bool booked = false;
+    };
+    // By the booking database's trade id, as the back office booked it.
+    QHash<QString, BackOfficeTrade> backOfficeTrades() const { return m_backOfficeTrades; }
+    // The back office's transaction records of the day, as the fills and the settled cash
+    // instructions moved the accounts (what its transaction history answers for today):
+    // "gettrade" with 10 account, 11 side, 134 the day and 3005 the settlement date
+    // (yyyy/MM/dd: a stock two weekdays on, a contract one), 20 exchange, 23 the trade's
+    // currency, 0 symbol, 4 quantity, 3 price, 46 principal (price x quantity x contract size;
+    // none for a future, which pays no value), 402 commission, 405 the other charges, 406 what
+    // the fill moved the cash by in the trade's currency, 25 a description; and
+    // "getmoneyvoucher" (11 1 deposit, 0 withdrawal, 46 the amount, 406 the cash moved).
+    QList<QPair<QString, Record>> backOfficeDay() const { return m_backOfficeDay; }
+
 private:
     // Actions on listed orders: changes with every repeated flag word applied in order,
     // state actions, exchange-order and trade commands and attribute changes; true when the
@@ -341,9 +372,11 @@ private:
     // P&L paid, and every fill pays the charges on its value.
     void moveAccount(const Record& order, double qty, double price);
     // What a fill moves of its account's figures: cash (156), trading limit (155), market
-    // value (998), held and maintenance margin (604, 606) and realised futures P&L (607).
+    // value (998), held and maintenance margin (604, 606), realised futures P&L (607) and the
+    // day's bought and sold value (991, 990: price x quantity x contract size).
     struct AccountMove {
         double cash = 0, limit = 0, marketValue = 0, margin = 0, maintenance = 0, realised = 0;
+        double bought = 0, sold = 0;
     };
     AccountMove bookFill(const Record& order, double qty, double price);
     struct Instrument {
@@ -521,6 +554,15 @@ private:
     rt::ClockTimer m_timer;
     int m_interval = 1000;
     TestDatabase* m_database = nullptr;
+    // The back office of post-trade allocation: its trades and the booking order of each
+    // allocation order (booked, and taken back).
+    QHash<QString, BackOfficeTrade> m_backOfficeTrades;
+    QHash<QString, QString> m_backOfficeOrders;
+    QList<QPair<QString, Record>> m_backOfficeDay;
+    // Adds the record of a fill (its account move) or of a settled cash instruction.
+    void recordBackOfficeTrade(const Record& order, double qty, double price, const AccountMove& move);
+    void recordMoneyVoucher(const Record& instruction, double delta);
+    std::unique_ptr<rt::ClockTimer> m_backOfficeTimer;
     bool m_hold = false;
     QList<QPair<int, QByteArray>> m_held;
 

@@ -37,8 +37,12 @@
 #include "MarginMon/Kx2MarginMonFrm.h"
 #include "Kx2OptionsPayOff.h"
 #include "Kx2TradeSummaryAdvance.h"
+#include "Kx2TransactionHistoryViewFrm.h"
 #include "Kx2SEHKManualTradeFrm.h"
 #include "Kx2PositionCallViewFrm.h"
+#include "PTAAllocEditorFrame.h"
+#include "PTASourceFrame.h"
+#include "PTAViews.h"
 #include "ManuTradeMon.h"
 #include "SEHKManualTradeEntry.h"
 #include "FlyNodes.h"
@@ -51,6 +55,8 @@
 #include "CurrencyProcessor.h"
 #include "rtStringGrid.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 
@@ -119,6 +125,25 @@ struct Ledger {
     };
     std::map<QString, Holding> holdings;
     double cash = 0, realisedFutures = 0, margin = 0, maintenance = 0;
+    // The day's bought and sold value of every fill (price x quantity x contract size), in
+    // the account's money at the rate.
+    double bought = 0, sold = 0;
+    // What the back office settles of each fill, in the fill's own currency: its principal
+    // (price x quantity x contract size; a future pays none), its charges and what it moved
+    // the cash by (a stock's or an option's value and the charges; a future's realised P&L
+    // less the charges).
+    struct Settled {
+        QString symbol;
+        int side, productType;
+        double qty, price, principal, charges, cash;
+    };
+    std::vector<Settled> settled;
+    // The same moves by the fill's currency, in its own money (the account's currency items):
+    // cash, bought and sold value, futures margin and realised P&L.
+    struct CurrencyMoves {
+        double cash = 0, bought = 0, sold = 0, margin = 0, realised = 0;
+    };
+    std::map<QString, CurrencyMoves> byCurrency;
 
     // A fill in another currency than the account's is paid in its own, charges and all, and
     // reaches the account's cash at `rate`, the order server's rate of the moment.
@@ -131,11 +156,19 @@ struct Ledger {
         (f.side == 0 ? h.buyQty : h.sellQty) += f.qty;
         (f.side == 0 ? h.buyAmount : h.sellAmount) += f.qty * f.price;
         h.qty += sign * f.qty;
-        cash -= fees.on(f.market, value) * rate;
+        (f.side == 0 ? bought : sold) += value * rate;
+        const double charges = fees.on(f.market, value);
+        cash -= charges * rate;
+        CurrencyMoves& own = byCurrency[f.currency];
+        (f.side == 0 ? own.bought : own.sold) += value;
         if (f.productType != 2) {
             cash -= sign * value * rate;
+            settled.push_back({f.symbol, f.side, f.productType, f.qty, f.price, value, charges, -sign * value - charges});
+            own.cash += -sign * value - charges;
             return;
         }
+        settled.push_back({f.symbol, f.side, f.productType, f.qty, f.price, 0, charges, -charges});
+        own.cash -= charges;
         // A market without margin rates in the table (the metal exchange's) holds none.
         const auto rate0 = [](const std::map<QString, double>& rates, const QString& market) {
             const auto found = rates.find(market);
@@ -149,7 +182,11 @@ struct Ledger {
                 (f.price - h.openAvg) * closing * (h.openQty > 0 ? 1 : -1) * f.contractSize;
             realisedFutures += realised * rate;
             cash += realised * rate;
+            settled.back().cash += realised;
+            own.cash += realised;
+            own.realised += realised;
             const double freed = h.margin * closing / std::fabs(h.openQty);
+            own.margin -= freed / rate;
             h.margin -= freed;
             margin -= freed;
             h.openQty += sign * closing;
@@ -161,12 +198,16 @@ struct Ledger {
             h.openQty += sign * opening;
             h.margin += initial * f.price * opening * f.contractSize * rate;
             margin += initial * f.price * opening * f.contractSize * rate;
+            own.margin += initial * f.price * opening * f.contractSize;
         }
         if (initial > 0)
             maintenance = margin * rate0(fees.maintenanceMargin, f.market) / initial;
     }
     // Cash taken out of the account: it leaves the cash and what the account may trade.
-    void withdraw(double amount) { cash -= amount; }
+    void withdraw(double amount) {
+        cash -= amount;
+        byCurrency[QStringLiteral("HKD")].cash -= amount;
+    }
     // The average of the position views: what the holding cost net of what was sold, per unit
     // held.
     double average(const QString& symbol) const {
@@ -289,11 +330,20 @@ protected:
 };
 
 TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
+    // The back office's transaction history, which the desk's settlement list reads.
+    if (desk())
+        ASSERT_TRUE(day.startBackOffice());
     prepareDay();
     // The order server keeps the desk's database as the demo's does: each fill moves the
     // account's holding there, which the desk's position call view reads.
-    if (desk())
+    if (desk()) {
         day.orders->attachDatabase(day.database.get());
+        // The allocation and booking databases of post-trade allocation, as the demo's.
+        QFile alias(day.dir.filePath(QStringLiteral("dbalias.ini")));
+        ASSERT_TRUE(alias.open(QIODevice::Append));
+        alias.write("[PTADEMO]\nDRIVER=QSQLITE\nDATABASE NAME=pta.db\n"
+                    "[BOIDEMO]\nDRIVER=QSQLITE\nDATABASE NAME=boi.db\n");
+    }
     FeeTable fees;
     ASSERT_TRUE(fees.load(day.demoFile(QStringLiteral("charges.txt"))));
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
@@ -342,6 +392,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         Ledger ledger;
         const double cashBefore = a2->CashBalance, limitBefore = a2->TradeLimit;
         const double marginBefore = a2->RequiredMargin, plBefore = a2->PL;
+        const double boughtBefore = AccountAmountOf(*a2, 991), soldBefore = AccountAmountOf(*a2, 990);
         int n = 0;
         for (const Step& s : steps) {
             const Fill& f = s.fill;
@@ -422,6 +473,66 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             }
         }
 
+        // A post-trade allocation, where the mode offers it (the desk): the block account's two
+        // fills of the ledger's stock (10,000 at 5.02 and 6,000 at 5.03, demo/pta) split three
+        // quarters to the account and a quarter to A1 in the allocation view, booked in the
+        // booking view; the back office books what the booking database holds to the
+        // accounts, and the account's share is its fills at the allocation's average price.
+        QAction* allocate = menuItem(form, "menuPTA", QStringLiteral("PTA Allocation"));
+        if (desk())
+            EXPECT_NE(allocate, nullptr) << "no PTA menu on the desk";
+        if (allocate) {
+            QFile ratios(day.dir.filePath(QStringLiteral("ledger-ratios.csv")));
+            ASSERT_TRUE(ratios.open(QIODevice::WriteOnly));
+            ratios.write(QStringLiteral("Account,Ratio\n%1,0.75\nA1,0.25\n").arg(account).toLatin1());
+            ratios.close();
+            const auto runDialog = PTAViews::RunDialog;
+            PTAViews::RunDialog = [&ratios](QDialog& dialog) {
+                auto* choice = dialog.findChild<TPTAAccountView*>();
+                if (!choice)
+                    return int(QDialog::Rejected);
+                choice->ImportFrom(ratios.fileName());
+                return choice->ValidateChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            };
+            allocate->trigger();
+            auto* allocation = shown<TPTAAllocationFrame>(form);
+            ASSERT_NE(allocation, nullptr) << "no PTA Allocation opened";
+            TPTASourceFrame& blockTrades = *allocation->Source;
+            blockTrades.edtAccount->setText(QStringLiteral("BLK01"));
+            blockTrades.ReloadRows();
+            for (const char* trade : {"PTB07", "PTB08"}) {
+                TFlyNodes* row = blockTrades.Row(QLatin1String(trade));
+                ASSERT_NE(row, nullptr) << "no block trade " << trade;
+                blockTrades.ToggleRowCheck(row);
+            }
+            blockTrades.MainActionClick();
+            ASSERT_NE(allocation->Editor, nullptr);
+            allocation->Editor->SelectAccountClick();
+            ASSERT_EQ(allocation->Editor->SplitRows.size(), 3u) << "the split of 16,000 into 12,000 and 4,000";
+            allocation->Editor->SubmitClick();
+            PTAViews::RunDialog = runDialog;
+            menuItem(form, "menuPTA", QStringLiteral("PTA Book"))->trigger();
+            auto* booking = shown<TPTABookFrame>(form);
+            ASSERT_NE(booking, nullptr) << "no PTA Book opened";
+            ASSERT_EQ(booking->Source->RowCount(), 1) << "the allocation to book";
+            booking->Source->ToggleRowCheck(booking->Source->RowAt(0));
+            booking->Source->MainActionClick();
+            const Ledger::Holding before = ledger.holdings.at(stock);
+            const QStringList booked = day.orders->readBookings(day.dir.filePath(QStringLiteral("boi.db")));
+            ASSERT_EQ(booked.size(), 2) << "the booking orders of the account and of A1";
+            for (const QString& no : booked)
+                for (const auto& t : day.orders->trades())
+                    if (t.value(6) == no && t.value(10) == account)
+                        ledger.add({stock, "SEHK", 0, t.value(4).toDouble(), t.value(3).toDouble(), 1, 1}, fees);
+            // By hand: 10,000 and 2,000 to the account, at the block's average
+            // (10,000 x 5.02 + 6,000 x 5.03) / 16,000 = 5.02375.
+            EXPECT_EQ(ledger.holdings.at(stock).buyQty - before.buyQty, 12000);
+            EXPECT_NEAR(ledger.holdings.at(stock).buyAmount - before.buyAmount, 12000 * 5.02375, 1e-6);
+            allocation->close();
+            booking->close();
+        }
+
+        bool withdrawn = false;
         // A cash withdrawal request of 10,000 from the account, sent from its Settle Cash view
         // where the mode offers it; the back office settles it in its next round, and the cash
         // and the trading limit fall by it.
@@ -441,6 +552,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 [&] { return day.orders->order(request).value(5) == QLatin1String("3"); }, 10000))
                 << "the withdrawal " << request.toStdString() << " was never settled";
             ledger.withdraw(10000);
+            withdrawn = true;
         }
 
         // The risk desk puts the account on a margin call of 8,000: once a view follows the
@@ -928,7 +1040,10 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 {"Initial_Trading_Limit", start.limit},
                 {"Unrealized_Cash_Balance", cashBefore + ledger.cash},
                 {"Unrealized_Trading_Limit", limitBefore + ledger.cash - ledger.margin},
-                {"P/L", plBefore + ledger.realisedFutures}};
+                {"P/L", plBefore + ledger.realisedFutures},
+                {"Total_Buy", boughtBefore + ledger.bought},
+                {"Total_Sell", soldBefore + ledger.sold},
+                {"Net_Buy/Sell", boughtBefore + ledger.bought - soldBefore - ledger.sold}};
             const auto cell = [&](const QString& key, const char* caption) {
                 const TCashRow* row = cash->RowOf(key);
                 for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
@@ -936,11 +1051,10 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                         return drawnNumber(row->Texts.value(i));
                 return qQNaN();
             };
-            for (const QString& key : {account, account + QStringLiteral("_GROUP")}) {
-                if (key != account && !cash->RowOf(key))
-                    continue;
+            // Each figure of a row, once the view has it.
+            const auto expectRow = [&](const QString& key, const auto& rowFigures) {
                 SCOPED_TRACE(key.toStdString());
-                for (const auto& [caption, expected] : figures) {
+                for (const auto& [caption, expected] : rowFigures)
                     EXPECT_TRUE(kx2test::waitUntil(
                         [&] {
                             cash->Reload();
@@ -948,8 +1062,28 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                         },
                         5000))
                         << caption << " " << cell(key, caption) << ", the ledger's " << expected;
-                }
-            }
+            };
+            // The account's Hong Kong dollar row: its own currency's moves only (the dollar
+            // fills move the dollar row), from the day's start, which the account holds all
+            // in Hong Kong dollars.
+            const Ledger::CurrencyMoves hkd = ledger.byCurrency[QStringLiteral("HKD")];
+            const std::pair<const char*, double> hkdFigures[] = {
+                {"Initial_Cash_Balance", start.cash},
+                {"Initial_Trading_Limit", start.limit},
+                {"Unrealized_Cash_Balance", start.cash + hkd.cash},
+                {"Unrealized_Trading_Limit", start.limit + hkd.cash - hkd.margin},
+                {"P/L", hkd.realised},
+                {"Total_Buy", hkd.bought},
+                {"Total_Sell", hkd.sold},
+                {"Net_Buy/Sell", hkd.bought - hkd.sold}};
+            const QString hkdRow = account + QStringLiteral("_HKD");
+            EXPECT_TRUE(kx2test::waitUntil([&] { return cash->RowOf(hkdRow) != nullptr; }, 5000))
+                << "no Hong Kong dollar row of " << account.toStdString();
+            if (cash->RowOf(hkdRow))
+                expectRow(hkdRow, hkdFigures);
+            for (const QString& key : {account, account + QStringLiteral("_GROUP")})
+                if (key == account || cash->RowOf(key))
+                    expectRow(key, figures);
         }
 
         EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(a2->MarginCall - marginCall) < 0.005; }, 10000))
@@ -1097,6 +1231,74 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             EXPECT_NEAR(drawnNumber(payOff->FLegGrid->Cells(5, leg)), ledger.average(option), 0.0005);
         }
 
+        // The settlement list, where the mode offers it (the desk's back office, Transaction
+        // History of today, all actions): each fill of the ledger settles its principal, its
+        // charges and the cash it moved, a stock two weekdays on and a contract the next
+        // weekday; the withdrawal is a money voucher of the cash it took.
+        if (desk()) {
+            TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Transaction History"), QString());
+            auto* history = shown<TKx2TransactionHistoryViewFrm>(form);
+            ASSERT_NE(history, nullptr) << "no Transaction History opened";
+            history->SetAccount(account);
+            history->cbbAction->setCurrentIndex(0);
+            const QDate today = QDate::currentDate();
+            history->dtpStartDate->setDate(today);
+            history->dtpEndDate->setDate(today);
+            QList<Row> listed;
+            const auto settledOn = [](QDate day, int weekdays) {
+                for (; weekdays > 0; day = day.addDays(1), weekdays -= day.dayOfWeek() < 6 ? 1 : 0) {
+                }
+                return day;
+            };
+            const auto key = [](const QString& action, const QString& symbol, double qty, double price) {
+                return QStringLiteral("%1 %2 %3 %4").arg(action, symbol).arg(qty).arg(price);
+            };
+            QHash<QString, QList<Row>> rows;
+            const auto read = [&] {
+                rows.clear();
+                for (const QList<Row>& symbolRows : rowsBySymbol(history->grid))
+                    for (const Row& row : symbolRows)
+                        rows[key(row.value("Action"), row.value("Symbol"), drawnNumber(row.value("Quantity")),
+                                 drawnNumber(row.value("Price")))]
+                            << row;
+            };
+            const auto complete = [&] {
+                read();
+                for (const Ledger::Settled& f : ledger.settled)
+                    if (rows.value(key(f.side == 0 ? "Trade Buy" : "Trade Sell", f.symbol, f.qty, f.price)).isEmpty())
+                        return false;
+                return !withdrawn || !rows.value(key("Money Withdraw", QString(), 0, 0)).isEmpty();
+            };
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] {
+                    if (!history->Loading() && !complete())
+                        history->btnRefreshClick();
+                    return !history->Loading() && complete();
+                },
+                15000))
+                << "the settlement list holds " << history->RecordCount() << " records";
+            kx2startup::renderIfAsked(history, QStringLiteral("LedgerDay-Settlement-desk"));
+            // The grid's rows are keyed by their first column (the date): every row of the day.
+            QHash<QString, int> used;
+            for (const Ledger::Settled& f : ledger.settled) {
+                const QString k = key(f.side == 0 ? "Trade Buy" : "Trade Sell", f.symbol, f.qty, f.price);
+                SCOPED_TRACE(k.toStdString());
+                const QList<Row> candidates = rows.value(k);
+                ASSERT_GT(candidates.size(), used.value(k)) << "no row of the fill";
+                const Row row = candidates.at(used[k]++);
+                EXPECT_NEAR(drawnNumber(row.value("Principal")), f.principal, 0.005);
+                EXPECT_NEAR(drawnNumber(row.value("Charges")), f.charges, 0.005);
+                EXPECT_NEAR(drawnNumber(row.value("Credit/Debit")), f.cash, 0.005);
+                EXPECT_EQ(row.value("Settlement Date"),
+                          settledOn(today, f.productType == 1 ? 2 : 1).toString(QStringLiteral("yyyy-MM-dd")));
+            }
+            if (withdrawn) {
+                const Row row = rows.value(key("Money Withdraw", QString(), 0, 0)).value(0);
+                EXPECT_NEAR(drawnNumber(row.value("Principal")), 10000, 0.005);
+                EXPECT_NEAR(drawnNumber(row.value("Credit/Debit")), -10000, 0.005);
+            }
+        }
+
         // The credit view shows the account's limits of the day as its source set them: the
         // fills move the cash and the limit, never their initial figures.
         {
@@ -1203,6 +1405,36 @@ StartOfDay executiveStartOfDay(const QStringList& accounts) {
     return held;
 }
 
+// The fixture rows of the order server ("query <name> <pairs>" lines of demo/orders.txt) and
+// their pairs by tag.
+QList<QHash<QString, QString>> fixtureRows(const char* kind, const QString& name, const char* file = "orders.txt") {
+    QList<QHash<QString, QString>> rows;
+    QFile f(QStringLiteral(KX2_REPO_DIR "/demo/") + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList w = line.simplified().split(u' ');
+        const bool named = !name.isEmpty();
+        if (w.size() != (named ? 3 : 2) || w[0] != QLatin1String(kind) || (named && w[1] != name))
+            continue;
+        QHash<QString, QString> a;
+        const QStringList v = w.last().split(u'|');
+        for (int i = 0; i + 1 < v.size(); i += 2)
+            a.insert(v[i], v[i + 1]);
+        rows << a;
+    }
+    return rows;
+}
+
+// A stock (a five-digit code): the position calls and the margin call server hold only those.
+bool isStock(const QString& symbol) {
+    return symbol.size() == 5 && symbol.toInt() > 0;
+}
+
+// Every other source of A1's and A2's start of day, each against the desk's database: the
+// executive's start-of-day rows (quantity and average), the executive's position calls (their
+// day-start quantity of each stock) and the margin call server's holdings of "Find Client by
+// Position" (quantity and average of each stock, several lines of one stock adding up).
 TEST(LedgerStart, TheDeskAndTheExecutiveStartA1AndA2FromTheSameHoldings) {
     const QStringList accounts{QStringLiteral("A1"), QStringLiteral("A2")};
     const StartOfDay desk = deskStartOfDay(accounts), executive = executiveStartOfDay(accounts);
@@ -1211,18 +1443,83 @@ TEST(LedgerStart, TheDeskAndTheExecutiveStartA1AndA2FromTheSameHoldings) {
     const auto a1 = std::make_pair(QStringLiteral("A1"), QStringLiteral("00005"));
     const auto a2 = std::make_pair(QStringLiteral("A2"), QStringLiteral("00700"));
     ASSERT_TRUE(desk.count(a1) && desk.count(a2));
-    const auto show = [](const StartOfDay& held, const StartOfDay::key_type& key) {
+    StartOfDay positionCalls, findClient;
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadPosCall")))
+        if (accounts.contains(row.value("10")))
+            positionCalls[{row.value("10"), row.value("0")}] = {row.value("202").toDouble() - row.value("203").toDouble(), 0};
+    QFile holdings(QStringLiteral(KX2_REPO_DIR "/demo/margincall.txt"));
+    ASSERT_TRUE(holdings.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(holdings.readAll()).split(u'\n')) {
+        const QStringList w = line.simplified().split(u' ');
+        if (w.size() != 5 || w[0] != QLatin1String("holding") || !accounts.contains(w[1]))
+            continue;
+        auto& [qty, avg] = findClient[{w[1], w[2]}];
+        const double more = w[3].toDouble();
+        avg = qty + more == 0 ? w[4].toDouble() : (qty * avg + more * w[4].toDouble()) / (qty + more);
+        qty += more;
+    }
+    ASSERT_TRUE(positionCalls.count(a1) && findClient.count(a1));
+    const auto show = [](const StartOfDay& held, const StartOfDay::key_type& key, bool withAverage = true) {
         const auto found = held.find(key);
-        return found == held.end()
-                   ? std::string("none")
-                   : QStringLiteral("%1 at %2").arg(found->second.first).arg(found->second.second).toStdString();
+        return found == held.end() ? std::string("none")
+               : withAverage
+                   ? QStringLiteral("%1 at %2").arg(found->second.first).arg(found->second.second).toStdString()
+                   : QString::number(found->second.first).toStdString();
     };
-    StartOfDay both = desk;
-    both.insert(executive.begin(), executive.end());
-    for (const auto& [key, figures] : both) {
-        const std::string what = (key.first + u' ' + key.second).toStdString();
-        EXPECT_EQ(show(desk, key), show(executive, key))
-            << what << ": the desk's database against the executive's order server";
+    const struct {
+        const char* name;
+        const StartOfDay& held;
+        bool stocksOnly, withAverage;
+    } sources[] = {{"the executive's order server", executive, false, true},
+                   {"the executive's position calls", positionCalls, true, false},
+                   {"the margin call server", findClient, true, true}};
+    for (const auto& source : sources) {
+        StartOfDay both = desk;
+        both.insert(source.held.begin(), source.held.end());
+        for (const auto& [key, figures] : both) {
+            if (source.stocksOnly && !isStock(key.second))
+                continue;
+            const std::string what = (key.first + u' ' + key.second).toStdString();
+            EXPECT_EQ(show(desk, key, source.withAverage), show(source.held, key, source.withAverage))
+                << what << ": the desk's database against " << source.name;
+        }
+    }
+}
+
+// The desk's position calls (the database's current positions the order server moves) hold
+// A1's and A2's stocks as the day's start with the demo day's fills: each trade of the
+// fixture counted once, as its last image stands, when it is filled.
+TEST(LedgerStart, TheDesksPositionCallsAreTheStartOfDayMovedByTheDemoDaysFills) {
+    const QStringList accounts{QStringLiteral("A1"), QStringLiteral("A2")};
+    std::map<std::pair<QString, QString>, double> expected, shown;
+    for (const auto& [key, figures] : deskStartOfDay(accounts))
+        if (isStock(key.second))
+            expected[key] += figures.first;
+    QHash<QString, QHash<QString, QString>> trades;
+    for (const char* file : {"orders.txt", "orddds.txt"})
+        for (const auto& trade : fixtureRows("trade", QString(), file))
+            trades.insert(trade.value("8"), trade);
+    for (const auto& trade : std::as_const(trades))
+        if (trade.value("5") == QLatin1String("3") && accounts.contains(trade.value("10")) && isStock(trade.value("0")))
+            expected[{trade.value("10"), trade.value("0")}] +=
+                trade.value("4").toDouble() * (trade.value("11") == QLatin1String("1") ? -1 : 1);
+    QFile f(QStringLiteral(KX2_REPO_DIR "/demo/zubdata/position_file.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList v = line.trimmed().split(u'|');
+        if (v.size() == 5 && accounts.contains(v[0]))
+            shown[{v[0], v[1]}] = v[2].toDouble();
+    }
+    ASSERT_FALSE(shown.empty());
+    std::map<std::pair<QString, QString>, double> both = expected;
+    both.insert(shown.begin(), shown.end());
+    for (const auto& [key, unused] : both) {
+        const auto value = [&key](const auto& held) {
+            const auto found = held.find(key);
+            return found == held.end() ? std::string("none") : QString::number(found->second).toStdString();
+        };
+        EXPECT_EQ(value(shown), value(expected)) << (key.first + u' ' + key.second).toStdString()
+                                                 << ": position_file against the start of day and the fills";
     }
 }
 

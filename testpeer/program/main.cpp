@@ -250,6 +250,11 @@ int main(int argc, char** argv) {
             });
         }
         orders->attachDatabase(orderDatabase.get());
+        // The back office books what the desk's post-trade allocation books into its booking
+        // database (dbalias.ini's BOIDEMO, boi.db of the folder) to the client accounts.
+        orders->watchBookings(folder.filePath("boi.db"));
+        // The back office's transaction history answers today's fills and settled cash too.
+        boapi.dayRecords = [sim = orders.get()] { return sim->backOfficeDay(); };
         // The past trading days: the order server's history queries answer them, and the
         // history database of DB-Mode holds the same rows, written afresh for today.
         // An internet client sees its own account only: the demo client's days are there too.

@@ -373,6 +373,9 @@ void TKx2TransactionHistoryViewFrm::ShowRecords() {
             grid->setCells(c, row + 1, cellText(*rows.at(row), c));
             grid->setCellAlignment(c, row + 1, kThvColumns[c].number ? rt::alRight : rt::alLeft);
         }
+    // A contract's code or a large amount may need more than its column's set width: the
+    // column widens to it rather than cut it.
+    grid->WidenColsToTexts(1, grid->RowCount() - 1);
 }
 
 void TKx2TransactionHistoryViewFrm::HeaderClick(int col) {

@@ -140,3 +140,21 @@ TEST_F(TransactionHistoryView, ALostLinkEndsTheWaitWithAMessage) {
 }
 
 }  // namespace
+
+// A contract's code and a large amount are drawn whole: a column widens to the texts it holds.
+TEST_F(TransactionHistoryView, EveryCellIsDrawnWhole) {
+    ASSERT_TRUE(boapi.loadFixtureText(
+        "gettrade 10|A1|11|0|134|2024/01/08|0|HHI6860L6|4|2|3|123.5|46|12350|406|-123456789.12|\n"));
+    view->cbbAction->setCurrentIndex(1);
+    refresh();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !view->Loading() && view->RecordCount() == 3; }));
+    rt::TStringGrid& grid = *view->grid;
+    bool sawContract = false;
+    for (int r = 0; r < grid.RowCount(); ++r)
+        for (int c = 0; c < grid.ColCount(); ++c) {
+            const QString text = grid.Cells(c, r);
+            sawContract = sawContract || text == QLatin1String("HHI6860L6");
+            EXPECT_LE(grid.TextWidth(text), grid.ColWidths(c)) << text.toStdString() << " in column " << c;
+        }
+    EXPECT_TRUE(sawContract);
+}

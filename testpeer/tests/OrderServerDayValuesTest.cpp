@@ -1,0 +1,60 @@
+// The day's bought and sold value of an account on the simulated order server (its items'
+// 991 and 990, which the cash views show as Total_Buy and Total_Sell): every fill adds its
+// value, price x quantity x contract size, to one of them; a fill in another currency adds
+// its own money on that currency's item and the converted money on the account's totals.
+#include "OrderServerSimulator.h"
+
+#include "WaitUntil.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using testpeer::OrderServerSimulator;
+
+TEST(OrderServerDayValues, EachFillAddsItsValueToTheDaysBoughtOrSold) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText(
+        "user U1 A1\n"
+        "item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|998|0.00|\n"
+        "rate USD 7.80\n"
+        "quote 00005 61.45 61.5 5000 5000\nquote HSIZ4 19800 19810 5 5\n"
+        "quote 09988 88.45 88.5 1000 1000\n"));
+    ASSERT_TRUE(server.loadChargesText("SEHK 402 0.0025 100\nHKFE 402 0 30\nHKFE margin 0.12 0.1\n"));
+    server.instrumentValue = [](const QString& symbol, int id) {
+        return symbol == QLatin1String("HSIZ4") ? (id == 22 ? QStringLiteral("2") : id == 504 ? QStringLiteral("50") : QString())
+                                                 : QString();
+    };
+    ASSERT_TRUE(server.listen());
+    server.setMatchInterval(0);
+    QTcpSocket ord;
+    ord.connectToHost(QHostAddress::LocalHost, server.ord().port());
+    ASSERT_TRUE(ord.waitForConnected(5000));
+    // Each fill and the account's day values after it, by hand.
+    const struct {
+        const char* add;
+        double bought, sold, usdBought;
+    } fills[] = {
+        // 2,000 00005 bought at 61.5: 123,000.
+        {"0|00005|10|A1|13|U1|20|SEHK|11|0|4|2000|3|61.5|", 123000, 0, 0},
+        // 500 sold at 61.45: 30,725.
+        {"0|00005|10|A1|13|U1|20|SEHK|11|1|4|500|3|61.45|", 123000, 30725, 0},
+        // 1 HSIZ4 bought at 19,810, 50 a point: 990,500, the contract's value, not its margin.
+        {"0|HSIZ4|10|A1|13|U1|20|HKFE|11|0|4|1|3|19810|", 123000 + 990500, 30725, 0},
+        // 100 09988 bought at 88.5 US dollars: 8,850 dollars, 69,030 at 7.80.
+        {"0|09988|10|A1|13|U1|20|SEHK|23|USD|11|0|4|100|3|88.5|", 123000 + 990500 + 69030, 30725, 8850},
+    };
+    for (const auto& f : fills) {
+        SCOPED_TRACE(f.add);
+        const int before = int(server.commands().size());
+        ord.write(QByteArray("add|") + f.add + "\n");
+        ord.flush();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return server.commands().size() > before; }));
+        server.matchRound();
+        const auto account = server.account(QStringLiteral("A1"));
+        EXPECT_NEAR(account.value(991).toDouble(), f.bought, 0.005);
+        EXPECT_NEAR(account.value(990).toDouble(), f.sold, 0.005);
+        EXPECT_NEAR(server.recordsOf(QStringLiteral("ACCT_A1_USD")).value(0).value(991).toDouble(), f.usdBought, 0.005);
+    }
+}

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -103,6 +105,71 @@ bool isSymbolFont(const QFont& f) {
 }
 
 constexpr int kSizingGrip = 3;
+
+// Texts laid out for painting, shared by every grid of the program: live grids show the same
+// few prices, sizes and captions again and again (a watch list's last price moving between
+// a handful of ticks, a depth panel's levels), and laying a text out is the dear part of
+// painting a changed cell. A layout is the same whichever cell asks for it, so a cell whose
+// text changes to one painted before takes the kept layout instead of laying it out anew.
+class SharedLayouts {
+public:
+    struct Entry {
+        QStaticText laidOut;
+        qreal advance = -1;  // the text's advance in the font, measured on first question
+    };
+    // The layout of text in font f, made on first use.
+    Entry& of(const QString& text, const QFont& f) {
+        Fonts& fonts = forFont(f);
+        auto it = fonts.texts.find(text);
+        if (it != fonts.texts.end())
+            return it.value();
+        if (fonts.texts.size() >= kTextsPerFont)
+            fonts.texts.clear();
+        Entry& entry = fonts.texts[text];
+        entry.laidOut.setText(text);
+        entry.laidOut.setTextFormat(Qt::PlainText);
+        entry.laidOut.prepare(QTransform(), f);
+        return entry;
+    }
+    void drop() { m_fonts.clear(); }
+    qreal advance(const QString& text, const QFont& f) {
+        Entry& entry = of(text, f);
+        if (entry.advance < 0)
+            entry.advance = QFontMetricsF(f).horizontalAdvance(text);
+        return entry.advance;
+    }
+
+private:
+    static constexpr qsizetype kTextsPerFont = 4096;
+    static constexpr size_t kFonts = 8;
+    struct Fonts {
+        QFont font;
+        QHash<QString, Entry> texts;
+    };
+    Fonts& forFont(const QFont& f) {
+        if (m_last < m_fonts.size() && m_fonts[m_last].font == f)
+            return m_fonts[m_last];
+        for (size_t i = 0; i < m_fonts.size(); ++i)
+            if (m_fonts[i].font == f) {
+                m_last = i;
+                return m_fonts[i];
+            }
+        if (m_fonts.size() >= kFonts)
+            m_fonts.erase(m_fonts.begin());  // the longest kept goes
+        m_fonts.push_back({f, {}});
+        m_last = m_fonts.size() - 1;
+        return m_fonts.back();
+    }
+    std::vector<Fonts> m_fonts;
+    size_t m_last = 0;
+};
+
+// Made once and kept to the end: its fonts must not outlive the application's font engines
+// in a destructor run at exit.
+SharedLayouts& sharedLayouts() {
+    static SharedLayouts* layouts = new SharedLayouts;
+    return *layouts;
+}
 
 }  // namespace
 
@@ -750,6 +817,16 @@ QString TStringGrid::Cells(int col, int row) const {
     return data ? data->text : QString();
 }
 
+void TStringGrid::DropKeptLayouts() {
+    sharedLayouts().drop();
+}
+
+const QString& TStringGrid::CellsRef(int col, int row) const {
+    static const QString none;
+    const CellData* data = cell(col, row);
+    return data ? data->text : none;
+}
+
 void TStringGrid::setCells(int col, int row, const QString& text) {
     if (col < 0 || row < 0)
         return;
@@ -1260,13 +1337,11 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
     // Lining up is worth nothing against a figure cut: where the column has no room for
     // the wider spaces, the text is drawn as it was written.
     if (!symbols && shown != data->text && (data->laidOutText != shown || data->laidOutFont != f) &&
-        qCeil(QFontMetricsF(f).horizontalAdvance(shown)) + 2 > rect.width())
+        qCeil(sharedLayouts().advance(shown, f)) + 2 > rect.width())
         shown = data->text;
     if (!data->laidOutValid || data->laidOutFont != f || data->laidOutText != shown) {
         data->laidOutText = shown;
-        data->laidOut.setText(shown);
-        data->laidOut.setTextFormat(Qt::PlainText);
-        data->laidOut.prepare(QTransform(), f);
+        data->laidOut = sharedLayouts().of(shown, f).laidOut;
         data->laidOutFont = f;
         data->laidOutValid = true;
         data->painted = QImage();

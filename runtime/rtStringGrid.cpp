@@ -113,39 +113,56 @@ constexpr int kSizingGrip = 3;
 // text changes to one painted before takes the kept layout instead of laying it out anew.
 class SharedLayouts {
 public:
-    struct Entry {
-        QStaticText laidOut;
-        qreal advance = -1;  // the text's advance in the font, measured on first question
-    };
-    // The layout of text in font f, made on first use.
-    Entry& of(const QString& text, const QFont& f) {
-        Fonts& fonts = forFont(f);
-        auto it = fonts.texts.find(text);
-        if (it != fonts.texts.end())
-            return it.value();
-        if (fonts.texts.size() >= kTextsPerFont)
-            fonts.texts.clear();
-        Entry& entry = fonts.texts[text];
-        entry.laidOut.setText(text);
-        entry.laidOut.setTextFormat(Qt::PlainText);
-        entry.laidOut.prepare(QTransform(), f);
-        return entry;
+    // The layout of text in font f: a kept one, or one made now (and kept when short).
+    QStaticText layoutOf(const QString& text, const QFont& f) {
+        if (Entry* entry = entryOf(text, f))
+            return entry->laidOut;
+        return laidOut(text, f);
+    }
+    // The text's advance in the font, measured once for a kept text.
+    qreal advanceOf(const QString& text, const QFont& f) {
+        Entry* entry = entryOf(text, f);
+        if (!entry)
+            return QFontMetricsF(f).horizontalAdvance(text);
+        if (entry->advance < 0)
+            entry->advance = QFontMetricsF(f).horizontalAdvance(text);
+        return entry->advance;
     }
     void drop() { m_fonts.clear(); }
-    qreal advance(const QString& text, const QFont& f) {
-        Entry& entry = of(text, f);
-        if (entry.advance < 0)
-            entry.advance = QFontMetricsF(f).horizontalAdvance(text);
-        return entry.advance;
-    }
 
 private:
+    // Figures, sizes and captions come back; longer texts (a ticker's line, a message) are
+    // mostly new each time and would only push the others out.
+    static constexpr qsizetype kLongestKept = 16;
     static constexpr qsizetype kTextsPerFont = 4096;
     static constexpr size_t kFonts = 8;
+    struct Entry {
+        QStaticText laidOut;
+        qreal advance = -1;
+    };
     struct Fonts {
         QFont font;
         QHash<QString, Entry> texts;
     };
+    static QStaticText laidOut(const QString& text, const QFont& f) {
+        QStaticText result(text);
+        result.setTextFormat(Qt::PlainText);
+        result.prepare(QTransform(), f);
+        return result;
+    }
+    Entry* entryOf(const QString& text, const QFont& f) {
+        if (text.size() > kLongestKept)
+            return nullptr;
+        Fonts& fonts = forFont(f);
+        auto it = fonts.texts.find(text);
+        if (it != fonts.texts.end())
+            return &it.value();
+        if (fonts.texts.size() >= kTextsPerFont)
+            fonts.texts.clear();
+        Entry& entry = fonts.texts[text];
+        entry.laidOut = laidOut(text, f);
+        return &entry;
+    }
     Fonts& forFont(const QFont& f) {
         if (m_last < m_fonts.size() && m_fonts[m_last].font == f)
             return m_fonts[m_last];
@@ -1337,11 +1354,11 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
     // Lining up is worth nothing against a figure cut: where the column has no room for
     // the wider spaces, the text is drawn as it was written.
     if (!symbols && shown != data->text && (data->laidOutText != shown || data->laidOutFont != f) &&
-        qCeil(sharedLayouts().advance(shown, f)) + 2 > rect.width())
+        qCeil(sharedLayouts().advanceOf(shown, f)) + 2 > rect.width())
         shown = data->text;
     if (!data->laidOutValid || data->laidOutFont != f || data->laidOutText != shown) {
         data->laidOutText = shown;
-        data->laidOut = sharedLayouts().of(shown, f).laidOut;
+        data->laidOut = sharedLayouts().layoutOf(shown, f);
         data->laidOutFont = f;
         data->laidOutValid = true;
         data->painted = QImage();

@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 
 namespace rt {
@@ -154,6 +155,22 @@ void TTreeGrid::ChildrenPermuted(TTreeGridNode* parent, const std::vector<TTreeG
         NodesChanged();
         return;
     }
+    // Each old child once: anything else is no permutation, and the rows are made anew.
+    std::vector<char> seen(order.size(), 0);
+    for (const int j : order)
+        if (j < 0 || size_t(j) >= order.size() || std::exchange(seen[size_t(j)], 1)) {
+            NodesChanged();
+            return;
+        }
+    // After rows moved in place: the table by node is dropped and the rows repainted.
+    const auto moved = [this] {
+        m_rowOfNodeValid = false;
+        m_rowWalks = 0;
+        if (m_editor && !m_ending)
+            EndEdit(false);
+        if (m_updateCount == 0)
+            viewport()->update();  // else the last EndUpdate repaints
+    };
     int first = 0, level = -1;
     if (parent != m_root) {
         const int row = GetRow(parent) - m_fixedRows;
@@ -166,13 +183,33 @@ void TTreeGrid::ChildrenPermuted(TTreeGridNode* parent, const std::vector<TTreeG
         first = row + 1;
         level = m_rows[row].level;
     }
+    const RowInfo* shown = m_rows.constData();
+    const int shownCount = int(m_rows.size());
+    // A flat list of shown children (each child one row, in the order of before), the
+    // usual sorted list: each row goes straight to its new place.
+    const int count = int(before.size());
+    bool flat = parent == m_root && shownCount == count;
+    for (int i = 0; flat && i < count; ++i)
+        flat = shown[i].level == 0 && shown[i].node == before[size_t(i)];
+    if (flat) {
+        const std::vector<RowInfo> rows(shown, shown + count);
+        const std::vector<int> heights(m_rowHeights.cbegin(), m_rowHeights.cend());
+        RowInfo* out = m_rows.data();
+        int* outHeights = heights.empty() ? nullptr : m_rowHeights.data();
+        for (int i = 0; i < count; ++i) {
+            const size_t j = size_t(order[size_t(i)]);
+            out[i] = rows[j];
+            if (outHeights)
+                outHeights[i] = heights[j];
+        }
+        moved();
+        return;
+    }
     // The children's blocks as they stand: a child's rows are its own row and the deeper
     // rows after it. A child of before without a row here must be hidden (only those are
     // read); one that is not came after the rows were made.
     std::vector<std::pair<int, int>> blocks(before.size(), {-1, -1});
     int at = first;
-    const RowInfo* shown = m_rows.constData();
-    const int shownCount = int(m_rows.size());
     for (size_t j = 0; j < before.size(); ++j) {
         if (at >= shownCount || shown[at].level != level + 1 || shown[at].node != before[j]) {
             if (before[j] && !before[j]->NodeHidden()) {
@@ -195,14 +232,9 @@ void TTreeGrid::ChildrenPermuted(TTreeGridNode* parent, const std::vector<TTreeG
     // Where each new row comes from, then the rows (and fitted heights) taken from there.
     std::vector<int> from;
     from.reserve(size_t(last - first));
-    for (const int j : order) {
-        if (j < 0 || size_t(j) >= blocks.size()) {
-            NodesChanged();
-            return;
-        }
+    for (const int j : order)
         for (int r = blocks[size_t(j)].first; r < blocks[size_t(j)].second; ++r)
             from.push_back(r);
-    }
     if (int(from.size()) != last - first) {
         NodesChanged();  // not a permutation
         return;
@@ -217,12 +249,7 @@ void TTreeGrid::ChildrenPermuted(TTreeGridNode* parent, const std::vector<TTreeG
         for (size_t i = 0; i < from.size(); ++i)
             outHeights[i] = heights[size_t(from[i] - first)];
     }
-    m_rowOfNodeValid = false;
-    m_rowWalks = 0;
-    if (m_editor && !m_ending)
-        EndEdit(false);
-    if (m_updateCount == 0)
-        viewport()->update();  // else the last EndUpdate repaints
+    moved();
 }
 
 void TTreeGrid::BeginUpdate() {

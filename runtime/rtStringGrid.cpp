@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -103,6 +105,88 @@ bool isSymbolFont(const QFont& f) {
 }
 
 constexpr int kSizingGrip = 3;
+
+// Texts laid out for painting, shared by every grid of the program: live grids show the same
+// few prices, sizes and captions again and again (a watch list's last price moving between
+// a handful of ticks, a depth panel's levels), and laying a text out is the dear part of
+// painting a changed cell. A layout is the same whichever cell asks for it, so a cell whose
+// text changes to one painted before takes the kept layout instead of laying it out anew.
+class SharedLayouts {
+public:
+    // The layout of text in font f: a kept one, or one made now (and kept when short).
+    QStaticText layoutOf(const QString& text, const QFont& f) {
+        if (Entry* entry = entryOf(text, f))
+            return entry->laidOut;
+        return laidOut(text, f);
+    }
+    // The text's advance in the font, measured once for a kept text.
+    qreal advanceOf(const QString& text, const QFont& f) {
+        Entry* entry = entryOf(text, f);
+        if (!entry)
+            return QFontMetricsF(f).horizontalAdvance(text);
+        if (entry->advance < 0)
+            entry->advance = QFontMetricsF(f).horizontalAdvance(text);
+        return entry->advance;
+    }
+    void drop() { m_fonts.clear(); }
+
+private:
+    // Figures, sizes and captions come back; longer texts (a ticker's line, a message) are
+    // mostly new each time and would only push the others out.
+    static constexpr qsizetype kLongestKept = 16;
+    static constexpr qsizetype kTextsPerFont = 4096;
+    static constexpr size_t kFonts = 8;
+    struct Entry {
+        QStaticText laidOut;
+        qreal advance = -1;
+    };
+    struct Fonts {
+        QFont font;
+        QHash<QString, Entry> texts;
+    };
+    static QStaticText laidOut(const QString& text, const QFont& f) {
+        QStaticText result(text);
+        result.setTextFormat(Qt::PlainText);
+        result.prepare(QTransform(), f);
+        return result;
+    }
+    Entry* entryOf(const QString& text, const QFont& f) {
+        if (text.size() > kLongestKept)
+            return nullptr;
+        Fonts& fonts = forFont(f);
+        auto it = fonts.texts.find(text);
+        if (it != fonts.texts.end())
+            return &it.value();
+        if (fonts.texts.size() >= kTextsPerFont)
+            fonts.texts.clear();
+        Entry& entry = fonts.texts[text];
+        entry.laidOut = laidOut(text, f);
+        return &entry;
+    }
+    Fonts& forFont(const QFont& f) {
+        if (m_last < m_fonts.size() && m_fonts[m_last].font == f)
+            return m_fonts[m_last];
+        for (size_t i = 0; i < m_fonts.size(); ++i)
+            if (m_fonts[i].font == f) {
+                m_last = i;
+                return m_fonts[i];
+            }
+        if (m_fonts.size() >= kFonts)
+            m_fonts.erase(m_fonts.begin());  // the longest kept goes
+        m_fonts.push_back({f, {}});
+        m_last = m_fonts.size() - 1;
+        return m_fonts.back();
+    }
+    std::vector<Fonts> m_fonts;
+    size_t m_last = 0;
+};
+
+// Made once and kept to the end: its fonts must not outlive the application's font engines
+// in a destructor run at exit.
+SharedLayouts& sharedLayouts() {
+    static SharedLayouts* layouts = new SharedLayouts;
+    return *layouts;
+}
 
 }  // namespace
 
@@ -750,6 +834,16 @@ QString TStringGrid::Cells(int col, int row) const {
     return data ? data->text : QString();
 }
 
+void TStringGrid::DropKeptLayouts() {
+    sharedLayouts().drop();
+}
+
+const QString& TStringGrid::CellsRef(int col, int row) const {
+    static const QString none;
+    const CellData* data = cell(col, row);
+    return data ? data->text : none;
+}
+
 void TStringGrid::setCells(int col, int row, const QString& text) {
     if (col < 0 || row < 0)
         return;
@@ -1260,13 +1354,11 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
     // Lining up is worth nothing against a figure cut: where the column has no room for
     // the wider spaces, the text is drawn as it was written.
     if (!symbols && shown != data->text && (data->laidOutText != shown || data->laidOutFont != f) &&
-        qCeil(QFontMetricsF(f).horizontalAdvance(shown)) + 2 > rect.width())
+        qCeil(sharedLayouts().advanceOf(shown, f)) + 2 > rect.width())
         shown = data->text;
     if (!data->laidOutValid || data->laidOutFont != f || data->laidOutText != shown) {
         data->laidOutText = shown;
-        data->laidOut.setText(shown);
-        data->laidOut.setTextFormat(Qt::PlainText);
-        data->laidOut.prepare(QTransform(), f);
+        data->laidOut = sharedLayouts().layoutOf(shown, f);
         data->laidOutFont = f;
         data->laidOutValid = true;
         data->painted = QImage();

@@ -111,6 +111,13 @@ public:
     QLineEdit* InplaceEditor() const { return m_editor; }
 
     QString Cells(int col, int row) const;
+    // The cell's text where it stands (an empty text for a cell never written), for callers
+    // that compare it with what they would write: no copy is made.
+    const QString& CellsRef(int col, int row) const;
+    // Texts laid out for painting are kept for every grid of the program (live grids show
+    // the same figures again and again); this drops them, so the next paint lays each text
+    // out anew (tests compare the two).
+    static void DropKeptLayouts();
     void setCells(int col, int row, const QString& text);
     // Grows whenever any cell's text may have changed (written, moved, or brought back by a
     // new row or column count), so a caller that keeps the texts it wrote can tell that they

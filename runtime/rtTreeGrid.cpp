@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 
 namespace rt {
@@ -148,6 +149,109 @@ void TTreeGrid::ChildrenReordered(TTreeGridNode* parent) {
         viewport()->update();  // else the last EndUpdate repaints
 }
 
+void TTreeGrid::ChildrenPermuted(TTreeGridNode* parent, const std::vector<TTreeGridNode*>& before,
+                                 const std::vector<int>& order) {
+    if (!m_rowsValid || !parent || before.size() != order.size()) {
+        NodesChanged();
+        return;
+    }
+    // Each old child once: anything else is no permutation, and the rows are made anew.
+    std::vector<char> seen(order.size(), 0);
+    for (const int j : order)
+        if (j < 0 || size_t(j) >= order.size() || std::exchange(seen[size_t(j)], 1)) {
+            NodesChanged();
+            return;
+        }
+    // After rows moved in place: the table by node is dropped and the rows repainted.
+    const auto moved = [this] {
+        m_rowOfNodeValid = false;
+        m_rowWalks = 0;
+        if (m_editor && !m_ending)
+            EndEdit(false);
+        if (m_updateCount == 0)
+            viewport()->update();  // else the last EndUpdate repaints
+    };
+    int first = 0, level = -1;
+    if (parent != m_root) {
+        const int row = GetRow(parent) - m_fixedRows;
+        if (row < 0) {
+            NodesChanged();  // rows stand for no tree the caller knows
+            return;
+        }
+        if (!parent->NodeExpanded())
+            return;  // its children have no rows
+        first = row + 1;
+        level = m_rows[row].level;
+    }
+    const RowInfo* shown = m_rows.constData();
+    const int shownCount = int(m_rows.size());
+    // A flat list of shown children (each child one row, in the order of before), the
+    // usual sorted list: each row goes straight to its new place.
+    const int count = int(before.size());
+    bool flat = parent == m_root && shownCount == count;
+    for (int i = 0; flat && i < count; ++i)
+        flat = shown[i].level == 0 && shown[i].node == before[size_t(i)];
+    if (flat) {
+        const std::vector<RowInfo> rows(shown, shown + count);
+        const std::vector<int> heights(m_rowHeights.cbegin(), m_rowHeights.cend());
+        RowInfo* out = m_rows.data();
+        int* outHeights = heights.empty() ? nullptr : m_rowHeights.data();
+        for (int i = 0; i < count; ++i) {
+            const size_t j = size_t(order[size_t(i)]);
+            out[i] = rows[j];
+            if (outHeights)
+                outHeights[i] = heights[j];
+        }
+        moved();
+        return;
+    }
+    // The children's blocks as they stand: a child's rows are its own row and the deeper
+    // rows after it. A child of before without a row here must be hidden (only those are
+    // read); one that is not came after the rows were made.
+    std::vector<std::pair<int, int>> blocks(before.size(), {-1, -1});
+    int at = first;
+    for (size_t j = 0; j < before.size(); ++j) {
+        if (at >= shownCount || shown[at].level != level + 1 || shown[at].node != before[j]) {
+            if (before[j] && !before[j]->NodeHidden()) {
+                NodesChanged();
+                return;
+            }
+            continue;
+        }
+        int end = at + 1;
+        while (end < shownCount && shown[end].level > level + 1)
+            ++end;
+        blocks[j] = {at, end};
+        at = end;
+    }
+    const int last = at;
+    if (last < m_rows.size() && m_rows[last].level > level) {
+        NodesChanged();  // rows of a child before does not name
+        return;
+    }
+    // Where each new row comes from, then the rows (and fitted heights) taken from there.
+    std::vector<int> from;
+    from.reserve(size_t(last - first));
+    for (const int j : order)
+        for (int r = blocks[size_t(j)].first; r < blocks[size_t(j)].second; ++r)
+            from.push_back(r);
+    if (int(from.size()) != last - first) {
+        NodesChanged();  // not a permutation
+        return;
+    }
+    const std::vector<RowInfo> rows(m_rows.cbegin() + first, m_rows.cbegin() + last);
+    RowInfo* out = m_rows.data() + first;
+    for (size_t i = 0; i < from.size(); ++i)
+        out[i] = rows[size_t(from[i] - first)];
+    if (!m_rowHeights.isEmpty()) {
+        const std::vector<int> heights(m_rowHeights.cbegin() + first, m_rowHeights.cbegin() + last);
+        int* outHeights = m_rowHeights.data() + first;
+        for (size_t i = 0; i < from.size(); ++i)
+            outHeights[i] = heights[size_t(from[i] - first)];
+    }
+    moved();
+}
+
 void TTreeGrid::BeginUpdate() {
     ++m_updateCount;
 }
@@ -200,6 +304,7 @@ void TTreeGrid::rebuildRows() const {
     m_rowHeights.clear();
     m_rowOfNode.clear();
     m_rowOfNodeValid = false;
+    m_rowWalks = 0;
     m_rowsValid = true;
     if (!m_root)
         return;
@@ -298,6 +403,13 @@ int TTreeGrid::GetRow(TTreeGridNode* node) const {
     ensureRows();
     if (!node)
         return -1;
+    if (!m_rowOfNodeValid && m_rowWalks < 4) {
+        ++m_rowWalks;
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].node == node)
+                return i + m_fixedRows;
+        return -1;
+    }
     const QHash<TTreeGridNode*, int>& rows = rowOfNode();
     auto it = rows.constFind(node);
     return it == rows.constEnd() ? -1 : it.value() + m_fixedRows;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "rtColor.h"
 
 #include <QAbstractScrollArea>
@@ -160,6 +162,12 @@ public:
     // hidden, shown, expanded or collapsed): their rows move in place, without a rebuild.
     // The rows come out as a rebuild would make them; the current row keeps its number.
     void ChildrenReordered(TTreeGridNode* parent);
+    // The same promise from a sort that knows its permutation: child i of parent is now the
+    // child that stood at before[order[i]], where before lists the children as they stood.
+    // The rows move as blocks found from before alone, so no node is read and no table by
+    // node is made; rows that do not match before are rebuilt instead.
+    void ChildrenPermuted(TTreeGridNode* parent, const std::vector<TTreeGridNode*>& before,
+                          const std::vector<int>& order);
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return m_updateCount; }
@@ -429,6 +437,9 @@ private:
     // a refresh of a long list rebuilds the rows and mostly never asks.
     mutable QHash<TTreeGridNode*, int> m_rowOfNode;
     mutable bool m_rowOfNodeValid = false;
+    // Lookups of one node since the table was last dropped: the first few walk the rows
+    // (a sort asks for its current row once), later ones make the table.
+    mutable int m_rowWalks = 0;
     const QHash<TTreeGridNode*, int>& rowOfNode() const;
     int m_updateCount = 0;
     bool m_changedInUpdate = false;

@@ -659,9 +659,11 @@ void TmultiPriceFr::IntervalProcessMessage(TAttrObject* item) {
 }
 
 void TmultiPriceFr::writeCell(int col, int gridRow, const QString& text) {
-    const QString old = MultiPricing->Cells(col, gridRow);
-    if (old == text)
+    // Most cells an update reaches keep their text: compared where it stands, no copy.
+    const QString& kept = MultiPricing->CellsRef(col, gridRow);
+    if (kept == text)
         return;
+    const QString old = kept;
     if (m_needFlashCell && !old.isEmpty() && old.compare(text, Qt::CaseInsensitive) != 0) {
         MultiPricing->setCellColor(col, gridRow, FlashCellColor);
         m_flashedCells.push_back(QPoint(col, gridRow));

@@ -368,47 +368,39 @@ QString TAccount::GetClientFeatureStr() const {
     return QString();
 }
 
-QString TAccount::GetFieldValue(TAccountStringField field) {
+const QString* TAccount::FieldText(TAccountStringField field) const {
     switch (field) {
-        case afAcctId:
-            return AccountID;
-        case afUserId:
-            return UserID;
-        case afFirstName:
-            return FirstName;
-        case afLastName:
-            return LastName;
+        case afAcctId: return &AccountID;
+        case afUserId: return &UserID;
+        case afFirstName: return &FirstName;
+        case afLastName: return &LastName;
+        case afDayPhone: return &DayPhone;
+        case afHomePhone: return &HomePhone;
+        case afMobile: return &Mobile;
+        case afFax: return &Fax;
+        case afEmail: return &Email;
+        case afShortCut: return &ShortCut;
+        case afNationalID: return &NationalID;
+        case afGender: return &Gender;
+        case afDisplayAcctName: return &DisplayAcctName;
+        case afDisplayChineseName: return &DisplayChineseName;
+        default: return nullptr;
+    }
+}
+
+QString TAccount::GetFieldValue(TAccountStringField field) {
+    if (const QString* text = FieldText(field))
+        return *text;
+    switch (field) {
         case afAcctName:
             return rt::ansiToString(AcctNameRaw);
         case afChineseName:
             return rt::ansiToString(ChineseNameRaw);
-        case afDayPhone:
-            return DayPhone;
-        case afHomePhone:
-            return HomePhone;
-        case afMobile:
-            return Mobile;
-        case afFax:
-            return Fax;
-        case afEmail:
-            return Email;
-        case afShortCut:
-            return ShortCut;
-        case afNationalID:
-            return NationalID;
-        case afGender:
-            return Gender;
-        case afDisplayAcctName:
-            return DisplayAcctName;
-        case afDisplayChineseName:
-            return DisplayChineseName;
         case afStatus:
             return DisplayAcctStatus();
-        case afClientID:
-        case afHotList:
+        default:
             return QString();
     }
-    return QString();
 }
 
 QString TAccount::DisplayAcctStatus() {

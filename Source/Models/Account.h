@@ -340,6 +340,9 @@ public:
     bool GetIsCutLossTrigger() const { return IsCutLossTrigger; }
     bool GetIsMarginFreezeAcct() const { return IsMarginFreezeAcct; }
     QString GetFieldValue(TAccountStringField field);
+    // The stored text of a field kept as it is shown (ids, names, phones...); nullptr for a
+    // field made when asked (raw names, status, client id, hot list).
+    const QString* FieldText(TAccountStringField field) const;
     QString DisplayAcctStatus();
     void RefreshFloatingRatio();
 

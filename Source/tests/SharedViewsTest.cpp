@@ -28,6 +28,7 @@
 #include <QLabel>
 
 #include <array>
+#include <numeric>
 #include <QTest>
 
 namespace {
@@ -110,6 +111,71 @@ TEST_F(SharedViews, SortPutsEmptyCellsFirstAscendingAndBreaksTiesOnOrderNumbers)
     // Each grid keeps its own sort.
     TKx2BaseFlyGridView other;
     EXPECT_EQ(other.Comparer.SortColIndex, -1);
+}
+
+// Amounts with suffixes, separators, colour tags, blanks, negatives and ties, sorted on a
+// shown grid: the order is worked out here (blanks first, then by amount, equal amounts in
+// the order they were added), and the grid's rows follow the nodes, both when the grid had
+// laid out its rows before the sort and when rows were added since without telling it.
+TEST_F(SharedViews, AmountSortKeepsTiesInOrderAndTheShownRowsFollow) {
+    TKx2BaseFlyGridView view;
+    const TcolList cols = columns({{1, "Amount"}, {2, "Tag"}});
+    view.SetColList(&cols, &cols);
+    view.resize(300, 400);
+    view.show();
+    // The amount each text stands for; blank for an empty text or a tag with nothing after it.
+    struct Amount {
+        const char* text;
+        double value;
+        bool blank;
+    };
+    const Amount amounts[] = {
+        {"2M", 2e6, false},   {"", 0, true},          {"-1.5K", -1500, false},
+        {"1,500", 1500, false}, {"1.5K", 1500, false}, {"<Color=$000000FF>-3", -3, false},
+        {"0", 0, false},      {"abc", 0, false},      {"", 0, true},
+        {"-2M", -2e6, false}, {"1.5k", 1500, false},  {"7b", 7e9, false},
+        {"<Color=$000000FF>", 0, true}, {"-0.5", -0.5, false},
+    };
+    const int count = int(std::size(amounts));
+    const struct {
+        bool ascending;
+        bool laidOut;  // the grid laid out its rows after they were added
+    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    for (const auto& k : cases) {
+        std::vector<int> want(static_cast<size_t>(count));
+        std::iota(want.begin(), want.end(), 0);
+        std::stable_sort(want.begin(), want.end(), [&](int i, int j) {
+            const Amount& x = amounts[k.ascending ? i : j];
+            const Amount& y = amounts[k.ascending ? j : i];
+            if (x.blank != y.blank)
+                return x.blank;
+            return !x.blank && x.value < y.value;
+        });
+        view.Nodes()->Clear();
+        view.DataGrid->NodesChanged();
+        for (int i = 0; i < count; ++i)
+            addRow(view, amounts[i].text, QString::number(i));
+        if (k.laidOut) {
+            view.DataGrid->NodesChanged();
+            ASSERT_EQ(view.DataGrid->RowCount() - view.DataGrid->FixedRows(), count);
+        }
+        view.SortAttr = 1;
+        view.SortNumberic = true;
+        view.SortAsc = k.ascending;
+        view.SortGrid();
+        QStringList wanted, rows;
+        for (int i : want)
+            wanted << QString::number(i);
+        for (int r = view.DataGrid->FixedRows(); r < view.DataGrid->RowCount(); ++r)
+            rows << view.DataGrid->GetNodeAtRow(r)->NodeText(1);
+        const std::string what = std::string(k.ascending ? "ascending" : "descending") +
+                                 (k.laidOut ? ", rows laid out" : ", rows added since");
+        EXPECT_EQ(columnTexts(view, 1).join(' ').toStdString(), wanted.join(' ').toStdString()) << what;
+        EXPECT_EQ(rows.join(' ').toStdString(), wanted.join(' ').toStdString()) << what;
+        // A node is found at the row the sort moved it to.
+        for (int i : {0, count / 2, count - 1})
+            EXPECT_EQ(view.DataGrid->GetRow(view.Nodes()->GetNode(i)), view.DataGrid->FixedRows() + i) << what;
+    }
 }
 
 TEST_F(SharedViews, TitleClicksToggleTheCurrentColumnAndStartOthersAscending) {

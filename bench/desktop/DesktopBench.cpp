@@ -66,11 +66,13 @@ void BM_Floor_ParseAndStableSort(benchmark::State& state) {
 BENCHMARK(BM_Floor_ParseAndStableSort)->Unit(benchmark::kMillisecond);
 
 // Each run sorts the rows from the order they were added in, as a user's first click on the
-// column does; the rows are made again outside the timing.
+// column does; the rows are made again outside the timing, and the grid has laid out its rows
+// once, as a grid on screen has before anyone clicks its title.
 void BM_GridViewNumericSort(benchmark::State& state) {
     TcolList cols;
     cols.AddColumn(1, "Amount", rt::alRight, 80, -1, csNormal);
     const QStringList texts = amounts(10000);
+    int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<TKx2BaseFlyGridView>();
@@ -80,12 +82,17 @@ void BM_GridViewNumericSort(benchmark::State& state) {
         view->SortAttr = 1;
         view->SortNumberic = true;
         view->SortAsc = true;
+        view->DataGrid->NodesChanged();  // the rows added are laid out, as on screen
+        view->DataGrid->RowCount();
         state.ResumeTiming();
         view->SortGrid();
         state.PauseTiming();
+        rows = view->DataGrid->RowCount() - view->DataGrid->FixedRows();
         view.reset();
         state.ResumeTiming();
     }
+    // The grid's rows after the sort: a sort that showed no rows cannot pass for a fast one.
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_GridViewNumericSort)->Unit(benchmark::kMillisecond);
 

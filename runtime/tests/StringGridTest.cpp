@@ -332,6 +332,77 @@ TEST(StringGrid, ChangedCellsRepaintAloneAndOnlyInView) {
     }
 }
 
+// A grid whose cells went through a table of live changes (texts back and forth, figures
+// padded to their column's decimals, cell fonts and colours, a font change of the grid) is
+// painted with the layouts kept from earlier paints; it must be the same pixels as the same
+// final cells painted with every text laid out anew, in the grid's and another grid's fonts.
+TEST(StringGrid, KeptLayoutsPaintTheSamePixelsAsLayoutsMadeAnew) {
+    const auto makeGrid = [] {
+        auto grid = std::make_unique<rt::TStringGrid>();
+        grid->setColCount(4);
+        grid->setRowCount(5);
+        grid->setFixedRows(1);
+        grid->setDefaultColWidth(64);
+        grid->setDefaultRowHeight(18);
+        grid->setColAlignment(1, rt::alRight);
+        grid->setColAlignment(2, rt::alRight);
+        grid->resize(4 * 65, 5 * 19);
+        return grid;
+    };
+    QFont big = QApplication::font();
+    big.setPixelSize(15);
+    QFont small = QApplication::font();
+    small.setPixelSize(11);
+    struct Change {
+        int col, row;
+        const char* text;
+    };
+    // Every text is painted once before it comes back, so the last paint takes kept layouts.
+    const std::vector<std::vector<Change>> updates = {
+        {{1, 1, "19,812"}, {2, 1, "1.5"}, {1, 2, "3"}, {0, 1, "MHIZ4"}, {3, 3, "BID"}},
+        {{1, 1, "19,813"}, {2, 1, "1.25"}, {1, 2, "-3"}, {2, 2, "0.5"}, {3, 3, "ASK"}},
+        {{1, 1, "19,812"}, {2, 1, "1.5"}, {1, 2, "3"}, {2, 2, "12.125"}, {3, 3, "BID"}},
+        {{1, 1, "19,813"}, {2, 3, "1.5"}, {1, 4, "19,812"}, {0, 4, "MHIZ4"}, {3, 3, "ASK"}},
+    };
+    auto live = makeGrid();
+    live->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(live.get()));
+    auto other = makeGrid();  // the same texts in another font, kept beside the first
+    other->setFont(small);
+    for (size_t u = 0; u < updates.size(); ++u) {
+        for (const Change& c : updates[u]) {
+            live->setCells(c.col, c.row, c.text);
+            other->setCells(c.col, c.row, c.text);
+        }
+        if (u == 1)
+            live->setCellFont(1, 2, big);
+        if (u == 2)
+            live->setCellFontColor(2, 1, rt::clRed);
+        live->renderToImage();
+        other->renderToImage();
+    }
+    live->setFont(big);
+    const QImage kept = live->renderToImage();
+    const QImage keptOther = other->renderToImage();
+    // The same final cells, laid out anew.
+    rt::TStringGrid::DropKeptLayouts();
+    auto fresh = makeGrid();
+    auto freshOther = makeGrid();
+    freshOther->setFont(small);
+    for (const auto& update : updates)
+        for (const Change& c : update) {
+            fresh->setCells(c.col, c.row, c.text);
+            freshOther->setCells(c.col, c.row, c.text);
+        }
+    fresh->setCellFont(1, 2, big);
+    fresh->setCellFontColor(2, 1, rt::clRed);
+    fresh->setFont(big);
+    EXPECT_EQ(kept, fresh->renderToImage());
+    EXPECT_EQ(keptOther, freshOther->renderToImage());
+    // And painted from kept layouts again, the fresh grid stays the same.
+    EXPECT_EQ(fresh->renderToImage(), kept);
+}
+
 TEST(StringGrid, InPlaceEditorWritesTheCellAndReportsTheEdit) {
     auto grid = labelledStringGrid(2, 3);
     grid->setFixedRows(1);

@@ -457,6 +457,19 @@ QStringList rowsOf(rt::TTreeGrid& g) {
     return rows;
 }
 
+// The rows a fresh grid of the fixture's settings makes of the nodes under root.
+QStringList freshRowsOf(Node& root, QSize size) {
+    rt::TTreeGrid fresh;
+    fresh.resize(size);
+    fresh.SetColCount(2);
+    fresh.SetColWidths(0, 120);
+    fresh.SetDefaultRowHeight(20);
+    fresh.SetTitleRowHeight(20);
+    fresh.SetFitToHeight(true);
+    fresh.SetRootNode(&root);
+    return rowsOf(fresh);
+}
+
 // Siblings put in another order move their rows in place; the rows are the ones a fresh
 // grid on the same nodes makes, whichever parent was reordered and whatever it hid.
 TEST_F(TreeGridFixture, ReorderedChildrenMoveTheirRowsAsARebuildWould) {
@@ -482,17 +495,65 @@ TEST_F(TreeGridFixture, ReorderedChildrenMoveTheirRowsAsARebuildWould) {
         grid.BeginUpdate();
         grid.ChildrenReordered(k.change());
         grid.EndUpdate();
-        rt::TTreeGrid fresh;
-        fresh.resize(grid.size());
-        fresh.SetColCount(2);
-        fresh.SetColWidths(0, 120);
-        fresh.SetDefaultRowHeight(20);
-        fresh.SetTitleRowHeight(20);
-        fresh.SetFitToHeight(true);
-        fresh.SetRootNode(&root);
-        EXPECT_EQ(rowsOf(grid).join(" / ").toStdString(), rowsOf(fresh).join(" / ").toStdString()) << k.what;
+        EXPECT_EQ(rowsOf(grid).join(" / ").toStdString(), freshRowsOf(root, grid.size()).join(" / ").toStdString())
+            << k.what;
     }
     EXPECT_GT(grid.GetRowHeights(grid.GetRow(a1)), 20);
+}
+
+// A sort that hands over its permutation moves the rows by it; the rows are the ones a
+// fresh grid makes, and children the rows do not know (added, or stale rows) rebuild them.
+TEST_F(TreeGridFixture, PermutedChildrenMoveTheirRowsAsARebuildWould) {
+    Node* c = root.add({"C", "c1"});
+    c->add({"C.1", "w"});
+    c->add({"C.2", "v"})->hidden = true;
+    c->add({"C.3", "u"});
+    root.add({"D", "d1"})->hidden = true;
+    grid.SetFitToHeight(true);
+    a1->texts[0] = "A.1 with a text long enough to wrap onto a second line of the column";
+    grid.NodesChanged();
+    // Puts the children of n in the order given (new position i takes old child order[i])
+    // and returns them as they stood.
+    const auto permute = [](Node* n, std::vector<int> order, std::vector<int>& given) {
+        std::vector<rt::TTreeGridNode*> before;
+        std::vector<std::unique_ptr<Node>> moved;
+        for (auto& child : n->children)
+            before.push_back(child.get());
+        for (int j : order)
+            moved.push_back(std::move(n->children[size_t(j)]));
+        n->children.swap(moved);
+        given = std::move(order);
+        return before;
+    };
+    std::vector<int> order;
+    const struct {
+        const char* what;
+        std::function<std::pair<Node*, std::vector<rt::TTreeGridNode*>>()> change;
+    } cases[] = {
+        {"top rows, a hidden one among them", [&] { return std::make_pair(&root, permute(&root, {3, 2, 0, 1}, order)); }},
+        {"top rows again", [&] { return std::make_pair(&root, permute(&root, {1, 3, 0, 2}, order)); }},
+        {"rows under an open row", [&] { return std::make_pair(a, permute(a, {1, 0}, order)); }},
+        {"rows with a hidden one", [&] { return std::make_pair(c, permute(c, {2, 0, 1}, order)); }},
+        {"rows under a closed row", [&] { b->add({"B.2", "s"}); return std::make_pair(b, permute(b, {1, 0}, order)); }},
+        {"a node added before the sort", [&] {
+             a->add({"A.3", "t"});
+             auto before = permute(a, {2, 0, 1}, order);
+             return std::make_pair(a, before);
+         }},
+        {"rows that are not the children", [&] {
+             auto before = permute(&root, {0, 1, 2, 3}, order);
+             std::swap(before[0], before[1]);
+             return std::make_pair(&root, before);
+         }},
+    };
+    for (const auto& k : cases) {
+        grid.BeginUpdate();
+        const auto [parent, before] = k.change();
+        grid.ChildrenPermuted(parent, before, order);
+        grid.EndUpdate();
+        EXPECT_EQ(rowsOf(grid).join(" / ").toStdString(), freshRowsOf(root, grid.size()).join(" / ").toStdString())
+            << k.what;
+    }
 }
 
 }  // namespace

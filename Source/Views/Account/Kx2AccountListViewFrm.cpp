@@ -509,28 +509,55 @@ void TKx2AccountListViewFrm::RefreshAllRecord() {
 }
 
 void TKx2AccountListViewFrm::SortAccountList() {
-    // Sort keys are read once per account: the sort then compares plain strings.
+    // Sort keys are read once per account into one block of text, so the sort compares
+    // texts lying side by side rather than fields spread over the accounts; accounts of
+    // equal keys keep the order they had.
     auto sortList = [this](QList<TAccount*>& list) {
-        std::vector<std::pair<QString, TAccount*>> keyed;
-        keyed.reserve(size_t(list.size()));
-        for (TAccount* account : list) {
+        std::vector<char16_t> text;
+        std::vector<std::pair<size_t, size_t>> spans;
+        spans.reserve(size_t(list.size()));
+        const bool plain = FSortField != afClientID && FSortField != afHotList;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            TAccount* account = list[i];
+            // The accounts lie apart in memory: the keys a few accounts ahead are asked for
+            // early, the account's field first and then the text it points to.
+            if (plain && i + 16 < list.size())
+                __builtin_prefetch(list[i + 16]->FieldText(FSortField));
+            if (plain && i + 8 < list.size())
+                if (const QString* ahead = list[i + 8]->FieldText(FSortField))
+                    __builtin_prefetch(ahead->constData());
+            // A stored field is copied from where it stands, without a copy of its QString.
+            const QString* stored = plain ? account->FieldText(FSortField) : nullptr;
             QString key;
-            if (FSortField == afClientID)
-                key = GetClientID(account);
-            else if (FSortField == afHotList)
-                key = IsInHotList(account->AccountID) ? QStringLiteral("1") : QStringLiteral("0");
-            else
-                key = account->GetFieldValue(FSortField);
-            keyed.emplace_back(std::move(key), account);
+            if (!stored) {
+                if (FSortField == afClientID)
+                    key = GetClientID(account);
+                else if (FSortField == afHotList)
+                    key = IsInHotList(account->AccountID) ? QStringLiteral("1") : QStringLiteral("0");
+                else
+                    key = account->GetFieldValue(FSortField);
+            }
+            const QString& shown = stored ? *stored : key;
+            spans.emplace_back(text.size(), size_t(shown.size()));
+            text.insert(text.end(), shown.utf16(), shown.utf16() + shown.size());
         }
+        struct Keyed {
+            QStringView key;
+            TAccount* account;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(spans.size());
+        for (size_t i = 0; i < spans.size(); ++i)
+            keyed.push_back({QStringView(text.data() + spans[i].first, qsizetype(spans[i].second)),
+                             list[qsizetype(i)]});
         const Qt::CaseSensitivity cs = alv::unit().sortCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
         const bool descending = FSortDescending;
-        std::sort(keyed.begin(), keyed.end(), [cs, descending](const auto& a, const auto& b) {
-            const int order = QString::compare(a.first, b.first, cs);
+        std::stable_sort(keyed.begin(), keyed.end(), [cs, descending](const Keyed& a, const Keyed& b) {
+            const int order = a.key.compare(b.key, cs);
             return descending ? order > 0 : order < 0;
         });
         for (int i = 0; i < list.size(); ++i)
-            list[i] = keyed[size_t(i)].second;
+            list[i] = keyed[size_t(i)].account;
     };
     sortList(FShownAccounts);
     if (FFilterMode)

@@ -81,7 +81,11 @@ QString TFlyGridComparer::StripColorTag(const QString& text) {
     return end < 0 ? text : text.mid(end + 1);
 }
 
-double TFlyGridComparer::GetDoubleValue(const QString& text) {
+namespace {
+
+// The amount reader's one pass. With stopAtTag, a "<" ends the read (*stopped set): the
+// caller takes the text's colour tag off first, as the tagged text's amount follows it.
+double readAmount(const QString& text, bool* stopped) {
     // One pass without allocating: thousands separators skipped, the K, M or B suffix
     // taken as a multiplier (K before M before B), the rest read as a number.
     char buffer[64];
@@ -107,6 +111,10 @@ double TFlyGridComparer::GetDoubleValue(const QString& text) {
             b = true;
             continue;
         }
+        if (c == '<' && stopped) {
+            *stopped = true;
+            return 0;
+        }
         if (c > 127 || length >= int(sizeof buffer) - 1)
             return 0;
         buffer[length++] = char(c);
@@ -124,6 +132,12 @@ double TFlyGridComparer::GetDoubleValue(const QString& text) {
         return 0;
     const double multiplier = k ? 1000.0 : m ? 1000000.0 : b ? 1000000000.0 : 1.0;
     return multiplier * value;
+}
+
+}  // namespace
+
+double TFlyGridComparer::GetDoubleValue(const QString& text) {
+    return readAmount(text, nullptr);
 }
 
 QString TFlyGridComparer::SortText(const TFlyNodes* node) const {
@@ -403,10 +417,11 @@ void TKx2BaseFlyGridView::DataGridSort(int col) {
 
 void TKx2BaseFlyGridView::sortLevel(TFlyNodes* parent,
                                     const std::function<int(TFlyNodes*, TFlyNodes*)>& comparer,
-                                    bool recursive) {
+                                    bool recursive, bool& rebuild) {
     const int count = parent->GetCount();
     if (count > 1) {
         if (comparer) {
+            rebuild = true;  // the order it made is not known here
             parent->CustomSort(
                 [&](TTreeCollection* a, TTreeCollection* b) {
                     return comparer(static_cast<TFlyNodes*>(a), static_cast<TFlyNodes*>(b));
@@ -418,24 +433,33 @@ void TKx2BaseFlyGridView::sortLevel(TFlyNodes* parent,
             // order in one pass instead of a sort that compares through the nodes.
             const bool numeric = Comparer.SortNumeric, ascending = Comparer.SortAscending;
             std::vector<int> order(static_cast<size_t>(count));
+            // The children as they stand, read with their keys: the grid moves their rows
+            // by the permutation without reading a node again.
+            std::vector<rt::TTreeGridNode*> before(static_cast<size_t>(count));
             if (numeric && m_records.isEmpty()) {
                 // Amounts alone decide: read each row's amount straight into a list beside
                 // its row's position, close together in memory, and sort that.
                 struct Amount {
-                    bool filled;
                     double number;
                     int row;
+                    bool filled;
                 };
                 std::vector<Amount> amounts(static_cast<size_t>(count));
-                // The cells are read where they stand; only a cell with a colour tag is copied.
+                // The cells are read where they stand, in the one pass of the reader; only a
+                // cell with a "<" (perhaps a colour tag) is read again without its tag.
                 for (int i = 0; i < count; ++i) {
-                    const QString& cell = parent->GetNode(i)->NodeTextRef(Comparer.SortColIndex);
-                    const bool tagged =
-                        cell.contains(u'<') && cell.contains(QLatin1String("<Color"));
-                    const QString text = tagged ? TFlyGridComparer::StripColorTag(cell) : QString();
-                    const QString& shown = tagged ? text : cell;
-                    amounts[size_t(i)] = {!shown.isEmpty(), TFlyGridComparer::GetDoubleValue(shown),
-                                          i};
+                    TFlyNodes* node = parent->GetNode(i);
+                    before[size_t(i)] = node;
+                    const QString& cell = node->NodeTextRef(Comparer.SortColIndex);
+                    bool tagged = false;
+                    double number = readAmount(cell, &tagged);
+                    bool filled = !cell.isEmpty();
+                    if (tagged) {
+                        const QString shown = TFlyGridComparer::StripColorTag(cell);
+                        number = TFlyGridComparer::GetDoubleValue(shown);
+                        filled = !shown.isEmpty();
+                    }
+                    amounts[size_t(i)] = {number, i, filled};
                 }
                 std::stable_sort(amounts.begin(), amounts.end(),
                                  [ascending](const Amount& a, const Amount& b) {
@@ -451,6 +475,7 @@ void TKx2BaseFlyGridView::sortLevel(TFlyNodes* parent,
                 std::vector<SortKey> keys(static_cast<size_t>(count));
                 for (int i = 0; i < count; ++i) {
                     TFlyNodes* node = parent->GetNode(i);
+                    before[size_t(i)] = node;
                     SortKey& key = keys[size_t(i)];
                     key.text = Comparer.SortText(node);
                     key.empty = key.text.isEmpty();
@@ -480,24 +505,32 @@ void TKx2BaseFlyGridView::sortLevel(TFlyNodes* parent,
             };
             parent->CustomSort([](TTreeCollection*, TTreeCollection*) { return 0; }, false);
             parent->SortProc = own;
+            if (!rebuild)
+                DataGrid->ChildrenPermuted(parent, before, order);
         }
     }
     if (recursive) {
         for (int i = 0; i < count; ++i)
-            sortLevel(parent->GetNode(i), comparer, true);
+            sortLevel(parent->GetNode(i), comparer, true, rebuild);
     }
 }
 
 void TKx2BaseFlyGridView::SortGrid(const std::function<int(TFlyNodes*, TFlyNodes*)>& comparer,
                                    bool recursive) {
+    // A sort that knows its permutation moves the shown rows; anything else (no sort, a
+    // caller's comparer) has the grid rebuild its rows, which also shows nodes added since.
+    DataGrid->BeginUpdate();
     m_nodes->BeginUpdate();
     Comparer.SortColIndex = ShowColList.indexOf(QString::number(SortAttr));
     Comparer.SortAscending = SortAsc;
     Comparer.SortNumeric = SortNumberic;
+    bool rebuild = !(comparer || Comparer.SortColIndex >= 0) || m_nodes->GetCount() < 2;
     if (comparer || Comparer.SortColIndex >= 0)
-        sortLevel(m_nodes.get(), comparer, recursive);
+        sortLevel(m_nodes.get(), comparer, recursive, rebuild);
     m_nodes->EndUpdate();
-    DataGrid->NodesChanged();
+    if (rebuild)
+        DataGrid->NodesChanged();
+    DataGrid->EndUpdate();
     if (OnAfterSort)
         OnAfterSort(this);
 }

@@ -126,7 +126,7 @@ private:
                                    rt::TColor& text);
     static QString buttonCaption(const Tcolinfo& info);
     void sortLevel(TFlyNodes* parent, const std::function<int(TFlyNodes*, TFlyNodes*)>& comparer,
-                   bool recursive);
+                   bool recursive, bool& rebuild);
 
     std::unique_ptr<TFlyNodes> m_nodes;
     QHash<const TFlyNodes*, TObjectRef> m_records;

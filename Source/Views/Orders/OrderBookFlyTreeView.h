@@ -648,7 +648,8 @@ private:
     // 0 by the sort column's cell texts, 1 by the sort column, 2 by the multi-sort list.
     void sortRows(int kind);
     void sortByKeys(std::vector<std::unique_ptr<TOrderBookNode>>& children, const QVector<TOrderSortKey>& keys,
-                    bool ascending);
+                    bool ascending,
+                    std::vector<int>& order);
     void keepCurrentRow(const std::function<void()>& change);
     int compareByKey(TzubOrder* a, TzubOrder* b, const TOrderSortKey& key);
     QHash<QString, QAction*> m_menuItems;

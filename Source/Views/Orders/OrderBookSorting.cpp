@@ -198,7 +198,8 @@ struct SortEntry {
 // Sorts siblings through a list of their orders read out once, then puts the rows in
 // that order: the comparisons touch no row and no std::function.
 template <class Compare>
-void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, Compare compare) {
+void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, std::vector<int>& order,
+                  Compare compare) {
     std::vector<SortEntry> entries;
     entries.reserve(children.size());
     for (size_t i = 0; i < children.size(); ++i)
@@ -207,8 +208,12 @@ void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, Compar
                      [&](const SortEntry& x, const SortEntry& y) { return compare(x, y) < 0; });
     std::vector<std::unique_ptr<TOrderBookNode>> sorted;
     sorted.reserve(children.size());
-    for (const SortEntry& e : entries)
+    order.clear();
+    order.reserve(children.size());
+    for (const SortEntry& e : entries) {
         sorted.push_back(std::move(children[e.index]));
+        order.push_back(int(e.index));
+    }
     children.swap(sorted);
 }
 
@@ -217,7 +222,7 @@ void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, Compar
 // comparison reads nothing outside the two entries it compares.
 template <size_t K>
 void sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, const std::vector<TSortValue>& values,
-                  bool ascending) {
+                  bool ascending, std::vector<int>& order) {
     struct Entry {
         std::array<TSortValue, K> keys;
         size_t index;
@@ -236,8 +241,12 @@ void sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, const 
     });
     std::vector<std::unique_ptr<TOrderBookNode>> sorted;
     sorted.reserve(children.size());
-    for (const Entry& e : entries)
+    order.clear();
+    order.reserve(children.size());
+    for (const Entry& e : entries) {
         sorted.push_back(std::move(children[e.index]));
+        order.push_back(int(e.index));
+    }
     children.swap(sorted);
 }
 
@@ -252,7 +261,8 @@ int TOrderBookFlyTreeView::compareByKey(TzubOrder* a, TzubOrder* b, const TOrder
 }
 
 void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNode>>& children,
-                                       const QVector<TOrderSortKey>& keys, bool ascending) {
+                                       const QVector<TOrderSortKey>& keys, bool ascending,
+                                       std::vector<int>& order) {
     // The keys' values are read once a row when every one is a plain field; otherwise the
     // orders are compared as they stand.
     // DR and CR sort by the order's statistic, an amount, not by its text.
@@ -278,15 +288,15 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
             }
     }
     if (preRead && k == 1) {
-        sortByValues<1>(children, values, ascending);
+        sortByValues<1>(children, values, ascending, order);
         return;
     }
     if (preRead && k == 2) {
-        sortByValues<2>(children, values, ascending);
+        sortByValues<2>(children, values, ascending, order);
         return;
     }
     if (preRead) {
-        sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
+        sortSiblings(children, order, [&](const SortEntry& x, const SortEntry& y) {
             if (!x.order || !y.order)
                 return 0;
             for (size_t j = 0; j < k; ++j)
@@ -296,7 +306,7 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
         });
         return;
     }
-    sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
+    sortSiblings(children, order, [&](const SortEntry& x, const SortEntry& y) {
         if (!x.order || !y.order)
             return 0;
         for (const TOrderSortKey& key : keys) {
@@ -310,9 +320,16 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
 void TOrderBookFlyTreeView::sortRows(int kind) {
     m_sortKey = kCellSorted.contains(FSortColumn) ? TOrderSortKey() : m_compare->ResolveOrderProperty(FSortColumn);
     const int col = CellIndexOfColumn(FSortColumnIndex);
+    // The rows follow the permutation the sort made, as blocks of the children as they stood.
+    std::vector<rt::TTreeGridNode*> before;
+    std::vector<int> order;
     auto run = [&](std::vector<std::unique_ptr<TOrderBookNode>>& children) {
+        before.resize(children.size());
+        for (size_t i = 0; i < children.size(); ++i)
+            before[i] = children[i].get();
+        order.clear();
         if (kind == 0) {
-            sortSiblings(children, [&](const SortEntry& x, const SortEntry& y) {
+            sortSiblings(children, order, [&](const SortEntry& x, const SortEntry& y) {
                 const int r = QString::compare(x.node->Cells.value(col), y.node->Cells.value(col));
                 return FSortAscending ? r : -r;
             });
@@ -320,7 +337,7 @@ void TOrderBookFlyTreeView::sortRows(int kind) {
             const QVector<TOrderSortKey> keys = kind == 1 ? QVector<TOrderSortKey>{m_sortKey} : m_multiKeys;
             if (kind == 1 && m_sortKey.Property.isEmpty())
                 return;
-            sortByKeys(children, keys, kind == 1 ? FSortAscending : FMultiSortAscending);
+            sortByKeys(children, keys, kind == 1 ? FSortAscending : FMultiSortAscending, order);
         }
     };
     // The sort only reorders siblings: the grid moves their rows rather than rebuilding all.
@@ -329,12 +346,14 @@ void TOrderBookFlyTreeView::sortRows(int kind) {
     OrderGrid->BeginUpdate();
     if (FGroupProperty1.isEmpty()) {
         run(m_root->Children);
-        OrderGrid->ChildrenReordered(m_root.get());
+        if (order.size() == before.size())
+            OrderGrid->ChildrenPermuted(m_root.get(), before, order);
     } else {
         for (auto& first : m_root->Children)
             for (auto& second : first->Children) {
                 run(second->Children);
-                OrderGrid->ChildrenReordered(second.get());
+                if (order.size() == before.size())
+                    OrderGrid->ChildrenPermuted(second.get(), before, order);
             }
     }
     OrderGrid->EndUpdate();

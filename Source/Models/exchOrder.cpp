@@ -167,7 +167,7 @@ bool TexchOrder::storeExchTag(const RecordField& f, bool& ok) {
             rejectCode = f.integer(ok);
             break;
         case 487:
-            SplitStrToStrList(f.text(), &extraAttrs, QStringLiteral(","));
+            f.splitInto(&extraAttrs, QStringLiteral(","));
             break;
         case 489:
             flags1 = f.integer(ok);

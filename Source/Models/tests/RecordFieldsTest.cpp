@@ -217,3 +217,28 @@ TEST(RecordFields, PairsStoredAsTextsGiveTheLinesFields) {
         EXPECT_EQ(tradeFields(trade).join(QLatin1Char('|')).toStdString(), c.trade);
     }
 }
+
+// The texts of a line's record share one block: a copy outlives the record, an edit of one
+// text (shared or left alone in the block) never reaches another, and every text ends in a
+// NUL as the callers of utf16() expect.
+TEST(RecordFields, TextsOfOneLineStayApartAndOutliveTheirRecord) {
+    auto order = TzubOrder::CreateFromCommand(
+        QByteArray("O|6|ORD9|10|C001|13|dealer1|20|SEHK|487|DLR=D7,BRK=B1|23|HKD|"));
+    QString account = order->account;
+    QString dealer = order->extraAttrs.value(0);
+    order->symbol += QLatin1String("X");  // an empty text grows on its own
+    order->user.append(QLatin1String("-edited"));
+    EXPECT_EQ(order->account, "C001");
+    EXPECT_EQ(order->exchange, "SEHK");
+    EXPECT_EQ(order->currency, "HKD");
+    EXPECT_EQ(order->user, "dealer1-edited");
+    for (const QString* text : {&order->zubOrderNo, &order->account, &order->exchange,
+                                &order->currency, &order->extraAttrs[1]})
+        EXPECT_EQ(text->utf16()[text->size()], u'\0') << text->toStdString();
+    order.reset();
+    // Alone in the block now: these grow over the parts of texts that are gone.
+    account += QLatin1String("-still-here-and-longer-than-its-neighbours");
+    dealer.prepend(QLatin1String(">"));
+    EXPECT_EQ(account, "C001-still-here-and-longer-than-its-neighbours");
+    EXPECT_EQ(dealer, ">DLR=D7");
+}

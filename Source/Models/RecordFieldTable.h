@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordCodec.h"
+#include "RecordServices.h"
 
 #include <QtGlobal>
 
@@ -28,6 +29,7 @@ public:
         int R::*integer = nullptr;
         double R::*number = nullptr;
         Reader own = nullptr;
+        int lastTag = -1;  // an own reader may take a run of tags, from tag to lastTag
     };
 
     static Slot Text(int tag, QString R::*member) { return {tag, Kind::Text, member}; }
@@ -40,16 +42,21 @@ public:
     static Slot Own(int tag, Reader reader) {
         return {tag, Kind::Own, nullptr, nullptr, nullptr, reader};
     }
+    static Slot Own(int firstTag, int lastTag, Reader reader) {
+        return {firstTag, Kind::Own, nullptr, nullptr, nullptr, reader, lastTag};
+    }
 
     TRecordFieldTable(std::initializer_list<Slot> entries) : m_slots(entries) {
         Q_ASSERT(m_slots.size() < kNone);
         m_direct.fill(kNone);
         for (size_t i = 0; i < m_slots.size(); ++i) {
-            const int tag = m_slots[i].tag;
-            if (tag >= 0 && tag < kDirectTags)
-                m_direct[size_t(tag)] = quint8(i);
-            else
-                m_high.emplace_back(tag, int(i));
+            for (int tag = m_slots[i].tag; tag <= std::max(m_slots[i].tag, m_slots[i].lastTag);
+                 ++tag) {
+                if (tag >= 0 && tag < kDirectTags)
+                    m_direct[size_t(tag)] = quint8(i);
+                else
+                    m_high.emplace_back(tag, int(i));
+            }
         }
         std::sort(m_high.begin(), m_high.end());
     }
@@ -94,3 +101,12 @@ private:
     std::array<quint8, kDirectTags> m_direct;
     std::vector<std::pair<int, int>> m_high;  // tag, slot
 };
+
+// Tag 0 of the records that carry a symbol: the symbol, and the static image of the symbol
+// asked for once so that it is on its way.
+template <class R>
+void ReadRecordSymbol(R& record, const RecordField& field, bool&) {
+    record.symbol = field.text();
+    if (TRecordServices::Instance().HasSubscriptionManager())
+        TRecordServices::Instance().SymbolOfStatic(record.symbol);
+}

@@ -65,20 +65,9 @@ namespace {
 
 using ExchFieldTable = TRecordFieldTable<TexchOrder>;
 
-void readExchSymbol(TexchOrder& r, const RecordField& f, bool&) {
-    r.symbol = f.text();
-    // Asking once makes sure the static image of the symbol is on its way.
-    if (TRecordServices::Instance().HasSubscriptionManager())
-        TRecordServices::Instance().SymbolOfStatic(r.symbol);
-}
-
-void readExchAllocation(TexchOrder& r, const RecordField& f, bool& ok) {
-    r.tag1105[f.tag() - 1105] = f.number(ok);
-}
-
 const ExchFieldTable& exchFields() {
     static const ExchFieldTable table{
-        ExchFieldTable::Own(0, readExchSymbol),
+        ExchFieldTable::Own(0, ReadRecordSymbol<TexchOrder>),
         ExchFieldTable::Number(3, &TexchOrder::price),
         ExchFieldTable::Number(4, &TexchOrder::qty),
         ExchFieldTable::Integer(5, &TexchOrder::status),
@@ -124,10 +113,9 @@ const ExchFieldTable& exchFields() {
         ExchFieldTable::Own(487, [](TexchOrder& r, const RecordField& f, bool&) {
             f.splitInto(&r.extraAttrs, QStringLiteral(","));
         }),
-        ExchFieldTable::Own(1105, readExchAllocation),
-        ExchFieldTable::Own(1106, readExchAllocation),
-        ExchFieldTable::Own(1107, readExchAllocation),
-        ExchFieldTable::Own(1108, readExchAllocation),
+        ExchFieldTable::Own(1105, 1108, [](TexchOrder& r, const RecordField& f, bool& ok) {
+            r.tag1105[f.tag() - 1105] = f.number(ok);
+        }),
     };
     return table;
 }

@@ -59,10 +59,6 @@ namespace {
 
 using OrderFieldTable = TRecordFieldTable<TzubOrder>;
 
-void readOrderCalcFigure(TzubOrder& r, const RecordField& f, bool&) {
-    r.calcFigures[f.tag() - 3410] = f.text();
-}
-
 // The order's own tags; the exchange-order table is read first.
 const OrderFieldTable& orderFields() {
     static const OrderFieldTable table{
@@ -111,15 +107,9 @@ const OrderFieldTable& orderFields() {
         OrderFieldTable::Own(1304, [](TzubOrder& r, const RecordField& f, bool&) {
             r.gtcOriginal = rt::splitCommaText(f.text());
         }),
-        OrderFieldTable::Own(3410, readOrderCalcFigure),
-        OrderFieldTable::Own(3411, readOrderCalcFigure),
-        OrderFieldTable::Own(3412, readOrderCalcFigure),
-        OrderFieldTable::Own(3413, readOrderCalcFigure),
-        OrderFieldTable::Own(3414, readOrderCalcFigure),
-        OrderFieldTable::Own(3415, readOrderCalcFigure),
-        OrderFieldTable::Own(3416, readOrderCalcFigure),
-        OrderFieldTable::Own(3417, readOrderCalcFigure),
-        OrderFieldTable::Own(3418, readOrderCalcFigure),
+        OrderFieldTable::Own(3410, 3418, [](TzubOrder& r, const RecordField& f, bool&) {
+            r.calcFigures[f.tag() - 3410] = f.text();
+        }),
     };
     return table;
 }

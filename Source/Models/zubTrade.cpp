@@ -47,11 +47,7 @@ using TradeFieldTable = TRecordFieldTable<TzubTrade>;
 
 const TradeFieldTable& tradeFields() {
     static const TradeFieldTable table{
-        TradeFieldTable::Own(0, [](TzubTrade& r, const RecordField& f, bool&) {
-            r.symbol = f.text();
-            if (TRecordServices::Instance().HasSubscriptionManager())
-                TRecordServices::Instance().SymbolOfStatic(r.symbol);
-        }),
+        TradeFieldTable::Own(0, ReadRecordSymbol<TzubTrade>),
         TradeFieldTable::Number(3, &TzubTrade::fillPrice),
         TradeFieldTable::Number(4, &TzubTrade::fillQty),
         TradeFieldTable::Integer(5, &TzubTrade::status),

@@ -7,6 +7,7 @@
 #include "zubLog.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <utility>
 
@@ -67,9 +68,21 @@ namespace {
 
 using TextBlock = RecordField::TextBlock;
 
-void appendPair(QString& message, int tag, const QString& value) {
-    message += QString::number(tag);
+// The digits of a whole number, written where the line grows rather than made into a text
+// of their own (a line of twenty pairs made twenty such texts).
+void appendNumber(QString& message, qint64 value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    message += QLatin1StringView(digits, end - digits);
+}
+
+void appendTag(QString& message, int tag) {
+    appendNumber(message, tag);
     message += QLatin1Char('|');
+}
+
+void appendPair(QString& message, int tag, const QString& value) {
+    appendTag(message, tag);
     message += value;
     message += QLatin1Char('|');
 }
@@ -198,7 +211,9 @@ bool plainNumber(QByteArrayView bytes, double& out) {
 }  // namespace
 
 void DDSAddInteger(QString& message, int tag, qint64 value) {
-    appendPair(message, tag, QString::number(value));
+    appendTag(message, tag);
+    appendNumber(message, value);
+    message += QLatin1Char('|');
 }
 
 void DDSAddDouble(QString& message, int tag, double value) {

@@ -587,20 +587,28 @@ struct CommandKeys {
     QString ExtraAttr(const QString& name) const { return ExtraAttrValue(extraAttrs, name); }
 };
 
-CommandKeys commandKeys(const QString& body) {
+CommandKeys commandKeys(QStringView body) {
     CommandKeys keys;
     bool haveNo = false, haveAccount = false, haveAttrs = false;
-    const QStringList f = body.split(u'|');
-    for (qsizetype i = 1; i + 1 < f.size(); i += 2) {
-        const QString& tag = f.at(i);
-        if (!haveNo && tag == QLatin1String("6")) {
-            keys.zubOrderNo = f.at(i + 1);
+    // The pairs are read as views of the line: only the three values kept become texts.
+    QStringView tag;
+    qsizetype field = 0;
+    for (QStringView part : body.tokenize(u'|')) {
+        const qsizetype at = field++;
+        if (at == 0)
+            continue;  // the command word
+        if (at % 2 == 1) {
+            tag = part;
+            continue;
+        }
+        if (!haveNo && tag == u"6") {
+            keys.zubOrderNo = part.toString();
             haveNo = true;
-        } else if (!haveAccount && tag == QLatin1String("10")) {
-            keys.account = f.at(i + 1);
+        } else if (!haveAccount && tag == u"10") {
+            keys.account = part.toString();
             haveAccount = true;
-        } else if (!haveAttrs && tag == QLatin1String("487")) {
-            keys.extraAttrs = rt::splitCommaText(f.at(i + 1));
+        } else if (!haveAttrs && tag == u"487") {
+            keys.extraAttrs = rt::splitCommaText(part.toString());
             haveAttrs = true;
         }
     }
@@ -611,7 +619,8 @@ CommandKeys commandKeys(const QString& body) {
 
 bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
     QString command = commandIn;
-    const QString body = kind == 2 ? command.mid(command.indexOf(u'|') + 1) : command;
+    const QStringView body =
+        kind == 2 ? QStringView(commandIn).sliced(commandIn.indexOf(u'|') + 1) : QStringView(commandIn);
     const CommandKeys keys = commandKeys(body);
     const CommandKeys* scratch = &keys;
     const QString ref = keys.ExtraAttr(QStringLiteral("ORDERREF"));
@@ -626,7 +635,7 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
         return false;
     }
     if (!services().Preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty())
-        command = RemapCNYAccount(*TzubOrder::CreateFromCommand(body), command);
+        command = RemapCNYAccount(*TzubOrder::CreateFromCommand(body.toString()), command);
     // Errors of another user's order acted on here are this terminal's to show.
     TzubOrder* listed = !scratch->zubOrderNo.isEmpty() && OrderList
                             ? OrderList->getOrderByOrderNum(scratch->zubOrderNo)

@@ -17,7 +17,10 @@ namespace orderaction {
 // field or the line refuses the whole line (EUnsafeRecordValue).
 struct Line {
     QString text;
-    explicit Line(const QString& head) : text(head) {}
+    explicit Line(const QString& head) : text(head) {
+        // A command line is a few hundred characters: grown once, not field by field.
+        text.reserve(256);
+    }
     Line& s(int tag, const QString& value) {
         DDSAddString(text, tag, value);
         return *this;

@@ -6,70 +6,138 @@
 #include "rtSysUtils.h"
 #include "zubLog.h"
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
+#include <utility>
 
-struct RecordField::SharedValue {
-    QString text;
-    quint32 hash = 0;
-    quint32 lastMiss = 0;
+// The texts of one line's record in one block: each a QString over its part of the block,
+// closed by a NUL as every QString's data is, holding a reference to the block. Copies share
+// it, an edit of a shared text detaches as always, and a text left alone in the block may
+// grow in place over the parts no other text holds any more. The block is made at the first
+// text of the line, as large as the line (no value of a line has more characters than its
+// bytes, and the "|" after it leaves room for the NUL); a text that does not fit is made on
+// its own.
+class RecordField::TextBlock {
+public:
+    explicit TextBlock(qsizetype capacity) : m_capacity(capacity) {}
+    ~TextBlock() {
+        if (m_header && !m_header->deref())
+            QTypedArrayData<char16_t>::deallocate(m_header);
+    }
+    TextBlock(const TextBlock&) = delete;
+    TextBlock& operator=(const TextBlock&) = delete;
+
+    // Room for n characters and their NUL, or nullptr.
+    char16_t* room(qsizetype n) {
+        if (!m_header) {
+            auto [header, data] = QTypedArrayData<char16_t>::allocate(m_capacity);
+            if (!header)
+                return nullptr;
+            m_header = header;
+            m_data = data;
+        }
+        if (m_used + n + 1 > m_header->constAllocatedCapacity())
+            return nullptr;
+        return m_data + m_used;
+    }
+    // The text of the n characters written at room(n).
+    QString take(qsizetype n) {
+        char16_t* at = m_data + m_used;
+        at[n] = 0;
+        m_used += n + 1;
+        m_header->ref();
+        return QString(QStringPrivate(m_header, at, n));
+    }
+    QString copyOf(QStringView text) {
+        char16_t* at = room(text.size());
+        if (!at)
+            return text.toString();
+        std::copy(text.utf16(), text.utf16() + text.size(), at);
+        return take(text.size());
+    }
+
+private:
+    QTypedArrayData<char16_t>* m_header = nullptr;
+    char16_t* m_data = nullptr;
+    qsizetype m_used = 0;
+    qsizetype m_capacity;
 };
 
 namespace {
 
-using SharedValue = RecordField::SharedValue;
+using TextBlock = RecordField::TextBlock;
+
+// The digits of a whole number, written where the line grows rather than made into a text
+// of their own (a line of twenty pairs made twenty such texts).
+void appendNumber(QString& message, qint64 value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    message += QLatin1StringView(digits, end - digits);
+}
+
+void appendTag(QString& message, int tag) {
+    appendNumber(message, tag);
+    message += QLatin1Char('|');
+}
 
 void appendPair(QString& message, int tag, const QString& value) {
-    message += QString::number(tag);
-    message += QLatin1Char('|');
+    appendTag(message, tag);
     message += value;
     message += QLatin1Char('|');
 }
 
-QString fieldText(QByteArrayView bytes) {
+bool plainAscii(QByteArrayView bytes) {
     for (char c : bytes) {
         if (static_cast<uchar>(c) >= 0x80)
-            return rt::ansiToString(bytes.toByteArray());
+            return false;
     }
+    return true;
+}
+
+QString fieldText(QByteArrayView bytes) {
+    if (!plainAscii(bytes))
+        return rt::ansiToString(bytes.toByteArray());
     return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
-// Short values repeat (exchange, currency, user, flags, side, status), so a small per-thread
-// table shares the text made for each slot; a record that later edits its copy detaches as
-// any QString does. Longer or non-ASCII fields are made fresh. Order, trade and account
-// numbers do not repeat: a slot takes a new text only when the same value missed it twice
-// running, and the slot's hash is compared before its text, so such a value neither reads
-// nor frees the text of a record filed long ago (cold memory, a cache miss each).
-constexpr qsizetype kLongestShared = 16;
-constexpr quint32 kValueSlots = 1024;
-
-QString valueText(QByteArrayView bytes, SharedValue* shared) {
+// A value of a line as a text in the record's block; an empty value as the reader always
+// gave it, empty but not null.
+QString valueText(QByteArrayView bytes, TextBlock* block) {
     const qsizetype n = bytes.size();
-    if (n == 0 || n > kLongestShared)
+    if (n == 0 || !block)
         return fieldText(bytes);
-    quint32 hash = 2166136261u;
-    for (char c : bytes) {
-        if (static_cast<uchar>(c) >= 0x80)
-            return fieldText(bytes);
-        hash = (hash ^ static_cast<uchar>(c)) * 16777619u;
-    }
-    SharedValue& slot = shared[hash % kValueSlots];
-    if (slot.hash == hash && slot.text.size() == n &&
-        slot.text == QLatin1StringView(bytes.data(), n))
-        return slot.text;
-    if (slot.lastMiss != hash) {
-        slot.lastMiss = hash;
+    if (!plainAscii(bytes))
+        return block->copyOf(rt::ansiToString(bytes.toByteArray()));
+    char16_t* at = block->room(n);
+    if (!at)
         return QString::fromLatin1(bytes.data(), n);
-    }
-    slot.text = QString::fromLatin1(bytes.data(), n);
-    slot.hash = hash;
-    return slot.text;
+    for (qsizetype i = 0; i < n; ++i)
+        at[i] = uchar(bytes[i]);
+    return block->take(n);
 }
 
-// The calling thread's table, looked up once a line.
-SharedValue* sharedValues() {
-    thread_local std::unique_ptr<SharedValue[]> values =
-        std::make_unique<SharedValue[]>(kValueSlots);
-    return values.get();
+// The items of SplitStrToStrList, each made by `make` from its view, or by `keep` from the
+// text an unquoted item became.
+template <class Make, class Keep>
+void splitItems(QStringView text, QStringList* list, const QString& separator, Make make,
+                Keep keep) {
+    if (!list)
+        return;
+    const QStringView sep = separator.isEmpty() ? QStringView(u",") : QStringView(separator);
+    for (QStringView item : text.tokenize(sep)) {
+        if (item.contains(u'"')) {
+            QString unquoted = item.toString();
+            unquoted.remove(QLatin1Char('"'));
+            list->append(keep(rt::Trim(unquoted)));
+            continue;
+        }
+        while (!item.isEmpty() && item.front().unicode() <= ' ')
+            item = item.sliced(1);
+        while (!item.isEmpty() && item.back().unicode() <= ' ')
+            item.chop(1);
+        list->append(make(item));
+    }
 }
 
 // A tag of plain digits, the form of every line the server sends; RecordTagToInt decides
@@ -143,7 +211,9 @@ bool plainNumber(QByteArrayView bytes, double& out) {
 }  // namespace
 
 void DDSAddInteger(QString& message, int tag, qint64 value) {
-    appendPair(message, tag, QString::number(value));
+    appendTag(message, tag);
+    appendNumber(message, value);
+    message += QLatin1Char('|');
 }
 
 void DDSAddDouble(QString& message, int tag, double value) {
@@ -179,23 +249,10 @@ bool TryDDSImage(const std::function<QString()>& write, const QString& recordNo,
 }
 
 void SplitStrToStrList(const QString& text, QStringList* list, const QString& separator) {
-    if (!list)
-        return;
-    const QStringView sep = separator.isEmpty() ? QStringView(u",") : QStringView(separator);
     // Each item is cut as a view and made into its text once.
-    for (QStringView item : QStringView(text).tokenize(sep)) {
-        if (item.contains(u'"')) {
-            QString unquoted = item.toString();
-            unquoted.remove(QLatin1Char('"'));
-            list->append(rt::Trim(unquoted));
-            continue;
-        }
-        while (!item.isEmpty() && item.front().unicode() <= ' ')
-            item = item.sliced(1);
-        while (!item.isEmpty() && item.back().unicode() <= ' ')
-            item.chop(1);
-        list->append(item.toString());
-    }
+    splitItems(
+        text, list, separator, [](QStringView item) { return item.toString(); },
+        [](QString&& item) { return std::move(item); });
 }
 
 QString ExtraAttrValue(const QStringList& items, const QString& name) {
@@ -215,7 +272,25 @@ QString RecordField::tagText() const {
 }
 
 QString RecordField::text() const {
-    return m_text ? *m_text : valueText(m_bytes, m_shared);
+    return m_text ? *m_text : valueText(m_bytes, m_block);
+}
+
+void RecordField::splitInto(QStringList* list, const QString& separator) const {
+    if (m_text || !m_block || !plainAscii(m_bytes)) {
+        SplitStrToStrList(text(), list, separator);
+        return;
+    }
+    // The whole text is only cut: it is widened into a buffer the thread keeps, and the
+    // items go into the record's block.
+    thread_local QString whole;
+    whole.resize(m_bytes.size());
+    char16_t* at = reinterpret_cast<char16_t*>(whole.data());
+    for (qsizetype i = 0; i < m_bytes.size(); ++i)
+        at[i] = uchar(m_bytes[i]);
+    splitItems(
+        whole, list, separator,
+        [this](QStringView item) { return item.isEmpty() ? item.toString() : m_block->copyOf(item); },
+        [this](QString&& item) { return item.isEmpty() ? std::move(item) : m_block->copyOf(item); });
 }
 
 int RecordField::integer(bool& ok) const {
@@ -238,7 +313,7 @@ void ForEachRecordField(const QByteArray& ansiLine, bool tradeWording, void* rea
     QByteArrayView field;
     if (!parser.Next(field))
         return;  // the first word: a key or a reply word
-    SharedValue* shared = sharedValues();
+    TextBlock block(ansiLine.size() + 1);
     QByteArrayView tag;
     QByteArrayView value;
     while (parser.Next(tag)) {
@@ -251,7 +326,7 @@ void ForEachRecordField(const QByteArray& ansiLine, bool tradeWording, void* rea
             LogInvalidRecordValue(fieldText(value), fieldText(tag), tradeWording);
             continue;
         }
-        sink(reader, RecordField(id, tag, value, shared));
+        sink(reader, RecordField(id, tag, value, &block));
     }
 }
 

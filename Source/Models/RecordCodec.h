@@ -56,17 +56,19 @@ QString ExtraAttrValue(const QStringList& items, const QString& name);
 // texts (from the database, say) converts those.
 class RecordField {
 public:
-    struct SharedValue;  // the reader's table of short texts that repeat
+    class TextBlock;  // the texts a record keeps of one line, in one heap block
 
     RecordField(int tag, const QString& tagText, const QString& value)
         : m_tag(tag), m_tagText(&tagText), m_text(&value) {}
-    RecordField(int tag, QByteArrayView tagBytes, QByteArrayView value, SharedValue* shared)
-        : m_tag(tag), m_tagBytes(tagBytes), m_bytes(value), m_shared(shared) {}
+    RecordField(int tag, QByteArrayView tagBytes, QByteArrayView value, TextBlock* block)
+        : m_tag(tag), m_tagBytes(tagBytes), m_bytes(value), m_block(block) {}
 
     int tag() const { return m_tag; }
     // The tag as it stood, for the log.
     QString tagText() const;
     QString text() const;
+    // Appends the items of the text as SplitStrToStrList does.
+    void splitInto(QStringList* list, const QString& separator) const;
     // The conversions of RecordInt and RecordNumber, with the same results.
     int integer(bool& ok) const;
     double number(bool& ok) const;
@@ -77,15 +79,16 @@ private:
     const QString* m_text = nullptr;
     QByteArrayView m_tagBytes;
     QByteArrayView m_bytes;
-    SharedValue* m_shared = nullptr;
+    TextBlock* m_block = nullptr;
 };
 
 using RecordFieldSink = void (*)(void* reader, const RecordField& field);
 
-// Walks the tag/value pairs of a record line given in the ANSI code page. The first field
-// is skipped; a "|" that is the second byte of a double-byte character is no separator.
-// A last tag without value is handed on with an empty value only when the line ends with
-// "|". A tag that is not a whole number is logged (in the trade reader's wording when
+// Walks the tag/value pairs of a record line given in the ANSI code page. The texts the
+// record keeps of the line share one heap block, which lives while any of them does (a text
+// edited later detaches from it as any shared text does). The first field is skipped; a
+// "|" that is the second byte of a double-byte character is no separator. A last tag
+// without value is handed on with an empty value only when the line ends with "|". A tag that is not a whole number is logged (in the trade reader's wording when
 // asked) and skipped.
 void ForEachRecordField(const QByteArray& ansiLine, bool tradeWording, void* reader,
                         RecordFieldSink sink);

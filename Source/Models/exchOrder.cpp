@@ -6,6 +6,7 @@
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubContainers.h"
+#include "RecordFieldTable.h"
 #include "RecordProperties.h"
 #include "zubTrade.h"
 
@@ -60,155 +61,69 @@ void TexchOrder::readField(const RecordField& field) {
         LogInvalidRecordValue(field.text(), field.tagText(), false);
 }
 
+namespace {
+
+using ExchFieldTable = TRecordFieldTable<TexchOrder>;
+
+const ExchFieldTable& exchFields() {
+    static const ExchFieldTable table{
+        ExchFieldTable::Own(0, ReadRecordSymbol<TexchOrder>),
+        ExchFieldTable::Number(3, &TexchOrder::price),
+        ExchFieldTable::Number(4, &TexchOrder::qty),
+        ExchFieldTable::Integer(5, &TexchOrder::status),
+        ExchFieldTable::Text(6, &TexchOrder::zubOrderNo),
+        ExchFieldTable::Text(7, &TexchOrder::orderNo),
+        ExchFieldTable::Text(10, &TexchOrder::account),
+        ExchFieldTable::Integer(11, &TexchOrder::side),
+        ExchFieldTable::Integer(12, &TexchOrder::openClose),
+        ExchFieldTable::Text(13, &TexchOrder::user),
+        ExchFieldTable::Text(15, &TexchOrder::refNo),
+        ExchFieldTable::Text(20, &TexchOrder::exchange),
+        ExchFieldTable::Text(25, &TexchOrder::message),
+        ExchFieldTable::Text(33, &TexchOrder::orderTime),
+        ExchFieldTable::Number(34, &TexchOrder::fillQty),
+        ExchFieldTable::Integer(35, &TexchOrder::tag35),
+        ExchFieldTable::Integer(39, &TexchOrder::errorCode),
+        ExchFieldTable::Integer(40, &TexchOrder::instruction),
+        ExchFieldTable::Number(41, &TexchOrder::price1),
+        ExchFieldTable::Number(42, &TexchOrder::price2),
+        ExchFieldTable::Integer(43, &TexchOrder::tradeType),
+        ExchFieldTable::Integer(44, &TexchOrder::settleType),
+        ExchFieldTable::Text(45, &TexchOrder::counterParty),
+        ExchFieldTable::Integer(46, &TexchOrder::origin),
+        ExchFieldTable::Integer(47, &TexchOrder::hedge),
+        ExchFieldTable::Integer(48, &TexchOrder::tag48),
+        ExchFieldTable::Text(74, &TexchOrder::userRef),
+        ExchFieldTable::Text(78, &TexchOrder::destination),
+        ExchFieldTable::Integer(101, &TexchOrder::shortSell),
+        ExchFieldTable::Text(191, &TexchOrder::shortSessionId),
+        ExchFieldTable::Text(418, &TexchOrder::runner),
+        ExchFieldTable::Text(457, &TexchOrder::systemRef),
+        ExchFieldTable::Integer(464, &TexchOrder::rejectCode),
+        ExchFieldTable::Integer(489, &TexchOrder::flags1),
+        ExchFieldTable::Integer(490, &TexchOrder::flags2),
+        ExchFieldTable::Integer(491, &TexchOrder::flags3),
+        ExchFieldTable::Integer(492, &TexchOrder::flags4),
+        ExchFieldTable::Number(493, &TexchOrder::price3),
+        ExchFieldTable::Number(494, &TexchOrder::price4),
+        ExchFieldTable::Text(501, &TexchOrder::createTime),
+        ExchFieldTable::Text(632, &TexchOrder::gateway),
+        ExchFieldTable::Text(1119, &TexchOrder::lastModTime),
+        ExchFieldTable::Text(2020, &TexchOrder::riskCtrlLevel),
+        ExchFieldTable::Own(487, [](TexchOrder& r, const RecordField& f, bool&) {
+            f.splitInto(&r.extraAttrs, QStringLiteral(","));
+        }),
+        ExchFieldTable::Own(1105, 1108, [](TexchOrder& r, const RecordField& f, bool& ok) {
+            r.tag1105[f.tag() - 1105] = f.number(ok);
+        }),
+    };
+    return table;
+}
+
+}  // namespace
+
 bool TexchOrder::storeExchTag(const RecordField& f, bool& ok) {
-    const int tag = f.tag();
-    switch (tag) {
-        case 0:
-            symbol = f.text();
-            // Asking once makes sure the static image of the symbol is on its way.
-            if (TRecordServices::Instance().HasSubscriptionManager()) {
-                TRecordServices::Instance().SymbolOfStatic(symbol);
-            }
-            break;
-        case 3:
-            price = f.number(ok);
-            break;
-        case 4:
-            qty = f.number(ok);
-            break;
-        case 5:
-            status = f.integer(ok);
-            break;
-        case 6:
-            zubOrderNo = f.text();
-            break;
-        case 7:
-            orderNo = f.text();
-            break;
-        case 10:
-            account = f.text();
-            break;
-        case 11:
-            side = f.integer(ok);
-            break;
-        case 12:
-            openClose = f.integer(ok);
-            break;
-        case 13:
-            user = f.text();
-            break;
-        case 15:
-            refNo = f.text();
-            break;
-        case 20:
-            exchange = f.text();
-            break;
-        case 25:
-            message = f.text();
-            break;
-        case 33:
-            orderTime = f.text();
-            break;
-        case 34:
-            fillQty = f.number(ok);
-            break;
-        case 35:
-            tag35 = f.integer(ok);
-            break;
-        case 39:
-            errorCode = f.integer(ok);
-            break;
-        case 40:
-            instruction = f.integer(ok);
-            break;
-        case 41:
-            price1 = f.number(ok);
-            break;
-        case 42:
-            price2 = f.number(ok);
-            break;
-        case 43:
-            tradeType = f.integer(ok);
-            break;
-        case 44:
-            settleType = f.integer(ok);
-            break;
-        case 45:
-            counterParty = f.text();
-            break;
-        case 46:
-            origin = f.integer(ok);
-            break;
-        case 47:
-            hedge = f.integer(ok);
-            break;
-        case 48:
-            tag48 = f.integer(ok);
-            break;
-        case 74:
-            userRef = f.text();
-            break;
-        case 78:
-            destination = f.text();
-            break;
-        case 101:
-            shortSell = f.integer(ok);
-            break;
-        case 191:
-            shortSessionId = f.text();
-            break;
-        case 418:
-            runner = f.text();
-            break;
-        case 457:
-            systemRef = f.text();
-            break;
-        case 464:
-            rejectCode = f.integer(ok);
-            break;
-        case 487:
-            SplitStrToStrList(f.text(), &extraAttrs, QStringLiteral(","));
-            break;
-        case 489:
-            flags1 = f.integer(ok);
-            break;
-        case 490:
-            flags2 = f.integer(ok);
-            break;
-        case 491:
-            flags3 = f.integer(ok);
-            break;
-        case 492:
-            flags4 = f.integer(ok);
-            break;
-        case 493:
-            price3 = f.number(ok);
-            break;
-        case 494:
-            price4 = f.number(ok);
-            break;
-        case 501:
-            createTime = f.text();
-            break;
-        case 632:
-            gateway = f.text();
-            break;
-        case 1105:
-        case 1106:
-        case 1107:
-        case 1108:
-            tag1105[tag - 1105] = f.number(ok);
-            break;
-        case 1119:
-            lastModTime = f.text();
-            break;
-        case 2020:
-            riskCtrlLevel = f.text();
-            break;
-        default:
-            return false;
-    }
-    return true;
+    return exchFields().Store(*this, f, ok);
 }
 
 void TexchOrder::writeExchPart(QString& m) const {

@@ -1,5 +1,6 @@
 #include "zubOrder.h"
 
+#include "RecordFieldTable.h"
 #include "RecordProperties.h"
 #include "RecordServices.h"
 #include "rtCodePage.h"
@@ -54,146 +55,72 @@ std::unique_ptr<TzubOrder> TzubOrder::CreateFromCommand(const QString& line) {
     return CreateFromCommand(rt::stringToAnsi(line));
 }
 
+namespace {
+
+using OrderFieldTable = TRecordFieldTable<TzubOrder>;
+
+// The order's own tags; the exchange-order table is read first.
+const OrderFieldTable& orderFields() {
+    static const OrderFieldTable table{
+        OrderFieldTable::Integer(22, &TzubOrder::tag22),
+        OrderFieldTable::Text(23, &TzubOrder::currency),
+        OrderFieldTable::Number(42, &TzubOrder::avgPrice),
+        OrderFieldTable::Number(70, &TzubOrder::creditChange),
+        OrderFieldTable::Number(71, &TzubOrder::tag71),
+        OrderFieldTable::Number(95, &TzubOrder::netProceeds),
+        OrderFieldTable::Text(100, &TzubOrder::ccassFee),
+        OrderFieldTable::Number(122, &TzubOrder::serverQueueQty),
+        OrderFieldTable::Text(187, &TzubOrder::requestCommand),
+        OrderFieldTable::Text(188, &TzubOrder::appReason),
+        OrderFieldTable::Text(191, &TzubOrder::shortSessionId),
+        OrderFieldTable::Text(400, &TzubOrder::orderSource),
+        OrderFieldTable::Number(401, &TzubOrder::workingQty),
+        OrderFieldTable::Text(402, &TzubOrder::commission),
+        OrderFieldTable::Text(403, &TzubOrder::stampDuty),
+        OrderFieldTable::Text(404, &TzubOrder::levy),
+        OrderFieldTable::Text(405, &TzubOrder::transactionCost),
+        OrderFieldTable::Text(407, &TzubOrder::tag407),
+        OrderFieldTable::Text(421, &TzubOrder::tradingFee),
+        OrderFieldTable::Text(422, &TzubOrder::tax),
+        OrderFieldTable::Text(423, &TzubOrder::icLevy),
+        OrderFieldTable::Text(428, &TzubOrder::otherCharges),
+        OrderFieldTable::Text(440, &TzubOrder::algoCommand),
+        OrderFieldTable::Integer(442, &TzubOrder::statusFlags),
+        OrderFieldTable::Text(455, &TzubOrder::basketId),
+        OrderFieldTable::Text(456, &TzubOrder::waveId),
+        OrderFieldTable::Text(458, &TzubOrder::approvalLimit),
+        OrderFieldTable::Number(459, &TzubOrder::approvalChange),
+        OrderFieldTable::Text(460, &TzubOrder::approvalId),
+        OrderFieldTable::Text(462, &TzubOrder::rejectId),
+        OrderFieldTable::Text(463, &TzubOrder::lastUser),
+        OrderFieldTable::Text(485, &TzubOrder::sysRefName),
+        OrderFieldTable::Text(486, &TzubOrder::sysRefValue),
+        OrderFieldTable::Text(488, &TzubOrder::desk),
+        OrderFieldTable::Text(495, &TzubOrder::expiryDate),
+        OrderFieldTable::Number(503, &TzubOrder::held),
+        OrderFieldTable::Text(530, &TzubOrder::reqNum),
+        OrderFieldTable::Text(1000, &TzubOrder::valueDate),
+        OrderFieldTable::Integer(1109, &TzubOrder::tag1109),
+        OrderFieldTable::Text(1113, &TzubOrder::lastTrdNum),
+        OrderFieldTable::Integer(1116, &TzubOrder::reqStatus),
+        OrderFieldTable::Number(1117, &TzubOrder::amount),
+        OrderFieldTable::Own(1304, [](TzubOrder& r, const RecordField& f, bool&) {
+            r.gtcOriginal = rt::splitCommaText(f.text());
+        }),
+        OrderFieldTable::Own(3410, 3418, [](TzubOrder& r, const RecordField& f, bool&) {
+            r.calcFigures[f.tag() - 3410] = f.text();
+        }),
+    };
+    return table;
+}
+
+}  // namespace
+
 void TzubOrder::readField(const RecordField& f) {
     TexchOrder::readField(f);
-
     // The order's own table stores what the conversion gives, without a log line.
     bool own = true;
-    switch (const int id = f.tag(); id) {
-        case 22:
-            tag22 = f.integer(own);
-            break;
-        case 23:
-            currency = f.text();
-            break;
-        case 42:
-            avgPrice = f.number(own);
-            break;
-        case 70:
-            creditChange = f.number(own);
-            break;
-        case 71:
-            tag71 = f.number(own);
-            break;
-        case 95:
-            netProceeds = f.number(own);
-            break;
-        case 100:
-            ccassFee = f.text();
-            break;
-        case 122:
-            serverQueueQty = f.number(own);
-            break;
-        case 187:
-            requestCommand = f.text();
-            break;
-        case 188:
-            appReason = f.text();
-            break;
-        case 191:
-            shortSessionId = f.text();
-            break;
-        case 400:
-            orderSource = f.text();
-            break;
-        case 401:
-            workingQty = f.number(own);
-            break;
-        case 402:
-            commission = f.text();
-            break;
-        case 403:
-            stampDuty = f.text();
-            break;
-        case 404:
-            levy = f.text();
-            break;
-        case 405:
-            transactionCost = f.text();
-            break;
-        case 407:
-            tag407 = f.text();
-            break;
-        case 421:
-            tradingFee = f.text();
-            break;
-        case 422:
-            tax = f.text();
-            break;
-        case 423:
-            icLevy = f.text();
-            break;
-        case 428:
-            otherCharges = f.text();
-            break;
-        case 440:
-            algoCommand = f.text();
-            break;
-        case 442:
-            statusFlags = f.integer(own);
-            break;
-        case 455:
-            basketId = f.text();
-            break;
-        case 456:
-            waveId = f.text();
-            break;
-        case 458:
-            approvalLimit = f.text();
-            break;
-        case 459:
-            approvalChange = f.number(own);
-            break;
-        case 460:
-            approvalId = f.text();
-            break;
-        case 462:
-            rejectId = f.text();
-            break;
-        case 463:
-            lastUser = f.text();
-            break;
-        case 485:
-            sysRefName = f.text();
-            break;
-        case 486:
-            sysRefValue = f.text();
-            break;
-        case 488:
-            desk = f.text();
-            break;
-        case 495:
-            expiryDate = f.text();
-            break;
-        case 503:
-            held = f.number(own);
-            break;
-        case 530:
-            reqNum = f.text();
-            break;
-        case 1000:
-            valueDate = f.text();
-            break;
-        case 1109:
-            tag1109 = f.integer(own);
-            break;
-        case 1113:
-            lastTrdNum = f.text();
-            break;
-        case 1116:
-            reqStatus = f.integer(own);
-            break;
-        case 1117:
-            amount = f.number(own);
-            break;
-        case 1304:
-            gtcOriginal = rt::splitCommaText(f.text());
-            break;
-        default:
-            if (id >= 3410 && id <= 3418)
-                calcFigures[id - 3410] = f.text();
-            break;
-    }
+    orderFields().Store(*this, f, own);
 }
 
 QString TzubOrder::DDSImageMessage() const {

@@ -8,6 +8,8 @@
 #include "zubOrder.h"
 #include "zubTrade.h"
 
+#include <utility>
+
 namespace {
 
 TZUBOrderBaseList* g_instance = nullptr;
@@ -233,11 +235,11 @@ bool TZUBOrderBaseList::DeleteCMPTrade(const QString& tradeNo) {
     if (!trade)
         return false;
     // Whatever its market, the exchange order that lists it lets it go.
-    const auto filed = m_cmpTradeFiledUnder.constFind(trade);
-    if (filed != m_cmpTradeFiledUnder.constEnd()) {
-        if (TexchOrder* exchOrder = getExchOrder(filed.value()))
+    if (trade->m_cmpFiled) {
+        if (TexchOrder* exchOrder = getExchOrder(trade->m_cmpFiledUnder))
             exchOrder->removeCMPTrade(trade);
-        m_cmpTradeFiledUnder.erase(filed);
+        trade->m_cmpFiled = false;
+        trade->m_cmpFiledUnder.clear();
     }
     m_cmpTrades->DeleteItem(tradeNo);
     delete trade;
@@ -329,7 +331,7 @@ TexchOrder* TZUBOrderBaseList::AddExchOrder(std::unique_ptr<TexchOrder> exchOrde
     TexchOrder* stored = exchOrder.release();
     m_exchOrders->AddItem(stored->orderNo, stored);
     TzubOrder* order = linkExchOrder(stored);
-    const QList<TzubTrade*> waiting = takeWaiting(m_tradesAwaitingExch, stored->orderNo);
+    const QList<TzubTrade*> waiting = takeAwaitingExch(stored->orderNo);
     for (auto it = waiting.crbegin(); it != waiting.crend(); ++it)
         stored->addTrade(*it);
     if (!waiting.isEmpty() && order)
@@ -346,7 +348,7 @@ TzubTrade* TZUBOrderBaseList::AddTrade(std::unique_ptr<TzubTrade> trade, bool* i
     if (stored) {
         if (isNew)
             *isNew = false;
-        if (m_tradeFiledUnder.value(stored) != trade->exchNo) {
+        if (stored->m_filedUnder != trade->exchNo) {
             // Filed again under another exchange order: it leaves the old one's list, whose
             // order no longer counts it, and joins the new one.
             TexchOrder* former = unfileTrade(stored);
@@ -382,27 +384,70 @@ TzubTrade* TZUBOrderBaseList::AddTrade(std::unique_ptr<TzubTrade> trade, bool* i
 TexchOrder* TZUBOrderBaseList::fileTrade(TzubTrade* trade) {
     if (trade->exchNo.isEmpty())
         return nullptr;
-    m_tradeFiledUnder.insert(trade, trade->exchNo);
+    trade->m_filedUnder = trade->exchNo;
     TexchOrder* exchOrder = getExchOrder(trade->exchNo);
     if (exchOrder)
         exchOrder->addTrade(trade);
     else
-        m_tradesAwaitingExch.insert(trade->exchNo, trade);
+        awaitExch(trade->exchNo, trade);
     return exchOrder;
 }
 
 TexchOrder* TZUBOrderBaseList::unfileTrade(TzubTrade* trade) {
-    const auto filed = m_tradeFiledUnder.constFind(trade);
-    if (filed == m_tradeFiledUnder.constEnd())
+    if (trade->m_filedUnder.isEmpty())
         return nullptr;
-    const QString exchNo = filed.value();
-    m_tradeFiledUnder.erase(filed);
-    m_tradesAwaitingExch.remove(exchNo, trade);
+    const QString exchNo = std::exchange(trade->m_filedUnder, QString());
+    stopAwaiting(trade);
     TexchOrder* exchOrder = getExchOrder(exchNo);
     TElHashList* list = exchOrder ? exchOrder->tradeList() : nullptr;
     if (list && list->GetItem(trade->tradeNo) == trade)
         list->DeleteItem(trade->tradeNo);
     return exchOrder;
+}
+
+void TZUBOrderBaseList::awaitExch(const QString& exchNo, TzubTrade* trade) {
+    stopAwaiting(trade);
+    TzubTrade*& head = m_tradesAwaitingExch[exchNo];
+    trade->m_nextWaiting = head;
+    trade->m_waitingFor = exchNo;
+    trade->m_waiting = true;
+    head = trade;
+}
+
+void TZUBOrderBaseList::stopAwaiting(TzubTrade* trade) {
+    if (!trade->m_waiting)
+        return;
+    const auto head = m_tradesAwaitingExch.find(trade->m_waitingFor);
+    if (head != m_tradesAwaitingExch.end()) {
+        TzubTrade** link = &head.value();
+        while (*link && *link != trade)
+            link = &(*link)->m_nextWaiting;
+        if (*link)
+            *link = trade->m_nextWaiting;
+        if (!head.value())
+            m_tradesAwaitingExch.erase(head);
+    }
+    trade->m_nextWaiting = nullptr;
+    trade->m_waitingFor.clear();
+    trade->m_waiting = false;
+}
+
+QList<TzubTrade*> TZUBOrderBaseList::takeAwaitingExch(const QString& exchNo) {
+    QList<TzubTrade*> found;
+    // Each probe of a large table is a cache miss, so an empty table is not asked at all.
+    if (m_tradesAwaitingExch.isEmpty())
+        return found;
+    const auto head = m_tradesAwaitingExch.constFind(exchNo);
+    if (head == m_tradesAwaitingExch.constEnd())
+        return found;
+    for (TzubTrade* trade = head.value(); trade;) {
+        found.append(trade);
+        trade = std::exchange(trade->m_nextWaiting, nullptr);
+        found.back()->m_waitingFor.clear();
+        found.back()->m_waiting = false;
+    }
+    m_tradesAwaitingExch.erase(head);
+    return found;
 }
 
 void TZUBOrderBaseList::AddCMPTrade(std::unique_ptr<TzubTrade> trade) {
@@ -416,7 +461,8 @@ void TZUBOrderBaseList::AddCMPTrade(std::unique_ptr<TzubTrade> trade) {
 
 void TZUBOrderBaseList::LinkCMPTrade(TzubTrade* trade, TexchOrder* exchOrder) {
     exchOrder->addCMPTrade(trade);
-    m_cmpTradeFiledUnder.insert(trade, exchOrder->orderNo);
+    trade->m_cmpFiled = true;
+    trade->m_cmpFiledUnder = exchOrder->orderNo;
 }
 
 bool TZUBOrderBaseList::Numbered(const char* what, const QString& number) {
@@ -447,14 +493,15 @@ bool TZUBOrderBaseList::DeleteExchOrder(const QString& exchOrderNo) {
     // Its trades stay listed and wait for an exchange order of that number again.
     if (const TElHashList* trades = exchOrder->tradeList()) {
         for (int i = 0; i < trades->Count(); ++i) {
-            m_tradesAwaitingExch.insert(exchOrderNo,
-                                        static_cast<TzubTrade*>(trades->GetByIndex(i)));
+            awaitExch(exchOrderNo, static_cast<TzubTrade*>(trades->GetByIndex(i)));
         }
     }
     // Its company trades stay the list's; they are no longer listed anywhere.
-    for (const TzubTrade* trade : exchOrder->cmpTradeList()) {
-        if (m_cmpTradeFiledUnder.value(trade) == exchOrderNo)
-            m_cmpTradeFiledUnder.remove(trade);
+    for (TzubTrade* trade : exchOrder->cmpTradeList()) {
+        if (trade->m_cmpFiled && trade->m_cmpFiledUnder == exchOrderNo) {
+            trade->m_cmpFiled = false;
+            trade->m_cmpFiledUnder.clear();
+        }
     }
     m_exchOrders->DeleteItem(exchOrderNo);
     delete exchOrder;
@@ -486,8 +533,6 @@ bool TZUBOrderBaseList::DeleteOrder(const QString& orderNo) {
 void TZUBOrderBaseList::ClearRecords() {
     m_exchAwaitingOrder.clear();
     m_tradesAwaitingExch.clear();
-    m_tradeFiledUnder.clear();
-    m_cmpTradeFiledUnder.clear();
     freeAll<TzubTrade>(m_trades.get());
     freeAll<TzubTrade>(m_cmpTrades.get());
     freeAll<TexchOrder>(m_exchOrders.get());

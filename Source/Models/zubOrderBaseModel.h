@@ -205,6 +205,12 @@ private:
     TexchOrder* fileTrade(TzubTrade* trade);
     // Takes a trade off the list it was filed in; returns that list's exchange order.
     TexchOrder* unfileTrade(TzubTrade* trade);
+    // The chain of trades waiting for an exchange order number: a trade joins at the head
+    // (leaving any chain it was in), leaves from anywhere, and the whole chain is taken,
+    // latest first, when the exchange order comes.
+    void awaitExch(const QString& exchNo, TzubTrade* trade);
+    void stopAwaiting(TzubTrade* trade);
+    QList<TzubTrade*> takeAwaitingExch(const QString& exchNo);
 
     std::unique_ptr<TElHashList> m_orders;
     std::unique_ptr<TElHashList> m_exchOrders;
@@ -215,13 +221,11 @@ private:
     std::unique_ptr<TElHashList> m_crossRefs;
     QHash<QString, TElHashList*> m_approvals;
     // Records whose partner has not arrived: exchange orders by order number, trades by
-    // exchange order number.
+    // exchange order number. Each trade keeps the number it was filed under itself, so a
+    // record leaves the very list it joined, whatever its fields say by then, and a waiting
+    // trade is in this one index alone.
     QMultiHash<QString, TexchOrder*> m_exchAwaitingOrder;
-    QMultiHash<QString, TzubTrade*> m_tradesAwaitingExch;
-    // The exchange order number each trade and company trade was filed under, so a record
-    // leaves the very list it joined, whatever its fields say by then.
-    QHash<const TzubTrade*, QString> m_tradeFiledUnder;
-    QHash<const TzubTrade*, QString> m_cmpTradeFiledUnder;
+    QHash<QString, TzubTrade*> m_tradesAwaitingExch;  // the latest of each chain
 
     std::unique_ptr<std::vector<TLastNotifyRecord>> m_last;
     std::unique_ptr<std::vector<std::unique_ptr<LastChannel>>> m_lastChannels;

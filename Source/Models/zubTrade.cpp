@@ -1,6 +1,7 @@
 #include "zubTrade.h"
 
 #include "AttrObject.h"
+#include "RecordFieldTable.h"
 #include "RecordProperties.h"
 #include "RecordServices.h"
 #include "exchOrder.h"
@@ -40,82 +41,46 @@ void TzubTrade::updateField(const QString& tag, const QString& value) {
     readField(RecordField(id, tag, value));
 }
 
+namespace {
+
+using TradeFieldTable = TRecordFieldTable<TzubTrade>;
+
+const TradeFieldTable& tradeFields() {
+    static const TradeFieldTable table{
+        TradeFieldTable::Own(0, ReadRecordSymbol<TzubTrade>),
+        TradeFieldTable::Number(3, &TzubTrade::fillPrice),
+        TradeFieldTable::Number(4, &TzubTrade::fillQty),
+        TradeFieldTable::Integer(5, &TzubTrade::status),
+        TradeFieldTable::Text(6, &TzubTrade::orderNo),
+        TradeFieldTable::Text(7, &TzubTrade::exchNo),
+        TradeFieldTable::Text(8, &TzubTrade::tradeNo),
+        TradeFieldTable::Text(10, &TzubTrade::account),
+        TradeFieldTable::Integer(11, &TzubTrade::side),
+        TradeFieldTable::Text(13, &TzubTrade::user),
+        TradeFieldTable::Text(20, &TzubTrade::exchange),
+        TradeFieldTable::Text(25, &TzubTrade::remark),
+        TradeFieldTable::Text(33, &TzubTrade::exeTime),
+        TradeFieldTable::Integer(43, &TzubTrade::tradeType),
+        TradeFieldTable::Integer(44, &TzubTrade::settleType),
+        TradeFieldTable::Text(45, &TzubTrade::brokerId),
+        TradeFieldTable::Integer(46, &TzubTrade::principal),
+        TradeFieldTable::Integer(47, &TzubTrade::hedge),
+        TradeFieldTable::Text(78, &TzubTrade::destination),
+        TradeFieldTable::Integer(101, &TzubTrade::shortSell),
+        TradeFieldTable::Text(418, &TzubTrade::runner),
+        TradeFieldTable::Own(457, [](TzubTrade& r, const RecordField& f, bool&) {
+            r.attrText = f.text();
+            r.attrList = rt::splitCommaText(r.attrText);
+        }),
+    };
+    return table;
+}
+
+}  // namespace
+
 void TzubTrade::readField(const RecordField& f) {
     bool ok = true;
-    switch (f.tag()) {
-        case 0:
-            symbol = f.text();
-            if (TRecordServices::Instance().HasSubscriptionManager()) {
-                TRecordServices::Instance().SymbolOfStatic(symbol);
-            }
-            break;
-        case 3:
-            fillPrice = f.number(ok);
-            break;
-        case 4:
-            fillQty = f.number(ok);
-            break;
-        case 5:
-            status = f.integer(ok);
-            break;
-        case 6:
-            orderNo = f.text();
-            break;
-        case 7:
-            exchNo = f.text();
-            break;
-        case 8:
-            tradeNo = f.text();
-            break;
-        case 10:
-            account = f.text();
-            break;
-        case 11:
-            side = f.integer(ok);
-            break;
-        case 13:
-            user = f.text();
-            break;
-        case 20:
-            exchange = f.text();
-            break;
-        case 25:
-            remark = f.text();
-            break;
-        case 33:
-            exeTime = f.text();
-            break;
-        case 43:
-            tradeType = f.integer(ok);
-            break;
-        case 44:
-            settleType = f.integer(ok);
-            break;
-        case 45:
-            brokerId = f.text();
-            break;
-        case 46:
-            principal = f.integer(ok);
-            break;
-        case 47:
-            hedge = f.integer(ok);
-            break;
-        case 78:
-            destination = f.text();
-            break;
-        case 101:
-            shortSell = f.integer(ok);
-            break;
-        case 418:
-            runner = f.text();
-            break;
-        case 457:
-            attrText = f.text();
-            attrList = rt::splitCommaText(attrText);
-            break;
-        default:
-            break;
-    }
+    tradeFields().Store(*this, f, ok);
     if (!ok)
         LogInvalidRecordValue(f.text(), f.tagText(), true);
 }

@@ -102,6 +102,21 @@ public:
     int settleType = 0;      // 44
     int status = 0;          // 5
     QStringList attrList;    // 457 as name=value items
+
+private:
+    friend class TZUBOrderBaseList;
+    // Where the order list filed the trade: the exchange order number of its trade list or
+    // of the trades waiting for that exchange order (empty when not filed), and the
+    // exchange order whose company trades list it. Kept on the trade, so filing costs no
+    // table of its own; assign never copies them.
+    QString m_filedUnder;
+    QString m_cmpFiledUnder;
+    bool m_cmpFiled = false;
+    // The trades waiting for one exchange order are a chain through the trades, latest
+    // first, whose head the list's index holds under that number.
+    QString m_waitingFor;
+    TzubTrade* m_nextWaiting = nullptr;
+    bool m_waiting = false;
 };
 
 // A trade of the SEHK manual (off-exchange) trades, which may be booked to an order.

@@ -48,8 +48,19 @@ QByteArray tradeLine(int i) {
            "|0|00700|10|C001|11|0|13|dealer1|4|400|3|385.2|5|3|43|0|33|10:31:05|20|SEHK|";
 }
 
+// The program keeps its day's records, so its heap does not shrink and grow again between
+// them; a round's records freed at its end are kept in the process for the next round in
+// the same way, or each round would pay the first touch of every page again (page faults,
+// a third of a round on the shared virtual machine) and the allocator's layout would decide
+// the figure.
+void keepFreedHeap() {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+}
+
 // Order and trade lines, decoded and inserted; the list is cleared between rounds.
 void BM_DecodeAndInsert(benchmark::State& state) {
+    keepFreedHeap();
     const int n = static_cast<int>(state.range(0));
     std::vector<QByteArray> orders, trades;
     for (int i = 0; i < n; ++i) {

@@ -1,0 +1,244 @@
+// Every field the three records keep, read from a table of lines (plain, odd and hostile),
+// against the fields the reader gave before the records changed their storage.
+
+#include "exchOrder.h"
+#include "zubOrder.h"
+#include "zubTrade.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+QString recordFieldsNumber(double v) {
+    return QString::number(v, 'g', 17);
+}
+
+void recordFieldsAdd(QStringList& out, const char* name, const QString& value) {
+    if (!value.isEmpty())
+        out << QLatin1String(name) + QLatin1Char('=') + value;
+}
+
+void recordFieldsAdd(QStringList& out, const char* name, double value) {
+    if (value != 0)
+        out << QLatin1String(name) + QLatin1Char('=') + recordFieldsNumber(value);
+}
+
+void recordFieldsAdd(QStringList& out, const char* name, const QStringList& value) {
+    if (!value.isEmpty())
+        out << QLatin1String(name) + QLatin1String("=[") + value.join(QLatin1Char(';')) +
+                   QLatin1Char(']');
+}
+
+#define RF(field) recordFieldsAdd(out, #field, r.field)
+
+QStringList exchFields(const TexchOrder& r) {
+    QStringList out;
+    RF(zubOrderNo); RF(orderNo); RF(refNo); RF(symbol); RF(account); RF(user);
+    RF(counterParty); RF(message); RF(orderTime); RF(createTime); RF(exchange);
+    RF(destination); RF(userRef); RF(runner); RF(riskCtrlLevel); RF(lastModTime);
+    RF(shortSessionId); RF(gateway); RF(systemRef); RF(price); RF(price1); RF(price2);
+    RF(price3); RF(price4); RF(qty); RF(fillQty); RF(side); RF(status); RF(instruction);
+    RF(flags1); RF(flags2); RF(flags3); RF(flags4); RF(hedge); RF(origin); RF(shortSell);
+    RF(tag35); RF(tag48); RF(openClose); RF(errorCode); RF(rejectCode); RF(tradeType);
+    RF(settleType); RF(extraAttrs);
+    for (int i = 0; i < 4; ++i)
+        recordFieldsAdd(out, "tag1105", r.tag1105[i]);
+    return out;
+}
+
+QStringList orderFields(const TzubOrder& r) {
+    QStringList out = exchFields(r);
+    RF(tag22); RF(currency); RF(creditChange); RF(tag71); RF(netProceeds);
+    RF(serverQueueQty); RF(requestCommand); RF(appReason); RF(orderSource); RF(workingQty);
+    RF(ccassFee); RF(commission); RF(stampDuty); RF(levy); RF(transactionCost);
+    RF(tradingFee); RF(tax); RF(icLevy); RF(otherCharges); RF(tag407); RF(algoCommand);
+    RF(statusFlags); RF(basketId); RF(waveId); RF(approvalLimit); RF(approvalChange);
+    RF(approvalId); RF(rejectId); RF(lastUser); RF(sysRefName); RF(sysRefValue); RF(desk);
+    RF(expiryDate); RF(held); RF(reqNum); RF(valueDate); RF(tag1109); RF(lastTrdNum);
+    RF(reqStatus); RF(amount); RF(gtcOriginal); RF(avgPrice);
+    for (const QString& figure : r.calcFigures)
+        recordFieldsAdd(out, "calc", figure);
+    return out;
+}
+
+QStringList tradeFields(const TzubTrade& r) {
+    QStringList out;
+    RF(attrText); RF(exchNo); RF(tradeNo); RF(symbol); RF(account); RF(user); RF(brokerId);
+    RF(remark); RF(exeTime); RF(exchange); RF(destination); RF(orderNo); RF(runner);
+    RF(fillPrice); RF(fillQty); RF(side); RF(hedge); RF(principal); RF(shortSell);
+    RF(tradeType); RF(settleType); RF(status); RF(attrList);
+    return out;
+}
+
+#undef RF
+
+struct RecordFieldsCase {
+    const char* line;
+    const char* order;  // the fields of the line read as an order
+    const char* exch;   // as an exchange order
+    const char* trade;  // as a trade
+};
+
+// The expected fields were taken from the reader before the records' storage changed.
+const RecordFieldsCase kRecordFieldsCases[] = {
+    {"ORDER_SEHK|6|ORD1|0|00700|4|2000|3|385.4|11|1|5|1|10|C001|13|dealer1|20|SEHK|501|09:15:00|"
+     "33|09:15:01|23|HKD|401|2000|40|0|489|0|487|DLR=D7,BRK=B1|400|WEB|1117|0|502|TRADE|",
+     "zubOrderNo=ORD1|symbol=00700|account=C001|user=dealer1|orderTime=09:15:01|"
+     "createTime=09:15:00|exchange=SEHK|price=385.39999999999998|qty=2000|side=1|status=1|"
+     "extraAttrs=[DLR=D7;BRK=B1]|currency=HKD|orderSource=WEB|workingQty=2000",
+     "zubOrderNo=ORD1|symbol=00700|account=C001|user=dealer1|orderTime=09:15:01|"
+     "createTime=09:15:00|exchange=SEHK|price=385.39999999999998|qty=2000|side=1|status=1|"
+     "extraAttrs=[DLR=D7;BRK=B1]",
+     "symbol=00700|account=C001|user=dealer1|exeTime=09:15:01|exchange=SEHK|orderNo=ORD1|"
+     "fillPrice=385.39999999999998|fillQty=2000|side=1|status=1"},
+    {"TRADE_SEHK|7|EX1|8|T1|6|ORD1|0|00700|10|C001|11|0|13|dealer1|4|400|3|385.2|5|3|43|0|"
+     "33|10:31:05|20|SEHK|45|B9|46|11|47|2|101|1|44|2|78|GW|418|RUN|25|note|457|A=1, B = 2 ,C|",
+     "zubOrderNo=ORD1|orderNo=EX1|symbol=00700|account=C001|user=dealer1|counterParty=B9|"
+     "message=note|orderTime=10:31:05|exchange=SEHK|destination=GW|runner=RUN|"
+     "systemRef=A=1, B = 2 ,C|price=385.19999999999999|qty=400|status=3|hedge=2|origin=11|"
+     "shortSell=1|settleType=2",
+     "zubOrderNo=ORD1|orderNo=EX1|symbol=00700|account=C001|user=dealer1|counterParty=B9|"
+     "message=note|orderTime=10:31:05|exchange=SEHK|destination=GW|runner=RUN|"
+     "systemRef=A=1, B = 2 ,C|price=385.19999999999999|qty=400|status=3|hedge=2|origin=11|"
+     "shortSell=1|settleType=2",
+     "attrText=A=1, B = 2 ,C|exchNo=EX1|tradeNo=T1|symbol=00700|account=C001|user=dealer1|"
+     "brokerId=B9|remark=note|exeTime=10:31:05|exchange=SEHK|destination=GW|orderNo=ORD1|"
+     "runner=RUN|fillPrice=385.19999999999999|fillQty=400|hedge=2|principal=11|"
+     "shortSell=1|settleType=2|status=3|attrList=[A=1;B;=;2;C]"},
+    {"ONLYWORD",
+     "side=-1",
+     "side=-1",
+     "side=-1"},
+    {"K|10||13||25||0||487||457||1304||",
+     "side=-1|extraAttrs=[]",
+     "side=-1|extraAttrs=[]",
+     "side=-1"},
+    {"K|10|C1|13",
+     "account=C1|side=-1",
+     "account=C1|side=-1",
+     "account=C1|side=-1"},
+    {"K|10|C1|13|",
+     "account=C1|side=-1",
+     "account=C1|side=-1",
+     "account=C1|side=-1"},
+    {"K|10|A|10|B|7|E1|7||",
+     "account=B|side=-1",
+     "account=B|side=-1",
+     "account=B|side=-1"},
+    {"K|4|99999999999999999999|3|1e308|5|2147483648|11|-2147483648|34|123456789012345.678|"
+     "41|1234567890123456|42|-0.000000000000001|493|.5|494|5.|1117|-|401|--1|",
+     "price=1e+308|price1=1234567890123456|price2=-1.0000000000000001e-15|price3=0.5|"
+     "price4=5|qty=1e+20|fillQty=123456789012345.67|side=-2147483648|"
+     "avgPrice=-1.0000000000000001e-15",
+     "price=1e+308|price1=1234567890123456|price2=-1.0000000000000001e-15|price3=0.5|"
+     "price4=5|qty=1e+20|fillQty=123456789012345.67|side=-2147483648",
+     "fillPrice=1e+308|fillQty=1e+20|side=-2147483648"},
+    {"K|4|0x10|3|1,5|5| 3 |11|+1|34| 2.5 |40|1e3|489|00012|490|-0|491|9999999999|",
+     "fillQty=2.5|side=1|flags1=12",
+     "fillQty=2.5|side=1|flags1=12",
+     "side=1"},
+    {"K|x1|v|-5|w| 7|E1|07|E2|0000000006|O6|12345678901|big|3410|a|3414|e|3418|i|3409|no|3419|no|",
+     "zubOrderNo=O6|orderNo=E2|side=-1|calc=a|calc=e|calc=i",
+     "zubOrderNo=O6|orderNo=E2|side=-1",
+     "exchNo=E2|orderNo=O6|side=-1"},
+    {"K|487| DLR = \"D7\" , BRK=B1,,x=\"a,b\"|1304|a,b ,\"c\"|1105|1|1106|2.5|1107|-3|1108|4e2|",
+     "side=-1|extraAttrs=[DLR = D7;BRK=B1;;x=a;b]|tag1105=1|tag1105=2.5|tag1105=-3|"
+     "tag1105=400|gtcOriginal=[a;b;c]",
+     "side=-1|extraAttrs=[DLR = D7;BRK=B1;;x=a;b]|tag1105=1|tag1105=2.5|tag1105=-3|"
+     "tag1105=400",
+     "side=-1"},
+    {"K|25|\xa4\xa4\xa4\xe5|0|\xa5\x7c" "1|487|N=\xa4\xa4,M=2|10|A23456789012345678901234567890|",
+     "symbol=\xe5\x9b\x9b" "1|account=A23456789012345678901234567890|message=\xe4\xb8\xad\xe6\x96\x87|side=-1|"
+     "extraAttrs=[N=\xe4\xb8\xad;M=2]",
+     "symbol=\xe5\x9b\x9b" "1|account=A23456789012345678901234567890|message=\xe4\xb8\xad\xe6\x96\x87|side=-1|"
+     "extraAttrs=[N=\xe4\xb8\xad;M=2]",
+     "symbol=\xe5\x9b\x9b" "1|account=A23456789012345678901234567890|remark=\xe4\xb8\xad\xe6\x96\x87|side=-1"},
+    {"K|70|1.5|71|2|95|3|122|4|401|5|459|6|503|7|1117|8|22|9|442|10|1109|11|1116|12|42|13.5|"
+     "100|cc|402|co|403|sd|404|lv|405|tc|407|t7|421|tf|422|tx|423|ic|428|oc|440|alg|455|bk|456|wv|"
+     "458|al|460|ai|462|ri|463|lu|485|srn|486|srv|488|dk|495|ex|530|rq|1000|vd|1113|ltn|187|rc|"
+     "188|ar|191|ss|2020|rcl|1119|lmt|632|gw|457|sr|418|rn|74|ur|78|ds|45|cp|15|rf|501|ct|",
+     "refNo=rf|counterParty=cp|createTime=ct|destination=ds|userRef=ur|runner=rn|"
+     "riskCtrlLevel=rcl|lastModTime=lmt|shortSessionId=ss|gateway=gw|systemRef=sr|"
+     "price2=13.5|side=-1|tag22=9|creditChange=1.5|tag71=2|netProceeds=3|serverQueueQty=4|"
+     "requestCommand=rc|appReason=ar|workingQty=5|ccassFee=cc|commission=co|stampDuty=sd|"
+     "levy=lv|transactionCost=tc|tradingFee=tf|tax=tx|icLevy=ic|otherCharges=oc|tag407=t7|"
+     "algoCommand=alg|statusFlags=10|basketId=bk|waveId=wv|approvalLimit=al|"
+     "approvalChange=6|approvalId=ai|rejectId=ri|lastUser=lu|sysRefName=srn|"
+     "sysRefValue=srv|desk=dk|expiryDate=ex|held=7|reqNum=rq|valueDate=vd|tag1109=11|"
+     "lastTrdNum=ltn|reqStatus=12|amount=8|avgPrice=13.5",
+     "refNo=rf|counterParty=cp|createTime=ct|destination=ds|userRef=ur|runner=rn|"
+     "riskCtrlLevel=rcl|lastModTime=lmt|shortSessionId=ss|gateway=gw|systemRef=sr|"
+     "price2=13.5|side=-1",
+     "attrText=sr|brokerId=cp|destination=ds|runner=rn|side=-1|attrList=[sr]"},
+    {"K|22|abc|442|1.5|70|x|5|Pend|11|BUY|",
+     "",
+     "",
+     ""},
+};
+
+}  // namespace
+
+TEST(RecordFields, LinesReadToTheSameFieldsAsBefore) {
+    for (const RecordFieldsCase& c : kRecordFieldsCases) {
+        const QByteArray line(c.line);
+        SCOPED_TRACE(c.line);
+        const auto order = TzubOrder::CreateFromCommand(line);
+        const auto exch = TexchOrder::CreateFromCommand(line);
+        const auto trade = TzubTrade::CreateFromCommand(line);
+        EXPECT_EQ(orderFields(*order).join(QLatin1Char('|')).toStdString(), c.order);
+        EXPECT_EQ(exchFields(*exch).join(QLatin1Char('|')).toStdString(), c.exch);
+        EXPECT_EQ(tradeFields(*trade).join(QLatin1Char('|')).toStdString(), c.trade);
+    }
+}
+
+// The same pairs stored one by one as texts (as the database loaders and the order list's
+// edits store them) give the same fields as the line.
+TEST(RecordFields, PairsStoredAsTextsGiveTheLinesFields) {
+    for (const RecordFieldsCase& c : kRecordFieldsCases) {
+        const QByteArray line(c.line);
+        if (std::any_of(line.begin(), line.end(), [](char b) { return uchar(b) >= 0x80; }))
+            continue;  // a "|" inside a double-byte character splits no pair of the line
+        SCOPED_TRACE(c.line);
+        const QStringList words = QString::fromLatin1(line).split(QLatin1Char('|'));
+        TzubOrder order;
+        TexchOrder exch;
+        TzubTrade trade;
+        for (int i = 1; i + 1 < words.size(); i += 2) {
+            order.updateField(words[i], words[i + 1]);
+            exch.updateField(words[i], words[i + 1]);
+            trade.updateField(words[i], words[i + 1]);
+        }
+        EXPECT_EQ(orderFields(order).join(QLatin1Char('|')).toStdString(), c.order);
+        EXPECT_EQ(exchFields(exch).join(QLatin1Char('|')).toStdString(), c.exch);
+        EXPECT_EQ(tradeFields(trade).join(QLatin1Char('|')).toStdString(), c.trade);
+    }
+}
+
+// The texts of a line's record share one block: a copy outlives the record, an edit of one
+// text (shared or left alone in the block) never reaches another, and every text ends in a
+// NUL as the callers of utf16() expect.
+TEST(RecordFields, TextsOfOneLineStayApartAndOutliveTheirRecord) {
+    auto order = TzubOrder::CreateFromCommand(
+        QByteArray("O|6|ORD9|10|C001|13|dealer1|20|SEHK|487|DLR=D7,BRK=B1|23|HKD|"));
+    QString account = order->account;
+    QString dealer = order->extraAttrs.value(0);
+    order->symbol += QLatin1String("X");  // an empty text grows on its own
+    order->user.append(QLatin1String("-edited"));
+    EXPECT_EQ(order->account, "C001");
+    EXPECT_EQ(order->exchange, "SEHK");
+    EXPECT_EQ(order->currency, "HKD");
+    EXPECT_EQ(order->user, "dealer1-edited");
+    for (const QString* text : {&order->zubOrderNo, &order->account, &order->exchange,
+                                &order->currency, &order->extraAttrs[1]})
+        EXPECT_EQ(text->utf16()[text->size()], u'\0') << text->toStdString();
+    order.reset();
+    // Alone in the block now: these grow over the parts of texts that are gone.
+    account += QLatin1String("-still-here-and-longer-than-its-neighbours");
+    dealer.prepend(QLatin1String(">"));
+    EXPECT_EQ(account, "C001-still-here-and-longer-than-its-neighbours");
+    EXPECT_EQ(dealer, ">DLR=D7");
+}

@@ -54,6 +54,8 @@
 
 #include <QApplication>
 
+#include <QTabWidget>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -1921,6 +1923,75 @@ TEST(OrderHistoryLine, SideSymbolQuantityPriceAndStatusInTheirColumns) {
         EXPECT_TRUE(
             TOrderHistory::ItemText(own.get()).endsWith(QString::number(status).leftJustified(8)))
             << status;
+    }
+}
+
+// The texts of a view's rows as its grid draws them, row by row.
+QStringList drawnRows(TOrderBookFlyTreeView* view) {
+    QStringList rows;
+    rt::TTreeGrid* grid = view->OrderGrid;
+    for (int r = 1; grid && r < grid->RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            cells << grid->CellText(grid->GetNodeAtRow(r), c);
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// A book behind another tab of a shown window waits for its first showing to fill, and then
+// shows, in every view, the rows a book in front built change by change: new orders, a
+// partial fill with its trade, a cancel.
+TEST_F(ContainerFixture, ABookBehindATabShowsTheRowsOfABookInFrontOnceBroughtForward) {
+    list.loading = true;
+    QTabWidget window;
+    auto* front = new TKx2OrderBookFrm(nullptr, &list);
+    auto* behind = new TKx2OrderBookFrm(nullptr, &list);
+    window.addTab(front, QStringLiteral("front"));
+    window.addTab(behind, QStringLiteral("behind"));
+    window.resize(900, 500);
+    window.show();
+    list.loading = false;
+    list.FireReload();
+    TOrderBookContainerPro& shown = *front->Container();
+    TOrderBookContainerPro& hidden = *behind->Container();
+    ASSERT_NE(shown.CurrentView()->FindOrderNode("B1"), nullptr);
+    EXPECT_EQ(hidden.CurrentView()->FindOrderNode("B1"), nullptr) << "filled while behind";
+
+    list.FireEvent(order("N1", 0));
+    list.FireEvent(order("N2", 1));
+    auto exch = std::make_unique<TexchOrder>();
+    exch->orderNo = "X1";
+    exch->zubOrderNo = "B1";
+    exch->fillQty = 400;
+    list.AddExchOrder(std::move(exch));
+    TzubOrder* b1 = list.getOrderByOrderNum("B1");
+    b1->status = 2;
+    b1->fillQty = 400;
+    b1->avgPrice = 61.2;
+    list.FireEvent(b1);
+    list.AddTrade(bookTrade("T1", "X1", "9999"));
+    list.FireEvent(list.getTradeByTradeNum("T1"));
+    TzubOrder* s1 = list.getOrderByOrderNum("S1");
+    s1->status = 4;
+    list.FireEvent(s1);
+
+    window.setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hidden.GetViewCount(), shown.GetViewCount());
+    for (int i = 0; i < shown.GetViewCount(); ++i) {
+        for (TOrderBookContainerPro* book : {&shown, &hidden}) {
+            book->ViewList->setCurrentIndex(i);
+            book->ViewListChange();
+        }
+        window.setCurrentIndex(0);
+        const QStringList inFront = drawnRows(shown.CurrentView());
+        window.setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(inFront.isEmpty()) << i;
+        EXPECT_EQ(drawnRows(hidden.CurrentView()).join(u'\n').toStdString(),
+                  inFront.join(u'\n').toStdString())
+            << "view " << i;
     }
 }
 

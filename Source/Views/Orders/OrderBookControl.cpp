@@ -152,13 +152,31 @@ void TOrderBookControl::ViewAdded(TOrderBookFlyTreeView* view) {
         return;
     if ((FOrderList && FOrderList->SafeOrderMode) || FLoaded) {
         FLoaded = true;
-        AttachView(view);
-        view->DisplayAll(FOrderList);
-        if (FOrderList && FOrderList->SubscribeCMPTrade)
-            view->ShowAllMarkedStatus();
+        // A desktop being restored builds its windows before it shows them: a view that
+        // ends up behind another tab fills when first shown, the others as they show.
+        if (TKx2ApplicationProfile::GetInstance().LayoutRestoring && !view->FShownOnce &&
+            !view->isVisible()) {
+            QPointer<TOrderBookControl> self(this);
+            // The layout's sort was set on the empty view: the rows take it as they come.
+            view->OnFirstShow = [self](TOrderBookFlyTreeView* shown) {
+                if (!self)
+                    return;
+                self->FillAddedView(shown);
+                shown->ApplySort();
+            };
+            return;
+        }
+        FillAddedView(view);
     } else {
         view->EnsureLoaded();
     }
+}
+
+void TOrderBookControl::FillAddedView(TOrderBookFlyTreeView* view) {
+    AttachView(view);
+    view->DisplayAll(FOrderList);
+    if (FOrderList && FOrderList->SubscribeCMPTrade)
+        view->ShowAllMarkedStatus();
 }
 
 void TOrderBookControl::AttachView(TOrderBookFlyTreeView* view) {

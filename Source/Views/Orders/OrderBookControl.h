@@ -33,6 +33,8 @@ public:
     // Loads every view from the list; a view that fails is logged and the others still load.
     virtual void DisplayAllReload();
 
+    // A view added to a loaded book takes the list's orders.
+    void FillAddedView(TOrderBookFlyTreeView* view);
     // Loads one view from the list, logged rather than thrown when it fails.
     void LoadView(TOrderBookFlyTreeView* view);
     // A view behind another tab of a shown window, never shown yet, is filled when first

@@ -27,6 +27,7 @@
 #include "TradeHistory.h"
 #include "UserProfile.h"
 #include "ZubButton.h"
+#include "Kx2ApplicationProfile.h"
 #include "exchOrder.h"
 #include "zubTrade.h"
 #include "UserConfigMgr.h"
@@ -1941,57 +1942,78 @@ QStringList drawnRows(TOrderBookFlyTreeView* view) {
 
 // A book behind another tab of a shown window waits for its first showing to fill, and then
 // shows, in every view, the rows a book in front built change by change: new orders, a
-// partial fill with its trade, a cancel.
+// partial fill with its trade, a cancel. The book is behind the tab when the list loads,
+// or comes back so from a desktop restored on a loaded list.
 TEST_F(ContainerFixture, ABookBehindATabShowsTheRowsOfABookInFrontOnceBroughtForward) {
-    list.loading = true;
-    QTabWidget window;
-    auto* front = new TKx2OrderBookFrm(nullptr, &list);
-    auto* behind = new TKx2OrderBookFrm(nullptr, &list);
-    window.addTab(front, QStringLiteral("front"));
-    window.addTab(behind, QStringLiteral("behind"));
-    window.resize(900, 500);
-    window.show();
-    list.loading = false;
-    list.FireReload();
-    TOrderBookContainerPro& shown = *front->Container();
-    TOrderBookContainerPro& hidden = *behind->Container();
-    ASSERT_NE(shown.CurrentView()->FindOrderNode("B1"), nullptr);
-    EXPECT_EQ(hidden.CurrentView()->FindOrderNode("B1"), nullptr) << "filled while behind";
+    for (const bool restored : {false, true}) {
+        SCOPED_TRACE(restored ? "restored on a loaded list" : "behind when the list loads");
+        TZUBOrderList day;
+        TZUBOrderList::setInstance(&day);
+        day.firstData = false;
+        day.AddOrder(kx2test::bookOrder("B1", 0));
+        day.AddOrder(kx2test::bookOrder("S1", 1));
+        day.loading = !restored;
+        day.SafeOrderMode = restored;
+        QTabWidget window;
+        auto* front = new TKx2OrderBookFrm(nullptr, &day);
+        TKx2ApplicationProfile::GetInstance().LayoutRestoring = restored;
+        auto* behind = new TKx2OrderBookFrm(nullptr, &day);
+        if (restored)
+            behind->SetLayoutData(front->GetLayoutData());
+        TKx2ApplicationProfile::GetInstance().LayoutRestoring = false;
+        window.addTab(front, QStringLiteral("front"));
+        window.addTab(behind, QStringLiteral("behind"));
+        window.resize(900, 500);
+        window.show();
+        day.loading = false;
+        if (!restored)
+            day.FireReload();
+        TOrderBookContainerPro& shown = *front->Container();
+        TOrderBookContainerPro& hidden = *behind->Container();
+        ASSERT_NE(shown.CurrentView(), nullptr);
+        ASSERT_NE(hidden.CurrentView(), nullptr);
+        ASSERT_NE(shown.CurrentView()->FindOrderNode("B1"), nullptr);
+        EXPECT_EQ(hidden.CurrentView()->FindOrderNode("B1"), nullptr) << "filled while behind";
 
-    list.FireEvent(order("N1", 0));
-    list.FireEvent(order("N2", 1));
-    auto exch = std::make_unique<TexchOrder>();
-    exch->orderNo = "X1";
-    exch->zubOrderNo = "B1";
-    exch->fillQty = 400;
-    list.AddExchOrder(std::move(exch));
-    TzubOrder* b1 = list.getOrderByOrderNum("B1");
-    b1->status = 2;
-    b1->fillQty = 400;
-    b1->avgPrice = 61.2;
-    list.FireEvent(b1);
-    list.AddTrade(bookTrade("T1", "X1", "9999"));
-    list.FireEvent(list.getTradeByTradeNum("T1"));
-    TzubOrder* s1 = list.getOrderByOrderNum("S1");
-    s1->status = 4;
-    list.FireEvent(s1);
+        day.FireEvent(day.AddOrder(kx2test::bookOrder("N1", 0)));
+        day.FireEvent(day.AddOrder(kx2test::bookOrder("N2", 1)));
+        auto exch = std::make_unique<TexchOrder>();
+        exch->orderNo = "X1";
+        exch->zubOrderNo = "B1";
+        exch->fillQty = 400;
+        day.AddExchOrder(std::move(exch));
+        TzubOrder* b1 = day.getOrderByOrderNum("B1");
+        b1->status = 2;
+        b1->fillQty = 400;
+        b1->avgPrice = 61.2;
+        day.FireEvent(b1);
+        day.AddTrade(bookTrade("T1", "X1", "9999"));
+        day.FireEvent(day.getTradeByTradeNum("T1"));
+        TzubOrder* s1 = day.getOrderByOrderNum("S1");
+        s1->status = 4;
+        day.FireEvent(s1);
 
-    window.setCurrentIndex(1);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(hidden.GetViewCount(), shown.GetViewCount());
-    for (int i = 0; i < shown.GetViewCount(); ++i) {
-        for (TOrderBookContainerPro* book : {&shown, &hidden}) {
-            book->ViewList->setCurrentIndex(i);
-            book->ViewListChange();
-        }
-        window.setCurrentIndex(0);
-        const QStringList inFront = drawnRows(shown.CurrentView());
         window.setCurrentIndex(1);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(inFront.isEmpty()) << i;
-        EXPECT_EQ(drawnRows(hidden.CurrentView()).join(u'\n').toStdString(),
-                  inFront.join(u'\n').toStdString())
-            << "view " << i;
+        ASSERT_EQ(hidden.GetViewCount(), shown.GetViewCount());
+        for (int i = 0; i < shown.GetViewCount(); ++i) {
+            for (TOrderBookContainerPro* book : {&shown, &hidden}) {
+                book->ViewList->setCurrentIndex(i);
+                book->ViewListChange();
+            }
+            window.setCurrentIndex(0);
+            const QStringList inFront = drawnRows(shown.CurrentView());
+            window.setCurrentIndex(1);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(inFront.isEmpty()) << i;
+            EXPECT_EQ(drawnRows(hidden.CurrentView()).join(u'\n').toStdString(),
+                      inFront.join(u'\n').toStdString())
+                << "view " << i;
+        }
+        window.clear();
+        delete front;
+        delete behind;
+        TZUBOrderList::setInstance(&list);
     }
 }
 

@@ -11,7 +11,9 @@
 #include "Kx2BaseFlyGridView.h"
 #include "Kx2ClearTrade.h"
 #include "KX2CashView.h"
+#include "Kx2AccountInfoView.h"
 #include "Kx2PackAccountInfo.h"
+#include "Kx2PackCashView.h"
 #include "OrderActionControl.h"
 #include "zubTrade.h"
 #include "Kx2PositionMon.h"
@@ -25,7 +27,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QSet>
+#include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +232,108 @@ TEST_P(AccountWorkspaceDayTest, TheWorkspaceAndTheTradeSummaryShowA1sDay) {
         EXPECT_TRUE(bcans.contains("778899")) << bcans.toStdString();
         EXPECT_TRUE(bcans.contains("101")) << bcans.toStdString();
     }
+}
+
+// The currency column of the workspace's Cash tab, row by row ("HKD", "Total(HKD)", ...).
+QStringList cashCaptions(const TKx2PackAccountInfoView* workspace) {
+    QStringList captions;
+    const rt::TTreeGrid* grid = workspace->FPackCash ? workspace->FPackCash->CashInfoGrid : nullptr;
+    for (int r = 1; grid && r < grid->RowCount(); ++r)
+        captions << kx2day::drawnText(grid->CellText(grid->GetNodeAtRow(r), 0));
+    return captions;
+}
+
+// The workspace the mode's default desktop brings back, as the program restores it at
+// start-up: no selection is made, no order is sent, and every tab holds the account's rows.
+// An account typed into the workspace then moves every tab.
+TEST_P(AccountWorkspaceDayTest, TheRestoredWorkspaceShowsItsAccountOnEveryTabBeforeAnyFill) {
+    prepareDay();
+    const QString desktop = QStringLiteral(KX2_REPO_DIR "/demo/") +
+                            (mode() == "i" ? QStringLiteral("DockLayout_i.dmlt")
+                                           : QStringLiteral("DockLayout_Default.dmlt"));
+    QFile::remove(day.dir.filePath("DockLayout_Default.dmlt"));
+    ASSERT_TRUE(QFile::copy(desktop, day.dir.filePath("DockLayout_Default.dmlt")));
+    // The internet client trades its own account; the desk and AE desktops open A1.
+    const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
+    struct Tabs {
+        QString book, position, clear, cash;
+        int orders = 0, positionRows = 0, clearTrades = 0;
+        QStringList cashRows;
+    };
+    Tabs restored, typed;
+    // Refreshes of the Cash tab a fill of its account brought: the rows must come without.
+    int refreshesByFills = -1;
+    runDay([&](TFormMain* form) {
+        TKx2PackAccountInfoView* workspace = openedView<TKx2PackAccountInfoView>(form);
+        ASSERT_NE(workspace, nullptr) << "the default desktop holds no workspace";
+        auto* book = qobject_cast<TKx2QuickOrderBookView*>(workspace->FQuickOrderBook.Frame);
+        auto* clear = qobject_cast<TKx2ClearTradeView*>(workspace->FClearTrade.Frame);
+        ASSERT_NE(book, nullptr);
+        ASSERT_NE(clear, nullptr);
+        ASSERT_NE(workspace->FPackCash, nullptr);
+        const auto read = [&](Tabs& tabs) {
+            book->RefreshTimerTick();
+            clear->RepaintGrid();
+            workspace->FPackCash->grab();  // the cash view repaints on its own clock
+            tabs.book = book->Account();
+            tabs.orders = book->OrderGrid()->Nodes()->GetCount();
+            tabs.clear = clear->Account();
+            tabs.clearTrades = clear->Grid()->Nodes()->GetCount();
+            tabs.position = workspace->FPositionMon->Account();
+            tabs.positionRows = workspace->FPositionMon->FPositionGrid->RowCount() - 1;
+            tabs.cash = workspace->FPackCash->ShownAccountId();
+            tabs.cashRows = cashCaptions(workspace);
+        };
+        // Each tab brought to the front in turn, as the trader looks at them.
+        const auto walk = [&](Tabs& tabs, const QString& expected) {
+            kx2test::waitUntil(
+                [&] {
+                    for (int i = 0; i < workspace->pcOthers->count(); ++i) {
+                        workspace->pcOthers->setCurrentIndex(i);
+                        QCoreApplication::processEvents();
+                    }
+                    workspace->pcOthers->setCurrentIndex(0);
+                    read(tabs);
+                    const bool total = std::any_of(tabs.cashRows.begin(), tabs.cashRows.end(),
+                                                   [](const QString& c) { return c.startsWith("Total("); });
+                    return tabs.book == expected && tabs.orders > 0 && tabs.clear == expected &&
+                           tabs.position == expected && tabs.positionRows > 1 &&
+                           tabs.cash == expected && total && tabs.cashRows.contains("HKD");
+                },
+                15000);
+        };
+        walk(restored, account);
+        refreshesByFills = workspace->FPackCashTab->RefreshCount;
+        QImage image(workspace->size(), QImage::Format_ARGB32);
+        workspace->pcOthers->setCurrentWidget(workspace->tabCash);
+        workspace->render(&image);
+        image.save(QDir::temp().filePath("w93c-restored-cash-" + modeName() + ".png"));
+        workspace->pcOthers->setCurrentIndex(0);
+
+        // Another account typed into the workspace's account box (the internet client has
+        // only its own, typed again).
+        const QString other = mode() == "i" ? account : QStringLiteral("A2");
+        auto* box = workspace->FAccountInfo->findChild<QLineEdit*>(QStringLiteral("FMyAccountEdit"));
+        ASSERT_NE(box, nullptr);
+        kx2day::typeKeys(box, other);
+        QTest::keyClick(box, Qt::Key_Return);
+        walk(typed, other);
+    });
+    EXPECT_EQ(refreshesByFills, 0);
+    const auto expectTabs = [](const Tabs& tabs, const QString& expected, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(tabs.book, expected);
+        EXPECT_GT(tabs.orders, 0);
+        EXPECT_EQ(tabs.clear, expected);
+        EXPECT_EQ(tabs.position, expected);
+        EXPECT_GT(tabs.positionRows, 1);
+        EXPECT_EQ(tabs.cash, expected);
+        EXPECT_TRUE(tabs.cashRows.contains("HKD")) << tabs.cashRows.join(u'|').toStdString();
+        EXPECT_TRUE(!tabs.cashRows.isEmpty() && tabs.cashRows.last().startsWith("Total("))
+            << tabs.cashRows.join(u'|').toStdString();
+    };
+    expectTabs(restored, account, "restored");
+    expectTabs(typed, mode() == "i" ? account : QStringLiteral("A2"), "typed");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AccountWorkspaceDayTest, ::testing::Values("", "i", "ae"),

@@ -505,5 +505,13 @@ void TKx2PackAccountInfoView::SetLayoutData(const QByteArray& data) {
     if (m_accountFromLayout && FAccountInfo) {
         FAccountInfo->SetAccount(account);
         AccountSelected(account);
+        return;
     }
+    // Without an account of its own the workspace stays on the one it opened with: each
+    // tab is put back on it, as a sub-view's restored bytes may name another or none.
+    QString current = FAccountInfo ? FAccountInfo->AccountId() : QString();
+    if (current.isEmpty())
+        current = TGlobalSelection::GetInstance().getValue(10);
+    if (!current.isEmpty())
+        AccountSelected(current);
 }

@@ -184,5 +184,10 @@ void TKx2PackCashFrm::SetLayoutData(const QByteArray& data) {
             VisibleColumns << AllColumns.first();
     }
     CashView->SetColumnLists(AllColumns, VisibleColumns);
-    CashView->Reload();
+    // The cash view's bytes name the account it stood on when saved (none in a default
+    // desktop); the tab shows the workspace's account whatever they say.
+    if (CashView->ShownAccountId() != AccountId)
+        CashView->GlobalAccountChanged(AccountId);
+    else
+        CashView->Reload();
 }

@@ -20,6 +20,7 @@
 #include "rtTreeGrid.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <exception>
 #include <utility>
@@ -110,22 +111,40 @@ void TOrderBookControl::DisplayAllReload() {
     FLoaded = true;
     for (int i = 0; i < FContainer->GetViewCount(); ++i) {
         TOrderBookFlyTreeView* view = FContainer->GetView(i);
-        if (!view)
-            continue;
-        // Each view in its own guard: one that fails is logged, the others still load.
-        try {
-            AttachView(view);
-            view->DisplayAll(FOrderList);
-            if (FOrderList->SubscribeCMPTrade)
-                view->ShowAllMarkedStatus();
-            view->ApplySort();
-            view->ExpandGroups();
-        } catch (const std::exception& e) {
-            zubLogMsg(QStringLiteral("Error found while DisplayAllReload in TOrderBookControl: ") +
-                          QString::fromLocal8Bit(e.what()),
-                      zubLogError);
-        }
+        if (view && !DeferUntilShown(view))
+            LoadView(view);
     }
+}
+
+void TOrderBookControl::LoadView(TOrderBookFlyTreeView* view) {
+    // Each view in its own guard: one that fails is logged, the others still load.
+    try {
+        AttachView(view);
+        view->DisplayAll(FOrderList);
+        if (FOrderList->SubscribeCMPTrade)
+            view->ShowAllMarkedStatus();
+        view->ApplySort();
+        view->ExpandGroups();
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("Error found while DisplayAllReload in TOrderBookControl: ") +
+                      QString::fromLocal8Bit(e.what()),
+                  zubLogError);
+    }
+}
+
+// A book behind another tab (the Quick Pad, the workspace's order book) would build a row
+// for every order of the day at start-up that no one sees yet; it fills when first brought
+// to the front, from the list as it stands then, the rows a book in front built change by
+// change.
+bool TOrderBookControl::DeferUntilShown(TOrderBookFlyTreeView* view) {
+    if (view->FShownOnce || view->isVisible() || !view->window()->isVisible())
+        return false;
+    QPointer<TOrderBookControl> self(this);
+    view->OnFirstShow = [self](TOrderBookFlyTreeView* shown) {
+        if (self && self->FLoaded)
+            self->LoadView(shown);
+    };
+    return true;
 }
 
 void TOrderBookControl::ViewAdded(TOrderBookFlyTreeView* view) {
@@ -133,13 +152,31 @@ void TOrderBookControl::ViewAdded(TOrderBookFlyTreeView* view) {
         return;
     if ((FOrderList && FOrderList->SafeOrderMode) || FLoaded) {
         FLoaded = true;
-        AttachView(view);
-        view->DisplayAll(FOrderList);
-        if (FOrderList && FOrderList->SubscribeCMPTrade)
-            view->ShowAllMarkedStatus();
+        // A desktop being restored builds its windows before it shows them: a view that
+        // ends up behind another tab fills when first shown, the others as they show.
+        if (TKx2ApplicationProfile::GetInstance().LayoutRestoring && !view->FShownOnce &&
+            !view->isVisible()) {
+            QPointer<TOrderBookControl> self(this);
+            // The layout's sort was set on the empty view: the rows take it as they come.
+            view->OnFirstShow = [self](TOrderBookFlyTreeView* shown) {
+                if (!self)
+                    return;
+                self->FillAddedView(shown);
+                shown->ApplySort();
+            };
+            return;
+        }
+        FillAddedView(view);
     } else {
         view->EnsureLoaded();
     }
+}
+
+void TOrderBookControl::FillAddedView(TOrderBookFlyTreeView* view) {
+    AttachView(view);
+    view->DisplayAll(FOrderList);
+    if (FOrderList && FOrderList->SubscribeCMPTrade)
+        view->ShowAllMarkedStatus();
 }
 
 void TOrderBookControl::AttachView(TOrderBookFlyTreeView* view) {

@@ -33,6 +33,14 @@ public:
     // Loads every view from the list; a view that fails is logged and the others still load.
     virtual void DisplayAllReload();
 
+    // A view added to a loaded book takes the list's orders.
+    void FillAddedView(TOrderBookFlyTreeView* view);
+    // Loads one view from the list, logged rather than thrown when it fails.
+    void LoadView(TOrderBookFlyTreeView* view);
+    // A view behind another tab of a shown window, never shown yet, is filled when first
+    // shown (true: it waits); one shown once is kept current from then on.
+    bool DeferUntilShown(TOrderBookFlyTreeView* view);
+
     void ClearOrderReceived(TObjectRef item, TObjectRef key);
     void ViewShown(TOrderBookFlyTreeView* view);
     void AttachView(TOrderBookFlyTreeView* view);

@@ -2921,8 +2921,15 @@ void TOrderBookFlyTreeView::ApplyOrderChangeAllNodes(TzubOrder* order) {
         OrderGrid->NodesChanged();
 }
 
+void TOrderBookFlyTreeView::showEvent(QShowEvent* event) {
+    TOrderBookBaseView::showEvent(event);
+    FShownOnce = true;
+    if (auto fill = std::exchange(OnFirstShow, nullptr))
+        fill(this);
+}
+
 void TOrderBookFlyTreeView::OrderChanged(TexchOrder* item) {
-    if (!item)
+    if (!item || WaitsForFirstShow())
         return;
     if (auto* order = dynamic_cast<TzubOrder*>(item)) {
         if (!FViewReady) {
@@ -2963,7 +2970,7 @@ void TOrderBookFlyTreeView::OrderChanged(TexchOrder* item) {
 }
 
 void TOrderBookFlyTreeView::OrderChanged(TzubTrade* trade) {
-    if (!trade)
+    if (!trade || WaitsForFirstShow())
         return;
     if (!FViewReady) {
         park(FPendingTrades, trade->tradeNo, trade);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "AmendmentModel.h"
 #include "ChangeNotifier.h"
 #include "OrderBookBaseView.h"
@@ -359,6 +361,12 @@ public:
         FCheckedSpreadUp, FCheckedSpreadDown;
     QString FHintColumn;
     bool FViewActive = true;
+    // Set by the book while the view, behind another tab of a shown window, waits for its
+    // first fill: called once, when the view is first shown. Until then changes pass it by,
+    // as that fill reads the list as it stands.
+    std::function<void(TOrderBookFlyTreeView* view)> OnFirstShow;
+    bool WaitsForFirstShow() const { return bool(OnFirstShow); }
+    bool FShownOnce = false;
     int FDecimals = 3;
     QLabel* FHintWindow = nullptr;
     QTimer* FHintTimer = nullptr;
@@ -562,6 +570,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildFilterBar(QWidget* panel4);

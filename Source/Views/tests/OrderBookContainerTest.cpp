@@ -27,6 +27,7 @@
 #include "TradeHistory.h"
 #include "UserProfile.h"
 #include "ZubButton.h"
+#include "Kx2ApplicationProfile.h"
 #include "exchOrder.h"
 #include "zubTrade.h"
 #include "UserConfigMgr.h"
@@ -53,6 +54,8 @@
 #include <QTest>
 
 #include <QApplication>
+
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -1921,6 +1924,96 @@ TEST(OrderHistoryLine, SideSymbolQuantityPriceAndStatusInTheirColumns) {
         EXPECT_TRUE(
             TOrderHistory::ItemText(own.get()).endsWith(QString::number(status).leftJustified(8)))
             << status;
+    }
+}
+
+// The texts of a view's rows as its grid draws them, row by row.
+QStringList drawnRows(TOrderBookFlyTreeView* view) {
+    QStringList rows;
+    rt::TTreeGrid* grid = view->OrderGrid;
+    for (int r = 1; grid && r < grid->RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            cells << grid->CellText(grid->GetNodeAtRow(r), c);
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// A book behind another tab of a shown window waits for its first showing to fill, and then
+// shows, in every view, the rows a book in front built change by change: new orders, a
+// partial fill with its trade, a cancel. The book is behind the tab when the list loads,
+// or comes back so from a desktop restored on a loaded list.
+TEST_F(ContainerFixture, ABookBehindATabShowsTheRowsOfABookInFrontOnceBroughtForward) {
+    for (const bool restored : {false, true}) {
+        SCOPED_TRACE(restored ? "restored on a loaded list" : "behind when the list loads");
+        TZUBOrderList day;
+        TZUBOrderList::setInstance(&day);
+        day.firstData = false;
+        day.AddOrder(kx2test::bookOrder("B1", 0));
+        day.AddOrder(kx2test::bookOrder("S1", 1));
+        day.loading = !restored;
+        day.SafeOrderMode = restored;
+        QTabWidget window;
+        auto* front = new TKx2OrderBookFrm(nullptr, &day);
+        TKx2ApplicationProfile::GetInstance().LayoutRestoring = restored;
+        auto* behind = new TKx2OrderBookFrm(nullptr, &day);
+        if (restored)
+            behind->SetLayoutData(front->GetLayoutData());
+        TKx2ApplicationProfile::GetInstance().LayoutRestoring = false;
+        window.addTab(front, QStringLiteral("front"));
+        window.addTab(behind, QStringLiteral("behind"));
+        window.resize(900, 500);
+        window.show();
+        day.loading = false;
+        if (!restored)
+            day.FireReload();
+        TOrderBookContainerPro& shown = *front->Container();
+        TOrderBookContainerPro& hidden = *behind->Container();
+        ASSERT_NE(shown.CurrentView(), nullptr);
+        ASSERT_NE(hidden.CurrentView(), nullptr);
+        ASSERT_NE(shown.CurrentView()->FindOrderNode("B1"), nullptr);
+        EXPECT_EQ(hidden.CurrentView()->FindOrderNode("B1"), nullptr) << "filled while behind";
+
+        day.FireEvent(day.AddOrder(kx2test::bookOrder("N1", 0)));
+        day.FireEvent(day.AddOrder(kx2test::bookOrder("N2", 1)));
+        auto exch = std::make_unique<TexchOrder>();
+        exch->orderNo = "X1";
+        exch->zubOrderNo = "B1";
+        exch->fillQty = 400;
+        day.AddExchOrder(std::move(exch));
+        TzubOrder* b1 = day.getOrderByOrderNum("B1");
+        b1->status = 2;
+        b1->fillQty = 400;
+        b1->avgPrice = 61.2;
+        day.FireEvent(b1);
+        day.AddTrade(bookTrade("T1", "X1", "9999"));
+        day.FireEvent(day.getTradeByTradeNum("T1"));
+        TzubOrder* s1 = day.getOrderByOrderNum("S1");
+        s1->status = 4;
+        day.FireEvent(s1);
+
+        window.setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(hidden.GetViewCount(), shown.GetViewCount());
+        for (int i = 0; i < shown.GetViewCount(); ++i) {
+            for (TOrderBookContainerPro* book : {&shown, &hidden}) {
+                book->ViewList->setCurrentIndex(i);
+                book->ViewListChange();
+            }
+            window.setCurrentIndex(0);
+            const QStringList inFront = drawnRows(shown.CurrentView());
+            window.setCurrentIndex(1);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(inFront.isEmpty()) << i;
+            EXPECT_EQ(drawnRows(hidden.CurrentView()).join(u'\n').toStdString(),
+                      inFront.join(u'\n').toStdString())
+                << "view " << i;
+        }
+        window.clear();
+        delete front;
+        delete behind;
+        TZUBOrderList::setInstance(&list);
     }
 }
 

@@ -291,6 +291,43 @@ TEST_F(PackAccountInfo, LayoutKeepsEverySubViewUnderItsKey) {
     EXPECT_NE(second->FOrderBook.Frame, nullptr);
 }
 
+// A saved desktop brings the workspace back: whatever account the Cash tab's own bytes name
+// (a default desktop's name none), every tab shows the workspace's account, the one the
+// layout names or else the one it opened on.
+TEST_F(PackAccountInfo, ARestoredLayoutKeepsEveryTabOnTheWorkspacesAccount) {
+    struct Case {
+        const char* cashBytes;
+        const char* layoutAccount;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", nullptr, "A1"},
+        {"acctId=A2", nullptr, "A1"},
+        {"", "A2", "A2"},
+        {"acctId=A1", "A2", "A2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("cash bytes \"") + c.cashBytes + "\", layout account " +
+                     (c.layoutAccount ? c.layoutAccount : "none"));
+        TKx2PackAccountInfoView* v = open("A1");
+        rt::TStringList pairs;
+        pairs.SetCommaText(QString::fromUtf8(v->GetLayoutData()));
+        pairs.SetValue(QStringLiteral("CashViewData"), QString::fromLatin1(c.cashBytes));
+        if (c.layoutAccount)
+            pairs.SetValue(QStringLiteral("acctId"), QString::fromLatin1(c.layoutAccount));
+        std::unique_ptr<TKx2PackAccountInfoView> saved(view.release());
+        saved.reset();
+        TKx2PackAccountInfoView* restored = open("A1");
+        restored->SetLayoutData(pairs.CommaText().toUtf8());
+        const QString expected = QString::fromLatin1(c.expected);
+        ASSERT_NE(restored->FPackCash, nullptr);
+        EXPECT_EQ(restored->FPackCash->ShownAccountId(), expected);
+        EXPECT_EQ(quickBook()->Account(), expected);
+        EXPECT_EQ(clearTrade()->Account(), expected);
+        EXPECT_EQ(restored->FPositionMon->Account(), expected);
+    }
+}
+
 TEST_F(PackAccountInfo, ATradesFillReportAndTradeDetailOpenByFrameId) {
     auto o = kx2test::bookOrder(QStringLiteral("O1"), 0, 3);
     list.loadOrder(std::move(o));

@@ -774,6 +774,30 @@ void TAEAccountModel::RequestMarginClasses() {
     }
 }
 
+void TAEAccountModel::RequestRiskAttributes(const TRiskAttributeLoad& load) {
+    // Each list is asked for once, at once: the rows name accounts already loaded.
+    const auto serve = [](bool wanted, TLoadRequest& request, const auto& run) {
+        if (!wanted)
+            return;
+        request.Requested = true;
+        if (!request.Done) {
+            request.Done = true;
+            run();
+        }
+    };
+    serve(load.MarginFreeze, MarginFreezeRequest, [this] { LoadMarginFreezeAccounts(); });
+    serve(load.DayTradeMargin, MarginRatioRequest, [this] { LoadAccountMarginRatio(); });
+    serve(load.CutLossTrigger, CutLossTriggerRequest, [this] { LoadCutLossTriggerAccounts(); });
+    serve(load.CreditLimit, CreditLimitRequest, [this] {
+        LoadAccountsCreditLimit();
+        SetCreditLimitUpdateFlag(true);
+    });
+    serve(load.MaxMargin, MaxMarginRequest, [this] {
+        LoadAccountsMaxMargin();
+        SetMaxMarginUpdateFlag(true);
+    });
+}
+
 void TAEAccountModel::LoadAccountMarginClass() {
     GroupNames.clear();
     if (orderITS* its = server())

@@ -51,6 +51,7 @@ public:
     void LoadAccountsMaxMargin();
     void LoadAccountMarginClass();
     void RequestMarginClasses() override;
+    void RequestRiskAttributes(const TRiskAttributeLoad& load) override;
     void LoadAccountMarginRatio();
     void OnMarginFreezeRow(const TAttrObject* row);
     void OnRiskManAttrValueRow(const TAttrObject* row);

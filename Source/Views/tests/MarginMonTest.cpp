@@ -21,6 +21,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -307,6 +309,29 @@ TEST_F(MarginMon, TreeGroupsComeAndGoAndSumNegativeMarginCalls) {
     EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 156), "100");
 }
 
+TEST_F(MarginMon, GroupsAndTheTotalSumCreditLimitsAndMaximumMargins) {
+    clientApp("MarginMonColumn", "Account,AE,Credit_Limit,Max_Margin");
+    account("A1", 100)->SetCreditLimit2(800000);
+    accounts->GetAccount(QStringLiteral("A1"))->SetMaxMargin(400000);
+    account("A2", 100)->SetCreditLimit2(1000000);
+    accounts->GetAccount(QStringLiteral("A2"))->SetMaxMargin(500000);
+    account("C1", 100, 0, "AE2")->SetMaxMargin(250000);
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    // Flat, then grouped by AE: each account its own, a group and the total the sums.
+    for (const char* tree : {"N", "Y"}) {
+        clientApp("IsDisplayGrpByAEMode", tree);
+        open();
+        if (!view->FTreeView) {
+            EXPECT_EQ(cell(QStringLiteral("A2"), 5020), "1,000,000");
+            EXPECT_EQ(cell(QStringLiteral("A2"), 5022), "500,000");
+        }
+        EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 5020), "1,800,000") << tree;
+        EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 5022), "1,150,000") << tree;
+    }
+    EXPECT_EQ(cell(QStringLiteral("GroupNode_DEALER"), 5022), "900,000");
+    EXPECT_EQ(cell(QStringLiteral("GroupNode_AE2"), 5022), "250,000");
+}
+
 TEST_F(MarginMon, AggregatedMasterShowsItsSubAccountsAndGivesBackOnlyItsOwnRequests) {
     clientApp("IsDisplayGrpByAEMode", "Y");
     clientApp("PVAllowAggregatedSubAcct", "Y");
@@ -414,6 +439,55 @@ TEST_F(MarginMon, DormantAccountsShownOnlyWhenAsked) {
     EXPECT_EQ(view->chkShowZeroPNBAcct->text(), "Dorman Accounts");
 }
 
+TEST_F(MarginMon, OlderAlertInputsKeepTheirTextAndShowTheRowsAgain) {
+    account("A1", 10);
+    open();
+    ASSERT_TRUE(view->pOldAlertInput);
+    EXPECT_FALSE(view->pOldAlertInput->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->pOldAlertInput->isEnabled());
+    // Shown for the test: its inputs as a user works them.
+    view->pOldAlertInput->setEnabled(true);
+    const auto reloads = [&] {
+        const bool refilling = view->FBatchTimer->isActive();
+        tickAll();
+        return refilling;
+    };
+    const auto leave = [&](QLineEdit* edit, const char* text) {
+        edit->setText(QString::fromLatin1(text));
+        emit edit->editingFinished();
+    };
+    // An edit left while its box is clear: nothing.
+    leave(view->eMarginCallAmt, "500");
+    EXPECT_FALSE(reloads());
+    EXPECT_TRUE(view->FMarginCallAmountText.isEmpty());
+    // The box clicked: the text is kept, the rows shown again.
+    view->cMarginAmt->click();
+    EXPECT_TRUE(reloads());
+    EXPECT_EQ(view->FMarginCallAmountText, QStringLiteral("500"));
+    // Left again: only a changed text counts.
+    leave(view->eMarginCallAmt, " 500 ");
+    EXPECT_FALSE(reloads());
+    leave(view->eMarginCallAmt, "-800");
+    EXPECT_TRUE(reloads());
+    EXPECT_EQ(view->FMarginCallAmountText, QStringLiteral("-800"));
+    // A caption toggles its box.
+    auto* label = view->findChild<QLabel*>(QStringLiteral("lbMarginRatio"));
+    ASSERT_TRUE(label);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_TRUE(view->cMarginRatio->isChecked());
+    EXPECT_TRUE(reloads());
+    // The usage alert keeps its text without a reload.
+    view->cMarginAlert->click();
+    leave(view->eMarginAlert, "75");
+    EXPECT_FALSE(reloads());
+    EXPECT_EQ(view->FMarginAlertText, QStringLiteral("75"));
+    // Digits, "-" and "." only.
+    view->eMarginRatio->clear();
+    QTest::keyClicks(view->eMarginRatio, QStringLiteral("-1a2.5%"));
+    EXPECT_EQ(view->eMarginRatio->text(), QStringLiteral("-12.5"));
+    EXPECT_TRUE(view->Node(QStringLiteral("A1")));
+}
+
 TEST_F(MarginMon, MarginClassFilterListsTheClassesAndKeepsItsChoiceAsClassesCome) {
     account("A1", 10)->AcctMarginClass = QStringLiteral("MC-B");
     account("A2", 10)->AcctMarginClass = QStringLiteral("MC-A");
@@ -514,6 +588,29 @@ TEST_F(MarginMon, TheHorizontalTitleButtonShowsTheAlertListAndTheLayoutKeepsIt) 
     for (TZubButton* b : view->GetZubButton())
         if (b->Hint == QLatin1String("Horizontal"))
             EXPECT_EQ(b->Status, 1);
+}
+
+TEST_F(MarginMon, TheSaveTemplateTitleButtonStoresTheLayoutAsTheRuntimeTemplate) {
+    open();
+    view->chkShowZeroPNBAcct->setChecked(true);
+    TZubButton* save = nullptr;
+    for (TZubButton* b : view->GetZubButton())
+        if (b->ButtonID == 20)
+            save = b;
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->Hint, QStringLiteral("Save Runtime Template"));
+    EXPECT_EQ(save->Status, 1);
+    save->OnClick(save);
+    ASSERT_FALSE(dialogs.isEmpty());
+    EXPECT_EQ(dialogs.last(), QStringLiteral("Save template successfully"));
+    const QString stored =
+        TUserConfigMgr::GetInstance().GetLayoutValue(QStringLiteral("Margin Call/Margin Mon"));
+    EXPECT_EQ(QByteArray::fromHex(stored.toLatin1()), view->GetLayoutData());
+    // The same button each time the title bar asks.
+    int saves = 0;
+    for (TZubButton* b : view->GetZubButton())
+        saves += b->ButtonID == 20;
+    EXPECT_EQ(saves, 1);
 }
 
 // ---- alerts ---------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "MarginFigures.h"
+#include "MarginMonOrder.h"
 #include "PortfolioClass.h"
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
@@ -244,8 +245,25 @@ QList<TZubButton*> TKx2MarginMonFrm::GetZubButton() {
     }
     if (FAlertPanelButton)
         buttons << FAlertPanelButton.data();
+    // "Save Runtime Template": this view's layout becomes the one new monitors open with.
+    if (!FSaveTemplateButton && (FSaveTemplateButton = TZubBtnFactory::GetInstanse().GetButton(22))) {
+        FSaveTemplateButton->Status = 1;
+        FSaveTemplateButton->OnClick = [this](TZubButton*) { SaveTemplate(); };
+    }
+    if (FSaveTemplateButton)
+        buttons << FSaveTemplateButton.data();
     CaptionButtons = buttons;
     return buttons;
+}
+
+bool TKx2MarginMonFrm::SaveTemplate() {
+    const QByteArray data = GetLayoutData();
+    if (data.isEmpty())
+        return false;
+    const bool saved = TUserConfigMgr::GetInstance().SaveRuntimeLayout(GetFrameName(), data);
+    KX2ShowMessage(saved ? QStringLiteral("Save template successfully")
+                         : QStringLiteral("Save template failed"));
+    return saved;
 }
 
 // ---- form -----------------------------------------------------------------------------------
@@ -324,6 +342,7 @@ void TKx2MarginMonFrm::buildForm() {
     tbtnSendMsg->setToolTip(QStringLiteral("Send Message"));
     row->addStretch(1);
     inputLayout->addWidget(tools);
+    inputLayout->addWidget(buildOldAlertInputs(pInput));
     auto* filter = new QWidget(pInput);
     filter->setObjectName(QStringLiteral("pnlAcctFilterInAcctGrpMode"));
     auto* filterRow = new QHBoxLayout(filter);
@@ -546,6 +565,11 @@ bool TKx2MarginMonFrm::eventFilter(QObject* watched, QEvent* event) {
         paintToolRow();
         return false;
     }
+    if (event->type() == QEvent::MouseButtonRelease)
+        if (QCheckBox* box = m_oldAlertLabels.value(watched)) {
+            box->click();
+            return true;
+        }
     if (MarginCallGrid && watched == MarginCallGrid->viewport() &&
         event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
@@ -795,6 +819,15 @@ void TKx2MarginMonFrm::startLoad() {
         model->RequestMarginClasses();
     }
     FillMarginClassCombo(false);
+    // The other risk attributes the columns show, each loaded when its column is offered
+    // (the cut-loss trigger also colours its rows).
+    TAccountModel::TRiskAttributeLoad risk;
+    risk.MarginFreeze = HasColumn(5017);
+    risk.DayTradeMargin = HasColumn(5019);
+    risk.CutLossTrigger = HasColumn(5011);
+    risk.CreditLimit = HasColumn(5020);
+    risk.MaxMargin = HasColumn(5022);
+    model->RequestRiskAttributes(risk);
     if (mode == 0) {
         FDataLoading = true;
         setStatus(QStringLiteral("Data loading in progress..."));
@@ -1606,8 +1639,11 @@ void TKx2MarginMonFrm::addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAcco
         node->NegativeMarginCall += std::min(call, 0.0);
         node->LoanSum += MarginFigures::LoanAmount(cash);
     }
-    if (conditional && account)
+    if (conditional && account) {
         sum.CreditLimit += account->CreditLimit2;
+        if (node)
+            node->MaxMarginSum += account->MaxMargin;
+    }
 }
 
 void TKx2MarginMonFrm::updateGroupRow(TMMNode* row) {
@@ -1615,7 +1651,7 @@ void TKx2MarginMonFrm::updateGroupRow(TMMNode* row) {
         return;
     TMultiCurrencyData& sum = *row->Owned;
     sum.InitializeData();
-    row->NegativeMarginCall = row->LoanSum = 0;
+    row->NegativeMarginCall = row->LoanSum = row->MaxMarginSum = 0;
     const QString c = currencyFilter();
     TAccountModel* model = TAccountModel::GetInstance();
     for (const QString& id : FGroupMembers.value(row->Key)) {
@@ -1661,13 +1697,14 @@ void TKx2MarginMonFrm::updateTotalRow() {
     TMultiCurrencyData& sum = *total->Owned;
     TMMNode* row = total;
     sum.InitializeData();
-    row->NegativeMarginCall = row->LoanSum = 0;
+    row->NegativeMarginCall = row->LoanSum = row->MaxMarginSum = 0;
     if (FTreeView) {
         // The group sums already hold only the negative parts.
         for (const QString& key : FGroupKeys)
             if (TMMNode* g = FNodes.value(key); g && g->Owned) {
                 addToTotals(nullptr, sum, nullptr, g->Owned.get(), false);
                 sum.CreditLimit += g->Owned->CreditLimit;
+                row->MaxMarginSum += g->MaxMarginSum;
                 row->NegativeMarginCall += std::min(g->NegativeMarginCall, 0.0);
                 row->LoanSum += std::min(g->LoanSum, 0.0);
             }
@@ -1999,10 +2036,7 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
             return A ? (A->AcctMarginClass.isEmpty() ? QStringLiteral("N/A") : A->AcctMarginClass)
                      : QString();
         case 5019:
-            return A ? (A->AcctDayTradeStatus == -1  ? QStringLiteral("No")
-                        : A->AcctDayTradeStatus == 0 ? QStringLiteral("Yes")
-                                                     : QString())
-                     : QString();
+            return A ? MarginMonOrder::DayTradeText(A) : QString();
         case 5020:
             if (A)
                 return amt(c.isEmpty() ? A->CreditLimit2 : 0.0);
@@ -2012,7 +2046,7 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
         case 5022:
             if (A)
                 return amt(c.isEmpty() ? A->MaxMargin : 0.0);
-            return amt(0);
+            return amt((kind == 4 || kind == 5) ? row->MaxMarginSum : 0.0);
         case 5025:
             return percent(MarginFigures::Percent(std::fabs(std::min(cash, 0.0)), V(997)));
         case 5026:

@@ -535,6 +535,70 @@ TEST_F(MarginMon, CutLossRowsTakeTheSchemesColourOrRed) {
     store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QString());
 }
 
+TEST_F(MarginMon, TheSchemesColoursReachEveryPartAndFollowItsChange) {
+    clientApp("MarginMonColumn", "Account,Cash_Balance,Send_Message");
+    account("A1", 10);
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const auto colour = [&](const char* scheme, const char* key, const char* value) {
+        store.StoreIniValue(QString::fromLatin1(scheme), QString::fromLatin1(key),
+                            QString::fromLatin1(value));
+    };
+    // A dark scheme with its own grid lines, and a light one without.
+    for (const char* key : {"BackColor", "GridBackColor", "TitleBackColor", "NormalInputBackColor",
+                            "ButtonBackColor", "coSelectedBground", "coCheckBackColor"})
+        colour("BlackStyleColor", key, "$00202020");
+    for (const char* key : {"DataColor", "LabelFontColor", "TitleFontColor", "ButtonFontColor",
+                            "coCheckTickColor"})
+        colour("BlackStyleColor", key, "$00F0F0F0");
+    colour("BlackStyleColor", "coHorzLineColor", "$00404040");
+    colour("BlackStyleColor", "coVertLineColor", "$00505050");
+    colour("BlackStyleColor", "coStatusBarColor", "$00101010");
+    colour("MMLightColor", "BackColor", "$00F0F0F0");
+    colour("MMLightColor", "GridBackColor", "$00FFFFFF");
+    colour("MMLightColor", "DataColor", "$00000000");
+    colour("MMLightColor", "coSelectedBground", "$00FFC080");
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"),
+                        QStringLiteral("BlackStyleColor"));
+    open();
+    const QColor dark = rt::toQColor(0x00202020), light = rt::toQColor(0x00F0F0F0);
+    const auto roleOf = [&](const char* name, QPalette::ColorRole role) {
+        auto* w = view->findChild<QWidget*>(QString::fromLatin1(name));
+        return w ? w->palette().color(role) : QColor();
+    };
+    EXPECT_EQ(view->MarginCallGrid->Color(), rt::TColor(0x00202020));
+    EXPECT_EQ(view->MarginCallGrid->FontColor(), rt::TColor(0x00F0F0F0));
+    // No selected text named: the text that reads on the selected background.
+    EXPECT_EQ(view->MarginCallGrid->SelectionTextColor(), rt::clWhite);
+    EXPECT_FALSE(view->MarginCallGrid->Ctl3D());
+    EXPECT_EQ(view->MarginCallGrid->Column(0).TitleFontColor, rt::TColor(0x00F0F0F0));
+    EXPECT_EQ(view->MarginCallGrid->Column(2).Color, rt::TColor(0x00202020));  // the buttons
+    EXPECT_EQ(roleOf("lblMarginClass", QPalette::WindowText), light);
+    EXPECT_EQ(roleOf("chkMarginCallAcct", QPalette::WindowText), light);
+    EXPECT_EQ(roleOf("cbbMarginClass", QPalette::Text), light);
+    EXPECT_EQ(roleOf("cbbMarginClass", QPalette::Base), dark);
+    EXPECT_EQ(roleOf("tbtnAlertSetting", QPalette::ButtonText), light);
+    EXPECT_EQ(roleOf("pnlMultiCurNTool", QPalette::Window), dark);
+    EXPECT_EQ(roleOf("statusMarginMon", QPalette::Window), rt::toQColor(0x00101010));
+    EXPECT_EQ(view->AlertListBox->palette().color(QPalette::Text), light);
+    // The total's own colour keeps a text that reads on it; an account row keeps the scheme's.
+    const auto drawn = [&](const char* key) {
+        rt::TColor back = view->MarginCallGrid->Color(), text = view->MarginCallGrid->FontColor();
+        view->MarginCallGrid->OnGetNodeAttributes(view->Node(QString::fromLatin1(key)), 0, back, text);
+        return std::make_pair(back, text);
+    };
+    EXPECT_EQ(drawn("ALLTOTAL"), std::make_pair(rt::TColor(0x00CBCB98), rt::clBlack));
+    EXPECT_EQ(drawn("A1"), std::make_pair(rt::TColor(0x00202020), rt::TColor(0x00F0F0F0)));
+    // The scheme changes: the same parts take the new one at once.
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"),
+                        QStringLiteral("MMLightColor"));
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::COLORUPDATE, nullptr);
+    EXPECT_EQ(view->MarginCallGrid->Color(), rt::TColor(0x00FFFFFF));
+    EXPECT_EQ(view->MarginCallGrid->SelectionTextColor(), rt::clBlack);
+    EXPECT_TRUE(view->MarginCallGrid->Ctl3D());
+    EXPECT_EQ(roleOf("pnlMultiCurNTool", QPalette::Window), light);
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QString());
+}
+
 TEST_F(MarginMon, ExchangeRatesAtThePreferredPrecisionFollowItsChange) {
     TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
     TAccount* a1 = account("A1", 100);

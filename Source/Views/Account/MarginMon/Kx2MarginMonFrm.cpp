@@ -370,6 +370,14 @@ void TKx2MarginMonFrm::buildForm() {
                                                  rt::TColor& text) {
         auto* row = static_cast<TMMNode*>(n);
         back = RowColor(row);
+        // A row the view colours (the total, an alert level, a triggered cut-loss) keeps the
+        // data colour only where it reads on that colour: a dark scheme's light text on the
+        // total's light teal would not.
+        if (back != MarginCallGrid->Color()) {
+            const int ink = rt::toQColor(text).lightness(), paper = rt::toQColor(back).lightness();
+            if (std::abs(ink - paper) < 96)
+                text = paper >= 128 ? rt::clBlack : rt::clWhite;
+        }
         // The message time of an account whose risk notice was read.
         if (col >= 0 && col == GridIndexOf(5015) && row->Level() <= 1)
             if (TAccountModel* m = TAccountModel::GetInstance())
@@ -621,10 +629,10 @@ void TKx2MarginMonFrm::readSettings() {
         if (HasColumn(id))
             FAlertColumns << QString::number(id);
     fillCurrencyCombos();
-    readSchemeColors();
     FillAccountGroupCombo();
     LoadAlertSounds();
     BuildGridColumns();
+    ApplySchemeColours();
     OfferAccountItems();
     FTemplateRequested = FReplySubscribed = false;
     FRiskNotifyUrl = clientApp("RiskNotifyMsg_URL").trimmed();
@@ -765,8 +773,7 @@ void TKx2MarginMonFrm::addListeners() {
             [this](TObjectRef, TObjectRef) {
                 if (m_closing)
                     return;
-                readSchemeColors();
-                MarginCallGrid->update();
+                ApplySchemeColours();
             },
             this));
         m_handles.push_back(hub->ListenChannel(
@@ -1778,6 +1785,7 @@ void TKx2MarginMonFrm::BuildGridColumns() {
         columns << col;
     }
     MarginCallGrid->SetColumns(columns);
+    colourGridColumns();
     const int structure = !FTreeView && FMultiCurrency && GridIndexOf(23) >= 0
                               ? GridIndexOf(23)
                               : qMax(0, GridIndexOf(10));

@@ -149,6 +149,10 @@ public:
     void FillMarginClassCombo(bool keepSelection);
     void setMarginClassItems(const QStringList& classes, const QString& selected);
     void readSchemeColors();
+    // The colour handler: the scheme's colours on every part of the view (and the two
+    // colours above).
+    void ApplySchemeColours();
+    void colourGridColumns();
     static int currencyPrecisionSetting();
     rt::TColor FCutLossColor = 255, FMarkReadMsgColor = 0x000000FF;
     void noteMarginClass(TAccount* account);

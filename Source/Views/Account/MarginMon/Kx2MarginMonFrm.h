@@ -214,6 +214,7 @@ public:
     // Risk notices.
     void tbtnSendMsgClick(QObject* sender);
     void DownloadRiskNotifyTemplate();
+    void refreshMessageRows(TAccount* account, bool masterFirst);
     void ShowMessageHistory(TAccount* account);
     void UpdateAcctSendMsgTime(const QList<class TBroadcastMsgObj*>& messages);
     void UpdateAcctReplyMsgTime(TAccount* account);

@@ -72,6 +72,8 @@ public:
     struct TLoadRequest {
         bool Requested = false, Done = false;
     };
+    // Loads every list asked for and not loaded yet.
+    void serveRiskLists();
     TLoadRequest MarginFreezeRequest, MarginClassRequest, MarginRatioRequest, CutLossTriggerRequest,
         CreditLimitRequest, MaxMarginRequest;
     bool CutLossSubscription = false;

@@ -1436,6 +1436,10 @@ void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
 // group and currency in multi-currency mode.
 void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QString& A) {
     TAccountModel* model = TAccountModel::GetInstance();
+    // A handler may pass the aggregate, which carries its master's id: the master's own row
+    // beneath shows the master's own records, never the aggregate's.
+    if (TAccount* own = model ? model->GetAccount(master->AccountID) : nullptr)
+        master = own;
     TAccount* aggregate = model ? model->GetMasterAcctInfo(master->AccountID, true) : nullptr;
     if (!aggregate)
         aggregate = master;

@@ -388,6 +388,14 @@ TEST_F(MarginMon, AggregatedMasterShowsItsSubAccountsAndGivesBackOnlyItsOwnReque
     EXPECT_EQ(cell(row, 156), "650");
     EXPECT_TRUE(inUse());
     EXPECT_TRUE(accounts->NeedAggregated);
+    // The order server's model keeps the aggregate under its master's id and tells updates
+    // with it: the master's own row beneath still shows the master's own figures.
+    aggregate->AccountID = QStringLiteral("M1");
+    view->OnAccountUpdate(aggregate);
+    rt::Clock::advance(view->FRefreshInterval + 1);
+    EXPECT_EQ(cell(row + QStringLiteral("_SubAcct_M1"), 156), "1,000");
+    EXPECT_EQ(cell(row, 156), "650");
+    aggregate->AccountID = QStringLiteral("Master_M1");
 
     // A second view aggregating too keeps its requests when the first closes.
     std::unique_ptr<TKx2MarginMonFrm> second(TKx2MarginMonFrm(nullptr, true).CreateView());

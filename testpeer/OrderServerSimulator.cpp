@@ -523,6 +523,10 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         answerRows(posCallRows(request));
         return;
     }
+    if (QList<Record> found; accountRowsQuery(name, request, found)) {
+        answerRows(found);
+        return;
+    }
     if (QList<Record> manual; manualQuery(name, manual)) {
         answerRows(manual);
         return;

@@ -451,6 +451,10 @@ private:
     bool onUserList(const Record& order) const;
     // The rows of a position call: the fixture's holdings moved by the day's trades.
     QList<Record> posCallRows(const Record& request) const;
+    // The account-level risk queries asked per user (13 the user, 10 empty) or per account
+    // (10 the account): their rows name the account in 10 and not its user (a margin class
+    // row holds the class in 13), so a user's rows are those of the accounts it looks after.
+    bool accountRowsQuery(const QString& name, const Record& request, QList<Record>& rows) const;
     // A user whose account list holds the account (any letter case), one of the preferred
     // users when one is; empty when no user looks after it.
     QString ownerOf(const QString& account, const QStringList& preferred) const;

@@ -774,6 +774,37 @@ void TAEAccountModel::RequestMarginClasses() {
     }
 }
 
+void TAEAccountModel::RequestRiskAttributes(const TRiskAttributeLoad& load) {
+    // Each list asked for is loaded once, at once: its rows name accounts already loaded.
+    MarginFreezeRequest.Requested |= load.MarginFreeze;
+    MarginRatioRequest.Requested |= load.DayTradeMargin;
+    CutLossTriggerRequest.Requested |= load.CutLossTrigger;
+    CreditLimitRequest.Requested |= load.CreditLimit;
+    MaxMarginRequest.Requested |= load.MaxMargin;
+    serveRiskLists();
+}
+
+void TAEAccountModel::serveRiskLists() {
+    const auto serve = [](TLoadRequest& request, const auto& load) {
+        if (request.Requested && !request.Done) {
+            request.Done = true;
+            load();
+        }
+    };
+    serve(MarginFreezeRequest, [this] { LoadMarginFreezeAccounts(); });
+    serve(MarginClassRequest, [this] { LoadAccountMarginClass(); });
+    serve(MarginRatioRequest, [this] { LoadAccountMarginRatio(); });
+    serve(CutLossTriggerRequest, [this] { LoadCutLossTriggerAccounts(); });
+    serve(CreditLimitRequest, [this] {
+        LoadAccountsCreditLimit();
+        SetCreditLimitUpdateFlag(true);
+    });
+    serve(MaxMarginRequest, [this] {
+        LoadAccountsMaxMargin();
+        SetMaxMarginUpdateFlag(true);
+    });
+}
+
 void TAEAccountModel::LoadAccountMarginClass() {
     GroupNames.clear();
     if (orderITS* its = server())
@@ -905,24 +936,7 @@ void TAEAccountModel::BeginMonitorAllAccounts(bool withSessionMonitors, bool cut
         if (withSessionMonitors)
             SubscribeSessionMonitors();
     }
-    const auto serve = [](TLoadRequest& request, const auto& load) {
-        if (request.Requested && !request.Done) {
-            request.Done = true;
-            load();
-        }
-    };
-    serve(MarginFreezeRequest, [this] { LoadMarginFreezeAccounts(); });
-    serve(MarginClassRequest, [this] { LoadAccountMarginClass(); });
-    serve(MarginRatioRequest, [this] { LoadAccountMarginRatio(); });
-    serve(CutLossTriggerRequest, [this] { LoadCutLossTriggerAccounts(); });
-    serve(CreditLimitRequest, [this] {
-        LoadAccountsCreditLimit();
-        SetCreditLimitUpdateFlag(true);
-    });
-    serve(MaxMarginRequest, [this] {
-        LoadAccountsMaxMargin();
-        SetMaxMarginUpdateFlag(true);
-    });
+    serveRiskLists();
     zubLogMsg(QStringLiteral("Monitoring all accounts (%1 views)").arg(m_monitorAll), zubLogInfo);
 }
 

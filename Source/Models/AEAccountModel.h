@@ -51,6 +51,7 @@ public:
     void LoadAccountsMaxMargin();
     void LoadAccountMarginClass();
     void RequestMarginClasses() override;
+    void RequestRiskAttributes(const TRiskAttributeLoad& load) override;
     void LoadAccountMarginRatio();
     void OnMarginFreezeRow(const TAttrObject* row);
     void OnRiskManAttrValueRow(const TAttrObject* row);
@@ -71,6 +72,8 @@ public:
     struct TLoadRequest {
         bool Requested = false, Done = false;
     };
+    // Loads every list asked for and not loaded yet.
+    void serveRiskLists();
     TLoadRequest MarginFreezeRequest, MarginClassRequest, MarginRatioRequest, CutLossTriggerRequest,
         CreditLimitRequest, MaxMarginRequest;
     bool CutLossSubscription = false;

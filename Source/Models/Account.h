@@ -290,6 +290,11 @@ public:
     int AcctDayTradeStatus = -2;
     // The account's margin ratio from the order server; -2 not asked yet, -1 none.
     int MarginRatio = -2;
+    // The day-trade margin ratio as the account's model loads it (the desk's day-trade status,
+    // the order server's margin ratio): -1 none, -2 not loaded.
+    int DayTradeMarginRatio() const {
+        return AcctDayTradeStatus > -2 ? AcctDayTradeStatus : MarginRatio;
+    }
     QString AcctMarginClass;
     double CreditLimit2 = 0;
     bool CreditLimit2Loaded = false;

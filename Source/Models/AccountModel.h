@@ -228,6 +228,14 @@ public:
     virtual void RequestMarginClasses() {}
     // (A model without a list of its own gives the classes its accounts hold.)
     virtual QStringList MarginClasses() const;
+    // The account-level risk attributes a view shows, loaded for every account once asked
+    // for: margin-frozen accounts, day-trade margin, cut-loss triggers, credit limits and
+    // maximum margins (the margin classes are asked for above).
+    struct TRiskAttributeLoad {
+        bool MarginFreeze = false, DayTradeMargin = false, CutLossTrigger = false,
+             CreditLimit = false, MaxMargin = false;
+    };
+    virtual void RequestRiskAttributes(const TRiskAttributeLoad& /*load*/) {}
 
     // A counted period in which the model follows the account items of every account: only
     // the first begin and the last end act, so overlapping users share one subscription.

@@ -234,6 +234,7 @@ public:
     void LoadAccountMarginClass();
     QStringList MarginClassGroups;
     void RequestMarginClasses() override;
+    void RequestRiskAttributes(const TRiskAttributeLoad& load) override;
     QStringList MarginClasses() const override { return MarginClassGroups; }
     void LoadZUBGroupMembersSingleAcctMarginClass(const QString& accountId,
                                                   QString& group) override;

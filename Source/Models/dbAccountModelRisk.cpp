@@ -181,6 +181,24 @@ void TDBAccountModel::RequestMarginClasses() {
         LoadPendingRiskLists();
 }
 
+void TDBAccountModel::RequestRiskAttributes(const TRiskAttributeLoad& load) {
+    bool asked = false;
+    const auto ask = [&asked](bool wanted, TRiskListRequest& request) {
+        if (wanted && !request.requested) {
+            request.requested = true;
+            asked = true;
+        }
+    };
+    ask(load.MarginFreeze, RiskLists.MarginFreeze);
+    ask(load.DayTradeMargin, RiskLists.MarginRatio);
+    ask(load.CutLossTrigger, RiskLists.CutLossTrigger);
+    ask(load.CreditLimit, RiskLists.CreditLimit);
+    ask(load.MaxMargin, RiskLists.MaxMargin);
+    // Asked after the accounts are in: read at once (otherwise once the load ends).
+    if (asked && m_pendingAccounts.empty() && Accounts.Count() > 0)
+        LoadPendingRiskLists();
+}
+
 void TDBAccountModel::LoadZUBGroupMembersSingleAcctMarginClass(const QString& accountId,
                                                                QString& group) {
     group.clear();

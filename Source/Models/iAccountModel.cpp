@@ -496,12 +496,15 @@ TAccount* TiAccountModel::messageAccount(const TAttrObject* message) {
 
 TAccount* TOrderServerAccountModel::messageTarget(TAccount* account, const QString& itemName,
                                                   const QString& combinedName) const {
-    if (itemName != combinedName || !PVAllowAggregatedSubAcct ||
-        account->ClientClass != QLatin1String("F"))
+    if (itemName != combinedName)
         return account;
     // A master's combined figures belong to its aggregate, shown only while a view
-    // aggregates sub-accounts.
-    return NeedAggregated ? Accounts.Get(kAggregatePrefix + account->AccountID) : nullptr;
+    // aggregates sub-accounts; they are never the master's own, even when they come before
+    // its class is known.
+    if (!PVAllowAggregatedSubAcct || account->ClientClass != QLatin1String("F") ||
+        !NeedAggregated)
+        return nullptr;
+    return Accounts.Get(kAggregatePrefix + account->AccountID);
 }
 
 void TOrderServerAccountModel::ApplyAccountInfo(const TAttrObject* message) {

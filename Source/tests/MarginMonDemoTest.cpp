@@ -50,7 +50,8 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     bool dormantHidden = false, showingDormant = false;
     QStringList marginClasses;
     QString dormantCash;
-    rt::TColor a2Before = 0, a2After = 0;
+    rt::TColor a2Before = 0, a2After = 0, f1Color = 0, cutLossColor = 0;
+    QHash<QString, QStringList> risk;
     kx2startup::every(
         20, kx2startup::menuViewStep<TKx2MarginMonFrm>(
                 QStringLiteral("MenuAccount"), QStringLiteral("Margin Call/Margin Mon"), opened,
@@ -134,7 +135,21 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
                         if (v.isEmpty() || v == QLatin1String("0"))
                             return false;
                     }
+                    // The risk attributes arrive with their own loads (the order server's
+                    // replies in AE-Mode): A2's margin freeze is the last of them asked.
+                    if (!armed && (view->CellText(QStringLiteral("A2"), 5017) != QLatin1String("Y") ||
+                                   view->CellText(QStringLiteral("A2"), 5022).trimmed().isEmpty() ||
+                                   view->CellText(QStringLiteral("A2"), 5022).trimmed() == QLatin1String("0") ||
+                                   view->cbbMarginClass->count() < 3 ||
+                                   !view->Node(QStringLiteral("F1"))))
+                        return false;
                     if (!armed) {
+                        for (const char* acct : {"A1", "A2"})
+                            for (int id : {5017, 5018, 5019, 5020, 5022})
+                                risk[QString::fromLatin1(acct)]
+                                    << view->CellText(QString::fromLatin1(acct), id).trimmed();
+                        f1Color = view->RowColor(view->Node(QStringLiteral("F1")));
+                        cutLossColor = view->FCutLossColor;
                         const rt::TTreeGrid* grid = view->MarginCallGrid;
                         lastKey =
                             static_cast<TMMNode*>(grid->GetNodeAtRow(grid->RowCount() - 1))->Key;
@@ -197,10 +212,18 @@ TEST_P(MarginMonDemoTest, AccountsWithTheirMarginCallsAndTheTotal) {
     EXPECT_EQ(a2After, rt::TColor(0x00FF8000));
     EXPECT_NE(a2Before, a2After);
     EXPECT_TRUE(dormantHidden);
-    // The desk's margin classes (zubdata/zub_GroupMembers.txt) fill the class filter.
-    if (!*c.mode) {
-        EXPECT_EQ(marginClasses, (QStringList{"<Show All>", "MC-A", "MC-B"}));
-    }
+    // The margin classes fill the class filter: the desk's database
+    // (zubdata/zub_GroupMembers.txt) and the order server's rows for the executive's users
+    // (marginmon.txt) give the same.
+    EXPECT_EQ(marginClasses, (QStringList{"<Show All>", "MC-A", "MC-B"}));
+    // The risk attributes of both sources (RiskMan_File.txt, zub_AccountMarginRatio.txt;
+    // marginmon.txt): Margin_Freeze, Margin_Class, Day_Trade_Margin, Credit_Limit = the
+    // trading limit, Max_Margin = half of it; F1's triggered cut-loss colours its row.
+    EXPECT_EQ(risk.value(QStringLiteral("A1")),
+              (QStringList{"", "MC-A", "Yes", "800,000", "400,000"}));
+    EXPECT_EQ(risk.value(QStringLiteral("A2")),
+              (QStringList{"Y", "MC-B", "No", "1,000,000", "500,000"}));
+    EXPECT_EQ(f1Color, cutLossColor);
     EXPECT_EQ(dormantCash, QStringLiteral("0"));
     // Aggregated, M1's row holds the order server's combined item, the master and its
     // sub-accounts added up (cash 800,000 + 200,000 + 150,000, trading limit 3,000,000 +

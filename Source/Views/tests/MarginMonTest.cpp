@@ -21,6 +21,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -307,6 +309,29 @@ TEST_F(MarginMon, TreeGroupsComeAndGoAndSumNegativeMarginCalls) {
     EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 156), "100");
 }
 
+TEST_F(MarginMon, GroupsAndTheTotalSumCreditLimitsAndMaximumMargins) {
+    clientApp("MarginMonColumn", "Account,AE,Credit_Limit,Max_Margin");
+    account("A1", 100)->SetCreditLimit2(800000);
+    accounts->GetAccount(QStringLiteral("A1"))->SetMaxMargin(400000);
+    account("A2", 100)->SetCreditLimit2(1000000);
+    accounts->GetAccount(QStringLiteral("A2"))->SetMaxMargin(500000);
+    account("C1", 100, 0, "AE2")->SetMaxMargin(250000);
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    // Flat, then grouped by AE: each account its own, a group and the total the sums.
+    for (const char* tree : {"N", "Y"}) {
+        clientApp("IsDisplayGrpByAEMode", tree);
+        open();
+        if (!view->FTreeView) {
+            EXPECT_EQ(cell(QStringLiteral("A2"), 5020), "1,000,000");
+            EXPECT_EQ(cell(QStringLiteral("A2"), 5022), "500,000");
+        }
+        EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 5020), "1,800,000") << tree;
+        EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 5022), "1,150,000") << tree;
+    }
+    EXPECT_EQ(cell(QStringLiteral("GroupNode_DEALER"), 5022), "900,000");
+    EXPECT_EQ(cell(QStringLiteral("GroupNode_AE2"), 5022), "250,000");
+}
+
 TEST_F(MarginMon, AggregatedMasterShowsItsSubAccountsAndGivesBackOnlyItsOwnRequests) {
     clientApp("IsDisplayGrpByAEMode", "Y");
     clientApp("PVAllowAggregatedSubAcct", "Y");
@@ -363,6 +388,14 @@ TEST_F(MarginMon, AggregatedMasterShowsItsSubAccountsAndGivesBackOnlyItsOwnReque
     EXPECT_EQ(cell(row, 156), "650");
     EXPECT_TRUE(inUse());
     EXPECT_TRUE(accounts->NeedAggregated);
+    // The order server's model keeps the aggregate under its master's id and tells updates
+    // with it: the master's own row beneath still shows the master's own figures.
+    aggregate->AccountID = QStringLiteral("M1");
+    view->OnAccountUpdate(aggregate);
+    rt::Clock::advance(view->FRefreshInterval + 1);
+    EXPECT_EQ(cell(row + QStringLiteral("_SubAcct_M1"), 156), "1,000");
+    EXPECT_EQ(cell(row, 156), "650");
+    aggregate->AccountID = QStringLiteral("Master_M1");
 
     // A second view aggregating too keeps its requests when the first closes.
     std::unique_ptr<TKx2MarginMonFrm> second(TKx2MarginMonFrm(nullptr, true).CreateView());
@@ -414,6 +447,55 @@ TEST_F(MarginMon, DormantAccountsShownOnlyWhenAsked) {
     EXPECT_EQ(view->chkShowZeroPNBAcct->text(), "Dorman Accounts");
 }
 
+TEST_F(MarginMon, OlderAlertInputsKeepTheirTextAndShowTheRowsAgain) {
+    account("A1", 10);
+    open();
+    ASSERT_TRUE(view->pOldAlertInput);
+    EXPECT_FALSE(view->pOldAlertInput->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->pOldAlertInput->isEnabled());
+    // Shown for the test: its inputs as a user works them.
+    view->pOldAlertInput->setEnabled(true);
+    const auto reloads = [&] {
+        const bool refilling = view->FBatchTimer->isActive();
+        tickAll();
+        return refilling;
+    };
+    const auto leave = [&](QLineEdit* edit, const char* text) {
+        edit->setText(QString::fromLatin1(text));
+        emit edit->editingFinished();
+    };
+    // An edit left while its box is clear: nothing.
+    leave(view->eMarginCallAmt, "500");
+    EXPECT_FALSE(reloads());
+    EXPECT_TRUE(view->FMarginCallAmountText.isEmpty());
+    // The box clicked: the text is kept, the rows shown again.
+    view->cMarginAmt->click();
+    EXPECT_TRUE(reloads());
+    EXPECT_EQ(view->FMarginCallAmountText, QStringLiteral("500"));
+    // Left again: only a changed text counts.
+    leave(view->eMarginCallAmt, " 500 ");
+    EXPECT_FALSE(reloads());
+    leave(view->eMarginCallAmt, "-800");
+    EXPECT_TRUE(reloads());
+    EXPECT_EQ(view->FMarginCallAmountText, QStringLiteral("-800"));
+    // A caption toggles its box.
+    auto* label = view->findChild<QLabel*>(QStringLiteral("lbMarginRatio"));
+    ASSERT_TRUE(label);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_TRUE(view->cMarginRatio->isChecked());
+    EXPECT_TRUE(reloads());
+    // The usage alert keeps its text without a reload.
+    view->cMarginAlert->click();
+    leave(view->eMarginAlert, "75");
+    EXPECT_FALSE(reloads());
+    EXPECT_EQ(view->FMarginAlertText, QStringLiteral("75"));
+    // Digits, "-" and "." only.
+    view->eMarginRatio->clear();
+    QTest::keyClicks(view->eMarginRatio, QStringLiteral("-1a2.5%"));
+    EXPECT_EQ(view->eMarginRatio->text(), QStringLiteral("-12.5"));
+    EXPECT_TRUE(view->Node(QStringLiteral("A1")));
+}
+
 TEST_F(MarginMon, MarginClassFilterListsTheClassesAndKeepsItsChoiceAsClassesCome) {
     account("A1", 10)->AcctMarginClass = QStringLiteral("MC-B");
     account("A2", 10)->AcctMarginClass = QStringLiteral("MC-A");
@@ -458,6 +540,70 @@ TEST_F(MarginMon, CutLossRowsTakeTheSchemesColourOrRed) {
         open();
         EXPECT_EQ(view->RowColor(view->Node(QStringLiteral("A1"))), c.row) << c.key;
     }
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QString());
+}
+
+TEST_F(MarginMon, TheSchemesColoursReachEveryPartAndFollowItsChange) {
+    clientApp("MarginMonColumn", "Account,Cash_Balance,Send_Message");
+    account("A1", 10);
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const auto colour = [&](const char* scheme, const char* key, const char* value) {
+        store.StoreIniValue(QString::fromLatin1(scheme), QString::fromLatin1(key),
+                            QString::fromLatin1(value));
+    };
+    // A dark scheme with its own grid lines, and a light one without.
+    for (const char* key : {"BackColor", "GridBackColor", "TitleBackColor", "NormalInputBackColor",
+                            "ButtonBackColor", "coSelectedBground", "coCheckBackColor"})
+        colour("BlackStyleColor", key, "$00202020");
+    for (const char* key : {"DataColor", "LabelFontColor", "TitleFontColor", "ButtonFontColor",
+                            "coCheckTickColor"})
+        colour("BlackStyleColor", key, "$00F0F0F0");
+    colour("BlackStyleColor", "coHorzLineColor", "$00404040");
+    colour("BlackStyleColor", "coVertLineColor", "$00505050");
+    colour("BlackStyleColor", "coStatusBarColor", "$00101010");
+    colour("MMLightColor", "BackColor", "$00F0F0F0");
+    colour("MMLightColor", "GridBackColor", "$00FFFFFF");
+    colour("MMLightColor", "DataColor", "$00000000");
+    colour("MMLightColor", "coSelectedBground", "$00FFC080");
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"),
+                        QStringLiteral("BlackStyleColor"));
+    open();
+    const QColor dark = rt::toQColor(0x00202020), light = rt::toQColor(0x00F0F0F0);
+    const auto roleOf = [&](const char* name, QPalette::ColorRole role) {
+        auto* w = view->findChild<QWidget*>(QString::fromLatin1(name));
+        return w ? w->palette().color(role) : QColor();
+    };
+    EXPECT_EQ(view->MarginCallGrid->Color(), rt::TColor(0x00202020));
+    EXPECT_EQ(view->MarginCallGrid->FontColor(), rt::TColor(0x00F0F0F0));
+    // No selected text named: the text that reads on the selected background.
+    EXPECT_EQ(view->MarginCallGrid->SelectionTextColor(), rt::clWhite);
+    EXPECT_FALSE(view->MarginCallGrid->Ctl3D());
+    EXPECT_EQ(view->MarginCallGrid->Column(0).TitleFontColor, rt::TColor(0x00F0F0F0));
+    EXPECT_EQ(view->MarginCallGrid->Column(2).Color, rt::TColor(0x00202020));  // the buttons
+    EXPECT_EQ(roleOf("lblMarginClass", QPalette::WindowText), light);
+    EXPECT_EQ(roleOf("chkMarginCallAcct", QPalette::WindowText), light);
+    EXPECT_EQ(roleOf("cbbMarginClass", QPalette::Text), light);
+    EXPECT_EQ(roleOf("cbbMarginClass", QPalette::Base), dark);
+    EXPECT_EQ(roleOf("tbtnAlertSetting", QPalette::ButtonText), light);
+    EXPECT_EQ(roleOf("pnlMultiCurNTool", QPalette::Window), dark);
+    EXPECT_EQ(roleOf("statusMarginMon", QPalette::Window), rt::toQColor(0x00101010));
+    EXPECT_EQ(view->AlertListBox->palette().color(QPalette::Text), light);
+    // The total's own colour keeps a text that reads on it; an account row keeps the scheme's.
+    const auto drawn = [&](const char* key) {
+        rt::TColor back = view->MarginCallGrid->Color(), text = view->MarginCallGrid->FontColor();
+        view->MarginCallGrid->OnGetNodeAttributes(view->Node(QString::fromLatin1(key)), 0, back, text);
+        return std::make_pair(back, text);
+    };
+    EXPECT_EQ(drawn("ALLTOTAL"), std::make_pair(rt::TColor(0x00CBCB98), rt::clBlack));
+    EXPECT_EQ(drawn("A1"), std::make_pair(rt::TColor(0x00202020), rt::TColor(0x00F0F0F0)));
+    // The scheme changes: the same parts take the new one at once.
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"),
+                        QStringLiteral("MMLightColor"));
+    TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::COLORUPDATE, nullptr);
+    EXPECT_EQ(view->MarginCallGrid->Color(), rt::TColor(0x00FFFFFF));
+    EXPECT_EQ(view->MarginCallGrid->SelectionTextColor(), rt::clBlack);
+    EXPECT_TRUE(view->MarginCallGrid->Ctl3D());
+    EXPECT_EQ(roleOf("pnlMultiCurNTool", QPalette::Window), light);
     store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QString());
 }
 
@@ -514,6 +660,29 @@ TEST_F(MarginMon, TheHorizontalTitleButtonShowsTheAlertListAndTheLayoutKeepsIt) 
     for (TZubButton* b : view->GetZubButton())
         if (b->Hint == QLatin1String("Horizontal"))
             EXPECT_EQ(b->Status, 1);
+}
+
+TEST_F(MarginMon, TheSaveTemplateTitleButtonStoresTheLayoutAsTheRuntimeTemplate) {
+    open();
+    view->chkShowZeroPNBAcct->setChecked(true);
+    TZubButton* save = nullptr;
+    for (TZubButton* b : view->GetZubButton())
+        if (b->ButtonID == 20)
+            save = b;
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->Hint, QStringLiteral("Save Runtime Template"));
+    EXPECT_EQ(save->Status, 1);
+    save->OnClick(save);
+    ASSERT_FALSE(dialogs.isEmpty());
+    EXPECT_EQ(dialogs.last(), QStringLiteral("Save template successfully"));
+    const QString stored =
+        TUserConfigMgr::GetInstance().GetLayoutValue(QStringLiteral("Margin Call/Margin Mon"));
+    EXPECT_EQ(QByteArray::fromHex(stored.toLatin1()), view->GetLayoutData());
+    // The same button each time the title bar asks.
+    int saves = 0;
+    for (TZubButton* b : view->GetZubButton())
+        saves += b->ButtonID == 20;
+    EXPECT_EQ(saves, 1);
 }
 
 // ---- alerts ---------------------------------------------------------------------------------

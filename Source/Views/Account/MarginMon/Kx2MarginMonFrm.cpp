@@ -17,6 +17,7 @@
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "MarginFigures.h"
+#include "MarginMonOrder.h"
 #include "PortfolioClass.h"
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
@@ -244,8 +245,25 @@ QList<TZubButton*> TKx2MarginMonFrm::GetZubButton() {
     }
     if (FAlertPanelButton)
         buttons << FAlertPanelButton.data();
+    // "Save Runtime Template": this view's layout becomes the one new monitors open with.
+    if (!FSaveTemplateButton && (FSaveTemplateButton = TZubBtnFactory::GetInstanse().GetButton(22))) {
+        FSaveTemplateButton->Status = 1;
+        FSaveTemplateButton->OnClick = [this](TZubButton*) { SaveTemplate(); };
+    }
+    if (FSaveTemplateButton)
+        buttons << FSaveTemplateButton.data();
     CaptionButtons = buttons;
     return buttons;
+}
+
+bool TKx2MarginMonFrm::SaveTemplate() {
+    const QByteArray data = GetLayoutData();
+    if (data.isEmpty())
+        return false;
+    const bool saved = TUserConfigMgr::GetInstance().SaveRuntimeLayout(GetFrameName(), data);
+    KX2ShowMessage(saved ? QStringLiteral("Save template successfully")
+                         : QStringLiteral("Save template failed"));
+    return saved;
 }
 
 // ---- form -----------------------------------------------------------------------------------
@@ -324,6 +342,7 @@ void TKx2MarginMonFrm::buildForm() {
     tbtnSendMsg->setToolTip(QStringLiteral("Send Message"));
     row->addStretch(1);
     inputLayout->addWidget(tools);
+    inputLayout->addWidget(buildOldAlertInputs(pInput));
     auto* filter = new QWidget(pInput);
     filter->setObjectName(QStringLiteral("pnlAcctFilterInAcctGrpMode"));
     auto* filterRow = new QHBoxLayout(filter);
@@ -351,6 +370,14 @@ void TKx2MarginMonFrm::buildForm() {
                                                  rt::TColor& text) {
         auto* row = static_cast<TMMNode*>(n);
         back = RowColor(row);
+        // A row the view colours (the total, an alert level, a triggered cut-loss) keeps the
+        // data colour only where it reads on that colour: a dark scheme's light text on the
+        // total's light teal would not.
+        if (back != MarginCallGrid->Color()) {
+            const int ink = rt::toQColor(text).lightness(), paper = rt::toQColor(back).lightness();
+            if (std::abs(ink - paper) < 96)
+                text = paper >= 128 ? rt::clBlack : rt::clWhite;
+        }
         // The message time of an account whose risk notice was read.
         if (col >= 0 && col == GridIndexOf(5015) && row->Level() <= 1)
             if (TAccountModel* m = TAccountModel::GetInstance())
@@ -546,6 +573,11 @@ bool TKx2MarginMonFrm::eventFilter(QObject* watched, QEvent* event) {
         paintToolRow();
         return false;
     }
+    if (event->type() == QEvent::MouseButtonRelease)
+        if (QCheckBox* box = m_oldAlertLabels.value(watched)) {
+            box->click();
+            return true;
+        }
     if (MarginCallGrid && watched == MarginCallGrid->viewport() &&
         event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
@@ -597,10 +629,10 @@ void TKx2MarginMonFrm::readSettings() {
         if (HasColumn(id))
             FAlertColumns << QString::number(id);
     fillCurrencyCombos();
-    readSchemeColors();
     FillAccountGroupCombo();
     LoadAlertSounds();
     BuildGridColumns();
+    ApplySchemeColours();
     OfferAccountItems();
     FTemplateRequested = FReplySubscribed = false;
     FRiskNotifyUrl = clientApp("RiskNotifyMsg_URL").trimmed();
@@ -741,8 +773,7 @@ void TKx2MarginMonFrm::addListeners() {
             [this](TObjectRef, TObjectRef) {
                 if (m_closing)
                     return;
-                readSchemeColors();
-                MarginCallGrid->update();
+                ApplySchemeColours();
             },
             this));
         m_handles.push_back(hub->ListenChannel(
@@ -795,6 +826,15 @@ void TKx2MarginMonFrm::startLoad() {
         model->RequestMarginClasses();
     }
     FillMarginClassCombo(false);
+    // The other risk attributes the columns show, each loaded when its column is offered
+    // (the cut-loss trigger also colours its rows).
+    TAccountModel::TRiskAttributeLoad risk;
+    risk.MarginFreeze = HasColumn(5017);
+    risk.DayTradeMargin = HasColumn(5019);
+    risk.CutLossTrigger = HasColumn(5011);
+    risk.CreditLimit = HasColumn(5020);
+    risk.MaxMargin = HasColumn(5022);
+    model->RequestRiskAttributes(risk);
     if (mode == 0) {
         FDataLoading = true;
         setStatus(QStringLiteral("Data loading in progress..."));
@@ -1396,6 +1436,10 @@ void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
 // group and currency in multi-currency mode.
 void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QString& A) {
     TAccountModel* model = TAccountModel::GetInstance();
+    // A handler may pass the aggregate, which carries its master's id: the master's own row
+    // beneath shows the master's own records, never the aggregate's.
+    if (TAccount* own = model ? model->GetAccount(master->AccountID) : nullptr)
+        master = own;
     TAccount* aggregate = model ? model->GetMasterAcctInfo(master->AccountID, true) : nullptr;
     if (!aggregate)
         aggregate = master;
@@ -1606,8 +1650,11 @@ void TKx2MarginMonFrm::addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAcco
         node->NegativeMarginCall += std::min(call, 0.0);
         node->LoanSum += MarginFigures::LoanAmount(cash);
     }
-    if (conditional && account)
+    if (conditional && account) {
         sum.CreditLimit += account->CreditLimit2;
+        if (node)
+            node->MaxMarginSum += account->MaxMargin;
+    }
 }
 
 void TKx2MarginMonFrm::updateGroupRow(TMMNode* row) {
@@ -1615,7 +1662,7 @@ void TKx2MarginMonFrm::updateGroupRow(TMMNode* row) {
         return;
     TMultiCurrencyData& sum = *row->Owned;
     sum.InitializeData();
-    row->NegativeMarginCall = row->LoanSum = 0;
+    row->NegativeMarginCall = row->LoanSum = row->MaxMarginSum = 0;
     const QString c = currencyFilter();
     TAccountModel* model = TAccountModel::GetInstance();
     for (const QString& id : FGroupMembers.value(row->Key)) {
@@ -1661,13 +1708,14 @@ void TKx2MarginMonFrm::updateTotalRow() {
     TMultiCurrencyData& sum = *total->Owned;
     TMMNode* row = total;
     sum.InitializeData();
-    row->NegativeMarginCall = row->LoanSum = 0;
+    row->NegativeMarginCall = row->LoanSum = row->MaxMarginSum = 0;
     if (FTreeView) {
         // The group sums already hold only the negative parts.
         for (const QString& key : FGroupKeys)
             if (TMMNode* g = FNodes.value(key); g && g->Owned) {
                 addToTotals(nullptr, sum, nullptr, g->Owned.get(), false);
                 sum.CreditLimit += g->Owned->CreditLimit;
+                row->MaxMarginSum += g->MaxMarginSum;
                 row->NegativeMarginCall += std::min(g->NegativeMarginCall, 0.0);
                 row->LoanSum += std::min(g->LoanSum, 0.0);
             }
@@ -1741,6 +1789,7 @@ void TKx2MarginMonFrm::BuildGridColumns() {
         columns << col;
     }
     MarginCallGrid->SetColumns(columns);
+    colourGridColumns();
     const int structure = !FTreeView && FMultiCurrency && GridIndexOf(23) >= 0
                               ? GridIndexOf(23)
                               : qMax(0, GridIndexOf(10));
@@ -1999,10 +2048,7 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
             return A ? (A->AcctMarginClass.isEmpty() ? QStringLiteral("N/A") : A->AcctMarginClass)
                      : QString();
         case 5019:
-            return A ? (A->AcctDayTradeStatus == -1  ? QStringLiteral("No")
-                        : A->AcctDayTradeStatus == 0 ? QStringLiteral("Yes")
-                                                     : QString())
-                     : QString();
+            return A ? MarginMonOrder::DayTradeText(A) : QString();
         case 5020:
             if (A)
                 return amt(c.isEmpty() ? A->CreditLimit2 : 0.0);
@@ -2012,7 +2058,7 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
         case 5022:
             if (A)
                 return amt(c.isEmpty() ? A->MaxMargin : 0.0);
-            return amt(0);
+            return amt((kind == 4 || kind == 5) ? row->MaxMarginSum : 0.0);
         case 5025:
             return percent(MarginFigures::Percent(std::fabs(std::min(cash, 0.0)), V(997)));
         case 5026:

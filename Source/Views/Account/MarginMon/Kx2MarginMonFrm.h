@@ -23,6 +23,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QAction;
 class QMenu;
@@ -52,6 +53,7 @@ public:
     bool Expanded = true;
     // Sums a group row or the total keeps beside its record.
     double NegativeMarginCall = 0, LoanSum = 0;
+    double MaxMarginSum = 0;  // a group's or the total's sum of its accounts' maximum margins
     int StructureCol = 0;
 
     rt::TTreeGridNode* NodeParent() const override { return Parent; }
@@ -89,6 +91,8 @@ public:
     QRect GetDefaultSize() const override { return QRect(0, 0, 1000, 420); }
     TFrameKx2Base* Clone() override { return CreateView(); }
     QList<TZubButton*> GetZubButton() override;
+    // "Save Runtime Template": stores the layout as the runtime template of the view.
+    bool SaveTemplate();
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
 
@@ -145,6 +149,10 @@ public:
     void FillMarginClassCombo(bool keepSelection);
     void setMarginClassItems(const QStringList& classes, const QString& selected);
     void readSchemeColors();
+    // The colour handler: the scheme's colours on every part of the view (and the two
+    // colours above).
+    void ApplySchemeColours();
+    void colourGridColumns();
     static int currencyPrecisionSetting();
     rt::TColor FCutLossColor = 255, FMarkReadMsgColor = 0x000000FF;
     void noteMarginClass(TAccount* account);
@@ -206,6 +214,7 @@ public:
     // Risk notices.
     void tbtnSendMsgClick(QObject* sender);
     void DownloadRiskNotifyTemplate();
+    void refreshMessageRows(TAccount* account, bool masterFirst);
     void ShowMessageHistory(TAccount* account);
     void UpdateAcctSendMsgTime(const QList<class TBroadcastMsgObj*>& messages);
     void UpdateAcctReplyMsgTime(TAccount* account);
@@ -266,6 +275,12 @@ public:
     QToolButton *tbtnAlertSetting = nullptr, *tbtnExpandAll = nullptr, *tbtnCollapseAll = nullptr,
                 *tbtnEditAcctGrp = nullptr;
     TAccountEdit* FAccountEdit = nullptr;
+    // The older alert inputs: kept on the form, hidden and disabled; no filter reads them.
+    QWidget* pOldAlertInput = nullptr;
+    QCheckBox *cMarginAmt = nullptr, *cMarginRatio = nullptr, *cNegativelimit = nullptr,
+              *cMarginAlert = nullptr, *cSoundAlert = nullptr;
+    QLineEdit *eMarginCallAmt = nullptr, *eMarginRatio = nullptr, *eMarginAlert = nullptr;
+    QString FMarginCallAmountText, FMarginRatioText, FMarginAlertText;
     QLabel* statusMarginMon = nullptr;
     QMenu* mRightClick = nullptr;
     rt::ClockTimer* FBatchTimer = nullptr;
@@ -279,6 +294,11 @@ protected:
 
 private:
     void buildForm();
+    QWidget* buildOldAlertInputs(QWidget* parent);
+    // An older alert input applied (its box clicked, its edit left): the text is stored; the
+    // margin usage alert repaints its column, the others reload.
+    void applyOldAlertInput(QCheckBox* box, QLineEdit* edit, QString& last, bool onlyWhenChanged);
+    QHash<QObject*, QCheckBox*> m_oldAlertLabels;  // label -> the box it toggles
     void readSettings();
     void addListeners();
     void startLoad();
@@ -365,5 +385,5 @@ private:
     void holdAggregation(bool on);
     void aggregatedRows(TAccount* master, TMMNode* row, const QString& A);
     std::vector<TNotifyHandle> m_handles;
-    QPointer<TZubButton> FInputPanelButton, FAlertPanelButton;
+    QPointer<TZubButton> FInputPanelButton, FAlertPanelButton, FSaveTemplateButton;
 };

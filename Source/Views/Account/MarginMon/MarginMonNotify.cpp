@@ -176,28 +176,60 @@ void TKx2MarginMonFrm::DownloadRiskNotifyTemplate() {
                      });
 }
 
+// The rows an account's message time shows on: its own, and in the aggregated tree the rows
+// of the aggregate of the master it is shown under.
+void TKx2MarginMonFrm::refreshMessageRows(TAccount* account, bool masterFirst) {
+    TAccountModel* model = TAccountModel::GetInstance();
+    TAccount* master = nullptr;
+    if (FTreeView && FAggregated && IsAggregatableSubAccount(account) && model)
+        if (TAccount* m = model->GetAccount(account->MasterAccount);
+            m && IsMasterShownAggregated(m) && FAccounts.Contains(m->AccountID))
+            master = m;
+    const bool own = FAccounts.Contains(account->AccountID);
+    if (master && masterFirst)
+        OnAccountUpdate(master);
+    if (own)
+        OnAccountUpdate(account);
+    if (master && !masterFirst)
+        OnAccountUpdate(master);
+}
+
 void TKx2MarginMonFrm::UpdateAcctSendMsgTime(const QList<TBroadcastMsgObj*>& messages) {
     TAccountModel* model = TAccountModel::GetInstance();
     if (messages.isEmpty() || !model)
         return;
-    for (const TBroadcastMsgObj* m : messages) {
-        TAccount* account = m ? model->GetAccount(m->AcctID) : nullptr;
-        if (!account)
-            continue;
-        account->RiskNotifyMsgTime = rt::FormatDateTime(QStringLiteral("hh:nn:ss yyyy/mm/dd"), m->SendTime);
-        account->RiskNotifyMsgID = m->MsgID;
-        account->RiskNotifyReplied = false;
-        if (FAccounts.Contains(account->AccountID))
-            OnAccountUpdate(account);
+    BeginGridUpdate();
+    try {
+        for (const TBroadcastMsgObj* m : messages) {
+            TAccount* account = m ? model->GetAccount(m->AcctID) : nullptr;
+            if (!account)
+                continue;
+            account->RiskNotifyMsgTime =
+                rt::FormatDateTime(QStringLiteral("hh:nn:ss yyyy/mm/dd"), m->SendTime);
+            account->RiskNotifyMsgID = m->MsgID;
+            account->RiskNotifyReplied = false;
+            refreshMessageRows(account, false);
+        }
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("UpdateAcctSendMsgTime error: ") + QString::fromLocal8Bit(error.what()),
+                  zubLogError);
     }
+    EndGridUpdate();
 }
 
 void TKx2MarginMonFrm::UpdateAcctReplyMsgTime(TAccount* account) {
     TAccountModel* model = TAccountModel::GetInstance();
     if (!account || !model)
         return;
-    if (TAccount* own = model->GetAccount(account->AccountID); own && FAccounts.Contains(own->AccountID))
-        OnAccountUpdate(own);
+    BeginGridUpdate();
+    try {
+        if (TAccount* own = model->GetAccount(account->AccountID))
+            refreshMessageRows(own, true);
+    } catch (const std::exception& error) {
+        zubLogMsg(QStringLiteral("UpdateAcctReplyMsgTime error: ") + QString::fromLocal8Bit(error.what()),
+                  zubLogError);
+    }
+    EndGridUpdate();
 }
 
 void TKx2MarginMonFrm::ShowMessageHistory(TAccount* account) {

@@ -98,12 +98,6 @@ struct Side {
     double cash() const { return R ? R->CashBalance : A->CashBalance; }
 };
 
-QString dayTrade(const TAccount* a) {
-    return a->AcctDayTradeStatus == -1 ? QStringLiteral("No")
-           : a->AcctDayTradeStatus == 0 ? QStringLiteral("Yes")
-                                        : QString();
-}
-
 int compareAccountColumn(int id, const Side& s1, const Side& s2) {
     TAccount* a1 = s1.A;
     TAccount* a2 = s2.A;
@@ -172,7 +166,7 @@ int compareAccountColumn(int id, const Side& s1, const Side& s2) {
         case 5018:
             return textNoCase(a1->AcctMarginClass, a2->AcctMarginClass);
         case 5019:
-            return textNoCase(dayTrade(a1), dayTrade(a2));
+            return textNoCase(DayTradeText(a1), DayTradeText(a2));
         case 5020:
             return sign(a1->CreditLimit2 - a2->CreditLimit2);
         case 5022:
@@ -346,6 +340,11 @@ int CompareMessageTimes(const QString& a, const QString& b) {
     const auto [timeB, dateB] = split(b);
     const int r = text(dateA, dateB);
     return r ? r : text(timeA, timeB);
+}
+
+QString DayTradeText(const TAccount* a) {
+    const int ratio = a->DayTradeMarginRatio();
+    return ratio == -1 ? QStringLiteral("No") : ratio == 0 ? QStringLiteral("Yes") : QString();
 }
 
 QString ExportCsvLine(const QStringList& cells) {

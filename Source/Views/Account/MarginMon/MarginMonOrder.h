@@ -34,6 +34,10 @@ int CompareCellTexts(int columnId, QString t1, QString t2);
 // Two "hh:mm:ss yyyy/mm/dd" texts: by date, then time; an empty text is the smaller.
 int CompareMessageTimes(const QString& t1, const QString& t2);
 
+// The Day_Trade_Margin text of an account: "No" without day-trade margin (-1), "Yes" with it
+// (0), empty otherwise.
+QString DayTradeText(const TAccount* a);
+
 // One data line of the export: each cell in quotes after a tab, quotes inside doubled.
 QString ExportCsvLine(const QStringList& cells);
 

@@ -1,0 +1,65 @@
+// The risk desk's per-user account queries on the simulated order server: the rows name the
+// account (and a margin class row its class in 13), so a user's query answers the rows of
+// the accounts it looks after, and an account's query that account's rows.
+#include "OrderServerSimulator.h"
+
+#include "WaitUntil.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using testpeer::OrderServerSimulator;
+
+namespace {
+
+TEST(OrderServerAccountRows, AUsersQueryAnswersTheRowsOfItsAccounts) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText("user demo A1,A2\n"
+                                       "user U2 B2\n"
+                                       "query LoadZUBGroupMembers 10|A1|13|MC-A|\n"
+                                       "query LoadZUBGroupMembers 10|A2|13|MC-B|\n"
+                                       "query LoadZUBGroupMembers 10|B2|13|MC-C|\n"
+                                       "query LoadZUBAccountMarginRatio 10|A2|4|-1|\n"
+                                       "query LoadZUBAccountMarginRatio 10|B2|4|0|\n"));
+    ASSERT_TRUE(server.listen());
+    QTcpSocket its;
+    its.connectToHost(QHostAddress::LocalHost, server.its().port());
+    ASSERT_TRUE(its.waitForConnected(5000));
+    struct Case {
+        const char* request;
+        QList<QByteArray> rows;  // the answer's rows (pairs by tag), in fixture order
+    };
+    const Case cases[] = {
+        // The login's spelling of the user, 10 empty: the user's accounts only.
+        {"LoadZUBGroupMembers|13|DEMO|10||", {"10|A1|13|MC-A|", "10|A2|13|MC-B|"}},
+        // An executive's comma list of members.
+        {"LoadZUBGroupMembers|13|demo,U2|10||",
+         {"10|A1|13|MC-A|", "10|A2|13|MC-B|", "10|B2|13|MC-C|"}},
+        // One account, 13 empty.
+        {"LoadZUBGroupMembers|10|b2|13||", {"10|B2|13|MC-C|"}},
+        {"LoadZUBAccountMarginRatio|13|U2|10||", {"4|0|10|B2|"}},
+        {"LoadZUBAccountMarginRatio|13|demo|10||", {"4|-1|10|A2|"}},
+        // A user with no accounts: the empty answer.
+        {"LoadZUBGroupMembers|13|nobody|10||", {}},
+    };
+    for (const Case& c : cases) {
+        its.write(QByteArray("ITS|customquery|457|") + c.request + "\n");
+        its.flush();
+        const QByteArray last = c.rows.isEmpty() ? QByteArray("customquery|0/0|")
+                                                 : "customquery|" + QByteArray::number(c.rows.size()) +
+                                                       "/" + QByteArray::number(c.rows.size()) + "|";
+        QByteArray answer;
+        ASSERT_TRUE(kx2test::waitUntil([&] {
+            answer += its.readAll();
+            return answer.contains(last) && answer.endsWith('\n');
+        })) << c.request << ": " << answer.constData();
+        const QList<QByteArray> lines = answer.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), std::max<qsizetype>(c.rows.size(), 1)) << c.request << ": " << answer.constData();
+        for (int i = 0; i < c.rows.size(); ++i)
+            EXPECT_TRUE(lines.at(i).contains(c.rows.at(i))) << c.request << ": " << lines.at(i).constData();
+    }
+}
+
+}  // namespace

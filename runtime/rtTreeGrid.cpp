@@ -162,10 +162,13 @@ void TTreeGrid::ChildrenPermuted(TTreeGridNode* parent, const std::vector<TTreeG
             NodesChanged();
             return;
         }
-    // After rows moved in place: the table by node is dropped and the rows repainted.
-    const auto moved = [this] {
-        m_rowOfNodeValid = false;
-        m_rowWalks = 0;
+    // After rows [from, to) moved in place: a table by node already made is kept current
+    // (a grouped sort moves one group's rows per call, and dropping the table would walk
+    // every row again for the next group), and the rows are repainted.
+    const auto moved = [this](int from, int to) {
+        if (m_rowOfNodeValid)
+            for (int r = from; r < to; ++r)
+                m_rowOfNode[m_rows[r].node] = r;
         if (m_editor && !m_ending)
             EndEdit(false);
         if (m_updateCount == 0)
@@ -202,7 +205,7 @@ void TTreeGrid::ChildrenPermuted(TTreeGridNode* parent, const std::vector<TTreeG
             if (outHeights)
                 outHeights[i] = heights[j];
         }
-        moved();
+        moved(0, count);
         return;
     }
     // The children's blocks as they stand: a child's rows are its own row and the deeper
@@ -249,7 +252,7 @@ void TTreeGrid::ChildrenPermuted(TTreeGridNode* parent, const std::vector<TTreeG
         for (size_t i = 0; i < from.size(); ++i)
             outHeights[i] = heights[size_t(from[i] - first)];
     }
-    moved();
+    moved(first, last);
 }
 
 void TTreeGrid::BeginUpdate() {

@@ -1,5 +1,7 @@
 #include "Kx2AccountListViewFrm.h"
 
+#include "rtPrefetch.h"
+
 #include "AccountModel.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
@@ -516,18 +518,19 @@ void TKx2AccountListViewFrm::SortAccountList() {
         std::vector<char16_t> text;
         std::vector<std::pair<size_t, size_t>> spans;
         spans.reserve(size_t(list.size()));
-        const bool plain = FSortField != afClientID && FSortField != afHotList;
         for (qsizetype i = 0; i < list.size(); ++i) {
             TAccount* account = list[i];
             // The accounts lie apart in memory: the keys a few accounts ahead are asked for
             // early, the account's field first and then the text it points to.
-            if (plain && i + 16 < list.size())
-                __builtin_prefetch(list[i + 16]->FieldText(FSortField));
-            if (plain && i + 8 < list.size())
+            if (i + 16 < list.size())
+                if (const QString* field = list[i + 16]->FieldText(FSortField))
+                    rt::PrefetchForRead(field);
+            if (i + 8 < list.size())
                 if (const QString* ahead = list[i + 8]->FieldText(FSortField))
-                    __builtin_prefetch(ahead->constData());
-            // A stored field is copied from where it stands, without a copy of its QString.
-            const QString* stored = plain ? account->FieldText(FSortField) : nullptr;
+                    rt::PrefetchForRead(ahead->constData());
+            // A stored field is copied from where it stands, without a copy of its QString;
+            // the client id and the hot list are worked out, not stored.
+            const QString* stored = account->FieldText(FSortField);
             QString key;
             if (!stored) {
                 if (FSortField == afClientID)

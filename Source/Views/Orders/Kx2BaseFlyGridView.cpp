@@ -83,7 +83,7 @@ QString TFlyGridComparer::StripColorTag(const QString& text) {
 
 namespace {
 
-// The amount reader's one pass. With stopAtTag, a "<" ends the read (*stopped set): the
+// The amount reader's one pass. With `stopped` given, a "<" ends the read (*stopped set): the
 // caller takes the text's colour tag off first, as the tagged text's amount follows it.
 double readAmount(const QString& text, bool* stopped) {
     // One pass without allocating: thousands separators skipped, the K, M or B suffix

@@ -119,10 +119,7 @@ void TOrderBookControl::DisplayAllReload() {
 void TOrderBookControl::LoadView(TOrderBookFlyTreeView* view) {
     // Each view in its own guard: one that fails is logged, the others still load.
     try {
-        AttachView(view);
-        view->DisplayAll(FOrderList);
-        if (FOrderList->SubscribeCMPTrade)
-            view->ShowAllMarkedStatus();
+        FillAddedView(view);
         view->ApplySort();
         view->ExpandGroups();
     } catch (const std::exception& e) {

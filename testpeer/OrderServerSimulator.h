@@ -312,7 +312,7 @@ public:
     QStringList readBookings(const QString& boiFile);
     void watchBookings(const QString& boiFile, int ms = 2000);
     struct BackOfficeTrade {
-        QString orderNo, account, symbol, exchange, currency;
+        QString orderNo, account, symbol, exchange;
         int side = 0;
         double quantity = 0, price = 0, charges = 0;
         bool booked = false;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
-#include <cstdio>
 #include <vector>
 
 namespace {

@@ -205,7 +205,7 @@ public:
     // The same with the tag already read as a number, as the feeds' items hold it.
     void UpdateField(int id, const QString& value, TAccount* account);
     void UpdateField(int id, const QString& value, TMultiCurrencyData* row);
-    // Applies the pairs of the item's last message (its updateIds) in their order.
+    // Applies the pairs of the item's last message (its updated ids) in their order.
     void UpdateFields(const TAttrObject& item, TAccount* account);
     void UpdateFields(const TAttrObject& item, TMultiCurrencyData* row);
     virtual void HandleAttributeUpdate(const TRiskManRecord* record);

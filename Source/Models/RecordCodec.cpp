@@ -108,7 +108,7 @@ QString valueText(QByteArrayView bytes, TextBlock* block) {
     if (n == 0 || !block)
         return fieldText(bytes);
     if (!plainAscii(bytes))
-        return block->copyOf(rt::ansiToString(bytes.toByteArray()));
+        return fieldText(bytes);
     char16_t* at = block->room(n);
     if (!at)
         return QString::fromLatin1(bytes.data(), n);
@@ -277,7 +277,7 @@ QString RecordField::text() const {
 
 void RecordField::splitInto(QStringList* list, const QString& separator) const {
     if (m_text || !m_block || !plainAscii(m_bytes)) {
-        SplitStrToStrList(text(), list, separator);
+        SplitStrToStrList(m_text ? *m_text : fieldText(m_bytes), list, separator);
         return;
     }
     // The whole text is only cut: it is widened into a buffer the thread keeps, and the

@@ -72,7 +72,6 @@ const OrderFieldTable& orderFields() {
         OrderFieldTable::Number(122, &TzubOrder::serverQueueQty),
         OrderFieldTable::Text(187, &TzubOrder::requestCommand),
         OrderFieldTable::Text(188, &TzubOrder::appReason),
-        OrderFieldTable::Text(191, &TzubOrder::shortSessionId),
         OrderFieldTable::Text(400, &TzubOrder::orderSource),
         OrderFieldTable::Number(401, &TzubOrder::workingQty),
         OrderFieldTable::Text(402, &TzubOrder::commission),

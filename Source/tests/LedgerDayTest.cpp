@@ -391,7 +391,8 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         };
         Ledger ledger;
         const double cashBefore = a2->CashBalance, limitBefore = a2->TradeLimit;
-        const double marginBefore = a2->RequiredMargin, plBefore = a2->PL;
+        const double marginBefore = a2->RequiredMargin, plBefore = a2->PL,
+                     maintenanceBefore = a2->MaintenanceMargin;
         const double boughtBefore = AccountAmountOf(*a2, 991), soldBefore = AccountAmountOf(*a2, 990);
         int n = 0;
         for (const Step& s : steps) {
@@ -627,7 +628,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             10000))
             << "Held Margin " << summary("memo2_heldMargin") << ", the ledger's "
             << marginBefore + ledger.margin;
-        EXPECT_NEAR(summary("memo2_maintenanceMargin"), a2->MaintenanceMargin, 0.005);
+        EXPECT_NEAR(summary("memo2_maintenanceMargin"), maintenanceBefore + ledger.maintenance, 0.005);
         EXPECT_NEAR(summary("memo2_pl"), plBefore + ledger.realisedFutures, 0.005);
         // The account's own cash moved by what the ledger paid and took in: a stock's value, an
         // option's premium, a future's realised P&L, and every fill's charges.
@@ -1118,7 +1119,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                                                       {155, limit},
                                                       {5006, start.limit - limit},
                                                       {604, marginBefore + ledger.margin},
-                                                      {606, a2->MaintenanceMargin},
+                                                      {606, maintenanceBefore + ledger.maintenance},
                                                       {607, plBefore + ledger.realisedFutures},
                                                       {996, marginCall},
                                                       {185, start.limit},
@@ -1177,7 +1178,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             std::map<int, double> expected{{155, limit},
                                            {185, start.limit},
                                            {604, marginBefore + ledger.margin},
-                                           {606, a2->MaintenanceMargin},
+                                           {606, maintenanceBefore + ledger.maintenance},
                                            {607, plBefore + ledger.realisedFutures},
                                            {996, marginCall}};
             if (!apart) {

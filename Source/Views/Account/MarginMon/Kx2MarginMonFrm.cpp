@@ -379,7 +379,8 @@ void TKx2MarginMonFrm::buildForm() {
                 text = paper >= 128 ? rt::clBlack : rt::clWhite;
         }
         // The message time of an account whose risk notice was read.
-        if (col >= 0 && col == GridIndexOf(5015) && row->Level() <= 1)
+        if (col >= 0 && col < FGridColumns.size() && FGridColumns[col].Id == 5015 &&
+            row->Level() <= 1)
             if (TAccountModel* m = TAccountModel::GetInstance())
                 if (TAccount* a = m->GetAccount(rowKeyText(row)); a && a->RiskNotifyReplied)
                     text = FMarkReadMsgColor;

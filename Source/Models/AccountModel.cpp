@@ -1209,12 +1209,20 @@ void AddCashTotalsPart(TMultiCurrencyData& total, const TCashTotalsPart& part, d
 
 void SumCashTotals(TMultiCurrencyData& total,
                    const QList<QPair<TAccount*, const TMultiCurrencyData*>>& parts) {
+    QList<TCashTotalsPart> worked;
+    worked.reserve(parts.size());
+    for (const auto& part : parts)
+        worked.append(CashTotalsPartOf(part.first, part.second));
+    SumCashTotals(total, worked);
+}
+
+void SumCashTotals(TMultiCurrencyData& total, const QList<TCashTotalsPart>& parts) {
     for (int tag : kCashTotalsTags)
         if (const RowTag* entry = entryOf(kRowTags, kRowTagIndex, tag))
             total.*(entry->field) = 0;
     total.CreditLimit = 0;
-    for (const auto& part : parts)
-        AddCashTotalsPart(total, CashTotalsPartOf(part.first, part.second), 1);
+    for (const TCashTotalsPart& part : parts)
+        AddCashTotalsPart(total, part, 1);
 }
 
 double PendingWithdrawalOf(const TAccount* account, const TMultiCurrencyData* row) {

@@ -291,6 +291,8 @@ struct TCashTotalsPart {
     double CreditLimit = 0;
 };
 TCashTotalsPart CashTotalsPartOf(TAccount* account, const TMultiCurrencyData* record);
+// The same record from parts already worked out, in their order.
+void SumCashTotals(TMultiCurrencyData& total, const QList<TCashTotalsPart>& parts);
 // Adds a part to the all-accounts record, or takes it out (sign -1).
 void AddCashTotalsPart(TMultiCurrencyData& total, const TCashTotalsPart& part, double sign);
 

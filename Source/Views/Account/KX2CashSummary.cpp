@@ -421,14 +421,16 @@ void TKX2CashSummaryFrm::UpdateAllTotal() {
             removeRow(row);
         return;
     }
-    QList<QPair<TAccount*, const TMultiCurrencyData*>> parts;
+    // Each account's part worked out once: kept for its later moves and summed, in the
+    // order the accounts are shown.
+    QList<TCashTotalsPart> parts;
     for (const QString& id : ShownAccounts) {
         TAccount* account = nullptr;
         const TMultiCurrencyData* record = nullptr;
         if (!totalPartOf(id, account, record))
             continue;
-        parts.append({account, record});
-        m_counted.insert(id, CashTotalsPartOf(account, record));
+        parts.append(CashTotalsPartOf(account, record));
+        m_counted.insert(id, parts.back());
     }
     const QString filter = FilterCode();
     m_allTotal->Currency = filter.isEmpty() ? QStringLiteral("TOTAL") : filter;

@@ -655,7 +655,8 @@ void TKx2MarginMonFrm::readSchemeColors() {
     // The scheme named by Preference Color: the cut-loss row (red without a key of its own)
     // and the font of a read risk notice's time.
     TUserConfigMgr& store = TUserConfigMgr::GetInstance();
-    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    const QString scheme =
+        store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")).trimmed();
     FCutLossColor = store.GetColorValueDef(scheme, QStringLiteral("coCutLossTriggerBcolor"), 255);
     FMarkReadMsgColor =
         store.GetColorValueDef(scheme, QStringLiteral("coMarkReadMsgFColor"), 0x000000FF);

@@ -23,6 +23,7 @@
 #include "FormChild.h"
 #include "Kx2MainForm.h"
 #include "Kx2FutureEntryView.h"
+#include "PriceEntryEditM.h"
 #include "Kx2OrderEntryView.h"
 #include "OrderActionControl.h"
 #include "PriceEntryEdit.h"
@@ -104,6 +105,11 @@ void walk(V* view, const QString& mode, Walked& walked) {
                         if (auto* ticket = w->findChild<TKx2FutureEntryFrm*>()) {
                             walked.ticketSide = ticket->btnSell->isHidden() ? QStringLiteral("Buy") : QStringLiteral("Sell");
                             walked.ticketQty = ticket->editQty->Text();
+                            // The dealer closes at a price the bids meet: the row's price
+                            // fills only while the market stands at it, and the holding is
+                            // larger than the depth at one price.
+                            if (walked.ticketSide == QLatin1String("Sell"))
+                                ticket->editPrice->SetText(QStringLiteral("60"));
                             QTest::mouseClick(ticket->btnSell->isHidden() ? ticket->btnBuy : ticket->btnSell, Qt::LeftButton);
                             return true;
                         }

@@ -298,10 +298,17 @@ TEST_F(ManualTradeDesk, OddLotFilterAndTheRowsButtonsComeBack) {
 TEST_F(ManualTradeDesk, LayoutKeepsColumnsAndAddsTheBcanColumnToAnOldOne) {
     TKx2SEHKManualTradeFrm* view = open();
     TManuTradeMon* mon = view->Monitor();
-    mon->SetLayout(QStringLiteral("rg_tradeType=Odd Lot\nTradeVw=RSymbol`SYMBOL`90%&%ROrder_No`TRADE_NUM`120%&%"));
+    mon->SetLayout(QStringLiteral(
+        "rg_tradeType=Odd Lot\nTradeVw=RSymbol`SYMBOL`90%&%ROrder_No`TRADE_NUM`120%&%"));
     EXPECT_EQ(mon->Fields(), QStringList({"RSymbol", "ROrder_No", "RBCANReportStatus"}));
     EXPECT_EQ(mon->TradeView->ColWidths(0), 90);
-    EXPECT_EQ(mon->TradeView->ColWidths(2), 150);
+    // The added column starts at its own width, widened only as far as its title needs in
+    // the machine's font.
+    const QFont titleFont = mon->TradeView->CellFont(2, 0);
+    const int titleNeeds =
+        mon->TradeView->TextWidth(QStringLiteral("BCAN_REPORT_STATUS"), &titleFont) +
+        2 * rt::TStringGrid::kTextInset;
+    EXPECT_EQ(mon->TradeView->ColWidths(2), qMax(150, titleNeeds));
     EXPECT_EQ(mon->TradeView->Cells(2, 0), "BCAN_REPORT_STATUS");
     EXPECT_TRUE(mon->rbOddLot->isChecked());
     // What the view saves comes back whole.
@@ -532,8 +539,9 @@ TEST_F(ManualTradeDesk, EveryCellTextFitsItsColumn) {
     for (int col = 0; col < grid->ColCount(); ++col)
         for (int row = 0; row < grid->RowCount(); ++row) {
             const QFont* font = row == 0 ? &title : nullptr;
-            EXPECT_LE(grid->TextWidth(grid->Cells(col, row), font) + 2 * rt::TStringGrid::kTextInset,
-                      grid->ColWidths(col))
+            EXPECT_LE(
+                grid->TextWidth(grid->Cells(col, row), font) + 2 * rt::TStringGrid::kTextInset,
+                grid->ColWidths(col))
                 << grid->Cells(col, 0).toStdString() << " row " << row << ": "
                 << grid->Cells(col, row).toStdString();
         }

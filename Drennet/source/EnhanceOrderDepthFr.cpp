@@ -539,12 +539,10 @@ void TEnhanceOrderDepthFr::paintSide(const TOrderDepthInfo& side, const QSet<QSt
         running += e.QtySum();
         amount += row.priceValue * e.QtySum();
         if (m_mode == 3 && (!known || row.running != running || row.amount != amount)) {
-            // A fill at the best price moves every running total of its side: the texts of
-            // totals and averages are kept by value.
-            grid->setCells(sumCol, r, keptText(m_sumTexts, running, [running] {
-                               return cachedFormatfloat(QString::number(running), -1, true, false,
-                                                        true);
-                           }));
+            // A fill at the best price moves every running total of its side, each a
+            // different figure from the last: it is written from the number, without the
+            // text and the lookup the price texts go through.
+            grid->setCells(sumCol, r, myFormatfloat(double(running), -1, true, false, true));
             // No average until some quantity stands behind it.
             if (running == 0) {
                 grid->setCells(avgCol, r, QString());

@@ -126,7 +126,8 @@ private:
     TPictureKey m_pictureKey;
     quint64 m_shownGeneration = 0;
     bool m_pictureKnown = false;
-    QHash<qint64, QString> m_sumTexts, m_bidAvgTexts, m_askAvgTexts;
+    // The averages' texts by value: they stay near the best prices, so a few hundred serve.
+    QHash<qint64, QString> m_bidAvgTexts, m_askAvgTexts;
     // Kept from update to update, so reading a book allocates nothing once it has run.
     std::vector<TOrderDepthRecordView> m_records[2];
     std::vector<TDepthOrder> m_book[2];

@@ -128,7 +128,8 @@ private:
     bool m_pictureKnown = false;
     // The averages' texts by value: they stay near the best prices, so a few hundred serve.
     QHash<qint64, QString> m_bidAvgTexts, m_askAvgTexts;
-    // Kept from update to update, so reading a book allocates nothing once it has run.
+    // Kept from update to update, so reading a book allocates nothing once it has run; their
+    // views point into the item's texts and are read only while an update runs.
     std::vector<TOrderDepthRecordView> m_records[2];
     std::vector<TDepthOrder> m_book[2];
 };

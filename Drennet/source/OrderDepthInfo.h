@@ -174,7 +174,6 @@ public:
     // a new one is added, and the rest stay as they are. A book, or a side, holding an order
     // id twice is built again whole, as a repeated id counts apart in a price and its bucket.
     void applyBook(const std::vector<TDepthOrder>& book);
-    void clear();
 
     const TOwnedHashList<TPriceEntry>& PriceEntry() const { return m_prices; }
 
@@ -189,6 +188,7 @@ private:
     };
     void addRecord(const QString& orderID, const QString& qty, const QString& price,
                    const QString& level, int orderType, int q);
+    void clear();
     void rebuild(const std::vector<TDepthOrder>& book);
     void place(Slot& slot, const QString& orderID, const TDepthOrder& record);
     void takeOut(const Slot& slot);

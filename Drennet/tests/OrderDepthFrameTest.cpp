@@ -353,6 +353,28 @@ TEST_P(EnhancedPictureByDifference, UpdatesLeaveThePictureOfAFreshFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, EnhancedPictureByDifference, ::testing::Values(0, 1, 2, 3));
 
+// The instrument's image may come after the first book: the reference price it brings colours
+// every row of the next update, the rows the update left alone included.
+TEST(EnhancedOrderDepth, AnImageArrivingAfterTheBookRecoloursEveryRow) {
+    FakePriceSource source;
+    const auto setUp = [](TEnhanceOrderDepthFr& fr) {
+        fr.SetColorStyle(1);
+        fr.setColList(3);
+        fr.setSymbol("TST1");
+    };
+    source.feed("ORDERDEPTH_HKFE_TST1",
+                "image|ORDERDEPTH_HKFE_TST1|416|1:5:100:0,2:3:99:0,3:4:98:0|417|4:2:101:0|");
+    TEnhanceOrderDepthFr kept;
+    setUp(kept);
+    source.feed("TST1", "image|TST1|0|TST1|31|99|");
+    source.feed("ORDERDEPTH_HKFE_TST1",
+                "update|ORDERDEPTH_HKFE_TST1|416|1:5:100:0,2:3:99:0,3:4:98:0|417|4:1:101:0|");
+    TEnhanceOrderDepthFr fresh;
+    setUp(fresh);
+    EXPECT_EQ(fresh.referencePrice(), 99);
+    EXPECT_EQ(pictureOf(kept.grid), pictureOf(fresh.grid));
+}
+
 TEST(EnhancedOrderDepth, FormatsQuantitiesToTheirMaxima) {
     EXPECT_EQ(TEnhanceOrderDepthFr::getQtyFormatEx(35, 3, 0, 120, 12, 0), " 35( 3)");
     EXPECT_EQ(TEnhanceOrderDepthFr::IntegerFormatEx(0, 120), "   ");

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QEvent>
 
+#include <algorithm>
 #include <cmath>
 
 TPriceSource* EnhanceSubMgr = nullptr;
@@ -115,56 +116,108 @@ void TEnhanceOrderDepthFr::clearOrderDepthInfo() {
     m_ownAskPrices.clear();
 }
 
-QString TEnhanceOrderDepthFr::getOrderLevel(const QString& qty, bool bid) {
-    const int q = rt::StrToInt(qty);
+namespace {
+
+// The buckets of a side, smallest orders first.
+const QString kBidLevels[3] = {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10")};
+const QString kAskLevels[3] = {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")};
+const QString kNoLevel;
+
+const QString& orderLevel(int q, bool bid) {
     if (q < 0)
-        return QString();
-    if (q <= 5)
-        return bid ? QStringLiteral("8") : QStringLiteral("11");
-    if (q <= 50)
-        return bid ? QStringLiteral("9") : QStringLiteral("12");
-    return bid ? QStringLiteral("10") : QStringLiteral("13");
+        return kNoLevel;
+    const QString* levels = bid ? kBidLevels : kAskLevels;
+    return levels[q <= 5 ? 0 : q <= 50 ? 1 : 2];
+}
+
+// The text of a value from `kept`, made by `make` the first time.
+template <class Make>
+const QString& keptText(QHash<qint64, QString>& kept, qint64 value, Make make) {
+    auto at = kept.find(value);
+    if (at == kept.end()) {
+        if (kept.size() >= 4096)
+            kept.clear();
+        at = kept.insert(value, make());
+    }
+    return at.value();
+}
+
+QString viewText(QStringView v) {
+    return QString::fromRawData(v.data(), v.size());
+}
+
+}  // namespace
+
+QString TEnhanceOrderDepthFr::getOrderLevel(const QString& qty, bool bid) {
+    return orderLevel(rt::StrToInt(qty), bid);
 }
 
 void TEnhanceOrderDepthFr::processMessage() {
     TPriceSource* src = m_listeningSource;
     if (!m_depthItem || !src)
         return;
-    clearOrderDepthInfo();
-    m_bid = std::make_unique<TOrderDepthInfo>();
-    m_ask = std::make_unique<TOrderDepthInfo>();
-    if (src->stateOf(m_depthItem) == 1) {
-        const QList<TOrderDepthRecord> bids = splitOrderDepthList(m_depthItem->getValue(416));
-        const QList<TOrderDepthRecord> asks = splitOrderDepthList(m_depthItem->getValue(417));
-        auto add = [this](const TOrderDepthRecord& r, bool bid) {
-            int q = 0;
-            double p = 0;
-            QString t = r.price.trimmed();
-            t.remove(u',');
-            const bool badQty = !rt::TryStrToInt(r.qty, q);
-            const bool badPrice = m_mode == 3 && !rt::TryStrToFloat(t, p);
-            if (badQty || badPrice) {
-                // One bad record must not cost the whole book: it is left out and named.
-                zubLogMsg(m_symbol + QStringLiteral(" order depth: record ") + r.orderID + u':' +
-                              r.qty + u':' + r.price +
-                              (badQty ? QStringLiteral(" skipped, quantity is not a whole number")
-                                      : QStringLiteral(" skipped, price is not a number")),
-                          zubLogWarning);
-                return;
-            }
-            TOrderDepthInfo& model = bid ? *m_bid : *m_ask;
-            model.addPriceEnty(r.orderID, r.qty, r.price, getOrderLevel(r.qty, bid), r.orderType);
-            if (isOwnOrder(r.orderID))
-                (bid ? m_ownBidPrices : m_ownAskPrices).insert(r.price);
-        };
-        for (qsizetype i = 0; i < qMax(bids.size(), asks.size()); ++i) {
-            if (i < bids.size())
-                add(bids.at(i), true);
-            if (i < asks.size())
-                add(asks.at(i), false);
-        }
-        displayOrderDepth();
+    if (src->stateOf(m_depthItem) != 1) {
+        // A book that is not live is not drawn; the sides start again from its next one.
+        clearOrderDepthInfo();
+        m_bid = std::make_unique<TOrderDepthInfo>();
+        m_ask = std::make_unique<TOrderDepthInfo>();
+        return;
     }
+    if (!m_bid)
+        m_bid = std::make_unique<TOrderDepthInfo>();
+    if (!m_ask)
+        m_ask = std::make_unique<TOrderDepthInfo>();
+    // The records are views into these texts, which stay alive until the sides are brought
+    // to them.
+    const QString lists[2] = {m_depthItem->getValue(416), m_depthItem->getValue(417)};
+    for (int s = 0; s < 2; ++s) {
+        splitOrderDepthViews(lists[s], m_records[s]);
+        m_book[s].clear();
+    }
+    auto accept = [this](const TOrderDepthRecordView& r, bool bid) {
+        int q = 0;
+        double p = 0;
+        const bool badQty = !rt::TryStrToInt(viewText(r.qty), q);
+        const bool badPrice = m_mode == 3 && !depthNumber(r.price, p);
+        if (badQty || badPrice) {
+            // One bad record must not cost the whole book: it is left out and named.
+            zubLogMsg(m_symbol + QStringLiteral(" order depth: record ") + r.orderID.toString() +
+                          u':' + r.qty.toString() + u':' + r.price.toString() +
+                          (badQty ? QStringLiteral(" skipped, quantity is not a whole number")
+                                  : QStringLiteral(" skipped, price is not a number")),
+                      zubLogWarning);
+            return;
+        }
+        m_book[bid ? 0 : 1].push_back(
+            TDepthOrder{r.orderID, r.qty, r.price, orderLevel(q, bid), q, r.orderType});
+    };
+    const size_t n = qMax(m_records[0].size(), m_records[1].size());
+    for (size_t i = 0; i < n; ++i) {
+        if (i < m_records[0].size())
+            accept(m_records[0][i], true);
+        if (i < m_records[1].size())
+            accept(m_records[1][i], false);
+    }
+    m_bid->applyBook(m_book[0]);
+    m_ask->applyBook(m_book[1]);
+    m_ownBidPrices.clear();
+    m_ownAskPrices.clear();
+    if (OrderIDList) {
+        for (int s = 0; s < 2; ++s) {
+            const TOrderDepthInfo& side = s == 0 ? *m_bid : *m_ask;
+            QSet<QString>& own = s == 0 ? m_ownBidPrices : m_ownAskPrices;
+            for (int i = 0; i < side.PriceEntry().Count(); ++i) {
+                const TPriceEntry* e = side.PriceEntry().GetByIndex(i);
+                for (int l = 0; l < e->QtyLevelHashList().Count(); ++l) {
+                    const auto& orders = e->QtyLevelHashList().GetByIndex(l)->SpreadInfoHashList();
+                    for (int o = 0; o < orders.Count(); ++o)
+                        if (isOwnOrder(orders.GetByIndex(o)->OrderID()))
+                            own.insert(e->Price());
+                }
+            }
+        }
+    }
+    displayOrderDepth(true);
 }
 
 void TEnhanceOrderDepthFr::generateColList() {
@@ -299,97 +352,224 @@ bool TEnhanceOrderDepthFr::isQtyEntryContainOrder(const TQtyEntry& bucket) const
     return false;
 }
 
-void TEnhanceOrderDepthFr::displayOrderDepth() {
+void TEnhanceOrderDepthFr::forgetPicture() {
+    m_pictureKnown = false;
+}
+
+void TEnhanceOrderDepthFr::displayOrderDepth(bool changes) {
     checkPriceTexts();
-    m_texts.reset(grid->ColCount());
     if (!m_bid || !m_ask) {
-        m_texts.flush(grid, grid->RowCount());
+        for (int r = 1; r < grid->RowCount(); ++r)
+            for (int c = 0; c < grid->ColCount(); ++c)
+                grid->setCells(c, r, QString());
+        forgetPicture();
         return;
     }
-    // Only the cells the last picture marked carry a background of their own.
-    for (const QPoint& cell : std::as_const(m_marked))
-        grid->resetCell(cell.x(), cell.y());
-    m_marked.clear();
-    const int n = qMax(m_bid->PriceEntry().Count(), m_ask->PriceEntry().Count());
-    for (int i = 0; i < n; ++i) {
-        const int r = i + 1;
-        if (r >= grid->RowCount())
-            grid->setRowCount(r + 1);
-        paintRowBackground(r);
+    const TPictureKey key{m_mode,  m_precision, m_denominator, m_colorStyle,     m_reference,
+                          UpColor, DownColor,   EqualColor,    m_orderTextColor, m_priceSignature};
+    if (!changes || !m_pictureKnown || !(key == m_pictureKey) ||
+        grid->TextGeneration() != m_shownGeneration) {
+        // Every cell is worked out again; only the cells the last picture marked carry a
+        // background of their own.
+        for (TSideShown& side : m_shown) {
+            for (size_t i = 0; i < side.rows.size(); ++i) {
+                const TRowShown& row = side.rows[i];
+                for (int c = 0; c < 32; ++c)
+                    if (row.marked & (1u << c))
+                        grid->resetCell(c, int(i) + 1);
+            }
+            side.rows.clear();
+        }
+        // The price texts of the averages follow the precision and the instrument's image.
+        m_askAvgTexts.clear();
+        m_pictureKey = key;
+        m_pictureKnown = true;
     }
+    const int n = qMax(m_bid->PriceEntry().Count(), m_ask->PriceEntry().Count());
+    const int rows = qMax(n + 1, 2);
+    // The rows whose cells stand as the last picture wrote them; rows about to go lose their
+    // marks, so none comes back marked, and rows new or brought back are unknown.
+    const size_t kept = size_t(qMax(0, qMin(rows, grid->RowCount()) - 1));
+    for (TSideShown& side : m_shown) {
+        for (size_t i = kept; i < side.rows.size(); ++i)
+            for (int c = 0; c < 32; ++c)
+                if (side.rows[i].marked & (1u << c))
+                    grid->resetCell(c, int(i) + 1);
+        side.rows.resize(qMin(kept, side.rows.size()));
+        side.rows.resize(size_t(rows - 1));
+    }
+    grid->setRowCount(rows);
+    for (int r = 1; r <= n; ++r)
+        paintRowBackground(r);
     paintSide(*m_bid, m_ownBidPrices, true);
     paintSide(*m_ask, m_ownAskPrices, false);
-    grid->setRowCount(qMax(n + 1, 2));
-    m_texts.flush(grid, grid->RowCount());
+    m_shownGeneration = grid->TextGeneration();
 }
 
 void TEnhanceOrderDepthFr::paintSide(const TOrderDepthInfo& side, const QSet<QString>& ownPrices,
                                      bool bid) {
+    TSideShown& shown = m_shown[bid ? 0 : 1];
     const int priceCol = columnOf(bid ? kBidPrice : kAskPrice);
     const int qtyCol = columnOf(bid ? kBidQty : kAskQty);
-    const int sumCol = columnOf(bid ? kBidSum : kAskSum);
-    const int avgCol = columnOf(bid ? kBidAvg : kAskAvg);
+    const int sumCol = m_mode == 3 ? columnOf(bid ? kBidSum : kAskSum) : -1;
+    const int avgCol = m_mode == 3 ? columnOf(bid ? kBidAvg : kAskAvg) : -1;
+    const QString* levels = bid ? kBidLevels : kAskLevels;
+    int levelCols[3] = {-1, -1, -1};
+    if (m_mode >= 2)
+        for (int k = 0; k < 3; ++k)
+            levelCols[k] = columnOf(levels[k].toInt());
+    // A bucket's column by its level; a level of no bucket column (a negative quantity's)
+    // reads as column id 0.
+    const auto levelColumn = [&](const QString& level) {
+        for (int k = 0; k < 3; ++k)
+            if (level == levels[k])
+                return levelCols[k];
+        return columnOf(level.toInt());
+    };
+    // The quantity texts align to the side's maxima: when their widths change, every row's
+    // texts do.
+    const auto widthOf = [](int m) { return m == 0 ? 0 : int(QString::number(m).size()); };
     const TMaxSums max = GetMaxSumValue(side);
-    const QString levels[3] = {bid ? QStringLiteral("8") : QStringLiteral("11"),
-                               bid ? QStringLiteral("9") : QStringLiteral("12"),
-                               bid ? QStringLiteral("10") : QStringLiteral("13")};
     TMaxSums levelMax[3];
     if (m_mode >= 2)
         for (int k = 0; k < 3; ++k)
             levelMax[k] = GetMaxSumValueEx(side, levels[k]);
+    bool widthsMoved[4] = {};
+    for (int g = 0; g < 4; ++g) {
+        const TMaxSums& m = g == 0 ? max : levelMax[g - 1];
+        const int w[3] = {widthOf(m.qty), widthOf(m.orders), widthOf(m.combo)};
+        for (int j = 0; j < 3; ++j)
+            if (shown.widths[g][j] != w[j]) {
+                widthsMoved[g] = true;
+                shown.widths[g][j] = w[j];
+            }
+    }
     const rt::TColor selected = rt::clHighlight;
     qint64 running = 0;
     double amount = 0;
     rt::TColor colour = 0;
-    for (int i = 0; i < side.PriceEntry().Count(); ++i) {
-        const TPriceEntry& e = *side.PriceEntry().GetByIndex(i);
+    const int count = side.PriceEntry().Count();
+    for (int i = 0; i < int(shown.rows.size()); ++i) {
+        TRowShown& row = shown.rows[size_t(i)];
         const int r = i + 1;
-        m_texts.at(priceCol, r) = formatPrice(e.Price());
-        if (m_colorStyle == 1 && upDownColour(e.Price(), colour))
-            grid->setCellFontColor(priceCol, r, colour);
-        m_texts.at(qtyCol, r) = m_mode == 0 ? QString::number(e.QtySum())
-                                            : getQtyFormatEx(e.QtySum(), e.OrderSum(), e.ComboSum(),
-                                                             max.qty, max.orders, max.combo);
-        if (ownPrices.contains(e.Price()))
-            markCell(priceCol, r, m_orderTextColor);
+        if (i >= count) {
+            // The other side reaches further: this side's cells of the row are empty.
+            if (row.state == TRowShown::Empty)
+                continue;
+            for (int c :
+                 {priceCol, qtyCol, levelCols[0], levelCols[1], levelCols[2], sumCol, avgCol})
+                if (c >= 0)
+                    grid->setCells(c, r, QString());
+            for (int c = 0; c < 32; ++c)
+                if (row.marked & (1u << c))
+                    grid->resetCell(c, r);
+            row = TRowShown();
+            row.state = TRowShown::Empty;
+            continue;
+        }
+        const TPriceEntry& e = *side.PriceEntry().GetByIndex(i);
+        const bool known = row.state == TRowShown::Shown;
+        const bool own = !ownPrices.isEmpty() && ownPrices.contains(e.Price());
+        const quint32 priceBit = priceCol >= 0 ? 1u << priceCol : 0;
+        if (!known || row.own != own || row.price != e.Price()) {
+            if (row.marked & priceBit) {
+                grid->resetCell(priceCol, r);
+                row.marked &= ~priceBit;
+            }
+            grid->setCells(priceCol, r, formatPrice(e.Price()));
+            if (m_colorStyle == 1 && upDownColour(e.Price(), colour))
+                grid->setCellFontColor(priceCol, r, colour);
+            if (own)
+                markCell(priceCol, r, m_orderTextColor, row.marked);
+            if (!known || row.price != e.Price()) {
+                row.price = e.Price();
+                double v = 0;
+                row.priceValue = depthNumber(e.Price(), v) ? v : 0;
+            }
+            row.own = own;
+        }
+        if (!known || (m_mode != 0 && widthsMoved[0]) || row.qty != e.QtySum() ||
+            row.orders != e.OrderSum() || row.combo != e.ComboSum()) {
+            grid->setCells(qtyCol, r,
+                           m_mode == 0 ? QString::number(e.QtySum())
+                                       : getQtyFormatEx(e.QtySum(), e.OrderSum(), e.ComboSum(),
+                                                        max.qty, max.orders, max.combo));
+            row.qty = e.QtySum();
+            row.orders = e.OrderSum();
+            row.combo = e.ComboSum();
+        }
         if (m_mode >= 2) {
+            bool bucketsMoved = !known;
             for (int k = 0; k < 3; ++k) {
                 const TQtyEntry* b = e.QtyLevelHashList().find(levels[k]);
-                if (!b)
+                const int sums[3] = {b ? b->QtySum() : 0, b ? b->OrderSum() : 0,
+                                     b ? b->ComboSum() : 0};
+                if (known && !widthsMoved[k + 1] && row.bucket[k] == (b != nullptr) &&
+                    std::equal(sums, sums + 3, row.bucketSums[k]))
                     continue;
-                m_texts.at(columnOf(levels[k].toInt()), r) =
-                    getQtyFormatEx(b->QtySum(), b->OrderSum(), b->ComboSum(), levelMax[k].qty,
-                                   levelMax[k].orders, levelMax[k].combo);
+                bucketsMoved = true;
+                grid->setCells(levelCols[k], r,
+                               b ? getQtyFormatEx(sums[0], sums[1], sums[2], levelMax[k].qty,
+                                                  levelMax[k].orders, levelMax[k].combo)
+                                 : QString());
+                row.bucket[k] = b != nullptr;
+                std::copy(sums, sums + 3, row.bucketSums[k]);
             }
-            for (const TQtyEntry* b : GetSmallerQtyList(e))
-                markCell(columnOf(b->Level().toInt()), r, selected, true);
+            // A negative quantity's bucket has no column of its own but takes part in which
+            // buckets are the smallest.
+            const TQtyEntry* other = e.QtyLevelHashList().find(kNoLevel);
+            const int otherQty = other ? other->QtySum() : 0;
+            if (bucketsMoved || row.otherBucket != (other != nullptr) || row.otherQty != otherQty) {
+                row.otherBucket = other != nullptr;
+                row.otherQty = otherQty;
+                quint32 marks = 0;
+                for (const TQtyEntry* b : GetSmallerQtyList(e))
+                    if (const int c = levelColumn(b->Level()); c >= 0)
+                        marks |= 1u << c;
+                const quint32 gone = row.marked & ~priceBit & ~marks;
+                for (int c = 0; c < 32; ++c)
+                    if (gone & (1u << c))
+                        grid->resetCell(c, r);
+                row.marked &= ~gone;
+                for (int c = 0; c < 32; ++c)
+                    if (marks & (1u << c))
+                        markCell(c, r, selected, row.marked, true);
+            }
         }
-        if (m_mode == 3) {
-            QString t = e.Price().trimmed();
-            t.remove(u',');
-            running += e.QtySum();
-            amount += rt::StrToFloatDef(t, 0) * e.QtySum();
-            // Totals repeat from update to update: their texts are remembered.
-            m_texts.at(sumCol, r) =
-                cachedFormatfloat(QString::number(running), -1, true, false, true);
+        running += e.QtySum();
+        amount += row.priceValue * e.QtySum();
+        if (m_mode == 3 && (!known || row.running != running || row.amount != amount)) {
+            // A fill at the best price moves every running total of its side, each a
+            // different figure from the last: it is written from the number, without the
+            // text and the lookup the price texts go through.
+            grid->setCells(sumCol, r, myFormatfloat(double(running), -1, true, false, true));
             // No average until some quantity stands behind it.
             if (running == 0) {
-                continue;
+                grid->setCells(avgCol, r, QString());
+            } else {
+                const qint64 v = qint64(amount / double(running));
+                grid->setCells(avgCol, r,
+                               bid ? keptText(m_bidAvgTexts, v, [v] { return QString::number(v); })
+                                   : keptText(m_askAvgTexts, v, [this, v] {
+                                         return formatPrice(QString::number(v));
+                                     }));
+                if (m_colorStyle == 1 && upDownColour(double(v), colour))
+                    grid->setCellFontColor(avgCol, r, colour);
             }
-            const qint64 v = qint64(amount / double(running));
-            m_texts.at(avgCol, r) = bid ? QString::number(v) : formatPrice(QString::number(v));
-            if (m_colorStyle == 1 && upDownColour(double(v), colour))
-                grid->setCellFontColor(avgCol, r, colour);
         }
+        row.running = running;
+        row.amount = amount;
+        row.state = TRowShown::Shown;
     }
 }
 
-void TEnhanceOrderDepthFr::markCell(int col, int row, rt::TColor colour, bool selectedText) {
+void TEnhanceOrderDepthFr::markCell(int col, int row, rt::TColor colour, quint32& marked,
+                                    bool selectedText) {
     grid->setCellColor(col, row, colour);
     // A cell drawn as selected takes the selected text colour too, so it stays readable.
     if (selectedText)
         grid->setCellFontColor(col, row, rt::clHighlightText);
-    m_marked.append(QPoint(col, row));
+    marked |= 1u << col;
 }
 
 void TEnhanceOrderDepthFr::applyAlternateColor() {

@@ -29,22 +29,27 @@ QString depthRes(const char* name) {
     return zubResourceString(QLatin1String(name));
 }
 
-bool depthNumber(const QString& text, double& v) {
-    QString t = text.trimmed();
-    t.remove(u',');
-    return !t.isEmpty() && rt::TryStrToFloat(t, v);
-}
-
 }  // namespace
 
-QList<TOrderDepthRecord> splitOrderDepthList(const QString& text) {
+bool depthNumber(QStringView text, double& v) {
+    const QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    // Prices come without separators; a text that has them is read from a copy without.
+    if (!t.contains(u',')) {
+        return rt::TryStrToFloat(QString::fromRawData(t.data(), t.size()), v);
+    }
+    QString plain = t.toString();
+    plain.remove(u',');
+    return rt::TryStrToFloat(plain, v);
+}
+
+void splitOrderDepthViews(QStringView all, std::vector<TOrderDepthRecordView>& records) {
     // A book holds hundreds of records and arrives whole on every update: one pass over the
     // text, no lists of pieces in between.
-    QList<TOrderDepthRecord> records;
-    if (text.isEmpty())
-        return records;
-    records.reserve(text.count(u',') + 1);
-    const QStringView all(text);
+    records.clear();
+    if (all.isEmpty())
+        return;
     qsizetype start = 0;
     while (start <= all.size()) {
         qsizetype end = all.indexOf(u',', start);
@@ -58,22 +63,32 @@ QList<TOrderDepthRecord> splitOrderDepthList(const QString& text) {
                 cuts[found++] = i;
         // The first three fields must be there (a fourth colon or the end closes the price).
         if (found >= 2) {
-            TOrderDepthRecord r;
-            r.orderID = part.left(cuts[0]).toString();
-            r.qty = part.mid(cuts[0] + 1, cuts[1] - cuts[0] - 1).toString();
+            TOrderDepthRecordView r;
+            r.orderID = part.left(cuts[0]);
+            r.qty = part.mid(cuts[0] + 1, cuts[1] - cuts[0] - 1);
             const qsizetype priceEnd = found == 3 ? cuts[2] : part.size();
-            r.price = part.mid(cuts[1] + 1, priceEnd - cuts[1] - 1).toString();
+            r.price = part.mid(cuts[1] + 1, priceEnd - cuts[1] - 1);
             if (found == 3) {
                 QStringView type = part.mid(cuts[2] + 1);
                 const qsizetype colon = type.indexOf(u':');
                 if (colon >= 0)
                     type = type.left(colon);
-                r.orderType = rt::StrToIntDef(type.toString(), 0);
+                r.orderType = rt::StrToIntDef(QString::fromRawData(type.data(), type.size()), 0);
             }
-            records.append(r);
+            records.push_back(r);
         }
         start = end + 1;
     }
+}
+
+QList<TOrderDepthRecord> splitOrderDepthList(const QString& text) {
+    std::vector<TOrderDepthRecordView> views;
+    splitOrderDepthViews(text, views);
+    QList<TOrderDepthRecord> records;
+    records.reserve(qsizetype(views.size()));
+    for (const TOrderDepthRecordView& v : views)
+        records.append(TOrderDepthRecord{v.orderID.toString(), v.qty.toString(), v.price.toString(),
+                                         v.orderType});
     return records;
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -27,6 +28,16 @@ struct TOrderDepthRecord {
 // Records separated by ","; a record counts when its first three fields are present (they may
 // be empty); a missing or unreadable type is 0, a plain order.
 QList<TOrderDepthRecord> splitOrderDepthList(const QString& text);
+// The same records as views into the list's text, which must outlive them; `records` is
+// emptied first, so a caller can keep one vector from update to update.
+struct TOrderDepthRecordView {
+    QStringView orderID, qty, price;
+    int orderType = 0;
+};
+void splitOrderDepthViews(QStringView text, std::vector<TOrderDepthRecordView>& records);
+// A price of a record as a number: blanks around it and thousands separators are ignored;
+// false for an empty text or no number.
+bool depthNumber(QStringView text, double& v);
 
 // The data rows' texts as one paint builds them (row 1 on), written to the grid once at the
 // end: a cell that keeps its text keeps its laid-out text, so a busy book repaints cheaply.

@@ -283,6 +283,98 @@ TEST(EnhancedOrderDepth, ModesRebuildColumnsFromTheModelsAndBadModesAreRefused) 
     EXPECT_EQ(fr.grid->Cells(fr.columnOf(1), 1), "100");
 }
 
+// What a picture shows: every cell's text and background, and the text colour of a cell that
+// has a text, row by row.
+std::vector<std::string> pictureOf(const rt::TStringGrid* g) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < g->RowCount(); ++r) {
+        std::string row;
+        for (int c = 0; c < g->ColCount(); ++c) {
+            const QString text = g->Cells(c, r);
+            row += text.toStdString() + '|' + std::to_string(g->CellColor(c, r)) + '|' +
+                   (text.isEmpty() ? std::string() : std::to_string(g->CellFontColor(c, r))) + "  ";
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The frame keeps both sides and writes only the cells an update moved: after every book of
+// a run of them its picture is the one a new frame draws from that book alone.
+class EnhancedPictureByDifference : public ::testing::TestWithParam<int> {};
+
+TEST_P(EnhancedPictureByDifference, UpdatesLeaveThePictureOfAFreshFrame) {
+    FakePriceSource source;
+    source.feed("TST1", "image|TST1|0|TST1|31|99|");  // the reference price the colours follow
+    TElHashList own;
+    own.AddItem("2", nullptr);
+    own.AddItem("12", nullptr);
+    const auto setUp = [&](TEnhanceOrderDepthFr& fr) {
+        fr.OrderIDList = &own;
+        fr.SetColorStyle(1);
+        fr.setAlternateColor(0x00445566);
+        fr.setAlternateInterval(2);
+        fr.setColList(GetParam());
+        fr.setSymbol("TST1");
+    };
+    const QByteArray books[] = {
+        "416|1:5:100:0,2:20:100:0,3:60:99:0,4:2:98:2,5:7:97:0|"
+        "417|11:4:101:0,12:30:101:0,13:70:102:0,14:1:103:0|",
+        // The best orders partly filled, one joins the back of its price.
+        "416|1:2:100:0,2:20:100:0,3:60:99:0,4:2:98:2,5:7:97:0,6:3:97:0|"
+        "417|11:1:101:0,12:30:101:0,13:70:102:0,14:1:103:0|",
+        // Filled and cancelled; the own order 2 moves to another price; the asks grow.
+        "416|2:20:99:0,3:60:99:0,4:2:98:2,5:7:97:0,6:3:97:0|"
+        "417|12:30:101:0,13:70:102:0,14:1:103:0,15:200:104:0,16:5:105:0|",
+        // One side longer than the other, an order into a smaller bucket.
+        "416|2:20:99:0,3:4:99:0,4:2:98:2,5:7:97:0,6:3:97:0,7:1:96:0,8:1:95:0,9:1:94:0|"
+        "417|13:70:102:0|",
+        // A better price in front and wider maxima; a combination order joins the asks.
+        "416|10:1000:101:0,2:20:99:0,3:4:99:0,4:2:98:2,7:1:96:0|417|13:70:102:0,17:9:103:1|",
+        // Records that are left out: a quantity and (in the full mode) a price no number.
+        "416|10:1000:101:0,2:20:99:0,18:x:99:0,19:3:abc:0|417|13:70:102:0|",
+        "416||417||",
+        // The whole first image again, then its prices in another order.
+        "416|1:5:100:0,2:20:100:0,3:60:99:0,4:2:98:2,5:7:97:0|"
+        "417|11:4:101:0,12:30:101:0,13:70:102:0,14:1:103:0|",
+        "416|5:7:97:0,1:5:100:0,3:60:99:0,2:20:100:0|417|13:70:102:0,11:4:101:0,12:30:101:0|",
+    };
+    TEnhanceOrderDepthFr kept;
+    source.feed("ORDERDEPTH_HKFE_TST1", "image|ORDERDEPTH_HKFE_TST1|" + books[0]);
+    setUp(kept);
+    for (size_t i = 0; i < std::size(books); ++i) {
+        if (i > 0)
+            source.feed("ORDERDEPTH_HKFE_TST1", "update|ORDERDEPTH_HKFE_TST1|" + books[i]);
+        TEnhanceOrderDepthFr fresh;
+        setUp(fresh);
+        EXPECT_EQ(pictureOf(kept.grid), pictureOf(fresh.grid)) << "book " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EnhancedPictureByDifference, ::testing::Values(0, 1, 2, 3));
+
+// The instrument's image may come after the first book: the reference price it brings colours
+// every row of the next update, the rows the update left alone included.
+TEST(EnhancedOrderDepth, AnImageArrivingAfterTheBookRecoloursEveryRow) {
+    FakePriceSource source;
+    const auto setUp = [](TEnhanceOrderDepthFr& fr) {
+        fr.SetColorStyle(1);
+        fr.setColList(3);
+        fr.setSymbol("TST1");
+    };
+    source.feed("ORDERDEPTH_HKFE_TST1",
+                "image|ORDERDEPTH_HKFE_TST1|416|1:5:100:0,2:3:99:0,3:4:98:0|417|4:2:101:0|");
+    TEnhanceOrderDepthFr kept;
+    setUp(kept);
+    source.feed("TST1", "image|TST1|0|TST1|31|99|");
+    source.feed("ORDERDEPTH_HKFE_TST1",
+                "update|ORDERDEPTH_HKFE_TST1|416|1:5:100:0,2:3:99:0,3:4:98:0|417|4:1:101:0|");
+    TEnhanceOrderDepthFr fresh;
+    setUp(fresh);
+    EXPECT_EQ(fresh.referencePrice(), 99);
+    EXPECT_EQ(pictureOf(kept.grid), pictureOf(fresh.grid));
+}
+
 TEST(EnhancedOrderDepth, FormatsQuantitiesToTheirMaxima) {
     EXPECT_EQ(TEnhanceOrderDepthFr::getQtyFormatEx(35, 3, 0, 120, 12, 0), " 35( 3)");
     EXPECT_EQ(TEnhanceOrderDepthFr::IntegerFormatEx(0, 120), "   ");

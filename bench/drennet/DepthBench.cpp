@@ -1,8 +1,9 @@
 // The depth frames under a busy book, offscreen. An order book of 300 orders a side (three a
 // price) is sent whole on every update, as the order-depth server does; each update is
-// decoded into the item, the frame rebuilds its picture from it and the window (400 x 600, the
-// default size of the order-depth views) gets the paint the event loop delivers next: the
-// cells whose text or colour changed. BM_EnhancedOrderDepthUpdate/1 repaints the whole window
+// decoded into the item, the frame brings its picture to it (the enhanced frame its two kept
+// sides, by order id, and the cells the update moved) and the window (400 x 600, the default
+// size of the order-depth views) gets the paint the event loop delivers next: the cells whose
+// text or colour changed. BM_EnhancedOrderDepthUpdate/1 repaints the whole window
 // after every update instead, the most one update can cost.
 // BM_OrderBookDecodeFloor is the floor of the same run: decoding the update line alone.
 
@@ -143,8 +144,8 @@ void playBook(benchmark::State& state, BookFixture<Frame>& f, bool wholeRepaint 
     rt::Clock::reset();
 }
 
-// Mode 3 (full): both models rebuilt from the update, then the changed cells painted (0) or
-// the whole window (1).
+// Mode 3 (full): both sides brought to the update's book and the cells it moved written, then
+// the changed cells painted (0) or the whole window (1).
 void BM_EnhancedOrderDepthUpdate(benchmark::State& state) {
     BookFixture<TEnhanceOrderDepthFr> f;
     f.frame->setColList(3);

@@ -20,10 +20,16 @@ AccountCurrencyFeed::AccountCurrencyFeed(OrderServerSimulator& orders, MdsSimula
     m_orders.onPublished = [this](const QString& name, const OrderServerSimulator::Record& record) {
         carry(name, record);
     };
+    // The desk opens every currency item of an account when it follows it; one of a currency
+    // the account comes to hold later in the day (its first dollar fill) reaches it then.
+    m_accounts.bornLater = [](const QString& name) {
+        return name.startsWith(QLatin1String("ACCT_")) && name.count(u'_') >= 2;
+    };
 }
 
 AccountCurrencyFeed::~AccountCurrencyFeed() {
     m_orders.onPublished = nullptr;
+    m_accounts.bornLater = nullptr;
 }
 
 bool AccountCurrencyFeed::isCurrencyItem(const QString& name,

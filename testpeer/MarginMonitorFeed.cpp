@@ -143,14 +143,18 @@ void MarginMonitorFeed::refresh() {
         if (item.isEmpty())
             continue;
         // A program that keeps currencies follows the account's currency item: one that has
-        // none yet starts from the account's figures, all in its own currency (as a fill
-        // starts it), so that the risk figures reach it as well.
+        // none yet starts from the account's balance row of the currency, or without one from
+        // the account's figures, all in its own currency (as a fill starts it), so that the
+        // risk figures reach it as well. (The totals of an account that holds other currencies
+        // are not its own currency's.)
         const QString currency = item.value(23).isEmpty() ? QStringLiteral("HKD") : item.value(23);
         const QString currencyItem = QStringLiteral("ACCT_") + account + u'_' + currency;
         // (An item never filed answers with the account and currency alone.)
         if (!m_orders.recordsOf(currencyItem).value(0).contains(156)) {
             QByteArray pairs;
-            OrderServerSimulator::Record start = item;
+            OrderServerSimulator::Record start = m_orders.currencyBalanceStart(account, currency);
+            if (start.isEmpty())
+                start = item;
             start.insert(23, currency);
             for (auto it = start.cbegin(); it != start.cend(); ++it)
                 pairs += QByteArray::number(it.key()) + '|' + it.value().toUtf8() + '|';

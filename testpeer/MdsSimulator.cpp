@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace testpeer {
 
@@ -499,6 +500,16 @@ bool MdsSimulator::addPage(const QString& number, const QString& file,
 
 void MdsSimulator::setImage(const QString& symbol, const QByteArray& pairs) {
     m_images[symbol] = pairs;
+    for (const auto& [waiting, live] : std::exchange(m_waiting, {})) {
+        if (waiting.symbol != symbol) {
+            m_waiting.append({waiting, live});
+            continue;
+        }
+        m_server.sendLine(waiting.clientId, "image|" + waiting.key + "|" + imageOf(symbol));
+        if (live)
+            m_live.append(waiting);
+        m_liveIndexStale = true;
+    }
 }
 
 void MdsSimulator::addUpdate(const QString& symbol, const QByteArray& pairs) {
@@ -672,6 +683,11 @@ void MdsSimulator::open(int clientId, const QByteArray& key, const QString& name
         return;
     }
     const auto image = m_images.constFind(name);
+    if (image == m_images.constEnd() && bornLater && bornLater(name)) {
+        dropSubscriptions(clientId, key);
+        m_waiting.append({Subscription{clientId, key, name}, live});
+        return;
+    }
     if (image == m_images.constEnd()) {
         refuse(clientId, key, name);
         return;
@@ -746,6 +762,9 @@ void MdsSimulator::dropSubscriptions(int clientId, const QByteArray& key) {
     });
     m_listSubs.removeIf([&](const ListSubscription& s) {
         return s.clientId == clientId && (key.isEmpty() || s.key == key);
+    });
+    m_waiting.removeIf([&](const QPair<Subscription, bool>& w) {
+        return w.first.clientId == clientId && (key.isEmpty() || w.first.key == key);
     });
 }
 

@@ -47,7 +47,12 @@ public:
     bool loadInstrumentsText(const QByteArray& text, QString* error = nullptr);
 
     // Editing the instruments from a test; pairs as on the wire ("3|61.5|33|09:30:05|").
+    // The first image of an item answers the opens that wait for it (bornLater).
     void setImage(const QString& symbol, const QByteArray& pairs);
+    // Whether an item the server does not hold yet may be born through the day (an account's
+    // currency item starts with the account's first money of the currency): an open of it
+    // waits for its first image instead of being refused as an unknown symbol.
+    std::function<bool(const QString& name)> bornLater;
     void addUpdate(const QString& symbol, const QByteArray& pairs);
     void setGroup(const QString& name, const QStringList& members);
     void setListRows(const QString& name, const QList<QByteArray>& rows);
@@ -130,6 +135,8 @@ private:
     QHash<QString, QStringList> m_groups;
     QHash<QString, QList<QByteArray>> m_rows;
     QList<Subscription> m_live;
+    // Opens waiting for an item to be born, and whether each asked for its updates.
+    QList<QPair<Subscription, bool>> m_waiting;
     // The live subscriptions by symbol, rebuilt when they change.
     QHash<QString, QList<qsizetype>> m_liveIndex;
     bool m_liveIndexStale = true;

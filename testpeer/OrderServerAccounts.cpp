@@ -17,7 +17,89 @@ QString amount(double value) {
     return QString::number(value, 'f', 2);
 }
 
+// The figures of an account item that are its currencies' money converted into its own: what
+// a fill moves (cash, trading limit, market value, held and maintenance margin, realised P&L,
+// the day's bought and sold value). The day's start (185, 186) stays at the opening rate.
+constexpr int kConvertedTotals[] = {156, 155, 998, 604, 606, 607, 991, 990};
+
 }  // namespace
+
+bool OrderServerSimulator::keptApart(const QString& currency) const {
+    for (const QueryRow& q : m_queries)
+        if (q.name == QLatin1String("LoadCurrencyInfo") &&
+            q.attrs.value(200) == QLatin1String("UnConvertCur"))
+            for (const QString& code : q.attrs.value(201).split(u',', Qt::SkipEmptyParts))
+                if (code.trimmed().compare(currency, Qt::CaseInsensitive) == 0)
+                    return true;
+    return false;
+}
+
+double OrderServerSimulator::convertedShare(const Record& accountItem,
+                                            const QString& currency) const {
+    const QString own =
+        accountItem.value(23).isEmpty() ? QStringLiteral("HKD") : accountItem.value(23);
+    if (currency == own)
+        return 1.0;
+    return keptApart(currency) ? 0.0 : rateOf(currency) / rateOf(own);
+}
+
+void OrderServerSimulator::publishAccount(const QString& accountId, Record item) {
+    const QString name = QStringLiteral("ACCT_") + accountId;
+    m_items.insert(name, item);
+    publishRecord(name, item, false);
+    // An internet client opens no item of its own account (its id is the user id): its
+    // figures reach it as an account reply, which goes again whenever they move.
+    const QString currencyCode = item.value(23).isEmpty() ? QStringLiteral("HKD") : item.value(23);
+    item.insert(10, accountId);
+    item.insert(23, currencyCode);
+    for (auto it = m_itsUsers.cbegin(); it != m_itsUsers.cend(); ++it)
+        if (it.value().compare(accountId, Qt::CaseInsensitive) == 0)
+            reply(m_its, it.key(), "queryaccount|" + pairsOf(item));
+}
+
+void OrderServerSimulator::reconvertAccounts(const QString& currency, double before, double after) {
+    if (currency.isEmpty() || std::fabs(after - before) < 1e-12 || keptApart(currency))
+        return;
+    // The accounts that hold the currency: those with its item, and those whose balance row
+    // names it before anything started the item.
+    QStringList holders;
+    const auto hold = [&holders](const QString& id) {
+        if (!id.isEmpty() && !holders.contains(id, Qt::CaseInsensitive))
+            holders << id;
+    };
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        if (it.value().value(23) == currency &&
+            it.key() == QStringLiteral("ACCT_") + it.value().value(10) + u'_' + currency)
+            hold(it.value().value(10));
+    for (const QueryRow& q : m_queries)
+        if (q.name == QLatin1String("LoadCurrencyBal") && q.attrs.value(23) == currency)
+            hold(q.attrs.value(10).trimmed());
+    for (const QString& id : holders) {
+        // A master's combined item is its members' sum, made again as they move.
+        Record item = account(id);
+        if (item.isEmpty() || id.startsWith(QLatin1String("M*_")))
+            continue;
+        const QString own = item.value(23).isEmpty() ? QStringLiteral("HKD") : item.value(23);
+        if (own == currency)
+            continue;
+        Record money = m_items.value(QStringLiteral("ACCT_") + id + u'_' + currency);
+        if (money.isEmpty())
+            money = currencyBalanceStart(id, currency);
+        // Each converted figure holds the money at the old rate: it moves by the money times
+        // the rate's move, in the account's own currency.
+        const double by = (after - before) / rateOf(own);
+        bool moved = false;
+        for (int field : kConvertedTotals) {
+            const double held = money.value(field).toDouble();
+            if (std::fabs(held) < 0.005)
+                continue;
+            item.insert(field, amount(item.value(field).toDouble() + held * by));
+            moved = true;
+        }
+        if (moved)
+            publishAccount(id, item);
+    }
+}
 
 OrderServerSimulator::Record OrderServerSimulator::account(const QString& accountId) const {
     const QList<Record> records = recordsOf(QStringLiteral("ACCT_") + accountId);
@@ -127,11 +209,13 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     // A fill in another currency than the account's (a US-dollar stock of a Hong Kong
     // account) is worked out in its own currency, charges and all; it moves that currency's
     // item as it stands and the account's totals converted at the rate of the moment.
+    // A currency kept apart stays in its own item and moves none of the totals.
     const QString tradeCurrency = order.value(23).isEmpty() ? currencyCode : order.value(23);
     const bool foreign = tradeCurrency != currencyCode;
-    const double factor = foreign ? rateOf(tradeCurrency) / rateOf(currencyCode) : 1.0;
+    const double factor = convertedShare(item, tradeCurrency);
     const AccountMove move = bookFill(order, qty, price);
     recordBackOfficeTrade(order, qty, price, move);
+    // The figures of kConvertedTotals, each with its move.
     const QList<QPair<int, double>> moved{{156, move.cash},        {155, move.limit},
                                           {998, move.marketValue}, {604, move.margin},
                                           {606, move.maintenance}, {607, move.realised},
@@ -142,17 +226,7 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
                 r.insert(id, amount(r.value(id).toDouble() + delta * by));
     };
     apply(item, factor);
-    m_items.insert(name, item);
-    publishRecord(name, item, false);
-    // An internet client opens no item of its own account (its id is the user id): its
-    // figures reach it as an account reply, which goes again whenever a fill moves them.
-    for (auto it = m_itsUsers.cbegin(); it != m_itsUsers.cend(); ++it)
-        if (it.value().compare(accountId, Qt::CaseInsensitive) == 0) {
-            Record figures = item;
-            figures.insert(10, accountId);
-            figures.insert(23, currencyCode);
-            reply(m_its, it.key(), "queryaccount|" + pairsOf(figures));
-        }
+    publishAccount(accountId, item);
     // The same move on the currency item of the fill's currency of the account distribution.
     const QString currencyName = name + u'_' + tradeCurrency;
     // An account without its currency item yet holds all of its figures in that currency:
@@ -208,31 +282,21 @@ void OrderServerSimulator::bindInstruments(const MdsSimulator& mds) {
 
 void OrderServerSimulator::setAccountAttribute(const QString& accountId, int attribute,
                                                const QString& value) {
-    const QString name = QStringLiteral("ACCT_") + accountId;
     Record item = account(accountId);
     if (item.isEmpty())
         return;
     item.insert(attribute, value);
-    m_items.insert(name, item);
-    publishRecord(name, item, false);
+    publishAccount(accountId, item);
     // The same figure on the currency item of the account's own currency, which a program
-    // that keeps currencies follows instead, and to the internet client of the account,
-    // which hears its figures as an account reply.
+    // that keeps currencies follows instead.
     const QString currencyCode = item.value(23).isEmpty() ? QStringLiteral("HKD") : item.value(23);
-    const QString currencyName = name + u'_' + currencyCode;
+    const QString currencyName = QStringLiteral("ACCT_") + accountId + u'_' + currencyCode;
     if (m_items.contains(currencyName)) {
         Record currency = m_items.value(currencyName);
         currency.insert(attribute, value);
         m_items.insert(currencyName, currency);
         publishRecord(currencyName, currency, false);
     }
-    for (auto it = m_itsUsers.cbegin(); it != m_itsUsers.cend(); ++it)
-        if (it.value().compare(accountId, Qt::CaseInsensitive) == 0) {
-            Record figures = item;
-            figures.insert(10, accountId);
-            figures.insert(23, currencyCode);
-            reply(m_its, it.key(), "queryaccount|" + pairsOf(figures));
-        }
 }
 
 void OrderServerSimulator::consentQuery(int clientId, const Record& request) {

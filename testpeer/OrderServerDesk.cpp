@@ -313,18 +313,12 @@ void OrderServerSimulator::moveCash(const QString& accountId, const QString& cur
     if (item.isEmpty())
         return;
     // Cash paid in or taken out moves what the account may trade with it, as a fill's cash
-    // does.
-    item.insert(156, amount(item.value(156).toDouble() + delta * rateOf(currency)));
+    // does; money of a currency kept apart stays in its own item.
+    const double share = convertedShare(item, currency);
+    item.insert(156, amount(item.value(156).toDouble() + delta * share));
     if (item.contains(155))
-        item.insert(155, amount(item.value(155).toDouble() + delta * rateOf(currency)));
-    m_items.insert(name, item);
-    publishRecord(name, item, false);
-    for (auto it = m_itsUsers.cbegin(); it != m_itsUsers.cend(); ++it)
-        if (it.value().compare(accountId, Qt::CaseInsensitive) == 0) {
-            Record figures = item;
-            figures.insert(10, accountId);
-            reply(m_its, it.key(), "queryaccount|" + pairsOf(figures));
-        }
+        item.insert(155, amount(item.value(155).toDouble() + delta * share));
+    publishAccount(accountId, item);
 }
 
 void OrderServerSimulator::buyingBalance(LineServer& server, int clientId, const Record& pairs) {

@@ -853,6 +853,10 @@ int OrderServerSimulator::pushItem(const QString& name, const QByteArray& pairs)
     if (m_rows.contains(name))
         return pushListRow(name, pairs);
     const Record changes = parsePairs(QString::fromUtf8(pairs));
+    // A rate item is "<ccy>=": what it held before, to move the totals converted at it.
+    const bool rate = name.endsWith(u'=') && changes.contains(3);
+    const QString currency = rate ? name.chopped(1) : QString();
+    const double rateBefore = rate ? rateOf(currency) : 0;
     Record& item = m_items[name];
     for (auto it = changes.begin(); it != changes.end(); ++it)
         item.insert(it.key(), it.value());
@@ -870,6 +874,9 @@ int OrderServerSimulator::pushItem(const QString& name, const QByteArray& pairs)
         reply(*l.server, l.clientId, "update|" + key + "|" + pairsOf(changes));
         ++sent;
     }
+    // The clients hear the rate before the totals worked at it.
+    if (rate)
+        reconvertAccounts(currency, rateBefore, rateOf(currency));
     return sent;
 }
 

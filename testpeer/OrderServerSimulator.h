@@ -83,6 +83,9 @@ public:
     bool hasItem(const QString& name) const { return m_items.contains(name); }
     // A record as the wire carries it: "<id>|<value>|" per attribute, in id order.
     static QByteArray pairsOf(const Record& record);
+    // The balance the internet and AE clients read for an account and currency
+    // (LoadCurrencyBal): where the currency item starts; empty when no row names it.
+    Record currencyBalanceStart(const QString& accountId, const QString& currency) const;
     // Sets one attribute of a known account's item (ACCT_<account>) and publishes it, as the
     // back office does when it changes an account's risk figures.
     void setAccountAttribute(const QString& accountId, int attribute, const QString& value);
@@ -177,7 +180,8 @@ public:
     bool dropAfterAdd = false;
     void setCase(const QString& name, const QString& value);
     // Merges the pairs ("33|09:30:00|") into a named item and sends them as an update to
-    // its live subscribers on both feeds; the number of lines sent.
+    // its live subscribers on both feeds; the number of lines sent. A rate that moves
+    // ("USD=" with 3) also moves the accounts' totals that hold money of its currency.
     int pushItem(const QString& name, const QByteArray& pairs);
     // A row of a row list ("row" lines of the fixture, e.g. SPANFILE), keyed by its attribute
     // 0: a new key appends a row, a known one updates it; the row goes out to the list's
@@ -354,9 +358,6 @@ private:
         Record attrs;
     };
 
-    // The balance the internet and AE clients read for an account and currency
-    // (LoadCurrencyBal): where the currency item starts; empty when no row names it.
-    Record currencyBalanceStart(const QString& accountId, const QString& currency) const;
     // An internet or AE client opening an account's currency item (ACCT_<account>_<currency>)
     // before anything moved it: the item starts from the account's balance row, so the
     // opening image already carries the day's trading limit. False when no row names it.
@@ -378,6 +379,19 @@ private:
         double cash = 0, limit = 0, marketValue = 0, margin = 0, maintenance = 0, realised = 0;
         double bought = 0, sold = 0;
     };
+    // Whether the server's users keep the currency apart (LoadCurrencyInfo's UnConvertCur):
+    // its money stays in its own currency item and never reaches the account's totals.
+    bool keptApart(const QString& currency) const;
+    // What one unit of a currency adds to the totals of an account item: the currency's rate
+    // over the account's own currency's, 0 for a currency kept apart.
+    double convertedShare(const Record& accountItem, const QString& currency) const;
+    // Stores an account's item and publishes it: to its subscribers, and as an account reply
+    // to the internet client whose own account it is.
+    void publishAccount(const QString& accountId, Record item);
+    // A rate moved: every account holding money of the currency (a currency item, or a
+    // balance row not yet started) has the figures of that money in its totals worked again
+    // at the new rate, and its item published, as a fill's would be.
+    void reconvertAccounts(const QString& currency, double before, double after);
     AccountMove bookFill(const Record& order, double qty, double price);
     struct Instrument {
         int productType = 1;

@@ -86,17 +86,42 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
         EXPECT_EQ(figure(view, key("HKD"), "Initial_Trading_Limit"), 800000);
         EXPECT_EQ(figure(view, key("USD"), "Initial_Cash_Balance"), usdStart);
         EXPECT_EQ(figure(view, group, "Initial_Cash_Balance"), hkdStart + usdStart * 7.80);
-        const double serverLimit =
-            day.orders->recordsOf(QStringLiteral("ACCT_") + key("HKD")).value(0).value(155).toDouble();
-        EXPECT_GT(serverLimit, 0);
+        // The server's figure as it stands when the view is read: the demo's resting orders
+        // of the account fill through the day.
+        const auto serverLimit = [&] {
+            return day.orders->recordsOf(QStringLiteral("ACCT_") + key("HKD"))
+                .value(0)
+                .value(155)
+                .toDouble();
+        };
         kx2test::waitUntil(
             [&] {
                 view->RefreshTick();
-                return figure(view, key("HKD"), "Unrealized_Trading_Limit") == serverLimit;
+                return figure(view, key("HKD"), "Unrealized_Trading_Limit") == serverLimit();
             },
             5000);
-        EXPECT_EQ(figure(view, key("HKD"), "Unrealized_Trading_Limit"), serverLimit);
+        EXPECT_EQ(figure(view, key("HKD"), "Unrealized_Trading_Limit"), serverLimit());
         EXPECT_GT(figure(view, key("HKD"), "Unrealized_Trading_Limit"), 0);
+
+        // The group's cash, limit and day's bought value are its rows' at the rate in force,
+        // as a person adds them up from the view: the Hong Kong dollars and the US dollars at
+        // the dollar's rate of the moment, whenever the demo's rate last swung and whatever
+        // the account's resting orders filled; the yen, kept apart, not among them.
+        for (const char* caption :
+             {"Unrealized_Cash_Balance", "Unrealized_Trading_Limit", "Total_Buy"}) {
+            const auto rows = [&] {
+                const double usd = TCurrencyProcessor::GetInstance().GetCurrencys("USD").Rate;
+                return figure(view, key("HKD"), caption) + figure(view, key("USD"), caption) * usd;
+            };
+            EXPECT_TRUE(kx2test::waitUntil(
+                [&] {
+                    view->RefreshTick();
+                    return std::fabs(figure(view, group, caption) - rows()) < 0.01;
+                },
+                5000))
+                << caption << ": the group's " << figure(view, group, caption) << ", its rows' "
+                << rows();
+        }
 
         // The day's start of the total: the group's, which holds the dollars at their rate
         // already, and the yen once at theirs. The internet client's group starts at 500,000

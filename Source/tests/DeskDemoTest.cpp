@@ -3,6 +3,8 @@
 // and the views show afterwards.
 #include "Kx2StartUp.h"
 
+#include "CurrencyProcessor.h"
+
 #include "DemoStartUpTest.h"
 #include "DemoTickets.h"
 #include "DialogAnswerer.h"
@@ -799,6 +801,20 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
     TFormMain* form = nullptr;
     QStringList offered, summary, positions, currencies, apartSummary;
     QString shown;
+    // The internet client's own cash in the base currency as it stands when the summary is
+    // read: its 500,000 HKD and its 10,000 USD at the dollar's rate in force (7.80 at the
+    // start of the day, 7.81 once the demo's rate moved), its yen held apart.
+    const auto ownCash = [] {
+        return 500000 +
+               10000 * TCurrencyProcessor::GetInstance().GetCurrencys(QStringLiteral("USD")).Rate;
+    };
+    const auto summaryValue = [](TKx2AccountInfoFrm* view, const QString& caption) {
+        for (int r = 0; r < view->FMyGridView->RowCount(); ++r)
+            if (view->FMyGridView->Cells(0, r) == caption)
+                return QString(view->FMyGridView->Cells(1, r)).remove(u',').toDouble();
+        return qQNaN();
+    };
+    double cashShown = qQNaN(), cashAtRate = qQNaN();
     runDesk(form, [&] {
         TKx2AccountInfoFrm* view = nullptr;
         for (TFormChild* host : form->HostWindows())
@@ -827,9 +843,14 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
         kx2test::waitUntil(
             [&] {
                 return (!*mode || !view->FMyGridView->Cells(1, 1).isEmpty()) &&
-                       !view->PositionGrid->Cells(0, 1).isEmpty();
+                       !view->PositionGrid->Cells(0, 1).isEmpty() &&
+                       (QLatin1String(mode) != "i" ||
+                        std::fabs(summaryValue(view, QStringLiteral("CashBal")) - ownCash()) <
+                            0.005);
             },
             5000);
+        cashShown = summaryValue(view, QStringLiteral("CashBal"));
+        cashAtRate = ownCash();
         shown = view->AccountId();
         for (int r = 0; r < view->FMyGridView->RowCount(); ++r)
             summary << view->FMyGridView->Cells(0, r) + u'=' + view->FMyGridView->Cells(1, r);
@@ -864,13 +885,14 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
     if (*mode)
         EXPECT_FALSE(summary.filter(QRegularExpression(QStringLiteral("^CashBal=.+"))).isEmpty())
             << summary.join(u'|').toStdString();
-    // The internet client's own account in the base currency: its HKD and USD balances at
-    // 7.80 (its yen are held apart) (500,000 + 10,000 x 7.80 = 578,000 cash; trading limits 800,000 + 0), and the NAV
-    // as P&L (none before a fill) plus the start-of-day cash.
+    // The internet client's own account in the base currency: its HKD and USD balances, the
+    // dollars at the rate in force (its yen are held apart): 500,000 + 10,000 x 7.80 = 578,000
+    // at the start of the day, which its start-of-day cash keeps; trading limits 800,000 + 0.
+    // The NAV is the P&L (none before a fill) plus the start-of-day cash.
     if (QLatin1String(mode) == "i") {
-        for (const char* row : {"CashBal=578,000.00", "BODCashBal=578,000.00",
-                                "TradeLimit=800,000.00", "BODTradeLimit=800,000.00",
-                                "NAV=578,000.00"})
+        EXPECT_NEAR(cashShown, cashAtRate, 0.005) << summary.join(u'|').toStdString();
+        for (const char* row : {"BODCashBal=578,000.00", "TradeLimit=800,000.00",
+                                "BODTradeLimit=800,000.00", "NAV=578,000.00"})
             EXPECT_TRUE(summary.contains(QLatin1String(row)))
                 << row << " in " << summary.join(u'|').toStdString();
         // Yen are the currency held apart; the dollars are in the group.

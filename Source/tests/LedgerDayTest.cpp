@@ -237,21 +237,87 @@ QHash<QString, QList<Row>> rowsBySymbol(rt::TStringGrid* grid) {
 
 using Rows = QHash<QString, QList<Row>>;
 
-// The demo's start of the ledger's accounts (initial cash balance and trading limit): the
-// desk's and the executive's client A2, the internet client's own DEMO.
-struct Start {
-    double cash, limit;
-};
-Start startOf(const QString& account) {
-    return account == QLatin1String("DEMO") ? Start{500000, 800000} : Start{300000, 1000000};
+// The demo's users keep yen apart (its UnConvertCur): an account's yen are never converted
+// into its group, only added into its total at their rate.
+bool keptApart(const QString& currency) {
+    return currency == QLatin1String("JPY");
 }
 
-// What one unit of a holding's currency is worth in the program's base currency, as the
-// program's currency model has the day's rate now (the P&L engines value in it).
-double baseRate(const Ledger::Holding& h) {
-    if (h.currency == QLatin1String("HKD"))
+// What one unit of a currency is worth in the program's base currency, as the program's
+// currency model has the rate now (the P&L engines value in it, the order server works the
+// accounts' totals at it whenever it moves).
+double rateNow(const QString& currency) {
+    if (currency == QLatin1String("HKD"))
         return 1;
-    return TCurrencyProcessor::GetInstance().GetCurrencyData(h.currency).Rate;
+    return TCurrencyProcessor::GetInstance().GetCurrencyData(currency).Rate;
+}
+double baseRate(const Ledger::Holding& h) {
+    return rateNow(h.currency);
+}
+
+// The demo's start of the ledger's accounts, by currency in its own money (cash and trading
+// limit, as the order server's balance rows and the desk's database give them): the desk's
+// and the executive's client A2 holds Hong Kong dollars only; the internet client's own DEMO
+// also 10,000 US dollars, in its group at the day's opening rate of 7.80 (500,000 + 78,000 =
+// 578,000, its item's start-of-day cash), and 1,000,000 yen kept apart.
+struct Start {
+    struct Money {
+        double cash, limit, openingRate;
+    };
+    std::map<QString, Money> currencies;
+    // The Hong Kong dollar row's.
+    double cash() const { return currencies.at(QStringLiteral("HKD")).cash; }
+    double limit() const { return currencies.at(QStringLiteral("HKD")).limit; }
+    // The group's start of day: every currency not kept apart at its opening rate.
+    double groupCash() const { return group(&Money::cash); }
+    double groupLimit() const { return group(&Money::limit); }
+    double group(double Money::*figure) const {
+        double sum = 0;
+        for (const auto& [currency, money] : currencies)
+            if (!keptApart(currency))
+                sum += money.*figure * money.openingRate;
+        return sum;
+    }
+};
+Start startOf(const QString& account) {
+    if (account == QLatin1String("DEMO"))
+        return {{{QStringLiteral("HKD"), {500000, 800000, 1}},
+                 {QStringLiteral("USD"), {10000, 0, 7.80}},
+                 {QStringLiteral("JPY"), {1000000, 0, 0.0532}}}};
+    return {{{QStringLiteral("HKD"), {300000, 1000000, 1}}}};
+}
+
+// The account's converted figures as the ledger has them at this moment: each currency's
+// start and the day's moves in its own money, at the rate in force now. The group holds
+// every currency not kept apart; the money kept apart is added into the total only.
+struct Totals {
+    double cash = 0, limit = 0, realised = 0, bought = 0, sold = 0;
+    // The money kept apart, at its rate now: cash, and the start of day's.
+    double apartCash = 0, apartStart = 0;
+};
+Totals totalsNow(const Start& start, const Ledger& ledger) {
+    Totals t;
+    for (const auto& [currency, money] : start.currencies) {
+        const double rate = rateNow(currency);
+        (keptApart(currency) ? t.apartCash : t.cash) += money.cash * rate;
+        if (keptApart(currency))
+            t.apartStart += money.cash * rate;
+        else
+            t.limit += money.limit * rate;
+    }
+    for (const auto& [currency, moves] : ledger.byCurrency) {
+        const double rate = rateNow(currency);
+        if (keptApart(currency)) {
+            t.apartCash += moves.cash * rate;
+            continue;
+        }
+        t.cash += moves.cash * rate;
+        t.limit += (moves.cash - moves.margin) * rate;
+        t.realised += moves.realised * rate;
+        t.bought += moves.bought * rate;
+        t.sold += moves.sold * rate;
+    }
+    return t;
 }
 
 // The field of a Position Detail row drawn under a caption (the view's default columns).
@@ -390,7 +456,19 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             {{QString(kLmePrompt), "LME", 0, 2, 8770, 25, 2, QStringLiteral("USD")}, {8762, 8770, 5, 5}},
         };
         Ledger ledger;
-        const double cashBefore = a2->CashBalance, limitBefore = a2->TradeLimit;
+        // The account's cash and trading limit are its currencies' start at the rate in force,
+        // whenever the demo's rate has moved.
+        const Start start = startOf(account);
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] {
+                const Totals t = totalsNow(start, ledger);
+                return std::fabs(a2->CashBalance - t.cash) < 0.005 &&
+                       std::fabs(a2->TradeLimit - t.limit) < 0.005;
+            },
+            10000))
+            << "cash " << a2->CashBalance << " and limit " << a2->TradeLimit
+            << " at the start, the ledger's " << totalsNow(start, ledger).cash << " and "
+            << totalsNow(start, ledger).limit;
         const double marginBefore = a2->RequiredMargin, plBefore = a2->PL,
                      maintenanceBefore = a2->MaintenanceMargin;
         const double boughtBefore = AccountAmountOf(*a2, 991), soldBefore = AccountAmountOf(*a2, 990);
@@ -629,46 +707,65 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             << "Held Margin " << summary("memo2_heldMargin") << ", the ledger's "
             << marginBefore + ledger.margin;
         EXPECT_NEAR(summary("memo2_maintenanceMargin"), maintenanceBefore + ledger.maintenance, 0.005);
-        EXPECT_NEAR(summary("memo2_pl"), plBefore + ledger.realisedFutures, 0.005);
+        EXPECT_NEAR(summary("memo2_pl"), plBefore + totalsNow(start, ledger).realised, 0.005);
         // The account's own cash moved by what the ledger paid and took in: a stock's value, an
-        // option's premium, a future's realised P&L, and every fill's charges.
+        // option's premium, a future's realised P&L, and every fill's charges; a dollar's at the
+        // rate in force.
         EXPECT_TRUE(kx2test::waitUntil(
-            [&] { return std::fabs(a2->CashBalance - (cashBefore + ledger.cash)) < 0.005; }, 10000))
-            << "cash " << a2->CashBalance << ", the ledger's " << cashBefore + ledger.cash;
+            [&] { return std::fabs(a2->CashBalance - totalsNow(start, ledger).cash) < 0.005; },
+            10000))
+            << "cash " << a2->CashBalance << ", the ledger's " << totalsNow(start, ledger).cash;
         // The trading limit moved by the cash the fills moved, less the margin the open
         // contract holds.
         EXPECT_TRUE(kx2test::waitUntil(
-            [&] {
-                return std::fabs(a2->TradeLimit - (limitBefore + ledger.cash - ledger.margin)) <
-                       0.005;
-            },
+            [&] { return std::fabs(a2->TradeLimit - totalsNow(start, ledger).limit) < 0.005; },
             10000))
             << "trading limit " << a2->TradeLimit << ", the ledger's "
-            << limitBefore + ledger.cash - ledger.margin;
+            << totalsNow(start, ledger).limit;
         // The summary of the Position View shows that cash and that limit, in whichever of
-        // its layouts the mode shows. An account that also holds cash in a currency kept
-        // apart (the internet client's US dollars) has it added there at its rate, and its
-        // own figure without it: that account's summary is not compared here.
-        bool apart = false;
-        for (int i = 0; i < a2->CurrencyList.Count(); ++i)
-            apart = apart || (a2->CurrencyList.At(i)->Unconverted &&
-                              std::fabs(a2->CurrencyList.At(i)->CashBalance) > 0.005);
+        // its layouts the mode shows: of every currency (the account's total, the yen kept
+        // apart added at their rate) and, with a currency chosen, of that currency alone.
         int compared = 0;
-        for (const auto& [box, figure] : {std::pair{"FRCBMo", &TAccount::CashBalance},
-                                          std::pair{"FIxuRCBMo", &TAccount::CashBalance},
-                                          std::pair{"FOzzRCBMo", &TAccount::CashBalance},
-                                          std::pair{"FUTLMo", &TAccount::TradeLimit},
-                                          std::pair{"FIxuUTLMo", &TAccount::TradeLimit},
-                                          std::pair{"FOzzUTLMo", &TAccount::TradeLimit}}) {
+        for (const auto& [box, cash] :
+             {std::pair{"FRCBMo", true}, std::pair{"FIxuRCBMo", true}, std::pair{"FOzzRCBMo", true},
+              std::pair{"FUTLMo", false}, std::pair{"FIxuUTLMo", false},
+              std::pair{"FOzzUTLMo", false}}) {
             QLabel* label = host->Values.value(QLatin1String(box));
-            if (apart || !label || !label->isVisibleTo(host))
+            if (!label || !label->isVisibleTo(host))
                 continue;
             ++compared;
+            const auto expected = [&, cash = cash] {
+                const Totals t = totalsNow(start, ledger);
+                return cash ? t.cash + t.apartCash : t.limit;
+            };
             EXPECT_TRUE(kx2test::waitUntil(
-                [&] { return std::fabs(summary(box) - a2->*figure) < 0.005; }, 5000))
-                << box << " " << label->text().toStdString() << ", the account's " << a2->*figure;
+                [&] { return std::fabs(summary(box) - expected()) < 0.005; }, 5000))
+                << box << " " << label->text().toStdString() << ", the ledger's " << expected();
         }
-        EXPECT_TRUE(apart || compared > 0) << "the Position View shows no cash or limit";
+        EXPECT_GT(compared, 0) << "the Position View shows no cash or limit";
+        // With the yen chosen, the summary's cash is the yen alone, in the base currency at
+        // their rate.
+        const int yen =
+            host->FCurrencyCombo ? host->FCurrencyCombo->findText(QStringLiteral("JPY")) : -1;
+        if (start.currencies.count(QStringLiteral("JPY")) && yen >= 0) {
+            const int before = host->FCurrencyCombo->currentIndex();
+            host->FCurrencyCombo->setCurrentIndex(yen);
+            host->FCurrencyComboChange();
+            for (const char* box : {"FRCBMo", "FIxuRCBMo", "FOzzRCBMo"}) {
+                QLabel* label = host->Values.value(QLatin1String(box));
+                if (!label || !label->isVisibleTo(host))
+                    continue;
+                EXPECT_TRUE(kx2test::waitUntil(
+                    [&] {
+                        return std::fabs(summary(box) - totalsNow(start, ledger).apartCash) < 0.005;
+                    },
+                    5000))
+                    << box << " of the yen " << label->text().toStdString() << ", the ledger's "
+                    << totalsNow(start, ledger).apartCash;
+            }
+            host->FCurrencyCombo->setCurrentIndex(before);
+            host->FCurrencyComboChange();
+        }
 
         // The trade summary: each side's quantity, average and amount in money.
         auto* summaryView =
@@ -1026,25 +1123,18 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             }
         }
 
-        // The Cash View on the account: its total row (and its group row, where the view
-        // keeps currencies) shows the account's cash, trading limit and realised P/L as the
-        // ledger moved them from the day's start, and that start itself. An account holding
-        // cash in a currency kept apart adds it to the total at its rate: not compared.
+        // The Cash View on the account: each currency row shows the currency's start and the
+        // day's moves in its own money; the group row, where the view keeps currencies, the
+        // account's cash, trading limit, realised P/L and bought and sold value: its rows not
+        // kept apart at the rate in force, whenever the rate last moved; the total row the
+        // group and the money kept apart at its rate. The day's start of the group is its
+        // currencies at their opening rate.
         TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Cash View"), QString());
         auto* cash = shown<TKX2CashViewFrm>(form);
         ASSERT_NE(cash, nullptr) << "no Cash View opened";
         TGlobalSelection::GetInstance().setValue(10, account);
-        if (!apart) {
-            const Start start = startOf(account);
-            const std::pair<const char*, double> figures[] = {
-                {"Initial_Cash_Balance", start.cash},
-                {"Initial_Trading_Limit", start.limit},
-                {"Unrealized_Cash_Balance", cashBefore + ledger.cash},
-                {"Unrealized_Trading_Limit", limitBefore + ledger.cash - ledger.margin},
-                {"P/L", plBefore + ledger.realisedFutures},
-                {"Total_Buy", boughtBefore + ledger.bought},
-                {"Total_Sell", soldBefore + ledger.sold},
-                {"Net_Buy/Sell", boughtBefore + ledger.bought - soldBefore - ledger.sold}};
+        {
+            using Figure = std::pair<const char*, std::function<double()>>;
             const auto cell = [&](const QString& key, const char* caption) {
                 const TCashRow* row = cash->RowOf(key);
                 for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
@@ -1052,39 +1142,71 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                         return drawnNumber(row->Texts.value(i));
                 return qQNaN();
             };
-            // Each figure of a row, once the view has it.
-            const auto expectRow = [&](const QString& key, const auto& rowFigures) {
+            // Each figure of a row, once the view has it, worked out at that moment.
+            const auto expectRow = [&](const QString& key, const std::vector<Figure>& rowFigures) {
                 SCOPED_TRACE(key.toStdString());
+                EXPECT_TRUE(kx2test::waitUntil([&] { return cash->RowOf(key) != nullptr; }, 5000))
+                    << "no row " << key.toStdString();
                 for (const auto& [caption, expected] : rowFigures)
                     EXPECT_TRUE(kx2test::waitUntil(
                         [&] {
                             cash->Reload();
-                            return std::fabs(cell(key, caption) - expected) < 0.005;
+                            return std::fabs(cell(key, caption) - expected()) < 0.005;
                         },
                         5000))
-                        << caption << " " << cell(key, caption) << ", the ledger's " << expected;
+                        << caption << " " << cell(key, caption) << ", the ledger's " << expected();
             };
-            // The account's Hong Kong dollar row: its own currency's moves only (the dollar
-            // fills move the dollar row), from the day's start, which the account holds all
-            // in Hong Kong dollars.
-            const Ledger::CurrencyMoves hkd = ledger.byCurrency[QStringLiteral("HKD")];
-            const std::pair<const char*, double> hkdFigures[] = {
-                {"Initial_Cash_Balance", start.cash},
-                {"Initial_Trading_Limit", start.limit},
-                {"Unrealized_Cash_Balance", start.cash + hkd.cash},
-                {"Unrealized_Trading_Limit", start.limit + hkd.cash - hkd.margin},
-                {"P/L", hkd.realised},
-                {"Total_Buy", hkd.bought},
-                {"Total_Sell", hkd.sold},
-                {"Net_Buy/Sell", hkd.bought - hkd.sold}};
-            const QString hkdRow = account + QStringLiteral("_HKD");
-            EXPECT_TRUE(kx2test::waitUntil([&] { return cash->RowOf(hkdRow) != nullptr; }, 5000))
-                << "no Hong Kong dollar row of " << account.toStdString();
-            if (cash->RowOf(hkdRow))
-                expectRow(hkdRow, hkdFigures);
-            for (const QString& key : {account, account + QStringLiteral("_GROUP")})
-                if (key == account || cash->RowOf(key))
-                    expectRow(key, figures);
+            // A currency row: its own start and moves in its own money. Money the day brought
+            // in (the dollars of the account that held none) starts from nothing; the
+            // start-of-day columns are compared where the account held the currency at the start.
+            for (const auto& [currency, moves] : ledger.byCurrency) {
+                const auto held = start.currencies.find(currency);
+                const Start::Money opening =
+                    held == start.currencies.end() ? Start::Money{0, 0, 1} : held->second;
+                std::vector<Figure> row{
+                    {"Unrealized_Cash_Balance", [&, opening] { return opening.cash + moves.cash; }},
+                    {"Unrealized_Trading_Limit",
+                     [&, opening] { return opening.limit + moves.cash - moves.margin; }},
+                    {"P/L", [&] { return moves.realised; }},
+                    {"Total_Buy", [&] { return moves.bought; }},
+                    {"Total_Sell", [&] { return moves.sold; }},
+                    {"Net_Buy/Sell", [&] { return moves.bought - moves.sold; }}};
+                if (held != start.currencies.end()) {
+                    row.push_back({"Initial_Cash_Balance", [opening] { return opening.cash; }});
+                    row.push_back({"Initial_Trading_Limit", [opening] { return opening.limit; }});
+                }
+                expectRow(account + u'_' + currency, row);
+            }
+            // The currency kept apart, a row of its own beside the group, in its own money.
+            for (const auto& [currency, opening] : start.currencies)
+                if (keptApart(currency)) {
+                    const QString key = account + u'_' + currency;
+                    expectRow(
+                        key,
+                        {{"Unrealized_Cash_Balance", [opening = opening] { return opening.cash; }},
+                         {"Initial_Cash_Balance", [opening = opening] { return opening.cash; }}});
+                    if (const TCashRow* row = cash->RowOf(key))
+                        EXPECT_EQ(row->Level(), 0) << key.toStdString() << " shown under the group";
+                }
+            const auto group = [&](bool total) {
+                const auto now = [&] { return totalsNow(start, ledger); };
+                return std::vector<Figure>{
+                    {"Initial_Cash_Balance",
+                     [&, now, total] {
+                         return start.groupCash() + (total ? now().apartStart : 0);
+                     }},
+                    {"Initial_Trading_Limit", [&] { return start.groupLimit(); }},
+                    {"Unrealized_Cash_Balance",
+                     [now, total] { return now().cash + (total ? now().apartCash : 0); }},
+                    {"Unrealized_Trading_Limit", [now] { return now().limit; }},
+                    {"P/L", [&, now] { return plBefore + now().realised; }},
+                    {"Total_Buy", [&, now] { return boughtBefore + now().bought; }},
+                    {"Total_Sell", [&, now] { return soldBefore + now().sold; }},
+                    {"Net_Buy/Sell",
+                     [&, now] { return boughtBefore + now().bought - soldBefore - now().sold; }}};
+            };
+            expectRow(account + QStringLiteral("_GROUP"), group(false));
+            expectRow(account, group(true));
         }
 
         EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(a2->MarginCall - marginCall) < 0.005; }, 10000))
@@ -1113,22 +1235,26 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         // P/L, the margin call and the day's start.
         TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Margin Call/Margin Mon"), QString());
         if (auto* monitor = shown<TKx2MarginMonFrm>(form, 2000)) {
-            const Start start = startOf(account);
-            const double limit = limitBefore + ledger.cash - ledger.margin;
-            const std::pair<int, double> figures[] = {{156, cashBefore + ledger.cash},
-                                                      {155, limit},
-                                                      {5006, start.limit - limit},
-                                                      {604, marginBefore + ledger.margin},
-                                                      {606, maintenanceBefore + ledger.maintenance},
-                                                      {607, plBefore + ledger.realisedFutures},
-                                                      {996, marginCall},
-                                                      {185, start.limit},
-                                                      {186, start.cash}};
+            const auto now = [&] { return totalsNow(start, ledger); };
+            const std::pair<int, std::function<double()>> figures[] = {
+                {156, [&] { return now().cash; }},
+                {155, [&] { return now().limit; }},
+                {5006, [&] { return start.groupLimit() - now().limit; }},
+                {604, [&] { return marginBefore + ledger.margin; }},
+                {606, [&] { return maintenanceBefore + ledger.maintenance; }},
+                {607, [&] { return plBefore + now().realised; }},
+                {996, [&] { return marginCall; }},
+                {185, [&] { return start.groupLimit(); }},
+                {186, [&] { return start.groupCash(); }}};
             for (const auto& [id, expected] : figures)
                 EXPECT_TRUE(kx2test::waitUntil(
-                    [&] { return std::fabs(drawnNumber(monitor->CellText(account, id)) - expected) < 0.005; }, 5000))
-                    << "column " << id << " " << monitor->CellText(account, id).toStdString() << ", the ledger's "
-                    << expected;
+                    [&] {
+                        return std::fabs(drawnNumber(monitor->CellText(account, id)) - expected()) <
+                               0.005;
+                    },
+                    5000))
+                    << "column " << id << " " << monitor->CellText(account, id).toStdString()
+                    << ", the ledger's " << expected();
         }
 
         // LME Position, where the mode offers it, on the copper product and the account: the
@@ -1164,8 +1290,8 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
 
         // The account overview (Account Info without positions), made as the registry makes it
         // for a login whose positions are not netted off: each figure row it shows of the
-        // ledger's is the ledger's. An account holding cash in a currency kept apart shows it
-        // added in: its cash rows are not compared.
+        // ledger's is the ledger's, the account's own figures (the group's, without the money
+        // kept apart).
         {
             std::unique_ptr<TKx2AccountInfoNoPositionFrm> overview(
                 static_cast<TKx2AccountInfoNoPositionFrm*>(TKx2AccountInfoNoPositionFrm().Clone()));
@@ -1173,18 +1299,16 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             overview->show();
             TKx2AccountInfoBaseFrame* frame = overview->Frame;
             frame->SetAccount(account);
-            const Start start = startOf(account);
-            const double limit = limitBefore + ledger.cash - ledger.margin;
-            std::map<int, double> expected{{155, limit},
-                                           {185, start.limit},
-                                           {604, marginBefore + ledger.margin},
-                                           {606, maintenanceBefore + ledger.maintenance},
-                                           {607, plBefore + ledger.realisedFutures},
-                                           {996, marginCall}};
-            if (!apart) {
-                expected[156] = cashBefore + ledger.cash;
-                expected[186] = start.cash;
-            }
+            const auto now = [&] { return totalsNow(start, ledger); };
+            const std::map<int, std::function<double()>> expected{
+                {155, [&] { return now().limit; }},
+                {185, [&] { return start.groupLimit(); }},
+                {604, [&] { return marginBefore + ledger.margin; }},
+                {606, [&] { return maintenanceBefore + ledger.maintenance; }},
+                {607, [&] { return plBefore + now().realised; }},
+                {996, [&] { return marginCall; }},
+                {156, [&] { return now().cash; }},
+                {186, [&] { return start.groupCash(); }}};
             const auto drawn = [&](int id) {
                 const QString caption = AccountInfoRowCaption(id, frame->FCaptions);
                 for (int r = 0; r < frame->FMyGridView->RowCount(); ++r)
@@ -1198,9 +1322,11 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 if (it == expected.end())
                     continue;
                 ++compared;
-                EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(drawn(row.id) - it->second) < 0.005; }, 5000))
-                    << row.label.toStdString() << " " << drawn(row.id) << ", the ledger's " << it->second
-                    << " (the account model's margin call " << a2->MarginCall << ", cash " << a2->CashBalance << ")";
+                EXPECT_TRUE(kx2test::waitUntil(
+                    [&] { return std::fabs(drawn(row.id) - it->second()) < 0.005; }, 5000))
+                    << row.label.toStdString() << " " << drawn(row.id) << ", the ledger's "
+                    << it->second() << " (the account model's margin call " << a2->MarginCall
+                    << ", cash " << a2->CashBalance << ")";
             }
             EXPECT_GT(compared, 3) << "the overview shows few of the ledger's figures";
             kx2startup::renderIfAsked(overview.get(), QStringLiteral("LedgerDay-Overview-") + (mode().isEmpty() ? QStringLiteral("desk") : QString::fromLatin1(mode())));
@@ -1311,8 +1437,8 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 credit->SetAccount(account);
                 EXPECT_TRUE(kx2test::waitUntil(
                     [&] {
-                        return drawnNumber(credit->eITL->text()) == startOf(account).limit &&
-                               drawnNumber(credit->eICB->text()) == startOf(account).cash;
+                        return drawnNumber(credit->eITL->text()) == start.limit() &&
+                               drawnNumber(credit->eICB->text()) == start.cash();
                     },
                     5000))
                     << "Initial Trading Limit " << credit->eITL->text().toStdString()

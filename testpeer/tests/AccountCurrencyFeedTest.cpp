@@ -11,6 +11,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using testpeer::AccountCurrencyFeed;
@@ -43,6 +45,22 @@ struct FeedClient {
     }
 };
 
+// The two servers the desk's currency rows come from, listening, with the feed between them;
+// the order server matches and the account-data server updates only when a test asks.
+struct FeedServers {
+    OrderServerSimulator orders;
+    MdsSimulator accounts;
+    std::unique_ptr<AccountCurrencyFeed> feed;
+    bool start(const QByteArray& fixture) {
+        if (!orders.loadFixtureText(fixture) || !orders.listen() || !accounts.listen())
+            return false;
+        orders.setMatchInterval(0);
+        accounts.setUpdateInterval(0);
+        feed = std::make_unique<AccountCurrencyFeed>(orders, accounts);
+        return true;
+    }
+};
+
 }  // namespace
 
 TEST(AccountCurrencyFeed, TheDesksCurrencyRowMovesWithTheAccountsFillsAndSettlements) {
@@ -54,18 +72,15 @@ TEST(AccountCurrencyFeed, TheDesksCurrencyRowMovesWithTheAccountsFillsAndSettlem
                         {{"Account", account}, {"Currency", currency}, {"BODBalance", balance},
                          {"CurrentBalance", balance}, {"BODLimit", limit},
                          {"AvailableBalance", balance}});
-    OrderServerSimulator orders;
-    ASSERT_TRUE(orders.loadFixtureText("user U1 A2\nquote 00005 61.45 61.5 1000 1000\n"
-                                       "item ACCT_A2 10|A2|156|300000.00|155|1000000.00|\n"));
-    MdsSimulator accounts;
-    ASSERT_TRUE(orders.listen());
-    ASSERT_TRUE(accounts.listen());
-    orders.setMatchInterval(0);
-    accounts.setUpdateInterval(0);
-    AccountCurrencyFeed feed(orders, accounts);
-    EXPECT_EQ(feed.seedFrom(database), 2);
+    FeedServers servers;
+    ASSERT_TRUE(
+        servers.start("user U1 A2\nquote 00005 61.45 61.5 1000 1000\n"
+                      "item ACCT_A2 10|A2|156|300000.00|155|1000000.00|\n"));
+    OrderServerSimulator& orders = servers.orders;
+    MdsSimulator& accounts = servers.accounts;
+    EXPECT_EQ(servers.feed->seedFrom(database), 2);
     // Seeding again starts nothing twice.
-    EXPECT_EQ(feed.seedFrom(database), 0);
+    EXPECT_EQ(servers.feed->seedFrom(database), 0);
 
     FeedClient desk(accounts.port());
     ASSERT_TRUE(desk.socket.waitForConnected(5000));
@@ -106,6 +121,42 @@ TEST(AccountCurrencyFeed, TheDesksCurrencyRowMovesWithTheAccountsFillsAndSettlem
     const QList<QByteArray> lines = later.got.trimmed().split('\n');
     EXPECT_TRUE(lines.value(0).contains("|156|228500.00|")) << lines.value(0).toStdString();
     EXPECT_TRUE(lines.value(1).contains("|156|20000.00|")) << lines.value(1).toStdString();
+}
+
+// The desk opens every currency item of an account it follows; the item of a currency the
+// account first holds later in the day (its first dollar fill) reaches it then, and moves on
+// as the fills move it. A name that is no account's currency item is still refused.
+TEST(AccountCurrencyFeed, ACurrencyItemBornLaterReachesTheDeskThatOpenedItBefore) {
+    FeedServers servers;
+    ASSERT_TRUE(
+        servers.start("user U1 A2\nrate USD 7.80\nquote 09988 88.45 88.5 1000 1000\n"
+                      "item ACCT_A2 10|A2|156|300000.00|155|1000000.00|\n"));
+    OrderServerSimulator& orders = servers.orders;
+    FeedClient desk(servers.accounts.port());
+    ASSERT_TRUE(desk.socket.waitForConnected(5000));
+    desk.open("ACCT_A2_USD");
+    desk.open("NOSUCH");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return desk.lineCount() >= 1; }));
+    EXPECT_TRUE(desk.got.startsWith("error|NOSUCH|")) << desk.got.toStdString();
+
+    QTcpSocket dealer;
+    dealer.connectToHost(QHostAddress::LocalHost, orders.ord().port());
+    ASSERT_TRUE(dealer.waitForConnected(5000));
+    const auto buy = [&](const QByteArray& ref) {
+        const int before = int(orders.commands().size());
+        dealer.write("add|0|09988|10|A2|11|0|13|U1|20|SEHK|23|USD|74|" + ref + "|4|100|3|88.5|\n");
+        dealer.flush();
+        kx2test::waitUntil([&] { return orders.commands().size() > before; });
+        orders.matchRound();
+    };
+    // 100 bought at 88.50 without charges, twice: 8,850 dollars off each time.
+    buy("R1");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return desk.last().value(156) == "-8850.00"; }))
+        << desk.got.toStdString();
+    EXPECT_TRUE(desk.got.contains("image|ACCT_A2_USD|")) << desk.got.toStdString();
+    buy("R2");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return desk.last().value(156) == "-17700.00"; }))
+        << desk.got.toStdString();
 }
 
 TEST(AccountCurrencyFeed, OnlyAnAccountsCurrencyItemIsCarried) {

@@ -305,6 +305,69 @@ TEST_F(OrderServerRulesTest, AFillInAnotherCurrencyMovesThatCurrencyAndTheTotals
     }
 }
 
+// The account's totals are its currencies' money at the rate in force: a rate that moves
+// works the converted figures again from the currency items, a fill in dollars is converted
+// at the rate of its moment, and the yen, kept apart, never reach the totals. By hand: A1
+// holds 344,000 HKD, 20,000 USD and 1,500,000 JPY, its item 344,000 + 20,000 x 7.80 =
+// 500,000. At 7.81 the cash is 500,200; a buy of 100 09988 at 88.50 with the minimum 100
+// commission (8,950 dollars) takes 8,950 x 7.81 = 69,899.50 and adds 8,850 x 7.81 =
+// 69,118.50 of market value and of bought value; back at 7.80 the dollars (11,050 cash, 8,850
+// of market and bought value) count at 7.80: 344,000 + 86,190 = 430,190 cash, 69,030 market
+// value.
+TEST_F(OrderServerRulesTest, TheTotalsFollowTheRateOfTheCurrenciesTheyConvert) {
+    ASSERT_TRUE(server.loadFixtureText(
+        "item ACCT_A1 10|A1|156|500000.00|155|800000.00|998|0.00|991|0.00|\n"
+        "query LoadCurrencyInfo 200|UnConvertCur|201|JPY|\n"
+        "query LoadCurrencyBal 13|U1|10|A1|23|HKD|186|344000|156|344000|185|800000|\n"
+        "query LoadCurrencyBal 13|U1|10|A1|23|USD|186|20000|156|20000|185|0|\n"
+        "query LoadCurrencyBal 13|U1|10|A1|23|JPY|186|1500000|156|1500000|185|0|\n"
+        "rate USD 7.80\nrate JPY 0.0532\nquote 09988 88.45 88.5 1000 1000\n"));
+    ASSERT_TRUE(server.loadChargesText("SEHK 402 0.0025 100\n"));
+    QStringList published;
+    server.onPublished = [&published](const QString& name, const OrderServerSimulator::Record&) {
+        published << name;
+    };
+    const struct {
+        const char* step;
+        double cash, limit, marketValue, bought;
+    } steps[] = {
+        {"USD= 7.81", 500200, 800000, 0, 0},
+        {"JPY= 0.0535", 500200, 800000, 0, 0},
+        {"buy 100 09988", 500200 - 69899.5, 800000 - 69899.5, 69118.5, 69118.5},
+        {"sell 100 of a yen stock", 500200 - 69899.5, 800000 - 69899.5, 69118.5, 69118.5},
+        {"USD= 7.80", 430190, 800000 - 69810, 69030, 69030},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        published.clear();
+        const QString what = QString::fromLatin1(step.step);
+        if (what.startsWith(QLatin1String("buy"))) {
+            send("add|0|09988|10|A1|13|U1|20|SEHK|23|USD|11|0|4|100|3|88.5|");
+            server.matchRound();
+        } else if (what.startsWith(QLatin1String("sell"))) {
+            // A sale in yen: the yen item takes its 250,000 less 625 commission, the totals
+            // nothing.
+            server.setQuote(QStringLiteral("07203"), {2500, 2501, 1000, 1000});
+            send("add|0|07203|10|A1|13|U1|20|SEHK|23|JPY|11|1|4|100|3|2500|");
+            server.matchRound();
+            EXPECT_NEAR(
+                server.recordsOf(QStringLiteral("ACCT_A1_JPY")).value(0).value(156).toDouble(),
+                1500000 + 250000 - 625, 0.005);
+        } else {
+            const QStringList rate = what.split(u' ');
+            server.pushItem(rate.at(0), "3|" + rate.at(1).toLatin1() + "|");
+            // Told again to whoever follows the account, once the rate moved it.
+            EXPECT_EQ(published.contains(QStringLiteral("ACCT_A1")),
+                      rate.at(0) == QLatin1String("USD="));
+        }
+        const auto total = server.account(QStringLiteral("A1"));
+        EXPECT_NEAR(total.value(156).toDouble(), step.cash, 0.005);
+        EXPECT_NEAR(total.value(155).toDouble(), step.limit, 0.005);
+        EXPECT_NEAR(total.value(998).toDouble(), step.marketValue, 0.005);
+        EXPECT_NEAR(total.value(991).toDouble(), step.bought, 0.005);
+    }
+}
+
 // Every command is told as it came, with nothing but the password's value changed.
 TEST_F(OrderServerRulesTest, EachCommandIsToldWithItsPasswordMasked) {
     QList<QByteArray> told;

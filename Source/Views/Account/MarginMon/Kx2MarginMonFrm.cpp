@@ -248,22 +248,12 @@ QList<TZubButton*> TKx2MarginMonFrm::GetZubButton() {
     // "Save Runtime Template": this view's layout becomes the one new monitors open with.
     if (!FSaveTemplateButton && (FSaveTemplateButton = TZubBtnFactory::GetInstanse().GetButton(22))) {
         FSaveTemplateButton->Status = 1;
-        FSaveTemplateButton->OnClick = [this](TZubButton*) { SaveTemplate(); };
+        FSaveTemplateButton->OnClick = [this](TZubButton*) { SaveRuntimeTemplate(GetFrameName()); };
     }
     if (FSaveTemplateButton)
         buttons << FSaveTemplateButton.data();
     CaptionButtons = buttons;
     return buttons;
-}
-
-bool TKx2MarginMonFrm::SaveTemplate() {
-    const QByteArray data = GetLayoutData();
-    if (data.isEmpty())
-        return false;
-    const bool saved = TUserConfigMgr::GetInstance().SaveRuntimeLayout(GetFrameName(), data);
-    KX2ShowMessage(saved ? QStringLiteral("Save template successfully")
-                         : QStringLiteral("Save template failed"));
-    return saved;
 }
 
 // ---- form -----------------------------------------------------------------------------------

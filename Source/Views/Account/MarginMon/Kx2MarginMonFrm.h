@@ -91,8 +91,6 @@ public:
     QRect GetDefaultSize() const override { return QRect(0, 0, 1000, 420); }
     TFrameKx2Base* Clone() override { return CreateView(); }
     QList<TZubButton*> GetZubButton() override;
-    // "Save Runtime Template": stores the layout as the runtime template of the view.
-    bool SaveTemplate();
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
 

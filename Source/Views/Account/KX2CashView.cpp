@@ -583,8 +583,7 @@ QByteArray TKX2CashViewFrm::GetLayoutData() {
     pairs.SetValue(QStringLiteral("sCurrency"), cbCurrency->currentText());
     pairs.SetValue(QStringLiteral("eCurrency"), cbEqual->currentText());
     WriteFonts(pairs);
-    TakeGridWidths();
-    pairs.SetValue(QStringLiteral("ColList"), CashColumnListText(VisibleColumns));
+    WriteColumns(pairs);
     pairs.SetValue(QStringLiteral("IsShownInput"), InputShown() ? QStringLiteral("1") : QStringLiteral("0"));
     return GetBytes(pairs.CommaText());
 }
@@ -594,14 +593,11 @@ void TKX2CashViewFrm::SetLayoutData(const QByteArray& data) {
     pairs.SetCommaText(GetString(data));
     m_accountId = pairs.Values(QStringLiteral("acctId")).trimmed();
     ReadFonts(pairs);
-    const QString columns = pairs.Values(QStringLiteral("ColList"));
-    if (!columns.isEmpty()) {
-        TCashColumnSet restored = CashColumnsFromText(columns, AllColumns, CashColumnCaption);
+    if (std::optional<TCashColumnSet> read = ReadColumns(pairs)) {
+        TCashColumnSet& restored = *read;
         if (MultiCurrency && !cashview::hasId(restored, 23))
             restored << CashColumnOf(23);
-        CurrentColumns = restored;
-        VisibleColumns = restored;
-        BuildGridColumns();
+        ShowColumns(restored);
     }
     const int filter = cbCurrency->findText(pairs.Values(QStringLiteral("sCurrency")));
     if (filter >= 0) {

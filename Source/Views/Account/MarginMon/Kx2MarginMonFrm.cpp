@@ -479,7 +479,7 @@ void TKx2MarginMonFrm::buildForm() {
         }
     });
     connect(cbbMarginClass, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (!cbbMarginClass->isHidden() && i != FMarginClassIndex) {
+        if (i != FMarginClassIndex) {
             FMarginClassIndex = i;
             Reload(true);
         }
@@ -806,17 +806,16 @@ void TKx2MarginMonFrm::startLoad() {
     if (!model)
         return;
     const int mode = TKx2ApplicationProfile::GetInstance().Mode;
-    // The margin classes fill the class filter; their load ends on its own channel.
-    if (HasColumn(5018) || !cbbMarginClass->isHidden()) {
-        m_handles.push_back(model->ListenChannel(
-            QStringLiteral(CID_ACCOUNTMARGINCLASSLOADED),
-            [this](TObjectRef, TObjectRef) {
-                if (!m_closing)
-                    FillMarginClassCombo(true);
-            },
-            this));
-        model->RequestMarginClasses();
-    }
+    // The margin classes fill the class filter, which every mode shows; their load ends on its
+    // own channel.
+    m_handles.push_back(model->ListenChannel(
+        QStringLiteral(CID_ACCOUNTMARGINCLASSLOADED),
+        [this](TObjectRef, TObjectRef) {
+            if (!m_closing)
+                FillMarginClassCombo(true);
+        },
+        this));
+    model->RequestMarginClasses();
     FillMarginClassCombo(false);
     // The other risk attributes the columns show, each loaded when its column is offered
     // (the cut-loss trigger also colours its rows).
@@ -837,8 +836,6 @@ void TKx2MarginMonFrm::startLoad() {
 }
 
 void TKx2MarginMonFrm::FillMarginClassCombo(bool keepSelection) {
-    if (cbbMarginClass->isHidden())
-        return;
     QStringList classes;
     if (TAccountModel* model = TAccountModel::GetInstance())
         for (const QString& c : model->MarginClasses())
@@ -865,8 +862,7 @@ void TKx2MarginMonFrm::setMarginClassItems(const QStringList& classes, const QSt
 
 void TKx2MarginMonFrm::noteMarginClass(TAccount* account) {
     const QString c = account->AcctMarginClass.trimmed();
-    if (cbbMarginClass->isHidden() || c.isEmpty() || c == QLatin1String("N/A") ||
-        cbbMarginClass->findText(c) > 0)
+    if (c.isEmpty() || c == QLatin1String("N/A") || cbbMarginClass->findText(c) > 0)
         return;
     QStringList classes{c};
     for (int i = 1; i < cbbMarginClass->count(); ++i)

@@ -190,11 +190,8 @@ void TKX2CashViewFrm::CreateView() {
         m_handles.push_back(model->ListenChannel(
             QStringLiteral(CID_CUSTOMQUERYEND),
             [self](TObjectRef event, TObjectRef) {
-                TAccount* account = event.as<TAccount>();
-                if (self && account && account->AccountID == self->m_accountId) {
-                    self->m_displayName = account->DisplayAcctName;
-                    self->renewCaption();
-                }
+                if (self)
+                    self->AccountNameChanged(event.as<TAccount>());
             },
             this));
     }
@@ -215,11 +212,8 @@ void TKX2CashViewFrm::CreateView() {
         m_handles.push_back(hub->ListenChannel(
             kx2cid::ACCTENCODINGUPDATE,
             [self](TObjectRef event, TObjectRef) {
-                TAccount* account = event.as<TAccount>();
-                if (self && account && account->AccountID == self->m_accountId) {
-                    self->m_displayName = account->DisplayAcctName;
-                    self->renewCaption();
-                }
+                if (self)
+                    self->AccountNameChanged(event.as<TAccount>());
             },
             this));
         m_handles.push_back(hub->ListenChannel(
@@ -567,6 +561,13 @@ QString TKX2CashViewFrm::GetTitleCaption() const {
         caption += QStringLiteral("   ") + m_accountId + QLatin1Char('(') + m_displayName +
                    QLatin1Char(')');
     return caption;
+}
+
+void TKX2CashViewFrm::AccountNameChanged(const TAccount* account) {
+    if (account && account->AccountID == m_accountId) {
+        m_displayName = account->DisplayAcctName;
+        renewCaption();
+    }
 }
 
 void TKX2CashViewFrm::renewCaption() {

@@ -1304,49 +1304,55 @@ void TKx2MarginMonFrm::updateAccountRows(TAccount* account) {
 
 void TKx2MarginMonFrm::flatBuilder(TAccount* account) {
     const QString id = account->AccountID;
-    const QString e = equalTo(), c = currencyFilter();
-    if (c.isEmpty()) {
-        TMMNode* row = makeNode(id, &m_root, true, FMultiCurrency ? e : id);
-        TMultiCurrencyData* total = account->CurrencyList.Get(QStringLiteral("TOTAL"));
-        if (!row->Account && !row->Record) {
-            if (FMultiCurrency && total)
-                row->Record = total;
-            else
-                row->Account = account;
-        }
-        row->Kind = row->Record ? 3 : 7;
-        refreshRowCells(account, row, row->Kind);
-        if (!FMultiCurrency)
-            return;
-        TMMNode* group = nullptr;
-        if (TMultiCurrencyData* g = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
-            group = makeNode(id + QStringLiteral("_GROUP"), row, true,
-                             QStringLiteral("Group(%1)").arg(e));
-            group->Record = g;
-            group->Kind = 2;
-            refreshRowCells(account, group, 2);
-        }
-        for (int i = 0; i < account->CurrencyList.Count(); ++i) {
-            TMultiCurrencyData* r = account->CurrencyList.At(i);
-            if (r->Currency == QLatin1String("TOTAL") || r->Currency == QLatin1String("GROUP"))
-                continue;
-            TMMNode* parent = r->Unconverted || !group ? row : group;
-            TMMNode* cur = makeNode(id + u'_' + r->Currency, parent, false, r->Currency);
-            cur->Record = r;
-            cur->Kind = 1;
-            refreshRowCells(account, cur, 1);
-        }
-        return;
+    if (const QString c = currencyFilter(); !c.isEmpty())
+        filteredCurrencyRows(account, id, &m_root, c);
+    else
+        accountRows(account, makeNode(id, &m_root, true, FMultiCurrency ? equalTo() : id), id);
+}
+
+void TKx2MarginMonFrm::accountRows(TAccount* account, TMMNode* row, const QString& key) {
+    TMultiCurrencyData* total = account->CurrencyList.Get(QStringLiteral("TOTAL"));
+    if (!row->Account && !row->Record) {
+        if (FMultiCurrency && total)
+            row->Record = total;
+        else
+            row->Account = account;
     }
-    TMultiCurrencyData* r = account->CurrencyList.Get(c);
-    if (!r && !FNodes.contains(id))
+    row->Kind = row->Record ? 3 : 7;
+    refreshRowCells(account, row, row->Kind);
+    if (!FMultiCurrency)
         return;
-    TMMNode* row = makeNode(id, &m_root, true, c);
+    TMMNode* group = nullptr;
+    if (TMultiCurrencyData* g = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
+        group = makeNode(key + QStringLiteral("_GROUP"), row, true,
+                         QStringLiteral("Group(%1)").arg(equalTo()));
+        group->Record = g;
+        group->Kind = 2;
+        refreshRowCells(account, group, 2);
+    }
+    for (int i = 0; i < account->CurrencyList.Count(); ++i) {
+        TMultiCurrencyData* r = account->CurrencyList.At(i);
+        if (r->Currency == QLatin1String("TOTAL") || r->Currency == QLatin1String("GROUP"))
+            continue;
+        TMMNode* parent = r->Unconverted || !group ? row : group;
+        TMMNode* cur = makeNode(key + u'_' + r->Currency, parent, false, r->Currency);
+        cur->Record = r;
+        cur->Kind = 1;
+        refreshRowCells(account, cur, 1);
+    }
+}
+
+void TKx2MarginMonFrm::filteredCurrencyRows(TAccount* account, const QString& key,
+                                            TMMNode* parent, const QString& caption) {
+    TMultiCurrencyData* r = account->CurrencyList.Get(currencyFilter());
+    if (!r && !FNodes.contains(key))
+        return;
+    TMMNode* row = makeNode(key, parent, true, caption);
     row->Record = r;
     row->Kind = 1;
     refreshRowCells(account, row, 1);
-    TMMNode* eq =
-        makeNode(id + QStringLiteral("_EqualNode"), row, false, QStringLiteral("Equal(%1)").arg(e));
+    TMMNode* eq = makeNode(key + QStringLiteral("_EqualNode"), row, false,
+                           QStringLiteral("Equal(%1)").arg(equalTo()));
     eq->Record = r;
     eq->Kind = 6;
     refreshRowCells(account, eq, 6);
@@ -1355,7 +1361,7 @@ void TKx2MarginMonFrm::flatBuilder(TAccount* account) {
 void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
     const QString G = QStringLiteral("GroupNode_") + g;
     const QString id = account->AccountID;
-    const QString e = equalTo(), c = currencyFilter();
+    const QString c = currencyFilter();
     TMMNode* group = FNodes.value(G);
     if (!group) {
         group = makeNode(G, &m_root, true, QStringLiteral("Group_%1").arg(g));
@@ -1368,55 +1374,13 @@ void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
     if (!FGroupMembers[G].contains(id))
         FGroupMembers[G] << id;
     const QString A = G + u'_' + id;
-    if (c.isEmpty()) {
-        TMMNode* row = makeNode(A, group, true, id);
-        if (IsMasterShownAggregated(account)) {
-            aggregatedRows(account, row, A);
-            return;
-        }
-        TMultiCurrencyData* total = account->CurrencyList.Get(QStringLiteral("TOTAL"));
-        if (!row->Account && !row->Record) {
-            if (FMultiCurrency && total)
-                row->Record = total;
-            else
-                row->Account = account;
-        }
-        row->Kind = row->Record ? 3 : 7;
-        refreshRowCells(account, row, row->Kind);
-        if (!FMultiCurrency)
-            return;
-        TMMNode* grp = nullptr;
-        if (TMultiCurrencyData* gr = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
-            grp = makeNode(A + QStringLiteral("_GROUP"), row, true,
-                           QStringLiteral("Group(%1)").arg(e));
-            grp->Record = gr;
-            grp->Kind = 2;
-            refreshRowCells(account, grp, 2);
-        }
-        for (int i = 0; i < account->CurrencyList.Count(); ++i) {
-            TMultiCurrencyData* r = account->CurrencyList.At(i);
-            if (r->Currency == QLatin1String("TOTAL") || r->Currency == QLatin1String("GROUP"))
-                continue;
-            TMMNode* cur = makeNode(A + u'_' + r->Currency, r->Unconverted || !grp ? row : grp,
-                                    false, r->Currency);
-            cur->Record = r;
-            cur->Kind = 1;
-            refreshRowCells(account, cur, 1);
-        }
-        return;
-    }
-    TMultiCurrencyData* r = account->CurrencyList.Get(c);
-    if (!r && !FNodes.contains(A))
-        return;
+    if (!c.isEmpty())
+        return filteredCurrencyRows(account, A, group, id);
     TMMNode* row = makeNode(A, group, true, id);
-    row->Record = r;
-    row->Kind = 1;
-    refreshRowCells(account, row, 1);
-    TMMNode* eq =
-        makeNode(A + QStringLiteral("_EqualNode"), row, false, QStringLiteral("Equal(%1)").arg(e));
-    eq->Record = r;
-    eq->Kind = 6;
-    refreshRowCells(account, eq, 6);
+    if (IsMasterShownAggregated(account))
+        aggregatedRows(account, row, A);
+    else
+        accountRows(account, row, A);
 }
 
 // The rows of a master shown aggregated: its account row holds the aggregate ("Master_" record

@@ -313,6 +313,12 @@ private:
     void updateAccountRows(TAccount* account);
     void flatBuilder(TAccount* account);
     void treeBuilder(TAccount* account, const QString& group);
+    // The rows of an account under a builder's key: its total row (or the account itself)
+    // and, in the multi-currency view, its group row and a row per currency.
+    void accountRows(TAccount* account, TMMNode* row, const QString& key);
+    // Under a currency filter: the account's row of that currency and its equal-to row.
+    void filteredCurrencyRows(TAccount* account, const QString& key, TMMNode* parent,
+                              const QString& caption);
     void customGroupBuilder(TAccount* account);
     void updateGroupRow(TMMNode* row);
     void updateAllGroupRows();

@@ -3,6 +3,8 @@
 #include "rtStringGrid.h"
 #include "rtColor.h"
 
+#include "KX2Dialogs.h"
+#include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "rtAction.h"
 
@@ -134,6 +136,18 @@ bool TFrameKx2Base::GetUserPreferenceBtnVisible() const {
 QList<TZubButton*> TFrameKx2Base::GetZubButton() {
     CaptionButtons.clear();
     return CaptionButtons;
+}
+
+bool TFrameKx2Base::SaveRuntimeTemplate(const QString& frameId) {
+    const QByteArray data = GetLayoutData();
+    if (data.isEmpty())
+        return false;
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const bool saved = store.SaveRuntimeLayout(frameId, data);
+    KX2ShowMessage(TResourceMan::GetInstance().GetResourceString(
+        saved ? QStringLiteral("Save template successfully") : QStringLiteral("Save template failed"),
+        store.GetIntValue("Preference", "Language")));
+    return saved;
 }
 
 void TFrameKx2Base::ProcessActivateEvent(QObject* sender) {

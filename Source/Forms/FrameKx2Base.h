@@ -90,6 +90,11 @@ public:
     virtual void UnloadFrame() {}
     virtual void ProcessExecuteShortcut(int actionId) { Q_UNUSED(actionId); }
 
+    // The "Save Runtime Template" title button: the view's layout data becomes the layout
+    // every new view of frameId opens with, and the user is told whether it was stored.
+    // Empty layout data stores and shows nothing. True when stored.
+    bool SaveRuntimeTemplate(const QString& frameId);
+
     // Asks the host window to close (OK and Cancel buttons of the views).
     void Close();
     static void Close(TFrameKx2Base* frame) {

@@ -46,10 +46,10 @@ TEST_P(RiskNoticeDemoTest, ANoticeToA2IsMarkedReadOnceItsClientHasReadIt) {
         20, kx2startup::menuViewStep<TKx2MarginMonFrm>(
                 QStringLiteral("MenuAccount"), QStringLiteral("Margin Call/Margin Mon"), opened,
                 [&](TFormMain* form, TKx2MarginMonFrm* view) {
-                    TMMNode* a2 = view->Node(QStringLiteral("A2"));
-                    if (view->StatusText() != QLatin1String("Ready") || !a2)
-                        return false;
                     if (stage == 0) {
+                        TMMNode* a2 = view->Node(QStringLiteral("A2"));
+                        if (view->StatusText() != QLatin1String("Ready") || !a2)
+                            return false;
                         // The numbers the officer rings before a notice: day, home, mobile.
                         for (int id : {5002, 5003, 5004})
                             phones << view->CellText(QStringLiteral("A2"), id).trimmed();
@@ -68,12 +68,16 @@ TEST_P(RiskNoticeDemoTest, ANoticeToA2IsMarkedReadOnceItsClientHasReadIt) {
                         notice = composer->mmoInputMsg ? composer->mmoInputMsg->toPlainText() : QString();
                         kx2startup::renderIfAsked(composer.data(), QStringLiteral("RiskNotice-") + QLatin1String(c.name));
                         sent = composer->btnSendClick();
+                        // The row shows the send time as the notice goes, and the client's
+                        // read can only come through the event loop, a second later. Looked
+                        // for by the steps after, the time can be missed: the monitor reloads
+                        // its accounts in batches meanwhile, off "Ready", and on a busy
+                        // machine the reload outlasts that second.
+                        sentCell = view->CellText(QStringLiteral("A2"), 5015).trimmed();
                         stage = 2;
                         return false;
                     }
                     const QString cell = view->CellText(QStringLiteral("A2"), 5015).trimmed();
-                    if (sentCell.isEmpty() && !cell.isEmpty() && !cell.startsWith(QLatin1String("***")))
-                        sentCell = cell;
                     if (!cell.startsWith(QLatin1String("***")))
                         return false;
                     readCell = cell;
@@ -86,7 +90,8 @@ TEST_P(RiskNoticeDemoTest, ANoticeToA2IsMarkedReadOnceItsClientHasReadIt) {
     EXPECT_TRUE(opened);
     EXPECT_TRUE(sent) << "stage " << stage;
     EXPECT_FALSE(notice.trimmed().isEmpty()) << "the template did not fill the notice";
-    EXPECT_FALSE(sentCell.isEmpty()) << "no send time before the reply";
+    EXPECT_FALSE(sentCell.isEmpty() || sentCell.startsWith(QLatin1String("***")))
+        << "no send time before the reply: " << sentCell.toStdString();
     EXPECT_EQ(readCell, QStringLiteral("***") + sentCell);
     ASSERT_EQ(phones.size(), 3);
     EXPECT_FALSE(phones.contains(QString())) << phones.join(u',').toStdString();

@@ -80,6 +80,12 @@ TEST_P(StrategyEntryDemoTest, TheShippedOcoPairFillsOneLegAndTheServerCancelsThe
         QTest::mouseClick(view->monitorBtn, Qt::LeftButton);
         shown = view->MonitorCell(0, "Status");
         QList<TzubOrder*> placed;
+        // Both legs at rest: filled, cancelled or refused. The fill of one leg reaches the
+        // book before the server's cancel of the other, which is still working (queued or
+        // cancel pending) until that cancel comes back.
+        const auto settled = [](const TzubOrder* o) {
+            return o->status == 3 || o->status == 4 || o->status < 0;
+        };
         kx2test::waitUntil(
             [&] {
                 placed.clear();
@@ -89,8 +95,7 @@ TEST_P(StrategyEntryDemoTest, TheShippedOcoPairFillsOneLegAndTheServerCancelsThe
                         o->algoCommand.contains(QLatin1String("OCOGroup=")))
                         placed << o;
                 }
-                return placed.size() == 2 && placed[0]->status != 1 && placed[1]->status != 1 &&
-                       placed[0]->status != placed[1]->status;
+                return placed.size() == 2 && settled(placed[0]) && settled(placed[1]);
             },
             15000);
         std::sort(placed.begin(), placed.end(),

@@ -4,6 +4,11 @@
 #include "FrameKx2Base.h"
 #include "Kx2FunctionBase.h"
 #include "Kx2FunctionRegistry.h"
+#include "ResourceMan.h"
+#include "UserConfigMgr.h"
+
+#include "DialogAnswerer.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +71,14 @@ TFormChild* activeHost() {
     }
     return nullptr;
 }
+
+// A view whose layout data the test sets.
+class TLayoutFrame : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    QByteArray GetLayoutData() override { return data; }
+    QByteArray data;
+};
 
 }  // namespace
 
@@ -169,6 +182,41 @@ TEST(ViewFramework, FocusNextSkipsHiddenAndDisabledControls) {
     QApplication::setActiveWindow(&form);
     FocusNext({hidden, disabled, target});
     EXPECT_TRUE(target->hasFocus());
+}
+
+// The save-template button stores the view's layout under the frame ID it is given and tells
+// the user in the user's language; a view with no layout stores and says nothing.
+TEST(ViewFramework, SaveRuntimeTemplateStoresTheLayoutAndSaysSoInTheUsersLanguage) {
+    kx2test::TempDir dir;
+    dir.write("texts.xml", "<KX2><Messages><ResourceStrings>"
+                           "<Item id=\"Save template successfully\"><ENG>Save template successfully</ENG>"
+                           "<CHT>Saved in Chinese</CHT></Item>"
+                           "</ResourceStrings></Messages></KX2>");
+    TResourceMan::SetInstance(std::make_unique<TResourceMan>(dir.filePath("texts.xml")));
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const struct {
+        const char* frameId;
+        QByteArray data;
+        const char* language;
+        bool saved;
+        QStringList shown;
+    } cases[] = {
+        {"Template View A", QByteArray("\x01\xAB", 2), "1", true, {"Save template successfully"}},
+        {"Template View B", QByteArray("\x02", 1), "2", true, {"Saved in Chinese"}},
+        {"Template View C", QByteArray(), "1", false, {}},
+    };
+    for (const auto& c : cases) {
+        store.StoreIniValue("Preference", "Language", c.language);
+        TLayoutFrame frame;
+        frame.data = c.data;
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+        EXPECT_EQ(frame.SaveRuntimeTemplate(c.frameId), c.saved) << c.frameId;
+        EXPECT_EQ(dialogs.texts(), c.shown) << c.frameId;
+        EXPECT_EQ(store.GetLayoutValue(c.frameId), QString::fromLatin1(c.data.toHex().toUpper()))
+            << c.frameId;
+    }
+    store.StoreIniValue("Preference", "Language", "");
+    TResourceMan::SetInstance(nullptr);
 }
 
 #include "ViewFrameworkTest.moc"

@@ -579,10 +579,14 @@ void TKX2CashInfoBaseFrame::TakeGridWidths() {
 void TKX2CashInfoBaseFrame::SetColumnLists(const TCashColumnSet& all,
                                            const TCashColumnSet& visible) {
     AllColumns = all;
-    CurrentColumns = visible;
-    VisibleColumns = visible;
-    BuildGridColumns();
+    ShowColumns(visible);
     ReloadRows();
+}
+
+void TKX2CashInfoBaseFrame::ShowColumns(const TCashColumnSet& columns) {
+    CurrentColumns = columns;
+    VisibleColumns = columns;
+    BuildGridColumns();
 }
 
 TCashRow* TKX2CashInfoBaseFrame::AddRow(TCashRow* parent, const QString& key, bool first) {
@@ -657,6 +661,18 @@ void TKX2CashInfoBaseFrame::ReadFonts(const rt::TStringList& pairs) {
         SetDataFont(GetFontFromString(font));
     if (const QString font = pairs.Values(QStringLiteral("TitleFont")); !font.isEmpty())
         SetTitleFont(GetFontFromString(font));
+}
+
+void TKX2CashInfoBaseFrame::WriteColumns(rt::TStringList& pairs) {
+    TakeGridWidths();
+    pairs.SetValue(QStringLiteral("ColList"), CashColumnListText(VisibleColumns));
+}
+
+std::optional<TCashColumnSet> TKX2CashInfoBaseFrame::ReadColumns(const rt::TStringList& pairs) const {
+    const QString columns = pairs.Values(QStringLiteral("ColList"));
+    if (columns.isEmpty())
+        return std::nullopt;
+    return CashColumnsFromText(columns, AllColumns, CashColumnCaption);
 }
 
 void TKX2CashInfoBaseFrame::SetTitleFont(const QFont& font) {
@@ -767,9 +783,7 @@ void TKX2CashInfoBaseFrame::CustomColumnsChanged(TCustomColumnFormInfo& info) {
         for (const TCashColumn& column : CashChooserColumns())
             if (column.Caption == caption)
                 columns << column;
-    CurrentColumns = columns;
-    VisibleColumns = columns;
-    BuildGridColumns();
+    ShowColumns(columns);
     ReloadRows();
 }
 

@@ -164,6 +164,8 @@ public:
     void SetInputShown(bool shown);
     void SetEqualCurrency(const QString& code);
     void SetColumnLists(const TCashColumnSet& all, const TCashColumnSet& visible);
+    // The grid shows these columns, in this order.
+    void ShowColumns(const TCashColumnSet& columns);
 
     bool IsAggregateMaster(const TAccount* account) const;
     bool IsAggregateSub(const TAccount* account) const;
@@ -198,6 +200,10 @@ public:
     // takes the place of the view's, in the scheme's colour.
     void WriteFonts(rt::TStringList& pairs) const;
     void ReadFonts(const rt::TStringList& pairs);
+    // The chosen columns in a layout ("ColList"), in their order with the widths the user
+    // gave them, and back: the columns a layout keeps, none when it holds no list.
+    void WriteColumns(rt::TStringList& pairs);
+    std::optional<TCashColumnSet> ReadColumns(const rt::TStringList& pairs) const;
     // The font dialog (tests answer it); nothing when the user cancels.
     std::function<std::optional<QFont>(const QFont& start, QWidget* parent)> ChooseFont;
     void mAggregatedSubAcctClick(bool fromUser);

@@ -68,6 +68,17 @@ bool isGroupOrTotal(const QString& code) {
 const QString kAllTotal = QStringLiteral("ALLTOTAL");
 const QString kAllTotalEqual = QStringLiteral("ALLTOTAL_EqualNode");
 
+// The order of the account rows: ids compare as ordinal strings, the other way round when the
+// summary sorts descending. The sort, the placing of a new account and the search of the shown
+// accounts must agree on it, or a binary search misses a row the sort put elsewhere.
+struct AccountOrder {
+    bool descending = false;
+    bool operator()(const QString& a, const QString& b) const {
+        const int c = QString::compare(a, b, Qt::CaseSensitive);
+        return descending ? c > 0 : c < 0;
+    }
+};
+
 }  // namespace cashsummary
 
 TKX2CashSummaryFrm::TKX2CashSummaryFrm(QWidget* owner) : TKX2CashInfoBaseFrame(owner) {
@@ -502,16 +513,15 @@ void TKX2CashSummaryFrm::removeRow(TCashRow* row) {
 
 void TKX2CashSummaryFrm::sortTopRows() {
     auto& rows = Root()->Children;
-    const bool down = Descending;
-    // Account ids compare as ordinal strings; the all-accounts row stays last.
+    const cashsummary::AccountOrder before{Descending};
+    // The all-accounts row stays last.
     std::stable_sort(rows.begin(), rows.end(),
-                     [down](const std::unique_ptr<TCashRow>& a, const std::unique_ptr<TCashRow>& b) {
+                     [before](const std::unique_ptr<TCashRow>& a, const std::unique_ptr<TCashRow>& b) {
                          const bool aTotal = a->Key == cashsummary::kAllTotal;
                          const bool bTotal = b->Key == cashsummary::kAllTotal;
                          if (aTotal || bTotal)
                              return !aTotal && bTotal;
-                         const int c = QString::compare(a->Key, b->Key, Qt::CaseSensitive);
-                         return down ? c > 0 : c < 0;
+                         return before(a->Key, b->Key);
                      });
     CashInfoGrid->NodesChanged();
 }
@@ -538,12 +548,8 @@ void TKX2CashSummaryFrm::rebuildOrder() {
 void TKX2CashSummaryFrm::placeNewAccount(const QString& id) {
     // Binary search in the shown order; the new row goes before the row of the account that
     // now follows it, or behind the last account's row.
-    const bool down = Descending;
-    auto before = [down](const QString& a, const QString& b) {
-        const int c = QString::compare(a, b, Qt::CaseSensitive);
-        return down ? c > 0 : c < 0;
-    };
-    const auto at = std::lower_bound(ShownAccounts.begin(), ShownAccounts.end(), id, before);
+    const auto at = std::lower_bound(ShownAccounts.begin(), ShownAccounts.end(), id,
+                                     cashsummary::AccountOrder{Descending});
     const int index = int(at - ShownAccounts.begin());
     ShownAccounts.insert(index, id);
     TCashRow* row = RowOf(id);
@@ -571,12 +577,8 @@ bool TKX2CashSummaryFrm::isShown(const QString& id) const {
     if (!RealtimeSort)
         return ShownAccounts.contains(id);
     // Under the real-time sort the shown accounts stay in order: a binary search.
-    const bool down = Descending;
     const auto at = std::lower_bound(ShownAccounts.cbegin(), ShownAccounts.cend(), id,
-                                     [down](const QString& a, const QString& b) {
-                                         const int c = QString::compare(a, b, Qt::CaseSensitive);
-                                         return down ? c > 0 : c < 0;
-                                     });
+                                     cashsummary::AccountOrder{Descending});
     return at != ShownAccounts.cend() && *at == id;
 }
 
@@ -753,8 +755,7 @@ QByteArray TKX2CashSummaryFrm::GetLayoutData() {
     pairs.SetValue(QStringLiteral("eCurrency"), cbEqual->currentText());
     pairs.SetValue(QStringLiteral("User"), cbUser->currentText());
     WriteFonts(pairs);
-    TakeGridWidths();
-    pairs.SetValue(QStringLiteral("ColList"), CashColumnListText(VisibleColumns));
+    WriteColumns(pairs);
     pairs.SetValue(QStringLiteral("IsShownInput"), InputShown() ? QStringLiteral("1") : QStringLiteral("0"));
     return GetBytes(pairs.CommaText());
 }
@@ -763,16 +764,13 @@ void TKX2CashSummaryFrm::SetLayoutData(const QByteArray& data) {
     rt::TStringList pairs;
     pairs.SetCommaText(GetString(data));
     ReadFonts(pairs);
-    const QString columns = pairs.Values(QStringLiteral("ColList"));
-    if (!columns.isEmpty()) {
-        TCashColumnSet restored = CashColumnsFromText(columns, AllColumns, CashColumnCaption);
+    if (std::optional<TCashColumnSet> read = ReadColumns(pairs)) {
+        TCashColumnSet& restored = *read;
         if (!cashsummary::hasId(restored, 10))
             restored << CashColumnOf(10);
         if (MultiCurrency && !cashsummary::hasId(restored, 23))
             restored << CashColumnOf(23);
-        CurrentColumns = restored;
-        VisibleColumns = restored;
-        BuildGridColumns();
+        ShowColumns(restored);
     }
     const int filter = cbCurrency->findText(pairs.Values(QStringLiteral("sCurrency")));
     if (filter >= 0) {

@@ -190,11 +190,8 @@ void TKX2CashViewFrm::CreateView() {
         m_handles.push_back(model->ListenChannel(
             QStringLiteral(CID_CUSTOMQUERYEND),
             [self](TObjectRef event, TObjectRef) {
-                TAccount* account = event.as<TAccount>();
-                if (self && account && account->AccountID == self->m_accountId) {
-                    self->m_displayName = account->DisplayAcctName;
-                    self->renewCaption();
-                }
+                if (self)
+                    self->AccountNameChanged(event.as<TAccount>());
             },
             this));
     }
@@ -215,11 +212,8 @@ void TKX2CashViewFrm::CreateView() {
         m_handles.push_back(hub->ListenChannel(
             kx2cid::ACCTENCODINGUPDATE,
             [self](TObjectRef event, TObjectRef) {
-                TAccount* account = event.as<TAccount>();
-                if (self && account && account->AccountID == self->m_accountId) {
-                    self->m_displayName = account->DisplayAcctName;
-                    self->renewCaption();
-                }
+                if (self)
+                    self->AccountNameChanged(event.as<TAccount>());
             },
             this));
         m_handles.push_back(hub->ListenChannel(
@@ -569,6 +563,13 @@ QString TKX2CashViewFrm::GetTitleCaption() const {
     return caption;
 }
 
+void TKX2CashViewFrm::AccountNameChanged(const TAccount* account) {
+    if (account && account->AccountID == m_accountId) {
+        m_displayName = account->DisplayAcctName;
+        renewCaption();
+    }
+}
+
 void TKX2CashViewFrm::renewCaption() {
     const QString caption = GetTitleCaption();
     m_caption = caption;
@@ -583,8 +584,7 @@ QByteArray TKX2CashViewFrm::GetLayoutData() {
     pairs.SetValue(QStringLiteral("sCurrency"), cbCurrency->currentText());
     pairs.SetValue(QStringLiteral("eCurrency"), cbEqual->currentText());
     WriteFonts(pairs);
-    TakeGridWidths();
-    pairs.SetValue(QStringLiteral("ColList"), CashColumnListText(VisibleColumns));
+    WriteColumns(pairs);
     pairs.SetValue(QStringLiteral("IsShownInput"), InputShown() ? QStringLiteral("1") : QStringLiteral("0"));
     return GetBytes(pairs.CommaText());
 }
@@ -594,14 +594,11 @@ void TKX2CashViewFrm::SetLayoutData(const QByteArray& data) {
     pairs.SetCommaText(GetString(data));
     m_accountId = pairs.Values(QStringLiteral("acctId")).trimmed();
     ReadFonts(pairs);
-    const QString columns = pairs.Values(QStringLiteral("ColList"));
-    if (!columns.isEmpty()) {
-        TCashColumnSet restored = CashColumnsFromText(columns, AllColumns, CashColumnCaption);
+    if (std::optional<TCashColumnSet> read = ReadColumns(pairs)) {
+        TCashColumnSet& restored = *read;
         if (MultiCurrency && !cashview::hasId(restored, 23))
             restored << CashColumnOf(23);
-        CurrentColumns = restored;
-        VisibleColumns = restored;
-        BuildGridColumns();
+        ShowColumns(restored);
     }
     const int filter = cbCurrency->findText(pairs.Values(QStringLiteral("sCurrency")));
     if (filter >= 0) {

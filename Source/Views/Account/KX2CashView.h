@@ -72,6 +72,8 @@ public:
     void RefreshTick();
 
 private:
+    // The shown account's name changed (its details came, or its encoding): a new caption.
+    void AccountNameChanged(const TAccount* account);
     void renewCaption();
     void updateAggregatedMenu();
     void repaint();

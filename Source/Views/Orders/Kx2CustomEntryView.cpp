@@ -9,7 +9,6 @@
 #include "ErrorStr.h"
 #include "FennickSet.h"
 #include "GlobalSelection.h"
-#include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2CustomizeOrderTicket.h"
@@ -27,7 +26,6 @@
 #include "RiskManModel.h"
 #include "SpreadCollection.h"
 #include "SymbolHistoryEdit.h"
-#include "UserConfigMgr.h"
 #include "ZubBtnFactory.h"
 #include "ZubButton.h"
 #include "eButton.h"
@@ -793,11 +791,7 @@ void TKx2CustomEntry::SetLayoutData(const QByteArray& data) {
 }
 
 void TKx2CustomEntry::handleSaveRunTimeLayoutBtnClick(TZubButton*) {
-    const QByteArray data = GetLayoutData();
-    if (data.isEmpty())
-        return;
-    const bool saved = TUserConfigMgr::GetInstance().SaveRuntimeLayout(GetFrameName(), data);
-    KX2ShowMessage(ce_uiText(saved ? "Save template successfully" : "Save template failed"));
+    SaveRuntimeTemplate(GetFrameName());
 }
 
 void TKx2CustomEntry::OnZubButtonClick(TZubButton* button) {

@@ -610,13 +610,7 @@ void TKx2OrderBookFrm::ApplyActionPanelVisibility() {
 }
 
 void TKx2OrderBookFrm::SaveTemplateClick() {
-    const QByteArray data = GetLayoutData();
-    if (data.isEmpty())
-        return;
-    const bool saved = TUserConfigMgr::GetInstance().SaveRuntimeLayout(GetFrameName(), data);
-    KX2ShowMessage(TResourceMan::GetInstance().GetResourceString(
-        saved ? "Save template successfully" : "Save template failed",
-        TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language")));
+    SaveRuntimeTemplate(GetFrameName());
 }
 
 QString TKx2OrderBookFrm::AccountOrderBookParam(const QString& account) {

@@ -655,40 +655,37 @@ void TKx2QuickOrderBookView::ReloadTrades() {
     FTradeGrid->DataGrid->WidenColsToTexts();
 }
 
-void TKx2QuickOrderBookView::UpdateOrderRow(TzubOrder* order) {
-    TFlyNodes* node = FOrderRows.value(order->zubOrderNo);
-    if (!IsOrderShown(order)) {
+TFlyNodes* TKx2QuickOrderBookView::PlaceRow(TKx2BaseFlyGridView* grid,
+                                            QHash<QString, TFlyNodes*>& rows,
+                                            QHash<const TFlyNodes*, QString>& keys,
+                                            const QString& key, TObjectRef record, bool shown) {
+    TFlyNodes* node = rows.value(key);
+    if (!shown) {
         if (node) {
-            FOrderRows.remove(order->zubOrderNo);
-            FOrderOfRow.remove(node);
+            rows.remove(key);
+            keys.remove(node);
             delete node;
             // The grid's rows still name the freed node until told: a paint before the
             // throttled repaint (a dialog closing over the book) would read it.
-            FOrderGrid->DataGrid->NodesChanged();
+            grid->DataGrid->NodesChanged();
         }
-        return;
+        return nullptr;
     }
     if (!node) {
-        node = FOrderGrid->Nodes()->AddNode(QString());
+        node = grid->Nodes()->AddNode(QString());
         node->SetIndex(0);
-        FOrderGrid->SetNodeRecord(node, order);
-        FOrderRows.insert(order->zubOrderNo, node);
-        FOrderOfRow.insert(node, order->zubOrderNo);
+        grid->SetNodeRecord(node, record);
+        rows.insert(key, node);
+        keys.insert(node, key);
     }
-    const TcolList& shown = FOrderGrid->CurColList;
+    return node;
+}
+
+void TKx2QuickOrderBookView::FillRow(TFlyNodes* node, const TcolList& shown,
+                                     const std::function<QString(int id)>& cellText) {
     QStringList cells;
     for (int c = 0; c < shown.getCount(); ++c) {
-        const int id = shown.getColInfo(c)->attr;
-        QString text;
-        if (id == 5001) {
-            // The button is live while the order can still be changed.
-            TOrderActionControl* service = TOrderActionControl::GetInstance();
-            const bool changeable = service && service->GetOrderActions(this, order).contains(6);
-            text = changeable ? QString() : QStringLiteral("_FLYBTNDISABLE");
-        } else {
-            const bool figure = id == 0 || id == 4 || id == 16 || id == 19 || id == 34;
-            text = FOrderGrid->GetColorTag(figure) + UnescapeFieldText(OrderCellText(order, id));
-        }
+        const QString text = cellText(shown.getColInfo(c)->attr);
         if (c == 0)
             node->SetText(text);
         else
@@ -697,36 +694,32 @@ void TKx2QuickOrderBookView::UpdateOrderRow(TzubOrder* order) {
     node->SetCells(cells);
 }
 
-void TKx2QuickOrderBookView::UpdateTradeRow(TzubTrade* trade) {
-    TFlyNodes* node = FTradeRows.value(trade->tradeNo);
-    if (!IsTradeShown(trade)) {
-        if (node) {
-            FTradeRows.remove(trade->tradeNo);
-            FTradeOfRow.remove(node);
-            delete node;
-            FTradeGrid->DataGrid->NodesChanged();
-        }
+void TKx2QuickOrderBookView::UpdateOrderRow(TzubOrder* order) {
+    TFlyNodes* node = PlaceRow(FOrderGrid, FOrderRows, FOrderOfRow, order->zubOrderNo, order,
+                               IsOrderShown(order));
+    if (!node)
         return;
-    }
-    if (!node) {
-        node = FTradeGrid->Nodes()->AddNode(QString());
-        node->SetIndex(0);
-        FTradeGrid->SetNodeRecord(node, trade);
-        FTradeRows.insert(trade->tradeNo, node);
-        FTradeOfRow.insert(node, trade->tradeNo);
-    }
-    const TcolList& shown = FTradeGrid->CurColList;
-    QStringList cells;
-    for (int c = 0; c < shown.getCount(); ++c) {
-        const int id = shown.getColInfo(c)->attr;
+    FillRow(node, FOrderGrid->CurColList, [this, order](int id) {
+        if (id == 5001) {
+            // The button is live while the order can still be changed.
+            TOrderActionControl* service = TOrderActionControl::GetInstance();
+            const bool changeable = service && service->GetOrderActions(this, order).contains(6);
+            return changeable ? QString() : QStringLiteral("_FLYBTNDISABLE");
+        }
+        const bool figure = id == 0 || id == 4 || id == 16 || id == 19 || id == 34;
+        return FOrderGrid->GetColorTag(figure) + UnescapeFieldText(OrderCellText(order, id));
+    });
+}
+
+void TKx2QuickOrderBookView::UpdateTradeRow(TzubTrade* trade) {
+    TFlyNodes* node = PlaceRow(FTradeGrid, FTradeRows, FTradeOfRow, trade->tradeNo, trade,
+                               IsTradeShown(trade));
+    if (!node)
+        return;
+    FillRow(node, FTradeGrid->CurColList, [this, trade](int id) {
         const bool figure = id == 0 || id == 3 || id == 16 || id == 19;
-        const QString text = FTradeGrid->GetColorTag(figure) + TradeCellText(trade, id);
-        if (c == 0)
-            node->SetText(text);
-        else
-            cells << text;
-    }
-    node->SetCells(cells);
+        return FTradeGrid->GetColorTag(figure) + TradeCellText(trade, id);
+    });
 }
 
 QString TKx2QuickOrderBookView::OrderCellText(TzubOrder* order, int id) {

@@ -116,6 +116,14 @@ private:
     bool IsTradeShown(const TzubTrade* trade) const;
     void UpdateOrderRow(TzubOrder* order);
     void UpdateTradeRow(TzubTrade* trade);
+    // The row of a record in one of the two grids, under its key: made on top when it has
+    // none; freed, and none given, when the record is no longer shown.
+    TFlyNodes* PlaceRow(TKx2BaseFlyGridView* grid, QHash<QString, TFlyNodes*>& rows,
+                        QHash<const TFlyNodes*, QString>& keys, const QString& key,
+                        TObjectRef record, bool shown);
+    // A row's texts, one a shown column, from the column's id.
+    static void FillRow(TFlyNodes* node, const TcolList& shown,
+                        const std::function<QString(int id)>& cellText);
     QString OrderCellText(TzubOrder* order, int id);
     QString TradeCellText(TzubTrade* trade, int id);
     QString OrderNoOfTrade(const TzubTrade* trade) const;

@@ -4,14 +4,12 @@
 #include "AttrObject.h"
 #include "ExternalPortfolioList.h"
 #include "GlobalSelection.h"
-#include "KX2Dialogs.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2ExternalPositionView.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PositionFrm.h"
 #include "Kx2Utils.h"
 #include "PositionViewTools.h"
-#include "UserConfigMgr.h"
 #include "ZubBtnFactory.h"
 #include "ZubButton.h"
 
@@ -224,7 +222,7 @@ QList<TZubButton*> TKx2ExternalPortfolioFrm::GetZubButton() {
     if (FShowHideBtn)
         buttons << FShowHideBtn.data();
     if (TZubButton* save = factory.GetButton(22)) {
-        save->OnClick = [this](TZubButton*) { SaveTemplate(); };
+        save->OnClick = [this](TZubButton*) { SaveRuntimeTemplate(GetFrameName()); };
         buttons << save;
     }
     return buttons;
@@ -235,15 +233,6 @@ void TKx2ExternalPortfolioFrm::SetModePanelShown(bool shown) {
         FShowHideBtn->Status = shown ? 1 : 0;
     if (ExternalView)
         ExternalView->FModePanel->setVisible(shown);
-}
-
-bool TKx2ExternalPortfolioFrm::SaveTemplate() {
-    const QByteArray data = GetLayoutData();
-    if (data.isEmpty())
-        return false;
-    const bool saved = TUserConfigMgr::GetInstance().SaveRuntimeLayout(GetFrameName(), data);
-    KX2ShowMessage(saved ? QStringLiteral("Save template successfully") : QStringLiteral("Save template failed"));
-    return saved;
 }
 
 QByteArray TKx2ExternalPortfolioFrm::GetLayoutData() {

@@ -46,7 +46,6 @@ public:
     void SetAccount(const QString& account);
     void ApplyLayout(int mode, const QByteArray* data);
     QString GetCaption() const;
-    bool SaveTemplate();
     void SetModePanelShown(bool shown);
 
     TKx2ExternalPositionViewFrm* ExternalView = nullptr;

@@ -248,22 +248,12 @@ QList<TZubButton*> TKx2MarginMonFrm::GetZubButton() {
     // "Save Runtime Template": this view's layout becomes the one new monitors open with.
     if (!FSaveTemplateButton && (FSaveTemplateButton = TZubBtnFactory::GetInstanse().GetButton(22))) {
         FSaveTemplateButton->Status = 1;
-        FSaveTemplateButton->OnClick = [this](TZubButton*) { SaveTemplate(); };
+        FSaveTemplateButton->OnClick = [this](TZubButton*) { SaveRuntimeTemplate(GetFrameName()); };
     }
     if (FSaveTemplateButton)
         buttons << FSaveTemplateButton.data();
     CaptionButtons = buttons;
     return buttons;
-}
-
-bool TKx2MarginMonFrm::SaveTemplate() {
-    const QByteArray data = GetLayoutData();
-    if (data.isEmpty())
-        return false;
-    const bool saved = TUserConfigMgr::GetInstance().SaveRuntimeLayout(GetFrameName(), data);
-    KX2ShowMessage(saved ? QStringLiteral("Save template successfully")
-                         : QStringLiteral("Save template failed"));
-    return saved;
 }
 
 // ---- form -----------------------------------------------------------------------------------
@@ -489,7 +479,7 @@ void TKx2MarginMonFrm::buildForm() {
         }
     });
     connect(cbbMarginClass, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (!cbbMarginClass->isHidden() && i != FMarginClassIndex) {
+        if (i != FMarginClassIndex) {
             FMarginClassIndex = i;
             Reload(true);
         }
@@ -816,17 +806,16 @@ void TKx2MarginMonFrm::startLoad() {
     if (!model)
         return;
     const int mode = TKx2ApplicationProfile::GetInstance().Mode;
-    // The margin classes fill the class filter; their load ends on its own channel.
-    if (HasColumn(5018) || !cbbMarginClass->isHidden()) {
-        m_handles.push_back(model->ListenChannel(
-            QStringLiteral(CID_ACCOUNTMARGINCLASSLOADED),
-            [this](TObjectRef, TObjectRef) {
-                if (!m_closing)
-                    FillMarginClassCombo(true);
-            },
-            this));
-        model->RequestMarginClasses();
-    }
+    // The margin classes fill the class filter, which every mode shows; their load ends on its
+    // own channel.
+    m_handles.push_back(model->ListenChannel(
+        QStringLiteral(CID_ACCOUNTMARGINCLASSLOADED),
+        [this](TObjectRef, TObjectRef) {
+            if (!m_closing)
+                FillMarginClassCombo(true);
+        },
+        this));
+    model->RequestMarginClasses();
     FillMarginClassCombo(false);
     // The other risk attributes the columns show, each loaded when its column is offered
     // (the cut-loss trigger also colours its rows).
@@ -847,8 +836,6 @@ void TKx2MarginMonFrm::startLoad() {
 }
 
 void TKx2MarginMonFrm::FillMarginClassCombo(bool keepSelection) {
-    if (cbbMarginClass->isHidden())
-        return;
     QStringList classes;
     if (TAccountModel* model = TAccountModel::GetInstance())
         for (const QString& c : model->MarginClasses())
@@ -875,8 +862,7 @@ void TKx2MarginMonFrm::setMarginClassItems(const QStringList& classes, const QSt
 
 void TKx2MarginMonFrm::noteMarginClass(TAccount* account) {
     const QString c = account->AcctMarginClass.trimmed();
-    if (cbbMarginClass->isHidden() || c.isEmpty() || c == QLatin1String("N/A") ||
-        cbbMarginClass->findText(c) > 0)
+    if (c.isEmpty() || c == QLatin1String("N/A") || cbbMarginClass->findText(c) > 0)
         return;
     QStringList classes{c};
     for (int i = 1; i < cbbMarginClass->count(); ++i)
@@ -1318,49 +1304,55 @@ void TKx2MarginMonFrm::updateAccountRows(TAccount* account) {
 
 void TKx2MarginMonFrm::flatBuilder(TAccount* account) {
     const QString id = account->AccountID;
-    const QString e = equalTo(), c = currencyFilter();
-    if (c.isEmpty()) {
-        TMMNode* row = makeNode(id, &m_root, true, FMultiCurrency ? e : id);
-        TMultiCurrencyData* total = account->CurrencyList.Get(QStringLiteral("TOTAL"));
-        if (!row->Account && !row->Record) {
-            if (FMultiCurrency && total)
-                row->Record = total;
-            else
-                row->Account = account;
-        }
-        row->Kind = row->Record ? 3 : 7;
-        refreshRowCells(account, row, row->Kind);
-        if (!FMultiCurrency)
-            return;
-        TMMNode* group = nullptr;
-        if (TMultiCurrencyData* g = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
-            group = makeNode(id + QStringLiteral("_GROUP"), row, true,
-                             QStringLiteral("Group(%1)").arg(e));
-            group->Record = g;
-            group->Kind = 2;
-            refreshRowCells(account, group, 2);
-        }
-        for (int i = 0; i < account->CurrencyList.Count(); ++i) {
-            TMultiCurrencyData* r = account->CurrencyList.At(i);
-            if (r->Currency == QLatin1String("TOTAL") || r->Currency == QLatin1String("GROUP"))
-                continue;
-            TMMNode* parent = r->Unconverted || !group ? row : group;
-            TMMNode* cur = makeNode(id + u'_' + r->Currency, parent, false, r->Currency);
-            cur->Record = r;
-            cur->Kind = 1;
-            refreshRowCells(account, cur, 1);
-        }
-        return;
+    if (const QString c = currencyFilter(); !c.isEmpty())
+        filteredCurrencyRows(account, id, &m_root, c);
+    else
+        accountRows(account, makeNode(id, &m_root, true, FMultiCurrency ? equalTo() : id), id);
+}
+
+void TKx2MarginMonFrm::accountRows(TAccount* account, TMMNode* row, const QString& key) {
+    TMultiCurrencyData* total = account->CurrencyList.Get(QStringLiteral("TOTAL"));
+    if (!row->Account && !row->Record) {
+        if (FMultiCurrency && total)
+            row->Record = total;
+        else
+            row->Account = account;
     }
-    TMultiCurrencyData* r = account->CurrencyList.Get(c);
-    if (!r && !FNodes.contains(id))
+    row->Kind = row->Record ? 3 : 7;
+    refreshRowCells(account, row, row->Kind);
+    if (!FMultiCurrency)
         return;
-    TMMNode* row = makeNode(id, &m_root, true, c);
+    TMMNode* group = nullptr;
+    if (TMultiCurrencyData* g = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
+        group = makeNode(key + QStringLiteral("_GROUP"), row, true,
+                         QStringLiteral("Group(%1)").arg(equalTo()));
+        group->Record = g;
+        group->Kind = 2;
+        refreshRowCells(account, group, 2);
+    }
+    for (int i = 0; i < account->CurrencyList.Count(); ++i) {
+        TMultiCurrencyData* r = account->CurrencyList.At(i);
+        if (r->Currency == QLatin1String("TOTAL") || r->Currency == QLatin1String("GROUP"))
+            continue;
+        TMMNode* parent = r->Unconverted || !group ? row : group;
+        TMMNode* cur = makeNode(key + u'_' + r->Currency, parent, false, r->Currency);
+        cur->Record = r;
+        cur->Kind = 1;
+        refreshRowCells(account, cur, 1);
+    }
+}
+
+void TKx2MarginMonFrm::filteredCurrencyRows(TAccount* account, const QString& key,
+                                            TMMNode* parent, const QString& caption) {
+    TMultiCurrencyData* r = account->CurrencyList.Get(currencyFilter());
+    if (!r && !FNodes.contains(key))
+        return;
+    TMMNode* row = makeNode(key, parent, true, caption);
     row->Record = r;
     row->Kind = 1;
     refreshRowCells(account, row, 1);
-    TMMNode* eq =
-        makeNode(id + QStringLiteral("_EqualNode"), row, false, QStringLiteral("Equal(%1)").arg(e));
+    TMMNode* eq = makeNode(key + QStringLiteral("_EqualNode"), row, false,
+                           QStringLiteral("Equal(%1)").arg(equalTo()));
     eq->Record = r;
     eq->Kind = 6;
     refreshRowCells(account, eq, 6);
@@ -1369,7 +1361,7 @@ void TKx2MarginMonFrm::flatBuilder(TAccount* account) {
 void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
     const QString G = QStringLiteral("GroupNode_") + g;
     const QString id = account->AccountID;
-    const QString e = equalTo(), c = currencyFilter();
+    const QString c = currencyFilter();
     TMMNode* group = FNodes.value(G);
     if (!group) {
         group = makeNode(G, &m_root, true, QStringLiteral("Group_%1").arg(g));
@@ -1382,55 +1374,13 @@ void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
     if (!FGroupMembers[G].contains(id))
         FGroupMembers[G] << id;
     const QString A = G + u'_' + id;
-    if (c.isEmpty()) {
-        TMMNode* row = makeNode(A, group, true, id);
-        if (IsMasterShownAggregated(account)) {
-            aggregatedRows(account, row, A);
-            return;
-        }
-        TMultiCurrencyData* total = account->CurrencyList.Get(QStringLiteral("TOTAL"));
-        if (!row->Account && !row->Record) {
-            if (FMultiCurrency && total)
-                row->Record = total;
-            else
-                row->Account = account;
-        }
-        row->Kind = row->Record ? 3 : 7;
-        refreshRowCells(account, row, row->Kind);
-        if (!FMultiCurrency)
-            return;
-        TMMNode* grp = nullptr;
-        if (TMultiCurrencyData* gr = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
-            grp = makeNode(A + QStringLiteral("_GROUP"), row, true,
-                           QStringLiteral("Group(%1)").arg(e));
-            grp->Record = gr;
-            grp->Kind = 2;
-            refreshRowCells(account, grp, 2);
-        }
-        for (int i = 0; i < account->CurrencyList.Count(); ++i) {
-            TMultiCurrencyData* r = account->CurrencyList.At(i);
-            if (r->Currency == QLatin1String("TOTAL") || r->Currency == QLatin1String("GROUP"))
-                continue;
-            TMMNode* cur = makeNode(A + u'_' + r->Currency, r->Unconverted || !grp ? row : grp,
-                                    false, r->Currency);
-            cur->Record = r;
-            cur->Kind = 1;
-            refreshRowCells(account, cur, 1);
-        }
-        return;
-    }
-    TMultiCurrencyData* r = account->CurrencyList.Get(c);
-    if (!r && !FNodes.contains(A))
-        return;
+    if (!c.isEmpty())
+        return filteredCurrencyRows(account, A, group, id);
     TMMNode* row = makeNode(A, group, true, id);
-    row->Record = r;
-    row->Kind = 1;
-    refreshRowCells(account, row, 1);
-    TMMNode* eq =
-        makeNode(A + QStringLiteral("_EqualNode"), row, false, QStringLiteral("Equal(%1)").arg(e));
-    eq->Record = r;
-    eq->Kind = 6;
-    refreshRowCells(account, eq, 6);
+    if (IsMasterShownAggregated(account))
+        aggregatedRows(account, row, A);
+    else
+        accountRows(account, row, A);
 }
 
 // The rows of a master shown aggregated: its account row holds the aggregate ("Master_" record

@@ -91,8 +91,6 @@ public:
     QRect GetDefaultSize() const override { return QRect(0, 0, 1000, 420); }
     TFrameKx2Base* Clone() override { return CreateView(); }
     QList<TZubButton*> GetZubButton() override;
-    // "Save Runtime Template": stores the layout as the runtime template of the view.
-    bool SaveTemplate();
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
 
@@ -315,6 +313,12 @@ private:
     void updateAccountRows(TAccount* account);
     void flatBuilder(TAccount* account);
     void treeBuilder(TAccount* account, const QString& group);
+    // The rows of an account under a builder's key: its total row (or the account itself)
+    // and, in the multi-currency view, its group row and a row per currency.
+    void accountRows(TAccount* account, TMMNode* row, const QString& key);
+    // Under a currency filter: the account's row of that currency and its equal-to row.
+    void filteredCurrencyRows(TAccount* account, const QString& key, TMMNode* parent,
+                              const QString& caption);
     void customGroupBuilder(TAccount* account);
     void updateGroupRow(TMMNode* row);
     void updateAllGroupRows();

@@ -12,11 +12,9 @@
 #include "Kx2PositionMon.h"
 #include "Kx2PositionViewEx.h"
 #include "Kx2Utils.h"
-#include "KX2Dialogs.h"
 #include "ZubBtnFactory.h"
 #include "ZubButton.h"
 #include "PositionViewTools.h"
-#include "UserConfigMgr.h"
 
 #include "rtStringList.h"
 
@@ -224,19 +222,10 @@ void TKX2PositionFrm::RegisterEvents() {
 QList<TZubButton*> TKX2PositionFrm::GetZubButton() {
     QList<TZubButton*> buttons = TFrameKx2Base::GetZubButton();
     if (TZubButton* save = TZubBtnFactory::GetInstanse().GetButton(22)) {
-        save->OnClick = [this](TZubButton*) { SaveTemplate(); };
+        save->OnClick = [this](TZubButton*) { SaveRuntimeTemplate(QStringLiteral("Position ViewEx")); };
         buttons << save;
     }
     return buttons;
-}
-
-bool TKX2PositionFrm::SaveTemplate() {
-    const QByteArray data = GetLayoutData();
-    if (data.isEmpty())
-        return false;
-    const bool saved = TUserConfigMgr::GetInstance().SaveRuntimeLayout(QStringLiteral("Position ViewEx"), data);
-    KX2ShowMessage(saved ? QStringLiteral("Save template successfully") : QStringLiteral("Save template failed"));
-    return saved;
 }
 
 void TKX2PositionFrm::onAccountSelected(TObjectRef event) {

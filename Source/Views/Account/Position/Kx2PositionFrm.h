@@ -34,7 +34,6 @@ public:
     void SetupParam(const QStringList& params) override;
     // The title bar's save-template button stores the layout as the runtime template.
     QList<TZubButton*> GetZubButton() override;
-    bool SaveTemplate();
 
     void InitView();
     void SetAccount(const QString& account);

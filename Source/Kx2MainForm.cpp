@@ -259,8 +259,8 @@ private:
         const QRect at = textRect();
         const QRect before = m_shown;
         // The picture stands whole, one pixel right of the label, and is seen.
-        if (!handle || !store || handle->surfaceType() != QSurface::RasterSurface ||
-            !isVisible() || !updatesEnabled() || at.isEmpty() || before.isEmpty() ||
+        if (!handle || !store || handle->surfaceType() != QSurface::RasterSurface || !isVisible() ||
+            !updatesEnabled() || at.isEmpty() || before.isEmpty() ||
             m_shownAt != m_label->pos() + QPoint(1, 0) ||
             before != (m_label->geometry().translated(1, 0) & rect()) ||
             devicePixelRatioF() != qFloor(devicePixelRatioF()) || covered(before | at))

@@ -165,7 +165,8 @@ TEST_F(MainFormTest, MessageBarAfterStepsLooksAsDrawnFresh) {
         QWidget cover(form.get());
         cover.setAutoFillBackground(true);
         cover.setPalette(QPalette(Qt::red));
-        cover.setGeometry(QRect(form->PanelBar->mapTo(form.get(), QPoint()), form->PanelBar->size()));
+        cover.setGeometry(
+            QRect(form->PanelBar->mapTo(form.get(), QPoint()), form->PanelBar->size()));
         cover.show();
         cover.raise();
         QImage covered(form->PanelBar->size(), QImage::Format_RGB32);
@@ -200,8 +201,10 @@ TEST_F(MainFormTest, MessageBarTextLooksAsAPlainLabelDrawsIt) {
         plain.setPalette(form->lbBarMsg->palette());
         plain.setAutoFillBackground(true);
         plain.resize(form->lbBarMsg->size());
-        return plain.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(
-            seen().translated(-form->lbBarMsg->pos()));
+        return plain.grab()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(seen().translated(-form->lbBarMsg->pos()));
     };
     const auto shown = [&] {
         for (int i = 0; i < 3; ++i)

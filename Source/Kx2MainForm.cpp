@@ -124,6 +124,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QMenuBar>
+#include <QBackingStore>
+#include <QPaintEvent>
+#include <QWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -133,60 +136,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <optional>
 
 namespace {
-
-// The message bar's text, moved a pixel at a time. Each step uncovers a column of it while it
-// comes in from the right edge; a plain label would lay its whole text out and draw it again
-// every time, which is most of what the program does at rest. This one draws its text once
-// into a picture of itself and shows that, drawn anew only when the text, the size, the font,
-// the colours or the screen's scale changed.
-class TMessageBarLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (m_drawingPicture || !pictureFits()) {
-            QLabel::paintEvent(event);
-            if (!m_drawingPicture)
-                drawPictureSoon();
-            return;
-        }
-        QPainter(this).drawPixmap(0, 0, m_picture);
-    }
-
-private:
-    bool pictureFits() const {
-        return !m_picture.isNull() && m_text == text() && m_size == size() &&
-               m_font == font() && m_palette == palette().cacheKey() &&
-               m_picture.devicePixelRatio() == devicePixelRatioF();
-    }
-    // Outside a paint: the label draws itself into the picture through its own paint.
-    void drawPictureSoon() {
-        if (m_picturePending)
-            return;
-        m_picturePending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_picturePending = false;
-            m_drawingPicture = true;
-            m_picture = grab();
-            m_drawingPicture = false;
-            m_text = text();
-            m_size = size();
-            m_font = font();
-            m_palette = palette().cacheKey();
-        });
-    }
-
-    QPixmap m_picture;
-    QString m_text;
-    QSize m_size;
-    QFont m_font;
-    qint64 m_palette = 0;
-    bool m_drawingPicture = false;
-    bool m_picturePending = false;
-};
 
 // The price frames' source: it follows the program's last subscription manager, the price
 // manager, so a manager made anew after a reconnect is picked up without a new binding.
@@ -214,6 +168,184 @@ void bindOrderDepthSource(TsubMgr* depthManager) {
 }
 
 }  // namespace
+
+// The message bar. Its label holds the text and the text's place (moved a pixel at a time)
+// but is never shown itself: the bar draws a picture of the label at the label's place. A
+// step then moves no widget, so the window's regions are not worked out again, and it is
+// drawn within the timer's own turn of the event loop. The picture is the label's own
+// drawing, made anew only when the text, the size, the font, the colours or the screen's
+// scale changed (laying out and drawing the text at each step was most of what the program
+// did at rest).
+class TMessageBarPanel : public QWidget {
+public:
+    explicit TMessageBarPanel(QWidget* parent) : QWidget(parent) {
+        // The bar paints all of itself, the background only where the text is not.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    void setLabel(QLabel* label) {
+        m_label = label;
+        m_label->hide();
+        m_label->installEventFilter(this);
+    }
+    // The label moved or took another text: its old and new places are drawn before this
+    // returns.
+    void showLabel() {
+        const QRect at = m_label->geometry() & rect();
+        // The old and new places overlap or touch after a step; one rectangle holds both.
+        repaint(at | m_shown);
+    }
+    // The label moved one pixel left or restarted beyond the right edge.
+    void stepLabel() {
+        if (!stepInWindowImage())
+            showLabel();
+    }
+    // Told when the bar comes into sight or leaves it (the window's own hiding included).
+    std::function<void()> OnShownChanged;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        for (const QRect& part : event->region())
+            drawPart(painter, part);
+        // What was drawn where the last picture was and not drawn over is still there.
+        const bool whole = event->region().contains(m_shown);
+        m_shown = (whole ? QRect() : m_shown) | textRect();
+        m_shownAt = whole ? std::optional<QPoint>(m_label->pos()) : std::nullopt;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A font or colours set on the label itself change the picture.
+        if (watched == m_label &&
+            (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        if (OnShownChanged)
+            OnShownChanged();
+    }
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        if (OnShownChanged)
+            OnShownChanged();
+    }
+
+private:
+    QRect textRect() const {
+        return m_label->text().isEmpty() ? QRect() : m_label->geometry() & rect();
+    }
+    // The bar as it stands, within `part`: the background around the text, the text.
+    void drawPart(QPainter& painter, const QRect& part) {
+        const QRect at = textRect();
+        fillAround(painter, part, part & at, palette().brush(backgroundRole()));
+        if (part.intersects(at)) {
+            painter.save();
+            painter.setClipRect(part);
+            painter.drawPixmap(m_label->pos(), picture());
+            painter.restore();
+        }
+    }
+    // A step drawn straight into the window's image and sent to the window system, without
+    // the widgets' painting round (dirty regions, an update request and paint events through
+    // every event filter): the strip the text stands on is scrolled a pixel inside the image,
+    // so only the column it leaves (or, coming in at the right edge, the column it uncovers)
+    // is drawn. Only where the window is plain raster (no part of it drawn by the graphics
+    // card, whose composing the widgets' round does) and the bar's state is known; else false.
+    bool stepInWindowImage() {
+        QWidget* top = window();
+        QWindow* handle = top->windowHandle();
+        QBackingStore* store = top->backingStore();
+        const QRect at = textRect();
+        const QRect before = m_shown;
+        // The picture stands whole, one pixel right of the label, and is seen.
+        if (!handle || !store || handle->surfaceType() != QSurface::RasterSurface || !isVisible() ||
+            !updatesEnabled() || at.isEmpty() || before.isEmpty() ||
+            m_shownAt != m_label->pos() + QPoint(1, 0) ||
+            before != (m_label->geometry().translated(1, 0) & rect()) ||
+            devicePixelRatioF() != qFloor(devicePixelRatioF()) || covered(before | at))
+            return false;
+        const QPoint offset = mapTo(top, QPoint());
+        if (!store->scroll(QRegion(before.translated(offset)), -1, 0))
+            return false;
+        const QRect column(before.right(), before.top(), 1, before.height());
+        store->beginPaint(QRegion(column.translated(offset)));
+        {
+            QPainter painter(store->paintDevice());
+            painter.translate(offset);
+            drawPart(painter, column);
+        }
+        store->endPaint();
+        store->flush(QRegion((before | at).translated(offset)), handle);
+        m_shown = at;
+        m_shownAt = m_label->pos();
+        return true;
+    }
+    // Whether a widget of the window lies over `strip` (a page over the desktop, say): the
+    // window's image there is not the bar's.
+    bool covered(const QRect& strip) const {
+        for (const QWidget* w = this; !w->isWindow(); w = w->parentWidget()) {
+            const QWidget* parent = w->parentWidget();
+            const QRect inParent = strip.translated(mapTo(parent, QPoint()));
+            bool above = false;
+            for (const QObject* child : parent->children()) {
+                if (child == w) {
+                    above = true;
+                    continue;
+                }
+                if (!above || !child->isWidgetType())
+                    continue;
+                const auto* sibling = static_cast<const QWidget*>(child);
+                if (!sibling->isWindow() && sibling->isVisible() &&
+                    sibling->geometry().intersects(inParent))
+                    return true;
+            }
+        }
+        return false;
+    }
+    // Fills what of `part` lies outside `hole` (a rectangle inside it): up to four bands.
+    static void fillAround(QPainter& painter, const QRect& part, const QRect& hole,
+                           const QBrush& brush) {
+        if (hole.isEmpty()) {
+            painter.fillRect(part, brush);
+            return;
+        }
+        const QRect bands[] = {
+            QRect(QPoint(part.left(), part.top()), QPoint(part.right(), hole.top() - 1)),
+            QRect(QPoint(part.left(), hole.bottom() + 1), QPoint(part.right(), part.bottom())),
+            QRect(QPoint(part.left(), hole.top()), QPoint(hole.left() - 1, hole.bottom())),
+            QRect(QPoint(hole.right() + 1, hole.top()), QPoint(part.right(), hole.bottom())),
+        };
+        for (const QRect& band : bands)
+            if (band.isValid())
+                painter.fillRect(band, brush);
+    }
+    const QPixmap& picture() {
+        const bool fits = !m_picture.isNull() && m_text == m_label->text() &&
+                          m_size == m_label->size() && m_font == m_label->font() &&
+                          m_palette == m_label->palette().cacheKey() &&
+                          m_picture.devicePixelRatio() == devicePixelRatioF();
+        if (!fits) {
+            m_picture = m_label->grab();
+            m_text = m_label->text();
+            m_size = m_label->size();
+            m_font = m_label->font();
+            m_palette = m_label->palette().cacheKey();
+        }
+        return m_picture;
+    }
+
+    QLabel* m_label = nullptr;
+    // Where the text was drawn and not drawn over since; where the label stood when its
+    // picture was last drawn whole (none after a partial drawing).
+    QRect m_shown;
+    std::optional<QPoint> m_shownAt;
+    QPixmap m_picture;
+    QString m_text;
+    QSize m_size;
+    QFont m_font;
+    qint64 m_palette = 0;
+};
 
 namespace {
 
@@ -404,10 +536,7 @@ void TFormMain::FormCreate() {
         if (auto* bar = findChild<QToolBar*>(QStringLiteral("MessageBar")))
             bar->hide();
     } else {
-        m_barTimer = new QTimer(this);
-        m_barTimer->setInterval(35);
-        connect(m_barTimer, &QTimer::timeout, this, [this] { TimerBarTimer(); });
-        m_barTimer->start();
+        startMessageBar();
         updateBarMessage();
     }
     m_lock->ReadSettings();
@@ -2940,20 +3069,21 @@ void TFormMain::buildStatusBar() {
     setStatusBar(statusAppMain);
     // The message bar sits just above the status bar: a fixed bar of its own at the bottom,
     // apart from the dock panels of the desktop.
-    PanelBar = new QWidget(this);
+    m_barPanel = new TMessageBarPanel(this);
+    PanelBar = m_barPanel;
     PanelBar->setObjectName(QStringLiteral("PanelBar"));
     PanelBar->setFixedHeight(20);
     // Opaque, so the column the moving text leaves behind is filled by the bar alone and
     // nothing beneath it is painted.
     PanelBar->setAutoFillBackground(true);
     PanelBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    lbBarMsg = new TMessageBarLabel(PanelBar);
+    lbBarMsg = new QLabel(PanelBar);
     lbBarMsg->setObjectName(QStringLiteral("lbBarMsg"));
-    // Opaque too: a one-pixel move then blits the text's own strip and paints only the
-    // column it leaves behind, so neither the empty rest of the bar nor the text is drawn
-    // again and only the strip goes to the window system.
+    // Opaque too: its picture covers the bar's strip whole.
     lbBarMsg->setAutoFillBackground(true);
     lbBarMsg->move(0, 3);
+    m_barPanel->setLabel(lbBarMsg);
+    m_barPanel->OnShownChanged = [this] { refreshBarTimer(); };
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("MessageBar"));
     bar->setMovable(false);
@@ -3110,6 +3240,30 @@ void TFormMain::updateMessage(const QString& text) {
     lbBarMsg->setText(text);
     lbBarMsg->adjustSize();
     lbBarMsg->move(PanelBar->width() - lbBarMsg->width(), 3);
+    m_barPanel->showLabel();
+    refreshBarTimer();
+}
+
+void TFormMain::startMessageBar() {
+    if (m_barTimer)
+        return;
+    m_barTimer = new QTimer(this);
+    m_barTimer->setObjectName(QStringLiteral("TimerBar"));
+    m_barTimer->setInterval(35);
+    connect(m_barTimer, &QTimer::timeout, this, [this] { TimerBarTimer(); });
+    refreshBarTimer();
+}
+
+// The timer wakes the program 28 times a second: it runs only while a step can be seen,
+// that is while the bar and the window are shown and the bar has a text to move.
+void TFormMain::refreshBarTimer() {
+    if (!m_barTimer)
+        return;
+    const bool seen = PanelBar->isVisible() && !isMinimized() && !lbBarMsg->text().isEmpty();
+    if (!seen)
+        m_barTimer->stop();
+    else if (!m_barTimer->isActive())
+        m_barTimer->start();
 }
 
 void TFormMain::TimerBarTimer() {
@@ -3118,23 +3272,15 @@ void TFormMain::TimerBarTimer() {
     // Nothing is drawn while the bar cannot be seen; the text stays where it was.
     if (!PanelBar->isVisible() || isMinimized())
         return;
-    if (lbBarMsg->x() <= 0) {
-        lbBarMsg->move(PanelBar->width(), 3);
-        return;
-    }
-    lbBarMsg->move(lbBarMsg->x() - 1, 3);
+    lbBarMsg->move(lbBarMsg->x() <= 0 ? PanelBar->width() : lbBarMsg->x() - 1, 3);
+    m_barPanel->stepLabel();
 }
 
 void TFormMain::changeEvent(QEvent* event) {
     TKx2BaseMain::changeEvent(event);
-    // A minimised window shows no bar: its timer sleeps until the window is back, so the
-    // program at rest does not wake 28 times a second for nothing.
-    if (event->type() == QEvent::WindowStateChange && m_barTimer) {
-        if (isMinimized())
-            m_barTimer->stop();
-        else if (!m_barTimer->isActive())
-            m_barTimer->start();
-    }
+    // A minimised window shows no bar: its timer sleeps until the window is back.
+    if (event->type() == QEvent::WindowStateChange)
+        refreshBarTimer();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -3751,6 +3897,8 @@ void TFormMain::FormDestroy() {
         // Gone for the rest of the window's life: a restore after this must not start it.
         m_barTimer = nullptr;
     }
+    if (m_barPanel)
+        m_barPanel->OnShownChanged = nullptr;
     for (TsubItem* item : m_controlItems)
         for (const QByteArray& procedure :
              {QByteArrayLiteral("HandleIntraDayRefresh"), QByteArrayLiteral("HandleRefreshBOD"),

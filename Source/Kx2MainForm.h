@@ -19,6 +19,7 @@ class TDesktopLayout;
 class TFrmLoading;
 class TKx2ModelSet;
 class TKx2ScreenLock;
+class TMessageBarPanel;
 class TSocketInstance;
 class TRiskManRecord;
 class TRiskManModel;
@@ -213,6 +214,9 @@ public:
     void HandleMainFormCaptionChanged();
     void updateBarMessage();
     void updateMessage(const QString& text);
+    // Makes the bar's scroll timer (object name "TimerBar"); it runs while a step can be
+    // seen. The start-up does this when the bar is configured.
+    void startMessageBar();
     void TimerBarTimer();
     QStatusBar* statusAppMain = nullptr;
     QString PanelText(int panel) const;
@@ -367,6 +371,8 @@ private:
     int m_accountInfoMode = 0;
     TNotifyHandle m_masterReadyHandle;
     QTimer* m_barTimer = nullptr;
+    TMessageBarPanel* m_barPanel = nullptr;
+    void refreshBarTimer();
 
     // menus
     QList<QMenu*> m_topMenus;

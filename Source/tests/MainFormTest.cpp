@@ -18,6 +18,7 @@
 #include "Kx2Utils.h"
 #include "LogCapture.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 #include "UserConfigMgr.h"
 #include "ZUBCustomStatusBar.h"
 #include "rtAction.h"
@@ -159,19 +160,40 @@ TEST_F(MainFormTest, MessageBarAfterStepsLooksAsDrawnFresh) {
     step(5);
     EXPECT_EQ(heldBar(), freshBar()) << "text entering at the right edge";
 
-    // The label fills its background to be moved cheaply; drawn, it must be the bar's own.
+    // A widget over the bar (a page over the desktop): the steps must not draw over it.
+    {
+        QWidget cover(form.get());
+        cover.setAutoFillBackground(true);
+        cover.setPalette(QPalette(Qt::red));
+        cover.setGeometry(
+            QRect(form->PanelBar->mapTo(form.get(), QPoint()), form->PanelBar->size()));
+        cover.show();
+        cover.raise();
+        QImage covered(form->PanelBar->size(), QImage::Format_RGB32);
+        covered.fill(Qt::red);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return heldBar() == covered; }));
+        step(20);
+        EXPECT_EQ(heldBar(), covered) << "a widget over the bar";
+    }
+    QApplication::processEvents();
+    step(3);
+    EXPECT_EQ(heldBar(), freshBar()) << "the cover gone";
+
+    // The label fills its background; drawn, it must be the bar's own.
     const QImage opaque = freshBar();
     form->lbBarMsg->setAutoFillBackground(false);
     EXPECT_EQ(freshBar(), opaque);
 }
 
-// The bar's text is shown from a picture the label draws of itself: it must look as the
-// label drawing its text directly, and follow a new text and a new font.
+// The bar shows its text from a picture of the label: what the bar draws at the label's place
+// must look as a label drawing its text directly, and follow a new text and a new font.
 TEST_F(MainFormTest, MessageBarTextLooksAsAPlainLabelDrawsIt) {
     form->resize(800, 600);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     form->PanelBar->show();
+    // The part of the label inside the bar (a larger font is cut at the bar's lower edge).
+    const auto seen = [&] { return form->lbBarMsg->geometry() & form->PanelBar->rect(); };
     const auto plainDrawing = [&] {
         QLabel plain;
         plain.setText(form->lbBarMsg->text());
@@ -179,12 +201,16 @@ TEST_F(MainFormTest, MessageBarTextLooksAsAPlainLabelDrawsIt) {
         plain.setPalette(form->lbBarMsg->palette());
         plain.setAutoFillBackground(true);
         plain.resize(form->lbBarMsg->size());
-        return plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return plain.grab()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(seen().translated(-form->lbBarMsg->pos()));
     };
     const auto shown = [&] {
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
-        return form->lbBarMsg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage bar = form->PanelBar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return bar.copy(seen());
     };
     form->updateMessage(QStringLiteral("Markets open 09:30. Orders rest in the books."));
     EXPECT_EQ(shown(), plainDrawing());
@@ -195,6 +221,52 @@ TEST_F(MainFormTest, MessageBarTextLooksAsAPlainLabelDrawsIt) {
     form->lbBarMsg->setFont(larger);
     form->lbBarMsg->adjustSize();
     EXPECT_EQ(shown(), plainDrawing());
+}
+
+// The bar's timer wakes the program 28 times a second: it runs only while a step can be
+// seen, and a step taken then still moves the text.
+TEST_F(MainFormTest, MessageBarTimerRunsOnlyWhileAStepCanBeSeen) {
+    form->resize(800, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto* toolBar = form->findChild<QWidget*>(QStringLiteral("MessageBar"));
+    ASSERT_TRUE(toolBar);
+    toolBar->show();
+    form->PanelBar->show();
+    form->startMessageBar();
+    auto* timer = form->findChild<QTimer*>(QStringLiteral("TimerBar"));
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timer->interval(), 35);
+    const auto running = [&] {
+        QApplication::processEvents();
+        return timer->isActive();
+    };
+    EXPECT_FALSE(running()) << "no text yet";
+    form->updateMessage(QStringLiteral("Markets open 09:30."));
+    EXPECT_TRUE(running());
+
+    // (what is done, whether the timer runs after it)
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool runs;
+    } cases[] = {
+        {"bar hidden", [&] { toolBar->hide(); }, false},
+        {"bar shown", [&] { toolBar->show(); }, true},
+        {"window minimised", [&] { form->showMinimized(); }, false},
+        {"window restored", [&] { form->showNormal(); }, true},
+        {"window hidden", [&] { form->hide(); }, false},
+        {"window shown", [&] { form->show(); }, true},
+        {"empty text", [&] { form->updateMessage(QString()); }, false},
+        {"a text again", [&] { form->updateMessage(QStringLiteral("Lunch break 12:00.")); }, true},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        EXPECT_EQ(running(), c.runs) << c.what;
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const int at = form->lbBarMsg->x();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return form->lbBarMsg->x() < at; }));
 }
 
 // The main window gives the order dialog controller the tickets' own change dialogs.

@@ -24,8 +24,11 @@ struct ListedDesk {
     TOrderActionControl service;
     QStringList numbers;
     qint64 lines = 0;
+    QByteArray last;  // the last line written
     ListedDesk() {
         env.session->grant({QStringLiteral("SEHKTrade"), QStringLiteral("ORDCancel")});
+        // A live session has its short id, which every command carries.
+        env.session->setShortSession(QStringLiteral("SHORT1"));
         list.LoadUserTable(QStringLiteral("U1"), QString());
         for (int i = 0; i < kListed; ++i) {
             auto o = std::make_unique<TzubOrder>();
@@ -45,6 +48,7 @@ struct ListedDesk {
         service.OrderList = &list;
         service.OnSend = [this](const QByteArray& data, const QString&, int, int) {
             lines += data.size() > 0;
+            last = data;
             return true;
         };
         service.OnConfirm = [](const QString&, rt::TMsgDlgType, rt::TMsgDlgButtons, int, bool) {
@@ -62,14 +66,19 @@ void BM_CancelAllOrders(benchmark::State& state) {
                    " lines a run");
 }
 
-// The floor: the same lines, built field by field and handed to a writer.
+// The floor: the same lines, each order found by its number (as the cancel must, to know it
+// is listed and to read it), built field by field and handed to a writer. The last line must
+// be the cancel's own, but for the clock.
 void BM_FloorWriteTheCancelLines(benchmark::State& state) {
     ListedDesk desk;
+    desk.service.CancelAllOrders(nullptr, desk.numbers);
+    const QByteArray cancels = desk.last;
     const QString time = rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
     for (auto _ : state)
         for (const QString& number : desk.numbers) {
+            const TzubOrder* order = desk.list.getOrderByOrderNum(number);
             QString line = QStringLiteral("cancel|");
-            DDSAddString(line, 6, number);
+            DDSAddString(line, 6, order->zubOrderNo);
             DDSAddString(line, 13, QStringLiteral("U1"));
             DDSAddString(line, 33, time);
             DDSAddString(line, 400, QStringLiteral("D"));
@@ -78,6 +87,12 @@ void BM_FloorWriteTheCancelLines(benchmark::State& state) {
             const QByteArray data = line.toLatin1();
             desk.service.OnSend(data, QStringLiteral("A1"), 1, 1);
         }
+    const auto timeless = [](QByteArray line) {
+        const qsizetype at = line.indexOf("|33|");
+        return at < 0 ? line : line.remove(at, 12);
+    };
+    if (timeless(desk.last) != timeless(cancels))
+        state.SkipWithError("the floor's line is not the cancel's");
     state.SetItemsProcessed(int64_t(state.iterations()) * kListed);
 }
 

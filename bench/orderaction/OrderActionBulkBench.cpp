@@ -68,17 +68,19 @@ void BM_CancelAllOrders(benchmark::State& state) {
 
 // The floor: the same lines, each order found by its number (as the cancel must, to know it
 // is listed and to read it), built field by field and handed to a writer. The last line must
-// be the cancel's own, but for the clock.
+// be the cancel's own, but for the clock. Argument 0: the lines alone from the numbers, no
+// order read (the floor of the rounds before).
 void BM_FloorWriteTheCancelLines(benchmark::State& state) {
+    const bool findOrders = state.range(0) != 0;
     ListedDesk desk;
     desk.service.CancelAllOrders(nullptr, desk.numbers);
     const QByteArray cancels = desk.last;
     const QString time = rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
     for (auto _ : state)
         for (const QString& number : desk.numbers) {
-            const TzubOrder* order = desk.list.getOrderByOrderNum(number);
+            const TzubOrder* order = findOrders ? desk.list.getOrderByOrderNum(number) : nullptr;
             QString line = QStringLiteral("cancel|");
-            DDSAddString(line, 6, order->zubOrderNo);
+            DDSAddString(line, 6, order ? order->zubOrderNo : number);
             DDSAddString(line, 13, QStringLiteral("U1"));
             DDSAddString(line, 33, time);
             DDSAddString(line, 400, QStringLiteral("D"));
@@ -130,5 +132,5 @@ void BM_FmsListenerUpdate(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CancelAllOrders)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorWriteTheCancelLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorWriteTheCancelLines)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FmsListenerUpdate);

@@ -479,7 +479,16 @@ void TfilterRule::OnPortfolioChange(TObjectRef event) {
 TPLPortfolio* TfilterRule::plPortfolioOf(const QString& account) {
     // The passes visit the accounts in the order they came, which is this list's order; the
     // full calculation after a re-pricing that no longer held asks for the same one again.
+    // The account's text is the one its entry was added under, so the one asked again or the
+    // next one is known by the shared text alone: a text compared against the last account
+    // would read two texts from memory for every account of a pass.
     const auto& list = PLPortfolioList.Portfolios;
+    for (const int at : {m_plHint, m_plHint + 1})
+        if (at >= 0 && at < list.Count() && list.KeyAt(at).constData() == account.constData() &&
+            list.KeyAt(at).size() == account.size()) {
+            m_plHint = at;
+            return list.At(at);
+        }
     if (m_plHint >= 0 && m_plHint < list.Count() && SameKey(list.KeyAt(m_plHint), account))
         return list.At(m_plHint);
     ++m_plHint;

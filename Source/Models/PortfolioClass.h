@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -144,6 +145,18 @@ public:
     TPositionListClass Positions, BODPositions, TradePositions;
     std::unique_ptr<TPositionListClass> MasterPositions;
     bool Dirty = false;
+    // The distinct price items the rows of the three lists read, beside the dirty mark: the
+    // refresh pass asks them whether a price moved instead of visiting every row (the rows lie
+    // apart on the heap, the items are few and shared by every account). They hold while the
+    // records, the three lists and every row's price item are as when they were taken;
+    // an account holding more distinct items than there is room for asks its rows.
+    struct PriceItems {
+        static constexpr int kRoom = 24;
+        std::array<const TPriceClass*, kRoom> at{};
+        int count = 0;
+        bool taken = false, tooMany = false;
+        quint64 records = 0, bod = 0, today = 0, combined = 0, items = 0;
+    };
     QStringList TransferSources{QStringLiteral("S")};
     std::unique_ptr<TPositionListClass> UnavailableStocks;
     bool SuppressExchOrderCallback = false;
@@ -173,6 +186,9 @@ private:
     bool m_replayValid = false;
     quint64 m_records = 0;
     TNotifyHandle m_ratioHandle;
+    bool priceItemsHold() const;
+    void takePriceItems();
+    PriceItems m_priceItems;
 };
 
 // Moves the leg of a row's holding that one fill (q signed) moves: the long or the short one.

@@ -178,9 +178,8 @@ void TOrderActionControl::addExchMasterMarking(QString& line, const TexchOrder& 
 }
 
 void TOrderActionControl::noteWorked(const TexchOrder& order) {
-    if (!order.zubOrderNo.isEmpty() && order.user != userId() &&
-        !ActedOnOrders.contains(order.zubOrderNo))
-        ActedOnOrders << order.zubOrderNo;
+    if (!order.zubOrderNo.isEmpty() && order.user != userId())
+        noteActedOn(order.zubOrderNo);
 }
 
 // --- changes ---
@@ -335,8 +334,8 @@ bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
                     .text;
             },
             QStringLiteral("Flags of order ") + order->zubOrderNo);
-    if ((order->flags1 & 0x1) && order->user != login && !ActedOnOrders.contains(order->zubOrderNo))
-        ActedOnOrders << order->zubOrderNo;
+    if ((order->flags1 & 0x1) && order->user != login)
+        noteActedOn(order->zubOrderNo);
     // A sales user's change of a child marks its parent worked.
     if (m_settings.salesEntitled)
         MarkParentWorked(order);

@@ -371,6 +371,16 @@ QString TOrderActionControl::TimeText() {
     return timeText();
 }
 
+void TOrderActionControl::noteActedOn(const QString& number) {
+    if (ActedOnOrders.size() != m_actedOnSize)
+        m_actedOn = QSet<QString>(ActedOnOrders.cbegin(), ActedOnOrders.cend());
+    if (!m_actedOn.contains(number)) {
+        m_actedOn.insert(number);
+        ActedOnOrders << number;
+    }
+    m_actedOnSize = ActedOnOrders.size();
+}
+
 QString TOrderActionControl::stampTime() const {
     return m_batch ? m_batch->time : timeText();
 }
@@ -702,8 +712,8 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
         listed = m_batch && m_batch->order && m_batch->order->zubOrderNo == keys.zubOrderNo
                      ? m_batch->order
                      : OrderList->getOrderByOrderNum(keys.zubOrderNo);
-    if (listed && listed->user != userId() && !ActedOnOrders.contains(listed->zubOrderNo))
-        ActedOnOrders << listed->zubOrderNo;
+    if (listed && listed->user != userId())
+        noteActedOn(listed->zubOrderNo);
     if (!m_settings.sendExch && !m_keepExchangeTag)
         StripExchangeTag(command);
     if (OnSending)

@@ -563,6 +563,13 @@ private:
     Batch* m_batch = nullptr;
     // The clock stamp of a command line: the batch's while one acts.
     QString stampTime() const;
+    // Adds the number to ActedOnOrders unless it is there. The list is appended to only here
+    // and the alerter only takes numbers out, so a set beside it, made again whenever the
+    // list's size is not the one this left, answers without walking the list (a dealer's
+    // cancel of all the clients' orders notes tens of thousands).
+    void noteActedOn(const QString& number);
+    QSet<QString> m_actedOn;
+    qsizetype m_actedOnSize = 0;
     // "ActOrg=" and the application's id: the origin item of a cancel's or reject's 487.
     QString actOrgText() const;
     void openBatch(Batch& batch);

@@ -25,7 +25,8 @@ struct ListedDesk {
     QStringList numbers;
     qint64 lines = 0;
     QByteArray last;  // the last line written
-    ListedDesk() {
+    // others: the orders are another user's, as a dealer's cancel of the clients' orders.
+    explicit ListedDesk(bool others = false) {
         env.session->grant({QStringLiteral("SEHKTrade"), QStringLiteral("ORDCancel")});
         // A live session has its short id, which every command carries.
         env.session->setShortSession(QStringLiteral("SHORT1"));
@@ -33,7 +34,7 @@ struct ListedDesk {
         for (int i = 0; i < kListed; ++i) {
             auto o = std::make_unique<TzubOrder>();
             o->zubOrderNo = QStringLiteral("O%1").arg(i);
-            o->user = QStringLiteral("U1");
+            o->user = others ? QStringLiteral("U2") : QStringLiteral("U1");
             o->account = QStringLiteral("A1");
             o->symbol = QStringLiteral("00005");
             o->exchange = QStringLiteral("SEHK");
@@ -57,10 +58,15 @@ struct ListedDesk {
     }
 };
 
+// Argument 1: another user's orders, which the service notes as acted on here.
 void BM_CancelAllOrders(benchmark::State& state) {
-    ListedDesk desk;
-    for (auto _ : state)
+    ListedDesk desk(state.range(0) != 0);
+    for (auto _ : state) {
         benchmark::DoNotOptimize(desk.service.CancelAllOrders(nullptr, desk.numbers));
+        state.PauseTiming();
+        desk.service.ActedOnOrders.clear();  // as their ends clear them
+        state.ResumeTiming();
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * kListed);
     state.SetLabel(std::to_string(desk.lines / std::max<int64_t>(1, state.iterations())) +
                    " lines a run");
@@ -131,6 +137,6 @@ void BM_FmsListenerUpdate(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CancelAllOrders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CancelAllOrders)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorWriteTheCancelLines)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FmsListenerUpdate);

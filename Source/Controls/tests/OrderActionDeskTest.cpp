@@ -202,12 +202,17 @@ TEST_F(DeskActions, CancelOfAllWritesEachOrdersOwnLineAndChecksEachOrder) {
         // Another user's order cancelled here is noted, so its errors are shown here.
         EXPECT_EQ(service->ActedOnOrders.contains("3"), sent.size() == 3) << c.name;
 
-        // Each order cancelled alone writes what the cancel of all wrote for it.
+        // Each order cancelled alone writes what the cancel of all wrote for it; another
+        // user's order taken out of the noted ones (as the alerter does when it ends) is
+        // noted again.
         const QStringList all = sent;
         sent.clear();
+        service->ActedOnOrders.removeAll("3");
         for (const char* no : {"1", "2", "3"})
             service->ExecuteOrderAction(service.get(), list->getOrderByOrderNum(no), 49);
         EXPECT_EQ(sent, all) << c.name;
+        EXPECT_EQ(service->ActedOnOrders.contains("3"), sent.size() == 3) << c.name;
+        EXPECT_EQ(service->ActedOnOrders.count("3"), sent.size() == 3 ? 1 : 0) << c.name;
     }
 }
 

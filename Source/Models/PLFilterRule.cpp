@@ -161,7 +161,15 @@ TSharedReplay& sharedReplay() {
 struct TSharedAcceptance {
     quint64 pass = 0;
     const TPortfolioClass* portfolio = nullptr;
-    QString account;
+    // The account is known by where its text lies, which the portfolio's account keeps: a copy
+    // of the text would touch its count (and the last account's) in memory for every account
+    // of a pass.
+    const QChar* accountText = nullptr;
+    qsizetype accountLength = 0;
+    void takeAccount(const QString& account) {
+        accountText = account.constData();
+        accountLength = account.size();
+    }
     bool checkStatus = true;
     QSet<QString> excluded;
     std::vector<char> bodTaken;
@@ -173,7 +181,7 @@ struct TSharedAcceptance {
     quint64 records = 0;
     bool holds(quint64 number, const TPortfolioClass* p, const TfilterRule& rule) const {
         return number != 0 && pass == number && portfolio == p && records == p->RecordStamp() &&
-               SameKey(account, p->AccountID) &&
+               accountText == p->AccountID.constData() && accountLength == p->AccountID.size() &&
                checkStatus == rule.CheckSymbolStatus && excluded == rule.ExcludedSymbols;
     }
 };
@@ -539,7 +547,7 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
         acceptance.pass = pass;
         acceptance.portfolio = portfolio;
         acceptance.records = portfolio->RecordStamp();
-        acceptance.account = account;
+        acceptance.takeAccount(portfolio->AccountID);
         acceptance.checkStatus = CheckSymbolStatus;
         acceptance.excluded = ExcludedSymbols;
         acceptance.bodTaken.assign(size_t(portfolio->BODPositions.Count()), 0);
@@ -1050,7 +1058,7 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
         acceptance.pass = pass;
         acceptance.portfolio = portfolio;
         acceptance.records = portfolio->RecordStamp();
-        acceptance.account = portfolio->AccountID;
+        acceptance.takeAccount(portfolio->AccountID);
         acceptance.checkStatus = CheckSymbolStatus;
         acceptance.excluded = ExcludedSymbols;
         acceptance.bodTaken.clear();

@@ -626,26 +626,18 @@ bool TPortfolioClass::priceItemsHold() const {
 
 void TPortfolioClass::takePriceItems() {
     PriceItems& p = m_priceItems;
-    p.count = 0;
+    p.at.clear();
     p.taken = true;
-    p.tooMany = false;
     p.records = m_records;
     p.bod = BODPositions.Stamp();
     p.today = TradePositions.Stamp();
     p.combined = Positions.Stamp();
     p.items = TPositionDataClass::PriceItemStamp();
     for (const TPositionListClass* list : {&Positions, &BODPositions, &TradePositions})
-        for (int i = 0; i < list->Count(); ++i) {
-            const TPriceClass* price = list->At(i)->PriceItem;
-            if (!price || std::find(p.at.begin(), p.at.begin() + p.count, price) !=
-                              p.at.begin() + p.count)
-                continue;
-            if (p.count == PriceItems::kRoom) {
-                p.tooMany = true;
-                return;
-            }
-            p.at[p.count++] = price;
-        }
+        for (int i = 0; i < list->Count(); ++i)
+            if (const TPriceClass* price = list->At(i)->PriceItem;
+                price && std::find(p.at.begin(), p.at.end(), price) == p.at.end())
+                p.at.push_back(price);
 }
 
 void TPortfolioClass::CheckPriceChanges() {
@@ -653,20 +645,11 @@ void TPortfolioClass::CheckPriceChanges() {
         return;
     if (!priceItemsHold())
         takePriceItems();
-    if (!m_priceItems.tooMany) {
-        for (int i = 0; i < m_priceItems.count; ++i)
-            if (m_priceItems.at[i]->Changed) {
-                Dirty = true;
-                return;
-            }
-        return;
-    }
-    for (const TPositionListClass* list : {&Positions, &BODPositions, &TradePositions})
-        for (int i = 0; i < list->Count(); ++i)
-            if (const TPriceClass* price = list->At(i)->PriceItem; price && price->Changed) {
-                Dirty = true;
-                return;
-            }
+    for (const TPriceClass* price : m_priceItems.at)
+        if (price->Changed) {
+            Dirty = true;
+            return;
+        }
 }
 
 double TPortfolioClass::GetAvgBuyPrice(const QString& key) {

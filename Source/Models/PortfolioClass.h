@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -145,16 +144,13 @@ public:
     TPositionListClass Positions, BODPositions, TradePositions;
     std::unique_ptr<TPositionListClass> MasterPositions;
     bool Dirty = false;
-    // The distinct price items the rows of the three lists read, beside the dirty mark: the
-    // refresh pass asks them whether a price moved instead of visiting every row (the rows lie
-    // apart on the heap, the items are few and shared by every account). They hold while the
-    // records, the three lists and every row's price item are as when they were taken;
-    // an account holding more distinct items than there is room for asks its rows.
+    // The distinct price items the rows of the three lists read, in one block: the refresh
+    // pass asks them whether a price moved instead of visiting every row (the rows lie apart
+    // on the heap, the items are few and shared by every account). They hold while the
+    // records, the three lists and every row's price item are as when they were taken.
     struct PriceItems {
-        static constexpr int kRoom = 24;
-        std::array<const TPriceClass*, kRoom> at{};
-        int count = 0;
-        bool taken = false, tooMany = false;
+        std::vector<const TPriceClass*> at;
+        bool taken = false;
         quint64 records = 0, bod = 0, today = 0, combined = 0, items = 0;
     };
     QStringList TransferSources{QStringLiteral("S")};

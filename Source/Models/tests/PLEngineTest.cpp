@@ -351,7 +351,7 @@ TEST_F(PLEngine, APortfolioIsDirtyExactlyWhenAPriceOfOneOfItsRowsMoved) {
         // The combined row of 00011 stays, so only the BOD row named 00100.
         {"a row taken out of its list directly",
          [&] { p->BODPositions.Remove("00011"); }, "00100", false},
-        {"more symbols than the portfolio keeps beside its mark",
+        {"thirty symbols",
          [&] {
              for (int i = 0; i < 30; ++i)
                  bod(QStringLiteral("%1").arg(100 + i, 5, 10, QChar(u'0')));

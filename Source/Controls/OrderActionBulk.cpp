@@ -98,9 +98,10 @@ bool TOrderActionControl::listAction(void* sender, const QStringList& orders, in
         return false;
     // A cancel of all acts on the listed orders only; the other members hand every number
     // to the dispatcher, whose checks refuse what does not allow the action. Each order is
-    // looked up and checked again: the question may have let the list change.
+    // looked up and checked again: the question may have let the list change. The cancels
+    // of many orders, which ask nothing more per order, share one batch.
     Batch batch;
-    const bool opens = !m_batch;
+    const bool opens = cancelKind && !m_batch;
     if (opens)
         openBatch(batch);
     struct Close {

@@ -578,7 +578,7 @@ bool TOrderActionControl::CancelOrder(void*, TzubOrder* order) {
     const bool ok = sendOrDefer(
         [&] {
             Line l(QStringLiteral("cancel|"));
-            l.s(6, order->zubOrderNo).s(13, login).s(33, stampTime());
+            l.s(6, order->zubOrderNo).s(13, login).s(33, TimeText());
             l.s(400, orderSourceCode());
             l.s(487, actOrgText());
             addRequestMarking(l, *order, true);

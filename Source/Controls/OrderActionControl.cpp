@@ -381,10 +381,6 @@ void TOrderActionControl::noteActedOn(const QString& number) {
     m_actedOnSize = ActedOnOrders.size();
 }
 
-QString TOrderActionControl::stampTime() const {
-    return m_batch ? m_batch->time : timeText();
-}
-
 QString TOrderActionControl::actOrgText() const {
     if (m_batch)
         return m_batch->actOrg;
@@ -394,7 +390,6 @@ QString TOrderActionControl::actOrgText() const {
 void TOrderActionControl::openBatch(Batch& batch) {
     batch.login = userId();
     batch.juniorDealer = Entitled(QStringLiteral("ORDJuniorDealer"));
-    batch.time = timeText();
     batch.source = orderSourceCode();
     batch.actOrg = actOrgText();
     batch.shortSession = shortSessionId();

@@ -556,13 +556,11 @@ private:
     void noteWorked(const TexchOrder& order);
     QString currencyLine(const QString& own, const QString& symbol) const;
 
-    // What the orders of one list action share (the user, the rights the checks ask for,
-    // the clock and source stamps, the session stamp, the extra attributes' rewrite), worked
-    // out once when it starts acting instead of once an order; set only while it acts.
+    // What the orders of one cancel of many share (the user, the rights the checks ask for,
+    // the source and session stamps, the extra attributes' rewrite), worked out once when it
+    // starts acting instead of once an order; set only while it acts.
     struct Batch;
     Batch* m_batch = nullptr;
-    // The clock stamp of a command line: the batch's while one acts.
-    QString stampTime() const;
     // Adds the number to ActedOnOrders unless it is there. The list is appended to only here
     // and the alerter only takes numbers out, so a set beside it, made again whenever the
     // list's size is not the one this left, answers without walking the list (a dealer's

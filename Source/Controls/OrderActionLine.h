@@ -29,7 +29,7 @@ struct AttrRewrite {
 struct TOrderActionControl::Batch {
     QString login;
     bool juniorDealer = false;  // ORDJuniorDealer: only the user's own orders
-    QString time, source, actOrg, shortSession;
+    QString source, actOrg, shortSession;
     bool remapCNY = false;  // CNYAcctMapExchList is set
     // The order being acted on, known to the send step by its number without a lookup.
     TzubOrder* order = nullptr;

@@ -74,7 +74,8 @@ bool TOrderActionControl::listAction(void* sender, const QStringList& orders, in
     for (const QString& number : orders) {
         TzubOrder* order = OrderList ? OrderList->getOrderByOrderNum(number) : nullptr;
         if (filter < 0) {
-            listed += number + QStringLiteral("\r\n");
+            listed += number;
+            listed += u"\r\n";
             acted << number;
             continue;
         }
@@ -83,7 +84,8 @@ bool TOrderActionControl::listAction(void* sender, const QStringList& orders, in
         // A submitted order (491 bit 12) is the server's to cancel, not this list's.
         if (cancelKind && (quint32(order->flags3) & 0x1000u))
             continue;
-        listed += number + QStringLiteral("\r\n");
+        listed += number;
+        listed += u"\r\n";
         acted << number;
     }
     if (listed.isEmpty()) {
@@ -95,7 +97,21 @@ bool TOrderActionControl::listAction(void* sender, const QStringList& orders, in
         !answeredYes(OnConfirm(question + listed, rt::mtConfirmation, rt::mbYesNo, 0, askPassword)))
         return false;
     // A cancel of all acts on the listed orders only; the other members hand every number
-    // to the dispatcher, whose checks refuse what does not allow the action.
+    // to the dispatcher, whose checks refuse what does not allow the action. Each order is
+    // looked up and checked again: the question may have let the list change. The cancels
+    // of many orders, which ask nothing more per order, share one batch.
+    Batch batch;
+    const bool opens = cancelKind && !m_batch;
+    if (opens)
+        openBatch(batch);
+    struct Close {
+        Batch*& at;
+        bool opened;
+        ~Close() {
+            if (opened)
+                at = nullptr;
+        }
+    } close{m_batch, opens};
     for (const QString& number : cancelKind ? acted : orders)
         ExecuteOrderActionByNumber(sender, number, perOrder);
     return true;

@@ -65,25 +65,25 @@ QString directHead(const QString& exchange, const char* word) {
 
 // --- shared pieces ---
 
-bool TOrderActionControl::buildLine(const std::function<QString()>& build, const QString& what,
+bool TOrderActionControl::buildLine(const std::function<QString()>& build, const CommandName& what,
                                     QString& line) {
     try {
         line = build();
     } catch (const EUnsafeRecordValue& error) {
-        zubLogMsg(QStringLiteral("%1 not sent: %2").arg(what, error.message()), zubLogError);
+        zubLogMsg(QStringLiteral("%1 not sent: %2").arg(what.text(), error.message()), zubLogError);
         return false;
     }
     return true;
 }
 
-bool TOrderActionControl::sendLine(const std::function<QString()>& build, const QString& what) {
+bool TOrderActionControl::sendLine(const std::function<QString()>& build, const CommandName& what) {
     QString line;
     return buildLine(build, what, line) && SendCommand(line, 1);
 }
 
 // The Qux desk holds changes and cancels of orders still queued at the exchange while the
 // main board is not trading.
-bool TOrderActionControl::sendOrDefer(const std::function<QString()>& build, const QString& what,
+bool TOrderActionControl::sendOrDefer(const std::function<QString()>& build, const CommandName& what,
                                       const TzubOrder& order, bool isChange) {
     if (!DefersByMarketState() || !IsQueuedPendingOrder(order))
         return sendLine(build, what);
@@ -149,22 +149,20 @@ QString TOrderActionControl::orderQuestion(const QString& pattern, TzubOrder& or
 
 void TOrderActionControl::addMasterMarking(QString& line, const TzubOrder& order,
                                            bool ownAttrWhenNone) const {
-    Line l(line);
-    const QString login = userId();
+    Line l(std::move(line));
     if (TKx2ApplicationProfile::GetInstance().GetIsMasterLogin()) {
-        if (order.account != login) {
+        const QString login = userId();
+        if (order.account != login)
             l.s(485, QStringLiteral("LastMaster")).s(486, login);
-            line = l.text;
-            return;
-        }
-    } else if (!order.ExtraAttr(QStringLiteral("LastMaster")).isEmpty()) {
+        else if (ownAttrWhenNone && !order.sysRefValue.isEmpty())
+            l.typed(485, order.sysRefName).typed(486, order.sysRefValue);
+    } else if (!order.extraAttrs.isEmpty() &&
+               !order.ExtraAttr(QStringLiteral("LastMaster")).isEmpty()) {
         l.s(485, QStringLiteral("LastMaster")).s(486, QStringLiteral(" "));
-        line = l.text;
-        return;
-    }
-    if (ownAttrWhenNone && !order.sysRefValue.isEmpty())
+    } else if (ownAttrWhenNone && !order.sysRefValue.isEmpty()) {
         l.typed(485, order.sysRefName).typed(486, order.sysRefValue);
-    line = l.text;
+    }
+    line = std::move(l.text);
 }
 
 void TOrderActionControl::addExchMasterMarking(QString& line, const TexchOrder& exch) const {
@@ -180,9 +178,8 @@ void TOrderActionControl::addExchMasterMarking(QString& line, const TexchOrder& 
 }
 
 void TOrderActionControl::noteWorked(const TexchOrder& order) {
-    if (!order.zubOrderNo.isEmpty() && order.user != userId() &&
-        !ActedOnOrders.contains(order.zubOrderNo))
-        ActedOnOrders << order.zubOrderNo;
+    if (!order.zubOrderNo.isEmpty() && order.user != userId())
+        noteActedOn(order.zubOrderNo);
 }
 
 // --- changes ---
@@ -337,8 +334,8 @@ bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
                     .text;
             },
             QStringLiteral("Flags of order ") + order->zubOrderNo);
-    if ((order->flags1 & 0x1) && order->user != login && !ActedOnOrders.contains(order->zubOrderNo))
-        ActedOnOrders << order->zubOrderNo;
+    if ((order->flags1 & 0x1) && order->user != login)
+        noteActedOn(order->zubOrderNo);
     // A sales user's change of a child marks its parent worked.
     if (m_settings.salesEntitled)
         MarkParentWorked(order);
@@ -542,8 +539,7 @@ bool TOrderActionControl::RejectOrder(void*, TzubOrder* order, bool force) {
             if (order->status == 8)
                 l.i(5, 8);
             l.s(400, orderSourceCode());
-            l.s(487, QStringLiteral("ActOrg=") +
-                         TKx2ApplicationProfile::GetInstance().ApplicationID.trimmed());
+            l.s(487, actOrgText());
             if (!m_settings.desk.isEmpty())
                 l.s(488, m_settings.desk);
             if (forceTag)
@@ -584,15 +580,14 @@ bool TOrderActionControl::CancelOrder(void*, TzubOrder* order) {
             Line l(QStringLiteral("cancel|"));
             l.s(6, order->zubOrderNo).s(13, login).s(33, TimeText());
             l.s(400, orderSourceCode());
-            l.s(487, QStringLiteral("ActOrg=") +
-                         TKx2ApplicationProfile::GetInstance().ApplicationID.trimmed());
+            l.s(487, actOrgText());
             addRequestMarking(l, *order, true);
             addMasterMarking(l.text, *order, false);
             if (!m_settings.desk.isEmpty())
                 l.s(488, m_settings.desk);
             return l.text;
         },
-        QStringLiteral("Cancel of order ") + order->zubOrderNo, *order, false);
+        CommandName(u"Cancel of order ", order->zubOrderNo), *order, false);
     if (ok && (order->flags1 & 0x1))
         noteWorked(*order);
     if (ok && m_settings.salesEntitled)

@@ -18,6 +18,7 @@
 #include "Kx2Utils.h"
 #include "MarketStatusControl.h"
 #include "MsgSenderControl.h"
+#include "OrderActionLine.h"
 #include "OrderMessageDlg.h"
 #include "RecordCodec.h"
 #include "RecordServices.h"
@@ -270,11 +271,15 @@ int TOrderActionControl::mode() const {
 }
 
 QString TOrderActionControl::userId() const {
+    if (m_batch)
+        return m_batch->login;
     TKx2BaseSessionModel* s = session();
     return s ? s->GetLoginID() : QString();
 }
 
 QString TOrderActionControl::orderSourceCode() const {
+    if (m_batch)
+        return m_batch->source;
     TKx2BaseSessionModel* s = session();
     if (s && !s->OperatorText.isEmpty())
         return s->OperatorText;
@@ -364,6 +369,33 @@ bool TOrderActionControl::Entitled(const QString& code) {
 
 QString TOrderActionControl::TimeText() {
     return timeText();
+}
+
+void TOrderActionControl::noteActedOn(const QString& number) {
+    if (ActedOnOrders.size() != m_actedOnSize)
+        m_actedOn = QSet<QString>(ActedOnOrders.cbegin(), ActedOnOrders.cend());
+    if (!m_actedOn.contains(number)) {
+        m_actedOn.insert(number);
+        ActedOnOrders << number;
+    }
+    m_actedOnSize = ActedOnOrders.size();
+}
+
+QString TOrderActionControl::actOrgText() const {
+    if (m_batch)
+        return m_batch->actOrg;
+    return QStringLiteral("ActOrg=") + TKx2ApplicationProfile::GetInstance().ApplicationID.trimmed();
+}
+
+void TOrderActionControl::openBatch(Batch& batch) {
+    batch.login = userId();
+    batch.juniorDealer = Entitled(QStringLiteral("ORDJuniorDealer"));
+    batch.source = orderSourceCode();
+    batch.actOrg = actOrgText();
+    batch.shortSession = shortSessionId();
+    batch.remapCNY =
+        !services().Preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty();
+    m_batch = &batch;
 }
 
 QString TOrderActionControl::QtyText(double qty) {
@@ -560,16 +592,17 @@ QString TOrderActionControl::RemapCNYAccount(const TzubOrder& order, const QStri
     return joinCommand(f);
 }
 
-bool TOrderActionControl::sendLogged(const QString& name, const QString& line, const QString& key,
-                                     int kind) {
+bool TOrderActionControl::sendLogged(const CommandName& name, const QString& line,
+                                     const QString& key, int kind) {
     if (!OnSend) {
-        zubLogMsg(QStringLiteral("Order command %1 not sent: no sender bound").arg(name),
+        zubLogMsg(QStringLiteral("Order command %1 not sent: no sender bound").arg(name.text()),
                   zubLogError);
         return false;
     }
     if (!OnSend(rt::stringToAnsi(line), key, kind, 1)) {
-        zubLogMsg(QStringLiteral("Order command %1 not sent: the sender refused it").arg(name),
-                  zubLogError);
+        zubLogMsg(
+            QStringLiteral("Order command %1 not sent: the sender refused it").arg(name.text()),
+            zubLogError);
         return false;
     }
     ++m_linesWritten;
@@ -578,19 +611,18 @@ bool TOrderActionControl::sendLogged(const QString& name, const QString& line, c
 
 namespace {
 
-// What the send step reads of a command: its order number, account and extra attributes
-// (the ORDERREF, or else the order number, names the command in the log),
-// taken from its pairs without building an order of it (a burst of cancels sends thousands).
+// What the send step reads of a command: its order number, account and the text of its
+// extra attributes, taken from its pairs without building an order of it (a burst of cancels
+// sends thousands).
 struct CommandKeys {
     QString zubOrderNo, account;
-    QStringList extraAttrs;
-    QString ExtraAttr(const QString& name) const { return ExtraAttrValue(extraAttrs, name); }
+    QStringView extraAttrs;  // a view of the command
 };
 
 CommandKeys commandKeys(QStringView body) {
     CommandKeys keys;
     bool haveNo = false, haveAccount = false, haveAttrs = false;
-    // The pairs are read as views of the line: only the three values kept become texts.
+    // The pairs are read as views of the line: only the two values kept become texts.
     QStringView tag;
     qsizetype field = 0;
     for (QStringView part : body.tokenize(u'|')) {
@@ -608,11 +640,36 @@ CommandKeys commandKeys(QStringView body) {
             keys.account = part.toString();
             haveAccount = true;
         } else if (!haveAttrs && tag == u"487") {
-            keys.extraAttrs = rt::splitCommaText(part.toString());
+            keys.extraAttrs = part;
             haveAttrs = true;
         }
     }
     return keys;
+}
+
+// The extra attributes of a command as the send step writes them again: the items joined
+// as the field will be found in the line, then with the origin's "opflag" set. Their
+// ORDERREF names the command in the log.
+void rewriteAttrs(QStringView text, const QString& source, orderaction::AttrRewrite& out) {
+    out.valid = true;
+    out.from = text.toString();
+    QStringList attrs = rt::splitCommaText(out.from);
+    out.orderRef = ExtraAttrValue(attrs, QStringLiteral("ORDERREF"));
+    out.oldField.clear();
+    out.newField.clear();
+    if (attrs.isEmpty())
+        return;
+    out.oldField = QStringLiteral("|487|%1|").arg(rt::joinCommaText(attrs));
+    const QString opflag = QStringLiteral("opflag=") + source;
+    bool replaced = false;
+    for (QString& a : attrs)
+        if (a.startsWith(QLatin1String("opflag="))) {
+            a = opflag;
+            replaced = true;
+        }
+    if (!replaced)
+        attrs << opflag;
+    out.newField = QStringLiteral("|487|%1|").arg(rt::joinCommaText(attrs));
 }
 
 }  // namespace
@@ -622,31 +679,41 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
     const QStringView body =
         kind == 2 ? QStringView(commandIn).sliced(commandIn.indexOf(u'|') + 1) : QStringView(commandIn);
     const CommandKeys keys = commandKeys(body);
-    const CommandKeys* scratch = &keys;
-    const QString ref = keys.ExtraAttr(QStringLiteral("ORDERREF"));
-    const QString name = !ref.isEmpty()              ? QStringLiteral("ORDERREF ") + ref
-                         : !keys.zubOrderNo.isEmpty() ? QStringLiteral("order ") + keys.zubOrderNo
-                                                      : QStringLiteral("without reference");
+    // A batch's commands mostly carry the same attributes: their rewrite is kept.
+    orderaction::AttrRewrite own;
+    orderaction::AttrRewrite& attrs = m_batch ? m_batch->attrs : own;
+    if (!attrs.valid || attrs.from != keys.extraAttrs)
+        rewriteAttrs(keys.extraAttrs, orderSourceCode(), attrs);
+    const CommandName name(!attrs.orderRef.isEmpty()     ? u"ORDERREF "
+                           : !keys.zubOrderNo.isEmpty() ? u"order "
+                                                        : u"without reference",
+                           !attrs.orderRef.isEmpty() ? attrs.orderRef : keys.zubOrderNo);
     if (!Connected && !TKx2ApplicationProfile::GetInstance().SupervisorMode) {
         showMessage(kConnectionFailure, rt::mtError, rt::mbOK);
         zubLogMsg(
-            QStringLiteral("Order command %1 not sent: the trading connection is down").arg(name),
+            QStringLiteral("Order command %1 not sent: the trading connection is down").arg(name.text()),
             zubLogError);
         return false;
     }
-    if (!services().Preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty())
+    const bool remap =
+        m_batch ? m_batch->remapCNY
+                : !services().Preference(QStringLiteral("CNYAcctMapExchList")).trimmed().isEmpty();
+    if (remap)
         command = RemapCNYAccount(*TzubOrder::CreateFromCommand(body.toString()), command);
-    // Errors of another user's order acted on here are this terminal's to show.
-    TzubOrder* listed = !scratch->zubOrderNo.isEmpty() && OrderList
-                            ? OrderList->getOrderByOrderNum(scratch->zubOrderNo)
-                            : nullptr;
-    if (listed && listed->user != userId() && !ActedOnOrders.contains(listed->zubOrderNo))
-        ActedOnOrders << listed->zubOrderNo;
+    // Errors of another user's order acted on here are this terminal's to show. A batch
+    // knows the order it acts on.
+    TzubOrder* listed = nullptr;
+    if (!keys.zubOrderNo.isEmpty() && OrderList)
+        listed = m_batch && m_batch->order && m_batch->order->zubOrderNo == keys.zubOrderNo
+                     ? m_batch->order
+                     : OrderList->getOrderByOrderNum(keys.zubOrderNo);
+    if (listed && listed->user != userId())
+        noteActedOn(listed->zubOrderNo);
     if (!m_settings.sendExch && !m_keepExchangeTag)
         StripExchangeTag(command);
     if (OnSending)
         OnSending(true);
-    const QString sid = shortSessionId();
+    const QString sid = m_batch ? m_batch->shortSession : shortSessionId();
     if (!sid.isEmpty())
         DDSAddString(command, 191, sid);
     if (m_settings.logPerformance) {
@@ -655,26 +722,14 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
             counter.start();
         DDSAddInteger(command, 1004, counter.nsecsElapsed());
     }
-    if (!scratch->extraAttrs.isEmpty()) {
-        QStringList attrs = scratch->extraAttrs;
-        const QString old = QStringLiteral("|487|%1|").arg(rt::joinCommaText(attrs));
-        const QString opflag = QStringLiteral("opflag=") + orderSourceCode();
-        bool replaced = false;
-        for (QString& a : attrs)
-            if (a.startsWith(QLatin1String("opflag="))) {
-                a = opflag;
-                replaced = true;
-            }
-        if (!replaced)
-            attrs << opflag;
-        command.replace(old, QStringLiteral("|487|%1|").arg(rt::joinCommaText(attrs)));
-    }
+    if (!attrs.oldField.isEmpty())
+        command.replace(attrs.oldField, attrs.newField);
     if (mode() != 0) {
         TKx2BaseSessionModel* s = session();
         DDSAddString(command, 510, s ? s->GetPassword() : QString());
         return sendLogged(name, QStringLiteral("ORD|") + command, userId(), 3);
     }
-    QString key = scratch->account.trimmed();
+    QString key = keys.account.trimmed();
     if (key.isEmpty() && listed)
         key = listed->account;
     return sendLogged(name, command, key, 1);

@@ -496,6 +496,15 @@ public:
     const Settings& settings() const { return m_settings; }
 
 private:
+    // The name of a command in the log: a text, or a prefix and a value joined only when a
+    // refusal is logged (a batch builds tens of thousands that are never shown).
+    struct CommandName {
+        CommandName(const QString& text) : value(text) {}
+        CommandName(QStringView prefix, const QString& value) : prefix(prefix), value(value) {}
+        QString text() const { return prefix.toString() + value; }
+        QStringView prefix;
+        QString value;
+    };
     void readSettings();
     int mode() const;
     bool tradeWarning(const TzubOrder& order) const;
@@ -515,7 +524,7 @@ private:
                     rt::TMsgDlgBtn defaultButton = rt::mbNone);
     QString confirmationText(TzubOrder& order, bool afterCalc);
     bool runNewOrderChecks(TzubOrder* order, bool withEntitlement, bool withT1);
-    bool sendLogged(const QString& command, const QString& line, const QString& key, int kind);
+    bool sendLogged(const CommandName& command, const QString& line, const QString& key, int kind);
     void forgetExpiredCalculateIDs();
     bool orderActionAllowed(const TzubOrder& order) const;
     bool withinApprovalLimit(const TzubOrder& order) const;
@@ -529,8 +538,8 @@ private:
     bool dispatchOrderCode(void* sender, TzubOrder& order, int action,
                            const QStringList& selection);
     bool raise(const TOrderEvent& event, const char* name, void* sender, TzubOrder* order);
-    bool sendLine(const std::function<QString()>& build, const QString& what);
-    bool sendOrDefer(const std::function<QString()>& build, const QString& what,
+    bool sendLine(const std::function<QString()>& build, const CommandName& what);
+    bool sendOrDefer(const std::function<QString()>& build, const CommandName& what,
                      const TzubOrder& order, bool isChange);
     int askStateAction(const TConfirmEvent& ask, const QString& question, const TzubOrder& order);
     QString orderQuestion(const QString& pattern, TzubOrder& order, bool withAccount) const;
@@ -546,6 +555,22 @@ private:
     bool change(TzubOrder* order, bool withFlags);
     void noteWorked(const TexchOrder& order);
     QString currencyLine(const QString& own, const QString& symbol) const;
+
+    // What the orders of one cancel of many share (the user, the rights the checks ask for,
+    // the source and session stamps, the extra attributes' rewrite), worked out once when it
+    // starts acting instead of once an order; set only while it acts.
+    struct Batch;
+    Batch* m_batch = nullptr;
+    // Adds the number to ActedOnOrders unless it is there. The list is appended to only here
+    // and the alerter only takes numbers out, so a set beside it, made again whenever the
+    // list's size is not the one this left, answers without walking the list (a dealer's
+    // cancel of all the clients' orders notes tens of thousands).
+    void noteActedOn(const QString& number);
+    QSet<QString> m_actedOn;
+    qsizetype m_actedOnSize = 0;
+    // "ActOrg=" and the application's id: the origin item of a cancel's or reject's 487.
+    QString actOrgText() const;
+    void openBatch(Batch& batch);
 
     void takeEntitlements();
     TOrderActionSet m_entitledActions;
@@ -586,7 +611,7 @@ private:
     bool askInstruction(TzubOrder* order, bool showDVP, const QString& lines, int colour);
     bool markApproval(TzubOrder* order, quint32 word, const QString& what);
     bool bulkCancel(void* sender, TzubOrder* order, bool askOn);
-    bool buildLine(const std::function<QString()>& build, const QString& what, QString& line);
+    bool buildLine(const std::function<QString()>& build, const CommandName& what, QString& line);
     // The fields a manual trade resends with every change, its manual bit inverted.
     static void addManualTradeFields(orderaction::Line& l, const TzubOrder& order);
     // A change or cancel marked as a request (DoOrdRequest, or a parent on the request

@@ -178,8 +178,8 @@ bool TOrderActionControl::work(TzubOrder* order, bool fromDialog) {
     }
     if (!ok)
         return false;
-    if ((order->flags1 & 0x1) && order->user != login && !ActedOnOrders.contains(order->zubOrderNo))
-        ActedOnOrders << order->zubOrderNo;
+    if ((order->flags1 & 0x1) && order->user != login)
+        noteActedOn(order->zubOrderNo);
     return true;
 }
 
@@ -244,8 +244,8 @@ bool TOrderActionControl::SetWorkedFlag(void*, TzubOrder* order, bool setIt) {
                 .text;
         },
         QStringLiteral("Worked flag of order ") + order->zubOrderNo);
-    if (ok && (f489 & 0x1u) && !ActedOnOrders.contains(order->zubOrderNo))
-        ActedOnOrders << order->zubOrderNo;
+    if (ok && (f489 & 0x1u))
+        noteActedOn(order->zubOrderNo);
     return ok;
 }
 

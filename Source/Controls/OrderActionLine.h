@@ -3,6 +3,7 @@
 // The field builder and small answers shared by the units of the order action service.
 
 #include "Kx2Utils.h"
+#include "OrderActionControl.h"
 #include "RecordCodec.h"
 #include "rtDialogs.h"
 #include "zubOrder.h"
@@ -12,12 +13,38 @@
 
 namespace orderaction {
 
+// The extra attributes (487) of a command as the send step writes them again, with the
+// origin's "opflag" set: worked out from the text of the line's attribute field.
+struct AttrRewrite {
+    bool valid = false;
+    QString from;          // the field's text as the command carries it
+    QString orderRef;      // its ORDERREF, which names the command in the log
+    QString oldField, newField;  // "|487|...|" as joined from the items, and rewritten
+};
+
+}  // namespace orderaction
+
+// The orders of one list action are acted on one after the other with nothing in between
+// that could change what is kept here (the question was asked before the batch opens).
+struct TOrderActionControl::Batch {
+    QString login;
+    bool juniorDealer = false;  // ORDJuniorDealer: only the user's own orders
+    QString source, actOrg, shortSession;
+    bool remapCNY = false;  // CNYAcctMapExchList is set
+    // The order being acted on, known to the send step by its number without a lookup.
+    TzubOrder* order = nullptr;
+    orderaction::AttrRewrite attrs;
+};
+
+namespace orderaction {
+
 // The one field builder of these lines: "tag|value|" pairs. Typed texts (remarks,
 // references, attribute values) travel escaped once; anything else that would split a
 // field or the line refuses the whole line (EUnsafeRecordValue).
 struct Line {
     QString text;
-    explicit Line(const QString& head) : text(head) {
+    // A text moved in is written on where it stands (no copy when it already has room).
+    explicit Line(QString head) : text(std::move(head)) {
         // A command line is a few hundred characters: grown once, not field by field.
         text.reserve(256);
     }

@@ -2,6 +2,7 @@
 // operation that carries it out.
 
 #include "OrderActionControl.h"
+#include "OrderActionLine.h"
 
 #include "AccountModel.h"
 #include "Kx2ApplicationProfile.h"
@@ -366,7 +367,9 @@ bool TOrderActionControl::raise(const TOrderEvent& event, const char* name, void
 }
 
 bool TOrderActionControl::MayJuniorDealerAct(const TexchOrder& order) const {
-    return !Entitled(QStringLiteral("ORDJuniorDealer")) || order.user == userId();
+    const bool junior =
+        m_batch ? m_batch->juniorDealer : Entitled(QStringLiteral("ORDJuniorDealer"));
+    return !junior || order.user == userId();
 }
 
 bool TOrderActionControl::IsOwnPlainOrder(const TzubOrder& order) const {
@@ -794,5 +797,12 @@ void TOrderActionControl::ExecuteOrderActionByNumber(void* sender, const QString
         rt::ShowMessage(LastActionRefusal);
         return;
     }
+    if (!m_batch) {
+        ExecuteOrderAction(sender, order, action, selection);
+        return;
+    }
+    m_batch->order = order;
     ExecuteOrderAction(sender, order, action, selection);
+    if (m_batch)
+        m_batch->order = nullptr;
 }

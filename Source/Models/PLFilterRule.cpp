@@ -161,7 +161,15 @@ TSharedReplay& sharedReplay() {
 struct TSharedAcceptance {
     quint64 pass = 0;
     const TPortfolioClass* portfolio = nullptr;
-    QString account;
+    // The account is known by where its text lies, which the portfolio's account keeps: a copy
+    // of the text would touch its count (and the last account's) in memory for every account
+    // of a pass.
+    const QChar* accountText = nullptr;
+    qsizetype accountLength = 0;
+    void takeAccount(const QString& account) {
+        accountText = account.constData();
+        accountLength = account.size();
+    }
     bool checkStatus = true;
     QSet<QString> excluded;
     std::vector<char> bodTaken;
@@ -173,7 +181,7 @@ struct TSharedAcceptance {
     quint64 records = 0;
     bool holds(quint64 number, const TPortfolioClass* p, const TfilterRule& rule) const {
         return number != 0 && pass == number && portfolio == p && records == p->RecordStamp() &&
-               SameKey(account, p->AccountID) &&
+               accountText == p->AccountID.constData() && accountLength == p->AccountID.size() &&
                checkStatus == rule.CheckSymbolStatus && excluded == rule.ExcludedSymbols;
     }
 };
@@ -479,7 +487,16 @@ void TfilterRule::OnPortfolioChange(TObjectRef event) {
 TPLPortfolio* TfilterRule::plPortfolioOf(const QString& account) {
     // The passes visit the accounts in the order they came, which is this list's order; the
     // full calculation after a re-pricing that no longer held asks for the same one again.
+    // The account's text is the one its entry was added under, so the one asked again or the
+    // next one is known by the shared text alone: a text compared against the last account
+    // would read two texts from memory for every account of a pass.
     const auto& list = PLPortfolioList.Portfolios;
+    for (const int at : {m_plHint, m_plHint + 1})
+        if (at >= 0 && at < list.Count() && list.KeyAt(at).constData() == account.constData() &&
+            list.KeyAt(at).size() == account.size()) {
+            m_plHint = at;
+            return list.At(at);
+        }
     if (m_plHint >= 0 && m_plHint < list.Count() && SameKey(list.KeyAt(m_plHint), account))
         return list.At(m_plHint);
     ++m_plHint;
@@ -530,7 +547,7 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
         acceptance.pass = pass;
         acceptance.portfolio = portfolio;
         acceptance.records = portfolio->RecordStamp();
-        acceptance.account = account;
+        acceptance.takeAccount(portfolio->AccountID);
         acceptance.checkStatus = CheckSymbolStatus;
         acceptance.excluded = ExcludedSymbols;
         acceptance.bodTaken.assign(size_t(portfolio->BODPositions.Count()), 0);
@@ -1041,7 +1058,7 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
         acceptance.pass = pass;
         acceptance.portfolio = portfolio;
         acceptance.records = portfolio->RecordStamp();
-        acceptance.account = portfolio->AccountID;
+        acceptance.takeAccount(portfolio->AccountID);
         acceptance.checkStatus = CheckSymbolStatus;
         acceptance.excluded = ExcludedSymbols;
         acceptance.bodTaken.clear();

@@ -617,15 +617,39 @@ bool TPortfolioClass::IsDirty() {
     return Dirty;
 }
 
+bool TPortfolioClass::priceItemsHold() const {
+    const PriceItems& p = m_priceItems;
+    return p.taken && p.records == m_records && p.bod == BODPositions.Stamp() &&
+           p.today == TradePositions.Stamp() && p.combined == Positions.Stamp() &&
+           p.items == TPositionDataClass::PriceItemStamp();
+}
+
+void TPortfolioClass::takePriceItems() {
+    PriceItems& p = m_priceItems;
+    p.at.clear();
+    p.taken = true;
+    p.records = m_records;
+    p.bod = BODPositions.Stamp();
+    p.today = TradePositions.Stamp();
+    p.combined = Positions.Stamp();
+    p.items = TPositionDataClass::PriceItemStamp();
+    for (const TPositionListClass* list : {&Positions, &BODPositions, &TradePositions})
+        for (int i = 0; i < list->Count(); ++i)
+            if (const TPriceClass* price = list->At(i)->PriceItem;
+                price && std::find(p.at.begin(), p.at.end(), price) == p.at.end())
+                p.at.push_back(price);
+}
+
 void TPortfolioClass::CheckPriceChanges() {
     if (Dirty)
         return;
-    for (const TPositionListClass* list : {&Positions, &BODPositions, &TradePositions})
-        for (int i = 0; i < list->Count(); ++i)
-            if (const TPriceClass* price = list->At(i)->PriceItem; price && price->Changed) {
-                Dirty = true;
-                return;
-            }
+    if (!priceItemsHold())
+        takePriceItems();
+    for (const TPriceClass* price : m_priceItems.at)
+        if (price->Changed) {
+            Dirty = true;
+            return;
+        }
 }
 
 double TPortfolioClass::GetAvgBuyPrice(const QString& key) {

@@ -144,6 +144,15 @@ public:
     TPositionListClass Positions, BODPositions, TradePositions;
     std::unique_ptr<TPositionListClass> MasterPositions;
     bool Dirty = false;
+    // The distinct price items the rows of the three lists read, in one block: the refresh
+    // pass asks them whether a price moved instead of visiting every row (the rows lie apart
+    // on the heap, the items are few and shared by every account). They hold while the
+    // records, the three lists and every row's price item are as when they were taken.
+    struct PriceItems {
+        std::vector<const TPriceClass*> at;
+        bool taken = false;
+        quint64 records = 0, bod = 0, today = 0, combined = 0, items = 0;
+    };
     QStringList TransferSources{QStringLiteral("S")};
     std::unique_ptr<TPositionListClass> UnavailableStocks;
     bool SuppressExchOrderCallback = false;
@@ -173,6 +182,9 @@ private:
     bool m_replayValid = false;
     quint64 m_records = 0;
     TNotifyHandle m_ratioHandle;
+    bool priceItemsHold() const;
+    void takePriceItems();
+    PriceItems m_priceItems;
 };
 
 // Moves the leg of a row's holding that one fill (q signed) moves: the long or the short one.

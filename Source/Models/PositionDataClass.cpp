@@ -30,9 +30,22 @@ TPositionDataClass::~TPositionDataClass() {
         m_static->DeleteOnData(kStaticProcedure, this);
 }
 
+namespace {
+quint64 g_priceItemStamp = 0;
+}
+
+quint64 TPositionDataClass::PriceItemStamp() {
+    return g_priceItemStamp;
+}
+
+void TPositionDataClass::NotePriceItemChange() {
+    ++g_priceItemStamp;
+}
+
 void TPositionDataClass::SetSymbol(const QString& symbol) {
     if (symbol == Symbol && (PriceItem || symbol.isEmpty()))
         return;
+    NotePriceItemChange();
     if (m_static && m_listening) {
         m_static->DeleteOnData(kStaticProcedure, this);
         m_listening = false;
@@ -71,6 +84,7 @@ TPriceClass* TPositionDataClass::GetPriceItem() {
     if (!PriceItem && !Symbol.isEmpty()) {
         TPriceClass::RemovePrice(Symbol);
         PriceItem = TPriceClass::GetPrice(Symbol);
+        NotePriceItemChange();
         zubLogMsg(QStringLiteral("Position get ticker failed: %1").arg(Symbol), zubLogInfo);
     }
     return PriceItem;

@@ -77,6 +77,10 @@ public:
     double GetMarketValue();
     // Futures and options have no market value (it is their margin that counts).
     static bool HasMarketValue(int productType) { return productType != 2 && productType != 3; }
+    // Changes whenever any row takes another price item (or the registry drops one), so a
+    // reader that kept the items of some rows knows whether they still hold.
+    static quint64 PriceItemStamp();
+    static void NotePriceItemChange();
     double GetOptionMarketValue();
     double GetAvgPriceOrClose();
     double GetSPriceOrClose();

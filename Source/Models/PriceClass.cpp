@@ -3,6 +3,7 @@
 #include "CurrencyProcessor.h"
 #include "KeyedList.h"
 #include "MarketStatusControl.h"
+#include "PositionDataClass.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubLog.h"
@@ -85,6 +86,7 @@ TPriceClass* TPriceClass::GetPrice(const QString& symbol, bool staticImage) {
 
 void TPriceClass::RemovePrice(const QString& symbol) {
     registry().Remove(symbol);
+    TPositionDataClass::NotePriceItemChange();
 }
 
 void TPriceClass::SubscribeSymbols(const QStringList& symbols) {
@@ -135,6 +137,7 @@ int TPriceClass::Count() {
 
 void TPriceClass::ClearRegistry() {
     registry().Clear();
+    TPositionDataClass::NotePriceItemChange();
 }
 
 void TPriceClass::Subscribe(bool staticImage) {

@@ -24,13 +24,17 @@ struct ListedDesk {
     TOrderActionControl service;
     QStringList numbers;
     qint64 lines = 0;
-    ListedDesk() {
+    QByteArray last;  // the last line written
+    // others: the orders are another user's, as a dealer's cancel of the clients' orders.
+    explicit ListedDesk(bool others = false) {
         env.session->grant({QStringLiteral("SEHKTrade"), QStringLiteral("ORDCancel")});
+        // A live session has its short id, which every command carries.
+        env.session->setShortSession(QStringLiteral("SHORT1"));
         list.LoadUserTable(QStringLiteral("U1"), QString());
         for (int i = 0; i < kListed; ++i) {
             auto o = std::make_unique<TzubOrder>();
             o->zubOrderNo = QStringLiteral("O%1").arg(i);
-            o->user = QStringLiteral("U1");
+            o->user = others ? QStringLiteral("U2") : QStringLiteral("U1");
             o->account = QStringLiteral("A1");
             o->symbol = QStringLiteral("00005");
             o->exchange = QStringLiteral("SEHK");
@@ -45,6 +49,7 @@ struct ListedDesk {
         service.OrderList = &list;
         service.OnSend = [this](const QByteArray& data, const QString&, int, int) {
             lines += data.size() > 0;
+            last = data;
             return true;
         };
         service.OnConfirm = [](const QString&, rt::TMsgDlgType, rt::TMsgDlgButtons, int, bool) {
@@ -53,23 +58,35 @@ struct ListedDesk {
     }
 };
 
+// Argument 1: another user's orders, which the service notes as acted on here.
 void BM_CancelAllOrders(benchmark::State& state) {
-    ListedDesk desk;
-    for (auto _ : state)
+    ListedDesk desk(state.range(0) != 0);
+    for (auto _ : state) {
         benchmark::DoNotOptimize(desk.service.CancelAllOrders(nullptr, desk.numbers));
+        state.PauseTiming();
+        desk.service.ActedOnOrders.clear();  // as their ends clear them
+        state.ResumeTiming();
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * kListed);
     state.SetLabel(std::to_string(desk.lines / std::max<int64_t>(1, state.iterations())) +
                    " lines a run");
 }
 
-// The floor: the same lines, built field by field and handed to a writer.
+// The floor: the same lines, each order found by its number (as the cancel must, to know it
+// is listed and to read it), built field by field and handed to a writer. The last line must
+// be the cancel's own, but for the clock. Argument 0: the lines alone from the numbers, no
+// order read (the floor of the rounds before).
 void BM_FloorWriteTheCancelLines(benchmark::State& state) {
+    const bool findOrders = state.range(0) != 0;
     ListedDesk desk;
+    desk.service.CancelAllOrders(nullptr, desk.numbers);
+    const QByteArray cancels = desk.last;
     const QString time = rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
     for (auto _ : state)
         for (const QString& number : desk.numbers) {
+            const TzubOrder* order = findOrders ? desk.list.getOrderByOrderNum(number) : nullptr;
             QString line = QStringLiteral("cancel|");
-            DDSAddString(line, 6, number);
+            DDSAddString(line, 6, order ? order->zubOrderNo : number);
             DDSAddString(line, 13, QStringLiteral("U1"));
             DDSAddString(line, 33, time);
             DDSAddString(line, 400, QStringLiteral("D"));
@@ -78,6 +95,12 @@ void BM_FloorWriteTheCancelLines(benchmark::State& state) {
             const QByteArray data = line.toLatin1();
             desk.service.OnSend(data, QStringLiteral("A1"), 1, 1);
         }
+    const auto timeless = [](QByteArray line) {
+        const qsizetype at = line.indexOf("|33|");
+        return at < 0 ? line : line.remove(at, 12);
+    };
+    if (timeless(desk.last) != timeless(cancels))
+        state.SkipWithError("the floor's line is not the cancel's");
     state.SetItemsProcessed(int64_t(state.iterations()) * kListed);
 }
 
@@ -114,6 +137,6 @@ void BM_FmsListenerUpdate(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CancelAllOrders)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorWriteTheCancelLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CancelAllOrders)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorWriteTheCancelLines)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FmsListenerUpdate);

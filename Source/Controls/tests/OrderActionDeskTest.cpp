@@ -144,6 +144,78 @@ TEST_F(DeskActions, AllOrdersActionsAskOnceAndActOnWhatAllowsThem) {
     EXPECT_EQ(asked, QStringList{"Change all orders reference?\r\n1\r\n"});
 }
 
+// A cancel of all works out the user, the stamps and the attribute rewrite once for its
+// orders: each order must still get its own line, as a cancel of that order alone writes
+// it, and an order the user may not act on, or one that changed while the question was
+// open, is still refused.
+TEST_F(DeskActions, CancelOfAllWritesEachOrdersOwnLineAndChecksEachOrder) {
+    const QString own = "cancel|6|1|13|U1|400|D|487|ActOrg=KX2TEST,opflag=D|191|S1|";
+    const QString master =
+        "cancel|6|2|13|U1|400|D|487|ActOrg=KX2TEST,opflag=D|485|LastMaster|486| |191|S1|";
+    const QString another = "cancel|6|3|13|U1|400|D|487|ActOrg=KX2TEST,opflag=D|191|S1|";
+    struct Case {
+        const char* name;
+        QStringList rights;
+        QMap<QString, QString> clientApp;
+        std::function<void()> whileAsked;  // what happens to the list during the question
+        QStringList lines;
+    } cases[] = {
+        {"every order", {}, {}, {}, {own, master, another}},
+        {"a junior dealer leaves another user's order", {"ORDJuniorDealer"}, {}, {},
+         {own, master}},
+        {"the desk's code on each line",
+         {},
+         {{"DESK", "DK"}},
+         {},
+         {own.chopped(7) + "488|DK|191|S1|", master.chopped(7) + "488|DK|191|S1|",
+          another.chopped(7) + "488|DK|191|S1|"}},
+        {"an order cancelled and one gone while the question was open", {}, {},
+         [this] {
+             list->getOrderByOrderNum("1")->status = 4;
+             list->DeleteOrder("3");
+         },
+         {master}},
+    };
+    for (const Case& c : cases) {
+        clientApp = c.clientApp;
+        make(c.rights);
+        env->session->setShortSession("S1");
+        service = std::make_unique<TOrderActionControl>();
+        service->OrderList = list.get();
+        service->OnSend = [this](const QByteArray& data, const QString&, int, int) {
+            sent << timeless(QString::fromLatin1(data));
+            return true;
+        };
+        service->OnConfirm = [&](const QString& text, rt::TMsgDlgType, rt::TMsgDlgButtons, int,
+                                 bool) {
+            asked << text;
+            if (c.whileAsked)
+                c.whileAsked();
+            return int(rt::mrYes);
+        };
+        add("1", 1);
+        add("2", 2, [](TzubOrder& o) { o.extraAttrs << "LastMaster=M1"; });
+        add("3", 1, [](TzubOrder& o) { o.user = "U9"; });
+        EXPECT_TRUE(service->CancelAllOrders(service.get(), {"1", "2", "3"})) << c.name;
+        EXPECT_EQ(asked, QStringList{"Cancel all the orders?\r\n1\r\n2\r\n3\r\n"}) << c.name;
+        EXPECT_EQ(sent, c.lines) << c.name;
+        // Another user's order cancelled here is noted, so its errors are shown here.
+        EXPECT_EQ(service->ActedOnOrders.contains("3"), sent.size() == 3) << c.name;
+
+        // Each order cancelled alone writes what the cancel of all wrote for it; another
+        // user's order taken out of the noted ones (as the alerter does when it ends) is
+        // noted again.
+        const QStringList all = sent;
+        sent.clear();
+        service->ActedOnOrders.removeAll("3");
+        for (const char* no : {"1", "2", "3"})
+            service->ExecuteOrderAction(service.get(), list->getOrderByOrderNum(no), 49);
+        EXPECT_EQ(sent, all) << c.name;
+        EXPECT_EQ(service->ActedOnOrders.contains("3"), sent.size() == 3) << c.name;
+        EXPECT_EQ(service->ActedOnOrders.count("3"), sent.size() == 3 ? 1 : 0) << c.name;
+    }
+}
+
 TEST_F(DeskActions, CancelOfOneSideGoesThroughTheDispatcherChecks) {
     make();
     add("1", 1);

@@ -314,6 +314,64 @@ TEST_F(PLEngine, TransferTradesReplayAtThePreviousClose) {
 // each change of its records (through the portfolio, in place, or in its lists), of an item's
 // status, contract size or rate, and of the engines' settings must reach its figures, in a
 // pass it takes part in through a price move alone.
+// A pass takes an account when a price of any of its rows moved. The portfolio asks the
+// items it took from its rows, so each way its rows can change must make it take them again.
+TEST_F(PLEngine, APortfolioIsDirtyExactlyWhenAPriceOfOneOfItsRowsMoved) {
+    for (int i = 0; i < 30; ++i)
+        price(QStringLiteral("%1").arg(100 + i, 5, 10, QChar(u'0')), 10, 9);
+    price("00005", 12, 11);
+    price("00011", 92, 90);
+    price("00099", 5, 5);
+    TRecordPortfolioList list;
+    list.SetRefreshInterval(60 * 60 * 1000);
+    TPortfolioClass* p = list.AddPortfolio("A1");
+    const auto bod = [&](const QString& symbol) {
+        TPositionDataClass row;
+        row.Key = symbol;
+        row.SetSymbol(symbol);
+        row.Qty = row.BODQty = 100;
+        p->SetBODPosition(row);
+    };
+    bod("00005");
+    int moves = 0;
+    const auto move = [&](const QString& symbol) {
+        feed.deliver(QStringLiteral("update|%1|3|%2|").arg(symbol).arg(10 + ++moves * 0.01).toLatin1());
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        QString moved;  // the symbol whose price then moves
+        bool dirty;
+    } steps[] = {
+        {"a held symbol moves", {}, "00005", true},
+        {"a symbol not held moves", {}, "00011", false},
+        {"a row added", [&] { bod("00011"); }, "00011", true},
+        {"a row's symbol changed in place, unannounced",
+         [&] { p->BODPositions.Get("00011")->SetSymbol("00100"); }, "00100", true},
+        // The combined row of 00011 stays, so only the BOD row named 00100.
+        {"a row taken out of its list directly",
+         [&] { p->BODPositions.Remove("00011"); }, "00100", false},
+        {"thirty symbols",
+         [&] {
+             for (int i = 0; i < 30; ++i)
+                 bod(QStringLiteral("%1").arg(100 + i, 5, 10, QChar(u'0')));
+         },
+         "00129", true},
+        {"and a symbol none of them holds", {}, "00099", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.change)
+            step.change();
+        // Each step starts from a finished pass: nothing marked, no price moved.
+        p->SetDirty(false);
+        TPriceClass::ClearChangeFlags();
+        EXPECT_FALSE(p->IsDirty());
+        move(step.moved);
+        EXPECT_EQ(p->IsDirty(), step.dirty);
+    }
+}
+
 TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
     price("00005", 12, 11);

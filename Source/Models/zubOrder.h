@@ -219,17 +219,17 @@ public:
     void setLast_MOD_Time(const QString& v) { m_rare.set(kTextListModTime, v); }
 
     // Order-only fields, with their tags.
-    QString currency;           // 23
-    QString orderSource;        // 400
-    QString algoCommand;        // 440
-    QString basketId;           // 455
-    QString sysRefName;         // 485
-    QString sysRefValue;        // 486
-    QString desk;               // 488
-    QString expiryDate;         // 495
-    QString exeTime;            // of the last trade, set by the order list
-    QStringList gtcOriginal;    // 1304
-    double creditChange = 0;    // 70
+    QString currency;         // 23
+    QString orderSource;      // 400
+    QString algoCommand;      // 440
+    QString basketId;         // 455
+    QString sysRefName;       // 485
+    QString sysRefValue;      // 486
+    QString desk;             // 488
+    QString expiryDate;       // 495
+    QString exeTime;          // of the last trade, set by the order list
+    QStringList gtcOriginal;  // 1304
+    double creditChange = 0;  // 70
     double tag71 = 0;
     double netProceeds = 0;     // 95
     double serverQueueQty = 0;  // 122
@@ -245,8 +245,8 @@ public:
     int tag22 = 0;
     int statusFlags = 0;  // 442
     int tag1109 = 0;
-    int reqStatus = 0;    // 1116
-    int copyFlags = 0;    // 1 copied from a quote, 2 buy, 4 sell suggested
+    int reqStatus = 0;  // 1116
+    int copyFlags = 0;  // 1 copied from a quote, 2 buy, 4 sell suggested
     bool changed = false;
 
 private:

@@ -72,7 +72,7 @@ void fillOrvoRequest(const rt::TDataSet& q, const OrvoColumns& c, TzubOrder& r) 
     r.origin = integer(q, c.origin);
     // Nullable columns leave what the maker set.
     if (!value(q, c.lastOperation).isNull())
-        r.requestCommand = text(q, c.lastOperation);
+        r.setRequestCommand(text(q, c.lastOperation));
     if (!value(q, c.shortSell).isNull())
         r.shortSell = integer(q, c.shortSell);
     const QVariant modified = value(q, c.modified);
@@ -80,7 +80,7 @@ void fillOrvoRequest(const rt::TDataSet& q, const OrvoColumns& c, TzubOrder& r) 
     if (!value(q, c.exchange).isNull())
         r.exchange = text(q, c.exchange);
     if (!value(q, c.exchangeDest).isNull())
-        r.destination = text(q, c.exchangeDest);
+        r.setDestination(text(q, c.exchangeDest));
     r.status = r.RawStatus(text(q, c.status));
 }
 

@@ -330,7 +330,7 @@ void TAlerter::dispatchOrder(TzubOrder* order) {
         return;
     const bool own = ownSource(*order);
     if (own) {
-        if (m_settings.compPopup && order->status == 3 && !order->lastTrdNum.isEmpty())
+        if (m_settings.compPopup && order->status == 3 && !order->lastTrdNum().isEmpty())
             decideCompletionPopup(order);
         if (order->status == -1) {
             PopUpOrderRejectWarningBox(order);
@@ -541,10 +541,10 @@ void TAlerter::PopUpOrderRejectWarningBox(TzubOrder* order) {
 // --- exchange orders ---
 
 bool TAlerter::isMyErrorExchBySessionKey(TexchOrder* exch) const {
-    QString key = exch->shortSessionId;
+    QString key = exch->shortSessionId();
     if (key.isEmpty() && OrderList)
         if (TzubOrder* parent = OrderList->getOrderByOrderNum(exch->zubOrderNo))
-            key = parent->shortSessionId;
+            key = parent->shortSessionId();
     const QString mine = SessionKey();
     return !mine.isEmpty() && key == mine;
 }
@@ -589,7 +589,7 @@ void TAlerter::dispatchErrorExch(TexchOrder* exch) {
 }
 
 void TAlerter::dispatchOrvoError(TzubOrder* order) {
-    if (!m_errorHandleActive || order->lastUser != loginUser())
+    if (!m_errorHandleActive || order->lastUser() != loginUser())
         return;
     KX2MessageDlg(QStringLiteral("Order No : ") + order->zubOrderNo +
                       QStringLiteral("\n\rExch No : ") + order->orderNo +
@@ -614,7 +614,7 @@ void TAlerter::dispatchTrade(TzubTrade* trade) {
             if (OrderList)
                 if (TexchOrder* exch = OrderList->getExchOrder(trade->exchNo))
                     if (TzubOrder* parent = OrderList->getOrderByOrderNum(exch->zubOrderNo))
-                        byOrder = parent->lastUser == loginUser();
+                        byOrder = parent->lastUser() == loginUser();
             const bool sound = s.tradeSoundMode == 0   ? byTrade
                                : s.tradeSoundMode == 1 ? byOrder
                                                        : (byTrade || byOrder);
@@ -670,7 +670,7 @@ void TiAlerter::dispatchOrder(TzubOrder* order) {
     if (!order || !s || order->account != s->GetLoginID() || !ownSource(*order))
         return;
     UpdateMsgPopUp();
-    if (m_settings.compPopup && order->status == 3 && !order->lastTrdNum.isEmpty())
+    if (m_settings.compPopup && order->status == 3 && !order->lastTrdNum().isEmpty())
         decideCompletionPopup(order);
     if (order->status == -1 && order->exchange != QLatin1String("MANU"))
         PopUpOrderRejectWarningBox(order);

@@ -86,7 +86,11 @@ void TCrossTradeDeviceControl::ExchOrderUpdated(TObjectRef event, TObjectRef) {
     // Orders of the list come on this channel too; only exchange orders are cross orders.
     if (!record || typeid(*record) != typeid(TexchOrder))
         return;
-    nameRecord(record->symbol, record->symbolEng, record->symbolChi);
+    QString english = record->symbolEng();
+    QString chinese = record->symbolChi();
+    nameRecord(record->symbol, english, chinese);
+    record->setSymbolEng(english);
+    record->setSymbolChi(chinese);
     if (OnExchOrder)
         OnExchOrder(record);
 }

@@ -70,7 +70,7 @@ TKX2OrderAllocateControl::TKX2OrderAllocateControl() : m_timer(std::make_unique<
     for (int i = 0; i < orders->getOrderCount(); ++i)
         if (TzubOrder* o = orders->getOrderByIndex(i))
             if (o->userRef == QLatin1String("SPT:0") && o->exchange == QLatin1String("MANU"))
-                m_done.insert(o->refNo);
+                m_done.insert(o->refNo());
     m_listHandle =
         orders->Listen([this](TObjectRef event, TObjectRef) { receiveOrder(event); }, this);
 }
@@ -125,7 +125,7 @@ bool TKX2OrderAllocateControl::AllocateOrder(void*, TzubOrder* order) {
         o->symbol = source->symbol;
         o->price = source->price;
         o->qty = source->fillQty;
-        o->refNo = source->zubOrderNo;
+        o->setRefNo(source->zubOrderNo);
         o->exchange = QStringLiteral("MANU");
         o->orderSource = orderSource();
         o->userRef = QLatin1String(mark);
@@ -171,7 +171,7 @@ void TKX2OrderAllocateControl::receiveOrder(TObjectRef object) {
     TZUBOrderBaseList* orders = list();
     QString sourceNo;
     if (TzubOrder* order = object.as<TzubOrder>()) {
-        sourceNo = order->refNo;
+        sourceNo = order->refNo();
         if (sourceNo.isEmpty())
             return;
         std::shared_ptr<TAllocateOrderPair>& pair = m_pairs[sourceNo];
@@ -185,15 +185,15 @@ void TKX2OrderAllocateControl::receiveOrder(TObjectRef object) {
         takeLeg(*pair, *order, false);
     } else if (TexchOrder* exch = object.as<TexchOrder>()) {
         TzubOrder* parent = orders ? orders->getOrderByOrderNum(exch->zubOrderNo) : nullptr;
-        if (!parent || !m_pairs.contains(parent->refNo))
+        if (!parent || !m_pairs.contains(parent->refNo()))
             return;
-        sourceNo = parent->refNo;
+        sourceNo = parent->refNo();
         takeLeg(*m_pairs[sourceNo], *parent, false);
     } else if (TzubTrade* trade = object.as<TzubTrade>()) {
         TzubOrder* parent = orders ? orders->getOrderByOrderNum(trade->orderNo) : nullptr;
-        if (!parent || !m_pairs.contains(parent->refNo))
+        if (!parent || !m_pairs.contains(parent->refNo()))
             return;
-        sourceNo = parent->refNo;
+        sourceNo = parent->refNo();
     } else {
         return;
     }
@@ -202,13 +202,13 @@ void TKX2OrderAllocateControl::receiveOrder(TObjectRef object) {
 
 void TKX2OrderAllocateControl::receiveError(TObjectRef object) {
     TzubOrder* order = object.as<TzubOrder>();
-    if (!order || !m_inProgress.contains(order->refNo))
+    if (!order || !m_inProgress.contains(order->refNo()))
         return;
-    std::shared_ptr<TAllocateOrderPair>& pair = m_pairs[order->refNo];
+    std::shared_ptr<TAllocateOrderPair>& pair = m_pairs[order->refNo()];
     if (!pair)
         pair = std::make_shared<TAllocateOrderPair>();
     takeLeg(*pair, *order, true);
-    PairDecideAction(order->refNo);
+    PairDecideAction(order->refNo());
 }
 
 void TKX2OrderAllocateControl::PairDecideAction(const QString& sourceNo) {
@@ -230,7 +230,7 @@ void TKX2OrderAllocateControl::PairDecideAction(const QString& sourceNo) {
 void TKX2OrderAllocateControl::PairAddTrade(const QString& sourceNo) {
     TAllocateOrderPair* pair = Pair(sourceNo);
     TZUBOrderBaseList* orders = list();
-    TzubOrder* source = orders ? orders->getOrderByOrderNum(pair->Leg1->refNo) : nullptr;
+    TzubOrder* source = orders ? orders->getOrderByOrderNum(pair->Leg1->refNo()) : nullptr;
     if (!source)
         return;
     const QString leg1Exch = pair->Leg1Exch;

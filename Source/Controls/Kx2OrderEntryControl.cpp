@@ -517,8 +517,8 @@ bool TKx2OrderEntryControl::BookOddLot(void* sender, TzubOrder* order) {
         return TResourceMan::GetInstance().GetResourceString(QLatin1String(id), language);
     };
     const QString caption = QStringLiteral("%1, %2:%3, %4:%5")
-                                .arg(text("Book OddLot"), text("Ref No"), order->refNo,
-                                     text("Broker"), order->counterParty);
+                                .arg(text("Book OddLot"), text("Ref No"), order->refNo(),
+                                     text("Broker"), order->counterParty());
     // The booking is this operator's order, whoever entered the board's.
     order->orderSource = TAlerter::SessionOrderSource();
     bool placed = false;

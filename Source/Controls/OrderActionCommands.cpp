@@ -40,7 +40,7 @@ bool escapedImage(const Record& record, QString& image) {
     } else {
         copy.message = ZUBHttpEncode(copy.message);
         copy.userRef = ZUBHttpEncode(copy.userRef);
-        copy.appReason = ZUBHttpEncode(copy.appReason);
+        copy.setAppReason(ZUBHttpEncode(copy.appReason()));
         copy.sysRefValue = ZUBHttpEncode(copy.sysRefValue);
     }
     return copy.TryImageMessage(image);
@@ -94,7 +94,7 @@ bool TOrderActionControl::sendOrDefer(const std::function<QString()>& build, con
 void TOrderActionControl::addManualTradeFields(Line& l, const TzubOrder& order) {
     const quint32 f40 = quint32(order.instruction);
     if ((f40 & 0xA0020u) == 0xA0020u)
-        l.s(45, order.counterParty)
+        l.s(45, order.counterParty())
             .word(40, f40 ^ 0x20u)
             .i(43, order.tradeType)
             .i(101, order.shortSell)
@@ -748,7 +748,7 @@ QString exchQuestion(const TexchOrder& e, const QString& currency) {
 // The question of an exchange-order cancel, asked while ConfirmationPlaceOrd is on.
 bool TOrderActionControl::exchCancelAgreed(const TexchOrder& e) {
     return !IsSwitchNotOff(actionServices().Preference(QStringLiteral("ConfirmationPlaceOrd"))) ||
-           answeredYes(confirm(exchQuestion(e, currencyLine(e.symbolCurrency, e.symbol)),
+           answeredYes(confirm(exchQuestion(e, currencyLine(e.symbolCurrency(), e.symbol)),
                                rt::mtConfirmation, rt::mbYesNo, e.side + 1));
 }
 
@@ -817,7 +817,7 @@ bool TOrderActionControl::ChangeExchOrder(void*, TexchOrder* e) {
                        "Side : %4\r\nPrice : %5\r\nNew Qty : %6")
             .arg(e->orderNo, e->account, e->symbol, e->GetBuySellText(), PriceText(e->price),
                  QtyText(e->qty)) +
-        currencyLine(e->symbolCurrency, e->symbol);
+        currencyLine(e->symbolCurrency(), e->symbol);
     if (!answeredYes(confirm(q, rt::mtConfirmation, rt::mbYesNo, e->side + 1)))
         return false;
     return sendLine(
@@ -849,7 +849,7 @@ bool TOrderActionControl::SendAddTrade(void*, TexchOrder* e) {
         [&] {
             Line l(directHead(e->exchange, "addtrade"));
             l.s(7, e->orderNo).i(11, e->side).s(0, e->symbol).s(10, e->account);
-            l.s(13, userId()).d(4, e->qty).d(3, e->price).s(45, e->counterParty);
+            l.s(13, userId()).d(4, e->qty).d(3, e->price).s(45, e->counterParty());
             return l.text;
         },
         QStringLiteral("Trade of exchange order ") + e->orderNo);

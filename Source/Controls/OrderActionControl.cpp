@@ -1793,7 +1793,7 @@ QString TOrderActionControl::calcOrderLines(const TzubOrder& order) const {
 }
 
 void TOrderActionControl::HandleCalcResult(TzubOrder* answer) {
-    if (!answer || answer->shortSessionId != shortSessionId())
+    if (!answer || answer->shortSessionId() != shortSessionId())
         return;
     QString suffix = services().Preference(QStringLiteral("CNYAcctSuffix"));
     if (suffix.isEmpty())
@@ -1813,16 +1813,16 @@ void TOrderActionControl::HandleCalcResult(TzubOrder* answer) {
         [](const QString& a) { return a.startsWith(QLatin1String("CalculateID=")); });
     forgetCalculation(pending);
     double value = 0;
-    if (rt::TryStrToFloat(answer->commission, value)) {
+    if (rt::TryStrToFloat(answer->commission(), value)) {
         m_lastCommission = value;
-        m_lastCommissionText = std::fabs(value) < 1e-6 ? QStringLiteral("N/A") : answer->commission;
+        m_lastCommissionText = std::fabs(value) < 1e-6 ? QStringLiteral("N/A") : answer->commission();
     }
-    if (rt::TryStrToFloat(answer->transactionCost, value)) {
+    if (rt::TryStrToFloat(answer->transactionCost(), value)) {
         m_lastTransCost = value;
         m_lastTransCostText =
-            std::fabs(value) < 1e-6 ? QStringLiteral("N/A") : answer->transactionCost;
+            std::fabs(value) < 1e-6 ? QStringLiteral("N/A") : answer->transactionCost();
     }
-    answer->shortSessionId.clear();
+    answer->setShortSessionId(QString());
     if (OnAddAfterCalcResult) {
         if (!m_dispatchItem)
             m_dispatchItem = std::make_unique<TDispatchItem>();
@@ -1912,11 +1912,11 @@ QString TOrderActionControl::GetChargesText(const TzubOrder& order, const QStrin
     const bool multi = TAccountModel::IsMultiCurrencyMode();
     if (!multi && m_settings.showComNFeeBySymbolCur) {
         double v = 0;
-        commission = rt::TryStrToFloat(order.calcFigures[0], v)            ? v
-                     : rt::TryStrToFloat(order.commission, v) && rate != 0 ? v / rate
+        commission = rt::TryStrToFloat(order.calcFigure(0), v)            ? v
+                     : rt::TryStrToFloat(order.commission(), v) && rate != 0 ? v / rate
                                                                            : 0;
-        transCost = rt::TryStrToFloat(order.calcFigures[8], v)                 ? v
-                    : rt::TryStrToFloat(order.transactionCost, v) && rate != 0 ? v / rate
+        transCost = rt::TryStrToFloat(order.calcFigure(8), v)                 ? v
+                    : rt::TryStrToFloat(order.transactionCost(), v) && rate != 0 ? v / rate
                                                                                : 0;
         m_lastCommission = commission;
         m_lastTransCost = transCost;
@@ -1924,26 +1924,26 @@ QString TOrderActionControl::GetChargesText(const TzubOrder& order, const QStrin
             consideration = value + sideSign * (commission + transCost);
         c = {QString::number(commission, 'f', 7),
              QString::number(transCost, 'f', 7),
-             order.calcFigures[1],
-             order.calcFigures[2],
-             order.calcFigures[3],
-             order.calcFigures[4],
-             order.calcFigures[5],
-             order.calcFigures[6],
-             order.calcFigures[7]};
+             order.calcFigure(1),
+             order.calcFigure(2),
+             order.calcFigure(3),
+             order.calcFigure(4),
+             order.calcFigure(5),
+             order.calcFigure(6),
+             order.calcFigure(7)};
     } else {
         const double considerationBase = multi ? value : value * rate;
         if (sideSign != 0)
             consideration = considerationBase + sideSign * (commission + transCost);
         c = {QString::number(commission, 'f', 7),
              QString::number(transCost, 'f', 7),
-             order.stampDuty,
-             order.levy,
-             order.ccassFee,
-             order.tradingFee,
-             order.tax,
-             order.otherCharges,
-             order.icLevy};
+             order.stampDuty(),
+             order.levy(),
+             order.ccassFee(),
+             order.tradingFee(),
+             order.tax(),
+             order.otherCharges(),
+             order.icLevy()};
     }
     QString market = order.exchange;
     if (market.isEmpty())
@@ -2361,7 +2361,7 @@ void TOrderActionControl::ApproveOrder(TzubOrder* order) {
         QString entered;
         if (!OnApprovalRemark(entered))
             return;
-        remark = order->appReason.isEmpty() ? entered : order->appReason + u';' + entered;
+        remark = order->appReason().isEmpty() ? entered : order->appReason() + u';' + entered;
     }
     try {
         QString m = head("activate", *order, userId());
@@ -2407,7 +2407,7 @@ void TOrderActionControl::UpdateRequest(TzubOrder* order, int answer) {
     copy.assign(*order);
     copy.sysRefName.clear();
     copy.sysRefValue.clear();
-    const QString kind = copy.requestCommand.trimmed().toLower();
+    const QString kind = copy.requestCommand().trimmed().toLower();
     quint32 flags = quint32(copy.flags1);
     if ((kind == QLatin1String("change") || kind == QLatin1String("cancel")) && (flags & 0x40000u))
         flags &= ~0x40000u;
@@ -2422,7 +2422,7 @@ void TOrderActionControl::UpdateRequest(TzubOrder* order, int answer) {
 }
 
 bool TOrderActionControl::SendRequestUpdate(TzubOrder& copy) {
-    copy.lastUser = copy.user;
+    copy.setLastUser(copy.user);
     copy.user = userId();
     QString image;
     if (!copy.TryImageMessage(image)) {

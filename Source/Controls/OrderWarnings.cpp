@@ -135,15 +135,15 @@ void TAlerter::dispatcherrorOrder(TzubOrder* order) {
     HandleCrossErrorOrder(order, false);
     if (!m_settings.orderErrorAlert || !m_errorHandleActive)
         return;
-    if (!order->shortSessionId.isEmpty()) {
-        if (order->shortSessionId != SessionKey())
+    if (!order->shortSessionId().isEmpty()) {
+        if (order->shortSessionId() != SessionKey())
             return;
     } else if (order->orderSource != SessionOrderSource()) {
         return;
     }
     if (order->exchange == QLatin1String("MANU"))
         return;
-    if (!order->riskCtrlLevel.isEmpty() && OnNeedApproveOrder) {
+    if (!order->riskCtrlLevel().isEmpty() && OnNeedApproveOrder) {
         OnNeedApproveOrder(order);
         return;
     }
@@ -247,7 +247,7 @@ void TAlerter::dispatcherrorOrder(TzubOrder* order) {
     form.MsgLabel->setText(label);
     runForm(form);
     if (form.PressedButton == TMsgForm::Approve) {
-        order->appReason = form.GetApprovalReason();
+        order->setAppReason(form.GetApprovalReason());
         if (OnInstanceApproval)
             OnInstanceApproval(this, order);
         if (!OnOrderErrorReply)
@@ -263,7 +263,7 @@ void TAlerter::dispatcherrorOrder(TzubOrder* order) {
             OnOrderErrorReply(order, s.shortSellSkip ? 4 : 3);
         }
     } else if (form.PressedButton == TMsgForm::Anyway) {
-        order->appReason = form.GetApprovalReason();
+        order->setAppReason(form.GetApprovalReason());
         if (code == 1 && OnOrderErrorReply)
             OnOrderErrorReply(order, 2);
     } else {
@@ -303,7 +303,7 @@ void TAlerter::refusedChangeDialog(TzubOrder* order) {
     runForm(form);
     if (form.PressedButton != TMsgForm::Approve)
         return;
-    order->appReason = form.GetApprovalReason();
+    order->setAppReason(form.GetApprovalReason());
     order->instruction = form.CancelChecked ? 32 : 0;
     if (OnOrderChangeErrorReply)
         OnOrderChangeErrorReply(this, order);

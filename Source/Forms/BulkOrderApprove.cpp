@@ -177,7 +177,7 @@ void TBulkOrderApproveControl::GetApproveDataFromOrder(const TzubOrder& order) {
     m_data.Price = order.price;
     m_data.Quantity = order.qty;
     const QStringList items =
-        order.riskCtrlLevel.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
+        order.riskCtrlLevel().split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
     if (!items.isEmpty())
         m_data.Level1Value = QueryApproveRulerFromDB(items.at(0).trimmed());
     if (items.size() >= 2)

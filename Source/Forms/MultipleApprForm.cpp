@@ -59,7 +59,7 @@ TMultipleApproveErrorView::TMultipleApproveErrorView(QWidget* parent) : QFrame(p
 void TMultipleApproveErrorView::SetActionOrder(const TzubOrder* request, int action) {
     if (!request)
         return;
-    m_approvalId = request->approvalId;
+    m_approvalId = request->approvalId();
     lblErrMsg->setText(request->message);
     SetOrder(const_cast<TzubOrder*>(request), action);
     if (request->status != 5 || m_approvalId.isEmpty())

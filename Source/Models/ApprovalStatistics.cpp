@@ -28,7 +28,7 @@ QList<TStatisticsRecord> OrderStatistics(const QList<const TzubOrder*>& orders, 
         return records[*found];
     };
     for (const TzubOrder* order : orders) {
-        if (!order || order->approvalId.isEmpty())
+        if (!order || order->approvalId().isEmpty())
             continue;
         if (IsCompleted(order->status)) {
             const TElHashList* exchOrders = order->exchOrderList();
@@ -39,12 +39,12 @@ QList<TStatisticsRecord> OrderStatistics(const QList<const TzubOrder*>& orders, 
                     const auto* trade = static_cast<const TzubTrade*>(trades->GetByIndex(t));
                     if (!trade)
                         continue;
-                    TStatisticsRecord& r = recordOf(order->approvalId);
+                    TStatisticsRecord& r = recordOf(order->approvalId());
                     (trade->side == 0 ? r.CompletedBuy : r.CompletedSell) += trade->fillPrice * trade->fillQty;
                 }
             }
         } else {
-            TStatisticsRecord& r = recordOf(order->approvalId);
+            TStatisticsRecord& r = recordOf(order->approvalId());
             (order->side == 0 ? r.OutstandingBuy : r.OutstandingSell) += order->price * order->qty;
         }
     }
@@ -55,9 +55,9 @@ QList<TApproveRecord> LimitStatistics(const QList<const TzubOrder*>& orders, boo
     QList<TApproveRecord> records;
     QHash<QString, qsizetype> index;
     for (const TzubOrder* order : orders) {
-        if (!order || order->approvalChange == 0 || order->approvalId.isEmpty())
+        if (!order || order->approvalChange == 0 || order->approvalId().isEmpty())
             continue;
-        const QString key = byAccount ? order->account : order->approvalId;
+        const QString key = byAccount ? order->account : order->approvalId();
         auto found = index.constFind(key);
         if (found == index.constEnd()) {
             TApproveRecord r;

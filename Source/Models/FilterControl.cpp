@@ -405,7 +405,7 @@ bool TFilterControl::MatchOrderField(TzubOrder* order) {
                 match = InList(dealer, v);
         }
     } else if (f == QLatin1String("RApproval_ID")) {
-        match = InList(order->approvalId, v);
+        match = InList(order->approvalId(), v);
     } else if (f == QLatin1String("ROrder_Source")) {
         match = InList(order->orderSource, v);
     } else if (f == QLatin1String("RRemark")) {

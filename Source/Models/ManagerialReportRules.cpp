@@ -14,7 +14,7 @@ TManagerialReportIndex::TKey mrKey(const QString& a, const QString& b, const QSt
 }
 
 bool mrIsTemplate(const TzubOrder& o) {
-    return o.waveId == QLatin1String(TManagerialReportIndex::TemplateWave);
+    return o.waveId() == QLatin1String(TManagerialReportIndex::TemplateWave);
 }
 
 }  // namespace

@@ -415,18 +415,18 @@ QStringList DefaultInfo::PublishedProperties() const {
 SEHKOddLotTradeInfo::SEHKOddLotTradeInfo(TzubOrder* order) : TMarketInfoProperties(order) {}
 
 QString SEHKOddLotTradeInfo::GetBroker() const {
-    return order ? order->counterParty : QString();
+    return order ? order->counterParty() : QString();
 }
 void SEHKOddLotTradeInfo::SetBroker(const QString& value) {
     if (order)
-        order->counterParty = value;
+        order->setCounterParty(value);
 }
 QString SEHKOddLotTradeInfo::GetRefNum() const {
-    return order ? order->refNo : QString();
+    return order ? order->refNo() : QString();
 }
 void SEHKOddLotTradeInfo::SetRefNum(const QString& value) {
     if (order)
-        order->refNo = value;
+        order->setRefNo(value);
 }
 
 TmarketInfo* SEHKOddLotTradeInfo::createObject(TzubOrder* target) {

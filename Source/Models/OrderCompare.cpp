@@ -62,9 +62,9 @@ const QString* textField(const TexchOrder* r, int id) {
     case 6: return &r->zubOrderNo;
     case 10: return &r->account;
     case 13: return &r->user;
-    case 15: return &r->refNo;
+    case 15: return &r->refNo();
     case 33: return &r->orderTime;
-    case 45: return &r->counterParty;
+    case 45: return &r->counterParty();
     case 501: return &r->createTime;
     default: return nullptr;
     }

@@ -394,7 +394,7 @@ void TZUBHistoryList::QueryManagerialReport(const QString& databaseName, int kin
             const auto present = [&](const char* name) { return dbrow::present(row, name); };
             const QVariant account = dbrow::valueOf(row, "Account");
             if (!account.isNull() && !account.toString().trimmed().isEmpty())
-                order->customerType = CustomerTypes.value(account.toString());
+                order->setCustomerType(CustomerTypes.value(account.toString()));
             order->zubOrderNo = dbrow::text(row, "Order_No");
             QString created = dbrow::text(row, "DateTime_Created");
             created.replace(u'T', u' ');
@@ -415,9 +415,9 @@ void TZUBHistoryList::QueryManagerialReport(const QString& databaseName, int kin
             if (present("Ave_Price"))
                 order->avgPrice = rowNumber(row, "Ave_Price");
             if (present("WaveID"))
-                order->waveId = dbrow::text(row, "WaveID");
+                order->setWaveId(dbrow::text(row, "WaveID"));
             if (present("lastuser"))
-                order->lastUser = dbrow::text(row, "lastuser");
+                order->setLastUser(dbrow::text(row, "lastuser"));
             if (present("fill"))
                 order->fillQty = rowNumber(row, "fill");
             if (present("BasketID"))

@@ -189,9 +189,9 @@ QString TzubOrder::GetRemark() {
     if (userRef == QLatin1String("SPT:0")) {
         r += "ALD;";
     } else if (userRef == QLatin1String("SPT:1")) {
-        r += "REV:" + refNo + ';';
+        r += "REV:" + refNo() + ';';
     } else if (userRef == QLatin1String("SPT:2")) {
-        r += "ALO:" + refNo + ';';
+        r += "ALO:" + refNo() + ';';
     }
     const QString pta = ExtraAttr("PTA");
     if ((flags1 & 0x8) && !pta.isEmpty())

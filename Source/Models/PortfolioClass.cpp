@@ -190,7 +190,7 @@ bool TPortfolioClass::IsTransferTrade(const TzubTrade* trade) const {
 bool TPortfolioClass::CountsForPending(const TzubOrder* order) {
     if (order->basketId.isEmpty())
         return true;
-    const bool templateWave = order->waveId == QLatin1String("TEMPLATE");
+    const bool templateWave = order->waveId() == QLatin1String("TEMPLATE");
     if ((order->flags1 & 0x10000) && templateWave)
         return false;
     if ((order->flags1 & 0x20000) && !templateWave)
@@ -211,7 +211,7 @@ void TPortfolioClass::AddOrder(TzubOrder* order) {
             held->status = order->status;
             held->fillQty = order->fillQty;
             held->tag35 = order->tag35;
-            held->counterParty = order->counterParty;
+            held->setCounterParty(order->counterParty());
             held->message = order->message;
             held->statusFlags = order->statusFlags;
             held->extraAttrs = order->extraAttrs;
@@ -486,7 +486,7 @@ int TPortfolioClass::CompareDateToToday(const QString& text) {
 }
 
 void TPortfolioClass::applyGTCCash(const TzubOrder& order, TPositionDataClass* row, double sign) {
-    if (order.expiryDate.isEmpty() || order.valueDate.isEmpty()) {
+    if (order.expiryDate.isEmpty() || order.valueDate().isEmpty()) {
         zubLogMsg(
             QStringLiteral("==========GTC Deposit/WithDraw,but miss ExpireDate Or ValueDate==: ") +
                 order.zubOrderNo,
@@ -495,7 +495,7 @@ void TPortfolioClass::applyGTCCash(const TzubOrder& order, TPositionDataClass* r
     }
     const double amount =
         sign * ((order.instruction & 0x80) ? std::fabs(order.amount) : double(order.price));
-    const bool valued = CompareDateToToday(order.valueDate) <= 0;
+    const bool valued = CompareDateToToday(order.valueDate()) <= 0;
     const bool expired = CompareDateToToday(order.expiryDate) <= 0;
     if (order.side == 1) {
         if (valued)
@@ -509,7 +509,7 @@ void TPortfolioClass::applyGTCCash(const TzubOrder& order, TPositionDataClass* r
 }
 
 void TPortfolioClass::applyGTCQty(const TzubOrder& order, TPositionDataClass* row, double sign) {
-    if (order.expiryDate.isEmpty() || order.valueDate.isEmpty()) {
+    if (order.expiryDate.isEmpty() || order.valueDate().isEmpty()) {
         zubLogMsg(
             QStringLiteral("==========GTC Deposit/WithDraw,but miss ExpireDate Or ValueDate==: ") +
                 order.zubOrderNo,
@@ -518,7 +518,7 @@ void TPortfolioClass::applyGTCQty(const TzubOrder& order, TPositionDataClass* ro
     }
     const double q =
         sign * ((order.instruction & 0x80) ? std::fabs(order.amount) : double(order.qty));
-    const bool valued = CompareDateToToday(order.valueDate) <= 0;
+    const bool valued = CompareDateToToday(order.valueDate()) <= 0;
     const bool expired = CompareDateToToday(order.expiryDate) <= 0;
     if (order.side == 1) {
         if (valued || expired) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <new>
 #include <utility>
 
 // The texts of one line's record in one block: each a QString over its part of the block,
@@ -105,15 +106,19 @@ QString fieldText(QByteArrayView bytes) {
 // gave it, empty but not null.
 QString valueText(QByteArrayView bytes, TextBlock* block) {
     const qsizetype n = bytes.size();
-    if (n == 0 || !block)
-        return fieldText(bytes);
-    if (!plainAscii(bytes))
-        return fieldText(bytes);
-    char16_t* at = block->room(n);
+    char16_t* at = n == 0 || !block ? nullptr : block->room(n);
     if (!at)
-        return QString::fromLatin1(bytes.data(), n);
-    for (qsizetype i = 0; i < n; ++i)
-        at[i] = uchar(bytes[i]);
+        return fieldText(bytes);
+    // Widened and checked in one pass: a byte above 0x7F leaves the room untaken (nothing
+    // else writes there while the line is read) and the text goes through the code page.
+    uchar seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar b = uchar(bytes[i]);
+        at[i] = b;
+        seen |= b;
+    }
+    if (seen & 0x80)
+        return fieldText(bytes);
     return block->take(n);
 }
 
@@ -267,6 +272,94 @@ QString ExtraAttrValue(const QStringList& items, const QString& name) {
     return {};
 }
 
+const TRecordTexts::Entry* TRecordTexts::find(int tag) const {
+    if (!m_block)
+        return nullptr;
+    const Entry* begin = m_block->entries();
+    const Entry* end = begin + m_block->count;
+    const Entry* at =
+        std::lower_bound(begin, end, tag, [](const Entry& e, int t) { return e.tag < t; });
+    return at != end && at->tag == tag ? at : nullptr;
+}
+
+const QString& TRecordTexts::get(int tag) const {
+    static const QString none;
+    const Entry* at = find(tag);
+    return at ? at->text : none;
+}
+
+void TRecordTexts::set(int tag, QString text) {
+    if (const Entry* found = find(tag)) {
+        Entry* at = const_cast<Entry*>(found);
+        if (!text.isNull()) {
+            at->text = std::move(text);
+            return;
+        }
+        Entry* end = m_block->entries() + m_block->count;
+        std::move(at + 1, end, at);
+        (end - 1)->~Entry();
+        if (--m_block->count == 0)
+            release();
+        return;
+    }
+    if (text.isNull())
+        return;
+    const int count = m_block ? m_block->count : 0;
+    if (!m_block || count == m_block->capacity) {
+        // Most records that keep any of these keep one or two.
+        const int capacity = count == 0 ? 2 : count * 2;
+        void* memory = ::operator new(sizeof(Block) + sizeof(Entry) * size_t(capacity));
+        Block* grown = new (memory) Block{count, capacity};
+        if (m_block) {
+            Entry* from = m_block->entries();
+            for (int i = 0; i < count; ++i) {
+                new (grown->entries() + i) Entry(std::move(from[i]));
+                from[i].~Entry();
+            }
+            m_block->count = 0;
+            release();
+        }
+        m_block = grown;
+    }
+    Entry* begin = m_block->entries();
+    Entry* end = begin + count;
+    Entry* at = std::lower_bound(begin, end, tag, [](const Entry& e, int t) { return e.tag < t; });
+    if (at == end) {
+        new (end) Entry{tag, std::move(text)};
+    } else {
+        new (end) Entry(std::move(*(end - 1)));
+        std::move_backward(at, end - 1, end);
+        *at = Entry{tag, std::move(text)};
+    }
+    ++m_block->count;
+}
+
+void TRecordTexts::copyTags(const TRecordTexts& source, std::initializer_list<int> tags) {
+    if (!m_block && !source.m_block)
+        return;
+    for (int tag : tags)
+        set(tag, source.get(tag));
+}
+
+void TRecordTexts::clearTags(std::initializer_list<int> tags) {
+    for (int tag : tags) {
+        if (!m_block)
+            return;
+        set(tag, QString());
+    }
+}
+
+void TRecordTexts::release() {
+    if (!m_block)
+        return;
+    Entry* entries = m_block->entries();
+    for (int i = 0; i < m_block->count; ++i)
+        entries[i].~Entry();
+    m_block->~Block();
+    ::operator delete(m_block);
+    m_block = nullptr;
+}
+
 QString RecordField::tagText() const {
     return m_tagText ? *m_tagText : fieldText(m_tagBytes);
 }
@@ -309,7 +402,8 @@ double RecordField::number(bool& ok) const {
 
 void ForEachRecordField(const QByteArray& ansiLine, bool tradeWording, void* reader,
                         RecordFieldSink sink) {
-    LineParser parser(ansiLine, QByteArrayLiteral("|"), true);
+    // The line outlives the walk, so the parser reads it in place: no copy, no reference.
+    LineParser parser(QByteArrayView(ansiLine), '|', true);
     QByteArrayView field;
     if (!parser.Next(field))
         return;  // the first word: a key or a reply word

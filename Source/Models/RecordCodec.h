@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <type_traits>
 
 // The record line shared by orders, exchange orders and trades: a first word that the
@@ -80,6 +81,49 @@ private:
     QByteArrayView m_tagBytes;
     QByteArrayView m_bytes;
     TextBlock* m_block = nullptr;
+};
+
+// The texts a record keeps only now and then (the fees of an order calculation, approval
+// and request details, the names its symbol's static data gives...), by tag in one small
+// array beside the record, sorted by tag. A record that sets none of them pays one pointer
+// for all: kept as a text member each they made an order 2 KB, most of it empty texts
+// zeroed, copied and destroyed with every record. A text reads back exactly as stored (an
+// empty value stays empty but not null); a tag never stored reads as a null text.
+class TRecordTexts {
+public:
+    TRecordTexts() = default;
+    TRecordTexts(const TRecordTexts&) = delete;
+    TRecordTexts& operator=(const TRecordTexts&) = delete;
+    ~TRecordTexts() { release(); }
+
+    const QString& get(int tag) const;
+    // A null text takes the tag out, which reads back the same. Taken by value: the text
+    // may be one of this table's own.
+    void set(int tag, QString text);
+    // The text of each tag as the source holds it.
+    void copyTags(const TRecordTexts& source, std::initializer_list<int> tags);
+    void clearTags(std::initializer_list<int> tags);
+    // Tags stored, in tag order.
+    int count() const { return m_block ? m_block->count : 0; }
+    int tagAt(int i) const { return m_block->entries()[i].tag; }
+
+private:
+    struct Entry {
+        int tag = 0;
+        QString text;
+    };
+    // One heap block: the count and room, then the entries.
+    struct Block {
+        int count = 0;
+        int capacity = 0;
+        Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
+        const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
+    };
+    static_assert(sizeof(Block) % alignof(Entry) == 0);
+    const Entry* find(int tag) const;
+    void release();
+
+    Block* m_block = nullptr;
 };
 
 using RecordFieldSink = void (*)(void* reader, const RecordField& field);

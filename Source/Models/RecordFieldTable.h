@@ -13,7 +13,8 @@
 
 // Where a record class keeps the tags it reads: one fixed table per class, indexed by tag (a
 // direct index for the tags below kDirectTags, a short sorted list for the few above), each
-// slot naming the member the tag fills and its form: a text, a whole number, a number, or a
+// slot naming the member the tag fills and its form: a text, a whole number, a number, a
+// rare text (kept under its tag in the record's TRecordTexts, through setRareText), or a
 // reader of its own for the few tags that fill more than one plain member. Numbers are
 // stored as numbers straight from the line's bytes, texts in the line's one text block
 // (RecordField).
@@ -21,7 +22,7 @@ template <class R>
 class TRecordFieldTable {
 public:
     using Reader = void (*)(R& record, const RecordField& field, bool& ok);
-    enum class Kind : quint8 { Text, Integer, Number, Own };
+    enum class Kind : quint8 { Text, Integer, Number, Rare, Own };
     struct Slot {
         int tag = 0;
         Kind kind = Kind::Own;
@@ -38,6 +39,10 @@ public:
     }
     static Slot Number(int tag, double R::*member) {
         return {tag, Kind::Number, nullptr, nullptr, member};
+    }
+    // Also for a run of tags, each kept under its own.
+    static Slot Rare(int firstTag, int lastTag = -1) {
+        return {firstTag, Kind::Rare, nullptr, nullptr, nullptr, nullptr, lastTag};
     }
     static Slot Own(int tag, Reader reader) {
         return {tag, Kind::Own, nullptr, nullptr, nullptr, reader};
@@ -76,6 +81,10 @@ public:
                 break;
             case Kind::Number:
                 record.*(slot->number) = field.number(ok);
+                break;
+            case Kind::Rare:
+                if constexpr (requires { record.setRareText(0, QString()); })
+                    record.setRareText(field.tag(), field.text());
                 break;
             case Kind::Own:
                 slot->own(record, field, ok);

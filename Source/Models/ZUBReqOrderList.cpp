@@ -144,7 +144,7 @@ void TZUBReqOrderList::OnRequestData(void* sender) {
         return;
     const QString text = item->getAttrValueList();
     std::unique_ptr<TzubOrder> order = TzubOrder::CreateFromCommand(text);
-    if (order->reqNum.isEmpty())
+    if (order->reqNum().isEmpty())
         return;
     zubLogMsg(QStringLiteral("DDS>|") + text, zubLogInfo);
     TzubOrder* stored = AddRequest(std::move(order));
@@ -162,7 +162,7 @@ bool TZUBReqOrderList::isOwnForwardedRequest(const TzubOrder& order) const {
 }
 
 void TZUBReqOrderList::forward(TzubOrder& order) {
-    if (order.requestCommand.compare(QLatin1String("add"), Qt::CaseInsensitive) == 0) {
+    if (order.requestCommand().compare(QLatin1String("add"), Qt::CaseInsensitive) == 0) {
         // Only a trader may approve an order by answering its own request; a sales user's
         // request waits for a trader.
         if (IsTrader(loggedInUser())) {
@@ -184,7 +184,7 @@ void TZUBReqOrderList::forward(TzubOrder& order) {
 }
 
 TzubOrder* TZUBReqOrderList::AddRequest(std::unique_ptr<TzubOrder> order) {
-    const QString key = order->reqNum;
+    const QString key = order->reqNum();
     TRequestItem* item = Requests.Get(key);
     if (!item) {
         auto fresh = std::make_unique<TRequestItem>();
@@ -203,7 +203,7 @@ TzubOrder* TZUBReqOrderList::AddRequest(std::unique_ptr<TzubOrder> order) {
 void TZUBReqOrderList::NotifyNewRequest(TzubOrder* order) {
     if (!order)
         return;
-    TRequestItem* item = Requests.Get(order->reqNum);
+    TRequestItem* item = Requests.Get(order->reqNum());
     if (!item || item->NotificationCount > 0)
         return;
     QString file;
@@ -225,7 +225,7 @@ void TZUBReqOrderList::OnOrderEvent(TzubOrder* order) {
 }
 
 void TZUBReqOrderList::OnRequestAlert(TzubOrder* order) {
-    if (!order || !isRequestAction(order->requestCommand))
+    if (!order || !isRequestAction(order->requestCommand()))
         return;
     TzubOrder* request = FindRequest(order->ExtraAttr(QStringLiteral("REQID")));
     if (!request)

@@ -26,7 +26,7 @@ QString chineseName(const TAttrObject* item) {
 TexchOrder::TexchOrder() = default;
 
 TexchOrder::~TexchOrder() {
-    if (symbolEng.isEmpty() || symbolChi.isEmpty()) {
+    if (symbolEng().isEmpty() || symbolChi().isEmpty()) {
         TRecordServices::Instance().DeleteOnData(symbol, this);
     }
 }
@@ -77,7 +77,7 @@ const ExchFieldTable& exchFields() {
         ExchFieldTable::Integer(11, &TexchOrder::side),
         ExchFieldTable::Integer(12, &TexchOrder::openClose),
         ExchFieldTable::Text(13, &TexchOrder::user),
-        ExchFieldTable::Text(15, &TexchOrder::refNo),
+        ExchFieldTable::Rare(15),
         ExchFieldTable::Text(20, &TexchOrder::exchange),
         ExchFieldTable::Text(25, &TexchOrder::message),
         ExchFieldTable::Text(33, &TexchOrder::orderTime),
@@ -89,16 +89,16 @@ const ExchFieldTable& exchFields() {
         ExchFieldTable::Number(42, &TexchOrder::price2),
         ExchFieldTable::Integer(43, &TexchOrder::tradeType),
         ExchFieldTable::Integer(44, &TexchOrder::settleType),
-        ExchFieldTable::Text(45, &TexchOrder::counterParty),
+        ExchFieldTable::Rare(45),
         ExchFieldTable::Integer(46, &TexchOrder::origin),
         ExchFieldTable::Integer(47, &TexchOrder::hedge),
         ExchFieldTable::Integer(48, &TexchOrder::tag48),
         ExchFieldTable::Text(74, &TexchOrder::userRef),
-        ExchFieldTable::Text(78, &TexchOrder::destination),
+        ExchFieldTable::Rare(78),
         ExchFieldTable::Integer(101, &TexchOrder::shortSell),
-        ExchFieldTable::Text(191, &TexchOrder::shortSessionId),
-        ExchFieldTable::Text(418, &TexchOrder::runner),
-        ExchFieldTable::Text(457, &TexchOrder::systemRef),
+        ExchFieldTable::Rare(191),
+        ExchFieldTable::Rare(418),
+        ExchFieldTable::Rare(457),
         ExchFieldTable::Integer(464, &TexchOrder::rejectCode),
         ExchFieldTable::Integer(489, &TexchOrder::flags1),
         ExchFieldTable::Integer(490, &TexchOrder::flags2),
@@ -107,9 +107,9 @@ const ExchFieldTable& exchFields() {
         ExchFieldTable::Number(493, &TexchOrder::price3),
         ExchFieldTable::Number(494, &TexchOrder::price4),
         ExchFieldTable::Text(501, &TexchOrder::createTime),
-        ExchFieldTable::Text(632, &TexchOrder::gateway),
-        ExchFieldTable::Text(1119, &TexchOrder::lastModTime),
-        ExchFieldTable::Text(2020, &TexchOrder::riskCtrlLevel),
+        ExchFieldTable::Rare(632),
+        ExchFieldTable::Rare(1119),
+        ExchFieldTable::Rare(2020),
         ExchFieldTable::Own(487, [](TexchOrder& r, const RecordField& f, bool&) {
             f.splitInto(&r.extraAttrs, QStringLiteral(","));
         }),
@@ -140,8 +140,8 @@ void TexchOrder::writeExchPart(QString& m) const {
         DDSAddString(m, 13, user);
     DDSAddDouble(m, 4, qty);
     DDSAddDouble(m, 3, price);
-    if (!refNo.isEmpty())
-        DDSAddString(m, 15, refNo);
+    if (!refNo().isEmpty())
+        DDSAddString(m, 15, refNo());
     if (status != 0)
         DDSAddInteger(m, 5, status);
     if (errorCode != 0)
@@ -184,12 +184,12 @@ void TexchOrder::writeExchPart(QString& m) const {
         DDSAddInteger(m, 46, origin);
     if (shortSell != 0)
         DDSAddInteger(m, 101, shortSell);
-    if (!counterParty.isEmpty())
-        DDSAddString(m, 45, counterParty);
+    if (!counterParty().isEmpty())
+        DDSAddString(m, 45, counterParty());
     if (!exchange.isEmpty())
         DDSAddString(m, 20, exchange);
-    if (!destination.isEmpty())
-        DDSAddString(m, 78, destination);
+    if (!destination().isEmpty())
+        DDSAddString(m, 78, destination());
     for (int i = 0; i < 4; ++i) {
         if (tag1105[i] != 0)
             DDSAddDouble(m, 1105 + i, tag1105[i]);
@@ -200,18 +200,18 @@ void TexchOrder::writeExchPart(QString& m) const {
         DDSAddInteger(m, 43, tradeType);
     if (!userRef.isEmpty())
         DDSAddString(m, 74, userRef);
-    if (!runner.isEmpty())
-        DDSAddString(m, 418, runner);
-    if (!riskCtrlLevel.isEmpty())
-        DDSAddString(m, 2020, riskCtrlLevel);
+    if (!runner().isEmpty())
+        DDSAddString(m, 418, runner());
+    if (!riskCtrlLevel().isEmpty())
+        DDSAddString(m, 2020, riskCtrlLevel());
     if (!extraAttrs.isEmpty())
         DDSAddString(m, 487, rt::joinCommaText(extraAttrs));
-    if (!shortSessionId.isEmpty())
-        DDSAddString(m, 191, shortSessionId);
-    if (!gateway.isEmpty())
-        DDSAddString(m, 632, gateway);
-    if (!systemRef.isEmpty())
-        DDSAddString(m, 457, systemRef);
+    if (!shortSessionId().isEmpty())
+        DDSAddString(m, 191, shortSessionId());
+    if (!gateway().isEmpty())
+        DDSAddString(m, 632, gateway());
+    if (!systemRef().isEmpty())
+        DDSAddString(m, 457, systemRef());
     DDSAddString(m, 502, QStringLiteral("TRADE"));
 }
 
@@ -238,10 +238,10 @@ QString TexchOrder::statusMessage() const {
 void TexchOrder::resetExch() {
     zubOrderNo.clear();
     orderNo.clear();
-    refNo.clear();
     symbol.clear();
     account.clear();
     user.clear();
+    m_rare.clearTags(kExchResetTags);
     price = qty = 0;
     price1 = price2 = price3 = price4 = 0;
     for (double& v : tag1105)
@@ -249,26 +249,18 @@ void TexchOrder::resetExch() {
     side = -1;
     status = instruction = flags1 = flags2 = flags3 = flags4 = 0;
     hedge = origin = shortSell = 0;
-    counterParty.clear();
     message.clear();
     fillQty = 0;
     tag35 = tag48 = 0;
     orderTime.clear();
     createTime.clear();
     orderDate.clear();
-    symbolCurrency.clear();
     openClose = errorCode = rejectCode = 0;
     exchange.clear();
-    destination.clear();
     m_trades.reset();
     userRef.clear();
-    runner.clear();
-    riskCtrlLevel.clear();
-    lastModTime.clear();
-    shortSessionId.clear();
     extraAttrs.clear();
     previousStatus = 0;
-    systemRef.clear();
 }
 
 void TexchOrder::reset() {
@@ -366,7 +358,7 @@ QString TexchOrder::GetSymbol() const {
 void TexchOrder::assign(const TexchOrder& s) {
     zubOrderNo = s.zubOrderNo;
     orderNo = s.orderNo;
-    refNo = s.refNo;
+    m_rare.copyTags(s.m_rare, kExchCopiedTags);
     symbol = s.symbol;
     account = s.account;
     user = s.user;
@@ -384,8 +376,6 @@ void TexchOrder::assign(const TexchOrder& s) {
     hedge = s.hedge;
     origin = s.origin;
     shortSell = s.shortSell;
-    counterParty = s.counterParty;
-    symbolCurrency = s.symbolCurrency;
     message = s.message;
     fillQty = s.fillQty;
     tag48 = s.tag48;
@@ -400,23 +390,16 @@ void TexchOrder::assign(const TexchOrder& s) {
     errorCode = s.errorCode;
     rejectCode = s.rejectCode;
     exchange = s.exchange;
-    destination = s.destination;
     settleType = s.settleType;
     tradeType = s.tradeType;
     userRef = s.userRef;
-    runner = s.runner;
-    riskCtrlLevel = s.riskCtrlLevel;
-    lastModTime = s.lastModTime;
     // By comma text, as the list has always been copied.
     extraAttrs = rt::splitCommaText(rt::joinCommaText(s.extraAttrs));
-    shortSessionId = s.shortSessionId;
-    gateway = s.gateway;
-    systemRef = s.systemRef;
 }
 
 void TexchOrder::assign(const TzubTrade& t) {
     zubOrderNo.clear();
-    refNo.clear();
+    setRefNo(QString());
     orderNo = t.exchNo;
     symbol = t.symbol;
     account = t.account;
@@ -429,12 +412,12 @@ void TexchOrder::assign(const TzubTrade& t) {
     hedge = t.hedge;
     origin = t.principal;
     shortSell = t.shortSell;
-    counterParty = t.brokerId;
+    setCounterParty(t.brokerId);
     message = t.remark;
     fillQty = 0;
     tag35 = tag48 = 0;
     orderTime = t.exeTime;
-    lastModTime = t.exeTime;
+    setLastModTime(t.exeTime);
     createTime.clear();
     orderDate.clear();
     price1 = price2 = price3 = price4 = 0;
@@ -442,10 +425,10 @@ void TexchOrder::assign(const TzubTrade& t) {
     for (double& v : tag1105)
         v = 0;
     exchange = t.exchange;
-    destination = t.destination;
+    setDestination(t.destination);
     settleType = t.settleType;
     tradeType = t.tradeType;
-    runner = t.runner;
+    setRunner(t.runner);
 }
 
 TzubTrade* TexchOrder::addTrade(TzubTrade* trade) {
@@ -513,38 +496,38 @@ QString TexchOrder::GetOrderOptionInfo() const {
 }
 
 QString TexchOrder::getengname() {
-    if (!symbolEng.isEmpty())
-        return symbolEng;
+    if (!symbolEng().isEmpty())
+        return symbolEng();
     TRecordServices& services = TRecordServices::Instance();
     if (!services.HasSubscriptionManager())
-        return symbolEng;
+        return symbolEng();
     const TRecordServices::SymbolItem live = services.symbolOf(symbol);
     if (live.has())
         return live.item->getValue(21);
     services.AddOnData(symbol, this, [this] { AssignName(); });
-    return symbolEng;
+    return symbolEng();
 }
 
 QString TexchOrder::getchiname() {
-    if (!symbolChi.isEmpty())
-        return symbolChi;
+    if (!symbolChi().isEmpty())
+        return symbolChi();
     TRecordServices& services = TRecordServices::Instance();
     if (!services.HasSubscriptionManager())
-        return symbolChi;
+        return symbolChi();
     const TRecordServices::SymbolItem live = services.symbolOf(symbol);
     if (live.has())
         return chineseName(live.item);
     services.AddOnData(symbol, this, [this] { AssignName(); });
-    return symbolChi;
+    return symbolChi();
 }
 
 void TexchOrder::AssignName() {
     TRecordServices& services = TRecordServices::Instance();
     const TRecordServices::SymbolItem live = services.symbolOf(symbol);
     if (live.has()) {
-        symbolChi = chineseName(live.item);
-        symbolEng = live.item->getValue(21);
-        symbolCurrency = live.item->getValue(23);
+        setSymbolChi(chineseName(live.item));
+        setSymbolEng(live.item->getValue(21));
+        setSymbolCurrency(live.item->getValue(23));
     }
     services.DeleteOnData(symbol, this);
     NotifierUpdate();

@@ -110,47 +110,68 @@ public:
     TQuantity RQueu_Qty() const { return CalculateQueuQty(); }
     QString RSymbolEng() { return getengname(); }
     QString RSymbolChi() { return getchiname(); }
-    QString RBrokerID() const { return destination; }
-    QString Rref_no() const { return refNo; }
+    QString RBrokerID() const { return destination(); }
+    QString Rref_no() const { return refNo(); }
     double RBuyQty() const { return getBuyQty(); }
     double RSellQty() const { return getSellQty(); }
     double RBuyQueuQty() const { return getBuyQueuQty(); }
     double RSellQueuQty() const { return getSellQueuQty(); }
     QString ROrderOptionInfo() const { return GetOrderOptionInfo(); }
     QString RZubOrder_No() const { return zubOrderNo; }
-    QString RCounterParty() const { return counterParty; }
+    QString RCounterParty() const { return counterParty(); }
     QString RUser_Ref() const { return userRef; }
-    QString RRunner() const { return runner; }
-    QString RriskCtrlLevel() const { return riskCtrlLevel; }
-    QString RLast_MOD_Time() const { return lastModTime; }
-    QString RGateway() const { return gateway; }
+    QString RRunner() const { return runner(); }
+    QString RriskCtrlLevel() const { return riskCtrlLevel(); }
+    QString RLast_MOD_Time() const { return lastModTime(); }
+    QString RGateway() const { return gateway(); }
     TBuySellSide ROrderType() const { return side; }
     double RDonePercent() const { return GetDonePercent(); }
 
+    // Texts most records leave unset, kept by tag in the record's table of rare texts;
+    // read and written as the fields they were, through these. The order list and the
+    // order database loaders set them directly.
+    const QString& symbolEng() const { return m_rare.get(kTextSymbolEng); }
+    void setSymbolEng(const QString& v) { m_rare.set(kTextSymbolEng, v); }
+    const QString& symbolChi() const { return m_rare.get(kTextSymbolChi); }
+    void setSymbolChi(const QString& v) { m_rare.set(kTextSymbolChi, v); }
+    // From the symbol's static data.
+    const QString& symbolCurrency() const { return m_rare.get(kTextSymbolCurrency); }
+    void setSymbolCurrency(const QString& v) { m_rare.set(kTextSymbolCurrency, v); }
+    const QString& refNo() const { return m_rare.get(15); }
+    void setRefNo(const QString& v) { m_rare.set(15, v); }
+    const QString& counterParty() const { return m_rare.get(45); }
+    void setCounterParty(const QString& v) { m_rare.set(45, v); }
+    const QString& destination() const { return m_rare.get(78); }
+    void setDestination(const QString& v) { m_rare.set(78, v); }
+    const QString& runner() const { return m_rare.get(418); }
+    void setRunner(const QString& v) { m_rare.set(418, v); }
+    const QString& riskCtrlLevel() const { return m_rare.get(2020); }
+    void setRiskCtrlLevel(const QString& v) { m_rare.set(2020, v); }
+    const QString& lastModTime() const { return m_rare.get(1119); }
+    void setLastModTime(const QString& v) { m_rare.set(1119, v); }
+    const QString& shortSessionId() const { return m_rare.get(191); }
+    void setShortSessionId(const QString& v) { m_rare.set(191, v); }
+    const QString& gateway() const { return m_rare.get(632); }
+    void setGateway(const QString& v) { m_rare.set(632, v); }
+    const QString& systemRef() const { return m_rare.get(457); }
+    void setSystemRef(const QString& v) { m_rare.set(457, v); }
+    // The rare texts by tag, as the field tables store them.
+    const QString& rareText(int tag) const { return m_rare.get(tag); }
+    void setRareText(int tag, const QString& v) { m_rare.set(tag, v); }
+
     // Fields, with the tag that fills each. The order list and the order database
     // loaders fill them directly.
-    QString symbolEng, symbolChi;
     QString zubOrderNo;                // 6
     QString orderNo;                   // 7 exchange order number
-    QString refNo;                     // 15
     QString symbol;                    // 0
     QString account;                   // 10
     QString user;                      // 13
-    QString counterParty;              // 45
     QString message;                   // 25
     QString orderTime;                 // 33 time of the last change
     QString createTime;                // 501
     QString orderDate;                 // set by the order list
-    QString symbolCurrency;            // from the symbol's static data
     QString exchange;                  // 20
-    QString destination;               // 78
     QString userRef;                   // 74
-    QString runner;                    // 418
-    QString riskCtrlLevel;             // 2020
-    QString lastModTime;               // 1119
-    QString shortSessionId;            // 191
-    QString gateway;                   // 632
-    QString systemRef;                 // 457
     TPrice price = 0;                  // 3
     TPrice price1 = 0;                 // 41 stop or trigger price
     TPrice price2 = 0;                 // 42
@@ -185,6 +206,23 @@ public:
     int cmpFillState = 0;
 
 protected:
+    // Keys of the rare texts that no line carries, below every tag.
+    enum : int {
+        kTextSymbolEng = -1,
+        kTextSymbolChi = -2,
+        kTextSymbolCurrency = -3,
+        kTextCustomerType = -4,
+        kTextListModTime = -5,
+    };
+    // The rare texts of the exchange-order part that an assign copies (the symbol's two
+    // names are not), and those a reset clears: the same but the gateway, which a reset
+    // has always kept.
+    static constexpr std::initializer_list<int> kExchCopiedTags = {
+        15, 45, 78, 418, 2020, 1119, 191, 632, 457, kTextSymbolCurrency};
+    static constexpr std::initializer_list<int> kExchResetTags = {
+        15, 45, 78, 418, 2020, 1119, 191, 457, kTextSymbolCurrency};
+    TRecordTexts m_rare;
+
     // Stores a tag of the exchange-order table; false for a tag it does not know. `ok` is
     // cleared when the value did not convert.
     bool storeExchTag(const RecordField& field, bool& ok);

@@ -81,7 +81,7 @@ void TOrderServerOrderList::ClearAll() {
 void TOrderServerOrderList::OnOrderData(std::unique_ptr<TzubOrder> order) {
     if (!order || !Numbered("order", order->zubOrderNo))
         return;
-    if (CustomerType && order->waveId.toUpper() == QLatin1String("TEMPLATE"))
+    if (CustomerType && order->waveId().toUpper() == QLatin1String("TEMPLATE"))
         return;
     ownSpelling(order->account);
     ownUser(*order);
@@ -113,7 +113,7 @@ void TOrderServerOrderList::OnOrderRow(const TAttrObject* row) {
     std::unique_ptr<TzubOrder> order = TzubOrder::CreateFromCommand(row->getAttrValueList());
     if (!order || !Numbered("order", order->zubOrderNo))
         return;
-    if (CustomerType && order->waveId.toUpper() == QLatin1String("TEMPLATE"))
+    if (CustomerType && order->waveId().toUpper() == QLatin1String("TEMPLATE"))
         return;
     ownSpelling(order->account);
     ownUser(*order);
@@ -352,9 +352,9 @@ void TAEZUBOrderList::OnSubOrderData(std::unique_ptr<TexchOrder> e) {
     if (!e || !Numbered("exchange order", e->orderNo))
         return;
     FireAllExch(e.get());
-    if (e->runner.isEmpty())
-        e->runner = GetRunnerByExchOrderNum(e->zubOrderNo);
-    if (!isMyUser(e->user) && !isMyUser(e->runner) && !isMySuborder(e.get())) {
+    if (e->runner().isEmpty())
+        e->setRunner(GetRunnerByExchOrderNum(e->zubOrderNo));
+    if (!isMyUser(e->user) && !isMyUser(e->runner()) && !isMySuborder(e.get())) {
         // Announced on ALLEXCH above; the pointer stays valid until the list is cleared.
         announce(std::move(e));
         return;

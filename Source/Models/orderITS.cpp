@@ -1220,7 +1220,7 @@ void orderITS::processExchOrder(const QString& text, const TAttrObject* attrs) {
     zubLogMsg(zubMaskLine(text), zubLogInfo);
     std::unique_ptr<TexchOrder> e = TexchOrder::CreateFromCommand(text.mid(text.indexOf(u'|') + 1));
     if (attrs)
-        e->systemRef = attrs->getValue(200);
+        e->setSystemRef(attrs->getValue(200));
     const QString me = loginId();
     if (e->user == me || e->account == me || mode() == 2 ||
         TKx2ApplicationProfile::GetInstance().GetIsMasterLogin())
@@ -1551,7 +1551,7 @@ void orderITS::routeCustomQuery(const QString& name, TAttrObject& attrs, const Q
             const QString& text = textOf();
             std::unique_ptr<TexchOrder> e =
                 TexchOrder::CreateFromCommand(text.mid(text.indexOf(u'|') + 1));
-            e->systemRef = attrs.getValue(200);
+            e->setSystemRef(attrs.getValue(200));
             OnManualExchOrder(std::move(e));
             if (last && OnManualExchOrderEnd)
                 OnManualExchOrderEnd(nullptr);

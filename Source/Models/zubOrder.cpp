@@ -68,47 +68,45 @@ const OrderFieldTable& orderFields() {
         OrderFieldTable::Number(70, &TzubOrder::creditChange),
         OrderFieldTable::Number(71, &TzubOrder::tag71),
         OrderFieldTable::Number(95, &TzubOrder::netProceeds),
-        OrderFieldTable::Text(100, &TzubOrder::ccassFee),
+        OrderFieldTable::Rare(100),
         OrderFieldTable::Number(122, &TzubOrder::serverQueueQty),
-        OrderFieldTable::Text(187, &TzubOrder::requestCommand),
-        OrderFieldTable::Text(188, &TzubOrder::appReason),
+        OrderFieldTable::Rare(187),
+        OrderFieldTable::Rare(188),
         OrderFieldTable::Text(400, &TzubOrder::orderSource),
         OrderFieldTable::Number(401, &TzubOrder::workingQty),
-        OrderFieldTable::Text(402, &TzubOrder::commission),
-        OrderFieldTable::Text(403, &TzubOrder::stampDuty),
-        OrderFieldTable::Text(404, &TzubOrder::levy),
-        OrderFieldTable::Text(405, &TzubOrder::transactionCost),
-        OrderFieldTable::Text(407, &TzubOrder::tag407),
-        OrderFieldTable::Text(421, &TzubOrder::tradingFee),
-        OrderFieldTable::Text(422, &TzubOrder::tax),
-        OrderFieldTable::Text(423, &TzubOrder::icLevy),
-        OrderFieldTable::Text(428, &TzubOrder::otherCharges),
+        OrderFieldTable::Rare(402),
+        OrderFieldTable::Rare(403),
+        OrderFieldTable::Rare(404),
+        OrderFieldTable::Rare(405),
+        OrderFieldTable::Rare(407),
+        OrderFieldTable::Rare(421),
+        OrderFieldTable::Rare(422),
+        OrderFieldTable::Rare(423),
+        OrderFieldTable::Rare(428),
         OrderFieldTable::Text(440, &TzubOrder::algoCommand),
         OrderFieldTable::Integer(442, &TzubOrder::statusFlags),
         OrderFieldTable::Text(455, &TzubOrder::basketId),
-        OrderFieldTable::Text(456, &TzubOrder::waveId),
-        OrderFieldTable::Text(458, &TzubOrder::approvalLimit),
+        OrderFieldTable::Rare(456),
+        OrderFieldTable::Rare(458),
         OrderFieldTable::Number(459, &TzubOrder::approvalChange),
-        OrderFieldTable::Text(460, &TzubOrder::approvalId),
-        OrderFieldTable::Text(462, &TzubOrder::rejectId),
-        OrderFieldTable::Text(463, &TzubOrder::lastUser),
+        OrderFieldTable::Rare(460),
+        OrderFieldTable::Rare(462),
+        OrderFieldTable::Rare(463),
         OrderFieldTable::Text(485, &TzubOrder::sysRefName),
         OrderFieldTable::Text(486, &TzubOrder::sysRefValue),
         OrderFieldTable::Text(488, &TzubOrder::desk),
         OrderFieldTable::Text(495, &TzubOrder::expiryDate),
         OrderFieldTable::Number(503, &TzubOrder::held),
-        OrderFieldTable::Text(530, &TzubOrder::reqNum),
-        OrderFieldTable::Text(1000, &TzubOrder::valueDate),
+        OrderFieldTable::Rare(530),
+        OrderFieldTable::Rare(1000),
         OrderFieldTable::Integer(1109, &TzubOrder::tag1109),
-        OrderFieldTable::Text(1113, &TzubOrder::lastTrdNum),
+        OrderFieldTable::Rare(1113),
         OrderFieldTable::Integer(1116, &TzubOrder::reqStatus),
         OrderFieldTable::Number(1117, &TzubOrder::amount),
         OrderFieldTable::Own(1304, [](TzubOrder& r, const RecordField& f, bool&) {
             r.gtcOriginal = rt::splitCommaText(f.text());
         }),
-        OrderFieldTable::Own(3410, 3418, [](TzubOrder& r, const RecordField& f, bool&) {
-            r.calcFigures[f.tag() - 3410] = f.text();
-        }),
+        OrderFieldTable::Rare(3410, 3418),
     };
     return table;
 }
@@ -139,10 +137,10 @@ QString TzubOrder::DDSImageMessage() const {
         DDSAddString(m, 23, currency);
     if (!basketId.isEmpty())
         DDSAddString(m, 455, basketId);
-    if (!waveId.isEmpty())
-        DDSAddString(m, 456, waveId);
-    if (!appReason.isEmpty())
-        DDSAddString(m, 188, appReason);
+    if (!waveId().isEmpty())
+        DDSAddString(m, 456, waveId());
+    if (!appReason().isEmpty())
+        DDSAddString(m, 188, appReason());
     if (!sysRefName.isEmpty())
         DDSAddString(m, 485, sysRefName);
     if (!sysRefValue.isEmpty())
@@ -151,8 +149,8 @@ QString TzubOrder::DDSImageMessage() const {
         DDSAddString(m, 1304, rt::joinCommaText(gtcOriginal));
     if (!expiryDate.isEmpty())
         DDSAddString(m, 495, expiryDate);
-    if (!valueDate.isEmpty())
-        DDSAddString(m, 1000, valueDate);
+    if (!valueDate().isEmpty())
+        DDSAddString(m, 1000, valueDate());
     if (!desk.isEmpty())
         DDSAddString(m, 488, desk);
     if (tag1109 != 0)
@@ -165,18 +163,18 @@ QString TzubOrder::DDSImageMessage() const {
         DDSAddString(m, 23, currency);
     if (tag22 != 0)
         DDSAddInteger(m, 22, tag22);
-    if (!lastUser.isEmpty())
-        DDSAddString(m, 463, lastUser);
+    if (!lastUser().isEmpty())
+        DDSAddString(m, 463, lastUser());
     if (approvalChange != 0)
         DDSAddDouble(m, 459, approvalChange);
-    if (!tag407.isEmpty())
-        DDSAddString(m, 407, tag407);
-    if (!lastTrdNum.isEmpty())
-        DDSAddString(m, 1113, lastTrdNum);
-    if (!reqNum.isEmpty())
-        DDSAddString(m, 530, reqNum);
-    if (!requestCommand.isEmpty())
-        DDSAddString(m, 187, requestCommand);
+    if (!tag407().isEmpty())
+        DDSAddString(m, 407, tag407());
+    if (!lastTrdNum().isEmpty())
+        DDSAddString(m, 1113, lastTrdNum());
+    if (!reqNum().isEmpty())
+        DDSAddString(m, 530, reqNum());
+    if (!requestCommand().isEmpty())
+        DDSAddString(m, 187, requestCommand());
     if (held != 0)
         DDSAddDouble(m, 503, held);
     if (!algoCommand.isEmpty())
@@ -206,30 +204,21 @@ void TzubOrder::resetOrderOnly() {
     tag22 = 0;
     currency.clear();
     creditChange = tag71 = netProceeds = serverQueueQty = workingQty = 0;
-    requestCommand.clear();
-    appReason.clear();
+    m_rare.clearTags(kOrderResetTags);
     orderSource.clear();
     const QString zero = QStringLiteral("0");
-    ccassFee = commission = stampDuty = levy = transactionCost = tradingFee = tax = icLevy = zero;
-    tag407.clear();
+    for (int tag : {100, 402, 403, 404, 405, 421, 422, 423})
+        m_rare.set(tag, zero);
     algoCommand.clear();
     statusFlags = 0;
     basketId.clear();
-    waveId.clear();
-    approvalLimit.clear();
     approvalChange = 0;
-    approvalId.clear();
-    rejectId.clear();
-    lastUser.clear();
     sysRefName.clear();
     sysRefValue.clear();
     desk.clear();
     expiryDate.clear();
     held = 0;
-    reqNum.clear();
-    valueDate.clear();
     tag1109 = 0;
-    lastTrdNum.clear();
     reqStatus = 0;
     amount = 0;
     avgPrice = turnover = 0;
@@ -248,38 +237,19 @@ void TzubOrder::copyOrderOnly(const TzubOrder& s) {
     creditChange = s.creditChange;
     tag71 = s.tag71;
     serverQueueQty = s.serverQueueQty;
-    requestCommand = s.requestCommand;
-    appReason = s.appReason;
+    m_rare.copyTags(s.m_rare, kOrderCopiedTags);
     orderSource = s.orderSource;
     workingQty = s.workingQty;
-    ccassFee = s.ccassFee;
-    commission = s.commission;
-    stampDuty = s.stampDuty;
-    levy = s.levy;
-    transactionCost = s.transactionCost;
-    tradingFee = s.tradingFee;
-    tax = s.tax;
-    icLevy = s.icLevy;
-    tag407 = s.tag407;
     algoCommand = s.algoCommand;
     statusFlags = s.statusFlags;
     basketId = s.basketId;
-    waveId = s.waveId;
-    approvalLimit = s.approvalLimit;
     approvalChange = s.approvalChange;
-    approvalId = s.approvalId;
-    rejectId = s.rejectId;
-    lastUser = s.lastUser;
-    customerType = s.customerType;
     sysRefName = s.sysRefName;
     sysRefValue = s.sysRefValue;
     desk = s.desk;
     expiryDate = s.expiryDate;
     held = s.held;
-    reqNum = s.reqNum;
-    valueDate = s.valueDate;
     tag1109 = s.tag1109;
-    lastTrdNum = s.lastTrdNum;
     reqStatus = s.reqStatus;
     amount = s.amount;
     avgPrice = s.avgPrice;
@@ -387,19 +357,32 @@ double TzubOrder::GetDonePercent() const {
     return 0;
 }
 
-QList<const TElHashList*> TzubOrder::FillExchOrderLists() const {
-    QList<const TElHashList*> lists;
-    if (IsParentWorkOrder() && m_children) {
-        for (int i = 0; i < m_children->Count(); ++i) {
-            auto* child = static_cast<TzubOrder*>(m_children->GetByIndex(i));
-            if (child->m_exchOrders)
-                lists.append(child->m_exchOrders.get());
+namespace {
+
+// Calls f with each exchange-order list whose trades are the order's fills, in the order
+// FillExchOrderLists gives them, without making the list: the average price walks them on
+// every trade the list files.
+template <class F>
+void forEachFillList(const TzubOrder& order, F f) {
+    const TElHashList* children = order.GetChildWorkOrderList();
+    if (order.IsParentWorkOrder() && children) {
+        for (int i = 0; i < children->Count(); ++i) {
+            if (const TElHashList* list =
+                    static_cast<TzubOrder*>(children->GetByIndex(i))->exchOrderList())
+                f(list);
         }
     }
     // A parent's own exchange orders hold only what a trade movement put there; without
     // them the moved fills would be counted on no order at all.
-    if (m_exchOrders)
-        lists.append(m_exchOrders.get());
+    if (const TElHashList* own = order.exchOrderList())
+        f(own);
+}
+
+}  // namespace
+
+QList<const TElHashList*> TzubOrder::FillExchOrderLists() const {
+    QList<const TElHashList*> lists;
+    forEachFillList(*this, [&lists](const TElHashList* list) { lists.append(list); });
     return lists;
 }
 
@@ -434,9 +417,8 @@ void TzubOrder::calAveragePrice() {
             }
         }
     };
-    for (const TElHashList* exchOrders : FillExchOrderLists())
-        sumTrades(exchOrders, side);
-    if (!IsSwitchNotOff(TRecordServices::Instance().ClientApp("CalAvgPriceByUI")))
+    forEachFillList(*this, [&](const TElHashList* exchOrders) { sumTrades(exchOrders, side); });
+    if (!IsSwitchNotOff(TRecordServices::Instance().ClientApp(QStringLiteral("CalAvgPriceByUI"))))
         return;
     if (localQty != fillQty)
         fillQty = localQty;
@@ -597,7 +579,7 @@ const TRecordPropertyTable<R>& orderProperties() {
         {"RRunner", [](R& r) -> QVariant { return r.RRunner(); }},
         {"RreqNum", [](R& r) -> QVariant { return r.RreqNum(); }},
         {"RBB_ACTION", [](R& r) -> QVariant { return r.RBB_ACTION(); }},
-        {"Last_MOD_Time", [](R& r) -> QVariant { return r.Last_MOD_Time; }},
+        {"Last_MOD_Time", [](R& r) -> QVariant { return r.Last_MOD_Time(); }},
         {"RCDMRemark", [](R& r) -> QVariant { return r.RCDMRemark(); }},
         {"RAPPROVAL_LIMIT", [](R& r) -> QVariant { return r.RAPPROVAL_LIMIT(); }},
         {"RBASKET_ID", [](R& r) -> QVariant { return r.RBASKET_ID(); }},

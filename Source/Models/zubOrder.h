@@ -80,7 +80,7 @@ public:
     QString GetDisplayStatusMessage(bool completeOpenEnd) const;
     bool IsConfirmedOrder() const { return status == 7 || (statusFlags & 1); }
     QString GetConfTime() const { return IsConfirmedOrder() ? orderTime : QString(); }
-    QString GetConfUser() const { return IsConfirmedOrder() ? lastUser : QString(); }
+    QString GetConfUser() const { return IsConfirmedOrder() ? lastUser() : QString(); }
     bool IsWorkOrder() const { return flags1 & 0x1; }
     bool IsParentWorkOrder() const { return flags1 & 0x10000000; }
 
@@ -128,24 +128,24 @@ public:
     QString RRemark() { return GetRemark(); }
     QString ROrder_Source() const { return orderSource; }
     TQuantity RQueu_Qty() const { return CalculateQueuQty(); }
-    QString RApproval_ID() const { return approvalId; }
-    QString RReject_ID() const { return rejectId; }
-    QString RLast_User() const { return lastUser; }
+    QString RApproval_ID() const { return approvalId(); }
+    QString RReject_ID() const { return rejectId(); }
+    QString RLast_User() const { return lastUser(); }
     QString RCurrency() const { return currency; }
-    QString RAppReason() const { return appReason; }
+    QString RAppReason() const { return appReason(); }
     QString REXE_Time() const { return exeTime; }
     QString RRef_ID() const { return userRef; }
     QString RSysRefValue() const { return sysRefValue; }
     double RHeld() const { return held; }
     QString RInvestor_ID() const { return getInvestorID(); }
     int RReqStatus() const { return reqStatus; }
-    QString RLastTrdNum() const { return lastTrdNum; }
-    QString RreqNum() const { return reqNum; }
+    QString RLastTrdNum() const { return lastTrdNum(); }
+    QString RreqNum() const { return reqNum(); }
     QString RBB_ACTION() const { return GetBBAction(); }
     QString RCDMRemark() const { return GetCDMRemark(); }
-    QString RAPPROVAL_LIMIT() const { return approvalLimit; }
+    QString RAPPROVAL_LIMIT() const { return approvalLimit(); }
     QString RBASKET_ID() const { return basketId; }
-    QString RWAVE_ID() const { return waveId; }
+    QString RWAVE_ID() const { return waveId(); }
     QString RUUID() const { return GetUUID(); }
     QString ROriginalOrdNum() const { return GetOriginalOrderNum(); }
     TElHashList* RChildWorkOrder() const { return GetChildWorkOrderList(); }
@@ -164,57 +164,101 @@ public:
     QString ROrigPrice() const { return GetOrigPrice(); }
     QString RHKIDR() const { return GetHKIDR(); }
 
+    // Order-only texts most orders leave unset, kept by tag with the exchange part's (see
+    // TexchOrder::refNo).
+    const QString& requestCommand() const { return m_rare.get(187); }
+    void setRequestCommand(const QString& v) { m_rare.set(187, v); }
+    const QString& appReason() const { return m_rare.get(188); }
+    void setAppReason(const QString& v) { m_rare.set(188, v); }
+    // Figures of an order calculation: 100, 402, 403, 404, 405, 421, 422, 423 ("0" after
+    // a reset) and 428 (kept by a reset).
+    const QString& ccassFee() const { return m_rare.get(100); }
+    void setCcassFee(const QString& v) { m_rare.set(100, v); }
+    const QString& commission() const { return m_rare.get(402); }
+    void setCommission(const QString& v) { m_rare.set(402, v); }
+    const QString& stampDuty() const { return m_rare.get(403); }
+    void setStampDuty(const QString& v) { m_rare.set(403, v); }
+    const QString& levy() const { return m_rare.get(404); }
+    void setLevy(const QString& v) { m_rare.set(404, v); }
+    const QString& transactionCost() const { return m_rare.get(405); }
+    void setTransactionCost(const QString& v) { m_rare.set(405, v); }
+    const QString& tradingFee() const { return m_rare.get(421); }
+    void setTradingFee(const QString& v) { m_rare.set(421, v); }
+    const QString& tax() const { return m_rare.get(422); }
+    void setTax(const QString& v) { m_rare.set(422, v); }
+    const QString& icLevy() const { return m_rare.get(423); }
+    void setIcLevy(const QString& v) { m_rare.set(423, v); }
+    const QString& otherCharges() const { return m_rare.get(428); }
+    void setOtherCharges(const QString& v) { m_rare.set(428, v); }
+    // 3410 to 3418, in the symbol's currency.
+    static constexpr int kCalcFigures = 9;
+    const QString& calcFigure(int i) const { return m_rare.get(3410 + i); }
+    void setCalcFigure(int i, const QString& v) { m_rare.set(3410 + i, v); }
+    const QString& tag407() const { return m_rare.get(407); }
+    void setTag407(const QString& v) { m_rare.set(407, v); }
+    const QString& waveId() const { return m_rare.get(456); }
+    void setWaveId(const QString& v) { m_rare.set(456, v); }
+    const QString& approvalLimit() const { return m_rare.get(458); }
+    void setApprovalLimit(const QString& v) { m_rare.set(458, v); }
+    const QString& approvalId() const { return m_rare.get(460); }
+    void setApprovalId(const QString& v) { m_rare.set(460, v); }
+    const QString& rejectId() const { return m_rare.get(462); }
+    void setRejectId(const QString& v) { m_rare.set(462, v); }
+    const QString& lastUser() const { return m_rare.get(463); }
+    void setLastUser(const QString& v) { m_rare.set(463, v); }
+    // Of the account, stamped by the managerial report.
+    const QString& customerType() const { return m_rare.get(kTextCustomerType); }
+    void setCustomerType(const QString& v) { m_rare.set(kTextCustomerType, v); }
+    const QString& reqNum() const { return m_rare.get(530); }
+    void setReqNum(const QString& v) { m_rare.set(530, v); }
+    const QString& valueDate() const { return m_rare.get(1000); }
+    void setValueDate(const QString& v) { m_rare.set(1000, v); }
+    const QString& lastTrdNum() const { return m_rare.get(1113); }
+    void setLastTrdNum(const QString& v) { m_rare.set(1113, v); }
+    const QString& Last_MOD_Time() const { return m_rare.get(kTextListModTime); }
+    void setLast_MOD_Time(const QString& v) { m_rare.set(kTextListModTime, v); }
+
     // Order-only fields, with their tags.
-    int tag22 = 0;
     QString currency;         // 23
+    QString orderSource;      // 400
+    QString algoCommand;      // 440
+    QString basketId;         // 455
+    QString sysRefName;       // 485
+    QString sysRefValue;      // 486
+    QString desk;             // 488
+    QString expiryDate;       // 495
+    QString exeTime;          // of the last trade, set by the order list
+    QStringList gtcOriginal;  // 1304
     double creditChange = 0;  // 70
     double tag71 = 0;
     double netProceeds = 0;     // 95
     double serverQueueQty = 0;  // 122
-    QString requestCommand;     // 187
-    QString appReason;          // 188
-    QString orderSource;        // 400
     double workingQty = 0;      // 401
-    // Figures of an order calculation: 100, 402, 403, 404, 405, 421, 422, 423 ("0" after
-    // a reset) and 428 (kept by a reset).
-    QString ccassFee, commission, stampDuty, levy, transactionCost, tradingFee, tax, icLevy;
-    QString otherCharges;    // 428
-    QString calcFigures[9];  // 3410 to 3418, in the symbol's currency
-    QString tag407;
-    QString algoCommand;        // 440
-    int statusFlags = 0;        // 442
-    QString basketId;           // 455
-    QString waveId;             // 456
-    QString approvalLimit;      // 458
     double approvalChange = 0;  // 459
-    QString approvalId;         // 460
-    QString rejectId;           // 462
-    QString lastUser;           // 463
-    QString customerType;       // of the account, stamped by the managerial report
-    QString sysRefName;         // 485
-    QString sysRefValue;        // 486
-    QString desk;               // 488
-    QString expiryDate;         // 495
     double held = 0;            // 503
-    QString reqNum;             // 530
-    QString valueDate;          // 1000
-    int tag1109 = 0;
-    QString lastTrdNum;       // 1113
-    int reqStatus = 0;        // 1116
-    double amount = 0;        // 1117
-    QStringList gtcOriginal;  // 1304
+    double amount = 0;          // 1117
     qint64 latency1003 = 0;
     qint64 latency1004 = 0;
-
     double avgPrice = 0;
     double turnover = 0;
-    bool changed = false;
-    QString exeTime;  // of the last trade, set by the order list
-    QString Last_MOD_Time;
-    int copyFlags = 0;  // 1 copied from a quote, 2 buy, 4 sell suggested
     TmarketInfo* mktinfo = nullptr;
+    int tag22 = 0;
+    int statusFlags = 0;  // 442
+    int tag1109 = 0;
+    int reqStatus = 0;  // 1116
+    int copyFlags = 0;  // 1 copied from a quote, 2 buy, 4 sell suggested
+    bool changed = false;
 
 private:
+    // The order-only rare texts that a reset clears (the figures of a calculation it sets
+    // to "0" apart) and those an assign copies; the other charges (428), the figures in the
+    // symbol's currency and the list's modification time are neither, as ever.
+    static constexpr std::initializer_list<int> kOrderResetTags = {
+        187, 188, 407, 456, 458, 460, 462, 463, 530, 1000, 1113};
+    static constexpr std::initializer_list<int> kOrderCopiedTags = {
+        187, 188, 100, 402, 403, 404, 405, 421, 422, 423, 407, 456, 458, 460, 462, 463,
+        kTextCustomerType, 530, 1000, 1113};
+
     void resetOrderOnly();
     void copyOrderOnly(const TzubOrder& s);
 

@@ -143,7 +143,7 @@ QString TZUBOrderList::GetRunnerByExchOrderNum(const QString& orderNo) const {
     const TzubOrder* order = orderNo.isEmpty() ? nullptr : getOrderByOrderNum(orderNo);
     if (!order)
         return {};
-    return order->runner.isEmpty() ? order->ExtraAttr(QStringLiteral("PASS")) : order->runner;
+    return order->runner().isEmpty() ? order->ExtraAttr(QStringLiteral("PASS")) : order->runner();
 }
 
 QString TZUBOrderList::GetRunnerByTradeExchNum(const QString& exchOrderNo) const {
@@ -324,10 +324,10 @@ void TZUBOrderList::OnZUBOrderReceived(void* sender) {
 void TZUBOrderList::ProcessZUBOrderReceived(std::unique_ptr<TzubOrder> order) {
     if (!order || !Numbered("order", order->zubOrderNo))
         return;
-    if (!isMyUser(order->user) && !isMyUser(order->runner) &&
+    if (!isMyUser(order->user) && !isMyUser(order->runner()) &&
         !isMyUser(order->ExtraAttr(QStringLiteral("PASS"))))
         return;
-    if (CustomerType && order->waveId.toUpper() == QLatin1String("TEMPLATE"))
+    if (CustomerType && order->waveId().toUpper() == QLatin1String("TEMPLATE"))
         return;
     TzubOrder* held = getOrderByOrderNum(order->zubOrderNo);
     TzubOrder* result = nullptr;
@@ -424,8 +424,8 @@ void TZUBOrderList::OnEXCHOrderReceived(void* sender) {
         return;
     e->account = normalisedAccount(e->account);
     FireAllExch(e.get());
-    e->runner = GetRunnerByExchOrderNum(e->zubOrderNo);
-    if (isMyUser(e->user) || isMyUser(e->runner) || isMySuborder(e.get())) {
+    e->setRunner(GetRunnerByExchOrderNum(e->zubOrderNo));
+    if (isMyUser(e->user) || isMyUser(e->runner()) || isMySuborder(e.get())) {
         std::unique_ptr<TexchOrder> copy;
         if (const TexchOrder* held = getExchOrder(e->orderNo)) {
             copy = std::make_unique<TexchOrder>();
@@ -680,12 +680,12 @@ void TZUBOrderList::HighTouchOwnershipDetect(TzubOrder& incoming) {
     const TzubOrder* held = getOrderByOrderNum(incoming.zubOrderNo);
     if (!held || !(held->flags1 & 0x40000) || (incoming.flags1 & 0x40000))
         return;
-    if (incoming.requestCommand != QLatin1String("schange") || incoming.lastUser != LoginID())
+    if (incoming.requestCommand() != QLatin1String("schange") || incoming.lastUser() != LoginID())
         return;
     const QString group = incoming.GetDealer();
     if (!IsTraderGroup(group) || !TradersOfGroup)
         return;
-    if (rt::splitCommaText(TradersOfGroup(group)).contains(incoming.lastUser))
+    if (rt::splitCommaText(TradersOfGroup(group)).contains(incoming.lastUser()))
         FireTakeOwnership(&incoming);
 }
 
@@ -809,8 +809,8 @@ void TZUBOrderList::reloadExchOrder(std::unique_ptr<TexchOrder> e) {
     if (!e || !Numbered("exchange order", e->orderNo))
         return;
     FireAllExch(e.get());
-    e->runner = GetRunnerByExchOrderNum(e->zubOrderNo);
-    if (!isMyUser(e->user) && !isMyUser(e->runner))
+    e->setRunner(GetRunnerByExchOrderNum(e->zubOrderNo));
+    if (!isMyUser(e->user) && !isMyUser(e->runner()))
         return;
     std::unique_ptr<TexchOrder> copy;
     if (const TexchOrder* held = getExchOrder(e->orderNo)) {

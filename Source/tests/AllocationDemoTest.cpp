@@ -71,7 +71,7 @@ TEST_F(AllocationDemoTest, AFilledOrderOfA1IsAllocatedToA2) {
         const auto leg = [&](const char* mark) -> TzubOrder* {
             for (int i = 0; i < list->getOrderCount(); ++i)
                 if (TzubOrder* o = list->getOrderByIndex(i);
-                    o->userRef == QLatin1String(mark) && o->refNo == QLatin1String("AL1"))
+                    o->userRef == QLatin1String(mark) && o->refNo() == QLatin1String("AL1"))
                     return o;
             return nullptr;
         };

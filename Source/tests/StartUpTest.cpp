@@ -153,8 +153,8 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
             orders->AddOrder(std::move(held));
             TzubOrder incoming;
             incoming.zubOrderNo = "TK1";
-            incoming.requestCommand = "schange";
-            incoming.lastUser = "DEMO";
+            incoming.setRequestCommand("schange");
+            incoming.setLastUser("DEMO");
             incoming.extraAttrs = QStringList{"DLR=[DESK]"};
             orders->HighTouchOwnershipDetect(incoming);
         }

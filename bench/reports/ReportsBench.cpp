@@ -33,10 +33,10 @@ std::vector<std::unique_ptr<TzubOrder>> makeOrders() {
         o->basketId = QStringLiteral("BK%1").arg(basket);
         o->user = QStringLiteral("U%1").arg(i % 7);
         if (i % 20 == 0) {
-            o->waveId = QStringLiteral("TEMPLATE");
+            o->setWaveId(QStringLiteral("TEMPLATE"));
             o->extraAttrs = QStringList{QStringLiteral("FM=FM%1").arg(basket)};
         } else {
-            o->waveId = QStringLiteral("W%1").arg(i % 20);
+            o->setWaveId(QStringLiteral("W%1").arg(i % 20));
             o->fillQty = 100 * (i % 5);
             o->avgPrice = 10 + (i % 13) * 0.1;
         }
@@ -57,7 +57,7 @@ void BM_ManagerialLinksIndexed(benchmark::State& state) {
         double fills = 0;
         qsizetype refs = 0;
         for (const auto& o : list) {
-            if (o->waveId == QLatin1String("TEMPLATE"))
+            if (o->waveId() == QLatin1String("TEMPLATE"))
                 fills += index.SumChildFills(*o).qty;
             else
                 refs += index.ParentRefViaTemplate(*o).size() + index.ParentRefDirect(*o).size();
@@ -77,7 +77,7 @@ void BM_ManagerialOnePassFloor(benchmark::State& state) {
         for (const auto& o : list) {
             fills += o->fillQty * o->avgPrice;
             seen ^= qHashMulti(0, o->symbol, o->orderDate, o->basketId) ^ qHashMulti(0, o->zubOrderNo, o->orderDate) ^
-                    qHash(o->waveId) ^ qHash(o->user);
+                    qHash(o->waveId()) ^ qHash(o->user);
         }
         benchmark::DoNotOptimize(fills);
         benchmark::DoNotOptimize(seen);
@@ -92,7 +92,7 @@ void BM_ManagerialLinksScanning(benchmark::State& state) {
         double fills = 0;
         qsizetype refs = 0;
         for (const auto& o : list) {
-            if (o->waveId == QLatin1String("TEMPLATE"))
+            if (o->waveId() == QLatin1String("TEMPLATE"))
                 fills += TManagerialReportIndex::SumChildFillsByScan(list, *o).qty;
             else
                 refs += TManagerialReportIndex::ParentRefViaTemplateByScan(list, *o).size() +

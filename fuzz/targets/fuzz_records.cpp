@@ -14,6 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)again->statusMessage();
         (void)again->GetRemark();
         (void)again->CalculateQueuQty();
+        // The texts kept by tag beside the record, copied and reset as every field is.
+        TzubOrder copy;
+        copy.assignNoMarket(*again);
+        again->reset();
+        copy.assignNoMarket(*again);
     }
     if (auto exch = TexchOrder::CreateFromCommand(line); exch && exch->TryImageMessage(image))
         (void)TexchOrder::CreateFromCommand(QStringLiteral("image|") + image);

@@ -58,8 +58,8 @@ protected:
                 ++*made;
             auto r = std::make_unique<TzubOrder>();
             r->exchange = QStringLiteral("PRESET");
-            r->destination = QStringLiteral("PRESETDEST");
-            r->requestCommand = QStringLiteral("PRESETOP");
+            r->setDestination(QStringLiteral("PRESETDEST"));
+            r->setRequestCommand(QStringLiteral("PRESETOP"));
             r->shortSell = 7;
             return r;
         };
@@ -88,10 +88,10 @@ TEST_F(OrvoRequests, LoadsTheListedExchangesOldestFirstIntoOrderRecords) {
     EXPECT_EQ(v1.user, QStringLiteral("U1"));
     EXPECT_EQ(v1.hedge, 0);
     EXPECT_EQ(v1.origin, 1);
-    EXPECT_EQ(v1.requestCommand, QStringLiteral("ADD"));
+    EXPECT_EQ(v1.requestCommand(), QStringLiteral("ADD"));
     EXPECT_EQ(v1.orderTime, QStringLiteral("09:31:00")) << "the modification time";
     EXPECT_EQ(v1.exchange, QStringLiteral("SEHK"));
-    EXPECT_EQ(v1.destination, QStringLiteral("SEHK"));
+    EXPECT_EQ(v1.destination(), QStringLiteral("SEHK"));
     EXPECT_EQ(v1.status, TzubOrder().RawStatus(QStringLiteral("Pend")));
     EXPECT_NE(v1.status, TzubOrder().RawStatus(QStringLiteral("Comp")));
 
@@ -107,9 +107,9 @@ TEST_F(OrvoRequests, NullColumnsLeaveWhatTheMakerSet) {
     orderLoadOrvoReqByExchange(presetMaker(), collect(), {"SEHK"});
     ASSERT_EQ(numbers(), (QStringList{"V2", "V1"}));
     const TzubOrder& v2 = *find("V2");
-    EXPECT_EQ(v2.requestCommand, QStringLiteral("PRESETOP"));
+    EXPECT_EQ(v2.requestCommand(), QStringLiteral("PRESETOP"));
     EXPECT_EQ(v2.shortSell, 7);
-    EXPECT_EQ(v2.destination, QStringLiteral("PRESETDEST"));
+    EXPECT_EQ(v2.destination(), QStringLiteral("PRESETDEST"));
     EXPECT_EQ(v2.exchange, QStringLiteral("SEHK"));
     EXPECT_EQ(find("V1")->shortSell, 0) << "a set column overrides the maker";
 

@@ -187,7 +187,7 @@ TEST_F(AlerterFixture, CompletionPopUpKeepsToPopupTimeAndShowsOnce) {
         SCOPED_TRACE(c.exe);
         auto order = newOrder(QString("C%1").arg(++n), 3);
         order->fillQty = 1000;
-        order->lastTrdNum = "T1";
+        order->setLastTrdNum("T1");
         order->exeTime = c.exe;
         const int before = alerter->Popups.size();
         alerter->dispatchOrder(order.get());
@@ -198,7 +198,7 @@ TEST_F(AlerterFixture, CompletionPopUpKeepsToPopupTimeAndShowsOnce) {
     make();
     auto order = newOrder("C9", 3);
     order->fillQty = 1000;
-    order->lastTrdNum = "T1";
+    order->setLastTrdNum("T1");
     alerter->dispatchOrder(order.get());
     alerter->dispatchOrder(order.get());
     EXPECT_EQ(alerter->Popups.size(), 1);
@@ -224,7 +224,7 @@ TEST_F(AlerterFixture, CompletionPopUpsArrivingTogetherDoNotCoverEachOther) {
         for (int i = 0; i < 3; ++i) {
             auto order = newOrder(QString("F%1%2").arg(placed).arg(i), 3);
             order->fillQty = 400;
-            order->lastTrdNum = "T1";
+            order->setLastTrdNum("T1");
             alerter->dispatchOrder(order.get());
             ASSERT_EQ(alerter->Popups.size(), i + 1);
             places << alerter->Popups.last()->pos();
@@ -242,7 +242,7 @@ TEST_F(AlerterFixture, CompletionPopUpsArrivingTogetherDoNotCoverEachOther) {
         QCoreApplication::processEvents();
         auto order = newOrder(QString("F%1x").arg(placed), 3);
         order->fillQty = 400;
-        order->lastTrdNum = "T1";
+        order->setLastTrdNum("T1");
         alerter->dispatchOrder(order.get());
         EXPECT_EQ(alerter->Popups.last()->pos(), places[2]);
         for (const QPointer<TZUBDlgbox>& box : alerter->Popups)
@@ -299,7 +299,7 @@ TEST_F(AlerterFixture, PopUpsSpeakTheUsersLanguage) {
             std::tie(o->symbol, o->account, o->side, o->qty, o->price) =
                 std::tuple(QStringLiteral("00005"), QStringLiteral("A1"), 0, 2000.0, 61.5);
             o->fillQty = status == 3 ? 400 : 0;
-            o->lastTrdNum = "T1";
+            o->setLastTrdNum("T1");
             o->orderTime = "10:00:05";
             alerter->dispatchOrder(o.get());
         }
@@ -382,7 +382,7 @@ TEST_F(AlerterFixture, ExchangeErrorOwnershipAndFakFok) {
         exch.zubOrderNo = "P1";
         exch.orderNo = "E1";
         exch.user = c.user;
-        exch.shortSessionId = c.sessionKey;
+        exch.setShortSessionId(c.sessionKey);
         exch.instruction = c.flags;
         exch.errorCode = -1;
         exch.status = 1;
@@ -414,7 +414,7 @@ TEST_F(AlerterFixture, TradeSoundModes) {
         alerter->settings().tradeArriveSound = wav("trade.wav");
         TZUBOrderList orders;
         auto parent = newOrder("P1", 2);
-        parent->lastUser = c.byOrderUser ? "U1" : "U7";
+        parent->setLastUser(c.byOrderUser ? "U1" : "U7");
         orders.loadOrder(std::move(parent));
         auto exch = std::make_unique<TexchOrder>();
         exch->zubOrderNo = "P1";

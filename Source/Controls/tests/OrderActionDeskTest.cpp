@@ -341,7 +341,7 @@ TEST_F(DeskActions, PriceStepKeepsQuantityAndResendsTradeAndStopFields) {
     // A manual trade resends its trade fields with the manual bit inverted.
     TzubOrder* manual = add("2", 1, [](TzubOrder& o) {
         o.instruction = 0xA0020;
-        o.counterParty = "1234";
+        o.setCounterParty("1234");
         o.tradeType = 5;
     });
     EXPECT_TRUE(service->SpreadDownOrder(service.get(), manual));
@@ -613,7 +613,7 @@ TEST_F(DeskActions, ApprovalByIdsAndRequestAnswers) {
     EXPECT_EQ(read->message, "Request was rejected");
     EXPECT_EQ(quint32(read->flags1) & 0x1800u, 0x1000u);
     EXPECT_EQ(read->user, "U1");
-    EXPECT_EQ(read->lastUser, "U7");
+    EXPECT_EQ(read->lastUser(), "U7");
 }
 
 // --- the Qux desk's held changes and cancels ---

@@ -1011,7 +1011,7 @@ TEST_F(OrderActionFixture, ApprovalLineForceQuestionAndRemark) {
 
     // The remark follows the order's own, its "|" escaped; closing the dialog sends nothing.
     o->flags3 = 0;
-    o->appReason = "R1";
+    o->setAppReason("R1");
     bool remarkOk = true;
     service->OnApprovalRemark = [&](QString& remark) {
         remark = "ok|go";
@@ -1051,7 +1051,7 @@ TEST_F(OrderActionFixture, RequestAnswersSendTheImageAsThisUser) {
         auto o = order();
         o->zubOrderNo = "R7";
         o->user = "TRADER";
-        o->requestCommand = c.request;
+        o->setRequestCommand(c.request);
         o->flags1 = c.flagsIn;
         o->message = "T";
         o->sysRefName = "N";

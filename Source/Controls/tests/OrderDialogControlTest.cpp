@@ -249,8 +249,8 @@ TEST_F(OrderDialogControl, ABookingPlacesTheBoardOrderForTheAccountChosenInTheDi
     board.side = 0;
     board.qty = 300;
     board.price = 1.2;
-    board.refNo = "R2";
-    board.counterParty = "B02";
+    board.setRefNo("R2");
+    board.setCounterParty("B02");
     board.orderSource = "X";
     struct Case {
         bool confirm;

@@ -918,7 +918,7 @@ TEST_F(IModeModels, OrderListKeepsTheOwnRecordsAndAnnouncesForeignTrades) {
             order->zubOrderNo = "O1";
             order->user = "U1";
             order->account = "U1";
-            order->waveId = c.wave;
+            order->setWaveId(c.wave);
             list.OnOrderData(std::move(order));
         }
         EXPECT_EQ(list.getOrderCount(), c.kept ? 1 : 0) << c.customerType << " " << c.wave;

@@ -120,7 +120,7 @@ TEST_F(OrderWarnings, EachRefusalGivesItsButtonsAndChoice) {
         EXPECT_EQ(buttons, c.buttons);
         EXPECT_EQ(choices, c.choice < 0 ? QList<int>{} : QList<int>{c.choice});
         if (c.choice >= 0) {
-            EXPECT_EQ(order->appReason, "desk&#124;ok");
+            EXPECT_EQ(order->appReason(), "desk&#124;ok");
         }
     }
 }
@@ -142,7 +142,7 @@ TEST_F(OrderWarnings, OnlyThisTerminalsRefusalsAskAndRiskLevelsGoToBasketApprova
     TzubOrder* basket = nullptr;
     alerter->OnNeedApproveOrder = [&basket](TzubOrder* o) { basket = o; };
     auto otherSession = refused(-6, 0);
-    otherSession->shortSessionId = "KEY2";
+    otherSession->setShortSessionId("KEY2");
     auto otherSource = refused(-6, 0);
     otherSource->orderSource = "I";
     auto manual = refused(-6, 0, 0, "MANU");
@@ -150,8 +150,8 @@ TEST_F(OrderWarnings, OnlyThisTerminalsRefusalsAskAndRiskLevelsGoToBasketApprova
         alerter->receiveMessage(o, TAlerter::ServerAlertKind);
     EXPECT_TRUE(buttons.isEmpty());
     auto risk = refused(-6, 0);
-    risk->shortSessionId = "KEY1";
-    risk->riskCtrlLevel = "R1;R2";
+    risk->setShortSessionId("KEY1");
+    risk->setRiskCtrlLevel("R1;R2");
     alerter->receiveMessage(risk.get(), TAlerter::ServerAlertKind);
     EXPECT_EQ(basket, risk.get());
     EXPECT_TRUE(buttons.isEmpty());

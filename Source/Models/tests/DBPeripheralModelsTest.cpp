@@ -336,8 +336,8 @@ std::unique_ptr<TzubOrder> request(const char* reqNo, const char* action, const 
                                    const char* orderNo = "", int flags = 0x400,
                                    const char* source = "D") {
     auto order = std::make_unique<TzubOrder>();
-    order->reqNum = reqNo;
-    order->requestCommand = action;
+    order->setReqNum(reqNo);
+    order->setRequestCommand(action);
     order->user = user;
     order->zubOrderNo = orderNo;
     order->flags1 = flags;

@@ -99,13 +99,13 @@ TEST(MarketInfo, PropertiesAndCopies) {
     EXPECT_EQ(info.deepCopy(&other, target.get()), nullptr);
 
     auto odd = marketOrder("SEHK", 0x20003);
-    odd->counterParty = "B123";
-    odd->refNo = "R9";
+    odd->setCounterParty("B123");
+    odd->setRefNo("R9");
     SEHKOddLotTradeInfo trade(odd.get());
     auto oddTarget = marketOrder("SEHK", 0x20003);
     std::unique_ptr<TmarketInfo> tradeCopy(trade.deepCopy(&trade, oddTarget.get()));
-    EXPECT_EQ(oddTarget->counterParty, "B123");
-    EXPECT_EQ(oddTarget->refNo, "R9");
+    EXPECT_EQ(oddTarget->counterParty(), "B123");
+    EXPECT_EQ(oddTarget->refNo(), "R9");
 }
 
 TEST(MarketInfo, EntitlementTable) {

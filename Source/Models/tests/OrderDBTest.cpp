@@ -116,7 +116,7 @@ TEST_F(OrderDB, ReadsEveryRecordKindWithItsTimesSideAndStatus) {
     EXPECT_EQ(orders[1]->createTime, "09:20:00");
     EXPECT_EQ(orders[1]->orderTime, "09:20:00");
     EXPECT_EQ(orders[1]->side, 1);
-    EXPECT_EQ(orders[1]->runner, "U1");
+    EXPECT_EQ(orders[1]->runner(), "U1");
     EXPECT_EQ(orders[2]->status, 4);
 
     ASSERT_EQ(exchOrders.size(), 3u);

@@ -223,7 +223,7 @@ protected:
                                    QDate(2024, 1, 3));
         QStringList numbers;
         for (const auto& o : orders)
-            numbers << o->zubOrderNo + u'/' + o->customerType;
+            numbers << o->zubOrderNo + u'/' + o->customerType();
         return numbers;
     }
 

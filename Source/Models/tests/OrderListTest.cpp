@@ -232,7 +232,7 @@ TEST_F(OrderList, QueryRowsNeverOverwriteLiveRecords) {
     EXPECT_EQ(o->orderDate, "2024-01-02");
     EXPECT_EQ(o->createTime, "09:15:00");
     EXPECT_EQ(o->orderTime, "09:15:00");  // no change time: the creation time
-    EXPECT_TRUE(o->systemRef.isEmpty());  // the query name is no field of the order
+    EXPECT_TRUE(o->systemRef().isEmpty());  // the query name is no field of the order
 
     TAttrObject exchRow;
     exchRow.processCommand(

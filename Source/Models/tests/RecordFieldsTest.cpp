@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -34,13 +36,15 @@ void recordFieldsAdd(QStringList& out, const char* name, const QStringList& valu
 }
 
 #define RF(field) recordFieldsAdd(out, #field, r.field)
+// A text kept among the record's rare texts, read through its accessor.
+#define RT(field) recordFieldsAdd(out, #field, r.field())
 
 QStringList exchFields(const TexchOrder& r) {
     QStringList out;
-    RF(zubOrderNo); RF(orderNo); RF(refNo); RF(symbol); RF(account); RF(user);
-    RF(counterParty); RF(message); RF(orderTime); RF(createTime); RF(exchange);
-    RF(destination); RF(userRef); RF(runner); RF(riskCtrlLevel); RF(lastModTime);
-    RF(shortSessionId); RF(gateway); RF(systemRef); RF(price); RF(price1); RF(price2);
+    RF(zubOrderNo); RF(orderNo); RT(refNo); RF(symbol); RF(account); RF(user);
+    RT(counterParty); RF(message); RF(orderTime); RF(createTime); RF(exchange);
+    RT(destination); RF(userRef); RT(runner); RT(riskCtrlLevel); RT(lastModTime);
+    RT(shortSessionId); RT(gateway); RT(systemRef); RF(price); RF(price1); RF(price2);
     RF(price3); RF(price4); RF(qty); RF(fillQty); RF(side); RF(status); RF(instruction);
     RF(flags1); RF(flags2); RF(flags3); RF(flags4); RF(hedge); RF(origin); RF(shortSell);
     RF(tag35); RF(tag48); RF(openClose); RF(errorCode); RF(rejectCode); RF(tradeType);
@@ -53,15 +57,15 @@ QStringList exchFields(const TexchOrder& r) {
 QStringList orderFields(const TzubOrder& r) {
     QStringList out = exchFields(r);
     RF(tag22); RF(currency); RF(creditChange); RF(tag71); RF(netProceeds);
-    RF(serverQueueQty); RF(requestCommand); RF(appReason); RF(orderSource); RF(workingQty);
-    RF(ccassFee); RF(commission); RF(stampDuty); RF(levy); RF(transactionCost);
-    RF(tradingFee); RF(tax); RF(icLevy); RF(otherCharges); RF(tag407); RF(algoCommand);
-    RF(statusFlags); RF(basketId); RF(waveId); RF(approvalLimit); RF(approvalChange);
-    RF(approvalId); RF(rejectId); RF(lastUser); RF(sysRefName); RF(sysRefValue); RF(desk);
-    RF(expiryDate); RF(held); RF(reqNum); RF(valueDate); RF(tag1109); RF(lastTrdNum);
+    RF(serverQueueQty); RT(requestCommand); RT(appReason); RF(orderSource); RF(workingQty);
+    RT(ccassFee); RT(commission); RT(stampDuty); RT(levy); RT(transactionCost);
+    RT(tradingFee); RT(tax); RT(icLevy); RT(otherCharges); RT(tag407); RF(algoCommand);
+    RF(statusFlags); RF(basketId); RT(waveId); RT(approvalLimit); RF(approvalChange);
+    RT(approvalId); RT(rejectId); RT(lastUser); RF(sysRefName); RF(sysRefValue); RF(desk);
+    RF(expiryDate); RF(held); RT(reqNum); RT(valueDate); RF(tag1109); RT(lastTrdNum);
     RF(reqStatus); RF(amount); RF(gtcOriginal); RF(avgPrice);
-    for (const QString& figure : r.calcFigures)
-        recordFieldsAdd(out, "calc", figure);
+    for (int i = 0; i < TzubOrder::kCalcFigures; ++i)
+        recordFieldsAdd(out, "calc", r.calcFigure(i));
     return out;
 }
 
@@ -75,6 +79,7 @@ QStringList tradeFields(const TzubTrade& r) {
 }
 
 #undef RF
+#undef RT
 
 struct RecordFieldsCase {
     const char* line;
@@ -241,4 +246,141 @@ TEST(RecordFields, TextsOfOneLineStayApartAndOutliveTheirRecord) {
     dealer.prepend(QLatin1String(">"));
     EXPECT_EQ(account, "C001-still-here-and-longer-than-its-neighbours");
     EXPECT_EQ(dealer, ">DLR=D7");
+}
+
+// The table of rare texts against a plain map given the same stores in the same order:
+// texts at any tag in any order, overwritten, emptied (an empty text stays, not null),
+// taken out by a null text, and stored from another text of the same table while it grows.
+TEST(RecordFields, RareTextsReadBackWhatWasStoredUnderEachTag) {
+    const int tags[] = {-5, -1, 15, 45, 78, 100, 191, 402, 418, 457, 463, 632, 1119, 2020,
+                        3410, 3418};
+    TRecordTexts table;
+    std::map<int, QString> expected;
+    quint32 seed = 7;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int step = 0; step < 3000; ++step) {
+        const int tag = tags[next() % std::size(tags)];
+        QString value;
+        switch (next() % 5) {
+            case 0:
+                break;  // null: takes the tag out
+            case 1:
+                value = QLatin1String("");
+                break;
+            case 2:
+                value = table.get(tags[next() % std::size(tags)]);  // one of its own
+                break;
+            default:
+                value = QStringLiteral("v%1-%2").arg(tag).arg(step);
+                break;
+        }
+        table.set(tag, value);
+        if (value.isNull())
+            expected.erase(tag);
+        else
+            expected[tag] = value;
+        ASSERT_EQ(table.count(), int(expected.size())) << step;
+        for (int t : tags) {
+            const auto found = expected.find(t);
+            const QString& got = table.get(t);
+            ASSERT_EQ(got.isNull(), found == expected.end()) << step << " tag " << t;
+            if (found != expected.end())
+                ASSERT_EQ(got, found->second) << step << " tag " << t;
+        }
+        for (int i = 1; i < table.count(); ++i)
+            ASSERT_LT(table.tagAt(i - 1), table.tagAt(i));
+    }
+}
+
+// Each text that moved out of the order into its table of rare texts is cleared, set to
+// "0" or kept by a reset, and copied or kept by an assign, exactly as its member was.
+TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {
+    enum class AfterReset { Cleared, Zero, Kept };
+    struct Case {
+        const char* name;
+        QString (*get)(const TzubOrder&);
+        void (*set)(TzubOrder&, const QString&);
+        AfterReset reset;
+        bool copied;
+    };
+#define RARE(field, setter, reset, copied)                                \
+    Case{#field, [](const TzubOrder& o) { return QString(o.field()); },   \
+         [](TzubOrder& o, const QString& v) { o.setter(v); }, AfterReset::reset, copied}
+    const Case cases[] = {
+        RARE(symbolEng, setSymbolEng, Kept, false),
+        RARE(symbolChi, setSymbolChi, Kept, false),
+        RARE(symbolCurrency, setSymbolCurrency, Cleared, true),
+        RARE(refNo, setRefNo, Cleared, true),
+        RARE(counterParty, setCounterParty, Cleared, true),
+        RARE(destination, setDestination, Cleared, true),
+        RARE(runner, setRunner, Cleared, true),
+        RARE(riskCtrlLevel, setRiskCtrlLevel, Cleared, true),
+        RARE(lastModTime, setLastModTime, Cleared, true),
+        RARE(shortSessionId, setShortSessionId, Cleared, true),
+        RARE(gateway, setGateway, Kept, true),
+        RARE(systemRef, setSystemRef, Cleared, true),
+        RARE(requestCommand, setRequestCommand, Cleared, true),
+        RARE(appReason, setAppReason, Cleared, true),
+        RARE(ccassFee, setCcassFee, Zero, true),
+        RARE(commission, setCommission, Zero, true),
+        RARE(stampDuty, setStampDuty, Zero, true),
+        RARE(levy, setLevy, Zero, true),
+        RARE(transactionCost, setTransactionCost, Zero, true),
+        RARE(tradingFee, setTradingFee, Zero, true),
+        RARE(tax, setTax, Zero, true),
+        RARE(icLevy, setIcLevy, Zero, true),
+        RARE(otherCharges, setOtherCharges, Kept, false),
+        RARE(tag407, setTag407, Cleared, true),
+        RARE(waveId, setWaveId, Cleared, true),
+        RARE(approvalLimit, setApprovalLimit, Cleared, true),
+        RARE(approvalId, setApprovalId, Cleared, true),
+        RARE(rejectId, setRejectId, Cleared, true),
+        RARE(lastUser, setLastUser, Cleared, true),
+        RARE(customerType, setCustomerType, Kept, true),
+        RARE(reqNum, setReqNum, Cleared, true),
+        RARE(valueDate, setValueDate, Cleared, true),
+        RARE(lastTrdNum, setLastTrdNum, Cleared, true),
+        RARE(Last_MOD_Time, setLast_MOD_Time, Kept, false),
+    };
+#undef RARE
+    TzubOrder reset, source, target, blankSource, blankTarget;
+    for (const Case& c : cases) {
+        c.set(reset, QStringLiteral("r-") + QLatin1String(c.name));
+        c.set(source, QStringLiteral("s-") + QLatin1String(c.name));
+        c.set(target, QStringLiteral("t-") + QLatin1String(c.name));
+        c.set(blankTarget, QStringLiteral("t-") + QLatin1String(c.name));
+    }
+    for (int i = 0; i < TzubOrder::kCalcFigures; ++i) {
+        reset.setCalcFigure(i, QStringLiteral("r%1").arg(i));
+        source.setCalcFigure(i, QStringLiteral("s%1").arg(i));
+        target.setCalcFigure(i, QStringLiteral("t%1").arg(i));
+    }
+    reset.reset();
+    target.assignNoMarket(source);
+    blankTarget.assignNoMarket(blankSource);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QLatin1String(c.name);
+        switch (c.reset) {
+            case AfterReset::Cleared:
+                EXPECT_TRUE(c.get(reset).isNull());
+                break;
+            case AfterReset::Zero:
+                EXPECT_EQ(c.get(reset), "0");
+                break;
+            case AfterReset::Kept:
+                EXPECT_EQ(c.get(reset), "r-" + name);
+                break;
+        }
+        EXPECT_EQ(c.get(target), (c.copied ? "s-" : "t-") + name);
+        // Copied from an order without it, the text is gone (null, as the member was).
+        if (c.copied)
+            EXPECT_TRUE(c.get(blankTarget).isNull());
+        else
+            EXPECT_EQ(c.get(blankTarget), "t-" + name);
+    }
+    for (int i = 0; i < TzubOrder::kCalcFigures; ++i) {
+        EXPECT_EQ(reset.calcFigure(i), QStringLiteral("r%1").arg(i));
+        EXPECT_EQ(target.calcFigure(i), QStringLiteral("t%1").arg(i));
+    }
 }

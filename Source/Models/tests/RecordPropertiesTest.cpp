@@ -18,7 +18,7 @@ struct PropCase {
 void fillExch(TexchOrder& r) {
     r.zubOrderNo = "Z1";
     r.orderNo = "E1";
-    r.refNo = "REF";
+    r.setRefNo("REF");
     r.symbol = "700";
     r.account = "ACC";
     r.user = "USR";
@@ -26,13 +26,13 @@ void fillExch(TexchOrder& r) {
     r.createTime = "09:30:00";
     r.orderDate = "20261215";
     r.exchange = "SEHK";
-    r.destination = "DEST";
-    r.counterParty = "CP";
+    r.setDestination("DEST");
+    r.setCounterParty("CP");
     r.userRef = "UREF";
-    r.runner = "RUN";
-    r.riskCtrlLevel = "2";
-    r.lastModTime = "10:00:02";
-    r.gateway = "GW";
+    r.setRunner("RUN");
+    r.setRiskCtrlLevel("2");
+    r.setLastModTime("10:00:02");
+    r.setGateway("GW");
     r.price = 12.5;
     r.price1 = 12.0;
     r.qty = 1000;
@@ -81,10 +81,10 @@ TEST(RecordProperties, OrderGivesItsOwnMeaningFirst) {
     FakeRecordServices services;
     TzubOrder r;
     fillExch(r);
-    r.approvalId = "APP";
+    r.setApprovalId("APP");
     r.held = 3.5;
     r.reqStatus = 4;
-    r.Last_MOD_Time = "LMT";
+    r.setLast_MOD_Time("LMT");
     r.extraAttrs = QStringList{"DLR=D9", "BBAction=ACT#CDM#UU"};
     TzubOrder child;
     child.zubOrderNo = "C1";

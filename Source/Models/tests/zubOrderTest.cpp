@@ -193,16 +193,16 @@ TEST(Order, DisplayStatusRules) {
 
 TEST(Order, ResetAndCopies) {
     TzubOrder order;
-    EXPECT_EQ(order.ccassFee, "");
-    EXPECT_EQ(order.commission, "");
-    order.otherCharges = "9";
+    EXPECT_EQ(order.ccassFee(), "");
+    EXPECT_EQ(order.commission(), "");
+    order.setOtherCharges("9");
     order.netProceeds = 5;
     order.currency = "HKD";
     order.gtcOriginal = {"a", "1"};
     order.reset();
-    EXPECT_EQ(order.ccassFee, "0");
-    EXPECT_EQ(order.commission, "0");
-    EXPECT_EQ(order.otherCharges, "9");  // kept by a reset
+    EXPECT_EQ(order.ccassFee(), "0");
+    EXPECT_EQ(order.commission(), "0");
+    EXPECT_EQ(order.otherCharges(), "9");  // kept by a reset
     EXPECT_TRUE(order.gtcOriginal.isEmpty());
     EXPECT_EQ(order.side, -1);
 
@@ -365,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
         RemarkCase{"SpreadRefs",
                    [](TzubOrder& o) {
                        o.userRef = "SPT:1";
-                       o.refNo = "R9";
+                       o.setRefNo("R9");
                        o.openClose = 4;
                    },
                    "Close Today;REV:R9;"},

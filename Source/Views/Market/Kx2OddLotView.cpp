@@ -61,7 +61,7 @@ int defaultWidth(const QString& name) {
 
 QString cellText(const TzubOrder& order, const QString& property) {
     if (property == QLatin1String("Rref_no") || property == kHidden)
-        return order.refNo;
+        return order.refNo();
     if (property == QLatin1String("RQty"))
         return TFormatter::FormatQuantity(qint64(order.qty));
     if (property == QLatin1String("RPrice"))
@@ -69,7 +69,7 @@ QString cellText(const TzubOrder& order, const QString& property) {
     if (property == QLatin1String("RSide"))
         return order.RSide();
     if (property == QLatin1String("RCounterParty"))
-        return order.counterParty;
+        return order.counterParty();
     return {};
 }
 

@@ -71,8 +71,8 @@ QList<TzubOrder*>& TOddLotParser::FormatOddLot(const TsubItem* item, QList<TzubO
         order->side = side.toInt();
         order->price = price;
         order->qty = qty;
-        order->refNo = fields[3];
-        order->counterParty = fields[4];
+        order->setRefNo(fields[3]);
+        order->setCounterParty(fields[4]);
         order->exchange = QStringLiteral("SEHK");
         order->instruction = kOddLotFlags;
         list.append(order);

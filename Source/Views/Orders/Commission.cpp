@@ -96,9 +96,9 @@ void TCommissionFrm::ShowOrder(const TzubOrder* order) {
     eside->setText(order->side == 0 ? QStringLiteral("BUY") : order->side == 1 ? QStringLiteral("SELL") : QString());
     eqty->setText(TFormatter::FormatNumber(0, false, order->qty));
     const QPair<QLineEdit*, QString> charges[] = {
-        {mcomm, order->commission},  {mstamp, order->stampDuty}, {mlevy, order->levy},
-        {minvlevy, order->icLevy},   {mccass, order->ccassFee},  {mtax, order->tax},
-        {mtotal, order->transactionCost}, {mtfee, order->tradingFee},
+        {mcomm, order->commission()},  {mstamp, order->stampDuty()}, {mlevy, order->levy()},
+        {minvlevy, order->icLevy()},   {mccass, order->ccassFee()},  {mtax, order->tax()},
+        {mtotal, order->transactionCost()}, {mtfee, order->tradingFee()},
     };
     for (const auto& c : charges)
         c.first->setText(ChargeText(c.second));

@@ -596,7 +596,7 @@ void TKx2BookTradeEntryFrm::DoGetOtherInfo(TzubOrder& order) {
         principal = cbbPrincipalCFFE->Value();
     if (principal != 0)
         order.origin = principal;
-    order.gateway = QStringLiteral("ORVO");
+    order.setGateway(QStringLiteral("ORVO"));
     order.flags2 |= 0x40000000;
     if (showing(cbAHFT) && cbAHFT->isChecked())
         order.flags2 |= 0x200;

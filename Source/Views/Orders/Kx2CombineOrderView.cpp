@@ -440,7 +440,7 @@ QString TKx2CombineOrderFrm::OrderCellText(const TzubOrder* order, int attr) con
             return order->side == 1 ? TFormatter::FormatFloatAligned(order->qty).trimmed()
                                     : QString();
         case 33: return order->orderTime;
-        case 45: return order->counterParty;
+        case 45: return order->counterParty();
         case 74: return order->userRef;
         default: return {};
     }

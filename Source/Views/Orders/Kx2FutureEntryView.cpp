@@ -1632,8 +1632,8 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2FutureEntryFrm::BuildOrder() {
         if (!route.isEmpty()) {
             f491 |= OrderFlags::Routed;
             order->exchange = route;
-            order->destination = route.left(route.indexOf(u'_') < 0 ? route.size()
-                                                                     : route.indexOf(u'_'));
+            order->setDestination(
+                route.left(route.indexOf(u'_') < 0 ? route.size() : route.indexOf(u'_')));
         }
     }
     order->flags3 |= int(f491);

@@ -126,9 +126,9 @@ void TKx2MultipleApproveHistory::ShowRecord(const TzubOrder& record) {
     }
     grid->setCells(0, row, UnescapeFieldText(record.message));
     grid->setCells(1, row, ActionText(record.status));
-    grid->setCells(2, row, record.lastUser);
+    grid->setCells(2, row, record.lastUser());
     grid->setCells(3, row, record.orderTime);
-    grid->setCells(4, row, record.appReason);
+    grid->setCells(4, row, record.appReason());
 }
 
 void TKx2MultipleApproveHistory::ApprovalArrived(TObjectRef event) {

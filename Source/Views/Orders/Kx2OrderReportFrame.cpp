@@ -52,7 +52,7 @@ int mrPreference(const char* key, int fallback) {
 }
 
 bool mrTemplate(const TzubOrder& o) {
-    return o.waveId == QLatin1String(TManagerialReportIndex::TemplateWave);
+    return o.waveId() == QLatin1String(TManagerialReportIndex::TemplateWave);
 }
 
 }  // namespace
@@ -289,7 +289,7 @@ QString TKx2OrderReport::cellText(const TzubOrder& o, int id, int kind) const {
         case 17: return o.ExtraAttr(QStringLiteral("MAC"));
         case 20: {
             QString text;
-            MappingSpeculateHedge(o.customerType, text);
+            MappingSpeculateHedge(o.customerType(), text);
             return mrText(text.toLatin1().constData());
         }
         default: return {};
@@ -314,7 +314,7 @@ void TKx2OrderReport::FillGrid(const QString& databaseAlias, const QDate& start,
     for (const auto& owned : m_result) {
         const TzubOrder& r = *owned;
         const bool i1 = r.flags1 & kI1, i2 = r.flags1 & kI2;
-        const bool worked = !r.waveId.isEmpty() && !mrTemplate(r);
+        const bool worked = !r.waveId().isEmpty() && !mrTemplate(r);
         QHash<int, QString> overrides;
         bool row = false;
         const auto sums = [&] {
@@ -361,7 +361,7 @@ void TKx2OrderReport::FillGrid(const QString& databaseAlias, const QDate& start,
                     row = true;
                     overrides[15] = index.ParentRefDirect(r);
                     overrides[3] = overrides[19] = QString();
-                } else if (!r.waveId.isEmpty()) {
+                } else if (!r.waveId().isEmpty()) {
                     row = true;
                     overrides[15] = index.ParentRefViaTemplate(r);
                     overrides[3] = QString();

@@ -763,7 +763,7 @@ QString TKx2QuickOrderBookView::OrderCellText(TzubOrder* order, int id) {
         case 501:
             return order->createTime;
         case 632:
-            return order->gateway;
+            return order->gateway();
         case 5000:
             return order->RRemark();
         case 5002:

@@ -82,7 +82,7 @@ const struct {
 };
 
 QString kindOf(const TzubOrder* request) {
-    return request->requestCommand.trimmed().toLower();
+    return request->requestCommand().trimmed().toLower();
 }
 
 bool pending(const TzubOrder* r) {
@@ -256,7 +256,7 @@ void TRequestBookGridView::rowTexts(TOrdGridNode* row, TzubOrder* r) {
         const int id = Columns.getColInfo(i)->attr;
         QString text;
         switch (id) {
-            case 0: text = r->reqNum; break;
+            case 0: text = r->reqNum(); break;
             case 1:
                 text = kind == QLatin1String("add")      ? rbText("Add")
                        : kind == QLatin1String("change") ? rbText("Change")
@@ -279,7 +279,7 @@ void TRequestBookGridView::rowTexts(TOrdGridNode* row, TzubOrder* r) {
             case 8: text = cancel ? QString() : format.FormatValue(TFormatter::kQuantity, r->qty); break;
             case 9: text = workQty; break;
             case 10: text = StatusText(r); break;
-            case 11: text = r->lastUser; break;
+            case 11: text = r->lastUser(); break;
             case 12: text = r->user; break;
             case 13: text = r->orderSource; break;
             case 14: text = r->createTime; break;
@@ -293,12 +293,12 @@ void TRequestBookGridView::rowTexts(TOrdGridNode* row, TzubOrder* r) {
 }
 
 void TRequestBookGridView::UpdateRequestRow(TzubOrder* r) {
-    if (!r || r->reqNum.trimmed().isEmpty())
+    if (!r || r->reqNum().trimmed().isEmpty())
         return;
-    TOrdGridNode* row = FindRow(r->reqNum);
+    TOrdGridNode* row = FindRow(r->reqNum());
     const bool added = !row;
     if (!row)
-        row = AddRow(r->reqNum);
+        row = AddRow(r->reqNum());
     rowTexts(row, r);
     if (added && FLoaded)
         SortRows();
@@ -700,7 +700,7 @@ void TKx2RequestBookView::RequestSelected(TzubOrder* r) {
 bool TKx2RequestBookView::CanAcceptReject(const TzubOrder* r) const {
     if (!r || (r->flags1 & 0x1000))
         return false;
-    const QString kind = r->requestCommand.trimmed().toLower();
+    const QString kind = r->requestCommand().trimmed().toLower();
     const QString stage = TRequestBookGridView::Stage(r);
     const bool fresh = stage.isEmpty() || stage == QLatin1String("1");
     if (kind == QLatin1String("add"))
@@ -723,7 +723,7 @@ void TKx2RequestBookView::UpdateActionPanels(TzubOrder* r) {
         return;
     if (r->flags1 & 0x800) {
         TzubOrder* order = TRequestBookGridView::OrderOf(r);
-        if (rbEntitled("Sales") && r->requestCommand.trimmed().compare(QLatin1String("add"), Qt::CaseInsensitive) == 0 &&
+        if (rbEntitled("Sales") && r->requestCommand().trimmed().compare(QLatin1String("add"), Qt::CaseInsensitive) == 0 &&
             order && order->GetDealer().isEmpty()) {
             pnlAssign->show();
             const QString g = cmbGroup->currentText();

@@ -349,7 +349,7 @@ QString TKx2TradeAllocationFrm::OrderCellText(const TzubOrder* order, int attr) 
         case 11: return order->GetBuySellText();
         case 13: return order->user;
         case 33: return order->orderTime;
-        case 45: return order->destination;
+        case 45: return order->destination();
         case 74: return order->userRef;
         case kAllocateQty: return qtyText(order->tag1105[0]);
         case kAcknowledge:

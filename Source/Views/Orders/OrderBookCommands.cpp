@@ -690,7 +690,7 @@ void TOrderBookFlyTreeView::EdtMsgClick() {
     QString value;
     int choice = 0;
     // The message is kept as it travels, "|" escaped; the box unescapes each default.
-    const QString defaults = o->appReason + QLatin1Char('|') + investor;
+    const QString defaults = o->appReason() + QLatin1Char('|') + investor;
     if (!TZUBInputBox::Create(cmdRes("User Message"), QString(), defaults,
                               {cmdRes("Edit Message"), cmdRes("Investor ID")}, value, choice) ||
         value.isEmpty())

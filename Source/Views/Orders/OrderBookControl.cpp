@@ -273,7 +273,7 @@ bool TOrderBookControl::TakeOwner(TObjectRef item, TObjectRef) {
     // The claim names the new owner: only in order-request mode and only for an order the
     // list found transferred to this user or to a user group that lists him.
     const TUserProfile* profile = TUserProfile::GetInstance();
-    const QString& owner = order->lastUser;
+    const QString owner = order->lastUser();
     const TZUBReqOrderBaseList* requests = TZUBReqOrderBaseList::GetInstance();
     const bool ours = profile && !owner.isEmpty() &&
                       (owner.compare(profile->UserID, Qt::CaseInsensitive) == 0 ||
@@ -286,7 +286,7 @@ bool TOrderBookControl::TakeOwner(TObjectRef item, TObjectRef) {
     // The pair rides on the order only while the change is built: the list goes on with
     // the update it announced.
     const QString name = std::exchange(order->sysRefName, QStringLiteral("DLR"));
-    const QString value = std::exchange(order->sysRefValue, order->lastUser);
+    const QString value = std::exchange(order->sysRefValue, order->lastUser());
     TOrderActionControl* service = TOrderActionControl::GetInstance();
     const bool sent = service && service->ChangeOrderAttr(this, order);
     order->sysRefName = name;

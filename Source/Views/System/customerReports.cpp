@@ -722,9 +722,9 @@ QString TCustomReport::orderValue(TzubOrder* o, const QString& key, bool aggrega
     if (key == QLatin1String("ZUB_BCAN") && aggregated)
         return tabbed(o->GetBCAN());
     if (key == QLatin1String("ZUA_APPROVAL_ID"))
-        return tabbed(o->approvalId);
+        return tabbed(o->approvalId());
     if (key == QLatin1String("ZUB_REJECT_ID"))
-        return tabbed(o->rejectId);
+        return tabbed(o->rejectId());
     if (key == QLatin1String("ZUB_SOURCE"))
         return tabbed(o->orderSource);
     if (key == QLatin1String("ZUB_REMARK"))
@@ -734,7 +734,7 @@ QString TCustomReport::orderValue(TzubOrder* o, const QString& key, bool aggrega
     if (key == QLatin1String("ZUB_CLEAR_BROKER"))
         return tabbed(o->GetClearBroker());
     if (key == QLatin1String("ZUB_SELECT_GATEWAY"))
-        return tabbed(o->gateway);
+        return tabbed(o->gateway());
     if (key == QLatin1String("ZUB_OPENCLOSE")) {
         const QString text = openCloseText(o->openClose);
         return text.isEmpty() ? QStringLiteral(" ") : tabbed(text);

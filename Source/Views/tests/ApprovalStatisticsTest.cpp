@@ -27,7 +27,7 @@ struct Book {
                      double approvalAmount = 0, const QString& account = "A1") {
         auto o = std::make_unique<TzubOrder>();
         o->zubOrderNo = QString::number(orders.size() + 1);
-        o->approvalId = approver;
+        o->setApprovalId(approver);
         o->side = side;
         o->price = price;
         o->qty = qty;

@@ -274,7 +274,7 @@ TEST_F(TradeAllocation, BothLegsBookTheTradesAndSucceedOnlyOnceTheLegsShowThem) 
     EXPECT_EQ(placed[1]->side, 1);
     EXPECT_EQ(placed[1]->instruction & 0x1000, 0x1000);
     EXPECT_EQ(placed[0]->qty, 400);
-    EXPECT_EQ(placed[0]->refNo, "M1");
+    EXPECT_EQ(placed[0]->refNo(), "M1");
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     TzubOrder* receive = accept(0, "L2", 1);
     TzubOrder* reverse = accept(1, "L1", 1);
@@ -357,7 +357,7 @@ protected:
         };
         auto order = ticketOrder();
         order->user = "U1";
-        order->riskCtrlLevel = levels;
+        order->setRiskCtrlLevel(levels);
         control.OnReceiveNeedApproveOrder(order.get());
     }
 
@@ -418,7 +418,7 @@ TEST_F(Environment, MultipleApprovalTakesTickedEnabledRowsOnly) {
         auto r = std::make_unique<TzubOrder>();
         r->zubOrderNo = "O1";
         r->orderNo = QString(id) + "x";
-        r->approvalId = id;
+        r->setApprovalId(id);
         r->status = status;
         table->AddItem(r->orderNo, r.get());
         requests.push_back(std::move(r));

@@ -119,7 +119,7 @@ void BookTradeTicket::expectBookings(bool ignoreCheck) {
         EXPECT_EQ((o.flags2 & 0x20000) != 0, c.carryFlag) << c.key;
         // Whatever the symbol's own market, a booking goes to the booking system.
         EXPECT_EQ(o.exchange, "ORVO");
-        EXPECT_EQ(o.gateway, "ORVO");
+        EXPECT_EQ(o.gateway(), "ORVO");
         EXPECT_TRUE(o.flags2 & 0x40000000);
         EXPECT_EQ(o.side, 1);
         EXPECT_EQ(o.qty, 400);
@@ -356,8 +356,8 @@ protected:
     TzubOrder* request(const char* no, const char* kind, int flags, const char* stage,
                        const char* orderNo = "") {
         auto r = std::make_unique<TzubOrder>();
-        r->reqNum = QString::fromLatin1(no);
-        r->requestCommand = QString::fromLatin1(kind);
+        r->setReqNum(QString::fromLatin1(no));
+        r->setRequestCommand(QString::fromLatin1(kind));
         r->flags1 = flags;
         r->zubOrderNo = QString::fromLatin1(orderNo);
         r->account = QStringLiteral("C100");
@@ -379,7 +379,7 @@ protected:
             static_cast<TKx2RequestBookView*>(TKx2RequestBookView().Clone()));
         view->FGrid->FOnRequestAction = [this](TzubOrder* r, int action) {
             actions << QStringLiteral("%1:%2:%3")
-                           .arg(r->reqNum)
+                           .arg(r->reqNum())
                            .arg(action)
                            .arg(TRequestBookGridView::Stage(r));
         };

@@ -402,10 +402,10 @@ TEST_F(FutureEntryFixture, ARouteGoesToTheExchangeAndBrokerFields) {
     auto orders = t->BuildOrder();
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0]->exchange, "HKFE_X1");
-    EXPECT_EQ(orders[0]->destination, "HKFE");
+    EXPECT_EQ(orders[0]->destination(), "HKFE");
     EXPECT_TRUE(orders[0]->flags3 & int(OrderFlags::Routed));
     t->cmbRoute->setCurrentIndex(0);
-    EXPECT_EQ(t->BuildOrder()[0]->destination, "");
+    EXPECT_EQ(t->BuildOrder()[0]->destination(), "");
 }
 
 TEST_F(FutureEntryFixture, BullAndBearBuildsAParentAndTwoLinkedLegs) {

@@ -350,7 +350,7 @@ TEST_F(ManualTradeDesk, EntryChecksInOrderAndKeepsARefusedTrade) {
     const TzubOrder& o = *placed[1];
     EXPECT_EQ(o.side, 1);
     EXPECT_EQ(quint32(o.instruction), 0xa0000u | 0x40u);
-    EXPECT_EQ(o.counterParty, "1234");
+    EXPECT_EQ(o.counterParty(), "1234");
     EXPECT_EQ(o.tradeType, 2);
     EXPECT_EQ(o.exchange, "SEHK");
     // A leading zero of a broker number goes at once.
@@ -420,7 +420,7 @@ TEST_F(ManualTradeDesk, CrossTradeSendsTwoLegsUnderOneReference) {
     e->bSubmitClick();
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0]->side, 1);
-    EXPECT_TRUE(placed[0]->counterParty.isEmpty());
+    EXPECT_TRUE(placed[0]->counterParty().isEmpty());
 
     placed.clear();
     e->AutoCrossTrade = true;

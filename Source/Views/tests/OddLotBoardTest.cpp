@@ -42,7 +42,7 @@ struct OddLotBoard : ::testing::Test {
                           .arg(o->RSide(), o->symbol)
                           .arg(double(o->qty))
                           .arg(double(o->price))
-                          .arg(o->counterParty, o->refNo)
+                          .arg(o->counterParty(), o->refNo())
                           .arg(o->instruction);
         };
     }

@@ -379,7 +379,7 @@ TEST_F(CommandFixture, BookOffersFollowTheSelectedOrder) {
 TEST_F(CommandFixture, EditMessageEscapesTheTextAndInvestorIdsAreChecked) {
     QStringList lines;
     view.OnSendCommand = [&](TOrderBookBaseView*, const QByteArray& line) { lines.append(line); };
-    list.getOrderByOrderNum("S1")->appReason = "old";
+    list.getOrderByOrderNum("S1")->setAppReason("old");
     clickOrder("S1");
     // The box opens with the order's message; the user types one holding "|".
     KX2SetModalHook([](QDialog& d) {
@@ -1133,10 +1133,10 @@ TEST(InputBoxDialog, TheBoxTakesTheSchemesColours) {
 TEST_F(CommandFixture, CommissionSummaryAndTotalsDialogs) {
     // Charges as sent, whole numbers with separators from 1000 up; none is "N/A".
     TzubOrder* o1 = list.getOrderByOrderNum("O1");
-    o1->commission = "1234.5";
-    o1->levy = "-1500";
-    o1->tax = "999.99";
-    o1->transactionCost = "7";
+    o1->setCommission("1234.5");
+    o1->setLevy("-1500");
+    o1->setTax("999.99");
+    o1->setTransactionCost("7");
     clickOrder("O1");
     view.FShowCommission = true;
     view.UpdatePopupMenu();
@@ -1500,7 +1500,7 @@ TEST_F(CommandFixture, TheViewsOwnButtonsSitUnderTheGridAndFollowTheSelection) {
 
     // A template order hides the buttons that would act on it.
     TzubOrder* pattern = order("TM1", 0, 1);
-    pattern->waveId = "template";
+    pattern->setWaveId("template");
     view.DisplayAll(&list);
     clickOrder("TM1");
     for (QPushButton* b : view.ActionButtons())

@@ -752,7 +752,7 @@ TEST_F(ContainerFixture, OwnershipIsClaimedOnceForAllBooksAndOnlyForTheUser) {
     };
     for (const Case& c : cases) {
         TKx2ApplicationProfile::GetInstance().ReceiveOrdReq = c.requestMode;
-        o->lastUser = c.newOwner;
+        o->setLastUser(c.newOwner);
         service.sent.clear();
         list.FireTakeOwnership(o);
         EXPECT_EQ(service.sent, c.sent) << c.requestMode << c.newOwner;

@@ -281,8 +281,8 @@ TEST_F(BookLoopback, EditMessageComesBackAsTheOrdersUserMessage) {
     KX2SetModalHook(nullptr);
     // The "|" travels escaped and the server hands the message back with the order; the
     // box shows it as typed when opened again.
-    EXPECT_TRUE(kx2test::waitUntil([&] { return waiting->appReason == "call me &#124; later"; }))
-        << waiting->appReason.toStdString();
+    EXPECT_TRUE(kx2test::waitUntil([&] { return waiting->appReason() == "call me &#124; later"; }))
+        << waiting->appReason().toStdString();
     EXPECT_TRUE(kx2test::waitUntil([&] { return cell(waiting->zubOrderNo, "USER_MESSAGE").contains("call me"); }))
         << cell(waiting->zubOrderNo, "USER_MESSAGE").toStdString();
     QString shown;

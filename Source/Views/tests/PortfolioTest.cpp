@@ -118,7 +118,7 @@ TEST_F(Portfolio, GoodTillDateDepositsMoveOnceTheirDateIsReached) {
         TzubOrder* o = order(QStringLiteral("G%1").arg(++n), "00700", 0, 300, 0, 3, 300);
         o->orderSource = "S";
         o->instruction = 0x100000;
-        o->valueDate = c.valueDate;
+        o->setValueDate(c.valueDate);
         o->expiryDate = c.expiryDate;
         portfolio->AddOrder(o);
         EXPECT_EQ(portfolio->GetPosition("00700")->Qty, c.qty) << c.name;

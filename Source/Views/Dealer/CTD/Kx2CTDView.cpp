@@ -548,7 +548,7 @@ void TKx2CTDFrm::ShowExchOrder(TexchOrder* record) {
     const QString cells[9] = {
         record->orderNo,
         record->symbol,
-        record->symbolEng,
+        record->symbolEng(),
         record->side == 0 ? QStringLiteral("B") : QStringLiteral("S"),
         m_formatter->FormatRecordField(record, QStringLiteral("RPrice")),
         m_formatter->FormatRecordField(record, QStringLiteral("RQty")),

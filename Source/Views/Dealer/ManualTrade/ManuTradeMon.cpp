@@ -257,8 +257,8 @@ void TManuTradeMon::FillRow(TzubTrade* trade, int row) {
             if (!exch)
                 if (TZUBSEHKManuBaseList* list = TZUBSEHKManuBaseList::GetInstance())
                     exch = list->getExchByTradeNum(trade->exchNo);
-            if (exch && !exch->systemRef.isEmpty()) {
-                const QString report = manualAttrValue(exch->systemRef, QStringLiteral("BCANReport"));
+            if (exch && !exch->systemRef().isEmpty()) {
+                const QString report = manualAttrValue(exch->systemRef(), QStringLiteral("BCANReport"));
                 if (report == QLatin1String("0"))
                     text = QStringLiteral("Accepted");
                 else if (report == QLatin1String("-1"))
@@ -412,7 +412,7 @@ void TManuTradeMon::RefreshTradeRow(TzubTrade* trade) {
 }
 
 void TManuTradeMon::ExchOrderChanged(TexchOrder* exch) {
-    if (!exch || manualAttrValue(exch->systemRef, QStringLiteral("BCANReport")).isEmpty())
+    if (!exch || manualAttrValue(exch->systemRef(), QStringLiteral("BCANReport")).isEmpty())
         return;
     for (int r = 0; r < m_rowTrades.size(); ++r)
         if (m_rowTrades[r]->exchNo == exch->orderNo) {

@@ -17,7 +17,7 @@ void TSEHKManuControl::ListChanged(TObjectRef event, TObjectRef) {
         m_monitor->TradeChanged(manual);
     } else if (TzubTrade* trade = AsAnyTrade(event)) {
         m_monitor->RefreshTradeRow(trade);
-    } else if (TexchOrder* exch = AsExchOnly(event); exch && !exch->systemRef.isEmpty()) {
+    } else if (TexchOrder* exch = AsExchOnly(event); exch && !exch->systemRef().isEmpty()) {
         m_monitor->ExchOrderChanged(exch);
     }
 }
@@ -66,8 +66,8 @@ void TSEHKManuControl::TradeSelected(TzubTrade* trade) {
     booking.TexchOrder::assign(*exch);
     // An exchange order read back from the day's database carries no counterparty broker;
     // the trade the exchange reported names it.
-    if (booking.counterParty.isEmpty())
-        booking.counterParty = trade->brokerId;
+    if (booking.counterParty().isEmpty())
+        booking.setCounterParty(trade->brokerId);
     booking.userRef = QStringLiteral("BK:") + trade->tradeNo + u'.';
     booking.instruction = 0x60000;
     booking.flags2 |= 0x20000;

@@ -422,7 +422,7 @@ void TKx2SEHKManualTradeEntryFrm::LoadBooking(const TzubOrder* order) {
     ePrice->setText(priceText(order->price));
     eQuantity->setText(quantityText(order->qty));
     eTradeNum->setText(order->orderNo);
-    eCounterBroker->setText(order->counterParty);
+    eCounterBroker->setText(order->counterParty());
     eShortSell->SetValue(order->shortSell);
     ePrincipal->SetValue(order->origin);
     int type = 0;
@@ -496,7 +496,7 @@ std::unique_ptr<TzubOrder> TKx2SEHKManualTradeEntryFrm::BuildOrder() const {
     order->qty = quantityValue();
     order->shortSell = eShortSell->Value();
     order->origin = ePrincipal->Value();
-    order->counterParty = chkCrossTrade->isChecked() ? QString() : eCounterBroker->text().trimmed();
+    order->setCounterParty(chkCrossTrade->isChecked() ? QString() : eCounterBroker->text().trimmed());
     order->side = m_side;
     order->settleType = eSettlement->Value();
     order->tradeType = eType->Value();
@@ -524,7 +524,7 @@ void TKx2SEHKManualTradeEntryFrm::submitRouted() {
     }
     TzubOrder* order = m_routed.get();
     order->price = priceValue();
-    order->counterParty = chkCrossTrade->isChecked() ? QString() : eCounterBroker->text().trimmed();
+    order->setCounterParty(chkCrossTrade->isChecked() ? QString() : eCounterBroker->text().trimmed());
     order->shortSell = eShortSell->Value();
     order->origin = ePrincipal->Value();
     order->settleType = eSettlement->Value();

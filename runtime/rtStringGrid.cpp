@@ -1484,14 +1484,15 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
         painter.setPen(toQColor(fore));
         m_paintColor = fore;
     }
-    bool clip = size.width() > rect.width() || size.height() > rect.height();
-    if (clip) {
-        painter.save();
-        painter.setClipRect(rect, Qt::IntersectClip);
-    }
+    // A text larger than its cell is cut at the cell's edges; the paint's own clip is put
+    // back after it (cheaper than saving and restoring the painter for most cells).
+    const bool clip = size.width() > rect.width() || size.height() > rect.height();
+    const QRect area = clip ? cellArea() : QRect();
+    if (clip)
+        painter.setClipRect(rect & area, Qt::ReplaceClip);
     painter.drawStaticText(QPointF(x, y), kept.laidOut);
     if (clip)
-        painter.restore();
+        painter.setClipRect(area, Qt::ReplaceClip);
 }
 
 void TStringGrid::paintEvent(QPaintEvent* event) {

@@ -188,6 +188,75 @@ SharedLayouts& sharedLayouts() {
     return *layouts;
 }
 
+// Cells as painted (background and text), shared by every grid: a live grid's changed cell
+// mostly shows a figure some cell showed before in the same font and colours (a last price
+// back at a tick, a change, a tick arrow), and copying its picture costs a fraction of laying
+// its glyphs on the pixels again. A picture is made at the second paint of the same cell
+// face, so a figure shown once (a growing volume) never pays for one.
+class SharedPictures {
+public:
+    struct Face {
+        QString text;
+        QFont font;
+        TColor back = 0;
+        TColor fore = 0;
+        qreal atX = 0;
+        qreal atY = 0;
+        QSize size;
+        int format = 0;
+        int hints = 0;
+        bool operator==(const Face& o) const {
+            return back == o.back && fore == o.fore && atX == o.atX && atY == o.atY &&
+                   size == o.size && format == o.format && hints == o.hints && text == o.text &&
+                   font == o.font;
+        }
+        friend size_t qHash(const Face& k, size_t seed = 0) {
+            return qHashMulti(seed, k.text, k.back, k.fore, k.size.width(), k.size.height(),
+                              k.format);
+        }
+    };
+    // The picture of a face painted before; null when there is none yet. Seen for the second
+    // time, makeIt paints it, and it is kept.
+    template <class Make>
+    QImage pictureOf(const Face& face, Make makeIt) {
+        if (const auto it = m_pictures.constFind(face); it != m_pictures.cend())
+            return *it;
+        if (!m_seen.contains(face)) {
+            if (m_seen.size() >= kSeen)
+                m_seen.clear();
+            m_seen.insert(face);
+            return QImage();
+        }
+        m_seen.remove(face);
+        if (m_pictures.size() >= kPictures || m_bytes > kBytes) {
+            m_pictures.clear();
+            m_bytes = 0;
+        }
+        const QImage picture = makeIt();
+        m_bytes += picture.sizeInBytes();
+        m_pictures.insert(face, picture);
+        return picture;
+    }
+    void drop() {
+        m_pictures.clear();
+        m_seen.clear();
+        m_bytes = 0;
+    }
+
+private:
+    static constexpr qsizetype kPictures = 4096;
+    static constexpr qsizetype kSeen = 8192;
+    static constexpr qint64 kBytes = 32 << 20;
+    QHash<Face, QImage> m_pictures;
+    QSet<Face> m_seen;
+    qint64 m_bytes = 0;
+};
+
+SharedPictures& sharedPictures() {
+    static SharedPictures* pictures = new SharedPictures;
+    return *pictures;
+}
+
 }  // namespace
 
 // A setting written again with the value it has changes nothing on screen; a live list
@@ -866,6 +935,7 @@ QString TStringGrid::Cells(int col, int row) const {
 
 void TStringGrid::DropKeptLayouts() {
     sharedLayouts().drop();
+    sharedPictures().drop();
 }
 
 const QString& TStringGrid::CellsRef(int col, int row) const {
@@ -1451,7 +1521,19 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
             kept.paintedAt = at;
             kept.paintedSize = rect.size();
             kept.painted = QImage();
-        } else if (kept.painted.isNull() || kept.painted.format() != m_copyFormat) {
+        }
+        const auto makePicture = [&] {
+            QImage picture(rect.size(), m_copyFormat);
+            QPainter cellPainter(&picture);
+            cellPainter.setRenderHints(painter.renderHints());
+            cellPainter.fillRect(QRect(QPoint(0, 0), rect.size()), toQColor(back));
+            cellPainter.setFont(f);
+            cellPainter.setPen(toQColor(fore));
+            cellPainter.drawStaticText(at, kept.laidOut);
+            cellPainter.end();
+            return picture;
+        };
+        const auto keep = [&](const QImage& picture) {
             const qint64 bound = qMax<qint64>(qint64(width()) * height() * 4 * 4, 1 << 20);
             if (m_paintedBytes > bound) {
                 forEachCell([](CellData& other) {
@@ -1460,15 +1542,19 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
                 });
                 m_paintedBytes = 0;
             }
-            kept.painted = QImage(rect.size(), m_copyFormat);
-            m_paintedBytes += kept.painted.sizeInBytes();
-            QPainter cellPainter(&kept.painted);
-            cellPainter.setRenderHints(painter.renderHints());
-            cellPainter.fillRect(QRect(QPoint(0, 0), rect.size()), toQColor(back));
-            cellPainter.setFont(f);
-            cellPainter.setPen(toQColor(fore));
-            cellPainter.drawStaticText(at, kept.laidOut);
-            cellPainter.end();
+            kept.painted = picture;
+            m_paintedBytes += picture.sizeInBytes();
+        };
+        if (same && (kept.painted.isNull() || kept.painted.format() != m_copyFormat))
+            keep(makePicture());
+        if (kept.painted.isNull()) {
+            // Another cell (of any grid) may have shown this face already.
+            const SharedPictures::Face face{kept.laidOutText, f, back, fore, at.x(), at.y(),
+                                            rect.size(), int(m_copyFormat),
+                                            int(painter.renderHints())};
+            const QImage shared = sharedPictures().pictureOf(face, makePicture);
+            if (!shared.isNull())
+                keep(shared);
         }
         if (!kept.painted.isNull()) {
             painter.drawImage(rect.topLeft(), kept.painted);

@@ -188,6 +188,75 @@ SharedLayouts& sharedLayouts() {
     return *layouts;
 }
 
+// Cells as painted (background and text), shared by every grid: a live grid's changed cell
+// mostly shows a figure some cell showed before in the same font and colours (a last price
+// back at a tick, a change, a tick arrow), and copying its picture costs a fraction of laying
+// its glyphs on the pixels again. A picture is made at the second paint of the same cell
+// face, so a figure shown once (a growing volume) never pays for one.
+class SharedPictures {
+public:
+    struct Face {
+        QString text;
+        QFont font;
+        TColor back = 0;
+        TColor fore = 0;
+        qreal atX = 0;
+        qreal atY = 0;
+        QSize size;
+        int format = 0;
+        int hints = 0;
+        bool operator==(const Face& o) const {
+            return back == o.back && fore == o.fore && atX == o.atX && atY == o.atY &&
+                   size == o.size && format == o.format && hints == o.hints && text == o.text &&
+                   font == o.font;
+        }
+        friend size_t qHash(const Face& k, size_t seed = 0) {
+            return qHashMulti(seed, k.text, k.back, k.fore, k.size.width(), k.size.height(),
+                              k.format);
+        }
+    };
+    // The picture of a face painted before; null when there is none yet. Seen for the second
+    // time, makeIt paints it, and it is kept.
+    template <class Make>
+    QImage pictureOf(const Face& face, Make makeIt) {
+        if (const auto it = m_pictures.constFind(face); it != m_pictures.cend())
+            return *it;
+        if (!m_seen.contains(face)) {
+            if (m_seen.size() >= kSeen)
+                m_seen.clear();
+            m_seen.insert(face);
+            return QImage();
+        }
+        m_seen.remove(face);
+        if (m_pictures.size() >= kPictures || m_bytes > kBytes) {
+            m_pictures.clear();
+            m_bytes = 0;
+        }
+        const QImage picture = makeIt();
+        m_bytes += picture.sizeInBytes();
+        m_pictures.insert(face, picture);
+        return picture;
+    }
+    void drop() {
+        m_pictures.clear();
+        m_seen.clear();
+        m_bytes = 0;
+    }
+
+private:
+    static constexpr qsizetype kPictures = 4096;
+    static constexpr qsizetype kSeen = 8192;
+    static constexpr qint64 kBytes = 32 << 20;
+    QHash<Face, QImage> m_pictures;
+    QSet<Face> m_seen;
+    qint64 m_bytes = 0;
+};
+
+SharedPictures& sharedPictures() {
+    static SharedPictures* pictures = new SharedPictures;
+    return *pictures;
+}
+
 }  // namespace
 
 // A setting written again with the value it has changes nothing on screen; a live list
@@ -261,7 +330,7 @@ void TStringGrid::cellChanged(int col, int row) {
     if (m_repaintPending || !isVisible())
         return;
     const QRect r = visibleCellRect(col, row);
-    if (r.isEmpty())
+    if (r.isEmpty() || (m_paintingRegion && m_paintingRegion->contains(r)))
         return;
     // The repaint manager merges every rectangle into its region, which costs more the more
     // rectangles it holds: the cells of one row are asked as one band, and a cell inside
@@ -290,34 +359,51 @@ QRect TStringGrid::visibleCellRect(int col, int row) const {
     if (col >= 0 && ((col >= m_fixedCols && col < m_leftCol) || m_colWidths[col] <= 0))
         return QRect();
     const QRect area = cellArea();
-    // Walks from the top only as far as the view reaches, so rows far below it cost little.
-    int y = 0;
-    for (int r = 0; r < row; ++r) {
-        if (r >= m_fixedRows && r < m_topRow)
-            r = m_topRow;
-        if (r >= row)
-            break;
-        if (m_rowHeights[r] > 0)
-            y += m_rowHeights[r] + m_gridLineWidth;
-        if (y > area.bottom())
-            return QRect();
-    }
+    const int y = rowEdges()[size_t(row)];
+    if (y > area.bottom())
+        return QRect();
     const int h = m_rowHeights[row] + m_gridLineWidth;
     if (col < 0)
         return QRect(0, y, area.width(), h) & area;
-    int x = 0;
-    for (int c = 0; c < col; ++c) {
-        if (c >= m_fixedCols && c < m_leftCol)
-            c = m_leftCol;
-        if (c >= col)
-            break;
-        if (m_colWidths[c] > 0)
-            x += m_colWidths[c] + m_gridLineWidth;
-        if (x > area.right())
-            return QRect();
-    }
+    const int x = colEdges()[size_t(col)];
+    if (x > area.right())
+        return QRect();
     // The grid lines right of and below the cell belong to it.
     return QRect(x, y, m_colWidths[col] + m_gridLineWidth, h) & area;
+}
+
+namespace {
+// The start of each row (column) in view: the fixed ones first, then those from the first
+// scrolled one on; -1 for one scrolled out or of no size. Worked out again only when what it
+// stands on changed.
+template <class Edges>
+const std::vector<int>& edgesOf(Edges& e, const QVector<int>& sizes, quint64 sizesGeneration,
+                                int fixed, int first, int line) {
+    if (e.sizes == sizesGeneration && e.fixed == fixed && e.first == first && e.line == line &&
+        e.at.size() == size_t(sizes.size()))
+        return e.at;
+    e.at.assign(size_t(sizes.size()), -1);
+    int pos = 0;
+    for (int i = 0; i < int(sizes.size()); ++i) {
+        if ((i >= fixed && i < first) || sizes[i] <= 0)
+            continue;
+        e.at[size_t(i)] = pos;
+        pos += sizes[i] + line;
+    }
+    e.sizes = sizesGeneration;
+    e.fixed = fixed;
+    e.first = first;
+    e.line = line;
+    return e.at;
+}
+}  // namespace
+
+const std::vector<int>& TStringGrid::rowEdges() const {
+    return edgesOf(m_rowEdges, m_rowHeights, m_rowSizes, m_fixedRows, m_topRow, m_gridLineWidth);
+}
+
+const std::vector<int>& TStringGrid::colEdges() const {
+    return edgesOf(m_colEdges, m_colWidths, m_colSizes, m_fixedCols, m_leftCol, m_gridLineWidth);
 }
 
 void TStringGrid::changed() {
@@ -343,6 +429,7 @@ void TStringGrid::setColCount(int count) {
     ++m_textGeneration;
     ++m_cellLayoutGeneration;
     m_colWidths.resize(count, m_defaultColWidth);
+    ++m_colSizes;
     m_colStyles.resize(count);
     m_colReadOnly.resize(count);
     if (m_col >= count)
@@ -414,6 +501,7 @@ void TStringGrid::SortRows(int col, const std::function<int(const QString&, cons
         if (m_selection.contains(r))
             selection.insert(target[r]);
     }
+    ++m_rowSizes;
     m_selection = selection;
     if (m_row >= 0 && m_row < m_rowCount)
         m_row = target[m_row];
@@ -435,6 +523,7 @@ void TStringGrid::setRowCount(int count) {
     ++m_textGeneration;
     ++m_cellLayoutGeneration;
     m_rowHeights.resize(count, m_defaultRowHeight);
+    ++m_rowSizes;
     m_rowStyles.resize(count);
     if (m_row >= count)
         m_row = -1;
@@ -463,21 +552,25 @@ void TStringGrid::setFixedRows(int count) {
 
 void TStringGrid::remapCells(const std::function<int(int)>& rowMap,
                              const std::function<int(int)>& colMap) {
-    std::vector<std::vector<std::unique_ptr<CellData>>> moved;
+    std::vector<std::vector<CellData>> moved;
     for (int row = 0; row < int(m_cellRows.size()); ++row) {
         auto& cols = m_cellRows[size_t(row)];
+        const int r = rowMap(row);
+        if (r < 0 || cols.empty())
+            continue;
+        if (moved.size() <= size_t(r))
+            moved.resize(size_t(r) + 1);
+        auto& target = moved[size_t(r)];
         for (int col = 0; col < int(cols.size()); ++col) {
-            if (!cols[size_t(col)])
+            CellData& data = cols[size_t(col)];
+            if (data.text.isNull() && !data.set && !data.extra)
                 continue;
-            const int c = colMap(col), r = rowMap(row);
-            if (c < 0 || r < 0)
+            const int c = colMap(col);
+            if (c < 0)
                 continue;
-            if (moved.size() <= size_t(r))
-                moved.resize(size_t(r) + 1);
-            auto& target = moved[size_t(r)];
             if (target.size() <= size_t(c))
-                target.resize(size_t(c) + 1);
-            target[size_t(c)] = std::move(cols[size_t(col)]);
+                target.resize(std::max(size_t(c) + 1, size_t(m_colCount)));
+            target[size_t(c)] = std::move(data);
         }
     }
     m_cellRows.swap(moved);
@@ -493,6 +586,7 @@ void TStringGrid::insertRow(int row) {
     remapCells([row](int r) { return r >= row ? r + 1 : r; }, [](int c) { return c; });
     m_rowHeights.insert(row, m_defaultRowHeight);
     m_rowHeights.removeLast();
+    ++m_rowSizes;
     m_rowStyles.insert(row, Style());
     m_rowStyles.removeLast();
     changed();
@@ -506,6 +600,7 @@ void TStringGrid::deleteRow(int row) {
                [](int c) { return c; });
     m_rowHeights.removeAt(row);
     m_rowHeights.append(m_defaultRowHeight);
+    ++m_rowSizes;
     m_rowStyles.removeAt(row);
     m_rowStyles.append(Style());
     if (m_row > row)
@@ -532,6 +627,7 @@ void TStringGrid::moveRow(int from, int to) {
     HideEditor(false);
     remapCells([=](int r) { return movedIndex(r, from, to); }, [](int c) { return c; });
     m_rowHeights.move(from, to);
+    ++m_rowSizes;
     m_rowStyles.move(from, to);
     if (m_row >= 0)
         m_row = movedIndex(m_row, from, to);
@@ -544,6 +640,7 @@ void TStringGrid::moveColumn(int from, int to) {
     HideEditor(false);
     remapCells([](int r) { return r; }, [=](int c) { return movedIndex(c, from, to); });
     m_colWidths.move(from, to);
+    ++m_colSizes;
     m_colStyles.move(from, to);
     m_colReadOnly.move(from, to);
     if (m_col >= 0)
@@ -569,6 +666,25 @@ void TStringGrid::setLeftCol(int col) {
     HideEditor(true);
     updateScrollBars();
     update();
+}
+
+bool TStringGrid::RowInView(int row) const {
+    return isVisible() && !visibleCellRect(-1, row).isEmpty();
+}
+
+int TStringGrid::LastRowInView() const {
+    const int bottom = cellArea().bottom();
+    const std::vector<int>& tops = rowEdges();
+    int last = -1;
+    for (int r = 0; r < m_rowCount; ++r) {
+        if (r >= m_fixedRows && r < m_topRow)
+            r = m_topRow;
+        if (r >= m_rowCount || tops[size_t(r)] > bottom)
+            break;
+        if (tops[size_t(r)] >= 0)
+            last = r;
+    }
+    return last;
 }
 
 int TStringGrid::VisibleRowCount() const {
@@ -672,33 +788,17 @@ void TStringGrid::scrollIntoView(int col, int row) {
 }
 
 std::optional<int> TStringGrid::colLeft(int col) const {
-    if (col < 0 || col >= m_colCount || m_colWidths[col] <= 0)
+    if (col < 0 || col >= m_colCount)
         return std::nullopt;
-    if (col >= m_fixedCols && col < m_leftCol)
-        return std::nullopt;
-    int x = 0;
-    for (int c = 0; c < col; ++c) {
-        if (c >= m_fixedCols && c < m_leftCol)
-            continue;
-        if (m_colWidths[c] > 0)
-            x += m_colWidths[c] + m_gridLineWidth;
-    }
-    return x;
+    const int x = colEdges()[size_t(col)];
+    return x >= 0 ? std::optional<int>(x) : std::nullopt;
 }
 
 std::optional<int> TStringGrid::rowTop(int row) const {
-    if (row < 0 || row >= m_rowCount || m_rowHeights[row] <= 0)
+    if (row < 0 || row >= m_rowCount)
         return std::nullopt;
-    if (row >= m_fixedRows && row < m_topRow)
-        return std::nullopt;
-    int y = 0;
-    for (int r = 0; r < m_fixedRows && r < row; ++r)
-        if (m_rowHeights[r] > 0)
-            y += m_rowHeights[r] + m_gridLineWidth;
-    for (int r = qMax(m_fixedRows, m_topRow); r < row; ++r)
-        if (m_rowHeights[r] > 0)
-            y += m_rowHeights[r] + m_gridLineWidth;
-    return y;
+    const int y = rowEdges()[size_t(row)];
+    return y >= 0 ? std::optional<int>(y) : std::nullopt;
 }
 
 bool TStringGrid::ColEditable(int col) const {
@@ -810,7 +910,7 @@ const TStringGrid::CellData* TStringGrid::cell(int col, int row) const {
     if (row < 0 || col < 0 || size_t(row) >= m_cellRows.size())
         return nullptr;
     const auto& cols = m_cellRows[size_t(row)];
-    return size_t(col) < cols.size() ? cols[size_t(col)].get() : nullptr;
+    return size_t(col) < cols.size() ? &cols[size_t(col)] : nullptr;
 }
 
 TStringGrid::CellData& TStringGrid::cellRef(int col, int row) {
@@ -819,14 +919,13 @@ TStringGrid::CellData& TStringGrid::cellRef(int col, int row) {
         return m_scratch;
     }
     if (m_cellRows.size() <= size_t(row))
-        m_cellRows.resize(size_t(row) + 1);
+        m_cellRows.resize(std::max(size_t(row) + 1, size_t(m_rowCount)));
     auto& cols = m_cellRows[size_t(row)];
+    // The row's table takes every column at once, so its cells stay where they are while
+    // the row is written.
     if (cols.size() <= size_t(col))
-        cols.resize(size_t(col) + 1);
-    std::unique_ptr<CellData>& data = cols[size_t(col)];
-    if (!data)
-        data = std::make_unique<CellData>();
-    return *data;
+        cols.resize(std::max(size_t(col) + 1, size_t(m_colCount)));
+    return cols[size_t(col)];
 }
 
 QString TStringGrid::Cells(int col, int row) const {
@@ -836,6 +935,7 @@ QString TStringGrid::Cells(int col, int row) const {
 
 void TStringGrid::DropKeptLayouts() {
     sharedLayouts().drop();
+    sharedPictures().drop();
 }
 
 const QString& TStringGrid::CellsRef(int col, int row) const {
@@ -879,12 +979,14 @@ void TStringGrid::clearRow(int row) {
 void TStringGrid::setDefaultColWidth(int width) {
     m_defaultColWidth = width;
     m_colWidths.fill(width);
+    ++m_colSizes;
     changed();
 }
 
 void TStringGrid::setDefaultRowHeight(int height) {
     m_defaultRowHeight = height;
     m_rowHeights.fill(height);
+    ++m_rowSizes;
     changed();
 }
 
@@ -896,6 +998,7 @@ void TStringGrid::setColWidths(int col, int width) {
     if (col < 0 || col >= m_colCount || m_colWidths[col] == width)
         return;
     m_colWidths[col] = width;
+    ++m_colSizes;
     changed();
 }
 
@@ -907,6 +1010,7 @@ void TStringGrid::setRowHeights(int row, int height) {
     if (row < 0 || row >= m_rowCount || m_rowHeights[row] == height)
         return;
     m_rowHeights[row] = height;
+    ++m_rowSizes;
     changed();
 }
 
@@ -1009,55 +1113,73 @@ void TStringGrid::setFontColor(TColor color) {
     repaintLater();
 }
 
+namespace {
+// A cell's own colour or alignment written again with the value it has changes nothing on
+// screen; a live list writes its cells' colours on every update.
+template <class T>
+bool assignFlagged(quint8& set, quint8 flag, T& slot, T value) {
+    if ((set & flag) && slot == value)
+        return false;
+    set |= flag;
+    slot = value;
+    return true;
+}
+}  // namespace
+
 void TStringGrid::setCellColor(int col, int row, TColor color) {
-    if (assignChanged(cellRef(col, row).style.color, color))
+    CellData& data = cellRef(col, row);
+    if (assignFlagged(data.set, CellData::kColor, data.color, color))
         cellChanged(col, row);
 }
 
 void TStringGrid::setCellFontColor(int col, int row, TColor color) {
-    if (assignChanged(cellRef(col, row).style.fontColor, color))
+    CellData& data = cellRef(col, row);
+    if (assignFlagged(data.set, CellData::kFontColor, data.fontColor, color))
         cellChanged(col, row);
 }
 
 void TStringGrid::setCellFont(int col, int row, const QFont& font) {
-    if (assignChanged(cellRef(col, row).style.font, font))
+    if (assignChanged(cellRef(col, row).extraRef().font, font))
         cellChanged(col, row);
 }
 
 void TStringGrid::setCellAlignment(int col, int row, TMyAlign alignment) {
-    if (assignChanged(cellRef(col, row).style.alignment, alignment))
+    CellData& data = cellRef(col, row);
+    if (assignFlagged(data.set, CellData::kAlignment, data.alignment, quint8(alignment)))
         cellChanged(col, row);
 }
 
 void TStringGrid::setCellHint(int col, int row, const QString& hint) {
-    if (!cell(col, row) && hint.isEmpty())
+    const CellData* data = cell(col, row);
+    if (hint.isEmpty() && (!data || !data->extra))
         return;
-    cellRef(col, row).hint = hint;
+    cellRef(col, row).extraRef().hint = hint;
 }
 
 void TStringGrid::resetCellColor(int col, int row) {
     const CellData* data = cell(col, row);
-    if (!data || !data->style.color)
+    if (!data || !data->hasColor())
         return;
-    cellRef(col, row).style.color.reset();
+    cellRef(col, row).set &= ~CellData::kColor;
     cellChanged(col, row);
 }
 
 void TStringGrid::resetCellFont(int col, int row) {
     const CellData* data = cell(col, row);
-    if (!data || (!data->style.font && !data->style.fontColor))
+    if (!data || (!data->font() && !data->hasFontColor()))
         return;
     CellData& target = cellRef(col, row);
-    target.style.font.reset();
-    target.style.fontColor.reset();
+    if (target.extra)
+        target.extra->font.reset();
+    target.set &= ~CellData::kFontColor;
     cellChanged(col, row);
 }
 
 void TStringGrid::resetCellAlignment(int col, int row) {
     const CellData* data = cell(col, row);
-    if (!data || !data->style.alignment)
+    if (!data || !data->hasAlignment())
         return;
-    cellRef(col, row).style.alignment.reset();
+    cellRef(col, row).set &= ~CellData::kAlignment;
     cellChanged(col, row);
 }
 
@@ -1065,19 +1187,24 @@ void TStringGrid::resetCell(int col, int row) {
     const CellData* data = cell(col, row);
     if (!data)
         return;
-    const bool styled =
-        data->style.color || data->style.fontColor || data->style.font || data->style.alignment;
+    const bool styled = data->styled();
     CellData& target = cellRef(col, row);
-    target.style = Style();
-    target.hint.clear();
+    target.set = 0;
+    if (target.extra) {
+        target.extra->font.reset();
+        target.extra->hint.clear();
+    }
     if (styled)
         cellChanged(col, row);
 }
 
 void TStringGrid::resetAllCells() {
     forEachCell([](CellData& data) {
-        data.style = Style();
-        data.hint.clear();
+        data.set = 0;
+        if (data.extra) {
+            data.extra->font.reset();
+            data.extra->hint.clear();
+        }
     });
     repaintLater();
 }
@@ -1155,8 +1282,8 @@ void TStringGrid::resetColFont(int col) {
 
 TColor TStringGrid::CellColor(int col, int row) const {
     const CellData* data = cell(col, row);
-    if (data && data->style.color)
-        return *data->style.color;
+    if (data && data->hasColor())
+        return data->color;
     if (row >= 0 && row < m_rowCount && m_rowStyles[row].color)
         return *m_rowStyles[row].color;
     if (col >= 0 && col < m_colCount && m_colStyles[col].color)
@@ -1166,8 +1293,8 @@ TColor TStringGrid::CellColor(int col, int row) const {
 
 TColor TStringGrid::CellFontColor(int col, int row) const {
     const CellData* data = cell(col, row);
-    if (data && data->style.fontColor)
-        return *data->style.fontColor;
+    if (data && data->hasFontColor())
+        return data->fontColor;
     if (row >= 0 && row < m_rowCount && m_rowStyles[row].fontColor)
         return *m_rowStyles[row].fontColor;
     if (col >= 0 && col < m_colCount && m_colStyles[col].fontColor)
@@ -1177,8 +1304,8 @@ TColor TStringGrid::CellFontColor(int col, int row) const {
 
 QFont TStringGrid::CellFont(int col, int row) const {
     const CellData* data = cell(col, row);
-    if (data && data->style.font)
-        return *data->style.font;
+    if (const QFont* own = data ? data->font() : nullptr)
+        return *own;
     if (row >= 0 && row < m_rowCount && m_rowStyles[row].font)
         return *m_rowStyles[row].font;
     if (row >= 0 && row < m_fixedRows && m_fixedFont)
@@ -1190,8 +1317,8 @@ QFont TStringGrid::CellFont(int col, int row) const {
 
 TMyAlign TStringGrid::CellAlignment(int col, int row) const {
     const CellData* data = cell(col, row);
-    if (data && data->style.alignment)
-        return *data->style.alignment;
+    if (data && data->hasAlignment())
+        return TMyAlign(data->alignment);
     if (row >= 0 && row < m_rowCount && m_rowStyles[row].alignment)
         return *m_rowStyles[row].alignment;
     if (col >= 0 && col < m_colCount && m_colStyles[col].alignment)
@@ -1201,7 +1328,7 @@ TMyAlign TStringGrid::CellAlignment(int col, int row) const {
 
 QString TStringGrid::CellHint(int col, int row) const {
     const CellData* data = cell(col, row);
-    return data ? data->hint : QString();
+    return data && data->extra ? data->extra->hint : QString();
 }
 
 bool TStringGrid::SelectCell(int col, int row) {
@@ -1307,12 +1434,12 @@ int TStringGrid::TextHeight(const QString& text, const QFont* f) const {
 
 void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& rect) {
     const CellData* data = cell(col, row);
-    const Style* cs = data ? &data->style : nullptr;
+    const CellData* cs = data;
     const Style& rs = m_rowStyles[row];
     const Style& ks = m_colStyles[col];
     const bool selected = m_multiSelect && row >= m_fixedRows && m_selection.contains(row);
     TColor back = selected                                   ? m_selectedColor
-                  : cs && cs->color                          ? *cs->color
+                  : cs && cs->hasColor()                     ? cs->color
                   : rs.color                                 ? *rs.color
                   : ks.color                                 ? *ks.color
                   : (col < m_fixedCols || row < m_fixedRows) ? m_fixedColor
@@ -1325,8 +1452,8 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
         painter.fillRect(rect, toQColor(back));
         return;
     }
-    const QFont& chosen =
-        cs && cs->font ? *cs->font : rs.font ? *rs.font : ks.font ? *ks.font : font();
+    const QFont* own = cs->font();
+    const QFont& chosen = own ? *own : rs.font ? *rs.font : ks.font ? *ks.font : font();
     // Symbol-font cells are drawn in the grid's own family, which has the glyphs.
     const bool symbols = isSymbolFont(chosen);
     QFont glyphFont;
@@ -1336,38 +1463,39 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
             glyphFont.setPointSizeF(chosen.pointSizeF());
     }
     const QFont& f = symbols ? glyphFont : chosen;
-    TColor fore = cs && cs->fontColor ? *cs->fontColor
+    TColor fore = cs->hasFontColor()  ? cs->fontColor
                   : rs.fontColor      ? *rs.fontColor
                   : ks.fontColor      ? *ks.fontColor
                                       : m_fontColor;
     if (current)
         fore = m_selectedCellFore;
-    TMyAlign align = cs && cs->alignment ? *cs->alignment
+    TMyAlign align = cs->hasAlignment() ? TMyAlign(cs->alignment)
                      : rs.alignment      ? *rs.alignment
                      : ks.alignment      ? *ks.alignment
                                          : m_alignment;
     // Laying a text out is the dear part of painting a cell; a grid that repaints many
     // times a second mostly shows the texts it showed before.
+    CellExtra& kept = data->extraRef();
     QString shown = symbols            ? symbolFontGlyphs(data->text)
                     : align == alRight ? shownFigure(col, row, data->text)
                                        : figureBlanks(data->text);
     // Lining up is worth nothing against a figure cut: where the column has no room for
     // the wider spaces, the text is drawn as it was written.
-    if (!symbols && shown != data->text && (data->laidOutText != shown || data->laidOutFont != f) &&
+    if (!symbols && shown != data->text && (kept.laidOutText != shown || kept.laidOutFont != f) &&
         qCeil(sharedLayouts().advanceOf(shown, f)) + 2 > rect.width())
         shown = data->text;
-    if (!data->laidOutValid || data->laidOutFont != f || data->laidOutText != shown) {
-        data->laidOutText = shown;
-        data->laidOut = sharedLayouts().layoutOf(shown, f);
-        data->laidOutFont = f;
-        data->laidOutValid = true;
-        data->painted = QImage();
-        data->paintedSeen = false;
+    if (!kept.laidOutValid || kept.laidOutFont != f || kept.laidOutText != shown) {
+        kept.laidOutText = shown;
+        kept.laidOut = sharedLayouts().layoutOf(shown, f);
+        kept.laidOutFont = f;
+        kept.laidOutValid = true;
+        kept.painted = QImage();
+        kept.paintedSeen = false;
     }
     // The inset is breathing room, not a limit: a text that is wider than the inset area
     // but fits the cell gives up the inset evenly on both sides, so no character of a
     // value that fits its cell is ever cut off.
-    const QSizeF size = data->laidOut.size();
+    const QSizeF size = kept.laidOut.size();
     const qreal inset = qBound(qreal(0), (rect.width() - size.width()) / 2, qreal(kTextInset));
     const qreal left = rect.left() + inset, right = rect.left() + rect.width() - inset;
     qreal x = align == alRight    ? right - size.width()
@@ -1383,34 +1511,53 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
     // the cell's rectangle standing in for the clip.
     const QPointF at(x - rect.left(), y - rect.top());
     if (m_copyFormat != QImage::Format_Invalid && toQColor(back).alpha() == 255) {
-        const bool same = data->paintedSeen && data->paintedBack == back &&
-                          data->paintedFore == fore && data->paintedAt == at &&
-                          data->paintedSize == rect.size();
+        const bool same = kept.paintedSeen && kept.paintedBack == back &&
+                          kept.paintedFore == fore && kept.paintedAt == at &&
+                          kept.paintedSize == rect.size();
         if (!same) {
-            data->paintedSeen = true;
-            data->paintedBack = back;
-            data->paintedFore = fore;
-            data->paintedAt = at;
-            data->paintedSize = rect.size();
-            data->painted = QImage();
-        } else if (data->painted.isNull() || data->painted.format() != m_copyFormat) {
-            const qint64 bound = qMax<qint64>(qint64(width()) * height() * 4 * 4, 1 << 20);
-            if (m_paintedBytes > bound) {
-                forEachCell([](CellData& kept) { kept.painted = QImage(); });
-                m_paintedBytes = 0;
-            }
-            data->painted = QImage(rect.size(), m_copyFormat);
-            m_paintedBytes += data->painted.sizeInBytes();
-            QPainter cellPainter(&data->painted);
+            kept.paintedSeen = true;
+            kept.paintedBack = back;
+            kept.paintedFore = fore;
+            kept.paintedAt = at;
+            kept.paintedSize = rect.size();
+            kept.painted = QImage();
+        }
+        const auto makePicture = [&] {
+            QImage picture(rect.size(), m_copyFormat);
+            QPainter cellPainter(&picture);
             cellPainter.setRenderHints(painter.renderHints());
             cellPainter.fillRect(QRect(QPoint(0, 0), rect.size()), toQColor(back));
             cellPainter.setFont(f);
             cellPainter.setPen(toQColor(fore));
-            cellPainter.drawStaticText(at, data->laidOut);
+            cellPainter.drawStaticText(at, kept.laidOut);
             cellPainter.end();
+            return picture;
+        };
+        const auto keep = [&](const QImage& picture) {
+            const qint64 bound = qMax<qint64>(qint64(width()) * height() * 4 * 4, 1 << 20);
+            if (m_paintedBytes > bound) {
+                forEachCell([](CellData& other) {
+                    if (other.extra)
+                        other.extra->painted = QImage();
+                });
+                m_paintedBytes = 0;
+            }
+            kept.painted = picture;
+            m_paintedBytes += picture.sizeInBytes();
+        };
+        if (same && (kept.painted.isNull() || kept.painted.format() != m_copyFormat))
+            keep(makePicture());
+        if (kept.painted.isNull()) {
+            // Another cell (of any grid) may have shown this face already.
+            const SharedPictures::Face face{kept.laidOutText, f, back, fore, at.x(), at.y(),
+                                            rect.size(), int(m_copyFormat),
+                                            int(painter.renderHints())};
+            const QImage shared = sharedPictures().pictureOf(face, makePicture);
+            if (!shared.isNull())
+                keep(shared);
         }
-        if (!data->painted.isNull()) {
-            painter.drawImage(rect.topLeft(), data->painted);
+        if (!kept.painted.isNull()) {
+            painter.drawImage(rect.topLeft(), kept.painted);
             return;
         }
     }
@@ -1423,19 +1570,25 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
         painter.setPen(toQColor(fore));
         m_paintColor = fore;
     }
-    bool clip = size.width() > rect.width() || size.height() > rect.height();
-    if (clip) {
-        painter.save();
-        painter.setClipRect(rect, Qt::IntersectClip);
-    }
-    painter.drawStaticText(QPointF(x, y), data->laidOut);
+    // A text larger than its cell is cut at the cell's edges; the paint's own clip is put
+    // back after it (cheaper than saving and restoring the painter for most cells).
+    const bool clip = size.width() > rect.width() || size.height() > rect.height();
+    const QRect area = clip ? cellArea() : QRect();
     if (clip)
-        painter.restore();
+        painter.setClipRect(rect & area, Qt::ReplaceClip);
+    painter.drawStaticText(QPointF(x, y), kept.laidOut);
+    if (clip)
+        painter.setClipRect(area, Qt::ReplaceClip);
 }
 
 void TStringGrid::paintEvent(QPaintEvent* event) {
     m_repaintPending = false;
     m_overflow = false;
+    if (OnBeforePaint) {
+        m_paintingRegion = &event->region();
+        OnBeforePaint();
+        m_paintingRegion = nullptr;
+    }
     QPainter painter(this);
     m_paintFont = nullptr;
     m_paintColor = TColor(-1);

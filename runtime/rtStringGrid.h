@@ -80,6 +80,11 @@ public:
     void setLeftCol(int col);
     // Rows below the fixed ones that fit the view from TopRow (at least 1).
     int VisibleRowCount() const;
+    // Whether a change of the row would be seen: the grid is shown and some of the row lies
+    // in view (not scrolled out, hidden, or below the view).
+    bool RowInView(int row) const;
+    // The last row that starts within the view; -1 when none does.
+    int LastRowInView() const;
     void setScrollBars(bool on);
     bool ScrollBars() const { return m_scrollBars; }
 
@@ -263,6 +268,9 @@ public:
     std::function<void(int from, int to)> OnColumnMoved;
     // The user sized a column with the mouse.
     std::function<void(int col)> OnColumnSized;
+    // Called as a paint begins, before any cell is drawn: a view that leaves the rows out of
+    // view unwritten writes those that came into view, and this paint draws them.
+    std::function<void()> OnBeforePaint;
     // Called for every cell a paint draws, after the grid drew it.
     std::function<void(QPainter& painter, int col, int row, const QRect& rect)> OnDrawCell;
     // A paint found a text that does not fit its cell with a pixel to spare on each side;
@@ -293,26 +301,50 @@ private:
         std::optional<QFont> font;
         std::optional<TMyAlign> alignment;
     };
-    struct CellData {
-        QString text;
+    // What a paint keeps of a cell, and the font and hint that few cells carry: apart from
+    // the row's table, so an update that writes a row's texts and colours reads and writes
+    // one run of memory.
+    struct CellExtra {
+        std::optional<QFont> font;
         QString hint;
-        Style style;
         // The text laid out for painting, kept until the text or the font changes; a text
         // cleared and written back between two paints keeps its layout.
-        mutable QStaticText laidOut;
-        mutable QString laidOutText;
-        mutable QFont laidOutFont;
-        mutable bool laidOutValid = false;
+        QStaticText laidOut;
+        QString laidOutText;
+        QFont laidOutFont;
+        bool laidOutValid = false;
         // The cell as last painted (background and text), copied while nothing it was
         // painted from has changed; null when there is none. Kept from the second paint
         // with the same text, font, colours, place and size (paintedSeen), so a cell that
         // changes on every paint never pays for a copy it will not use.
-        mutable QImage painted;
-        mutable bool paintedSeen = false;
-        mutable TColor paintedBack = 0;
-        mutable TColor paintedFore = 0;
-        mutable QPointF paintedAt;
-        mutable QSize paintedSize;
+        QImage painted;
+        bool paintedSeen = false;
+        TColor paintedBack = 0;
+        TColor paintedFore = 0;
+        QPointF paintedAt;
+        QSize paintedSize;
+    };
+    // One cell in its row's table: the text and the settings a live view writes on every
+    // update (colour, font colour, alignment) in place.
+    struct CellData {
+        enum : quint8 { kColor = 1, kFontColor = 2, kAlignment = 4 };
+        QString text;
+        TColor color = 0;
+        TColor fontColor = 0;
+        quint8 set = 0;
+        quint8 alignment = 0;
+        mutable std::unique_ptr<CellExtra> extra;
+
+        bool hasColor() const { return set & kColor; }
+        bool hasFontColor() const { return set & kFontColor; }
+        bool hasAlignment() const { return set & kAlignment; }
+        const QFont* font() const { return extra && extra->font ? &*extra->font : nullptr; }
+        bool styled() const { return set || font(); }
+        CellExtra& extraRef() const {
+            if (!extra)
+                extra = std::make_unique<CellExtra>();
+            return *extra;
+        }
     };
     const CellData* cell(int col, int row) const;
     // A figure's text as drawn in its column: blanks a digit wide, and padded after its
@@ -328,8 +360,7 @@ private:
     void forEachCell(F&& f) {
         for (auto& cols : m_cellRows)
             for (auto& data : cols)
-                if (data)
-                    f(*data);
+                f(data);
     }
     void paintCell(QPainter& painter, int col, int row, const QRect& rect);
     void changed();
@@ -346,6 +377,23 @@ private:
     // hidden.
     std::optional<int> colLeft(int col) const;
     std::optional<int> rowTop(int row) const;
+    // Where each row (column) starts in view, -1 for one scrolled out or hidden: worked out
+    // once while the sizes, the fixed and the first scrolled row (column) stay, since a live
+    // list asks where a changed cell lies for every cell an update writes.
+    struct Edges {
+        std::vector<int> at;
+        int fixed = -1;
+        int first = -1;
+        int line = -1;
+        quint64 sizes = ~quint64(0);
+    };
+    mutable Edges m_rowEdges;
+    mutable Edges m_colEdges;
+    // Grow whenever a row height (column width) or the number of rows (columns) changes.
+    quint64 m_rowSizes = 0;
+    quint64 m_colSizes = 0;
+    const std::vector<int>& rowEdges() const;
+    const std::vector<int>& colEdges() const;
     QRect cellArea() const;
     void updateScrollBars();
     void scrollIntoView(int col, int row);
@@ -390,10 +438,11 @@ private:
     TColor m_fixedColor = clBtnFace;
     TColor m_fontColor = clWindowText;
     TMyAlign m_alignment = alLeft;
-    // The cells by row, then column, made on first write and kept through changes of the
-    // row and column counts. A live list reads and writes cells on every update and every
-    // paint: two index steps, where a table keyed by both coordinates hashed and probed.
-    std::vector<std::vector<std::unique_ptr<CellData>>> m_cellRows;
+    // The cells by row, each row one table of its cells side by side, made at the first
+    // write into the row and kept through changes of the row and column counts. A live list
+    // writes several cells of one row per update: they lie next to each other, not each in
+    // a block of its own.
+    std::vector<std::vector<CellData>> m_cellRows;
     CellData m_scratch;
     QVector<Style> m_rowStyles;
     QVector<Style> m_colStyles;
@@ -443,6 +492,9 @@ private:
     // Bytes held by the cells' kept paintings, which stay under a bound.
     qint64 m_paintedBytes = 0;
     bool m_overflow = false;
+    // While OnBeforePaint runs: the region the paint is about to draw, whose cells need not
+    // be asked to repaint again.
+    const QRegion* m_paintingRegion = nullptr;
     bool m_overflowPending = false;
     // What the painter holds during a paint, so unchanged fonts and colours are not set again.
     const QFont* m_paintFont = nullptr;

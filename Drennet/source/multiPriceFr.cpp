@@ -267,6 +267,7 @@ TmultiPriceFr::TmultiPriceFr(QWidget* owner) : QWidget(owner) {
         if (col == symbolCol() && enterSymbol)
             MultiPricing->setAlwaysShowEditor(true);
     };
+    MultiPricing->OnBeforePaint = [this] { writeRowsComingIntoView(); };
     MultiPricing->OnDrawCell = [this](QPainter&, int col, int, const QRect&) {
         if (OnCellDraw)
             OnCellDraw(this, col);
@@ -416,6 +417,7 @@ void TmultiPriceFr::stopListening(TAttrObject* item) {
     pendingItems.erase(std::remove(pendingItems.begin(), pendingItems.end(), item),
                        pendingItems.end());
     m_hiddenItems.remove(item);
+    m_offViewItems.remove(item);
     m_carried.remove(item);
 }
 
@@ -676,9 +678,73 @@ void TmultiPriceFr::writeCell(int col, int gridRow, const QString& text) {
     MultiPricing->setCells(col, gridRow, text);
 }
 
+void TmultiPriceFr::RefreshOnTimer() {
+    // The throttled list's pending rows are the feed's updates, written late.
+    const bool outer = m_feedUpdate;
+    m_feedUpdate = true;
+    IntervalProcessMessage(nullptr);
+    m_feedUpdate = outer;
+}
+
+void TmultiPriceFr::writeRowsComingIntoView() {
+    if (m_offViewItems.isEmpty())
+        return;
+    const int last = std::min(MultiPricing->LastRowInView(), int(m_entries.size()));
+    for (int row = std::max(MultiPricing->TopRow(), 1); row <= last; ++row) {
+        TAttrObject* item = m_entries[size_t(row - 1)].item;
+        if (item && MultiPricing->RowInView(row) && m_offViewItems.remove(item))
+            RefreshUI(item);
+    }
+}
+
+void TmultiPriceFr::checkRowAlert(const QString& symbol, TAttrObject* item, int gridRow) {
+    if (!Alert_Form)
+        return;
+    const TAlertMatch match = Alert_Form->checkRow(symbol, item);
+    if (match == alHigh)
+        MultiPricing->setRowColor(gridRow, BuyColor);
+    else if (match == alLow)
+        MultiPricing->setRowColor(gridRow, SellColor);
+}
+
 void TmultiPriceFr::RefreshUI(TAttrObject* item) {
     if (!item || !columns)
         return;
+    int index = -1;
+    for (int i = 0; i < int(m_entries.size()); ++i)
+        if (m_entries[i].item == item) {
+            index = i;
+            break;
+        }
+    if (index < 0)
+        index = indexOfSymbol(item->key);
+    Entry* entry = index >= 0 ? &m_entries[index] : nullptr;
+    if (!entry || !entry->item) {
+        m_carried.remove(item);
+        return;  // not listed, or concealed
+    }
+    const QString exchange = item->getValue(20);
+    if (concealActive && pendingConceal.contains(entry->symbol) && !exchange.isEmpty()) {
+        pendingConceal.removeAll(entry->symbol);
+        if (concealExchanges.contains(exchange)) {
+            stopListening(entry->item);
+            entry->item = nullptr;
+            return;
+        }
+    }
+    const int gridRow = index + 1;
+    // An update of a row out of view is written when the row comes into view (the grid's
+    // paint asks for it); what it carried stays noted until then.
+    if (m_feedUpdate && MultiPricing->isVisible() && !MultiPricing->RowInView(gridRow)) {
+        m_offViewItems.insert(item);
+        // The tick is the step from the last price before, not from the last one shown.
+        if (const auto it = m_carried.constFind(item);
+            it != m_carried.cend() && (it->has(3) || it->has(50)))
+            tickOf(item);
+        checkRowAlert(entry->symbol, item, gridRow);
+        return;
+    }
+    m_offViewItems.remove(item);
     // What the updates since the row's last refresh carried; a row refreshed for another
     // reason is written whole.
     CarriedIds carried;
@@ -688,29 +754,6 @@ void TmultiPriceFr::RefreshUI(TAttrObject* item) {
     } else {
         carried.all = true;
     }
-    int index = -1;
-    for (int i = 0; i < int(m_entries.size()); ++i)
-        if (m_entries[i].item == item) {
-            index = i;
-            break;
-        }
-    if (index < 0)
-        index = indexOfSymbol(item->key);
-    if (index < 0)
-        return;
-    Entry& entry = m_entries[index];
-    if (!entry.item)
-        return;  // concealed
-    const QString exchange = item->getValue(20);
-    if (concealActive && pendingConceal.contains(entry.symbol) && !exchange.isEmpty()) {
-        pendingConceal.removeAll(entry.symbol);
-        if (concealExchanges.contains(exchange)) {
-            stopListening(entry.item);
-            entry.item = nullptr;
-            return;
-        }
-    }
-    const int gridRow = index + 1;
     // The tick moves with the last price only.
     const bool ticked = carried.has(3) || carried.has(50);
     if (ticked)
@@ -755,13 +798,7 @@ void TmultiPriceFr::RefreshUI(TAttrObject* item) {
             break;
         }
     }
-    if (Alert_Form) {
-        const TAlertMatch match = Alert_Form->checkRow(entry.symbol, item);
-        if (match == alHigh)
-            MultiPricing->setRowColor(gridRow, BuyColor);
-        else if (match == alLow)
-            MultiPricing->setRowColor(gridRow, SellColor);
-    }
+    checkRowAlert(entry->symbol, item, gridRow);
     if (IsFullMarketPriceStyle) {
         const QString ladderKey = item->getValue(73);
         TPriceSource* source = TPriceSource::last();
@@ -1020,7 +1057,7 @@ void TmultiPriceFr::SetColorStyle(int style) {
     refreshAll();
 }
 
-void TmultiPriceFr::tickStep(TAttrObject* item, int gridRow) {
+QString TmultiPriceFr::tickOf(TAttrObject* item) {
     QString tick = item->getValue(50);
     if (tick.isEmpty())
         tick = QStringLiteral("0");
@@ -1034,6 +1071,11 @@ void TmultiPriceFr::tickStep(TAttrObject* item, int gridRow) {
     }
     item->setValue(2003, item->getValue(3));
     item->setValue(50, tick);
+    return tick;
+}
+
+void TmultiPriceFr::tickStep(TAttrObject* item, int gridRow) {
+    const QString tick = tickOf(item);
     for (const char* key : {"3", "50"}) {
         const int c = columns->indexOf(QLatin1String(key));
         if (c < 0)

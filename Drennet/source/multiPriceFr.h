@@ -85,7 +85,7 @@ public:
     virtual void processSpreadUpdate(TAttrObject* ladder);
     virtual void IntervalProcessMessage(TAttrObject* item);
     virtual void RefreshUI(TAttrObject* item);
-    void RefreshOnTimer() { IntervalProcessMessage(nullptr); }
+    void RefreshOnTimer();
 
     // Columns, widths, fonts and form data.
     virtual void setColList(TcolList* set);
@@ -291,6 +291,8 @@ protected:
     };
     void noteCarried(TAttrObject* item);
     void tickStep(TAttrObject* item, int gridRow);
+    // The item's tick against its last price before (kept in the item), moved on.
+    static QString tickOf(TAttrObject* item);
     // Colours the row's cells up or down against the previous close; with carried, only the
     // cells whose inputs moved (ticked: the tick step reset the last price's colour).
     void upDownColouring(TAttrObject* item, int gridRow, const CarriedIds* carried = nullptr,
@@ -322,6 +324,15 @@ private:
     // another): written when it shows again.
     QSet<TAttrObject*> m_hiddenItems;
     QHash<const TAttrObject*, CarriedIds> m_carried;
+    // Rows of a shown list whose updates arrived while they lay out of view (scrolled away
+    // or below the window): what the updates carried is kept, and each row is written when a
+    // paint finds it in view. Most rows of a long list are out of view at any time, and
+    // nobody sees a figure formatted there.
+    QSet<TAttrObject*> m_offViewItems;
+    void writeRowsComingIntoView();
+    // The price alert of the row's symbol, checked on every update whether or not the row is
+    // in view, so its prompt comes when the price gets there.
+    void checkRowAlert(const QString& symbol, TAttrObject* item, int gridRow);
     QSet<int> m_userSizedAttrs;
     bool m_feedUpdate = false;
     qint64 lastRefreshTick = 0;

@@ -246,6 +246,86 @@ TEST(WatchList, AListBehindAnotherTabCatchesUpWhenShown) {
     EXPECT_EQ(behind->MultiPricing->RowCount(), 2);
 }
 
+// A shown list leaves the rows an update reaches out of view unwritten until they come into
+// view (the window grows, the list scrolls); each cell then shows, in its text and colours,
+// what a list that wrote every update shows, ticks included.
+TEST(WatchList, RowsOutOfViewShowTheirUpdatesWhenTheyComeIntoView) {
+    InFolder folder;
+    kx2test::FrozenClock clock;
+    const bool tickDefault = DefaultShowUpDownTick;
+    DefaultShowUpDownTick = true;
+    TmultiPriceFr::resetDefaultColumns();
+    constexpr int kRows = 40;
+    const auto code = [](int row) { return QString::number(1001 + row).rightJustified(5, u'0'); };
+    struct Update {
+        int row;
+        const char* pairs;
+    };
+    const Update updates[] = {
+        {0, "3|10.1|1|10.05|"},        // in view
+        {35, "3|10.2|"},               // out of view: up, then down
+        {35, "3|10.1|"},
+        {36, "3|9.8|17|2000000|"},     // down, then up
+        {36, "3|9.9|"},
+        {37, "16|9000|"},              // a size alone
+        {38, "3|10|1|9.95|"},          // back to the close
+        {7, "1|9.5|2|10.5|"},          // in view once the window grows
+        {39, "3|10.4|"},               // up, the same again, then the image's values again
+        {39, "3|10.4|"},
+        {39, "1|9.9|2|10.1|3|10|"},
+        {2, "3|11|"},
+    };
+    // Every cell's text, font colour and colour after the table, the list scrolled through.
+    const auto play = [&](bool shown) {
+        FakePriceSource source;
+        TmultiPriceFr fr;
+        fr.UpColor = rt::clGreen;
+        fr.DownColor = rt::clRed;
+        fr.EqualColor = rt::clBlue;
+        fr.SetColorStyle(1);
+        for (int r = 0; r < kRows; ++r) {
+            fr.setSymbol(r, code(r));
+            source.feed(code(r), "image|" + code(r).toLatin1() +
+                                     "|1|9.9|2|10.1|3|10|31|10|16|8000|19|6000|17|1000000|20|SEHK|");
+        }
+        if (shown) {
+            fr.resize(700, 110);
+            fr.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&fr));
+            fr.MultiPricing->repaint();
+            EXPECT_FALSE(fr.MultiPricing->RowInView(8));
+        }
+        for (const Update& u : updates)
+            source.feed(code(u.row), "update|" + code(u.row).toLatin1() + "|" + u.pairs);
+        if (shown) {
+            EXPECT_EQ(watchListCell(fr, 3, 35), "10") << "written out of view";
+            fr.resize(700, 260);
+            fr.MultiPricing->repaint();
+            for (int top = 1; top < kRows; top += 3) {
+                fr.setTopRow(top);
+                fr.MultiPricing->repaint();
+            }
+        }
+        QStringList cells;
+        for (int r = 1; r <= kRows; ++r)
+            for (int c = 0; c < fr.MultiPricing->ColCount(); ++c)
+                cells << QStringLiteral("%1,%2: %3 %4 %5")
+                             .arg(c)
+                             .arg(r)
+                             .arg(fr.MultiPricing->Cells(c, r))
+                             .arg(fr.MultiPricing->CellFontColor(c, r))
+                             .arg(fr.MultiPricing->CellColor(c, r));
+        return cells;
+    };
+    const QStringList written = play(false);
+    const QStringList shown = play(true);
+    ASSERT_EQ(shown.size(), written.size());
+    for (int i = 0; i < written.size(); ++i)
+        EXPECT_EQ(shown[i].toStdString(), written[i].toStdString());
+    DefaultShowUpDownTick = tickDefault;
+    TmultiPriceFr::resetDefaultColumns();
+}
+
 TEST(WatchList, ConcealedExchangesNeverShowData) {
     InFolder folder("[CLIENT APP]\nConcealMktDataByExch=SZSE\n");
     FakePriceSource source;

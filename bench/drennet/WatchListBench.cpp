@@ -4,7 +4,9 @@
 // the window's pending paint as the event loop does at 60 Hz (only what changed in view is
 // drawn); its CPU time per iteration is the share of one core such a feed takes. The
 // argument is the refresh interval in milliseconds (0: every update writes its row at once),
-// played on a frozen clock that moves 0.2 ms an update. BM_WatchListRepaint draws every
+// played on a frozen clock that moves 0.2 ms an update. The second's lines are made before
+// its timing, as the server makes them: the figure is the desk's decoding and showing them,
+// not the bench writing them. BM_WatchListRepaint draws every
 // visible row once, the most one frame can ask. The counter cells_drawn tells how many cells
 // each iteration drew, so a figure with nothing drawn cannot pass for a fast one.
 
@@ -86,22 +88,32 @@ struct WatchListFixture {
         QDir::setCurrent(previous);
     }
     // Update n: one symbol's best prices, last, sizes and volume move.
-    void update(size_t n) {
+    struct Update {
+        size_t row;
+        QByteArray line;
+    };
+    Update update(size_t n) const {
         const size_t i = (n * 7919) % kWatchRows;
         const double close = 10 + i * 0.37;
         const double last = close + double(int(n % 9) - 4) * 0.01;
-        source.feed(codes[i], benchQuoteUpdate(keys[i], last, n));
+        return {i, benchQuoteUpdate(keys[i], last, n)};
     }
+    void deliver(const Update& u) { source.feed(codes[u.row], u.line); }
 };
 
 void BM_WatchListSecond(benchmark::State& state) {
     WatchListFixture f(int(state.range(0)));
     size_t n = 0;
+    std::vector<WatchListFixture::Update> second(5000);
     for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& u : second)
+            u = f.update(n++);
+        state.ResumeTiming();
         for (int k = 0; k < 5000; ++k) {
             if (k % 5 == 0)
                 rt::Clock::advance(1);  // 5,000 updates in 1,000 ms
-            f.update(n++);
+            f.deliver(second[size_t(k)]);
             if (k % 250 == 249 || k % 250 == 83 || k % 250 == 166)  // 60 of the 5,000
                 f.paintPending();
         }

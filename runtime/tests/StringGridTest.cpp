@@ -166,6 +166,87 @@ TEST(StringGrid, ScrolledGridDrawsAndHitsOnlyTheRowsInView) {
     EXPECT_EQ(grid->TopRow(), 300 - grid->VisibleRowCount() + 1);
 }
 
+// Where each cell lies is kept between changes; after every change of sizes, counts, moves,
+// the fixed rows and columns or the scrolled position it must be where the sizes put it,
+// worked out here from the grid's sizes alone, and a shown grid's rows in view follow.
+TEST(StringGrid, CellPlacesFollowEveryChangeOfSizesMovesAndScrolling) {
+    auto grid = labelledStringGrid(5, 20);
+    grid->setGridLineWidth(1);
+    grid->resize(80, 60);
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    // Start of each row (column) in view from its sizes; -1 scrolled out or hidden.
+    const auto starts = [](int count, int fixed, int first, int line, auto size) {
+        std::vector<int> at(size_t(count), -1);
+        for (int i = 0, pos = 0; i < count; ++i) {
+            if ((i >= fixed && i < first) || size(i) <= 0)
+                continue;
+            at[size_t(i)] = pos;
+            pos += size(i) + line;
+        }
+        return at;
+    };
+    const auto checkPlaces = [&] {
+        const rt::TStringGrid& g = *grid;
+        const auto tops = starts(g.RowCount(), g.FixedRows(), g.TopRow(), g.GridLineWidth(),
+                                 [&](int r) { return g.RowHeights(r); });
+        const auto lefts = starts(g.ColCount(), g.FixedCols(), g.LeftCol(), g.GridLineWidth(),
+                                  [&](int c) { return g.ColWidths(c); });
+        int lastInView = -1;
+        for (int r = 0; r < g.RowCount(); ++r) {
+            const int top = tops[size_t(r)];
+            if (top >= 0 && top < g.height())
+                lastInView = r;
+            EXPECT_EQ(g.RowInView(r), top >= 0 && top < g.height()) << "row " << r;
+            for (int c = 0; c < g.ColCount(); ++c) {
+                const int left = lefts[size_t(c)];
+                const QRect expected = top < 0 || left < 0 ? QRect()
+                                                           : QRect(left, top, g.ColWidths(c),
+                                                                   g.RowHeights(r));
+                ASSERT_EQ(g.CellRect(c, r), expected) << "cell " << c << "," << r;
+                if (!expected.isEmpty() && g.rect().contains(expected.center()))
+                    ASSERT_EQ(g.MouseToCell(expected.center()), QPoint(c, r));
+            }
+        }
+        EXPECT_EQ(g.LastRowInView(), lastInView);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"as made", [] {}},
+        {"a row hidden", [&] { grid->setRowHeights(3, 0); }},
+        {"scrolled down", [&] { grid->setTopRow(5); }},
+        {"a row taller", [&] { grid->setRowHeights(6, 17); }},
+        {"a row inserted above", [&] { grid->insertRow(2); }},
+        {"a row deleted in view", [&] { grid->deleteRow(7); }},
+        {"a row moved", [&] { grid->moveRow(1, 9); }},
+        {"rows fixed", [&] { grid->setFixedRows(2); }},
+        {"no grid lines", [&] { grid->setGridLineWidth(0); }},
+        {"rows sorted", [&] {
+             grid->SortRows(0, [](const QString& a, const QString& b) { return b.compare(a); }, true);
+         }},
+        {"every row's height", [&] { grid->setDefaultRowHeight(8); }},
+        {"a column hidden", [&] { grid->setColWidths(1, 0); }},
+        {"a column fixed", [&] { grid->setFixedCols(1); }},
+        {"scrolled right", [&] { grid->setLeftCol(3); }},
+        {"a column wider", [&] { grid->setColWidths(3, 31); }},
+        {"a column moved", [&] { grid->moveColumn(0, 4); }},
+        {"fewer rows", [&] { grid->setRowCount(12); }},
+        {"more columns", [&] { grid->setColCount(7); }},
+        {"every column's width", [&] { grid->setDefaultColWidth(9); }},
+        {"scrolled to the top", [&] { grid->setTopRow(0); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        checkPlaces();
+    }
+    grid->hide();
+    EXPECT_FALSE(grid->RowInView(grid->TopRow()));
+}
+
 // Pressing a cell that shows only in part scrolls it into view; the mouse-down handler still
 // finds the cell that was pressed, not the one that moved under the mouse.
 TEST(StringGrid, APressOnAPartlyShownCellReachesItsHandlerForThatCell) {

@@ -77,12 +77,32 @@ QString RemoveSpace(const QString& text) {
     return out;
 }
 
+QStringList TickerFields(const QString& text) {
+    // Every update of a busy symbol carries its last trade: a text of plain words between
+    // blanks is cut where it stands; one with quotes, commas or control characters goes
+    // through the comma-text reader, which gives the same words for a plain text.
+    const QStringView trimmed = QStringView(text).trimmed();
+    bool plain = true;
+    for (QChar c : trimmed)
+        if ((c.unicode() < u' ') || c == u'"' || c == u',') {
+            plain = false;
+            break;
+        }
+    if (!plain)
+        return rt::splitCommaText(RemoveSpace(text).replace(u' ', u','));
+    QStringList fields;
+    for (QStringView word : trimmed.tokenize(u' ', Qt::SkipEmptyParts))
+        fields.append(word.toString());
+    return fields;
+}
+
 TKx2EntryPriceDepthFrm::TKx2EntryPriceDepthFrm(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("Kx2EntryPriceDepthFrm"));
     resize(400, 192);
     sagPriceDepth = new rt::TStringGrid(this);
     sagPriceDepth->setObjectName(QStringLiteral("sagPriceDepth"));
-    sagPriceDepth->SetFramePaintInterval(kPaintIntervalMs);
+    // The panel writes its cells once a frame itself (see formatFrame): each write is asked
+    // to paint at once.
     sagPriceDepth->setColCount(6);
     sagPriceDepth->setRowCount(6);
     sagPriceDepth->setFixedRows(1);
@@ -119,8 +139,12 @@ TKx2EntryPriceDepthFrm::TKx2EntryPriceDepthFrm(QWidget* owner) : QWidget(owner) 
     m_paintTimer->setSingleShot(true);
     m_paintTimer->setInterval(kPaintIntervalMs);
     connect(m_paintTimer, &QTimer::timeout, this, [this] {
-        applyPendingEdits();
-        pnlBottom->setUpdatesEnabled(true);
+        // Updates came during the frame: what they carried is shown now, and the next
+        // frame starts, so a busy symbol shows its changes once a frame.
+        if (m_frameDue) {
+            formatFrame();
+            m_paintTimer->start();
+        }
     });
 }
 
@@ -144,35 +168,18 @@ void TKx2EntryPriceDepthFrm::layoutBottom() {
     chkAutoPrc->setGeometry(3 * cellW + 2, 32, cellW - 4, 20);
 }
 
-void TKx2EntryPriceDepthFrm::holdPaint() {
-    // Changes collect until the interval ends, then show together: the grid's changed cells
-    // through its frame (each changed row's band once), the figures below as one panel.
-    if (m_paintTimer->isActive() || !isVisible())
-        return;
-    pnlBottom->setUpdatesEnabled(false);
-    m_paintTimer->start();
+bool TKx2EntryPriceDepthFrm::FrameRunning() const {
+    return m_paintTimer->isActive();
 }
 
-void TKx2EntryPriceDepthFrm::showEdit(QLineEdit* edit, const QString& text) {
-    auto pending = std::find_if(m_pendingEdits.begin(), m_pendingEdits.end(),
-                                [edit](const auto& p) { return p.first == edit; });
-    if (m_deferEdits) {
-        if (pending != m_pendingEdits.end())
-            pending->second = text;
-        else if (edit->text() != text)
-            m_pendingEdits.emplace_back(edit, text);
-        return;
-    }
-    if (pending != m_pendingEdits.end())
-        m_pendingEdits.erase(pending);
-    setEdit(edit, text);
-}
-
-void TKx2EntryPriceDepthFrm::applyPendingEdits() {
-    const auto pending = std::move(m_pendingEdits);
-    m_pendingEdits.clear();
-    for (const auto& [edit, text] : pending)
-        setEdit(edit, text);
+void TKx2EntryPriceDepthFrm::formatFrame() {
+    m_carried = m_frameAll ? nullptr : &m_frameIds;
+    UpdateGrid();
+    UpdateEdit();
+    m_carried = nullptr;
+    m_frameIds.clear();
+    m_frameAll = false;
+    m_frameDue = false;
 }
 
 void TKx2EntryPriceDepthFrm::resizeEvent(QResizeEvent* event) {
@@ -239,6 +246,9 @@ void TKx2EntryPriceDepthFrm::SetSymbol(const QString& symbol) {
         return;
     ClearGrid();
     UnSubscribeSymbol();
+    m_frameIds.clear();
+    m_frameAll = false;
+    m_frameDue = false;
     m_symbol = symbol;
     m_referencePrice = 0;
     if (m_fullMarket) {
@@ -268,7 +278,6 @@ void TKx2EntryPriceDepthFrm::UnSubscribeSymbol() {
 
 void TKx2EntryPriceDepthFrm::ClearGrid() {
     m_formattedAll = false;  // the next symbol's first figures fill every cell
-    m_pendingEdits.clear();
     for (int row = 1; row <= 5; ++row) {
         for (int col = 0; col < 6; ++col)
             sagPriceDepth->setCells(col, row, QString());
@@ -292,28 +301,34 @@ void TKx2EntryPriceDepthFrm::UpdateSymbolItem(void* sender) {
         GetPricePrecision(item->getDoubleValue(2));
         m_precisionFixed = true;
     }
-    const bool held = m_paintTimer->isActive();
-    holdPaint();
     // A busy symbol's update carries a few figures: the cells of the rest keep their text.
-    bool all = !m_formattedAll || m_spreadChanged || m_formattedPrecision != m_precision ||
-               m_formattedReference != m_referencePrice ||
-               item->updatedCount() + 4 >= item->attrCount();
-    m_updateIds.clear();
-    for (int i = 0; !all && i < item->updatedCount(); ++i)
-        m_updateIds.push_back(item->updatedId(i));
+    const bool all = !m_formattedAll || m_spreadChanged || m_formattedPrecision != m_precision ||
+                     m_formattedReference != m_referencePrice ||
+                     item->updatedCount() + 4 >= item->attrCount();
+    m_frameAll = m_frameAll || all;
+    bool trade = all;
+    for (int i = 0; !all && i < item->updatedCount(); ++i) {
+        const int id = item->updatedId(i);
+        trade = trade || id == 110;
+        if (!m_frameAll && std::find(m_frameIds.begin(), m_frameIds.end(), id) == m_frameIds.end())
+            m_frameIds.push_back(id);
+    }
     m_formattedPrecision = m_precision;
     m_formattedReference = m_referencePrice;
     m_formattedAll = true;
-    m_carried = all ? nullptr : &m_updateIds;
-    // Only a few figures of an update inside a running interval wait for its end; an update
-    // that shows everything anew shows it at once.
-    m_deferEdits = held && !all;
-    if (!m_deferEdits)
-        applyPendingEdits();
-    UpdateGrid();
-    UpdateEdit();
-    m_deferEdits = false;
-    m_carried = nullptr;
+    // Every trade joins the ticker as it comes, whenever its cells are written.
+    if (trade && UpdateTickerList())
+        m_tickersMoved = true;
+    // A busy symbol updates far more often than a screen shows: inside a running frame
+    // the update's figures wait for its end, where everything the frame's updates carried
+    // is formatted once. The first update after a quiet frame, or one that shows everything
+    // anew, is shown at once.
+    m_frameDue = true;
+    if (all || !m_paintTimer->isActive()) {
+        formatFrame();
+        if (isVisible())
+            m_paintTimer->start();
+    }
     CheckAutoPrice();
 }
 
@@ -409,7 +424,8 @@ void TKx2EntryPriceDepthFrm::UpdateGrid() {
             }
         }
     }
-    if ((carried(110) && UpdateTickerList()) || m_spreadChanged)
+    const bool moved = std::exchange(m_tickersMoved, false);
+    if ((carried(110) && UpdateTickerList()) || moved || m_spreadChanged)
         UpdateTickerCells();
 }
 
@@ -417,7 +433,7 @@ bool TKx2EntryPriceDepthFrm::UpdateTickerList() {
     const QString text = m_item->getValue(110).trimmed();
     if (text.isEmpty())
         return false;
-    const QStringList fields = rt::splitCommaText(RemoveSpace(text).replace(u' ', u','));
+    const QStringList fields = TickerFields(text);
     if (fields.size() < 5)
         return false;
     TTickerData trade{fields[1], fields[2], fields[3].trimmed()};
@@ -504,7 +520,7 @@ void TKx2EntryPriceDepthFrm::UpdateEdit() {
     for (const auto& p : prices) {
         if (!mayChange(p.attr))
             continue;
-        showEdit(p.edit, priceText(p.attr));
+        setEdit(p.edit, priceText(p.attr));
         double value = 0;
         if (m_colorStyle == 1 && number(m_item->getValue(p.attr), value))
             p.edit->SetFontColor(GetColor(value));
@@ -516,11 +532,11 @@ void TKx2EntryPriceDepthFrm::UpdateEdit() {
         return CutSeroOfPrecision(myFormatfloat(value, -1, true, false, false)).trimmed();
     };
     if (mayChange(17))
-        showEdit(edtVolume, amount(17));
+        setEdit(edtVolume, amount(17));
     if (mayChange(38))
-        showEdit(edtTrn, amount(38));
+        setEdit(edtTrn, amount(38));
     if (carried(3) || carried(31))
-        showEdit(edtChange, GetChangeStr());
+        setEdit(edtChange, GetChangeStr());
 }
 
 QString TKx2EntryPriceDepthFrm::GetChangeStr() {

@@ -30,6 +30,8 @@ struct TTickerData {
 
 // Collapses every run of blanks of the trimmed text to one blank.
 QString RemoveSpace(const QString& text);
+// The fields of a ticker text: its words between runs of blanks, read as comma text.
+QStringList TickerFields(const QString& text);
 
 // The live market of a ticket's symbol: five bid and ask levels, the last five trades and
 // the day's figures. A click on a price (a double click, by preference) hands the level to
@@ -81,6 +83,8 @@ public:
     QCheckBox* chkAutoPrc = nullptr;
     TsubItem* Item() const { return m_item; }
     const QList<TTickerData>& Tickers() const { return m_tickers; }
+    // Whether a frame runs: updates now wait for its end to be shown.
+    bool FrameRunning() const;
     double ReferencePrice() const { return m_referencePrice; }
     int Precision() const { return m_precision; }
     int ColorStyle() const { return m_colorStyle; }
@@ -98,10 +102,8 @@ private:
     QString formatPrice(double value, int precision) const;
     void resetCellFonts();
     void layoutBottom();
-    void holdPaint();
-    // Sets an edit's text, or keeps it for the end of the paint interval (see m_pendingEdits).
-    void showEdit(QLineEdit* edit, const QString& text);
-    void applyPendingEdits();
+    // Formats what the updates of the frame carried (m_frameIds, or everything).
+    void formatFrame();
     // Whether the text or colour read from attr can differ since the last formatting.
     bool mayChange(int attr) const;
     bool carried(int id) const;
@@ -123,24 +125,25 @@ private:
     QList<QLabel*> m_labels;
     std::vector<TNotifyHandle> m_handles;
     TNotifyHandle m_spreadHandle;
-    // A busy symbol updates far more often than a screen shows: the panel paints its
-    // changes at most every kPaintIntervalMs.
+    // A busy symbol updates far more often than a screen shows: the panel formats and shows
+    // its changes at most once a frame of kPaintIntervalMs, which runs while updates come.
     static constexpr int kPaintIntervalMs = 40;
     QTimer* m_paintTimer = nullptr;
-    // While a feed update is applied, the ids it carried: the grid and edits format only what
-    // those can change. Null outside an update, and for an update that replaces the item's
+    // While a frame's updates are formatted, the ids they carried: the grid and edits format
+    // only what those can change. Null otherwise, and for an update that replaces the item's
     // figures or a change of how they are formatted: then everything is formatted.
     const std::vector<int>* m_carried = nullptr;
+    // The ids the updates of the running frame carried, whether one of them needs everything
+    // formatted, whether any came since the frame's last formatting, and whether a trade
+    // joined the ticker since its cells were written.
+    std::vector<int> m_frameIds;
+    bool m_frameAll = false;
+    bool m_frameDue = false;
+    bool m_tickersMoved = false;
     // The texts of the trades' cells, as m_tickers (empty: not formatted yet), and the
     // precision they were formatted with.
     QList<std::pair<QString, QString>> m_tickerTexts;
     int m_tickerPrecision = -2;
-    std::vector<int> m_updateIds;
-    // An edit lays its text out as soon as it is set, and nothing is painted before the
-    // paint interval ends: the texts a feed update gives the edits while an interval runs
-    // are set once, when it ends (or before anything else sets or clears them).
-    std::vector<std::pair<QLineEdit*, QString>> m_pendingEdits;
-    bool m_deferEdits = false;
     // Price texts by the value they were made from: the depth's prices come and go among a
     // few ticks. Kept while the settings and the figures a price is written with stay (see
     // PriceTextsKey); the full market style works each price's decimals out and keeps none.

@@ -30,6 +30,7 @@
 #include "WaitUntil.h"
 #include "rtDatabase.h"
 #include "rtStringGrid.h"
+#include "rtStringList.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubServiceClient.h"
@@ -410,7 +411,9 @@ TEST_F(TicketFixture, DepthPanelShowsLevelsTradesAndHandsPricesOver) {
     // Trades of the ticker, newest in row 1; a repeated key adds nothing.
     for (int round = 0; round < 3; ++round)
         feed.mds.sendUpdates();
-    ASSERT_TRUE(kx2test::waitUntil([&] { return panel->Tickers().size() == 3; }));
+    // The trades join the ticker as they come; its cells show them when the frame ends.
+    ASSERT_TRUE(kx2test::waitUntil(
+        [&] { return panel->Tickers().size() == 3 && !panel->FrameRunning(); }));
     EXPECT_EQ(grid->Cells(4, 1), "19,815");
     EXPECT_EQ(grid->Cells(5, 1), "4");
     EXPECT_EQ(grid->Cells(4, 3), "19,816");
@@ -419,7 +422,8 @@ TEST_F(TicketFixture, DepthPanelShowsLevelsTradesAndHandsPricesOver) {
         feed.mds.pushUpdate("MHIZ4", "110|09:16:0" + QByteArray::number(i) + "  " +
                                          QByteArray::number(i) + "   1980" + QByteArray::number(i) +
                                          " T000" + QByteArray::number(i) + " A|");
-    ASSERT_TRUE(kx2test::waitUntil([&] { return panel->Tickers().last().Key == "T0006"; }));
+    ASSERT_TRUE(kx2test::waitUntil(
+        [&] { return panel->Tickers().last().Key == "T0006" && !panel->FrameRunning(); }));
     EXPECT_EQ(panel->Tickers().size(), 5);
     EXPECT_EQ(panel->Tickers().first().Key, "T0002");
     EXPECT_EQ(grid->Cells(5, 1), "6");
@@ -464,16 +468,54 @@ TEST_F(TicketFixture, DepthPanelShowsLevelsTradesAndHandsPricesOver) {
     }
 }
 
+// The ticker's fields are cut from plain texts where they stand: every text must give the
+// fields the comma-text reading of its collapsed blanks gives.
+TEST(DepthPanelTicker, FieldsAreThoseOfTheCommaTextReading) {
+    const char* const texts[] = {
+        "09:15:01  2   19820 T0101 A",
+        "  09:15:01 2 19820 T0101 A  ",
+        "09:15:01\t2   19820 T0101 A",
+        "09:15:01  2,5   19820 T0101 A",
+        "09:15:01  \"2 3\"   19820 T0101 A",
+        "09:15:01",
+        "",
+        "   ",
+        "09:15:01  2   19820 T0101\u00a0A",
+        "09:15:01  2   19820 T0101 A\n",
+    };
+    for (const char* text : texts) {
+        const QString t = QString::fromUtf8(text);
+        EXPECT_EQ(TickerFields(t), rt::splitCommaText(RemoveSpace(t).replace(u' ', u',')))
+            << text;
+    }
+}
+
+// A shown depth panel on a symbol.
+std::unique_ptr<TKx2EntryPriceDepthFrm> openDepthPanel(QWidget* host, const char* symbol) {
+    auto panel = std::make_unique<TKx2EntryPriceDepthFrm>(host);
+    panel->show();
+    panel->InitializeFrame();
+    panel->SetSymbol(QString::fromLatin1(symbol));
+    return panel;
+}
+
+// The texts of the panel's first columns of levels, then of its figures below.
+QStringList depthPanelTexts(TKx2EntryPriceDepthFrm* p, int cols) {
+    QStringList shown;
+    for (int row = 1; row <= 5; ++row) {
+        for (int col = 0; col < cols; ++col)
+            shown << p->sagPriceDepth->Cells(col, row);
+    }
+    for (QLineEdit* e :
+         {p->edtOpen, p->edtClose, p->edtHigh, p->edtLow, p->edtChange, p->edtVolume, p->edtTrn})
+        shown << e->text();
+    return shown;
+}
+
 TEST_F(TicketFixture, DepthPanelAfterPartialUpdatesShowsWhatAFreshPanelShows) {
     LoopbackFeed feed;
     show();
-    auto make = [&] {
-        auto panel = std::make_unique<TKx2EntryPriceDepthFrm>(&host);
-        panel->show();
-        panel->InitializeFrame();
-        panel->SetSymbol("MHIZ4");
-        return panel;
-    };
+    auto make = [&] { return openDepthPanel(&host, "MHIZ4"); };
     auto busy = make();
     ASSERT_TRUE(kx2test::waitUntil([&] { return busy->Item() && busy->Item()->state == 1; }));
     // Each update carries a few figures; the close moves the change of an untouched last.
@@ -494,23 +536,59 @@ TEST_F(TicketFixture, DepthPanelAfterPartialUpdatesShowsWhatAFreshPanelShows) {
     feed.mds.pushUpdate("MHIZ4", "1|19812|81|19820|17|16000|38|5|");
     ASSERT_TRUE(kx2test::waitUntil([&] { return busy->edtTrn->text() == "5"; }));
     auto fresh = make();
-    const auto texts = [](TKx2EntryPriceDepthFrm* p) {
-        QStringList shown;
-        for (int row = 1; row <= 5; ++row) {
-            for (int col = 0; col < 4; ++col)
-                shown << p->sagPriceDepth->Cells(col, row);
-        }
-        for (QLineEdit* e : {p->edtOpen, p->edtClose, p->edtHigh, p->edtLow, p->edtChange,
-                             p->edtVolume, p->edtTrn})
-            shown << e->text();
-        return shown;
-    };
+    const auto texts = [](TKx2EntryPriceDepthFrm* p) { return depthPanelTexts(p, 4); };
     EXPECT_EQ(texts(busy.get()), texts(fresh.get()));
     EXPECT_EQ(busy->sagPriceDepth->Cells(1, 1), "19,812");
     // Back on a symbol already live: its last update carried a few figures, the panel shows all.
     busy->SetSymbol("101901");
     busy->SetSymbol("MHIZ4");
     EXPECT_EQ(texts(busy.get()), texts(fresh.get()));
+}
+
+// Updates arriving faster than a frame: the first shows at once, the rest are formatted
+// together when the frame ends, and then the panel shows what a fresh panel shows, with
+// every trade of the burst in its ticker.
+TEST_F(TicketFixture, DepthPanelShowsABurstOnceAFrameAndKeepsEveryTrade) {
+    LoopbackFeed feed;
+    show();
+    auto make = [&] { return openDepthPanel(&host, "MHIZ4"); };
+    auto busy = make();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return busy->Item() && busy->Item()->state == 1; }));
+    // The frame the image started ends with nothing more to show.
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !busy->FrameRunning(); }));
+    const char* const burst[] = {
+        "1|19820|16|7|110|09:20:01  2   19820 T0101 A|",
+        "2|19822|19|3|",
+        "110|09:20:02  1   19821 T0102 A|3|19821|17|16000|",
+        "81|19819|51|4|31|19700|",
+        "110|09:20:03  5   19822 T0103 A|",
+        "1|19818|110|09:20:04  3   19818 T0104 A|",
+        "92|19830|62|9|110|09:20:05  4   19830 T0105 A|",
+        "110|09:20:06  6   19819 T0106 A|3|19819|38|5|",
+        "1|19817|82|19812|",
+    };
+    for (const char* pairs : burst)
+        feed.mgr->processDDSMessage(feed.client->GetClientSocket(),
+                                    QByteArray("update|MHIZ4|") + pairs);
+    rt::TStringGrid* grid = busy->sagPriceDepth;
+    EXPECT_EQ(grid->Cells(1, 1), "19,820") << "the burst's first update shows at once";
+    EXPECT_EQ(grid->Cells(2, 1), "19,815") << "the rest wait for the frame's end";
+    ASSERT_TRUE(kx2test::waitUntil([&] { return grid->Cells(1, 1) == "19,817"; }));
+    auto fresh = make();
+    const auto texts = [](TKx2EntryPriceDepthFrm* p) { return depthPanelTexts(p, 6); };
+    QStringList keys;
+    for (const TTickerData& trade : busy->Tickers())
+        keys << trade.Key;
+    EXPECT_EQ(keys, (QStringList{"T0102", "T0103", "T0104", "T0105", "T0106"}));
+    EXPECT_EQ(grid->Cells(4, 1), "19,819");
+    EXPECT_EQ(grid->Cells(5, 5), "1");
+    // A fresh panel knows only the last trade: the level and figure cells must agree.
+    const QStringList busyTexts = texts(busy.get()), freshTexts = texts(fresh.get());
+    for (int i = 0; i < busyTexts.size(); ++i) {
+        const bool tradeCell = i < 30 && i % 6 >= 4;
+        if (!tradeCell)
+            EXPECT_EQ(busyTexts[i].toStdString(), freshTexts[i].toStdString()) << i;
+    }
 }
 
 TEST_F(TicketFixture, DepthPanelDoubleClickStyleAndReferencePrice) {

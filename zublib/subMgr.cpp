@@ -205,9 +205,12 @@ TsubItem* TsubMgr::itemOfKey(QByteArrayView field, const QString& key) const {
     // A key of plain ASCII is its field's last bytes; any other is decoded by the code page.
     if (key.size() > ShortKey || field.size() < key.size() || !plainAscii(field))
         return findItem(key);
+    return itemOfShortKey(field.last(key.size()));
+}
+
+TsubItem* TsubMgr::itemOfShortKey(QByteArrayView bytes) const {
     if (m_keySlots.empty())
         return nullptr;
-    const QByteArrayView bytes = field.last(key.size());
     const quint32 hash = quint32(qHash(bytes));
     const size_t mask = m_keySlots.size() - 1;
     for (size_t i = hash & mask; m_keySlots[i].item; i = (i + 1) & mask) {
@@ -500,6 +503,33 @@ void TsubMgr::ClearMktDataVendorData(TsubItem* item) {
         item->setValue(id, QString());
 }
 
+bool TsubMgr::plainSymbolKey(QByteArrayView field, QByteArrayView& symbol) {
+    // Our prefix as bytes, made again only when the prefix text is another one.
+    if (m_prefixFor.constData() != keyPrefix.constData() ||
+        m_prefixFor.size() != keyPrefix.size()) {
+        // Read through the kept copy: a walk of the prefix itself would detach it from the
+        // copy, and the next line would make the bytes again.
+        m_prefixFor = keyPrefix;
+        m_prefixAscii = true;
+        m_prefixBytes = m_prefixFor.toLatin1();
+        for (const QChar c : std::as_const(m_prefixFor))
+            m_prefixAscii = m_prefixAscii && c.unicode() < 0x80;
+    }
+    if (!m_prefixAscii || field.size() > qsizetype(m_prefixBytes.size()) + 1 + ShortKey)
+        return false;
+    // The taking off of the prefix as the key's text has it (stripPrefix below).
+    const qsizetype n = m_prefixBytes.size();
+    if (n > 0 && field.size() > n && field[n] == '_' && field.startsWith(m_prefixBytes))
+        field = field.sliced(n + 1);
+    if (field.size() > ShortKey)
+        return false;
+    for (const char c : field)
+        if (uchar(c) >= 0x80 || c == '_')
+            return false;
+    symbol = field;
+    return true;
+}
+
 void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
     LineParser parser(QByteArrayView(line), '|', true);
     QByteArrayView command, keyField;
@@ -507,6 +537,19 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
     // The pairs after the key, as a view of the line.
     const QByteArrayView pairs =
         parser.position() < 0 ? QByteArrayView() : QByteArrayView(line).sliced(parser.position() - 1);
+    const bool price = fromPrice(sender);
+    const bool quote = two && (command == "image" || command == "update");
+    // A symbol's line, the feed's common case, is routed on its key's bytes: no text of the
+    // key is made.
+    QByteArrayView symbol;
+    if (quote && plainSymbolKey(keyField, symbol)) {
+        TsubItem* item = itemOfShortKey(symbol);
+        if (item && !applyItemLine(item, command, pairs, line, price))
+            return;
+        if (OnRawMessage)
+            OnRawMessage(sender, line);
+        return;
+    }
     // The key's text goes into a buffer kept from line to line; a line that a listener
     // brings in while this one is dispatched takes its own.
     QString nestedKey;
@@ -518,7 +561,6 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
             m_keyInUse = false;
     });
     assignAnsiText(key, keyField);
-    const bool price = fromPrice(sender);
     // Only a prefix of our own ("<keyPrefix>_", handlePrefix) is taken off; an empty prefix
     // takes nothing. Compared in place, so no prefix text is made for every line.
     auto stripPrefix = [&] {
@@ -527,7 +569,7 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
             key.remove(0, n + 1);
     };
 
-    if (two && (command == "image" || command == "update")) {
+    if (quote) {
         stripPrefix();
         // Groups, list data and static images all name their kind after a "_"; a symbol's
         // key without one goes straight to its item.
@@ -568,28 +610,8 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
                 item->DispatchData(line);
             }
         } else if (TsubItem* item = itemOfKey(keyField, key)) {
-            item->prefetchForUpdate();
-            if (!IsNewerUpdate(item, pairs))
+            if (!applyItemLine(item, command, pairs, line, price))
                 return;
-            item->openPending = false;
-            if (item->listenerCount() == 0) {
-                item->errorCode = 0;
-                item->state = 3;
-                withoutRouting(item, true, [&] { item->processCommand(line); });
-                ClearMktDataVendorData(item);
-                CloseSymbol(item, false);
-            } else {
-                item->errorCode = 0;
-                item->receiveCounter = highResolutionCounter();
-                item->lastUpdateTime = updateTimeText(item->receiveCounter);
-                withoutRouting(item, !price, [&] { item->processCommand(line); });
-                if (command == "image")
-                    item->processBodData();
-                ClearMktDataVendorData(item);
-                if (price || item->state == -2)
-                    item->state = 1;
-                item->DispatchData(line);
-            }
         }
     } else if (two && command == "error") {
         zubLogMsg(rt::ansiToString(zubMaskLine(line)), zubLogError);
@@ -612,6 +634,33 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
     }
     if (OnRawMessage)
         OnRawMessage(sender, line);
+}
+
+bool TsubMgr::applyItemLine(TsubItem* item, QByteArrayView command, QByteArrayView pairs,
+                            const QByteArray& line, bool price) {
+    item->prefetchForUpdate();
+    if (!IsNewerUpdate(item, pairs))
+        return false;
+    item->openPending = false;
+    if (item->listenerCount() == 0) {
+        item->errorCode = 0;
+        item->state = 3;
+        withoutRouting(item, true, [&] { item->processCommand(line); });
+        ClearMktDataVendorData(item);
+        CloseSymbol(item, false);
+    } else {
+        item->errorCode = 0;
+        item->receiveCounter = highResolutionCounter();
+        item->lastUpdateTime = updateTimeText(item->receiveCounter);
+        withoutRouting(item, !price, [&] { item->processCommand(line); });
+        if (command == "image")
+            item->processBodData();
+        ClearMktDataVendorData(item);
+        if (price || item->state == -2)
+            item->state = 1;
+        item->DispatchData(line);
+    }
+    return true;
 }
 
 void TsubMgr::processError(const QByteArray& pairs) {

@@ -157,6 +157,18 @@ private:
     // The item of a line's key: `field` the key as it came, `key` its text after the prefix
     // was taken off.
     TsubItem* itemOfKey(QByteArrayView field, const QString& key) const;
+    // The item of a key of plain ASCII up to ShortKey bytes, from the slots alone.
+    TsubItem* itemOfShortKey(QByteArrayView bytes) const;
+    // The symbol a line's key field names when it is one the slots hold (plain ASCII, no
+    // "_", short), our prefix taken off: the line needs no text of its key.
+    bool plainSymbolKey(QByteArrayView field, QByteArrayView& symbol);
+    QString m_prefixFor;
+    QByteArray m_prefixBytes;
+    bool m_prefixAscii = true;
+    // An image or update line of a symbol's item; false when the item keeps a newer quote
+    // and the line is dropped.
+    bool applyItemLine(TsubItem* item, QByteArrayView command, QByteArrayView pairs,
+                       const QByteArray& line, bool price);
 
     // The key of the line being processed, its buffer kept for the next line.
     QString m_keyText;

@@ -119,26 +119,21 @@ void zubServiceClient::ReadEvent(QObject*, rt::TCustomWinSocket* socket) {
         m_reader = CreateMessageReader(socket);
     lastActivityTick = rt::Clock::tickCount();
     QPointer<zubServiceClient> self(this);
+    zubMsgReader* reader = m_reader.get();
     bool canRead = true;
-    for (;;) {
-        zubMsgReader* reader = m_reader.get();
-        const QByteArrayView line = reader->nextLine(canRead);
-        if (line.isEmpty())
-            break;
-        if (!OnMessage)
-            continue;
-        // The line stays lent while the handler runs, whatever it does to us or the reader.
-        const zubMsgReader::Lend lend(reader);
-        try {
-            OnMessage.deliver(clientSocket, line,
-                              [reader](QByteArrayView l) { return reader->copyOf(l); });
-        } catch (const std::exception& e) {
-            dumpTrace(e, line.toByteArray());
+    // Each line stays lent while the handler runs, whatever it does to us or the reader.
+    reader->deliverLines(canRead, [&](QByteArrayView line) {
+        if (OnMessage) {
+            try {
+                OnMessage.deliver(clientSocket, line,
+                                  [reader](QByteArrayView l) { return reader->copyOf(l); });
+            } catch (const std::exception& e) {
+                dumpTrace(e, line.toByteArray());
+            }
         }
-        // The handler may have freed us.
-        if (!self || !m_reader)
-            return;
-    }
+        // The handler may have freed us, or our reader.
+        return self && m_reader.get() == reader;
+    });
 }
 
 QString zubServiceClient::endpoints() const {

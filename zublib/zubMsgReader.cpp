@@ -30,7 +30,8 @@ const zubMsgReader::LeadBytes& zubMsgReader::leadBytes() {
         slot->codePage = page;
         for (int b = 0; b < 256; ++b) {
             slot->lead[b] = rt::isLeadByte(uchar(b), page);
-            slot->any |= slot->lead[b];
+            if (slot->lead[b] && b < slot->lowest)
+                slot->lowest = b;
         }
     }
     current.store(slot.get(), std::memory_order_release);
@@ -51,7 +52,8 @@ qsizetype lineEndIn(const char* data, qsizetype from, qsizetype end, const Table
         if (!hit)
             return -1;
         const qsizetype lf = static_cast<const char*>(hit) - data;
-        if (!table.any || lf == lineStart || !table.lead[uchar(data[lf - 1])])
+        if (lf == lineStart || uchar(data[lf - 1]) < table.lowest ||
+            !table.lead[uchar(data[lf - 1])])
             return lf;
         qsizetype i = lineStart;
         while (i < lf)

@@ -43,8 +43,9 @@ public:
     QByteArrayView nextLine(bool& canRead);
     // Every line nextLine would give, one call after another, handed to deliver(line) while
     // lent (see Lend): the lines the buffer holds, then, when canRead is set, those of one
-    // receive. The code page is read once for the lot instead of once a line. deliver returns
-    // false when its owner is gone (it may have freed the reader too): nothing is read after.
+    // receive. The code page is read once for the lot instead of once a line. Once the owner
+    // has let go of the reader (freed it through Release, or freed itself) nothing more is
+    // delivered, so deliver may reach its owner without asking whether it still exists.
     template <class Deliver>
     void deliverLines(bool& canRead, Deliver&& deliver);
     // A copy of a line the reader lent, made in the reader's kept buffers where one is free,
@@ -122,7 +123,9 @@ private:
     // Lead bytes of the ANSI code page, looked up per byte while scanning for LF.
     struct LeadBytes {
         int codePage = -1;
-        bool any = false;
+        // The lowest lead byte (256: none), so a line end after a byte below it, which is
+        // every ASCII byte in the double-byte pages, needs no look in the table.
+        int lowest = 256;
         std::array<bool, 256> lead{};
     };
     static const LeadBytes& leadBytes();
@@ -179,7 +182,7 @@ inline QByteArrayView zubMsgReader::cutLineInline(const LeadBytes& lead) {
         if (!lf)
             return {};
         // Whether an LF after a lead byte ends the line depends on the line's start.
-        if (lead.any && lf > from && lead.lead[uchar(lf[-1])])
+        if (lf > from && uchar(lf[-1]) >= lead.lowest && lead.lead[uchar(lf[-1])])
             return cutLine(lead);
         const char* end = lf > from && lf[-1] == '\r' ? lf - 1 : lf;
         m_start = lf + 1 - data;
@@ -210,7 +213,8 @@ void zubMsgReader::deliverLines(bool& canRead, Deliver&& deliver) {
         // A handler that read the socket again may have moved the buffer, keeping the bytes
         // lent before: this line lies in the present ones.
         m_lentHere = true;
-        if (!deliver(line))
+        deliver(line);
+        if (m_orphaned)
             break;
     }
     // Freed or not, the reader lives until the lending ends.

@@ -49,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (line != before)
                 std::abort();
             delivered << before;
-            return true;
         });
     }
     if (delivered != copied)

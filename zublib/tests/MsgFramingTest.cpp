@@ -157,7 +157,6 @@ TEST(MsgReader, DeliveredLinesAreTheLinesCutOneByOne) {
                     }
                     EXPECT_EQ(line, before);
                     got << before;
-                    return true;
                 };
                 bool canRead = false;
                 reader.deliverLines(canRead, take);

@@ -131,16 +131,20 @@ public:
     // Asks the processor for what an update of the item reads, all at once: the item's
     // own lines, its table and its first listeners. A feed spread over thousands of symbols
     // finds few of them in the cache, and the reads would otherwise wait one after another.
-    // Inlined where it is called: a function of prefetches alone counts as free of effects
+    // Inlined where they are called: a function of prefetches alone counts as free of effects
     // to the compiler, which would drop the call.
     [[gnu::always_inline]] void prefetchForUpdate() const {
-        // From the table's header to the first listeners' calls, one run of cache lines.
+        prefetchFields();
+        prefetchTable();
+    }
+    // The item's own part: from the table's header to the first listeners' calls, one run of
+    // cache lines. Reads nothing of the item, so it can be asked for before the item is.
+    [[gnu::always_inline]] void prefetchFields() const {
         const char* from = static_cast<const char*>(hotFields());
         const char* end = reinterpret_cast<const char*>(&m_listeners) + sizeof m_listeners;
         for (qsizetype at = 0; at < end - from; at += 64)
             __builtin_prefetch(from + at, 1);
         __builtin_prefetch(end - 1, 1);
-        prefetchTable();
     }
 
     // What every formatted price reads of a static image, parsed once for each change of
@@ -174,7 +178,15 @@ public:
     qint64 receiveCounter = 0;
     QString lastUpdateTime;
 
+    // The longest key the manager files by its bytes.
+    static constexpr int ShortKeyBytes = 19;
+
 private:
+    friend class TsubMgr;
+    // The key's bytes when the manager files the item by them (plain ASCII, short): a lookup
+    // compares them here, among the fields it reads next, and its table holds no text.
+    quint8 m_shortKeySize = 0;
+    char m_shortKey[ShortKeyBytes] = {};
     TEventList m_listeners;
 
 public:

@@ -169,18 +169,22 @@ bool plainAscii(QByteArrayView bytes) {
 }  // namespace
 
 void TsubMgr::indexKey(TsubItem* item) {
+    static_assert(ShortKey <= TsubItem::ShortKeyBytes);
     if (item->key.size() > ShortKey)
         return;
-    TKeySlot slot;
+    char bytes[ShortKey];
     for (qsizetype i = 0; i < item->key.size(); ++i) {
         const char16_t c = item->key.at(i).unicode();
         if (c >= 0x80)
             return;
-        slot.bytes[i] = char(c);
+        bytes[i] = char(c);
     }
+    TKeySlot slot;
     slot.item = item;
-    slot.size = quint8(item->key.size());
-    slot.hash = quint32(qHash(QByteArrayView(slot.bytes, slot.size)));
+    slot.size = quint32(item->key.size());
+    std::memcpy(item->m_shortKey, bytes, slot.size);
+    item->m_shortKeySize = quint8(slot.size);
+    slot.hash = quint32(qHash(QByteArrayView(bytes, slot.size)));
     // At most half full, so a probe ends soon.
     if (2 * (m_keySlotsUsed + 1) > qsizetype(m_keySlots.size())) {
         const std::vector<TKeySlot> previous = std::exchange(
@@ -215,8 +219,11 @@ TsubItem* TsubMgr::itemOfShortKey(QByteArrayView bytes) const {
     const size_t mask = m_keySlots.size() - 1;
     for (size_t i = hash & mask; m_keySlots[i].item; i = (i + 1) & mask) {
         const TKeySlot& s = m_keySlots[i];
-        if (s.hash == hash && s.size == bytes.size() &&
-            std::memcmp(s.bytes, bytes.data(), size_t(bytes.size())) == 0)
+        if (s.hash != hash || s.size != bytes.size())
+            continue;
+        // Almost surely the item: what its line reads of it is asked for with its key.
+        s.item->prefetchFields();
+        if (std::memcmp(s.item->m_shortKey, bytes.data(), size_t(bytes.size())) == 0)
             return s.item;
     }
     return nullptr;
@@ -638,6 +645,8 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
 
 bool TsubMgr::applyItemLine(TsubItem* item, QByteArrayView command, QByteArrayView pairs,
                             const QByteArray& line, bool price) {
+    // The item's fields were asked for when its key was found in the slots; not so for a
+    // key found by its text.
     item->prefetchForUpdate();
     if (!IsNewerUpdate(item, pairs))
         return false;

@@ -185,7 +185,6 @@ private:
     friend class TsubMgr;
     // The key's bytes when the manager files the item by them (plain ASCII, short): a lookup
     // compares them here, among the fields it reads next, and its table holds no text.
-    quint8 m_shortKeySize = 0;
     char m_shortKey[ShortKeyBytes] = {};
     TEventList m_listeners;
 

@@ -183,7 +183,6 @@ void TsubMgr::indexKey(TsubItem* item) {
     slot.item = item;
     slot.size = quint32(item->key.size());
     std::memcpy(item->m_shortKey, bytes, slot.size);
-    item->m_shortKeySize = quint8(slot.size);
     slot.hash = quint32(qHash(QByteArrayView(bytes, slot.size)));
     // At most half full, so a probe ends soon.
     if (2 * (m_keySlotsUsed + 1) > qsizetype(m_keySlots.size())) {

@@ -83,7 +83,10 @@ public:
     QStringList updatedIdTexts() const;
     // Asks the processor for the table's memory ahead of a message, so an owner that finds
     // the object by a lookup of its own has the table coming in while it does other work.
-    void prefetchTable() const {
+    // The first byte of what every message reads of the object.
+    const void* hotFields() const { return &m_values; }
+    // Inlined where it is called, as a call of prefetches alone would be dropped.
+    [[gnu::always_inline]] void prefetchTable() const {
         __builtin_prefetch(m_small.data());
         __builtin_prefetch(m_values.data());
         __builtin_prefetch(m_updated.data(), 1);
@@ -96,15 +99,20 @@ public:
     QByteArray raw505;
 
 private:
+    // Places of the entries whose id text is not the plain "%d" form ("036"), by that text.
+    QHash<QString, int> m_byText;
+    // Places of the plain ids too large or negative for m_small.
+    QHash<int, int> m_byNumber;
+
+    // What every message reads or writes comes last, from m_values to the end, so that an
+    // owner's own fields of each message continue it in the same few cache lines.
     // The table: the values in arrival order, one flat array. The places from m_count on
     // hold the values of an earlier image, whose text buffers the next image's values reuse.
     std::vector<attrValue> m_values;
     int m_count = 0;
-    quint64 m_changes = 1;
-    // Places of the entries whose id text is not the plain "%d" form ("036"), by that text.
-    QHash<QString, int> m_byText;
     // Set while processJoiningCommand runs.
     bool m_joining = false;
+    quint64 m_changes = 1;
 
     attrValue* at(int place) { return &m_values[size_t(place)]; }
     // An image naming the ids the table holds, in its order, with their plain texts: the
@@ -133,7 +141,6 @@ private:
     }
     void setByNumber(int id, int place);
     std::vector<int> m_small;
-    QHash<int, int> m_byNumber;
     // The updated ids: the number and the value's place, or for an id text that is not the
     // plain number -1 - its index in m_oddIdTexts.
     struct TUpdatedId {
@@ -142,4 +149,5 @@ private:
     };
     std::vector<TUpdatedId> m_updated;
     QStringList m_oddIdTexts;
+    // The end of what every message reads: an owner's own fields of each message follow.
 };

@@ -8,8 +8,9 @@
 
 std::function<QByteArray(const QString& symbol)> TsubItem::bodDefaults;
 
-TEventListItem* TEventList::slot(int index) {
-    // Block b starts at FirstBlock * (2^b - 1).
+TListenerCall* TEventList::slot(int index) {
+    // Block b starts at FirstBlock * (2^b - 1) after the calls held inline.
+    index -= InlineCalls;
     int start = 0;
     int size = FirstBlock;
     size_t b = 0;
@@ -21,21 +22,34 @@ TEventListItem* TEventList::slot(int index) {
     return &m_blocks[b][size_t(index - start)];
 }
 
-void TEventList::add(TEventListItem item) {
+TListenerCall& TEventList::append(const QByteArray& procedure, const void* owner,
+                                  const QString& ownerClassName) {
     if (m_count == m_capacity) {
-        const int size = m_blocks.empty() ? FirstBlock : FirstBlock << m_blocks.size();
-        m_blocks.push_back(std::make_unique<TEventListItem[]>(size_t(size)));
-        m_first = m_blocks.front().get();
+        const int size = FirstBlock << m_blocks.size();
+        m_blocks.push_back(std::make_unique<TListenerCall[]>(size_t(size)));
         m_capacity += size;
     }
-    at(m_count) = std::move(item);
-    ++m_count;
+    m_items.push_back(TEventListItem{owner, procedure, ownerClassName, nullptr});
+    TListenerCall& c = call(m_count++);
+    c = TListenerCall();
+    return c;
+}
+
+void TEventList::add(const QByteArray& procedure, const void* owner, TsubEvent callback,
+                     const QString& ownerClassName) {
+    TListenerCall& c = append(procedure, owner, ownerClassName);
+    std::unique_ptr<TsubEvent>& kept = m_items.back().callback;
+    kept = std::make_unique<TsubEvent>(std::move(callback));
+    c.target = kept.get();
+    c.call = [](const TListenerCall& self, void* sender) {
+        (*static_cast<const TsubEvent*>(self.target))(sender);
+    };
 }
 
 int TEventList::find(const QByteArray& procedure, const void* owner) const {
     for (int i = 0; i < m_count; ++i) {
         const TEventListItem& r = at(i);
-        if (!r.deleted && r.owner == owner && r.procedure == procedure)
+        if (!call(i).deleted && r.owner == owner && r.procedure == procedure)
             return i;
     }
     return -1;
@@ -44,35 +58,29 @@ int TEventList::find(const QByteArray& procedure, const void* owner) const {
 // Only outside a dispatch: the entries after it move down a place.
 void TEventList::removeAt(int index) {
     for (int i = index; i + 1 < m_count; ++i)
-        at(i) = std::move(at(i + 1));
-    at(--m_count) = TEventListItem();
+        call(i) = std::move(call(i + 1));
+    call(--m_count) = TListenerCall();
+    m_items.erase(m_items.begin() + index);
 }
 
 void TEventList::compact() {
     int kept = 0;
     for (int i = 0; i < m_count; ++i) {
-        if (at(i).deleted)
+        if (call(i).deleted)
             continue;
-        if (kept != i)
-            at(kept) = std::move(at(i));
+        if (kept != i) {
+            call(kept) = std::move(call(i));
+            m_items[size_t(kept)] = std::move(m_items[size_t(i)]);
+        }
         ++kept;
     }
     for (int i = kept; i < m_count; ++i)
-        at(i) = TEventListItem();
+        call(i) = TListenerCall();
+    m_items.resize(size_t(kept));
     m_count = kept;
 }
 
 namespace {
-
-TEventListItem registration(const QByteArray& procedure, const void* owner, TsubEvent callback,
-                            const QString& ownerClassName) {
-    TEventListItem r;
-    r.callback = std::move(callback);
-    r.procedure = procedure;
-    r.owner = owner;
-    r.ownerClassName = ownerClassName;
-    return r;
-}
 
 // The remove of a listener: a mark while a dispatch runs, a shift otherwise.
 void removeFrom(TEventList& list, const QByteArray& procedure, const void* owner, bool dispatching,
@@ -81,7 +89,7 @@ void removeFrom(TEventList& list, const QByteArray& procedure, const void* owner
     if (i < 0)
         return;
     if (dispatching) {
-        list.at(i).deleted = true;
+        list.call(i).deleted = true;
         compactPending = true;
     } else {
         list.removeAt(i);
@@ -97,7 +105,7 @@ TsubItem::~TsubItem() = default;
 
 void TsubItem::AddOnData(const QByteArray& procedure, const void* owner, TsubEvent callback,
                          const QString& ownerClassName) {
-    m_listeners.add(registration(procedure, owner, std::move(callback), ownerClassName));
+    m_listeners.add(procedure, owner, std::move(callback), ownerClassName);
 }
 
 void TsubItem::DeleteOnData(const QByteArray& procedure, const void* owner) {
@@ -110,20 +118,19 @@ void TsubItem::DispatchData(const QByteArray& line) {
     dispatching = true;
     const int n = m_listeners.count();
     for (int i = 0; i < n && i < m_listeners.count(); ++i) {
-        if (m_listeners.at(i).deleted)
+        // Removal waits for the end of the dispatch, so the call stays where it is.
+        TListenerCall& entry = m_listeners.call(i);
+        if (entry.deleted)
             continue;
-        // Removal waits for the end of the dispatch, so the registration stays where it is.
-        TEventListItem& entry = m_listeners.at(i);
         try {
-            entry.callback(this);
+            entry(this);
         } catch (const std::exception& e) {
             dumpTrace(e, line);
-            TEventListItem& r = entry;
-            r.deleted = true;
+            entry.deleted = true;
             compactPending = true;
             zubLogMsg(
                 QStringLiteral("Dispatch data error,symbol: %1, Event from: %2, Event Index: %3")
-                    .arg(key, r.ownerClassName)
+                    .arg(key, m_listeners.at(i).ownerClassName)
                     .arg(i),
                 zubLogError);
         }
@@ -221,7 +228,7 @@ TsubList::~TsubList() = default;
 
 void TsubList::AddOnComplete(const QByteArray& procedure, const void* owner, TsubEvent callback,
                              const QString& ownerClassName) {
-    m_complete.add(registration(procedure, owner, std::move(callback), ownerClassName));
+    m_complete.add(procedure, owner, std::move(callback), ownerClassName);
 }
 
 void TsubList::DeleteOnComplete(const QByteArray& procedure, const void* owner) {
@@ -234,9 +241,9 @@ void TsubList::dispatch(TEventList& list, void* sender, const QByteArray& line) 
     const int n = list.count();
     try {
         for (int i = 0; i < n && i < list.count(); ++i) {
-            if (list.at(i).deleted)
-                continue;
-            list.at(i).callback(sender);
+            TListenerCall& entry = list.call(i);
+            if (!entry.deleted)
+                entry(sender);
         }
     } catch (const std::exception& e) {
         // The failing listener stays; the later ones wait for the next dispatch.
@@ -285,7 +292,7 @@ TsubListData::~TsubListData() {
 
 void TsubListData::AddOnData(const QByteArray& procedure, const void* owner, TsubEvent callback,
                              const QString& ownerClassName) {
-    m_rowListeners.add(registration(procedure, owner, std::move(callback), ownerClassName));
+    m_rowListeners.add(procedure, owner, std::move(callback), ownerClassName);
 }
 
 void TsubListData::DeleteOnData(const QByteArray& procedure, const void* owner) {

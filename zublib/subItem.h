@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,50 +19,76 @@ class TsubItem;
 // that registered it.
 using TsubEvent = std::function<void(void* Sender)>;
 
-struct TEventListItem {
-    // What a dispatch reads first, side by side.
-    TsubEvent callback;
+// What a dispatch reads of one registration: how to call it and whether it was removed.
+// A method of its owner is called straight from the record (no callback object to reach
+// first, nothing allocated); any other callback is kept with the rest of the registration
+// and the record calls it there.
+struct TListenerCall {
+    void (*call)(const TListenerCall& self, void* sender) = nullptr;
+    void* target = nullptr;
+    alignas(void*) unsigned char methodBytes[16] = {};
     bool deleted = false;
+
+    void operator()(void* sender) const { call(*this, sender); }
+};
+
+// The rest of a registration: what a removal, a lookup and an error report read, and a
+// callback that is not a method, where it never moves.
+struct TEventListItem {
     const void* owner = nullptr;
     QByteArray procedure;
     QString ownerClassName;
+    std::unique_ptr<TsubEvent> callback;
 };
 
-// Listener registrations, removal during a dispatch is a mark. They are kept in blocks
-// that never move (the first of FirstBlock entries, each further one twice the last), so a
-// dispatch calls a listener in place even when that listener registers others, and the few
-// listeners of an item lie together in one block.
+// Listener registrations, removal during a dispatch is a mark. The calls are kept where they
+// never move (the first InlineCalls in the list itself, which lies in its item, then blocks
+// of FirstBlock entries, each further one twice the last), so a dispatch calls a listener in
+// place even when that listener registers others, and an item's first listeners are read
+// with the item. The rest of each registration lies apart, in registration order.
 class TEventList {
 public:
     TEventList() = default;
     TEventList(const TEventList&) = delete;
     TEventList& operator=(const TEventList&) = delete;
-    void add(TEventListItem item);
+    void add(const QByteArray& procedure, const void* owner, TsubEvent callback,
+             const QString& ownerClassName);
+    template <class T>
+    void addMethod(const QByteArray& procedure, T* owner, void (T::*method)(void*),
+                   const QString& ownerClassName) {
+        static_assert(sizeof method <= sizeof(TListenerCall::methodBytes));
+        TListenerCall& c = append(procedure, owner, ownerClassName);
+        c.call = [](const TListenerCall& self, void* sender) {
+            void (T::*m)(void*);
+            std::memcpy(&m, self.methodBytes, sizeof m);
+            (static_cast<T*>(self.target)->*m)(sender);
+        };
+        c.target = owner;
+        std::memcpy(c.methodBytes, &method, sizeof method);
+    }
     // The first live registration of that procedure and owner; -1 when none.
     int find(const QByteArray& procedure, const void* owner) const;
     void removeAt(int index);
     void compact();
     int count() const { return m_count; }
-    TEventListItem& at(int index) {
-        return index < FirstBlock ? m_first[index] : *slot(index);
-    }
-    // Asks the processor for the first listeners ahead of a dispatch, so their memory comes
-    // in while the message is applied.
-    void prefetch() const {
-        if (m_first)
-            __builtin_prefetch(m_first);
-    }
-    const TEventListItem& at(int index) const { return const_cast<TEventList*>(this)->at(index); }
+    TListenerCall& call(int index) { return index < InlineCalls ? m_inline[index] : *slot(index); }
+    const TEventListItem& at(int index) const { return m_items[size_t(index)]; }
 
 private:
+    static constexpr int InlineCalls = 2;
     static constexpr int FirstBlock = 4;
-    TEventListItem* slot(int index);
-    std::vector<std::unique_ptr<TEventListItem[]>> m_blocks;
-    // The first block, held here too: a dispatch reaches its listeners without reading the
-    // block table first.
-    TEventListItem* m_first = nullptr;
+    TListenerCall* slot(int index);
+    const TListenerCall& call(int index) const {
+        return const_cast<TEventList*>(this)->call(index);
+    }
+    // A registration's record at the end, its call left to the caller to fill.
+    TListenerCall& append(const QByteArray& procedure, const void* owner,
+                          const QString& ownerClassName);
     int m_count = 0;
-    int m_capacity = 0;
+    TListenerCall m_inline[InlineCalls];
+    int m_capacity = InlineCalls;
+    std::vector<std::unique_ptr<TListenerCall[]>> m_blocks;
+    std::vector<TEventListItem> m_items;
 };
 
 // The identity of a listening method, so the listener can remove itself with the same pair.
@@ -81,9 +108,7 @@ public:
                    const QString& ownerClassName = QString());
     template <class T>
     void AddOnData(T* owner, void (T::*method)(void*), const QString& ownerClassName = QString()) {
-        AddOnData(
-            subProcedureId(method), owner, [owner, method](void* s) { (owner->*method)(s); },
-            ownerClassName);
+        m_listeners.addMethod(subProcedureId(method), owner, method, ownerClassName);
     }
     // Removes the first registration of that procedure and owner (a mark during a dispatch).
     void DeleteOnData(const QByteArray& procedure, const void* owner);
@@ -106,12 +131,20 @@ public:
     // Asks the processor for what an update of the item reads, all at once: the item's
     // own lines, its table and its first listeners. A feed spread over thousands of symbols
     // finds few of them in the cache, and the reads would otherwise wait one after another.
-    void prefetchForUpdate() const {
-        const char* self = reinterpret_cast<const char*>(this);
-        for (size_t at = 0; at < sizeof(TsubItem); at += 64)
-            __builtin_prefetch(self + at, 1);
+    // Inlined where they are called: a function of prefetches alone counts as free of effects
+    // to the compiler, which would drop the call.
+    [[gnu::always_inline]] void prefetchForUpdate() const {
+        prefetchFields();
         prefetchTable();
-        m_listeners.prefetch();
+    }
+    // The item's own part: from the table's header to the first listeners' calls, one run of
+    // cache lines. Reads nothing of the item, so it can be asked for before the item is.
+    [[gnu::always_inline]] void prefetchFields() const {
+        const char* from = static_cast<const char*>(hotFields());
+        const char* end = reinterpret_cast<const char*>(&m_listeners) + sizeof m_listeners;
+        for (qsizetype at = 0; at < end - from; at += 64)
+            __builtin_prefetch(from + at, 1);
+        __builtin_prefetch(end - 1, 1);
     }
 
     // What every formatted price reads of a static image, parsed once for each change of
@@ -145,7 +178,14 @@ public:
     qint64 receiveCounter = 0;
     QString lastUpdateTime;
 
+    // The longest key the manager files by its bytes.
+    static constexpr int ShortKeyBytes = 19;
+
 private:
+    friend class TsubMgr;
+    // The key's bytes when the manager files the item by them (plain ASCII, short): a lookup
+    // compares them here, among the fields it reads next, and its table holds no text.
+    char m_shortKey[ShortKeyBytes] = {};
     TEventList m_listeners;
 
 public:

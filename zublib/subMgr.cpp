@@ -169,18 +169,21 @@ bool plainAscii(QByteArrayView bytes) {
 }  // namespace
 
 void TsubMgr::indexKey(TsubItem* item) {
+    static_assert(ShortKey <= TsubItem::ShortKeyBytes);
     if (item->key.size() > ShortKey)
         return;
-    TKeySlot slot;
+    char bytes[ShortKey];
     for (qsizetype i = 0; i < item->key.size(); ++i) {
         const char16_t c = item->key.at(i).unicode();
         if (c >= 0x80)
             return;
-        slot.bytes[i] = char(c);
+        bytes[i] = char(c);
     }
+    TKeySlot slot;
     slot.item = item;
-    slot.size = quint8(item->key.size());
-    slot.hash = quint32(qHash(QByteArrayView(slot.bytes, slot.size)));
+    slot.size = quint32(item->key.size());
+    std::memcpy(item->m_shortKey, bytes, slot.size);
+    slot.hash = quint32(qHash(QByteArrayView(bytes, slot.size)));
     // At most half full, so a probe ends soon.
     if (2 * (m_keySlotsUsed + 1) > qsizetype(m_keySlots.size())) {
         const std::vector<TKeySlot> previous = std::exchange(
@@ -205,15 +208,21 @@ TsubItem* TsubMgr::itemOfKey(QByteArrayView field, const QString& key) const {
     // A key of plain ASCII is its field's last bytes; any other is decoded by the code page.
     if (key.size() > ShortKey || field.size() < key.size() || !plainAscii(field))
         return findItem(key);
+    return itemOfShortKey(field.last(key.size()));
+}
+
+TsubItem* TsubMgr::itemOfShortKey(QByteArrayView bytes) const {
     if (m_keySlots.empty())
         return nullptr;
-    const QByteArrayView bytes = field.last(key.size());
     const quint32 hash = quint32(qHash(bytes));
     const size_t mask = m_keySlots.size() - 1;
     for (size_t i = hash & mask; m_keySlots[i].item; i = (i + 1) & mask) {
         const TKeySlot& s = m_keySlots[i];
-        if (s.hash == hash && s.size == bytes.size() &&
-            std::memcmp(s.bytes, bytes.data(), size_t(bytes.size())) == 0)
+        if (s.hash != hash || s.size != bytes.size())
+            continue;
+        // Almost surely the item: what its line reads of it is asked for with its key.
+        s.item->prefetchFields();
+        if (std::memcmp(s.item->m_shortKey, bytes.data(), size_t(bytes.size())) == 0)
             return s.item;
     }
     return nullptr;
@@ -500,6 +509,33 @@ void TsubMgr::ClearMktDataVendorData(TsubItem* item) {
         item->setValue(id, QString());
 }
 
+bool TsubMgr::plainSymbolKey(QByteArrayView field, QByteArrayView& symbol) {
+    // Our prefix as bytes, made again only when the prefix text is another one.
+    if (m_prefixFor.constData() != keyPrefix.constData() ||
+        m_prefixFor.size() != keyPrefix.size()) {
+        // Read through the kept copy: a walk of the prefix itself would detach it from the
+        // copy, and the next line would make the bytes again.
+        m_prefixFor = keyPrefix;
+        m_prefixAscii = true;
+        m_prefixBytes = m_prefixFor.toLatin1();
+        for (const QChar c : std::as_const(m_prefixFor))
+            m_prefixAscii = m_prefixAscii && c.unicode() < 0x80;
+    }
+    if (!m_prefixAscii || field.size() > qsizetype(m_prefixBytes.size()) + 1 + ShortKey)
+        return false;
+    // The taking off of the prefix as the key's text has it (stripPrefix below).
+    const qsizetype n = m_prefixBytes.size();
+    if (n > 0 && field.size() > n && field[n] == '_' && field.startsWith(m_prefixBytes))
+        field = field.sliced(n + 1);
+    if (field.size() > ShortKey)
+        return false;
+    for (const char c : field)
+        if (uchar(c) >= 0x80 || c == '_')
+            return false;
+    symbol = field;
+    return true;
+}
+
 void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
     LineParser parser(QByteArrayView(line), '|', true);
     QByteArrayView command, keyField;
@@ -507,6 +543,19 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
     // The pairs after the key, as a view of the line.
     const QByteArrayView pairs =
         parser.position() < 0 ? QByteArrayView() : QByteArrayView(line).sliced(parser.position() - 1);
+    const bool price = fromPrice(sender);
+    const bool quote = two && (command == "image" || command == "update");
+    // A symbol's line, the feed's common case, is routed on its key's bytes: no text of the
+    // key is made.
+    QByteArrayView symbol;
+    if (quote && plainSymbolKey(keyField, symbol)) {
+        TsubItem* item = itemOfShortKey(symbol);
+        if (item && !applyItemLine(item, command, pairs, line, price))
+            return;
+        if (OnRawMessage)
+            OnRawMessage(sender, line);
+        return;
+    }
     // The key's text goes into a buffer kept from line to line; a line that a listener
     // brings in while this one is dispatched takes its own.
     QString nestedKey;
@@ -518,7 +567,6 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
             m_keyInUse = false;
     });
     assignAnsiText(key, keyField);
-    const bool price = fromPrice(sender);
     // Only a prefix of our own ("<keyPrefix>_", handlePrefix) is taken off; an empty prefix
     // takes nothing. Compared in place, so no prefix text is made for every line.
     auto stripPrefix = [&] {
@@ -527,7 +575,7 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
             key.remove(0, n + 1);
     };
 
-    if (two && (command == "image" || command == "update")) {
+    if (quote) {
         stripPrefix();
         // Groups, list data and static images all name their kind after a "_"; a symbol's
         // key without one goes straight to its item.
@@ -568,28 +616,8 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
                 item->DispatchData(line);
             }
         } else if (TsubItem* item = itemOfKey(keyField, key)) {
-            item->prefetchForUpdate();
-            if (!IsNewerUpdate(item, pairs))
+            if (!applyItemLine(item, command, pairs, line, price))
                 return;
-            item->openPending = false;
-            if (item->listenerCount() == 0) {
-                item->errorCode = 0;
-                item->state = 3;
-                withoutRouting(item, true, [&] { item->processCommand(line); });
-                ClearMktDataVendorData(item);
-                CloseSymbol(item, false);
-            } else {
-                item->errorCode = 0;
-                item->receiveCounter = highResolutionCounter();
-                item->lastUpdateTime = updateTimeText(item->receiveCounter);
-                withoutRouting(item, !price, [&] { item->processCommand(line); });
-                if (command == "image")
-                    item->processBodData();
-                ClearMktDataVendorData(item);
-                if (price || item->state == -2)
-                    item->state = 1;
-                item->DispatchData(line);
-            }
         }
     } else if (two && command == "error") {
         zubLogMsg(rt::ansiToString(zubMaskLine(line)), zubLogError);
@@ -612,6 +640,35 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
     }
     if (OnRawMessage)
         OnRawMessage(sender, line);
+}
+
+bool TsubMgr::applyItemLine(TsubItem* item, QByteArrayView command, QByteArrayView pairs,
+                            const QByteArray& line, bool price) {
+    // The item's fields were asked for when its key was found in the slots; not so for a
+    // key found by its text.
+    item->prefetchForUpdate();
+    if (!IsNewerUpdate(item, pairs))
+        return false;
+    item->openPending = false;
+    if (item->listenerCount() == 0) {
+        item->errorCode = 0;
+        item->state = 3;
+        withoutRouting(item, true, [&] { item->processCommand(line); });
+        ClearMktDataVendorData(item);
+        CloseSymbol(item, false);
+    } else {
+        item->errorCode = 0;
+        item->receiveCounter = highResolutionCounter();
+        item->lastUpdateTime = updateTimeText(item->receiveCounter);
+        withoutRouting(item, !price, [&] { item->processCommand(line); });
+        if (command == "image")
+            item->processBodData();
+        ClearMktDataVendorData(item);
+        if (price || item->state == -2)
+            item->state = 1;
+        item->DispatchData(line);
+    }
+    return true;
 }
 
 void TsubMgr::processError(const QByteArray& pairs) {

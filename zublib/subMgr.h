@@ -139,15 +139,15 @@ private:
     std::unique_ptr<TsubList> m_refusedGroup;
     std::unique_ptr<TsubListData> m_refusedListData;
     // The items once more, under their keys' bytes, for the lookup of every line: a key of
-    // plain ASCII up to ShortKey bytes lies in its slot beside its item, so a lookup reads
-    // one slot and no text (`items` would read its slot, its entry and the key's text: three
+    // plain ASCII up to ShortKey bytes is filed by its hash, its bytes kept in the item, so
+    // a lookup reads one small slot and then the item's own first lines, which the line
+    // needs next anyway (`items` would read its slot, its entry and the key's text: three
     // cache lines of a table of thousands). Other keys are found in `items` only.
     static constexpr int ShortKey = 19;
     struct TKeySlot {
         TsubItem* item = nullptr;  // nullptr: empty
         quint32 hash = 0;
-        quint8 size = 0;
-        char bytes[ShortKey] = {};
+        quint32 size = 0;
     };
     std::vector<TKeySlot> m_keySlots;
     int m_keySlotsUsed = 0;
@@ -157,6 +157,18 @@ private:
     // The item of a line's key: `field` the key as it came, `key` its text after the prefix
     // was taken off.
     TsubItem* itemOfKey(QByteArrayView field, const QString& key) const;
+    // The item of a key of plain ASCII up to ShortKey bytes, from the slots alone.
+    TsubItem* itemOfShortKey(QByteArrayView bytes) const;
+    // The symbol a line's key field names when it is one the slots hold (plain ASCII, no
+    // "_", short), our prefix taken off: the line needs no text of its key.
+    bool plainSymbolKey(QByteArrayView field, QByteArrayView& symbol);
+    QString m_prefixFor;
+    QByteArray m_prefixBytes;
+    bool m_prefixAscii = true;
+    // An image or update line of a symbol's item; false when the item keeps a newer quote
+    // and the line is dropped.
+    bool applyItemLine(TsubItem* item, QByteArrayView command, QByteArrayView pairs,
+                       const QByteArray& line, bool price);
 
     // The key of the line being processed, its buffer kept for the next line.
     QString m_keyText;

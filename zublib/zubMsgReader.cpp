@@ -13,18 +13,9 @@
 #include <memory>
 #include <mutex>
 
-namespace {
-
-// Lead bytes of the ANSI code page, looked up per byte while scanning for LF.
-struct LeadBytes {
-    int codePage = -1;
-    bool any = false;
-    std::array<bool, 256> lead{};
-};
-
 // One table per code page, made once and kept for the process: a reader on any thread
 // finds the current page's table with one atomic load.
-const LeadBytes& leadBytes() {
+const zubMsgReader::LeadBytes& zubMsgReader::leadBytes() {
     static std::atomic<const LeadBytes*> current{nullptr};
     const int page = rt::ansiCodePage();
     const LeadBytes* table = current.load(std::memory_order_acquire);
@@ -39,18 +30,21 @@ const LeadBytes& leadBytes() {
         slot->codePage = page;
         for (int b = 0; b < 256; ++b) {
             slot->lead[b] = rt::isLeadByte(uchar(b), page);
-            slot->any |= slot->lead[b];
+            if (slot->lead[b] && b < slot->lowest)
+                slot->lowest = b;
         }
     }
     current.store(slot.get(), std::memory_order_release);
     return *slot;
 }
 
+namespace {
+
 // Position of the first LF in [from, end) that ends a line, or -1. An LF right after a lead
 // byte belongs to that character; whether a byte is a lead byte depends on what came
 // before it, so only then is the line walked from its start.
-qsizetype lineEndIn(const char* data, qsizetype from, qsizetype end) {
-    const LeadBytes& table = leadBytes();
+template <class Table>
+qsizetype lineEndIn(const char* data, qsizetype from, qsizetype end, const Table& table) {
     qsizetype lineStart = from;
     qsizetype searchFrom = from;
     while (searchFrom < end) {
@@ -58,7 +52,8 @@ qsizetype lineEndIn(const char* data, qsizetype from, qsizetype end) {
         if (!hit)
             return -1;
         const qsizetype lf = static_cast<const char*>(hit) - data;
-        if (!table.any || lf == lineStart || !table.lead[uchar(data[lf - 1])])
+        if (lf == lineStart || uchar(data[lf - 1]) < table.lowest ||
+            !table.lead[uchar(data[lf - 1])])
             return lf;
         qsizetype i = lineStart;
         while (i < lf)
@@ -75,7 +70,7 @@ qsizetype lineEndIn(const char* data, qsizetype from, qsizetype end) {
 }  // namespace
 
 qsizetype zubMsgReader::findLineEnd(QByteArrayView data, qsizetype from) {
-    return lineEndIn(data.data(), from, data.size());
+    return lineEndIn(data.data(), from, data.size(), leadBytes());
 }
 
 zubMsgReader::zubMsgReader(rt::TCustomWinSocket* socket) : m_socket(socket) {}
@@ -99,14 +94,23 @@ void zubMsgReader::appendToBuffer(const char* data, qsizetype size) {
     if (size <= 0)
         return;
     keepLent();
-    // Compact before growing once the consumed front outweighs what is left.
-    if (m_start > 0 && m_start >= m_buffer.size() - m_start) {
-        m_buffer.remove(0, m_start);
-        m_start = 0;
-    }
+    compact();
     if (std::memchr(data, 0, size_t(size)))
         m_mayHoldNul = true;
     m_buffer.append(data, size);
+}
+
+void zubMsgReader::compact() {
+    // Once the consumed front outweighs what is left, the rest moves to the front of the same
+    // block (a removal from the front would leave the room there, and the next read's growth
+    // would move the whole block).
+    if (m_start == 0 || m_start < m_buffer.size() - m_start)
+        return;
+    const qsizetype rest = m_buffer.size() - m_start;
+    char* data = m_buffer.data();
+    std::memmove(data, data + m_start, size_t(rest));
+    m_buffer.resize(rest);
+    m_start = 0;
 }
 
 void zubMsgReader::clearBuffer() {
@@ -165,14 +169,14 @@ QByteArray zubMsgReader::lineOf(const char* data, qsizetype size) {
     return line;
 }
 
-QByteArrayView zubMsgReader::cutLine() {
+QByteArrayView zubMsgReader::cutLine(const LeadBytes& lead) {
     for (;;) {
         if (m_start >= m_buffer.size())
             return {};
         if (m_mayHoldNul)
             blankNuls();
         const char* data = m_buffer.constData();
-        const qsizetype lf = lineEndIn(data, m_start, m_buffer.size());
+        const qsizetype lf = lineEndIn(data, m_start, m_buffer.size(), lead);
         if (lf < 0)
             return {};
         qsizetype lineEnd = lf;
@@ -189,12 +193,13 @@ QByteArrayView zubMsgReader::cutLine() {
 }
 
 QByteArray zubMsgReader::getMessageFromBuffer() {
-    const QByteArrayView line = cutLine();
+    const QByteArrayView line = cutLine(leadBytes());
     return line.isEmpty() ? QByteArray() : lineOf(line.data(), line.size());
 }
 
 QByteArrayView zubMsgReader::lineFromBuffer() {
-    return cutLine();
+    m_plainLines = true;
+    return cutLine(m_batchLead ? *m_batchLead : leadBytes());
 }
 
 QByteArrayView zubMsgReader::heldLine() {
@@ -208,10 +213,7 @@ int zubMsgReader::receive() {
     if (!m_socket)
         return 0;
     keepLent();
-    if (m_start > 0 && m_start >= m_buffer.size() - m_start) {
-        m_buffer.remove(0, m_start);
-        m_start = 0;
-    }
+    compact();
     const qsizetype old = m_buffer.size();
     m_buffer.resize(old + ReadChunk);
     const int n = m_socket->ReceiveBuf(m_buffer.data() + old, ReadChunk);

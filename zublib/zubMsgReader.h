@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,13 @@ public:
     // the reader meanwhile: read it again from a nested event loop, clear it, or free its
     // owner (the reader's deletion then waits for the lending to end; see Release).
     QByteArrayView nextLine(bool& canRead);
+    // Every line nextLine would give, one call after another, handed to deliver(line) while
+    // lent (see Lend): the lines the buffer holds, then, when canRead is set, those of one
+    // receive. The code page is read once for the lot instead of once a line. Once the owner
+    // has let go of the reader (freed it through Release, or freed itself) nothing more is
+    // delivered, so deliver may reach its owner without asking whether it still exists.
+    template <class Deliver>
+    void deliverLines(bool& canRead, Deliver&& deliver);
     // A copy of a line the reader lent, made in the reader's kept buffers where one is free,
     // for a handler that keeps lines.
     QByteArray copyOf(QByteArrayView line) { return lineOf(line.data(), line.size()); }
@@ -100,7 +109,8 @@ public:
 
 protected:
     // The next complete line as nextLine gives it, from the buffer alone. A descendant with
-    // framing of its own (an overridden getMessageFromBuffer) gives heldLine() here.
+    // framing of its own (an overridden getMessageFromBuffer) gives heldLine() here. An
+    // override never calls this one: its first run tells the reader that it cuts plain lines.
     virtual QByteArrayView lineFromBuffer();
     // getMessageFromBuffer's line, kept by the reader until the next one.
     QByteArrayView heldLine();
@@ -110,8 +120,19 @@ protected:
     int receive();
 
 private:
+    // Lead bytes of the ANSI code page, looked up per byte while scanning for LF.
+    struct LeadBytes {
+        int codePage = -1;
+        // The lowest lead byte (256: none), so a line end after a byte below it, which is
+        // every ASCII byte in the double-byte pages, needs no look in the table.
+        int lowest = 256;
+        std::array<bool, 256> lead{};
+    };
+    static const LeadBytes& leadBytes();
     // The next line's place in the buffer, consumed; an empty view when none is complete.
-    QByteArrayView cutLine();
+    QByteArrayView cutLine(const LeadBytes& lead);
+    // cutLine with its common case inline: an LF after a byte that leads no character.
+    QByteArrayView cutLineInline(const LeadBytes& lead);
     // Before the buffer's bytes move or go while a line is lent: the lent bytes are kept
     // where they are (the buffer's text is shared, so the change copies it elsewhere).
     void keepLent() {
@@ -121,6 +142,8 @@ private:
         }
     }
     void blankNuls();
+    // Before the buffer grows: drops the consumed front.
+    void compact();
     // The last lending ended with bytes kept for it or the reader's deletion waiting.
     void lendingEnded();
     // The line as a byte string, in a buffer of the reader's when one is free.
@@ -141,7 +164,62 @@ private:
     bool m_lentHere = false;
     std::vector<QByteArray> m_kept;
     bool m_orphaned = false;
+    // The code page's lead bytes while deliverLines runs.
+    const LeadBytes* m_batchLead = nullptr;
+    // Set once the reader's own lineFromBuffer has run: no descendant frames the bytes, and
+    // deliverLines cuts them itself.
+    bool m_plainLines = false;
 };
+
+inline QByteArrayView zubMsgReader::cutLineInline(const LeadBytes& lead) {
+    for (;;) {
+        const qsizetype size = m_buffer.size();
+        if (m_start >= size || m_mayHoldNul)
+            return cutLine(lead);
+        const char* data = m_buffer.constData();
+        const char* from = data + m_start;
+        const char* lf = static_cast<const char*>(std::memchr(from, '\n', size_t(size - m_start)));
+        if (!lf)
+            return {};
+        // Whether an LF after a lead byte ends the line depends on the line's start.
+        if (lf > from && uchar(lf[-1]) >= lead.lowest && lead.lead[uchar(lf[-1])])
+            return cutLine(lead);
+        const char* end = lf > from && lf[-1] == '\r' ? lf - 1 : lf;
+        m_start = lf + 1 - data;
+        if (end > from)
+            return QByteArrayView(from, end - from);
+    }
+}
+
+template <class Deliver>
+void zubMsgReader::deliverLines(bool& canRead, Deliver&& deliver) {
+    // One lending for the lot: the lines already handed out stay where they are while the
+    // later ones are cut. This lot lends nothing before its first line; an outer one may.
+    const bool lentBefore = m_lentHere;
+    const Lend lend(this);
+    m_lentHere = lentBefore;
+    const LeadBytes* outerLead = m_batchLead;
+    m_batchLead = &leadBytes();
+    for (;;) {
+        QByteArrayView line = m_plainLines ? cutLineInline(*m_batchLead) : lineFromBuffer();
+        if (line.isEmpty()) {
+            if (!canRead)
+                break;
+            canRead = false;
+            if (receive() <= 0)
+                break;
+            continue;
+        }
+        // A handler that read the socket again may have moved the buffer, keeping the bytes
+        // lent before: this line lies in the present ones.
+        m_lentHere = true;
+        deliver(line);
+        if (m_orphaned)
+            break;
+    }
+    // Freed or not, the reader lives until the lending ends.
+    m_batchLead = outerLead;
+}
 
 // The reader of a thread-safe client; reading happens on the socket's thread only.
 class zubThreadSafeMsgReader : public zubMsgReader {

@@ -55,11 +55,12 @@ public:
             m_bytes(sender, line);
     }
     // A lent line: a byte-string handler gets copy(line), a view handler the line itself.
+    // Nothing when there is no handler.
     template <class Copy>
     void deliver(QObject* sender, QByteArrayView line, Copy&& copy) const {
         if (m_view)
             m_view(sender, line);
-        else
+        else if (m_bytes)
             m_bytes(sender, copy(line));
     }
 

@@ -4,8 +4,6 @@
 #include "zubLog.h"
 #include "zubMsgReader.h"
 
-#include <QPointer>
-
 namespace {
 constexpr int KeepAliveInterval = 30000;
 constexpr int ReconnectInterval = 60000;
@@ -118,27 +116,19 @@ void zubServiceClient::ReadEvent(QObject*, rt::TCustomWinSocket* socket) {
     if (!m_reader)
         m_reader = CreateMessageReader(socket);
     lastActivityTick = rt::Clock::tickCount();
-    QPointer<zubServiceClient> self(this);
+    zubMsgReader* reader = m_reader.get();
     bool canRead = true;
-    for (;;) {
-        zubMsgReader* reader = m_reader.get();
-        const QByteArrayView line = reader->nextLine(canRead);
-        if (line.isEmpty())
-            break;
-        if (!OnMessage)
-            continue;
-        // The line stays lent while the handler runs, whatever it does to us or the reader.
-        const zubMsgReader::Lend lend(reader);
+    // Each line stays lent while the handler runs, whatever it does to us or the reader. A
+    // handler that frees us, or our reader, frees the reader through its Release, and the
+    // reader delivers nothing after that.
+    reader->deliverLines(canRead, [this, reader](QByteArrayView line) {
         try {
             OnMessage.deliver(clientSocket, line,
                               [reader](QByteArrayView l) { return reader->copyOf(l); });
         } catch (const std::exception& e) {
             dumpTrace(e, line.toByteArray());
         }
-        // The handler may have freed us.
-        if (!self || !m_reader)
-            return;
-    }
+    });
 }
 
 QString zubServiceClient::endpoints() const {

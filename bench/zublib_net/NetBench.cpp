@@ -244,8 +244,12 @@ void BM_FanOutFloor_directApply(benchmark::State& state) {
     std::function<void(void*)> second = [&](void* s) { b.onData(s); };
     for (auto _ : state) {
         for (const QByteArray& line : lines) {
+            // The key is looked up where it lies in the line, as the manager reads it: no
+            // copy of it per line.
             const qsizetype k = line.indexOf('|');
-            TAttrObject* o = objects.value(line.mid(k + 1, line.indexOf('|', k + 1) - k - 1));
+            const qsizetype end = line.indexOf('|', k + 1);
+            TAttrObject* o =
+                objects.value(QByteArray::fromRawData(line.constData() + k + 1, end - k - 1));
             o->processCommand(line);
             first(o);
             second(o);

@@ -2,7 +2,8 @@
 // its buffer, whatever bytes (NULs, lead bytes without trail bytes) it holds. A second
 // reader lends the same lines as views and, while each is lent, takes the next piece, as a
 // handler reading the connection again from a nested event loop makes it do; it must give
-// the same lines, and a lent line must stay as it was.
+// the same lines, and a lent line must stay as it was. A third takes each piece's lines in
+// one lot, as a read event does, taking the next piece while a line is lent.
 #include "FuzzSupport.h"
 #include "zubMsgReader.h"
 
@@ -33,6 +34,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (lent != copied)
+        std::abort();
+
+    zubMsgReader lot(nullptr);
+    QList<QByteArray> delivered;
+    next = 0;
+    while (next < pieces.size()) {
+        lot.appendToBuffer(pieces.at(next++));
+        bool canRead = false;
+        lot.deliverLines(canRead, [&](QByteArrayView line) {
+            const QByteArray before = line.toByteArray();
+            if (next < pieces.size())
+                lot.appendToBuffer(pieces.at(next++));
+            if (line != before)
+                std::abort();
+            delivered << before;
+        });
+    }
+    if (delivered != copied)
         std::abort();
     return 0;
 }

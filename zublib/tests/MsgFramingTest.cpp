@@ -127,6 +127,51 @@ TEST(MsgReader, LfAfterALeadByteIsPartOfTheCharacter) {
     EXPECT_EQ(drainLines(plain), (QList<QByteArray>{"k|\xA4", "|v|"}));
 }
 
+// A read event's lines are cut in one go, the common line end inline: they must be the lines
+// the reader gives one call after another, under a double-byte code page and a single-byte
+// one, however the bytes came, while the handler of the first line adds the rest of the
+// bytes (as a nested read does) and each line stays as it was lent.
+TEST(MsgReader, DeliveredLinesAreTheLinesCutOneByOne) {
+    const QByteArray streams[] = {
+        "image|00005|3|61.5|\r\n\r\nupdate|00005|1|61.4|\n",
+        "k|\xA4\n|v|\n\xA4\xA4\nz\n\xA4\xA4\xA4\n|w|\n",  // LFs after lead and trail bytes
+        "a\rb|\n\r\n\nx|\r\r\none|\ntwo",
+        QByteArray("a\0b|\nc\0d|\r\n", 12),
+    };
+    for (const int page : {950, 1252}) {
+        CodePage codePage(page);
+        for (const QByteArray& stream : streams) {
+            zubMsgReader oneByOne(nullptr);
+            oneByOne.appendToBuffer(stream);
+            const QList<QByteArray> want = drainLines(oneByOne);
+            for (int cut = 0; cut <= stream.size(); ++cut) {
+                zubMsgReader reader(nullptr);
+                reader.appendToBuffer(stream.left(cut));
+                QList<QByteArray> got;
+                bool restAdded = false;
+                const auto take = [&](QByteArrayView line) {
+                    const QByteArray before = line.toByteArray();
+                    if (!restAdded) {
+                        restAdded = true;
+                        reader.appendToBuffer(stream.mid(cut));
+                    }
+                    EXPECT_EQ(line, before);
+                    got << before;
+                };
+                bool canRead = false;
+                reader.deliverLines(canRead, take);
+                if (!restAdded) {
+                    restAdded = true;
+                    reader.appendToBuffer(stream.mid(cut));
+                    reader.deliverLines(canRead, take);
+                }
+                EXPECT_EQ(got, want) << page << " " << stream.toStdString() << " cut " << cut;
+                EXPECT_EQ(reader.buffer(), oneByOne.buffer()) << cut;
+            }
+        }
+    }
+}
+
 TEST(MsgReader, NextMessageReadsTheSocketOncePerCall) {
     SocketPair pair;
     zubMsgReader reader(pair.socket());

@@ -9,6 +9,7 @@
 #include "subMgr.h"
 #include "zubServiceClient.h"
 
+#include <QScopeGuard>
 #include <QTime>
 
 #include <gtest/gtest.h>
@@ -589,6 +590,113 @@ TEST(SubscriptionListeners, DuplicatesAndFailingListeners) {
     EXPECT_EQ(bad, 2);
     EXPECT_EQ(later, 0);
     EXPECT_EQ(list.completeCount(), 2);
+}
+
+// A method registered as a listener is called from its record, beside the callbacks of any
+// other kind, in registration order across the records the item holds itself and the
+// blocks after them; removing one by its owner and method (during a dispatch or outside one)
+// takes that registration only.
+TEST(SubscriptionListeners, MethodsAndCallbacksRunInOrderAcrossTheRecords) {
+    TsubItem item;
+    QList<QString> calls;
+    struct Watcher {
+        QList<QString>* calls;
+        QString name;
+        TsubItem* item = nullptr;
+        void onData(void* sender) {
+            *calls << name;
+            EXPECT_EQ(sender, item);
+        }
+        void onOther(void*) { *calls << name + "'"; }
+    };
+    std::vector<std::unique_ptr<Watcher>> watchers;
+    for (int i = 0; i < 7; ++i) {
+        watchers.push_back(std::make_unique<Watcher>(Watcher{&calls, QString::number(i), &item}));
+        Watcher* w = watchers.back().get();
+        if (i % 3 == 1)
+            item.AddOnData(QByteArray("cb"), w,
+                           [&calls, i](void*) { calls << "cb" + QString::number(i); });
+        else
+            item.AddOnData(w, &Watcher::onData);
+    }
+    item.AddOnData(watchers[0].get(), &Watcher::onOther);
+    item.DispatchData("x");
+    EXPECT_EQ(calls, (QList<QString>{"0", "cb1", "2", "3", "cb4", "5", "6", "0'"}));
+
+    // During a dispatch: watcher 3 takes off watcher 5's method and its own; only those go.
+    calls.clear();
+    struct Remover {
+        TsubItem* item;
+        Watcher* five;
+        Watcher* three;
+        void onData(void*) {
+            item->DeleteOnData(five, &Watcher::onData);
+            item->DeleteOnData(three, &Watcher::onData);
+        }
+    } remover{&item, watchers[5].get(), watchers[3].get()};
+    item.AddOnData(&remover, &Remover::onData);
+    item.DispatchData("x");
+    EXPECT_EQ(calls, (QList<QString>{"0", "cb1", "2", "3", "cb4", "5", "6", "0'"}));
+    calls.clear();
+    item.DispatchData("x");
+    EXPECT_EQ(calls, (QList<QString>{"0", "cb1", "2", "cb4", "6", "0'"}));
+
+    // Outside one: the other method of watcher 0 stays when its first is taken off.
+    item.DeleteOnData(watchers[0].get(), &Watcher::onData);
+    item.DeleteOnData(&remover, &Remover::onData);
+    calls.clear();
+    item.DispatchData("x");
+    EXPECT_EQ(calls, (QList<QString>{"cb1", "2", "cb4", "6", "0'"}));
+    EXPECT_EQ(item.listenerCount(), 5);
+}
+
+// Symbols' lines are routed on the bytes of their keys, our prefix kept as bytes: a prefix
+// changed between lines (replaced, or changed in place) is the one taken off the next line,
+// and a prefix that is not ASCII is still taken off a key in the code page.
+TEST(Subscription, TheKeyPrefixInForceIsTheOneTakenOff) {
+    OfflineManager off;
+    TsubItem* item = off.item("00005", "3|0|");
+    DispatchCounter counter(item);
+    const struct {
+        QString prefix;  // null: as it is
+        QByteArray key;
+        bool reaches;
+    } lines[] = {
+        {"P", "P_00005", true},
+        {{}, "Q_00005", false},
+        {"Q", "P_00005", false},
+        {{}, "Q_00005", true},
+        {{}, "00005", true},
+        {QString::fromUtf8("\u50f9"), "\xbb\xf9_00005", true},  // a Big5 prefix
+        {{}, "Q_00005", false},
+        {"", "00005", true},
+        {"", "_00005", false},
+    };
+    const int page = rt::ansiCodePage();
+    rt::setAnsiCodePage(950);
+    const auto restore = qScopeGuard([page] { rt::setAnsiCodePage(page); });
+    int value = 0, shown = 0, reached = 0;
+    for (const auto& l : lines) {
+        if (!l.prefix.isNull())
+            off.manager.keyPrefix = l.prefix;
+        ++value;
+        off.manager.processDDSMessage(nullptr,
+                                      "update|" + l.key + "|3|" + QByteArray::number(value) + "|");
+        if (l.reaches) {
+            shown = value;
+            ++reached;
+        }
+        EXPECT_EQ(item->getValue(3), QString::number(shown)) << l.key.toStdString();
+        EXPECT_EQ(counter.calls, reached) << l.key.toStdString();
+    }
+    // Changed in place: the kept bytes follow.
+    off.manager.keyPrefix = "Q";
+    off.manager.processDDSMessage(nullptr, "update|Q_00005|3|100|");
+    off.manager.keyPrefix.append(QLatin1Char('R'));
+    off.manager.processDDSMessage(nullptr, "update|QR_00005|3|101|");
+    EXPECT_EQ(item->getValue(3), "101");
+    off.manager.processDDSMessage(nullptr, "update|Q_00005|3|102|");
+    EXPECT_EQ(item->getValue(3), "101");
 }
 
 TEST(Subscription, GroupsAndListDataSharingAKeyAreNeverTakenForEachOther) {

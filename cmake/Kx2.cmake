@@ -226,9 +226,9 @@ function(kx2_add_tests name)
     # Tests keep to the build folder and to 127.0.0.1: their own registry and system
     # folder, and a configuration-download host that answers nowhere else.
     set(test_home ${CMAKE_BINARY_DIR}/testhome/${name})
-    file(MAKE_DIRECTORY ${test_home}/registry ${test_home}/system)
+    file(MAKE_DIRECTORY ${test_home}/registry ${test_home}/system ${test_home}/documents)
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX2_TESTING=1;KX2_REGISTRY_DIR=${test_home}/registry;KX2_SYSTEM_DIR=${test_home}/system;KX2_INI_HOST=127.0.0.1:9")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX2_TESTING=1;KX2_REGISTRY_DIR=${test_home}/registry;KX2_SYSTEM_DIR=${test_home}/system;KX2_DOCUMENTS_DIR=${test_home}/documents;KX2_INI_HOST=127.0.0.1:9")
 endfunction()
 
 # A benchmark program from the .cpp files of the calling folder, with the shared header of

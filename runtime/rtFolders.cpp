@@ -51,7 +51,11 @@ QString appDataFolder() {
 }
 
 QString documentsFolder() {
-    return asFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // A test run gives each test program a documents folder of its own, so programs running
+    // side by side never read each other's saved preferences.
+    const QString dir = qEnvironmentVariable("KX2_DOCUMENTS_DIR");
+    return asFolder(
+        dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : dir);
 }
 
 QString windowsFolder() {

@@ -9,7 +9,7 @@ namespace rt {
 QString programFolder();    // the folder of the executable
 QString currentFolder();    // the process's current folder
 QString appDataFolder();    // the user's data folder (XDG data home)
-QString documentsFolder();  // the user's documents folder
+QString documentsFolder();  // the user's documents folder: env KX2_DOCUMENTS_DIR, else the XDG one
 QString windowsFolder();    // stand-in for the Windows folder: env KX2_SYSTEM_DIR, else /etc/kx2
 
 // Path helpers. Both '/' and '\' count as delimiters, since paths stored in the

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,16 @@ TEST(FoldersTest, FoldersEndWithADelimiter) {
     qputenv("KX2_SYSTEM_DIR", "/srv/kx2sys");
     EXPECT_EQ(rt::windowsFolder(), "/srv/kx2sys/");
     had ? qputenv("KX2_SYSTEM_DIR", saved) : qunsetenv("KX2_SYSTEM_DIR");
+
+    const QByteArray savedDocs = qgetenv("KX2_DOCUMENTS_DIR");
+    const bool hadDocs = qEnvironmentVariableIsSet("KX2_DOCUMENTS_DIR");
+    qunsetenv("KX2_DOCUMENTS_DIR");
+    EXPECT_EQ(rt::documentsFolder(),
+              QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
+                  u'/');
+    qputenv("KX2_DOCUMENTS_DIR", "/tmp/kx2docs");
+    EXPECT_EQ(rt::documentsFolder(), "/tmp/kx2docs/");
+    hadDocs ? qputenv("KX2_DOCUMENTS_DIR", savedDocs) : qunsetenv("KX2_DOCUMENTS_DIR");
 }
 
 }  // namespace

@@ -62,6 +62,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace {
@@ -284,6 +285,12 @@ Start startOf(const QString& account) {
         return {{{QStringLiteral("HKD"), {500000, 800000, 1}},
                  {QStringLiteral("USD"), {10000, 0, 7.80}},
                  {QStringLiteral("JPY"), {1000000, 0, 0.0532}}}};
+    // The desk's and the executive's A1, which the ledger's day does not trade: 344,000 HKD
+    // with the limit, 20,000 USD, 1,500,000 yen kept apart.
+    if (account == QLatin1String("A1"))
+        return {{{QStringLiteral("HKD"), {344000, 800000, 1}},
+                 {QStringLiteral("USD"), {20000, 0, 7.80}},
+                 {QStringLiteral("JPY"), {1500000, 0, 0.0532}}}};
     return {{{QStringLiteral("HKD"), {300000, 1000000, 1}}}};
 }
 
@@ -1434,15 +1441,26 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             auto* credit = shown<TKx2CreditFrame>(form);
             EXPECT_NE(credit, nullptr) << "no credit view opened";
             if (credit) {
-                credit->SetAccount(account);
-                EXPECT_TRUE(kx2test::waitUntil(
-                    [&] {
-                        return drawnNumber(credit->eITL->text()) == start.limit() &&
-                               drawnNumber(credit->eICB->text()) == start.cash();
-                    },
-                    5000))
-                    << "Initial Trading Limit " << credit->eITL->text().toStdString()
-                    << ", Initial Cash Balance " << credit->eICB->text().toStdString();
+                const auto startShown = [&](const QString& id, const Start& expected) {
+                    credit->SetAccount(id);
+                    EXPECT_TRUE(kx2test::waitUntil(
+                        [&] {
+                            return drawnNumber(credit->eITL->text()) == expected.limit() &&
+                                   drawnNumber(credit->eICB->text()) == expected.cash();
+                        },
+                        5000))
+                        << id.toStdString() << ": Initial Trading Limit " << credit->eITL->text().toStdString()
+                        << ", Initial Cash Balance " << credit->eICB->text().toStdString();
+                };
+                startShown(account, start);
+                // A1's day's start as the desk's database gives it (the executive's from the
+                // order server), in the view's first currency as the account's: the order
+                // server's start of its Hong Kong dollars, 344,000 with a limit of 800,000, so
+                // A1 shows one start before and after the order server's items arrive.
+                if (!internet) {
+                    startShown(QStringLiteral("A1"), startOf(QStringLiteral("A1")));
+                    credit->SetAccount(account);
+                }
             }
         }
 
@@ -1533,16 +1551,21 @@ StartOfDay executiveStartOfDay(const QStringList& accounts) {
 }
 
 // The fixture rows of the order server ("query <name> <pairs>" lines of demo/orders.txt) and
-// their pairs by tag.
-QList<QHash<QString, QString>> fixtureRows(const char* kind, const QString& name, const char* file = "orders.txt") {
+// their pairs by tag. Rows whose values hold spaces (names) are read only when asked for:
+// their pairs are then the rest of the line.
+QList<QHash<QString, QString>> fixtureRows(const char* kind, const QString& name, const char* file = "orders.txt",
+                                           bool spacedValues = false) {
     QList<QHash<QString, QString>> rows;
     QFile f(QStringLiteral(KX2_REPO_DIR "/demo/") + QLatin1String(file));
     if (!f.open(QIODevice::ReadOnly))
         return rows;
     for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        const QStringList w = line.simplified().split(u' ');
+        QStringList w = line.simplified().split(u' ');
         const bool named = !name.isEmpty();
-        if (w.size() != (named ? 3 : 2) || w[0] != QLatin1String(kind) || (named && w[1] != name))
+        const int words = named ? 3 : 2;
+        if (spacedValues && w.size() > words)
+            w = w.mid(0, words - 1) << QStringList(w.mid(words - 1)).join(u' ');
+        if (w.size() != words || w[0] != QLatin1String(kind) || (named && w[1] != name))
             continue;
         QHash<QString, QString> a;
         const QStringList v = w.last().split(u'|');
@@ -1648,6 +1671,113 @@ TEST(LedgerStart, TheDesksPositionCallsAreTheStartOfDayMovedByTheDemoDaysFills) 
         EXPECT_EQ(value(shown), value(expected)) << (key.first + u' ' + key.second).toStdString()
                                                  << ": position_file against the start of day and the fills";
     }
+}
+
+// A1's and A2's cash and trading limit at the day's start in every demo source that holds
+// them: the desk's database, the account data server, the margin call server and the order
+// server, whose item the desk's account takes on once it arrives. A source apart from the
+// others shows the trader one cash figure for the account at login and another a moment
+// later. Currency rows count each currency in the group at the day's opening rate (the
+// dollar's 7.80), not the yen kept apart; the limit is the base currency's row's.
+TEST(LedgerStart, EverySourceStartsA1AndA2WithOneCashAndOneLimit) {
+    constexpr double usd = 7.80;
+    const std::map<QString, std::pair<double, double>> expected{
+        {QStringLiteral("A1"), {344000 + 20000 * usd, 800000}},
+        {QStringLiteral("A2"), {300000, 1000000}}};
+    const auto rate = [](const QString& currency) {
+        return currency == QLatin1String("HKD") ? 1.0 : currency == QLatin1String("USD") ? usd : 0.0;
+    };
+    // account -> source -> (cash, limit); a source holding no limit leaves it NaN.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    std::map<QString, std::map<std::string, std::pair<double, double>>> seen;
+    const auto pipeRows = [](const char* name) {
+        QList<QStringList> rows;
+        QFile f(QStringLiteral(KX2_REPO_DIR "/demo/zubdata/") + QLatin1String(name));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n'))
+                if (!line.trimmed().isEmpty() && !line.startsWith(u'#'))
+                    rows << line.trimmed().split(u'|');
+        return rows;
+    };
+    for (const QStringList& v : pipeRows("Customer_File.txt"))
+        if (v.size() > 14 && expected.count(v[0]))
+            seen[v[0]]["Customer_File"] = {v[13].toDouble(), v[14].toDouble()};
+    for (const QStringList& v : pipeRows("bod_customer_file.txt"))
+        if (v.size() > 2 && expected.count(v[0]))
+            seen[v[0]]["bod_customer_file"] = {v[2].toDouble(), v[1].toDouble()};
+    // Each balance column of the currency rows, the limit from the base currency's row.
+    const struct {
+        const char* file;
+        const char* source;
+        int balance, limit;
+    } currencyColumns[] = {{"zub_CurrencyBalance.txt", "zub_CurrencyBalance BODBalance", 2, 4},
+                           {"zub_CurrencyBalance.txt", "zub_CurrencyBalance CurrentBalance", 3, 4},
+                           {"zub_CurrencyBalance.txt", "zub_CurrencyBalance AvailableBalance", 5, 4},
+                           {"zub_CustomAccountBalance.txt", "zub_CustomAccountBalance trade-day", 4, -1},
+                           {"zub_CustomAccountBalance.txt", "zub_CustomAccountBalance settlement-day", 5, -1}};
+    for (const auto& c : currencyColumns)
+        for (const QStringList& v : pipeRows(c.file)) {
+            if (v.size() <= c.balance || !expected.count(v[0]))
+                continue;
+            auto& [cash, limit] = seen[v[0]].try_emplace(c.source, 0, c.limit < 0 ? none : 0).first->second;
+            cash += v[c.balance].toDouble() * rate(v[1]);
+            if (c.limit >= 0 && v[1] == QLatin1String("HKD"))
+                limit = v[c.limit].toDouble();
+        }
+    QFile clients(QStringLiteral(KX2_REPO_DIR "/demo/margincall.txt"));
+    ASSERT_TRUE(clients.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(clients.readAll()).split(u'\n')) {
+        const QStringList w = line.simplified().split(u' ');
+        if (w.size() > 4 && w[0] == QLatin1String("client") && expected.count(w[1]))
+            seen[w[1]]["margincall.txt client"] = {w[4].toDouble(), none};
+    }
+    for (const auto& [account, unused] : expected) {
+        for (const auto& row : fixtureRows("image", QStringLiteral("ACCT_") + account, "acctdds.txt", true))
+            seen[account]["acctdds.txt ACCT_"] = {row.value("400").toDouble(), row.value("401").toDouble()};
+        for (const auto& row : fixtureRows("item", QStringLiteral("ACCT_") + account))
+            seen[account]["orders.txt item ACCT_"] = {row.value("156").toDouble(), row.value("155").toDouble()};
+    }
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadUserAccounts"), "orders.txt", true))
+        if (expected.count(row.value("10"))) {
+            seen[row.value("10")]["orders.txt LoadUserAccounts 210/209"] = {row.value("210").toDouble(),
+                                                                            row.value("209").toDouble()};
+            seen[row.value("10")]["orders.txt LoadUserAccounts 213/212"] = {row.value("213").toDouble(),
+                                                                            row.value("212").toDouble()};
+        }
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadCurrencyBal")))
+        if (expected.count(row.value("10"))) {
+            auto& [cash, limit] = seen[row.value("10")].try_emplace("orders.txt LoadCurrencyBal", 0, 0).first->second;
+            cash += row.value("186").toDouble() * rate(row.value("23"));
+            if (row.value("23") == QLatin1String("HKD"))
+                limit = row.value("185").toDouble();
+        }
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadAllAcctRiskManAttrValueByUser"), "marginmon.txt"))
+        if (expected.count(row.value("202")) && row.value("203") == QLatin1String("CreditLimit"))
+            seen[row.value("202")]["marginmon.txt CreditLimit"] = {none, row.value("204").toDouble()};
+
+    // Every source is read for A1, the account they disagreed on.
+    const std::vector<std::string> a1Sources{"Customer_File",
+                                             "bod_customer_file",
+                                             "zub_CurrencyBalance BODBalance",
+                                             "zub_CustomAccountBalance trade-day",
+                                             "margincall.txt client",
+                                             "acctdds.txt ACCT_",
+                                             "orders.txt item ACCT_",
+                                             "orders.txt LoadUserAccounts 210/209",
+                                             "orders.txt LoadCurrencyBal",
+                                             "marginmon.txt CreditLimit"};
+    for (const std::string& source : a1Sources)
+        EXPECT_TRUE(seen[QStringLiteral("A1")].count(source)) << "A1 not found in " << source;
+    for (const auto& [account, sources] : seen)
+        for (const auto& [source, figures] : sources) {
+            const std::string what = account.toStdString() + " in " + source;
+            if (!std::isnan(figures.first)) {
+                EXPECT_NEAR(figures.first, expected.at(account).first, 0.005) << what << ": cash";
+            }
+            if (!std::isnan(figures.second)) {
+                EXPECT_NEAR(figures.second, expected.at(account).second, 0.005) << what << ": trading limit";
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values("", "i", "ae"), [](const auto& info) {

@@ -1,8 +1,14 @@
 #include "rtLanguageModule.h"
 
+#include "rtStringGrid.h"
+
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMetaObject>
+#include <QTabBar>
 #include <QVariant>
 #include <QWidget>
 
@@ -39,6 +45,8 @@ std::unique_ptr<TLanguageModule> TLanguageModule::Load(const QString& fileName, 
         QString value = line.mid(eq + 1);
         value.replace(QLatin1String("\\n"), QLatin1String("\n"));
         module->m_classes.last().second.append({line.left(eq).trimmed(), value});
+        if (module->m_classes.last().first == QLatin1String("Texts"))
+            module->m_texts.insert(line.left(eq).trimmed(), value);
     }
     return module;
 }
@@ -86,11 +94,9 @@ void resetResourceModule() {
 }
 
 QString moduleText(const QString& english) {
-    if (const TLanguageModule* module = current().get()) {
-        for (const auto& [key, value] : module->Entries(QStringLiteral("Texts")))
-            if (key == english)
-                return value;
-    }
+    if (const TLanguageModule* module = current().get())
+        if (const QString text = module->Text(english); !text.isNull())
+            return text;
     return english;
 }
 
@@ -133,6 +139,45 @@ bool ReloadInheritedComponent(QWidget* form, const TLanguageModule& module) {
         }
     }
     return reloaded;
+}
+
+namespace {
+// The translation of a built caption, its surrounding blanks kept; a null string when the
+// module has none.
+QString builtCaption(const QString& shown, const TLanguageModule& module) {
+    const QString core = shown.trimmed();
+    if (core.isEmpty())
+        return QString();
+    const QString text = module.Text(core);
+    if (text.isNull() || text == core)
+        return QString();
+    const qsizetype lead = shown.indexOf(core);
+    return shown.left(lead) + text + shown.mid(lead + core.size());
+}
+}  // namespace
+
+void TranslateBuiltCaptions(QWidget* widget, const TLanguageModule& module) {
+    if (!widget)
+        return;
+    const auto apply = [&](const QString& shown, const auto& set) {
+        if (const QString text = builtCaption(shown, module); !text.isNull())
+            set(text);
+    };
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        if (label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text()))
+            apply(label->text(), [label](const QString& t) { label->setText(t); });
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        apply(button->text(), [button](const QString& t) { button->setText(t); });
+    } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+        apply(box->title(), [box](const QString& t) { box->setTitle(t); });
+    } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            apply(tabs->tabText(i), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
+    } else if (auto* grid = qobject_cast<TStringGrid*>(widget)) {
+        if (grid->FixedRows() > 0)
+            for (int c = 0; c < grid->ColCount(); ++c)
+                apply(grid->Cells(c, 0), [grid, c](const QString& t) { grid->setCells(c, 0, t); });
+    }
 }
 
 }  // namespace rt

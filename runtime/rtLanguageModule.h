@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -25,9 +26,12 @@ public:
     bool HasClass(const QString& className) const;
     // The (name, value) lines of a class, in file order.
     QList<QPair<QString, QString>> Entries(const QString& className) const;
+    // The [Texts] entry named by an English text; a null string when there is none.
+    QString Text(const QString& english) const { return m_texts.value(english); }
 
 private:
     QString m_fileName;
+    QHash<QString, QString> m_texts;
     QList<QPair<QString, QList<QPair<QString, QString>>>> m_classes;
 };
 
@@ -52,5 +56,13 @@ QString moduleText(const QString& english);
 // over the live form: components keep their identity, only their texts change. True when at
 // least one class had texts.
 bool ReloadInheritedComponent(QWidget* form, const TLanguageModule& module);
+
+// The caption a widget's code gave it in English (a label's or button's text, a group's
+// title, its tabs, the header row of a grid) in the module's language, where the module's
+// [Texts] holds it: a form's own class section names only what its designer laid out, the
+// captions built in code are the program's texts. Only the widget itself, not its children
+// (each is given its own turn when it is polished and shown). Captions with no entry, and
+// those already translated, stay as they are.
+void TranslateBuiltCaptions(QWidget* widget, const TLanguageModule& module);
 
 }  // namespace rt

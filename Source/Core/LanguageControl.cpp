@@ -14,16 +14,24 @@ namespace {
 const char* const kReadFrom = "kx2LanguageModule";
 
 // A window or frame made after a switch reads its texts from the module when it is first
-// polished, as a form of the module's language would be built from it.
+// polished, as a form of the module's language would be built from it. The captions its code
+// builds in English (grid titles, tabs, labels) are the program's texts: each widget takes
+// them in the module's language when it is polished and again when it is shown, since a view
+// lays out its grids' columns and its tabs between the two.
 class TNewFormTexts : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
-            // A form the switch itself re-read keeps what its code set since.
-            rt::TLanguageModule* module = rt::resourceModule();
-            if (module && watched->property(kReadFrom).toString() != module->FileName())
-                rt::ReloadInheritedComponent(static_cast<QWidget*>(watched), *module);
-        }
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Polish && type != QEvent::Show) || !watched->isWidgetType())
+            return false;
+        rt::TLanguageModule* module = rt::resourceModule();
+        if (!module)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        // A form the switch itself re-read keeps what its code set since.
+        if (type == QEvent::Polish && watched->property(kReadFrom).toString() != module->FileName())
+            rt::ReloadInheritedComponent(widget, *module);
+        rt::TranslateBuiltCaptions(widget, *module);
         return false;
     }
 };
@@ -81,6 +89,9 @@ void TLanguageControl::ChangeLanguage(int index, bool allForms) {
                 if (allForms || form->objectName().startsWith(QLatin1String("FormMain"))) {
                     rt::ReloadInheritedComponent(form, *rt::resourceModule());
                     form->setProperty(kReadFrom, rt::resourceModule()->FileName());
+                    rt::TranslateBuiltCaptions(form, *rt::resourceModule());
+                    for (QWidget* child : form->findChildren<QWidget*>())
+                        rt::TranslateBuiltCaptions(child, *rt::resourceModule());
                 }
             }
         } catch (const std::exception&) {

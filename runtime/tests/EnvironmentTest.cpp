@@ -2,6 +2,7 @@
 #include "rtEnvironment.h"
 #include "rtLanguageModule.h"
 #include "rtShortCut.h"
+#include "rtStringGrid.h"
 
 #include "FrozenClock.h"
 #include "WaitUntil.h"
@@ -9,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
 #include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -152,6 +157,57 @@ TEST(LanguageModuleTest, FullAbbreviationWinsOverTwoLetters) {
     EXPECT_EQ(entries[1].second, "line\nbreak");
     EXPECT_FALSE(rt::LoadNewResourceModule(dir.filePath("prog.bin"), 3076));
     EXPECT_NE(rt::resourceModule(), nullptr);  // a failed switch keeps the module
+    rt::resetResourceModule();
+}
+
+// The captions a view's code builds in English are the program's texts: each takes the
+// module's [Texts] entry, blanks kept; a value row, a caption without an entry and one already
+// translated stay.
+TEST(LanguageModuleTest, CaptionsBuiltInCodeTakeTheProgramsTexts) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("prog.ZHH"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Texts]\nSymbol=\xe8\x82\xa1\xe7\xa5\xa8\xe4\xbb\xa3\xe8\x99\x9f\nUser=\xe7\x94\xa8\xe6\x88\xb6\n"
+            "Cancel=\xe5\x8f\x96\xe6\xb6\x88\nPosition=\xe6\x8c\x81\xe5\x80\x89\n"
+            "Options=\xe6\x9c\x9f\xe6\xac\x8a\n");
+    f.close();
+    ASSERT_TRUE(rt::LoadNewResourceModule(dir.filePath("prog.bin"), 3076));
+    const rt::TLanguageModule& module = *rt::resourceModule();
+    QWidget view;
+    auto* user = new QLabel(QStringLiteral(" User"), &view);
+    auto* account = new QLabel(QStringLiteral("Account No."), &view);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &view);
+    auto* options = new QGroupBox(QStringLiteral("Options"), &view);
+    auto* tabs = new QTabBar(&view);
+    tabs->addTab(QStringLiteral("Position"));
+    tabs->addTab(QString::fromUtf8("\xe6\x8c\x81\xe5\x80\x89"));
+    auto* grid = new rt::TStringGrid(&view);
+    grid->setColCount(2);
+    grid->setRowCount(2);
+    grid->setFixedRows(1);
+    grid->setCells(0, 0, QStringLiteral("Symbol"));
+    grid->setCells(1, 0, QStringLiteral("Qty"));
+    grid->setCells(0, 1, QStringLiteral("Symbol"));
+    rt::TranslateBuiltCaptions(&view, module);  // the view itself has no caption of these
+    for (QWidget* w : view.findChildren<QWidget*>())
+        rt::TranslateBuiltCaptions(w, module);
+    const struct {
+        const char* what;
+        QString shown;
+        const char* expected;
+    } cases[] = {
+        {"label, blank kept", user->text(), " \xe7\x94\xa8\xe6\x88\xb6"},
+        {"label without entry", account->text(), "Account No."},
+        {"button", cancel->text(), "\xe5\x8f\x96\xe6\xb6\x88"},
+        {"group title", options->title(), "\xe6\x9c\x9f\xe6\xac\x8a"},
+        {"tab", tabs->tabText(0), "\xe6\x8c\x81\xe5\x80\x89"},
+        {"tab already translated", tabs->tabText(1), "\xe6\x8c\x81\xe5\x80\x89"},
+        {"grid header", grid->Cells(0, 0), "\xe8\x82\xa1\xe7\xa5\xa8\xe4\xbb\xa3\xe8\x99\x9f"},
+        {"grid header without entry", grid->Cells(1, 0), "Qty"},
+        {"grid value row", grid->Cells(0, 1), "Symbol"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown, QString::fromUtf8(c.expected)) << c.what;
     rt::resetResourceModule();
 }
 

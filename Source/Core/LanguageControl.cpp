@@ -16,13 +16,14 @@ const char* const kReadFrom = "kx2LanguageModule";
 // A window or frame made after a switch reads its texts from the module when it is first
 // polished, as a form of the module's language would be built from it. The captions its code
 // builds in English (grid titles, tabs, labels) are the program's texts: each widget takes
-// them in the module's language when it is polished and again when it is shown, since a view
-// lays out its grids' columns and its tabs between the two.
+// them in the module's language when it is polished, shown and drawn, since a view lays out
+// its grids' columns and its tabs when it is shown or when its data arrives.
 class TNewFormTexts : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::Polish && type != QEvent::Show) || !watched->isWidgetType())
+        if ((type != QEvent::Polish && type != QEvent::Show && type != QEvent::Paint) ||
+            !watched->isWidgetType())
             return false;
         rt::TLanguageModule* module = rt::resourceModule();
         if (!module)

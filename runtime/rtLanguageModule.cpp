@@ -1,6 +1,7 @@
 #include "rtLanguageModule.h"
 
 #include "rtStringGrid.h"
+#include "rtTreeGrid.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -177,6 +178,12 @@ void TranslateBuiltCaptions(QWidget* widget, const TLanguageModule& module) {
         if (grid->FixedRows() > 0)
             for (int c = 0; c < grid->ColCount(); ++c)
                 apply(grid->Cells(c, 0), [grid, c](const QString& t) { grid->setCells(c, 0, t); });
+    } else if (auto* tree = qobject_cast<TTreeGrid*>(widget)) {
+        for (int c = 0; c < tree->ColCount(); ++c)
+            apply(tree->Column(c).Caption, [tree, c](const QString& t) {
+                tree->Column(c).Caption = t;
+                tree->update();
+            });
     }
 }
 

@@ -3,6 +3,7 @@
 #include "rtLanguageModule.h"
 #include "rtShortCut.h"
 #include "rtStringGrid.h"
+#include "rtTreeGrid.h"
 
 #include "FrozenClock.h"
 #include "WaitUntil.h"
@@ -188,6 +189,10 @@ TEST(LanguageModuleTest, CaptionsBuiltInCodeTakeTheProgramsTexts) {
     grid->setCells(0, 0, QStringLiteral("Symbol"));
     grid->setCells(1, 0, QStringLiteral("Qty"));
     grid->setCells(0, 1, QStringLiteral("Symbol"));
+    auto* tree = new rt::TTreeGrid(&view);
+    rt::TTreeGridColumn symbol;
+    symbol.Caption = QStringLiteral("Symbol");
+    tree->SetColumns({symbol});
     rt::TranslateBuiltCaptions(&view, module);  // the view itself has no caption of these
     for (QWidget* w : view.findChildren<QWidget*>())
         rt::TranslateBuiltCaptions(w, module);
@@ -205,6 +210,7 @@ TEST(LanguageModuleTest, CaptionsBuiltInCodeTakeTheProgramsTexts) {
         {"grid header", grid->Cells(0, 0), "\xe8\x82\xa1\xe7\xa5\xa8\xe4\xbb\xa3\xe8\x99\x9f"},
         {"grid header without entry", grid->Cells(1, 0), "Qty"},
         {"grid value row", grid->Cells(0, 1), "Symbol"},
+        {"tree grid column title", tree->Column(0).Caption, "\xe8\x82\xa1\xe7\xa5\xa8\xe4\xbb\xa3\xe8\x99\x9f"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.shown, QString::fromUtf8(c.expected)) << c.what;

@@ -7,6 +7,7 @@
 #include "colList.h"
 #include "multiPriceFormat.h"
 #include "multiPriceFr.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 
 #include <QAbstractButton>
@@ -46,8 +47,12 @@ int rowHeightOf(const QFont& font) {
 }
 
 QString caption(const char* text) {
-    return TResourceMan::GetInstance().GetResourceString(
-        text, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    const QString english = QString::fromLatin1(text);
+    const QString resource = TResourceMan::GetInstance().GetResourceString(
+        english, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    // A caption the resource strings do not hold is one of the program's texts, which the
+    // language module carries.
+    return resource == english ? rt::moduleText(english) : resource;
 }
 
 bool entitled(const QString& code) {
@@ -89,7 +94,9 @@ TsubItem* marketStatusItem() {
 
 void addQuoteColumns(TcolList& set, bool tickColumn) {
     const auto add = [&](int attr, const QString& label, int alignment = rt::alRight,
-                         int width = 0) { set.AddColumn(attr, label, alignment, width, -1, csNormal); };
+                         int width = 0) {
+        set.AddColumn(attr, label, alignment, width, -1, csNormal);
+    };
     const auto res = [](const char* name) { return zubResourceString(QLatin1String(name)); };
     add(16, res("zubLabelBidSize"));
     add(1, res("zubLabelBid"));

@@ -32,9 +32,30 @@ public:
         // A form the switch itself re-read keeps what its code set since.
         if (type == QEvent::Polish && watched->property(kReadFrom).toString() != module->FileName())
             rt::ReloadInheritedComponent(widget, *module);
-        rt::TranslateBuiltCaptions(widget, *module);
+        if (givesOtherTexts(module))
+            rt::TranslateBuiltCaptions(widget, *module);
         return false;
     }
+
+private:
+    // The English module gives every program text as it stands: with it loaded, the captions
+    // are not looked up again at every paint.
+    bool givesOtherTexts(const rt::TLanguageModule* module) {
+        // By file: a module loaded after a switch may take the freed one's place in memory.
+        if (module->FileName() != m_file) {
+            m_file = module->FileName();
+            m_givesOtherTexts = false;
+            for (const auto& [english, text] : module->Entries(QStringLiteral("Texts")))
+                if (english != text) {
+                    m_givesOtherTexts = true;
+                    break;
+                }
+        }
+        return m_givesOtherTexts;
+    }
+
+    QString m_file;
+    bool m_givesOtherTexts = false;
 };
 
 void watchNewForms() {

@@ -253,22 +253,20 @@ bool keptHolds(TPLKeptFigures* kept, quint32 version, TPositionDataClass* const&
 
 namespace {
 
-// The slots of the P&L rows: blocks of slots laid end to end, handed out in turn, a freed slot
-// kept for the next row. The rows are made and freed on the GUI thread. The pool is never
-// destroyed, so a row freed at exit (by an engine that outlives it) still finds it.
-class TPLRowPool {
+// Slots of one size: blocks of slots laid end to end, handed out in turn, a freed slot kept
+// for the next one taken. The P&L rows and their figures are made and freed on the GUI
+// thread. A pool is never destroyed, so a row freed at exit (by an engine that outlives it)
+// still finds it.
+template <std::size_t Size, std::size_t Align, int Slots>
+class TSlotPool {
 public:
-    static TPLRowPool& instance() {
-        static TPLRowPool* pool = new TPLRowPool;
-        return *pool;
-    }
     void* take() {
         if (m_free) {
             Slot* slot = m_free;
             m_free = slot->next;
             return slot;
         }
-        if (m_blocks.empty() || m_used == kSlots) {
+        if (m_blocks.empty() || m_used == Slots) {
             m_blocks.push_back(std::make_unique<Block>());
             m_used = 0;
         }
@@ -283,23 +281,40 @@ public:
 private:
     union Slot {
         Slot* next;
-        alignas(TPLPositionData) unsigned char bytes[sizeof(TPLPositionData)];
+        alignas(Align) unsigned char bytes[Size];
     };
-    static constexpr int kSlots = 512;
     struct Block {
-        Slot cells[kSlots];
+        Slot cells[Slots];
     };
     std::vector<std::unique_ptr<Block>> m_blocks;
     int m_used = 0;
     Slot* m_free = nullptr;
 };
 
+auto& rowPool() {
+    static auto* pool = new TSlotPool<sizeof(TPLPositionData), alignof(TPLPositionData), 512>;
+    return *pool;
+}
+
+// Aligned to their size, so that no slot lies across two cache lines.
+auto& rowFiguresPool() {
+    static auto* pool = new TSlotPool<sizeof(TPLRowFigures), 32, 2048>;
+    return *pool;
+}
+
 }  // namespace
+
+TPLPositionData::TPLPositionData()
+    : m_figures(new (rowFiguresPool().take()) TPLRowFigures) {}
+
+TPLPositionData::~TPLPositionData() {
+    rowFiguresPool().give(m_figures);
+}
 
 void* TPLPositionData::operator new(std::size_t size) {
     if (size != sizeof(TPLPositionData))
         return ::operator new(size, std::align_val_t(alignof(TPLPositionData)));
-    return TPLRowPool::instance().take();
+    return rowPool().take();
 }
 
 void TPLPositionData::operator delete(void* p, std::size_t size) noexcept {
@@ -308,8 +323,37 @@ void TPLPositionData::operator delete(void* p, std::size_t size) noexcept {
     if (size != sizeof(TPLPositionData))
         ::operator delete(p, std::align_val_t(alignof(TPLPositionData)));
     else
-        TPLRowPool::instance().give(p);
+        rowPool().give(p);
 }
+
+namespace {
+
+// The two engines' BOD values, one routine each for their InitPLOf and for the re-pricing of
+// kept rows, which has them inline.
+inline double mainInitPL(TPLRowFigures* sides, const TInitInputs& in) {
+    const double p = in.plPrice, cs = in.contractSize;
+    const double a = in.OrClose(in.avgPrice);
+    const double qty = in.productType == 2 ? in.qty - in.shortQty : in.qty;
+    const double init = cs * (p - a) * qty * in.rate;
+    if (sides && in.marginSplit) {
+        sides->LongInitPL = cs * (p - a) * in.qty * in.rate;
+        sides->ShortInitPL = cs * (p - in.OrClose(in.sPrice)) * in.shortQty * -1 * in.rate;
+    }
+    return init;
+}
+
+inline double dayInitPL(bool usePrevCloseBase, TPLRowFigures* sides, const TInitInputs& in) {
+    const double b = usePrevCloseBase ? in.Close() : in.OrClose(in.avgPrice);
+    const double p = in.plPrice, cs = in.contractSize;
+    const double init = cs * (p - b) * in.qty * in.rate;
+    if (sides) {
+        sides->LongInitPL = init;
+        sides->ShortInitPL = cs * (p - b) * in.shortQty * -1 * in.rate;
+    }
+    return init;
+}
+
+}  // namespace
 
 bool IsActiveTradingStatus(const QString& status) {
     return !status.isEmpty() && status != QLatin1String("10") && status != QLatin1String("12");
@@ -774,19 +818,11 @@ double TPLFilterRule::CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass*
     in.avgPrice = position->AvgPrice;
     in.sPrice = position->SPrice;
     in.marginSplit = row && row->MarginSplit;
-    return InitPLOf(row, in);
+    return InitPLOf(row ? &row->Figures() : nullptr, in);
 }
 
-double TPLFilterRule::InitPLOf(TPLPositionData* row, const TInitInputs& in) {
-    const double p = in.plPrice, cs = in.contractSize;
-    const double a = in.OrClose(in.avgPrice);
-    const double qty = in.productType == 2 ? in.qty - in.shortQty : in.qty;
-    const double init = cs * (p - a) * qty * in.rate;
-    if (row && in.marginSplit) {
-        row->LongInitPL = cs * (p - a) * in.qty * in.rate;
-        row->ShortInitPL = cs * (p - in.OrClose(in.sPrice)) * in.shortQty * -1 * in.rate;
-    }
-    return init;
+double TPLFilterRule::InitPLOf(TPLRowFigures* sides, const TInitInputs& in) {
+    return mainInitPL(sides, in);
 }
 
 void TPLFilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
@@ -831,10 +867,10 @@ void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* p
                           combined->GetPriceItem() != bod->GetPriceItem())))
             return;
         TPLKeptFigures* figures = keptFiguresOf(bod, pass);
-        m_newRows.push_back({row, figures, figures->figures.contractSize, figures->figures.rate,
-                             bod->Qty, bod->ShortQty, bod->AvgPrice, figures->version,
-                             combined != nullptr, row->MarginSplit, AcceptPLPosition(row)});
-        m_newSources.push_back({bod, combined, bod->SPrice});
+        m_newRows.push_back({&row->Figures(), figures, bod->Qty, bod->ShortQty, bod->AvgPrice,
+                             figures->version, combined != nullptr, row->MarginSplit,
+                             AcceptPLPosition(row)});
+        m_newSources.push_back({bod, combined, row, bod->SPrice});
     }
     for (int i = 0; i < portfolio->Positions.Count(); ++i) {
         TPositionDataClass* position = portfolio->Positions.At(i);
@@ -849,11 +885,11 @@ void TPLFilterRule::keepForRepricing(TPortfolioClass* portfolio, TPLPortfolio* p
         const double size = ContractSizeOf(position);
         kept.buyAmount += position->BuyAmount * size * rate;
         kept.sellAmount += position->SellAmount * size * rate;
-        m_newAmounts.push_back({position, figures, figures->version, position->Qty, rate});
+        m_newAmounts.push_back({position, figures, figures->version, position->Qty});
     }
     kept.inRowOrder = m_newRows.size() == size_t(pl->Rows.Count());
     for (size_t i = 0; kept.inRowOrder && i < m_newRows.size(); ++i)
-        kept.inRowOrder = m_newRows[i].row == pl->Rows.At(int(i));
+        kept.inRowOrder = m_newSources[i].row == pl->Rows.At(int(i));
     kept.portfolio = portfolio;
     kept.records = portfolio->RecordStamp();
     kept.bodList = portfolio->BODPositions.Stamp();
@@ -949,10 +985,12 @@ bool TPLFilterRule::repriceRows(const TPLKept& kept, TPLPortfolio* pl, quint64 p
         TPLKeptFigures* figures = r.figures;
         if (!keptHolds(figures, r.version, sources[i].bod, pass))
             return false;
+        // The item's figures are those the row was kept with while its version holds.
+        const TItemFigures& item = figures->figures;
         TInitInputs in;
-        in.contractSize = r.contractSize;
-        in.rate = r.rate;
-        in.productType = figures->figures.productType;
+        in.contractSize = item.contractSize;
+        in.rate = item.rate;
+        in.productType = item.productType;
         in.qty = r.qty;
         in.shortQty = r.shortQty;
         in.avgPrice = r.avgPrice;
@@ -970,22 +1008,27 @@ bool TPLFilterRule::repriceRows(const TPLKept& kept, TPLPortfolio* pl, quint64 p
             in.position = sources[i].bod;
             in.sPrice = sources[i].sPrice;
         }
-        TPLPositionData* row = r.row;
+        TPLRowFigures* out = r.out;
         // CalcUnRealPL's sums over the figures at hand: an account without a trade today has
         // nothing executed or realised on its rows (the full calculation set both to 0).
         constexpr double none = 0;
         double init = 0;
-        if constexpr (std::is_same_v<Engine, TfilterRule>)
-            init = InitPLOf(row, in);
+        if constexpr (std::is_same_v<Engine, TDayTradePLFilterRule>)
+            init = dayInitPL(static_cast<Engine*>(this)->UsePrevCloseBase, out, in);
+        else if constexpr (std::is_same_v<Engine, TPLFilterRule>)
+            init = mainInitPL(out, in);
         else
-            init = static_cast<Engine*>(this)->Engine::InitPLOf(row, in);
+            init = InitPLOf(out, in);
         const double unreal = init + none - none;
-        row->InitPL = init;
-        row->UnRealPL = unreal;
-        if (r.marginSplit)
-            CalcUnRealPL(row);
+        out->InitPL = init;
+        out->UnRealPL = unreal;
+        // Only a split row is read (its side figures), through its source.
+        TPLPositionData* split = r.marginSplit ? sources[i].row : nullptr;
+        if (split)
+            CalcUnRealPL(split);
         if (kept.inRowOrder && r.accepted)
-            addAcceptedRow(totals, pl, row, init, none, none, unreal, r.marginSplit, marginMode);
+            addAcceptedRow(totals, pl, split, init, none, none, unreal, split != nullptr,
+                           marginMode);
     }
     return true;
 }
@@ -996,6 +1039,11 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
     TPLPortfolio* pl = plPortfolioOf(portfolio->AccountID);
     if (!pl || !pl->Kept.valid)
         return false;
+    // The next account's P&L, where the pass goes next, is asked for while this one is valued.
+    if (const TPLPortfolio* next = PLPortfolioList.Portfolios.At(m_plHint + 1)) {
+        rt::PrefetchForRead(&next->Kept);
+        rt::PrefetchForRead(&next->Rows);
+    }
     TPLKept& kept = pl->Kept;
     if (kept.portfolio != portfolio || kept.records != portfolio->RecordStamp() ||
         kept.bodList != portfolio->BODPositions.Stamp() ||
@@ -1051,7 +1099,7 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
                 marketValue =
                     (a.figures->last != 0 ? a.figures->last : a.position->GetNominalPrice()) *
                     a.qty;
-            totals.marketValue += marketValue * a.rate;
+            totals.marketValue += marketValue * a.figures->figures.rate;
         }
         totals.rateMissing = kept.rateMissing;
         // The other engine takes the amounts; its acceptance of the rows it finds itself.
@@ -1318,7 +1366,7 @@ double sumRows(TfilterRule* rule, TPLPortfolio* pl, Field field) {
     if (pl)
         for (int i = 0; i < pl->Rows.Count(); ++i)
             if (rule->AcceptPLPosition(pl->Rows.At(i)))
-                sum += pl->Rows.At(i)->*field;
+                sum += field(*pl->Rows.At(i));
     return sum;
 }
 
@@ -1347,16 +1395,16 @@ double sumList(TfilterRule* rule, TPLPortfolioList* list, Field field) {
 }  // namespace
 
 double TPLFilterRule::SumInitPL(TPLPortfolio* pl) {
-    return sumRows(this, pl, &TPLPositionData::InitPL);
+    return sumRows(this, pl, [](const TPLPositionData& r) { return r.InitPL; });
 }
 double TPLFilterRule::SumExecPL(TPLPortfolio* pl) {
-    return sumRows(this, pl, &TPLPositionData::ExecPL);
+    return sumRows(this, pl, [](const TPLPositionData& r) { return r.ExecPL; });
 }
 double TPLFilterRule::SumRealPL(TPLPortfolio* pl) {
-    return sumRows(this, pl, &TPLPositionData::RealPL);
+    return sumRows(this, pl, [](const TPLPositionData& r) { return r.RealPL; });
 }
 double TPLFilterRule::SumUnRealPL(TPLPortfolio* pl) {
-    return sumRows(this, pl, &TPLPositionData::UnRealPL);
+    return sumRows(this, pl, [](const TPLPositionData& r) { return r.UnRealPL; });
 }
 double TPLFilterRule::SumBuyAmount(TPortfolioClass* p) {
     return sumPositions(this, p, [](TPositionDataClass* r) { return r->BuyAmount * r->GetContractSize(); });
@@ -1427,13 +1475,6 @@ void TDayTradePLFilterRule::SetInstance(TDayTradePLFilterRule* engine) {
     dayEngine() = engine;
 }
 
-double TDayTradePLFilterRule::InitPLOf(TPLPositionData* row, const TInitInputs& in) {
-    const double b = UsePrevCloseBase ? in.Close() : in.OrClose(in.avgPrice);
-    const double p = in.plPrice, cs = in.contractSize;
-    const double init = cs * (p - b) * in.qty * in.rate;
-    if (row) {
-        row->LongInitPL = init;
-        row->ShortInitPL = cs * (p - b) * in.shortQty * -1 * in.rate;
-    }
-    return init;
+double TDayTradePLFilterRule::InitPLOf(TPLRowFigures* sides, const TInitInputs& in) {
+    return dayInitPL(UsePrevCloseBase, sides, in);
 }

@@ -23,20 +23,40 @@ struct TPLKeptFigures;
 #define CID_PNLPORTFOLIOUPDATE "CID_PNLPORTFOLIOUPDATE"
 #define CID_PNLRELOADALL "CID_PNLRELOADALL"
 
+// What a pass writes on every P&L row that only moves with the prices, apart from the row: the
+// slots lie end to end in the order the rows are made, two rows a cache line, so a pass that
+// re-prices the rows writes half as many lines and leaves the rows themselves untouched.
+struct TPLRowFigures {
+    double InitPL = 0, UnRealPL = 0, LongInitPL = 0, ShortInitPL = 0;
+};
+
 // The P&L row of one symbol, in the base currency. The rows come from a pool of slots laid
 // end to end in the order they are made, so that a pass, which visits them in that order,
 // reads them as one stream instead of waiting for each one on its own.
 class alignas(64) TPLPositionData {
+    // Taken from its own pool when the row is made, given back when it goes.
+    TPLRowFigures* const m_figures;
+
 public:
+    TPLPositionData();
+    ~TPLPositionData();
+    // A copy would share the figures of its original.
+    TPLPositionData(const TPLPositionData&) = delete;
+    TPLPositionData& operator=(const TPLPositionData&) = delete;
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, std::align_val_t) { return operator new(size); }
     static void operator delete(void* p, std::size_t size) noexcept;
     static void operator delete(void* p, std::size_t size, std::align_val_t) noexcept {
         operator delete(p, size);
     }
-    // What every pass writes and sums first, so that it shares the row's first cache line.
-    double InitPL = 0, ExecPL = 0, UnRealPL = 0, RealPL = 0;
-    double LongInitPL = 0, ShortInitPL = 0;
+    TPLRowFigures& Figures() const { return *m_figures; }
+    // The figures that move with the prices are the row's figures slot, read and written by
+    // their names as the row's own.
+    double& InitPL = m_figures->InitPL;
+    double& UnRealPL = m_figures->UnRealPL;
+    double& LongInitPL = m_figures->LongInitPL;
+    double& ShortInitPL = m_figures->ShortInitPL;
+    double ExecPL = 0, RealPL = 0;
     bool MarginSplit = false;
     QString Symbol;
     double LongExecPL = 0, LongUnRealPL = 0, LongRealPL = 0;
@@ -75,13 +95,15 @@ struct TInitInputs {
 };
 
 // One BOD row of an account as the last full calculation left it, for the passes that only
-// re-price it: its P&L row, what it read of the price item (checked against the item's
-// figures each pass through `figures`, which the engines share; the product type is read
-// there) and of the row: a cache line's worth, the rest a pass reads only now and then apart.
+// re-price it: where its P&L row's figures go, what it read of the price item (checked
+// against the item's figures each pass through `figures`, which the engines share; the
+// product type, contract size and rate are read there, as they are those of the kept version)
+// and of the row. Three rows take about two cache lines; the rest a pass reads only now and
+// then lies apart.
 struct TPLKeptRow {
-    TPLPositionData* row = nullptr;
+    TPLRowFigures* out = nullptr;
     TPLKeptFigures* figures = nullptr;
-    double contractSize = 1, rate = 1, qty = 0, shortQty = 0, avgPrice = 0;
+    double qty = 0, shortQty = 0, avgPrice = 0;
     quint32 version = 0;
     bool hasCombined = false;
     // The row's MarginSplit: only a full calculation sets it, and it keeps the rows again.
@@ -94,16 +116,17 @@ struct TPLKeptRow {
 struct TPLKeptSource {
     TPositionDataClass* bod = nullptr;
     TPositionDataClass* combined = nullptr;
+    TPLPositionData* row = nullptr;
     double sPrice = 0;
 };
 
-// One combined row that counts for the account's market value, with its factor into the base
-// currency and its quantity.
+// One combined row that counts for the account's market value, with its quantity (its factor
+// into the base currency is the kept version's, read from the item's figures).
 struct TPLKeptAmount {
     TPositionDataClass* position = nullptr;
     TPLKeptFigures* figures = nullptr;
     quint32 version = 0;
-    double qty = 0, rate = 1;
+    double qty = 0;
 };
 
 // What a full calculation of an account without a trade today kept, so that a pass in which
@@ -192,8 +215,9 @@ public:
     virtual void RecalcSelected(TPortfolioList* list);
     virtual void RecalcAll(TPortfolioList* list, bool selectedOnly);
     virtual double CalcInitPL(TPortfolioClass*, TPositionDataClass*, TPLPositionData*) { return 0; }
-    // The BOD value of the position (and of its sides on the row) from the given inputs.
-    virtual double InitPLOf(TPLPositionData*, const TInitInputs&) { return 0; }
+    // The BOD value of the position (and of its sides on the row's figures) from the given
+    // inputs.
+    virtual double InitPLOf(TPLRowFigures*, const TInitInputs&) { return 0; }
     virtual double CalcExecPL(TPortfolioClass*, TPositionDataClass*) { return 0; }
     virtual double CalcRealPL(TPortfolioClass*, TPositionDataClass*) { return 0; }
     virtual void CalcTradeRows(TPortfolioClass*, TPLPortfolio*) {}
@@ -331,7 +355,7 @@ public:
     void CalcPortfolio(TPortfolioClass* portfolio) override;
     double CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
                       TPLPositionData* row) override;
-    double InitPLOf(TPLPositionData* row, const TInitInputs& in) override;
+    double InitPLOf(TPLRowFigures* sides, const TInitInputs& in) override;
     double CalcExecPL(TPortfolioClass* portfolio, TPositionDataClass* position) override;
     double CalcRealPL(TPortfolioClass* portfolio, TPositionDataClass* position) override;
     void CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* plPortfolio) override;
@@ -397,7 +421,7 @@ public:
     static TDayTradePLFilterRule* GetInstance();
     static void SetInstance(TDayTradePLFilterRule* engine);
 
-    double InitPLOf(TPLPositionData* row, const TInitInputs& in) override;
+    double InitPLOf(TPLRowFigures* sides, const TInitInputs& in) override;
 
     bool UsePrevCloseBase = true;
 };

@@ -13,6 +13,7 @@
 #include "zubTrade.h"
 
 #include "rtClock.h"
+#include "rtPrefetch.h"
 
 #include <QDate>
 
@@ -638,6 +639,18 @@ void TPortfolioClass::takePriceItems() {
             if (const TPriceClass* price = list->At(i)->PriceItem;
                 price && std::find(p.at.begin(), p.at.end(), price) == p.at.end())
                 p.at.push_back(price);
+}
+
+void TPortfolioClass::PrefetchDirtyCheck(bool items) const {
+    if (items) {
+        if (!m_priceItems.at.empty())
+            rt::PrefetchForRead(m_priceItems.at.data());
+        return;
+    }
+    // From the account to the price items, the figures lie together (two lines a hint).
+    const char* end = reinterpret_cast<const char*>(&m_priceItems + 1);
+    for (const char* at = reinterpret_cast<const char*>(&AccountID); at < end; at += 128)
+        rt::PrefetchForRead(at);
 }
 
 void TPortfolioClass::CheckPriceChanges() {

@@ -108,6 +108,9 @@ public:
     // every change through the portfolio and every SetDirty(true), but not a price move.
     quint64 RecordStamp() const { return m_records; }
     void CheckPriceChanges();
+    // Asks for what the dirty check reads: the portfolio's own figures, and the block of its
+    // price items once the portfolio itself is in the cache (the block's address is read).
+    void PrefetchDirtyCheck(bool items) const;
     double GetAvgBuyPrice(const QString& key);
     double GetAvgSellPrice(const QString& key);
     double GetAvgCostPrice(const QString& key);
@@ -138,12 +141,8 @@ public:
     TKeyedList<TzubOrder> Snapshots;
     TKeyedList<TzubTrade, TzubTrade*> ParkedTrades;
     TKeyedList<TexchOrder, TexchOrder*> ParkedExchOrders;
-    QString AccountID;
     std::function<void(TPortfolioClass* portfolio, TPositionDataClass* row)> OnChange;
     TAccount* Account = nullptr;
-    TPositionListClass Positions, BODPositions, TradePositions;
-    std::unique_ptr<TPositionListClass> MasterPositions;
-    bool Dirty = false;
     // The distinct price items the rows of the three lists read, in one block: the refresh
     // pass asks them whether a price moved instead of visiting every row (the rows lie apart
     // on the heap, the items are few and shared by every account). They hold while the
@@ -153,6 +152,18 @@ public:
         bool taken = false;
         quint64 records = 0, bod = 0, today = 0, combined = 0, items = 0;
     };
+    // What a refresh pass reads of every portfolio lies together, from the account to the
+    // price items: the pass reaches each portfolio cold, and these lines are asked for at once.
+    QString AccountID;
+    TPositionListClass Positions, BODPositions, TradePositions;
+    bool Dirty = false;
+
+private:
+    quint64 m_records = 0;
+    PriceItems m_priceItems;
+
+public:
+    std::unique_ptr<TPositionListClass> MasterPositions;
     QStringList TransferSources{QStringLiteral("S")};
     std::unique_ptr<TPositionListClass> UnavailableStocks;
     bool SuppressExchOrderCallback = false;
@@ -180,11 +191,9 @@ private:
     std::unordered_map<const TzubTrade*, std::unique_ptr<TzubTrade>> m_owned;
     TReplayIndex m_replay;
     bool m_replayValid = false;
-    quint64 m_records = 0;
     TNotifyHandle m_ratioHandle;
     bool priceItemsHold() const;
     void takePriceItems();
-    PriceItems m_priceItems;
 };
 
 // Moves the leg of a row's holding that one fill (q signed) moves: the long or the short one.

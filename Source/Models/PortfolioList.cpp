@@ -305,6 +305,12 @@ void TPortfolioList::OnRefreshTimer() {
     bool fired = false;
     for (int i = 0; i < Portfolios.Count(); ++i) {
         TPortfolioClass* portfolio = Portfolios.At(i);
+        // The portfolios lie apart on the heap and each is reached cold: the one after next is
+        // asked for now, and the next one's price items, whose address is then at hand.
+        if (TPortfolioClass* next = Portfolios.At(i + 1))
+            next->PrefetchDirtyCheck(true);
+        if (TPortfolioClass* after = Portfolios.At(i + 2))
+            after->PrefetchDirtyCheck(false);
         if (CurrentAccountOnly &&
             portfolio->AccountID.compare(CurrentAccount, Qt::CaseInsensitive) != 0 &&
             !inUse(portfolio->AccountID))

@@ -563,6 +563,53 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     handles.clear();
 }
 
+// The figures that move with the prices live apart from their rows, in slots taken and given
+// back as rows come and go: a slot given back twice, or kept by a row that is gone, would let
+// two rows share their figures. Rows are made and dropped in an order that hands freed slots
+// to new rows; after each step every live row is written through its names, and every row
+// must read its own figures back.
+TEST_F(PLEngine, EveryRowKeepsItsOwnFiguresWhileRowsComeAndGo) {
+    TKeyedList<TPLPositionData> rows;
+    const struct {
+        const char* add;
+        const char* drop;
+    } steps[] = {
+        {"A", nullptr}, {"B", nullptr}, {"C", nullptr}, {nullptr, "B"}, {"D", nullptr},
+        {nullptr, "A"}, {nullptr, "C"}, {"E", nullptr}, {"F", nullptr}, {"G", nullptr},
+        {nullptr, "D"}, {nullptr, "G"}, {"H", nullptr},
+    };
+    const auto figuresOf = [](int row, int field) { return row * 10.0 + field; };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.add ? step.add : step.drop);
+        if (step.add)
+            rows.Add(step.add, std::make_unique<TPLPositionData>())->Symbol = step.add;
+        else
+            rows.Remove(step.drop);
+        for (int i = 0; i < rows.Count(); ++i) {
+            TPLPositionData* row = rows.At(i);
+            row->InitPL = figuresOf(i, 1);
+            row->UnRealPL = figuresOf(i, 2);
+            row->LongInitPL = figuresOf(i, 3);
+            row->ShortInitPL = figuresOf(i, 4);
+        }
+        for (int i = 0; i < rows.Count(); ++i) {
+            const TPLPositionData* row = rows.At(i);
+            EXPECT_EQ(row->InitPL, figuresOf(i, 1)) << row->Symbol.toStdString();
+            EXPECT_EQ(row->UnRealPL, figuresOf(i, 2)) << row->Symbol.toStdString();
+            EXPECT_EQ(row->LongInitPL, figuresOf(i, 3)) << row->Symbol.toStdString();
+            EXPECT_EQ(row->ShortInitPL, figuresOf(i, 4)) << row->Symbol.toStdString();
+            EXPECT_EQ(&row->Figures().InitPL, &row->InitPL);
+        }
+    }
+    // A new row starts from no figures, whatever the slot it takes held.
+    rows.Remove("E");
+    const TPLPositionData* fresh = rows.Add("I", std::make_unique<TPLPositionData>());
+    EXPECT_EQ(fresh->InitPL, 0);
+    EXPECT_EQ(fresh->UnRealPL, 0);
+    EXPECT_EQ(fresh->LongInitPL, 0);
+    EXPECT_EQ(fresh->ShortInitPL, 0);
+}
+
 // A symbol whose static image came before its live subscription (an order or the fee
 // calculator asked first) keeps a price while the live image is still on its way: closing
 // the position then has a price to send.

@@ -98,8 +98,8 @@ struct TInitInputs {
 // re-price it: where its P&L row's figures go, what it read of the price item (checked
 // against the item's figures each pass through `figures`, which the engines share; the
 // product type, contract size and rate are read there, as they are those of the kept version)
-// and of the row. Three rows take about two cache lines; the rest a pass reads only now and
-// then lies apart.
+// and of the row. Four rows take three cache lines; the rest a pass reads only now and then
+// lies apart.
 struct TPLKeptRow {
     TPLRowFigures* out = nullptr;
     TPLKeptFigures* figures = nullptr;

@@ -42,7 +42,13 @@ std::unique_ptr<TexchOrder> TexchOrder::CreateFromCommand(const QString& line) {
 }
 
 void TexchOrder::ReadCommand(const QByteArray& line) {
-    ForEachRecordField(line, false, [this](const RecordField& field) { readField(field); });
+    ForEachRecordField(line, false, static_cast<void*>(this), lineFieldSink());
+}
+
+RecordFieldSink TexchOrder::lineFieldSink() const {
+    return [](void* record, const RecordField& field) {
+        static_cast<TexchOrder*>(record)->TexchOrder::readField(field);
+    };
 }
 
 void TexchOrder::updateField(const QString& tag, const QString& value) {
@@ -65,7 +71,7 @@ namespace {
 
 using ExchFieldTable = TRecordFieldTable<TexchOrder>;
 
-const ExchFieldTable& exchFields() {
+[[gnu::always_inline]] inline const ExchFieldTable& exchFields() {
     static const ExchFieldTable table{
         ExchFieldTable::Own(0, ReadRecordSymbol<TexchOrder>),
         ExchFieldTable::Number(3, &TexchOrder::price),

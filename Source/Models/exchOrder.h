@@ -223,6 +223,9 @@ protected:
         15, 45, 78, 418, 2020, 1119, 191, 457, kTextSymbolCurrency};
     TRecordTexts m_rare;
 
+    // The reader a line's pairs are handed to: readField of the record's own class, called
+    // without a virtual call each. A class that overrides readField overrides this too.
+    virtual RecordFieldSink lineFieldSink() const;
     // Stores a tag of the exchange-order table; false for a tag it does not know. `ok` is
     // cleared when the value did not convert.
     bool storeExchTag(const RecordField& field, bool& ok);

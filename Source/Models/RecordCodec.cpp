@@ -13,6 +13,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The texts of one line's record in one block: each a QString over its part of the block,
 // closed by a NUL as every QString's data is, holding a reference to the block. Copies share
 // it, an edit of a shared text detaches as always, and a text left alone in the block may
@@ -29,7 +33,9 @@
 // reference each for the rest.
 class RecordField::TextBlock {
 public:
-    explicit TextBlock(qsizetype capacity) : m_capacity(capacity) {}
+    // Over a line: room for as many characters as it has bytes, and the widening's slack.
+    explicit TextBlock(const QByteArray& line)
+        : m_lineEnd(line.constData() + line.size()), m_capacity(line.size() + 1 + kSlack) {}
     ~TextBlock() {
         if (m_header && m_header->ref_.fetchAndSubOrdered(m_spare + 1) == m_spare + 1)
             QTypedArrayData<char16_t>::deallocate(m_header);
@@ -48,10 +54,12 @@ public:
             m_spare = kSpareTexts;
             m_header->ref_.storeRelaxed(1 + kSpareTexts);
         }
-        if (m_used + n + 1 > m_header->constAllocatedCapacity())
+        if (m_used + n + 1 + kSlack > m_header->constAllocatedCapacity())
             return nullptr;
         return m_data + m_used;
     }
+    // The end of the line's bytes, which may be read up to.
+    const char* lineEnd() const { return m_lineEnd; }
     // The text of the n characters written at room(n).
     QString take(qsizetype n) {
         char16_t* at = m_data + m_used;
@@ -83,10 +91,13 @@ public:
 private:
     // More than the texts an order line keeps (about twenty).
     static constexpr int kSpareTexts = 48;
+    // Room past a text for the rest of the last eight characters widened at once.
+    static constexpr qsizetype kSlack = 8;
 
     QTypedArrayData<char16_t>* m_header = nullptr;
     char16_t* m_data = nullptr;
     qsizetype m_used = 0;
+    const char* m_lineEnd;
     qsizetype m_capacity;
     int m_spare = 0;
 };
@@ -128,6 +139,17 @@ QString fieldText(QByteArrayView bytes) {
     return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
+// Eight bytes (the first in the lowest byte of the word) as eight characters.
+[[gnu::always_inline]] inline void widenEight(char16_t* to, quint64 word) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_cvtsi64_si128(qint64(word));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+    for (int k = 0; k < 8; ++k)
+        to[k] = char16_t((word >> (8 * k)) & 0xFF);
+#endif
+}
+
 // A value of a line as a text in the record's block; an empty value as the reader always
 // gave it, empty but not null.
 QString valueText(QByteArrayView bytes, TextBlock* block) {
@@ -137,13 +159,27 @@ QString valueText(QByteArrayView bytes, TextBlock* block) {
         return fieldText(bytes);
     // Widened and checked in one pass: a byte above 0x7F leaves the room untaken (nothing
     // else writes there while the line is read) and the text goes through the code page.
-    uchar seen = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const uchar b = uchar(bytes[i]);
-        at[i] = b;
-        seen |= b;
+    // Eight bytes at a time where the line holds them (a value is mostly followed by more of
+    // the line), the block's slack taking the characters written past the text.
+    const char* const from = bytes.data();
+    quint64 seen = 0;
+    if (block->lineEnd() - from >= ((n + 7) & ~qsizetype(7))) {
+        for (qsizetype i = 0; i < n; i += 8) {
+            quint64 word;
+            std::memcpy(&word, from + i, 8);
+            if (n - i < 8)
+                word &= ~quint64(0) >> (8 * (8 - (n - i)));
+            seen |= word;
+            widenEight(at + i, word);
+        }
+    } else {
+        for (qsizetype i = 0; i < n; ++i) {
+            const uchar b = uchar(from[i]);
+            at[i] = b;
+            seen |= b;
+        }
     }
-    if (seen & 0x80)
+    if (seen & 0x8080808080808080ull)
         return fieldText(bytes);
     return block->take(n);
 }
@@ -224,7 +260,9 @@ bool plainTag(QByteArrayView bytes, int& out) {
         const quint64 stop = ((x - ones) & ~x & high) | (word & highBytes);
         if (stop) {
             p += std::countr_zero(stop) >> 3;
-            break;
+            if (*p == '|')
+                return p;
+            break;  // a lead byte: walked from here
         }
     }
     while (p < end) {
@@ -517,7 +555,7 @@ void ForEachRecordField(const QByteArray& ansiLine, bool tradeWording, void* rea
     if (p == end)
         return;
     ++p;
-    TextBlock block(ansiLine.size() + 1);
+    TextBlock block(ansiLine);
     for (;;) {
         int id = 0;
         const char* tagEnd = plainTagEnd(p, end, id);

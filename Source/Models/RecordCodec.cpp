@@ -326,7 +326,8 @@ bool plainNumber(QByteArrayView bytes, double& out) {
     }
     if (digits == 0)
         return false;
-    const double v = double(mantissa) / kPowersOfTen[fraction];
+    // A whole number (most quantities) needs no division.
+    const double v = fraction == 0 ? double(mantissa) : double(mantissa) / kPowersOfTen[fraction];
     out = negative ? -v : v;
     return true;
 }

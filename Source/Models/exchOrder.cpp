@@ -60,13 +60,6 @@ void TexchOrder::updateField(const QString& tag, const QString& value) {
     readField(RecordField(id, tag, value));
 }
 
-void TexchOrder::readField(const RecordField& field) {
-    bool ok = true;
-    storeExchTag(field, ok);
-    if (!ok)
-        LogInvalidRecordValue(field.text(), field.tagText(), false);
-}
-
 namespace {
 
 using ExchFieldTable = TRecordFieldTable<TexchOrder>;
@@ -128,8 +121,15 @@ using ExchFieldTable = TRecordFieldTable<TexchOrder>;
 
 }  // namespace
 
-bool TexchOrder::storeExchTag(const RecordField& f, bool& ok) {
-    return exchFields().Store(*this, f, ok);
+const TRecordFieldTable<TexchOrder>& TexchOrder::exchFieldTable() {
+    return exchFields();
+}
+
+void TexchOrder::readField(const RecordField& field) {
+    bool ok = true;
+    exchFields().Store(*this, field, ok);
+    if (!ok)
+        LogInvalidRecordValue(field.text(), field.tagText(), false);
 }
 
 void TexchOrder::writeExchPart(QString& m) const {

@@ -114,8 +114,11 @@ using OrderFieldTable = TRecordFieldTable<TzubOrder>;
 }  // namespace
 
 void TzubOrder::readField(const RecordField& f) {
+    // The exchange part's table is stored through here, inlined, rather than through a call
+    // into the exchange order for every field.
+    static const TRecordFieldTable<TexchOrder>& exchPart = exchFieldTable();
     bool ok = true;
-    const bool exchTag = storeExchTag(f, ok);
+    const bool exchTag = exchPart.Store(*this, f, ok);
     if (!ok)
         LogInvalidRecordValue(f.text(), f.tagText(), false);
     // The two tables share tag 42 alone (the exchange part's second price, the order's

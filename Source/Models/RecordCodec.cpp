@@ -1,16 +1,21 @@
 #include "RecordCodec.h"
 
-#include "LineParser.h"
 #include "rtCodePage.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The texts of one line's record in one block: each a QString over its part of the block,
 // closed by a NUL as every QString's data is, holding a reference to the block. Copies share
@@ -19,11 +24,20 @@
 // text of the line, as large as the line (no value of a line has more characters than its
 // bytes, and the "|" after it leaves room for the NUL); a text that does not fit is made on
 // its own.
+//
+// The block's count of references is raised once, when it is made, by as many texts as a
+// line commonly keeps, and lowered by those left unused once the line is read: one atomic
+// operation a line instead of one a text (a locked instruction each, a twentieth of the
+// reading). While the line is read the count is above the texts' true number, so no text is
+// edited in place then and none frees the block early; a line of more texts takes a
+// reference each for the rest.
 class RecordField::TextBlock {
 public:
-    explicit TextBlock(qsizetype capacity) : m_capacity(capacity) {}
+    // Over a line: room for as many characters as it has bytes, and the widening's slack.
+    explicit TextBlock(const QByteArray& line)
+        : m_lineEnd(line.constData() + line.size()), m_capacity(line.size() + 1 + kSlack) {}
     ~TextBlock() {
-        if (m_header && !m_header->deref())
+        if (m_header && m_header->ref_.fetchAndSubOrdered(m_spare + 1) == m_spare + 1)
             QTypedArrayData<char16_t>::deallocate(m_header);
     }
     TextBlock(const TextBlock&) = delete;
@@ -37,17 +51,24 @@ public:
                 return nullptr;
             m_header = header;
             m_data = data;
+            m_spare = kSpareTexts;
+            m_header->ref_.storeRelaxed(1 + kSpareTexts);
         }
-        if (m_used + n + 1 > m_header->constAllocatedCapacity())
+        if (m_used + n + 1 + kSlack > m_header->constAllocatedCapacity())
             return nullptr;
         return m_data + m_used;
     }
+    // The end of the line's bytes, which may be read up to.
+    const char* lineEnd() const { return m_lineEnd; }
     // The text of the n characters written at room(n).
     QString take(qsizetype n) {
         char16_t* at = m_data + m_used;
         at[n] = 0;
         m_used += n + 1;
-        m_header->ref();
+        if (m_spare > 0)
+            --m_spare;
+        else
+            m_header->ref();
         return QString(QStringPrivate(m_header, at, n));
     }
     QString copyOf(QStringView text) {
@@ -57,12 +78,28 @@ public:
         std::copy(text.utf16(), text.utf16() + text.size(), at);
         return take(text.size());
     }
+    // The same from plain ASCII bytes, widened where they land.
+    QString copyOfAscii(QByteArrayView bytes) {
+        char16_t* at = room(bytes.size());
+        if (!at)
+            return QString::fromLatin1(bytes.data(), bytes.size());
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            at[i] = uchar(bytes[i]);
+        return take(bytes.size());
+    }
 
 private:
+    // More than the texts an order line keeps (about twenty).
+    static constexpr int kSpareTexts = 48;
+    // Room past a text for the rest of the last eight characters widened at once.
+    static constexpr qsizetype kSlack = 8;
+
     QTypedArrayData<char16_t>* m_header = nullptr;
     char16_t* m_data = nullptr;
     qsizetype m_used = 0;
+    const char* m_lineEnd;
     qsizetype m_capacity;
+    int m_spare = 0;
 };
 
 namespace {
@@ -102,6 +139,17 @@ QString fieldText(QByteArrayView bytes) {
     return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
+// Eight bytes (the first in the lowest byte of the word) as eight characters.
+[[gnu::always_inline]] inline void widenEight(char16_t* to, quint64 word) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_cvtsi64_si128(qint64(word));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+    for (int k = 0; k < 8; ++k)
+        to[k] = char16_t((word >> (8 * k)) & 0xFF);
+#endif
+}
+
 // A value of a line as a text in the record's block; an empty value as the reader always
 // gave it, empty but not null.
 QString valueText(QByteArrayView bytes, TextBlock* block) {
@@ -111,13 +159,27 @@ QString valueText(QByteArrayView bytes, TextBlock* block) {
         return fieldText(bytes);
     // Widened and checked in one pass: a byte above 0x7F leaves the room untaken (nothing
     // else writes there while the line is read) and the text goes through the code page.
-    uchar seen = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const uchar b = uchar(bytes[i]);
-        at[i] = b;
-        seen |= b;
+    // Eight bytes at a time where the line holds them (a value is mostly followed by more of
+    // the line), the block's slack taking the characters written past the text.
+    const char* const from = bytes.data();
+    quint64 seen = 0;
+    if (block->lineEnd() - from >= ((n + 7) & ~qsizetype(7))) {
+        for (qsizetype i = 0; i < n; i += 8) {
+            quint64 word;
+            std::memcpy(&word, from + i, 8);
+            if (n - i < 8)
+                word &= ~quint64(0) >> (8 * (8 - (n - i)));
+            seen |= word;
+            widenEight(at + i, word);
+        }
+    } else {
+        for (qsizetype i = 0; i < n; ++i) {
+            const uchar b = uchar(from[i]);
+            at[i] = b;
+            seen |= b;
+        }
     }
-    if (seen & 0x80)
+    if (seen & 0x8080808080808080ull)
         return fieldText(bytes);
     return block->take(n);
 }
@@ -160,6 +222,62 @@ bool plainTag(QByteArrayView bytes, int& out) {
     }
     out = v;
     return true;
+}
+
+// The end of the tag at p when it is one to nine plain digits closed by "|" (every tag the
+// server sends), its value read on the way; nullptr otherwise, for the line reader's rules.
+[[gnu::always_inline]] inline const char* plainTagEnd(const char* p, const char* end, int& out) {
+    const char* const most = end - p > 9 ? p + 9 : end;
+    int v = 0;
+    const char* q = p;
+    for (; q < most; ++q) {
+        const unsigned digit = unsigned(uchar(*q)) - '0';
+        if (digit > 9)
+            break;
+        v = v * 10 + int(digit);
+    }
+    if (q == p || q == end || *q != '|')
+        return nullptr;
+    out = v;
+    return q;
+}
+
+// The end of the field from p: its "|" or the line's end. On a Far-East code page a byte
+// above 0x80 takes the next with it, so a "|" there is the second half of a character: the
+// field is searched eight bytes at a time for a "|" or a byte above 0x7F, and walked byte
+// by byte only from such a byte on.
+[[gnu::always_inline]] inline const char* fieldEnd(const char* p, const char* end,
+                                                 bool leadBytes) {
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 high = 0x8080808080808080ull;
+    constexpr quint64 bars = ones * uchar('|');
+    const quint64 highBytes = leadBytes ? high : 0;
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        const quint64 x = word ^ bars;
+        // The lowest set bit marks the first "|" or high byte (little-endian order).
+        const quint64 stop = ((x - ones) & ~x & high) | (word & highBytes);
+        if (stop) {
+            p += std::countr_zero(stop) >> 3;
+            if (*p == '|')
+                return p;
+            break;  // a lead byte: walked from here
+        }
+    }
+    while (p < end) {
+        const uchar b = uchar(*p);
+        if (b == '|')
+            return p;
+        if (leadBytes && b > 0x80) {
+            if (end - p < 2)
+                return end;  // a lead byte in the last place: the field still ends there
+            p += 2;          // a trail byte never splits, whatever its value
+        } else {
+            ++p;
+        }
+    }
+    return end;
 }
 
 // "-" and up to nine digits: the value the text conversion gives, without the text. Other
@@ -208,7 +326,8 @@ bool plainNumber(QByteArrayView bytes, double& out) {
     }
     if (digits == 0)
         return false;
-    const double v = double(mantissa) / kPowersOfTen[fraction];
+    // A whole number (most quantities) needs no division.
+    const double v = fraction == 0 ? double(mantissa) : double(mantissa) / kPowersOfTen[fraction];
     out = negative ? -v : v;
     return true;
 }
@@ -369,21 +488,43 @@ QString RecordField::text() const {
 }
 
 void RecordField::splitInto(QStringList* list, const QString& separator) const {
-    if (m_text || !m_block || !plainAscii(m_bytes)) {
+    const char16_t sep = separator.isEmpty() ? u',' : separator.front().unicode();
+    if (!list || m_text || !m_block || separator.size() > 1 || sep >= 0x80 ||
+        !plainAscii(m_bytes)) {
         SplitStrToStrList(m_text ? *m_text : fieldText(m_bytes), list, separator);
         return;
     }
-    // The whole text is only cut: it is widened into a buffer the thread keeps, and the
-    // items go into the record's block.
-    thread_local QString whole;
-    whole.resize(m_bytes.size());
-    char16_t* at = reinterpret_cast<char16_t*>(whole.data());
-    for (qsizetype i = 0; i < m_bytes.size(); ++i)
-        at[i] = uchar(m_bytes[i]);
-    splitItems(
-        whole, list, separator,
-        [this](QStringView item) { return item.isEmpty() ? item.toString() : m_block->copyOf(item); },
-        [this](QString&& item) { return item.isEmpty() ? std::move(item) : m_block->copyOf(item); });
+    // Cut from the line's bytes as SplitStrToStrList cuts the text (every separator splits,
+    // empty items kept, a quoted item unquoted and trimmed), each item widened straight
+    // into the record's block.
+    const char c = char(sep);
+    const char* const begin = m_bytes.data();
+    const char* const end = begin + m_bytes.size();
+    list->reserve(list->size() + std::count(begin, end, c) + 1);
+    for (const char* from = begin;;) {
+        const char* to = static_cast<const char*>(std::memchr(from, c, size_t(end - from)));
+        const bool last = !to;
+        if (last)
+            to = end;
+        QByteArrayView item(from, to - from);
+        if (item.contains('"')) {
+            QString unquoted = QString::fromLatin1(item.data(), item.size());
+            unquoted.remove(QLatin1Char('"'));
+            QString trimmed = rt::Trim(unquoted);
+            list->append(trimmed.isEmpty() ? std::move(trimmed) : m_block->copyOf(trimmed));
+        } else {
+            while (!item.isEmpty() && uchar(item.front()) <= ' ')
+                item = item.sliced(1);
+            while (!item.isEmpty() && uchar(item.back()) <= ' ')
+                item.chop(1);
+            // Empty but not null, as the text's cut gives it.
+            list->append(item.isEmpty() ? QStringView(u"").toString()
+                                        : m_block->copyOfAscii(item));
+        }
+        if (last)
+            break;
+        from = to + 1;
+    }
 }
 
 int RecordField::integer(bool& ok) const {
@@ -402,25 +543,39 @@ double RecordField::number(bool& ok) const {
 
 void ForEachRecordField(const QByteArray& ansiLine, bool tradeWording, void* reader,
                         RecordFieldSink sink) {
-    // The line outlives the walk, so the parser reads it in place: no copy, no reference.
-    LineParser parser(QByteArrayView(ansiLine), '|', true);
-    QByteArrayView field;
-    if (!parser.Next(field))
-        return;  // the first word: a key or a reply word
-    TextBlock block(ansiLine.size() + 1);
-    QByteArrayView tag;
-    QByteArrayView value;
-    while (parser.Next(tag)) {
-        // A line closed by "|" ends on one empty field, so a tag without value still gets
-        // an (empty) value there, while on a line without the closing "|" it is dropped.
-        if (!parser.Next(value))
-            break;
+    // The line is cut where it lies, pair by pair: the tag's digits read as they are
+    // passed, the value's end found eight bytes at a time. Fields split at "|" as the line
+    // reader splits them: a line closed by "|" ends on one empty field, so a last tag
+    // without value still gets an (empty) value there, while on a line without the closing
+    // "|" it is dropped.
+    if (ansiLine.isEmpty())
+        return;
+    const bool leadBytes = rt::isFarEastLocale();
+    const char* const end = ansiLine.constData() + ansiLine.size();
+    const char* p = fieldEnd(ansiLine.constData(), end, leadBytes);  // the first word
+    if (p == end)
+        return;
+    ++p;
+    TextBlock block(ansiLine);
+    for (;;) {
         int id = 0;
-        if (!plainTag(tag, id) && !RecordTagToInt(fieldText(tag), id)) {
-            LogInvalidRecordValue(fieldText(value), fieldText(tag), tradeWording);
-            continue;
-        }
-        sink(reader, RecordField(id, tag, value, &block));
+        const char* tagEnd = plainTagEnd(p, end, id);
+        const bool plain = tagEnd != nullptr;
+        if (!plain)
+            tagEnd = fieldEnd(p, end, leadBytes);
+        if (tagEnd == end)
+            break;
+        const QByteArrayView tag(p, tagEnd - p);
+        const char* const value = tagEnd + 1;
+        const char* const valueEnd = fieldEnd(value, end, leadBytes);
+        const QByteArrayView bytes(value, valueEnd - value);
+        if (plain || plainTag(tag, id) || RecordTagToInt(fieldText(tag), id))
+            sink(reader, RecordField(id, tag, bytes, &block));
+        else
+            LogInvalidRecordValue(fieldText(bytes), fieldText(tag), tradeWording);
+        if (valueEnd == end)
+            break;
+        p = valueEnd + 1;
     }
 }
 

@@ -68,7 +68,7 @@ public:
 
     // Stores the field in its slot; false, and nothing stored, for a tag the class does not
     // keep. `ok` is cleared when the value did not convert.
-    bool Store(R& record, const RecordField& field, bool& ok) const {
+    [[gnu::always_inline]] bool Store(R& record, const RecordField& field, bool& ok) const {
         const Slot* slot = find(field.tag());
         if (!slot)
             return false;
@@ -97,7 +97,7 @@ private:
     static constexpr int kDirectTags = 1024;
     static constexpr quint8 kNone = 0xFF;
 
-    const Slot* find(int tag) const {
+    [[gnu::always_inline]] const Slot* find(int tag) const {
         if (tag >= 0 && tag < kDirectTags) {
             const quint8 at = m_direct[size_t(tag)];
             return at == kNone ? nullptr : &m_slots[at];

@@ -42,7 +42,13 @@ std::unique_ptr<TexchOrder> TexchOrder::CreateFromCommand(const QString& line) {
 }
 
 void TexchOrder::ReadCommand(const QByteArray& line) {
-    ForEachRecordField(line, false, [this](const RecordField& field) { readField(field); });
+    ForEachRecordField(line, false, static_cast<void*>(this), lineFieldSink());
+}
+
+RecordFieldSink TexchOrder::lineFieldSink() const {
+    return [](void* record, const RecordField& field) {
+        static_cast<TexchOrder*>(record)->TexchOrder::readField(field);
+    };
 }
 
 void TexchOrder::updateField(const QString& tag, const QString& value) {
@@ -54,18 +60,11 @@ void TexchOrder::updateField(const QString& tag, const QString& value) {
     readField(RecordField(id, tag, value));
 }
 
-void TexchOrder::readField(const RecordField& field) {
-    bool ok = true;
-    storeExchTag(field, ok);
-    if (!ok)
-        LogInvalidRecordValue(field.text(), field.tagText(), false);
-}
-
 namespace {
 
 using ExchFieldTable = TRecordFieldTable<TexchOrder>;
 
-const ExchFieldTable& exchFields() {
+[[gnu::always_inline]] inline const ExchFieldTable& exchFields() {
     static const ExchFieldTable table{
         ExchFieldTable::Own(0, ReadRecordSymbol<TexchOrder>),
         ExchFieldTable::Number(3, &TexchOrder::price),
@@ -122,8 +121,15 @@ const ExchFieldTable& exchFields() {
 
 }  // namespace
 
-bool TexchOrder::storeExchTag(const RecordField& f, bool& ok) {
-    return exchFields().Store(*this, f, ok);
+const TRecordFieldTable<TexchOrder>& TexchOrder::exchFieldTable() {
+    return exchFields();
+}
+
+void TexchOrder::readField(const RecordField& field) {
+    bool ok = true;
+    exchFields().Store(*this, field, ok);
+    if (!ok)
+        LogInvalidRecordValue(field.text(), field.tagText(), false);
 }
 
 void TexchOrder::writeExchPart(QString& m) const {

@@ -11,6 +11,8 @@
 
 class TElHashList;
 class TzubTrade;
+template <class R>
+class TRecordFieldTable;
 
 // One order as placed at an exchange (a sub-order of an order-server order), and the base
 // of the order record. Each record is its own notifier: views register on it and hear
@@ -223,9 +225,11 @@ protected:
         15, 45, 78, 418, 2020, 1119, 191, 457, kTextSymbolCurrency};
     TRecordTexts m_rare;
 
-    // Stores a tag of the exchange-order table; false for a tag it does not know. `ok` is
-    // cleared when the value did not convert.
-    bool storeExchTag(const RecordField& field, bool& ok);
+    // The reader a line's pairs are handed to: readField of the record's own class, called
+    // without a virtual call each. A class that overrides readField overrides this too.
+    virtual RecordFieldSink lineFieldSink() const;
+    // The exchange-order table of tags, which the order reads its lines through first.
+    static const TRecordFieldTable<TexchOrder>& exchFieldTable();
     void writeExchPart(QString& message) const;
     void resetExch();
 

@@ -60,7 +60,7 @@ namespace {
 using OrderFieldTable = TRecordFieldTable<TzubOrder>;
 
 // The order's own tags; the exchange-order table is read first.
-const OrderFieldTable& orderFields() {
+[[gnu::always_inline]] inline const OrderFieldTable& orderFields() {
     static const OrderFieldTable table{
         OrderFieldTable::Integer(22, &TzubOrder::tag22),
         OrderFieldTable::Text(23, &TzubOrder::currency),
@@ -114,10 +114,26 @@ const OrderFieldTable& orderFields() {
 }  // namespace
 
 void TzubOrder::readField(const RecordField& f) {
-    TexchOrder::readField(f);
+    // The exchange part's table is stored through here, inlined, rather than through a call
+    // into the exchange order for every field.
+    static const TRecordFieldTable<TexchOrder>& exchPart = exchFieldTable();
+    bool ok = true;
+    const bool exchTag = exchPart.Store(*this, f, ok);
+    if (!ok)
+        LogInvalidRecordValue(f.text(), f.tagText(), false);
+    // The two tables share tag 42 alone (the exchange part's second price, the order's
+    // average price), so a tag the exchange part kept is not looked up again.
+    if (exchTag && f.tag() != 42)
+        return;
     // The order's own table stores what the conversion gives, without a log line.
     bool own = true;
     orderFields().Store(*this, f, own);
+}
+
+RecordFieldSink TzubOrder::lineFieldSink() const {
+    return [](void* record, const RecordField& field) {
+        static_cast<TzubOrder*>(static_cast<TexchOrder*>(record))->TzubOrder::readField(field);
+    };
 }
 
 QString TzubOrder::DDSImageMessage() const {

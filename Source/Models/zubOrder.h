@@ -259,6 +259,7 @@ private:
         187, 188, 100, 402, 403, 404, 405, 421, 422, 423, 407, 456, 458, 460, 462, 463,
         kTextCustomerType, 530, 1000, 1113};
 
+    RecordFieldSink lineFieldSink() const override;
     void resetOrderOnly();
     void copyOrderOnly(const TzubOrder& s);
 

@@ -45,7 +45,7 @@ namespace {
 
 using TradeFieldTable = TRecordFieldTable<TzubTrade>;
 
-const TradeFieldTable& tradeFields() {
+[[gnu::always_inline]] inline const TradeFieldTable& tradeFields() {
     static const TradeFieldTable table{
         TradeFieldTable::Own(0, ReadRecordSymbol<TzubTrade>),
         TradeFieldTable::Number(3, &TzubTrade::fillPrice),

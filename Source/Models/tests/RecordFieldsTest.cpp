@@ -1,13 +1,17 @@
 // Every field the three records keep, read from a table of lines (plain, odd and hostile),
 // against the fields the reader gave before the records changed their storage.
 
+#include "LineParser.h"
 #include "exchOrder.h"
+#include "rtCodePage.h"
 #include "zubOrder.h"
 #include "zubTrade.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <vector>
 
 #include <algorithm>
 #include <iterator>
@@ -382,5 +386,114 @@ TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {
     for (int i = 0; i < TzubOrder::kCalcFigures; ++i) {
         EXPECT_EQ(reset.calcFigure(i), QStringLiteral("r%1").arg(i));
         EXPECT_EQ(target.calcFigure(i), QStringLiteral("t%1").arg(i));
+    }
+}
+
+namespace {
+
+// The pairs of a line as the line reader cut them before the records walked their lines
+// themselves: fields split at "|" (a "|" after a lead byte of the Far-East code page is
+// none), the first word skipped, a tag that is not a whole number passed over.
+QStringList pairsAsTheLineReaderCuts(const QByteArray& line) {
+    QStringList out;
+    LineParser parser(QByteArrayView(line), '|', true);
+    QByteArrayView field, tag, value;
+    if (!parser.Next(field))
+        return out;
+    while (parser.Next(tag) && parser.Next(value)) {
+        int id = 0;
+        if (!RecordTagToInt(rt::ansiToString(tag.toByteArray()), id))
+            continue;
+        out << QString::number(id) + QLatin1Char('=') + rt::ansiToString(value.toByteArray());
+    }
+    return out;
+}
+
+QStringList pairsAsTheRecordsWalk(const QByteArray& line) {
+    QStringList out;
+    ForEachRecordField(line, false, [&out](const RecordField& f) {
+        out << QString::number(f.tag()) + QLatin1Char('=') + f.text();
+    });
+    return out;
+}
+
+class CodePageScope {
+public:
+    explicit CodePageScope(int codePage) : m_saved(rt::ansiCodePage()) {
+        rt::setAnsiCodePage(codePage);
+    }
+    ~CodePageScope() { rt::setAnsiCodePage(m_saved); }
+
+private:
+    int m_saved;
+};
+
+}  // namespace
+
+// The records cut their lines where they lie, eight bytes at a time; every line must give the
+// pairs the line reader gave, on a Far-East code page (where a byte above 0x80 takes the next
+// with it, whatever it is) and on a Western one: hand-picked lines for the ends of a line and
+// of an eight-byte word, then random lines over the bytes that matter.
+TEST(RecordFields, PairsCutAsTheLineReaderCutsThem) {
+    std::vector<QByteArray> lines = {
+        "", "K", "K|", "K||", "K|||", "|1|a|", "K|1", "K|1|", "K|1|a", "K|1|a|2",
+        "K|1|a|2|", "K|12345678|abcdefgh|123456789|abcdefghi|1234567890|x|",
+        "K|10|abcdefg|11|abcdefgh|12|abcdefghijklmnopq|",
+        "K|10|\xa4", "K|10|\xa4|", "K|10|\xa4|11|b|", "K|10|ab\xa4|11|b|",
+        "K|10|abcdefg\xa4|11|b|", "K|10|abcdefgh\xa4||11|b|", "K|10|\x80|11|b|",
+        "K|10|\x80\x7c|11|", "\xa4|10|a|", "K\xa4|10|a|", "K|1\xa4|a|10|b|",
+        "K|\xa4|a|10|b|", "K|10|\xff\xff\xff|", "K|0007|a|-3|b| 4|c|+5|d|",
+    };
+    quint32 seed = 85;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    const char alphabet[] = {'|', '|', '|', '1', '0', '7', '9', 'a', ' ', '-',
+                             '\x80', '\xa4', '\xff', '\x7c'};
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray line = "K|";
+        const int n = int(next() % 40);
+        for (int j = 0; j < n; ++j)
+            line += alphabet[next() % sizeof alphabet];
+        lines.push_back(line);
+    }
+    for (int codePage : {950, 1252}) {
+        CodePageScope scope(codePage);
+        for (const QByteArray& line : lines) {
+            SCOPED_TRACE(codePage);
+            SCOPED_TRACE(line.toHex().toStdString());
+            ASSERT_EQ(pairsAsTheRecordsWalk(line), pairsAsTheLineReaderCuts(line));
+        }
+    }
+}
+
+// A line's texts hold its block through one count raised once when the block is made and
+// lowered by the part left unused once the line is read: after the line the count is the
+// number of texts sharing the block, however many the line kept (more than the count was
+// raised by, too), however many it dropped on the way (a repeated tag), and the last text
+// left frees it.
+TEST(RecordFields, BlockCountsEachTextThatSharesIt) {
+    const auto block = [](const QString& text) {
+        return const_cast<QString&>(text).data_ptr().d_ptr();
+    };
+    const auto refs = [&block](const QString& text) { return block(text)->ref_.loadRelaxed(); };
+    // Five texts besides the items are taken; the count was raised by 48.
+    for (int items : {1, 42, 43, 44, 120}) {
+        SCOPED_TRACE(items);
+        QByteArray line = "O|10|first|10|C001|13|again|13|dealer1|487|";
+        for (int i = 0; i < items; ++i)
+            line += (i ? "," : "") + QByteArray("K") + QByteArray::number(i) + "=v";
+        line += "|20|SEHK|";
+        auto order = TzubOrder::CreateFromCommand(line);
+        ASSERT_EQ(order->extraAttrs.size(), items);
+        // account, user, exchange and the items; the first account and user are gone.
+        EXPECT_EQ(refs(order->account), 3 + items);
+        for (const QString* text : {&order->user, &order->exchange, &order->extraAttrs.back()})
+            EXPECT_EQ(block(*text), block(order->account));
+        QString last = order->extraAttrs.back();
+        QString exchange = order->exchange;
+        order.reset();
+        EXPECT_EQ(refs(last), 2);
+        exchange.clear();
+        EXPECT_EQ(refs(last), 1);
+        EXPECT_EQ(last, "K" + QString::number(items - 1) + "=v");
     }
 }

@@ -112,10 +112,6 @@ void TElHashList::appendEntry(const QString& normalizedKey, const QString& key, 
         placeEntry(slotOf(normalizedKey, hash), hash, normalizedKey, key, item);
         return;
     }
-    // A record's table of children mostly holds one or two (a sub-order, its two trades):
-    // room for two at once spares the second its move to a new block.
-    if (m_entries.capacity() == 0)
-        m_entries.reserve(2);
     m_entries.push_back(Entry{normalizedKey, item});
     if (m_ignoreCase)
         m_keys.push_back(key);

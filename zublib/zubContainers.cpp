@@ -72,7 +72,19 @@ qsizetype TElHashList::findEntry(const QString& normalizedKey) const {
     return -1;
 }
 
+void TElHashList::keepOwnOrder() {
+    if (m_ownOrder)
+        return;
+    m_order.clear();
+    m_order.reserve(qsizetype(m_entries.size()));
+    for (const Entry& e : m_entries)
+        m_order.append(e.item);
+    m_ownOrder = true;
+}
+
 void TElHashList::buildIndex(qsizetype slotCount) {
+    // Entries of an indexed table move when a key goes.
+    keepOwnOrder();
     std::vector<Slot> old;
     old.swap(m_slots);
     m_slots.resize(size_t(slotCount));
@@ -100,7 +112,9 @@ void TElHashList::appendEntry(const QString& normalizedKey, const QString& key, 
         placeEntry(slotOf(normalizedKey, hash), hash, normalizedKey, key, item);
         return;
     }
-    m_entries.push_back(Entry{normalizedKey, key, item});
+    m_entries.push_back(Entry{normalizedKey, item});
+    if (m_ignoreCase)
+        m_keys.push_back(key);
     if (m_entries.size() > size_t(SmallMax))
         buildIndex(32);
 }
@@ -113,7 +127,9 @@ void TElHashList::placeEntry(qsizetype slot, quint32 hash, const QString& normal
         slot = slotOf(normalizedKey, hash);
     }
     m_slots[size_t(slot)] = Slot{hash, qint32(m_entries.size())};
-    m_entries.push_back(Entry{normalizedKey, key, item});
+    m_entries.push_back(Entry{normalizedKey, item});
+    if (m_ignoreCase)
+        m_keys.push_back(key);
 }
 
 // Empties a slot and moves up the entries of the probe run behind it that may stand there,
@@ -139,6 +155,8 @@ bool TElHashList::removeEntry(const QString& normalizedKey) {
         if (e < 0)
             return false;
         m_entries.erase(m_entries.begin() + e);
+        if (m_ignoreCase)
+            m_keys.erase(m_keys.begin() + e);
         return true;
     }
     const qsizetype slot = slotOf(normalizedKey, hashOf(normalizedKey));
@@ -150,6 +168,8 @@ bool TElHashList::removeEntry(const QString& normalizedKey) {
     const qint32 last = qint32(m_entries.size()) - 1;
     if (e != last) {
         m_entries[size_t(e)] = std::move(m_entries[size_t(last)]);
+        if (m_ignoreCase)
+            m_keys[size_t(e)] = std::move(m_keys[size_t(last)]);
         const quint32 hash = hashOf(m_entries[size_t(e)].normalizedKey);
         const qsizetype mask = qsizetype(m_slots.size()) - 1;
         qsizetype i = qsizetype(hash) & mask;
@@ -158,11 +178,13 @@ bool TElHashList::removeEntry(const QString& normalizedKey) {
         m_slots[size_t(i)].entry = e;
     }
     m_entries.pop_back();
+    if (m_ignoreCase)
+        m_keys.pop_back();
     return true;
 }
 
 void TElHashList::AddItem(const QString& key, void* item) {
-    InsertItem(int(m_order.size()), key, item);
+    InsertItem(int(orderSize()), key, item);
 }
 
 void TElHashList::InsertItem(int index, const QString& key, void* item) {
@@ -179,9 +201,12 @@ void TElHashList::InsertItem(int index, const QString& key, void* item) {
     } else if (findEntry(k) >= 0) {
         return;
     }
-    if (index < 0 || index > m_order.size())
+    if (index < 0 || index > orderSize())
         listIndexError(index);
-    m_order.insert(index, item);
+    if (!m_ownOrder && index != orderSize())
+        keepOwnOrder();
+    if (m_ownOrder)
+        m_order.insert(index, item);
     if (slot >= 0)
         placeEntry(slot, hash, k, key, item);
     else
@@ -197,13 +222,22 @@ void* TElHashList::GetItem(const QString& key) const {
 int TElHashList::GetIndex(const QString& key) const {
     QString upper;
     const qsizetype e = findEntry(normalized(key, upper));
-    return e < 0 ? -1 : int(m_order.indexOf(m_entries[size_t(e)].item));
+    if (e < 0)
+        return -1;
+    void* item = m_entries[size_t(e)].item;
+    if (m_ownOrder)
+        return int(m_order.indexOf(item));
+    // The first position that holds the item, as the list would tell.
+    qsizetype first = 0;
+    while (m_entries[size_t(first)].item != item)
+        ++first;
+    return int(first);
 }
 
 void* TElHashList::GetByIndex(int index) const {
-    if (index < 0 || index >= m_order.size())
+    if (index < 0 || index >= orderSize())
         listIndexError(index);
-    return m_order.at(index);
+    return m_ownOrder ? m_order.at(index) : m_entries[size_t(index)].item;
 }
 
 void TElHashList::DeleteItem(const QString& key) {
@@ -212,9 +246,17 @@ void TElHashList::DeleteItem(const QString& key) {
     const qsizetype e = findEntry(k);
     if (e < 0)
         throw EContainerError(kKeyNotFound);
-    const qsizetype pos = m_order.indexOf(m_entries[size_t(e)].item);
-    if (pos >= 0)
-        m_order.removeAt(pos);
+    // The order loses the first position that holds the item: the entry's own unless an
+    // earlier entry holds the same item.
+    for (qsizetype i = 0; !m_ownOrder && i < e; ++i) {
+        if (m_entries[size_t(i)].item == m_entries[size_t(e)].item)
+            keepOwnOrder();
+    }
+    if (m_ownOrder) {
+        const qsizetype pos = m_order.indexOf(m_entries[size_t(e)].item);
+        if (pos >= 0)
+            m_order.removeAt(pos);
+    }
     removeEntry(k);
 }
 
@@ -222,24 +264,37 @@ void TElHashList::Clear() {
     // Keeps the room of both: the lists that are cleared are mostly refilled at once.
     m_order.clear();
     m_entries.clear();
+    m_keys.clear();
     std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    m_ownOrder = indexed();
 }
 
 void TElHashList::htlSetIgnoreCase(bool on) {
     if (on == m_ignoreCase)
         return;
+    // The order stays whole although keys may merge.
+    keepOwnOrder();
+    // The keys as given: kept beside the entries while case did not count, else the entries'.
+    struct Given {
+        QString key;
+        void* item;
+    };
+    std::vector<Given> given;
+    given.reserve(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        given.push_back({m_ignoreCase ? m_keys[i] : m_entries[i].normalizedKey, m_entries[i].item});
     m_ignoreCase = on;
     // Rebuilt in order, so of keys that differ only in case the first stored stays.
     QHash<void*, qsizetype> firstPosition;
     for (qsizetype i = m_order.size() - 1; i >= 0; --i)
         firstPosition.insert(m_order[i], i);
-    std::vector<Entry> entries;
-    entries.swap(m_entries);
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    std::stable_sort(given.begin(), given.end(), [&](const Given& a, const Given& b) {
         return firstPosition.value(a.item, -1) < firstPosition.value(b.item, -1);
     });
+    m_entries.clear();
+    m_keys.clear();
     m_slots.clear();
-    for (const Entry& e : entries) {
+    for (const Given& e : given) {
         QString upper;
         const QString& k = normalized(e.key, upper);
         if (findEntry(k) < 0)
@@ -248,6 +303,7 @@ void TElHashList::htlSetIgnoreCase(bool on) {
 }
 
 void TElHashList::Delete(const QString& key) {
+    keepOwnOrder();
     QString upper;
     if (!removeEntry(normalized(key, upper)))
         throw EContainerError(kKeyNotFound);

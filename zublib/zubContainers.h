@@ -59,11 +59,8 @@ private:
         return m_ignoreCase ? (upper = key.toUpper()) : key;
     }
 
-    // The key as given travels with the item, so switching case-insensitivity off again
-    // finds every key in its own case.
     struct Entry {
         QString normalizedKey;
-        QString key;
         void* item = nullptr;
     };
     // Most tables are small (a record's children: one sub-order, a few trades): up to
@@ -89,12 +86,25 @@ private:
     void placeEntry(qsizetype slot, quint32 hash, const QString& normalizedKey, const QString& key,
                     void* item);
     void buildIndex(qsizetype slotCount);
+    // A short table keeps its order in its entries (searched in order, removed in place) and
+    // makes no list of its own; the list is made when the two part: an index over the
+    // entries, a place in the middle, a key removed from the table alone, an item stored
+    // under two keys, or a change of case-insensitivity.
+    void keepOwnOrder();
+    qsizetype orderSize() const {
+        return m_ownOrder ? m_order.size() : qsizetype(m_entries.size());
+    }
     bool removeEntry(const QString& normalizedKey);
     void removeSlot(qsizetype slot);
 
     std::vector<Entry> m_entries;
+    // While case does not count, the keys as given, one an entry, so switching it off again
+    // finds every key in its own case; where case counts the entry's key is the key as given,
+    // and a record filed in a large table costs one text and no copy of it.
+    std::vector<QString> m_keys;
     std::vector<Slot> m_slots;
-    QList<void*> m_order;
+    QList<void*> m_order;  // the order, while m_ownOrder
+    bool m_ownOrder = false;
     bool m_ignoreCase = false;
     bool m_quickHash = false;
 };

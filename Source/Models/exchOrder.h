@@ -10,6 +10,7 @@
 #include <memory>
 
 class TElHashList;
+class TzubOrder;
 class TzubTrade;
 template <class R>
 class TRecordFieldTable;
@@ -206,6 +207,10 @@ public:
     double cmpTradedQty = 0;
     double cmpTradedAvgPrice = 0;
     int cmpFillState = 0;
+    // The order of the session's order list that lists this exchange order among its own,
+    // set and cleared by that list alone (assign never copies it), so a trade's add finds
+    // the order without looking its number up again.
+    TzubOrder* m_listedIn = nullptr;
 
 protected:
     // Keys of the rare texts that no line carries, below every tag.

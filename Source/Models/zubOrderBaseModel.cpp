@@ -249,13 +249,46 @@ bool TZUBOrderBaseList::DeleteCMPTrade(const QString& tradeNo) {
 TzubOrder* TZUBOrderBaseList::ParentOrderOf(const TexchOrder* exchOrder) const {
     if (!exchOrder || exchOrder->zubOrderNo.isEmpty())
         return nullptr;
+    // The order that lists it, while the two still carry the same number: the orders table
+    // is large and mostly cold, and every trade's add asks for the order again.
+    if (const TzubOrder* listedIn = exchOrder->m_listedIn;
+        listedIn && listedIn->zubOrderNo == exchOrder->zubOrderNo)
+        return exchOrder->m_listedIn;
     return getOrderByOrderNum(exchOrder->zubOrderNo);
+}
+
+void TZUBOrderBaseList::listExchOrderIn(TexchOrder* exchOrder, TzubOrder* order, bool recount) {
+    // An exchange order counts for one order: one that lists it under a number it no
+    // longer carries lets it go, or its fills would count twice.
+    if (TzubOrder* before = exchOrder->m_listedIn; before && before != order)
+        unlistExchOrder(exchOrder, before);
+    order->addExchOrder(exchOrder);
+    // An order that lists another record under the same number keeps that one.
+    if (order->exchOrderList()->GetItem(exchOrder->orderNo) != exchOrder)
+        return;
+    exchOrder->m_listedIn = order;
+    // Fills it brings along count for the order now.
+    if (const TElHashList* trades = exchOrder->tradeList();
+        recount && trades && trades->Count() > 0)
+        order->calAveragePrice();
+}
+
+void TZUBOrderBaseList::unlistExchOrder(TexchOrder* exchOrder, TzubOrder* order) {
+    if (exchOrder->m_listedIn == order)
+        exchOrder->m_listedIn = nullptr;
+    TElHashList* list = order->exchOrderList();
+    if (!list || list->GetItem(exchOrder->orderNo) != exchOrder)
+        return;
+    list->DeleteItem(exchOrder->orderNo);
+    // Its fills no longer count for the order.
+    if (const TElHashList* trades = exchOrder->tradeList(); trades && trades->Count() > 0)
+        order->calAveragePrice();
 }
 
 TzubOrder* TZUBOrderBaseList::linkExchOrder(TexchOrder* exchOrder) {
     TzubOrder* order = ParentOrderOf(exchOrder);
     if (order)
-        order->addExchOrder(exchOrder);
+        listExchOrderIn(exchOrder, order, true);
     else if (!exchOrder->zubOrderNo.isEmpty())
         m_exchAwaitingOrder.insert(exchOrder->zubOrderNo, exchOrder);
     return order;
@@ -263,12 +296,11 @@ TzubOrder* TZUBOrderBaseList::linkExchOrder(TexchOrder* exchOrder) {
 
 void TZUBOrderBaseList::unlinkExchOrder(TexchOrder* exchOrder) {
     m_exchAwaitingOrder.remove(exchOrder->zubOrderNo, exchOrder);
-    if (TzubOrder* order = ParentOrderOf(exchOrder)) {
-        TElHashList* list = order->exchOrderList();
-        if (list && list->GetItem(exchOrder->orderNo) == exchOrder) {
-            list->DeleteItem(exchOrder->orderNo);
-        }
-    }
+    if (TzubOrder* order = ParentOrderOf(exchOrder))
+        unlistExchOrder(exchOrder, order);
+    // Whatever its number says by now, it is no longer the listing order's.
+    if (TzubOrder* listedIn = exchOrder->m_listedIn)
+        unlistExchOrder(exchOrder, listedIn);
 }
 
 TzubOrder* TZUBOrderBaseList::AddOrder(std::unique_ptr<TzubOrder> order, bool* isNew) {
@@ -307,7 +339,7 @@ TzubOrder* TZUBOrderBaseList::AddOrderListed(std::unique_ptr<TzubOrder> order, T
     // Exchange orders that came before their order, latest first.
     const QList<TexchOrder*> waiting = takeWaiting(m_exchAwaitingOrder, stored->zubOrderNo);
     for (auto it = waiting.crbegin(); it != waiting.crend(); ++it)
-        stored->addExchOrder(*it);
+        listExchOrderIn(*it, stored, false);
     if (!waiting.isEmpty())
         stored->calAveragePrice();
     return stored;
@@ -514,8 +546,10 @@ bool TZUBOrderBaseList::DeleteOrder(const QString& orderNo) {
         return false;
     if (const TElHashList* exchOrders = order->exchOrderList()) {
         for (int i = 0; i < exchOrders->Count(); ++i) {
-            m_exchAwaitingOrder.insert(orderNo,
-                                       static_cast<TexchOrder*>(exchOrders->GetByIndex(i)));
+            auto* exchOrder = static_cast<TexchOrder*>(exchOrders->GetByIndex(i));
+            if (exchOrder->m_listedIn == order)
+                exchOrder->m_listedIn = nullptr;
+            m_exchAwaitingOrder.insert(orderNo, exchOrder);
         }
     }
     // Parents keep references to their children: drop this one from every parent.

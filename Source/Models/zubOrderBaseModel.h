@@ -167,6 +167,13 @@ public:
     void ClearRecords();
     // The order of an exchange order (tag 6), nullptr when it is not listed.
     TzubOrder* ParentOrderOf(const TexchOrder* exchOrder) const;
+    // Lists an exchange order among an order's own and takes it off again; the exchange
+    // order keeps the order that lists it (m_listedIn) for ParentOrderOf, so whatever
+    // takes it off an order's list goes through unlistExchOrder. Each recomputes the
+    // order's fills when the exchange order has trades (listing: unless the caller
+    // recounts once after several).
+    void listExchOrderIn(TexchOrder* exchOrder, TzubOrder* order, bool recount);
+    void unlistExchOrder(TexchOrder* exchOrder, TzubOrder* order);
 
     // Users whose orders the session shows.
     void AddUser(const QString& userId);

@@ -480,13 +480,13 @@ void TZUBOrderList::DeleteExchOrder(TexchOrder* e) {
                 FireEvent(copy.get());
             }
         }
-        formerList->DeleteItem(e->orderNo);
+        unlistExchOrder(e, formerOrder);
         formerOrder->calAveragePrice();
     }
     // The base list has already filed the exchange order under its own order number.
     if (TzubOrder* order = ParentOrderOf(e)) {
         if (!order->exchOrderList() || order->exchOrderList()->GetItem(e->orderNo) != e)
-            order->addExchOrder(e);
+            listExchOrderIn(e, order, false);
         order->calAveragePrice();
     }
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -322,4 +323,111 @@ TEST(ElHashList, LargeTableFindsEveryKeyThroughRemovalsAndRefills) {
     list.AddItem(key(1), &a);
     EXPECT_EQ(list.GetItem(key(1)), &a);
     EXPECT_EQ(list.Count(), 1);
+}
+
+// A short table keeps its order in its entries and makes its own list only when the two part
+// (a place in the middle, a key taken off the table alone, one item under two keys, an
+// index). Random operations on a few keys and items, across the short and the long form and
+// back, must read exactly as the plain model of an ordered list beside a key table does.
+TEST(ElHashList, ReadsAsAnOrderedListBesideAKeyTable) {
+    struct Model {
+        std::vector<void*> order;
+        QHash<QString, void*> keys;
+        int indexOf(void* item) const {
+            const auto it = std::find(order.begin(), order.end(), item);
+            return it == order.end() ? -1 : int(it - order.begin());
+        }
+    };
+    int items[6] = {};
+    QStringList pool;
+    for (int i = 0; i < 14; ++i)
+        pool << QStringLiteral("K%1").arg(i);
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        TElHashList list;
+        Model model;
+        for (int step = 0; step < 120; ++step) {
+            const QString key = pool[int(next(quint32(pool.size())))];
+            void* item = &items[next(6)];
+            const quint32 op = next(round % 4 == 0 ? 10 : 7);  // some rounds clear often
+            if (op <= 2) {
+                list.AddItem(key, item);
+                if (!model.keys.contains(key)) {
+                    model.keys.insert(key, item);
+                    model.order.push_back(item);
+                }
+            } else if (op == 3) {
+                const int index = int(next(quint32(model.order.size() + 2)));
+                if (model.keys.contains(key)) {
+                    list.InsertItem(index, key, item);  // present: nothing happens
+                } else if (index > int(model.order.size())) {
+                    EXPECT_THROW(list.InsertItem(index, key, item), EListError);
+                } else {
+                    list.InsertItem(index, key, item);
+                    model.keys.insert(key, item);
+                    model.order.insert(model.order.begin() + index, item);
+                }
+            } else if (op == 4 || op == 5) {
+                if (!model.keys.contains(key)) {
+                    EXPECT_THROW(list.DeleteItem(key), EContainerError);
+                    continue;
+                }
+                list.DeleteItem(key);
+                const int pos = model.indexOf(model.keys.take(key));
+                if (pos >= 0)
+                    model.order.erase(model.order.begin() + pos);
+            } else if (op == 6) {
+                if (model.keys.remove(key) == 0) {
+                    EXPECT_THROW(list.Delete(key), EContainerError);
+                } else {
+                    list.Delete(key);  // the order keeps the item
+                }
+            } else {
+                list.Clear();
+                model = Model();
+            }
+            ASSERT_EQ(list.Count(), int(model.keys.size()));
+            for (int i = 0; i < int(model.order.size()); ++i)
+                ASSERT_EQ(list.GetByIndex(i), model.order[size_t(i)]) << "step " << step;
+            EXPECT_THROW(list.GetByIndex(int(model.order.size())), EListError);
+            for (const QString& k : pool) {
+                void* held = model.keys.value(k, nullptr);
+                ASSERT_EQ(list.GetItem(k), held) << k.toStdString() << " step " << step;
+                ASSERT_EQ(list.GetIndex(k), held ? model.indexOf(held) : -1)
+                    << k.toStdString() << " step " << step;
+            }
+        }
+    }
+}
+
+// While case does not count the keys as given are kept beside the entries, and they move with
+// them when a key goes: switched off again, short and long tables find each remaining key in
+// its own case only.
+TEST(ElHashList, KeysKeepTheirCaseThroughRemovalsWhileCaseDoesNotCount) {
+    for (int n : {5, 30}) {
+        SCOPED_TRACE(n);
+        TElHashList list;
+        std::vector<int> items(size_t(n) + 1);
+        const auto key = [](int i) {
+            return (i % 2 ? QStringLiteral("Ab%1") : QStringLiteral("aB%1")).arg(i);
+        };
+        list.htlSetIgnoreCase(true);
+        for (int i = 0; i < n; ++i)
+            list.AddItem(key(i), &items[size_t(i)]);
+        for (int i = 0; i < n; i += 3)
+            list.DeleteItem(key(i).toUpper());
+        list.AddItem(QStringLiteral("Late"), &items[size_t(n)]);
+        list.htlSetIgnoreCase(false);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(list.GetItem(key(i)), i % 3 ? &items[size_t(i)] : nullptr) << i;
+            EXPECT_EQ(list.GetItem(key(i).toUpper()), nullptr) << i;
+        }
+        EXPECT_EQ(list.GetItem(QStringLiteral("Late")), &items[size_t(n)]);
+        EXPECT_EQ(list.GetItem(QStringLiteral("LATE")), nullptr);
+    }
 }

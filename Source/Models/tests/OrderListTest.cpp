@@ -129,6 +129,39 @@ TEST_F(OrderList, MergesWhateverTheOrderOfArrival) {
     EXPECT_EQ(permutations, 24);
 }
 
+// A sub-order seen on another user's feed under a new order, naming its former order
+// (fOrd), counts for the new order only, whichever order it names as former; deleted
+// later, no order keeps it.
+TEST_F(OrderList, AMovedSubOrderCountsForItsNewOrderOnly) {
+    for (const QString former : {"O1", "O7"}) {
+        SCOPED_TRACE(former.toStdString());
+        list.clearOrders();
+        order("O1");
+        order("O2");
+        exch("E1", "O1");
+        trade("T1", "E1", 100, 10);
+        TzubOrder* o1 = list.getOrderByOrderNum("O1");
+        TzubOrder* o2 = list.getOrderByOrderNum("O2");
+        ASSERT_EQ(o1->fillQty, 100);
+        feed("SUBORDER_HKEX",
+             "7|E1|6|O2|0|00005|10|A9|11|0|5|2|4|1000|13|U9|20|HKEX|487|fOrd=" + former + "|",
+             [this](void* i) { list.OnEXCHOrderReceived(i); });
+        EXPECT_EQ(o1->exchOrderList()->Count(), 0);
+        EXPECT_EQ(o1->fillQty, 0);
+        ASSERT_NE(o2->exchOrderList(), nullptr);
+        EXPECT_EQ(o2->exchOrderList()->GetItem("E1"), list.getExchOrder("E1"));
+        EXPECT_EQ(o2->fillQty, 100);
+        EXPECT_EQ(list.ParentOrderOf(list.getExchOrder("E1")), o2);
+        EXPECT_TRUE(list.DeleteExchOrder(QStringLiteral("E1")));
+        EXPECT_EQ(o1->exchOrderList()->Count(), 0);
+        EXPECT_EQ(o2->exchOrderList()->Count(), 0);
+        EXPECT_EQ(o2->fillQty, 0);
+        // Neither walks a freed record.
+        o1->calAveragePrice();
+        o2->calAveragePrice();
+    }
+}
+
 TEST_F(OrderList, UpdatesKeepTheHeldRecordAndItsTurnover) {
     order("O1");
     exch("E1", "O1");

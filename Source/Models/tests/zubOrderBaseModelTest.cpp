@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace {
 
 // The smallest concrete list: the operations that fetch data belong to the mode lists.
@@ -112,6 +114,62 @@ TEST_F(OrderBaseList, DeletesUnlinkBeforeFreeing) {
     TzubOrder* reborn = order("O1");
     EXPECT_EQ(reborn->exchOrderList()->GetItem("E1"), back);
     EXPECT_FALSE(list.DeleteOrder("nothing"));
+}
+
+// An exchange order keeps the order that lists it, so a trade's add does not look the order
+// up again; whatever moves, deletes or lists the order again, the order its number names is
+// the one that counts its fills, and only that one.
+TEST_F(OrderBaseList, FillsCountForTheOrderTheExchangeOrderNames) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* parent;  // order number ParentOrderOf gives, "" for none
+        double fillO1, fillO2;
+    };
+    const Case cases[] = {
+        {"left alone", [] {}, "O1", 100, 0},
+        {"moved to another order", [this] { exch("E1", "O2"); }, "O2", 0, 100},
+        {"moved and back",
+         [this] {
+             exch("E1", "O2");
+             exch("E1", "O1");
+         },
+         "O1", 100, 0},
+        {"its order deleted", [this] { list.DeleteOrder("O1"); }, "", -1, 0},
+        {"its order deleted and listed again at another address",
+         [this] {
+             list.DeleteOrder("O1");
+             order("O1");
+         },
+         "O1", 100, 0},
+        {"its number changed outside the list",
+         [this] { list.getExchOrder("E1")->zubOrderNo = "O2"; }, "O2", 100, 0},
+        {"deleted", [this] { list.DeleteExchOrder("E1"); }, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from the same records.
+        list.ClearRecords();
+        order("O1");
+        order("O2");
+        exch("E1", "O1");
+        trade("T1", "E1", 100, 10);
+        c.change();
+        TexchOrder* e = list.getExchOrder("E1");
+        TzubOrder* parent = e ? list.ParentOrderOf(e) : nullptr;
+        EXPECT_EQ(parent ? parent->zubOrderNo : QString(), QString(c.parent));
+        EXPECT_EQ(parent, e ? list.getOrderByOrderNum(e->zubOrderNo) : nullptr);
+        if (c.fillO1 >= 0) {
+            EXPECT_EQ(list.getOrderByOrderNum("O1")->fillQty, c.fillO1);
+        }
+        EXPECT_EQ(list.getOrderByOrderNum("O2")->fillQty, c.fillO2);
+        // A further fill reaches the order that lists the exchange order.
+        if (parent && parent->exchOrderList() && parent->exchOrderList()->GetItem("E1") == e) {
+            const double before = parent->fillQty;
+            trade("T2", "E1", 50, 10);
+            EXPECT_EQ(parent->fillQty, before + 50);
+        }
+    }
 }
 
 TEST_F(OrderBaseList, NamedChannelsFireTheirListeners) {

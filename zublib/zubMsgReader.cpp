@@ -223,6 +223,23 @@ int zubMsgReader::receive() {
     return std::max(0, n);
 }
 
+QByteArrayView zubMsgReader::lotLineSlow(bool& canRead) {
+    if (m_orphaned)
+        return {};
+    for (;;) {
+        const QByteArrayView line = m_plainLines ? cutLineInline(*m_batchLead) : lineFromBuffer();
+        if (!line.isEmpty()) {
+            m_lentHere = true;
+            return line;
+        }
+        if (!canRead)
+            return {};
+        canRead = false;
+        if (receive() <= 0)
+            return {};
+    }
+}
+
 QByteArray zubMsgReader::nextMessage(bool& canRead) {
     QByteArray line = getMessageFromBuffer();
     if (line.isEmpty() && canRead) {

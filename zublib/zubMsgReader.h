@@ -181,6 +181,11 @@ private:
     // Set once the reader's own lineFromBuffer has run: no descendant frames the bytes, and
     // deliverLines cuts them itself.
     bool m_plainLines = false;
+    // Whether a lot may cut its next line inline: plain lines, no NUL waiting to be blanked,
+    // the owner still there. Worked out whenever one of the three changes, so the line loop
+    // reads one flag.
+    bool m_fastCut = false;
+    void refreshFastCut() { m_fastCut = m_plainLines && !m_mayHoldNul && !m_orphaned; }
 };
 
 inline QByteArrayView zubMsgReader::cutLineInline(const LeadBytes& lead) {
@@ -206,7 +211,7 @@ inline QByteArrayView zubMsgReader::cutLineInline(const LeadBytes& lead) {
 inline QByteArrayView zubMsgReader::lotLine(bool& canRead) {
     // The common line inline: plain lines, no NUL, an LF after a byte that leads no
     // character, not empty. Anything else, and the receive, takes lotLineSlow.
-    if (m_plainLines && !m_mayHoldNul && !m_orphaned) {
+    if (m_fastCut) {
         const char* data = m_buffer.constData();
         const char* from = data + m_start;
         const char* lf =

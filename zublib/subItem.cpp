@@ -6,6 +6,8 @@
 #include "subMgr.h"
 #include "zubLog.h"
 
+#include <QTime>
+
 std::function<QByteArray(const QString& symbol)> TsubItem::bodDefaults;
 
 TListenerCall* TEventList::slot(int index) {
@@ -142,6 +144,13 @@ void TsubItem::DispatchData(const QByteArray& line) {
         }
         dispatching = false;
     }
+}
+
+QString TsubItem::lastUpdateTime() const {
+    if (receiveTimeOfDay < 0)
+        return QString();
+    return QTime::fromMSecsSinceStartOfDay(receiveTimeOfDay)
+        .toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
 void TsubItem::invalidate() {

@@ -175,8 +175,13 @@ public:
     bool routeSecondary = false;
     bool refreshedByHttp = false;
     TsubMgr* manager = nullptr;
+    // When the last accepted update came: the high-resolution counter (ns) and the local time
+    // of day (ms after midnight; -1: none yet). Numbers, so stamping an update writes no
+    // shared text; the lines of one read event share them.
     qint64 receiveCounter = 0;
-    QString lastUpdateTime;
+    int receiveTimeOfDay = -1;
+    // receiveTimeOfDay as "hh:mm:ss.zzz"; empty before the first update.
+    QString lastUpdateTime() const;
 
     // The longest key the manager files by its bytes.
     static constexpr int ShortKeyBytes = 19;

@@ -56,17 +56,16 @@ qint64 highResolutionCounter() {
     return t.nsecsElapsed();
 }
 
-// The local time of an accepted update, "hh:nn:ss.zzz". Reading the local time makes the C
-// library check the time zone file every call, which a burst of updates would pay per line:
-// the text is kept for the millisecond it names (told by the update's receive counter, in
-// nanoseconds, which the caller has read already), and the zone's offset from UTC is read
-// once a second, a zone changing its offset only on a whole second.
-QString updateTimeText(qint64 counter) {
-    const QString format = QStringLiteral("hh:mm:ss.zzz");
+// The local time of day of an accepted update, in ms after midnight. Reading the local time
+// makes the C library check the time zone file every call, which updates handed over one by
+// one would pay per line: the time is kept for the millisecond it names (told by the update's
+// receive counter, in nanoseconds, which the caller has read already), and the zone's offset
+// from UTC is read once a second, a zone changing its offset only on a whole second.
+int updateTimeOfDay(qint64 counter) {
     if (rt::Clock::isFrozen())
-        return rt::Clock::now().time().toString(format);
+        return rt::Clock::now().time().msecsSinceStartOfDay();
     static qint64 tick = -1;
-    static QString text;
+    static int timeOfDay = 0;
     const qint64 now = counter / 1000000;
     if (now != tick) {
         tick = now;
@@ -79,10 +78,9 @@ QString updateTimeText(qint64 counter) {
             offsetMs = qint64(local.offsetFromUtc()) * 1000;
         }
         constexpr qint64 day = 24 * 3600 * 1000;
-        const qint64 ofDay = ((utc + offsetMs) % day + day) % day;
-        text = QTime::fromMSecsSinceStartOfDay(int(ofDay)).toString(format);
+        timeOfDay = int(((utc + offsetMs) % day + day) % day);
     }
-    return text;
+    return timeOfDay;
 }
 
 bool isNumber(const QString& s) {
@@ -135,14 +133,32 @@ TsubMgr::~TsubMgr() {
         delete static_cast<TPriceDDSRule*>(rules.GetByIndex(i));
 }
 
-TMessageViewEvent TsubMgr::messageHandler() {
-    // The line where the client's reader holds it, lent while the line is processed: no copy
-    // and no shared text per line. Whatever keeps a part of it copies that part (the items
-    // copy their values, the logs their texts).
-    return [alive = m_alive](QObject* s, QByteArrayView l) {
+TMessageLotEvent TsubMgr::messageHandler() {
+    // The lines of a read event where the client's reader holds them, lent while they are
+    // processed: no copy and no shared text per line. Whatever keeps a part of one copies
+    // that part (the items copy their values, the logs their texts).
+    return [alive = m_alive](QObject* s, zubLineLot& lines) {
         if (*alive)
-            (*alive)->processDDSMessage(s, QByteArray::fromRawData(l.data(), l.size()));
+            (*alive)->processDDSLines(s, lines);
     };
+}
+
+void TsubMgr::processDDSLines(QObject* sender, zubLineLot& lines) {
+    // A listener may free us, or the client and with it the handler that holds our lifetime.
+    const std::shared_ptr<TsubMgr*> alive = m_alive;
+    TReceiveStamp stamp;
+    TAhead ahead[3];
+    for (QByteArrayView l = lines.next(); !l.isEmpty(); l = lines.next()) {
+        prefetchAhead(lines, ahead);
+        processLine(sender, QByteArray::fromRawData(l.data(), l.size()), stamp);
+        if (!*alive)
+            return;
+    }
+}
+
+void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
+    TReceiveStamp stamp;
+    processLine(sender, line, stamp);
 }
 
 TsubMgr* TsubMgr::last() {
@@ -209,6 +225,74 @@ TsubItem* TsubMgr::itemOfKey(QByteArrayView field, const QString& key) const {
     if (key.size() > ShortKey || field.size() < key.size() || !plainAscii(field))
         return findItem(key);
     return itemOfShortKey(field.last(key.size()));
+}
+
+bool TsubMgr::quoteHead(QByteArrayView line, QByteArrayView& command, QByteArrayView& key,
+                        QByteArrayView& pairs) {
+    if (line.isEmpty())
+        return false;
+    const char* const data = line.data();
+    const char* const end = data + line.size();
+    const auto* bar = static_cast<const char*>(std::memchr(data, '|', size_t(line.size())));
+    if (!bar)
+        return false;
+    command = QByteArrayView(data, bar - data);
+    if (command != "update" && command != "image")
+        return false;
+    const char* const keyAt = bar + 1;
+    bar = static_cast<const char*>(std::memchr(keyAt, '|', size_t(end - keyAt)));
+    // A key without a "|" after it is the rest of the line, and no pairs follow.
+    key = QByteArrayView(keyAt, (bar ? bar : end) - keyAt);
+    // A byte above 0x7F in the key may lead a character whose trail byte is a "|".
+    if (!plainAscii(key))
+        return false;
+    pairs = bar ? QByteArrayView(bar + 1, end - bar - 1) : QByteArrayView();
+    return true;
+}
+
+TsubMgr::TAhead TsubMgr::aheadOf(QByteArrayView head) {
+    // Enough of the line for its command and key; the rest is not looked at.
+    TAhead line;
+    line.at = head.data();
+    head = head.first(std::min<qsizetype>(head.size(), 8 + m_prefixBytes.size() + ShortKey));
+    QByteArrayView command, key, pairs, symbol;
+    if (quoteHead(head, command, key, pairs) && plainSymbolKey(key, symbol)) {
+        line.symbol = true;
+        line.hash = quint32(qHash(symbol));
+        line.size = quint32(symbol.size());
+    }
+    return line;
+}
+
+TsubItem* TsubMgr::slotItem(const TAhead& line) const {
+    const size_t mask = m_keySlots.size() - 1;
+    for (size_t i = line.hash & mask; m_keySlots[i].item; i = (i + 1) & mask) {
+        const TKeySlot& s = m_keySlots[i];
+        if (s.hash == line.hash && s.size == line.size)
+            return s.item;
+    }
+    return nullptr;
+}
+
+void TsubMgr::prefetchAhead(const zubLineLot& lines, TAhead (&ahead)[3]) {
+    if (m_keySlots.empty())
+        return;
+    // What was worked out a line ago holds unless a listener took lines of the lot meanwhile.
+    const QByteArrayView next = lines.ahead(1);
+    if (ahead[0].at != next.data()) {
+        ahead[0] = aheadOf(next);
+        ahead[1] = aheadOf(lines.ahead(2));
+    }
+    ahead[2] = aheadOf(lines.ahead(3));
+    if (ahead[2].symbol)
+        __builtin_prefetch(&m_keySlots[ahead[2].hash & (m_keySlots.size() - 1)]);
+    if (ahead[1].symbol && (ahead[1].item = slotItem(ahead[1])))
+        ahead[1].item->prefetchFields();
+    if (ahead[0].item)
+        ahead[0].item->prefetchTable();
+    // A line on for the next step.
+    ahead[0] = ahead[1];
+    ahead[1] = ahead[2];
 }
 
 TsubItem* TsubMgr::itemOfShortKey(QByteArrayView bytes) const {
@@ -536,26 +620,25 @@ bool TsubMgr::plainSymbolKey(QByteArrayView field, QByteArrayView& symbol) {
     return true;
 }
 
-void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
-    LineParser parser(QByteArrayView(line), '|', true);
-    QByteArrayView command, keyField;
-    const bool two = parser.Next(command) && parser.Next(keyField);
-    // The pairs after the key, as a view of the line.
-    const QByteArrayView pairs =
-        parser.position() < 0 ? QByteArrayView() : QByteArrayView(line).sliced(parser.position() - 1);
+void TsubMgr::processLine(QObject* sender, const QByteArray& line, TReceiveStamp& stamp) {
+    // A symbol's line, the feed's common case, is cut in place and routed on its key's
+    // bytes: no parser over the whole line, no text of the key.
+    QByteArrayView command, keyField, pairs, symbol;
     const bool price = fromPrice(sender);
-    const bool quote = two && (command == "image" || command == "update");
-    // A symbol's line, the feed's common case, is routed on its key's bytes: no text of the
-    // key is made.
-    QByteArrayView symbol;
-    if (quote && plainSymbolKey(keyField, symbol)) {
+    if (quoteHead(line, command, keyField, pairs) && plainSymbolKey(keyField, symbol)) {
         TsubItem* item = itemOfShortKey(symbol);
-        if (item && !applyItemLine(item, command, pairs, line, price))
+        if (item && !applyItemLine(item, command, pairs, line, price, stamp))
             return;
         if (OnRawMessage)
             OnRawMessage(sender, line);
         return;
     }
+    LineParser parser(QByteArrayView(line), '|', true);
+    const bool two = parser.Next(command) && parser.Next(keyField);
+    // The pairs after the key, as a view of the line.
+    pairs = parser.position() < 0 ? QByteArrayView()
+                                  : QByteArrayView(line).sliced(parser.position() - 1);
+    const bool quote = two && (command == "image" || command == "update");
     // The key's text goes into a buffer kept from line to line; a line that a listener
     // brings in while this one is dispatched takes its own.
     QString nestedKey;
@@ -616,7 +699,7 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
                 item->DispatchData(line);
             }
         } else if (TsubItem* item = itemOfKey(keyField, key)) {
-            if (!applyItemLine(item, command, pairs, line, price))
+            if (!applyItemLine(item, command, pairs, line, price, stamp))
                 return;
         }
     } else if (two && command == "error") {
@@ -643,7 +726,7 @@ void TsubMgr::processDDSMessage(QObject* sender, const QByteArray& line) {
 }
 
 bool TsubMgr::applyItemLine(TsubItem* item, QByteArrayView command, QByteArrayView pairs,
-                            const QByteArray& line, bool price) {
+                            const QByteArray& line, bool price, TReceiveStamp& stamp) {
     // The item's fields were asked for when its key was found in the slots; not so for a
     // key found by its text.
     item->prefetchForUpdate();
@@ -658,8 +741,12 @@ bool TsubMgr::applyItemLine(TsubItem* item, QByteArrayView command, QByteArrayVi
         CloseSymbol(item, false);
     } else {
         item->errorCode = 0;
-        item->receiveCounter = highResolutionCounter();
-        item->lastUpdateTime = updateTimeText(item->receiveCounter);
+        if (stamp.counter < 0) {
+            stamp.counter = highResolutionCounter();
+            stamp.timeOfDay = updateTimeOfDay(stamp.counter);
+        }
+        item->receiveCounter = stamp.counter;
+        item->receiveTimeOfDay = stamp.timeOfDay;
         withoutRouting(item, !price, [&] { item->processCommand(line); });
         if (command == "image")
             item->processBodData();

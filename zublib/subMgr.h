@@ -70,6 +70,10 @@ public:
     void ClearMktDataVendorData(TsubItem* item);
 
     void processDDSMessage(QObject* sender, const QByteArray& line);
+    // The lines of one read event, as processDDSMessage takes them one by one, except that
+    // they were received together and share one receive stamp: the clock is read once for
+    // the lot, not once an update.
+    void processDDSLines(QObject* sender, zubLineLot& lines);
     void processConnect(QObject* sender, bool connected);
     void invalidateSymbols(bool force);
     void reconnect();
@@ -122,7 +126,7 @@ protected:
     void sendListRows(TsubListData* listData, zubServiceClient* client);
     bool fromPrice(QObject* sender) const;
     // A line handler for a client; it does nothing once this manager is gone.
-    TMessageViewEvent messageHandler();
+    TMessageLotEvent messageHandler();
 
     TElHashList items;
     TElHashList lists;
@@ -159,16 +163,41 @@ private:
     TsubItem* itemOfKey(QByteArrayView field, const QString& key) const;
     // The item of a key of plain ASCII up to ShortKey bytes, from the slots alone.
     TsubItem* itemOfShortKey(QByteArrayView bytes) const;
+    // While a lot's line is processed, the memory of the next lines is asked for in steps,
+    // each step a line later than the one it waits for: the slot of the third line on, the
+    // item of the second (its slot asked for a line before), the table of the next (its item
+    // asked for a line before). A lot over thousands of symbols then waits for none of them
+    // in turn. Only asks: each line is looked up as ever when it is processed.
+    struct TAhead {
+        const char* at = nullptr;  // where the line starts
+        bool symbol = false;       // a symbol's line, whose key the slots may hold
+        quint32 hash = 0;
+        quint32 size = 0;
+        TsubItem* item = nullptr;
+    };
+    void prefetchAhead(const zubLineLot& lines, TAhead (&ahead)[3]);
+    TAhead aheadOf(QByteArrayView head);
+    TsubItem* slotItem(const TAhead& line) const;
+    // The command, key and pairs of a quote line cut in place when its head is plain ASCII
+    // (as a parser in lead-byte mode would cut them too); false for any other line.
+    static bool quoteHead(QByteArrayView line, QByteArrayView& command, QByteArrayView& key,
+                          QByteArrayView& pairs);
     // The symbol a line's key field names when it is one the slots hold (plain ASCII, no
     // "_", short), our prefix taken off: the line needs no text of its key.
     bool plainSymbolKey(QByteArrayView field, QByteArrayView& symbol);
     QString m_prefixFor;
     QByteArray m_prefixBytes;
     bool m_prefixAscii = true;
+    // When the lines in hand were received, read at the first update that needs it.
+    struct TReceiveStamp {
+        qint64 counter = -1;  // -1: not read yet
+        int timeOfDay = -1;
+    };
+    void processLine(QObject* sender, const QByteArray& line, TReceiveStamp& stamp);
     // An image or update line of a symbol's item; false when the item keeps a newer quote
     // and the line is dropped.
     bool applyItemLine(TsubItem* item, QByteArrayView command, QByteArrayView pairs,
-                       const QByteArray& line, bool price);
+                       const QByteArray& line, bool price, TReceiveStamp& stamp);
 
     // The key of the line being processed, its buffer kept for the next line.
     QString m_keyText;

@@ -84,10 +84,12 @@ void zubMsgReader::lendingEnded() {
 }
 
 void zubMsgReader::Release::operator()(zubMsgReader* reader) const {
-    if (reader && reader->m_lent > 0)
+    if (reader && reader->m_lent > 0) {
         reader->m_orphaned = true;
-    else
+        reader->refreshFastCut();
+    } else {
         delete reader;
+    }
 }
 
 void zubMsgReader::appendToBuffer(const char* data, qsizetype size) {
@@ -95,8 +97,10 @@ void zubMsgReader::appendToBuffer(const char* data, qsizetype size) {
         return;
     keepLent();
     compact();
-    if (std::memchr(data, 0, size_t(size)))
+    if (std::memchr(data, 0, size_t(size))) {
         m_mayHoldNul = true;
+        refreshFastCut();
+    }
     m_buffer.append(data, size);
 }
 
@@ -118,6 +122,7 @@ void zubMsgReader::clearBuffer() {
     m_buffer.clear();
     m_start = 0;
     m_mayHoldNul = false;
+    refreshFastCut();
 }
 
 void zubMsgReader::consume(qsizetype n) {
@@ -131,6 +136,7 @@ void zubMsgReader::consume(qsizetype n) {
 
 void zubMsgReader::blankNuls() {
     m_mayHoldNul = false;
+    refreshFastCut();
     keepLent();
     char* data = m_buffer.data() + m_start;
     const qsizetype size = m_buffer.size() - m_start;
@@ -199,6 +205,7 @@ QByteArray zubMsgReader::getMessageFromBuffer() {
 
 QByteArrayView zubMsgReader::lineFromBuffer() {
     m_plainLines = true;
+    refreshFastCut();
     return cutLine(m_batchLead ? *m_batchLead : leadBytes());
 }
 
@@ -218,9 +225,28 @@ int zubMsgReader::receive() {
     m_buffer.resize(old + ReadChunk);
     const int n = m_socket->ReceiveBuf(m_buffer.data() + old, ReadChunk);
     m_buffer.resize(old + std::max(0, n));
-    if (n > 0 && std::memchr(m_buffer.constData() + old, 0, size_t(n)))
+    if (n > 0 && std::memchr(m_buffer.constData() + old, 0, size_t(n))) {
         m_mayHoldNul = true;
+        refreshFastCut();
+    }
     return std::max(0, n);
+}
+
+QByteArrayView zubMsgReader::lotLineSlow(bool& canRead) {
+    if (m_orphaned)
+        return {};
+    for (;;) {
+        const QByteArrayView line = m_plainLines ? cutLineInline(*m_batchLead) : lineFromBuffer();
+        if (!line.isEmpty()) {
+            m_lentHere = true;
+            return line;
+        }
+        if (!canRead)
+            return {};
+        canRead = false;
+        if (receive() <= 0)
+            return {};
+    }
 }
 
 QByteArray zubMsgReader::nextMessage(bool& canRead) {

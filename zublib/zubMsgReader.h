@@ -11,6 +11,7 @@
 namespace rt {
 class TCustomWinSocket;
 }
+class zubLineLot;
 
 // Cuts the byte stream of one connection into lines: a line ends at LF, a CR just before
 // the LF is dropped, empty lines are skipped and NUL bytes are blanked with a warning.
@@ -48,6 +49,12 @@ public:
     // delivered, so deliver may reach its owner without asking whether it still exists.
     template <class Deliver>
     void deliverLines(bool& canRead, Deliver&& deliver);
+    // The same lines as one lot handed to handle(lot) in one call: the handler takes them
+    // with lot.next(), each cut only when it is asked for, so a handler that reads the
+    // connection again from a nested event loop has the rest of this lot delivered there, in
+    // order, and finds it gone when it asks again.
+    template <class Handle>
+    void deliverLot(bool& canRead, Handle&& handle);
     // A copy of a line the reader lent, made in the reader's kept buffers where one is free,
     // for a handler that keeps lines.
     QByteArray copyOf(QByteArrayView line) { return lineOf(line.data(), line.size()); }
@@ -133,6 +140,10 @@ private:
     QByteArrayView cutLine(const LeadBytes& lead);
     // cutLine with its common case inline: an LF after a byte that leads no character.
     QByteArrayView cutLineInline(const LeadBytes& lead);
+    // The next line of the lot under way (see deliverLot); the common case inline.
+    [[gnu::always_inline]] QByteArrayView lotLine(bool& canRead);
+    QByteArrayView lotLineSlow(bool& canRead);
+    friend class zubLineLot;
     // Before the buffer's bytes move or go while a line is lent: the lent bytes are kept
     // where they are (the buffer's text is shared, so the change copies it elsewhere).
     void keepLent() {
@@ -164,11 +175,17 @@ private:
     bool m_lentHere = false;
     std::vector<QByteArray> m_kept;
     bool m_orphaned = false;
-    // The code page's lead bytes while deliverLines runs.
+    // The code page's lead bytes while a lot is delivered, and the lowest of them.
     const LeadBytes* m_batchLead = nullptr;
+    int m_batchLowest = 0;
     // Set once the reader's own lineFromBuffer has run: no descendant frames the bytes, and
     // deliverLines cuts them itself.
     bool m_plainLines = false;
+    // Whether a lot may cut its next line inline: plain lines, no NUL waiting to be blanked,
+    // the owner still there. Worked out whenever one of the three changes, so the line loop
+    // reads one flag.
+    bool m_fastCut = false;
+    void refreshFastCut() { m_fastCut = m_plainLines && !m_mayHoldNul && !m_orphaned; }
 };
 
 inline QByteArrayView zubMsgReader::cutLineInline(const LeadBytes& lead) {
@@ -191,34 +208,111 @@ inline QByteArrayView zubMsgReader::cutLineInline(const LeadBytes& lead) {
     }
 }
 
-template <class Deliver>
-void zubMsgReader::deliverLines(bool& canRead, Deliver&& deliver) {
+inline QByteArrayView zubMsgReader::lotLine(bool& canRead) {
+    // The common line inline: plain lines, no NUL, an LF after a byte that leads no
+    // character, not empty. Anything else, and the receive, takes lotLineSlow.
+    if (m_fastCut) {
+        const char* data = m_buffer.constData();
+        const char* from = data + m_start;
+        const char* lf =
+            static_cast<const char*>(std::memchr(from, '\n', size_t(m_buffer.size() - m_start)));
+        if (lf > from && uchar(lf[-1]) < m_batchLowest) {
+            const char* end = lf[-1] == '\r' ? lf - 1 : lf;
+            if (end > from) {
+                m_start = lf + 1 - data;
+                // A handler that read the socket again may have moved the buffer, keeping the
+                // bytes lent before: this line lies in the present ones.
+                m_lentHere = true;
+                return QByteArrayView(from, end - from);
+            }
+        }
+    }
+    return lotLineSlow(canRead);
+}
+
+// The lines of one read event, or a given run of lines, taken one after another by the
+// handler they are handed to. A line stays valid until the lot's handler returns.
+class zubLineLot {
+public:
+    // Lines that did not come through a reader (one line handed over on its own, a
+    // replay): the views must outlive the lot.
+    zubLineLot(const QByteArrayView* lines, qsizetype count) : m_at(lines), m_end(lines + count) {}
+    zubLineLot(const zubLineLot&) = delete;
+    zubLineLot& operator=(const zubLineLot&) = delete;
+
+    // The next line; empty when the lot has no more, or once the reader's owner has let go
+    // of it (a handler freed the connection).
+    [[gnu::always_inline]] QByteArrayView next() {
+        m_last = m_reader        ? m_reader->lotLine(*m_canRead)
+                 : m_at != m_end ? *m_at++
+                                 : QByteArrayView();
+        m_taken += !m_last.isEmpty();
+        return m_last;
+    }
+    // How many lines next() has given.
+    qsizetype taken() const { return m_taken; }
+    // Where the line n places after the last one given most likely starts (n >= 1), its
+    // bytes up to the end of what the lot holds; empty when the lot holds no such line. A
+    // hint for asking the memory of what that line will need ahead of time, no line: it is
+    // found without the line rules and may be cut otherwise, or not come, when next() is
+    // asked. Valid until next() is asked again.
+    QByteArrayView ahead(int n) const {
+        if (!m_reader)
+            return n <= m_end - m_at ? m_at[n - 1] : QByteArrayView();
+        const QByteArray& buffer = m_reader->m_buffer;
+        const char* p = buffer.constData() + m_reader->m_start;
+        const char* const end = buffer.constData() + buffer.size();
+        while (--n > 0 && p < end) {
+            const void* lf = std::memchr(p, '\n', size_t(end - p));
+            p = lf ? static_cast<const char*>(lf) + 1 : end;
+        }
+        return QByteArrayView(p, end - p);
+    }
+    // The line next() gave last, for a report of the failure of its handling.
+    QByteArrayView last() const { return m_last; }
+    // Whether the owner of the reader let go of it: nothing of the owner may be reached.
+    bool released() const { return m_reader && m_reader->m_orphaned; }
+
+private:
+    friend class zubMsgReader;
+    zubLineLot(zubMsgReader* reader, bool& canRead) : m_reader(reader), m_canRead(&canRead) {}
+
+    zubMsgReader* m_reader = nullptr;
+    bool* m_canRead = nullptr;
+    const QByteArrayView* m_at = nullptr;
+    const QByteArrayView* m_end = nullptr;
+    QByteArrayView m_last;
+    qsizetype m_taken = 0;
+};
+
+template <class Handle>
+void zubMsgReader::deliverLot(bool& canRead, Handle&& handle) {
     // One lending for the lot: the lines already handed out stay where they are while the
     // later ones are cut. This lot lends nothing before its first line; an outer one may.
     const bool lentBefore = m_lentHere;
     const Lend lend(this);
     m_lentHere = lentBefore;
-    const LeadBytes* outerLead = m_batchLead;
-    m_batchLead = &leadBytes();
-    for (;;) {
-        QByteArrayView line = m_plainLines ? cutLineInline(*m_batchLead) : lineFromBuffer();
-        if (line.isEmpty()) {
-            if (!canRead)
-                break;
-            canRead = false;
-            if (receive() <= 0)
-                break;
-            continue;
+    struct LeadFor {
+        zubMsgReader* reader;
+        const LeadBytes* outer;
+        // Freed or not, the reader lives until the lending ends.
+        ~LeadFor() {
+            reader->m_batchLead = outer;
+            reader->m_batchLowest = outer ? outer->lowest : 0;
         }
-        // A handler that read the socket again may have moved the buffer, keeping the bytes
-        // lent before: this line lies in the present ones.
-        m_lentHere = true;
-        deliver(line);
-        if (m_orphaned)
-            break;
-    }
-    // Freed or not, the reader lives until the lending ends.
-    m_batchLead = outerLead;
+    } const lead{this, m_batchLead};
+    m_batchLead = &leadBytes();
+    m_batchLowest = m_batchLead->lowest;
+    zubLineLot lot(this, canRead);
+    handle(lot);
+}
+
+template <class Deliver>
+void zubMsgReader::deliverLines(bool& canRead, Deliver&& deliver) {
+    deliverLot(canRead, [&deliver](zubLineLot& lot) {
+        for (QByteArrayView line = lot.next(); !line.isEmpty(); line = lot.next())
+            deliver(line);
+    });
 }
 
 // The reader of a thread-safe client; reading happens on the socket's thread only.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtException.h"
+#include "zubMsgReader.h"
 #include "zubMsgWriter.h"
 
 #include <QByteArray>
@@ -11,8 +12,6 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
-
-class zubMsgReader;
 
 namespace rt {
 class TCustomWinSocket;
@@ -28,10 +27,15 @@ public:
 using TMessageEvent = std::function<void(QObject* sender, const QByteArray& msg)>;
 // A received line as a view of the reader's bytes, valid during the call only.
 using TMessageViewEvent = std::function<void(QObject* sender, QByteArrayView msg)>;
+// The lines of one read event in one call, taken with lines.next(), each valid until the
+// call returns.
+using TMessageLotEvent = std::function<void(QObject* sender, zubLineLot& lines)>;
 
-// The handler of received lines: a TMessageEvent, given a byte string it may keep, or a
+// The handler of received lines: a TMessageEvent, given a byte string it may keep, a
 // TMessageViewEvent (any callable that takes a QByteArrayView), given the line where the
-// reader holds it, so a handler that keeps nothing costs no copy per line.
+// reader holds it, so a handler that keeps nothing costs no copy per line, or a
+// TMessageLotEvent (any callable that takes a zubLineLot&), given a read event's lines in one
+// call, so what the lines share (a reading of the clock) is done once for them.
 class TMessageHandler {
 public:
     TMessageHandler() = default;
@@ -44,16 +48,18 @@ public:
                                             std::is_invocable_v<F&, QObject*, const QByteArray&>,
                                         int> = 0>
     TMessageHandler(F handler) : m_bytes(std::move(handler)) {}
+    template <class F, std::enable_if_t<std::is_invocable_v<F&, QObject*, zubLineLot&> &&
+                                            !std::is_invocable_v<F&, QObject*, QByteArrayView> &&
+                                            !std::is_invocable_v<F&, QObject*, const QByteArray&>,
+                                        int> = 0>
+    TMessageHandler(F handler) : m_lot(std::move(handler)) {}
 
-    explicit operator bool() const { return m_view || m_bytes; }
+    explicit operator bool() const { return m_view || m_bytes || m_lot; }
     bool takesViews() const { return bool(m_view); }
+    bool takesLots() const { return bool(m_lot); }
 
-    void operator()(QObject* sender, const QByteArray& line) const {
-        if (m_view)
-            m_view(sender, line);
-        else
-            m_bytes(sender, line);
-    }
+    // One line; a lot handler gets it as a lot of one.
+    void operator()(QObject* sender, const QByteArray& line) const;
     // A lent line: a byte-string handler gets copy(line), a view handler the line itself.
     // Nothing when there is no handler.
     template <class Copy>
@@ -62,12 +68,44 @@ public:
             m_view(sender, line);
         else if (m_bytes)
             m_bytes(sender, copy(line));
+        else if (m_lot)
+            deliverOne(sender, line);
     }
+    // The lines of a lot: a lot handler takes them in one call, any other handler one call
+    // a line. Returns when the lot has no more lines or its reader was let go of; a failure
+    // of a line's handling leaves the rest of the lot to take.
+    template <class Copy>
+    void deliverLot(QObject* sender, zubLineLot& lines, Copy&& copy) const;
 
 private:
+    void deliverOne(QObject* sender, QByteArrayView line) const {
+        zubLineLot one(&line, 1);
+        m_lot(sender, one);
+    }
+
     TMessageViewEvent m_view;
     TMessageEvent m_bytes;
+    TMessageLotEvent m_lot;
 };
+
+inline void TMessageHandler::operator()(QObject* sender, const QByteArray& line) const {
+    if (m_view)
+        m_view(sender, line);
+    else if (m_bytes)
+        m_bytes(sender, line);
+    else
+        deliverOne(sender, line);
+}
+
+template <class Copy>
+void TMessageHandler::deliverLot(QObject* sender, zubLineLot& lines, Copy&& copy) const {
+    if (m_lot) {
+        m_lot(sender, lines);
+        return;
+    }
+    for (QByteArrayView line = lines.next(); !line.isEmpty(); line = lines.next())
+        deliver(sender, line, copy);
+}
 // Connected (true) or lost (false).
 using TConnectEvent = std::function<void(QObject* sender, bool status)>;
 

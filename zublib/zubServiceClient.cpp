@@ -118,15 +118,23 @@ void zubServiceClient::ReadEvent(QObject*, rt::TCustomWinSocket* socket) {
     lastActivityTick = rt::Clock::tickCount();
     zubMsgReader* reader = m_reader.get();
     bool canRead = true;
-    // Each line stays lent while the handler runs, whatever it does to us or the reader. A
+    // The lines stay lent while the handler runs, whatever it does to us or the reader. A
     // handler that frees us, or our reader, frees the reader through its Release, and the
-    // reader delivers nothing after that.
-    reader->deliverLines(canRead, [this, reader](QByteArrayView line) {
-        try {
-            OnMessage.deliver(clientSocket, line,
-                              [reader](QByteArrayView l) { return reader->copyOf(l); });
-        } catch (const std::exception& e) {
-            dumpTrace(e, line.toByteArray());
+    // lot gives nothing after that: it is asked before anything of ours is reached again.
+    reader->deliverLot(canRead, [this, reader](zubLineLot& lines) {
+        for (;;) {
+            const qsizetype taken = lines.taken();
+            try {
+                OnMessage.deliverLot(clientSocket, lines,
+                                     [reader](QByteArrayView l) { return reader->copyOf(l); });
+                return;
+            } catch (const std::exception& e) {
+                // The line that failed is reported and the rest of the lot still delivered;
+                // a handler that fails before it takes a line is not called again.
+                dumpTrace(e, lines.taken() > taken ? lines.last().toByteArray() : QByteArray());
+                if (lines.released() || lines.taken() == taken)
+                    return;
+            }
         }
     });
 }

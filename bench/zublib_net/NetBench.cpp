@@ -5,6 +5,7 @@
 //    plain client socket reading the same bytes in the same 16384-byte reads;
 //  - TsubMgr fan-out of random updates over 5,000 subscribed symbols with two listeners
 //    each, against applying the same lines straight to their item and calling two listeners.
+// The cases with "lineByLine" hand the lines over one call a line, for comparison.
 #include "AttrObject.h"
 #include "rtSocket.h"
 #include "subItem.h"
@@ -184,7 +185,10 @@ void BM_LoopbackFloor_plainSocket(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * lineCount(s));
 }
 
-void BM_Loopback_zubServiceClient(benchmark::State& state) {
+// Lines through zubServiceClient to the handler that handle(client, got, expected, loop)
+// gives it, counting them into got and quitting the loop once all have come.
+template <class Handle>
+void loopback(benchmark::State& state, Handle&& handle) {
     const QByteArray& s = loopbackLines();
     const qint64 expected = lineCount(s);
     for (auto _ : state) {
@@ -193,15 +197,36 @@ void BM_Loopback_zubServiceClient(benchmark::State& state) {
         client.autoReconnect = false;
         qint64 got = 0;
         QEventLoop loop;
-        client.OnMessage = [&](QObject*, QByteArrayView line) {
-            benchmark::DoNotOptimize(line.constData());
-            if (++got >= expected)
-                loop.quit();
-        };
+        handle(client, got, expected, loop);
         client.Connect();
         loop.exec();
     }
     state.SetItemsProcessed(state.iterations() * expected);
+}
+
+// The handler takes each read event's lines in one call, as the subscription manager does.
+void BM_Loopback_zubServiceClient(benchmark::State& state) {
+    loopback(state, [](zubServiceClient& client, qint64& got, qint64 expected, QEventLoop& loop) {
+        client.OnMessage = [&got, expected, &loop](QObject*, zubLineLot& lines) {
+            for (QByteArrayView line = lines.next(); !line.isEmpty(); line = lines.next()) {
+                benchmark::DoNotOptimize(line.constData());
+                ++got;
+            }
+            if (got >= expected)
+                loop.quit();
+        };
+    });
+}
+
+// The same with a handler called once a line, for the handlers that take them so.
+void BM_Loopback_zubServiceClient_lineByLine(benchmark::State& state) {
+    loopback(state, [](zubServiceClient& client, qint64& got, qint64 expected, QEventLoop& loop) {
+        client.OnMessage = [&got, expected, &loop](QObject*, QByteArrayView line) {
+            benchmark::DoNotOptimize(line.constData());
+            if (++got >= expected)
+                loop.quit();
+        };
+    });
 }
 
 constexpr int FanOutSymbols = 5000;
@@ -259,25 +284,66 @@ void BM_FanOutFloor_directApply(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * lines.size());
 }
 
+// A manager on a price client that never connects, every symbol subscribed under our prefix
+// with two listeners.
+struct FanOutManager {
+    zubServiceClient price{nullptr, "127.0.0.1", 9, false};
+    TsubMgr mgr{&price};
+    Listener a, b;
+    FanOutManager() {
+        price.autoReconnect = false;
+        mgr.keyPrefix = QString::fromLatin1(FanOutPrefix);
+        for (int i = 0; i < FanOutSymbols; ++i) {
+            TsubItem* item = mgr.symbolOf(QString::number(i).rightJustified(5, '0'), true);
+            item->AddOnData(&a, &Listener::onData);
+            item->AddOnData(&b, &Listener::onData);
+        }
+    }
+    QObject* sender() { return price.GetClientSocket(); }
+    void check(benchmark::State& state) const {
+        if (a.calls == 0 || a.calls != b.calls)
+            state.SkipWithError("listeners were not called");
+    }
+};
+
+// The manager as the price client feeds it: the lines of each read event (as many as fit in
+// one read of the socket) in one lot, through the handler the manager gave the client.
 void BM_FanOut_TsubMgr(benchmark::State& state) {
     const QList<QByteArray> lines = randomUpdates(200000);
-    zubServiceClient price(nullptr, "127.0.0.1", 9, false);  // never connects
-    price.autoReconnect = false;
-    TsubMgr mgr(&price);
-    mgr.keyPrefix = QString::fromLatin1(FanOutPrefix);
-    Listener a, b;
-    for (int i = 0; i < FanOutSymbols; ++i) {
-        TsubItem* item = mgr.symbolOf(QString::number(i).rightJustified(5, '0'), true);
-        item->AddOnData(&a, &Listener::onData);
-        item->AddOnData(&b, &Listener::onData);
+    FanOutManager fan;
+    // The views of the lines and where each read event's lot begins.
+    std::vector<QByteArrayView> views(lines.begin(), lines.end());
+    std::vector<qsizetype> lots{0};
+    for (qsizetype i = 0, bytes = 0; i < lines.size(); ++i) {
+        bytes += lines[i].size() + 2;
+        if (bytes > zubMsgReader::ReadChunk) {
+            lots.push_back(i);
+            bytes = lines[i].size() + 2;
+        }
     }
-    QObject* sender = price.GetClientSocket();
+    lots.push_back(lines.size());
+    QObject* sender = fan.sender();
+    const auto copy = [](QByteArrayView l) { return l.toByteArray(); };
+    for (auto _ : state) {
+        for (size_t k = 0; k + 1 < lots.size(); ++k) {
+            zubLineLot lot(views.data() + lots[k], lots[k + 1] - lots[k]);
+            fan.price.OnMessage.deliverLot(sender, lot, copy);
+        }
+    }
+    fan.check(state);
+    state.SetItemsProcessed(state.iterations() * lines.size());
+}
+
+// The same lines handed over one by one, as a caller outside the client does.
+void BM_FanOut_TsubMgr_lineByLine(benchmark::State& state) {
+    const QList<QByteArray> lines = randomUpdates(200000);
+    FanOutManager fan;
+    QObject* sender = fan.sender();
     for (auto _ : state) {
         for (const QByteArray& line : lines)
-            mgr.processDDSMessage(sender, line);
+            fan.mgr.processDDSMessage(sender, line);
     }
-    if (a.calls == 0 || a.calls != b.calls)
-        state.SkipWithError("listeners were not called");
+    fan.check(state);
     state.SetItemsProcessed(state.iterations() * lines.size());
 }
 
@@ -293,8 +359,16 @@ BENCHMARK(BM_Loopback_zubServiceClient)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+BENCHMARK(BM_Loopback_zubServiceClient_lineByLine)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(BM_FanOutFloor_directApply)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FanOut_TsubMgr)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FanOut_TsubMgr_lineByLine)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     // Sockets and timers need an application object and its event loop.

@@ -3,7 +3,8 @@
 // reader lends the same lines as views and, while each is lent, takes the next piece, as a
 // handler reading the connection again from a nested event loop makes it do; it must give
 // the same lines, and a lent line must stay as it was. A third takes each piece's lines in
-// one lot, as a read event does, taking the next piece while a line is lent.
+// one lot, as a read event does, taking the next piece while a line is lent and looking at
+// the lines ahead of it as the subscription manager does.
 #include "FuzzSupport.h"
 #include "zubMsgReader.h"
 
@@ -42,13 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (next < pieces.size()) {
         lot.appendToBuffer(pieces.at(next++));
         bool canRead = false;
-        lot.deliverLines(canRead, [&](QByteArrayView line) {
-            const QByteArray before = line.toByteArray();
-            if (next < pieces.size())
-                lot.appendToBuffer(pieces.at(next++));
-            if (line != before)
-                std::abort();
-            delivered << before;
+        lot.deliverLot(canRead, [&](zubLineLot& lines) {
+            for (QByteArrayView line = lines.next(); !line.isEmpty(); line = lines.next()) {
+                const QByteArray before = line.toByteArray();
+                // Ahead of the line: bytes of the buffer, read to their end.
+                size_t sum = 0;
+                for (int n = 1; n <= 3; ++n)
+                    for (const char c : lines.ahead(n))
+                        sum += uchar(c);
+                static volatile size_t seen;
+                seen = sum;
+                if (next < pieces.size())
+                    lot.appendToBuffer(pieces.at(next++));
+                if (line != before)
+                    std::abort();
+                delivered << before;
+            }
         });
     }
     if (delivered != copied)

@@ -1,9 +1,12 @@
 // The subscription manager's dispatch: image, update, error and close lines for items,
-// groups and list data (a group named like list data among them), with listeners attached.
+// groups and list data (a group named like list data among them), with listeners attached;
+// the lines one by one, then again in lots of three, as read events hand them over.
 #include "FuzzSupport.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubServiceClient.h"
+
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setUp();
@@ -19,7 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TsubListData* rows = manager.listDataOf(QStringLiteral("TOP"), true);
     rows->AddOnData(QByteArrayLiteral("f"), &calls, [&](void*) { ++calls; });
     manager.listDataOf(QStringLiteral("A"), true);
-    for (const QByteArray& line : fuzz::lines(data, size, 128))
+    const QList<QByteArray> lines = fuzz::lines(data, size, 128);
+    for (const QByteArray& line : lines)
         manager.processDDSMessage(&client, line);
+    const std::vector<QByteArrayView> views(lines.begin(), lines.end());
+    for (size_t at = 0; at < views.size(); at += 3) {
+        zubLineLot lot(views.data() + at, qsizetype(std::min<size_t>(3, views.size() - at)));
+        manager.processDDSLines(&client, lot);
+    }
     return 0;
 }

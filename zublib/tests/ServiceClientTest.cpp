@@ -118,36 +118,82 @@ TEST_F(ClientFixture, SendStartsOneConnectionAndLinesFlowBothWays) {
 // loop with enough bytes to move the buffer, frees the client), the line's bytes stay until
 // the handler returns; the sanitizer build checks that no freed byte is read.
 TEST_F(ClientFixture, AHandlerMayClearReadAgainOrFreeTheClientWhileItHoldsItsLine) {
+    // A handler of single lines, and one that takes a read event's lines as a lot: the lot's
+    // lines after a nested read come there, in order, and a freed client's lot gives no more.
+    for (const bool lots : {false, true}) {
+        SCOPED_TRACE(lots ? "lot handler" : "view handler");
+        server.dropAll();
+        client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", server.port(), false);
+        const QByteArray big(200000, 'x');
+        QList<QByteArray> seen;
+        bool nestedDone = false;
+        const auto take = [&](QByteArrayView line) {
+            const QByteArray before = line.toByteArray();
+            seen << before;
+            if (line == "clear|") {
+                client->clearbuffer();
+            } else if (line == "nested|") {
+                server.send(server.lastClientId(), "inner|" + big + "\r\n");
+                nestedDone = kx2test::waitUntil([&] { return seen.size() >= 4; });
+            } else if (line == "free|") {
+                client.reset();
+            }
+            EXPECT_EQ(line.toByteArray(), before);
+        };
+        if (lots)
+            client->OnMessage = [&](QObject*, zubLineLot& lines) {
+                for (QByteArrayView line = lines.next(); !line.isEmpty(); line = lines.next())
+                    take(line);
+            };
+        else
+            client->OnMessage = [&](QObject*, QByteArrayView line) { take(line); };
+        client->Connect();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return client->GetIsConnected(); }));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return server.lastClientId() > 0; }));
+        const int id = server.lastClientId();
+        server.send(id, "clear|\r\n");
+        ASSERT_TRUE(kx2test::waitUntil([&] { return !seen.isEmpty(); }));
+        server.send(id, "nested|\r\nnext|\r\n");
+        ASSERT_TRUE(kx2test::waitUntil([&] { return seen.size() >= 4; }));
+        EXPECT_TRUE(nestedDone);
+        // The line after the nested one came in the same read: it goes before the nested read's.
+        EXPECT_EQ(seen, (QList<QByteArray>{"clear|", "nested|", "next|", "inner|" + big}));
+        server.send(id, "free|\r\nafter|\r\n");
+        ASSERT_TRUE(kx2test::waitUntil([&] { return !client; }));
+        EXPECT_EQ(seen.last(), "free|");
+    }
+}
+
+// A lot handler that fails on a line is logged and handed the rest of the lot; one that fails
+// before it takes a line is not called again for the same lot (it would never return), and
+// the lines wait for the next read event.
+TEST_F(ClientFixture, ALotHandlerThatFailsIsHandedTheRestOfTheLot) {
     client = std::make_unique<zubServiceClient>(nullptr, "127.0.0.1", server.port(), false);
-    const QByteArray big(200000, 'x');
     QList<QByteArray> seen;
-    bool nestedDone = false;
-    client->OnMessage = [&](QObject*, QByteArrayView line) {
-        const QByteArray before = line.toByteArray();
-        seen << before;
-        if (line == "clear|") {
-            client->clearbuffer();
-        } else if (line == "nested|") {
-            server.send(1, "inner|" + big + "\r\n");
-            nestedDone = kx2test::waitUntil([&] { return seen.size() >= 3; });
-        } else if (line == "free|") {
-            client.reset();
+    bool failFirst = false;
+    client->OnMessage = [&](QObject*, zubLineLot& lines) {
+        if (failFirst) {
+            failFirst = false;
+            throw rt::Exception("lot refused");
         }
-        EXPECT_EQ(line.toByteArray(), before);
+        for (QByteArrayView line = lines.next(); !line.isEmpty(); line = lines.next()) {
+            seen << line.toByteArray();
+            if (line == "boom|")
+                throw rt::Exception("handler failed");
+        }
     };
     connectNow();
-    server.send(1, "clear|\r\n");
-    ASSERT_TRUE(kx2test::waitUntil([&] { return !seen.isEmpty(); }));
-    server.send(1, "nested|\r\n");
-    ASSERT_TRUE(kx2test::waitUntil([&] { return seen.size() >= 3; }));
-    EXPECT_TRUE(nestedDone);
-    ASSERT_EQ(seen.size(), 3);
-    EXPECT_EQ(seen[0], "clear|");
-    EXPECT_EQ(seen[1], "nested|");
-    EXPECT_EQ(seen[2], "inner|" + big);
-    server.send(1, "free|\r\nafter|\r\n");
-    ASSERT_TRUE(kx2test::waitUntil([&] { return !client; }));
-    EXPECT_EQ(seen.last(), "free|");
+    server.send(1, "a|\r\nboom|\r\nb|\r\nboom|\r\n");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return seen.size() == 4; }));
+    EXPECT_EQ(seen, (QList<QByteArray>{"a|", "boom|", "b|", "boom|"}));
+    EXPECT_EQ(log.count("handler failed"), 2);
+
+    failFirst = true;
+    server.send(1, "c|\r\n");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return log.contains("lot refused"); }));
+    server.send(1, "d|\r\n");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return seen.size() == 6; }));
+    EXPECT_EQ(seen.mid(4), (QList<QByteArray>{"c|", "d|"}));
 }
 
 TEST_F(ClientFixture, EndpointClientIsNamedAfterItsPort) {

@@ -92,7 +92,7 @@ TEST(Subscription, LiveOpenDeliversTheImageThenUpdatesToEveryListener) {
     EXPECT_EQ(second.values, QList<QString>{"HARBOUR BANK HLDGS"});
     EXPECT_EQ(item->state, 1);
     EXPECT_FALSE(item->openPending);
-    EXPECT_FALSE(item->lastUpdateTime.isEmpty());
+    EXPECT_FALSE(item->lastUpdateTime().isEmpty());
     EXPECT_EQ(feed.mds.subscriberCount("00005"), 1);
 
     // Two update rounds: the fixture's updates, in order, merged into the image.
@@ -129,14 +129,15 @@ TEST(Subscription, AnUpdateIsStampedWithTheLocalTimeOfDayItArrived) {
                               i == 0 ? QByteArray("image|00005|0|00005|31|61.5|")
                                      : "update|00005|31|" + QByteArray::number(61.5 + i * 0.05) + "|");
         const QTime after = QTime::currentTime();
-        const QTime stamped = QTime::fromString(item->lastUpdateTime, QStringLiteral("hh:mm:ss.zzz"));
-        ASSERT_TRUE(stamped.isValid()) << item->lastUpdateTime.toStdString();
+        const QTime stamped =
+            QTime::fromString(item->lastUpdateTime(), QStringLiteral("hh:mm:ss.zzz"));
+        ASSERT_TRUE(stamped.isValid()) << item->lastUpdateTime().toStdString();
         if (after < before)
             continue;  // midnight passed between the two readings
         // The text is kept for a millisecond of the receive counter, whose milliseconds do not
         // begin with the wall clock's: it may name the one before.
-        EXPECT_LE(before.addMSecs(-1), stamped) << item->lastUpdateTime.toStdString();
-        EXPECT_LE(stamped, after) << item->lastUpdateTime.toStdString();
+        EXPECT_LE(before.addMSecs(-1), stamped) << item->lastUpdateTime().toStdString();
+        EXPECT_LE(stamped, after) << item->lastUpdateTime().toStdString();
     }
     item->DeleteOnData(QByteArray("stamp"), this);
 }
@@ -781,4 +782,110 @@ TEST(Subscription, LinesBroughtInByAListenerKeepTheirOwnKeys) {
     off.manager.processDDSMessage(nullptr, "update|PX00700|3|7|");  // no "_": not ours either
     EXPECT_EQ(seen, (QList<QString>{"00005=1.5", "00700=2.5", "00005=1.6", "00700=9"}));
     EXPECT_EQ(b->getValue(3), "9");
+}
+
+// A read event's lines come in one lot, looked ahead of for what they will need: the items
+// must end as the same lines handed over one by one leave them, however the lines are cut
+// into lots, with keys short and long, ASCII or not, ours and not, heads that are not a
+// symbol's, and a listener that brings in a line of its own in the middle of a lot.
+TEST(Subscription, ALotOfLinesLeavesTheItemsAsTheSameLinesOneByOne) {
+    const int page = rt::ansiCodePage();
+    rt::setAnsiCodePage(950);
+    const auto restore = qScopeGuard([page] { rt::setAnsiCodePage(page); });
+    const QByteArray big5Key = QByteArray("\xa4\xa4\xb0\xea") + "1";
+    QList<QByteArray> keys = {
+        "00005", "00700", "abc", "ABC", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRST",
+        big5Key, "HSIZ4"};
+    for (int i = 0; i < 300; ++i)
+        keys << "S" + QByteArray::number(i * 7).rightJustified(5, '0');
+    // The lines' heads and pairs, each around a key and a value.
+    const struct {
+        const char* head;
+        const char* pairs;
+    } kinds[] = {
+        {"image|P_", "|0|K|3|V|"},   {"update|P_", "|3|V|16|V|"},
+        {"update|", "|3|V|"},    // no prefix to take off
+        {"update|Q_", "|3|V|"},  // not ours
+        {"update|P_", ""},       // no pairs
+        {"update|P_", "|3|\xa4|V|"}, {"quote|P_", "|3|V|"},
+        {"update|\xa4|P_", "|3|V|"},  // a "|" as the trail byte of the key's first character
+    };
+    QList<QByteArray> lines;
+    for (int i = 0; i < 2000; ++i) {
+        const auto& kind = kinds[(i * 5 + i / 7) % std::size(kinds)];
+        const QByteArray& key = keys[(i * 37) % keys.size()];
+        lines << kind.head + key +
+                     QByteArray(kind.pairs).replace("V", QByteArray::number(i)).replace("K", key);
+    }
+    lines << "update|";
+    lines << "update|P_";
+    lines << "image|P_00005_STATICIMAGE|3|9|";
+
+    struct Side {
+        OfflineManager off;
+        QList<TsubItem*> items;
+        std::vector<std::unique_ptr<DispatchCounter>> counters;
+    };
+    const auto fill = [&](Side& side) {
+        side.off.manager.keyPrefix = "P";
+        for (const QByteArray& k : keys) {
+            side.items << side.off.item(rt::ansiToString(k), "3|x|");
+            side.counters.push_back(std::make_unique<DispatchCounter>(side.items.last()));
+        }
+        // A listener that brings in a line while a lot is under way.
+        side.items[1]->AddOnData(QByteArray("nest"), &side, [&side](void*) {
+            side.off.manager.processDDSMessage(nullptr, "update|P_00005|16|nested|");
+        });
+    };
+    Side one;
+    fill(one);
+    for (const QByteArray& l : lines)
+        one.off.manager.processDDSMessage(nullptr, l);
+
+    const std::vector<QByteArrayView> views(lines.begin(), lines.end());
+    const qsizetype lotSizes[] = {1, 2, 3, 50, qsizetype(views.size())};
+    for (const qsizetype lotSize : lotSizes) {
+        SCOPED_TRACE(lotSize);
+        Side lot;
+        fill(lot);
+        for (qsizetype at = 0; at < qsizetype(views.size()); at += lotSize) {
+            zubLineLot part(views.data() + at, std::min(lotSize, qsizetype(views.size()) - at));
+            lot.off.manager.processDDSLines(nullptr, part);
+        }
+        for (int i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(keys[i].toStdString());
+            EXPECT_EQ(lot.items[i]->getAttrValueList(), one.items[i]->getAttrValueList());
+            EXPECT_EQ(lot.counters[size_t(i)]->calls, one.counters[size_t(i)]->calls);
+        }
+        EXPECT_EQ(lot.off.manager.itemCount(), one.off.manager.itemCount());
+    }
+}
+
+// The lines of one lot were received together: they share one receive stamp, read once for
+// the lot; a later lot has a later one. Lines handed over one by one each read the clock.
+TEST(Subscription, TheLinesOfALotShareOneReceiveStamp) {
+    ASSERT_FALSE(rt::Clock::isFrozen());
+    OfflineManager off;
+    TsubItem* a = off.item("00005", "3|1|");
+    TsubItem* b = off.item("00700", "3|1|");
+    DispatchCounter ca(a), cb(b);
+    const QByteArrayView first[] = {"update|00005|3|2|", "update|00700|3|2|", "update|00005|3|3|"};
+    zubLineLot lot(first, 3);
+    off.manager.processDDSLines(nullptr, lot);
+    EXPECT_EQ(ca.calls, 2);
+    EXPECT_EQ(cb.calls, 1);
+    EXPECT_GT(a->receiveCounter, 0);
+    EXPECT_EQ(a->receiveCounter, b->receiveCounter);
+    EXPECT_EQ(a->lastUpdateTime(), b->lastUpdateTime());
+    EXPECT_TRUE(QTime::fromString(a->lastUpdateTime(), QStringLiteral("hh:mm:ss.zzz")).isValid());
+
+    const qint64 stamped = a->receiveCounter;
+    const QByteArrayView second[] = {"update|00700|3|4|"};
+    zubLineLot later(second, 1);
+    off.manager.processDDSLines(nullptr, later);
+    EXPECT_GT(b->receiveCounter, stamped);
+    EXPECT_EQ(a->receiveCounter, stamped);
+
+    off.manager.processDDSMessage(nullptr, "update|00005|3|5|");
+    EXPECT_GT(a->receiveCounter, b->receiveCounter);
 }

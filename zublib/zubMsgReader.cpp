@@ -13,6 +13,10 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // One table per code page, made once and kept for the process: a reader on any thread
 // finds the current page's table with one atomic load.
 const zubMsgReader::LeadBytes& zubMsgReader::leadBytes() {
@@ -67,7 +71,68 @@ qsizetype lineEndIn(const char* data, qsizetype from, qsizetype end, const Table
     return -1;
 }
 
+const char* lfOrNulPlain(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, nul)));
+        if (hits)
+            return p + __builtin_ctz(unsigned(hits));
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\n' || *p == 0)
+            return p;
+    }
+    return nullptr;
+}
+
+#if defined(__x86_64__)
+// 64 bytes a step, about a line of the feed: one test a step, the masks only at the hit.
+[[gnu::target("avx2")]] const char* lfOrNulAvx2(const char* p, const char* end) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i nul = _mm256_setzero_si256();
+    for (; end - p >= 64; p += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i ha = _mm256_or_si256(_mm256_cmpeq_epi8(a, lf), _mm256_cmpeq_epi8(a, nul));
+        const __m256i hb = _mm256_or_si256(_mm256_cmpeq_epi8(b, lf), _mm256_cmpeq_epi8(b, nul));
+        const __m256i any = _mm256_or_si256(ha, hb);
+        if (!_mm256_testz_si256(any, any)) {
+            const quint64 hits = quint64(quint32(_mm256_movemask_epi8(ha))) |
+                                 quint64(quint32(_mm256_movemask_epi8(hb))) << 32;
+            return p + __builtin_ctzll(hits);
+        }
+    }
+    if (end - p >= 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const int hits = _mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi8(a, lf), _mm256_cmpeq_epi8(a, nul)));
+        if (hits)
+            return p + __builtin_ctz(unsigned(hits));
+        p += 32;
+    }
+    return lfOrNulPlain(p, end);
+}
+#endif
+
+using LfOrNul = const char* (*)(const char*, const char*);
+LfOrNul pickLfOrNul() {
+#if defined(__x86_64__)
+    // Made while the libraries load, maybe before the compiler's own feature probe has run.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return lfOrNulAvx2;
+#endif
+    return lfOrNulPlain;
+}
+
 }  // namespace
+
+const char* (*const zubMsgReader::findLfOrNul)(const char*, const char*) = pickLfOrNul();
 
 qsizetype zubMsgReader::findLineEnd(QByteArrayView data, qsizetype from) {
     return lineEndIn(data.data(), from, data.size(), leadBytes());
@@ -122,6 +187,7 @@ void zubMsgReader::clearBuffer() {
     m_buffer.clear();
     m_start = 0;
     m_mayHoldNul = false;
+    m_nulUnchecked = false;
     refreshFastCut();
 }
 
@@ -134,8 +200,17 @@ void zubMsgReader::consume(qsizetype n) {
     }
 }
 
+void zubMsgReader::checkNulsNow() {
+    m_nulUnchecked = false;
+    if (std::memchr(m_buffer.constData() + m_start, 0, size_t(m_buffer.size() - m_start))) {
+        m_mayHoldNul = true;
+        refreshFastCut();
+    }
+}
+
 void zubMsgReader::blankNuls() {
     m_mayHoldNul = false;
+    m_nulUnchecked = false;
     refreshFastCut();
     keepLent();
     char* data = m_buffer.data() + m_start;
@@ -179,6 +254,7 @@ QByteArrayView zubMsgReader::cutLine(const LeadBytes& lead) {
     for (;;) {
         if (m_start >= m_buffer.size())
             return {};
+        checkNuls();
         if (m_mayHoldNul)
             blankNuls();
         const char* data = m_buffer.constData();
@@ -225,27 +301,43 @@ int zubMsgReader::receive() {
     m_buffer.resize(old + ReadChunk);
     const int n = m_socket->ReceiveBuf(m_buffer.data() + old, ReadChunk);
     m_buffer.resize(old + std::max(0, n));
-    if (n > 0 && std::memchr(m_buffer.constData() + old, 0, size_t(n))) {
+    if (n <= 0)
+        return 0;
+    // Inside a lot that cuts inline, the cut finds the NULs as it goes (see checkNuls).
+    if (m_batchLead && m_fastCut)
+        m_nulUnchecked = true;
+    else if (std::memchr(m_buffer.constData() + old, 0, size_t(n))) {
         m_mayHoldNul = true;
         refreshFastCut();
     }
     return std::max(0, n);
 }
 
-QByteArrayView zubMsgReader::lotLineSlow(bool& canRead) {
+QByteArrayView zubMsgReader::lotLineSlow(bool& canRead, bool atEnd) {
     if (m_orphaned)
         return {};
     for (;;) {
-        const QByteArrayView line = m_plainLines ? cutLineInline(*m_batchLead) : lineFromBuffer();
-        if (!line.isEmpty()) {
-            m_lentHere = true;
-            return line;
+        if (atEnd) {
+            // The inline cut has just read the partial line at the end: it holds no LF and no
+            // NUL, so it is not read again before the receive.
+            atEnd = false;
+            m_nulUnchecked = false;
+        } else {
+            const QByteArrayView line =
+                m_plainLines ? cutLineInline(*m_batchLead) : lineFromBuffer();
+            if (!line.isEmpty()) {
+                m_lentHere = true;
+                return line;
+            }
         }
         if (!canRead)
             return {};
         canRead = false;
         if (receive() <= 0)
             return {};
+        // The fresh bytes go through the inline cut, which looks for their NULs.
+        if (m_fastCut)
+            return lotLine(canRead);
     }
 }
 

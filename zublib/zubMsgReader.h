@@ -142,7 +142,8 @@ private:
     QByteArrayView cutLineInline(const LeadBytes& lead);
     // The next line of the lot under way (see deliverLot); the common case inline.
     [[gnu::always_inline]] QByteArrayView lotLine(bool& canRead);
-    QByteArrayView lotLineSlow(bool& canRead);
+    // atEnd: the inline cut found neither LF nor NUL up to the end of the buffer.
+    QByteArrayView lotLineSlow(bool& canRead, bool atEnd);
     friend class zubLineLot;
     // Before the buffer's bytes move or go while a line is lent: the lent bytes are kept
     // where they are (the buffer's text is shared, so the change copies it elsewhere).
@@ -153,6 +154,17 @@ private:
         }
     }
     void blankNuls();
+    // A read made while a lot cuts its lines inline is not searched for NULs on arrival: the
+    // inline cut looks for NUL and LF in one pass over each line. Whatever the lot leaves
+    // unread is searched when it ends, or when anything but the inline cut reads the buffer.
+    void checkNuls() {
+        if (m_nulUnchecked)
+            checkNulsNow();
+    }
+    void checkNulsNow();
+    // The first LF or NUL in [from, end), or null: the widest compares the processor has,
+    // chosen once.
+    static const char* (*const findLfOrNul)(const char* from, const char* end);
     // Before the buffer grows: drops the consumed front.
     void compact();
     // The last lending ended with bytes kept for it or the reader's deletion waiting.
@@ -166,6 +178,8 @@ private:
     QByteArray m_buffer;
     qsizetype m_start = 0;
     bool m_mayHoldNul = false;
+    // The bytes after the inline cut's reach may hold NULs nobody looked for (see checkNuls).
+    bool m_nulUnchecked = false;
     QByteArray m_lines[2];
     int m_nextLine = 0;
     QByteArray m_held;
@@ -189,6 +203,7 @@ private:
 };
 
 inline QByteArrayView zubMsgReader::cutLineInline(const LeadBytes& lead) {
+    checkNuls();
     for (;;) {
         const qsizetype size = m_buffer.size();
         if (m_start >= size || m_mayHoldNul)
@@ -210,13 +225,13 @@ inline QByteArrayView zubMsgReader::cutLineInline(const LeadBytes& lead) {
 
 inline QByteArrayView zubMsgReader::lotLine(bool& canRead) {
     // The common line inline: plain lines, no NUL, an LF after a byte that leads no
-    // character, not empty. Anything else, and the receive, takes lotLineSlow.
+    // character, not empty. Anything else, and the receive, takes lotLineSlow; a NUL found
+    // on the way is blanked there.
     if (m_fastCut) {
         const char* data = m_buffer.constData();
         const char* from = data + m_start;
-        const char* lf =
-            static_cast<const char*>(std::memchr(from, '\n', size_t(m_buffer.size() - m_start)));
-        if (lf > from && uchar(lf[-1]) < m_batchLowest) {
+        const char* lf = findLfOrNul(from, data + m_buffer.size());
+        if (lf > from && *lf == '\n' && uchar(lf[-1]) < m_batchLowest) {
             const char* end = lf[-1] == '\r' ? lf - 1 : lf;
             if (end > from) {
                 m_start = lf + 1 - data;
@@ -226,8 +241,9 @@ inline QByteArrayView zubMsgReader::lotLine(bool& canRead) {
                 return QByteArrayView(from, end - from);
             }
         }
+        return lotLineSlow(canRead, !lf);
     }
-    return lotLineSlow(canRead);
+    return lotLineSlow(canRead, false);
 }
 
 // The lines of one read event, or a given run of lines, taken one after another by the
@@ -297,6 +313,7 @@ void zubMsgReader::deliverLot(bool& canRead, Handle&& handle) {
         const LeadBytes* outer;
         // Freed or not, the reader lives until the lending ends.
         ~LeadFor() {
+            reader->checkNuls();
             reader->m_batchLead = outer;
             reader->m_batchLowest = outer ? outer->lowest : 0;
         }

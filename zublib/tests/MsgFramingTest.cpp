@@ -172,6 +172,62 @@ TEST(MsgReader, DeliveredLinesAreTheLinesCutOneByOne) {
     }
 }
 
+// Bytes read from the socket while a lot cuts its lines inline are searched for NUL by the
+// cut itself: wherever the NUL lies (the first line, a later one, past a compare's width, the
+// partial line at the end, after an LF that follows a lead byte, the lines a handler left
+// in the buffer), the lines and the warnings must be those of the bytes appended and cut
+// one by one.
+TEST(MsgReader, NulsOfALotsReadAreBlankedAsWhenCutOneByOne) {
+    CodePage big5(950);
+    const QByteArray streams[] = {
+        QByteArray("a\0b|\nc|\n", 8),
+        QByteArray("a|\nb|\nc\0d|\nz|\n", 13),
+        QByteArray("0123456789abcdefghij\0xyz|\nnext|\n", 31),
+        QByteArray("a|\npartial\0rest|\n", 18),
+        QByteArray("k|\xA4\n\0|v|\nw\0|\n", 15),
+        QByteArray("\0\n\0\0|\r\nend|\n", 13),
+        // Lines longer than the widest compare: a NUL and an LF past it.
+        QByteArray(40, 'x') + '\0' + QByteArray(30, 'y') + "|\n" + QByteArray(90, 'z') + "|\n",
+    };
+    for (const QByteArray& stream : streams) {
+        zubMsgReader oneByOne(nullptr);
+        oneByOne.appendToBuffer(stream);
+        const QList<QByteArray> want = drainLines(oneByOne);
+        for (int cut = 1; cut <= stream.size(); ++cut) {
+            // takeAll off: the handler takes one line a lot and the rest stays in the buffer.
+            for (const bool takeAll : {true, false}) {
+                SocketPair pair;
+                kx2test::LogCapture log;
+                zubMsgReader reader(pair.socket());
+                QList<QByteArray> got;
+                int nulReads = 0;
+                for (const QByteArray& piece : {stream.left(cut), stream.mid(cut)}) {
+                    if (piece.isEmpty())
+                        continue;
+                    nulReads += piece.contains('\0');
+                    pair.peer->SendText(piece);
+                    ASSERT_TRUE(kx2test::waitUntil(
+                        [&] { return pair.socket()->ReceiveLength() == piece.size(); }));
+                    bool canRead = true;
+                    reader.deliverLot(canRead, [&](zubLineLot& lot) {
+                        for (QByteArrayView l = lot.next(); !l.isEmpty(); l = lot.next()) {
+                            got << l.toByteArray();
+                            if (!takeAll)
+                                break;
+                        }
+                    });
+                    if (!takeAll)
+                        got << drainLines(reader);
+                }
+                const std::string what = stream.toStdString() + " cut " + std::to_string(cut);
+                EXPECT_EQ(got, want) << what << " takeAll " << takeAll;
+                EXPECT_EQ(reader.buffer(), oneByOne.buffer()) << what;
+                EXPECT_EQ(log.count("Null character in >"), nulReads) << what;
+            }
+        }
+    }
+}
+
 TEST(MsgReader, NextMessageReadsTheSocketOncePerCall) {
     SocketPair pair;
     zubMsgReader reader(pair.socket());

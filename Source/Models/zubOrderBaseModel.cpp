@@ -437,9 +437,13 @@ TexchOrder* TZUBOrderBaseList::unfileTrade(TzubTrade* trade) {
     return exchOrder;
 }
 
+size_t TZUBOrderBaseList::awaitKey(const QString& exchNo) {
+    return qHash(exchNo, QHashSeed::globalSeed());
+}
+
 void TZUBOrderBaseList::awaitExch(const QString& exchNo, TzubTrade* trade) {
     stopAwaiting(trade);
-    TzubTrade*& head = m_tradesAwaitingExch[exchNo];
+    TzubTrade*& head = m_tradesAwaitingExch[awaitKey(exchNo)];
     trade->m_nextWaiting = head;
     trade->m_waitingFor = exchNo;
     trade->m_waiting = true;
@@ -449,7 +453,7 @@ void TZUBOrderBaseList::awaitExch(const QString& exchNo, TzubTrade* trade) {
 void TZUBOrderBaseList::stopAwaiting(TzubTrade* trade) {
     if (!trade->m_waiting)
         return;
-    const auto head = m_tradesAwaitingExch.find(trade->m_waitingFor);
+    const auto head = m_tradesAwaitingExch.find(awaitKey(trade->m_waitingFor));
     if (head != m_tradesAwaitingExch.end()) {
         TzubTrade** link = &head.value();
         while (*link && *link != trade)
@@ -469,16 +473,24 @@ QList<TzubTrade*> TZUBOrderBaseList::takeAwaitingExch(const QString& exchNo) {
     // Each probe of a large table is a cache miss, so an empty table is not asked at all.
     if (m_tradesAwaitingExch.isEmpty())
         return found;
-    const auto head = m_tradesAwaitingExch.constFind(exchNo);
-    if (head == m_tradesAwaitingExch.constEnd())
+    const auto head = m_tradesAwaitingExch.find(awaitKey(exchNo));
+    if (head == m_tradesAwaitingExch.end())
         return found;
-    for (TzubTrade* trade = head.value(); trade;) {
+    // The trades of this number leave the chain in their order; those of another number
+    // of the same hash stay in theirs.
+    TzubTrade** link = &head.value();
+    while (TzubTrade* trade = *link) {
+        if (trade->m_waitingFor != exchNo) {
+            link = &trade->m_nextWaiting;
+            continue;
+        }
+        *link = std::exchange(trade->m_nextWaiting, nullptr);
+        trade->m_waitingFor.clear();
+        trade->m_waiting = false;
         found.append(trade);
-        trade = std::exchange(trade->m_nextWaiting, nullptr);
-        found.back()->m_waitingFor.clear();
-        found.back()->m_waiting = false;
     }
-    m_tradesAwaitingExch.erase(head);
+    if (!head.value())
+        m_tradesAwaitingExch.erase(head);
     return found;
 }
 

@@ -232,7 +232,12 @@ private:
     // record leaves the very list it joined, whatever its fields say by then, and a waiting
     // trade is in this one index alone.
     QMultiHash<QString, TexchOrder*> m_exchAwaitingOrder;
-    QHash<QString, TzubTrade*> m_tradesAwaitingExch;  // the latest of each chain
+    // The waiting trades are filed by the hash of the number they wait for, a chain through
+    // the trades, latest first, holding every number of that hash: the index keeps no text
+    // of its own, and growing it reads no trade's number. A chain is sorted out by number
+    // as it is walked (two numbers of one hash are rare).
+    static size_t awaitKey(const QString& exchNo);
+    QHash<size_t, TzubTrade*> m_tradesAwaitingExch;
 
     std::unique_ptr<std::vector<TLastNotifyRecord>> m_last;
     std::unique_ptr<std::vector<std::unique_ptr<LastChannel>>> m_lastChannels;

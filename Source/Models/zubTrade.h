@@ -113,7 +113,8 @@ private:
     QString m_cmpFiledUnder;
     bool m_cmpFiled = false;
     // The trades waiting for one exchange order are a chain through the trades, latest
-    // first, whose head the list's index holds under that number.
+    // first, whose head the list's index holds under that number's hash (with any other
+    // number of the same hash in the same chain).
     QString m_waitingFor;
     TzubTrade* m_nextWaiting = nullptr;
     bool m_waiting = false;

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <random>
 
 namespace {
 
@@ -168,6 +170,73 @@ TEST_F(OrderBaseList, FillsCountForTheOrderTheExchangeOrderNames) {
             const double before = parent->fillQty;
             trade("T2", "E1", 50, 10);
             EXPECT_EQ(parent->fillQty, before + 50);
+        }
+    }
+}
+
+// Trades that come before their exchange order wait for it, each once, under the number it
+// last named; the exchange order takes the trades of its number alone, oldest first, and
+// gives them back to wait again when it goes. Checked against a plain model of the waiting
+// trades over random rounds of adds, refilings, deletes, arrivals and removals.
+TEST_F(OrderBaseList, WaitingTradesJoinTheExchangeOrderTheyNameInTheirOrder) {
+    std::mt19937 rng(85);
+    const QStringList numbers = {"E1", "E2", "E3", "E4", "E5", "E10", "E11"};
+    const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        list.ClearRecords();
+        order("O1");
+        std::map<QString, QStringList> waiting;  // exchange order number: its trades, oldest first
+        int made = 0;
+        const auto waitingOf = [&](const QString& tradeNo) -> QString {
+            for (const auto& [no, trades] : waiting)
+                if (trades.contains(tradeNo))
+                    return no;
+            return {};
+        };
+        for (int step = 0; step < 60; ++step) {
+            const QString no = numbers[pick(int(numbers.size()))];
+            const int what = pick(10);
+            QStringList all;
+            for (const auto& [n, trades] : waiting)
+                all += trades;
+            if (what < 4 || all.isEmpty()) {
+                const QString t = QStringLiteral("T%1").arg(++made);
+                trade(t, no, 10, 10);
+                waiting[no].append(t);
+            } else if (what < 6) {
+                // Filed again under another number, it waits for that one, as the latest;
+                // under the same number it keeps its place.
+                const QString t = all[pick(int(all.size()))];
+                trade(t, no, 10, 10);
+                if (waitingOf(t) != no) {
+                    waiting[waitingOf(t)].removeOne(t);
+                    waiting[no].append(t);
+                }
+            } else if (what < 7) {
+                const QString t = all[pick(int(all.size()))];
+                waiting[waitingOf(t)].removeOne(t);
+                EXPECT_TRUE(list.DeleteTrade(t));
+            } else {
+                // The exchange order comes, lists its trades in the order they came, and goes
+                // again; they wait for it once more in that order.
+                TexchOrder* e = exch(no, "O1");
+                QStringList listed;
+                if (const TElHashList* trades = e->tradeList())
+                    for (int i = 0; i < trades->Count(); ++i)
+                        listed.append(static_cast<TzubTrade*>(trades->GetByIndex(i))->tradeNo);
+                EXPECT_EQ(listed, waiting[no]) << no.toStdString();
+                EXPECT_TRUE(list.DeleteExchOrder(no));
+            }
+        }
+        // Every number comes at last; nothing is listed twice or lost.
+        for (const QString& no : numbers) {
+            TexchOrder* e = exch(no, "O1");
+            const TElHashList* trades = e->tradeList();
+            QStringList listed;
+            for (int i = 0; trades && i < trades->Count(); ++i)
+                listed.append(static_cast<TzubTrade*>(trades->GetByIndex(i))->tradeNo);
+            EXPECT_EQ(listed, waiting[no]) << no.toStdString();
         }
     }
 }

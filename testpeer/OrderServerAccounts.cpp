@@ -267,6 +267,31 @@ OrderServerSimulator::Record OrderServerSimulator::currencyBalanceStart(
     return {};
 }
 
+int OrderServerSimulator::startAccountsFrom(const MdsSimulator& accounts) {
+    int started = 0;
+    for (const QString& symbol : accounts.symbols()) {
+        const QString id = QString::fromLatin1(accounts.currentValue(symbol, 10)).trimmed();
+        // An account's own image only: a currency item (ACCT_<account>_<currency>) or another
+        // item of the server is not an account's start.
+        if (id.isEmpty() || symbol != QStringLiteral("ACCT_") + id || m_items.contains(symbol))
+            continue;
+        bool cashKnown = false, limitKnown = false;
+        const double cash = accounts.currentValue(symbol, 400).toDouble(&cashKnown);
+        const double limit = accounts.currentValue(symbol, 401).toDouble(&limitKnown);
+        if (!cashKnown || !limitKnown)
+            continue;
+        const QString currency = QString::fromLatin1(accounts.currentValue(symbol, 23)).trimmed();
+        m_items.insert(symbol, Record{{10, id},
+                                      {23, currency.isEmpty() ? QStringLiteral("HKD") : currency},
+                                      {156, amount(cash)},
+                                      {186, amount(cash)},
+                                      {155, amount(limit)},
+                                      {185, amount(limit)}});
+        ++started;
+    }
+    return started;
+}
+
 double OrderServerSimulator::chargesOn(const QString& market, double consideration) const {
     double total = 0;
     for (const Charge& c : m_charges.value(market))

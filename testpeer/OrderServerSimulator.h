@@ -86,6 +86,13 @@ public:
     // The balance the internet and AE clients read for an account and currency
     // (LoadCurrencyBal): where the currency item starts; empty when no row names it.
     Record currencyBalanceStart(const QString& accountId, const QString& currency) const;
+    // Starts the item of every account whose start of day the account-data server holds
+    // (its image ACCT_<account>: account 10, currency 23, cash 400, trading limit 401) and
+    // this server does not: cash 156 and start-of-day cash 186, trading limit 155 and
+    // start-of-day limit 185. An account's item then stands at its start from the login, and
+    // its first fill moves that start instead of starting the account from nothing. Returns
+    // the number of items started.
+    int startAccountsFrom(const MdsSimulator& accounts);
     // Sets one attribute of a known account's item (ACCT_<account>) and publishes it, as the
     // back office does when it changes an account's risk figures.
     void setAccountAttribute(const QString& accountId, int attribute, const QString& value);

@@ -289,6 +289,47 @@ int OrderServerSimulator::startAccountsFrom(const MdsSimulator& accounts) {
                                       {185, amount(limit)}});
         ++started;
     }
+    // The executive's and the internet client's accounts that no image starts: the account's
+    // row of its user (start-of-day cash 213, limit 212), else its balance rows (each currency
+    // not kept apart at the day's rate, the limit its own currency's). A dormant account,
+    // without money, has no item until something moves it.
+    QHash<QString, QPair<double, double>> starts;
+    QStringList order;
+    for (const QueryRow& q : m_queries) {
+        const QString id = q.attrs.value(10).trimmed();
+        if (id.isEmpty() || m_items.contains(QStringLiteral("ACCT_") + id))
+            continue;
+        if (q.name == QLatin1String("LoadUserAccounts") && q.attrs.contains(213)) {
+            if (!order.contains(id))
+                order << id;
+            starts[id] = {q.attrs.value(213).toDouble(), q.attrs.value(212).toDouble()};
+        }
+    }
+    for (const QueryRow& q : m_queries) {
+        const QString id = q.attrs.value(10).trimmed();
+        if (q.name != QLatin1String("LoadCurrencyBal") || id.isEmpty() || order.contains(id) ||
+            m_items.contains(QStringLiteral("ACCT_") + id))
+            continue;
+        const QString currency = q.attrs.value(23);
+        QPair<double, double>& start = starts[id];
+        if (currency == QLatin1String("HKD") || currency.isEmpty())
+            start.second = q.attrs.value(185).toDouble();
+        if (!keptApart(currency))
+            start.first += q.attrs.value(186).toDouble() * rateOf(currency) / rateOf(QStringLiteral("HKD"));
+    }
+    for (auto it = starts.cbegin(); it != starts.cend(); ++it) {
+        const auto [cash, limit] = it.value();
+        if (std::fabs(cash) < 0.005 && std::fabs(limit) < 0.005)
+            continue;
+        m_items.insert(QStringLiteral("ACCT_") + it.key(),
+                       Record{{10, it.key()},
+                              {23, QStringLiteral("HKD")},
+                              {156, amount(cash)},
+                              {186, amount(cash)},
+                              {155, amount(limit)},
+                              {185, amount(limit)}});
+        ++started;
+    }
     return started;
 }
 

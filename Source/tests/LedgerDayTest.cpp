@@ -1804,23 +1804,29 @@ TEST(LedgerStart, EverySourceStartsEveryAccountWithOneCashAndOneLimit) {
         if (currency == QLatin1String("HKD"))
             limit = row.value("185").toDouble();
     }
-    // The simulated order server of a demo day, before anything traded: every account the
-    // account-data server starts has its item, at the same start.
+    // The simulated order server of a demo day, before anything traded: every account that
+    // the account-data server, a user's account rows or balance rows start (with money) has its
+    // item, at the same start.
     {
         kx2startup::DemoDay day;
         ASSERT_TRUE(day.ok);
-        for (const Line& line : linesOf("acctdds.txt")) {
-            const QString account = line.pairs.value("10");
-            if (line.kind != QLatin1String("image") || line.name != QStringLiteral("ACCT_") + account ||
-                !line.pairs.contains("400"))
+        for (auto& [account, sources] : seen) {
+            bool started = false;
+            for (const auto& [source, figures] : sources)
+                if ((source == "acctdds.txt ACCT_" || source.find("LoadUserAccounts 213") != std::string::npos ||
+                     source == "LoadCurrencyBal 186/185") &&
+                    (std::fabs(figures.first) > 0.005 || std::fabs(figures.second) > 0.005))
+                    started = true;
+            if (!started)
                 continue;
-            const QList<testpeer::OrderServerSimulator::Record> items = day.orders->recordsOf(line.name);
+            const QList<testpeer::OrderServerSimulator::Record> items =
+                day.orders->recordsOf(QStringLiteral("ACCT_") + account);
             ASSERT_EQ(items.size(), 1) << account.toStdString() << ": no item on the order server from the login";
             const auto figure = [&items, none](int id) {
                 return items.first().contains(id) ? items.first().value(id).toDouble() : none;
             };
-            seen[account]["order server's item 156/155"] = {figure(156), figure(155)};
-            seen[account]["order server's item 186/185"] = {figure(186), figure(185)};
+            sources["order server's item 156/155"] = {figure(156), figure(155)};
+            sources["order server's item 186/185"] = {figure(186), figure(185)};
         }
     }
 
@@ -1837,6 +1843,10 @@ TEST(LedgerStart, EverySourceStartsEveryAccountWithOneCashAndOneLimit) {
     for (const std::string& source : {"orders.txt item ACCT_ 156/155", "orders.txt LoadUserAccounts 210/209",
                                       "LoadCurrencyBal 186/185", "marginmon.txt CreditLimit"})
         EXPECT_TRUE(seen[QStringLiteral("A1")].count(source)) << "A1 not found in " << source;
+    // The executive's other users' clients and the internet client's accounts.
+    for (const QString account : {QStringLiteral("B2"), QStringLiteral("C3"), QStringLiteral("DEMO"),
+                                  QStringLiteral("MASTER"), QStringLiteral("master-2")})
+        EXPECT_TRUE(seen[account].count("order server's item 186/185")) << account.toStdString();
     EXPECT_GT(seen.size(), 60u);
     // Each account's start is the account-data server's, else its balance rows', else the
     // first source that holds it; every other source must give the same.

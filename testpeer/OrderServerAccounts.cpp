@@ -136,7 +136,14 @@ OrderServerSimulator::Instrument OrderServerSimulator::instrument(const Record& 
     const double size = value(504).toDouble(&ok);
     if (ok && std::fabs(size) > 1e-8)
         out.contractSize = size;
+    out.market = value(20);
     return out;
+}
+
+QString OrderServerSimulator::feeMarket(const Record& order) const {
+    const QString listed = instrument(order).market;
+    const QString market = listed.isEmpty() ? order.value(20) : listed;
+    return market.isEmpty() ? QStringLiteral("SEHK") : market;
 }
 
 OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& order, double qty,
@@ -144,9 +151,7 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
     AccountMove move;
     const bool buy = order.value(11) != QLatin1String("1");
     const Instrument contract = instrument(order);
-    QString market = order.value(20);
-    if (market.isEmpty())
-        market = QStringLiteral("SEHK");
+    const QString market = feeMarket(order);
     const double value = qty * price * contract.contractSize;
     // Each fill pays the market's charges on its own value, as the calculate answer works
     // them out for an order of that value.

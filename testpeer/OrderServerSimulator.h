@@ -403,8 +403,14 @@ private:
     struct Instrument {
         int productType = 1;
         double contractSize = 1;
+        // The exchange the instrument is listed on (its data's 20), whose fee table and margin
+        // rates its fills pay, whatever route the order names (HKEX for an SEHK stock).
+        QString market;
     };
     Instrument instrument(const Record& order) const;
+    // The market whose fee table and margin rates a fill of the order pays: the instrument's
+    // exchange, else the order's, else SEHK.
+    QString feeMarket(const Record& order) const;
     // One account's holding of a future today: net contracts, their average and the margin
     // they hold.
     struct Holding {

@@ -443,6 +443,9 @@ private:
     bool holdCombined(const QString& orderNo);
     void fillClientShare(const QString& workNo);
     void countOnCombined(const Record& work, double qty, double price);
+    // What the market may still fill of a working order: none of a combined order, which
+    // its clients' orders fill; a client of one no more than its allocated quantity.
+    double marketQty(const Record& order) const;
     // The missing stamp of an add, or empty.
     QString clockText() const;
     // "yyyy-MM-dd " of the day the server runs: the database's rows are dated with it, so the

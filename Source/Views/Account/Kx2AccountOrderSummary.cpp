@@ -640,11 +640,13 @@ void TKx2AccountOrderSummaryFrm::removeTotals() {
 void TKx2AccountOrderSummaryFrm::showTotals() {
     removeTotals();
     double value = 0, brokerage = 0, cost = 0, dr = 0, cr = 0;
+    bool valued = true;
     const bool all = ShowAllChecked() || m_currentAccount.isEmpty();
     for (int i = 0; i < m_model->GetRowCount(); ++i) {
         const orderstatmodel::TOrderStatData* row = m_model->GetRow(i);
         if (!all && row->Account != m_currentAccount)
             continue;
+        valued = valued && row->ContractSize > 0;
         value += row->TradeValue;
         brokerage += row->BrokerageAmt;
         cost += row->TransCost;
@@ -656,6 +658,9 @@ void TKx2AccountOrderSummaryFrm::showTotals() {
     TStatNode* total = m_root->add(QLatin1String(aosview::kTotalKey));
     m_nodes.insert(QLatin1String(aosview::kTotalKey), total);
     setCell(*total, QStringLiteral("RSymbol"), aosview::res("Total"));
+    // A total lacking a row whose contract size is not known yet is not known either.
+    if (!valued)
+        return;
     setCell(*total, QStringLiteral("ROrdVal"), amountText(value));
     setCell(*total, QStringLiteral("RBrokerageAmt"), amountText(brokerage));
     setCell(*total, QStringLiteral("RTransCost"), amountText(cost));

@@ -244,6 +244,23 @@ TEST(AccountOrderSummaryKinds, EachRowsAverageIsItsPricePerUnitAndItsChargesAreP
     EXPECT_NEAR(number(QStringLiteral("RTotalKey"), "RBrokerageAmt"), brokerage, 0.005);
     EXPECT_NEAR(number(QStringLiteral("RTotalKey"), "RTransCost"), cost, 0.005);
     EXPECT_NEAR(number(QStringLiteral("RTotalKey"), "RDr"), dr, 0.005);
+
+    // A mini future whose contract size is not known: its row shows no value, average or
+    // charges, and the total, which would lack it, none either.
+    feed.staticImage("MHIZ4", "0|MHIZ4|22|2|");
+    list.AddOrder(TzubOrder::CreateFromCommand(QByteArray("o|6|K4|0|MHIZ4|10|A1|11|0|4|1|34|1|42|19800|23|HKD|5|3|")));
+    list.AddExchOrder(TexchOrder::CreateFromCommand(QByteArray("o|7|KE4|6|K4|0|MHIZ4|10|A1|11|0|4|1|")));
+    list.AddTrade(TzubTrade::CreateFromCommand(QByteArray("o|8|KT4|7|KE4|6|K4|0|MHIZ4|11|0|3|19800|4|1|5|3|")));
+    orderstatmodel::TOrderStatModel::GetInstance()->LoadAllOrders();
+    QTest::mouseClick(view->bRefresh, Qt::LeftButton);
+    QString mini;
+    for (const QString& k : view->NodeKeys())
+        if (k.contains(QLatin1String("MHIZ4")) && !k.startsWith(QLatin1String("Trade:")))
+            mini = k;
+    ASSERT_FALSE(mini.isEmpty());
+    for (const char* field : {"ROrdVal", "RVWapOfFills", "RBrokerageAmt", "RDr"})
+        EXPECT_EQ(view->CellText(mini, QString::fromLatin1(field)).trimmed(), QString()) << field;
+    EXPECT_EQ(view->CellText(QStringLiteral("RTotalKey"), QStringLiteral("ROrdVal")).trimmed(), QString());
     view.reset();
     orderstatmodel::TOrderStatModel::SetInstance(nullptr);
     TUserConfigMgr::GetInstance().StoreIniValue("Preference", "AmountPrecision", "0");

@@ -67,6 +67,8 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     // The desk's margin server, whose simulation answers come through the account data.
     ok = ok && orders->listenMargin();
     relaySimulatedAccounts(*orders, *accounts);
+    // Every account's item stands at its start of day from the login.
+    orders->startAccountsFrom(*accounts);
     // The option price rule names a price server of its own: the day's, not the demo's port.
     QByteArray optionRule = prices->imageOf(QStringLiteral("PRCRULE_OPT"));
     prices->setImage(QStringLiteral("PRCRULE_OPT"),

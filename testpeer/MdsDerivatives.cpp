@@ -267,7 +267,11 @@ bool addOptionSeries(const QString& underlyer, const QString& data, MdsTables t)
                             "|22|3|26|" + rt::stringToAnsi(underlying) + "|27|" +
                             rt::stringToAnsi(strikeText) + "|28|" + QByteArray::number(typeCode) +
                             "|29|" + expiryText + "|141|" + rt::stringToAnsi(underlyer) + "|" +
-                            sizePair + quoteLine(spot, smile, 100 + i);
+                            sizePair + "31|" +
+                            // The previous close is the series' price at the day's opening
+                            // spot, so a holding is valued against it as any instrument's.
+                            num(rounded(blackQuote(call, spot, strike, years, smile).price), decimals) +
+                            "|" + quoteLine(spot, smile, 100 + i);
             QList<QByteArray>& rounds = t.updates[sym];
             const double moves[] = {1, 3, 2, -1, -3, 0};
             for (int r = 0; r < 6; ++r)

@@ -136,7 +136,14 @@ OrderServerSimulator::Instrument OrderServerSimulator::instrument(const Record& 
     const double size = value(504).toDouble(&ok);
     if (ok && std::fabs(size) > 1e-8)
         out.contractSize = size;
+    out.market = value(20);
     return out;
+}
+
+QString OrderServerSimulator::feeMarket(const Record& order) const {
+    const QString listed = instrument(order).market;
+    const QString market = listed.isEmpty() ? order.value(20) : listed;
+    return market.isEmpty() ? QStringLiteral("SEHK") : market;
 }
 
 OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& order, double qty,
@@ -144,9 +151,7 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
     AccountMove move;
     const bool buy = order.value(11) != QLatin1String("1");
     const Instrument contract = instrument(order);
-    QString market = order.value(20);
-    if (market.isEmpty())
-        market = QStringLiteral("SEHK");
+    const QString market = feeMarket(order);
     const double value = qty * price * contract.contractSize;
     // Each fill pays the market's charges on its own value, as the calculate answer works
     // them out for an order of that value.
@@ -265,6 +270,72 @@ OrderServerSimulator::Record OrderServerSimulator::currencyBalanceStart(
         return start;
     }
     return {};
+}
+
+int OrderServerSimulator::startAccountsFrom(const MdsSimulator& accounts) {
+    int started = 0;
+    for (const QString& symbol : accounts.symbols()) {
+        const QString id = QString::fromLatin1(accounts.currentValue(symbol, 10)).trimmed();
+        // An account's own image only: a currency item (ACCT_<account>_<currency>) or another
+        // item of the server is not an account's start.
+        if (id.isEmpty() || symbol != QStringLiteral("ACCT_") + id || m_items.contains(symbol))
+            continue;
+        bool cashKnown = false, limitKnown = false;
+        const double cash = accounts.currentValue(symbol, 400).toDouble(&cashKnown);
+        const double limit = accounts.currentValue(symbol, 401).toDouble(&limitKnown);
+        if (!cashKnown || !limitKnown)
+            continue;
+        const QString currency = QString::fromLatin1(accounts.currentValue(symbol, 23)).trimmed();
+        m_items.insert(symbol, Record{{10, id},
+                                      {23, currency.isEmpty() ? QStringLiteral("HKD") : currency},
+                                      {156, amount(cash)},
+                                      {186, amount(cash)},
+                                      {155, amount(limit)},
+                                      {185, amount(limit)}});
+        ++started;
+    }
+    // The executive's and the internet client's accounts that no image starts: the account's
+    // row of its user (start-of-day cash 213, limit 212), else its balance rows (each currency
+    // not kept apart at the day's rate, the limit its own currency's). A dormant account,
+    // without money, has no item until something moves it.
+    QHash<QString, QPair<double, double>> starts;
+    QStringList order;
+    for (const QueryRow& q : m_queries) {
+        const QString id = q.attrs.value(10).trimmed();
+        if (id.isEmpty() || m_items.contains(QStringLiteral("ACCT_") + id))
+            continue;
+        if (q.name == QLatin1String("LoadUserAccounts") && q.attrs.contains(213)) {
+            if (!order.contains(id))
+                order << id;
+            starts[id] = {q.attrs.value(213).toDouble(), q.attrs.value(212).toDouble()};
+        }
+    }
+    for (const QueryRow& q : m_queries) {
+        const QString id = q.attrs.value(10).trimmed();
+        if (q.name != QLatin1String("LoadCurrencyBal") || id.isEmpty() || order.contains(id) ||
+            m_items.contains(QStringLiteral("ACCT_") + id))
+            continue;
+        const QString currency = q.attrs.value(23);
+        QPair<double, double>& start = starts[id];
+        if (currency == QLatin1String("HKD") || currency.isEmpty())
+            start.second = q.attrs.value(185).toDouble();
+        if (!keptApart(currency))
+            start.first += q.attrs.value(186).toDouble() * rateOf(currency) / rateOf(QStringLiteral("HKD"));
+    }
+    for (auto it = starts.cbegin(); it != starts.cend(); ++it) {
+        const auto [cash, limit] = it.value();
+        if (std::fabs(cash) < 0.005 && std::fabs(limit) < 0.005)
+            continue;
+        m_items.insert(QStringLiteral("ACCT_") + it.key(),
+                       Record{{10, it.key()},
+                              {23, QStringLiteral("HKD")},
+                              {156, amount(cash)},
+                              {186, amount(cash)},
+                              {155, amount(limit)},
+                              {185, amount(limit)}});
+        ++started;
+    }
+    return started;
 }
 
 double OrderServerSimulator::chargesOn(const QString& market, double consideration) const {

@@ -183,9 +183,7 @@ void OrderServerSimulator::recordBackOfficeTrade(const Record& order, double qty
     if (accountId.isEmpty())
         return;
     const Instrument contract = instrument(order);
-    QString market = order.value(20);
-    if (market.isEmpty())
-        market = QStringLiteral("SEHK");
+    const QString market = feeMarket(order);
     const double value = qty * price * contract.contractSize;
     double commission = 0;
     for (const Charge& c : m_charges.value(market))

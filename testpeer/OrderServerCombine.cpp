@@ -63,6 +63,17 @@ void OrderServerSimulator::fillClientShare(const QString& workNo) {
     fill(work, work.value(4).toDouble(), work.value(3).toDouble());
 }
 
+double OrderServerSimulator::marketQty(const Record& order) const {
+    if (quint32(order.value(491).toLongLong()) & 0x10u)
+        return 0;
+    double open = order.value(4).toDouble() - order.value(34).toDouble();
+    const QString allocated = extraOf(order, "AllocationQty");
+    const Record parent = m_orders.value(order.value(455));
+    if (!allocated.isEmpty() && (quint32(parent.value(491).toLongLong()) & 0x10u))
+        open = std::min(open, allocated.toDouble() - order.value(34).toDouble());
+    return std::max(0.0, open);
+}
+
 void OrderServerSimulator::countOnCombined(const Record& work, double qty, double price) {
     const QString parentNo = work.value(455);
     if (parentNo.isEmpty() || !m_orders.contains(parentNo))

@@ -1678,8 +1678,9 @@ void OrderServerSimulator::matchRound() {
         const double size = buy ? q.askSize : q.bidSize;
         if (marketPrice <= 0 || size <= 0 || (buy ? limit < marketPrice : limit > marketPrice))
             continue;
-        const double remaining = number(order, 4) - number(order, 34);
-        fill(order, std::min(remaining, size), marketPrice);
+        const double remaining = marketQty(order);
+        if (remaining > 0)
+            fill(order, std::min(remaining, size), marketPrice);
     }
 }
 

@@ -86,6 +86,13 @@ public:
     // The balance the internet and AE clients read for an account and currency
     // (LoadCurrencyBal): where the currency item starts; empty when no row names it.
     Record currencyBalanceStart(const QString& accountId, const QString& currency) const;
+    // Starts the item of every account whose start of day the account-data server holds
+    // (its image ACCT_<account>: account 10, currency 23, cash 400, trading limit 401) and
+    // this server does not: cash 156 and start-of-day cash 186, trading limit 155 and
+    // start-of-day limit 185. An account's item then stands at its start from the login, and
+    // its first fill moves that start instead of starting the account from nothing. Returns
+    // the number of items started.
+    int startAccountsFrom(const MdsSimulator& accounts);
     // Sets one attribute of a known account's item (ACCT_<account>) and publishes it, as the
     // back office does when it changes an account's risk figures.
     void setAccountAttribute(const QString& accountId, int attribute, const QString& value);
@@ -396,8 +403,14 @@ private:
     struct Instrument {
         int productType = 1;
         double contractSize = 1;
+        // The exchange the instrument is listed on (its data's 20), whose fee table and margin
+        // rates its fills pay, whatever route the order names (HKEX for an SEHK stock).
+        QString market;
     };
     Instrument instrument(const Record& order) const;
+    // The market whose fee table and margin rates a fill of the order pays: the instrument's
+    // exchange, else the order's, else SEHK.
+    QString feeMarket(const Record& order) const;
     // One account's holding of a future today: net contracts, their average and the margin
     // they hold.
     struct Holding {
@@ -430,6 +443,9 @@ private:
     bool holdCombined(const QString& orderNo);
     void fillClientShare(const QString& workNo);
     void countOnCombined(const Record& work, double qty, double price);
+    // What the market may still fill of a working order: none of a combined order, which
+    // its clients' orders fill; a client of one no more than its allocated quantity.
+    double marketQty(const Record& order) const;
     // The missing stamp of an add, or empty.
     QString clockText() const;
     // "yyyy-MM-dd " of the day the server runs: the database's rows are dated with it, so the

@@ -36,13 +36,19 @@ bool StampDutyApplies(const QString& flag403, const QString& productType22) {
 void CalcOrderStatCharges(orderstatmodel::TOrderStatData& row, const TOrderStatRates& rates,
                           bool stampDuty, bool internetChannel, double currencyRate) {
     double minimum = 0, rate = 0, cost = 0;
+    // The typed rates are shares of the price paid per unit traded (a share's price, a
+    // contract's price in points) times the quantity: a future's or an option's charges and
+    // its average are worked on that, not on the contract's value, which is the contract size
+    // times it. For shares the two are one.
+    const double size = row.ContractSize > 0 ? row.ContractSize : 1;
+    const auto paidPerUnit = [size](double value) { return value / size; };
     if (row.FillQty > 0) {
         minimum = internetChannel ? rates.MinBrokerageI : rates.MinBrokerage;
         rate = internetChannel ? rates.BrokerageRateI : rates.BrokerageRate;
         cost = stampDuty ? rates.StampRate + rates.TradingFeeRate + rates.LevyRate + rates.IclRate
                          : rates.TradingFeeRate + rates.LevyRate + rates.IclRate;
-        row.BrokerageAmt = std::max(row.TradeValue * rate, minimum);
-        row.TransCost = row.TradeValue * cost;
+        row.BrokerageAmt = std::max(paidPerUnit(row.TradeValue) * rate, minimum);
+        row.TransCost = paidPerUnit(row.TradeValue) * cost;
         if (row.Side == 0) {
             row.NetAmt = 0 - row.TradeValue - row.BrokerageAmt - row.TransCost;
             row.DR = -row.NetAmt;
@@ -50,12 +56,12 @@ void CalcOrderStatCharges(orderstatmodel::TOrderStatData& row, const TOrderStatR
             row.NetAmt = row.TradeValue - row.BrokerageAmt - row.TransCost;
             row.CR = std::fabs(row.NetAmt);
         }
-        row.VWAP = row.TradeValue / row.FillQty / (currencyRate == 0 ? 1 : currencyRate);
+        row.VWAP = paidPerUnit(row.TradeValue) / row.FillQty / (currencyRate == 0 ? 1 : currencyRate);
     }
     for (int i = 0; i < row.GetLevelCount(); ++i) {
         orderstatmodel::TTradeStatData* level = row.GetLevel(i);
-        level->BrokerageAmt = std::max(level->Value * rate, minimum);
-        level->TransCost = level->Value * cost;
+        level->BrokerageAmt = std::max(paidPerUnit(level->Value) * rate, minimum);
+        level->TransCost = paidPerUnit(level->Value) * cost;
         level->NetAmt = level->Side == 0 ? 0 - level->Value - level->BrokerageAmt - level->TransCost
                                          : level->Value - level->BrokerageAmt - level->TransCost;
     }

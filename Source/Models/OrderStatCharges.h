@@ -23,7 +23,8 @@ struct TOrderStatRates {
 bool StampDutyApplies(const QString& flag403, const QString& productType22);
 
 // Brokerage, transaction cost and the debit or credit of a statistics row and its price
-// levels at the rates. The I pair of brokerage rates serves the internet channel. Nothing is
+// levels at the rates, and the row's average fill price (per unit of the instrument, in the
+// row's currency). The I pair of brokerage rates serves the internet channel. Nothing is
 // rounded here; the texts round.
 void CalcOrderStatCharges(orderstatmodel::TOrderStatData& row, const TOrderStatRates& rates,
                           bool stampDuty, bool internetChannel, double currencyRate);

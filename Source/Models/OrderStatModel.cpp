@@ -56,6 +56,7 @@ void TOrderStatData::Reset() {
     TTradeStatData::Reset();
     Key.clear();
     VWAP = OrderQty = LeaveQty = CancelledQty = TradeValue = 0;
+    ContractSize = 1;
     OrderCount = 0;
     m_levels.clear();
 }
@@ -333,6 +334,7 @@ TOrderStatData* TOrderStatModel::RecalcRow(const TOrderList* group, bool notify)
                        : TCurrencyProcessor::GetInstance().GetCurrencyData(order->currency).Rate;
             // A future's or an option's value is its price times contracts times the size.
             contractSize = ContractSize::OfSymbol(order->symbol);
+            row.ContractSize = contractSize;
             row.Account = GetStatAccount(*order, false);
             row.Symbol = order->symbol;
             row.Side = order->side;

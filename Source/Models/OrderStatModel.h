@@ -57,7 +57,10 @@ public:
     double OrderQty = 0;
     int OrderCount = 0;
     double LeaveQty = 0, CancelledQty = 0;
-    double TradeValue = 0;  // in the base currency
+    double TradeValue = 0;  // in the base currency: price x quantity x contract size
+    // The contract size of the row's instrument (1 for shares); 0 while a future's or an
+    // option's size is not known, and then the row's values are not known either.
+    double ContractSize = 1;
 
 private:
     std::vector<std::unique_ptr<TTradeStatData>> m_levels;

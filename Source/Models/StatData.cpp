@@ -1,5 +1,6 @@
 #include "StatData.h"
 
+#include "ContractSize.h"
 #include "CurrencyProcessor.h"
 #include "PriceClass.h"
 #include "comfeeCalculator.h"
@@ -51,7 +52,10 @@ void TOrderStatData::LoadFromOrder(const TzubOrder& order) {
     if (!m_rateHandle.isActive())
         m_rateHandle = TCurrencyProcessor::GetInstance().RegisterRatioCallback(
             this, [this](TCurrencyData* record) { onRate(record); });
-    TradeValue = fillQty * avgPrice;
+    // A future's or an option's value is its price times contracts times the size; while the
+    // size is not known the value is not either (0 shown as nothing by the views).
+    ContractSize = ::ContractSize::OfSymbol(symbol);
+    TradeValue = ::ContractSize::Amount(avgPrice, fillQty, ContractSize).value_or(0);
     Quantity = fillQty;
     price = avgPrice;
     calcFee(Quantity * feePrice());

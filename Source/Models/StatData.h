@@ -31,10 +31,12 @@ public:
     double Debit() const;
     double Credit() const;
     double HKDTradeValue() const { return TradeValue * ExchangeRate; }
+    // TotalValue is price x quantity (what the average price is worked from); the traded
+    // value is that times the contract size (50 for an index future, 1 for shares).
     double HKDNetAmount() const;
     double HKDDebit() const;
     double HKDCredit() const;
-    double totalHKDTradeValue() const { return TotalValue * ExchangeRate; }
+    double totalHKDTradeValue() const { return TotalValue * ContractSize * ExchangeRate; }
     double totalNetAmt() const;
     double totalDebit() const;
     double totalCredit() const;
@@ -48,6 +50,8 @@ public:
     double FeeQuantity = 0;
     double TotalQuantity = 0;
     double TotalValue = 0;
+    // The instrument's contract size, from its static data when the order was loaded.
+    double ContractSize = 1;
     double TotalCommission = 0;
     double TotalTransCost = 0;
 

@@ -223,6 +223,60 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
         EXPECT_EQ(figure(view, hkd, "Unrealized_Cash_Balance"), server(156));
         EXPECT_EQ(figure(view, hkd, "Unrealized_Trading_Limit"), server(155));
         EXPECT_LT(server(156), 300000);
+
+        // A desk account the order server keeps no fixture item of: D1002 starts at its
+        // 1,383,000 and 5,532,000 in its HKD row and its group alike, before and after it buys
+        // 1,000 00005, which by hand costs its value and the fee table's SEHK charges
+        // (0.25 % at least 100, 0.1 % at least 1, 0.0027 %, 0.002 % at least 2, 0.00565 %).
+        TGlobalSelection::GetInstance().setValue(10, QStringLiteral("D1002"));
+        const auto both = [&](const char* caption, double expected) {
+            return kx2test::waitUntil(
+                [&] {
+                    view->RefreshTick();
+                    return std::fabs(figure(view, "D1002_HKD", caption) - expected) < 0.005 &&
+                           std::fabs(figure(view, "D1002_GROUP", caption) - expected) < 0.005;
+                },
+                5000);
+        };
+        EXPECT_TRUE(both("Unrealized_Cash_Balance", 1383000)) << figure(view, "D1002_GROUP", "Unrealized_Cash_Balance");
+        EXPECT_TRUE(both("Unrealized_Trading_Limit", 5532000)) << figure(view, "D1002_GROUP", "Unrealized_Trading_Limit");
+        const int before = int(day.orders->commands().size());
+        dealer.write("add|0|00005|10|D1002|13|DEMO|20|SEHK|23|HKD|11|0|4|1000|3|70.00|\n");
+        dealer.flush();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return day.orders->commands().size() > before; }, 5000));
+        double bought = 0;
+        const auto charges = [](double value) {
+            double total = 0;
+            for (const auto& [rate, minimum] : {std::pair{0.0025, 100.0}, {0.001, 1.0}, {0.000027, 0.01},
+                                                {0.00002, 2.0}, {0.0000565, 0.01}})
+                total += std::round(std::max(value * rate, minimum) * 100) / 100;
+            return total;
+        };
+        double cost = 0;
+        ASSERT_TRUE(kx2test::waitUntil(
+            [&] {
+                day.orders->matchRound();
+                bought = cost = 0;
+                for (const auto& t : day.orders->trades())
+                    if (t.value(10) == QLatin1String("D1002")) {
+                        const double value = t.value(4).toDouble() * t.value(3).toDouble();
+                        bought += t.value(4).toDouble();
+                        cost += value + charges(value);
+                    }
+                return bought >= 1000;
+            },
+            10000)) << [&] {
+                std::string out;
+                for (const auto& o : day.orders->orders())
+                    if (o.value(10) == QLatin1String("D1002"))
+                        out += testpeer::OrderServerSimulator::pairsOf(o).toStdString() + "\n";
+                for (const auto& o : day.orders->refusedOrders())
+                    out += "refused " + testpeer::OrderServerSimulator::pairsOf(o).toStdString() + "\n";
+                return out;
+            }();
+        EXPECT_TRUE(both("Unrealized_Cash_Balance", 1383000 - cost)) << figure(view, "D1002_GROUP", "Unrealized_Cash_Balance");
+        EXPECT_TRUE(both("Unrealized_Trading_Limit", 5532000 - cost)) << figure(view, "D1002_GROUP", "Unrealized_Trading_Limit");
+        EXPECT_EQ(figure(view, "D1002_GROUP", "Initial_Cash_Balance"), 1383000);
     });
 }
 

@@ -1673,26 +1673,60 @@ TEST(LedgerStart, TheDesksPositionCallsAreTheStartOfDayMovedByTheDemoDaysFills) 
     }
 }
 
-// A1's and A2's cash and trading limit at the day's start in every demo source that holds
-// them: the desk's database, the account data server, the margin call server and the order
-// server, whose item the desk's account takes on once it arrives. A source apart from the
-// others shows the trader one cash figure for the account at login and another a moment
-// later. Currency rows count each currency in the group at the day's opening rate (the
-// dollar's 7.80), not the yen kept apart; the limit is the base currency's row's.
-TEST(LedgerStart, EverySourceStartsA1AndA2WithOneCashAndOneLimit) {
-    constexpr double usd = 7.80;
-    const std::map<QString, std::pair<double, double>> expected{
-        {QStringLiteral("A1"), {344000 + 20000 * usd, 800000}},
-        {QStringLiteral("A2"), {300000, 1000000}}};
-    const auto rate = [](const QString& currency) {
-        return currency == QLatin1String("HKD") ? 1.0 : currency == QLatin1String("USD") ? usd : 0.0;
+// The start of day of every account of the demo, as each source gives it: the desk's
+// database (customer file, start-of-day file, currency and custom balance rows), the margin
+// call server's clients, the account-data server's images, the order server's account items,
+// its executive's and internet client's account and balance rows, the margin monitor's credit
+// limits, and the simulated order server's own items as a demo day serves them from the login
+// (an account's item there before its first fill). Currency rows count each currency in the
+// group at the day's opening rate, the money kept apart not at all; the limit is the base
+// currency's row's. A source that holds no limit (or no cash) is compared on what it holds.
+TEST(LedgerStart, EverySourceStartsEveryAccountWithOneCashAndOneLimit) {
+    const QString demo = QStringLiteral(KX2_REPO_DIR "/demo/");
+    // "<kind> <name> <pairs>" lines of an order-server or account-data file, the pairs by tag
+    // (a value may hold spaces: the pairs are the rest of the line).
+    struct Line {
+        QString kind, name;
+        QHash<QString, QString> pairs;
     };
-    // account -> source -> (cash, limit); a source holding no limit leaves it NaN.
+    const auto linesOf = [&demo](const char* file) {
+        QList<Line> lines;
+        QFile f(demo + QLatin1String(file));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QString& text : QString::fromUtf8(f.readAll()).split(u'\n')) {
+                const QStringList w = text.simplified().split(u' ');
+                if (w.size() < 3 || w[0].startsWith(u'#'))
+                    continue;
+                Line line{w[0], w[1], {}};
+                const QStringList v = QStringList(w.mid(2)).join(u' ').split(u'|');
+                for (int i = 0; i + 1 < v.size(); i += 2)
+                    line.pairs.insert(v[i], v[i + 1]);
+                lines << line;
+            }
+        return lines;
+    };
+    // The day's opening rate of each currency (the first of the order server's rate lines).
+    std::map<QString, double> opening;
+    {
+        QFile f(demo + QStringLiteral("orders.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QString& text : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const QStringList w = text.simplified().split(u' ');
+            if (w.size() >= 3 && w[0] == QLatin1String("rate"))
+                opening[w[1]] = w[2].toDouble();
+        }
+    }
+    ASSERT_EQ(opening.count(QStringLiteral("USD")), 1u);
+    const auto groupRate = [&opening](const QString& currency) {
+        const auto found = opening.find(currency);
+        return keptApart(currency) || found == opening.end() ? 0.0 : found->second;
+    };
+    // account -> source -> (cash, limit); a source holding no limit (or cash) leaves it NaN.
     const double none = std::numeric_limits<double>::quiet_NaN();
     std::map<QString, std::map<std::string, std::pair<double, double>>> seen;
-    const auto pipeRows = [](const char* name) {
+    const auto pipeRows = [&demo](const char* name) {
         QList<QStringList> rows;
-        QFile f(QStringLiteral(KX2_REPO_DIR "/demo/zubdata/") + QLatin1String(name));
+        QFile f(demo + QStringLiteral("zubdata/") + QLatin1String(name));
         if (f.open(QIODevice::ReadOnly))
             for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n'))
                 if (!line.trimmed().isEmpty() && !line.startsWith(u'#'))
@@ -1700,12 +1734,13 @@ TEST(LedgerStart, EverySourceStartsA1AndA2WithOneCashAndOneLimit) {
         return rows;
     };
     for (const QStringList& v : pipeRows("Customer_File.txt"))
-        if (v.size() > 14 && expected.count(v[0]))
+        if (v.size() > 14 && v[0] != QLatin1String("Account"))
             seen[v[0]]["Customer_File"] = {v[13].toDouble(), v[14].toDouble()};
     for (const QStringList& v : pipeRows("bod_customer_file.txt"))
-        if (v.size() > 2 && expected.count(v[0]))
+        if (v.size() > 2 && v[0] != QLatin1String("account"))
             seen[v[0]]["bod_customer_file"] = {v[2].toDouble(), v[1].toDouble()};
-    // Each balance column of the currency rows, the limit from the base currency's row.
+    // Each balance column of the currency rows, the limit from the base currency's row. The
+    // custom rows hold the trade-day and settlement-day balances of the accounts that have them.
     const struct {
         const char* file;
         const char* source;
@@ -1717,67 +1752,123 @@ TEST(LedgerStart, EverySourceStartsA1AndA2WithOneCashAndOneLimit) {
                            {"zub_CustomAccountBalance.txt", "zub_CustomAccountBalance settlement-day", 5, -1}};
     for (const auto& c : currencyColumns)
         for (const QStringList& v : pipeRows(c.file)) {
-            if (v.size() <= c.balance || !expected.count(v[0]))
+            if (v.size() <= c.balance || v[0] == QLatin1String("Account") || v[0] == QLatin1String("AccountID"))
                 continue;
             auto& [cash, limit] = seen[v[0]].try_emplace(c.source, 0, c.limit < 0 ? none : 0).first->second;
-            cash += v[c.balance].toDouble() * rate(v[1]);
+            cash += v[c.balance].toDouble() * (v[1] == QLatin1String("HKD") ? 1.0 : groupRate(v[1]));
             if (c.limit >= 0 && v[1] == QLatin1String("HKD"))
                 limit = v[c.limit].toDouble();
         }
-    QFile clients(QStringLiteral(KX2_REPO_DIR "/demo/margincall.txt"));
+    QFile clients(demo + QStringLiteral("margincall.txt"));
     ASSERT_TRUE(clients.open(QIODevice::ReadOnly));
     for (const QString& line : QString::fromUtf8(clients.readAll()).split(u'\n')) {
         const QStringList w = line.simplified().split(u' ');
-        if (w.size() > 4 && w[0] == QLatin1String("client") && expected.count(w[1]))
+        if (w.size() > 4 && w[0] == QLatin1String("client"))
             seen[w[1]]["margincall.txt client"] = {w[4].toDouble(), none};
     }
-    for (const auto& [account, unused] : expected) {
-        for (const auto& row : fixtureRows("image", QStringLiteral("ACCT_") + account, "acctdds.txt", true))
-            seen[account]["acctdds.txt ACCT_"] = {row.value("400").toDouble(), row.value("401").toDouble()};
-        for (const auto& row : fixtureRows("item", QStringLiteral("ACCT_") + account))
-            seen[account]["orders.txt item ACCT_"] = {row.value("156").toDouble(), row.value("155").toDouble()};
+    for (const Line& line : linesOf("acctdds.txt"))
+        if (line.kind == QLatin1String("image") && line.name == QStringLiteral("ACCT_") + line.pairs.value("10") &&
+            line.pairs.contains("400"))
+            seen[line.pairs.value("10")]["acctdds.txt ACCT_"] = {line.pairs.value("400").toDouble(),
+                                                                line.pairs.value("401").toDouble()};
+    // The order server's files: the quick start's and the margin monitor's rows it serves too.
+    // A currency's balance row stands once, whichever file holds it.
+    std::map<std::pair<QString, QString>, QHash<QString, QString>> balanceRows;
+    for (const char* file : {"orders.txt", "marginmon.txt"})
+        for (const Line& line : linesOf(file)) {
+            const QString account = line.pairs.value("10");
+            const std::string where = std::string(file) + " ";
+            const auto figure = [&line, none](const char* id) {
+                return line.pairs.contains(id) ? line.pairs.value(id).toDouble() : none;
+            };
+            if (line.kind == QLatin1String("item") && line.name == QStringLiteral("ACCT_") + account &&
+                line.pairs.contains("156")) {
+                seen[account][where + "item ACCT_ 156/155"] = {figure("156"), figure("155")};
+                seen[account][where + "item ACCT_ 186/185"] = {figure("186"), figure("185")};
+            } else if (line.kind == QLatin1String("query") && line.name == QLatin1String("LoadUserAccounts") &&
+                       !account.isEmpty()) {
+                seen[account][where + "LoadUserAccounts 210/209"] = {figure("210"), figure("209")};
+                seen[account][where + "LoadUserAccounts 213/212"] = {figure("213"), figure("212")};
+            } else if (line.kind == QLatin1String("query") && line.name == QLatin1String("LoadCurrencyBal")) {
+                balanceRows[{account, line.pairs.value("23")}] = line.pairs;
+            } else if (line.kind == QLatin1String("query") &&
+                       line.name == QLatin1String("LoadAllAcctRiskManAttrValueByUser") &&
+                       line.pairs.value("203") == QLatin1String("CreditLimit")) {
+                seen[line.pairs.value("202")][where + "CreditLimit"] = {none, figure("204")};
+            }
+        }
+    for (const auto& [key, row] : balanceRows) {
+        const auto& [account, currency] = key;
+        auto& [cash, limit] = seen[account].try_emplace("LoadCurrencyBal 186/185", 0, none).first->second;
+        cash += row.value("186").toDouble() * (currency == QLatin1String("HKD") ? 1.0 : groupRate(currency));
+        if (currency == QLatin1String("HKD"))
+            limit = row.value("185").toDouble();
     }
-    for (const auto& row : fixtureRows("query", QStringLiteral("LoadUserAccounts"), "orders.txt", true))
-        if (expected.count(row.value("10"))) {
-            seen[row.value("10")]["orders.txt LoadUserAccounts 210/209"] = {row.value("210").toDouble(),
-                                                                            row.value("209").toDouble()};
-            seen[row.value("10")]["orders.txt LoadUserAccounts 213/212"] = {row.value("213").toDouble(),
-                                                                            row.value("212").toDouble()};
+    // The simulated order server of a demo day, before anything traded: every account that
+    // the account-data server, a user's account rows or balance rows start (with money) has its
+    // item, at the same start.
+    {
+        kx2startup::DemoDay day;
+        ASSERT_TRUE(day.ok);
+        for (auto& [account, sources] : seen) {
+            bool started = false;
+            for (const auto& [source, figures] : sources)
+                if ((source == "acctdds.txt ACCT_" || source.find("LoadUserAccounts 213") != std::string::npos ||
+                     source == "LoadCurrencyBal 186/185") &&
+                    (std::fabs(figures.first) > 0.005 || std::fabs(figures.second) > 0.005))
+                    started = true;
+            if (!started)
+                continue;
+            const QList<testpeer::OrderServerSimulator::Record> items =
+                day.orders->recordsOf(QStringLiteral("ACCT_") + account);
+            ASSERT_EQ(items.size(), 1) << account.toStdString() << ": no item on the order server from the login";
+            const auto figure = [&items, none](int id) {
+                return items.first().contains(id) ? items.first().value(id).toDouble() : none;
+            };
+            sources["order server's item 156/155"] = {figure(156), figure(155)};
+            sources["order server's item 186/185"] = {figure(186), figure(185)};
         }
-    for (const auto& row : fixtureRows("query", QStringLiteral("LoadCurrencyBal")))
-        if (expected.count(row.value("10"))) {
-            auto& [cash, limit] = seen[row.value("10")].try_emplace("orders.txt LoadCurrencyBal", 0, 0).first->second;
-            cash += row.value("186").toDouble() * rate(row.value("23"));
-            if (row.value("23") == QLatin1String("HKD"))
-                limit = row.value("185").toDouble();
-        }
-    for (const auto& row : fixtureRows("query", QStringLiteral("LoadAllAcctRiskManAttrValueByUser"), "marginmon.txt"))
-        if (expected.count(row.value("202")) && row.value("203") == QLatin1String("CreditLimit"))
-            seen[row.value("202")]["marginmon.txt CreditLimit"] = {none, row.value("204").toDouble()};
+    }
 
-    // Every source is read for A1, the account they disagreed on.
-    const std::vector<std::string> a1Sources{"Customer_File",
-                                             "bod_customer_file",
-                                             "zub_CurrencyBalance BODBalance",
-                                             "zub_CustomAccountBalance trade-day",
-                                             "margincall.txt client",
-                                             "acctdds.txt ACCT_",
-                                             "orders.txt item ACCT_",
-                                             "orders.txt LoadUserAccounts 210/209",
-                                             "orders.txt LoadCurrencyBal",
-                                             "marginmon.txt CreditLimit"};
-    for (const std::string& source : a1Sources)
+    // The desk's accounts are read in every source they have, A1 and the desk's D1002 among them.
+    const std::vector<std::string> deskSources{"Customer_File",
+                                               "bod_customer_file",
+                                               "zub_CurrencyBalance BODBalance",
+                                               "margincall.txt client",
+                                               "acctdds.txt ACCT_",
+                                               "order server's item 156/155"};
+    for (const QString account : {QStringLiteral("A1"), QStringLiteral("D1002"), QStringLiteral("D2023")})
+        for (const std::string& source : deskSources)
+            EXPECT_TRUE(seen[account].count(source)) << account.toStdString() << " not found in " << source;
+    for (const std::string& source : {"orders.txt item ACCT_ 156/155", "orders.txt LoadUserAccounts 210/209",
+                                      "LoadCurrencyBal 186/185", "marginmon.txt CreditLimit"})
         EXPECT_TRUE(seen[QStringLiteral("A1")].count(source)) << "A1 not found in " << source;
-    for (const auto& [account, sources] : seen)
+    // The executive's other users' clients and the internet client's accounts.
+    for (const QString account : {QStringLiteral("B2"), QStringLiteral("C3"), QStringLiteral("DEMO"),
+                                  QStringLiteral("MASTER"), QStringLiteral("master-2")})
+        EXPECT_TRUE(seen[account].count("order server's item 186/185")) << account.toStdString();
+    EXPECT_GT(seen.size(), 60u);
+    // Each account's start is the account-data server's, else its balance rows', else the
+    // first source that holds it; every other source must give the same.
+    for (const auto& [account, sources] : seen) {
+        std::pair<double, double> start{none, none};
+        for (const char* reference : {"acctdds.txt ACCT_", "LoadCurrencyBal 186/185"})
+            if (sources.count(reference) && std::isnan(start.first))
+                start = sources.at(reference);
         for (const auto& [source, figures] : sources) {
+            if (std::isnan(start.first))
+                start.first = figures.first;
+            if (std::isnan(start.second))
+                start.second = figures.second;
             const std::string what = account.toStdString() + " in " + source;
             if (!std::isnan(figures.first)) {
-                EXPECT_NEAR(figures.first, expected.at(account).first, 0.005) << what << ": cash";
+                EXPECT_NEAR(figures.first, start.first, 0.005) << what << ": cash";
             }
             if (!std::isnan(figures.second)) {
-                EXPECT_NEAR(figures.second, expected.at(account).second, 0.005) << what << ": trading limit";
+                EXPECT_NEAR(figures.second, start.second, 0.005) << what << ": trading limit";
             }
         }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values("", "i", "ae"), [](const auto& info) {

@@ -348,8 +348,11 @@ int main(int argc, char** argv) {
         currencyFeed->combineMastersFrom(*orderDatabase);
     }
     // The desk's margin simulation answers reach it through the account-data server.
-    if (orders && accounts)
+    if (orders && accounts) {
         testpeer::relaySimulatedAccounts(*orders, *accounts);
+        // Every account's item stands at its start of day from the login.
+        orders->startAccountsFrom(*accounts);
+    }
     // its_refusals.txt: refusals of the order server's checks (testpeer/fixtures/its_refusals.txt).
     if (orders && QFileInfo::exists(folder.filePath("its_refusals.txt"))) {
         QString error;

@@ -94,3 +94,25 @@ TEST_F(OrderServerCombineTest, TheCombinedOrderIsHeldAndItsClientsKeepItsId) {
     send("work|6|" + parent.value(6).toLatin1() + "|13|U1|3|50.2|4|100|20|ORVO|");
     EXPECT_EQ(order(parent.value(6)).value(34).toDouble(), 0);
 }
+
+// The demo's combined order of 1,000 with two clients, the first allocated 600 of its 1,000,
+// the second 400: the market fills the clients only, each up to its allocation, and the
+// combined order counts their fills, 1,000 in all (not its own 1,000 again, nor the first
+// client's whole 1,000).
+TEST(OrderServerCombined, TheMarketFillsTheClientsUpToTheirAllocationAndTheCombinedOrderCountsThem) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText(
+        "user U1 A2\nquote 00005 61.2 61.2 5000 5000\n"
+        "order 6|P5|0|00005|10|A2|11|0|5|1|4|1000|3|61.2|491|528|487|combineKey=CK1|13|U1|20|SEHK|34|0|\n"
+        "order 6|P6|0|00005|10|A2|11|0|5|1|4|1000|3|61.2|491|544|455|P5|487|combineRef=CK1,AllocationQty=600|13|U1|20|SEHK|34|0|\n"
+        "order 6|P7|0|00005|10|A2|11|0|5|1|4|400|3|61.2|491|512|455|P5|487|combineRef=CK1,AllocationQty=400|13|U1|20|SEHK|34|0|\n"));
+    for (int round = 0; round < 3; ++round)
+        server.matchRound();
+    EXPECT_EQ(server.order("P6").value(34).toDouble(), 600);
+    EXPECT_EQ(server.order("P7").value(34).toDouble(), 400);
+    EXPECT_EQ(server.order("P5").value(34).toDouble(), 1000);
+    double traded = 0;
+    for (const auto& t : server.trades())
+        traded += t.value(4).toDouble();
+    EXPECT_EQ(traded, 1000);
+}

@@ -180,6 +180,7 @@ TAcctTradeStat::Change TAcctTradeStat::Update(const TzubOrder& source) {
 TAcctTradeStat::Totals TAcctTradeStat::Sum() const {
     Totals t;
     for (const auto& [key, row] : m_rows) {
+        t.valued = t.valued && row->ContractSize > 0;
         t.tradeValue += row->totalHKDTradeValue();
         t.commission += row->TotalCommission;
         t.transCost += row->TotalTransCost;

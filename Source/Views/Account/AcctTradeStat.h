@@ -47,6 +47,8 @@ public:
 
     struct Totals {
         double tradeValue = 0, commission = 0, transCost = 0, debit = 0, credit = 0, net = 0;
+        // False while a row's contract size is not known: the value sums lack that row.
+        bool valued = true;
     };
     Totals Sum() const;
 

@@ -603,8 +603,11 @@ void TKx2AccountOrderSummaryFrm::showRow(orderstatmodel::TOrderStatData& row, TS
     setCell(node, QStringLiteral("RLeaveOfOrd"), qtyText(row.LeaveQty));
     setCell(node, QStringLiteral("RCancelledOrd"), qtyText(row.CancelledQty));
     setCell(node, QStringLiteral("RNoOfOrd"), row.OrderCount == 0 ? QString() : TFormatter::FormatQuantity(row.OrderCount));
-    setCell(node, QStringLiteral("ROrdVal"), amountText(row.TradeValue));
-    if (row.FillQty > 0) {
+    // A future or option whose contract size is not known yet has no value to show: empty,
+    // not a zero, until its instrument's data comes in.
+    const bool valued = row.ContractSize > 0;
+    setCell(node, QStringLiteral("ROrdVal"), valued ? amountText(row.TradeValue) : QString());
+    if (row.FillQty > 0 && valued) {
         setCell(node, QStringLiteral("RTFillSize"), qtyText(row.FillQty));
         setCell(node, QStringLiteral("RVWapOfFills"), statPrice(row.Symbol, row.VWAP, true, row.Side == 0));
         setCell(node, QStringLiteral("RBrokerageAmt"), amountText(row.BrokerageAmt));
@@ -621,6 +624,8 @@ void TKx2AccountOrderSummaryFrm::showRow(orderstatmodel::TOrderStatData& row, TS
         TStatNode* child = node.add(QStringLiteral("Trade:%1:%2").arg(row.Key).arg(level->Price, 0, 'f', 2));
         setCell(*child, QStringLiteral("RTFillSize"), qtyText(level->FillQty));
         setCell(*child, QStringLiteral("RVWapOfFills"), statPrice(row.Symbol, level->Price, false, row.Side == 0));
+        if (!valued)
+            continue;
         setCell(*child, QStringLiteral("ROrdVal"), amountText(level->Value));
         setCell(*child, QStringLiteral("RBrokerageAmt"), amountText(level->BrokerageAmt));
         setCell(*child, QStringLiteral("RTransCost"), amountText(level->TransCost));
@@ -635,11 +640,13 @@ void TKx2AccountOrderSummaryFrm::removeTotals() {
 void TKx2AccountOrderSummaryFrm::showTotals() {
     removeTotals();
     double value = 0, brokerage = 0, cost = 0, dr = 0, cr = 0;
+    bool valued = true;
     const bool all = ShowAllChecked() || m_currentAccount.isEmpty();
     for (int i = 0; i < m_model->GetRowCount(); ++i) {
         const orderstatmodel::TOrderStatData* row = m_model->GetRow(i);
         if (!all && row->Account != m_currentAccount)
             continue;
+        valued = valued && row->ContractSize > 0;
         value += row->TradeValue;
         brokerage += row->BrokerageAmt;
         cost += row->TransCost;
@@ -651,6 +658,9 @@ void TKx2AccountOrderSummaryFrm::showTotals() {
     TStatNode* total = m_root->add(QLatin1String(aosview::kTotalKey));
     m_nodes.insert(QLatin1String(aosview::kTotalKey), total);
     setCell(*total, QStringLiteral("RSymbol"), aosview::res("Total"));
+    // A total lacking a row whose contract size is not known yet is not known either.
+    if (!valued)
+        return;
     setCell(*total, QStringLiteral("ROrdVal"), amountText(value));
     setCell(*total, QStringLiteral("RBrokerageAmt"), amountText(brokerage));
     setCell(*total, QStringLiteral("RTransCost"), amountText(cost));

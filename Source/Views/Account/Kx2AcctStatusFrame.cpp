@@ -402,7 +402,8 @@ void TKx2AcctStatusFrm::displayRow(int gridRow, const QString& key) {
                                row->currency,
                                filledPrice(price, row->side == 0),
                                total == 0 ? QStringLiteral("0") : qty(total),
-                               amount(row->totalHKDTradeValue()),
+                               // A contract of a size not known yet has no value to show.
+                               row->ContractSize > 0 ? amount(row->totalHKDTradeValue()) : QString(),
                                amount(row->TotalCommission),
                                amount(row->TotalTransCost),
                                amount(row->totalDebit()),
@@ -425,8 +426,9 @@ void TKx2AcctStatusFrm::displayOverallInTradeStat() {
         sgTradeStat->setRowColor(1, TotalRowColor);
     sgTradeStat->setRowFontColor(1, rt::TColor(0xFF0000));
     const double sums[] = {t.tradeValue, t.commission, t.transCost, t.debit, t.credit, t.net};
+    // The value, debit, credit and net of a total that lacks a row's value are not known.
     for (int i = 0; i < 6; ++i)
-        sgTradeStat->setCells(6 + i, 1, amount(sums[i]));
+        sgTradeStat->setCells(6 + i, 1, t.valued || i == 1 || i == 2 ? amount(sums[i]) : QString());
 }
 
 void TKx2AcctStatusFrm::updateOrder(TzubOrder* order) {

@@ -13,6 +13,8 @@
 #include "exchOrder.h"
 #include "zubTrade.h"
 #include "rtTreeGrid.h"
+#include "CurrencyProcessor.h"
+#include "MarketTestSupport.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -172,4 +175,95 @@ TEST_F(AccountOrderSummary, AChangedRowsGridHoldsOnlyTheNodesOfTheTree) {
     QCoreApplication::processEvents();
     gridHoldsTheTree("after the burst");
     EXPECT_EQ(treeNodes().size(), 3);
+}
+
+// A stock, an index future (50 a point) and a copper prompt of the metal exchange (25 tonnes
+// a lot, in US dollars at 7.80), each bought in one fill. By hand: the trade value is price x
+// quantity x contract size in Hong Kong dollars; the average is the price paid per unit, as
+// quoted; the brokerage and cost are the typed rates (0.25 %, at least 100; 0.112 % with stamp
+// duty, 0.012 % without) of the price paid per unit times the quantity, in Hong Kong dollars.
+TEST(AccountOrderSummaryKinds, EachRowsAverageIsItsPricePerUnitAndItsChargesArePerUnitPaid) {
+    OfflineMarketFeed feed;
+    feed.staticImage("00005", "0|00005|22|1|403|Y|504|1|");
+    feed.staticImage("HSIZ4", "0|HSIZ4|22|2|403|N|504|50|");
+    feed.staticImage("CA-CASH", "0|CA-CASH|22|2|504|25|");
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "AmountPrecision", "2");
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "defaultprecision", "2");
+    TZUBOrderList list;
+    const char* lines[][3] = {
+        {"o|6|K1|0|00005|10|A1|11|0|4|1000|34|1000|42|61.5|23|HKD|5|3|", "o|7|KE1|6|K1|0|00005|10|A1|11|0|4|1000|",
+         "o|8|KT1|7|KE1|6|K1|0|00005|11|0|3|61.5|4|1000|5|3|"},
+        {"o|6|K2|0|HSIZ4|10|A1|11|0|4|2|34|2|42|19793|23|HKD|5|3|", "o|7|KE2|6|K2|0|HSIZ4|10|A1|11|0|4|2|",
+         "o|8|KT2|7|KE2|6|K2|0|HSIZ4|11|0|3|19793|4|2|5|3|"},
+        {"o|6|K3|0|CA-CASH|10|A1|11|0|4|3|34|3|42|8700|23|USD|5|3|", "o|7|KE3|6|K3|0|CA-CASH|10|A1|11|0|4|3|",
+         "o|8|KT3|7|KE3|6|K3|0|CA-CASH|11|0|3|8700|4|3|5|3|"}};
+    for (const auto& l : lines) {
+        list.AddOrder(TzubOrder::CreateFromCommand(QByteArray(l[0])));
+        list.AddExchOrder(TexchOrder::CreateFromCommand(QByteArray(l[1])));
+        list.AddTrade(TzubTrade::CreateFromCommand(QByteArray(l[2])));
+    }
+    auto model = std::make_unique<orderstatmodel::TOrderStatModel>();
+    model->SetOrderList(&list);
+    model->LoadAllOrders();
+    orderstatmodel::TOrderStatModel::SetInstance(std::move(model));
+    std::unique_ptr<TKx2AccountOrderSummaryFrm> view(
+        static_cast<TKx2AccountOrderSummaryFrm*>(TKx2AccountOrderSummaryFrm().Clone()));
+    view->show();
+    view->eAccount->setText(QStringLiteral("A1"));
+    QTest::keyClick(view->eAccount, Qt::Key_Return);
+    const auto number = [&view](const QString& key, const char* field) {
+        return QString(view->CellText(key, QString::fromLatin1(field))).remove(u',').trimmed().toDouble();
+    };
+    const struct {
+        const char* symbol;
+        double qty, price, size, rate, cost;
+    } rows[] = {{"00005", 1000, 61.5, 1, 1, 0.00112}, {"HSIZ4", 2, 19793, 50, 1, 0.00012},
+                {"CA-CASH", 3, 8700, 25, 7.8, 0.00012}};
+    double value = 0, brokerage = 0, cost = 0, dr = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.symbol);
+        QString key;
+        for (const QString& k : view->NodeKeys())
+            if (k.contains(QLatin1String(r.symbol)) && !k.startsWith(QLatin1String("Trade:")))
+                key = k;
+        ASSERT_FALSE(key.isEmpty());
+        const double paid = r.qty * r.price * r.rate;
+        const double rowValue = paid * r.size, rowBrokerage = std::max(paid * 0.0025, 100.0), rowCost = paid * r.cost;
+        EXPECT_NEAR(number(key, "RVWapOfFills"), r.price, 0.005);
+        EXPECT_NEAR(number(key, "ROrdVal"), rowValue, 0.005);
+        EXPECT_NEAR(number(key, "RBrokerageAmt"), rowBrokerage, 0.005);
+        EXPECT_NEAR(number(key, "RTransCost"), rowCost, 0.005);
+        EXPECT_NEAR(number(key, "RDr"), rowValue + rowBrokerage + rowCost, 0.005);
+        value += rowValue;
+        brokerage += rowBrokerage;
+        cost += rowCost;
+        dr += rowValue + rowBrokerage + rowCost;
+    }
+    EXPECT_NEAR(number(QStringLiteral("RTotalKey"), "ROrdVal"), value, 0.005);
+    EXPECT_NEAR(number(QStringLiteral("RTotalKey"), "RBrokerageAmt"), brokerage, 0.005);
+    EXPECT_NEAR(number(QStringLiteral("RTotalKey"), "RTransCost"), cost, 0.005);
+    EXPECT_NEAR(number(QStringLiteral("RTotalKey"), "RDr"), dr, 0.005);
+
+    // A mini future whose contract size is not known: its row shows no value, average or
+    // charges, and the total, which would lack it, none either.
+    feed.staticImage("MHIZ4", "0|MHIZ4|22|2|");
+    list.AddOrder(TzubOrder::CreateFromCommand(QByteArray("o|6|K4|0|MHIZ4|10|A1|11|0|4|1|34|1|42|19800|23|HKD|5|3|")));
+    list.AddExchOrder(TexchOrder::CreateFromCommand(QByteArray("o|7|KE4|6|K4|0|MHIZ4|10|A1|11|0|4|1|")));
+    list.AddTrade(TzubTrade::CreateFromCommand(QByteArray("o|8|KT4|7|KE4|6|K4|0|MHIZ4|11|0|3|19800|4|1|5|3|")));
+    orderstatmodel::TOrderStatModel::GetInstance()->LoadAllOrders();
+    QTest::mouseClick(view->bRefresh, Qt::LeftButton);
+    QString mini;
+    for (const QString& k : view->NodeKeys())
+        if (k.contains(QLatin1String("MHIZ4")) && !k.startsWith(QLatin1String("Trade:")))
+            mini = k;
+    ASSERT_FALSE(mini.isEmpty());
+    for (const char* field : {"ROrdVal", "RVWapOfFills", "RBrokerageAmt", "RDr"})
+        EXPECT_EQ(view->CellText(mini, QString::fromLatin1(field)).trimmed(), QString()) << field;
+    EXPECT_EQ(view->CellText(QStringLiteral("RTotalKey"), QStringLiteral("ROrdVal")).trimmed(), QString());
+    view.reset();
+    orderstatmodel::TOrderStatModel::SetInstance(nullptr);
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "AmountPrecision", "0");
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "defaultprecision", "0");
+    TCurrencyProcessor::ResetInstance();
 }

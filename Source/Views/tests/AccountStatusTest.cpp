@@ -138,6 +138,31 @@ TEST_F(AccountStatus, TradeStatisticsCountEachFillOnce) {
     EXPECT_EQ(frame->sgTradeStat->RowCount(), 2);
 }
 
+// A future's and an option's trade value is price x contracts x the contract size (2 HSIZ4
+// at 19,794 a point, 50 a point: 1,979,400; 5 options at 161, 50 a point: 40,250), the average
+// stays the price of one contract; a contract whose size is not known shows no value at all.
+TEST_F(AccountStatus, ADerivativesTradeValueCountsItsContractSize) {
+    feed.staticImage(QStringLiteral("HSIZ4"), "0|HSIZ4|22|2|504|50|");
+    feed.staticImage(QStringLiteral("HHI6820L6"), "0|HHI6820L6|22|3|504|50|");
+    feed.staticImage(QStringLiteral("MHIZ4"), "0|MHIZ4|22|2|");
+    open();
+    announce(listed("F1", 0, 2, 19794, "D", "HSIZ4"));
+    announce(listed("F2", 0, 5, 161, "D", "HHI6820L6"));
+    QHash<QString, QStringList> rows;
+    for (int r = 2; r < frame->sgTradeStat->RowCount(); ++r)
+        rows.insert(frame->sgTradeStat->Cells(1, r),
+                    {frame->sgTradeStat->Cells(4, r), frame->sgTradeStat->Cells(5, r), frame->sgTradeStat->Cells(6, r)});
+    EXPECT_EQ(rows.value("HSIZ4"), QStringList({"19,794", "2", "1,979,400"}));
+    EXPECT_EQ(rows.value("HHI6820L6"), QStringList({"161", "5", "40,250"}));
+    EXPECT_EQ(frame->sgTradeStat->Cells(6, 1), QStringLiteral("2,019,650"));
+    // The mini future's size is not known: its value and the total's are not shown.
+    announce(listed("F3", 0, 1, 19800, "D", "MHIZ4"));
+    for (int r = 2; r < frame->sgTradeStat->RowCount(); ++r)
+        if (frame->sgTradeStat->Cells(1, r) == QLatin1String("MHIZ4"))
+            EXPECT_EQ(frame->sgTradeStat->Cells(6, r), QString());
+    EXPECT_EQ(frame->sgTradeStat->Cells(6, 1), QString());
+}
+
 TEST_F(AccountStatus, AWorkChildCountsUnderItsParentsChannel) {
     listed("P1", 0, 0, 0, "W");
     TzubOrder* child = listed("C1", 0, 200, 60, "D");

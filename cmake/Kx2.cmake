@@ -1,9 +1,16 @@
 # Helpers that declare a package library, a program or a test program in one call.
 #
 #   kx2_add_library(NAME [STATIC] [NO_UNITY] [OWN_HEADERS] [SOURCE_DIRS dir...] [DEPS target...]
+#                   [PRIVATE_DEPS target...] [PCH header...])
+#   kx2_add_program(NAME [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PRIVATE_DEPS target...]
 #                   [PCH header...])
-#   kx2_add_program(NAME [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
-#   kx2_add_tests(NAME [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PCH header...])
+#   kx2_add_tests(NAME [NO_UNITY] [SOURCE_DIRS dir...] [DEPS target...] [PRIVATE_DEPS target...]
+#                 [PCH header...])
+#
+# DEPS are what the target's headers expose (linked PUBLIC: whoever links the target gets
+# them too), PRIVATE_DEPS what only its units use. A target names every library whose
+# headers it includes: an include of a library it did not name does not compile, since the
+# library's folders reach only the targets that link it.
 #
 # Sources are the .cpp/.h files of the listed folders (default: the calling folder,
 # without its tests/ folder), so a new unit joins its package by being added there.
@@ -54,6 +61,10 @@ set(KX2_UNITY_BATCH_SIZE 8 CACHE STRING "Units in one batch of a unity build")
 # larger: each batch loads the large shared header of gtest and gmock and instantiates
 # their templates once.
 set(KX2_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Units in one batch of a test program")
+# A library's batch also ends before its source passes a size, so that an edit of one unit
+# recompiles a few thousand lines, not eight of the largest views: the time of a one-unit
+# rebuild is the time of its batch. A unit larger than the limit is a batch of its own.
+set(KX2_UNITY_BATCH_BYTES 120000 CACHE STRING "Most bytes of source in one batch of a library")
 
 # Headers nearly every unit includes, or large ones a good part of the units use.
 set(KX2_PCH_LIBRARY
@@ -104,6 +115,12 @@ endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Kx2LinkFeatures.cmake)
 
+# A program or library is not linked again because a shared library it links was: the
+# loader binds it to the new one at its start. An edit of one view unit relinks its area's
+# library, not the test and benchmark programs above it. A change of what a library offers
+# comes with a change of its headers, which recompiles (and so relinks) its users.
+set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+
 function(_kx2_collect_sources out)
     set(dirs ${ARGN})
     if(NOT dirs)
@@ -131,12 +148,41 @@ macro(_kx2_return_if_no_units sources name)
     endif()
 endmacro()
 
+# Cuts the units of a target into unity batches of at most `count` units and `bytes` bytes
+# of source, in the order the target lists them.
+function(_kx2_unity_groups name count bytes)
+    get_target_property(sources ${name} SOURCES)
+    set(batch 0)
+    set(units 0)
+    set(size 0)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        set(path ${source})
+        if(NOT IS_ABSOLUTE ${path})
+            set(path ${CMAKE_CURRENT_SOURCE_DIR}/${path})
+        endif()
+        file(SIZE ${path} unit_size)
+        math(EXPR grown "${size} + ${unit_size}")
+        if(units GREATER 0 AND (units GREATER_EQUAL count OR grown GREATER bytes))
+            math(EXPR batch "${batch} + 1")
+            set(units 0)
+            set(size 0)
+        endif()
+        set_property(SOURCE ${source} PROPERTY UNITY_GROUP ${name}_${batch})
+        math(EXPR units "${units} + 1")
+        math(EXPR size "${size} + ${unit_size}")
+    endforeach()
+endfunction()
+
 # PCH_FROM names the shared precompiled headers a target reuses when it has no PCH of its
 # own; UNITY turns on its unity build.
 function(_kx2_setup_target name)
-    cmake_parse_arguments(ARG "UNITY" "PCH_FROM;BATCH" "DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "UNITY" "PCH_FROM;BATCH;BATCH_BYTES" "DEPS;PRIVATE_DEPS;PCH" ${ARGN})
     target_compile_options(${name} PRIVATE ${KX2_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
     if(ARG_PCH STREQUAL "NONE")
     elseif(ARG_PCH)
         target_precompile_headers(${name} PRIVATE ${ARG_PCH})
@@ -149,7 +195,10 @@ function(_kx2_setup_target name)
     if(NOT ARG_BATCH)
         set(ARG_BATCH ${KX2_UNITY_BATCH_SIZE})
     endif()
-    if(ARG_UNITY AND KX2_UNITY_BUILD)
+    if(ARG_UNITY AND KX2_UNITY_BUILD AND ARG_BATCH_BYTES)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+        _kx2_unity_groups(${name} ${ARG_BATCH} ${ARG_BATCH_BYTES})
+    elseif(ARG_UNITY AND KX2_UNITY_BUILD)
         set_target_properties(${name} PROPERTIES
             UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
         # The units of a batch are included files to g++, which then takes every type of an
@@ -159,7 +208,7 @@ function(_kx2_setup_target name)
 endfunction()
 
 function(kx2_add_library name)
-    cmake_parse_arguments(ARG "STATIC;NO_UNITY;OWN_HEADERS" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "STATIC;NO_UNITY;OWN_HEADERS" "" "SOURCE_DIRS;DEPS;PRIVATE_DEPS;PCH" ${ARGN})
     _kx2_collect_sources(sources ${ARG_SOURCE_DIRS})
     set(units ${sources})
     _kx2_return_if_no_units(units ${name})
@@ -181,11 +230,12 @@ function(kx2_add_library name)
     if(ARG_NO_UNITY)
         set(unity)
     endif()
-    _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} PCH ${ARG_PCH})
+    _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS}
+        PCH ${ARG_PCH} BATCH_BYTES ${KX2_UNITY_BATCH_BYTES})
 endfunction()
 
 function(kx2_add_program name)
-    cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCE_DIRS;DEPS;PRIVATE_DEPS;PCH" ${ARGN})
     _kx2_collect_sources(sources ${ARG_SOURCE_DIRS})
     set(units ${sources})
     _kx2_return_if_no_units(units ${name})
@@ -195,13 +245,14 @@ function(kx2_add_program name)
     if(ARG_NO_UNITY)
         set(unity)
     endif()
-    _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} PCH ${ARG_PCH})
+    _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS}
+        PCH ${ARG_PCH})
 endfunction()
 
 # A gtest program from the folder tests/ (or SOURCE_DIRS), registered with CTest.
 # The test support library brings main(), which starts a QApplication offscreen.
 function(kx2_add_tests name)
-    cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCE_DIRS;DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCE_DIRS;DEPS;PRIVATE_DEPS;PCH" ${ARGN})
     if(NOT ARG_SOURCE_DIRS)
         set(ARG_SOURCE_DIRS tests)
     endif()
@@ -216,7 +267,8 @@ function(kx2_add_tests name)
     if(ARG_NO_UNITY)
         set(unity)
     endif()
-    _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} testsupport_main PCH ${ARG_PCH}
+    _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} testsupport_main
+        PRIVATE_DEPS ${ARG_PRIVATE_DEPS} PCH ${ARG_PCH}
         PCH_FROM kx2_pch_tests BATCH ${KX2_TEST_UNITY_BATCH_SIZE})
     target_compile_options(${name} PRIVATE ${KX2_TEST_OPTIMIZATION})
     target_compile_definitions(${name} PRIVATE

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 
 #include <QHash>

@@ -706,7 +706,8 @@ bool ToptionFr::setOptValues() {
     FOption->underlierPrice = v;
     const int target = GetTargetIndex();
     if (target == 0) {
-        if (!rt::TryStrToFloat(volEdit->text().trimmed(), v)) {
+        // A volatility at or below nothing prices no option: it is refused, not priced.
+        if (!rt::TryStrToFloat(volEdit->text().trimmed(), v) || !(v > 0)) {
             fail(QStringLiteral("Invalid volatility"));
             return false;
         }
@@ -972,10 +973,13 @@ void ToptionFr::setLamp(QLineEdit* l, bool ok) {
     if (l->autoFillBackground() && l->palette().color(QPalette::Window) == colour)
         return;
     QPalette p = l->palette();
-    p.setColor(QPalette::Base, ok ? QColor(Qt::green) : QColor(Qt::red));
-    p.setColor(QPalette::Window, ok ? QColor(Qt::green) : QColor(Qt::red));
+    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Window, colour);
     l->setAutoFillBackground(true);
     l->setPalette(p);
+    // Under a window whose style sheet draws its children, a palette alone leaves a frameless
+    // box unpainted: the lamp names its colour in its own sheet as well.
+    l->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; }").arg(colour.name()));
     l->setToolTip(ok ? QStringLiteral("normal operation") : QStringLiteral("error"));
 }
 
@@ -1016,6 +1020,15 @@ void ToptionFr::calculateClick(QObject* sender) {
     const bool good = [&] {
         if (GetTargetIndex() == 0) {
             const double value = FOption->computeOptionPrice();
+            const bool fine = FOption->errorCode == 0;
+            setLamp(OptPriceOK, fine);
+            setLamp(OptDeltaOK, fine);
+            // What could not be worked out is shown empty, never as a figure.
+            if (!fine) {
+                valueEdit->clear();
+                deltaEdit->clear();
+                return false;
+            }
             deltaEdit->setText(twoDecimals(FOption->getDelta() * 100));
             if (std::fabs(value) >= 9999999) {
                 valueEdit->setText(QString::number(value, 'e', 4));
@@ -1023,18 +1036,20 @@ void ToptionFr::calculateClick(QObject* sender) {
             } else {
                 valueEdit->setText(twoDecimals(value));
             }
-            const bool fine = FOption->errorCode == 0;
-            setLamp(OptPriceOK, fine);
-            setLamp(OptDeltaOK, fine);
-            return fine;
+            return true;
         }
         const double vol = FOption->computeImpVol();
-        volEdit->setText(twoDecimals(vol * 100));
-        deltaEdit->setText(twoDecimals(FOption->getDelta() * 100));
         const bool fine = FOption->errorCode == 0;
         setLamp(ImpVolOK, fine);
         setLamp(OptDeltaOK, fine);
-        return fine;
+        if (!fine) {
+            volEdit->clear();
+            deltaEdit->clear();
+            return false;
+        }
+        volEdit->setText(twoDecimals(vol * 100));
+        deltaEdit->setText(twoDecimals(FOption->getDelta() * 100));
+        return true;
     }();
     StatusBar->setText(good ? QString() : FOption->errorText);
     m_calculating = false;

@@ -5,7 +5,9 @@
 #include "AcctEdit.h"
 #include "OpenCloseSelect.h"
 #include "PrincipalSelect.h"
+#include "DemoSchemes.h"
 #include "DialogAnswerer.h"
+#include "DrawnText.h"
 #include "FireChangeOrderForm.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
@@ -113,6 +115,20 @@ protected:
 };
 
 }  // namespace
+
+// Under every scheme the demo ships, what the ticket shows reads against its ground: the
+// typed price, quantity and account as well as the labels and buttons.
+TEST_F(OrderEntryViewFixture, EveryControlReadsInEverySchemeOfTheDemo) {
+    const QStringList schemes = kx2test::loadDemoSchemes();
+    ASSERT_EQ(schemes.size(), 3);
+    for (const QString& scheme : schemes) {
+        kx2test::chooseScheme(scheme);
+        auto ticket = open();
+        typeEntry(*ticket, "A1", "00005", "61.5", "1000");
+        EXPECT_EQ(kx2test::unreadableControls(ticket.get()), QStringList()) << scheme.toStdString();
+    }
+    kx2test::chooseScheme(QString());
+}
 
 TEST_F(OrderEntryViewFixture, TypedBuyReachesTheOrderServerAsAnAddLine) {
     connectFeed();

@@ -1326,7 +1326,8 @@ TEST_F(OrderEntryRowsFixture, TheSchemePaintsLabelsEntriesBoxesAndTheSideButtons
         EXPECT_EQ(ticket->edRemainQty->palette().color(QPalette::Text), rt::toQColor(0x008000));
         // Named schemes put the side colour on the button's face, the others in its font.
         EXPECT_EQ(ticket->bBuy->Color(), s.sideOnFace ? rt::TColor(0x0000FF) : rt::TColor(0xC0C0C0));
-        EXPECT_EQ(ticket->bBuy->FontColor(), s.sideOnFace ? rt::TColor(0x404040) : rt::TColor(0x0000FF));
+        // On the red face the scheme's dark grey does not read: the caption turns black.
+        EXPECT_EQ(ticket->bBuy->FontColor(), s.sideOnFace ? rt::clBlack : rt::TColor(0x0000FF));
         // The layout keeps the colours; a restore leaves the scheme's.
         const QString layout = GetString(ticket->GetLayoutData());
         EXPECT_TRUE(layout.contains("BidColor=" + QString::number(0xC0C0FF))) << layout.toStdString();

@@ -1017,40 +1017,27 @@ void ToptionFr::calculateClick(QObject* sender) {
     FOption->setSettlement(today());
     reloadDiv();
     StatusBar->setText(OstwelText(QStringLiteral("Computing...")));
-    const bool good = [&] {
-        if (GetTargetIndex() == 0) {
-            const double value = FOption->computeOptionPrice();
-            const bool fine = FOption->errorCode == 0;
-            setLamp(OptPriceOK, fine);
-            setLamp(OptDeltaOK, fine);
-            // What could not be worked out is shown empty, never as a figure.
-            if (!fine) {
-                valueEdit->clear();
-                deltaEdit->clear();
-                return false;
-            }
-            deltaEdit->setText(twoDecimals(FOption->getDelta() * 100));
-            if (std::fabs(value) >= 9999999) {
-                valueEdit->setText(QString::number(value, 'e', 4));
-                QApplication::beep();
-            } else {
-                valueEdit->setText(twoDecimals(value));
-            }
-            return true;
-        }
-        const double vol = FOption->computeImpVol();
-        const bool fine = FOption->errorCode == 0;
-        setLamp(ImpVolOK, fine);
-        setLamp(OptDeltaOK, fine);
-        if (!fine) {
-            volEdit->clear();
-            deltaEdit->clear();
-            return false;
-        }
-        volEdit->setText(twoDecimals(vol * 100));
+    const bool value = GetTargetIndex() == 0;
+    const double result = value ? FOption->computeOptionPrice() : FOption->computeImpVol();
+    const bool good = FOption->errorCode == 0;
+    QLineEdit* resultEdit = value ? valueEdit : volEdit;
+    setLamp(value ? OptPriceOK : ImpVolOK, good);
+    setLamp(OptDeltaOK, good);
+    if (!good) {
+        // What could not be worked out is shown empty, never as a figure.
+        resultEdit->clear();
+        deltaEdit->clear();
+    } else {
         deltaEdit->setText(twoDecimals(FOption->getDelta() * 100));
-        return true;
-    }();
+        if (!value) {
+            resultEdit->setText(twoDecimals(result * 100));
+        } else if (std::fabs(result) >= 9999999) {
+            resultEdit->setText(QString::number(result, 'e', 4));
+            QApplication::beep();
+        } else {
+            resultEdit->setText(twoDecimals(result));
+        }
+    }
     StatusBar->setText(good ? QString() : FOption->errorText);
     m_calculating = false;
 }

@@ -32,7 +32,10 @@ int impliedVolSearch(const PricingArgs& args, double target, PricingRoutine rout
         return 0;
     if (args.callPut == 0 && args.spot * std::exp((r - rd) * args.years) < target)
         return 0;
-    if (args.callPut == 1 && args.strike * std::exp(-rd * args.years) < target)
+    // A European put is worth at most the discounted strike; an American put, which may be
+    // exercised at once, up to the strike itself.
+    const double putBound = args.style == 1 ? args.strike : args.strike * std::exp(-rd * args.years);
+    if (args.callPut == 1 && putBound < target)
         return 0;
     if (impliedVolNewton(args, target, routine, maxIter, accuracy, vol))
         return 1;

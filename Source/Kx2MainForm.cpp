@@ -2709,13 +2709,19 @@ void TFormMain::updateColor() {
     const QColor back = rt::toQColor(store.GetColorValue(scheme, QStringLiteral("BackColor")));
     if (statusAppMain) {
         QPalette p = statusAppMain->palette();
-        p.setColor(QPalette::Window,
-                   rt::toQColor(store.GetColorValue(scheme, QStringLiteral("coStatusBarColor"))));
+        // A scheme without bar colours shows the bar in its window and label colours, never
+        // black text on a black bar.
+        const rt::TColor bar = store.GetColorValueDef(
+            scheme, QStringLiteral("coStatusBarColor"),
+            store.GetColorValueDef(scheme, QStringLiteral("BackColor"), rt::clBtnFace));
+        p.setColor(QPalette::Window, rt::toQColor(bar));
         statusAppMain->setAutoFillBackground(true);
         statusAppMain->setPalette(p);
         // The panels' texts in the scheme's own colour: a dark bar kept them black. Each panel
         // takes it itself, as the window's style sheet stops a palette passing down.
-        const QColor text = rt::toQColor(store.GetColorValue(scheme, QStringLiteral("coStatusBarFontColor")));
+        const QColor text = rt::toQColor(store.GetColorValueDef(
+            scheme, QStringLiteral("coStatusBarFontColor"),
+            store.GetColorValueDef(scheme, QStringLiteral("LabelFontColor"), rt::clWindowText)));
         for (QLabel* panel : std::as_const(m_panels)) {
             QPalette own = panel->palette();
             own.setColor(QPalette::WindowText, text);

@@ -239,10 +239,11 @@ void OrderServerSimulator::storeRow(const char* table, const Record& r) const {
         m_database->exec(
             QStringLiteral("INSERT INTO ZUBTrade_File (Order_No, Account, Order_Type, Symbol,"
                            " Quantity, Limit_Price, User_No, Status, Fill, Exchange, reference,"
-                           " DateTime_Created, DateTime_Modified) VALUES (:a,:b,:c,:d,:e,:f,:g,"
-                           ":h,:i,:j,:k,:l,:m)"),
+                           " currency, DateTime_Created, DateTime_Modified) VALUES (:a,:b,:c,:d,"
+                           ":e,:f,:g,:h,:i,:j,:k,:n,:l,:m)"),
             {r.value(6), r.value(10), r.value(11), r.value(0), number(r, 4), number(r, 3),
-             r.value(13), status, number(r, 34), r.value(20), r.value(74), stamp, stamp});
+             r.value(13), status, number(r, 34), r.value(20), r.value(74), r.value(23), stamp,
+             stamp});
     } else if (t == QLatin1String("Exch_File")) {
         m_database->exec(QStringLiteral("DELETE FROM Exch_File WHERE Exch_No=:n"), {r.value(7)});
         m_database->exec(

@@ -1,5 +1,8 @@
 #include "DrawnText.h"
 
+#include <cmath>
+
+#include <QHash>
 #include <QImage>
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -92,6 +95,59 @@ QStringList captionFaults(const QWidget* root, bool english, const QSet<QString>
                                  : QFontMetrics(w->font()).horizontalAdvance(text) > captionRoom(w);
         if (clipped)
             faults << QStringLiteral("clipped: ") + where;
+    }
+    return faults;
+}
+
+namespace {
+
+double luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+QStringList unreadableControls(QWidget* root, double minimum) {
+    const QImage drawn = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList faults;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                                       qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
+            continue;
+        const QString text = shownText(w).trimmed();
+        if (text.isEmpty())
+            continue;
+        const QRect area = QRect(w->mapTo(root, QPoint(0, 0)), w->size()) & drawn.rect();
+        if (area.width() < 4 || area.height() < 4)
+            continue;
+        // The frame's edge is no part of the ground: two pixels in.
+        const QRect inner = area.adjusted(2, 2, -2, -2);
+        QHash<QRgb, int> counts;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                ++counts[drawn.pixel(x, y)];
+        QRgb ground = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most)
+                most = it.value(), ground = it.key();
+        double best = 1;
+        QRgb ink = ground;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (const double r = contrastRatio(QColor(it.key()), QColor(ground)); r > best)
+                best = r, ink = it.key();
+        if (best < minimum)
+            faults << QStringLiteral("%1: %2 %3 on %4")
+                          .arg(w->objectName(), text, QColor(ink).name(), QColor(ground).name());
     }
     return faults;
 }

@@ -34,4 +34,11 @@ bool drawsColour(QWidget* w, const QColor& colour);
 // wider than the room the style leaves beside the drop-down arrow.
 QStringList comboFaults(const QComboBox* box);
 
+// The text controls under root (labels, buttons, boxes, line edits, combo boxes) whose drawn
+// text does not stand out from its ground: root is drawn once, each control's area is cut out,
+// its most common colour taken as the ground and the colour furthest from it as the text;
+// a contrast ratio below minimum is a fault ("name: text #ink on #ground"). Hidden and empty
+// controls are left out.
+QStringList unreadableControls(QWidget* root, double minimum = 3.0);
+
 }  // namespace kx2test

@@ -360,7 +360,9 @@ TEST(CabrosyImplied, TargetsOutsideThePricesAnOptionCanHave) {
     EXPECT_EQ(levelled.delta, 0);
     // An American put so deep in the money that exercising at once beats the discounted
     // strike: its price stays at its intrinsic value (90) over the volatilities a market
-    // quotes, and a target above the discounted strike (81.87) is no price of this option.
+    // quotes. It may be exercised at once, so it can be worth up to the strike itself: a
+    // target above the discounted strike (81.87) but below the strike is a price of it at
+    // some volatility; a target above the strike is none.
     Market deep;
     deep.style = 1;
     deep.callPut = 1;
@@ -369,10 +371,24 @@ TEST(CabrosyImplied, TargetsOutsideThePricesAnOptionCanHave) {
     deep.discounts = Curve{{1, 0.2}};
     for (double vol : {1e-9, 0.2, 0.4})
         EXPECT_NEAR(cabrosytest::price(deep, vol).price, 90, 1e-6) << vol;
-    const auto intrinsic = cabrosytest::implied(deep, 91);
-    EXPECT_EQ(intrinsic.result, 0);
-    EXPECT_EQ(intrinsic.vol, -1);
-    EXPECT_EQ(intrinsic.delta, 0);
+    const auto beyond = cabrosytest::implied(deep, 100.01);
+    EXPECT_EQ(beyond.result, 0);
+    EXPECT_EQ(beyond.vol, -1);
+    // At the money, five per cent a year, one year: an American put quoted at 97 lies above
+    // the discounted strike (95.12) and below the strike; a volatility of about 527 % prices
+    // it (QuantLib's figure), and the European one of the same quote stays refused.
+    Market atTheMoney;
+    atTheMoney.style = 1;
+    atTheMoney.callPut = 1;
+    atTheMoney.rates = Curve{{1, 0.05}};
+    atTheMoney.discounts = Curve{{1, 0.05}};
+    const auto american = cabrosytest::implied(atTheMoney, 97);
+    EXPECT_EQ(american.result, 0);
+    EXPECT_NEAR(american.vol, 5.27, 0.3);
+    EXPECT_NEAR(cabrosytest::price(atTheMoney, american.vol).price, 97, 0.01);
+    Market european = atTheMoney;
+    european.style = 0;
+    EXPECT_EQ(cabrosytest::implied(european, 97).vol, -1);
 }
 
 TEST(CabrosyImplied, ShortCutsAndTheirLines) {

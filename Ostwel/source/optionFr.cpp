@@ -706,7 +706,8 @@ bool ToptionFr::setOptValues() {
     FOption->underlierPrice = v;
     const int target = GetTargetIndex();
     if (target == 0) {
-        if (!rt::TryStrToFloat(volEdit->text().trimmed(), v)) {
+        // A volatility at or below nothing prices no option: it is refused, not priced.
+        if (!rt::TryStrToFloat(volEdit->text().trimmed(), v) || !(v > 0)) {
             fail(QStringLiteral("Invalid volatility"));
             return false;
         }
@@ -972,10 +973,13 @@ void ToptionFr::setLamp(QLineEdit* l, bool ok) {
     if (l->autoFillBackground() && l->palette().color(QPalette::Window) == colour)
         return;
     QPalette p = l->palette();
-    p.setColor(QPalette::Base, ok ? QColor(Qt::green) : QColor(Qt::red));
-    p.setColor(QPalette::Window, ok ? QColor(Qt::green) : QColor(Qt::red));
+    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Window, colour);
     l->setAutoFillBackground(true);
     l->setPalette(p);
+    // Under a window whose style sheet draws its children, a palette alone leaves a frameless
+    // box unpainted: the lamp names its colour in its own sheet as well.
+    l->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; }").arg(colour.name()));
     l->setToolTip(ok ? QStringLiteral("normal operation") : QStringLiteral("error"));
 }
 
@@ -1013,29 +1017,27 @@ void ToptionFr::calculateClick(QObject* sender) {
     FOption->setSettlement(today());
     reloadDiv();
     StatusBar->setText(OstwelText(QStringLiteral("Computing...")));
-    const bool good = [&] {
-        if (GetTargetIndex() == 0) {
-            const double value = FOption->computeOptionPrice();
-            deltaEdit->setText(twoDecimals(FOption->getDelta() * 100));
-            if (std::fabs(value) >= 9999999) {
-                valueEdit->setText(QString::number(value, 'e', 4));
-                QApplication::beep();
-            } else {
-                valueEdit->setText(twoDecimals(value));
-            }
-            const bool fine = FOption->errorCode == 0;
-            setLamp(OptPriceOK, fine);
-            setLamp(OptDeltaOK, fine);
-            return fine;
-        }
-        const double vol = FOption->computeImpVol();
-        volEdit->setText(twoDecimals(vol * 100));
+    const bool value = GetTargetIndex() == 0;
+    const double result = value ? FOption->computeOptionPrice() : FOption->computeImpVol();
+    const bool good = FOption->errorCode == 0;
+    QLineEdit* resultEdit = value ? valueEdit : volEdit;
+    setLamp(value ? OptPriceOK : ImpVolOK, good);
+    setLamp(OptDeltaOK, good);
+    if (!good) {
+        // What could not be worked out is shown empty, never as a figure.
+        resultEdit->clear();
+        deltaEdit->clear();
+    } else {
         deltaEdit->setText(twoDecimals(FOption->getDelta() * 100));
-        const bool fine = FOption->errorCode == 0;
-        setLamp(ImpVolOK, fine);
-        setLamp(OptDeltaOK, fine);
-        return fine;
-    }();
+        if (!value) {
+            resultEdit->setText(twoDecimals(result * 100));
+        } else if (std::fabs(result) >= 9999999) {
+            resultEdit->setText(QString::number(result, 'e', 4));
+            QApplication::beep();
+        } else {
+            resultEdit->setText(twoDecimals(result));
+        }
+    }
     StatusBar->setText(good ? QString() : FOption->errorText);
     m_calculating = false;
 }

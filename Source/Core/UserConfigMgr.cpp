@@ -385,13 +385,19 @@ rt::TColor TUserConfigMgr::GetColorValue(const QString& section, const QString& 
 
 rt::TColor TUserConfigMgr::GetColorValueDef(const QString& section, const QString& key,
                                             rt::TColor def) const {
-    const QString value = GetStrValue(section, key);
+    ReadColorValue(section, key, def);
+    return def;
+}
+
+bool TUserConfigMgr::ReadColorValue(const QString& section, const QString& key, rt::TColor& colour) const {
+    const QString value = GetStrValue(section, key).trimmed();
     if (value.isEmpty())
-        return def;
+        return false;
     try {
-        return rt::StringToColor(value);
+        colour = rt::StringToColor(value);
+        return true;
     } catch (const rt::Exception&) {
-        return def;
+        return false;
     }
 }
 

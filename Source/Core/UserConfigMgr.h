@@ -87,6 +87,9 @@ public:
     double GetFloatValue(const QString& section, const QString& key) const;
     rt::TColor GetColorValue(const QString& section, const QString& key) const;
     rt::TColor GetColorValueDef(const QString& section, const QString& key, rt::TColor def) const;
+    // The colour a key sets in any notation the profile uses ("$0000FFFF", "65535", "clRed");
+    // false, colour unchanged, when the key is empty or names no colour.
+    bool ReadColorValue(const QString& section, const QString& key, rt::TColor& colour) const;
     QFont GetFontValue(const QString& section, const QString& key) const;
     TKeyStringList& GetSections(const QString& section);
     bool IsExamineSection(const QString& section) const;

@@ -9,6 +9,9 @@
 #include "DialogAnswerer.h"
 #include "TempDir.h"
 #include "rtAction.h"
+#include "rtIniFile.h"
+#include "rtShortCut.h"
+#include "Kx2ShortcutCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +192,26 @@ TEST_F(CustomKeyboardView, CaptureFilterEscapeAndSingleKeyStyle) {
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);
     EXPECT_EQ(dialogs.lastText(), "Single Key + - * only can assign to Order Entry");
     EXPECT_EQ(KeyboardMapLines, (QStringList{"F8=816", "A=1501"}));
+}
+
+// The demo's preset styles: each one named in the style list, every line binding an action of
+// the preset names to a shortcut the program reads, none of them bound twice.
+TEST(CustomKeyboardDemo, ThePresetStylesBindEveryLine) {
+    rt::TMemIniFile profile(QStringLiteral(KX2_REPO_DIR "/demo/zubProfile.ini"));
+    const QStringList styles =
+        profile.ReadString(QStringLiteral("ShortCutStyleName"), QStringLiteral("ShortCutStyle"), QString())
+            .split(u',', Qt::SkipEmptyParts);
+    ASSERT_EQ(styles, (QStringList{"Standard_ShortCut", "Single_Key_ShortCut"}));
+    for (const QString& style : styles) {
+        const QStringList lines = profile.ReadSectionValues(style);
+        ASSERT_FALSE(lines.isEmpty()) << style.toStdString();
+        for (const QString& line : lines) {
+            const QString name = line.section(u'=', 0, 0), text = line.section(u'=', 1);
+            EXPECT_GT(GetPresetShortCutTagByName(name), 0) << line.toStdString();
+            EXPECT_NE(rt::TextToShortCut(text), 0) << line.toStdString();
+        }
+        EXPECT_EQ(StyleToKeyboardMapLines(lines).size(), lines.size()) << style.toStdString();
+    }
 }
 
 }  // namespace

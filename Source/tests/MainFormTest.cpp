@@ -1,4 +1,6 @@
 #include "Kx2MainForm.h"
+#include "DemoSchemes.h"
+#include "DrawnText.h"
 
 #include "ChangeFutureOrderForm.h"
 #include "DesktopLayout.h"
@@ -598,6 +600,21 @@ TEST(KeyboardMaps, TheShippedDefaultMapsBindRealKeysOnce) {
 }  // namespace
 
 namespace {
+
+// The status bar's panels read on the bar in every scheme the demo ships, a scheme without
+// bar colours among them.
+TEST_F(MainFormTest, TheStatusBarReadsInEverySchemeOfTheDemo) {
+    form->resize(1600, 600);
+    form->show();
+    auto* bar = form->findChild<TStatusBar*>("statusAppMain");
+    ASSERT_NE(bar, nullptr);
+    for (const QString& scheme : kx2test::loadDemoSchemes()) {
+        kx2test::chooseScheme(scheme);
+        form->updateColor();
+        EXPECT_EQ(kx2test::unreadableControls(bar), QStringList()) << scheme.toStdString();
+    }
+    kx2test::chooseScheme(QString());
+}
 
 // A click on the status bar opens the data risk disclosure only from inside panel 5.
 TEST_F(MainFormTest, StatusPanelFiveOpensTheDataRiskDisclosure) {

@@ -11,6 +11,8 @@
 #include "rtStringGrid.h"
 #include "zubServiceClient.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,24 @@ TEST(TrustedDevices, TheClientsDevicesListAndADeleteUnbindsOne) {
     EXPECT_TRUE(kx2test::waitUntil([&] { return view->RowKeys().size() == 2; }));
     EXPECT_EQ(rowOf(QStringLiteral("Windows 10")), -1);
     EXPECT_GT(rowOf(QStringLiteral("iOS")), 0);
+
+    // The last remaining row shows its Delete button on screen, after a Delete and after a
+    // Refresh whose empty list was painted before the server's rows came back: the window
+    // shows what a fresh painting of the Action cell draws.
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(0, rowOf(QStringLiteral("iOS"))).center());
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->RowKeys().size() == 1; }));
+    const auto buttonShown = [&] {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(view->winId()).toImage();
+        const QRect cell = grid->CellRect(0, 1);
+        const QImage fresh = grid->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect onScreen(grid->mapTo(view.get(), cell.topLeft()), cell.size());
+        return screen.copy(onScreen).convertToFormat(QImage::Format_RGB32) == fresh;
+    };
+    EXPECT_TRUE(kx2test::waitUntil(buttonShown));
+    QTest::mouseClick(view->btnRefresh, Qt::LeftButton);
+    grid->repaint();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return view->RowKeys().size() == 1; }));
+    EXPECT_TRUE(kx2test::waitUntil(buttonShown));
 
     view.reset();
     TKX2TrustedDeviceModel::ResetInstance();

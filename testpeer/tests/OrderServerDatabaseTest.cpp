@@ -17,7 +17,7 @@ TEST(OrderServerDatabase, RowsAreDatedWithTheDayTheServerRuns) {
     testpeer::OrderServerSimulator server;
     ASSERT_TRUE(server.loadFixtureText(
         "user U1 A1\n"
-        "order 6|O1|0|00005|10|A1|11|0|5|3|4|1000|3|50|13|U1|20|SEHK|34|1000|33|09:15:00|\n"
+        "order 6|O1|0|00005|10|A1|11|0|5|3|4|1000|3|50|13|U1|20|SEHK|34|1000|33|09:15:00|23|USD|\n"
         "suborder 7|E1|6|O1|0|00005|10|A1|11|0|5|3|4|1000|3|50|13|U1|20|SEHK|34|1000|33|09:15:01|\n"
         "trade 8|T1|7|E1|6|O1|0|00005|10|A1|11|0|5|3|4|1000|3|50|13|U1|20|SEHK|33|09:15:02|\n"));
     {
@@ -32,6 +32,8 @@ TEST(OrderServerDatabase, RowsAreDatedWithTheDayTheServerRuns) {
         const char* stamp;
     } rows[] = {
         {"SELECT DateTime_Created FROM ZUBTrade_File WHERE Order_No='O1'", "2026-03-04 09:15:00"},
+        // The order's currency, which the trade register groups and converts by.
+        {"SELECT currency FROM ZUBTrade_File WHERE Order_No='O1'", "USD"},
         {"SELECT DateTime_Created FROM Exch_File WHERE Exch_No='E1'", "2026-03-04 09:15:01"},
         {"SELECT DateTime_Created FROM Trans_File WHERE Tran_No='T1'", "2026-03-04 09:15:02"},
         {"SELECT Time_Stamp FROM zubAuditTrail_File WHERE Order_No='O1'", "2026-03-04 09:15:00"},

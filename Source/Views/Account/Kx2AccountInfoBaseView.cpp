@@ -61,12 +61,11 @@ QString preference(const QString& key) {
 // would draw the grid black under black text).
 rt::TColor schemeColor(const QString& key, rt::TColor fallback, bool* present = nullptr) {
     const QString scheme = preference(QStringLiteral("Color"));
-    const QString value = config().GetStrValue(scheme.isEmpty() ? QStringLiteral("Color") : scheme, key);
-    bool ok = false;
-    const int number = value.trimmed().toInt(&ok);
+    rt::TColor colour = 0;
+    const bool ok = config().ReadColorValue(scheme.isEmpty() ? QStringLiteral("Color") : scheme, key, colour);
     if (present)
         *present = ok;
-    return ok && number != 0 ? rt::TColor(number) : fallback;
+    return ok && colour != 0 ? colour : fallback;
 }
 
 const char* const kLayoutKeys[3] = {"DColList", "SColList", "FColList"};

@@ -102,12 +102,7 @@ bool negligible(double value, double limit = 1e-6) {
 // The colour the user's scheme sets under key; false when it sets none there.
 bool schemeSetsColor(const QString& key, rt::TColor& colour) {
     const QString scheme = preference(QStringLiteral("Color"));
-    const QString value = config().GetStrValue(scheme.isEmpty() ? QStringLiteral("Color") : scheme, key);
-    bool ok = false;
-    const int number = value.trimmed().toInt(&ok);
-    if (ok)
-        colour = rt::TColor(number);
-    return ok;
+    return config().ReadColorValue(scheme.isEmpty() ? QStringLiteral("Color") : scheme, key, colour);
 }
 
 rt::TColor schemeColor(const QString& key, rt::TColor fallback = 0) {

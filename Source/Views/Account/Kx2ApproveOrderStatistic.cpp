@@ -41,10 +41,16 @@ QString asAmount(double value) {
     return TFormatter::FormatNumber(2, false, value);
 }
 
+// The approver's full name: from the user's profile (the desk's users and members), else the
+// names of the users outside the member list.
 QString asUserName(const QString& user) {
-    const TUserProfileList* list = TUserProfileList::GetInstance();
-    const TUserInfo* info = list ? list->GetUserInfo(user) : nullptr;
-    return info ? info->FullName : QString();
+    TUserProfileList* list = TUserProfileList::GetInstance();
+    if (!list || user.isEmpty())
+        return {};
+    if (const TUserInfo* info = list->GetUserInfo(user); info && !info->FullName.isEmpty())
+        return info->FullName;
+    const TUserProfile* profile = list->GetUserProfile(user);
+    return profile ? profile->FullName : QString();
 }
 
 QString asAccountName(const QString& account) {
@@ -119,8 +125,19 @@ TFrameKx2Base* TKx2ApproveOrderStatisticFrm::Clone() {
     layout->addWidget(view->InfoGrid, 1);
     const char* const titles[] = {"Approver ID",      "Approver Name",  "Outstanding Buy", "Outstanding Sell",
                                   "Outstanding Net",  "Completed Buy",  "Completed Sell",  "Completed Net"};
-    for (int col = 0; col < 8; ++col)
+    const char* const hints[] = {nullptr,
+                                 nullptr,
+                                 "Total Buy for Outstanding Orders",
+                                 "Total Sell for Outstanding Orders",
+                                 "Total Net for Outstanding Orders",
+                                 "Total Buy for Completed Orders",
+                                 "Total Sell for Completed Orders",
+                                 "Total Net for Completed Orders"};
+    for (int col = 0; col < 8; ++col) {
         view->InfoGrid->setCells(col, 0, asText(titles[col]));
+        if (hints[col])
+            view->InfoGrid->setCellHint(col, 0, asText(hints[col]));
+    }
     connect(view->btnUpdate, &QPushButton::clicked, view, [view] { view->btnUpdateClick(); });
     view->m_colorHandle = TKx2EventMgr::GetInstance()->ListenChannel(
         kx2cid::COLORUPDATE, [view](TObjectRef, TObjectRef) { view->ApplyColors(); }, view);
@@ -218,6 +235,10 @@ void TKx2ApproveLimitStatisticFrm::setTitles() {
     InfoGrid->setCells(2, 0, asText("Completed Orders"));
     InfoGrid->setCells(3, 0, asText("Outstanding Orders"));
     InfoGrid->setCells(4, 0, asText("Total"));
+    InfoGrid->setCellHint(2, 0, asText("Approval Limit Used for Completed Orders"));
+    InfoGrid->setCellHint(3, 0, asText("Approval Limit Used for Outstanding Orders"));
+    // The text begins with a blank, as the approvers know it.
+    InfoGrid->setCellHint(4, 0, u' ' + asText("Total Approval Limit Used"));
 }
 
 void TKx2ApproveLimitStatisticFrm::btnApproverClick() {

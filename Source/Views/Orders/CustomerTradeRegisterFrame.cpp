@@ -7,10 +7,14 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
+#include "EntrySettings.h"
 #include "PendingSymbolNames.h"
+#include "ResourceMan.h"
 #include "ReportFileSupport.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "subItem.h"
+#include "subMgr.h"
 #include "zubLog.h"
 
 #include "rtClock.h"
@@ -244,8 +248,15 @@ QString TCustomerTradeRegister::AccountNameOf(const QString& account) const {
     return {};
 }
 
-QString TCustomerTradeRegister::StatusTextOf(const QString& status) {
+QString TCustomerTradeRegister::StatusTextOf(const QString& status, const QString& exchange) {
     const QString code = status.trimmed().toUpper();
+    if (code.isEmpty())
+        return {};
+    // The exchange's own word for the status, where the messages file has one.
+    const QString own =
+        TResourceMan::GetInstance().GetStatusString(code, exchange.trimmed(), EntrySettings::preferenceInt("Language", 1));
+    if (!own.isEmpty())
+        return own;
     static const char* const pairs[][2] = {{"COMP", "Comp"}, {"CANC", "Part Canc"}, {"PART", "Part"},
                                            {"CONF", "Conf"}, {"DONE", "Done"},      {"REJE", "Reje"}};
     for (const auto& pair : pairs)
@@ -254,13 +265,23 @@ QString TCustomerTradeRegister::StatusTextOf(const QString& status) {
     return {};
 }
 
+QString TCustomerTradeRegister::SymbolNameOf(const QString& symbol) {
+    // A symbol the market data does not know is said so in its row.
+    TsubMgr* manager = TsubMgr::last();
+    const TsubItem* live = manager ? manager->findItem(symbol) : nullptr;
+    const TsubItem* image = manager ? manager->SymbolOfStatic(symbol, true) : nullptr;
+    if ((live && live->state == -2) || (image && image->state == -2))
+        return ctrText("Symbol not available") + u' ';
+    return m_names->NameOf(symbol);
+}
+
 void TCustomerTradeRegister::ReadRows() {
     if (!m_names)
         m_names = std::make_unique<TPendingSymbolNames>(nullptr);
     for (TTradeRegisterReportRecord& r : m_rows) {
         r.AccountName = AccountNameOf(r.Account);
-        r.SymbolName = m_names->NameOf(r.Symbol);
-        r.StatusText = StatusTextOf(r.StatusText);
+        r.SymbolName = SymbolNameOf(r.Symbol);
+        r.StatusText = StatusTextOf(r.StatusText, r.Exchange);
     }
 }
 

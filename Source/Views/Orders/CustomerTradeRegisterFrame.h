@@ -75,7 +75,9 @@ private:
     bool SaveReport(const QString& folder);
     void ReadRows();
     QString AccountNameOf(const QString& account) const;
-    static QString StatusTextOf(const QString& status);
+    // The status code in the exchange's words (the messages file), else the register's own.
+    static QString StatusTextOf(const QString& status, const QString& exchange);
+    QString SymbolNameOf(const QString& symbol);
 
     QString m_history;
     QStringList m_exchanges;

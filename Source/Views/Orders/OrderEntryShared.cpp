@@ -769,12 +769,33 @@ void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::
     }
 }
 
+namespace {
+
+// The scheme's button text where it reads on the face, else black or white, whichever does:
+// a side colour made for text on a dark ground is a light face under light button text.
+rt::TColor captionOn(rt::TColor face, rt::TColor text) {
+    const auto luminance = [](rt::TColor colour) {
+        const QColor c = rt::toQColor(colour);
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double f = luminance(face), t = luminance(text);
+    if ((std::max(f, t) + 0.05) / (std::min(f, t) + 0.05) >= 3)
+        return text;
+    return (1.05 / (f + 0.05)) > ((f + 0.05) / 0.05) ? rt::clWhite : rt::clBlack;
+}
+
+}  // namespace
+
 void PaintSideButtons(QWidget* buy, QWidget* sell, const QString& scheme, rt::TColor buyColour,
                       rt::TColor sellColour, const TControlColours& c, QWidget* datePicker) {
     const bool black = scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0;
     if (black || scheme.compare(QLatin1String("DayStyleColor"), Qt::CaseInsensitive) == 0) {
-        PaintButtons({buy}, c.buttonFont, buyColour);
-        PaintButtons({sell}, c.buttonFont, sellColour);
+        PaintButtons({buy}, captionOn(buyColour, c.buttonFont), buyColour);
+        PaintButtons({sell}, captionOn(sellColour, c.buttonFont), sellColour);
         if (black)
             PaintEntries({datePicker}, c, rt::TColor(0x00808080));
     } else {

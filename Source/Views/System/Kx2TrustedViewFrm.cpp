@@ -143,6 +143,9 @@ void TKX2TrustedViewFrm::ShowDevice(const TKX2TrustedDevice& device) {
     grid->setCells(2, row, device.Browser);
     grid->setCells(3, row, device.DisplayLocation);
     grid->setCells(4, row, device.BindDate);
+    // The Action cell's text stays empty, so the grid would keep its last painting: taken
+    // while the list was reloading, that painting has no button.
+    grid->update(grid->CellRect(0, row));
     grid->WidenColsToTexts(0, grid->RowCount() - 1);
 }
 

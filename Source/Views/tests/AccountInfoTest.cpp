@@ -515,12 +515,16 @@ TEST_F(AccountInfo, SpecialColourRowsAreDrawnInTheirColour) {
     EXPECT_EQ(grid->CellFontColor(1, pl), view->DataColor);
     EXPECT_EQ(grid->CellFontColor(0, pl), view->TitleFontColor);
     preference(QStringLiteral("Color"), QStringLiteral("Night"));
-    config.StoreIniValue(QStringLiteral("Night"), QStringLiteral("coAcctInfoDataGridSpecialColor"),
-                         QString::number(0x0000FF));
-    view->updateColor(nullptr, nullptr);
-    EXPECT_EQ(grid->CellFontColor(0, pl), rt::TColor(0x0000FF));
-    EXPECT_EQ(grid->CellFontColor(1, pl), rt::TColor(0x0000FF));
-    EXPECT_NE(grid->CellFontColor(1, cash), rt::TColor(0x0000FF));
+    // Every notation the profile writes colours in: a number, "$00BBGGRR", a colour name.
+    for (const char* special : {"65535", "$0000FFFF", "clYellow", "255"}) {
+        config.StoreIniValue(QStringLiteral("Night"), QStringLiteral("coAcctInfoDataGridSpecialColor"),
+                             QString::fromLatin1(special));
+        view->updateColor(nullptr, nullptr);
+        const rt::TColor want = QLatin1String(special) == QLatin1String("255") ? 0x0000FF : 0x00FFFF;
+        EXPECT_EQ(grid->CellFontColor(0, pl), want) << special;
+        EXPECT_EQ(grid->CellFontColor(1, pl), want) << special;
+        EXPECT_NE(grid->CellFontColor(1, cash), want) << special;
+    }
     // A new font and a rebuilt row set, as a saved layout brings them, keep the special rows.
     QFont font = grid->font();
     font.setPointSize(font.pointSize() + 2);

@@ -129,6 +129,18 @@ TEST(ApprovalStatisticsViews, EmptyGridsAndOneRecalculationPerModeChange) {
         static_cast<TKx2ApproveOrderStatisticFrm*>(TKx2ApproveOrderStatisticFrm().Clone()));
     EXPECT_EQ(orders->InfoGrid->RowCount(), 2);
     EXPECT_EQ(orders->InfoGrid->Cells(7, 0), "Completed Net");
+    // The value columns' titles explain themselves when the pointer rests on them.
+    const struct {
+        rt::TStringGrid* grid;
+        int col;
+        const char* hint;
+    } hints[] = {{orders->InfoGrid, 2, "Total Buy for Outstanding Orders"},
+                 {orders->InfoGrid, 7, "Total Net for Completed Orders"},
+                 {limit->InfoGrid, 2, "Approval Limit Used for Completed Orders"},
+                 {limit->InfoGrid, 4, " Total Approval Limit Used"},
+                 {orders->InfoGrid, 0, ""}};
+    for (const auto& h : hints)
+        EXPECT_EQ(h.grid->CellHint(h.col, 0), QString::fromLatin1(h.hint)) << h.hint;
 }
 
 }  // namespace

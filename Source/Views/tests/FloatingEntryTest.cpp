@@ -403,7 +403,8 @@ TEST_F(FloatingEntryFixture, TheSchemeColoursItsControlsAndTheSideButtons) {
         if (c.sideOnFace) {
             EXPECT_EQ(t->bBuy->Color(), 0x00FF0000u);
             EXPECT_EQ(t->bSell->Color(), 0x000000FFu);
-            EXPECT_EQ(t->bBuy->FontColor(), 0x00404040u);
+            // On the blue face the scheme's dark grey does not read: the caption turns white.
+            EXPECT_EQ(t->bBuy->FontColor(), rt::clWhite);
         } else {
             EXPECT_EQ(t->bBuy->FontColor(), 0x00FF0000u);
             EXPECT_EQ(t->bSell->FontColor(), 0x000000FFu);

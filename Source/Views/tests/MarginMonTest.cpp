@@ -239,6 +239,63 @@ TEST_F(MarginMon, SettingsFallBackAndTimersAlwaysTick) {
     }
 }
 
+// The market value's trading-status rule is off for any value that begins with N.
+TEST_F(MarginMon, TheStatusRuleIsOffForAnyNo) {
+    const struct {
+        const char* value;
+        bool rule;
+    } cases[] = {{"", true}, {"Y", true}, {"N", false}, {"n", false}, {"No", false}, {" no", false},
+                 {"Yes", true}};
+    for (const auto& c : cases) {
+        clientApp("DisableMktValBySymStatus", c.value);
+        open(false);
+        EXPECT_EQ(view->FMarketValueBySymbolStatus, c.rule) << c.value;
+    }
+}
+
+// Twelve positions give twelve lines in one cell, each drawn, the row as tall as they are;
+// the Send_Message cell holds no text (nor in the export) and draws its button.
+TEST_F(MarginMon, PositionCellDrawsEveryLineAndMessageCellItsButton) {
+    clientApp("MarginMonColumn", "Account,Net_Position,Send_Message");
+    account("A1", 100);
+    accounts->Accounts.Remove(QStringLiteral("A2"));
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    for (int i = 1; i <= 12; ++i)
+        fill(0, 100 * i, 10, QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')));
+    open();
+    view->show();
+    rt::TTreeGrid* grid = view->MarginCallGrid;
+    TMMNode* a1 = view->Node(QStringLiteral("A1"));
+    ASSERT_TRUE(a1);
+    EXPECT_EQ(view->CellText(a1, 5021).count(QLatin1String("\r\n")), 11);
+    EXPECT_EQ(view->CellText(a1, 5016), QString());
+    const int row = grid->GetRow(a1);
+    EXPECT_GE(grid->GetRowHeights(row), 12 * QFontMetrics(grid->font()).height());
+    const QImage image = grid->renderToImage();
+    // The bands of drawn text across the cell, top to bottom.
+    const auto bands = [&](int gridCol) {
+        const QRect cell = grid->CellRect(gridCol, row);
+        const QRgb back = image.pixel(cell.right() - 1, cell.top() + 1);
+        int count = 0;
+        bool inked = false;
+        for (int y = cell.top() + 1; y < cell.bottom(); ++y) {
+            bool ink = false;
+            for (int x = cell.left() + 2; x < cell.right() - 2 && !ink; ++x)
+                ink = image.pixel(x, y) != back;
+            count += ink && !inked;
+            inked = ink;
+        }
+        return count;
+    };
+    EXPECT_EQ(bands(view->GridIndexOf(5021)), 12);
+    EXPECT_GE(bands(view->GridIndexOf(5016)), 1);
+    const QString file = folder.filePath(QStringLiteral("out.csv"));
+    ASSERT_TRUE(view->ExportToFile(file));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(in.readAll().contains("..."));
+}
+
 // ---- rows -----------------------------------------------------------------------------------
 
 TEST_F(MarginMon, FlatMultiCurrencyRowsAndCurrencyFilter) {

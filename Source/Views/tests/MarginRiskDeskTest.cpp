@@ -241,7 +241,7 @@ TEST_F(RiskDesk, NoticesShowTheirTimeAndTheReadMark) {
     TKx2EventMgr::GetInstance()->DispatchSendBroadcastMsg(&list);
     view->EndGridUpdate();
     EXPECT_EQ(view->CellText(QStringLiteral("A1"), 5015), "09:00:05 2024/01/02");
-    EXPECT_EQ(view->CellText(QStringLiteral("A1"), 5016), "...");  // where the history opens
+    EXPECT_EQ(view->CellText(QStringLiteral("A1"), 5016), "");  // a button, where the history opens
     a1->RiskNotifyReplied = true;
     TKx2EventMgr::GetInstance()->DispatchReplyBroadcastMsg(a1);
     view->EndGridUpdate();

@@ -1,6 +1,8 @@
 // The scheme colours of the market top view, the news view and the page view.
 
 #include "FennickSet.h"
+#include "DemoSchemes.h"
+#include "DrawnText.h"
 #include "Kx2AMSNewsView.h"
 #include "Kx2EventMgr.h"
 #include "Kx2MarketTopView.h"
@@ -86,6 +88,23 @@ TEST_F(MarketTopView, ThePageFollowsTheSchemeAndItsChanges) {
     // A closed page leaves the channel: the next change finds no view.
     page.reset();
     TKx2EventMgr::GetInstance()->DispatchColorUpdate(nullptr);
+}
+
+// An open page takes a dark scheme chosen later as a page opened under it does: the memo's
+// ground turns dark under its light text, as drawn.
+TEST_F(MarketTopView, AnOpenPageTurnsDarkWithTheScheme) {
+    ASSERT_TRUE(kx2test::loadDemoSchemes().contains("BlackStyleColor"));
+    kx2test::chooseScheme("DefaultColor");
+    auto page = open<TKx2PageFrame>();
+    page->resize(400, 300);
+    page->show();
+    TPageFr* frame = page->Frame();
+    frame->pageMemo->setPlainText(QStringLiteral("HSI 20000"));
+    kx2test::chooseScheme("BlackStyleColor");
+    const QImage drawn = frame->pageMemo->grab().toImage();
+    const QColor ground = drawn.pixelColor(drawn.width() - 6, drawn.height() - 6);
+    EXPECT_LT(ground.lightness(), 80) << ground.name().toStdString();
+    EXPECT_EQ(frame->pageMemo->FontColor(), rt::TColor(0x00E0E0E0));
 }
 
 }  // namespace

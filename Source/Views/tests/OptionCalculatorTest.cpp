@@ -40,7 +40,13 @@ double number(QLineEdit* box) {
     return text.remove(u',').toDouble();
 }
 
-bool lampRed(QLineEdit* lamp) { return lamp->toolTip() == QLatin1String("error"); }
+// The lamp as drawn: red with the hint "error", lime with "normal operation".
+bool lampRed(QLineEdit* lamp) {
+    const QRgb drawn = lamp->grab().toImage().pixel(lamp->width() / 2, lamp->height() / 2) & 0xFFFFFF;
+    const bool red = lamp->toolTip() == QLatin1String("error");
+    EXPECT_EQ(drawn, red ? 0xFF0000u : 0x00FF00u) << lamp->objectName().toStdString();
+    return red;
+}
 
 class OptionCalculator : public ::testing::Test {
 protected:
@@ -96,6 +102,40 @@ TEST_F(OptionCalculator, PriceFloorStopsTheCalculationAndClearsTheResult) {
             EXPECT_TRUE(lampRed(frame->OptPriceOK) && lampRed(frame->OptDeltaOK)) << c.price;
         }
     }
+}
+
+// A volatility at or below nothing is refused; a volatility that no value solves shows empty,
+// not a figure; the lamps are drawn in their colours under the main window's style sheet.
+TEST_F(OptionCalculator, NoOptionOfANegativeVolatilityAndNoFigureForAFailure) {
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QMainWindow::separator { background: #808080; }"));
+    frame->setParent(&window);
+    window.show();
+    type(frame->strikeEdit, "100");
+    type(frame->priceEdit, "100");
+    frame->SetStyleIndex(0);
+    frame->SetTypeIndex(0);
+    for (const char* vol : {"-20", "0"}) {
+        messages.clear();
+        type(frame->volEdit, vol);
+        QTest::mouseClick(frame->Button1, Qt::LeftButton);
+        EXPECT_EQ(messages, QStringList{"Invalid volatility"}) << vol;
+        EXPECT_TRUE(frame->valueEdit->text().isEmpty()) << vol;
+        EXPECT_TRUE(lampRed(frame->OptPriceOK)) << vol;
+    }
+    messages.clear();
+    type(frame->volEdit, "20");
+    QTest::mouseClick(frame->Button1, Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(lampRed(frame->OptPriceOK));
+    EXPECT_FALSE(frame->valueEdit->text().isEmpty());
+    // A call worth more than its underlying has no volatility.
+    frame->rbImpVol->setChecked(true);
+    type(frame->valueEdit, "150");
+    QTest::mouseClick(frame->Button1, Qt::LeftButton);
+    EXPECT_TRUE(frame->volEdit->text().isEmpty()) << frame->volEdit->text().toStdString();
+    EXPECT_TRUE(lampRed(frame->ImpVolOK));
+    frame->setParent(nullptr);
 }
 
 TEST_F(OptionCalculator, ListedOptionFollowsTheUnderlyingAndSolvesItsVolatility) {

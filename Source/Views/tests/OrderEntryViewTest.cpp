@@ -5,7 +5,9 @@
 #include "AcctEdit.h"
 #include "OpenCloseSelect.h"
 #include "PrincipalSelect.h"
+#include "DemoSchemes.h"
 #include "DialogAnswerer.h"
+#include "DrawnText.h"
 #include "FireChangeOrderForm.h"
 #include "GlobalSelection.h"
 #include "Kx2ApplicationProfile.h"
@@ -113,6 +115,20 @@ protected:
 };
 
 }  // namespace
+
+// Under every scheme the demo ships, what the ticket shows reads against its ground: the
+// typed price, quantity and account as well as the labels and buttons.
+TEST_F(OrderEntryViewFixture, EveryControlReadsInEverySchemeOfTheDemo) {
+    const QStringList schemes = kx2test::loadDemoSchemes();
+    ASSERT_EQ(schemes.size(), 3);
+    for (const QString& scheme : schemes) {
+        kx2test::chooseScheme(scheme);
+        auto ticket = open();
+        typeEntry(*ticket, "A1", "00005", "61.5", "1000");
+        EXPECT_EQ(kx2test::unreadableControls(ticket.get()), QStringList()) << scheme.toStdString();
+    }
+    kx2test::chooseScheme(QString());
+}
 
 TEST_F(OrderEntryViewFixture, TypedBuyReachesTheOrderServerAsAnAddLine) {
     connectFeed();
@@ -1310,7 +1326,8 @@ TEST_F(OrderEntryRowsFixture, TheSchemePaintsLabelsEntriesBoxesAndTheSideButtons
         EXPECT_EQ(ticket->edRemainQty->palette().color(QPalette::Text), rt::toQColor(0x008000));
         // Named schemes put the side colour on the button's face, the others in its font.
         EXPECT_EQ(ticket->bBuy->Color(), s.sideOnFace ? rt::TColor(0x0000FF) : rt::TColor(0xC0C0C0));
-        EXPECT_EQ(ticket->bBuy->FontColor(), s.sideOnFace ? rt::TColor(0x404040) : rt::TColor(0x0000FF));
+        // On the red face the scheme's dark grey does not read: the caption turns black.
+        EXPECT_EQ(ticket->bBuy->FontColor(), s.sideOnFace ? rt::clBlack : rt::TColor(0x0000FF));
         // The layout keeps the colours; a restore leaves the scheme's.
         const QString layout = GetString(ticket->GetLayoutData());
         EXPECT_TRUE(layout.contains("BidColor=" + QString::number(0xC0C0FF))) << layout.toStdString();

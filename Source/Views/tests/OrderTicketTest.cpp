@@ -891,8 +891,8 @@ TEST_F(OrderTicketFixture, TheSchemePaintsTheTicketsControlsAndFollowsTheFocus) 
         EXPECT_EQ(ticket->cbOrdType->FontColor(), rt::TColor(0x008000));
         EXPECT_EQ(ticket->cFixedAcct->TickColor(), rt::TColor(0x800000));
         EXPECT_EQ(ticket->bSubmit->FontColor(), rt::TColor(0x404040));
-        EXPECT_EQ(ticket->sbtnBuy->FontColor(),
-                  s.sideOnFace ? rt::TColor(0x404040) : rt::TColor(0x0000FF));
+        // On the red face the scheme's dark grey does not read: the caption turns black.
+        EXPECT_EQ(ticket->sbtnBuy->FontColor(), s.sideOnFace ? rt::clBlack : rt::TColor(0x0000FF));
         EXPECT_EQ(ticket->DatePicker->palette().color(QPalette::Base),
                   rt::toQColor(s.sideOnFace ? 0x808080 : 0xF0F0F0));
         // A list shows the active entry colour while it holds the focus.

@@ -9,6 +9,9 @@
 #include "FrozenClock.h"
 #include "HistoryBaskets.h"
 #include "HistoryDays.h"
+#include "MarketTestSupport.h"
+#include "ResourceMan.h"
+#include "CurrencyProcessor.h"
 #include "Kx2BaseFlyGridView.h"
 #include "OrderEnvironment.h"
 #include "TestDatabase.h"
@@ -329,6 +332,48 @@ TEST_F(ReportMenuViews, TradeRegisterGroupsTheDaysTradesAndTellsAProcedureError)
     EXPECT_EQ(dialogs.lastText(),
               "Get Customer Trade Register report failed: Could not find stored procedure 'sp_getTradeRegister'");
     EXPECT_EQ(folderAsked, asked);
+}
+
+// Each trade counts in its own currency, converted at the day's rate where the overall totals
+// add currencies; a symbol the market data does not know says so; an exchange with its own
+// words for the statuses is written in them.
+TEST_F(ReportMenuViews, TradeRegisterConvertsEachCurrencyAndNamesUnknownSymbols) {
+    dayTrade("011", "A1", "HKD", 0, 10, 100, "SEHK", "09:30:00");
+    dayTrade("012", "A1", "USD", 1, 2, 100, "SEHK", "09:40:00");
+    TCurrencyProcessor::ResetInstance();
+    TCurrencyProcessor::GetInstance().SetRate("HKD", 1);
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+    QFile messages(env.dir.filePath("messages.xml"));
+    ASSERT_TRUE(messages.open(QIODevice::WriteOnly));
+    messages.write("<KX2><Messages><STATUS_SEHK><Item id=\"COMP\"><ENG>Filled</ENG><CHS>x</CHS><CHT>x</CHT>"
+                   "</Item></STATUS_SEHK></Messages></KX2>");
+    messages.close();
+    TResourceMan::SetInstance(std::make_unique<TResourceMan>(messages.fileName()));
+    OfflineMarketFeed feed;
+    // A view watching the symbol hears the feed's error for it.
+    const int watcher = 0;
+    feed.manager.symbolOf(QStringLiteral("00005"), true)->AddOnData("watch", &watcher, [](void*) {});
+    feed.deliver("error|00005|25|Symbol not found|39|1|");
+    std::unique_ptr<TCustomerTradeRegister> view(TCustomerTradeRegister::CreateView());
+    view->LoadExchanges({"SEHK"});
+    view->cbExchange->setCurrentIndex(view->Exchanges().indexOf("SEHK"));
+    kx2test::DialogAnswerer dialogs{[](const rt::DialogRequest&) { return int(rt::mrOk); }};
+    view->btnGetReportClick();
+    TResourceMan::SetInstance(nullptr);
+    ASSERT_EQ(dialogs.lastText(), "Export Customer Trade Register report successfully");
+    const QStringList lines = readText(view->LastFile()).split("\r\n");
+    const auto total = [](const char* label, double value) { return TradeRegister::TotalLine(label, value); };
+    ASSERT_GE(lines.size(), 20);
+    const auto cells = [&](int line) { return lines.at(line).split("\",\""); };
+    EXPECT_EQ(cells(4).value(0), "\"\tHKD");
+    EXPECT_EQ(cells(4).value(4), "\tSymbol not available ");
+    EXPECT_EQ(cells(4).value(10), "\tFilled");
+    EXPECT_EQ(cells(11).value(0), "\"\tUSD");
+    EXPECT_EQ(lines.mid(16, 4), (QStringList{total("Overall Total B(HKD)", 1000), total("Overall Total S(HKD)", 200 * 7.8),
+                                            total("Overall Trade Amt(HKD)", 1000 + 200 * 7.8),
+                                            total("Overall Net Amt(HKD)", 200 * 7.8 - 1000)}))
+        << lines.join('\n').toStdString();
+    TCurrencyProcessor::ResetInstance();
 }
 
 }  // namespace reportmenu

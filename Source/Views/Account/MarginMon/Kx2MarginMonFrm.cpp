@@ -96,6 +96,49 @@ QString escaped(const QString& text) {
     return text.startsWith(u'<') ? u' ' + text : text;
 }
 
+// The Send_Message cells hold no text: each account row draws a "..." button there, in the
+// scheme's button colours and border.
+class TSendMessageCell : public rt::TTreeGridCellHandler {
+public:
+    TSendMessageCell(std::function<bool(const rt::TTreeGridNode*)> hasAccount,
+                     std::function<QColor()> border)
+        : m_hasAccount(std::move(hasAccount)), m_border(std::move(border)) {}
+    bool PaintCell(QPainter& painter, const rt::TTreeGridCell& cell) override {
+        if (!cell.node || !m_hasAccount(cell.node))
+            return true;
+        const QRect face = cell.rect.adjusted(1, 1, -2, -2);
+        painter.fillRect(face, cell.background);
+        painter.setPen(m_border());
+        painter.drawRect(face);
+        painter.setPen(cell.foreground);
+        painter.drawText(face, Qt::AlignCenter, QStringLiteral("..."));
+        return true;
+    }
+
+private:
+    std::function<bool(const rt::TTreeGridNode*)> m_hasAccount;
+    std::function<QColor()> m_border;
+};
+
+// The position cell holds one line per position or underlying: drawn line under line, the
+// row being as tall as its lines (each line cut at the cell's edge, as a one-line cell is).
+class TPositionTextCell : public rt::TTreeGridCellHandler {
+public:
+    bool PaintCell(QPainter& painter, const rt::TTreeGridCell& cell) override {
+        const QStringList lines = cell.text.split(u'\n');
+        if (lines.size() < 2)
+            return false;
+        const QRect area = cell.rect.adjusted(2, 0, -2, 0);  // the grid's text margin
+        const QFontMetrics metrics(painter.font());
+        QStringList shown;
+        for (const QString& line : lines)
+            shown << metrics.elidedText(QString(line).remove(u'\r'), Qt::ElideRight, area.width());
+        painter.setPen(cell.foreground);
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown.join(u'\n'));
+        return true;
+    }
+};
+
 bool isCurrencyRecord(const TMultiCurrencyData* r, const char* code) {
     return r && r->Currency == QLatin1String(code);
 }
@@ -589,13 +632,9 @@ void TKx2MarginMonFrm::readSettings() {
     FShowMarginCallMode = clientApp("ShowMarginCallMode").trimmed().toInt();
     FNewMarginCallMode = yes(clientApp("NewMarginCallMode"));
     FMarketValueByDDS = yes(clientApp("MarginMon_MktValueByDDS"));
-    FMarketValueBySymbolStatus = !yes(clientApp("DisableMktValBySymStatus")) ||
-                                 clientApp("DisableMktValBySymStatus").isEmpty();
-    {
-        const QString v = clientApp("DisableMktValBySymStatus").trimmed();
-        // The status rule holds unless the setting turns it off ("N" keeps the rule off).
-        FMarketValueBySymbolStatus = !(v.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0);
-    }
+    // The trading-status rule of the market value holds unless the setting begins with N.
+    FMarketValueBySymbolStatus =
+        !clientApp("DisableMktValBySymStatus").trimmed().startsWith(u'N', Qt::CaseInsensitive);
     FPositionViewVariant =
         clientApp("PositionView").trimmed().compare(QLatin1String("Qux"), Qt::CaseInsensitive) == 0;
     FMultiCurrency = TAccountModel::IsMultiCurrencyMode();
@@ -1738,6 +1777,19 @@ void TKx2MarginMonFrm::BuildGridColumns() {
         col.Key = QString::number(c.Id);
         col.Width = c.Width;
         col.Alignment = c.Left ? rt::taLeftJustify : rt::taRightJustify;
+        if (c.Id == 5016)
+            col.Handler = std::make_shared<TSendMessageCell>(
+                [this](const rt::TTreeGridNode* n) { return accountOfRow(static_cast<const TMMNode*>(n)) != nullptr; },
+                [this] {
+                    return TUserConfigMgr::GetInstance()
+                                   .GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"))
+                                   .trimmed()
+                                   .isEmpty()
+                               ? palette().color(QPalette::Mid)
+                               : rt::toQColor(coBorderColor);
+                });
+        else if (c.Id == 5021)
+            col.Handler = std::make_shared<TPositionTextCell>();
         columns << col;
     }
     MarginCallGrid->SetColumns(columns);
@@ -1993,7 +2045,7 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
                              A->RiskNotifyMsgTime
                        : QString();
         case 5016:
-            return A ? QStringLiteral("...") : QString();
+            return QString();
         case 5017:
             return A && A->IsMarginFreezeAcct ? QStringLiteral("Y") : QString();
         case 5018:

@@ -6,6 +6,7 @@
 #include "AccountTestSupport.h"
 #include "BadQuantities.h"
 #include "DialogAnswerer.h"
+#include "EntryRefusal.h"
 #include "ChangeFutureOrderForm.h"
 #include "ChangeGlobalOrderForm.h"
 #include "FireChangeOrderForm.h"
@@ -308,6 +309,8 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
             const int asked = dialogs.count();
             t.fill(ticket.get());
             kx2test::enterQuantity(edit, c);
+            EXPECT_EQ(!EntryRefusal::LastRefusal(edit).isEmpty(), c.refusedInField)
+                << "field shows \"" << edit->text().toStdString() << "\"";
             edit->clearFocus();
             const QString shown = edit->text().remove(u',');
             t.submit(ticket.get());

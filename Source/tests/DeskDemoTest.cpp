@@ -54,6 +54,13 @@
 #include "RegionList.h"
 #include "rtPing.h"
 #include "WaitUntil.h"
+#include "zubOrderBaseModel.h"
+#include "zubOrder.h"
+#include "PriceEntryEditM.h"
+#include "RegisteredFrames.h"
+#include "OrderActionControl.h"
+#include "FrozenClock.h"
+#include "AccountModel.h"
 #include "rtFileDialog.h"
 
 #include <QAction>
@@ -1281,6 +1288,78 @@ TEST_F(DeskDemoTest, AMultiQuoteQuantityButtonFillsTheTicket) {
 }  // namespace
 
 namespace {
+
+// After hours the desk's futures ticket offers "T+1" for an HKFE contract; ticked, the order
+// goes out as a T+1 order, where without it the refusal says what to do.
+TEST_F(DeskDemoTest, AfterHoursAFutureGoesOutWithTheTicketsTPlusOneBox) {
+    prepare(QByteArray());
+    ASSERT_TRUE(addDeskDatabase());
+    kx2startup::AnsweredLogin login;
+    TFormMain* form = nullptr;
+    TKx2FutureEntryFrm* futures = nullptr;
+    QString failure;
+    bool boxShown = false;
+    QString refusal;
+    TzubOrder* placed = nullptr;
+    runDesk(form, [&] {
+        if (!futures) {
+            futures = kx2startup::openFromOrderMenu<TKx2FutureEntryFrm>(
+                form, QStringLiteral("FutureEntry"), failure);
+            return !futures;
+        }
+        TAccountModel* accounts = TAccountModel::GetInstance();
+        if (!accounts || !accounts->CanAccessAccount(QStringLiteral("A1")))
+            return false;
+        kx2test::typeKeys(futures->editAccount, QStringLiteral("A1"));
+        kx2test::typeKeys(futures->cmbSymbol->lineEdit(), QStringLiteral("HSIZ4"));
+        QTest::keyClick(futures->cmbSymbol->lineEdit(), Qt::Key_Return);
+        if (!kx2test::waitUntil([&] { return !futures->cbAHFT->isHidden(); }, 5000)) {
+            failure = QStringLiteral("no T+1 box for HSIZ4");
+            return true;
+        }
+        boxShown = futures->cbAHFT->isVisibleTo(futures);
+        // The after-hours session of the exchange's clock.
+        kx2test::FrozenClock evening(QDateTime(QDate(2026, 12, 30), QTime(18, 0)));
+        TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
+        const QSet<QString> before = kx2startup::orderNumbers(list);
+        futures->editPrice->SetValue(19700.0);
+        futures->editQty->SetValue(1);
+        const int asked = login.dialogs.count();
+        QTest::mouseClick(futures->btnBuy, Qt::LeftButton);
+        refusal = login.dialogs.texts().mid(asked).join(QLatin1String(" / "));
+        // The refused entry may have been cleared: the trader enters it again, ticked.
+        if (futures->editAccount->text().trimmed().isEmpty())
+            kx2test::typeKeys(futures->editAccount, QStringLiteral("A1"));
+        if (futures->cmbSymbol->currentText().trimmed().isEmpty()) {
+            kx2test::typeKeys(futures->cmbSymbol->lineEdit(), QStringLiteral("HSIZ4"));
+            QTest::keyClick(futures->cmbSymbol->lineEdit(), Qt::Key_Return);
+        }
+        futures->editPrice->SetValue(19700.0);
+        futures->editQty->SetValue(1);
+        futures->cbAHFT->setChecked(true);
+        QTest::mouseClick(futures->btnBuy, Qt::LeftButton);
+        kx2test::waitUntil(
+            [&] {
+                for (int i = 0; list && i < list->getOrderCount() && !placed; ++i) {
+                    TzubOrder* o = list->getOrderByIndex(i);
+                    if (!before.contains(o->zubOrderNo) && o->symbol == QLatin1String("HSIZ4"))
+                        placed = o;
+                }
+                return placed != nullptr;
+            },
+            10000);
+        if (!placed)
+            failure = QStringLiteral("the T+1 order never came back: ") + login.questions();
+        return true;
+    });
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(refusal.contains(QLatin1String("T+1 session can only place T+1 order")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QLatin1String("Tick \"T+1\""))) << refusal.toStdString();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_TRUE(placed->flags2 & 0x200) << placed->flags2;
+}
 
 // Options with the demo account chosen: its caption names the account, and the call side's
 // position column shows A1's filled HHI 6820 December call on the 6820 strike.

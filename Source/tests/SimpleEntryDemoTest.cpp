@@ -35,6 +35,24 @@ namespace {
 
 class SimpleEntryDemoTest : public kx2startup::DemoStartUpTest {};
 
+// The cascade as the user walks it: HKFE, HSI, HSIZ4; false with the reason when a list
+// never offers the next step.
+bool pickHSIZ4(TKx2SimpleEntryFrm* t, QString& failure) {
+    t->cbExchange->setEditText(QStringLiteral("HKFE"));
+    t->ExchangeStep();
+    kx2test::waitUntil([&] { return t->cbUnderlyer->count() > 0; }, 10000);
+    t->cbUnderlyer->setEditText(QStringLiteral("HSI"));
+    t->UnderlyerStep();
+    if (!kx2test::waitUntil([&] { return t->SymbolItems().contains(QStringLiteral("HSIZ4")); },
+                            10000)) {
+        failure = QStringLiteral("HSI lists no HSIZ4: ") + t->SymbolItems().join(u',');
+        return false;
+    }
+    t->edSymbol->setSymbol(QStringLiteral("HSIZ4"));
+    t->SymbolStep();
+    return true;
+}
+
 TEST_F(SimpleEntryDemoTest, AnOrderOfTheSimpleTicketChangesFromTheBookInItsOwnDialog) {
     prepare("i");
     // Limits rest and fill against the published prices, as in the demo's own server.
@@ -50,19 +68,8 @@ TEST_F(SimpleEntryDemoTest, AnOrderOfTheSimpleTicketChangesFromTheBookInItsOwnDi
             form, QStringLiteral("SimpleFutureEntry"), failure);
         if (!t)
             return;
-        // The cascade as the user walks it.
-        t->cbExchange->setEditText(QStringLiteral("HKFE"));
-        t->ExchangeStep();
-        kx2test::waitUntil([&] { return t->cbUnderlyer->count() > 0; }, 10000);
-        t->cbUnderlyer->setEditText(QStringLiteral("HSI"));
-        t->UnderlyerStep();
-        if (!kx2test::waitUntil([&] { return t->SymbolItems().contains(QStringLiteral("HSIZ4")); },
-                                10000)) {
-            failure = QStringLiteral("HSI lists no HSIZ4: ") + t->SymbolItems().join(u',');
+        if (!pickHSIZ4(t, failure))
             return;
-        }
-        t->edSymbol->setSymbol(QStringLiteral("HSIZ4"));
-        t->SymbolStep();
         TsubItem* item = TsubMgr::last() ? TsubMgr::last()->findItem(QStringLiteral("HSIZ4")) : nullptr;
         double bid = 0;
         kx2test::waitUntil([&] {
@@ -163,15 +170,8 @@ TEST_F(SimpleEntryDemoTest, BuyMOSendsAMarketOrderThatNoPriceBandRefuses) {
             form, QStringLiteral("SimpleFutureEntry"), failure);
         if (!t)
             return;
-        t->cbExchange->setEditText(QStringLiteral("HKFE"));
-        t->ExchangeStep();
-        kx2test::waitUntil([&] { return t->cbUnderlyer->count() > 0; }, 10000);
-        t->cbUnderlyer->setEditText(QStringLiteral("HSI"));
-        t->UnderlyerStep();
-        kx2test::waitUntil([&] { return t->SymbolItems().contains(QStringLiteral("HSIZ4")); },
-                           10000);
-        t->edSymbol->setSymbol(QStringLiteral("HSIZ4"));
-        t->SymbolStep();
+        if (!pickHSIZ4(t, failure))
+            return;
         TsubItem* item = TsubMgr::last() ? TsubMgr::last()->findItem(QStringLiteral("HSIZ4")) : nullptr;
         kx2test::waitUntil([&] { return item && item->state == 1; }, 10000);
         if (!t->btnBuyMO->isEnabled()) {

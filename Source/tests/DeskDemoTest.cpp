@@ -54,6 +54,11 @@
 #include "RegionList.h"
 #include "rtPing.h"
 #include "WaitUntil.h"
+#include "LogCapture.h"
+#include "PriceEntryEdit.h"
+#include "ZUBDlgbox.h"
+#include "SEHKManualTradeEntry.h"
+#include "Kx2SEHKManualTradeFrm.h"
 #include "zubOrderBaseModel.h"
 #include "zubOrder.h"
 #include "PriceEntryEditM.h"
@@ -64,6 +69,7 @@
 #include "rtFileDialog.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
@@ -1359,6 +1365,49 @@ TEST_F(DeskDemoTest, AfterHoursAFutureGoesOutWithTheTicketsTPlusOneBox) {
     EXPECT_TRUE(refusal.contains(QLatin1String("Tick \"T+1\""))) << refusal.toStdString();
     ASSERT_NE(placed, nullptr);
     EXPECT_TRUE(placed->flags2 & 0x200) << placed->flags2;
+}
+
+// A manual trade the order server refuses is not silent: the dealer reads the server's
+// reason in the reject pop-up.
+TEST_F(DeskDemoTest, AManualTradeTheServerRefusesPopsUpWithItsReason) {
+    prepare(QByteArray());
+    ASSERT_TRUE(addDeskDatabase());
+    kx2startup::AnsweredLogin login;
+    kx2test::LogCapture log;
+    TFormMain* form = nullptr;
+    TKx2SEHKManualTradeFrm* view = nullptr;
+    QString popup;
+    runDesk(form, [&] {
+        if (!view) {
+            view = openView<TKx2SEHKManualTradeFrm>(form, "ManualTrade");
+            return !view;
+        }
+        TAccountModel* accounts = TAccountModel::GetInstance();
+        if (!accounts || !accounts->CanAccessAccount(QStringLiteral("A1")))
+            return false;
+        TKx2SEHKManualTradeEntryFrm* e = view->Entry();
+        e->eAccount->setText(QStringLiteral("A1"));
+        // No such stock: the server refuses the trade.
+        e->eSymbol->setSymbol(QStringLiteral("99998"));
+        e->ePrice->setText(QStringLiteral("10"));
+        e->eQuantity->setText(QStringLiteral("1,000"));
+        e->eCounterBroker->setText(QStringLiteral("1234"));
+        e->bSubmitClick();
+        kx2test::waitUntil(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<TZUBDlgbox*>(w))
+                        if (box->isVisible() &&
+                            box->DisplayMemo->toPlainText().contains(QLatin1String("99998")))
+                            popup = box->DisplayMemo->toPlainText();
+                return !popup.isEmpty();
+            },
+            10000);
+        return true;
+    });
+    EXPECT_TRUE(popup.contains(QLatin1String("Invalid symbol"), Qt::CaseInsensitive))
+        << popup.toStdString() << " asked " << login.questions().toStdString() << "\n"
+        << log.texts().filter(QStringLiteral("99998")).join(QLatin1String("\n")).toStdString();
 }
 
 // Options with the demo account chosen: its caption names the account, and the call side's

@@ -35,9 +35,13 @@ namespace {
 
 class SimpleEntryDemoTest : public kx2startup::DemoStartUpTest {};
 
-// The cascade as the user walks it: HKFE, HSI, HSIZ4; false with the reason when a list
-// never offers the next step.
-bool pickHSIZ4(TKx2SimpleEntryFrm* t, QString& failure) {
+// The simple ticket from the Order menu, on HSIZ4 by the cascade as the user walks it (HKFE,
+// HSI, HSIZ4); null with the reason when a step fails.
+TKx2SimpleEntryFrm* openOnHSIZ4(TFormMain* form, QString& failure) {
+    auto* t = kx2startup::openFromOrderMenu<TKx2SimpleEntryFrm>(
+        form, QStringLiteral("SimpleFutureEntry"), failure);
+    if (!t)
+        return nullptr;
     t->cbExchange->setEditText(QStringLiteral("HKFE"));
     t->ExchangeStep();
     kx2test::waitUntil([&] { return t->cbUnderlyer->count() > 0; }, 10000);
@@ -46,11 +50,11 @@ bool pickHSIZ4(TKx2SimpleEntryFrm* t, QString& failure) {
     if (!kx2test::waitUntil([&] { return t->SymbolItems().contains(QStringLiteral("HSIZ4")); },
                             10000)) {
         failure = QStringLiteral("HSI lists no HSIZ4: ") + t->SymbolItems().join(u',');
-        return false;
+        return nullptr;
     }
     t->edSymbol->setSymbol(QStringLiteral("HSIZ4"));
     t->SymbolStep();
-    return true;
+    return t;
 }
 
 TEST_F(SimpleEntryDemoTest, AnOrderOfTheSimpleTicketChangesFromTheBookInItsOwnDialog) {
@@ -64,11 +68,8 @@ TEST_F(SimpleEntryDemoTest, AnOrderOfTheSimpleTicketChangesFromTheBookInItsOwnDi
     TKx2OrderEntryControl& control = TKx2OrderEntryControl::GetInstance();
     kx2startup::onceReadyToTrade("i", account, [&](TFormMain* form) {
         TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
-        auto* t = kx2startup::openFromOrderMenu<TKx2SimpleEntryFrm>(
-            form, QStringLiteral("SimpleFutureEntry"), failure);
+        TKx2SimpleEntryFrm* t = openOnHSIZ4(form, failure);
         if (!t)
-            return;
-        if (!pickHSIZ4(t, failure))
             return;
         TsubItem* item = TsubMgr::last() ? TsubMgr::last()->findItem(QStringLiteral("HSIZ4")) : nullptr;
         double bid = 0;
@@ -166,11 +167,8 @@ TEST_F(SimpleEntryDemoTest, BuyMOSendsAMarketOrderThatNoPriceBandRefuses) {
     const auto account = [] { return TKx2BaseSessionModel::GetInstance()->GetLoginID(); };
     kx2startup::onceReadyToTrade("i", account, [&](TFormMain* form) {
         TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
-        auto* t = kx2startup::openFromOrderMenu<TKx2SimpleEntryFrm>(
-            form, QStringLiteral("SimpleFutureEntry"), failure);
+        TKx2SimpleEntryFrm* t = openOnHSIZ4(form, failure);
         if (!t)
-            return;
-        if (!pickHSIZ4(t, failure))
             return;
         TsubItem* item = TsubMgr::last() ? TsubMgr::last()->findItem(QStringLiteral("HSIZ4")) : nullptr;
         kx2test::waitUntil([&] { return item && item->state == 1; }, 10000);

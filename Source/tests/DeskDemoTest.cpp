@@ -1392,6 +1392,7 @@ TEST_F(DeskDemoTest, AManualTradeTheServerRefusesPopsUpWithItsReason) {
         e->ePrice->setText(QStringLiteral("10"));
         e->eQuantity->setText(QStringLiteral("1,000"));
         e->eCounterBroker->setText(QStringLiteral("1234"));
+        kx2startup::renderIfAsked(view, QStringLiteral("manual-trade-desk"));
         e->bSubmitClick();
         kx2test::waitUntil(
             [&] {

@@ -477,6 +477,9 @@ TEST_F(ManualTradeDesk, EntryFieldsReadWhatTheDealerTypesAsTheTicketsDo) {
     EXPECT_EQ(placed[0]->symbol, "00005");
     EXPECT_EQ(placed[0]->qty, 1000.0);
     EXPECT_EQ(placed[0]->price, 10.5);
+    // With KX2_RENDER_DIR set, the entry as drawn, to be looked at.
+    if (const QString dir = qEnvironmentVariable("KX2_RENDER_DIR"); !dir.isEmpty())
+        view->grab().save(dir + QStringLiteral("/manual-trade-entry.png"));
     kx2test::typeKeys(e->ePrice, QStringLiteral("1x"));
     EXPECT_EQ(e->ePrice->text(), "1");
     EXPECT_TRUE(EntryRefusal::LastRefusal(e->ePrice).contains(QLatin1String("\"x\"")));

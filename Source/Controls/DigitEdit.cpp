@@ -1,11 +1,16 @@
 #include "DigitEdit.h"
 
+#include "EntryRefusal.h"
 #include "UserConfigMgr.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 
-TDigitEdit::TDigitEdit(QWidget* owner) : Fennick::TColorEdit(owner) {}
+TDigitEdit::TDigitEdit(QWidget* owner) : Fennick::TColorEdit(owner) {
+    EntryRefusal::Guard(this, EntryRefusal::Kind::Price, [](const QString& text) {
+        return EntryRefusal::IsQuantityText(text.trimmed().remove(u','), 9);
+    });
+}
 
 bool TDigitEdit::Accepts(QChar c) {
     return (c >= u'0' && c <= u'9') || c == u'.';
@@ -53,5 +58,7 @@ void TDigitEdit::keyPressEvent(QKeyEvent* event) {
             event->ignore();
         return;
     }
+    if (!text.isEmpty() && text.at(0).unicode() >= 32 && !isReadOnly())
+        EntryRefusal::Refuse(this, EntryRefusal::KeyRefusal(EntryRefusal::Kind::Price, text.at(0)));
     event->accept();
 }

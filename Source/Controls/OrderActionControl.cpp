@@ -263,7 +263,15 @@ TOrderActionControl::~TOrderActionControl() {
 
 bool TOrderActionControl::tradeWarning(const TzubOrder& order) const {
     // Without warning bands every order is one to confirm.
-    return !IsTradeWarning || IsTradeWarning(order.qty, order.price);
+    if (!IsTradeWarning)
+        return true;
+    // The bands judge the order's value: a future's contracts count with their size (15
+    // HSI contracts are 750 index units, not 15 shares), and a size not known yet asks.
+    const double size =
+        ContractSize::OfItem(services().SymbolOfStatic(order.symbol).item);
+    if (size == 0)
+        return true;
+    return IsTradeWarning(order.qty * size, order.price);
 }
 
 int TOrderActionControl::mode() const {
@@ -1330,7 +1338,7 @@ bool TOrderActionControl::CheckEntitlement(TzubOrder* order, bool showMessages) 
 }
 
 bool TOrderActionControl::CheckBetterPrice(TzubOrder* order) {
-    if (!m_settings.betterPrice || isAO(*order))
+    if (!m_settings.betterPrice || !CarriesLimitPrice(*order))
         return true;
     const TRecordServices::SymbolItem item = services().symbolOf(order->symbol);
     const double bid = attrNumber(item.item, 1), ask = attrNumber(item.item, 2);
@@ -1375,6 +1383,7 @@ bool TOrderActionControl::CheckLotSizePriceRule(TzubOrder* order, bool showMessa
     if (!row)
         return true;
     RuleApplied = true;
+    const bool priced = CarriesLimitPrice(*order);
     const auto fail = [&](const QString& message, const char* log) {
         LastCheckMessage = message;
         if (showMessages)
@@ -1383,7 +1392,8 @@ bool TOrderActionControl::CheckLotSizePriceRule(TzubOrder* order, bool showMessa
         return false;
     };
     double rate = 0, absolute = 0;
-    if (haveReference && rt::TryStrToFloat(row->DevRate, rate) && std::fabs(rate) > 1e-6 &&
+    if (priced && haveReference && rt::TryStrToFloat(row->DevRate, rate) &&
+        std::fabs(rate) > 1e-6 &&
         reference != 0 && std::fabs((order->price - reference) / reference) > rate / 100)
         return fail(
             QStringLiteral("Order price deviation rate for [%1] is more than %2 %. Order is "
@@ -1391,7 +1401,8 @@ bool TOrderActionControl::CheckLotSizePriceRule(TzubOrder* order, bool showMessa
                 .arg(order->symbol, row->DevRate),
             "Order price deviation rate validate failed, order price deviation rate > "
             "DevRate");
-    if (haveReference && rt::TryStrToFloat(row->Absolute, absolute) && std::fabs(absolute) > 1e-6 &&
+    if (priced && haveReference && rt::TryStrToFloat(row->Absolute, absolute) &&
+        std::fabs(absolute) > 1e-6 &&
         std::fabs(order->price - reference) > absolute)
         return fail(QStringLiteral("Order price deviation for [%1 ] is more than %2. Order is "
                                    "rejected.")
@@ -1404,7 +1415,10 @@ bool TOrderActionControl::CheckLotSizePriceRule(TzubOrder* order, bool showMessa
                         .arg(order->symbol)
                         .arg(maxQty),
                     "Order lots validate failed, order lots > max lots ");
-    return true;
+    // The row takes the place of the maximum and the price band, not of the question the
+    // user's warning quantity asks: 15 lots under a row's 20 still ask with a warning of 5.
+    return askWarningQty(order, preferenceInt(QStringLiteral("WarningLotSize"), 5),
+                         showMessages);
 }
 
 bool TOrderActionControl::CheckWarningQty(TzubOrder* order, bool showMessages) {
@@ -1433,24 +1447,33 @@ bool TOrderActionControl::CheckWarningQty(TzubOrder* order, bool showMessages) {
         zubLogMsg(QStringLiteral("Order Qty validate failed,order qty > MaxQty"), zubLogInfo);
         return false;
     }
-    if (warning >= 1 && order->qty > warning) {
-        LastCheckMessage =
-            QStringLiteral("Order size for [%1] is more than %2,Press OK to confirm.")
-                .arg(order->symbol)
-                .arg(warning);
-        if (!showMessages)
-            return true;
-        if (showMessage(LastCheckMessage, rt::mtWarning, rt::mbOKCancel, rt::mbCancel) == rt::mrOk)
-            return true;
-        zubLogMsg(QStringLiteral("Order Qty validate failed,order qty > WarningQty,user not send "
-                                 "out"),
-                  zubLogInfo);
-        return false;
-    }
-    return true;
+    return askWarningQty(order, warning, showMessages);
+}
+
+bool TOrderActionControl::askWarningQty(TzubOrder* order, int warning, bool showMessages) {
+    if (warning < 1 || order->qty <= warning)
+        return true;
+    LastCheckMessage = QStringLiteral("Order size for [%1] is more than %2,Press OK to confirm.")
+                           .arg(order->symbol)
+                           .arg(warning);
+    if (!showMessages)
+        return true;
+    if (showMessage(LastCheckMessage, rt::mtWarning, rt::mbOKCancel, rt::mbCancel) == rt::mrOk)
+        return true;
+    zubLogMsg(QStringLiteral("Order Qty validate failed,order qty > WarningQty,user not send out"),
+              zubLogInfo);
+    return false;
+}
+
+bool TOrderActionControl::CarriesLimitPrice(const TzubOrder& order) {
+    return OrderKind(order.instruction) == 0 && !isAO(order) && !IsMOOOrder(order) &&
+           !IsMOCOrder(order) && !(order.instruction & 0x4000000) &&
+           !(order.flags1 & 0x8000000);
 }
 
 bool TOrderActionControl::CheckWarningPrice(TzubOrder* order, bool showMessages) {
+    if (!CarriesLimitPrice(*order))
+        return true;
     const TRecordServices::SymbolItem stat = services().SymbolOfStatic(order->symbol);
     const int type = productTypeOf(stat.item, 0);
     bool haveLast = false;
@@ -1544,8 +1567,15 @@ bool TOrderActionControl::CheckT1Session(TzubOrder* order, bool showMessages) {
     if (!inside || (order->flags2 & 0x200))
         return true;
     LastCheckMessage = QStringLiteral("T+1 session can only place T+1 order");
+    // The refusal says what the trader can do: tickets without a T+1 choice cannot send an
+    // after-hours order at all, and the futures ticket's box is easy to miss.
     if (showMessages)
-        showMessage(LastCheckMessage, rt::mtWarning, rt::mbOK);
+        showMessage(LastCheckMessage + QStringLiteral("\r\n") +
+                        services().ResourceString(
+                            QStringLiteral("Tick \"T+1\" in Enter Futures to place the order "
+                                           "in the after-hours session."),
+                            services().Language()),
+                    rt::mtWarning, rt::mbOK);
     return false;
 }
 
@@ -1557,9 +1587,7 @@ bool TOrderActionControl::CheckQuantityAndPrice(TzubOrder* order, bool showMessa
         message = TErrorStr::getErrorString(8);
     // Market, stop-market, auction (at-auction, market-on-open or -close), best-price and
     // algorithmic orders carry no limit price; a futures spread may trade at zero or below.
-    else if (OrderKind(order->instruction) == 0 && !isAO(*order) && !IsMOOOrder(*order) &&
-             !IsMOCOrder(*order) && !(order->instruction & 0x4000000) &&
-             !(order->flags1 & 0x8000000) &&
+    else if (CarriesLimitPrice(*order) &&
              order->exchange.compare(QLatin1String("HKFE"), Qt::CaseInsensitive) != 0 &&
              !(order->price > 1e-9))
         message = QStringLiteral("Invalid price");

@@ -142,6 +142,9 @@ public:
     bool ShowsAmountForMarket(int productType) const;
     QString GetInvestorIdText(const TzubOrder& order) const;
     QString GetDualCounterText(const TzubOrder& order) const;
+    // Market, stop-market, auction, best-price and algorithmic orders carry no limit price,
+    // so no price band judges them (a market order goes out at price 0).
+    static bool CarriesLimitPrice(const TzubOrder& order);
     static bool IsMOOOrder(const TzubOrder& order);
     static bool IsMOCOrder(const TzubOrder& order);
     static bool IsMOOrder(const TzubOrder& order);
@@ -508,6 +511,8 @@ private:
     void readSettings();
     int mode() const;
     bool tradeWarning(const TzubOrder& order) const;
+    // The question of an order above the warning quantity; false when the user declines.
+    bool askWarningQty(TzubOrder* order, int warning, bool showMessages);
     QString userId() const;
     QString orderSourceCode() const;
     QString addCommand(TzubOrder& order) const;

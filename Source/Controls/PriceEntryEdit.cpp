@@ -1,5 +1,6 @@
 #include "PriceEntryEdit.h"
 
+#include "EntryRefusal.h"
 #include "EntrySettings.h"
 #include "KX2Dialogs.h"
 #include "Kx2EventMgr.h"
@@ -320,6 +321,14 @@ bool Refuses(const QKeyEvent* event, bool editorEnabled, bool readOnly) {
     return ch.unicode() == 10 || !IsValidChar(ch, editorEnabled);
 }
 
+void SignRefusedKey(QWidget* field, const QKeyEvent* event, bool editorEnabled, bool readOnly) {
+    const QString typed = event->text();
+    if (!editorEnabled || readOnly || typed.isEmpty() || typed.at(0).unicode() < 32 ||
+        (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+        return;
+    EntryRefusal::Refuse(field, EntryRefusal::KeyRefusal(EntryRefusal::Kind::Price, typed.at(0)));
+}
+
 void Spin(TPriceEntryRules& rules, QLineEdit* edit, bool up, QObject* sender,
           const std::function<void(QObject*)>& onButtonClick) {
     if (edit->isReadOnly())
@@ -461,6 +470,7 @@ TPriceEntryEdit::TPriceEntryEdit(QWidget* owner)
     };
     createButtons(this, [this](bool up) { up ? UpClick() : DownClick(); });
     setText(QStringLiteral("0"));
+    EntryRefusal::Guard(this, EntryRefusal::Kind::Price);
     EntrySettings::raiseToMinimumHeight(this);
     EntrySettings::setBackground(this, EntrySettings::entryColour(false));
     UpdateColor();
@@ -525,6 +535,7 @@ void TPriceEntryEdit::keyPressEvent(QKeyEvent* event) {
     }
     // A refused key goes on to the window, as an unhandled one would.
     if (PriceEntryInput::Refuses(event, EditorEnabled, isReadOnly())) {
+        PriceEntryInput::SignRefusedKey(this, event, EditorEnabled, isReadOnly());
         event->ignore();
         return;
     }

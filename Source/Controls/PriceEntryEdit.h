@@ -80,6 +80,8 @@ int StepKey(const QKeyEvent* event, bool spreadButtonVisible, bool haveTable);
 // A key the edit must not see: paste and cut of a locked or read-only editor, backspace of a
 // locked one, line feed and the characters IsValidChar refuses.
 bool Refuses(const QKeyEvent* event, bool editorEnabled, bool readOnly);
+// Refuses beside the field a typed character it cannot take (not the keys the form acts on).
+void SignRefusedKey(QWidget* field, const QKeyEvent* event, bool editorEnabled, bool readOnly);
 // A spin step on the edit: a beep when it is read-only, else one step; then the click event
 // and the focus with the text selected.
 void Spin(TPriceEntryRules& rules, QLineEdit* edit, bool up, QObject* sender,

@@ -1,5 +1,6 @@
 #include "PriceEntryEditM.h"
 
+#include "EntryRefusal.h"
 #include "EntrySettings.h"
 #include "FennickSet.h"
 #include "Kx2EventMgr.h"
@@ -24,6 +25,7 @@ TPriceEntryEditM::TPriceEntryEditM(QWidget* owner)
     setFocusProxy(m_edit);
     m_rules.text = [this] { return m_edit->text(); };
     m_rules.setText = [this](const QString& t) { m_edit->setText(t); };
+    EntryRefusal::Guard(m_edit, EntryRefusal::Kind::Price);
     m_rules.onInvalidBond = [this] { SetFocus(); };
     createButtons(this, [this](bool up) { step(up); });
     resize(100, 45);
@@ -122,6 +124,7 @@ bool TPriceEntryEditM::editKeyPress(QKeyEvent* event) {
     }
     // A refused key goes on to the window, as an unhandled one would.
     if (PriceEntryInput::Refuses(event, EditorEnabled, m_edit->isReadOnly())) {
+        PriceEntryInput::SignRefusedKey(m_edit, event, EditorEnabled, m_edit->isReadOnly());
         event->ignore();
         return true;
     }

@@ -1,5 +1,6 @@
 #include "QuantityEdit.h"
 
+#include "EntryRefusal.h"
 #include "EntrySettings.h"
 #include "FennickSet.h"
 #include "Formatter.h"
@@ -288,6 +289,10 @@ TQuantityEdit::TQuantityEdit(QWidget* owner)
             direction != 0 ? m_timer->start() : m_timer->stop();
         });
     setText(QStringLiteral("0"));
+    EntryRefusal::Guard(this, EntryRefusal::Kind::Quantity, [this](const QString& t) {
+        return EntryRefusal::IsQuantityText(t, m_rules.SupportFraction ? m_rules.FractionDecimal
+                                                                       : 0);
+    });
     m_shortcutHandle = m_rules.ListenShortcuts(this);
     m_prefHandle = TKx2EventMgr::GetInstance()->ListenChannel(
         kx2cid::ORDERENTRYPREF, [this](TObjectRef, TObjectRef) { UpdateQtyEditor(); }, this);
@@ -378,7 +383,8 @@ void TQuantityEdit::keyPressEvent(QKeyEvent* event) {
             QLineEdit::keyPressEvent(event);
         return;
     }
-    if (m_rules.ApplyKey(event))
+    const bool applied = m_rules.ApplyKey(event);
+    if (applied)
         end(false);
     const QString typed = event->text();
     if (!typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
@@ -386,6 +392,9 @@ void TQuantityEdit::keyPressEvent(QKeyEvent* event) {
         // Enter is no character of a quantity, but the form around the box acts on it.
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             event->ignore();
+        else if (!applied && EditorEnabled && !isReadOnly())
+            EntryRefusal::Refuse(this, EntryRefusal::KeyRefusal(EntryRefusal::Kind::Quantity,
+                                                                typed.at(0)));
         return;
     }
     QLineEdit::keyPressEvent(event);
@@ -510,6 +519,7 @@ TQuantityEditM::TQuantityEditM(QWidget* owner)
     m_rules.ValueMask = QStringLiteral("#,##0.######");
     m_rules.text = [this] { return m_edit->text(); };
     m_rules.setText = [this](const QString& t) { m_edit->setText(t); };
+    EntryRefusal::Guard(m_edit, EntryRefusal::Kind::Quantity);
     m_rules.MultiplierKeys = EntrySettings::clientAppOn(QStringLiteral("EnableQtyShortCut"));
     EntrySettings::wireSpinButtons(
         this, m_up, m_down, [this](bool up) { up ? UpClick() : DownClick(); },
@@ -653,12 +663,18 @@ bool TQuantityEditM::eventFilter(QObject* watched, QEvent* event) {
                 return !EditorEnabled;
             if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut))
                 return !EditorEnabled || m_edit->isReadOnly();
-            if (m_rules.ApplyKey(key))
+            const bool applied = m_rules.ApplyKey(key);
+            if (applied)
                 m_edit->end(false);
             const QString typed = key->text();
             if (!typed.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-                !IsValidChar(typed.at(0)))
+                !IsValidChar(typed.at(0))) {
+                const QChar c = typed.at(0);
+                if (!applied && EditorEnabled && !m_edit->isReadOnly() && c.unicode() >= 32)
+                    EntryRefusal::Refuse(m_edit,
+                                         EntryRefusal::KeyRefusal(EntryRefusal::Kind::Quantity, c));
                 return true;
+            }
             if (OnKeyPress && !typed.isEmpty())
                 OnKeyPress(this, typed.at(0));
             return false;
@@ -682,7 +698,10 @@ bool TQuantityEditM::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case QEvent::FocusOut:
             m_edit->SetColor(EntrySettings::entryColour(false));
-            m_rules.SetValue(m_rules.CheckValue(m_rules.GetValue()));
+            // A text that reads as no quantity stays as typed, so the refusal shows what was
+            // refused; writing its reading back once showed "-1" for 999999999999.
+            if (m_rules.Readable())
+                m_rules.SetValue(m_rules.CheckValue(m_rules.GetValue()));
             if (OnExit)
                 OnExit(this);
             return false;

@@ -1,5 +1,6 @@
 #include "SymbolHistoryEdit.h"
 
+#include "EntryRefusal.h"
 #include "EntrySettings.h"
 #include "zubFormat.h"
 #include "zubsymbolmap.h"
@@ -49,7 +50,11 @@ TSymbolHistoryEdit::TSymbolHistoryEdit(QWidget* owner) : Fennick::TColorCombobox
     if (!m_historyShown)
         SetHistoryEnable(false);
     if (QLineEdit* edit = lineEdit()) {
+        // Judged first, so a refused paste is undone before it is upper-cased.
+        EntryRefusal::Guard(edit, EntryRefusal::Kind::Symbol);
         connect(edit, &QLineEdit::textEdited, this, [edit](const QString& text) {
+            if (!EntryRefusal::IsSymbolText(text))
+                return;
             if (text != text.toUpper()) {
                 const int at = edit->cursorPosition();
                 edit->setText(text.toUpper());

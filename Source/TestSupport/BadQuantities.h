@@ -5,6 +5,7 @@
 // button is clicked, and what left for the order server is checked against the field.
 
 #include "DialogAnswerer.h"
+#include "EntryRefusal.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,21 +22,30 @@ namespace kx2test {
 struct BadQuantity {
     const char* entered;
     bool pasted;
-    // The message the ticket or the order service shows; empty where the typed keys leave
-    // a valid quantity in the field (the sign and letters are not taken).
+    // The message the ticket or the order service shows; empty where what the field then
+    // shows is a quantity the ticket takes.
     const char* message;
+    // The field refuses a key or the paste beside itself: a typed key it cannot take stays
+    // out (the digits typed after it stay in, and in view), a paste is refused whole.
+    bool refusedInField = false;
 };
 
 inline const BadQuantity kBadQuantities[] = {
     {"0", false, "Please specify Quantity"},
-    {"-5", false, ""},
+    {"-5", false, "", true},
+    {"-5", true, "Please specify Quantity", true},
+    {"1.5", false, "", true},
+    {"1.5", true, "Please specify Quantity", true},
+    {"1e9", false, "", true},
+    {"1e9", true, "Please specify Quantity", true},
+    // A blank inside is no grouping: two numbers may have run together.
+    {"12 000", true, "Please specify Quantity", true},
     {"999999999999", false, "Invalid Quantity"},
-    {"2,100,000,001", false, ""},
-    {"1e9", false, ""},
+    {"2,100,000,001", false, "", true},
     {"", false, "Please specify Quantity"},
-    {"12abc", true, "Invalid Quantity"},
+    {"12abc", true, "Please specify Quantity", true},
     {"999999999999", true, "Invalid Quantity"},
-    {"abc", true, "Invalid Quantity"},
+    {"abc", true, "Please specify Quantity", true},
     {"1,0,0", true, ""},
     // Past the largest order of a symbol: clamped in view or refused, never sent unseen.
     {"60000000", false, ""},
@@ -51,6 +61,7 @@ inline double commandQuantity(const QString& line) {
 }
 
 inline void enterQuantity(QLineEdit* edit, const BadQuantity& c) {
+    EntryRefusal::Clear(edit);
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
@@ -75,6 +86,8 @@ inline void expectOnlyShownQuantitiesSent(QLineEdit* edit, QStringList& sent,
         const int asked = dialogs.count();
         fill();
         enterQuantity(edit, c);
+        EXPECT_EQ(!EntryRefusal::LastRefusal(edit).isEmpty(), c.refusedInField)
+            << "field shows \"" << edit->text().toStdString() << "\"";
         // What the field shows once left (a quantity past its range is clamped, in view).
         edit->clearFocus();
         const QString shown = edit->text().remove(u',');

@@ -54,9 +54,22 @@
 #include "RegionList.h"
 #include "rtPing.h"
 #include "WaitUntil.h"
+#include "LogCapture.h"
+#include "PriceEntryEdit.h"
+#include "ZUBDlgbox.h"
+#include "SEHKManualTradeEntry.h"
+#include "Kx2SEHKManualTradeFrm.h"
+#include "zubOrderBaseModel.h"
+#include "zubOrder.h"
+#include "PriceEntryEditM.h"
+#include "RegisteredFrames.h"
+#include "OrderActionControl.h"
+#include "FrozenClock.h"
+#include "AccountModel.h"
 #include "rtFileDialog.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
@@ -1281,6 +1294,122 @@ TEST_F(DeskDemoTest, AMultiQuoteQuantityButtonFillsTheTicket) {
 }  // namespace
 
 namespace {
+
+// After hours the desk's futures ticket offers "T+1" for an HKFE contract; ticked, the order
+// goes out as a T+1 order, where without it the refusal says what to do.
+TEST_F(DeskDemoTest, AfterHoursAFutureGoesOutWithTheTicketsTPlusOneBox) {
+    prepare(QByteArray());
+    ASSERT_TRUE(addDeskDatabase());
+    kx2startup::AnsweredLogin login;
+    TFormMain* form = nullptr;
+    TKx2FutureEntryFrm* futures = nullptr;
+    QString failure;
+    bool boxShown = false;
+    QString refusal;
+    TzubOrder* placed = nullptr;
+    runDesk(form, [&] {
+        if (!futures) {
+            futures = kx2startup::openFromOrderMenu<TKx2FutureEntryFrm>(
+                form, QStringLiteral("FutureEntry"), failure);
+            return !futures;
+        }
+        TAccountModel* accounts = TAccountModel::GetInstance();
+        if (!accounts || !accounts->CanAccessAccount(QStringLiteral("A1")))
+            return false;
+        kx2test::typeKeys(futures->editAccount, QStringLiteral("A1"));
+        kx2test::typeKeys(futures->cmbSymbol->lineEdit(), QStringLiteral("HSIZ4"));
+        QTest::keyClick(futures->cmbSymbol->lineEdit(), Qt::Key_Return);
+        if (!kx2test::waitUntil([&] { return !futures->cbAHFT->isHidden(); }, 5000)) {
+            failure = QStringLiteral("no T+1 box for HSIZ4");
+            return true;
+        }
+        boxShown = futures->cbAHFT->isVisibleTo(futures);
+        // The after-hours session of the exchange's clock.
+        kx2test::FrozenClock evening(QDateTime(QDate(2026, 12, 30), QTime(18, 0)));
+        TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
+        const QSet<QString> before = kx2startup::orderNumbers(list);
+        futures->editPrice->SetValue(19700.0);
+        futures->editQty->SetValue(1);
+        const int asked = login.dialogs.count();
+        QTest::mouseClick(futures->btnBuy, Qt::LeftButton);
+        refusal = login.dialogs.texts().mid(asked).join(QLatin1String(" / "));
+        // The refused entry may have been cleared: the trader enters it again, ticked.
+        if (futures->editAccount->text().trimmed().isEmpty())
+            kx2test::typeKeys(futures->editAccount, QStringLiteral("A1"));
+        if (futures->cmbSymbol->currentText().trimmed().isEmpty()) {
+            kx2test::typeKeys(futures->cmbSymbol->lineEdit(), QStringLiteral("HSIZ4"));
+            QTest::keyClick(futures->cmbSymbol->lineEdit(), Qt::Key_Return);
+        }
+        futures->editPrice->SetValue(19700.0);
+        futures->editQty->SetValue(1);
+        futures->cbAHFT->setChecked(true);
+        QTest::mouseClick(futures->btnBuy, Qt::LeftButton);
+        kx2test::waitUntil(
+            [&] {
+                for (int i = 0; list && i < list->getOrderCount() && !placed; ++i) {
+                    TzubOrder* o = list->getOrderByIndex(i);
+                    if (!before.contains(o->zubOrderNo) && o->symbol == QLatin1String("HSIZ4"))
+                        placed = o;
+                }
+                return placed != nullptr;
+            },
+            10000);
+        if (!placed)
+            failure = QStringLiteral("the T+1 order never came back: ") + login.questions();
+        return true;
+    });
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(refusal.contains(QLatin1String("T+1 session can only place T+1 order")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QLatin1String("Tick \"T+1\""))) << refusal.toStdString();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_TRUE(placed->flags2 & 0x200) << placed->flags2;
+}
+
+// A manual trade the order server refuses is not silent: the dealer reads the server's
+// reason in the reject pop-up.
+TEST_F(DeskDemoTest, AManualTradeTheServerRefusesPopsUpWithItsReason) {
+    prepare(QByteArray());
+    ASSERT_TRUE(addDeskDatabase());
+    kx2startup::AnsweredLogin login;
+    kx2test::LogCapture log;
+    TFormMain* form = nullptr;
+    TKx2SEHKManualTradeFrm* view = nullptr;
+    QString popup;
+    runDesk(form, [&] {
+        if (!view) {
+            view = openView<TKx2SEHKManualTradeFrm>(form, "ManualTrade");
+            return !view;
+        }
+        TAccountModel* accounts = TAccountModel::GetInstance();
+        if (!accounts || !accounts->CanAccessAccount(QStringLiteral("A1")))
+            return false;
+        TKx2SEHKManualTradeEntryFrm* e = view->Entry();
+        e->eAccount->setText(QStringLiteral("A1"));
+        // No such stock: the server refuses the trade.
+        e->eSymbol->setSymbol(QStringLiteral("99998"));
+        e->ePrice->setText(QStringLiteral("10"));
+        e->eQuantity->setText(QStringLiteral("1,000"));
+        e->eCounterBroker->setText(QStringLiteral("1234"));
+        kx2startup::renderIfAsked(view, QStringLiteral("manual-trade-desk"));
+        e->bSubmitClick();
+        kx2test::waitUntil(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<TZUBDlgbox*>(w))
+                        if (box->isVisible() &&
+                            box->DisplayMemo->toPlainText().contains(QLatin1String("99998")))
+                            popup = box->DisplayMemo->toPlainText();
+                return !popup.isEmpty();
+            },
+            10000);
+        return true;
+    });
+    EXPECT_TRUE(popup.contains(QLatin1String("Invalid symbol"), Qt::CaseInsensitive))
+        << popup.toStdString() << " asked " << login.questions().toStdString() << "\n"
+        << log.texts().filter(QStringLiteral("99998")).join(QLatin1String("\n")).toStdString();
+}
 
 // Options with the demo account chosen: its caption names the account, and the call side's
 // position column shows A1's filled HHI 6820 December call on the 6820 strike.

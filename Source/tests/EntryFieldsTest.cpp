@@ -225,8 +225,13 @@ TEST_F(EntryFieldFixture, PriceTypingPasteAndLeaving) {
     other->move(10, 60);
     edit->setFocus();
     edit->clear();
-    QTest::keyClicks(edit, "1a,2/3 -.5");
-    EXPECT_EQ(edit->text(), "12/3 -.5");
+    // Letters and commas are refused where typed, and so is a key that would leave no
+    // price ("-" inside a number, a second point); a bond's "99 1/2" stays as typed.
+    QTest::keyClicks(edit, "1a,2.5-.");
+    EXPECT_EQ(edit->text(), "12.5");
+    edit->clear();
+    QTest::keyClicks(edit, "99 1/2");
+    EXPECT_EQ(edit->text(), "99 1/2");
     edit->clear();
     QApplication::clipboard()->setText("1,234.5");
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);

@@ -19,6 +19,7 @@
 #include "SymbolHistoryEdit.h"
 #include "WaitUntil.h"
 #include "eButton.h"
+#include "exchOrder.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubOrder.h"
@@ -34,6 +35,28 @@ namespace {
 
 class SimpleEntryDemoTest : public kx2startup::DemoStartUpTest {};
 
+// The simple ticket from the Order menu, on HSIZ4 by the cascade as the user walks it (HKFE,
+// HSI, HSIZ4); null with the reason when a step fails.
+TKx2SimpleEntryFrm* openOnHSIZ4(TFormMain* form, QString& failure) {
+    auto* t = kx2startup::openFromOrderMenu<TKx2SimpleEntryFrm>(
+        form, QStringLiteral("SimpleFutureEntry"), failure);
+    if (!t)
+        return nullptr;
+    t->cbExchange->setEditText(QStringLiteral("HKFE"));
+    t->ExchangeStep();
+    kx2test::waitUntil([&] { return t->cbUnderlyer->count() > 0; }, 10000);
+    t->cbUnderlyer->setEditText(QStringLiteral("HSI"));
+    t->UnderlyerStep();
+    if (!kx2test::waitUntil([&] { return t->SymbolItems().contains(QStringLiteral("HSIZ4")); },
+                            10000)) {
+        failure = QStringLiteral("HSI lists no HSIZ4: ") + t->SymbolItems().join(u',');
+        return nullptr;
+    }
+    t->edSymbol->setSymbol(QStringLiteral("HSIZ4"));
+    t->SymbolStep();
+    return t;
+}
+
 TEST_F(SimpleEntryDemoTest, AnOrderOfTheSimpleTicketChangesFromTheBookInItsOwnDialog) {
     prepare("i");
     // Limits rest and fill against the published prices, as in the demo's own server.
@@ -45,23 +68,9 @@ TEST_F(SimpleEntryDemoTest, AnOrderOfTheSimpleTicketChangesFromTheBookInItsOwnDi
     TKx2OrderEntryControl& control = TKx2OrderEntryControl::GetInstance();
     kx2startup::onceReadyToTrade("i", account, [&](TFormMain* form) {
         TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
-        auto* t = kx2startup::openFromOrderMenu<TKx2SimpleEntryFrm>(
-            form, QStringLiteral("SimpleFutureEntry"), failure);
+        TKx2SimpleEntryFrm* t = openOnHSIZ4(form, failure);
         if (!t)
             return;
-        // The cascade as the user walks it.
-        t->cbExchange->setEditText(QStringLiteral("HKFE"));
-        t->ExchangeStep();
-        kx2test::waitUntil([&] { return t->cbUnderlyer->count() > 0; }, 10000);
-        t->cbUnderlyer->setEditText(QStringLiteral("HSI"));
-        t->UnderlyerStep();
-        if (!kx2test::waitUntil([&] { return t->SymbolItems().contains(QStringLiteral("HSIZ4")); },
-                                10000)) {
-            failure = QStringLiteral("HSI lists no HSIZ4: ") + t->SymbolItems().join(u',');
-            return;
-        }
-        t->edSymbol->setSymbol(QStringLiteral("HSIZ4"));
-        t->SymbolStep();
         TsubItem* item = TsubMgr::last() ? TsubMgr::last()->findItem(QStringLiteral("HSIZ4")) : nullptr;
         double bid = 0;
         kx2test::waitUntil([&] {
@@ -143,6 +152,53 @@ TEST_F(SimpleEntryDemoTest, AnOrderOfTheSimpleTicketChangesFromTheBookInItsOwnDi
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(dialogKind, "TChangeSimpleOrderForm");
     EXPECT_DOUBLE_EQ(changedPrice, target);
+}
+
+// "Buy MO" sends a market order at price 0, and no price band of the demo's preferences
+// (5 % off the last trade for HSI) judges a price the order does not have.
+TEST_F(SimpleEntryDemoTest, BuyMOSendsAMarketOrderThatNoPriceBandRefuses) {
+    prepare("i");
+    day.orders->bindPrices(*day.prices);
+    kx2startup::AnsweredLogin login;
+    QString failure;
+    TzubOrder* placed = nullptr;
+    double placedPrice = -1;
+    int placedKind = -1;
+    const auto account = [] { return TKx2BaseSessionModel::GetInstance()->GetLoginID(); };
+    kx2startup::onceReadyToTrade("i", account, [&](TFormMain* form) {
+        TZUBOrderBaseList* list = TOrderActionControl::GetInstance()->OrderList;
+        TKx2SimpleEntryFrm* t = openOnHSIZ4(form, failure);
+        if (!t)
+            return;
+        TsubItem* item = TsubMgr::last() ? TsubMgr::last()->findItem(QStringLiteral("HSIZ4")) : nullptr;
+        kx2test::waitUntil([&] { return item && item->state == 1; }, 10000);
+        if (!t->btnBuyMO->isEnabled()) {
+            failure = QStringLiteral("Buy MO is disabled");
+            return;
+        }
+        const QSet<QString> before = kx2startup::orderNumbers(list);
+        t->edQty->SetValue(1);
+        QTest::mouseClick(t->btnBuyMO, Qt::LeftButton);
+        kx2test::waitUntil([&] {
+            for (int i = 0; i < list->getOrderCount() && !placed; ++i) {
+                TzubOrder* o = list->getOrderByIndex(i);
+                if (!before.contains(o->zubOrderNo) && o->symbol == QLatin1String("HSIZ4"))
+                    placed = o;
+            }
+            return placed != nullptr;
+        }, 10000);
+        if (!placed) {
+            failure = QStringLiteral("Buy MO sent nothing: ") + login.questions();
+            return;
+        }
+        placedKind = OrderKind(placed->instruction);
+        placedPrice = placed->price;
+    }, failure);
+    EXPECT_EQ(Kx2StartUp(), 0);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_FALSE(login.questions().contains(QLatin1String("deviation"))) << login.questions().toStdString();
+    EXPECT_EQ(placedKind, 1);
+    EXPECT_DOUBLE_EQ(placedPrice, 0);
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-TEST(DigitEdit, KeepsDigitsAndPointsAsTyped) {
+TEST(DigitEdit, KeepsDigitsAndOnePointAsTyped) {
     const struct {
         const char* typed;
         const char* kept;
     } cases[] = {
         {"1a2,5.0", "125.0"},
-        {"1..2", "1..2"},  // the form that reads the rate checks the number
+        {"1..2", "1.2"},  // a second point is refused where it is typed
         {"-3 e", "3"},
     };
     for (const auto& c : cases) {

@@ -432,7 +432,9 @@ TEST_F(OrderActionFixture, CheckOutcomes) {
          "Order price deviation for [HSIF7 ] is more than 50. Order is rejected."},
         {"HSIZ6", "HKFE", 101, 20000, 0, false,
          "Order size for [HSIZ6] is over the max quantity 100, order is rejected."},
-        {"HSIZ6", "HKFE", 100, 20000, 0, true, ""},
+        // Within the row's maximum, the warning quantity (5) still asks; answered OK.
+        {"HSIZ6", "HKFE", 100, 20000, 0, true,
+         "Order size for [HSIZ6] is more than 5,Press OK to confirm."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.symbol.toStdString());
@@ -456,8 +458,81 @@ TEST_F(OrderActionFixture, CheckOutcomes) {
             EXPECT_EQ(field(sent.last().line, 491), "");  // the one pass is used up
         }
     }
-    // A rule that applied skips the quantity warning (WarningLotSize 5).
+    // A rule that applied takes the place of the maximum and the price band.
     EXPECT_TRUE(service->RuleApplied);
+}
+
+// The user's limits judge the order's value with the contract size and ask or refuse as
+// their texts say; a market order, which has no price, is judged by no price band.
+TEST_F(OrderActionFixture, LimitsJudgeTheContractValueAndNoBandJudgesAMarketOrder) {
+    make();
+    env->services.preference["LotSizePrice_Warning"] = "HSI,2,5,0,20";
+    TAttrObject& hsi = env->services.item("HSIZ4");
+    hsi.setValue(3, "19000");
+    hsi.setValue(20, "HKFE");
+    hsi.setValue(22, "2");
+    hsi.setValue(504, "50");
+    TAttrObject& mhi = env->services.item("MHIZ4");
+    mhi.setValue(3, "19000");
+    mhi.setValue(20, "HKFE");
+    mhi.setValue(22, "2");
+    mhi.setValue(504, "10");
+    QList<double> judged;
+    service->IsTradeWarning = [&](double qty, double price) {
+        judged << qty * price;
+        return qty * price >= 1000000;
+    };
+    const QString ask15 = "Order size for [HSIZ4] is more than 5,Press OK to confirm.";
+    struct Case {
+        const char* symbol;
+        double qty, price;
+        int kind;
+        int answer;  // to every question
+        bool pass;
+        const char* message;  // the first question or refusal
+    };
+    const Case cases[] = {
+        // Under the row's maximum of 20, the warning quantity of 5 still asks first.
+        {"HSIZ4", 15, 19000, 0, rt::mrCancel, false, "is more than 5,Press OK"},
+        {"HSIZ4", 15, 19000, 0, rt::mrOk, true, "is more than 5,Press OK"},
+        {"HSIZ4", 21, 19000, 0, rt::mrOk, false, "over the max quantity 20"},
+        // Without a row the preference's maximum of 10 refuses 11.
+        {"MHIZ4", 11, 19000, 0, rt::mrOk, false, "over the max quantity 10"},
+        // 5 % off the last price refuses a limit order; a market order goes at price 0.
+        {"HSIZ4", 1, 21000, 0, rt::mrOk, false, "deviation rate for [HSIZ4] is more than 5"},
+        {"HSIZ4", 1, 0, 1, rt::mrOk, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + std::to_string(c.qty));
+        kx2test::DialogAnswerer dialogs([&](const rt::DialogRequest&) { return c.answer; });
+        sent.clear();
+        judged.clear();
+        TzubOrder o;
+        o.symbol = c.symbol;
+        o.exchange = "HKFE";
+        o.account = "A1";
+        o.side = 0;
+        o.qty = c.qty;
+        o.price = c.price;
+        o.instruction = c.kind;
+        EXPECT_EQ(service->DoPlaceOrder(nullptr, &o), c.pass);
+        EXPECT_EQ(sent.size(), c.pass ? 1 : 0);
+        if (*c.message) {
+            ASSERT_GE(dialogs.count(), 1);
+            EXPECT_TRUE(dialogs.texts().first().contains(QLatin1String(c.message)))
+                << dialogs.texts().join(" / ").toStdString();
+        }
+        if (c.pass && c.kind == 0) {
+            // Both questions were asked: the quantity's, then "Place this order?" for an
+            // order worth 15 x 50 x 19,000.
+            EXPECT_EQ(dialogs.texts().first(), ask15);
+            ASSERT_FALSE(judged.isEmpty());
+            EXPECT_DOUBLE_EQ(judged.first(), 15 * 50 * 19000.0);
+            EXPECT_EQ(dialogs.count(), 2) << dialogs.texts().join(" / ").toStdString();
+        }
+        if (c.pass && c.kind == 1)
+            EXPECT_EQ(field(sent.first().line, 3), "0") << sent.first().line.toStdString();
+    }
 }
 
 TEST_F(OrderActionFixture, StockPriceWarningBySpreadSteps) {
@@ -498,6 +573,15 @@ TEST_F(OrderActionFixture, AfterHoursSessionTakesOnlyTPlusOneOrders) {
         o.flags2 = t1;
         EXPECT_EQ(service->CheckT1Session(&o, false), pass) << time;
     }
+    // Shown, the refusal says what the trader can do about it.
+    kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(18, 0)));
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    o.flags2 = 0;
+    EXPECT_FALSE(service->CheckT1Session(&o, true));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.lastText().startsWith("T+1 session can only place T+1 order"));
+    EXPECT_TRUE(dialogs.lastText().contains("Tick \"T+1\" in Enter Futures"))
+        << dialogs.lastText().toStdString();
 }
 
 // The after-hours window is the exchange's: a desk in New York, London or Hong Kong refuses

@@ -1,6 +1,7 @@
 #include "Kx2ManualBookFrame.h"
 #include "MarketViewSupport.h"
 
+#include "EntryRefusal.h"
 #include "EntrySettings.h"
 #include "Formatter.h"
 #include "KX2Dialogs.h"
@@ -239,6 +240,7 @@ void TKx2ManualBookFrm::CreateControls() {
     QLabel* symbolLabel = label(panel1, "SYMBOL");
     row1->addWidget(symbolLabel);
     edtSymbol = edit(panel1, "edtSymbol", 50);
+    EntryRefusal::Guard(edtSymbol, EntryRefusal::Kind::Symbol);
     row1->addWidget(edtSymbol);
     row1->addWidget(label(panel1, "SIDE"));
     cmbSide = new QComboBox(panel1);

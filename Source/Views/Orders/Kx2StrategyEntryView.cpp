@@ -3,6 +3,7 @@
 #include "AccountModel.h"
 #include "AccountResolution.h"
 #include "AcctEdit.h"
+#include "EntryRefusal.h"
 #include "GlobeProfile.h"
 #include "Kx2EventMgr.h"
 #include "MarketStatusControl.h"
@@ -632,6 +633,14 @@ void TKx2StrategyEntryFrm::buildEntryPanel(QWidget* panel) {
     label("lbl_symbol", "Symbol");
     cmb_symbol = new QLineEdit(panel);
     cmb_symbol->setObjectName(QStringLiteral("cmb_symbol"));
+    // Letters, digits, "." and "/" make a strategy's symbol; anything else is refused where
+    // it is typed or pasted, not dropped from what the field then sends.
+    EntryRefusal::Guard(cmb_symbol, EntryRefusal::Kind::Symbol, [](const QString& t) {
+        for (QChar c : t)
+            if (!(c == u'.' || c == u'/' || (c.unicode() < 128 && c.isLetterOrNumber())))
+                return false;
+        return true;
+    });
     grid->addWidget(cmb_symbol, row++, 1, 1, 2);
     label("lbl_price", "Price");
     PriceEntryEditP = new TPriceEntryEditPolynome(panel);
@@ -705,14 +714,6 @@ void TKx2StrategyEntryFrm::buildEntryPanel(QWidget* panel) {
     connect(rdb_buy, &QRadioButton::clicked, this, [this] { changeOrderEntryBGColor(buyColor); });
     connect(rdb_sell, &QRadioButton::clicked, this, [this] { changeOrderEntryBGColor(sellColor); });
     // Only what a symbol can hold is typed into the symbol box.
-    connect(cmb_symbol, &QLineEdit::textEdited, this, [this](const QString& t) {
-        QString kept;
-        for (QChar c : t)
-            if (c == u'.' || c == u'/' || (c.unicode() < 128 && c.isLetterOrNumber()))
-                kept += c;
-        if (kept != t)
-            cmb_symbol->setText(kept);
-    });
     connect(AccountEdit, &QLineEdit::editingFinished, this, [this] { AccountEditExit(); });
     resetPrincipalComboxByExchange(principalMarket);
     // An internet client trades its own account: the box shows it and stays locked, unless

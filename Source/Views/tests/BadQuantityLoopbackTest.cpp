@@ -6,6 +6,7 @@
 #include "AccountTestSupport.h"
 #include "BadQuantities.h"
 #include "DialogAnswerer.h"
+#include "EntryRefusal.h"
 #include "ChangeFutureOrderForm.h"
 #include "ChangeGlobalOrderForm.h"
 #include "FireChangeOrderForm.h"
@@ -308,6 +309,8 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
             const int asked = dialogs.count();
             t.fill(ticket.get());
             kx2test::enterQuantity(edit, c);
+            EXPECT_EQ(!EntryRefusal::LastRefusal(edit).isEmpty(), c.refusedInField)
+                << "field shows \"" << edit->text().toStdString() << "\"";
             edit->clearFocus();
             const QString shown = edit->text().remove(u',');
             t.submit(ticket.get());
@@ -339,5 +342,83 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
         for (const QString& line : ordersSince(from))
             EXPECT_EQ(kx2test::commandQuantity(line), QString::fromLatin1(t.good).toDouble())
                 << line.toStdString();
+    }
+}
+
+// The futures ticket against the user's limits and with its market order, as the order
+// server receives them: the warning quantity asks first, a quantity over the maximum is
+// refused, a limit off the market by more than the rule's rate is refused, and Buy MO goes
+// at price 0, which no price band judges.
+TEST_F(BadQuantityLoopback, TheFuturesTicketsLimitsAndMarketOrderAsTheServerReceivesThem) {
+    accounts.env.session->grant({"OEMarketOrder"});
+    // The order service reads the contract as the record services hold it.
+    TAttrObject& contract = accounts.env.services.item("HSIZ4");
+    contract.setValue(3, "19810");
+    contract.setValue(20, "HKFE");
+    contract.setValue(22, "2");
+    contract.setValue(504, "50");
+    auto ticket = kx2test::openRegistered<TKx2FutureEntryFrm>("FutureEntry", 460, 700);
+    ASSERT_TRUE(ticket);
+    const auto fill = [&] {
+        typeInto(ticket->editAccount, "A1");
+        enterSymbolOf(ticket->cmbSymbol, "HSIZ4");
+    };
+    fill();
+    live("HSIZ4");
+    struct Case {
+        const char* qty;
+        const char* price;  // empty: Buy MO
+        const char* rule;   // the preference's lot-size and price rule for HSI
+        int answer;         // to the first question
+        const char* asked;  // the first question or refusal
+        bool sent;
+    };
+    const Case cases[] = {
+        {"6", "19810", "", rt::mrOk, "Order size for [HSIZ4] is more than 5,Press OK to confirm.",
+         true},
+        {"6", "19810", "", rt::mrCancel, "Order size for [HSIZ4] is more than 5", false},
+        {"11", "19810", "", rt::mrOk,
+         "Order size for [HSIZ4] is over the max quantity 10, order is rejected.", false},
+        {"1", "21000", "HSI,2,5,0,20", rt::mrOk,
+         "Order price deviation rate for [HSIZ4] is more than 5 %. Order is rejected.", false},
+        {"1", "", "HSI,2,5,0,20", rt::mrOk, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qty) + " @ " + (*c.price ? c.price : "MO"));
+        accounts.env.services.preference["LotSizePrice_Warning"] = QString::fromLatin1(c.rule);
+        int questions = 0;
+        kx2test::DialogAnswerer dialogs([&](const rt::DialogRequest& request) {
+            if (questions++ == 0)
+                return c.answer;
+            return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+        });
+        const qsizetype from = server.commands().size();
+        fill();
+        if (*c.price)
+            typeInto(ticket->editPrice->Edit(), QString::fromLatin1(c.price));
+        kx2test::enterQuantity(ticket->editQty->Edit(), {c.qty, false, ""});
+        ticket->editQty->Edit()->clearFocus();
+        EXPECT_EQ(ticket->editQty->Text(), QString::fromLatin1(c.qty)) << "what the field shows";
+        press(*c.price ? ticket->btnBuy : ticket->btnBuyMO);
+        kx2test::waitUntil([&] { return !ordersSince(from).isEmpty(); }, c.sent ? 5000 : 300);
+        const QStringList lines = ordersSince(from);
+        if (*c.asked) {
+            ASSERT_GE(dialogs.count(), 1);
+            EXPECT_TRUE(dialogs.texts().first().startsWith(QLatin1String(c.asked)))
+                << dialogs.texts().join(" / ").toStdString();
+        }
+        ASSERT_EQ(lines.size(), c.sent ? 1 : 0) << lines.join(" / ").toStdString() << " asked "
+                                                << dialogs.texts().join(" / ").toStdString();
+        if (!c.sent)
+            continue;
+        const QStringList f = lines.first().split(u'|');
+        const auto tag = [&](const char* t) {
+            const qsizetype at = f.indexOf(QLatin1String(t));
+            return at >= 0 && at + 1 < f.size() ? f.at(at + 1) : QString();
+        };
+        EXPECT_EQ(tag("4"), QString::fromLatin1(c.qty)) << lines.first().toStdString();
+        EXPECT_EQ(tag("0"), "HSIZ4") << lines.first().toStdString();
+        if (!*c.price)
+            EXPECT_DOUBLE_EQ(tag("3").toDouble(), 0) << lines.first().toStdString();
     }
 }

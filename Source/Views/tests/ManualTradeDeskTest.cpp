@@ -2,6 +2,7 @@
 // for a manual trade, a cross trade and a booking, the monitor's alerts and filters, and the
 // manual trade route.
 
+#include "EntryRefusal.h"
 #include "ErrorStr.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
@@ -9,9 +10,13 @@
 #include "Kx2SEHKManualTradeFrm.h"
 #include "ManuTradeMon.h"
 #include "OrderEnvironment.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+#include "RegisteredFrames.h"
 #include "SEHKManuControl.h"
 #include "SEHKManualTradeEntry.h"
 #include "SEHKManuList.h"
+#include "SymbolHistoryEdit.h"
 #include "exchOrder.h"
 #include "rtDialogs.h"
 #include "rtStringGrid.h"
@@ -25,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +103,7 @@ protected:
     void fill(TKx2SEHKManualTradeEntryFrm* e, const char* account, const char* price,
               const char* qty, const char* broker) {
         e->eAccount->setText(QString::fromLatin1(account));
-        e->eSymbol->setText(QStringLiteral("00005"));
+        e->eSymbol->setSymbol(QStringLiteral("00005"));
         e->ePrice->setText(QString::fromLatin1(price));
         e->eQuantity->setText(QString::fromLatin1(qty));
         e->eCounterBroker->setText(QString::fromLatin1(broker));
@@ -329,12 +335,16 @@ TEST_F(ManualTradeDesk, EntryChecksInOrderAndKeepsARefusedTrade) {
         {"abc", "100", "1234", "Price missing"},
         {"10", "0", "", "Quantity missing"},
         {"10", "100", "", "Broker ID missing"},
+        // Digits past what a quantity holds: refused, never capped to the largest one.
+        {"10", "999999999999", "1234", "Invalid Quantity"},
     };
     for (const Case& c : cases) {
         messages.clear();
         fill(e, "C1", c.price, c.qty, c.broker);
         e->bSubmitClick();
-        EXPECT_EQ(messages, QStringList({QString::fromLatin1(c.message)})) << c.price << c.qty;
+        ASSERT_EQ(messages.size(), 1) << c.price << c.qty;
+        EXPECT_TRUE(messages.first().endsWith(QLatin1String(c.message)))
+            << c.price << c.qty << " " << messages.first().toStdString();
         EXPECT_TRUE(placed.empty());
     }
     // A refused order keeps what was typed.
@@ -424,7 +434,7 @@ TEST_F(ManualTradeDesk, CrossTradeSendsTwoLegsUnderOneReference) {
 
     placed.clear();
     e->AutoCrossTrade = true;
-    fill(e, "S1", "10", "3e9", "");
+    fill(e, "S1", "10", "3000", "");
     e->chkCrossTrade->click();
     EXPECT_EQ(e->lAccount->text(), "Sell Account");
     e->bSubmitClick();
@@ -443,7 +453,36 @@ TEST_F(ManualTradeDesk, CrossTradeSendsTwoLegsUnderOneReference) {
     EXPECT_EQ(buy.ExtraAttr("CrossOwner"), "U1");
     EXPECT_EQ(buy.ExtraAttr("SACCT"), "S1");
     EXPECT_EQ(sell.ExtraAttr("BACCT"), "B1");
-    EXPECT_EQ(buy.qty, 2100000000.0) << "the quantity is capped";
+    EXPECT_EQ(buy.qty, 3000.0);
+}
+
+// The entry's symbol, price and quantity are the tickets' own entry controls: typed as a
+// dealer types them, "5" is the stock 00005, "1,000" is 1000, and a key the field cannot
+// take is refused where it is typed.
+TEST_F(ManualTradeDesk, EntryFieldsReadWhatTheDealerTypesAsTheTicketsDo) {
+    TKx2SEHKManualTradeFrm* view = open();
+    TKx2SEHKManualTradeEntryFrm* e = view->Entry();
+    view->show();
+    fill(e, "C1", "10.5", "", "1234");
+    e->eSymbol->setSymbol(QString());
+    kx2test::typeKeys(e->eSymbol->lineEdit(), QStringLiteral("5"));
+    QTest::keyClick(e->eSymbol->lineEdit(), Qt::Key_Tab);
+    e->eSymbol->DoExit();
+    kx2test::typeKeys(e->eQuantity, QStringLiteral("1,000"));
+    EXPECT_FALSE(EntryRefusal::LastRefusal(e->eQuantity).isEmpty()) << "the comma is refused";
+    EXPECT_EQ(e->eQuantity->text(), "1000");
+    e->eQuantity->setText(QStringLiteral("1,000"));
+    e->bSubmitClick();
+    ASSERT_EQ(placed.size(), 1u) << messages.join(" / ").toStdString();
+    EXPECT_EQ(placed[0]->symbol, "00005");
+    EXPECT_EQ(placed[0]->qty, 1000.0);
+    EXPECT_EQ(placed[0]->price, 10.5);
+    // With KX2_RENDER_DIR set, the entry as drawn, to be looked at.
+    if (const QString dir = qEnvironmentVariable("KX2_RENDER_DIR"); !dir.isEmpty())
+        view->grab().save(dir + QStringLiteral("/manual-trade-entry.png"));
+    kx2test::typeKeys(e->ePrice, QStringLiteral("1x"));
+    EXPECT_EQ(e->ePrice->text(), "1");
+    EXPECT_TRUE(EntryRefusal::LastRefusal(e->ePrice).contains(QLatin1String("\"x\"")));
 }
 
 TEST_F(ManualTradeDesk, RouteLoadsACopyAndClosesOnlyWhenTheChangeWent) {

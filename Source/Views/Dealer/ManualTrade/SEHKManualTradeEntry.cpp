@@ -7,7 +7,10 @@
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
 #include "Kx2BaseSessionModel.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
 #include "RecordServices.h"
+#include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
 #include "zubContainers.h"
@@ -177,11 +180,26 @@ void TKx2SEHKManualTradeEntryFrm::build() {
     place(lAccount, eAccount);
     FAccountName = label("FAccountName", QString());
     grid->addWidget(FAccountName, row++, 0, 1, 2);
-    eSymbol = edit("eSymbol", 20);
+    // The entry controls every ticket uses: the symbol edit gives a stock code its leading
+    // zeros ("5" is 00005), the quantity reads "1,000" as 1000, and neither takes a key or a
+    // paste it cannot read.
+    eSymbol = new TSymbolHistoryEdit(this);
+    eSymbol->setObjectName(QStringLiteral("eSymbol"));
+    if (QLineEdit* line = eSymbol->lineEdit())
+        line->setMaxLength(20);
     place(label("lSymbol", QStringLiteral("Symbol")), eSymbol);
-    ePrice = edit("ePrice", 11);
+    ePrice = new TPriceEntryEdit(this);
+    ePrice->setObjectName(QStringLiteral("ePrice"));
+    ePrice->setMaxLength(11);
+    ePrice->SetButtonVisible(false);
+    ePrice->setText(QString());
     place(label("lPrice", QStringLiteral("Price")), ePrice);
-    eQuantity = edit("eQuantity", 11);
+    eQuantity = new TQuantityEdit(this);
+    eQuantity->setObjectName(QStringLiteral("eQuantity"));
+    eQuantity->setMaxLength(11);
+    eQuantity->SetButtonVisible(false);
+    eQuantity->SetLotSize(1);
+    eQuantity->setText(QString());
     place(label("lQuantity", QStringLiteral("Quantity")), eQuantity);
     lBroker = label("lBroker", QStringLiteral("Broker No."));
     eCounterBroker = edit("eCounterBroker", 20);
@@ -271,12 +289,8 @@ void TKx2SEHKManualTradeEntryFrm::build() {
     connect(eType, &QComboBox::activated, this, [this] { TradeTypeChanged(); });
     connect(eCounterBroker, &QLineEdit::textChanged, this, [this] { eCounterBrokerEditChange(); });
     connect(eAccount, &QLineEdit::editingFinished, this, [this] { eAccountExit(); });
-    connect(eSymbol, &QLineEdit::editingFinished, this, [this] { eSymbolExit(); });
-    connect(eSymbol, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const int at = eSymbol->cursorPosition();
-        eSymbol->setText(t.toUpper());
-        eSymbol->setCursorPosition(at);
-    });
+    eSymbol->EnterCommits = true;
+    eSymbol->OnExit = [this](QObject*) { eSymbolExit(); };
     connect(eAccountBuy, &QLineEdit::textChanged, this, [this] { refreshName(eAccountBuy, FAccountNameBuy); });
 }
 
@@ -309,7 +323,7 @@ void TKx2SEHKManualTradeEntryFrm::ClearEntry() {
     m_bookingRef.clear();
     m_routed.reset();
     lBuySellSide->clear();
-    eSymbol->clear();
+    eSymbol->setSymbol(QString());
     eCounterBroker->clear();
     ePrice->clear();
     eQuantity->clear();
@@ -418,7 +432,7 @@ void TKx2SEHKManualTradeEntryFrm::LoadBooking(const TzubOrder* order) {
     m_bookingRef = order->userRef;
     eAccount->clear();
     FAccountName->clear();
-    eSymbol->setText(order->symbol);
+    eSymbol->setSymbol(order->symbol);
     ePrice->setText(priceText(order->price));
     eQuantity->setText(quantityText(order->qty));
     eTradeNum->setText(order->orderNo);
@@ -463,7 +477,7 @@ void TKx2SEHKManualTradeEntryFrm::LoadRouteOrder(void*, const TzubOrder* order) 
     eAccount->setText(order->account);
     eAccount->setEnabled(false);
     RefreshAccountName();
-    eSymbol->setText(order->symbol);
+    eSymbol->setSymbol(order->symbol);
     eSymbol->setEnabled(false);
     ePrice->setText(priceText(order->price));
     eQuantity->setText(quantityText(order->qty));
@@ -473,24 +487,20 @@ void TKx2SEHKManualTradeEntryFrm::LoadRouteOrder(void*, const TzubOrder* order) 
 }
 
 double TKx2SEHKManualTradeEntryFrm::priceValue() const {
-    bool ok = false;
-    const double v = ePrice->text().trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) && v > 0 ? v : 0;
+    const double v = ePrice->GetValueWithoutWarn();
+    return std::isfinite(v) && v > 0 ? v : 0;
 }
 
 int TKx2SEHKManualTradeEntryFrm::quantityValue() const {
-    bool ok = false;
-    const double v = eQuantity->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v <= 0)
-        return 0;
-    return int(cappedQuantity(v));
+    // -1 for a text that reads as no quantity (too many digits): refused, never capped.
+    return eQuantity->Value();
 }
 
 std::unique_ptr<TzubOrder> TKx2SEHKManualTradeEntryFrm::BuildOrder() const {
     auto order = std::make_unique<TzubOrder>();
     order->exchange = QStringLiteral("SEHK");
     order->orderSource = opFlag();
-    order->symbol = eSymbol->text().trimmed();
+    order->symbol = eSymbol->getsym().trimmed();
     order->account = GetAccount();
     order->price = priceValue();
     order->qty = quantityValue();
@@ -545,7 +555,7 @@ void TKx2SEHKManualTradeEntryFrm::bSubmitClick() {
     const char* missing = nullptr;
     if (GetAccount().isEmpty())
         missing = "Account missing";
-    else if (eSymbol->text().trimmed().isEmpty())
+    else if (eSymbol->currentText().trimmed().isEmpty())
         missing = "symbol missing";
     else if (priceValue() == 0)
         missing = "Price missing";
@@ -555,6 +565,11 @@ void TKx2SEHKManualTradeEntryFrm::bSubmitClick() {
         missing = "Broker ID missing";
     else if (crossPair && eAccountBuy->text().trimmed().isEmpty())
         missing = "Buy order account missing";
+    // Digits past what a quantity holds are no quantity: refused, never capped.
+    if (!missing && quantityValue() < 0) {
+        KX2ShowMessage(TErrorStr::getErrorString(6));
+        return;
+    }
     if (missing) {
         KX2ShowMessage(QString::fromLatin1(missing));
         return;
@@ -632,7 +647,7 @@ void TKx2SEHKManualTradeEntryFrm::eAccountExit() {
 
 void TKx2SEHKManualTradeEntryFrm::eSymbolExit() {
     RefreshAccountName();
-    const QString symbol = eSymbol->text().trimmed();
+    const QString symbol = eSymbol->getsym().trimmed();
     if (symbol.isEmpty())
         return;
     TGlobalSelection::GetInstance().setValue(0, symbol);
@@ -662,7 +677,7 @@ QString TKx2SEHKManualTradeEntryFrm::GetLayout() const {
             lines << QString::fromLatin1(name) + u'=' + value;
     };
     put("eAccount", eAccount->text());
-    put("eSymbol", eSymbol->text());
+    put("eSymbol", eSymbol->currentText());
     put("ePrice", ePrice->text());
     put("eQuantity", eQuantity->text());
     put("eCounterBroker", eCounterBroker->text());
@@ -688,7 +703,9 @@ void TKx2SEHKManualTradeEntryFrm::SetLayout(const QString& text) {
         if (model && model->GetAccount(id))
             eAccount->setText(id);
     }
-    for (auto [name, edit] : {std::pair{"eSymbol", eSymbol}, {"ePrice", ePrice}, {"eQuantity", eQuantity}, {"eCounterBroker", eCounterBroker}})
+    if (values.contains(QStringLiteral("eSymbol")))
+        eSymbol->setSymbol(values.value(QStringLiteral("eSymbol")));
+    for (auto [name, edit] : {std::pair<const char*, QLineEdit*>{"ePrice", ePrice}, {"eQuantity", eQuantity}, {"eCounterBroker", eCounterBroker}})
         if (values.contains(QString::fromLatin1(name)))
             edit->setText(values.value(QString::fromLatin1(name)));
     for (auto [name, box] : {std::pair<const char*, QComboBox*>{"eType", eType}, {"eShortSell", eShortSell}, {"eSettlement", eSettlement}, {"ePrincipal", ePrincipal}}) {

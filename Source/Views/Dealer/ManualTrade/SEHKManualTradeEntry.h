@@ -12,6 +12,9 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class TPriceEntryEdit;
+class TQuantityEdit;
+class TSymbolHistoryEdit;
 class QPushButton;
 class QWidget;
 class TFrameKx2Base;
@@ -122,9 +125,9 @@ public:
     QLabel* lAccount = nullptr;
     QLineEdit* eAccount = nullptr;
     QLabel* FAccountName = nullptr;
-    QLineEdit* eSymbol = nullptr;
-    QLineEdit* ePrice = nullptr;
-    QLineEdit* eQuantity = nullptr;
+    TSymbolHistoryEdit* eSymbol = nullptr;
+    TPriceEntryEdit* ePrice = nullptr;
+    TQuantityEdit* eQuantity = nullptr;
     QLabel* lBroker = nullptr;
     QLineEdit* eCounterBroker = nullptr;
     TManualTradeTypeSelect* eType = nullptr;

@@ -1,0 +1,112 @@
+// Every entry field refuses, whole and in view, what it cannot take: the text stays what it
+// was and the refusal says why beside the field.
+#include "DigitEdit.h"
+#include "EntryRefusal.h"
+#include "PriceEntryEdit.h"
+#include "QuantityEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void paste(QLineEdit* edit, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+void replaceBy(QLineEdit* edit, const QString& keys, bool pasted) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    if (pasted)
+        paste(edit, keys);
+    else
+        QTest::keyClicks(edit, keys);
+}
+
+struct Case {
+    const char* entered;
+    bool pasted;
+    const char* shown;  // what the quantity field holds afterwards
+    bool refused;       // a refusal shows beside the field
+};
+
+}  // namespace
+
+TEST(EntryRefusal, AQuantityFieldShowsOnlyWhatItTookAndSaysWhatItRefused) {
+    const Case cases[] = {
+        {"1.5", false, "15", true},      {"1.5", true, "", true},
+        {"-5", false, "5", true},        {"-5", true, "", true},
+        {"1e9", false, "19", true},      {"1e9", true, "", true},
+        {"12 000", true, "", true},      {"12,000", true, "12,000", false},
+        {" 300 ", true, " 300 ", false}, {"0", false, "0", false},
+        {"999999999999", false, "999999999999", false},
+    };
+    TQuantityEdit edit;
+    edit.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entered) + (c.pasted ? " pasted" : " typed"));
+        replaceBy(&edit, QString::fromLatin1(c.entered), c.pasted);
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(!EntryRefusal::LastRefusal(&edit).isEmpty(), c.refused)
+            << EntryRefusal::LastRefusal(&edit).toStdString();
+        EntryRefusal::Clear(&edit);
+    }
+    // The message names what was refused.
+    replaceBy(&edit, QStringLiteral("12 000"), true);
+    EXPECT_TRUE(EntryRefusal::LastRefusal(&edit).contains(QLatin1String("\"12 000\"")));
+    replaceBy(&edit, QStringLiteral("-"), false);
+    EXPECT_TRUE(EntryRefusal::LastRefusal(&edit).contains(QLatin1String("\"-\"")));
+}
+
+TEST(EntryRefusal, TheCompositeQuantityKeepsAnUnreadableTextAsTyped) {
+    TQuantityEditM edit;
+    edit.show();
+    QLineEdit* inner = edit.Edit();
+    replaceBy(inner, QStringLiteral("999999999999"), false);
+    inner->clearFocus();
+    edit.setFocus();
+    QWidget other;
+    other.show();
+    other.setFocus();
+    inner->clearFocus();
+    EXPECT_EQ(inner->text(), QStringLiteral("999999999999")) << "never \"-1\"";
+    EXPECT_EQ(edit.Value(), -1);
+    replaceBy(inner, QStringLiteral("1.5"), true);
+    EXPECT_TRUE(inner->text().isEmpty());
+    EXPECT_FALSE(EntryRefusal::LastRefusal(inner).isEmpty());
+}
+
+TEST(EntryRefusal, APriceTakesDecimalsSpreadsAndBondFormsButNoLetters) {
+    TPriceEntryEdit edit;
+    edit.show();
+    for (const char* good : {"61.5", "-2.5", "99 1/2", "1,000.25"}) {
+        replaceBy(&edit, QString::fromLatin1(good), true);
+        EXPECT_EQ(edit.text(), QString::fromLatin1(good));
+    }
+    replaceBy(&edit, QStringLiteral("61.5"), true);
+    paste(&edit, QStringLiteral("e3"));
+    EXPECT_EQ(edit.text(), QStringLiteral("61.5")) << "the field keeps what it had";
+    EXPECT_FALSE(EntryRefusal::LastRefusal(&edit).isEmpty());
+    replaceBy(&edit, QStringLiteral("6x"), false);
+    EXPECT_EQ(edit.text(), QStringLiteral("6"));
+    EXPECT_TRUE(EntryRefusal::LastRefusal(&edit).contains(QLatin1String("\"x\"")));
+}
+
+TEST(EntryRefusal, TextRules) {
+    EXPECT_TRUE(EntryRefusal::IsQuantityText(QStringLiteral("1,000"), 0));
+    EXPECT_FALSE(EntryRefusal::IsQuantityText(QStringLiteral("1.5"), 0));
+    EXPECT_TRUE(EntryRefusal::IsQuantityText(QStringLiteral("1.5"), 2));
+    EXPECT_FALSE(EntryRefusal::IsQuantityText(QStringLiteral("1.555"), 2));
+    EXPECT_FALSE(EntryRefusal::IsQuantityText(QStringLiteral("12 000"), 0));
+    EXPECT_FALSE(EntryRefusal::IsQuantityText(QStringLiteral("1e9"), 0));
+    EXPECT_FALSE(EntryRefusal::IsQuantityText(QStringLiteral("-5"), 0));
+    EXPECT_FALSE(EntryRefusal::IsPriceText(QStringLiteral("1.2.3")));
+    EXPECT_FALSE(EntryRefusal::IsPriceText(QStringLiteral("5-")));
+    EXPECT_FALSE(EntryRefusal::IsSymbolText(QStringLiteral("00005|4|9")));
+    EXPECT_TRUE(EntryRefusal::IsSymbolText(QStringLiteral("HSIZ4")));
+}

@@ -1,4 +1,5 @@
 #include "HalvikData.h"
+#include "zubLogMask.h"
 
 #include "rtDeviceIdentity.h"
 #include "zubTextCipher.h"
@@ -51,7 +52,7 @@ QString JsonValueText(const QJsonValue& value) {
 QString MaskSecrets(const QString& json) {
     const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
     if (!document.isObject())
-        return QString(json.size(), QLatin1Char('*'));
+        return zubMaskSecret(json);
     QJsonObject object = document.object();
     QList<QPair<QString, QString>> pairs;
     // QJsonObject sorts its keys; write them in the order they stood in the text.
@@ -66,7 +67,7 @@ QString MaskSecrets(const QString& json) {
     });
     for (const QString& key : order) {
         const QString value = JsonValueText(object.value(key));
-        pairs.append({key, isSecretKey(key) ? QString(value.size(), QLatin1Char('*')) : value});
+        pairs.append({key, isSecretKey(key) ? zubMaskSecret(value) : value});
     }
     return HalvikJsonText(pairs);
 }

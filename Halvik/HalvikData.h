@@ -73,8 +73,8 @@ QString HalvikJsonText(const QList<QPair<QString, QString>>& pairs);
 // A JSON value as text: strings as they are, numbers in decimal, others empty.
 QString JsonValueText(const QJsonValue& value);
 // The text with the values of every secret key ("OTP", "TOTP", "DeviceToken", "SecretKey",
-// "Accesskey", any letter case) replaced by as many asterisks, for the log. A text that is no
-// JSON object comes back as asterisks of its length.
+// "Accesskey", any letter case) replaced by the log's fixed mask "***", which tells nothing of
+// their length. A text that is no JSON object comes back as the mask (empty stays empty).
 QString MaskSecrets(const QString& json);
 
 // A web API reply body: decoded by its byte-order mark (UTF-8, UTF-16 either way), else by

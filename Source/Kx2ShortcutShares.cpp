@@ -151,7 +151,9 @@ void saveMapFile(const QString& path, const QString& section, const QStringList&
     file.close();
     rt::TMemIniFile ini(path);
     for (const QString& line : lines) {
-        const int eq = line.indexOf(u'=');
+        // "text=tag": the tag is a number, the key text may hold "=" itself ("Ctrl+="), so
+        // the line splits at its last "=" as the registry reads it.
+        const int eq = int(line.lastIndexOf(u'='));
         if (eq < 0)
             continue;
         ini.WriteString(section, line.mid(eq + 1), line.left(eq));

@@ -23,9 +23,20 @@ DownloadResult httpGet(const QString& url, int timeoutMs) {
     return httpFetch("GET", url, timeoutMs);
 }
 
+bool isHttpsOrLoopback(const QString& url) {
+    const QUrl address(url);
+    if (!address.isValid())
+        return false;
+    const QString scheme = address.scheme().toLower();
+    return scheme == QLatin1String("https") ||
+           (scheme == QLatin1String("http") && address.host() == QLatin1String("127.0.0.1"));
+}
+
 DownloadResult httpFetch(const QByteArray& method, const QString& url, int timeoutMs,
-                         DownloadCancel* cancel, const DownloadProgress& progress) {
-    return httpSend(method, url, QByteArray(), HttpHeaderList(), timeoutMs, cancel, progress);
+                         DownloadCancel* cancel, const DownloadProgress& progress,
+                         Redirects redirects) {
+    return httpSend(method, url, QByteArray(), HttpHeaderList(), timeoutMs, cancel, progress,
+                    redirects);
 }
 
 DownloadResult httpPost(const QString& url, const QByteArray& body, const HttpHeaderList& headers,
@@ -35,7 +46,7 @@ DownloadResult httpPost(const QString& url, const QByteArray& body, const HttpHe
 
 DownloadResult httpSend(const QByteArray& method, const QString& url, const QByteArray& body,
                         const HttpHeaderList& headers, int timeoutMs, DownloadCancel* cancel,
-                        const DownloadProgress& progress) {
+                        const DownloadProgress& progress, Redirects redirects) {
     DownloadResult result;
     if (cancel && cancel->cancelled()) {
         result.error = QStringLiteral("Cancelled");
@@ -58,7 +69,8 @@ DownloadResult httpSend(const QByteArray& method, const QString& url, const QByt
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         redirects == Redirects::Follow ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                        : QNetworkRequest::ManualRedirectPolicy);
     for (const auto& header : headers)
         request.setRawHeader(header.first, header.second);
     std::unique_ptr<QNetworkReply> reply(method == "HEAD"   ? manager.head(request)
@@ -101,6 +113,10 @@ DownloadResult httpSend(const QByteArray& method, const QString& url, const QByt
         result.contentLength = length.toLongLong();
     if (reply->error() != QNetworkReply::NoError) {
         result.error = reply->errorString();
+    } else if (redirects == Redirects::Refuse && result.status >= 300 && result.status < 400) {
+        result.error = QStringLiteral("HTTP status %1: redirect to %2 not followed")
+                           .arg(result.status)
+                           .arg(reply->header(QNetworkRequest::LocationHeader).toUrl().toString());
     } else if (result.status != 200) {
         result.error = QStringLiteral("HTTP status %1").arg(result.status);
     } else {

@@ -23,6 +23,15 @@ struct DownloadResult {
     qint64 contentLength = -1;  // the reply's Content-Length, -1 when it gave none
 };
 
+// Whether a fetch follows the server's redirects (to an address no less safe) or takes a
+// redirect as the failed reply it is (status 301, 302, ...): a caller that trusts one address
+// only, as the updater does, never lets the server send it elsewhere.
+enum class Redirects { Follow, Refuse };
+
+// True for an https address, or a plain http one to 127.0.0.1 (a server on this machine);
+// what a download that runs or installs what it fetches may use.
+bool isHttpsOrLoopback(const QString& url);
+
 // Told the bytes of the body received so far as they arrive, and the total the reply
 // announced (-1 when it gave none).
 using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
@@ -37,7 +46,7 @@ public:
 private:
     friend DownloadResult httpSend(const QByteArray&, const QString&, const QByteArray&,
                                    const QList<QPair<QByteArray, QByteArray>>&, int,
-                                   DownloadCancel*, const DownloadProgress&);
+                                   DownloadCancel*, const DownloadProgress&, Redirects);
     bool m_cancelled = false;
     std::function<void()> m_abort;
 };
@@ -45,7 +54,8 @@ private:
 // One request (GET or HEAD) waited for as httpGet does.
 DownloadResult httpFetch(const QByteArray& method, const QString& url, int timeoutMs,
                          DownloadCancel* cancel = nullptr,
-                         const DownloadProgress& progress = DownloadProgress());
+                         const DownloadProgress& progress = DownloadProgress(),
+                         Redirects redirects = Redirects::Follow);
 
 DownloadResult httpGet(const QString& url, int timeoutMs);
 
@@ -59,7 +69,7 @@ DownloadResult httpPost(const QString& url, const QByteArray& body, const HttpHe
 // The request any of the above sends: GET, HEAD or POST (with the body).
 DownloadResult httpSend(const QByteArray& method, const QString& url, const QByteArray& body,
                         const HttpHeaderList& headers, int timeoutMs, DownloadCancel* cancel,
-                        const DownloadProgress& progress);
+                        const DownloadProgress& progress, Redirects redirects = Redirects::Follow);
 
 // The same GET without waiting: done is called once, from the event loop, with the result or
 // the time limit's error (the limit measured on Clock). Nothing is called when the context

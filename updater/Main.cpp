@@ -7,7 +7,9 @@
 #include "rtEventLoop.h"
 #include "rtFolders.h"
 #include "rtIniFile.h"
+#include "rtLanguageModule.h"
 #include "rtProcess.h"
+#include "rtVersion.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -27,6 +29,10 @@ namespace {
 const QString kDownloadFailed = QStringLiteral("Download file failed!");
 const QString kUpdateFailed = QStringLiteral("Update failed!");
 
+QString text(const char* english) {
+    return rt::moduleText(QString::fromLatin1(english));
+}
+
 bool writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -34,13 +40,6 @@ bool writeFile(const QString& path, const QByteArray& content) {
     const bool ok = file.write(content) == content.size();
     file.close();
     return ok;
-}
-
-// The set-up is saved under its own name in the updater's folder, so a name from the server
-// must be a plain file name: no folder part, nothing that climbs out.
-bool isPlainFileName(const QString& name) {
-    return !name.isEmpty() && rt::ExtractFileName(name) == name && name != QStringLiteral(".") &&
-           name != QStringLiteral("..");
 }
 
 }  // namespace
@@ -122,12 +121,27 @@ void TMainForm::IdHTTPWork(qint64 received) {
 
 bool TMainForm::fetch(const QString& url, QByteArray& body) {
     IdHTTPWorkBegin();
+    // The update comes from the configured server and nowhere else: a redirect is a failed
+    // transfer, not a new address.
     const rt::DownloadResult result =
         rt::httpFetch("GET", url, TransferTimeoutMs, nullptr,
-                      [this](qint64 received, qint64) { IdHTTPWork(received); });
+                      [this](qint64 received, qint64) { IdHTTPWork(received); }, rt::Redirects::Refuse);
     IdHTTPWorkEnd();
     body = result.body;
+    if (result.status >= 300 && result.status < 400)
+        m_redirected = true;
     return result.ok;
+}
+
+bool TMainForm::refuse(const QString& message) {
+    rt::MessageDlg(message, rt::mtInformation, rt::mbOK);
+    endProgram();
+    return false;
+}
+
+QString TMainForm::downloadFailedText() const {
+    return m_redirected ? text("The update server redirected the download; redirects are not followed.")
+                        : kDownloadFailed;
 }
 
 qint64 TMainForm::headContentLength(const QString& url) {
@@ -148,11 +162,15 @@ qint64 TMainForm::headContentLength(const QString& url) {
 }
 
 QString TMainForm::GetSetupFile() const {
-    rt::TMemIniFile ini(m_info.GetExePath() + QStringLiteral("update.ini"));
-    return ini.ReadString(QStringLiteral("Update"), QStringLiteral("SetupFile"), QString());
+    return ReadSetupOffer(m_info.GetExePath() + QStringLiteral("update.ini")).SetupFile;
 }
 
-bool TMainForm::signatureVerifies(const QString& setupUrl, const QByteArray& content) {
+QString TMainForm::GetSetupVersion() const {
+    return ReadSetupOffer(m_info.GetExePath() + QStringLiteral("update.ini")).Version;
+}
+
+bool TMainForm::signatureVerifies(const QString& setupUrl, const QByteArray& content,
+                                  const QString& version) {
     QString keyPath = m_info.GetSetupPublicKey();
     if (keyPath.isEmpty())
         return false;
@@ -164,12 +182,15 @@ bool TMainForm::signatureVerifies(const QString& setupUrl, const QByteArray& con
     QByteArray signature;
     if (!fetch(setupUrl + QStringLiteral(".sig"), signature))
         return false;
-    return VerifySetupSignature(content, signature, keyFile.readAll());
+    return VerifySetupSignature(content, version, signature, keyFile.readAll());
 }
 
 bool TMainForm::DoUpdate() {
     const QString server = m_info.GetUpdateServer();
-    // An https server is checked against the system's certificates by the network layer.
+    // An https server is checked against the system's certificates by the network layer; a
+    // plain http one could be anyone on the way, so only a server on this machine may use it.
+    if (!rt::isHttpsOrLoopback(server))
+        return refuse(text("The update server must be an https address; the update was not run."));
     const QString updateIni = m_info.GetExePath() + QStringLiteral("update.ini");
     if (!QFileInfo::exists(updateIni)) {
         // Only a complete description is kept: an empty or partial one left by a failed
@@ -182,11 +203,16 @@ bool TMainForm::DoUpdate() {
     }
 
     const QString setup = GetSetupFile();
-    if (!isPlainFileName(setup)) {
-        rt::MessageDlg(kDownloadFailed, rt::mtInformation, rt::mbOK);
-        endProgram();
-        return false;
-    }
+    if (!IsPlainSetupName(setup))
+        return refuse(downloadFailedText());
+    // Never an older or the same version: the signature below holds the set-up to the version
+    // offered, and that must be above the one installed.
+    const QString version = GetSetupVersion();
+    const QString installed = rt::InstalledVersion(rt::currentFolder());
+    if (!SetupOfferIsNewer({setup, version}, installed))
+        return refuse(text("The set-up offered (version %1) is not newer than the installed version (%2); it was not run.")
+                          .arg(version.isEmpty() ? QStringLiteral("?") : version,
+                               installed.isEmpty() ? QStringLiteral("?") : installed));
 
     const QString setupUrl = server + setup;
     m_expectedSize = headContentLength(setupUrl);
@@ -199,11 +225,17 @@ bool TMainForm::DoUpdate() {
     if (m_abandoned)
         return false;
     if (!fetched || !writeFile(setupPath, content)) {
-        rt::MessageDlg(kDownloadFailed, rt::mtInformation, rt::mbOK);
+        rt::MessageDlg(downloadFailedText(), rt::mtInformation, rt::mbOK);
     } else {
         const bool complete = content.size() >= m_expectedSize;
         setWindowTitle(QStringLiteral("Updating Now!This process may cause some time!"));
-        if (complete && QFileInfo::exists(setupPath) && signatureVerifies(setupUrl, content)) {
+        if (complete && QFileInfo::exists(setupPath)) {
+            if (!signatureVerifies(setupUrl, content, version)) {
+                // What failed the check never runs, and it does not stay to be run by hand.
+                QFile::remove(setupPath);
+                return refuse(text("The set-up's signature does not verify for version %1; it was not run.")
+                                  .arg(version));
+            }
             QFile::setPermissions(setupPath,
                                   QFile::permissions(setupPath) | QFile::ExeOwner | QFile::ExeUser);
             started = RunProgram(setupPath);

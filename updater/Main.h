@@ -11,7 +11,9 @@ class TAutoupdateInfo;
 
 // The updater's window: a picture and a progress gauge. On its first activation it fetches
 // the update description "update.ini" (unless one is already beside the updater), downloads
-// the set-up program it names, checks the set-up's signature, starts it and ends.
+// the set-up program it names, checks that the version offered is above the installed one
+// and that the set-up's signature holds for its bytes and that version, starts it and ends.
+// Only an https server (or one on 127.0.0.1) is asked, and no redirect is followed.
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +23,8 @@ public:
     bool DoUpdate();
     // The set-up file named by "update.ini" beside the updater; empty when there is none.
     QString GetSetupFile() const;
+    // The version "update.ini" offers (latestVersion); its signature holds the set-up to it.
+    QString GetSetupVersion() const;
     // Starts the file when it exists; true when it was started.
     static bool RunProgram(const QString& path);
 
@@ -50,7 +54,10 @@ private:
     void IdHTTPWorkEnd();
     qint64 headContentLength(const QString& url);
     bool fetch(const QString& url, QByteArray& body);
-    bool signatureVerifies(const QString& setupUrl, const QByteArray& content);
+    bool signatureVerifies(const QString& setupUrl, const QByteArray& content, const QString& version);
+    // Tells the user why nothing runs and ends the run; false.
+    bool refuse(const QString& message);
+    QString downloadFailedText() const;
     void endProgram();
 
     TAutoupdateInfo& m_info;
@@ -58,4 +65,5 @@ private:
     qint64 m_expectedSize = 0;
     bool m_transferring = false;
     bool m_abandoned = false;  // the user closed the window during a transfer
+    bool m_redirected = false;  // a transfer was answered with a redirect
 };

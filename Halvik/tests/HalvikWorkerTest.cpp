@@ -368,7 +368,7 @@ TEST_F(HalvikWorker, LogShowsRequestsWithTheirSecretsStarred) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString log = QString::fromLocal8Bit(file.readAll());
     EXPECT_TRUE(log.contains(R"(Request BindDevice:{"Account":"C1001",)")) << log.toStdString();
-    EXPECT_TRUE(log.contains(R"("OTP":"********"})")) << log.toStdString();
+    EXPECT_TRUE(log.contains(R"("OTP":"***"})")) << log.toStdString();  // the length of no code
     EXPECT_TRUE(log.contains("Init DLL:" + http.url("/halvik/").toString()));
     EXPECT_TRUE(log.contains("Call web API bind device status code: 200"));
     EXPECT_TRUE(log.contains("Verifying device[C1001]:"));

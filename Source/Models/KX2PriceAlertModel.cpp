@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cmath>
 
 // --- the record ---
 
@@ -36,7 +37,7 @@ bool readBool(const QString& text) {
 
 double readDouble(const QString& text, double fallback) {
     double value = 0;
-    return rt::TryStrToFloat(text.trimmed(), value) ? value : fallback;
+    return rt::TryStrToFloat(text.trimmed(), value) && std::isfinite(value) ? value : fallback;
 }
 
 int readInt(const QString& text, int fallback) {
@@ -68,7 +69,9 @@ QString TPriceAlertObj::Encode() const {
         if (!value.isEmpty())
             items << QLatin1String(name) + u'=' + value;
     };
-    add("Symbol", Symbol);
+    // Always named, even empty: a record without its symbol item is no record to the
+    // reader, and an alert still being filled in would lose its thresholds.
+    items << QStringLiteral("Symbol=") + Symbol;
     add("PrcDspRatio", rt::FloatToStr(PrcDspRatio));
     add("AbovePrice", rt::FloatToStr(AbovePrice));
     add("BelowPrice", rt::FloatToStr(BelowPrice));

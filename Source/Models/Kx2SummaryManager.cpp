@@ -111,7 +111,9 @@ void TKx2SummaryManager::UpdateSummary(const TsubItem* item) {
 void TKx2SummaryManager::OnTimer() {
     for (int i = 0; i < m_items.Count(); ++i) {
         TSummaryItem* summary = m_items.At(i);
-        if (!summary->HasCountdown || --summary->Countdown > 0)
+        // Stepped only while above zero: a countdown the server sent below zero is over, and
+        // stepping it would run past the smallest whole number.
+        if (!summary->HasCountdown || (summary->Countdown > 0 && --summary->Countdown > 0))
             continue;
         summary->Countdown = 0;
         if (summary->NextStatus == QLatin1String("Timeout"))

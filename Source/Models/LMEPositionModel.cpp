@@ -174,7 +174,7 @@ double GetSymbolReferencePrice(const TsubItem* item) {
     if (readNumber(item, 31, close) && close != 0)
         return close;
     if (readNumber(item, 1, bid) && readNumber(item, 2, ask) && bid != 0 && ask != 0)
-        return (bid + ask) / 2;
+        return bid / 2 + ask / 2;  // halved first: the sum of two large sides is no number
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "RecordCodec.h"
 
 #include "rtCodePage.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
@@ -344,18 +345,25 @@ void DDSAddDouble(QString& message, int tag, double value) {
     appendPair(message, tag, rt::FormatFloat(QStringLiteral("0.#######"), value));
 }
 
+bool IsControlCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f);
+}
+
+bool HasControlCharacter(QStringView text) {
+    return std::any_of(text.begin(), text.end(), IsControlCharacter);
+}
+
 QString RecordTextError(const QString& text) {
-    for (QChar c : text) {
-        if (c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            return QStringLiteral("The text may not contain a line break or \"|\".");
-    }
+    if (text.contains(QLatin1Char('|')) || HasControlCharacter(text))
+        return rt::moduleText(QStringLiteral("The text may not contain a vertical bar, a line break or another control character."));
     return QString();
 }
 
 void DDSAddString(QString& message, int tag, const QString& text) {
-    if (!RecordTextError(text).isEmpty()) {
+    if (text.contains(QLatin1Char('|')) || HasControlCharacter(text)) {
         throw EUnsafeRecordValue(
-            QStringLiteral("Value of tag %1 holds a field or line separator").arg(tag));
+            QStringLiteral("Value of tag %1 holds a field or line separator or a control character").arg(tag));
     }
     appendPair(message, tag, text);
 }

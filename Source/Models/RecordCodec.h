@@ -30,13 +30,19 @@ void DDSAddInteger(QString& message, int tag, qint64 value);
 // whatever the workstation's locale, so a comma would corrupt the price.
 void DDSAddDouble(QString& message, int tag, double value);
 // The text as it stands. A "|", CR or LF would split the field or the line and let the
-// value smuggle tags into an order command, so such a text raises EUnsafeRecordValue; the
-// caller escapes "|" first (ZUBHttpEncode) where a value may hold one.
+// value smuggle tags into an order command, and the servers read no other control character
+// (NUL, ESC) as text either, so such a text raises EUnsafeRecordValue; the caller escapes "|"
+// first (ZUBHttpEncode) where a value may hold one.
 void DDSAddString(QString& message, int tag, const QString& text);
 
-// Why a text cannot go into a record field ("|", CR or LF would split the field or the
-// line), or empty when it can. Order entry checks typed text with it and shows the message
-// rather than let the order fail later when its image is written.
+// A C0 control character, DEL or a C1 control character: none is ever a character of a
+// field the servers read.
+bool IsControlCharacter(QChar c);
+bool HasControlCharacter(QStringView text);
+
+// Why a text cannot go into a record field ("|", CR, LF or another control character), or
+// empty when it can. Order entry checks typed text with it and shows the message rather than
+// let the order fail later when its image is written.
 QString RecordTextError(const QString& text);
 
 // Runs an image writer; when a field cannot travel (a remark with a line break from the

@@ -1,7 +1,9 @@
 #include "StrategyModel.h"
+#include "RecordCodec.h"
 
 #include "rtCodePage.h"
 #include "rtException.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
@@ -401,6 +403,12 @@ bool TGroupOrderInfo::fromStr(const QString& text, const TReadContext& context,
         account = context.selectedAccount;
     }
     symbol = rt::UpperCase(r.value("symbol"));
+    // A symbol goes into the order's command as it stands: a "|" or a control character
+    // would add fields of the file's choosing to it.
+    if (symbol.contains(u'|') || HasControlCharacter(symbol)) {
+        refusal = QStringLiteral("Symbol \"%1\" Invalid.").arg(symbol);
+        return false;
+    }
     const QString underlyer = rt::UpperCase(r.value("underlyerInfo"));
     if (!underlyer.isEmpty())
         underlyerInfo = underlyer;
@@ -681,12 +689,27 @@ bool SaveStrategyInfoAsFile(const QString& folder, const TStrategyInfo& info,
                   zubLogError);
         return false;
     }
+    // The name comes from a file's header as often as from the user: only a bare name keeps
+    // the file in the folder.
+    if (!IsBareName(info.strategyName)) {
+        errorText = rt::moduleText(QStringLiteral("Strategy name should be a file name without a folder!"));
+        zubLogMsg(QStringLiteral("Save strategy file fail: \"%1\" is not a file name").arg(info.strategyName),
+                  zubLogError);
+        return false;
+    }
     const QString path = QDir(folder).absoluteFilePath(info.strategyName + QStringLiteral(".txt"));
     QString text = QStringLiteral("StrategyName:") + info.strategyName + QStringLiteral("\r\n");
     for (const TStrategyGroupInfo* g : info.groupList)
         text += QStringLiteral("GroupInfo:") + g->toStr() + QStringLiteral("\r\n");
+    // A text the code page cannot hold would come back as "?": refused rather than changed.
+    const QByteArray bytes = rt::stringToAnsi(text);
+    if (rt::ansiToString(bytes) != text) {
+        errorText = rt::moduleText(QStringLiteral("Save file failed! The strategy holds text the code page cannot hold."));
+        zubLogMsg(QStringLiteral("Save strategy file %1 fail: text outside the code page").arg(path), zubLogError);
+        return false;
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(rt::stringToAnsi(text)) < 0 ||
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 ||
         !file.commit()) {
         errorText = QStringLiteral("Save file failed! ") + file.errorString();
         zubLogMsg(QStringLiteral("Save strategy file %1 fail: %2").arg(path, file.errorString()),
@@ -701,16 +724,26 @@ std::unique_ptr<TStrategyInfo> LoadStrategyInfoFromFile(const QString& path,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
-    const QStringList lines =
-        rt::ansiToString(file.readAll())
-            .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-            .replace(u'\r', u'\n')
-            .split(u'\n');
+    QString decoded = rt::ansiToString(file.readAll());
     file.close();
+    // Bytes the code page does not define read as U+FFFD; a save would write them back as
+    // "?", so such a file is refused whole rather than changed.
+    if (decoded.contains(QChar(0xfffd))) {
+        zubLogMsg(QStringLiteral("Load strategy file %1 fail : it holds bytes the code page cannot read!").arg(path),
+                  zubLogError);
+        return nullptr;
+    }
+    const QStringList lines =
+        decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').split(u'\n');
     if (lines.isEmpty() || rt::Trim(lines.join(QString())).isEmpty())
         return nullptr;
     const QString header = rt::TrimRight(lines.first());
     const QString name = rt::Trim(header.mid(13));
+    if (!name.isEmpty() && !IsBareName(name)) {
+        zubLogMsg(QStringLiteral("Load strategy file %1 fail : its strategy name is not a file name!").arg(path),
+                  zubLogError);
+        return nullptr;
+    }
     if (name.isEmpty()) {
         zubLogMsg(QStringLiteral("Load strategy file %1 fail : its strategy header not right!")
                       .arg(path),

@@ -67,6 +67,15 @@ TEST_F(ShortcutMapFiles, SaveWritesTagToKeyAndTruncatesFirst) {
     ASSERT_TRUE(SaveJoystickMapSynchronized(dir.filePath("out.djsd")));
     EXPECT_TRUE(fileText(dir.filePath("out.djsd")).contains("[JOYSTICK_MAP]"));
     EXPECT_TRUE(fileText(dir.filePath("out.djsd")).contains("902=BUTTON1"));
+
+    // A key text holding "=" ("Ctrl+=") is written whole under its tag and loads back so.
+    LoadKeyboardMapFile(dir.write("equals.dkbd", "[KEYBOARD_MAP]\n903=Ctrl+=\n904=a=b\n"));
+    ASSERT_EQ(KeyboardMapLines, (QStringList{"Ctrl+==903", "a=b=904"}));
+    ASSERT_TRUE(SaveKeyboardMapSynchronized(out));
+    EXPECT_TRUE(fileText(out).contains("903=Ctrl+=")) << fileText(out).constData();
+    EXPECT_TRUE(fileText(out).contains("904=a=b"));
+    LoadKeyboardMapFile(out);
+    EXPECT_EQ(KeyboardMapLines, (QStringList{"Ctrl+==903", "a=b=904"}));
 }
 
 TEST_F(ShortcutMapFiles, TheUsersOwnMapWinsOnceSaved) {

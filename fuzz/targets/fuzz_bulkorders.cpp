@@ -1,6 +1,7 @@
 // A bulk order file or clipboard text the user loads or pastes: any text is read in finite
 // time; every row it gives holds a symbol that cannot break an order command, a known order
-// type or none, and a row written back reads again as the same row.
+// type or none, a price within the rules' bound, and a row written back reads again as the
+// same row, whatever its fields hold.
 #include "BulkOrderRecords.h"
 #include "FuzzSupport.h"
 
@@ -37,15 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(item->orderType.isEmpty() ||
                   BulkOrderText::OrderTypeCodes().contains(item->orderType));
             check(item->qty >= 0);
-            if (!item->symbol.contains(u',') && !item->symbol.contains(u'"') &&
-                !item->side.isEmpty() && std::isfinite(item->price) &&
-                std::fabs(item->price) < 1e9) {
+            // A price read lies within the rules' bound: nothing is clamped when it is saved.
+            check(std::isfinite(item->price) && item->price >= prices.MinValue &&
+                  item->price <= prices.MaxValue);
+            if (!item->side.isEmpty()) {
                 QString again;
-                auto back = BulkOrderText::ParseFileLine(
-                    BulkOrderText::FileLine(*item, prices, nullptr), context, again);
+                const QString saved = BulkOrderText::FileLine(*item, prices, nullptr);
+                auto back = BulkOrderText::ParseFileLine(saved, context, again);
                 check(back && back->account == item->account && back->symbol == item->symbol &&
                       back->side == item->side && back->qty == item->qty &&
-                      back->orderType == item->orderType && back->t1 == item->t1);
+                      back->orderType == item->orderType && back->t1 == item->t1 &&
+                      BulkOrderText::FileLine(*back, prices, nullptr) == saved);
             }
         }
         QString invalid;

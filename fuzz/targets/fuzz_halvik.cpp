@@ -4,6 +4,7 @@
 // any bytes it encoded.
 #include "FuzzSupport.h"
 #include "HalvikData.h"
+#include "zubLogMask.h"
 #include "zubTextCipher.h"
 
 #include <QJsonDocument>
@@ -19,13 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto it = reply.values.begin(); it != reply.values.end(); ++it)
         (void)HalvikReplyCode(it.value());
 
-    // Every secret key of the masked text holds asterisks only.
+    // Every secret key of the masked text holds the fixed mask (or stays empty): neither the
+    // value nor its length reaches the log.
     const QJsonObject masked =
         QJsonDocument::fromJson(MaskSecrets(QString::fromUtf8(bytes)).toUtf8()).object();
     for (auto it = masked.begin(); it != masked.end(); ++it) {
         for (const char* key : {"OTP", "TOTP", "DeviceToken", "SecretKey", "Accesskey"}) {
             if (it.key().compare(QLatin1String(key), Qt::CaseInsensitive) == 0 &&
-                !it.value().toString().remove(QLatin1Char('*')).isEmpty())
+                !it.value().toString().isEmpty() && it.value().toString() != QLatin1String(kZubSecretMask))
                 std::abort();  // a secret left readable in the log
         }
     }

@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "KX2PriceAlertModel.h"
 
+#include <cmath>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString line = record.Encode();
     TPriceAlertObj back;
     back.Decode(line);
-    // Only records that the file can hold (a symbol and a threshold) read back at all.
-    if (!record.Symbol.isEmpty() && back.Encode() != line)
+    // Every record the file holds reads back as itself, one without its symbol included, and
+    // its figures are finite.
+    if (back.Encode() != line || !std::isfinite(back.AbovePrice) || !std::isfinite(back.BelowPrice) ||
+        !std::isfinite(back.PrcDspRatio))
         std::abort();
     return 0;
 }

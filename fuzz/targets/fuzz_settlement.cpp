@@ -1,9 +1,10 @@
 // The settlement import's lines and the back office's message replies: any bytes judged as
 // an import line end without a crash, a good line's command holds only whole "tag|value|"
-// pairs, and any bytes read as a GetInternalMessageInfo reply or a remark do no harm.
+// pairs free of control characters, and any bytes read as a GetInternalMessageInfo reply or a remark do no harm.
 #include "FuzzSupport.h"
 #include "Kx2SettlementImport.h"
 #include "MsgListenerModel.h"
+#include "RecordCodec.h"
 
 #include "rtCodePage.h"
 
@@ -23,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (result.Code < 0) {
             const QStringList fields = result.Command.split(u'|');
             // The word, the pairs, and the empty text after the last "|".
-            if (result.Command.contains(u'\r') || result.Command.contains(u'\n') || fields.size() % 2 != 0 ||
-                !fields.last().isEmpty())
+            // No control character of the file reaches the server's command.
+            if (HasControlCharacter(result.Command) || fields.size() % 2 != 0 || !fields.last().isEmpty())
                 std::abort();
         }
     } catch (const std::exception&) {

@@ -1,9 +1,11 @@
 // Signs the demo's stand-in set-up with a key pair made for this build: writes the set-up's
-// detached signature (SHA-256 with RSA) and the public key the demo's updater checks it with.
+// detached signature (SHA-256 with RSA) over the version it installs and its bytes, as the
+// updater checks it ("kx2-setup-version:<version>", LF, the set-up), and the public key the
+// demo's updater checks it with.
 // The private key lives only while this program runs, so no key is kept in the tree or on
 // disk; every build that remakes the signature remakes the public key with it.
 //
-//   updater_demosign <set-up> <signature out> <public key out>
+//   updater_demosign <set-up> <version> <signature out> <public key out>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -32,12 +34,14 @@ bool fail(const char* what) {
     return false;
 }
 
-bool run(const char* setupPath, const char* signaturePath, const char* publicKeyPath) {
+bool run(const char* setupPath, const char* version, const char* signaturePath,
+         const char* publicKeyPath) {
     std::ifstream in(setupPath, std::ios::binary);
     if (!in)
         return fail("cannot read the set-up");
-    const std::vector<unsigned char> content((std::istreambuf_iterator<char>(in)),
-                                             std::istreambuf_iterator<char>());
+    const std::string head = std::string("kx2-setup-version:") + version + "\n";
+    std::vector<unsigned char> content(head.begin(), head.end());
+    content.insert(content.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_RSA_gen(2048));
     if (!key)
         return fail("cannot make a key pair");
@@ -66,9 +70,10 @@ bool run(const char* setupPath, const char* signaturePath, const char* publicKey
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: updater_demosign <set-up> <signature out> <public key out>\n");
+    if (argc != 5) {
+        std::fprintf(stderr,
+                     "usage: updater_demosign <set-up> <version> <signature out> <public key out>\n");
         return 2;
     }
-    return run(argv[1], argv[2], argv[3]) ? 0 : 1;
+    return run(argv[1], argv[2], argv[3], argv[4]) ? 0 : 1;
 }

@@ -36,6 +36,8 @@ protected:
                                       server.url("/update/newer/").toString().toUtf8() +
                                       "\nindex=update.ini\nUpdateProgram=updater\n"
                                       "SetupPublicKey=setup_public.pem\n");
+        // The installation's version, below the one the newer index offers.
+        root.write("run/installationinfo", "[Package]\nversion=1.0.0.0\n");
         m_oldCurrent = QDir::currentPath();
         QDir::setCurrent(root.filePath("run"));
         testpeer::bindUpdateServer(server, QStringLiteral(KX2_REPO_DIR "/demo/updateserver/newer"),
@@ -80,7 +82,7 @@ TEST_F(UpdaterDemoTest, ASetupChangedOnTheWayIsNotRun) {
     TMainForm form(info);
     kx2test::DialogAnswerer dialogs({rt::mrOk});
     EXPECT_FALSE(form.DoUpdate());
-    EXPECT_EQ(dialogs.texts(), QStringList{"Update failed!"});
+    EXPECT_EQ(dialogs.texts(), QStringList{"The set-up's signature does not verify for version 9.0.0.0; it was not run."});
     EXPECT_FALSE(QFile::exists(mark()));
 }
 

@@ -36,7 +36,11 @@ struct Publisher {
         BIO_free(bio);
         return pem;
     }
-    QByteArray sign(const QByteArray& content) const {
+    // The set-up's bytes signed for the version it installs, as the publisher signs them.
+    QByteArray sign(const QByteArray& setup, const QString& version = "2.0.0.0") const {
+        return signBytes(SetupSignedMessage(setup, version));
+    }
+    QByteArray signBytes(const QByteArray& content) const {
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         std::size_t size = 0;
         EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, key);
@@ -50,6 +54,8 @@ struct Publisher {
         return signature;
     }
 };
+
+const char* const kUnsigned = "The set-up's signature does not verify for version 2.0.0.0; it was not run.";
 
 int okToAll(const rt::DialogRequest&) {
     return rt::mrOk;
@@ -72,8 +78,9 @@ protected:
         QDir::setCurrent(root.filePath("work"));
         QDir().mkpath(root.filePath("update"));
         root.write("update/publisher.pem", publisher().publicPem());
+        root.write("work/installationinfo", "[Package]\nversion=1.5.0.0\n");
         writeConfig("");
-        serveDescription("[Update]\nSetupFile=setup.sh\n");
+        serveDescription(kDescription);
         serveSetup(setupScript, publisher().sign(setupScript));
         // The program started when the user abandons a download.
         const QString runAfter = root.write("kx2.sh", "#!/bin/sh\ntouch \"$0.ran\"\n");
@@ -114,6 +121,7 @@ protected:
     kx2test::TempDir root;
     testpeer::HttpServer server;
     const QByteArray setupScript = "#!/bin/sh\ntouch \"$0.ran\"\n";
+    static constexpr const char* kDescription = "[Update]\nlatestVersion=2.0.0.0\nSetupFile=setup.sh\n";
     QString m_oldCurrent;
 };
 
@@ -192,10 +200,44 @@ TEST_F(UpdaterTest, SetupThatIsShortUnsignedOrMissingIsNotStarted) {
          {"Update failed!"}},
         {"signature of other content",
          [&] { serveSetup(setupScript, publisher().sign(otherContent)); },
-         {"Update failed!"}},
+         {kUnsigned}},
         {"no publisher key",
          [&] { QFile::remove(root.filePath("update/publisher.pem")); },
-         {"Update failed!"}},
+         {kUnsigned}},
+        // An older set-up, rightly signed for its own version, offered by the index as newer.
+        {"signature of another version",
+         [&] { serveSetup(setupScript, publisher().sign(setupScript, "1.0.0.0")); },
+         {kUnsigned}},
+        {"signature of the bytes alone, as before versions were signed",
+         [&] { serveSetup(setupScript, publisher().signBytes(setupScript)); },
+         {kUnsigned}},
+        {"the installed version offered again",
+         [&] { serveDescription("[Update]\nlatestVersion=1.5.0.0\nSetupFile=setup.sh\n"); },
+         {"The set-up offered (version 1.5.0.0) is not newer than the installed version (1.5.0.0); it was not run."}},
+        {"an older version",
+         [&] { serveDescription("[Update]\nlatestVersion=1.4.9\nSetupFile=setup.sh\n"); },
+         {"The set-up offered (version 1.4.9) is not newer than the installed version (1.5.0.0); it was not run."}},
+        {"no version offered",
+         [&] { serveDescription("[Update]\nSetupFile=setup.sh\n"); },
+         {"The set-up offered (version ?) is not newer than the installed version (1.5.0.0); it was not run."}},
+        {"no installed version",
+         [&] { QFile::remove(root.filePath("work/installationinfo")); },
+         {"The set-up offered (version 2.0.0.0) is not newer than the installed version (?); it was not run."}},
+        {"plain http to another machine",
+         [&] {
+             root.write("bin/zub.ini", "[ZUB_UPDATE]\nUpdateServer=http://updates.example/upd/\n"
+                                       "index=index.ini\nSetupPublicKey=publisher.pem\n");
+         },
+         {"The update server must be an https address; the update was not run."}},
+        {"a redirect of the set-up",
+         [&] {
+             server.setRoute("/upd/setup.sh", [&](const testpeer::Request&) {
+                 testpeer::Response r = testpeer::Response::text("", 302);
+                 r.headers.append({"Location", server.url("/elsewhere/setup.sh").toString().toUtf8()});
+                 return r;
+             });
+         },
+         {"The update server redirected the download; redirects are not followed.", "Update failed!"}},
         {"set-up missing on the server",
          [&] { server.removeRoute("/upd/setup.sh"); },
          {"Download file failed!", "Update failed!"}},
@@ -211,8 +253,10 @@ TEST_F(UpdaterTest, SetupThatIsShortUnsignedOrMissingIsNotStarted) {
         QFile::remove(root.filePath("update/update.ini"));
         QFile::remove(root.filePath("update/setup.sh"));
         root.write("update/publisher.pem", publisher().publicPem());
-        serveDescription("[Update]\nSetupFile=setup.sh\n");
+        serveDescription(kDescription);
         serveSetup(setupScript, publisher().sign(setupScript));
+        root.write("work/installationinfo", "[Package]\nversion=1.5.0.0\n");
+        writeConfig("");
         c.arrange();
         TAutoupdateInfo info({}, root.filePath("update"));
         TMainForm form(info);
@@ -221,6 +265,7 @@ TEST_F(UpdaterTest, SetupThatIsShortUnsignedOrMissingIsNotStarted) {
         EXPECT_EQ(dialogs.texts(), c.messages);
         EXPECT_FALSE(setupRan());
         EXPECT_FALSE(QFile::exists(root.filePath("x.sh")));
+        EXPECT_FALSE(QFile::exists(root.filePath("elsewhere")));
     }
     // The short download stays where it was saved; it is never run.
     EXPECT_FALSE(setupRan());
@@ -235,7 +280,7 @@ TEST_F(UpdaterTest, FailedDescriptionTransferLeavesNoFileBehind) {
     EXPECT_FALSE(QFile::exists(root.filePath("update/update.ini")));
 
     // So the next run, with the server back, gets it.
-    serveDescription("[Update]\nSetupFile=setup.sh\n");
+    serveDescription(kDescription);
     EXPECT_TRUE(TMainForm(info).DoUpdate());
     EXPECT_TRUE(kx2test::waitUntil([&] { return setupRan(); }, 5000));
 }

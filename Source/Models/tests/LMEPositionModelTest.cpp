@@ -184,6 +184,8 @@ TEST(LMEPromptRules, DatesTypesAndReferencePrices) {
         {"mid without last and close", "", "0", "8790", "8800", 8795},
         {"one side only", "", "", "8790", "", 0},
         {"not a number", "n/a", "", "", "", 0},
+        // The mid of two sides near the largest number stays a number.
+        {"mid of huge sides", "", "", "1.7e308", "1.7e308", 1.7e308},
     };
     for (const auto& p : prices) {
         TsubItem item;

@@ -57,14 +57,20 @@ TEST(RecordCodec, StringAppenderRefusesSeparators) {
     QString m;
     EXPECT_THROW(DDSAddString(m, 25, QStringLiteral("a|40|1")), EUnsafeRecordValue);
     EXPECT_THROW(DDSAddString(m, 25, QStringLiteral("a\r\nb")), EUnsafeRecordValue);
+    // The servers read no control character as text: NUL, SOH, ESC, TAB, DEL and C1 codes.
+    for (const char16_t c : {u'\0', u'\x01', u'\x1b', u'\t', u'\x7f', u'\x85', u'\x9f'})
+        EXPECT_THROW(DDSAddString(m, 3, QStringLiteral("100") + QChar(c)), EUnsafeRecordValue) << int(c);
     EXPECT_TRUE(m.isEmpty());
+    DDSAddString(m, 74, QStringLiteral("P:\u00a0\u8cb7\u5165 ok"));
+    EXPECT_EQ(m, QStringLiteral("74|P:\u00a0\u8cb7\u5165 ok|"));
 }
 
 TEST(RecordCodec, TypedTextThatWouldBreakALineIsRefusedAndImagesDoNotThrow) {
     EXPECT_EQ(RecordTextError(QStringLiteral("call back at 5")), "");
     for (const QString& bad :
-         {QStringLiteral("line\nbreak"), QStringLiteral("cr\r"), QStringLiteral("a|40|1")}) {
-        EXPECT_EQ(RecordTextError(bad), "The text may not contain a line break or \"|\".");
+         {QStringLiteral("line\nbreak"), QStringLiteral("cr\r"), QStringLiteral("a|40|1"), QStringLiteral("esc\x1b")}) {
+        EXPECT_EQ(RecordTextError(bad),
+                  "The text may not contain a vertical bar, a line break or another control character.");
     }
 
     // A remark from the order database with a line break: the image is refused and logged,

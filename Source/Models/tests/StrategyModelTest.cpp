@@ -118,7 +118,8 @@ TEST(StrategyModel, ReadsHalfStepsAndBadNumbersAsTheirDefaults) {
 
 TEST(StrategyModel, RefusesOrdersThePanelCouldNotHaveMade) {
     for (const char* text : {"key=1,account=X999", "key=1,account=C001,algoCommand=TWAP:X=1",
-                             "key=1,account=C001,instruct=4096", "key=1,instruct1=2"}) {
+                             "key=1,account=C001,instruct=4096", "key=1,instruct1=2",
+                             "key=1,account=C001,symbol=|HSIZ4", "key=1,\"symbol=HSI\x1bZ4\""}) {
         TGroupOrderInfo o;
         QString refusal;
         EXPECT_FALSE(o.fromStr(text, ownAccounts(), refusal)) << text;
@@ -242,4 +243,36 @@ TEST(StrategyModel, NamesMustBeBareFileNames) {
         EXPECT_FALSE(IsBareName(bad)) << bad;
     EXPECT_TRUE(IsBareName("OAO5"));
     EXPECT_TRUE(IsBareName("HSI.oco"));
+}
+
+TEST(StrategyModel, FilesKeepWhatTheyLoadOrAreRefused) {
+    kx2test::TempDir dir;
+    kx2test::LogCapture log;
+    // A Big5 group key comes back byte for byte; bytes Big5 does not define refuse the file.
+    const QByteArray big5 = "StrategyName:S\r\nGroupInfo:key=\xa4\xa4_0,strategyType=1\r\n";
+    dir.write("S.txt", big5);
+    auto kept = LoadStrategyInfoFromFile(dir.filePath("S.txt"), ownAccounts());
+    ASSERT_TRUE(kept);
+    QString error;
+    ASSERT_TRUE(SaveStrategyInfoAsFile(dir.path(), *kept, error)) << error.toStdString();
+    QFile saved(dir.filePath("S.txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("key=\xa4\xa4_0"));
+    dir.write("T.txt", "StrategyName:T\r\nGroupInfo:key=\xff\xfe_0,strategyType=1\r\n");
+    EXPECT_FALSE(LoadStrategyInfoFromFile(dir.filePath("T.txt"), ownAccounts()));
+
+    // A text the code page cannot hold is refused on saving, not written as "?".
+    kept->rootGroup->key = QString::fromUtf8("\xe0\xb8\x81_0");
+    EXPECT_FALSE(SaveStrategyInfoAsFile(dir.path(), *kept, error));
+    EXPECT_EQ(error, "Save file failed! The strategy holds text the code page cannot hold.");
+
+    // The model itself keeps a name from a header inside the folder.
+    for (const QString& name : {dir.filePath("outside"), QStringLiteral("../outside"), QStringLiteral("a\\b")}) {
+        TStrategyInfo info(name);
+        EXPECT_FALSE(SaveStrategyInfoAsFile(dir.path(), info, error)) << name.toStdString();
+        EXPECT_EQ(error, "Strategy name should be a file name without a folder!");
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("outside.txt")));
+    dir.write("U.txt", "StrategyName:../outside\r\nGroupInfo:key=OAO_0\r\n");
+    EXPECT_FALSE(LoadStrategyInfoFromFile(dir.filePath("U.txt"), ownAccounts()));
 }

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -61,6 +62,25 @@ bool siHolds(const QString& code) {
     return session && session->CheckEntitlement(code);
 }
 
+// The amount as the command carries it: digits with at most one decimal point, nothing
+// before or after (no sign, exponent or blank the server would read otherwise).
+bool siPlainDecimal(const QString& text, double& value) {
+    int digits = 0, points = 0;
+    for (QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && ++points == 1)
+            continue;
+        else
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
 const QString siKHeader = QStringLiteral("Status,Account Code,Market,Currency/Symbol,Action Code,Amount,Remarks,Currency");
 
 }  // namespace
@@ -85,6 +105,13 @@ TSettlementImportLine CheckSettlementImportLine(const QString& line, const TSett
         field = field.trimmed();
     if (line.contains(u'"') || f.size() < 6 || f.size() > 7)
         return fail(siFormatError);
+    // Every field goes into the command; a control character (NUL, ESC) in any of them is
+    // the file's fault, told as the amount's where it sits in the amount.
+    if (HasControlCharacter(f.at(4)))
+        return fail(siAmountError);
+    for (const QString& field : f)
+        if (HasControlCharacter(field))
+            return fail(siFormatError);
     const QString market = f.at(1).toUpper();
     const bool cash = market == QLatin1String("CASH");
     if (!cash && market != QLatin1String("SEHK") && market != QLatin1String("SECUR"))
@@ -93,15 +120,14 @@ TSettlementImportLine CheckSettlementImportLine(const QString& line, const TSett
     QString symbol;
     if (cash) {
         double amount = 0;
-        if (!rt::TryStrToFloat(f.at(4), amount) || !(amount > 0))
+        if (!siPlainDecimal(f.at(4), amount) || !(amount > 0))
             return fail(siAmountError);
     } else {
         symbol = Convertsymbol(f.at(2));
         if (symbol.isEmpty())
             return fail(siSymbolError);
-        bool ok = false;
-        const qlonglong qty = f.at(4).toLongLong(&ok);
-        if (!ok || qty <= 0)
+        double qty = 0;
+        if (!siPlainDecimal(f.at(4), qty) || f.at(4).contains(u'.') || !(qty > 0) || qty > 9e18)
             return fail(siAmountError);
     }
     const QString action = f.at(3).toUpper();

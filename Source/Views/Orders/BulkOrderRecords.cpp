@@ -3,6 +3,8 @@
 #include "AttrObject.h"
 #include "GlobeProfile.h"
 #include "PriceEntryEdit.h"
+#include "RecordCodec.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubFormat.h"
@@ -53,6 +55,12 @@ QString IllegalPriceText(const QString& text) {
         .arg(text);
 }
 
+QString PriceErrorText(const TPriceResult& result, const QString& text) {
+    if (result.outOfRange)
+        return rt::moduleText(QStringLiteral("Price \"%1\" is out of range! Please check it again!")).arg(text);
+    return IllegalPriceText(text);
+}
+
 bool TPriceRules::CheckisBondFormatPrice(const TAttrObject* item) {
     int denominator = 0;
     if (!integerAttr(item, 1500, denominator))
@@ -94,7 +102,7 @@ TPriceResult TPriceRules::ValidPriceByStr(const QString& input, const TAttrObjec
     TPriceResult r = ReadPrice(input, item, allowStyle, &fraction);
     if (!r.valid && r.text == r.shownAsTyped) {
         if (showMessage && OnWarning)
-            OnWarning(r.text);
+            OnWarning(PriceErrorText(r, r.text));
         return r;
     }
     if (r.style.isEmpty() && !r.keepText) {
@@ -160,6 +168,11 @@ TPriceResult TPriceRules::ReadPrice(const QString& input, const TAttrObject* ite
         r.price = 0;
         r.valid = false;
     }
+    // A number beyond the bound would be saved as the bound: another order than the one read.
+    if (r.valid && MinValue != MaxValue && (r.price < MinValue || r.price > MaxValue)) {
+        refuse();
+        r.outOfRange = true;
+    }
     return r;
 }
 
@@ -187,7 +200,7 @@ const QStringList& OrderTypeCodes() {
 }
 
 bool UnsafeSymbol(const QString& symbol) {
-    return symbol.contains(u'|') || symbol.contains(u'\r') || symbol.contains(u'\n');
+    return symbol.contains(u'|') || HasControlCharacter(symbol);
 }
 
 QString HeaderLine() {
@@ -272,6 +285,16 @@ QStringList splitFileFields(const QString& line) {
     return fields;
 }
 
+// A field as the reader takes it back: quoted, its quotes doubled, where it holds a comma,
+// a quote or blanks at its ends; as it stands otherwise.
+QString fileField(const QString& text) {
+    if (!text.contains(u',') && !text.contains(u'"') && text == text.trimmed())
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return u'"' + quoted + u'"';
+}
+
 const TAttrObject* dataOf(const TParseContext& c, const QString& symbol) {
     return c.SymbolData && !symbol.isEmpty() ? c.SymbolData(symbol) : nullptr;
 }
@@ -282,9 +305,10 @@ QString FileLine(const TBulkOrderItem& item, BulkOrderPrice::TPriceRules& prices
                  const TAttrObject* symbolData) {
     QString price = prices.ValidPriceByDouble(symbolData, item.price).text;
     price.remove(u',');
-    return QStringLiteral("%1, %2, %3, %4, ")
-               .arg(item.account, item.symbol, sideLetter(item), QString::number(item.qty)) +
-           price + QStringLiteral(", %1, %2").arg(item.orderType, flagText(item.t1));
+    return QStringList{fileField(item.account), fileField(item.symbol), sideLetter(item),
+                       QString::number(item.qty), fileField(price), fileField(item.orderType),
+                       flagText(item.t1)}
+        .join(QLatin1String(", "));
 }
 
 QString ClipboardLine(const TBulkOrderItem& item, BulkOrderPrice::TPriceRules& prices,
@@ -340,7 +364,7 @@ std::unique_ptr<TBulkOrderItem> ParseFileLine(const QString& line, const TParseC
         const BulkOrderPrice::TPriceResult r =
             prices.ReadPrice(fields[4], dataOf(context, item->symbol), true);
         if (!r.valid) {
-            error = BulkOrderPrice::IllegalPriceText(fields[4]);
+            error = BulkOrderPrice::PriceErrorText(r, fields[4]);
             return nullptr;
         }
         item->price = r.price;

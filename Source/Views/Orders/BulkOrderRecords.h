@@ -44,6 +44,8 @@ struct TPriceResult {
     // Kept as typed: a style word, or a text refused before it was read.
     bool keepText = false;
     QString shownAsTyped;
+    // A number outside the rules' bound: refused as read, never clamped later.
+    bool outOfRange = false;
 };
 
 // The view's settings the price texts read.
@@ -54,8 +56,8 @@ struct TPriceRules {
     // The words of the Price Style list, as shown.
     QString Nominal = QStringLiteral("Nominal"), Bid = QStringLiteral("Bid"),
             Ask = QStringLiteral("Ask");
-    // Shows the illegal-character warning (the Price Style field asks for it).
-    std::function<void(const QString& text)> OnWarning;
+    // Shows the warning of a refused price text (the Price Style field asks for it).
+    std::function<void(const QString& message)> OnWarning;
 
     bool CheckisBondFormatPrice(const TAttrObject* item);
     TPriceResult ValidPriceByStr(const QString& text, const TAttrObject* item, bool showMessage,
@@ -75,6 +77,8 @@ private:
 };
 
 QString IllegalPriceText(const QString& text);
+// The warning of a price text the rules refused: out of their bound, or not a price.
+QString PriceErrorText(const TPriceResult& result, const QString& text);
 
 }  // namespace BulkOrderPrice
 
@@ -112,7 +116,7 @@ std::unique_ptr<TBulkOrderItem> ParseFileLine(const QString& line, const TParseC
 std::unique_ptr<TBulkOrderItem> ParsePasteLine(const QString& line, const TParseContext& context,
                                                QString& invalid, int lineNumber);
 bool isColumnNameValid(const QString& line);
-// A symbol that would break an order command's field (holds "|", CR or LF).
+// A symbol that would break an order command's field (holds "|" or a control character).
 bool UnsafeSymbol(const QString& symbol);
 
 }  // namespace BulkOrderText

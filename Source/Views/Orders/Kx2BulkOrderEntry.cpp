@@ -437,9 +437,7 @@ void TBulkOrderEntryFrm::InitializeFrame() {
     Prices.Nominal = ManyOrderEntry::Text("Nominal");
     Prices.Bid = ManyOrderEntry::Text("Bid");
     Prices.Ask = ManyOrderEntry::Text("Ask");
-    Prices.OnWarning = [](const QString& text) {
-        ManyOrderEntry::Warn(BulkOrderPrice::IllegalPriceText(text));
-    };
+    Prices.OnWarning = [](const QString& message) { ManyOrderEntry::Warn(message); };
     T1Exchanges = rt::splitCommaText(store.GetStrValue("CLIENT APP", "T1ExchList"));
     DisableInitAddRow = ManyOrderEntry::ClientAppYes("DisableInitAddRow");
     FOrderFolder = QDir::current().filePath(QStringLiteral("BulkEntry")) + u'/';
@@ -1414,7 +1412,7 @@ void TBulkOrderEntryFrm::BulkOrderEntryGridValidateNodeData(TBulkOrderItem* row,
             row->priceStyle = r.style;
             row->SetNodeText(fPrice, r.text);
             if (!r.valid)
-                ManyOrderEntry::Warn(BulkOrderPrice::IllegalPriceText(text));
+                ManyOrderEntry::Warn(BulkOrderPrice::PriceErrorText(r, text));
             break;
         }
         case fOrderType: {

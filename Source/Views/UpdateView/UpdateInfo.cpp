@@ -5,6 +5,7 @@
 #include "rtIniFile.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
+#include "rtVersion.h"
 #include "zubIni.h"
 
 #include <QDir>
@@ -60,29 +61,9 @@ QString TUpdateInfo::getAppParentPath() {
 }
 
 bool IsNewVersion(const QString& latest, const QString& installed) {
-    const QStringList latestParts = rt::splitCommaText(QString(latest).replace('.', ','));
-    const QStringList installedParts = rt::splitCommaText(QString(installed).replace('.', ','));
-    for (int i = 0; i < latestParts.size(); ++i) {
-        int latestPart = 0;
-        if (!rt::TryStrToInt(latestParts[i], latestPart))
-            continue;
-        if (i >= installedParts.size())
-            return true;
-        int installedPart = 0;
-        if (!rt::TryStrToInt(installedParts[i], installedPart))
-            continue;
-        if (latestPart > installedPart)
-            return true;
-        if (latestPart < installedPart)
-            return false;
-    }
-    return false;
+    return rt::IsNewerVersion(latest, installed);
 }
 
 QString readVersion() {
-    const QString path = QDir::current().filePath("installationinfo");
-    if (!QFileInfo::exists(path))
-        return {};
-    rt::TMemIniFile ini(path);
-    return ini.ReadString("Package", "version", QString());
+    return rt::InstalledVersion(QDir::currentPath());
 }

@@ -89,7 +89,10 @@ TEST(BulkOrderPrices, TextsBecomePricesByTheSymbolsForm) {
         {0, &stock, "Bid", false, 0, true, "Bid"},
         {0, &stock, "-1", true, 0, false, "0"},
         {0, nullptr, "-1", true, -1, true, "-1"},
-        {0, nullptr, "3000000000", true, 3000000000.0, true, "2,000,000,000"},
+        // Beyond the rules' bound: refused as typed, not shown as the bound.
+        {0, nullptr, "3000000000", true, 0, false, "3000000000"},
+        {0, nullptr, "-2000000001", true, 0, false, "-2000000001"},
+        {0, nullptr, "2000000000", true, 2000000000.0, true, "2,000,000,000"},
         {0, &bond, "98-16", true, 98.5, true, "98-16 "},
         {0, &bond, "-98-16 1/2", true, -98.515625, true, "-98-16 1/2"},
         {1, &quarters, "98 1/4", true, 98.25, true, "98 1/4"},
@@ -154,10 +157,30 @@ TEST(BulkOrderLines, FileAndClipboardLinesRoundTrip) {
         {"C123, 5, B, 400, 1..5, FAK",
          "Price \"1..5\" contains illegal character! Please check it again!"},
         {"C123, \"0|5\", B, 400, 1.5, FAK", "Invalid symbol!"},
+        {"C123, \"0\x1b" "5\", B, 400, 1.5, FAK", "Invalid symbol!"},
+        {"C123, 5, B, 400, 7.5e12, FAK", "Price \"7.5e12\" is out of range! Please check it again!"},
     };
     for (const Bad& b : bad) {
         EXPECT_FALSE(BulkOrderText::ParseFileLine(b.line, context, error)) << b.line;
         EXPECT_EQ(error, b.error) << b.line;
+    }
+
+    // A saved line loads back as the same order: a field holding commas or quotes is quoted.
+    auto quoted = BulkOrderText::ParseFileLine(
+        "C123, \"00005, S, 9999, 1, FAK, False\", B, 400, 61.1, Day Order, False", context, error);
+    ASSERT_TRUE(quoted) << error.toStdString();
+    EXPECT_EQ(quoted->symbol, "00005, S, 9999, 1, FAK, FALSE");
+    const QString saved = BulkOrderText::FileLine(*quoted, prices, nullptr);
+    EXPECT_EQ(saved, "C123, \"00005, S, 9999, 1, FAK, FALSE\", B, 400, 61.1, Day Order, False");
+    quoted->symbol = "A\"B,C";
+    for (const QString& line : {saved, BulkOrderText::FileLine(*quoted, prices, nullptr)}) {
+        auto back = BulkOrderText::ParseFileLine(line, context, error);
+        ASSERT_TRUE(back) << line.toStdString();
+        EXPECT_EQ(BulkOrderText::FileLine(*back, prices, nullptr), line);
+        EXPECT_EQ(back->side, "Buy");
+        EXPECT_EQ(back->qty, 400);
+        EXPECT_DOUBLE_EQ(back->price, 61.1);
+        EXPECT_EQ(back->orderType, "Day Order");
     }
 
     // The clipboard keeps the separators; a pasted X side becomes Buy and is reported.

@@ -96,6 +96,12 @@ TEST_F(HeartbeatMonitor, BrokenLinksAndSilentSummariesShowRed) {
     TKx2SummaryManager::GetInstance().OnTimer();
     EXPECT_EQ(cell(1, row), "Timeout");
     EXPECT_EQ(view->grid->CellColor(1, row), rt::TColor(255));
+    // A countdown sent as the smallest whole number is over at the first step; it never
+    // steps past it.
+    record(QStringLiteral("SUMMARY_GW1"), QStringLiteral("Connected"), QStringLiteral("-2147483648"));
+    TKx2SummaryManager::GetInstance().OnTimer();
+    EXPECT_EQ(TKx2SummaryManager::GetInstance().GetSummaryItem("GW1")->Countdown, 0);
+    EXPECT_EQ(cell(1, row), "Timeout");
     // The selected state keeps its colour.
     view->grid->SelectCell(1, row);
     EXPECT_EQ(view->grid->SelectedCellColor(), rt::TColor(255));

@@ -836,6 +836,12 @@ TEST(MarginMonPositions, SummaryAndDetailLines) {
     gone.Net = 0;
     EXPECT_EQ(SummaryText({stock, gone}), "800 00005");
     EXPECT_EQ(SummaryText({futLong}), "+3 HSI\r\n-2 HSI");
+    // A name holding "_" is shown whole, not cut at its own "_".
+    TPosition underscored = futLong;
+    underscored.Underlying = QStringLiteral("HHI_X");
+    TPosition stockUnderscored = stock;
+    stockUnderscored.Symbol = QStringLiteral("A_B");
+    EXPECT_EQ(SummaryText({underscored, stockUnderscored}), "800 A_B\r\n+3 HHI_X\r\n-2 HHI_X");
     futLong.ShortF = 3;
     futLong.ShortG = 2;
     const QString detail = DetailText({futLong}, true, ReadWidths(QString()));

@@ -202,6 +202,15 @@ TEST(PriceAlertRecord, RoundTripsRemarksAndAnAlertThatDoesNothing) {
     EXPECT_EQ(back.Side, 2);
     EXPECT_EQ(back.AbovePrice, 12.25);
     EXPECT_TRUE(back.IsCheckAbvPrc);
+    // An alert without its symbol yet keeps its thresholds through the file's text.
+    TPriceAlertObj unnamed = alert("", 1, 20.5, 18.25, false, 0);
+    TPriceAlertObj read;
+    read.Decode(unnamed.Encode());
+    EXPECT_EQ(read.Symbol, "");
+    EXPECT_EQ(read.AbovePrice, 20.5);
+    EXPECT_EQ(read.BelowPrice, 18.25);
+    EXPECT_TRUE(read.IsCheckAbvPrc && read.IsCheckBlwPrc);
+    EXPECT_EQ(read.Encode(), unnamed.Encode());
 }
 
 // --- the engine ---

@@ -184,7 +184,7 @@ TEST_F(SettleViews, CashInputsAreCheckedInOrderAndNothingGoesOnAnError) {
         {"DVP amount of letters", "A1", "REF", 1, "HKD", "5", "x",
          "please input numerical for DVP amount!"},
         {"a bar in the reference", "A1", "A|490|2", 1, "HKD", "5", "",
-         "The text may not contain a line break or \"|\"."},
+         "The text may not contain a vertical bar, a line break or another control character."},
     };
     for (const auto& c : cases) {
         openCash(c.account);

@@ -52,6 +52,20 @@ TEST(SettlementImportLine, EveryCodeAndTheCommandsOfGoodLines) {
         {"A1,CASH,,D,10,\"r\"", 5, ""},
         {"A1,CASH,,D,10,,", 6, ""},  // an empty seventh field on a cash line
         {"A1,CASH,,D,10,,JPY", 6, ""},
+        // A control character in any field never reaches the command; the amount is the
+        // number alone, nothing skipped around it.
+        {"A1,CASH,,D,100\x01,", 4, ""},
+        {"A1,CASH,,D,\x1b" "100,", 4, ""},
+        {"A1,CASH,,D,1e3,", 4, ""},
+        {"A1,CASH,,D,+5,", 4, ""},
+        {"A1,CASH,,D,1.5.0,", 4, ""},
+        {"A1,SEHK,5,D,+100,", 4, ""},
+        {"A1,CASH,,D,10,rem\x1b" "ark", 5, ""},
+        {"A1\x7f,CASH,,D,10,", 5, ""},
+        {"A1,SEHK,5\x02,D,10,", 5, ""},
+        {"A1,CASH,,D,10,,US\x01" "D", 5, ""},
+        {"A1,CASH,,D,10.25,", -1,
+         "depositcash|0|HKD|3|10.25|4|1|10|A1|11|1|13|U1|20|MANU|40|2105344|490|1|400|S|5|5|"},
     };
     for (const auto& c : cases) {
         const TSettlementImportLine result = CheckSettlementImportLine(c.line, settings());
@@ -150,6 +164,14 @@ TEST_F(SettlementImportFile, GoodLinesAreSentAndEveryOtherLineIsWrittenWithItsRe
     accept = false;
     rt::Clock::advance(1000);
     EXPECT_EQ(import("header\r\nA1,CASH,,D,5,\r\n"), (QStringList{kErrorHeader, "Not Sent,A1,CASH,,D,5,"}));
+    // A NUL in the file is refused with its line named, nothing sent.
+    accept = true;
+    sent.clear();
+    rt::Clock::advance(1000);
+    EXPECT_EQ(import(QByteArray("header\r\nA1,CASH,,D,100") + '\0' + ",\r\nA1,CASH,,D,7,x\x1by\r\n"),
+              (QStringList{kErrorHeader, QStringLiteral("Amount Error,A1,CASH,,D,100") + QChar(0) + u',',
+                           "Format Error,A1,CASH,,D,7,x\x1by"}));
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 }  // namespace

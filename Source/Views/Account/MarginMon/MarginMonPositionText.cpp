@@ -88,7 +88,8 @@ QString SummaryText(const QVector<TPosition>& positions) {
     for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
         if (std::fabs(it.value()) < kQtyZero)
             continue;
-        const int cut = it.key().indexOf(u'_');
+        // The kind is the last "_" part: a symbol or underlying may hold "_" itself.
+        const int cut = int(it.key().lastIndexOf(u'_'));
         const QString name = it.key().left(cut), suffix = it.key().mid(cut);
         const bool plus = suffix == QLatin1String("_FL") || suffix == QLatin1String("_OLC") ||
                           suffix == QLatin1String("_OLP");

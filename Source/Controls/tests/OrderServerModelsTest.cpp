@@ -968,3 +968,80 @@ TEST_F(AEModeModels, TheFirstSubOrderLoadsTheMembersDayOnce) {
     EXPECT_NE(list.getExchOrder("E-U2"), nullptr);
     EXPECT_EQ(list.getExchOrder("E-U9"), nullptr);
 }
+
+// --- a trade of an order the client does not hold ---
+
+namespace {
+
+// The order list and the portfolios fed from the order server as the model set binds them; a
+// trade for an order number the client holds no order for arrives, then, later, its order.
+// The trade list, the book and the position agree at each step: the start of day's 1,000
+// with the 300 bought, counted once.
+template <class OrderList, class PortfolioList>
+void expectATradeOfAnUnknownOrderMovesThePosition(testpeer::OrderServerSimulator& server,
+                                                  const QString& account) {
+    TiAccountModel accounts;
+    TAccountModel::SetInstance(&accounts);
+    OrderList list;
+    PortfolioList portfolios;
+    TPortfolioList::SetInstance(&portfolios);
+    portfolios.CopyTrades = true;
+    portfolios.SuppressExchOrderCallbacks = true;
+    TNotifyHandle fed = list.Listen(
+        [&](TObjectRef event, TObjectRef) {
+            portfolios.OnOrder(event);
+            portfolios.OnExchOrder(event);
+            portfolios.OnTrade(event);
+        },
+        &portfolios);
+    TPortfolioClass* portfolio = portfolios.AddPortfolio(account);
+    ASSERT_NE(portfolio, nullptr);
+    portfolios.OnBODPositionRow(
+        serverRow(("10|" + account + "|0|00005|4|1000|115|60|").toLatin1()).get(), true);
+    const auto position = [&] {
+        const TPositionDataClass* row = portfolio->GetPosition("00005");
+        return row ? row->Qty : 0.0;
+    };
+    ASSERT_DOUBLE_EQ(position(), 1000);
+
+    const QByteArray pairs = "0|00005|10|" + account.toLatin1() + "|11|0|13|U1|20|HKEX|";
+    server.its().sendLineAll("image|TRADE_HKEX|8|T79999|7|E79999|6|79999|5|3|4|300|3|60.45|33|"
+                             "10:15:00|" +
+                             pairs);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getTradeByTradeNum("T79999") != nullptr; }));
+    EXPECT_EQ(list.getOrderByOrderNum("79999"), nullptr);  // the book has no such order
+    EXPECT_DOUBLE_EQ(list.getTradeByTradeNum("T79999")->fillQty, 300);
+    EXPECT_DOUBLE_EQ(position(), 1300);
+
+    // Its exchange order and its order come: the trade is counted with them, still once.
+    server.its().sendLineAll("image|SUBORDER_HKEX|7|E79999|6|79999|5|3|4|300|3|60.45|34|300|" +
+                             pairs);
+    server.its().sendLineAll("image|ORD_U1|6|79999|5|3|4|300|3|60.45|34|300|" + pairs);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderByOrderNum("79999") != nullptr; }));
+    EXPECT_DOUBLE_EQ(list.getOrderByOrderNum("79999")->fillQty, 300);
+    EXPECT_DOUBLE_EQ(position(), 1300);
+
+    // A second trade that waits for its order and is then cancelled moves nothing.
+    server.its().sendLineAll("image|TRADE_HKEX|8|T80000|7|E80000|6|80000|5|3|4|200|3|60.5|" +
+                             pairs);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return position() == 1500; }));
+    server.its().sendLineAll("image|TRADE_HKEX|8|T80000|7|E80000|6|80000|5|4|4|200|3|60.5|" +
+                             pairs);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return position() == 1300; }));
+    TPortfolioList::SetInstance(nullptr);
+    TAccountModel::SetInstance(nullptr);
+}
+
+}  // namespace
+
+TEST_F(IModeModels, ATradeOfAnOrderTheClientDoesNotHoldMovesThePositionOnce) {
+    ASSERT_TRUE(connectAndVerify());
+    expectATradeOfAnUnknownOrderMovesThePosition<TiZUBOrderList, TiPortfolioList>(server,
+                                                                                  "U1");
+}
+
+TEST_F(AEModeModels, ATradeOfAnOrderTheClientDoesNotHoldMovesThePositionOnce) {
+    ASSERT_TRUE(connectAndVerify());
+    expectATradeOfAnUnknownOrderMovesThePosition<TAEZUBOrderList, TAEPortfolioList>(server,
+                                                                                    "B2");
+}

@@ -551,6 +551,24 @@ QString TzubOrder::GetUUID() const {
     return bbPart(ExtraAttr("BBAction"), 2);
 }
 
+bool TzubOrder::IsWorking() const {
+    switch (status) {
+        case 1:
+        case 2:
+        case 5:
+            return true;
+        case -1:
+        case 0:
+        case 3:
+        case 4:
+        case 7:
+        case 8:
+            return false;
+        default:
+            return true;
+    }
+}
+
 bool IsSIOrder(const TzubOrder* order) {
     return order && (order->flags2 & 0x3);
 }

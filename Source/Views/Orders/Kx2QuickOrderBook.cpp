@@ -575,7 +575,7 @@ bool TKx2QuickOrderBookView::IsAccountRecord(const TzubTrade* trade) const {
 }
 
 bool TKx2QuickOrderBookView::IsOrderShown(const TzubOrder* order) const {
-    return FShowAllOrders || order->status == 1 || order->status == 2 || order->status == 5;
+    return FShowAllOrders || order->IsWorking();
 }
 
 bool TKx2QuickOrderBookView::IsTradeShown(const TzubTrade* trade) const {

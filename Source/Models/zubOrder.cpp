@@ -119,8 +119,10 @@ void TzubOrder::readField(const RecordField& f) {
     static const TRecordFieldTable<TexchOrder>& exchPart = exchFieldTable();
     bool ok = true;
     const bool exchTag = exchPart.Store(*this, f, ok);
-    if (!ok)
+    if (!ok) {
         LogInvalidRecordValue(f.text(), f.tagText(), false);
+        noteUnreadable(f);
+    }
     // The two tables share tag 42 alone (the exchange part's second price, the order's
     // average price), so a tag the exchange part kept is not looked up again.
     if (exchTag && f.tag() != 42)

@@ -1045,3 +1045,52 @@ TEST_F(AEModeModels, ATradeOfAnOrderTheClientDoesNotHoldMovesThePositionOnce) {
     expectATradeOfAnUnknownOrderMovesThePosition<TAEZUBOrderList, TAEPortfolioList>(server,
                                                                                     "B2");
 }
+
+// --- figures that do not read ---
+
+namespace {
+
+// An order image whose quantity or price is not a number ("1O00", "60.4O"): a new order has
+// no value for it, never 0; a held one keeps what it had; the order is marked until a line
+// reads again.
+template <class OrderList>
+void expectAnUnreadableFigureKeepsItsValue(testpeer::OrderServerSimulator& server) {
+    OrderList list;
+    const QByteArray rest = "0|00005|10|U1|11|0|13|U1|20|HKEX|";
+    server.its().sendLineAll("image|ORD_U1|6|O31|5|1|4|1O00|3|60.4|" + rest);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderByOrderNum("O31") != nullptr; }));
+    TzubOrder* fresh = list.getOrderByOrderNum("O31");
+    EXPECT_TRUE(fresh->ShowsNoValue(4));
+    EXPECT_FALSE(fresh->ShowsNoValue(3));
+    EXPECT_DOUBLE_EQ(fresh->price, 60.4);
+    EXPECT_EQ(fresh->UnreadableFiguresText(), "Qty [1O00]");
+
+    server.its().sendLineAll("image|ORD_U1|6|O32|5|1|4|1000|3|60.4|" + rest);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderByOrderNum("O32") != nullptr; }));
+    server.its().sendLineAll("image|ORD_U1|6|O32|5|2|4|1O00|3|60.4O|" + rest);
+    TzubOrder* held = list.getOrderByOrderNum("O32");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return held->status == 2; }));
+    EXPECT_DOUBLE_EQ(held->qty, 1000);
+    EXPECT_DOUBLE_EQ(held->price, 60.4);
+    EXPECT_FALSE(held->ShowsNoValue(4));
+    EXPECT_FALSE(held->ShowsNoValue(3));
+    EXPECT_EQ(held->UnreadableFiguresText(), "Qty [1O00], Price [60.4O]");
+
+    // The next line that reads clears the mark.
+    server.its().sendLineAll("image|ORD_U1|6|O32|5|2|4|1200|3|60.5|" + rest);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return held->qty == 1200; }));
+    EXPECT_TRUE(held->unreadableFigures.isEmpty());
+    EXPECT_DOUBLE_EQ(held->price, 60.5);
+}
+
+}  // namespace
+
+TEST_F(IModeModels, AnOrderFigureThatDoesNotReadKeepsItsValueAndIsMarked) {
+    ASSERT_TRUE(connectAndVerify());
+    expectAnUnreadableFigureKeepsItsValue<TiZUBOrderList>(server);
+}
+
+TEST_F(AEModeModels, AnOrderFigureThatDoesNotReadKeepsItsValueAndIsMarked) {
+    ASSERT_TRUE(connectAndVerify());
+    expectAnUnreadableFigureKeepsItsValue<TAEZUBOrderList>(server);
+}

@@ -76,17 +76,22 @@ protected:
         return kx2test::waitUntil([&] { return its->Verified; });
     }
 
+    // The user's order list asked and the client verified; the references of the order
+    // records that come go into the set, which the check after a reconnect reads.
+    bool followOrderRecords(QSet<QString>& recorded) {
+        its->OnOrder = [&recorded](std::unique_ptr<TzubOrder> o) { recorded.insert(o->userRef); };
+        TOrderConfirmations::GetInstance().RecordedRefs = [&recorded] { return recorded; };
+        its->subscribeOrderByUser("U1");
+        return connectAndVerify() && waitSent("DDS|list|ORD_U1|");
+    }
+
     // Two new orders written as the link breaks, the server reading the first only: after the
     // reconnect the trader is told which order is in doubt and sent to the order book, and
     // no command goes out again.
     void expectTheUnconfirmedOrderNamed() {
         kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
         QSet<QString> recorded;
-        its->OnOrder = [&](std::unique_ptr<TzubOrder> o) { recorded.insert(o->userRef); };
-        TOrderConfirmations::GetInstance().RecordedRefs = [&] { return recorded; };
-        its->subscribeOrderByUser("U1");
-        ASSERT_TRUE(connectAndVerify());
-        ASSERT_TRUE(waitSent("DDS|list|ORD_U1|"));
+        ASSERT_TRUE(followOrderRecords(recorded));
         kx2test::FrozenClock clock;
         server.dropOrderLinkAfter(1);
         const struct {
@@ -475,11 +480,7 @@ TEST_F(OrderITSiMode, AServerThatCancelsEncryptionIsServedInClearUnlessEncryptio
 TEST_F(OrderITSiMode, LinkDroppedMidBurstLeavesEachOrderProcessedOnceOrReported) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
     QSet<QString> recorded;
-    its->OnOrder = [&](std::unique_ptr<TzubOrder> o) { recorded.insert(o->userRef); };
-    TOrderConfirmations::GetInstance().RecordedRefs = [&] { return recorded; };
-    its->subscribeOrderByUser("U1");
-    ASSERT_TRUE(connectAndVerify());
-    ASSERT_TRUE(waitSent("DDS|list|ORD_U1|"));
+    ASSERT_TRUE(followOrderRecords(recorded));
     kx2test::FrozenClock clock;
     // The server reads three orders of the burst, then the link breaks.
     server.dropOrderLinkAfter(3);

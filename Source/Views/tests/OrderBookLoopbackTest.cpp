@@ -21,7 +21,6 @@
 #include "rtDatabase.h"
 #include "rtStringGrid.h"
 #include "subMgr.h"
-#include "iZUBOrderList.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 #include "zubTrade.h"
@@ -405,12 +404,7 @@ TEST(OrderServerBook, AFigureThatDoesNotReadShowsNoZeroAndMarksTheRow) {
         ordertest::OrderEnvironment env(mode);
         kx2test::LoopbackOrderServer loopback("user U1 U1\n", mode == 2);
         ASSERT_TRUE(loopback.ready());
-        std::unique_ptr<TOrderServerOrderList> list;
-        if (mode == 2)
-            list = std::make_unique<TAEZUBOrderList>();
-        else
-            list = std::make_unique<TiZUBOrderList>();
-        TZUBOrderList::setInstance(list.get());
+        const std::unique_ptr<TOrderServerOrderList> list = loopback.installOrderList(mode == 2);
         {
             TKx2OrderBookFrm frame(nullptr, list.get());
             frame.resize(1100, 400);

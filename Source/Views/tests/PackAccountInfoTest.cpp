@@ -26,7 +26,6 @@
 #include "UserProfile.h"
 #include "rtStringList.h"
 #include "exchOrder.h"
-#include "iZUBOrderList.h"
 #include "rtTreeGrid.h"
 #include "zubOrderModel.h"
 #include "zubTrade.h"
@@ -377,12 +376,7 @@ TEST_F(PackAccountInfo, TheOrderTabListsAnOrderInAStatusOfTheServersOwn) {
         TKx2ApplicationProfile::GetInstance().Mode = mode;
         kx2test::LoopbackOrderServer loopback("user DEALER A1,A2\n", mode == 2);
         ASSERT_TRUE(loopback.ready());
-        std::unique_ptr<TOrderServerOrderList> orders;
-        if (mode == 2)
-            orders = std::make_unique<TAEZUBOrderList>();
-        else
-            orders = std::make_unique<TiZUBOrderList>();
-        TZUBOrderList::setInstance(orders.get());
+        const std::unique_ptr<TOrderServerOrderList> orders = loopback.installOrderList(mode == 2);
         open();
         ASSERT_NE(quickBook(), nullptr);
         const QByteArray pairs = "0|00005|10|A1|11|0|4|1200|3|60.4|13|DEALER|20|HKEX|";

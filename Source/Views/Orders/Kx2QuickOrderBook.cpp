@@ -723,6 +723,9 @@ void TKx2QuickOrderBookView::UpdateTradeRow(TzubTrade* trade) {
 }
 
 QString TKx2QuickOrderBookView::OrderCellText(TzubOrder* order, int id) {
+    // A figure the order server sent unreadable, which the order never had: no value, not 0.
+    if (order->ShowsNoValue(id))
+        return QString();
     switch (id) {
         case 0:
             return order->symbol;

@@ -390,6 +390,18 @@ TEST_F(PackAccountInfo, TheOrderTabListsAnOrderInAStatusOfTheServersOwn) {
         ASSERT_TRUE(
             kx2test::waitUntil([&] { return orders->getOrderByOrderNum("O61")->status == 3; }));
         EXPECT_EQ(quickBook()->OrderRow("O61"), nullptr);
+        // A quantity that does not read shows no figure there either.
+        loopback.server->its().sendLineAll(
+            "image|ORD_DEALER|6|O63|5|1|0|00005|10|A1|11|0|4|1O00|3|60.4|13|DEALER|20|HKEX|");
+        ASSERT_TRUE(kx2test::waitUntil([&] { return quickBook()->OrderRow("O63") != nullptr; }));
+        const int qtyCol = quickBook()->OrderGrid()->CurColList.indexOf(QStringLiteral("4"));
+        ASSERT_GE(qtyCol, 0);
+        EXPECT_EQ(TFlyGridComparer::StripColorTag(quickBook()->OrderRow("O63")->NodeText(qtyCol))
+                      .trimmed(),
+                  "");
+        EXPECT_NE(TFlyGridComparer::StripColorTag(quickBook()->OrderRow("O62")->NodeText(qtyCol))
+                      .trimmed(),
+                  "");
         view.reset();
         TZUBOrderList::setInstance(&list);
     }

@@ -1756,6 +1756,9 @@ bool TOrderActionControl::CalculateAndPlaceOrder(void*, TzubOrder* order) {
     if (mode() != 0) {
         TKx2BaseSessionModel* s = session();
         DDSAddString(command, 510, s ? s->GetPassword() : QString());
+        // While the link is down only the newest calculation waits for the session: the
+        // ones asked before it are taken back and never reach the server.
+        withdrawCalculations([](const QString&) { return true; }, id);
         sent = sendLogged(name, QStringLiteral("ORD|") + command, userId(), 3);
     } else {
         DDSAddString(command, 13, userId());
@@ -1807,11 +1810,41 @@ void TOrderActionControl::calcAnswerDue() {
     zubLogMsg(
         QStringLiteral("Calculate request %1 unanswered; given up").arg(unanswered.join(u',')),
         zubLogWarning);
+    // The user is told the order has not been placed: a request still waiting for the session
+    // must not reach the server after a reconnect.
+    withdrawCalculations([&](const QString& calcId) { return unanswered.contains(calcId); },
+                         QString());
     m_waitingCalc = false;
     showMessage(QStringLiteral("The order server has not answered the calculation of the order. "
                                "The order has not been placed.\r\n") +
                     orders.join(QStringLiteral("\r\n\r\n")),
                 rt::mtWarning, rt::mbOK);
+}
+
+void TOrderActionControl::withdrawCalculations(const std::function<bool(const QString&)>& which,
+                                               const QString& newer) {
+    orderITS* its = orderITS::GetInstance();
+    if (!its || its->Verified)
+        return;
+    const QStringList taken = its->withdrawPending([&](const QString& text) {
+        if (!text.startsWith(QLatin1String("ORD|calculate|")))
+            return false;
+        const std::unique_ptr<TzubOrder> queued = TzubOrder::CreateFromCommand(text.mid(4));
+        const QString calcId = queued->ExtraAttr(QStringLiteral("CalculateID"));
+        return !calcId.isEmpty() && which(calcId);
+    });
+    for (const QString& text : taken) {
+        const QString calcId =
+            TzubOrder::CreateFromCommand(text.mid(4))->ExtraAttr(QStringLiteral("CalculateID"));
+        const qsizetype at = m_pendingCalcIds.indexOf(calcId);
+        if (at >= 0)
+            forgetCalculation(int(at));
+        zubLogMsg(newer.isEmpty()
+                      ? QStringLiteral("Calculate request %1 taken back unsent").arg(calcId)
+                      : QStringLiteral("Calculate request %1 taken back unsent, replaced by %2")
+                            .arg(calcId, newer),
+                  zubLogInfo);
+    }
 }
 
 QString TOrderActionControl::calcOrderLines(const TzubOrder& order) const {

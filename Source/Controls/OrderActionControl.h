@@ -594,6 +594,10 @@ private:
     bool m_waitingCalc = false;
     QStringList m_sendExchSpecial;
     bool m_sendExchSpecialActive = false;
+    // Takes back the calculations still waiting for the order-server session whose ID the
+    // test picks, and forgets them (a newer one replacing them when it is named).
+    void withdrawCalculations(const std::function<bool(const QString&)>& which,
+                              const QString& newer);
     QStringList m_pendingCalcIds;
     QList<qint64> m_pendingCalcTimes;
     // The order lines of each pending calculation, for the notice when it goes unanswered.

@@ -3,6 +3,8 @@
 #include "KX2Dialogs.h"
 #include "MsgSenderControl.h"
 #include "rtClock.h"
+#include "rtLanguageModule.h"
+#include "rtSysUtils.h"
 #include "zubLog.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -36,6 +38,14 @@ QString TOrderConfirmations::referenceOf(const QString& command) {
     return ref.isEmpty() ? order->userRef : ref;
 }
 
+QString TOrderConfirmations::describe(const TzubOrder& order, const QString& ref) {
+    const QString mask = QStringLiteral("#,##0.######");
+    return rt::moduleText(QStringLiteral("%1 %2 %3 @ %4, account %5, reference %6"))
+        .arg(order.side >= 0 ? order.GetBuySellText() : QString(),
+             rt::FormatFloat(mask, order.qty), order.symbol,
+             rt::FormatFloat(mask, double(order.price)), order.account, ref);
+}
+
 void TOrderConfirmations::noteSent(const void* link, const QString& command) {
     const QString word = command.section(u'|', 0, 0);
     if (word == QLatin1String("add") || word == QLatin1String("change") ||
@@ -61,8 +71,8 @@ void TOrderConfirmations::noteSent(const void* link, const QString& command) {
         return;
     if (m_sent.size() >= MaxTracked)
         m_sent.removeFirst();
-    m_sent.append(
-        Sent{link, ref, TMsgSenderControl::maskedCommand(QStringLiteral("ORD"), command), false});
+    m_sent.append(Sent{link, ref, TMsgSenderControl::maskedCommand(QStringLiteral("ORD"), command),
+                       describe(*TzubOrder::CreateFromCommand(command), ref), false});
 }
 
 void TOrderConfirmations::forget(const void* link, const QString& command) {
@@ -165,6 +175,7 @@ int TOrderConfirmations::inDoubtCount() const {
 void TOrderConfirmations::check() {
     const QSet<QString> refs = recorded();
     int unconfirmed = 0;
+    QStringList named;
     // Only the links that are back: another one's records may still be on their way.
     const auto due = [&](const Sent& s) { return s.inDoubt && m_back.contains(s.link); };
     for (const Sent& s : std::as_const(m_sent)) {
@@ -173,14 +184,19 @@ void TOrderConfirmations::check() {
         zubLogMsg(QStringLiteral("Order not confirmed after reconnecting|") + s.logged,
                   zubLogError);
         ++unconfirmed;
+        named << s.named;
     }
     m_sent.removeIf(due);
     m_back.clear();
-    if (unconfirmed > 0) {
-        KX2MessageDlg(QStringLiteral("%1 new order(s) sent before the connection was lost were "
-                                     "not confirmed by the order server. Check the order book "
-                                     "before placing them again.")
-                          .arg(unconfirmed),
-                      rt::mtWarning, rt::mbOK, 0);
-    }
+    if (unconfirmed == 0)
+        return;
+    // Nothing is sent again: the trader finds each order in the order book, or places it anew.
+    KX2MessageDlg(rt::moduleText(QStringLiteral("%1 new order(s) sent before the connection was "
+                                                "lost were not confirmed by the order server:"))
+                          .arg(unconfirmed) +
+                      QStringLiteral("\r\n") + named.join(QStringLiteral("\r\n")) +
+                      QStringLiteral("\r\n") +
+                      rt::moduleText(QStringLiteral("Check the order book for each of them "
+                                                    "before placing it again.")),
+                  rt::mtWarning, rt::mbOK, 0);
 }

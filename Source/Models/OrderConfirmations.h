@@ -53,6 +53,9 @@ public:
 
     // The reference of an add command, empty for other commands.
     static QString referenceOf(const QString& command);
+    // A new order as the user is told of it: side, quantity, symbol, price, account and
+    // reference.
+    static QString describe(const TzubOrder& order, const QString& ref);
 
     // The references of the orders on record; unset, those of the session's order list.
     std::function<QSet<QString>()> RecordedRefs;
@@ -66,6 +69,7 @@ private:
         const void* link = nullptr;
         QString ref;
         QString logged;
+        QString named;  // the order as the user is told of it
         bool inDoubt = false;
     };
     QSet<QString> recorded() const;

@@ -152,7 +152,10 @@ const TReplayIndex& TPortfolioClass::ReplayIndex() {
     m_replay.trades.reserve(TradeTimeIndex.size());
     for (const QString& entry : TradeTimeIndex) {
         const qsizetype at = entry.indexOf(u'=');
-        TzubTrade* trade = Trades.Get(at < 0 ? QString() : entry.mid(at + 1));
+        const QString number = at < 0 ? QString() : entry.mid(at + 1);
+        TzubTrade* trade = Trades.Get(number);
+        if (!trade && m_waitingTrades.contains(number))
+            trade = ParkedTrades.Get(number);
         if (!trade)
             continue;
         const QString key = GetPositionKey(trade);
@@ -270,9 +273,73 @@ void TPortfolioClass::replayParkedTrades(const std::function<bool(TzubTrade*)>& 
         if (ready(ParkedTrades.At(i)))
             due << ParkedTrades.At(i);
     for (TzubTrade* trade : due) {
+        takeBackWaitingTrade(trade->tradeNo);
         ParkedTrades.Take(trade->tradeNo);
         AddTrade(trade, nullptr);
         ReleaseIfUnused(trade);
+    }
+}
+
+void TPortfolioClass::countWaitingTrade(TzubTrade* trade) {
+    const QString number = trade->tradeNo;
+    // A newer version of a waiting trade replaces the one that waited, and what it added.
+    takeBackWaitingTrade(number);
+    if (TzubTrade* parked = ParkedTrades.Get(number); parked && parked != trade) {
+        ParkedTrades.Take(number);
+        ReleaseIfUnused(parked);
+    }
+    if (!ParkedTrades.Contains(number))
+        ParkedTrades.Add(number, trade);
+    bool currency = false;
+    WaitingTrade waiting;
+    waiting.key = GetPositionKey(trade, &currency);
+    waiting.timeEntry = timeIndexEntry(trade);
+    waiting.side = trade->side;
+    waiting.shortSell = trade->shortSell;
+    waiting.qty = trade->fillQty;
+    waiting.amount = double(trade->fillPrice) * trade->fillQty;
+    // Only what a trade moves without its order: cash and zero-price trades count through
+    // their orders.
+    waiting.applied = !currency && !isZero(trade->fillPrice, 1e-12);
+    TPositionDataClass* row = nullptr;
+    if (waiting.applied) {
+        row = todayRow(waiting.key, currency, trade->symbol);
+        ApplyTradeToPosition(row, waiting.side, false, waiting.shortSell, false, 0, waiting.qty,
+                             waiting.amount);
+        zubLogMsg(QStringLiteral("Trade %1 of %2 counted before its order %3 is known")
+                      .arg(number, AccountID, trade->orderNo),
+                  zubLogInfo);
+    }
+    m_waitingTrades.insert(number, waiting);
+    TradeTimeIndex.insert(
+        std::upper_bound(TradeTimeIndex.begin(), TradeTimeIndex.end(), waiting.timeEntry),
+        waiting.timeEntry);
+    m_replayValid = false;
+    ++m_records;
+    if (row) {
+        RecalcPosition(waiting.key);
+        changed(row);
+    }
+}
+
+void TPortfolioClass::takeBackWaitingTrade(const QString& tradeNo) {
+    const auto it = m_waitingTrades.find(tradeNo);
+    if (it == m_waitingTrades.end())
+        return;
+    const WaitingTrade waiting = it.value();
+    m_waitingTrades.erase(it);
+    const auto at =
+        std::lower_bound(TradeTimeIndex.begin(), TradeTimeIndex.end(), waiting.timeEntry);
+    if (at != TradeTimeIndex.end() && *at == waiting.timeEntry)
+        TradeTimeIndex.erase(at);
+    m_replayValid = false;
+    ++m_records;
+    if (!waiting.applied)
+        return;
+    if (TPositionDataClass* row = TradePositions.Get(waiting.key)) {
+        ApplyTradeToPosition(row, waiting.side, false, waiting.shortSell, false, 0, -waiting.qty,
+                             -waiting.amount);
+        RecalcPosition(waiting.key);
     }
 }
 
@@ -348,8 +415,14 @@ void TPortfolioClass::AddTrade(TzubTrade* trade, TzubOrder* order) {
         // A cancellation takes back what the stored version added, whatever its kind; one
         // of a trade still waiting for its order just stops it waiting.
         if (ParkedTrades.Contains(number) && !stored) {
+            const QString key = m_waitingTrades.value(number).key;
+            takeBackWaitingTrade(number);
             TzubTrade* parked = ParkedTrades.Take(number);
             ReleaseIfUnused(parked);
+            if (TPositionDataClass* row = TradePositions.Get(key)) {
+                RecalcPosition(key);
+                changed(row);
+            }
             return;
         }
         if (!stored)
@@ -370,8 +443,7 @@ void TPortfolioClass::AddTrade(TzubTrade* trade, TzubOrder* order) {
     } else {
         TexchOrder* exchOrder = ExchOrders.Get(trade->exchNo);
         if (!exchOrder) {
-            if (!ParkedTrades.Contains(number))
-                ParkedTrades.Add(number, trade);
+            countWaitingTrade(trade);
             return;
         }
         // A copy made for this portfolio is not listed on the order list's exchange order,
@@ -380,8 +452,7 @@ void TPortfolioClass::AddTrade(TzubTrade* trade, TzubOrder* order) {
             exchOrder->addTrade(trade);
         TzubOrder* held = Orders.Get(exchOrder->zubOrderNo);
         if (!held) {
-            if (!ParkedTrades.Contains(number))
-                ParkedTrades.Add(number, trade);
+            countWaitingTrade(trade);
             return;
         }
         Trades.Add(number, trade);
@@ -865,6 +936,7 @@ void TPortfolioClass::ClearAll() {
     Positions.Clear();
     Trades.Clear();
     ParkedTrades.Clear();
+    m_waitingTrades.clear();
     m_owned.clear();
     Snapshots.Clear();
     TradeTimeIndex.clear();

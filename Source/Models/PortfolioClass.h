@@ -186,6 +186,19 @@ private:
     void indexTrade(const TzubTrade* trade);
     void unindexTrade(const TzubTrade* trade);
     void replayParkedTrades(const std::function<bool(TzubTrade*)>& ready);
+    // A trade whose exchange order or order has not come (it may never come: an order placed
+    // elsewhere for the account) still moves the position, on its own fields, so the
+    // positions agree with the trade list. What it added is kept and taken back once its
+    // order comes and it is counted with it, or when it is cancelled.
+    struct WaitingTrade {
+        QString key, timeEntry;
+        int side = -1, shortSell = 0;
+        double qty = 0, amount = 0;
+        bool applied = false;
+    };
+    void countWaitingTrade(TzubTrade* trade);
+    void takeBackWaitingTrade(const QString& tradeNo);
+    QHash<QString, WaitingTrade> m_waitingTrades;
     TPortfolioAmounts sumAmounts(const QString* currency);
 
     std::unordered_map<const TzubTrade*, std::unique_ptr<TzubTrade>> m_owned;

@@ -1,5 +1,7 @@
 #include "exchOrder.h"
 
+#include "rtLanguageModule.h"
+
 #include "AttrObject.h"
 #include "RecordServices.h"
 #include "rtCodePage.h"
@@ -128,8 +130,33 @@ const TRecordFieldTable<TexchOrder>& TexchOrder::exchFieldTable() {
 void TexchOrder::readField(const RecordField& field) {
     bool ok = true;
     exchFields().Store(*this, field, ok);
-    if (!ok)
+    if (!ok) {
         LogInvalidRecordValue(field.text(), field.tagText(), false);
+        noteUnreadable(field);
+    }
+}
+
+void TexchOrder::noteUnreadable(const RecordField& field) {
+    const int tag = field.tag();
+    if (tag != 3 && tag != 4 && tag != 34 && tag != 41 && tag != 42)
+        return;
+    unreadableFigures.append({tag, field.text()});
+    if (!noValueTags.contains(tag))
+        noValueTags.append(tag);
+}
+
+QString TexchOrder::UnreadableFiguresText() const {
+    QStringList parts;
+    for (const auto& [tag, text] : unreadableFigures) {
+        const char* name = tag == 3    ? "Price"
+                           : tag == 4  ? "Qty"
+                           : tag == 34 ? "Filled Qty"
+                           : tag == 41 ? "Stop Price"
+                                       : "Avg Price";
+        parts << rt::moduleText(QString::fromLatin1(name)) + QStringLiteral(" [") + text +
+                     QLatin1Char(']');
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 void TexchOrder::writeExchPart(QString& m) const {

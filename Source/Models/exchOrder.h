@@ -202,6 +202,17 @@ public:
     int settleType = 0;      // 44
     QStringList extraAttrs;  // 487
 
+    // The figures of the last line that could not be read as numbers ("1O00"), by tag, with
+    // the text as it came: price 3, quantity 4, filled quantity 34, prices 41 and 42. The
+    // line's number stays unread: the order list keeps what the held record had for it, and
+    // a figure the record never had a value for is shown empty (noValueTags), never as 0.
+    // Views mark the record while any is listed; the next readable line clears them.
+    QList<QPair<int, QString>> unreadableFigures;
+    QList<int> noValueTags;
+    bool ShowsNoValue(int tag) const { return noValueTags.contains(tag); }
+    // "QTY [1O00]" and the like, for the mark of the record's row.
+    QString UnreadableFiguresText() const;
+
     // Kept on the record by the order list.
     int previousStatus = 0;
     double cmpTradedQty = 0;
@@ -213,6 +224,8 @@ public:
     TzubOrder* m_listedIn = nullptr;
 
 protected:
+    // A figure whose text did not read: listed, and its field left as it was.
+    void noteUnreadable(const RecordField& field);
     // Keys of the rare texts that no line carries, below every tag.
     enum : int {
         kTextSymbolEng = -1,

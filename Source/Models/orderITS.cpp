@@ -256,6 +256,18 @@ void orderITS::sendITSMessage(const QString& text) {
     m_pending << text;
 }
 
+QStringList orderITS::withdrawPending(const std::function<bool(const QString&)>& which) {
+    QStringList taken;
+    m_pending.removeIf([&](const QString& text) {
+        if (!which(text))
+            return false;
+        zubLogMsg(QStringLiteral("Withdrawn>") + logName + u'|' + zubMaskLine(text), zubLogInfo);
+        taken << text;
+        return true;
+    });
+    return taken;
+}
+
 void orderITS::sendAnsistringITSMessage(const QByteArray& bytes) {
     const QString text = rt::ansiToString(bytes);
     if (Verified) {

@@ -95,6 +95,9 @@ public:
     const TAttributes& ZUBAttr() const { return m_zubAttr; }
     const TAttributes& PGLISTAttr() const { return m_pgList; }
     const QStringList& pendingList() const { return m_pending; }
+    // Takes back the requests still waiting for the session that the test picks, so that
+    // what the asker gave up on never reaches the server; returns those taken back.
+    QStringList withdrawPending(const std::function<bool(const QString&)>& which);
     const TAttrObject* summaryAttributes() const { return m_summary.get(); }
 
     // --- order commands ---

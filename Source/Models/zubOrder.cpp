@@ -119,8 +119,10 @@ void TzubOrder::readField(const RecordField& f) {
     static const TRecordFieldTable<TexchOrder>& exchPart = exchFieldTable();
     bool ok = true;
     const bool exchTag = exchPart.Store(*this, f, ok);
-    if (!ok)
+    if (!ok) {
         LogInvalidRecordValue(f.text(), f.tagText(), false);
+        noteUnreadable(f);
+    }
     // The two tables share tag 42 alone (the exchange part's second price, the order's
     // average price), so a tag the exchange part kept is not looked up again.
     if (exchTag && f.tag() != 42)
@@ -549,6 +551,24 @@ QString TzubOrder::GetCDMRemark() const {
 }
 QString TzubOrder::GetUUID() const {
     return bbPart(ExtraAttr("BBAction"), 2);
+}
+
+bool TzubOrder::IsWorking() const {
+    switch (status) {
+        case 1:
+        case 2:
+        case 5:
+            return true;
+        case -1:
+        case 0:
+        case 3:
+        case 4:
+        case 7:
+        case 8:
+            return false;
+        default:
+            return true;
+    }
 }
 
 bool IsSIOrder(const TzubOrder* order) {

@@ -79,6 +79,10 @@ public:
     int GetDisplayStatusNumber(bool completeOpenEnd) const;
     QString GetDisplayStatusMessage(bool completeOpenEnd) const;
     bool IsConfirmedOrder() const { return status == 7 || (statusFlags & 1); }
+    // Still working at the server: pending, partly filled, inactive, or in a status code
+    // this client does not know (a state of the server's own, in which the order is live and
+    // may be cancelled). Every view that lists working orders asks here.
+    bool IsWorking() const;
     QString GetConfTime() const { return IsConfirmedOrder() ? orderTime : QString(); }
     QString GetConfUser() const { return IsConfirmedOrder() ? lastUser() : QString(); }
     bool IsWorkOrder() const { return flags1 & 0x1; }

@@ -388,7 +388,39 @@ TzubOrder* TZUBOrderList::addOrder(std::unique_ptr<TzubOrder> order, TzubOrder* 
             held->changed = true;
     }
     const bool isNew = held == nullptr;
+    // A figure the line could not read keeps what the held order had; one the order never had
+    // a value for stays without one. The record is marked until a line reads again.
+    const QList<QPair<int, QString>> unreadable = order->unreadableFigures;
+    QList<int> noValue = order->noValueTags;
+    if (held && !unreadable.isEmpty()) {
+        noValue.clear();
+        for (const auto& figure : unreadable) {
+            switch (figure.first) {
+                case 3:
+                    order->price = held->price;
+                    break;
+                case 4:
+                    order->qty = held->qty;
+                    break;
+                case 34:
+                    order->fillQty = held->fillQty;
+                    break;
+                case 41:
+                    order->price1 = held->price1;
+                    break;
+                case 42:
+                    order->price2 = held->price2;
+                    order->avgPrice = held->avgPrice;
+                    break;
+            }
+            if (held->ShowsNoValue(figure.first))
+                noValue.append(figure.first);
+        }
+        held->changed = true;
+    }
     TzubOrder* result = AddOrderListed(std::move(order), held);
+    result->unreadableFigures = unreadable;
+    result->noValueTags = noValue;
     if (isNew) {
         result->changed = true;
         // Exchange orders that were waiting for this order have just been attached.

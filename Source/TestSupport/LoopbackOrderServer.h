@@ -6,6 +6,9 @@
 #include "OrderServerSimulator.h"
 #include "TempDir.h"
 #include "WaitUntil.h"
+#include "exchOrder.h"
+#include "iZUBOrderList.h"
+#include "zubTrade.h"
 #include "orderITS.h"
 #include "zubServiceClient.h"
 
@@ -43,6 +46,16 @@ public:
     LoopbackOrderServer& operator=(const LoopbackOrderServer&) = delete;
 
     bool ready() const { return m_ready; }
+    // The session's order list of the mode, fed by this client, installed as the instance.
+    std::unique_ptr<TOrderServerOrderList> installOrderList(bool aeMode) const {
+        std::unique_ptr<TOrderServerOrderList> list;
+        if (aeMode)
+            list = std::make_unique<TAEZUBOrderList>();
+        else
+            list = std::make_unique<TiZUBOrderList>();
+        TZUBOrderList::setInstance(list.get());
+        return list;
+    }
 
     std::unique_ptr<testpeer::OrderServerSimulator> server;
     std::unique_ptr<orderITS> its;

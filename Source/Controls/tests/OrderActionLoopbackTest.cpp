@@ -427,8 +427,9 @@ TEST_P(OrderActionServerLoopback, CalculatedOrderIsPlacedWhenItsAnswerArrives) {
 }
 
 // A calculation passes no connection guard: asked while the order-server link is down it
-// waits for the next session. When no answer has come the user is told, with the order, that
-// it was not placed, and so it stays: the answer that comes after the reconnect places nothing.
+// waits for the next session, the newest alone (a ticket asked again and again keeps one
+// request, not one per click). When no answer has come the user is told, with the order, that
+// it was not placed, and so it stays: the request is taken back and never reaches the server.
 TEST_P(OrderActionServerLoopback, ACalculationAskedWhileTheLinkIsDownWaitsAndIsToldOnce) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
     kx2test::FrozenClock clock;
@@ -438,38 +439,46 @@ TEST_P(OrderActionServerLoopback, ACalculationAskedWhileTheLinkIsDownWaitsAndIsT
     ASSERT_TRUE(kx2test::waitUntil([&] { return !its->Connected; }));
     const int before = int(server.its().allLines().size());
     auto o = order("A1", 0);
-    ASSERT_TRUE(actions->CalculateAndPlaceOrder(nullptr, o.get()));
+    for (int click = 0; click < 5; ++click) {
+        o->qty = 1000 + 100 * click;
+        clock.advance(1);  // each its own calculate ID
+        ASSERT_TRUE(actions->CalculateAndPlaceOrder(nullptr, o.get()));
+    }
     EXPECT_EQ(dialogs.count(), 0);  // no "Connection failure" box
     ASSERT_EQ(its->pendingList().size(), 1);
     EXPECT_TRUE(its->pendingList().first().startsWith("ORD|calculate|"));
+    EXPECT_TRUE(its->pendingList().first().contains("|4|1400|"));
+    EXPECT_EQ(actions->PendingCalculateIDs().size(), 1);
     EXPECT_FALSE(log.contains(QStringLiteral("|510|pw|")));
 
     clock.advance(TOrderActionControl::CalculateAnswerLimitMs);
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.lastText(),
               "The order server has not answered the calculation of the order. The order has not "
-              "been placed.\r\nAccount : A1\r\nSymbol : 00005\r\nQty : 1,000\r\nPrice : "
+              "been placed.\r\nAccount : A1\r\nSymbol : 00005\r\nQty : 1,400\r\nPrice : "
               "61\r\nSide : " +
                   o->GetBuySellText());
     EXPECT_TRUE(actions->PendingCalculateIDs().isEmpty());
+    EXPECT_TRUE(its->pendingList().isEmpty());
     clock.advance(TOrderActionControl::CalculateAnswerLimitMs);
     EXPECT_EQ(dialogs.count(), 1);  // once
 
     its->subscribeOrderByUser("U1");  // as the order list asks on every session
     client->Connect();
     ASSERT_TRUE(kx2test::waitUntil([&] { return its->Verified; }));
-    ASSERT_TRUE(kx2test::waitUntil(
-        [&] { return log.contains(QStringLiteral("Can not match the CalculateID")); }));
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        for (const QByteArray& l : server.its().allLines().mid(before))
+            if (l.startsWith("DDS|list|ORD_U1|"))
+                return true;
+        return false;
+    }));
     kx2test::processEventsFor(50);
     const QList<QByteArray> after = server.its().allLines().mid(before);
     EXPECT_TRUE(after.value(0).startsWith("ITS|verify|"));
-    int calculations = 0, adds = 0;
     for (const QByteArray& line : after) {
-        calculations += line.startsWith("ORD|calculate|") ? 1 : 0;
-        adds += line.startsWith("ORD|add|") ? 1 : 0;
+        EXPECT_FALSE(line.startsWith("ORD|calculate|")) << line.toStdString();
+        EXPECT_FALSE(line.startsWith("ORD|add|")) << line.toStdString();
     }
-    EXPECT_EQ(calculations, 1);
-    EXPECT_EQ(adds, 0);
     EXPECT_EQ(dialogs.count(), 1);
 }
 

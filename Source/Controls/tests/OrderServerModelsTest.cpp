@@ -968,3 +968,129 @@ TEST_F(AEModeModels, TheFirstSubOrderLoadsTheMembersDayOnce) {
     EXPECT_NE(list.getExchOrder("E-U2"), nullptr);
     EXPECT_EQ(list.getExchOrder("E-U9"), nullptr);
 }
+
+// --- a trade of an order the client does not hold ---
+
+namespace {
+
+// The order list and the portfolios fed from the order server as the model set binds them; a
+// trade for an order number the client holds no order for arrives, then, later, its order.
+// The trade list, the book and the position agree at each step: the start of day's 1,000
+// with the 300 bought, counted once.
+template <class OrderList, class PortfolioList>
+void expectATradeOfAnUnknownOrderMovesThePosition(testpeer::OrderServerSimulator& server,
+                                                  const QString& account) {
+    TiAccountModel accounts;
+    TAccountModel::SetInstance(&accounts);
+    OrderList list;
+    PortfolioList portfolios;
+    TPortfolioList::SetInstance(&portfolios);
+    portfolios.CopyTrades = true;
+    portfolios.SuppressExchOrderCallbacks = true;
+    TNotifyHandle fed = list.Listen(
+        [&](TObjectRef event, TObjectRef) {
+            portfolios.OnOrder(event);
+            portfolios.OnExchOrder(event);
+            portfolios.OnTrade(event);
+        },
+        &portfolios);
+    TPortfolioClass* portfolio = portfolios.AddPortfolio(account);
+    ASSERT_NE(portfolio, nullptr);
+    portfolios.OnBODPositionRow(
+        serverRow(("10|" + account + "|0|00005|4|1000|115|60|").toLatin1()).get(), true);
+    const auto position = [&] {
+        const TPositionDataClass* row = portfolio->GetPosition("00005");
+        return row ? row->Qty : 0.0;
+    };
+    ASSERT_DOUBLE_EQ(position(), 1000);
+
+    const QByteArray pairs = "0|00005|10|" + account.toLatin1() + "|11|0|13|U1|20|HKEX|";
+    server.its().sendLineAll("image|TRADE_HKEX|8|T79999|7|E79999|6|79999|5|3|4|300|3|60.45|33|"
+                             "10:15:00|" +
+                             pairs);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getTradeByTradeNum("T79999") != nullptr; }));
+    EXPECT_EQ(list.getOrderByOrderNum("79999"), nullptr);  // the book has no such order
+    EXPECT_DOUBLE_EQ(list.getTradeByTradeNum("T79999")->fillQty, 300);
+    EXPECT_DOUBLE_EQ(position(), 1300);
+
+    // Its exchange order and its order come: the trade is counted with them, still once.
+    server.its().sendLineAll("image|SUBORDER_HKEX|7|E79999|6|79999|5|3|4|300|3|60.45|34|300|" +
+                             pairs);
+    server.its().sendLineAll("image|ORD_U1|6|79999|5|3|4|300|3|60.45|34|300|" + pairs);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderByOrderNum("79999") != nullptr; }));
+    EXPECT_DOUBLE_EQ(list.getOrderByOrderNum("79999")->fillQty, 300);
+    EXPECT_DOUBLE_EQ(position(), 1300);
+
+    // A second trade that waits for its order and is then cancelled moves nothing.
+    server.its().sendLineAll("image|TRADE_HKEX|8|T80000|7|E80000|6|80000|5|3|4|200|3|60.5|" +
+                             pairs);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return position() == 1500; }));
+    server.its().sendLineAll("image|TRADE_HKEX|8|T80000|7|E80000|6|80000|5|4|4|200|3|60.5|" +
+                             pairs);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return position() == 1300; }));
+    TPortfolioList::SetInstance(nullptr);
+    TAccountModel::SetInstance(nullptr);
+}
+
+}  // namespace
+
+TEST_F(IModeModels, ATradeOfAnOrderTheClientDoesNotHoldMovesThePositionOnce) {
+    ASSERT_TRUE(connectAndVerify());
+    expectATradeOfAnUnknownOrderMovesThePosition<TiZUBOrderList, TiPortfolioList>(server,
+                                                                                  "U1");
+}
+
+TEST_F(AEModeModels, ATradeOfAnOrderTheClientDoesNotHoldMovesThePositionOnce) {
+    ASSERT_TRUE(connectAndVerify());
+    expectATradeOfAnUnknownOrderMovesThePosition<TAEZUBOrderList, TAEPortfolioList>(server,
+                                                                                    "B2");
+}
+
+// --- figures that do not read ---
+
+namespace {
+
+// An order image whose quantity or price is not a number ("1O00", "60.4O"): a new order has
+// no value for it, never 0; a held one keeps what it had; the order is marked until a line
+// reads again.
+template <class OrderList>
+void expectAnUnreadableFigureKeepsItsValue(testpeer::OrderServerSimulator& server) {
+    OrderList list;
+    const QByteArray rest = "0|00005|10|U1|11|0|13|U1|20|HKEX|";
+    server.its().sendLineAll("image|ORD_U1|6|O31|5|1|4|1O00|3|60.4|" + rest);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderByOrderNum("O31") != nullptr; }));
+    TzubOrder* fresh = list.getOrderByOrderNum("O31");
+    EXPECT_TRUE(fresh->ShowsNoValue(4));
+    EXPECT_FALSE(fresh->ShowsNoValue(3));
+    EXPECT_DOUBLE_EQ(fresh->price, 60.4);
+    EXPECT_EQ(fresh->UnreadableFiguresText(), "Qty [1O00]");
+
+    server.its().sendLineAll("image|ORD_U1|6|O32|5|1|4|1000|3|60.4|" + rest);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list.getOrderByOrderNum("O32") != nullptr; }));
+    server.its().sendLineAll("image|ORD_U1|6|O32|5|2|4|1O00|3|60.4O|" + rest);
+    TzubOrder* held = list.getOrderByOrderNum("O32");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return held->status == 2; }));
+    EXPECT_DOUBLE_EQ(held->qty, 1000);
+    EXPECT_DOUBLE_EQ(held->price, 60.4);
+    EXPECT_FALSE(held->ShowsNoValue(4));
+    EXPECT_FALSE(held->ShowsNoValue(3));
+    EXPECT_EQ(held->UnreadableFiguresText(), "Qty [1O00], Price [60.4O]");
+
+    // The next line that reads clears the mark.
+    server.its().sendLineAll("image|ORD_U1|6|O32|5|2|4|1200|3|60.5|" + rest);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return held->qty == 1200; }));
+    EXPECT_TRUE(held->unreadableFigures.isEmpty());
+    EXPECT_DOUBLE_EQ(held->price, 60.5);
+}
+
+}  // namespace
+
+TEST_F(IModeModels, AnOrderFigureThatDoesNotReadKeepsItsValueAndIsMarked) {
+    ASSERT_TRUE(connectAndVerify());
+    expectAnUnreadableFigureKeepsItsValue<TiZUBOrderList>(server);
+}
+
+TEST_F(AEModeModels, AnOrderFigureThatDoesNotReadKeepsItsValueAndIsMarked) {
+    ASSERT_TRUE(connectAndVerify());
+    expectAnUnreadableFigureKeepsItsValue<TAEZUBOrderList>(server);
+}

@@ -76,6 +76,59 @@ protected:
         return kx2test::waitUntil([&] { return its->Verified; });
     }
 
+    // The user's order list asked and the client verified; the references of the order
+    // records that come go into the set, which the check after a reconnect reads.
+    bool followOrderRecords(QSet<QString>& recorded) {
+        its->OnOrder = [&recorded](std::unique_ptr<TzubOrder> o) { recorded.insert(o->userRef); };
+        TOrderConfirmations::GetInstance().RecordedRefs = [&recorded] { return recorded; };
+        its->subscribeOrderByUser("U1");
+        return connectAndVerify() && waitSent("DDS|list|ORD_U1|");
+    }
+
+    // Two new orders written as the link breaks, the server reading the first only: after the
+    // reconnect the trader is told which order is in doubt and sent to the order book, and
+    // no command goes out again.
+    void expectTheUnconfirmedOrderNamed() {
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+        QSet<QString> recorded;
+        ASSERT_TRUE(followOrderRecords(recorded));
+        kx2test::FrozenClock clock;
+        server.dropOrderLinkAfter(1);
+        const struct {
+            int side;
+            double qty, price;
+        } orders[] = {{0, 1000, 60.5}, {1, 2400, 61.25}};
+        for (const auto& o : orders) {
+            TzubOrder order;
+            order.symbol = "00005";
+            order.account = "A1";
+            order.side = o.side;
+            order.qty = o.qty;
+            order.price = o.price;
+            ASSERT_TRUE(its->addOrder(order));
+        }
+        ASSERT_TRUE(kx2test::waitUntil([&] { return !its->Connected; }));
+        its->subscribeOrderByUser("U1");  // as the order list asks on every session
+        client->Connect();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return its->Verified; }));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return recorded.contains("00000"); }));
+        clock.advance(TOrderConfirmations::GetInstance().settleMs);
+        ASSERT_EQ(dialogs.count(), 1);
+        TzubOrder sell;
+        sell.side = 1;
+        const QString expected =
+            "1 new order(s) sent before the connection was lost were not confirmed by the "
+            "order server:\r\n" +
+            sell.GetBuySellText() +
+            " 2,400 00005 @ 61.25, account A1, reference 00001\r\n"
+            "Check the order book for each of them before placing it again.";
+        EXPECT_EQ(dialogs.lastText().toStdString(), expected.toStdString());
+        kx2test::processEventsFor(50);
+        EXPECT_EQ(server.commands().size(), 1);  // nothing sent twice
+        EXPECT_EQ(dialogs.count(), 1);
+        TOrderConfirmations::GetInstance().RecordedRefs = nullptr;
+    }
+
     ordertest::OrderEnvironment env;
     kx2test::LogCapture log;
     testpeer::MdsSimulator mds{instruments()};
@@ -427,11 +480,7 @@ TEST_F(OrderITSiMode, AServerThatCancelsEncryptionIsServedInClearUnlessEncryptio
 TEST_F(OrderITSiMode, LinkDroppedMidBurstLeavesEachOrderProcessedOnceOrReported) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
     QSet<QString> recorded;
-    its->OnOrder = [&](std::unique_ptr<TzubOrder> o) { recorded.insert(o->userRef); };
-    TOrderConfirmations::GetInstance().RecordedRefs = [&] { return recorded; };
-    its->subscribeOrderByUser("U1");
-    ASSERT_TRUE(connectAndVerify());
-    ASSERT_TRUE(waitSent("DDS|list|ORD_U1|"));
+    ASSERT_TRUE(followOrderRecords(recorded));
     kx2test::FrozenClock clock;
     // The server reads three orders of the burst, then the link breaks.
     server.dropOrderLinkAfter(3);
@@ -465,6 +514,16 @@ TEST_F(OrderITSiMode, LinkDroppedMidBurstLeavesEachOrderProcessedOnceOrReported)
             << ref.toStdString();
     }
     EXPECT_EQ(server.commands().size(), 3);  // none of the burst after the reconnect
+}
+
+TEST_F(OrderITSiMode, AnOrderInDoubtAfterAReconnectIsNamedAndNotSentAgain) {
+    expectTheUnconfirmedOrderNamed();
+}
+
+TEST_F(OrderITSAEMode, AnOrderInDoubtAfterAReconnectIsNamedAndNotSentAgain) {
+    TUserProfile::setInstance(std::make_unique<TiUserProfile>("U1", "pw"));
+    expectTheUnconfirmedOrderNamed();
+    TUserProfile::setInstance(nullptr);
 }
 
 TEST_F(OrderITSiMode, SameNameQueriesWaitForTheFirstToFinish) {

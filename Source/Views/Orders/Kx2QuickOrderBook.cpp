@@ -575,7 +575,7 @@ bool TKx2QuickOrderBookView::IsAccountRecord(const TzubTrade* trade) const {
 }
 
 bool TKx2QuickOrderBookView::IsOrderShown(const TzubOrder* order) const {
-    return FShowAllOrders || order->status == 1 || order->status == 2 || order->status == 5;
+    return FShowAllOrders || order->IsWorking();
 }
 
 bool TKx2QuickOrderBookView::IsTradeShown(const TzubTrade* trade) const {
@@ -723,6 +723,9 @@ void TKx2QuickOrderBookView::UpdateTradeRow(TzubTrade* trade) {
 }
 
 QString TKx2QuickOrderBookView::OrderCellText(TzubOrder* order, int id) {
+    // A figure the order server sent unreadable, which the order never had: no value, not 0.
+    if (order->ShowsNoValue(id))
+        return QString();
     switch (id) {
         case 0:
             return order->symbol;

@@ -2158,6 +2158,28 @@ QString TOrderBookFlyTreeView::FillPriceText(TzubOrder* order) {
 
 QString TOrderBookFlyTreeView::cellText(TexchOrder* record, const QString& p) {
     auto* order = dynamic_cast<TzubOrder*>(record);
+    if (!order || order->unreadableFigures.isEmpty())
+        return plainCellText(record, p);
+    // A figure the order server sent that could not be read: the cell shows what the order
+    // had (nothing for an order that never had one), never a 0, and the remark says why.
+    const bool noPrice = order->ShowsNoValue(3), noQty = order->ShowsNoValue(4);
+    if ((p == QLatin1String("RPrice") && noPrice) || (p == QLatin1String("RQty") && noQty) ||
+        (p == QLatin1String("RAmount") && (noPrice || noQty)) ||
+        (p == QLatin1String("RFill_Qty") && order->ShowsNoValue(34)) ||
+        (p == QLatin1String("RPrice1") && order->ShowsNoValue(41)) ||
+        (p == QLatin1String("RFill_Price") && order->ShowsNoValue(42)))
+        return QString();
+    const QString plain = plainCellText(record, p);
+    if (p == QLatin1String("RRemark")) {
+        const QString unread = rt::moduleText(QStringLiteral("Unreadable: %1"))
+                                   .arg(order->UnreadableFiguresText());
+        return plain.isEmpty() ? unread : unread + QLatin1Char(' ') + plain;
+    }
+    return plain;
+}
+
+QString TOrderBookFlyTreeView::plainCellText(TexchOrder* record, const QString& p) {
+    auto* order = dynamic_cast<TzubOrder*>(record);
     if (order) {
         if (p == QLatin1String("RUser_Name") && TKx2ApplicationProfile::GetInstance().Mode != 1) {
             TUserProfileList* users = TUserProfileList::GetInstance();

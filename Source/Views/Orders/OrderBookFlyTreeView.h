@@ -625,6 +625,8 @@ private:
     void WMNCPaint();
     QString padSide(int side, const QString& text) const;
     QString cellText(TexchOrder* record, const QString& property);
+    // The cell as the record's fields give it, unreadable figures aside.
+    QString plainCellText(TexchOrder* record, const QString& property);
     // One cell of an order or exchange-order row as the row fill writes it.
     QString rowCell(TexchOrder* record, TzubOrder* order, TzubOrder* sideOrder, const QString& tag,
                     const QString& column, const QString& property);

@@ -7,6 +7,7 @@
 #include "OrderActionControl.h"
 #include "OrderBookContainer.h"
 #include "LogCapture.h"
+#include "LoopbackOrderServer.h"
 #include "MsgSenderControl.h"
 #include "OrderBookFlyTreeView.h"
 #include "OrderHistory.h"
@@ -28,6 +29,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -392,3 +394,58 @@ TEST_F(BookLoopback, AmendmentHistoryListsTheAmendedOrdersRows) {
 }
 
 }  // namespace
+
+// The order server sends an order whose quantity or price is not a number ("1O00", "60.4O"):
+// the book shows no figure for a new order and what a held one had, never 0, and the row's
+// remark says which figure did not read; in both order-server modes.
+TEST(OrderServerBook, AFigureThatDoesNotReadShowsNoZeroAndMarksTheRow) {
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        ordertest::OrderEnvironment env(mode);
+        kx2test::LoopbackOrderServer loopback("user U1 U1\n", mode == 2);
+        ASSERT_TRUE(loopback.ready());
+        const std::unique_ptr<TOrderServerOrderList> list = loopback.installOrderList(mode == 2);
+        {
+            TKx2OrderBookFrm frame(nullptr, list.get());
+            frame.resize(1100, 400);
+            frame.show();
+            TOrderBookFlyTreeView* view = frame.View();
+            view->SetColNames({"ORDER_NO", "QTY", "PRICE", "AMOUNT", "STATUS", "REMARKS(S)"});
+            const auto cell = [&](const char* no, const char* column) {
+                TOrderBookNode* n = view->FindOrderNode(QString::fromLatin1(no));
+                return n ? n->Cells.value(view->IndexOfColumn(QString::fromLatin1(column)))
+                               .section(u'>', -1)
+                               .trimmed()
+                         : QString("<no row>");
+            };
+            const QByteArray rest = "0|00005|10|U1|11|0|13|U1|20|HKEX|";
+            loopback.server->its().sendLineAll("image|ORD_U1|6|O31|5|1|4|1O00|3|60.4|" + rest);
+            loopback.server->its().sendLineAll("image|ORD_U1|6|O32|5|1|4|1000|3|60.4|" + rest);
+            ASSERT_TRUE(kx2test::waitUntil([&] { return list->getOrderByOrderNum("O32"); }));
+            kx2test::processEventsFor(50);
+            ASSERT_NE(view->FindOrderNode("O32"), nullptr) << list->getOrderCount();
+            EXPECT_EQ(cell("O31", "QTY"), "");
+            EXPECT_EQ(cell("O31", "AMOUNT"), "");
+            EXPECT_EQ(cell("O31", "PRICE"), "60.4");
+            EXPECT_EQ(cell("O31", "STATUS"), "Pend");
+            EXPECT_TRUE(cell("O31", "REMARKS(S)").startsWith("Unreadable: Qty [1O00]"))
+                << cell("O31", "REMARKS(S)").toStdString();
+            EXPECT_EQ(cell("O32", "QTY"), "1,000");
+            EXPECT_EQ(cell("O32", "REMARKS(S)"), "");
+
+            loopback.server->its().sendLineAll("image|ORD_U1|6|O32|5|1|4|1000|3|60.4O|25|x|" + rest);
+            ASSERT_TRUE(kx2test::waitUntil(
+                [&] { return cell("O32", "REMARKS(S)").startsWith("Unreadable: Price [60.4O]"); }))
+                << cell("O32", "REMARKS(S)").toStdString();
+            EXPECT_EQ(cell("O32", "PRICE"), "60.4");
+            EXPECT_EQ(cell("O32", "QTY"), "1,000");
+            EXPECT_EQ(cell("O32", "AMOUNT"), "60,400.00");
+            if (mode == 1) {
+                QImage image(frame.size(), QImage::Format_ARGB32);
+                frame.render(&image);
+                image.save(QStringLiteral("/tmp/h136-unreadable-figures.png"));
+            }
+        }
+        TZUBOrderList::setInstance(nullptr);
+    }
+}

@@ -19,6 +19,7 @@
 #include "Kx2PackAccountInfo.h"
 #include "Kx2PositionMon.h"
 #include "Kx2QuickOrderBook.h"
+#include "LoopbackOrderServer.h"
 #include "OrderEnvironment.h"
 #include "PortfolioList.h"
 #include "UserConfigMgr.h"
@@ -364,4 +365,45 @@ TEST_F(PackAccountInfo, ATradesFillReportAndTradeDetailOpenByFrameId) {
     registry.OnExecuteFunction = previous;
     EXPECT_EQ(opened, QStringList({"Order Report:ORDER_NO=O1",
                                    "Clear Trade Info:AcctID=A1,Symbol=00005"}));
+}
+
+// An order server may keep an order in a state of its own (6): the order is still working
+// there, so the 3 in 1 Order tab lists it beside the pending one, as the order book does,
+// in both order-server modes; one the server completes leaves the tab.
+TEST_F(PackAccountInfo, TheOrderTabListsAnOrderInAStatusOfTheServersOwn) {
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        TKx2ApplicationProfile::GetInstance().Mode = mode;
+        kx2test::LoopbackOrderServer loopback("user DEALER A1,A2\n", mode == 2);
+        ASSERT_TRUE(loopback.ready());
+        const std::unique_ptr<TOrderServerOrderList> orders = loopback.installOrderList(mode == 2);
+        open();
+        ASSERT_NE(quickBook(), nullptr);
+        const QByteArray pairs = "0|00005|10|A1|11|0|4|1200|3|60.4|13|DEALER|20|HKEX|";
+        loopback.server->its().sendLineAll("image|ORD_DEALER|6|O61|5|6|" + pairs);
+        loopback.server->its().sendLineAll("image|ORD_DEALER|6|O62|5|1|" + pairs);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return orders->getOrderByOrderNum("O62"); }));
+        EXPECT_EQ(orders->getOrderByOrderNum("O61")->status, 6);
+        EXPECT_NE(quickBook()->OrderRow("O61"), nullptr);
+        EXPECT_NE(quickBook()->OrderRow("O62"), nullptr);
+        loopback.server->its().sendLineAll("image|ORD_DEALER|6|O61|5|3|34|1200|" + pairs);
+        ASSERT_TRUE(
+            kx2test::waitUntil([&] { return orders->getOrderByOrderNum("O61")->status == 3; }));
+        EXPECT_EQ(quickBook()->OrderRow("O61"), nullptr);
+        // A quantity that does not read shows no figure there either.
+        loopback.server->its().sendLineAll(
+            "image|ORD_DEALER|6|O63|5|1|0|00005|10|A1|11|0|4|1O00|3|60.4|13|DEALER|20|HKEX|");
+        ASSERT_TRUE(kx2test::waitUntil([&] { return quickBook()->OrderRow("O63") != nullptr; }));
+        const int qtyCol = quickBook()->OrderGrid()->CurColList.indexOf(QStringLiteral("4"));
+        ASSERT_GE(qtyCol, 0);
+        EXPECT_EQ(TFlyGridComparer::StripColorTag(quickBook()->OrderRow("O63")->NodeText(qtyCol))
+                      .trimmed(),
+                  "");
+        EXPECT_NE(TFlyGridComparer::StripColorTag(quickBook()->OrderRow("O62")->NodeText(qtyCol))
+                      .trimmed(),
+                  "");
+        view.reset();
+        TZUBOrderList::setInstance(&list);
+    }
+    TKx2ApplicationProfile::GetInstance().Mode = 0;
 }

@@ -131,7 +131,7 @@ TEST_F(QuickOrderBook, ShowsTheAccountsWorkingOrdersAndTradesOutsideCurrencyCode
 
     // Live: an order completed, cancelled or rejected leaves at its next update.
     v->ShowAllordersClick();
-    for (int status : {3, 4, 6}) {
+    for (int status : {3, 4, -1}) {
         TzubOrder* o = list.getOrderByOrderNum("O1");
         o->status = 1;
         list.FireEvent(o);
@@ -139,6 +139,13 @@ TEST_F(QuickOrderBook, ShowsTheAccountsWorkingOrdersAndTradesOutsideCurrencyCode
         o->status = status;
         list.FireEvent(o);
         EXPECT_EQ(v->OrderRow("O1"), nullptr) << "status " << status;
+    }
+    // One in a status of the server's own is still working there: it stays.
+    for (int status : {6, 99}) {
+        TzubOrder* o = list.getOrderByOrderNum("O3");
+        o->status = status;
+        list.FireEvent(o);
+        EXPECT_NE(v->OrderRow("O3"), nullptr) << "status " << status;
     }
     EXPECT_TRUE(v->RepaintPending()) << "gathered for the next repaint";
     v->RefreshTimerTick();

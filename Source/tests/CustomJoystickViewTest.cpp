@@ -72,7 +72,9 @@ protected:
             view->lbCategories->findItems("Joystick Ticket", Qt::MatchExactly).value(0));
     }
     void select(const char* command) {
-        view->lbCommands->setCurrentItem(view->lbCommands->findItems(command, Qt::MatchExactly).value(0));
+        for (int i = 0; i < view->lbCommands->count(); ++i)
+            if (view->lbCommands->item(i)->data(Qt::UserRole + 1).toString() == command)
+                view->lbCommands->setCurrentItem(view->lbCommands->item(i));
     }
     // The main window hands every joystick input to the registry's capture while one is set.
     static void joystick(const QString& name) {

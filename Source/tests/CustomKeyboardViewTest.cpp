@@ -59,8 +59,10 @@ protected:
     void select(const QString& category, const QString& command) {
         view->lbCategories->setCurrentItem(
             view->lbCategories->findItems(category, Qt::MatchExactly).value(0));
-        view->lbCommands->setCurrentItem(
-            view->lbCommands->findItems(command, Qt::MatchExactly).value(0));
+        // A command is listed by its text and found by its action's name.
+        for (int i = 0; i < view->lbCommands->count(); ++i)
+            if (view->lbCommands->item(i)->data(Qt::UserRole + 1).toString() == command)
+                view->lbCommands->setCurrentItem(view->lbCommands->item(i));
     }
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(view->edNewShortcut, key, mods);

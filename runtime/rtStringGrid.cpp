@@ -1453,7 +1453,12 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
         return;
     }
     const QFont* own = cs->font();
-    const QFont& chosen = own ? *own : rs.font ? *rs.font : ks.font ? *ks.font : font();
+    // As CellFont says: a header row without a font of its own is drawn in the fixed font.
+    const QFont& chosen = own                                 ? *own
+                          : rs.font                           ? *rs.font
+                          : row < m_fixedRows && m_fixedFont  ? *m_fixedFont
+                          : ks.font                           ? *ks.font
+                                                              : font();
     // Symbol-font cells are drawn in the grid's own family, which has the glyphs.
     const bool symbols = isSymbolFont(chosen);
     QFont glyphFont;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QDockWidget>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QGroupBox>
 #include <QHash>
@@ -390,21 +393,44 @@ inline QStringList cutLabels(QWidget* view) {
 // Every column of the view's shown grids and tree grids that cuts a text it holds, its
 // caption or a value: a column is at least as wide as its widest text.
 inline QStringList cutColumns(QWidget* view) {
+    // A cell of several lines is as wide as its widest line.
+    const auto widest = [](const QString& text, const std::function<int(const QString&)>& width) {
+        int w = 0;
+        for (const QString& line : text.split(u'\n'))
+            w = std::max(w, width(line));
+        return w;
+    };
     QStringList cut;
     for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
         if (!grid->isVisible())
             continue;
         for (int c = 0; c < grid->ColCount(); ++c) {
             const int width = grid->ColWidths(c);
-            if (width <= 0)
+            const QRect header = grid->CellRect(c, 0);
+            if (width <= 0 || header.isEmpty() || header.left() >= grid->width())
                 continue;
-            // A text that fits its cell but not the inset beside it is drawn whole.
-            const int need = grid->ContentWidth(c) - 2 * rt::TStringGrid::kTextInset;
+            // The rows the grid shows, its headers among them; a text that fits its cell but
+            // not the inset beside it is drawn whole.
+            QString text;
+            int need = 0;
+            for (int r = 0; r < grid->RowCount(); ++r) {
+                const QRect at = grid->CellRect(c, r);
+                if (at.isEmpty() || at.top() >= grid->height())
+                    continue;
+                const QFont font = grid->CellFont(c, r);
+                const int w = widest(grid->Cells(c, r),
+                                     [&](const QString& line) { return grid->TextWidth(line, &font); });
+                if (w > need) {
+                    need = w;
+                    text = grid->Cells(c, r);
+                }
+            }
             if (need > width)
-                cut << QStringLiteral("%1 column %2 \"%3\" needs %4 of %5")
+                cut << QStringLiteral("%1 column %2 \"%3\" cuts \"%4\": needs %5 of %6")
                            .arg(grid->objectName())
                            .arg(c)
-                           .arg(grid->FixedRows() > 0 ? drawnText(grid->Cells(c, 0)) : QString())
+                           .arg(grid->FixedRows() > 0 ? drawnText(grid->Cells(c, 0)) : QString(),
+                                text.left(40))
                            .arg(need)
                            .arg(width);
         }
@@ -412,31 +438,40 @@ inline QStringList cutColumns(QWidget* view) {
     for (rt::TTreeGrid* tree : view->findChildren<rt::TTreeGrid*>()) {
         if (!tree->isVisible() || tree->WordWrap())
             continue;
-        // The texts as the cells draw them, between the cell's margins; the structure column
-        // indents its rows and is left to the tree's own fitting.
+        // The texts as the shown cells draw them, between the cell's margins; the structure
+        // column indents its rows and is left to the tree's own fitting.
         const QFontMetrics metrics(tree->font());
+        const QRect shown = tree->viewport()->rect();
         for (int c = 0; c < tree->ColCount(); ++c) {
             const int width = tree->GetColWidths(c);
             if (!tree->Column(c).Visible || width <= 0 || c == tree->StructureCol())
                 continue;
-            QString widest;
+            QString text;
             int need = 0;
-            for (int r = tree->FixedRows(); r < tree->RowCount() && r < 200; ++r)
-                if (rt::TTreeGridNode* node = tree->GetNodeAtRow(r)) {
-                    // Colour marks are not drawn; a button or check box cell draws no text.
-                    static const QRegularExpression colour(QStringLiteral("<Color=[^>]*>"),
-                                                           QRegularExpression::CaseInsensitiveOption);
-                    const QString text = QString(tree->CellText(node, c)).remove(colour);
-                    if (text.startsWith(QLatin1String("_FLY")))
-                        continue;
-                    if (const int w = metrics.horizontalAdvance(text) + 4; w > need) {
-                        need = w;
-                        widest = text;
-                    }
+            for (int r = tree->FixedRows(); r < tree->RowCount(); ++r) {
+                const QRect at = tree->CellRect(c, r);
+                if (!at.intersects(shown))
+                    continue;
+                rt::TTreeGridNode* node = tree->GetNodeAtRow(r);
+                if (!node)
+                    continue;
+                // Colour marks are not drawn; a button or check box cell draws no text.
+                static const QRegularExpression colour(QStringLiteral("<Color=[^>]*>"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+                const QString cell = QString(tree->CellText(node, c)).remove(colour);
+                if (cell.startsWith(QLatin1String("_FLY")))
+                    continue;
+                const int w = widest(cell, [&](const QString& line) {
+                                  return metrics.horizontalAdvance(line);
+                              }) + 4;
+                if (w > need) {
+                    need = w;
+                    text = cell;
                 }
+            }
             if (need > width)
                 cut << QStringLiteral("%1 column \"%2\" cuts \"%3\": needs %4 of %5")
-                           .arg(tree->objectName(), tree->Column(c).Caption, widest)
+                           .arg(tree->objectName(), tree->Column(c).Caption, text.left(40))
                            .arg(need)
                            .arg(width);
         }
@@ -481,6 +516,20 @@ inline QStringList rawNames(QWidget* view, const QList<DrawnText>& texts) {
             const QString text = model->index(r, 0).data().toString().trimmed();
             if (id.match(text).hasMatch())
                 found << QStringLiteral("%1: \"%2\"").arg(items->objectName(), text);
+        }
+    }
+    return found;
+}
+
+// Texts drawn in a font too small to read (under 8 pixels).
+inline QStringList tinyTexts(const QList<DrawnText>& texts) {
+    QStringList found;
+    QSet<QString> seen;
+    for (const DrawnText& t : texts) {
+        const int pixels = QFontInfo(t.font).pixelSize();
+        if (pixels > 0 && pixels < 8 && !seen.contains(t.where)) {
+            seen.insert(t.where);
+            found << QStringLiteral("%1: \"%2\" drawn %3 px high").arg(t.where, t.text.left(20)).arg(pixels);
         }
     }
     return found;

@@ -176,6 +176,11 @@ TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
     KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
     KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    // The books ask for a caption as they open; cancelled, they would not open at all.
+    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = true;
+    struct PromptBack {
+        ~PromptBack() { TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false; }
+    } promptBack;
     runDay([&](TFormMain* form) {
         static const QSet<QString> skipped{"MenuFile", "MenuEdit", "MenuDesktop", "MenuWindow",
                                            "MenuHelp", "MenuLock", "MenuTools"};

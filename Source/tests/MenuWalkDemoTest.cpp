@@ -263,7 +263,7 @@ WalkList walk(TFormMain* form, const QString& account,
         const QList<DrawnText> texts = drawnTexts(view);
         QStringList seen = cutFigures(view) + cutLabels(view) + blackRows(view) +
                            cutColumns(view) + titleFaults(view) + rawNames(view, texts) +
-                           emptyRows(view);
+                           emptyRows(view) + tinyTexts(texts);
         // Every time of day is the exchange's, but for the world clocks of the other markets.
         if (name != QLatin1String("Clocks"))
             seen << futureTimes(texts);

@@ -106,7 +106,7 @@ TEST_F(MarketTurnover, FillsMoveTheRouteOfTheirMarketAndUseUpItsQuota) {
     EXPECT_EQ(cell(33, "DESK_HKEX"), "10:15:00");
     EXPECT_EQ(cell(0, "DESK_HKEX"), "DESK -> HKEX");
     EXPECT_EQ(cell(3521, "HKEX2SZSE"), "150,000.00");
-    EXPECT_EQ(cell(3519, "HKEX2SZSE"), "1.85M");
+    EXPECT_EQ(cell(3519, "HKEX2SZSE"), "1,850,000.00");
     EXPECT_EQ(szseSell, 150000.0);
     EXPECT_EQ(view->Grid->RowCount(), 3);  // the LME fill counted on no route
 }

@@ -169,7 +169,13 @@ Frame* openFromOrderMenu(TFormMain* form, const QString& frameName, QString& fai
         failure = QStringLiteral("the Order menu offers no \"%1\"").arg(prototype->GetMenuCaption());
         return nullptr;
     }
+    // A book asks for its caption as it opens: taken here as a user who gives none (a
+    // cancelled box opens nothing).
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    const bool suppressed = registry.SuppressCaptionPrompt;
+    registry.SuppressCaptionPrompt = true;
     item->trigger();
+    registry.SuppressCaptionPrompt = suppressed;
     for (TFormChild* host : form->HostWindows())
         if (auto* ticket = qobject_cast<Frame*>(host->Frame()))
             if (!before.contains(ticket))

@@ -116,9 +116,9 @@ TEST_F(CustomKeyboardView, KeysHeldElsewhereAndRemoval) {
     select("Main", "KeyFocusOrderEntryPrice");
     kx2test::DialogAnswerer dialogs({rt::mrOk});
     press(Qt::Key_F6, Qt::ControlModifier);
-    EXPECT_EQ(view->lblAssignedTo->text(), "Change Order->keySubmitChangeOrder");
+    EXPECT_EQ(view->lblAssignedTo->text(), "Change Order->Submit Change Order");
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);
-    EXPECT_EQ(dialogs.lastText(), "Key already assigned to [Change Order -> keySubmitChangeOrder] ");
+    EXPECT_EQ(dialogs.lastText(), "Key already assigned to [Change Order -> Submit Change Order] ");
     // The unlisted holder's key moves over.
     press(Qt::Key_F5, Qt::ControlModifier);
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);

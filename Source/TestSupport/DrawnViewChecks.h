@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
@@ -437,6 +438,13 @@ inline QStringList cutColumns(QWidget* view) {
     }
     for (rt::TTreeGrid* tree : view->findChildren<rt::TTreeGrid*>()) {
         if (!tree->isVisible() || tree->WordWrap())
+            continue;
+        // Read as the trader sees it after the next frame: a column widens to a text it cut
+        // once a paint has found it.
+        const QPointer<rt::TTreeGrid> alive(tree);
+        tree->grab();
+        QCoreApplication::processEvents();
+        if (!alive)
             continue;
         // The texts as the shown cells draw them, between the cell's margins; the structure
         // column indents its rows and is left to the tree's own fitting.

@@ -1453,7 +1453,12 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
         return;
     }
     const QFont* own = cs->font();
-    const QFont& chosen = own ? *own : rs.font ? *rs.font : ks.font ? *ks.font : font();
+    // As CellFont says: a header row without a font of its own is drawn in the fixed font.
+    const QFont& chosen = own                                 ? *own
+                          : rs.font                           ? *rs.font
+                          : row < m_fixedRows && m_fixedFont  ? *m_fixedFont
+                          : ks.font                           ? *ks.font
+                                                              : font();
     // Symbol-font cells are drawn in the grid's own family, which has the glyphs.
     const bool symbols = isSymbolFont(chosen);
     QFont glyphFont;
@@ -1505,6 +1510,8 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
     // Less than a pixel between the text and a grid line reads as cut: the owner is told.
     if (size.width() + 2 > rect.width())
         m_overflow = true;
+    if (size.width() > rect.width())
+        m_cutCols.insert(col);
     // Blending the glyphs is most of a paint. A cell painted from the same text, font,
     // colours and place within the same size is the same pixels, so it is copied from its
     // last painting; the painting is made in the target's own format by the same engine,
@@ -1584,6 +1591,7 @@ void TStringGrid::paintCell(QPainter& painter, int col, int row, const QRect& re
 void TStringGrid::paintEvent(QPaintEvent* event) {
     m_repaintPending = false;
     m_overflow = false;
+    m_cutCols.clear();
     if (OnBeforePaint) {
         m_paintingRegion = &event->region();
         OnBeforePaint();
@@ -1669,6 +1677,21 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
         }
         y += h + m_gridLineWidth;
     }
+    // A width is the least a column takes: with no owner to widen it, a column that cut one
+    // of its texts takes the width of its widest, after the paint.
+    if (m_widenCutCols && !OnTextOverflow && !m_cutCols.isEmpty() && !m_overflowPending) {
+        m_overflowPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_overflowPending = false;
+                const QSet<int> cut = std::exchange(m_cutCols, {});
+                for (int col : cut)
+                    if (col < m_colCount && !m_userSizedCols.contains(col) && m_colWidths[col] > 0)
+                        setColWidths(col, std::max(m_colWidths[col], ContentWidth(col)));
+            },
+            Qt::QueuedConnection);
+    }
     // The owner widens its columns after the paint, never inside it.
     if (m_overflow && OnTextOverflow && !m_overflowPending) {
         m_overflowPending = true;
@@ -1748,6 +1771,7 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
     if (m_sizingCol >= 0) {
         const int col = m_sizingCol;
         m_sizingCol = -1;
+        m_userSizedCols.insert(col);
         if (OnColumnSized)
             OnColumnSized(col);
     } else if (m_movingCol >= 0) {

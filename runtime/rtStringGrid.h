@@ -243,6 +243,10 @@ public:
     // Widens every column to its fixed rows' captions and to the texts of rows from..to, so
     // none is cut; a column is never narrowed. Measures only those rows.
     void WidenColsToTexts(int fromRow, int toRow);
+    // Whether a column that cut one of its texts takes the width of its widest after the paint,
+    // when no OnTextOverflow owner does it (on by default: a width is the least a column
+    // takes). A grid whose columns are fixed on purpose turns it off.
+    void SetWidenCutColumns(bool on) { m_widenCutCols = on; }
     // Blank pixels kept on each side of a cell's text while the cell has room for them; a
     // text that fits the cell but not the inset uses the inset rather than being cut.
     static constexpr int kTextInset = 2;
@@ -496,6 +500,10 @@ private:
     // be asked to repaint again.
     const QRegion* m_paintingRegion = nullptr;
     bool m_overflowPending = false;
+    // Columns whose texts a paint had to cut, and those the user sized by hand: with no owner
+    // to tell, a cut column is widened to its texts after the paint, unless the user sized it.
+    QSet<int> m_cutCols, m_userSizedCols;
+    bool m_widenCutCols = true;
     // What the painter holds during a paint, so unchanged fonts and colours are not set again.
     const QFont* m_paintFont = nullptr;
     TColor m_paintColor = 0;

@@ -1190,14 +1190,14 @@ TTreeGridCell TTreeGrid::cellInfo(int col, int row) const {
     return cell;
 }
 
-void TTreeGrid::paintText(QPainter& painter, const QRect& rect, QString text, TAlignment align,
+bool TTreeGrid::paintText(QPainter& painter, const QRect& rect, QString text, TAlignment align,
                           const QColor& fore) {
     QColor color = fore;
     if (m_html)
         while (treeGridTakeColorTag(text, color)) {
         }
     if (text.isEmpty())
-        return;
+        return false;
     QRect area = rect.adjusted(kTreeGridTextMargin, 0, -kTreeGridTextMargin, 0);
     int flags = align == taRightJustify ? Qt::AlignRight
                 : align == taCenter     ? Qt::AlignHCenter
@@ -1205,12 +1205,14 @@ void TTreeGrid::paintText(QPainter& painter, const QRect& rect, QString text, TA
     painter.setPen(color);
     if (m_wordWrap || m_fitToHeight) {
         painter.drawText(area, flags | Qt::AlignVCenter | Qt::TextWordWrap, text);
-        return;
+        return false;
     }
     QFontMetrics metrics(painter.font());
-    if (metrics.horizontalAdvance(text) > area.width())
+    const bool cut = metrics.horizontalAdvance(text) > area.width();
+    if (cut)
         text = metrics.elidedText(text, Qt::ElideRight, area.width());
     painter.drawText(area, flags | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    return cut;
 }
 
 void TTreeGrid::paintState(QPainter& painter, const QRect& rect, int state) {
@@ -1363,7 +1365,8 @@ void TTreeGrid::paintNodeCell(QPainter& painter, int col, int row, const QRect& 
         if (painted)
             return;
     }
-    paintText(painter, textRect, cell.text, column.Alignment, cellFore);
+    if (paintText(painter, textRect, cell.text, column.Alignment, cellFore))
+        m_cutCols.insert(cell.col);
 }
 
 void TTreeGrid::paintTitle(QPainter& painter, int col, const QRect& rect) {
@@ -1400,7 +1403,8 @@ void TTreeGrid::paintTitle(QPainter& painter, int col, const QRect& rect) {
         painter.drawPixmap(x, rect.top() + (rect.height() - size.height()) / 2, image);
         textRect.setLeft(x + size.width());
     }
-    paintText(painter, textRect, column.Caption, column.Alignment, fore);
+    if (paintText(painter, textRect, column.Caption, column.Alignment, fore))
+        m_cutCols.insert(col);
     if (column.TitleFont)
         painter.restore();
 }
@@ -1481,8 +1485,26 @@ void TTreeGrid::paintArea(QPainter& painter, const QRect& dirty) {
 }
 
 void TTreeGrid::paintEvent(QPaintEvent* event) {
-    QPainter painter(viewport());
-    paintArea(painter, event->rect());
+    m_cutCols.clear();
+    {
+        QPainter painter(viewport());
+        paintArea(painter, event->rect());
+    }
+    // A width is the least a column takes: a column that cut one of its texts takes the width
+    // of its widest, after the paint.
+    if (m_cutCols.isEmpty() || m_widenPending)
+        return;
+    m_widenPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_widenPending = false;
+            const QSet<int> cut = std::exchange(m_cutCols, {});
+            for (int col : cut)
+                if (col < m_columns.size() && !m_userSizedCols.contains(col) && m_columns[col].Width > 0)
+                    SetColWidths(col, std::max(m_columns[col].Width, ContentWidth(col)));
+        },
+        Qt::QueuedConnection);
 }
 
 QImage TTreeGrid::renderToImage() {
@@ -1601,6 +1623,7 @@ void TTreeGrid::leaveEvent(QEvent* event) {
 void TTreeGrid::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (m_sizingCol >= 0 && event->button() == Qt::LeftButton) {
+        m_userSizedCols.insert(m_sizingCol);
         m_sizingCol = -1;
         return;
     }

@@ -422,7 +422,8 @@ private:
     void paintNodeCell(QPainter& painter, int col, int row, const QRect& rect, const QColor& back,
                        const QColor& fore);
     void paintStructure(QPainter& painter, const TTreeGridCell& cell, int level);
-    void paintText(QPainter& painter, const QRect& rect, QString text, TAlignment align,
+    // True when the text had to be cut to its cell.
+    bool paintText(QPainter& painter, const QRect& rect, QString text, TAlignment align,
                    const QColor& fore);
     void paintState(QPainter& painter, const QRect& rect, int state);
     void moveCurrent(int row, int col);
@@ -490,6 +491,10 @@ private:
     int m_pressedTitle = -1;  // the title pressed while columns may be moved
     bool m_colSizing = false;
     int m_sizingCol = -1;  // the column being sized by a drag
+    // Columns whose texts a paint had to cut, and those the user sized by hand: a cut column
+    // is widened to its texts after the paint, unless the user sized it.
+    QSet<int> m_cutCols, m_userSizedCols;
+    bool m_widenPending = false;
     int m_sizingStartX = 0, m_sizingStartWidth = 0;
     QPoint m_pressPos;
     bool m_leftPressed = false;

@@ -6,6 +6,7 @@
 
 #include "ListFixtureFile.h"
 #include "OptionRates.h"
+#include "PortalEchoPages.h"
 #include "UpdateServer.h"
 
 #include "VendorPortal.h"
@@ -91,6 +92,8 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
         http.setRouteFile(u'/' + QString::fromLatin1(name), demoFile(QString::fromLatin1(name)),
                           "text/plain");
     bindVendorPortals(http);
+    // The broker's portal pages, as the quick start serves them.
+    bindPortalPages(http, demoFile("pages/portal"));
     sysAdmin.bind(http);
     sysAdmin.moveAccountsOf(*orders);
     marginActions = std::make_unique<MarginActions>(sysAdmin, *orders, http,

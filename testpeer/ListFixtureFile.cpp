@@ -30,7 +30,7 @@ QByteArray listRowsPublishingLater(const QString& path, QObject* context,
         const QByteArray pairs = w.mid(3).join(' ');
         QTimer::singleShot(w[1].toInt() * 1000, context, [&orders, list, pairs] {
             QByteArray now = pairs;
-            now.replace("{time}", rt::Clock::now().toString("HH:mm:ss").toLatin1());
+            now.replace("{time}", orders.marketClockText().toLatin1());
             const int sent = orders.pushListRow(list, now);
             fprintf(stdout, "testpeer: published %s row to %d subscriber(s)\n", qPrintable(list), sent);
             fflush(stdout);

@@ -276,7 +276,7 @@ void OrderServerSimulator::releaseAlgorithm(const QString& orderNo, Waiting& w) 
         return;
     }
     if (w.kind == Waiting::Auction) {
-        const QTime now = marketTime ? marketTime() : rt::Clock::now().time();
+        const QTime now = marketTime ? marketTime() : rt::Clock::exchangeNow().time();
         if (now < w.from)
             return;
         m_conditional.remove(orderNo);
@@ -320,7 +320,7 @@ bool OrderServerSimulator::inSession(const Record& order, quint32 session) const
     // on the market's: the pre-opening session from 09:00, the closing auction to 16:10.
     const bool us = order.value(20) == QLatin1String("US");
     const QTime now = us ? rt::Clock::now().toTimeZone(QTimeZone("America/New_York")).time()
-                         : marketTime ? marketTime() : rt::Clock::now().time();
+                         : marketTime ? marketTime() : rt::Clock::exchangeNow().time();
     const QTime first = us ? QTime(4, 0) : QTime(9, 0), open(9, 30), close(16, 0),
                 last = us ? QTime(20, 0) : QTime(16, 10);
     if (session & kFullSession)

@@ -1614,7 +1614,7 @@ QString OrderServerSimulator::dayStamp() const {
 }
 
 QString OrderServerSimulator::clockText() const {
-    const QTime time = marketTime ? marketTime() : rt::Clock::now().time();
+    const QTime time = marketTime ? marketTime() : rt::Clock::exchangeNow().time();
     return time.toString(QStringLiteral("HH:mm:ss"));
 }
 

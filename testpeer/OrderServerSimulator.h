@@ -141,6 +141,9 @@ public:
     std::function<void(const QString& orderNo)> cancelInMarket;
     // The bound market's clock: records are stamped with its time, not the machine's.
     std::function<QTime()> marketTime;
+    // The time of day of the market the server trades on, "HH:mm:ss": the bound market's
+    // clock, else the exchange's (Hong Kong) clock, never the machine's zone.
+    QString marketClockText() const { return clockText(); }
     // The tick of a symbol's spread table at a price. Unset, market orders with a spread
     // level ("MOS:") trade at once, whatever the spread.
     std::function<double(const QString& symbol, double price)> tickOf;

@@ -4,6 +4,9 @@
 
 #include "rtCodePage.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace testpeer {
@@ -34,7 +37,43 @@ QByteArray fieldRows(const QByteArray& text) {
     return rows;
 }
 
+// The user a portal request names, from its form or its query: the views name it in fields
+// of their own.
+QString requestUser(const Request& request) {
+    for (const QByteArray& text : {request.body, request.query.toLatin1()})
+        for (const QByteArray& pair : text.split('&')) {
+            const int eq = int(pair.indexOf('='));
+            if (eq <= 0)
+                continue;
+            const QString name = decodeFormValue(pair.left(eq)).toLower();
+            if (name == QLatin1String("account") || name == QLatin1String("acct") ||
+                name == QLatin1String("usercode") || name == QLatin1String("userid"))
+                return decodeFormValue(pair.mid(eq + 1));
+        }
+    return QString();
+}
+
 }  // namespace
+
+QByteArray portalContentPage(const QString& folder, const QString& key, const Request& request) {
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!name.match(key).hasMatch())
+        return QByteArray();
+    QFile file(QDir(folder).filePath(key + QStringLiteral(".html")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QString page = QString::fromUtf8(file.readAll());
+    return page.replace(QStringLiteral("{user}"), requestUser(request).toHtmlEscaped()).toUtf8();
+}
+
+void bindPortalPages(HttpServer& http, const QString& folder) {
+    http.setRoutePrefix(QStringLiteral("/portal/"), [folder](const Request& request) {
+        const QString key = request.path.mid(int(qstrlen("/portal/")));
+        const QByteArray page = portalContentPage(folder, key, request);
+        return page.isEmpty() ? Response::text("no such page\n", 404, "text/plain")
+                              : Response::text(page, 200, "text/html; charset=utf-8");
+    });
+}
 
 QByteArray portalEchoPage(const QString& key, const Request& request) {
     QByteArray page = "<html><head><meta charset=\"utf-8\"><title>" + key.toHtmlEscaped().toUtf8() +

@@ -15,4 +15,11 @@ struct Request;
 QByteArray portalEchoPage(const QString& key, const Request& request);
 void bindPortalEchoPages(HttpServer& http);
 
+// The same portals as the demo desk shows them: "/portal/<key>" answers the page
+// "<folder>/<key>.html", the broker's content, with "{user}" standing for the user the
+// request named. Nothing the request carried is shown back (a portal form may carry the
+// login password); a key with no page is not found.
+QByteArray portalContentPage(const QString& folder, const QString& key, const Request& request);
+void bindPortalPages(HttpServer& http, const QString& folder);
+
 }  // namespace testpeer

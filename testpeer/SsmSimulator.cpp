@@ -211,7 +211,7 @@ QByteArray SsmSimulator::challenge(const User& user, const Session& session) con
     if ((user.factor == 2 || user.factor == 3) && user.destinations.isEmpty()) {
         line += pair(81, user.sentTo);
         line += pair(91, QStringLiteral("M%1").arg(m_nextMessage));
-        line += pair(33, rt::Clock::now().toString(QStringLiteral("hh:mm:ss")));
+        line += pair(33, rt::Clock::exchangeNow().toString(QStringLiteral("hh:mm:ss")));
     }
     if (user.alternative)
         line += pair(85, QString::number(user.alternative));
@@ -227,7 +227,7 @@ QByteArray SsmSimulator::sentOtp(const char* word, const User& user, const Sessi
     return QByteArray(word) + "|0|" + session.id.toLatin1() + "|13|" + userText(user).toLatin1() +
            "|" + pair(78, QString::number(user.factor)) + pair(81, sentTo) + pair(150, area) +
            pair(91, QStringLiteral("M%1").arg(m_nextMessage)) +
-           pair(33, rt::Clock::now().toString(QStringLiteral("hh:mm:ss"))) +
+           pair(33, rt::Clock::exchangeNow().toString(QStringLiteral("hh:mm:ss"))) +
            pair(90, QString::number(session.resendsLeft)) +
            pair(80, QString::number(user.countdown));
 }
@@ -353,7 +353,7 @@ void SsmSimulator::onLine(int clientId, const QByteArray& line) {
             --session->resendsLeft;
             ++m_nextMessage;
             reply = "resendotp|" + pair(91, QStringLiteral("M%1").arg(m_nextMessage)) +
-                    pair(33, rt::Clock::now().toString(QStringLiteral("hh:mm:ss"))) +
+                    pair(33, rt::Clock::exchangeNow().toString(QStringLiteral("hh:mm:ss"))) +
                     pair(90, QString::number(session->resendsLeft));
         }
     } else if (request.word == "password") {

@@ -201,7 +201,9 @@ void insertNewOrder(rt::TStoredProcCall& call) {
         next.Open();
         orderNo = QString::number(next.FieldByName(QStringLiteral("n")).AsInteger());
     }
-    const QDateTime created = rt::Clock::now();
+    // The day the server runs, at the exchange's time of day, as the order server stamps its
+    // rows: the desk's reports of today find them, and their times read as the market's.
+    const QDateTime created(rt::Clock::now().date(), rt::Clock::exchangeNow().time());
     const QString createdText = created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QStringList columns{QStringLiteral("Order_No"), QStringLiteral("DateTime_Created"),
                         QStringLiteral("DateTime_Modified")};

@@ -592,8 +592,8 @@ const QHash<QString, QString>& englishStrings() {
             {"orderDepthBucketMiddle", "6-50"},
             {"orderDepthBucketLarge", ">50"},
             // China-market quote.
-            {"chinaCommiThan", "CommiThan"},
-            {"chinaCommiSend", "CommiSend"},
+            {"chinaCommiThan", "B/A Ratio"},
+            {"chinaCommiSend", "B-A Diff"},
             {"chinaAsk", "Ask"},
             {"chinaBid", "Bid"},
             {"chinaNominal", "Nominal"},

@@ -969,17 +969,19 @@ void ToptionFr::expDatePickerExit() {
 }
 
 void ToptionFr::setLamp(QLineEdit* l, bool ok) {
-    const QColor colour = ok ? QColor(Qt::green) : QColor(Qt::red);
+    const QColor colour = ok ? QColor(Qt::green) : QColor(Qt::red);  // lime or red
     if (l->autoFillBackground() && l->palette().color(QPalette::Window) == colour)
         return;
     QPalette p = l->palette();
-    p.setColor(QPalette::Base, colour);
-    p.setColor(QPalette::Window, colour);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+            p.setColor(group, role, colour);
     l->setAutoFillBackground(true);
     l->setPalette(p);
-    // Under a window whose style sheet draws its children, a palette alone leaves a frameless
-    // box unpainted: the lamp names its colour in its own sheet as well.
-    l->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; }").arg(colour.name()));
+    // A lamp is a disabled box: its style would paint a disabled box's own background over
+    // the palette; the sheet paints the lamp's colour whatever the style.
+    l->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; border: none; }")
+                         .arg(colour.name()));
     l->setToolTip(ok ? QStringLiteral("normal operation") : QStringLiteral("error"));
 }
 

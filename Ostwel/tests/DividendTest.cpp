@@ -5,6 +5,7 @@
 #include "rtStringGrid.h"
 
 #include <QDateEdit>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -87,6 +88,9 @@ TEST_F(Dividends, OnlyTickedDividendsBetweenTodayAndExpiryAreUsed) {
 
     calculate();
     ASSERT_TRUE(messages.isEmpty()) << messages.join(';').toStdString();
+    // The price's lamp is drawn lime after a calculation that worked.
+    const QImage lamp = frame->OptPriceOK->grab().toImage();
+    EXPECT_EQ(lamp.pixelColor(lamp.width() / 2, lamp.height() / 2), QColor(Qt::green));
     // The past one and the one after expiry are unticked; the two between are used.
     EXPECT_EQ(ticks(), (QList<bool>{false, true, true, false}));
     const Ostwel::TDivRate& schedule = frame->option().dividendRate;

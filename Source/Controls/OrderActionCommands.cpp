@@ -26,6 +26,10 @@
 
 namespace {
 
+// A cancel is asked in a plain box: headed with the order's side, "BUY" in the buy colour,
+// it would read as a buy about to be placed.
+constexpr int kCancelBoxLook = 0;
+
 TRecordServices& actionServices() {
     return TRecordServices::Instance();
 }
@@ -615,7 +619,7 @@ bool TOrderActionControl::AskCancelOrder(void* sender, TzubOrder* order) {
                 .arg(order->zubOrderNo, order->account, order->symbol, QtyText(order->qty),
                      PriceText(order->price), order->GetBuySellText()) +
             currencyLine(order->currency, order->symbol) + option + GetInvestorIdText(*order);
-        if (!answeredYes(confirm(q, rt::mtConfirmation, rt::mbYesNo, order->side + 1)))
+        if (!answeredYes(confirm(q, rt::mtConfirmation, rt::mbYesNo, kCancelBoxLook)))
             return false;
     }
     return CancelOrder(sender, order);
@@ -629,7 +633,7 @@ bool TOrderActionControl::ConfirmCancelOrder(void* sender, TzubOrder* order) {
             QStringLiteral("Cancel this order?\r\nOrder : %1\r\nAccount : %2\r\nSymbol : %3\r\n"
                            "Qty : %4\r\nPrice : %5\r\nSide : %6"),
             *order, true);
-        if (!answeredYes(confirm(q, rt::mtConfirmation, rt::mbYesNo, order->side + 1)))
+        if (!answeredYes(confirm(q, rt::mtConfirmation, rt::mbYesNo, kCancelBoxLook)))
             return false;
     }
     CancelOrder(sender, order);
@@ -648,7 +652,7 @@ bool TOrderActionControl::CancelLiveParts(void* sender, TzubOrder* order) {
             QStringLiteral("Cancel this order?\r\nOrder : %1\r\nAccount : %2\r\nSymbol : %3\r\n"
                            "Qty : %4\r\nPrice : %5\r\nSide : %6"),
             *order, true);
-        if (!answeredYes(confirm(q, rt::mtConfirmation, rt::mbYesNo, order->side + 1)))
+        if (!answeredYes(confirm(q, rt::mtConfirmation, rt::mbYesNo, kCancelBoxLook)))
             return false;
     }
     const auto live = [](int status) {

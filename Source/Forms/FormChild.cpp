@@ -486,7 +486,10 @@ QString TFormChild::GetCustomCaption() const {
     return caption;
 }
 
-void TFormChild::SetCustomCaption(const QString& caption) {
+void TFormChild::SetCustomCaption(const QString& text) {
+    // A view is often titled with its menu text, where "&&" marks an ampersand; a title shows
+    // its text as it stands. Blanks a view puts before or after its title would only push it.
+    const QString caption = QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")).trimmed();
     setWindowTitle(caption);
     if (m_dockClient)
         m_dockClient->SetTitle(caption);

@@ -2,6 +2,7 @@
 
 #include "UserConfigMgr.h"
 #include "rtAction.h"
+#include "rtLanguageModule.h"
 
 #include <QHash>
 #include <algorithm>
@@ -172,6 +173,21 @@ QHash<QString, int> buildNames(bool classic) {
 const QString kSingleKeyStyle = QStringLiteral("Single_Key_ShortCut");
 
 }  // namespace
+
+QString ShortcutCommandText(const rt::TAction* action) {
+    if (!action)
+        return QString();
+    if (const QString preset = GetPresetShortCutText(action->Tag); !preset.isEmpty())
+        return rt::moduleText(preset);
+    QString caption;
+    const QString text = action->Caption();
+    for (int i = 0; i < text.size(); ++i)
+        if (text[i] != u'&' || (i + 1 < text.size() && text[++i] == u'&'))
+            caption += text[i];
+    if (!caption.isEmpty() && caption != action->Name())
+        return rt::moduleText(caption);
+    return !action->toolTip().isEmpty() ? action->toolTip() : action->Name();
+}
 
 QString GetPresetShortCutText(int tag) {
     static const QHash<int, QString> texts = buildPresetTexts();

@@ -15,6 +15,10 @@ class TAction;
 
 // The preset text of a tag, empty when the tag has none.
 QString GetPresetShortCutText(int tag);
+// What an action is called where the user picks it, in the session's language: its tag's
+// preset text, else its caption, else its hint; its object name is the program's id and
+// stands only where it has nothing else.
+QString ShortcutCommandText(const rt::TAction* action);
 // The category title of a tag's group in either caption set, empty for an unknown group.
 QString GetShortcutCategoryText(int tag, bool newCategoryStyle);
 // The tag of a preset style's action name (letter case ignored), -1 when absent.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KX2Dialogs.h"
+
 // Tickets in the running program of a demo day: when the program is ready to trade, and a
 // ticket opened from its Order menu.
 
@@ -169,7 +171,15 @@ Frame* openFromOrderMenu(TFormMain* form, const QString& frameName, QString& fai
         failure = QStringLiteral("the Order menu offers no \"%1\"").arg(prototype->GetMenuCaption());
         return nullptr;
     }
+    // A book asks for its caption as it opens: a test that answers it gives its own; any
+    // other is taken as a user who confirms the box with no caption (a cancelled box opens
+    // nothing).
+    const auto answer = KX2SetInputQueryHook(nullptr);
+    KX2SetInputQueryHook(answer ? answer : KX2InputQueryHook([](QDialog&, QLineEdit&) {
+        return int(QDialog::Accepted);
+    }));
     item->trigger();
+    KX2SetInputQueryHook(answer);
     for (TFormChild* host : form->HostWindows())
         if (auto* ticket = qobject_cast<Frame*>(host->Frame()))
             if (!before.contains(ticket))

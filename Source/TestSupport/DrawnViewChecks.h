@@ -9,15 +9,20 @@
 #include "TradingDay.h"
 #include "rtStringGrid.h"
 #include "rtTreeGrid.h"
+#include "rtClock.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QGroupBox>
 #include <QHash>
@@ -26,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
@@ -383,6 +389,205 @@ inline QStringList cutLabels(QWidget* view) {
                        .arg(room);
     }
     return cut;
+}
+
+// Every column of the view's shown grids and tree grids that cuts a text it holds, its
+// caption or a value: a column is at least as wide as its widest text.
+inline QStringList cutColumns(QWidget* view) {
+    // A cell of several lines is as wide as its widest line.
+    const auto widest = [](const QString& text, const std::function<int(const QString&)>& width) {
+        int w = 0;
+        for (const QString& line : text.split(u'\n'))
+            w = std::max(w, width(line));
+        return w;
+    };
+    QStringList cut;
+    for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
+        if (!grid->isVisible())
+            continue;
+        for (int c = 0; c < grid->ColCount(); ++c) {
+            const int width = grid->ColWidths(c);
+            const QRect header = grid->CellRect(c, 0);
+            if (width <= 0 || header.isEmpty() || header.left() >= grid->width())
+                continue;
+            // The rows the grid shows, its headers among them; a text that fits its cell but
+            // not the inset beside it is drawn whole.
+            QString text;
+            int need = 0;
+            for (int r = 0; r < grid->RowCount(); ++r) {
+                const QRect at = grid->CellRect(c, r);
+                if (at.isEmpty() || at.top() >= grid->height())
+                    continue;
+                const QFont font = grid->CellFont(c, r);
+                const int w = widest(grid->Cells(c, r),
+                                     [&](const QString& line) { return grid->TextWidth(line, &font); });
+                if (w > need) {
+                    need = w;
+                    text = grid->Cells(c, r);
+                }
+            }
+            if (need > width)
+                cut << QStringLiteral("%1 column %2 \"%3\" cuts \"%4\": needs %5 of %6")
+                           .arg(grid->objectName())
+                           .arg(c)
+                           .arg(grid->FixedRows() > 0 ? drawnText(grid->Cells(c, 0)) : QString(),
+                                text.left(40))
+                           .arg(need)
+                           .arg(width);
+        }
+    }
+    for (rt::TTreeGrid* tree : view->findChildren<rt::TTreeGrid*>()) {
+        if (!tree->isVisible() || tree->WordWrap())
+            continue;
+        // Read as the trader sees it after the next frame: a column widens to a text it cut
+        // once a paint has found it.
+        const QPointer<rt::TTreeGrid> alive(tree);
+        tree->grab();
+        QCoreApplication::processEvents();
+        if (!alive)
+            continue;
+        // The texts as the shown cells draw them, between the cell's margins; the structure
+        // column indents its rows and is left to the tree's own fitting.
+        const QFontMetrics metrics(tree->font());
+        const QRect shown = tree->viewport()->rect();
+        for (int c = 0; c < tree->ColCount(); ++c) {
+            const int width = tree->GetColWidths(c);
+            if (!tree->Column(c).Visible || width <= 0 || c == tree->StructureCol())
+                continue;
+            QString text;
+            int need = 0;
+            for (int r = tree->FixedRows(); r < tree->RowCount(); ++r) {
+                const QRect at = tree->CellRect(c, r);
+                if (!at.intersects(shown))
+                    continue;
+                rt::TTreeGridNode* node = tree->GetNodeAtRow(r);
+                if (!node)
+                    continue;
+                // Colour marks are not drawn; a button or check box cell draws no text.
+                static const QRegularExpression colour(QStringLiteral("<Color=[^>]*>"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+                const QString cell = QString(tree->CellText(node, c)).remove(colour);
+                if (cell.startsWith(QLatin1String("_FLY")))
+                    continue;
+                const int w = widest(cell, [&](const QString& line) {
+                                  return metrics.horizontalAdvance(line);
+                              }) + 4;
+                if (w > need) {
+                    need = w;
+                    text = cell;
+                }
+            }
+            if (need > width)
+                cut << QStringLiteral("%1 column \"%2\" cuts \"%3\": needs %4 of %5")
+                           .arg(tree->objectName(), tree->Column(c).Caption, text.left(40))
+                           .arg(need)
+                           .arg(width);
+        }
+    }
+    return cut;
+}
+
+// A window title as its user reads it: no "&&" of a menu text (a title shows the text as it
+// stands), no blank before or after it, and no bare "0" where a figure of the title is unset.
+inline QStringList titleFaults(QWidget* view) {
+    QStringList found;
+    // A dock's title is its tab's text, where an ampersand is doubled; its title bar and tab
+    // show one.
+    const QString title = qobject_cast<QDockWidget*>(view) ? shownCaption(view->windowTitle())
+                                                          : view->windowTitle();
+    if (title.isEmpty())
+        return found;
+    if (title.contains(QLatin1String("&&")))
+        found << QStringLiteral("title \"%1\" shows \"&&\"").arg(title);
+    if (title != title.trimmed())
+        found << QStringLiteral("title \"%1\" has blanks around it").arg(title);
+    static const QRegularExpression bareZero(QStringLiteral("(^|\\s)0(\\s|$)"));
+    if (bareZero.match(title).hasMatch())
+        found << QStringLiteral("title \"%1\" shows a bare \"0\"").arg(title);
+    return found;
+}
+
+// The program's own names where a person reads a command: an action's object name
+// ("KeyBulkCancel", "keyBuy") or a product's code name standing for a view, in a list, a
+// label or a box.
+inline QStringList rawNames(QWidget* view, const QList<DrawnText>& texts) {
+    static const QRegularExpression id(QStringLiteral("^[Kk]ey[A-Z][A-Za-z0-9]*$|RadarARivir"));
+    QStringList found;
+    for (const DrawnText& t : texts)
+        if (id.match(t.text.trimmed()).hasMatch())
+            found << QStringLiteral("%1: \"%2\"").arg(t.where, t.text);
+    for (QAbstractItemView* items : view->findChildren<QAbstractItemView*>()) {
+        if (!items->isVisible() || !items->model())
+            continue;
+        const QAbstractItemModel* model = items->model();
+        for (int r = 0; r < model->rowCount() && r < 500; ++r) {
+            const QString text = model->index(r, 0).data().toString().trimmed();
+            if (id.match(text).hasMatch())
+                found << QStringLiteral("%1: \"%2\"").arg(items->objectName(), text);
+        }
+    }
+    return found;
+}
+
+// Texts drawn in a font too small to read (under 8 pixels).
+inline QStringList tinyTexts(const QList<DrawnText>& texts) {
+    QStringList found;
+    QSet<QString> seen;
+    for (const DrawnText& t : texts) {
+        const int pixels = QFontInfo(t.font).pixelSize();
+        if (pixels > 0 && pixels < 8 && !seen.contains(t.where)) {
+            seen.insert(t.where);
+            found << QStringLiteral("%1: \"%2\" drawn %3 px high").arg(t.where, t.text.left(20)).arg(pixels);
+        }
+    }
+    return found;
+}
+
+// Rows of a list that say nothing after their colon ("OC8:"): a label with no value.
+inline QStringList emptyRows(QWidget* view) {
+    QStringList found;
+    for (QAbstractItemView* items : view->findChildren<QAbstractItemView*>()) {
+        if (!items->isVisible() || !items->model() || qobject_cast<QComboBox*>(items->parentWidget()))
+            continue;
+        const QAbstractItemModel* model = items->model();
+        for (int r = 0; r < model->rowCount() && r < 500; ++r) {
+            const QString text = model->index(r, 0).data().toString().trimmed();
+            if (text.size() > 1 && text.endsWith(u':'))
+                found << QStringLiteral("%1: row \"%2\" says nothing after its colon")
+                             .arg(items->objectName(), text);
+        }
+    }
+    return found;
+}
+
+// Times of day a view shows that the exchange's clock has not reached yet: a time taken from
+// the machine's clock, in its own zone. A time alone, or after today's date, is read.
+inline QStringList futureTimes(const QList<DrawnText>& texts) {
+    static const QRegularExpression time(QStringLiteral(
+        "^(?:(\\d{4}[-/]\\d{2}[-/]\\d{2})[ T])?([01]\\d|2[0-3]):([0-5]\\d)(?::([0-5]\\d))?$"));
+    // The day's data may run a little ahead of the clock a test sets; a machine's clock in
+    // another zone is hours off.
+    const QDateTime exchange = rt::Clock::exchangeNow().addSecs(3600);
+    const QTime now = exchange.time();
+    // A day begun at the exchange before midnight of the machine is not read.
+    if (now < QTime(0, 10) || now > QTime(23, 50))
+        return {};
+    const QString today = rt::Clock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    QStringList found;
+    for (const DrawnText& t : texts) {
+        if (t.caption())
+            continue;
+        const auto m = time.match(t.text.trimmed());
+        if (!m.hasMatch())
+            continue;
+        if (!m.captured(1).isEmpty() && QString(m.captured(1)).replace(u'/', u'-') != today)
+            continue;
+        const QTime at(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+        if (at.secsTo(now) < 0)
+            found << QStringLiteral("%1: time \"%2\" after the exchange's %3")
+                         .arg(t.where, t.text.trimmed(), now.toString(QStringLiteral("HH:mm")));
+    }
+    return found;
 }
 
 }  // namespace kx2view

@@ -72,7 +72,9 @@ protected:
             view->lbCategories->findItems("Joystick Ticket", Qt::MatchExactly).value(0));
     }
     void select(const char* command) {
-        view->lbCommands->setCurrentItem(view->lbCommands->findItems(command, Qt::MatchExactly).value(0));
+        for (int i = 0; i < view->lbCommands->count(); ++i)
+            if (view->lbCommands->item(i)->data(Qt::UserRole + 1).toString() == command)
+                view->lbCommands->setCurrentItem(view->lbCommands->item(i));
     }
     // The main window hands every joystick input to the registry's capture while one is set.
     static void joystick(const QString& name) {
@@ -88,11 +90,15 @@ protected:
 
 TEST_F(CustomJoystickView, AButtonPressedIsChosenAssignedAndSaved) {
     open();
-    // The disabled command is not offered.
-    QStringList offered;
-    for (int i = 0; i < view->lbCommands->count(); ++i)
+    // The disabled command is not offered; a command reads as its tag's shortcut text, never
+    // as its action's name.
+    QStringList offered, names;
+    for (int i = 0; i < view->lbCommands->count(); ++i) {
         offered << view->lbCommands->item(i)->text();
-    EXPECT_EQ(offered, (QStringList{"keyBuy", "keySell"}));
+        names << view->lbCommands->item(i)->data(Qt::UserRole + 1).toString();
+    }
+    EXPECT_EQ(offered, (QStringList{"Buy Tran1", "Buy Tran2"}));
+    EXPECT_EQ(names, (QStringList{"keyBuy", "keySell"}));
     QStringList inputs;
     for (int i = 1; i < view->edNewShortcut->count(); ++i)
         inputs << view->edNewShortcut->itemText(i);
@@ -119,7 +125,7 @@ TEST_F(CustomJoystickView, AButtonPressedIsChosenAssignedAndSaved) {
     joystick("MOVEUP");
     kx2test::DialogAnswerer dialogs({rt::mrOk});
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);
-    EXPECT_EQ(dialogs.lastText(), "Key already assigned to [Joystick Ticket -> keyBuy] ");
+    EXPECT_EQ(dialogs.lastText(), "Key already assigned to [Joystick Ticket -> Buy Tran1] ");
     EXPECT_EQ(JoystickMapLines, (QStringList{"MOVEUP=1701"}));
 
     // Closed: the capture is released and the map is the user's next session.

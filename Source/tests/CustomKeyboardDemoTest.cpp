@@ -67,8 +67,11 @@ bool assignInView(QString& failure) {
     if (classic) {
         classic->lbCategories->setCurrentItem(
             classic->lbCategories->findItems(QStringLiteral("OE Qty Buttons"), Qt::MatchExactly).value(0));
-        QListWidgetItem* command =
-            classic->lbCommands->findItems(QStringLiteral("keyQty1"), Qt::MatchExactly).value(0);
+        // A command is listed by its text and found by its action's name.
+        QListWidgetItem* command = nullptr;
+        for (int i = 0; i < classic->lbCommands->count(); ++i)
+            if (classic->lbCommands->item(i)->data(Qt::UserRole + 1).toString() == "keyQty1")
+                command = classic->lbCommands->item(i);
         if (command) {
             classic->lbCommands->setCurrentItem(command);
             QTest::keyClick(classic->edNewShortcut, Qt::Key_F11, Qt::ControlModifier);

@@ -62,8 +62,10 @@ protected:
     void select(const QString& category, const QString& command) {
         view->lbCategories->setCurrentItem(
             view->lbCategories->findItems(category, Qt::MatchExactly).value(0));
-        view->lbCommands->setCurrentItem(
-            view->lbCommands->findItems(command, Qt::MatchExactly).value(0));
+        // A command is listed by its text and found by its action's name.
+        for (int i = 0; i < view->lbCommands->count(); ++i)
+            if (view->lbCommands->item(i)->data(Qt::UserRole + 1).toString() == command)
+                view->lbCommands->setCurrentItem(view->lbCommands->item(i));
     }
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(view->edNewShortcut, key, mods);
@@ -117,9 +119,9 @@ TEST_F(CustomKeyboardView, KeysHeldElsewhereAndRemoval) {
     select("Main", "KeyFocusOrderEntryPrice");
     kx2test::DialogAnswerer dialogs({rt::mrOk});
     press(Qt::Key_F6, Qt::ControlModifier);
-    EXPECT_EQ(view->lblAssignedTo->text(), "Change Order->keySubmitChangeOrder");
+    EXPECT_EQ(view->lblAssignedTo->text(), "Change Order->Submit Change Order");
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);
-    EXPECT_EQ(dialogs.lastText(), "Key already assigned to [Change Order -> keySubmitChangeOrder] ");
+    EXPECT_EQ(dialogs.lastText(), "Key already assigned to [Change Order -> Submit Change Order] ");
     // The unlisted holder's key moves over.
     press(Qt::Key_F5, Qt::ControlModifier);
     QTest::mouseClick(view->btnAssign, Qt::LeftButton);

@@ -176,6 +176,11 @@ TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
     KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
     KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    // The books ask for a caption as they open; cancelled, they would not open at all.
+    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = true;
+    struct PromptBack {
+        ~PromptBack() { TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false; }
+    } promptBack;
     runDay([&](TFormMain* form) {
         static const QSet<QString> skipped{"MenuFile", "MenuEdit", "MenuDesktop", "MenuWindow",
                                            "MenuHelp", "MenuLock", "MenuTools"};
@@ -251,13 +256,14 @@ TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
 TEST_P(DeskTextsTest, ChineseDeskLeavesNoTranslatedCaptionInEnglish) {
     prepareDay();
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
-    // The one-line prompt (the order book's caption) is read as it stands, then cancelled.
+    // The one-line prompt (the order book's caption) is read as it stands, then confirmed
+    // with no caption (a cancelled one opens no book).
     QStringList prompted;
     KX2SetInputQueryHook([&](QDialog& dialog, QLineEdit&) {
         dialog.show();
         prompted << captionsOf(&dialog);
         dialog.hide();
-        return int(QDialog::Rejected);
+        return int(QDialog::Accepted);
     });
     struct Language {
         const char* module;

@@ -261,7 +261,12 @@ WalkList walk(TFormMain* form, const QString& account,
                                       QStringLiteral("_")) +
                 QStringLiteral(".png")));
         const QList<DrawnText> texts = drawnTexts(view);
-        QStringList seen = cutFigures(view) + cutLabels(view) + blackRows(view);
+        QStringList seen = cutFigures(view) + cutLabels(view) + blackRows(view) +
+                           cutColumns(view) + titleFaults(view) + rawNames(view, texts) +
+                           emptyRows(view) + tinyTexts(texts);
+        // Every time of day is the exchange's, but for the world clocks of the other markets.
+        if (name != QLatin1String("Clocks"))
+            seen << futureTimes(texts);
         for (const QString& id : rawIds(texts))
             seen << QStringLiteral("raw id ") + id;
         for (const QString& box : emptyGlyphs(texts))
@@ -426,10 +431,13 @@ void walkMode(MenuWalkTest& test, const Language& language) {
     KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
     KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
     test.beforeLogin = language.choose;
+    // The books ask for a caption as they open; cancelled, they would not open at all.
+    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = true;
     QStringList faults;
     WalkList walked;
     test.runDay([&](TFormMain* form) { walked = walk(form, account, english, listed, faults); });
     test.beforeLogin = nullptr;
+    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;
     KX2SetModalHook(nullptr);
     KX2SetInputQueryHook(nullptr);
     ASSERT_FALSE(walked.isEmpty());

@@ -8,6 +8,7 @@
 #include "DialogAnswerer.h"
 #include "FormChild.h"
 #include "GlobalSelection.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2MainForm.h"
 #include "Kx2ModelSet.h"
 #include "Kx2OrderBookView4SA.h"
@@ -101,7 +102,10 @@ TEST(SupervisorDeskChild, PicksA1ThenA2) {
             for (QAction* item : form->TopMenu(QStringLiteral("MenuOrder"))->actions())
                 if (item->isVisible() && item->text().remove(u'&') == QLatin1String("Order Book")) {
                     opened = true;
+                    // Its caption box taken as a user who gives no caption.
+                    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = true;
                     item->trigger();
+                    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;
                     return false;
                 }
             form->close();

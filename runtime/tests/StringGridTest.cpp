@@ -339,6 +339,8 @@ TEST(StringGrid, ChangedCellsRepaintAloneAndOnlyInView) {
             ~Thaw() { rt::Clock::reset(); }
         } thaw;
         auto grid = labelledStringGrid(4, 200);
+        // The repaints of cells measured here are of columns narrower than their labels.
+        grid->SetWidenCutColumns(false);
         grid->SetFramePaintInterval(frameMs);
         grid->setFixedRows(1);
         grid->setGridLineWidth(1);
@@ -880,3 +882,21 @@ TEST(StringGrid, AColumnsDecimalPaddingFollowsItsWritesAndRows) {
 }
 
 }  // namespace
+
+// A column's width is the least it takes: once a paint had to cut a text, the column takes
+// the width of its widest, after the paint, unless an owner widens it or the grid is fixed.
+TEST(StringGrid, AColumnThatCutATextTakesItsWidestAfterThePaint) {
+    for (const bool fixed : {false, true}) {
+        auto grid = labelledStringGrid(3, 3);
+        grid->SetWidenCutColumns(!fixed);
+        grid->setCells(1, 2, QStringLiteral("a text wider than its column"));
+        grid->resize(300, 60);
+        grid->grab();
+        QApplication::processEvents();
+        if (fixed)
+            EXPECT_EQ(grid->ColWidths(1), 20);
+        else
+            EXPECT_EQ(grid->ColWidths(1), grid->ContentWidth(1));
+        EXPECT_EQ(grid->ColWidths(0), 20);
+    }
+}

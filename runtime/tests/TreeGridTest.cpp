@@ -673,3 +673,15 @@ TEST_F(TreeGridFixture, OwnerHeightsCellColoursSortAndHeldUpdate) {
     EXPECT_EQ(collapsed, x);
     grid.SetRootNode(&root);
 }
+
+// A column's width is the least it takes: once a paint had to cut a text, the column takes
+// the width of its widest, after the paint; one that cut nothing keeps its width.
+TEST_F(TreeGridFixture, AColumnThatCutATextTakesItsWidestAfterThePaint) {
+    a1->texts[1] = QStringLiteral("a text far wider than eighty pixels");
+    grid.NodesChanged();
+    grid.grab();
+    QApplication::processEvents();
+    EXPECT_GE(grid.GetColWidths(1), grid.ContentWidth(1));
+    EXPECT_GT(grid.GetColWidths(1), 80);
+    EXPECT_EQ(grid.GetColWidths(0), 120);
+}

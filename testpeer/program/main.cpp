@@ -122,6 +122,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
+    // The simulated market's clock, which the desk follows too: every time of day the servers
+    // stamp is the market's.
+    if (const QString market = qEnvironmentVariable("KX2_MARKET_CLOCK"); !market.isEmpty())
+        rt::Clock::followMarketClock(market);
     const QString zubIni = folder.filePath("zub.ini");
     if (!QFileInfo::exists(zubIni)) {
         fprintf(stderr, "testpeer: %s not found\n", qPrintable(zubIni));
@@ -390,7 +394,7 @@ int main(int argc, char** argv) {
         orders->onFill = [&orders, &routeTurnover](const testpeer::OrderServerSimulator::Record& order, double qty,
                                                    double price) {
             const QByteArray row =
-                routeTurnover.fill(order, qty, price, rt::Clock::now().toString("HH:mm:ss"));
+                routeTurnover.fill(order, qty, price, orders->marketClockText());
             if (!row.isEmpty())
                 orders->pushListRow(QStringLiteral("SCINFO"), row);
         };
@@ -463,8 +467,8 @@ int main(int argc, char** argv) {
         testpeer::bindUpdateServer(http, folder.filePath("updateserver/newer"), "/update/newer/");
         // The risk-analysis page the external portfolio views post the client's holdings to.
         testpeer::bindRiskAnalysisPage(http);
-        // The broker's portal pages: each echoes the request the portal views sent.
-        testpeer::bindPortalEchoPages(http);
+        // The broker's portal pages, each a page of the broker's content.
+        testpeer::bindPortalPages(http, pages.filePath("portal"));
         if (history)
             history->bindHttp(http);
         testpeer::bindVendorPortals(http);

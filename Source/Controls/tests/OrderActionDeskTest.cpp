@@ -236,6 +236,22 @@ TEST_F(DeskActions, CancelOfOneSideGoesThroughTheDispatcherChecks) {
     EXPECT_EQ(verbs(), QStringList{"cancel|1"});
 }
 
+// A cancel is asked in a plain box, whatever the side: a box headed "BUY" in the buy colour
+// would read as a buy about to be placed.
+TEST_F(DeskActions, CancelOfABuyIsAskedInAPlainBox) {
+    make();
+    TzubOrder* buy = add("1", 1);
+    answer = rt::mrNo;
+    for (const auto& cancel : {&TOrderActionControl::AskCancelOrder,
+                               &TOrderActionControl::ConfirmCancelOrder,
+                               &TOrderActionControl::CancelLiveParts})
+        (service.get()->*cancel)(service.get(), buy);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_TRUE(asked.first().startsWith("Cancel this order?"));
+    EXPECT_EQ(colours, (QList<int>{0, 0, 0}));
+    EXPECT_TRUE(sent.isEmpty());
+}
+
 TEST_F(DeskActions, BulkCancelLeavesOutWhatTheOrderLacks) {
     struct Case {
         QString account, symbol;

@@ -924,6 +924,9 @@ void TKx2OptionsPayOff::buildChart(QWidget* parent) {
     FAxisY = new QValueAxis(chart);
     FAxisX->setLabelFormat(QStringLiteral("%.0f"));
     FAxisY->setLabelFormat(QStringLiteral("%.0f"));
+    // An empty chart has no scale to label: Qt's default range would read 0, 0, 1, 1, 1.
+    FAxisX->setLabelsVisible(false);
+    FAxisY->setLabelsVisible(false);
     chart->addAxis(FAxisX, Qt::AlignBottom);
     chart->addAxis(FAxisY, Qt::AlignLeft);
     for (QLineSeries* series : {FPayOffSeries, FZeroSeries}) {
@@ -1026,6 +1029,8 @@ void TKx2OptionsPayOff::CalculatePayOff() {
         FPayOffSeries->clear();
         FZeroSeries->clear();
         FZeroSeries->hide();
+        FAxisX->setLabelsVisible(false);
+        FAxisY->setLabelsVisible(false);
     }
     QString currency;
     for (const TCalcData& leg : FLegs)
@@ -1083,6 +1088,8 @@ void TKx2OptionsPayOff::CalculatePayOff() {
         points.append({x, total});
     }
     FPayOffSeries->replace(points);
+    FAxisX->setLabelsVisible(!points.isEmpty());
+    FAxisY->setLabelsVisible(!points.isEmpty());
     const double margin = (high - low) / 10;
     FAxisX->setRange(std::min(FDown, points.first().x()), std::max(FUp, points.last().x()));
     if (high - low > 1e-6)

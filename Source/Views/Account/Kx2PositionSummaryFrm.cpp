@@ -416,6 +416,8 @@ void TKx2PositionSummaryFrm::fillNode(TSummaryNode* node, TPositionSummaryData* 
 QString TKx2PositionSummaryFrm::CellText(const TSummaryNode* node, int id) const {
     const TPositionSides s = m_values.value(node->Key);
     if (node->Total) {
+        if (m_totalMixed && id != 29)
+            return {};
         switch (id) {
         case 29: return QStringLiteral("Total");
         case 1000: return SummaryQtyText(s.PrevLong);
@@ -573,6 +575,7 @@ void TKx2PositionSummaryFrm::UpdateTotals(bool hideZero) {
     }
     TPositionSides sum;
     int counted = 0;
+    QSet<QString> exchanges;
     for (const auto& child : m_root->Children) {
         // A row's Hidden already says whether it passes the filter and holds anything.
         if (child->Total || child->Hidden)
@@ -585,7 +588,11 @@ void TKx2PositionSummaryFrm::UpdateTotals(bool hideZero) {
         }
         sum.Add(s);
         ++counted;
+        exchanges.insert(CellText(static_cast<const TSummaryNode*>(child.get()), 20).trimmed());
     }
+    // Shares of one market and contracts of another do not add up: the total row shows its
+    // quantities only for the rows of one exchange.
+    m_totalMixed = exchanges.size() > 1;
     m_values.insert(possum::kTotal, sum);
     const bool wasHidden = total->Hidden;
     total->Hidden = counted == 0;

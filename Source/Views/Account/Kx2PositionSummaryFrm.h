@@ -114,6 +114,8 @@ private:
     std::unique_ptr<TSummaryNode> m_root;
     // A row was added, shown or hidden since the grid last rebuilt its rows.
     bool m_structure = true;
+    // The rows the total adds lie on more than one exchange: it shows no quantity.
+    bool m_totalMixed = false;
     QHash<QString, TSummaryNode*> m_nodes;
     QHash<QString, TPositionSides> m_values;
     QSet<QString> m_gross;

@@ -1428,7 +1428,8 @@ QString TKx2PositionViewFrm::InterestDateText(const QString& attr1121) {
 void TKx2PositionViewFrm::FillCashSummary() {
     for (const TValueBox& b : FValues)
         b.value->setText(QStringLiteral("0"));
-    setValue(QStringLiteral("InterestDate"), QStringLiteral("0.00"));
+    // No date known yet reads as no date, never as a bare "0".
+    setValue(QStringLiteral("InterestDate"), InterestDateText(QString()));
     TAccount* a = FindAccount(FAccount);
     auto* balances = a ? a->GetCustomerOpenMultiplyBalanceList() : nullptr;
     for (int r = 1; r < CashSummaryGrid->RowCount(); ++r)

@@ -448,6 +448,16 @@ void TKx2RepoFrm::BuildColumns() {
     FLayoutColumns = FColumns;
 }
 
+// The order's currency, as the history list keeps it; a row that came without one is in its
+// instrument's currency, so that its total row is captioned.
+QString TKx2RepoFrm::CurrencyOf(TzubTrade* trade) const {
+    const QString kept = trade->remark.trimmed();
+    if (!kept.isEmpty())
+        return kept;
+    const TsubItem* item = ItemOf(trade->symbol);
+    return item ? item->getValue(23).trimmed() : QString();
+}
+
 QString TKx2RepoFrm::GetCellText(TzubTrade* trade, int columnId) const {
     if (auto* total = dynamic_cast<TTotalNodeData*>(trade)) {
         switch (columnId) {
@@ -493,7 +503,7 @@ QString TKx2RepoFrm::GetCellText(TzubTrade* trade, int columnId) const {
         return ready && expiry.isValid() ? expiry.toString(QStringLiteral("yyyy-MM-dd"))
                                          : QString();
     case 20: return trade->exchange;
-    case 23: return trade->remark;  // the order's currency, as the history list keeps it
+    case 23: return CurrencyOf(trade);
     default: return QString();
     }
 }
@@ -557,7 +567,7 @@ void TKx2RepoFrm::UpdateTotalCells(TRepoNode* node) {
 void TKx2RepoFrm::BuildTotals() {
     for (TRepoNode* row : FRows) {
         TzubTrade* trade = row->Trade;
-        const QString currency = trade->remark;
+        const QString currency = CurrencyOf(trade);
         TRepoNode* total = FTotals.value(currency);
         if (!total) {
             auto node = std::make_unique<TRepoNode>();

@@ -75,6 +75,7 @@ public:
     void OnFontUpdate();
     void ReloadRows();
     bool IsRowShown(TzubTrade* trade) const;
+    QString CurrencyOf(TzubTrade* trade) const;
     QString GetCellText(TzubTrade* trade, int columnId) const;
     int CompareRows(TzubTrade* a, TzubTrade* b) const;
     void OrderGridClickSort(int column);

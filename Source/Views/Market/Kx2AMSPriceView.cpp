@@ -556,7 +556,7 @@ void TKx2AMSPriceFrm::UpdateSymbol(TObjectRef event) {
         code = values->getValue(0);
     else if (const auto* order = event.as<TzubOrder>(); order && m_hostShown)
         code = order->symbol;  // a ticket restored with the desktop would pull every view
-    if (!code.isEmpty() && code != m_code && !GetSymbolLocked())
+    if (!code.isEmpty() && code != m_code && !GetSymbolLocked() && FollowsSymbol(code))
         setSymbol(code);
 }
 

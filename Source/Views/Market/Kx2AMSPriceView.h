@@ -102,6 +102,8 @@ protected:
     static void build(TKx2AMSPriceFrm* view);
     // The quote frame a view of this kind shows.
     virtual TAMSPriceFr* CreateQuoteFrame();
+    // Whether the view takes up a symbol picked elsewhere on the desk.
+    virtual bool FollowsSymbol(const QString&) const { return true; }
     void applyModeButtons();
     void handleClick(TZubButton* button) { handleZubBtnClick(button); }
 

@@ -43,6 +43,10 @@ TAMSPriceFr* TKx2GreyAMSPriceFrm::CreateQuoteFrame() {
     return new TAMSPriceFr(this, Normal, 1);
 }
 
+bool TKx2GreyAMSPriceFrm::FollowsSymbol(const QString& code) const {
+    return TAMSPriceFr::FGreyMktDataList().contains(code.trimmed());
+}
+
 TFrameKx2Base* TKx2GreyAMSPriceFrm::Clone() {
     auto* view = new TKx2GreyAMSPriceFrm();
     build(view);

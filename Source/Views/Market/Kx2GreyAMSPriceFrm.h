@@ -26,4 +26,7 @@ public:
 
 protected:
     TAMSPriceFr* CreateQuoteFrame() override;
+    // Only a grey-market code: a symbol of the main board picked elsewhere is not one the
+    // user asked this view for, and would show "Invalid symbol" before anything was typed.
+    bool FollowsSymbol(const QString& code) const override;
 };

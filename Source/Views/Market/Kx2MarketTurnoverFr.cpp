@@ -81,10 +81,9 @@ bool TMarketTurnoverFr::IsNumericColumn(int attr) {
 }
 
 QString TMarketTurnoverFr::AmountText(double value) {
+    // One form for the whole column: two decimals, in full, the column as wide as its widest.
     if (value == 0)
         return {};
-    if (std::abs(value) >= 1e6)
-        return TFormatter::FormatNumber(2, false, value / 1e6) + u'M';
     return TFormatter::FormatNumber(2, false, value);
 }
 

@@ -435,7 +435,9 @@ void TKx2OptionsFrm::ResetCaption() {
         prefix = underlyer();
     if (!m_account.trimmed().isEmpty() && PositionColumnsEnabled)
         prefix += QStringLiteral("   %1(%2)").arg(m_account, m_accountName);
-    m_caption = prefix.trimmed().isEmpty() ? base : prefix + QStringLiteral(" - ") + base;
+    // The blanks part the underlying from the account; with no underlying they would lead.
+    prefix = prefix.trimmed();
+    m_caption = prefix.isEmpty() ? base : prefix + QStringLiteral(" - ") + base;
     setWindowTitle(m_caption);
     if (OnCaptionChange)
         OnCaptionChange(this, m_caption);

@@ -146,7 +146,8 @@ int TKx2AllInOneFrame::FocusIndex() {
 TKx2AllInOneFrame::TKx2AllInOneFrame(int layout, bool prototype, QWidget* owner)
     : TFrameKx2Base(owner), FLayout(layout == 1 ? 1 : 0), FPrototype(prototype) {
     setObjectName(QStringLiteral("Kx2AllInOneFrame"));
-    const QString category = QStringLiteral("RadarARivir");
+    // Its shortcuts are listed under the name the user knows the view by.
+    const QString category = QStringLiteral("Click And Trade");
     for (const TAioKey& key : kAioKeys) {
         auto* action = new rt::TAction(this, QString::fromLatin1(key.name));
         action->Tag = key.tag;
@@ -647,9 +648,14 @@ void TKx2AllInOneFrame::OnTicketOrder(TzubOrder* order) {
                          : (order->instruction & 0x100) ? QStringLiteral("FOK")
                                                         : QString();
     FWorkOrder->assign(*order);
-    FCaptionText = QStringLiteral("%1 %2 %3 %4")
-                       .arg(order->symbol, order->account,
-                            rt::FormatFloat(QStringLiteral("#,##0"), order->qty), type);
+    // The parts the ticket holds, joined by blanks: a ticket with no symbol or quantity yet
+    // would lead its title with a blank and a bare "0".
+    QStringList parts{order->symbol.trimmed(), order->account.trimmed(),
+                      order->qty > 0 ? rt::FormatFloat(QStringLiteral("#,##0"), order->qty)
+                                     : QString(),
+                      type};
+    parts.removeAll(QString());
+    FCaptionText = parts.join(u' ');
     updateCaption();
     setSymbol(FWorkOrder->symbol);
     setCurrentAcct(FWorkOrder->account);

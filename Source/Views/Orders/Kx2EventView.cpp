@@ -13,6 +13,7 @@
 #include "zubOrderBaseModel.h"
 
 #include "rtColor.h"
+#include "rtSysUtils.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -132,7 +133,15 @@ void TKx2EventViewFrm::AddOrder(TzubOrder* order) {
     if (!order || order->zubOrderNo.isEmpty() || !m_indexed || m_orders.contains(order->zubOrderNo))
         return;
     m_orders.insert(order->zubOrderNo);
-    QString line = order->zubOrderNo + QLatin1Char(':') + order->message;
+    // An alert order the server sent no text for is told by what it is: a bare "OC8:" says
+    // nothing.
+    const QString text =
+        !order->message.trimmed().isEmpty()
+            ? order->message
+            : QStringLiteral(" %1 %2 %3 @ %4")
+                  .arg(order->GetBuySellText(), rt::FormatFloat(QStringLiteral("#,##0"), order->qty),
+                       order->symbol, rt::FormatFloat(QStringLiteral("0.###"), order->price));
+    QString line = order->zubOrderNo + QLatin1Char(':') + text;
     if (order->status == 8)
         line += QStringLiteral("(*%1)").arg(
             TResourceMan::GetInstance().GetResourceString("CPnd", eventViewLanguage()));

@@ -62,6 +62,9 @@ bool TKx2InacOrderBookFrm::GetIsVisible() const {
 
 TFrameKx2Base* TKx2InacOrderBookFrm::Clone() {
     auto* frame = new TKx2InacOrderBookFrm(nullptr, TZUBOrderBaseList::GetInstance());
-    frame->AskCaption();
+    if (!frame->AskCaption()) {
+        delete frame;
+        return nullptr;
+    }
     return frame;
 }

@@ -206,26 +206,32 @@ QString TKx2OrderBookFrm::GetTitleCaption() const {
 
 TFrameKx2Base* TKx2OrderBookFrm::Clone() {
     auto* frame = new TKx2OrderBookFrm(nullptr, TZUBOrderBaseList::GetInstance());
-    frame->AskCaption();
+    if (!frame->AskCaption()) {
+        delete frame;
+        return nullptr;
+    }
     return frame;
 }
 
-void TKx2OrderBookFrm::AskCaption() {
+bool TKx2OrderBookFrm::AskCaption() {
     // A restored desktop and the order ticket's saved book bring their own captions.
     if (TKx2ApplicationProfile::GetInstance().LayoutRestoring ||
         TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt)
-        return;
+        return true;
     QString value;
     // The question is the box's label as well as its title: a desk without window frames
     // shows no title.
     const QString question = TResourceMan::GetInstance().GetResourceString(
         "Please input the caption", TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
-    if (KX2InputQuery(question, question, value) &&
-        !value.isEmpty()) {
+    if (!KX2InputQuery(question, question, value))
+        return false;
+    // Confirmed with no caption, the book keeps its menu's.
+    if (!value.isEmpty()) {
         UserCaption = value;
         UserCaptionSet = true;
         setWindowTitle(value);
     }
+    return true;
 }
 
 TOrderBookFlyTreeView* TKx2OrderBookFrm::View() const { return m_container->CurrentView(); }

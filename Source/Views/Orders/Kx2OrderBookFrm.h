@@ -99,7 +99,8 @@ public:
     // Inside another view (an account's workspace) rather than in a window of its own.
     bool IsEmbedded() const;
     // Asks for the caption of a new book (unless a desktop layout is being restored).
-    void AskCaption();
+    // False when the user cancelled the caption box: the book is not opened then.
+    bool AskCaption();
 
     QString UserCaption;
     bool UserCaptionSet = false;

@@ -50,7 +50,10 @@ bool TKx2OrderBookFrm4SA::GetIsVisible() const {
 
 TFrameKx2Base* TKx2OrderBookFrm4SA::Clone() {
     auto* frame = new TKx2OrderBookFrm4SA(nullptr, TZUBOrderBaseList::GetInstance());
-    frame->AskCaption();
+    if (!frame->AskCaption()) {
+        delete frame;
+        return nullptr;
+    }
     return frame;
 }
 

@@ -106,22 +106,29 @@ bool TKx2QuickPadFrm::GetIsVisible() const {
 
 TFrameKx2Base* TKx2QuickPadFrm::Clone() {
     auto* frame = new TKx2QuickPadFrm(nullptr, TZUBOrderBaseList::GetInstance());
-    frame->AskPadCaption();
+    if (!frame->AskPadCaption()) {
+        delete frame;
+        return nullptr;
+    }
     return frame;
 }
 
-void TKx2QuickPadFrm::AskPadCaption() {
+bool TKx2QuickPadFrm::AskPadCaption() {
     if (TKx2ApplicationProfile::GetInstance().LayoutRestoring ||
         TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt)
-        return;
+        return true;
     QString value;
     // The caption is the box's label as well as its title: a desk without window frames shows
     // no title, and an unlabelled box does not say what it asks for.
-    if (KX2InputQuery(GetMenuCaption(), GetMenuCaption(), value) && !value.isEmpty()) {
+    if (!KX2InputQuery(GetMenuCaption(), GetMenuCaption(), value))
+        return false;
+    // Confirmed with no caption, the pad keeps its menu's.
+    if (!value.isEmpty()) {
         UserCaption = value;
         UserCaptionSet = true;
         setWindowTitle(value);
     }
+    return true;
 }
 
 void TKx2QuickPadFrm::SetupParam(const QStringList& params) {

@@ -32,7 +32,8 @@ public:
     void ApplyActionPanelVisibility() override;
 
     // Asks for the caption (unless a layout is restoring or another view opens the pad).
-    void AskPadCaption();
+    // False when the user cancelled the caption box: the pad is not opened then.
+    bool AskPadCaption();
     TQuickPad* QuickPad() const { return m_pad; }
     void BindPad(TZUBOrderBaseList* orderList);
 

@@ -129,7 +129,8 @@ bool TUpdateFunc::startUpdate(bool manual) {
         if (!IsNewVersion(latest, readVersion())) {
             result = true;
             if (manual)
-                KX2MessageDlg("Your version is latest, no need to update!", rt::mtWarning, rt::mbOK,
+                // Good news, not a warning: told as information.
+                KX2MessageDlg("Your version is latest, no need to update!", rt::mtInformation, rt::mbOK,
                               0);
             return result;
         }

@@ -5,9 +5,11 @@
 #include "Kx2CustomKeyBoardFrm.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2ShortcutBindings.h"
+#include "Kx2ShortcutCatalogue.h"
 #include "SoundAlert.h"
 #include "rtAction.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "zubLog.h"
 
 #include <QApplication>
@@ -102,7 +104,11 @@ void TKx2CustomJoystickFrm::CreateView() {
             edNewShortcut->addItem(JoyStickToText(QChar(code)));
         edNewShortcut->setCurrentIndex(0);
     }
-    lbCategories->addItems(m_categories.keys());
+    // A category is listed in the session's language and found again by its own name.
+    for (const QString& category : m_categories.keys()) {
+        auto* item = new QListWidgetItem(rt::moduleText(category), lbCategories);
+        item->setData(Qt::UserRole, category);
+    }
     if (lbCategories->count() > 0)
         lbCategories->setCurrentRow(0);
     listCommands();
@@ -132,9 +138,10 @@ void TKx2CustomJoystickFrm::listCommands() {
     const QSignalBlocker block(lbCommands);
     lbCommands->clear();
     if (const QListWidgetItem* category = lbCategories->currentItem()) {
-        const auto commands = m_categories.value(category->text());
+        const auto commands = m_categories.value(category->data(Qt::UserRole).toString());
         for (auto it = commands.cbegin(); it != commands.cend(); ++it) {
-            auto* item = new QListWidgetItem(it.value() ? it.value()->Name() : QString(), lbCommands);
+            auto* item = new QListWidgetItem(ShortcutCommandText(it.value().data()), lbCommands);
+            item->setData(Qt::UserRole + 1, it.value() ? it.value()->Name() : QString());
             item->setData(Qt::UserRole, it.key());
         }
     }
@@ -206,8 +213,8 @@ void TKx2CustomJoystickFrm::btnAssignClick() {
         if (holder != tag && m_index.contains(holder)) {
             const rt::TAction* other = m_index.value(holder).data();
             KX2ShowMessage(QStringLiteral("Key already assigned to [%1 -> %2] ")
-                               .arg(other ? other->Category : QString(),
-                                    other ? other->Name() : holder));
+                               .arg(other ? rt::moduleText(other->Category) : QString(),
+                                    other ? ShortcutCommandText(other) : holder));
         }
         // Held by this command already, or by one this view does not list: left as it is.
         return;

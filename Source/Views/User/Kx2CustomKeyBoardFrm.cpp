@@ -9,6 +9,7 @@
 #include "UserConfigMgr.h"
 #include "rtAction.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "zubLog.h"
 
@@ -271,7 +272,11 @@ void TKx2CustomKeyBoardFrm::CreateView() {
             if (action && action->Visible && ownCategories.contains(action->Category))
                 addAction(action);
     }
-    lbCategories->addItems(m_categories.keys());
+    // A category is listed in the session's language and found again by its own name.
+    for (const QString& category : m_categories.keys()) {
+        auto* item = new QListWidgetItem(rt::moduleText(category), lbCategories);
+        item->setData(Qt::UserRole, category);
+    }
     if (lbCategories->count() > 0)
         lbCategories->setCurrentRow(0);
     listCommands();
@@ -314,10 +319,11 @@ void TKx2CustomKeyBoardFrm::listCommands() {
     lbCommands->clear();
     const QListWidgetItem* category = lbCategories->currentItem();
     if (category) {
-        for (auto it = m_categories.value(category->text()).cbegin();
-             it != m_categories.value(category->text()).cend(); ++it) {
-            auto* item = new QListWidgetItem(it.value() ? it.value()->Name() : QString(), lbCommands);
+        const auto commands = m_categories.value(category->data(Qt::UserRole).toString());
+        for (auto it = commands.cbegin(); it != commands.cend(); ++it) {
+            auto* item = new QListWidgetItem(ShortcutCommandText(it.value().data()), lbCommands);
             item->setData(Qt::UserRole, it.key());
+            item->setData(Qt::UserRole + 1, it.value() ? it.value()->Name() : QString());
         }
     }
     edCurrentShortcut->clear();
@@ -365,7 +371,8 @@ int TKx2CustomKeyBoardFrm::lineOf(const QString& text) {
 
 QString TKx2CustomKeyBoardFrm::holderText(const QString& tag) const {
     const rt::TAction* holder = m_index.value(tag).data();
-    return holder ? holder->Category + QStringLiteral("->") + holder->Name() : QString();
+    return holder ? rt::moduleText(holder->Category) + QStringLiteral("->") + ShortcutCommandText(holder)
+                  : QString();
 }
 
 void TKx2CustomKeyBoardFrm::showHolder() {
@@ -418,8 +425,8 @@ void TKx2CustomKeyBoardFrm::btnAssignClick() {
         if (m_index.contains(holder)) {
             const rt::TAction* other = m_index.value(holder).data();
             KX2ShowMessage(QStringLiteral("Key already assigned to [%1 -> %2] ")
-                               .arg(other ? other->Category : QString(),
-                                    other ? other->Name() : holder));
+                               .arg(other ? rt::moduleText(other->Category) : QString(),
+                                    other ? ShortcutCommandText(other) : holder));
             return;
         }
         // Held by a command this user is not offered: the key moves to this one.

@@ -386,6 +386,19 @@ TEST_F(ClickAndTrade, BothLayoutsRegisterUnderTheirCaptionsAndSettings) {
         EXPECT_FALSE(proto->GetIsSingleInstance());
     }
     EXPECT_EQ(TKx2AllInOneFrame::OpenViews(), QList<TKx2AllInOneFrame*>{view.get()});
+    // The title names what the ticket holds, joined by blanks: no leading blank, no bare "0"
+    // for a quantity not given yet.
+    QString caption;
+    view->OnCaptionChange = [&caption](TFrameKx2Base*, const QString& text) { caption = text; };
+    TzubOrder ticket;
+    ticket.account = "A1";
+    view->Ticket->OnTicketChange(nullptr, &ticket);
+    EXPECT_EQ(caption, "A1 (Single Click Mode) - Click And Trade");
+    ticket.symbol = "HSIZ4";
+    ticket.qty = 2;
+    view->Ticket->OnTicketChange(nullptr, &ticket);
+    EXPECT_EQ(caption, "HSIZ4 A1 2 (Single Click Mode) - Click And Trade");
+    view->OnCaptionChange = nullptr;
     view->resize(800, 166);
     trade("HSIZ4");
     ASSERT_TRUE(kx2test::waitUntil([&] { return view->Grid->VisibleCount() > 0 && view->Grid->AskCount() > 0; }));

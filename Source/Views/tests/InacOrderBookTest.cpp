@@ -82,11 +82,14 @@ TEST_F(InacBookFixture, OfferedToTheDeskSupervisorAloneUnderItsOwnCaption) {
     profile.Mode = 0;
     profile.SupervisorMode = true;
     EXPECT_FALSE(book.GetActionList().isEmpty());
-    // A cancelled caption box keeps the menu's caption.
+    // A cancelled caption box opens no book; one confirmed empty keeps the menu's caption.
     TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;
-    const auto previous =
+    auto previous =
         KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(book.Clone(), nullptr);
+    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Accepted); });
     std::unique_ptr<TFrameKx2Base> opened(book.Clone());
     KX2SetInputQueryHook(previous);
+    ASSERT_TRUE(opened);
     EXPECT_EQ(opened->GetTitleCaption(), "Order Book - Supervisor");
 }

@@ -101,12 +101,12 @@ TEST_F(MarketTurnover, FillsMoveTheRouteOfTheirMarketAndUseUpItsQuota) {
     EXPECT_EQ(cell(3520, "DESK_HKEX"), "90,180.00");
     EXPECT_EQ(cell(3521, "DESK_HKEX"), "39,000.00");
     EXPECT_EQ(cell(38, "DESK_HKEX"), "129,180.00");
-    // 800,000,000 - 129,180 in millions.
-    EXPECT_EQ(cell(3519, "DESK_HKEX"), "799.87M");
+    // 800,000,000 - 129,180, in full as every amount of the column.
+    EXPECT_EQ(cell(3519, "DESK_HKEX"), "799,870,820.00");
     EXPECT_EQ(cell(33, "DESK_HKEX"), "10:15:00");
     EXPECT_EQ(cell(0, "DESK_HKEX"), "DESK -> HKEX");
     EXPECT_EQ(cell(3521, "HKEX2SZSE"), "150,000.00");
-    EXPECT_EQ(cell(3519, "HKEX2SZSE"), "1.85M");
+    EXPECT_EQ(cell(3519, "HKEX2SZSE"), "1,850,000.00");
     EXPECT_EQ(szseSell, 150000.0);
     EXPECT_EQ(view->Grid->RowCount(), 3);  // the LME fill counted on no route
 }
@@ -147,7 +147,7 @@ TEST_F(MarketTurnover, ClosingTheLastViewStopsListeningAndReopeningShowsTheKeptR
     open();
     EXPECT_EQ(processor->Count(), 2);
     EXPECT_EQ(cell(3520, "DESK_HKEX"), "10.00");
-    EXPECT_EQ(cell(3521, "DESK_SEHK"), "2.50M");
+    EXPECT_EQ(cell(3521, "DESK_SEHK"), "2,500,000.00");
     row("2", "0|DESK_SEHK|78|DESK|45|SEHK|3521|abc|");
     EXPECT_EQ(cell(3521, "DESK_SEHK"), "");  // malformed counts as nothing
 }
@@ -156,7 +156,7 @@ TEST_F(MarketTurnover, AmountsAndAStoredLayoutOfOneColumn) {
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{0, ""}, {999999.5, "999,999.50"}, {1000000, "1.00M"}, {-2500000, "-2.50M"}, {12.345, "12.35"}};
+    } cases[] = {{0, ""}, {999999.5, "999,999.50"}, {1000000, "1,000,000.00"}, {-2500000, "-2,500,000.00"}, {12.345, "12.35"}};
     for (const Case& c : cases)
         EXPECT_EQ(TMarketTurnoverFr::AmountText(c.value), QString::fromLatin1(c.text)) << c.value;
 

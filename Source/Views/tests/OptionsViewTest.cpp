@@ -94,14 +94,14 @@ TEST_F(OptionsView, TheAccountsNameComesIntoTheCaptionWhenItsDetailsArrive) {
     TGlobalSelection::GetInstance().setValue(10, "A1");
     open({{"EnablePosCol", "Y"}, {"OptionsExtraColumn", "N"}});
     view->SetupParam({"IsShownInput=1"});
-    EXPECT_EQ(view->Caption(), "   A1() - Options");
+    EXPECT_EQ(view->Caption(), "A1() - Options");
 
     other->DisplayAcctName = "SOMEONE ELSE";
     accounts.model->AccountStatusUpdate(other);
-    EXPECT_EQ(view->Caption(), "   A1() - Options");
+    EXPECT_EQ(view->Caption(), "A1() - Options");
     a1->DisplayAcctName = "DEMO ACCOUNT ONE";
     accounts.model->AccountStatusUpdate(a1);
-    EXPECT_EQ(view->Caption(), "   A1(DEMO ACCOUNT ONE) - Options");
+    EXPECT_EQ(view->Caption(), "A1(DEMO ACCOUNT ONE) - Options");
     view.reset();
 }
 

@@ -543,16 +543,21 @@ TEST_F(ContainerFixture, ARestoredBookTellsItsWindowTheTypedCaption) {
 }
 
 TEST_F(ContainerFixture, EachBookAsksItsCaptionAndKeepsItInTheLayout) {
-    QStringList answers{"Desk A", "Desk B", ""};
+    // Two captions typed, one box cancelled (no book opens), one confirmed empty.
+    QStringList answers{"Desk A", "Desk B", "-", ""};
     KX2SetInputQueryHook([&answers](QDialog&, QLineEdit& edit) {
         const QString a = answers.takeFirst();
+        if (a == QLatin1String("-"))
+            return int(QDialog::Rejected);
         edit.setText(a);
-        return a.isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        return int(QDialog::Accepted);
     });
     TKx2OrderBookFrm prototype;
     std::unique_ptr<TFrameKx2Base> a(prototype.Clone());
     std::unique_ptr<TFrameKx2Base> b(prototype.Clone());
+    EXPECT_EQ(prototype.Clone(), nullptr);
     std::unique_ptr<TFrameKx2Base> cancelled(prototype.Clone());
+    ASSERT_TRUE(cancelled);
     EXPECT_EQ(a->GetTitleCaption(), "Desk A");
     EXPECT_EQ(b->GetTitleCaption(), "Desk B");
     EXPECT_EQ(cancelled->GetTitleCaption(), "Order Book");

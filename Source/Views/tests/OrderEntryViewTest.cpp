@@ -818,9 +818,10 @@ TEST_F(ChangeOrderFixture, TheChangeDialogAndItsCancelQuestionInEachLanguage) {
         int language;
         QString title, side, cancel, heading, boxCaption;
     };
-    for (const Case& c : {Case{1, "Change Order?", "Buy", "Cancel Order", "BUY", "Confirm?"},
-                          Case{2, "更改訂單?", "買入", "取消訂單", "買入", "確認?"},
-                          Case{3, "更改订单?", "买入", "取消订单", "买入", "确认?"}}) {
+    // A cancel is asked in a plain box: a heading of the side would read as a new order.
+    for (const Case& c : {Case{1, "Change Order?", "Buy", "Cancel Order", "", "Confirm?"},
+                          Case{2, "更改訂單?", "買入", "取消訂單", "", "確認?"},
+                          Case{3, "更改订单?", "买入", "取消订单", "", "确认?"}}) {
         SCOPED_TRACE(c.language);
         kx2test::SessionLanguage language(c.language);
         // The order service reads the user's language through the record services.

@@ -275,17 +275,22 @@ TEST_F(PadFixture, StatisticsOfTheListedFillsAndTheirInputErrors) {
 }
 
 TEST_F(PadFixture, CaptionLayoutAndShowHideRestored) {
-    // A cancelled caption box keeps the menu's caption. The box says what it asks for in a
-    // label of its own too: a desk without window frames shows no title.
+    // A cancelled caption box opens no pad; one confirmed empty keeps the menu's caption. The
+    // box says what it asks for in a label of its own too: a desk without window frames shows
+    // no title.
     TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;
     QStringList labels;
+    int answer = QDialog::Rejected;
     const auto previous = KX2SetInputQueryHook([&](QDialog& dialog, QLineEdit&) {
         for (QLabel* label : dialog.findChildren<QLabel*>())
             labels << label->text();
-        return int(QDialog::Rejected);
+        return answer;
     });
+    EXPECT_EQ(TKx2QuickPadFrm().Clone(), nullptr);
+    answer = QDialog::Accepted;
     std::unique_ptr<TFrameKx2Base> frame(TKx2QuickPadFrm().Clone());
     KX2SetInputQueryHook(previous);
+    ASSERT_TRUE(frame);
     EXPECT_TRUE(labels.contains("Quick Pad")) << labels.join(u'|').toStdString();
     auto* pad = static_cast<TKx2QuickPadFrm*>(frame.get());
     EXPECT_EQ(pad->GetTitleCaption(), "Quick Pad");

@@ -441,7 +441,8 @@ void TPTASourceFrame::BuildBar() {
         edtBasket->setObjectName(QStringLiteral("edtBasket"));
         edtBasket->setFixedWidth(120);
         bar->addWidget(edtBasket);
-        const QTime now = rt::Clock::now().time();
+        // The trades' times are the exchange's: so is the filter's starting time.
+        const QTime now = rt::Clock::exchangeNow().time();
         const auto picker = [this, bar, now](const char* caption, const char* box, const char* name,
                                              QCheckBox*& check, QTimeEdit*& edit) {
             check = new QCheckBox(ptaText(caption), Panel1);

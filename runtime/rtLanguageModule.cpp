@@ -188,6 +188,9 @@ void TranslateBuiltCaptions(QWidget* widget, const TLanguageModule& module) {
         if (const QString text = builtCaption(shown, module); !text.isNull())
             set(text);
     };
+    // A hint is a caption too, read where the pointer rests.
+    if (!widget->toolTip().isEmpty() && !Qt::mightBeRichText(widget->toolTip()))
+        apply(widget->toolTip(), [widget](const QString& t) { widget->setToolTip(t); });
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         if (label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text()))
             apply(label->text(), [label](const QString& t) { label->setText(t); });

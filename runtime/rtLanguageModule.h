@@ -65,7 +65,7 @@ QString moduleTitle(const QString& title);
 bool ReloadInheritedComponent(QWidget* form, const TLanguageModule& module);
 
 // The caption a widget's code gave it in English (a label's or button's text, a group's
-// title, its tabs, the header row of a grid, a tree grid's column titles, a pop-up menu's items) in the module's language, where the module's
+// title, its tabs, the header row of a grid, a tree grid's column titles, a pop-up menu's items, a tool tip) in the module's language, where the module's
 // [Texts] holds it: a form's own class section names only what its designer laid out, the
 // captions built in code are the program's texts. Only the widget itself, not its children
 // (each is given its own turn when it is polished and shown). Captions with no entry, and

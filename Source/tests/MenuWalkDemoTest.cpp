@@ -299,6 +299,8 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         if (++ticks < 4 && !holdsData(modal))
             return;
         modals << modal->windowTitle();
+        // Read as drawn: a window takes its language's texts when it is painted.
+        modal->grab();
         read(current, modal);
         if (!waiting)
             return;

@@ -827,7 +827,7 @@ void TKx2AccountInfoFrm::setAcctInfoView() {
     for (int r = 0; r < FCurrentRows.size(); ++r) {
         const TSummaryColumn& c = FCurrentRows[r];
         const bool period = c.id >= 200 && c.id <= 299;
-        QString label = period ? c.label : GetResViaAttr(c.id);
+        QString label = rt::moduleText(period ? c.label : GetResViaAttr(c.id));
         QString hint = FHints.value(c.id);
         if (c.id == 2) {
             label += QStringLiteral("(") + base + QStringLiteral(")");
@@ -1139,7 +1139,7 @@ void TKx2AccountInfoFrm::UpdatePeriod(TPositionDataClass* position) {
     if (!position) {
         for (int r = 0; r < FCurrentRows.size(); ++r)
             if (FCurrentRows[r].id >= 200 && FCurrentRows[r].id <= 299)
-                FMyGridView->setCells(1, r, QStringLiteral("Day Trade"));
+                FMyGridView->setCells(1, r, rt::moduleText(QStringLiteral("Day Trade")));
         return;
     }
     if (negligible(position->GetNetQty()))
@@ -1149,7 +1149,7 @@ void TKx2AccountInfoFrm::UpdatePeriod(TPositionDataClass* position) {
         return;
     for (int r = 0; r < FCurrentRows.size(); ++r)
         if (FCurrentRows[r].id == 200 + market)
-            FMyGridView->setCells(1, r, QStringLiteral("Overnight Trade"));
+            FMyGridView->setCells(1, r, rt::moduleText(QStringLiteral("Overnight Trade")));
 }
 
 void TKx2AccountInfoFrm::updateColor(TObjectRef, TObjectRef) {

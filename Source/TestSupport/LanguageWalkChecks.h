@@ -244,9 +244,13 @@ inline const QSet<QString>& allowedTerms() {
 // The texts of a Chinese desk that hold a word of Latin letters neither the servers gave nor
 // the allowed terms hold, as "where: "text"".
 inline QStringList englishLeft(const QList<ShownText>& texts) {
+    // A line stamped with its time is a server's: a news headline, an exchange's event.
+    static const QRegularExpression stamped(QStringLiteral("^\\[?[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?\\]? "));
     QStringList found;
     for (const ShownText& t : texts) {
         const QString shown = shownWithoutMarks(t).trimmed();
+        if (stamped.match(shown).hasMatch())
+            continue;
         QStringList left;
         for (const QString& word : latinWords(shown))
             if (!dataWords().contains(word) && !allowedTerms().contains(word))

@@ -827,14 +827,14 @@ void TKx2AccountInfoFrm::setAcctInfoView() {
     for (int r = 0; r < FCurrentRows.size(); ++r) {
         const TSummaryColumn& c = FCurrentRows[r];
         const bool period = c.id >= 200 && c.id <= 299;
-        QString label = rt::moduleText(period ? c.label : GetResViaAttr(c.id));
+        QString label = period ? c.label : GetResViaAttr(c.id);
         QString hint = FHints.value(c.id);
         if (c.id == 2) {
             label += QStringLiteral("(") + base + QStringLiteral(")");
             if (!hint.isEmpty())
                 hint += QStringLiteral("(") + base + QStringLiteral(")");
         }
-        FMyGridView->setCells(0, r, label);
+        FMyGridView->setCells(0, r, rt::moduleText(label));
         FMyGridView->setCells(1, r, QString());
         FMyGridView->setCellHint(0, r, hint);
         FMyGridView->setCellAlignment(1, r, rt::TMyAlign(c.align));

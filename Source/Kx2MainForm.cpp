@@ -3508,8 +3508,8 @@ void TFormMain::TimerLoadDefaultDesktop() {
                     markets << market;
             }
             if (!markets.isEmpty())
-                KX2MessageDlg(QStringLiteral("Loading spread (%1) error. Reset order input spread "
-                                             "size to 1.")
+                KX2MessageDlg(rt::moduleText(QStringLiteral("Loading spread (%1) error. Reset order "
+                                                            "input spread size to 1."))
                                   .arg(markets.join(u',')),
                               rt::mtWarning, rt::mbOK, 0);
         }

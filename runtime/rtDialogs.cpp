@@ -1,5 +1,7 @@
 #include "rtDialogs.h"
 
+#include "rtLanguageModule.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
@@ -116,7 +118,8 @@ constexpr char kResultProperty[] = "modalResult";
 
 std::unique_ptr<QMessageBox> CreateMessageDialog(const DialogRequest& request) {
     auto box = std::make_unique<QMessageBox>(request.parent);
-    box->setWindowTitle(dialogCaption(request));
+    // The box's own title and buttons are the program's texts, read in the user's language.
+    box->setWindowTitle(moduleText(dialogCaption(request)));
     // Message texts carry server replies and file names: never read as markup.
     box->setTextFormat(Qt::PlainText);
     box->setText(request.text);
@@ -126,7 +129,7 @@ std::unique_ptr<QMessageBox> CreateMessageDialog(const DialogRequest& request) {
     for (TMsgDlgBtn b : kButtonOrder) {
         if (!(request.buttons & b))
             continue;
-        QPushButton* button = box->addButton(buttonCaption(b), buttonRole(b));
+        QPushButton* button = box->addButton(moduleText(buttonCaption(b)), buttonRole(b));
         button->setProperty(kResultProperty, modalResultOf(b));
         if (b == def)
             box->setDefaultButton(button);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMetaObject>
 #include <QTabBar>
 #include <QVariant>
@@ -101,6 +102,29 @@ QString moduleText(const QString& english) {
     return english;
 }
 
+QString TLanguageModule::LeadingEntry(const QString& text) const {
+    QString best;
+    for (auto it = m_texts.constBegin(); it != m_texts.constEnd(); ++it) {
+        const QString& key = it.key();
+        if (key.size() > best.size() && key.size() < text.size() && text.startsWith(key) &&
+            !text[key.size()].isLetterOrNumber() && !key[key.size() - 1].isSpace())
+            best = key;
+    }
+    return best;
+}
+
+QString moduleTitle(const QString& title) {
+    const TLanguageModule* module = current().get();
+    if (!module)
+        return title;
+    if (const QString text = module->Text(title); !text.isNull())
+        return text;
+    const QString lead = module->LeadingEntry(title);
+    if (lead.isEmpty())
+        return title;
+    return module->Text(lead) + title.mid(lead.size());
+}
+
 bool LoadNewResourceModule(const QString& programFile, int localeId) {
     const QString abbreviation = localeAbbreviation(localeId);
     if (abbreviation.isEmpty())
@@ -164,6 +188,9 @@ void TranslateBuiltCaptions(QWidget* widget, const TLanguageModule& module) {
         if (const QString text = builtCaption(shown, module); !text.isNull())
             set(text);
     };
+    // A hint is a caption too, read where the pointer rests.
+    if (!widget->toolTip().isEmpty() && !Qt::mightBeRichText(widget->toolTip()))
+        apply(widget->toolTip(), [widget](const QString& t) { widget->setToolTip(t); });
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         if (label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text()))
             apply(label->text(), [label](const QString& t) { label->setText(t); });
@@ -178,6 +205,11 @@ void TranslateBuiltCaptions(QWidget* widget, const TLanguageModule& module) {
         if (grid->FixedRows() > 0)
             for (int c = 0; c < grid->ColCount(); ++c)
                 apply(grid->Cells(c, 0), [grid, c](const QString& t) { grid->setCells(c, 0, t); });
+    } else if (auto* menu = qobject_cast<QMenu*>(widget)) {
+        // A view's pop-up menu is built in code with its view and read when it pops up.
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                apply(action->text(), [action](const QString& t) { action->setText(t); });
     } else if (auto* tree = qobject_cast<TTreeGrid*>(widget)) {
         for (int c = 0; c < tree->ColCount(); ++c)
             apply(tree->Column(c).Caption, [tree, c](const QString& t) {

@@ -28,6 +28,9 @@ public:
     QList<QPair<QString, QString>> Entries(const QString& className) const;
     // The [Texts] entry named by an English text; a null string when there is none.
     QString Text(const QString& english) const { return m_texts.value(english); }
+    // The longest [Texts] entry a text starts with, ended by a character that is no letter
+    // or digit; an empty string when there is none.
+    QString LeadingEntry(const QString& text) const;
 
 private:
     QString m_fileName;
@@ -51,6 +54,10 @@ void resetResourceModule();
 // resource module: the module's [Texts] entry named by the English text, or the English text
 // when there is no module or no entry.
 QString moduleText(const QString& english);
+// A window's title in the module's language: its own entry, else the entry of the longest
+// text it starts with, so that a view's title followed by what it shows (an account, a
+// client's name) reads as the view's title does.
+QString moduleTitle(const QString& title);
 
 // Reads the texts of the form's classes, base classes first (Qt's own classes have none),
 // over the live form: components keep their identity, only their texts change. True when at
@@ -58,7 +65,7 @@ QString moduleText(const QString& english);
 bool ReloadInheritedComponent(QWidget* form, const TLanguageModule& module);
 
 // The caption a widget's code gave it in English (a label's or button's text, a group's
-// title, its tabs, the header row of a grid, a tree grid's column titles) in the module's language, where the module's
+// title, its tabs, the header row of a grid, a tree grid's column titles, a pop-up menu's items, a tool tip) in the module's language, where the module's
 // [Texts] holds it: a form's own class section names only what its designer laid out, the
 // captions built in code are the program's texts. Only the widget itself, not its children
 // (each is given its own turn when it is polished and shown). Captions with no entry, and

@@ -188,7 +188,7 @@ void TFormChild::Initialize(bool restoring) {
     };
     // A view titles itself in English; the window shows the title in the session's
     // language, as the menus show the view's caption.
-    SetCustomCaption(rt::moduleText(m_frame->GetTitleCaption()));
+    SetCustomCaption(rt::moduleTitle(m_frame->GetTitleCaption()));
     applyClientSize(m_frame->GetDefaultSize());
     m_frame->setParent(this);
     layout()->addWidget(m_frame);
@@ -507,7 +507,7 @@ void TFormChild::FrameCaptionOnReset(const QString& caption) {
     try {
         // The dock's title and tab, the window title (and with it the Windows menu entry)
         // and the painted caption all follow.
-        SetCustomCaption(caption);
+        SetCustomCaption(rt::moduleTitle(caption));
         if (OnCaptionChanged)
             OnCaptionChanged(this);
     } catch (const std::exception& e) {

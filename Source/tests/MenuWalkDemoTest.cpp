@@ -8,6 +8,7 @@
 // the walk by its name. KX2_KEEP_MENU_WALK=1 writes the walked list into that file.
 
 #include "DrawnViewChecks.h"
+#include "LanguageWalkChecks.h"
 #include "TradingDay.h"
 
 #include "FrameKx2Base.h"
@@ -244,7 +245,7 @@ struct Language {
 
 // Walks every registered function of the mode, returns what it did with each, and adds every
 // fault it saw to `faults`.
-WalkList walk(TFormMain* form, const QString& account,
+WalkList walk(TFormMain* form, const QString& account, const QString& module,
               const QHash<QString, QHash<QString, QString>>& english,
               const WalkList& listed, QStringList& faults) {
     WalkList walked;
@@ -276,9 +277,15 @@ WalkList walk(TFormMain* form, const QString& account,
         for (const DrawnText& t : texts)
             if (t.caption() && held.contains(t.text.trimmed()))
                 seen << QStringLiteral("English caption %1: \"%2\"").arg(t.where, t.text);
+        seen << kx2lang::languageFaults(kx2lang::shownTexts(view), module);
+        if (module.isEmpty())
+            seen << kx2lang::emptyCaptions(view);
         for (const QString& fault : seen)
             faults << name + QStringLiteral(": ") + fault;
     };
+    for (const QString& fault : kx2lang::languageFaults(
+             kx2lang::menuBarTexts(form->menuBar()) + kx2lang::shownTexts(form->statusBar()), module))
+        faults << QStringLiteral("desk: ") + fault;
     // A window opened modally is given a moment to fill, read, then closed, as the user
     // would close it.
     QString current;
@@ -297,6 +304,8 @@ WalkList walk(TFormMain* form, const QString& account,
         if (++ticks < 4 && !holdsData(modal))
             return;
         modals << modal->windowTitle();
+        // Read as drawn: a window takes its language's texts when it is painted.
+        modal->grab();
         read(current, modal);
         if (!waiting)
             return;
@@ -427,7 +436,13 @@ void walkMode(MenuWalkTest& test, const Language& language) {
         ASSERT_FALSE(english.isEmpty());
     }
     const WalkList listed = readList(QLatin1String(kListFile)).value(mode);
-    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
+    // Every message the walk makes appear is read as its box would show it.
+    QStringList messages;
+    kx2test::DialogAnswerer dialogs([&](const rt::DialogRequest& request) {
+        messages << kx2lang::languageFaults(kx2lang::dialogTexts(request),
+                                            QLatin1String(language.module));
+        return int(rt::mrCancel);
+    });
     KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
     KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
     test.beforeLogin = language.choose;
@@ -435,7 +450,11 @@ void walkMode(MenuWalkTest& test, const Language& language) {
     TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = true;
     QStringList faults;
     WalkList walked;
-    test.runDay([&](TFormMain* form) { walked = walk(form, account, english, listed, faults); });
+    test.runDay([&](TFormMain* form) {
+        walked = walk(form, account, QLatin1String(language.module), english, listed, faults);
+    });
+    for (const QString& fault : messages)
+        faults << QStringLiteral("message: ") + fault;
     test.beforeLogin = nullptr;
     TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;
     KX2SetModalHook(nullptr);
@@ -508,18 +527,19 @@ TEST_P(MenuWalkTest, EveryOfferedFunctionOpensFromItsMenuAndDrawsWhole) {
     walkMode(*this, Language{"", nullptr});
 }
 
-// The same walk in Chinese, the desk and the account executive in Traditional, the internet
-// client in Simplified.
-TEST_P(MenuWalkTest, EveryOfferedFunctionLeavesNoTranslatedCaptionInEnglish) {
+// The same walk in Chinese, each mode in Traditional and in Simplified.
+TEST_P(MenuWalkTest, EveryOfferedFunctionLeavesNoEnglishInTraditionalChinese) {
     prepareDay();
-    if (mode() == "i")
-        walkMode(*this, Language{"CHS", [](TLoginSession* d) {
-                                     QTest::mouseClick(d->rbChs, Qt::LeftButton);
-                                 }});
-    else
-        walkMode(*this, Language{"ZHH", [](TLoginSession* d) {
-                                     QTest::mouseClick(d->rbCht, Qt::LeftButton);
-                                 }});
+    walkMode(*this, Language{"ZHH", [](TLoginSession* d) {
+                                 QTest::mouseClick(d->rbCht, Qt::LeftButton);
+                             }});
+}
+
+TEST_P(MenuWalkTest, EveryOfferedFunctionLeavesNoEnglishInSimplifiedChinese) {
+    prepareDay();
+    walkMode(*this, Language{"CHS", [](TLoginSession* d) {
+                                 QTest::mouseClick(d->rbChs, Qt::LeftButton);
+                             }});
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, MenuWalkTest, ::testing::Values("", "i", "ae"),

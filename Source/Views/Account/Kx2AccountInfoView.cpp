@@ -829,7 +829,7 @@ void TKx2AccountInfoFrm::setAcctInfoView() {
             if (!hint.isEmpty())
                 hint += QStringLiteral("(") + base + QStringLiteral(")");
         }
-        FMyGridView->setCells(0, r, label);
+        FMyGridView->setCells(0, r, rt::moduleText(label));
         FMyGridView->setCells(1, r, QString());
         FMyGridView->setCellHint(0, r, hint);
         FMyGridView->setCellAlignment(1, r, rt::TMyAlign(c.align));
@@ -1134,7 +1134,7 @@ void TKx2AccountInfoFrm::UpdatePeriod(TPositionDataClass* position) {
     if (!position) {
         for (int r = 0; r < FCurrentRows.size(); ++r)
             if (FCurrentRows[r].id >= 200 && FCurrentRows[r].id <= 299)
-                FMyGridView->setCells(1, r, QStringLiteral("Day Trade"));
+                FMyGridView->setCells(1, r, rt::moduleText(QStringLiteral("Day Trade")));
         return;
     }
     if (negligible(position->GetNetQty()))
@@ -1144,7 +1144,7 @@ void TKx2AccountInfoFrm::UpdatePeriod(TPositionDataClass* position) {
         return;
     for (int r = 0; r < FCurrentRows.size(); ++r)
         if (FCurrentRows[r].id == 200 + market)
-            FMyGridView->setCells(1, r, QStringLiteral("Overnight Trade"));
+            FMyGridView->setCells(1, r, rt::moduleText(QStringLiteral("Overnight Trade")));
 }
 
 void TKx2AccountInfoFrm::updateColor(TObjectRef, TObjectRef) {

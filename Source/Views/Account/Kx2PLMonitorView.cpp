@@ -351,7 +351,7 @@ void TKX2PLMonitorView::buildTabs() {
         h->addWidget(right);
         if (set == TPLMonitorData::AccountSummary) {
             bottom->setFixedHeight(90);
-            for (const char* c : {"Overall B.Value", "Overall S.Value", "Overal lInitialPositionPL",
+            for (const char* c : {"Overall B.Value", "Overall S.Value", "Overall InitialPositionPL",
                                   "Overall ExecutionPL", "Overall Net.Value", "Overall Mkt.Value",
                                   "Overall UnrealizedPL", "Overall RealizedPL"}) {
                 SummaryCaptions << new QLabel(rt::moduleText(QString::fromLatin1(c)) + u':', labels);

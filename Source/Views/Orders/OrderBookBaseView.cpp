@@ -352,7 +352,8 @@ QString TOrderBookBaseView::GetGroupCaption(TexchOrder* order, const QString& pr
 
 QString TOrderBookBaseView::AccountCaption(const QString& v, const TAccount* account) {
     if (!account)
-        return QLatin1Char('#') + v + QStringLiteral("- No Account Info Available");
+        return QLatin1Char('#') + v + QStringLiteral("- ") +
+               rt::moduleText(QStringLiteral("No Account Info Available"));
     QString caption = QLatin1Char('#') + v + QLatin1Char(' ') + account->DisplayAcctName;
     if (!account->DayPhone.isEmpty())
         caption += QStringLiteral(" Tel=") + account->DayPhone + QStringLiteral("     ");

@@ -357,7 +357,8 @@ TEST_F(PLDesk, CaptionsReadInTheLanguageOfTheModule) {
         int locale;
         const char* summary;
         const char* account;
-    } cases[] = {{3076, "戶口摘要", "戶口"}, {2052, "账户摘要", "账户"}};
+        const char* totalBuy;
+    } cases[] = {{3076, "戶口摘要", "戶口", "買入金額總計"}, {2052, "账户摘要", "账户", "买入金额总计"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         ASSERT_TRUE(rt::LoadNewResourceModule(program, c.locale));
@@ -365,7 +366,7 @@ TEST_F(PLDesk, CaptionsReadInTheLanguageOfTheModule) {
         monitor->CreateView();
         EXPECT_EQ(monitor->PageCtrlSummary->tabText(0), QString::fromUtf8(c.summary));
         EXPECT_EQ(monitor->Grid(0)->Cells(0, 0), QString::fromUtf8(c.account));
-        EXPECT_EQ(monitor->Grid(0)->Cells(1, 0), "Total B.Value");
+        EXPECT_EQ(monitor->Grid(0)->Cells(1, 0), QString::fromUtf8(c.totalBuy));
     }
     rt::resetResourceModule();
 }

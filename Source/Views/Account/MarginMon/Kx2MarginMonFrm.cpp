@@ -30,6 +30,7 @@
 #include "zubLog.h"
 
 #include "rtClock.h"
+#include "rtLanguageModule.h"
 #include "rtCodePage.h"
 #include "rtDialogs.h"
 #include "rtSound.h"
@@ -1000,7 +1001,7 @@ void TKx2MarginMonFrm::batchTick() {
     }
     BeginGridUpdate();
     if (!FDataLoading)
-        setStatus(QStringLiteral("Loading %1 of %2 accounts...").arg(end).arg(count));
+        setStatus(rt::moduleText(QStringLiteral("Loading %1 of %2 accounts...")).arg(end).arg(count));
     for (int i = n * FBatchSize; i < end; ++i) {
         TAccount* a = model->Accounts.At(i);
         if (!AcceptsAccount(a))
@@ -1105,7 +1106,7 @@ void TKx2MarginMonFrm::selectRemembered() {
 
 void TKx2MarginMonFrm::setStatus(const QString& text) {
     if (statusMarginMon)
-        statusMarginMon->setText(text);
+        statusMarginMon->setText(rt::moduleText(text));
     m_statusHistory << text;
 }
 

@@ -1905,10 +1905,12 @@ void TKx2PositionViewExFrm::ShowAccountSummary(TAccount* shown) {
 
 QString TKx2PositionViewExFrm::AccountStatusText(TAccount* account) const {
     if (!FLoadAcctStatus || !account)
-        return QStringLiteral("Status : Active");
+        return rt::moduleText(QStringLiteral("Status")) + QStringLiteral(" : ") +
+               rt::moduleText(QStringLiteral("Active"));
     const int bits = account->GetAcctStatus();
     const char* word = bits & 1 ? "Suspend" : bits & 2 ? "Sell Only" : "Normal";
-    return QStringLiteral("Status : ") + QLatin1String(word);
+    return rt::moduleText(QStringLiteral("Status")) + QStringLiteral(" : ") +
+           rt::moduleText(QLatin1String(word));
 }
 
 void TKx2PositionViewExFrm::AccountStatusChanged(TAccount* account) {

@@ -158,13 +158,13 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
     const double charges = chargesOn(market, value);
     (buy ? move.bought : move.sold) = value;
     if (contract.productType != 2) {
-        // A stock or a bought option pays its value (an option's premium) from cash; a sale
-        // takes it in. An option is not valued into the market value.
+        // A stock or a bought option pays its value (an option's premium, contract size and
+        // all) from cash; a sale takes it in. Both are held at that value in the market value,
+        // as the program values an option: price x quantity x contract size.
         const double signedValue = buy ? value : -value;
         move.cash = -signedValue - charges;
         move.limit = move.cash;
-        if (contract.productType != 3)
-            move.marketValue = signedValue;
+        move.marketValue = signedValue;
         return move;
     }
     // A future takes margin, not its value: cash pays the charges and takes the realised

@@ -58,3 +58,42 @@ TEST(OrderServerDayValues, EachFillAddsItsValueToTheDaysBoughtOrSold) {
         EXPECT_NEAR(server.recordsOf(QStringLiteral("ACCT_A1_USD")).value(0).value(991).toDouble(), f.usdBought, 0.005);
     }
 }
+
+// An option is held in the account's market value (998) at what its fills paid, the premium
+// price x quantity x contract size, as the program values it; the cash pays the same.
+TEST(OrderServerDayValues, AnOptionMovesTheMarketValueByItsPremiumTimesItsContractSize) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText(
+        "user U1 A1\n"
+        "item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|998|0.00|\n"
+        "quote TCH280 12 13 10 10\n"));
+    server.instrumentValue = [](const QString& symbol, int id) {
+        return symbol == QLatin1String("TCH280") ? (id == 22 ? QStringLiteral("3") : id == 504 ? QStringLiteral("100") : QString())
+                                                  : QString();
+    };
+    ASSERT_TRUE(server.listen());
+    server.setMatchInterval(0);
+    QTcpSocket ord;
+    ord.connectToHost(QHostAddress::LocalHost, server.ord().port());
+    ASSERT_TRUE(ord.waitForConnected(5000));
+    const struct {
+        const char* add;
+        double marketValue, cash;
+    } fills[] = {
+        // 4 bought at 13, 100 shares a contract: 5,200.
+        {"0|TCH280|10|A1|13|U1|20|HKFE|11|0|4|4|3|13|", 5200, 500000 - 5200},
+        // 1 sold at 12: 1,200 out of the holding's value, into the cash.
+        {"0|TCH280|10|A1|13|U1|20|HKFE|11|1|4|1|3|12|", 5200 - 1200, 500000 - 5200 + 1200},
+    };
+    for (const auto& f : fills) {
+        SCOPED_TRACE(f.add);
+        const int before = int(server.commands().size());
+        ord.write(QByteArray("add|") + f.add + "\n");
+        ord.flush();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return server.commands().size() > before; }));
+        server.matchRound();
+        const auto account = server.account(QStringLiteral("A1"));
+        EXPECT_NEAR(account.value(998).toDouble(), f.marketValue, 0.005);
+        EXPECT_NEAR(account.value(156).toDouble(), f.cash, 0.005);
+    }
+}

@@ -13,6 +13,32 @@
 
 using testpeer::OrderServerSimulator;
 
+namespace {
+
+// The order server's order line, listening and matching at once.
+struct OrderLine {
+    explicit OrderLine(OrderServerSimulator& s) : server(s) {
+        EXPECT_TRUE(server.listen());
+        server.setMatchInterval(0);
+        socket.connectToHost(QHostAddress::LocalHost, server.ord().port());
+        EXPECT_TRUE(socket.waitForConnected(5000));
+    }
+    // Sends one order and matches it in one round.
+    bool fill(const char* add) {
+        const int before = int(server.commands().size());
+        socket.write(QByteArray("add|") + add + "\n");
+        socket.flush();
+        if (!kx2test::waitUntil([&] { return server.commands().size() > before; }))
+            return false;
+        server.matchRound();
+        return true;
+    }
+    OrderServerSimulator& server;
+    QTcpSocket socket;
+};
+
+}  // namespace
+
 TEST(OrderServerDayValues, EachFillAddsItsValueToTheDaysBoughtOrSold) {
     OrderServerSimulator server;
     ASSERT_TRUE(server.loadFixtureText(
@@ -26,11 +52,7 @@ TEST(OrderServerDayValues, EachFillAddsItsValueToTheDaysBoughtOrSold) {
         return symbol == QLatin1String("HSIZ4") ? (id == 22 ? QStringLiteral("2") : id == 504 ? QStringLiteral("50") : QString())
                                                  : QString();
     };
-    ASSERT_TRUE(server.listen());
-    server.setMatchInterval(0);
-    QTcpSocket ord;
-    ord.connectToHost(QHostAddress::LocalHost, server.ord().port());
-    ASSERT_TRUE(ord.waitForConnected(5000));
+    OrderLine ord(server);
     // Each fill and the account's day values after it, by hand.
     const struct {
         const char* add;
@@ -47,11 +69,7 @@ TEST(OrderServerDayValues, EachFillAddsItsValueToTheDaysBoughtOrSold) {
     };
     for (const auto& f : fills) {
         SCOPED_TRACE(f.add);
-        const int before = int(server.commands().size());
-        ord.write(QByteArray("add|") + f.add + "\n");
-        ord.flush();
-        ASSERT_TRUE(kx2test::waitUntil([&] { return server.commands().size() > before; }));
-        server.matchRound();
+        ASSERT_TRUE(ord.fill(f.add));
         const auto account = server.account(QStringLiteral("A1"));
         EXPECT_NEAR(account.value(991).toDouble(), f.bought, 0.005);
         EXPECT_NEAR(account.value(990).toDouble(), f.sold, 0.005);
@@ -71,11 +89,7 @@ TEST(OrderServerDayValues, AnOptionMovesTheMarketValueByItsPremiumTimesItsContra
         return symbol == QLatin1String("TCH280") ? (id == 22 ? QStringLiteral("3") : id == 504 ? QStringLiteral("100") : QString())
                                                   : QString();
     };
-    ASSERT_TRUE(server.listen());
-    server.setMatchInterval(0);
-    QTcpSocket ord;
-    ord.connectToHost(QHostAddress::LocalHost, server.ord().port());
-    ASSERT_TRUE(ord.waitForConnected(5000));
+    OrderLine ord(server);
     const struct {
         const char* add;
         double marketValue, cash;
@@ -87,11 +101,7 @@ TEST(OrderServerDayValues, AnOptionMovesTheMarketValueByItsPremiumTimesItsContra
     };
     for (const auto& f : fills) {
         SCOPED_TRACE(f.add);
-        const int before = int(server.commands().size());
-        ord.write(QByteArray("add|") + f.add + "\n");
-        ord.flush();
-        ASSERT_TRUE(kx2test::waitUntil([&] { return server.commands().size() > before; }));
-        server.matchRound();
+        ASSERT_TRUE(ord.fill(f.add));
         const auto account = server.account(QStringLiteral("A1"));
         EXPECT_NEAR(account.value(998).toDouble(), f.marketValue, 0.005);
         EXPECT_NEAR(account.value(156).toDouble(), f.cash, 0.005);

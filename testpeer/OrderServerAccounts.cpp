@@ -252,6 +252,22 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     publishRecord(currencyName, currency, false);
 }
 
+double OrderServerSimulator::futuresMarginHeld(const QString& accountId) const {
+    double margin = 0;
+    for (const Holding& h : m_book.value(accountId))
+        margin += h.margin;
+    return margin;
+}
+
+QStringList OrderServerSimulator::futuresHolders() const {
+    QStringList holders;
+    for (auto it = m_book.cbegin(); it != m_book.cend(); ++it)
+        if (futuresMarginHeld(it.key()) != 0)
+            holders << it.key();
+    holders.sort();
+    return holders;
+}
+
 OrderServerSimulator::Record OrderServerSimulator::currencyBalanceStart(
     const QString& accountId, const QString& currency) const {
     for (const QueryRow& q : m_queries) {

@@ -2,6 +2,8 @@
 // 991 and 990, which the cash views show as Total_Buy and Total_Sell): every fill adds its
 // value, price x quantity x contract size, to one of them; a fill in another currency adds
 // its own money on that currency's item and the converted money on the account's totals.
+#include "MarginMonitorFeed.h"
+#include "MdsSimulator.h"
 #include "OrderServerSimulator.h"
 
 #include "WaitUntil.h"
@@ -106,4 +108,29 @@ TEST(OrderServerDayValues, AnOptionMovesTheMarketValueByItsPremiumTimesItsContra
         EXPECT_NEAR(account.value(998).toDouble(), f.marketValue, 0.005);
         EXPECT_NEAR(account.value(156).toDouble(), f.cash, 0.005);
     }
+}
+
+// The margin monitor's Margin_Value (997) of an account its definitions do not hold, once it
+// trades a future: the margin the contracts hold, as its initial margin (604) is.
+TEST(OrderServerDayValues, AFuturesMarginReachesTheMarginMonitorsMarginValue) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText(
+        "user U1 D1002\n"
+        "item ACCT_D1002 10|D1002|23|HKD|156|1383000.00|155|5532000.00|186|1383000.00|\n"
+        "quote HSIZ4 19800 19810 5 5\n"));
+    ASSERT_TRUE(server.loadChargesText("HKFE margin 0.12 0.1\n"));
+    server.instrumentValue = [](const QString& symbol, int id) {
+        return symbol == QLatin1String("HSIZ4") ? (id == 22 ? QStringLiteral("2") : id == 504 ? QStringLiteral("50") : QString())
+                                                 : QString();
+    };
+    testpeer::MdsSimulator prices;
+    testpeer::MarginMonitorFeed feed(server, prices);
+    ASSERT_TRUE(feed.loadText(""));
+    OrderLine ord(server);
+    ASSERT_TRUE(ord.fill("0|HSIZ4|10|D1002|13|U1|20|HKFE|11|0|4|1|3|19810|"));
+    feed.refresh();
+    // By hand: 0.12 x 19,810 x 50 = 118,860.
+    const auto account = server.account(QStringLiteral("D1002"));
+    EXPECT_NEAR(account.value(604).toDouble(), 118860, 0.005);
+    EXPECT_EQ(account.value(997), QStringLiteral("118860.00"));
 }

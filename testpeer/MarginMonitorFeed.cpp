@@ -124,6 +124,13 @@ void MarginMonitorFeed::refresh() {
         m_marketValue[h.account] += value;
         m_marginValue[h.account] += value * h.ratio;
     }
+    // A future bought or sold today counts at the margin its contracts hold, as the account's
+    // initial margin does; an account the definitions do not hold is followed from its first.
+    for (const QString& account : m_orders.futuresHolders())
+        if (!m_accounts.contains(account))
+            m_accounts << account;
+    for (const QString& account : m_accounts)
+        m_marginValue[account] += m_orders.futuresMarginHeld(account);
     for (auto it = m_masters.cbegin(); it != m_masters.cend(); ++it) {
         double margin = 0, market = 0;
         for (const QString& sub : it.value()) {

@@ -158,13 +158,13 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
     const double charges = chargesOn(market, value);
     (buy ? move.bought : move.sold) = value;
     if (contract.productType != 2) {
-        // A stock or a bought option pays its value (an option's premium) from cash; a sale
-        // takes it in. An option is not valued into the market value.
+        // A stock or a bought option pays its value (an option's premium, contract size and
+        // all) from cash; a sale takes it in. Both are held at that value in the market value,
+        // as the program values an option: price x quantity x contract size.
         const double signedValue = buy ? value : -value;
         move.cash = -signedValue - charges;
         move.limit = move.cash;
-        if (contract.productType != 3)
-            move.marketValue = signedValue;
+        move.marketValue = signedValue;
         return move;
     }
     // A future takes margin, not its value: cash pays the charges and takes the realised
@@ -250,6 +250,22 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     apply(currency, 1.0);
     m_items.insert(currencyName, currency);
     publishRecord(currencyName, currency, false);
+}
+
+double OrderServerSimulator::futuresMarginHeld(const QString& accountId) const {
+    double margin = 0;
+    for (const Holding& h : m_book.value(accountId))
+        margin += h.margin;
+    return margin;
+}
+
+QStringList OrderServerSimulator::futuresHolders() const {
+    QStringList holders;
+    for (auto it = m_book.cbegin(); it != m_book.cend(); ++it)
+        if (futuresMarginHeld(it.key()) != 0)
+            holders << it.key();
+    holders.sort();
+    return holders;
 }
 
 OrderServerSimulator::Record OrderServerSimulator::currencyBalanceStart(

@@ -86,6 +86,11 @@ public:
     // The balance the internet and AE clients read for an account and currency
     // (LoadCurrencyBal): where the currency item starts; empty when no row names it.
     Record currencyBalanceStart(const QString& accountId, const QString& currency) const;
+    // The initial margin the account's futures bought or sold today hold (what the fills
+    // moved its 604 by), in the account's money.
+    double futuresMarginHeld(const QString& accountId) const;
+    // The accounts whose futures hold margin today.
+    QStringList futuresHolders() const;
     // Starts the item of every account whose start of day the account-data server holds
     // (its image ACCT_<account>: account 10, currency 23, cash 400, trading limit 401) and
     // this server does not: cash 156 and start-of-day cash 186, trading limit 155 and

@@ -17,15 +17,14 @@ constexpr double kZero = 1e-10;
 double PositionMarketValue(TPositionDataClass* position, bool statusRule, bool whole) {
     if (!position)
         return 0;
-    const int type = position->GetProductType();
-    if (type == 2 || type == 3)
+    if (position->GetProductType() == 2)
         return 0;
     TPriceClass* price = position->GetPriceItem();
     TsubItem* item = price ? price->GetSubItem() : nullptr;
     if (statusRule && !IsActiveTradingStatus(item ? item->getValue(5) : QString()))
         return 0;
     const double qty = whole ? position->Qty : position->Qty - position->ShortQty;
-    return position->GetNominalPrice() * qty;
+    return position->MarketValueAt(position->GetNominalPrice(), qty);
 }
 
 std::optional<double> Percent(double value, double divisor) {

@@ -1094,11 +1094,10 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
                 kept.valid = false;
                 return false;
             }
-            double marketValue = 0;
-            if (TPositionDataClass::HasMarketValue(a.figures->figures.productType))
-                marketValue =
-                    (a.figures->last != 0 ? a.figures->last : a.position->GetNominalPrice()) *
-                    a.qty;
+            const double marketValue = TPositionDataClass::MarketValueAt(
+                a.figures->figures.productType,
+                a.figures->last != 0 ? a.figures->last : a.position->GetNominalPrice(), a.qty,
+                a.figures->figures.contractSize);
             totals.marketValue += marketValue * a.figures->figures.rate;
         }
         totals.rateMissing = kept.rateMissing;

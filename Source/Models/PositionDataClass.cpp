@@ -216,12 +216,24 @@ bool TPositionDataClass::IsCurrencyPosition(const QString& symbol) {
     return result;
 }
 
+double TPositionDataClass::MarketValueAt(int productType, double price, double qty,
+                                         double contractSize) {
+    if (productType == 2)
+        return 0;
+    return productType == 3 ? price * qty * contractSize : price * qty;
+}
+
+double TPositionDataClass::MarketValueAt(double price, double qty) {
+    const int type = GetProductType();
+    return MarketValueAt(type, price, qty, type == 3 ? GetContractSize() : 1);
+}
+
 double TPositionDataClass::GetMarketValue() {
-    return HasMarketValue(GetProductType()) ? GetNominalPrice() * Qty : 0;
+    return MarketValueAt(GetNominalPrice(), Qty);
 }
 
 double TPositionDataClass::GetOptionMarketValue() {
-    return GetProductType() == 3 ? GetNominalPrice() * Qty * GetContractSize() : 0;
+    return GetProductType() == 3 ? GetMarketValue() : 0;
 }
 
 double TPositionDataClass::GetAvgPriceOrClose() {

@@ -75,8 +75,11 @@ public:
     double GetBuyQty() const { return IsCurrency ? 0 : BuyQty; }
     double GetSellQty() const { return IsCurrency ? 0 : SellQty; }
     double GetMarketValue();
-    // Futures and options have no market value (it is their margin that counts).
-    static bool HasMarketValue(int productType) { return productType != 2 && productType != 3; }
+    // The market value of qty held at price: a share's price x qty, an option's premium
+    // price x qty x contract size; a future has none (its margin counts). Every view's
+    // market value of a holding is this one figure.
+    static double MarketValueAt(int productType, double price, double qty, double contractSize);
+    double MarketValueAt(double price, double qty);
     // Changes whenever any row takes another price item (or the registry drops one), so a
     // reader that kept the items of some rows knows whether they still hold.
     static quint64 PriceItemStamp();

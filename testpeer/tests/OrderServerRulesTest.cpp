@@ -232,7 +232,8 @@ TEST_F(OrderServerRulesTest, AnAccountAttributeReachesItsCurrencyItem) {
 
 // One book-keeping per account, worked by hand from the fee table and contract sizes: a
 // future takes margin (12% of its value) and pays the charges and, when closed, its realised
-// P&L, never its value; a bought option pays its premium times the contract size.
+// P&L, never its value; a bought option pays its premium times the contract size and is
+// held at it in the market value.
 TEST_F(OrderServerRulesTest, FillsMoveCashByTheirInstrumentsOwnRules) {
     ASSERT_TRUE(
         server.loadFixtureText("item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|998|0.00|\n"
@@ -268,9 +269,10 @@ TEST_F(OrderServerRulesTest, FillsMoveCashByTheirInstrumentsOwnRules) {
     // Sold at the bid of 19,800: (19,800 - 19,810) x 50 = -500 realised, the margin freed.
     addOn("HSIZ4", "11|1|4|1|3|19800|");
     expectFigures({500000 - 2 * fees - 500, 1000000 - 2 * fees - 500, 0, 0, 0, -500});
-    // Bought 2 calls at 12.5, 100 shares each: 2,500 of premium, no margin.
+    // Bought 2 calls at 12.5, 100 shares each: 2,500 of premium, no margin; the calls are
+    // held at that value in the market value.
     addOn("TCH280L6", "11|0|4|2|3|12.5|");
-    expectFigures({500000 - 3 * fees - 500 - 2500, 1000000 - 3 * fees - 500 - 2500, 0, 0, 0, -500});
+    expectFigures({500000 - 3 * fees - 500 - 2500, 1000000 - 3 * fees - 500 - 2500, 2500, 0, 0, -500});
 }
 
 // A fill in US dollars of a Hong Kong dollar account is worked out in dollars (its value and

@@ -1,4 +1,5 @@
 #include "ContractSize.h"
+#include "MarginFigures.h"
 #include "PLFilterRule.h"
 #include "PosCallPortfolio.h"
 #include "PortfolioList.h"
@@ -684,6 +685,31 @@ TEST_F(PLEngine, MoneyFiguresCarryTheContractSizeOfTheInstrument) {
     TPositionDataClass unpriced;
     unpriced.SetSymbol(QStringLiteral("NOPRICE"));
     EXPECT_FALSE(unpriced.GetUnrealisedPL(10, 4).has_value());
+}
+
+// A holding's market value, one figure for every view: a share's price x quantity, an
+// option's premium price x quantity x contract size, a future none (its margin counts).
+TEST_F(PLEngine, AnOptionIsValuedAtItsPremiumTimesItsContractSize) {
+    price(QStringLiteral("00005"), 61.5, 61.2);
+    price(QStringLiteral("TCH280"), 12.5, 12.0, 3, QStringLiteral("HKD"), "504|100|");
+    price(QStringLiteral("HSIZ4"), 19778, 19760, 2, QStringLiteral("HKD"), "504|50|");
+    fill(0, 2000, 61, QStringLiteral("00005"));
+    fill(0, 4, 12, QStringLiteral("TCH280"));
+    fill(0, 2, 19800, QStringLiteral("HSIZ4"));
+    // By hand: 2,000 x 61.5 = 123,000; 4 x 12.5 x 100 = 5,000; the future 0.
+    const struct {
+        const char* symbol;
+        double value;
+    } rows[] = {{"00005", 123000}, {"TCH280", 5000}, {"HSIZ4", 0}};
+    for (const auto& r : rows) {
+        TPositionDataClass* p = portfolio->GetPosition(QString::fromLatin1(r.symbol));
+        ASSERT_NE(p, nullptr) << r.symbol;
+        EXPECT_NEAR(p->GetMarketValue(), r.value, 1e-6) << r.symbol;
+        EXPECT_NEAR(MarginFigures::PositionMarketValue(p, true, false), r.value, 1e-6) << r.symbol;
+    }
+    TPLFilterRule engine;
+    engine.CalcPortfolio(portfolio.get());
+    EXPECT_NEAR(engine.PLPortfolioList.Portfolios.Get("A1")->MarketValue, 128000, 1e-6);
 }
 
 }  // namespace

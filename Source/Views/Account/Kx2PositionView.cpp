@@ -914,8 +914,7 @@ double TKx2PositionViewFrm::valuationPrice(TPositionDataClass* p) const {
 }
 
 double TKx2PositionViewFrm::marketValue(TPositionDataClass* p) const {
-    const int type = p->GetProductType();
-    if (type == 2 || type == 3)
+    if (p->GetProductType() == 2)
         return 0;
     TsubMgr* manager = TsubMgr::last();
     const TsubItem* item = manager ? manager->SymbolOfStatic(p->Symbol, true) : nullptr;
@@ -923,7 +922,7 @@ double TKx2PositionViewFrm::marketValue(TPositionDataClass* p) const {
     if (status == QLatin1String("10") || status == QLatin1String("12"))
         return 0;
     const double qty = FMktValueExceptCust ? p->GetNetQty() - (-p->CCOGSellQty) : p->GetNetQty();
-    const double value = valuationPrice(p) * qty;
+    const double value = p->MarketValueAt(valuationPrice(p), qty);
     TPriceClass* price = p->GetPriceItem();
     return price ? price->ToBaseCurrency(value) : value;
 }

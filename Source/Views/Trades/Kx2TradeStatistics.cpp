@@ -237,10 +237,11 @@ void TKx2TradeStatisticsFrm::buildRow(TDisplayPortfolioData* record, TPositionDa
     s.PrevClose = record->PrevClose;
     s.TodayNet = s.DayBuy - s.DaySell + s.Deposit - s.Withdraw;
     s.Net = s.BOD + s.TodayNet;
-    s.MarketValue = TPositionDataClass::HasMarketValue(p->GetProductType()) ? s.Market * p->Qty : 0;
+    s.MarketValue = p->MarketValueAt(s.Market, p->Qty);
     const double toBase = baseRate != 0 ? s.Rate / baseRate : s.Rate;
     s.MarketValueBase = s.MarketValue * toBase;
-    s.OptionValue = p->GetProductType() == 3 ? p->GetNominalPrice() * p->Qty : 0;
+    // An option's premium is money times the contract size, as every market value.
+    s.OptionValue = p->GetOptionMarketValue();
     s.OptionValueBase = s.OptionValue * toBase;
     s.ContractSize = p->GetContractSize();
     s.Exchange = p->GetExchange();

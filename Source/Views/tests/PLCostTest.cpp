@@ -74,6 +74,7 @@ protected:
         TDayTradePLFilterRule::SetInstance(&dayEngine);
     }
     void TearDown() override {
+        stats.reset();
         view.reset();
         TDayTradePLFilterRule::SetInstance(nullptr);
         TPLFilterRule::SetInstance(nullptr);
@@ -97,6 +98,12 @@ protected:
         this->view->ViewComboBoxChange();
         return this->view.get();
     }
+    // A fresh Trade Statistics of A1 and its one row; none unless it shows exactly one.
+    const TKx2TradeStatisticsFrm::TStatRow* onlyStatistic() {
+        stats.reset(static_cast<TKx2TradeStatisticsFrm*>(TKx2TradeStatisticsFrm().Clone()));
+        stats->setCurrentAcct(QStringLiteral("A1"));
+        return stats->Rows().size() == 1 ? stats->StatOf(stats->Rows().first()->Key) : nullptr;
+    }
     QString cell(int columnId, int row) const {
         const int col = view->CurrentColumns().indexOf(columnId);
         return col < 0 ? QStringLiteral("<none>") : view->PLCostGrid->Cells(col, row);
@@ -107,6 +114,7 @@ protected:
     TPLFilterRule engine;
     TDayTradePLFilterRule dayEngine;
     std::unique_ptr<TKx2PLCostFrm> view;
+    std::unique_ptr<TKx2TradeStatisticsFrm> stats;
     QString view_;
 };
 
@@ -268,6 +276,29 @@ TEST_F(PLCost, ALockedAccountComesBackFromTheLayoutOnlyWhenValid) {
     TUserProfile::setInstance(nullptr);
 }
 
+// An option reads like any instrument: its previous close, its P&L on it (each point times
+// the contract size, the premium paid not counted as profit), and its market and option
+// value price x quantity x contract size.
+TEST_F(PLCost, AnOptionIsWorkedOnItsPreviousCloseAndItsContractSize) {
+    price(QStringLiteral("TCH280"), 12.5, 12, 3, QStringLiteral("HKD"), "504|100|",
+          QStringLiteral("HKFE"));
+    bod(QStringLiteral("TCH280"), 4, 11);
+    fill(0, 2, 12.4, QStringLiteral("TCH280"));
+    open();
+    ASSERT_EQ(view->Rows().size(), 1);
+    const TDisplayPortfolioData* row = view->Rows().first();
+    EXPECT_DOUBLE_EQ(row->PrevClose, 12);
+    // By hand: the start (12.5 - 12) x 4 x 100 = 200; the day's buy (12.5 - 12.4) x 2 x 100 = 20.
+    EXPECT_NEAR(row->PosPL, 200, 0.005);
+    EXPECT_NEAR(row->ExecPL, 20, 0.005);
+
+    const TKx2TradeStatisticsFrm::TStatRow* s = onlyStatistic();
+    ASSERT_NE(s, nullptr);
+    // 6 held at 12.5, 100 a contract: 7,500.
+    EXPECT_NEAR(s->MarketValue, 7500, 0.005);
+    EXPECT_NEAR(s->OptionValue, 7500, 0.005);
+}
+
 }  // namespace
 
 TEST_F(PLCost, ASuspendedSymbolHasNoMarketPrice) {
@@ -349,14 +380,11 @@ TEST_F(PLCost, TheMarketPriceIsTheOneTheHoldingsPLIsValuedAt) {
         if (c.plKnown)
             EXPECT_NEAR(row->PosPL, (c.market - 119.5) * 2000, 0.005);
 
-        std::unique_ptr<TKx2TradeStatisticsFrm> stats(
-            static_cast<TKx2TradeStatisticsFrm*>(TKx2TradeStatisticsFrm().Clone()));
-        stats->setCurrentAcct(QStringLiteral("A1"));
-        ASSERT_EQ(stats->Rows().size(), 1);
-        const TKx2TradeStatisticsFrm::TStatRow* s = stats->StatOf(stats->Rows().first()->Key);
+        const TKx2TradeStatisticsFrm::TStatRow* s = onlyStatistic();
         ASSERT_NE(s, nullptr);
         EXPECT_DOUBLE_EQ(s->Market, c.market);
         EXPECT_NEAR(s->MarketValue, c.market * 2000, 0.005);
+        stats.reset();
         view.reset();
     }
 }

@@ -494,6 +494,25 @@ TEST_F(QuxPositionView, ChooserKeepsSymbolAndExportEscapesCells) {
     EXPECT_EQ(restoredHeaders, QStringList({"Symbol", "Market Value", "Net Quantity"}));
 }
 
+// An option is valued at its premium: price x quantity x contract size, in its row and in
+// the total beside the shares; a future has no market value (its margin counts).
+TEST_F(QuxPositionView, AnOptionCountsInTheTotalMarketValueAtItsContractSize) {
+    price("00005", 10, 10);
+    price("TCH280", 12.5, 12, 3, QStringLiteral("HKD"), "504|100|", QStringLiteral("HKFE"));
+    price("HSIZ4", 19778, 19760, 2, QStringLiteral("HKD"), "504|50|", QStringLiteral("HKFE"));
+    bod("00005", 100, 10);
+    bod("TCH280", 4, 12);
+    bod("HSIZ4", 1, 19800);
+    open();
+    view->SetAccount(QStringLiteral("A1"));
+    ASSERT_EQ(symbols(), QStringList({"00005", "HSIZ4", "TCH280"}));
+    // By hand: 100 x 10 = 1,000; 4 x 12.5 x 100 = 5,000; the future 0.
+    EXPECT_EQ(cell(998, 1), QStringLiteral("1,000"));
+    EXPECT_EQ(cell(998, 2), QStringLiteral("0"));
+    EXPECT_EQ(cell(998, 3), QStringLiteral("5,000"));
+    EXPECT_EQ(view->lTotalMktvalue->text(), QStringLiteral("6,000"));
+}
+
 TEST_F(QuxPositionView, CnyTotalsCountOnlyTheChosenCurrencyInItsUnits) {
     TUserConfigMgr& cfg = TUserConfigMgr::GetInstance();
     cfg.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("CNYAcctMapExchList"), QStringLiteral("SZSE"));

@@ -192,6 +192,8 @@ void DemoDay::writeConfig(const QByteArray& mode) {
            (boapi ? section("ZUB_BOAPI", boapi->server().port()) : QByteArray()) +
            "\n[ZUB_DATABASE]\nDSN_Source=ZUBDEMO\n";
     writeRunFile("zub.ini", ini);
+    // The mode's own rights for its users, as the quick start's session manager gives them.
+    ssm->setConfigEntitlements(QDir(m_run).filePath("zub.ini"));
     // The web chart page checks the keys of the mode's settings, as the quick start's does.
     const rt::TMemIniFile config(QDir(m_run).filePath("zub.ini"));
     orders->setConnectionMode(config.ReadString("CLIENT APP", "ConnectionMode", QString()));

@@ -198,6 +198,44 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
     return move;
 }
 
+namespace {
+// The figures a fill moves (kConvertedTotals), in the order of movedBy's amounts.
+constexpr int kMovedFigures[] = {156, 155, 998, 604, 606, 607, 991, 990};
+}  // namespace
+
+void OrderServerSimulator::applyMove(Record& item, const AccountMove& move, double by) {
+    const double moved[] = {move.cash,        move.limit,    move.marketValue, move.margin,
+                            move.maintenance, move.realised, move.bought,      move.sold};
+    for (int i = 0; i < int(std::size(kMovedFigures)); ++i) {
+        const int id = kMovedFigures[i];
+        if (moved[i] != 0 || item.contains(id))
+            item.insert(id, amount(item.value(id).toDouble() + moved[i] * by));
+    }
+}
+
+OrderServerSimulator::Record OrderServerSimulator::simulatedAccount(const QString& accountId,
+                                                                     const QList<Record>& orders) {
+    Record item = account(accountId);
+    if (item.isEmpty())
+        item = Record{{10, accountId}};
+    // The run is a question, not a trade: the holdings it books are put back afterwards.
+    const QHash<QString, Holding> holdings = m_book.value(accountId);
+    for (const Record& order : orders) {
+        const double qty = order.value(4).toDouble();
+        const double price = order.value(3).toDouble();
+        if (qty <= 0 || price <= 0)
+            continue;
+        const QString currency = order.value(23).isEmpty() ? item.value(23) : order.value(23);
+        applyMove(item, bookFill(order, qty, price),
+                  currency.isEmpty() ? 1.0 : convertedShare(item, currency));
+    }
+    if (holdings.isEmpty())
+        m_book.remove(accountId);
+    else
+        m_book.insert(accountId, holdings);
+    return item;
+}
+
 void OrderServerSimulator::moveAccount(const Record& order, double qty, double price) {
     const QString accountId = order.value(10);
     if (accountId.isEmpty())
@@ -220,17 +258,7 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     const double factor = convertedShare(item, tradeCurrency);
     const AccountMove move = bookFill(order, qty, price);
     recordBackOfficeTrade(order, qty, price, move);
-    // The figures of kConvertedTotals, each with its move.
-    const QList<QPair<int, double>> moved{{156, move.cash},        {155, move.limit},
-                                          {998, move.marketValue}, {604, move.margin},
-                                          {606, move.maintenance}, {607, move.realised},
-                                          {991, move.bought},      {990, move.sold}};
-    const auto apply = [&moved](Record& r, double by) {
-        for (const auto& [id, delta] : moved)
-            if (delta != 0 || r.contains(id))
-                r.insert(id, amount(r.value(id).toDouble() + delta * by));
-    };
-    apply(item, factor);
+    applyMove(item, move, factor);
     publishAccount(accountId, item);
     // The same move on the currency item of the fill's currency of the account distribution.
     const QString currencyName = name + u'_' + tradeCurrency;
@@ -241,13 +269,11 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
         currency = currencyBalanceStart(accountId, tradeCurrency);
     if (currency.isEmpty()) {
         currency = Record{{10, accountId}, {23, tradeCurrency}};
-        for (const auto& entry : moved)
-            if (before.contains(entry.first) || entry.first == 156 || entry.first == 155 ||
-                entry.first == 998)
-                currency.insert(entry.first,
-                                amount(foreign ? 0 : before.value(entry.first).toDouble()));
+        for (const int id : kMovedFigures)
+            if (before.contains(id) || id == 156 || id == 155 || id == 998)
+                currency.insert(id, amount(foreign ? 0 : before.value(id).toDouble()));
     }
-    apply(currency, 1.0);
+    applyMove(currency, move, 1.0);
     m_items.insert(currencyName, currency);
     publishRecord(currencyName, currency, false);
 }

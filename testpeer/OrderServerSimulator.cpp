@@ -350,18 +350,44 @@ QByteArray OrderServerSimulator::itsName(const QString& name) const {
 // --- the ITS socket ---
 
 // A margin simulation run: its answer is the simulated account's item, with the run's id
-// (455) and the figures of the account's "MarginSimulation" rows of the fixture.
+// (455): the account's figures as its live item stands, moved by the run's orders as their
+// fills would move them (a future's initial margin on its contracts, a stock's value in cash
+// and market value). A fixture's "MarginSimulation" rows of the account answer in their place.
 void OrderServerSimulator::onSimulation(const QList<QByteArray>& f) {
-    if (f.value(0) != "endsim")
+    const QByteArray word = f.value(0);
+    const Record fields = parsePairs(rt::ansiToString(f.mid(1).join('|')));
+    const QString run = fields.value(455);
+    if (word == "beginsim") {
+        m_simulationOrders.insert(run, {});
         return;
-    const Record header = parsePairs(rt::ansiToString(f.mid(1).join('|')));
+    }
+    if (word == "simmargin") {
+        m_simulationOrders[run].append(fields);
+        return;
+    }
+    if (word != "endsim")
+        return;
+    const Record& header = fields;
     const QString account = header.value(10);
+    const QList<Record> orders = m_simulationOrders.take(run);
     // The run's id and user: the client shows only the answer of its own latest run.
     QByteArray pairs = "455|" + rt::stringToAnsi(header.value(455)) + "|13|" +
                        rt::stringToAnsi(header.value(13)) + "|";
+    bool fixed = false;
     for (const QueryRow& q : m_queries)
-        if (q.name == QLatin1String("MarginSimulation") && q.attrs.value(10) == account)
+        if (q.name == QLatin1String("MarginSimulation") && q.attrs.value(10) == account) {
             pairs += pairsOf(q.attrs);
+            fixed = true;
+        }
+    if (!fixed) {
+        Record item = simulatedAccount(account, orders);
+        item.remove(455);
+        item.remove(13);
+        // The account's totals name no currency: an item that names one is read as that
+        // currency's record of the account, not as its simulated totals.
+        item.remove(23);
+        pairs += pairsOf(item);
+    }
     ++m_simulationRuns;
     pushItem(QStringLiteral("ACCTSIM_") + account, pairs);
     if (onSimulatedAccount)

@@ -368,6 +368,8 @@ private:
     };
     // Margin simulation runs answered (their "endsim" lines).
     int m_simulationRuns = 0;
+    // The orders of each simulation run between its "beginsim" and "endsim", by run id (455).
+    QHash<QString, QList<Record>> m_simulationOrders;
     struct QueryRow {
         QString name;
         Record attrs;
@@ -408,6 +410,12 @@ private:
     // at the new rate, and its item published, as a fill's would be.
     void reconvertAccounts(const QString& currency, double before, double after);
     AccountMove bookFill(const Record& order, double qty, double price);
+    // Moves an account item's figures by a fill's move, each amount taken `by` times (the
+    // share a foreign currency's amount adds to the totals).
+    static void applyMove(Record& item, const AccountMove& move, double by);
+    // A simulation run's answer: the account's item as the run's orders, each filled whole at
+    // its price, would leave it; the book of holdings stays as it was.
+    Record simulatedAccount(const QString& accountId, const QList<Record>& orders);
     struct Instrument {
         int productType = 1;
         double contractSize = 1;

@@ -105,6 +105,14 @@ bool SsmSimulator::loadUsers(const QString& usersFile) {
     return !m_users.isEmpty();
 }
 
+void SsmSimulator::setConfigEntitlements(const QString& configFile) {
+    m_configRights.clear();
+    const rt::TMemIniFile ini(configFile);
+    const QString section = QStringLiteral("TESTPEER_RIGHTS");
+    for (const QString& user : ini.ReadSection(section))
+        m_configRights[user.toUpper()] << rt::splitCommaText(ini.ReadString(section, user, QString()).trimmed());
+}
+
 const SsmSimulator::User* SsmSimulator::findUser(const QString& id) const {
     auto it = m_users.constFind(cutHost(id).toUpper());
     return it == m_users.constEnd() ? nullptr : &it.value();
@@ -144,6 +152,9 @@ QByteArray SsmSimulator::grant(const char* word, const User& user, const QString
     QByteArray line = QByteArray(word) + "|0|" + sessionId.toLatin1() + "|13|" +
                       userText(user).toLatin1() + "|22|" + user.flag.toLatin1() + "|";
     QStringList rights = user.entitlements;
+    for (const QString& right : m_configRights.value(user.id.toUpper()))
+        if (!rights.contains(right))
+            rights << right;
     if (extraEntitlements)
         for (const QString& right : extraEntitlements(user.id))
             if (!rights.contains(right))

@@ -64,6 +64,11 @@ public:
     // Rights a user holds besides the fixture's, asked at each login (the order server's
     // account attributes give some).
     std::function<QStringList(const QString& user)> extraEntitlements;
+    // Rights that one configuration of the program gives its users beyond the fixture's: the
+    // [TESTPEER_RIGHTS] section, a user per key and the rights as comma text. A mode of the
+    // demo gives its users what the same users of another mode lack; each call replaces the
+    // last one's rights, so the configuration last written holds.
+    void setConfigEntitlements(const QString& configFile);
 
     // False: requests are recorded but never answered (time-outs, replies sent by hand).
     bool answer = true;
@@ -91,6 +96,7 @@ public:
     QStringList marketDataSources;
 
 private:
+    QHash<QString, QStringList> m_configRights;
     struct User {
         QString id;
         QString password;

@@ -18,6 +18,9 @@
 #include "Kx2TradeStatistics.h"
 #include "rtDialogs.h"
 #include "Kx2AccountInfoView.h"
+#include "Kx2AccountInfoBaseView.h"
+#include "Kx2AccountInfoNoPositionView.h"
+#include "AccountInfoRows.h"
 #include "Kx2AccountListViewFrm.h"
 #include "Kx2PositionView.h"
 #include "rtDocking.h"
@@ -801,7 +804,7 @@ TEST_F(DeskDemoTest, AnUnknownCodeTypedIntoAMultiQuoteRowIsSaidToBeUnknown) {
     ASSERT_NE(list, nullptr);
 }
 
-// The Account menu offers Account Info and P & L in every mode; Account Info opened from it shows the demo account's balances and its positions from the demo's fills.
+// The Account menu offers Account Info and P & L on the desk and to an internet client; Account Info opened from it shows the demo account's balances and its positions from the demo's fills.
 class DeskAccountTest : public DeskDemoTest,
                         public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
 
@@ -926,11 +929,63 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DeskAccountTest,
-                         ::testing::Values(std::make_pair("", "A1"), std::make_pair("i", "DEMO"),
-                                           std::make_pair("ae", "A1")),
+                         ::testing::Values(std::make_pair("", "A1"), std::make_pair("i", "DEMO")),
                          [](const auto& info) {
                              return std::string(*info.param.first ? info.param.first : "desk");
                          });
+
+// The executive follows its futures accounts on the position monitor, so its Account menu's
+// "Account Info" is the account's figures without positions: opened from the menu on A1, it
+// shows the cash the order server holds for A1.
+TEST_F(DeskDemoTest, TheExecutivesAccountInfoShowsA1sCashWithoutPositions) {
+    prepare("ae");
+    kx2startup::answerLogin();
+    auto done = std::make_shared<bool>(false);
+    kx2startup::agreeToAnnouncements(done);
+    TFormMain* form = nullptr;
+    QStringList offered;
+    QString shown, cash;
+    bool withPositions = false;
+    runDesk(form, [&] {
+        TKx2AccountInfoNoPositionFrm* view = nullptr;
+        for (TFormChild* host : form->HostWindows()) {
+            if (auto* info = qobject_cast<TKx2AccountInfoNoPositionFrm*>(host->Frame()))
+                view = info;
+            if (qobject_cast<TKx2AccountInfoFrm*>(host->Frame()))
+                withPositions = true;
+        }
+        if (!view) {
+            for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
+                if (item->isVisible() && item->text().remove(u'&') == QLatin1String("Account Info")) {
+                    item->trigger();
+                    return false;
+                }
+            return true;
+        }
+        TKx2AccountInfoBaseFrame* frame = view->Frame;
+        if (frame->AccountId() != QLatin1String("A1")) {
+            TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+            return false;
+        }
+        const QString caption = AccountInfoRowCaption(156, frame->FCaptions);
+        for (int r = 0; r < frame->FMyGridView->RowCount(); ++r)
+            if (frame->FMyGridView->Cells(0, r) == caption)
+                cash = frame->FMyGridView->Cells(1, r);
+        if (cash.trimmed().isEmpty())
+            return false;
+        shown = frame->AccountId();
+        for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
+            if (item->isVisible())
+                offered << item->text().remove(u'&');
+        *done = true;
+        return true;
+    });
+    EXPECT_TRUE(offered.contains("Account Info")) << offered.join(u',').toStdString();
+    EXPECT_FALSE(withPositions);
+    EXPECT_EQ(shown, "A1");
+    EXPECT_NEAR(QString(cash).remove(u',').toDouble(), day.orders->account(QStringLiteral("A1")).value(156).toDouble(), 0.005)
+        << cash.toStdString();
+}
 
 // The Account menu's "Shortcut" opens the account explorer; the executive's "<Show All>"
 // lists the demo accounts, and the desk offers the stock margins.

@@ -177,12 +177,13 @@ TEST_F(ExternalPositionDemoTest, TheInternetClientsPositionViewMixesItsOutsideHo
     EXPECT_TRUE(columns) << "External QTY and Total QTY in Mixed mode";
 }
 
-// The executive's demo: with the accounts split by type, the futures account F1 belongs to the
-// monitor's page, which the demo user is not given, so the stock page shows none of F1's
-// positions; A1 shows on the stock page, where 02888 stands beside its RMB counter 82888.
+// The executive's demo: with the accounts split by type, the futures account F1 opens on the
+// monitor's page, which the executive holds, and the monitor lists F1's futures (its start of
+// day holds one HSIZ4); A1 shows on the stock page, where 02888 stands beside its RMB counter
+// 82888.
 class AEPositionViewTest : public kx2startup::DemoStartUpTest {};
 
-TEST_F(AEPositionViewTest, TheDemoSplitsOffFuturesAccountsAndPairsA1sCounters) {
+TEST_F(AEPositionViewTest, TheMonitorListsF1sFuturesAndTheStockPagePairsA1sCounters) {
     prepare("ae");
     kx2startup::answerLogin();
     auto done = std::make_shared<bool>(false);
@@ -203,14 +204,19 @@ TEST_F(AEPositionViewTest, TheDemoSplitsOffFuturesAccountsAndPairsA1sCounters) {
                 TGlobalSelection::GetInstance().setValue(10, QStringLiteral("F1"));
                 return false;
             }
-            // Once F1's futures have arrived its page shows them or not.
+            // Once F1's futures have arrived the monitor lists them.
             TPortfolioClass* portfolio = TPortfolioList::GetInstance() ? TPortfolioList::GetInstance()->GetPortfolio(QStringLiteral("F1")) : nullptr;
             if (!portfolio || portfolio->Positions.Count() == 0)
                 return false;
             host->SetAccount(QStringLiteral("F1"));
+            // The day's trades come before the start of day's holding: the monitor has F1's
+            // futures once it lists that too.
+            futures.clear();
+            for (const TKx2PositionMonFrm::Row& r : host->FutureView->Rows())
+                futures << r.position->Symbol;
+            if (!futures.contains(QStringLiteral("HSIZ4")))
+                return false;
             futuresPage = host->ActivePage();
-            for (TPositionDataClass* p : host->StockView->ShownPositions())
-                futures << p->Symbol;
             return false;
         }
         if (host->Account() != QLatin1String("A1")) {
@@ -235,8 +241,8 @@ TEST_F(AEPositionViewTest, TheDemoSplitsOffFuturesAccountsAndPairsA1sCounters) {
     });
     Kx2StartUp();
     EXPECT_TRUE(opened);
-    EXPECT_EQ(futuresPage, 0) << state.toStdString();
-    EXPECT_TRUE(futures.isEmpty()) << futures.join(u',').toStdString();
+    EXPECT_EQ(futuresPage, 1) << state.toStdString();
+    EXPECT_TRUE(futures.contains(QStringLiteral("HSIZ4"))) << futures.join(u',').toStdString();
     EXPECT_EQ(stockPage, 0) << state.toStdString();
     const qsizetype counter = stocks.indexOf(QStringLiteral("02888"));
     ASSERT_GE(counter, 0) << stocks.join(u',').toStdString();

@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
     rt::TMemIniFile ini(zubIni);
 
     testpeer::SsmSimulator ssm(folder.filePath("users.ini"));
+    // The rights this mode's configuration gives its users beyond users.ini ([TESTPEER_RIGHTS]).
+    ssm.setConfigEntitlements(zubIni);
     CentralPriceServer central(folder.filePath("instances.ini"));
     testpeer::MdsSimulator mds(folder.filePath("instruments.txt"));
     const struct {

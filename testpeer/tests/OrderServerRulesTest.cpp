@@ -275,6 +275,68 @@ TEST_F(OrderServerRulesTest, FillsMoveCashByTheirInstrumentsOwnRules) {
     expectFigures({500000 - 3 * fees - 500 - 2500, 1000000 - 3 * fees - 500 - 2500, 2500, 0, 0, -500});
 }
 
+// A margin simulation run answers with the account as the run's orders would leave it, worked
+// by hand as the fills above: 2 HSIZ4 bought at 19,810 hold 0.12 x 19,810 x 50 x 2 = 237,720
+// of margin (198,100 maintenance) and pay 40.54 of charges; 1,000 00005 bought at 61.50 pay
+// 61,500 from cash into the market value. The run books nothing: a second run answers the
+// same, and a real fill afterwards holds the margin of its own contract only.
+TEST_F(OrderServerRulesTest, AMarginSimulationAnswersFromItsOrdersAndBooksNothing) {
+    ASSERT_TRUE(
+        server.loadFixtureText("item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|998|0.00|\n"
+                               "quote HSIZ4 19800 19810 5 5\n"));
+    ASSERT_TRUE(server.loadChargesText(
+        "HKFE 402 0 30\nHKFE 404 0 0.54\nHKFE 421 0 10\nHKFE margin 0.12 0.1\n"));
+    const QHash<QString, QHash<int, QString>> data{{"HSIZ4", {{22, "2"}, {504, "50"}}}};
+    server.instrumentValue = [&data](const QString& symbol, int id) {
+        return data.value(symbol).value(id);
+    };
+    ASSERT_TRUE(server.listenMargin());
+    QTcpSocket margin;
+    margin.connectToHost(QHostAddress::LocalHost, server.margin().port());
+    ASSERT_TRUE(margin.waitForConnected(5000));
+    QList<OrderServerSimulator::Record> answers;
+    server.onSimulatedAccount = [&](const QString& item, const QByteArray& pairs) {
+        EXPECT_EQ(item, "ACCTSIM_A1");
+        const QList<QByteArray> f = pairs.split('|');
+        OrderServerSimulator::Record r;
+        for (qsizetype i = 0; i + 1 < f.size(); i += 2)
+            r.insert(f.at(i).toInt(), QString::fromLatin1(f.at(i + 1)));
+        answers << r;
+    };
+    const auto simulate = [&](const QByteArray& run) {
+        const QByteArray header = "455|" + run + "|10|A1|13|U1|4|2|";
+        margin.write("beginsim|" + header + "\n" +
+                     "simmargin|0|HSIZ4|10|A1|11|0|4|2|3|19810|13|U1|20|HKFE|455|" + run + "|\n" +
+                     "simmargin|0|00005|10|A1|11|0|4|1000|3|61.5|13|U1|20|SEHK|455|" + run + "|\n" +
+                     "endsim|" + header + "\n");
+        margin.flush();
+        const qsizetype before = answers.size();
+        EXPECT_TRUE(kx2test::waitUntil([&] { return answers.size() > before; }));
+    };
+    const struct {
+        int id;
+        const char* name;
+        double expected;
+    } figures[] = {{156, "cash", 500000 - 40.54 - 61500},
+                   {155, "limit", 1000000 - 40.54 - 237720 - 61500},
+                   {998, "market value", 61500},
+                   {604, "margin", 237720},
+                   {606, "maintenance", 198100}};
+    for (const QByteArray run : {QByteArray("S1"), QByteArray("S2")}) {
+        SCOPED_TRACE(run.constData());
+        simulate(run);
+        ASSERT_FALSE(answers.isEmpty());
+        EXPECT_EQ(answers.last().value(455), QString::fromLatin1(run));
+        for (const auto& f : figures)
+            EXPECT_NEAR(answers.last().value(f.id).toDouble(), f.expected, 0.005) << f.name;
+    }
+    // The live account is untouched, and a real fill of one contract holds its own margin.
+    EXPECT_DOUBLE_EQ(server.account(QStringLiteral("A1")).value(156).toDouble(), 500000);
+    send("add|0|HSIZ4|10|A1|13|U1|20|HKFE|11|0|4|1|3|19810|");
+    server.matchRound();
+    EXPECT_NEAR(server.account(QStringLiteral("A1")).value(604).toDouble(), 118860, 0.005);
+}
+
 // A fill in US dollars of a Hong Kong dollar account is worked out in dollars (its value and
 // its charges) on the account's dollar item, and reaches the account's totals at the rate.
 // By hand: bought 100 at the ask of 88.50 = 8,850.00 plus the minimum commission of 100 =

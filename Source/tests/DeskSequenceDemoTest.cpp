@@ -1,9 +1,10 @@
-// What a trader does with the desk's windows, in each mode on the demo day: every view the
-// function registry holds opened at once, the default layout loaded again and again, the
-// desktop saved, closed and loaded, the screen locked and unlocked with everything open, and
-// File > Exit. After each step the program is alive and every window that should be open is
-// open with its figures back: no figure column left empty, no row that was not there before
-// and no row twice.
+// What a trader does with the desk's windows, in each mode on the demo day: the default
+// layout loaded twice, every view the function registry holds opened at once and kept as a
+// desktop, the screen locked and unlocked with everything open, the default layout once more,
+// the desktop saved, closed and loaded, locked again, the whole desk loaded back from its
+// desktop, the default layout at the end, and File > Exit. After each step the program is
+// alive and every window that should be open is open with its figures back: no figure column
+// left empty, no account that was not listed before and no row twice.
 
 #include "ClickWhenShown.h"
 #include "DrawnViewChecks.h"
@@ -183,7 +184,7 @@ Desk settledDesk(TFormMain* form) {
                     return false;
             return true;
         },
-        8000);
+        6000);
     Desk desk = deskOf(form);
     int moving = 0, tables = 0;
     for (const QList<Table>& view : std::as_const(desk))
@@ -201,7 +202,7 @@ Desk settledDesk(TFormMain* form) {
                 }
             return moving == tables;
         },
-        2500);
+        2000);
     return desk;
 }
 
@@ -210,7 +211,12 @@ void answerFileDialog(const QString& file) {
     kx2startup::every(20, [file] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
-                dialog->selectFile(file);
+                // Typed into its name box as the user does: a selected file may lose to the
+                // name the dialog was opened with.
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(file);
+                else
+                    dialog->selectFile(file);
                 static_cast<QDialog*>(dialog)->accept();
                 return true;
             }
@@ -253,7 +259,10 @@ TEST_P(DeskSequenceTest, EveryViewComesBackWithItsFiguresThroughLayoutsLockAndEx
         const auto menu = [&](const QString& caption) {
             QAction* item = menuItem(form, "MenuDesktop", caption);
             EXPECT_NE(item, nullptr) << caption.toStdString();
-            if (item)
+            // The menu is off while a desktop loads or the screen is locked: it must be back.
+            EXPECT_TRUE(kx2test::waitUntil([&] { return item && item->isEnabled(); }, 5000))
+                << caption.toStdString() << " stays disabled";
+            if (item && item->isEnabled())
                 item->trigger();
         };
         const auto lockAndUnlock = [&] {
@@ -267,30 +276,42 @@ TEST_P(DeskSequenceTest, EveryViewComesBackWithItsFiguresThroughLayoutsLockAndEx
             lock->trigger();
         };
 
-        ASSERT_GT(openEveryView(form), 10);
-        const Desk everything = settledDesk(form);
-        step(QStringLiteral("lock with every view open"), lockAndUnlock, everything);
+        const QDir documents(TUserConfigMgr::GetInstance().GetUserDocumentPath());
+        const auto saveDesktop = [&](const QString& file) {
+            answerFileDialog(file);
+            menu(QStringLiteral("Save Desktop"));
+            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        };
+        const auto loadDesktop = [&](const QString& file) {
+            answerFileDialog(file);
+            menu(QStringLiteral("Load Desktop"));
+        };
 
+        // The default layout twice on the desk as the login leaves it, then once more with
+        // every view open.
         menu(QStringLiteral("Load Default Layout"));
         const Desk defaults = settledDesk(form);
         EXPECT_FALSE(defaults.isEmpty());
-        for (int i = 2; i <= 3; ++i)
-            step(QStringLiteral("Load Default Layout %1").arg(i),
-                 [&] { menu(QStringLiteral("Load Default Layout")); }, defaults);
+        step(QStringLiteral("Load Default Layout 2"),
+             [&] { menu(QStringLiteral("Load Default Layout")); }, defaults);
 
-        openEveryView(form);
-        const Desk saved = settledDesk(form);
-        const QString file =
-            QDir(TUserConfigMgr::GetInstance().GetUserDocumentPath()).filePath("Everything.mlt");
-        answerFileDialog(file);
-        menu(QStringLiteral("Save Desktop"));
-        ASSERT_TRUE(QFileInfo::exists(file));
+        ASSERT_GT(openEveryView(form), 10);
+        const Desk everything = settledDesk(form);
+        // The whole desk kept as a desktop of its own, loaded again near the end.
+        const QString whole = documents.filePath(QStringLiteral("Everything.mlt"));
+        saveDesktop(whole);
+        step(QStringLiteral("lock with every view open"), lockAndUnlock, everything);
+        step(QStringLiteral("Load Default Layout 3"),
+             [&] { menu(QStringLiteral("Load Default Layout")); }, defaults);
+
+        const QString kept = documents.filePath(QStringLiteral("Kept.mlt"));
+        saveDesktop(kept);
         for (TFormChild* host : form->HostWindows())
             host->close();
         EXPECT_TRUE(kx2test::waitUntil([&] { return form->HostWindows().isEmpty(); }, 5000));
-        answerFileDialog(file);
-        step(QStringLiteral("Load Desktop"), [&] { menu(QStringLiteral("Load Desktop")); }, saved);
-        step(QStringLiteral("lock after Load Desktop"), lockAndUnlock, saved);
+        step(QStringLiteral("Load Desktop"), [&] { loadDesktop(kept); }, defaults);
+        step(QStringLiteral("lock after Load Desktop"), lockAndUnlock, defaults);
+        step(QStringLiteral("Load Desktop of every view"), [&] { loadDesktop(whole); }, everything);
         step(QStringLiteral("Load Default Layout at the end"),
              [&] { menu(QStringLiteral("Load Default Layout")); }, defaults);
     });

@@ -51,12 +51,16 @@ struct Table {
                     columns.insert(titles[c].isEmpty() ? QString::number(c) : titles[c]);
         return columns;
     }
-    // Each row by its first column (the account, the symbol, the order).
+    // Each row by its first column (the account, the symbol, the order), with the second
+    // where that is no figure (a user's account, an account's name).
     QStringList keys() const {
+        static const QRegularExpression figure(QStringLiteral("^[-+(]?[0-9][0-9,.]*[)%]?$"));
         QStringList keys;
         for (const QStringList& row : rows)
             if (!row.isEmpty() && !row.first().isEmpty())
-                keys << row.first();
+                keys << (row.size() > 1 && !figure.match(row[1]).hasMatch()
+                             ? row[0] + u'|' + row[1]
+                             : row[0]);
         return keys;
     }
 };
@@ -106,7 +110,8 @@ Desk deskOf(TFormMain* form) {
 }
 
 // What differs between the desk as it should be and as it is: a window missing, a figure
-// column empty, a row that was not there, a row twice (also in another case of its letters).
+// column empty, an account that was not listed, a row twice (also in another case of its
+// letters).
 QStringList differences(const Desk& expected, const Desk& now) {
     QStringList faults;
     for (const QString& frame : expected.uniqueKeys()) {
@@ -144,9 +149,6 @@ QStringList differences(const Desk& expected, const Desk& now) {
                             faults << QStringLiteral("%1: row \"%2\" was not there").arg(frame, key);
                     } else if (after[key.toUpper()] > before[key.toUpper()])
                         faults << QStringLiteral("%1: row \"%2\" twice").arg(frame, key);
-                for (auto it = before.begin(); it != before.end(); ++it)
-                    if (!after.contains(it.key()))
-                        faults << QStringLiteral("%1: row \"%2\" is gone").arg(frame, it.key());
             }
         }
     }

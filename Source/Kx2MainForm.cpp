@@ -73,6 +73,7 @@
 #include "GlobalSelection.h"
 #include "Kx2ColorManager.h"
 #include "LastLogonInfo.h"
+#include "LinkState.h"
 #include "priceBr.h"
 #include "AMSPriceFr.h"
 #include "brokerSearch.h"
@@ -465,6 +466,8 @@ QString TFormMain::ProgramFolder() {
 }
 
 void TFormMain::FormCreate() {
+    // A new session's links are reported as they connect; none of the last one's counts.
+    TLinkState::GetInstance().Clear();
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
     m_mode = TKx2ApplicationProfile::GetInstance().Mode;
     m_newCategoryStyle = config.GetBooleanValue(kClientApp, QStringLiteral("NewCategoryStyle"));
@@ -1208,6 +1211,8 @@ QString TFormMain::labelOf(TSocketInstance* socket, int& panel) const {
 }
 
 void TFormMain::notifyServerState(TSocketInstance* socket, bool connected) {
+    // The views of live figures read the links' state where the status bar's comes from.
+    TLinkState::GetInstance().SetLink(socket->serviceName, connected);
     TServerStateCallbackItem item;
     item.name = socket->serverName.isEmpty() ? socket->serviceName : socket->serverName;
     item.address = QStringLiteral("%1:%2").arg(socket->host).arg(socket->port);
@@ -2126,14 +2131,14 @@ void TFormMain::ReceiveHeartBeatUpdate(TObjectRef event) {
         return;
     const QString id = name.mid(underscore + 1).toUpper();
     const int panel = m_heartbeatPanels.value(id, -1);
-    const QString status = item->getValue(5);
+    // The summary manager's state, as the heartbeat monitor shows it: a summary that fell
+    // silent reads "Timeout" here too, not its last status.
+    QString status = TKx2SummaryManager::GetInstance().StateOf(id);
+    if (status.isEmpty())
+        status = item->getValue(5);
     if (panel < 0 || panel >= PanelCount() || status.isEmpty())
         return;
-    const QString lower = status.toLower();
-    const bool alarm = lower.contains(QLatin1String("disconnect")) ||
-                       lower.contains(QLatin1String("close")) ||
-                       lower.contains(QLatin1String("logoff")) ||
-                       lower.contains(QLatin1String("timeout"));
+    const bool alarm = TKx2SummaryManager::IsAlarmState(status);
     // A state the language modules know ("Connected") reads in the user's language.
     setPanel(panel, QStringLiteral("%1 - %2").arg(id, rt::moduleText(status)), alarm);
 }

@@ -141,11 +141,14 @@ void sendPendingResizes(QWidget* widget) {
 }  // namespace
 
 bool TDockClient::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_hostWindow && event->type() == QEvent::LayoutRequest && m_dock)
+    // The event's type is read first: the watched windows send events while they are being
+    // destroyed (a child removed), when the guarded dock may no longer be taken as one.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::LayoutRequest && watched == m_hostWindow && m_dock)
         limitMinimumSize(!m_dock->isFloating());
     // A tab coming to the front gets its room before it counts as visible: it hands its
     // size on once shown, and again whenever the panel resizes it.
-    if (watched == m_dock && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+    if ((type == QEvent::Resize || type == QEvent::Show) && m_dock && watched == m_dock &&
         m_dock->isVisible() && !m_dock->isFloating())
         sizeTabsBehind();
     return QObject::eventFilter(watched, event);

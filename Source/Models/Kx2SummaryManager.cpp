@@ -59,6 +59,21 @@ QString TKx2SummaryManager::sequenceTextOf(const TsubItem& item) {
     }
 }
 
+QString TKx2SummaryManager::StateOf(const QString& key) const {
+    const TSummaryItem* summary = GetSummaryItem(key);
+    if (!summary)
+        return QString();
+    return summary->NextStatus == QLatin1String("Timeout") ? summary->NextStatus : summary->Status;
+}
+
+bool TKx2SummaryManager::IsAlarmState(const QString& state) {
+    const QString lower = state.toLower();
+    for (const char* word : {"disconnect", "close", "logoff", "timeout"})
+        if (lower.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
 void TKx2SummaryManager::UpdateSummary(const TsubItem* item) {
     if (!item || item->state != 1)
         return;

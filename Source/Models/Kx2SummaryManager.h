@@ -45,6 +45,12 @@ public:
     void UpdateSummary(const TsubItem* item);
     // nullptr for an empty or unknown key; keys compare without letter case.
     TSummaryItem* GetSummaryItem(const QString& key) const;
+    // The state of a summary as every reader shows it (the heartbeat monitor and the status
+    // bar alike): its status, or "Timeout" once its countdown ran out; empty when unknown.
+    QString StateOf(const QString& key) const;
+    // Whether a state tells of a broken link: a disconnection, a closed link, a log-off or a
+    // time-out.
+    static bool IsAlarmState(const QString& state);
     int Count() const { return m_items.Count(); }
     bool TimerEnabled() const;
 

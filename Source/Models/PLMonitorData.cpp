@@ -544,6 +544,12 @@ void TPLMonitorData::RefreshPositionDetail(bool clear, TPortfolioClass* portfoli
 // ---- live paths ---------------------------------------------------------------------------
 
 void TPLMonitorData::allFour(TPortfolioClass* portfolio, bool redisplay) {
+    // The portfolio list also holds what other views asked of the server (the login's own id,
+    // accounts of other users): the monitor lists the accounts its batches list, those of the
+    // account model that the user may trade, and no other.
+    if (m_accounts && (!m_accounts->CanAccessAccount(portfolio->AccountID) ||
+                       !m_accounts->Accounts.Get(portfolio->AccountID)))
+        return;
     RefreshAccountSummary(portfolio, false, redisplay);
     if (!DetailAccount.isEmpty() && portfolio->AccountID == DetailAccount)
         RefreshAccountDetail(redisplay);

@@ -14,6 +14,7 @@
 #include "PropertySetting.h"
 #include "Kx2OrderEntryControl.h"
 #include "Kx2ModelSet.h"
+#include "Kx2StartUp.h"
 #include "LogCapture.h"
 #include "OrderActionControl.h"
 #include "WaitUntil.h"
@@ -195,7 +196,7 @@ public:
             }
             return true;
         });
-        Kx2StartUp();
+        exitCode = Kx2StartUp();
         TKx2OrderEntryControl::GetInstance().RunModal = nullptr;
         EXPECT_TRUE(ran) << "the " << modeName().toStdString() << " day never came up";
     }
@@ -317,6 +318,8 @@ public:
     // What the user does in the login dialog after typing the user and password, before OK
     // (choosing the language).
     std::function<void(TLoginSession*)> beforeLogin;
+    // What the program's start-up returned when the day ended (File > Exit).
+    int exitCode = -1;
     // The demo user the day logs in as.
     QString loginUser = QStringLiteral("demo");
     kx2test::LogCapture log;

@@ -1,6 +1,7 @@
 #include "Kx2PLMonitorView.h"
 
 #include "Account.h"
+#include "NotLiveMark.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
 #include "FennickSet.h"
@@ -292,6 +293,20 @@ void TKX2PLMonitorView::buildTabs() {
     // The monitor takes what room its panel gives: the tabs' own content never makes the
     // panel grow when a desktop comes back.
     PageCtrlSummary->setMinimumSize(1, 1);
+    // The figures come over the order link (positions) and the price link (market values).
+    auto* notLive = new TNotLiveMark({TLinkState::OrderFeed, TLinkState::PriceFeed}, this);
+    notLive->OnBack = [this] {
+        if (!Data)
+            return;
+        for (int set = 0; set < 4; ++set) {
+            if (set != TPLMonitorData::AccountDetail)
+                Data->RestartBatch(set);
+            FillGrid(set);
+            if (set <= TPLMonitorData::AccountDetail)
+                UpdateTotals(set);
+        }
+    };
+    layout->addWidget(notLive);
     layout->addWidget(PageCtrlSummary);
     PopupMenu = new QMenu(this);
     QAction* font = PopupMenu->addAction(rt::moduleText(QStringLiteral("Font")));

@@ -1,5 +1,7 @@
 #include "Kx2MarketPriceFrm.h"
 
+#include "NotLiveMark.h"
+
 #include "FennickSet.h"
 #include "KX2Dialogs.h"
 #include "Kx2AMSPriceView.h"
@@ -186,9 +188,16 @@ TFrameKx2Base* TKX2MarketPriceFrm::Clone() {
     view->readSettings();
     view->m_defaultColumns = view->defaultColumns();
 
-    auto* layout = new QHBoxLayout(view);
+    auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    view->m_notLive = new TNotLiveMark({TLinkState::PriceFeed}, view);
+    // Back on line, the frames show the prices the new link brings, not the last ones.
+    view->m_notLive->OnBack = [view] {
+        for (TmultiPriceFr* frame : std::as_const(view->m_frames))
+            frame->ForceRefreshAll();
+    };
+    layout->addWidget(view->m_notLive);
     view->Splitter1 = new QSplitter(Qt::Horizontal, view);
     view->Splitter1->setObjectName(QStringLiteral("Splitter1"));
     view->Splitter1->setHandleWidth(3);

@@ -15,6 +15,7 @@ class QSplitter;
 class TcolList;
 class TElHashList;
 class TmultiPriceFr;
+class TNotLiveMark;
 class TPriceTreeFrm;
 class TPriceTreeNode;
 class TsubList;
@@ -108,6 +109,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shown over the prices while the price link is down.
+    TNotLiveMark* m_notLive = nullptr;
     TmultiPriceFr* makeFrame(QWidget* tab, int index);
     void readSettings();
     std::unique_ptr<TcolList> defaultColumns() const;

@@ -1905,8 +1905,9 @@ bool TBulkOrderEntryFrm::eventFilter(QObject* watched, QEvent* event) {
         }
         FCheckingPrice = false;
     }
-    if (FBulkOrderEntryGrid && watched == FBulkOrderEntryGrid->viewport() &&
-        event->type() == QEvent::Wheel) {
+    // The type first: the grid's viewport sends events while the grid is being destroyed.
+    if (event->type() == QEvent::Wheel && FBulkOrderEntryGrid &&
+        watched == FBulkOrderEntryGrid->viewport()) {
         const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y();
         if (steps != 0 && FBulkOrderEntryGridMouseWheel(steps > 0))
             return true;

@@ -31,11 +31,6 @@ rt::TColor schemeColour(const QString& key) {
     return config.GetColorValue(config.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")), key);
 }
 
-// What the summary manager knows of a summary: its state, or "Timeout" once it fell silent.
-QString stateTextOf(const TSummaryItem& summary) {
-    return summary.NextStatus == QLatin1String("Timeout") ? summary.NextStatus : summary.Status;
-}
-
 }  // namespace
 
 TKx2HeartbeatMonFrm::TKx2HeartbeatMonFrm(QWidget* owner) : TFrameKx2Base(owner) {
@@ -109,8 +104,8 @@ TFrameKx2Base* TKx2HeartbeatMonFrm::Clone() {
 void TKx2HeartbeatMonFrm::InitGrid() {
     const TKx2SummaryManager& summaries = TKx2SummaryManager::GetInstance();
     for (const QString& id : SummaryIds())
-        if (const TSummaryItem* summary = summaries.GetSummaryItem(id))
-            ShowState(id, stateTextOf(*summary));
+        if (summaries.GetSummaryItem(id))
+            ShowState(id, summaries.StateOf(id));
 }
 
 void TKx2HeartbeatMonFrm::OnHeartbeat(TObjectRef event) {
@@ -124,18 +119,14 @@ void TKx2HeartbeatMonFrm::OnHeartbeat(TObjectRef event) {
     // Only the configured summaries have rows; the configured spelling names the row.
     for (const QString& configured : SummaryIds())
         if (configured.compare(id, Qt::CaseInsensitive) == 0) {
-            if (const TSummaryItem* summary = TKx2SummaryManager::GetInstance().GetSummaryItem(id))
-                ShowState(configured, stateTextOf(*summary));
+            if (TKx2SummaryManager::GetInstance().GetSummaryItem(id))
+                ShowState(configured, TKx2SummaryManager::GetInstance().StateOf(id));
             return;
         }
 }
 
 bool TKx2HeartbeatMonFrm::IsAlarmState(const QString& state) {
-    const QString lower = state.toLower();
-    for (const char* word : {"disconnect", "close", "logoff", "timeout"})
-        if (lower.contains(QLatin1String(word)))
-            return true;
-    return false;
+    return TKx2SummaryManager::IsAlarmState(state);
 }
 
 void TKx2HeartbeatMonFrm::ShowState(const QString& id, const QString& state) {

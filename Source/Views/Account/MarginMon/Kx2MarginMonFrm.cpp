@@ -452,6 +452,11 @@ void TKx2MarginMonFrm::buildForm() {
     statusMarginMon = new QLabel(main);
     statusMarginMon->setObjectName(QStringLiteral("statusMarginMon"));
     mainLayout->addWidget(statusMarginMon);
+    // The margin figures come over the order and margin links and are valued at the prices.
+    m_linkWatch = std::make_unique<TLinkWatch>(
+        std::initializer_list<TLinkState::TFeed>{TLinkState::OrderFeed, TLinkState::PriceFeed,
+                                                 TLinkState::MarginFeed},
+        [this](bool live) { followLinks(live); });
     outer->addWidget(splitter);
 
     mRightClick = new QMenu(this);
@@ -1105,9 +1110,21 @@ void TKx2MarginMonFrm::selectRemembered() {
 }
 
 void TKx2MarginMonFrm::setStatus(const QString& text) {
-    if (statusMarginMon)
-        statusMarginMon->setText(rt::moduleText(text));
-    m_statusHistory << text;
+    m_status = text;
+    // While a link of its figures is down the line says so, whatever the fill has reached.
+    const QString shown = !m_linkWatch || m_linkWatch->Live() ? text : TLinkWatch::NotLiveText();
+    if (statusMarginMon) {
+        statusMarginMon->setText(rt::moduleText(shown));
+        statusMarginMon->setStyleSheet(shown == text ? QString() : QStringLiteral("QLabel { color: #c00000; }"));
+    }
+    m_statusHistory << shown;
+}
+
+void TKx2MarginMonFrm::followLinks(bool live) {
+    setStatus(m_status);
+    // Back on line, the rows are filled again from what the new links bring.
+    if (live && !m_prototype && !m_closing)
+        Reload(true);
 }
 
 QString TKx2MarginMonFrm::StatusText() const {

@@ -4,6 +4,7 @@
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 #include "KeyedList.h"
+#include "LinkState.h"
 #include "MarginMonAlert.h"
 #include "MarginMonColumns.h"
 #include "MarginMonOrder.h"
@@ -376,6 +377,10 @@ private:
     bool m_prototype = true, m_closing = false;
     bool FPortfolioUpdates = false, FSubscribed = false, FColumnsWidened = false;
     QStringList m_statusHistory;
+    // What the fill last said, shown again once the links are back.
+    QString m_status;
+    std::unique_ptr<TLinkWatch> m_linkWatch;
+    void followLinks(bool live);
 
 public:
     // Every text the status bar showed, in order (the batch texts among them).

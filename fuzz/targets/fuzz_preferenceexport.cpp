@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 #include "UserConfigMgr.h"
 
+#include "rtCodePage.h"
 #include "rtIniFile.h"
 
 #include <QDir>
@@ -16,6 +17,11 @@ namespace {
 QByteArray contents(const QString& fileName) {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+// A byte the code page does not define is read as U+FFFD and written as "?": it is lost when
+// the file is read, before the store holds it, so only text the page can hold is compared.
+bool heldByCodePage(const QString& text) {
+    return rt::ansiToString(rt::stringToAnsi(text)) == text;
 }
 }  // namespace
 
@@ -45,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (name.isEmpty() || name.contains(QLatin1String("password"), Qt::CaseInsensitive))
                 continue;
             // First match wins in the store as in the reader.
-            if (kept.IndexOfName(name) != i)
+            if (kept.IndexOfName(name) != i || !heldByCodePage(kept.SectionName()) ||
+                !heldByCodePage(name) || !heldByCodePage(kept.ValueFromIndex(i)))
                 continue;
             if (written.ReadString(kept.SectionName(), name, QStringLiteral("\x01missing")) !=
                 kept.ValueFromIndex(i))

@@ -6,13 +6,14 @@
 #include "ExternalPortfolioList.h"
 #include "FuzzSupport.h"
 #include "PortfolioClass.h"
+#include "PriceClass.h"
 #include "PositionDataClass.h"
 
 #include <cmath>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::setUp();
+namespace {
+void check(const uint8_t* data, size_t size) {
     const QList<QByteArray> lines = fuzz::lines(data, size, 64);
     TiExternalPortfolioList list;
     QList<QPair<QString, QString>> kept;
@@ -53,5 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
         }
     }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::setUp();
+    check(data, size);
+    // Every symbol a position names joins the process's price registry; emptied once the
+    // positions are gone, so the registry does not grow with every input.
+    TPriceClass::ClearRegistry();
     return 0;
 }

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (PTAAllocation::ParseRatioLine(row, account, ratio)) {
             QString again;
             double ratioAgain = 0;
-            const QString line = PTAAllocation::CsvText(account) + u',' +
-                                 QString::number(ratio, 'g', 17);
+            const QString line =
+                PTAAllocation::CsvText(account) + u',' + QString::number(ratio, 'g', 17);
             if (!std::isfinite(ratio) || !PTAAllocation::ParseRatioLine(line, again, ratioAgain) ||
                 again != account || !std::isfinite(ratioAgain))
                 std::abort();

@@ -112,7 +112,7 @@ TEST(OrderEntrySharedTest, LayoutFieldsRefuseControlCharacters) {
     } cases[] = {
         {"00005", false, true},       {"", false, false},
         {"HSI\x01Z4", false, false},  {"A1\x1B", false, false},
-        {QString("A\0B", 3), false, false}, {"A\x7F", false, false},
+        {QString::fromLatin1("A\0B", 3), false, false}, {"A\x7F", false, false},
         {"A|B", false, false},        {"A|B", true, true},
         {"R\tF", true, false},
     };

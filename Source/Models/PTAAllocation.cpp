@@ -79,12 +79,15 @@ bool Band::Contains(double price, double initial) const {
 }
 
 QStringList SplitRawTradeLine(const QString& line) {
+    // Blanks are hidden behind a marker while the comma splitter runs; an "&" of the line
+    // is escaped first, so a field that holds the marker's own text comes back as written.
     static const QString marker = QStringLiteral("&nbsp;");
+    static const QString ampersand = QStringLiteral("&amp;");
     QString protectedLine = line;
-    protectedLine.replace(u' ', marker);
+    protectedLine.replace(u'&', ampersand).replace(u' ', marker);
     QStringList fields = rt::splitCommaText(protectedLine);
     for (QString& field : fields)
-        field.replace(marker, QStringLiteral(" "));
+        field.replace(marker, QStringLiteral(" ")).replace(ampersand, QStringLiteral("&"));
     return fields;
 }
 

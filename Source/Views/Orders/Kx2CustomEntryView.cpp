@@ -724,13 +724,13 @@ void TKx2CustomEntry::SetLayoutData(const QByteArray& data) {
     }
     const QString account = v.value("Account");
     TAccountModel* accounts = TAccountModel::GetInstance();
-    if (!account.isEmpty() && !FInternetMode && accounts && accounts->isValidateAcctID(account) &&
-        !OrderEntryShared::HoldsFieldSeparator(account)) {
+    if (OrderEntryShared::LayoutFieldUsable(account) && !FInternetMode && accounts &&
+        accounts->isValidateAcctID(account)) {
         paneAccount->Edit->setText(account);
         AccountExit();
     }
     applyLock("AccountLock", lockAccount, FInternetMode ? nullptr : paneAccount->Edit);
-    if (!v.value("Symbol").isEmpty() && !OrderEntryShared::HoldsFieldSeparator(v.value("Symbol"))) {
+    if (OrderEntryShared::LayoutFieldUsable(v.value("Symbol"))) {
         paneSymbol->Edit->setSymbol(v.value("Symbol"));
         SymbolExit();
     }
@@ -743,7 +743,8 @@ void TKx2CustomEntry::SetLayoutData(const QByteArray& data) {
     applyLock("QtyLock", lockQty, paneQty->Edit);
     if (IsActiveItem("RefID")) {
         const QString ref = ZUBHttpDecode(v.value("RefID"));
-        if (!ref.isEmpty() && !ref.contains(u'\r') && !ref.contains(u'\n'))
+        // The reference travels encoded, so a "|" of it is kept.
+        if (OrderEntryShared::LayoutFieldUsable(ref, true))
             paneRefID->Edit->setText(ref);
         applyLock("RefIDLock", lockRefID, paneRefID->Edit);
     }

@@ -683,6 +683,13 @@ QMap<QString, QString> LayoutValues(const QByteArray& data) {
     return values;
 }
 
+bool LayoutFieldUsable(const QString& text, bool barAllowed) {
+    if (text.isEmpty() || (!barAllowed && text.contains(u'|')))
+        return false;
+    return std::none_of(text.cbegin(), text.cend(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 void HandOnAccount(TAccountEdit* edit, bool locked) {
     const QString account = edit->text().trimmed();
     if (!account.isEmpty() && !locked && edit->ValidateAccountId())

@@ -250,6 +250,10 @@ void KeepControlsReadable(TFrameKx2Base& view, const QString& scheme);
 // The name=value pairs of a ticket's layout (comma text in UTF-16 bytes); the first of a
 // repeated name counts.
 QMap<QString, QString> LayoutValues(const QByteArray& data);
+// A saved value that a layout may put into a ticket's field: not empty and free of control
+// characters (and of "|" unless the field travels encoded), so a layout file can never reach
+// an order command with them.
+bool LayoutFieldUsable(const QString& text, bool barAllowed = false);
 // Leaving a ticket hands a usable account that is not locked on to the views that follow the
 // current account (global selection 10).
 void HandOnAccount(TAccountEdit* edit, bool locked);

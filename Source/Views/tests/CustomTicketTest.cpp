@@ -266,6 +266,21 @@ TEST_F(CustomTicket, LockedFieldsGoIntoTheLayoutAndComeBackExactly) {
     ctRender(other.get(), "custom-entry-generic");
 }
 
+TEST_F(CustomTicket, ALayoutCannotPutControlCharactersIntoTheFields) {
+    open();
+    const QString symbol = view->paneSymbol->Edit->currentText();
+    const QString ref = view->paneRefID->Edit->text();
+    // Quoted, as the comma text keeps a control character only inside quotes.
+    view->SetLayoutData(GetBytes(QStringLiteral("\"Symbol=0000\x01"
+                                                "5\",\"RefID=R\x1b"
+                                                "F\",RefIDLock=1")));
+    EXPECT_EQ(view->paneSymbol->Edit->currentText(), symbol);
+    EXPECT_EQ(view->paneRefID->Edit->text(), ref);
+    // A clean reference with a bar still loads: it travels encoded.
+    view->SetLayoutData(GetBytes(QStringLiteral("RefID=A&#124;B")));
+    EXPECT_EQ(view->paneRefID->Edit->text(), "A|B");
+}
+
 TEST_F(CustomTicket, TheEditorArrangesTheItemsAndCancelChangesNothing) {
     open();
     const QStringList before = view->FActiveItems;

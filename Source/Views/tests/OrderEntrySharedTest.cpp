@@ -104,3 +104,19 @@ TEST(OrderEntrySharedTest, SymbolPaddingAndSmartPrice) {
     EXPECT_FALSE(CompleteSmartPrice("1234", "", untouched));
     EXPECT_EQ(untouched, 7);
 }
+
+TEST(OrderEntrySharedTest, LayoutFieldsRefuseControlCharacters) {
+    struct Case {
+        QString text;
+        bool barAllowed, usable;
+    } cases[] = {
+        {"00005", false, true},       {"", false, false},
+        {"HSI\x01Z4", false, false},  {"A1\x1B", false, false},
+        {QString::fromLatin1("A\0B", 3), false, false}, {"A\x7F", false, false},
+        {"A|B", false, false},        {"A|B", true, true},
+        {"R\tF", true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OrderEntryShared::LayoutFieldUsable(c.text, c.barAllowed), c.usable)
+            << c.text.toStdString();
+}

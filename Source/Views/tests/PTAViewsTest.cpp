@@ -120,6 +120,9 @@ TEST(PTARules, RawTradeLines) {
         PTAAllocation::SplitRawTradeLine("T9,00005,100,1,1,U1,BLK,SEHK,D,\"BASKET 1, A\"");
     ASSERT_EQ(fields.size(), 10);
     EXPECT_EQ(fields[9], "BASKET 1, A");
+    // A field that holds the text the splitter hides blanks behind stays as written.
+    EXPECT_EQ(PTAAllocation::SplitRawTradeLine("\"R&nbsp;1\",A&amp;B C"),
+              (QStringList{"R&nbsp;1", "A&amp;B C"}));
     PTAAllocation::RawTrade trade;
     ASSERT_EQ(PTAAllocation::ParseRawTrade(fields, trade), R::Imported);
     EXPECT_EQ(trade.side, 1);

@@ -46,7 +46,7 @@
 namespace {
 
 // What the walk through a shown call view met.
-struct Walked {
+struct PositionCallWalk {
     bool closeFilled = false;
     QString ticketSide, ticketQty;
     // The product columns of A1's rows once their prices have come: symbol, names, lot, currency.
@@ -86,7 +86,7 @@ int rowOf(V* view, const QString& account) {
 
 // As a dealer would: close A2's 00005 holding from the holders' list (A1's is all pending
 // for sale already), then look at A1's symbols and at a custom group, and sell all of the group.
-void walk(V* view, const QString& mode, Walked& walked) {
+void walk(V* view, const QString& mode, PositionCallWalk& walked) {
     const int a2 = rowOf(view, QStringLiteral("A2"));
     if (a2 > 0 && view->FClosePos->isVisible()) {
         walked.qtyBefore = view->Cell(V::colQty, a2);
@@ -206,7 +206,7 @@ TEST_P(PositionCallDemoTest, TheHoldersOf00005AndTheDaysTradesOfA1) {
     auto agreed = std::make_shared<bool>(false);
     kx2startup::agreeToAnnouncements(agreed);
     QStringList holders, traded;
-    Walked walked;
+    PositionCallWalk walked;
     bool groupsLoaded = false, offered = false;
     const bool iMode = QByteArray(GetParam()) == "i";
     QString shownAccount;

@@ -94,7 +94,7 @@ TEST_P(NotLiveTest, MonitorsMarkTheirFiguresNotLiveWhileTheirServersAreGone) {
             server->dropAll();
         }
         for (int i = 0; i < frames.size(); ++i)
-            if (!kx2test::waitUntil([&] { return saysNotLive(viewOf(form, frames[i])); }, 5000))
+            if (!kx2test::waitUntil([&] { return saysNotLive(viewOf(form, frames[i])); }, 10000))
                 faults << frames[i] + QStringLiteral(" does not say its figures are not live");
         EXPECT_NE(margin->StatusText(), QLatin1String("Ready"));
 

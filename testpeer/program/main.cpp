@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     rt::TMemIniFile ini(zubIni);
 
     testpeer::SsmSimulator ssm(folder.filePath("users.ini"));
+    ssm.setConnectionMode(ini.ReadString("CLIENT APP", "ConnectionMode", QString()));
     CentralPriceServer central(folder.filePath("instances.ini"));
     testpeer::MdsSimulator mds(folder.filePath("instruments.txt"));
     const struct {

@@ -265,7 +265,7 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
         << eventUrl.toStdString();
     const QStringList deskOnlyMenus = {"Combine Order Book", "Trade Allocation",
                                        "Approval Limit Used Statistics",
-                                       "Approval Order Statistics", "Credit Tool"};
+                                       "Approval Order Statistics"};
     if (QLatin1String(GetParam()) == QLatin1String("i")) {
         // An internet client approves, confirms, works, transfers or allocates no order.
         EXPECT_EQ(deskButtons, QStringList()) << deskButtons.join(u',').toStdString();

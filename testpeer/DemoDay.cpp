@@ -197,6 +197,7 @@ void DemoDay::writeConfig(const QByteArray& mode) {
     // The web chart page checks the keys of the mode's settings, as the quick start's does.
     const rt::TMemIniFile config(QDir(m_run).filePath("zub.ini"));
     orders->setConnectionMode(config.ReadString("CLIENT APP", "ConnectionMode", QString()));
+    ssm->setConnectionMode(config.ReadString("CLIENT APP", "ConnectionMode", QString()));
     webChartKeys = {config.ReadString("CLIENT APP", "ChartClientKey", QString()).trimmed(),
                     config.ReadString("CLIENT APP", "ChartSigningKey", QString()).trimmed()};
     bindWebChart(http, webChartKeys, [this](const QString& symbol) {

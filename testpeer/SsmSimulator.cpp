@@ -72,7 +72,11 @@ bool SsmSimulator::loadUsers(const QString& usersFile) {
         for (const QString& key : ini.ReadSection(section)) {
             if (key.startsWith(QLatin1String("entitlements_"), Qt::CaseInsensitive))
                 user.entitlements << rt::splitCommaText(ini.ReadString(section, key, QString()).trimmed());
+            else if (key.startsWith(QLatin1String("withheld_"), Qt::CaseInsensitive))
+                user.withheld.insert(key.mid(9).toUpper(),
+                                     rt::splitCommaText(ini.ReadString(section, key, QString()).trimmed()));
         }
+        user.granted = user.entitlements;
         user.flag = read("flag", "0");
         user.customer = read("type", "user").compare("customer", Qt::CaseInsensitive) == 0;
         user.factor = factorOf(read("secondfactor"));
@@ -111,6 +115,14 @@ void SsmSimulator::setConfigEntitlements(const QString& configFile) {
     const QString section = QStringLiteral("TESTPEER_RIGHTS");
     for (const QString& user : ini.ReadSection(section))
         m_configRights[user.toUpper()] << rt::splitCommaText(ini.ReadString(section, user, QString()).trimmed());
+}
+
+void SsmSimulator::setConnectionMode(const QString& mode) {
+    for (User& user : m_users) {
+        user.entitlements = user.granted;
+        for (const QString& code : user.withheld.value(mode.trimmed().toUpper()))
+            user.entitlements.removeAll(code);
+    }
 }
 
 const SsmSimulator::User* SsmSimulator::findUser(const QString& id) const {

@@ -58,6 +58,10 @@ public:
     // Replaces the users with those of the file; false when it holds none.
     bool loadUsers(const QString& usersFile);
     QStringList users() const { return m_users.keys(); }
+    // The client's connection mode (D, M, A): a user's "withheld_<mode>" codes are the
+    // desk's rights that a login of that mode is not given (an internet client approves,
+    // works or allocates no orders), so one demo user serves every mode.
+    void setConnectionMode(const QString& mode);
     // The user's password now (a change replaces it); empty for an unknown user.
     QString passwordOf(const QString& user) const;
 
@@ -101,6 +105,8 @@ private:
         QString id;
         QString password;
         QStringList entitlements;
+        QStringList granted;                     // as the file lists them
+        QHash<QString, QStringList> withheld;  // by upper-case connection mode
         QString flag;
         bool customer = false;
         // Second factor: 0 none, 1 PIN, 2 e-mail OTP, 3 phone OTP, 4 token, 5 confirmed

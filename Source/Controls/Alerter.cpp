@@ -390,7 +390,9 @@ void TAlerter::dispatchOrder(TzubOrder* order) {
 }
 
 void TAlerter::decideCompletionPopup(TzubOrder* order) {
-    const QString now = rt::Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
+    // The order's exchange time is the market's: compared with the machine's clock, a fill of
+    // the morning would look seconds old (or from the future) on a desk in another zone.
+    const QString now = rt::Clock::exchangeNow().time().toString(QStringLiteral("HH:mm:ss"));
     QString exe = order->REXE_Time();
     if (exe.isEmpty()) {
         exe = now;

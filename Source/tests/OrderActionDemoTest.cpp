@@ -19,6 +19,7 @@
 #include "zubOrderBaseModel.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -103,14 +104,19 @@ TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
                                     10000))
                 failure = QStringLiteral("the order never came back working");
             // An inactive order goes back to work by its approval (10), which sends the
-            // activate line; each new state offers the next step's code.
+            // activate line; an internet client, who approves nothing, cancels it. Each new
+            // state offers the next step's code.
             struct Step {
                 int code;
                 const char* line;
                 int status;
                 int next;
             };
-            for (const Step& step : {Step{1, "change|", 5, 10}, {10, "activate|", 1, 1}, {7, "cancel|", 4, -1}}) {
+            const std::vector<Step> steps =
+                GetParam()[0] == 'i'
+                    ? std::vector<Step>{{1, "change|", 5, 7}, {7, "cancel|", 4, -1}}
+                    : std::vector<Step>{{1, "change|", 5, 10}, {10, "activate|", 1, 1}, {7, "cancel|", 4, -1}};
+            for (const Step& step : steps) {
                 if (!failure.isEmpty())
                     break;
                 const int code = step.code;
@@ -145,7 +151,7 @@ TEST_P(OrderActionDemoTest, ActionsByCodeMoveAnOrderOfTheDemoUser) {
     EXPECT_EQ(Kx2StartUp(), 0);
     *agreed = true;
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    EXPECT_EQ(states, QList<int>({5, 1, 4}));
+    EXPECT_EQ(states, GetParam()[0] == 'i' ? QList<int>({5, 4}) : QList<int>({5, 1, 4}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OrderActionDemoTest, ::testing::Values("", "i", "ae"),

@@ -93,6 +93,7 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     int ownTrades = 0;
     QSet<QString> accounts;
     QStringList aeMenu, aeButtons;
+    QStringList deskButtons, deskMenus;
     bool sortShown = false;
     QString printName;
     int printedRows = 0;
@@ -127,6 +128,15 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
                         QStringLiteral("orderbook-demo-%1.png").arg(*GetParam() ? GetParam() : "desk")));
             rows = int(book->View()->RootNode()->Children.size());
             cancelShown = !book->Container()->Button("CXL")->isHidden();
+            // The desk's commands on orders and its menus of combined books, approvers and
+            // credit resets, as this user's rights offer them.
+            for (const char* c : {"CONFIRM", "REJECT", "APPROVE", "WORK", "TRANSFER", "ALLOCATE"})
+                if (QPushButton* b = book->Container()->Button(c); b && !b->isHidden())
+                    deskButtons << c;
+            for (QMenu* menu : form->findChildren<QMenu*>())
+                for (QAction* a : menu->actions())
+                    if (a->isVisible() && a->isEnabled())
+                        deskMenus << a->text().remove(u'&');
             // The menu's Order Event History opens the history view on the order's page.
             TOrderBookFlyTreeView* view = book->View();
             view->ShowOrderLevel();
@@ -253,7 +263,14 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     ASSERT_FALSE(eventOrder.isEmpty());
     EXPECT_TRUE(eventUrl.contains("/orderevent?OrderNum=" + eventOrder + "&LangID="))
         << eventUrl.toStdString();
+    const QStringList deskOnlyMenus = {"Combine Order Book", "Trade Allocation",
+                                       "Approval Limit Used Statistics",
+                                       "Approval Order Statistics"};
     if (QLatin1String(GetParam()) == QLatin1String("i")) {
+        // An internet client approves, confirms, works, transfers or allocates no order.
+        EXPECT_EQ(deskButtons, QStringList()) << deskButtons.join(u',').toStdString();
+        for (const QString& item : deskOnlyMenus)
+            EXPECT_FALSE(deskMenus.contains(item)) << item.toStdString();
         // The order server of internet clients lists the client's own account only.
         EXPECT_EQ(accounts, QSet<QString>({QStringLiteral("DEMO")}));
         EXPECT_EQ(ownName, QStringLiteral("陳大文"));
@@ -271,6 +288,10 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
         EXPECT_GT(printedRows, rows);
     }
     if (!*GetParam()) {
+        // The desk books its fills: BOOK/UNBOOK stands where CONFIRM would.
+        EXPECT_EQ(deskButtons, (QStringList{"REJECT", "APPROVE", "WORK", "TRANSFER", "ALLOCATE"}));
+        for (const QString& item : deskOnlyMenus)
+            EXPECT_TRUE(deskMenus.contains(item)) << item.toStdString();
         EXPECT_TRUE(tradeMoveOffered);
         EXPECT_EQ(movedFill, 1000);
     }

@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     testpeer::SsmSimulator ssm(folder.filePath("users.ini"));
     // The rights this mode's configuration gives its users beyond users.ini ([TESTPEER_RIGHTS]).
     ssm.setConfigEntitlements(zubIni);
+    ssm.setConnectionMode(ini.ReadString("CLIENT APP", "ConnectionMode", QString()));
     CentralPriceServer central(folder.filePath("instances.ini"));
     testpeer::MdsSimulator mds(folder.filePath("instruments.txt"));
     const struct {

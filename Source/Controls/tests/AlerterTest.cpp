@@ -176,7 +176,10 @@ TEST_F(AlerterFixture, ErrorPopUpRulesForCodeTwoAndRepeats) {
 TEST_F(AlerterFixture, CompletionPopUpKeepsToPopupTimeAndShowsOnce) {
     env->services.preference.insert("CompPopup", "Y");
     env->services.clientApp.insert("PopupTime", "60");
-    kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 1, 0)));
+    kx2test::FrozenClock clock(QDateTime(QDate(2026, 12, 17), QTime(3, 1, 0)));
+    // The exchange's clock, not the machine's, is what the order's exchange time is held to.
+    rt::Clock::setExchangeTime(QTime(10, 1, 0));
+    const std::shared_ptr<void> exchangeBack(nullptr, [](void*) { rt::Clock::resetExchangeTime(); });
     make();
     struct Case {
         const char* exe;

@@ -3,11 +3,16 @@
 #include "AccountTestSupport.h"
 
 #include "Kx2SettlementImport.h"
+#include "FormChild.h"
 #include "OrderActionControl.h"
 #include "rtClock.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -175,3 +180,30 @@ TEST_F(SettlementImportFile, GoodLinesAreSentAndEveryOtherLineIsWrittenWithItsRe
 }
 
 }  // namespace
+
+// The dialog as a user opens it: its import button drawn whole below the credit-transfer box,
+// or filling the dialog without that box.
+TEST_F(SettlementImportFile, TheImportButtonIsDrawnWholeInTheDialog) {
+    for (const char* ct : {"N", "Y"}) {
+        SCOPED_TRACE(ct);
+        accounts->configure(QByteArray("settlementimport=Y\nSettlementCT=") + ct + "\n");
+        auto* shown = static_cast<TKx2SettlementImport*>(TKx2SettlementImport().Clone());
+        std::unique_ptr<TFormChild> host(new TFormChild(nullptr, shown));
+        host->show();
+        QApplication::processEvents();
+        const QImage image = host->grab().toImage();
+        if (const QString dirName = qEnvironmentVariable("KX2_RENDER_DIR"); !dirName.isEmpty())
+            image.save(QDir(dirName).filePath(QStringLiteral("settlementimport-%1.png").arg(ct)));
+        QPushButton* button = shown->findChild<QPushButton*>(QStringLiteral("btnImport"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(shown->rect().contains(button->geometry())) << button->geometry().height();
+        EXPECT_GE(button->height(), 60);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width());
+        QCheckBox* box = shown->findChild<QCheckBox*>(QStringLiteral("cbCreditTransfer"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->isVisible(), *ct == 'Y');
+        if (*ct == 'Y')
+            EXPECT_FALSE(box->geometry().intersects(button->geometry()));
+    }
+}

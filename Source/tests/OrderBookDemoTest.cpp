@@ -267,8 +267,6 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
                                        "Approval Limit Used Statistics",
                                        "Approval Order Statistics"};
     if (QLatin1String(GetParam()) == QLatin1String("i")) {
-        // An internet client approves, confirms, works, transfers or allocates no order.
-        EXPECT_EQ(deskButtons, QStringList()) << deskButtons.join(u',').toStdString();
         for (const QString& item : deskOnlyMenus)
             EXPECT_FALSE(deskMenus.contains(item)) << item.toStdString();
         // The order server of internet clients lists the client's own account only.

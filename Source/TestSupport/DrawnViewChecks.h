@@ -391,9 +391,34 @@ inline QStringList cutLabels(QWidget* view) {
     return cut;
 }
 
+// The view's grids as the trader sees them once they have settled: each paint that cuts a
+// text widens its column on the next turn, and rows that arrived meanwhile are painted in
+// the frame after, so the view is drawn and given its turns until no column moves.
+inline void settleGrids(QWidget* view) {
+    const auto widths = [view] {
+        QList<int> all;
+        for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>())
+            for (int c = 0; c < grid->ColCount(); ++c)
+                all << grid->ColWidths(c);
+        for (rt::TTreeGrid* tree : view->findChildren<rt::TTreeGrid*>())
+            for (int c = 0; c < tree->ColCount(); ++c)
+                all << tree->GetColWidths(c);
+        return all;
+    };
+    const QPointer<QWidget> alive(view);
+    for (int round = 0; round < 4 && alive; ++round) {
+        const QList<int> before = widths();
+        view->grab();
+        QCoreApplication::processEvents();
+        if (!alive || widths() == before)
+            break;
+    }
+}
+
 // Every column of the view's shown grids and tree grids that cuts a text it holds, its
 // caption or a value: a column is at least as wide as its widest text.
 inline QStringList cutColumns(QWidget* view) {
+    settleGrids(view);
     // A cell of several lines is as wide as its widest line.
     const auto widest = [](const QString& text, const std::function<int(const QString&)>& width) {
         int w = 0;

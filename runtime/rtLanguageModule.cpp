@@ -21,6 +21,10 @@ std::unique_ptr<TLanguageModule>& current() {
     static std::unique_ptr<TLanguageModule> module;
     return module;
 }
+std::unique_ptr<TLanguageModule>& previous() {
+    static std::unique_ptr<TLanguageModule> module;
+    return module;
+}
 }  // namespace
 
 std::unique_ptr<TLanguageModule> TLanguageModule::Load(const QString& fileName, QString* error) {
@@ -93,6 +97,20 @@ TLanguageModule* resourceModule() {
 
 void resetResourceModule() {
     current().reset();
+    previous().reset();
+}
+
+const TLanguageModule* previousResourceModule() {
+    return previous().get();
+}
+
+QString TLanguageModule::SourceOf(const QString& translated) const {
+    if (m_sources.isEmpty())
+        for (auto it = m_texts.constBegin(); it != m_texts.constEnd(); ++it)
+            // Where two English texts read alike, the one read first stands for both.
+            if (!m_sources.contains(it.value()))
+                m_sources.insert(it.value(), it.key());
+    return m_sources.value(translated);
 }
 
 QString moduleText(const QString& english) {
@@ -134,6 +152,7 @@ bool LoadNewResourceModule(const QString& programFile, int localeId) {
     const QString stem = dot > slash ? programFile.left(dot) : programFile;
     for (const QString& ext : {abbreviation, abbreviation.left(2)}) {
         if (auto module = TLanguageModule::Load(stem + QLatin1Char('.') + ext)) {
+            previous() = std::move(current());
             current() = std::move(module);
             return true;
         }
@@ -169,23 +188,29 @@ bool ReloadInheritedComponent(QWidget* form, const TLanguageModule& module) {
 namespace {
 // The translation of a built caption, its surrounding blanks kept; a null string when the
 // module has none.
-QString builtCaption(const QString& shown, const TLanguageModule& module) {
+QString builtCaption(const QString& shown, const TLanguageModule& module, const TLanguageModule* shownIn) {
     const QString core = shown.trimmed();
     if (core.isEmpty())
         return QString();
-    const QString text = module.Text(core);
-    if (text.isNull() || text == core)
+    QString english = core;
+    if (shownIn && shownIn != &module)
+        if (const QString source = shownIn->SourceOf(core); !source.isNull())
+            english = source;
+    QString text = module.Text(english);
+    if (text.isNull())
+        text = english;
+    if (text == core)
         return QString();
     const qsizetype lead = shown.indexOf(core);
     return shown.left(lead) + text + shown.mid(lead + core.size());
 }
 }  // namespace
 
-void TranslateBuiltCaptions(QWidget* widget, const TLanguageModule& module) {
+void TranslateBuiltCaptions(QWidget* widget, const TLanguageModule& module, const TLanguageModule* shownIn) {
     if (!widget)
         return;
     const auto apply = [&](const QString& shown, const auto& set) {
-        if (const QString text = builtCaption(shown, module); !text.isNull())
+        if (const QString text = builtCaption(shown, module, shownIn); !text.isNull())
             set(text);
     };
     // A hint is a caption too, read where the pointer rests.

@@ -31,10 +31,15 @@ public:
     // The longest [Texts] entry a text starts with, ended by a character that is no letter
     // or digit; an empty string when there is none.
     QString LeadingEntry(const QString& text) const;
+    // The English text whose [Texts] entry reads as the given one; a null string when none
+    // does. A caption shown in this module's language is read back to its English this way
+    // when the program changes to another language.
+    QString SourceOf(const QString& translated) const;
 
 private:
     QString m_fileName;
     QHash<QString, QString> m_texts;
+    mutable QHash<QString, QString> m_sources;  // translated -> English, made when first asked
     QList<QPair<QString, QList<QPair<QString, QString>>>> m_classes;
 };
 
@@ -50,6 +55,9 @@ TLanguageModule* resourceModule();
 bool LoadNewResourceModule(const QString& programFile, int localeId);
 // Drops the loaded module (tests and exit).
 void resetResourceModule();
+// The module the last LoadNewResourceModule replaced, kept until the next one: the language
+// the open windows' built captions were shown in; nullptr when there was none.
+const TLanguageModule* previousResourceModule();
 // A text the program builds in code (a view's title, a grid header) in the language of the
 // resource module: the module's [Texts] entry named by the English text, or the English text
 // when there is no module or no entry.
@@ -69,7 +77,10 @@ bool ReloadInheritedComponent(QWidget* form, const TLanguageModule& module);
 // [Texts] holds it: a form's own class section names only what its designer laid out, the
 // captions built in code are the program's texts. Only the widget itself, not its children
 // (each is given its own turn when it is polished and shown). Captions with no entry, and
-// those already translated, stay as they are.
-void TranslateBuiltCaptions(QWidget* widget, const TLanguageModule& module);
+// those already translated, stay as they are. A caption in the language of `shownIn` (the
+// module it was translated with) is read back to its English first, so that a window goes
+// from one language to another, English included.
+void TranslateBuiltCaptions(QWidget* widget, const TLanguageModule& module,
+                            const TLanguageModule* shownIn = nullptr);
 
 }  // namespace rt

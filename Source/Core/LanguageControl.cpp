@@ -111,9 +111,12 @@ void TLanguageControl::ChangeLanguage(int index, bool allForms) {
                 if (allForms || form->objectName().startsWith(QLatin1String("FormMain"))) {
                     rt::ReloadInheritedComponent(form, *rt::resourceModule());
                     form->setProperty(kReadFrom, rt::resourceModule()->FileName());
-                    rt::TranslateBuiltCaptions(form, *rt::resourceModule());
+                    // A window shown in the last language (a view kept from the last
+                    // session) is read back from it.
+                    const rt::TLanguageModule* shownIn = rt::previousResourceModule();
+                    rt::TranslateBuiltCaptions(form, *rt::resourceModule(), shownIn);
                     for (QWidget* child : form->findChildren<QWidget*>())
-                        rt::TranslateBuiltCaptions(child, *rt::resourceModule());
+                        rt::TranslateBuiltCaptions(child, *rt::resourceModule(), shownIn);
                 }
             }
         } catch (const std::exception&) {

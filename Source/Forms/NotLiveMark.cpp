@@ -12,5 +12,8 @@ TNotLiveMark::TNotLiveMark(std::initializer_list<TLinkState::TFeed> feeds, QWidg
 void TNotLiveMark::follow(bool live) {
     if (live && OnBack)
         OnBack();
+    // A view kept from an earlier session says it in the language of this one.
+    if (!live)
+        setText(TLinkWatch::NotLiveText());
     setVisible(!live);
 }

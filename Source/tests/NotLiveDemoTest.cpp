@@ -58,9 +58,8 @@ TEST_P(NotLiveTest, MonitorsMarkTheirFiguresNotLiveWhileTheirServersAreGone) {
     });
     QStringList faults;
     runDay([&](TFormMain* form) {
-        // The P&L Monitor's mark does not follow the links on every run yet (its watch is
-        // sometimes made before the session's link state is laid anew): left out until it does.
-        const QStringList frames{QStringLiteral("Margin Call/Margin Mon"),
+        const QStringList frames{QStringLiteral("KX2PLMonitorView"),
+                                 QStringLiteral("Margin Call/Margin Mon"),
                                  QStringLiteral("Market Price")};
         TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
         for (const QString& frame : frames)
@@ -81,7 +80,7 @@ TEST_P(NotLiveTest, MonitorsMarkTheirFiguresNotLiveWhileTheirServersAreGone) {
             },
             15000))
             << "the monitors never showed their figures";
-        QWidget* marginView = viewOf(form, frames[0]);
+        QWidget* marginView = viewOf(form, frames[1]);
         auto* margin = qobject_cast<TKx2MarginMonFrm*>(marginView);
         if (!margin && marginView)
             margin = marginView->findChild<TKx2MarginMonFrm*>();

@@ -217,4 +217,47 @@ TEST(LanguageModuleTest, CaptionsBuiltInCodeTakeTheProgramsTexts) {
     rt::resetResourceModule();
 }
 
+// A window kept from a session in one language takes the next session's: its captions are
+// read back to English through the module they were shown in, to Simplified Chinese and back
+// to English, where a caption the next module has no entry for shows its English.
+TEST(LanguageModuleTest, BuiltCaptionsGoFromOneLanguageToAnother) {
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& texts) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Texts]\n" + texts);
+    };
+    write("prog.ZHH", "Account Summary=\xe6\x88\xb6\xe5\x8f\xa3\xe6\x91\x98\xe8\xa6\x81\n"
+                      "Not live=\xe9\x9d\x9e\xe5\xaf\xa6\xe6\x99\x82\n");
+    write("prog.CHS", "Account Summary=\xe8\xb4\xa6\xe6\x88\xb7\xe6\x91\x98\xe8\xa6\x81\n");
+    write("prog.ENG", "Account Summary=Account Summary\n");
+    const QString program = dir.filePath("prog.bin");
+    ASSERT_TRUE(rt::LoadNewResourceModule(program, 3076));
+    QWidget view;
+    auto* tabs = new QTabBar(&view);
+    tabs->addTab(rt::moduleText(QStringLiteral("Account Summary")));
+    auto* mark = new QLabel(rt::moduleText(QStringLiteral("Not live")), &view);
+    const auto switchTo = [&](int locale) {
+        ASSERT_TRUE(rt::LoadNewResourceModule(program, locale));
+        for (QWidget* w : view.findChildren<QWidget*>())
+            rt::TranslateBuiltCaptions(w, *rt::resourceModule(), rt::previousResourceModule());
+    };
+    const struct {
+        int locale;
+        const char* tab;
+        const char* mark;
+    } steps[] = {
+        {2057, "Account Summary", "Not live"},
+        {2052, "\xe8\xb4\xa6\xe6\x88\xb7\xe6\x91\x98\xe8\xa6\x81", "Not live"},
+        {3076, "\xe6\x88\xb6\xe5\x8f\xa3\xe6\x91\x98\xe8\xa6\x81", "\xe9\x9d\x9e\xe5\xaf\xa6\xe6\x99\x82"},
+        {2057, "Account Summary", "Not live"},
+    };
+    for (const auto& step : steps) {
+        switchTo(step.locale);
+        EXPECT_EQ(tabs->tabText(0), QString::fromUtf8(step.tab)) << step.locale;
+        EXPECT_EQ(mark->text(), QString::fromUtf8(step.mark)) << step.locale;
+    }
+    rt::resetResourceModule();
+}
+
 }  // namespace

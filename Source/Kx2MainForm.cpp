@@ -3316,6 +3316,16 @@ QList<TFormChild*> TFormMain::HostWindows() const {
     return hosts;
 }
 
+namespace {
+// A window of the desktop's own area, or a floating one: neither is in a panel the dock
+// states place, so its place and size are kept with the window itself.
+bool keepsOwnGeometry(TFormChild* host) {
+    if (host->IsMdiChild())
+        return true;
+    return host->DockClient() && !host->IsDocked() && host->OuterWindow() && host->OuterWindow()->isWindow();
+}
+}  // namespace
+
 void TFormMain::SaveLayout(const QString& fileName) {
     TDesktopLayout layout;
     if (rt::TDockServer* dock = DockServer()) {
@@ -3337,9 +3347,9 @@ void TFormMain::SaveLayout(const QString& fileName) {
         item.Caption = host->GetCustomCaption();
         item.LayoutData = host->GetLayoutData();
         layout.Items << item;
-        if (host->IsMdiChild())
+        if (keepsOwnGeometry(host))
             layout.Geometries.append({host->objectName(), host->OuterWindow()->saveGeometry()});
-        else if (host->DockClient() && DockServer())
+        if (!host->IsMdiChild() && host->DockClient() && DockServer())
             layout.Panels.append({host->objectName(),
                                   host->IsDocked()
                                       ? DockServer()->PanelOf(host->DockClient()->DockWidget())
@@ -3399,7 +3409,7 @@ void TFormMain::LoadLayout(const QString& fileName, bool, bool isDefaultLayout) 
     }
     for (const auto& geometry : layout.Geometries)
         for (TFormChild* host : HostWindows())
-            if (host->objectName() == geometry.first && host->IsMdiChild())
+            if (host->objectName() == geometry.first && keepsOwnGeometry(host))
                 host->OuterWindow()->restoreGeometry(geometry.second);
     for (TFormChild* host : HostWindows()) {
         // Captions set while restoring reached the window only; the title bar shows them now.

@@ -130,9 +130,24 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
             cancelShown = !book->Container()->Button("CXL")->isHidden();
             // The desk's commands on orders and its menus of combined books, approvers and
             // credit resets, as this user's rights offer them.
-            for (const char* c : {"CONFIRM", "REJECT", "APPROVE", "WORK", "TRANSFER", "ALLOCATE"})
-                if (QPushButton* b = book->Container()->Button(c); b && !b->isHidden())
-                    deskButtons << c;
+            const auto offered = [&] {
+                for (const char* c : {"CONFIRM", "REJECT", "APPROVE", "WORK", "TRANSFER", "ALLOCATE"})
+                    if (QPushButton* b = book->Container()->Button(c); b && !b->isHidden() && !deskButtons.contains(c))
+                        deskButtons << c;
+            };
+            offered();
+            // The buttons follow the picked order's status: each of the day's orders is
+            // picked in turn (a completed one among them).
+            if (QLatin1String(GetParam()) == QLatin1String("i")) {
+                QList<TOrderBookNode*> nodes;
+                for (const auto& node : book->View()->RootNode()->Children)
+                    nodes << node.get();
+                for (TOrderBookNode* node : nodes) {
+                    book->View()->SelectNode(node);
+                    QCoreApplication::processEvents();
+                    offered();
+                }
+            }
             for (QMenu* menu : form->findChildren<QMenu*>())
                 for (QAction* a : menu->actions())
                     if (a->isVisible() && a->isEnabled())
@@ -269,6 +284,8 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     if (QLatin1String(GetParam()) == QLatin1String("i")) {
         for (const QString& item : deskOnlyMenus)
             EXPECT_FALSE(deskMenus.contains(item)) << item.toStdString();
+        // A client confirms, rejects, approves, works, transfers and allocates no order.
+        EXPECT_TRUE(deskButtons.isEmpty()) << deskButtons.join(u' ').toStdString();
         // The order server of internet clients lists the client's own account only.
         EXPECT_EQ(accounts, QSet<QString>({QStringLiteral("DEMO")}));
         EXPECT_EQ(ownName, QStringLiteral("陳大文"));

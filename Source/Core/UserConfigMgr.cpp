@@ -586,6 +586,10 @@ bool TUserConfigMgr::SaveRuntimeLayout(const QString& viewName, const QByteArray
         list = std::make_shared<TKeyStringList>(section);
     putValue(*list, "RunTimeLayoutSize", size);
     putValue(*list, "RunTimeLayoutData", hex);
+    // Before a user's layouts are read there is no file of theirs: the layout is kept for
+    // this run only, not written to a file in whatever folder the program runs in.
+    if (m_userLayoutFile.isEmpty())
+        return true;
     try {
         rt::TMemIniFile file(m_userLayoutFile);
         file.WriteString(section, "RunTimeLayoutSize", size);

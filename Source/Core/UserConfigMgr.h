@@ -222,7 +222,7 @@ private:
 
     QString m_userFolder;
     QString m_userProfile;
-    QString m_userLayoutFile = QStringLiteral("RunTimeLayout_%s.ini");
+    QString m_userLayoutFile;  // the user's file once the user's layouts are read
 
     QString m_symbolCharacters, m_attrKeepZero;
     int m_bondPriceStyle = 0;

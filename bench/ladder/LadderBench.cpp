@@ -1,7 +1,7 @@
 // The click-and-trade ladder: one order-depth update of 2,000 entries merged into a ladder of
 // 400 tick levels with the own orders recounted, against the floor of copying the same levels
 // and entries into plain vectors; and one repaint of 40 visible levels, against the floor of
-// painting the same cell texts onto an image.
+// drawing the same cell texts, laid out once as the grid keeps them, onto an image.
 
 #include "AttrObject.h"
 #include "LadderDepthModel.h"
@@ -17,6 +17,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -109,18 +110,44 @@ void BM_OrderDepthUpdateMergedWithOwnOrders(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderDepthUpdateMergedWithOwnOrders)->Unit(benchmark::kMicrosecond);
 
+// The grid keeps each text laid out until it changes, so the floor lays the same texts out
+// once, before the loop, and only draws them: every cell's face in its colour, then its kept
+// text centred in its rectangle, as the grid's paint does.
 void BM_FloorPaintFortyLevelsOfTextOnAnImage(benchmark::State& state) {
     LadderSetup& s = setup();
     rt::TStringGrid* g = s.grid->GridPriceDepth;
     QImage image(g->size(), QImage::Format_ARGB32_Premultiplied);
+    struct Cell {
+        QPointF at;
+        QStaticText text;
+    };
+    std::vector<Cell> cells;
+    std::vector<std::pair<QRect, QColor>> faces;
+    for (int r = 0; r < g->RowCount(); ++r)
+        for (int c = 0; c < g->ColCount(); ++c) {
+            faces.emplace_back(g->CellRect(c, r), rt::toQColor(g->CellColor(c, r)));
+            const QString text = g->Cells(c, r);
+            if (text.isEmpty())
+                continue;
+            QStaticText laidOut(text);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.prepare(QTransform(), g->font());
+            const QRectF rect = g->CellRect(c, r);
+            const QSizeF size = laidOut.size();
+            cells.push_back({QPointF(rect.x() + (rect.width() - size.width()) / 2,
+                                     rect.y() + (rect.height() - size.height()) / 2),
+                             laidOut});
+        }
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
+        for (const auto& [rect, colour] : faces)
+            painter.fillRect(rect, colour);
         painter.setFont(g->font());
-        for (int r = 0; r < g->RowCount(); ++r)
-            for (int c = 0; c < g->ColCount(); ++c)
-                painter.drawText(g->CellRect(c, r), Qt::AlignCenter, g->Cells(c, r));
+        for (const Cell& cell : cells)
+            painter.drawStaticText(cell.at, cell.text);
     }
+    state.counters["cells"] = double(cells.size());
 }
 BENCHMARK(BM_FloorPaintFortyLevelsOfTextOnAnImage)->Unit(benchmark::kMicrosecond);
 

@@ -280,6 +280,9 @@ void BM_LadderFrameSecondAt1000(benchmark::State& state) {
     }
     if (levelsBefore == 0 || f.frame->Grid->BidCount() == 0)
         state.SkipWithError("the ladder was never built");
+    // With KX2_RENDER_DIR set, the view as the second left it goes to a picture there.
+    if (const QString dir = qEnvironmentVariable("KX2_RENDER_DIR"); !dir.isEmpty())
+        f.frame->grab().save(dir + QStringLiteral("/ladder_frame.png"));
     state.counters["core_share_pct"] =
         benchmark::Counter(double(state.iterations()) / 100.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -27,12 +27,42 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QTemporaryDir>
-#include <QWindow>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Book n of the feed: 1,000 bid and 1,000 ask entries ("id:quantity:price:0") over 200 prices
+// a side, the quantities moving from book to book and, after the first, one price in fifty a
+// tick out.
+std::pair<QByteArray, QByteArray> bookSides(int n) {
+    QByteArray bids, asks;
+    for (int i = 0; i < 1000; ++i) {
+        const int shift = n > 0 && (i + n) % 50 == 0 ? 1 : 0;
+        bids += QByteArray::number(i) + ':' + QByteArray::number((i + n) % 9 + 1) + ':' +
+                QByteArray::number(19999 - i % 200 - shift) + ":0,";
+        asks += QByteArray::number(5000 + i) + ':' + QByteArray::number((i + n) % 7 + 1) + ':' +
+                QByteArray::number(20000 + i % 200 + shift) + ":0,";
+    }
+    bids.chop(1);
+    asks.chop(1);
+    return {bids, asks};
+}
+
+// Own order i of account A1 in the symbol: a working buy below or sell above the touch.
+std::unique_ptr<TzubOrder> ownOrder(int i, const QString& symbol) {
+    auto o = std::make_unique<TzubOrder>();
+    o->zubOrderNo = QString::number(i);
+    o->account = "A1";
+    o->symbol = symbol;
+    o->side = i % 2;
+    o->price = i % 2 ? 20000 + i : 19999 - i;
+    o->qty = 10;
+    o->status = 1;
+    return o;
+}
 
 struct LadderSetup {
     QTemporaryDir dir;
@@ -51,27 +81,11 @@ struct LadderSetup {
         price.setValue(16, "5");
         price.setValue(19, "7");
         model.OnPriceDepthData(price);
-        // 1,000 bid and 1,000 ask entries over 200 prices a side.
-        QString bids, asks;
-        for (int i = 0; i < 1000; ++i) {
-            bids += QStringLiteral("%1:%2:%3:0,").arg(i).arg(i % 9 + 1).arg(19999 - i % 200);
-            asks += QStringLiteral("%1:%2:%3:0,").arg(5000 + i).arg(i % 7 + 1).arg(20000 + i % 200);
-        }
-        bids.chop(1);
-        asks.chop(1);
-        depth.setValue(416, bids);
-        depth.setValue(417, asks);
-        for (int i = 0; i < 50; ++i) {
-            auto o = std::make_unique<TzubOrder>();
-            o->zubOrderNo = QString::number(i);
-            o->account = "A1";
-            o->symbol = "S";
-            o->side = i % 2;
-            o->price = i % 2 ? 20000 + i : 19999 - i;
-            o->qty = 10;
-            o->status = 1;
-            orders.push_back(std::move(o));
-        }
+        const auto [bids, asks] = bookSides(0);
+        depth.setValue(416, QString::fromLatin1(bids));
+        depth.setValue(417, QString::fromLatin1(asks));
+        for (int i = 0; i < 50; ++i)
+            orders.push_back(ownOrder(i, "S"));
         model.IsOwnOrder = [](const TzubOrder& o) { return o.account == "A1"; };
         model.ForEachOrder = [this](const std::function<void(TzubOrder*)>& visit) {
             for (auto& o : orders)
@@ -178,8 +192,8 @@ BENCHMARK(BM_LadderRefreshOfFortyLevels)->Unit(benchmark::kMicrosecond);
 // The frame as the program opens it ("all in one vertical", 290 x 600): its ticket pane, the
 // ladder subscribed to the price and order-depth items of its symbol, the list's own orders
 // counted in, its refresh timer on the program's clock. The feed is the order-depth server's
-// lines through its subscription manager, each book of 1,000 entries a side as above with its
-// quantities and a few prices moved, made before the timing.
+// lines through its subscription manager, each book of 1,000 entries a side (bookSides), made
+// before the timing.
 struct FrameSetup {
     QTemporaryDir dir;
     TSpreadTable ticks = TSpreadTable::CreateWithTable("T", "100000,1");
@@ -191,16 +205,7 @@ struct FrameSetup {
     qint64 cellsDrawn = 0;
 
     static QByteArray book(int n) {
-        QByteArray bids, asks;
-        for (int i = 0; i < 1000; ++i) {
-            const int shift = (i + n) % 50 == 0 ? 1 : 0;
-            bids += QByteArray::number(i) + ':' + QByteArray::number((i + n) % 9 + 1) + ':' +
-                    QByteArray::number(19999 - i % 200 - shift) + ":0,";
-            asks += QByteArray::number(5000 + i) + ':' + QByteArray::number((i + n) % 7 + 1) + ':' +
-                    QByteArray::number(20000 + i % 200 + shift) + ":0,";
-        }
-        bids.chop(1);
-        asks.chop(1);
+        const auto [bids, asks] = bookSides(n);
         return "update|ORDERDEPTH_HKFE_HSIZ6|416|" + bids + "|417|" + asks + "|";
     }
 
@@ -222,17 +227,8 @@ struct FrameSetup {
         depthManager->symbolOf("ORDERDEPTH_HKFE_HSIZ6", true);
         depthManager->processDDSMessage(depthClient->GetClientSocket(),
                                         "image" + book(0).mid(6));
-        for (int i = 0; i < 50; ++i) {
-            auto o = std::make_unique<TzubOrder>();
-            o->zubOrderNo = QByteArray::number(i);
-            o->account = "A1";
-            o->symbol = "HSIZ6";
-            o->side = i % 2;
-            o->price = i % 2 ? 20000 + i : 19999 - i;
-            o->qty = 10;
-            o->status = 1;
-            orders.AddOrder(std::move(o));
-        }
+        for (int i = 0; i < 50; ++i)
+            orders.AddOrder(ownOrder(i, "HSIZ6"));
         frame = std::make_unique<TKx2AllInOneFrame>(1);
         frame->resize(290, 600);
         frame->setCurrentAcct("A1");
@@ -242,10 +238,7 @@ struct FrameSetup {
         priceManager->processDDSMessage(priceClient->GetClientSocket(), "update|HSIZ6|3|19999|");
         for (int n = 0; n < 64; ++n)
             books.push_back(book(n));
-        frame->show();
-        for (int i = 0; i < 100 && !(frame->windowHandle() && frame->windowHandle()->isExposed());
-             ++i)
-            QApplication::processEvents();
+        kx2bench::ShowExposed(*frame);
         deliver(0);
         rt::Clock::advance(frame->RefreshInterval());
         QApplication::processEvents();

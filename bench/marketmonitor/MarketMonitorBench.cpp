@@ -31,7 +31,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -195,11 +194,7 @@ struct TenTabs {
                 frame->setSymbol(i, codes[size_t(t * kTabSymbols + i)]);
             frame->OnCellDraw = [this](QObject*, int) { ++cellsDrawn; };
         }
-        view->show();
-        for (int i = 0; i < 100 && !(view->windowHandle() && view->windowHandle()->isExposed());
-             ++i)
-            QApplication::processEvents();
-        QApplication::processEvents();
+        kx2bench::ShowExposed(*view);
         paintPending();
         cellsDrawn = 0;
         second.resize(kUpdatesASecond);

@@ -24,7 +24,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -138,9 +137,7 @@ static void BM_PLMonitorRealtimeSecond(benchmark::State& state) {
     view->Data->Settings.Realtime = true;
     view->Data->Settings.BatchSize = kAccounts;
     view->resize(1025, 434);
-    view->show();
-    for (int i = 0; i < 100 && !(view->windowHandle() && view->windowHandle()->isExposed()); ++i)
-        QApplication::processEvents();
+    kx2bench::ShowExposed(*view);
     view->Data->OnStartTimer();
     view->Data->RefreshAccountSummary(nullptr, false, true);
     QApplication::processEvents();

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <vector>
@@ -25,6 +27,15 @@ T& WidgetFixture() {
         return made;
     }();
     return *fixture;
+}
+
+// Shows the widget and runs the event loop until the platform says its window is exposed
+// (only then do paints draw), then once more for the first paint to be posted.
+inline void ShowExposed(QWidget& widget) {
+    widget.show();
+    for (int i = 0; i < 100 && !(widget.windowHandle() && widget.windowHandle()->isExposed()); ++i)
+        QApplication::processEvents();
+    QApplication::processEvents();
 }
 
 // Runs benchmarks of widgets under an offscreen application object, so they measure drawing

@@ -73,4 +73,15 @@ bool ResolveAndCheck(QString& text, bool lenient) {
     return IsValid(text, lenient);
 }
 
+bool TResolvedOnce::ResolveAndCheck(QString& text) {
+    auto it = m_known.constFind(text);
+    if (it == m_known.constEnd()) {
+        QString resolved = text;
+        const bool valid = AccountResolution::ResolveAndCheck(resolved);
+        it = m_known.insert(text, {resolved, valid});
+    }
+    text = it->first;
+    return it->second;
+}
+
 }  // namespace AccountResolution

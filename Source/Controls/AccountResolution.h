@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+
+#include <utility>
 
 // How a typed account becomes an account id, in one place for every field that takes one
 // (the account edit, the batch and bulk grids): a shortcut of the user (or the global
@@ -19,5 +22,18 @@ QString Resolve(const QString& typed, bool lenient = false);
 // Resolves the text in place; true when the result is tradable. An empty text stays as it
 // is and gives false.
 bool ResolveAndCheck(QString& text, bool lenient = false);
+
+// One action over many rows (a batch's Buy, a bulk Send) resolves each text of its rows once:
+// the rows repeat their accounts, and the prefix rule of DB-Mode reads the broker's table
+// each time it is asked. Kept for the one action only, so a later one sees the accounts and
+// shortcuts as they then stand.
+class TResolvedOnce {
+public:
+    // As ResolveAndCheck, the answer for a text asked before given again.
+    bool ResolveAndCheck(QString& text);
+
+private:
+    QHash<QString, std::pair<QString, bool>> m_known;
+};
 
 }  // namespace AccountResolution

@@ -2,14 +2,9 @@
 // every row, the random order, one group id, the order service's checks and its line builder),
 // against the floor of writing the same "add|" lines with the field builder alone, same run.
 
-#include "AccountTestSupport.h"
 #include "Kx2BulkOrderEntry.h"
 #include "Kx2FunctionRegistry.h"
-#include "MarketTestSupport.h"
-#include "OrderDatabase.h"
-#include "OrderActionControl.h"
-#include "RecordCodec.h"
-#include "UserProfile.h"
+#include "OrderLinesDesk.h"
 #include "zubOrder.h"
 
 #include "../BenchWidgets.h"
@@ -23,33 +18,9 @@ namespace {
 
 constexpr int kRows = 500;
 
-struct BulkDesk {
-    accounttest::AccountEnvironment accounts;
-    // The broker tables the DB-Mode account model reads (its prefix table among them).
-    ordertest::OrderDatabase database{accounts.env.dir.path()};
-    OfflineMarketFeed feed;
-    TOrderActionControl service;
+struct BulkDesk : OrderLinesDesk {
     std::unique_ptr<TBulkOrderEntryFrm> view;
-    QList<QByteArray> captured;
-    bool capture = false;
-    qint64 lines = 0;
-    BulkDesk() {
-        for (int i = 0; i < 50; ++i)
-            accounts.model->add(QStringLiteral("A%1").arg(i));
-        auto profile = std::make_unique<TiUserProfile>(QStringLiteral("U1"), QStringLiteral("pw"));
-        profile->SetMemberList(QStringLiteral("U1"));
-        TUserProfile::setInstance(std::move(profile));
-        accounts.env.session->grant({QStringLiteral("SEHKTrade"), QStringLiteral("BulkOrderEntry")});
-        service.OnSend = [this](const QByteArray& data, const QString&, int, int) {
-            lines += data.startsWith("add|");
-            if (capture && data.startsWith("add|"))
-                captured << data;
-            return true;
-        };
-        service.OnConfirm = [](const QString&, rt::TMsgDlgType, rt::TMsgDlgButtons, int, bool) {
-            return int(rt::mrYes);
-        };
-        TOrderActionControl::SetInstance(&service);
+    BulkDesk() : OrderLinesDesk(QStringLiteral("BulkOrderEntry")) {
         // Ninety stocks of lot 400 with their images, as the price server sends them.
         for (int s = 1; s <= 90; ++s) {
             const QByteArray code = QByteArray::number(s).rightJustified(5, '0');
@@ -78,11 +49,7 @@ struct BulkDesk {
         }
         view->PrintBulkOrders(std::move(items));
     }
-    ~BulkDesk() {
-        view.reset();
-        TOrderActionControl::SetInstance(nullptr);
-        TUserProfile::setInstance(nullptr);
-    }
+    ~BulkDesk() { view.reset(); }
     qint64 send() {
         const qint64 before = lines;
         view->SelectAllNodes();
@@ -134,27 +101,11 @@ BENCHMARK(BM_BulkPlaceOrderListOnly)->Unit(benchmark::kMillisecond);
 // The floor: the lines one Send writes, built again field by field and handed to the writer.
 void BM_BulkSendWriteLinesFloor(benchmark::State& state) {
     BulkDesk& d = desk();
-    d.captured.clear();
-    d.capture = true;
-    d.send();
-    d.capture = false;
-    QList<QList<std::pair<int, QString>>> fields;
-    for (const QByteArray& line : std::as_const(d.captured)) {
-        const QStringList parts = QString::fromLatin1(line).split(u'|');
-        QList<std::pair<int, QString>> pairs;
-        for (int i = 1; i + 1 < parts.size(); i += 2)
-            pairs.append({parts[i].toInt(), parts[i + 1]});
-        fields << pairs;
-    }
+    const auto fields = d.pairsOfLinesOf([&] { d.send(); });
     if (fields.size() != kRows)
         state.SkipWithError("lines not captured");
     for (auto _ : state)
-        for (const auto& pairs : std::as_const(fields)) {
-            QString line = QStringLiteral("add|");
-            for (const auto& [tag, value] : pairs)
-                DDSAddString(line, tag, value);
-            d.service.OnSend(line.toLatin1(), QString(), 1, 1);
-        }
+        d.writeAgain(fields);
     state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
 }
 BENCHMARK(BM_BulkSendWriteLinesFloor)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,8 @@
 // The margin monitor in tree view over 2,500 accounts, each with HKD and USD records and
 // their GROUP and TOTAL rows. One account update (its rows, its AE group's sums, the total)
 // against the floor of a full rebuild of every row in the same run; and one batch tick of
-// 1,000 accounts against building the same cells' texts through the same formatter into a
-// plain vector.
+// 1,000 accounts against building as many texts as the tick leaves in its cells through the
+// same formatter into a plain vector.
 
 #include "../BenchMain.h"
 #include "../BenchWidgets.h"
@@ -101,21 +101,24 @@ static void BM_BatchTickOf1000(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchTickOf1000)->Unit(benchmark::kMillisecond);
 
-// The floor: the same number of cell texts (every grid column of every row) formatted into
-// a plain vector.
+// The floor: as many cell texts as the tick writes (every cell the view leaves with a text
+// after a tick; the many it leaves blank are not formatted) through the same formatter into a
+// plain vector.
 static void BM_CellTextsIntoVector(benchmark::State& state) {
     BatchDesk& d = kx2bench::WidgetFixture<BatchDesk>();
-    const int rows = d.view->AccountCount() * 4 + 1;
-    const int columns = d.view->GridColumnIds().size();
+    int written = 0;
+    for (TMMNode* row : d.view->FNodesForTest())
+        for (const QString& cell : row->Cells)
+            written += cell.isEmpty() ? 0 : 1;
     std::vector<QString> cells;
     for (auto _ : state) {
         cells.clear();
-        cells.reserve(size_t(rows) * size_t(columns));
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                cells.push_back(TFormatter::FormatNumberPadded(2, true, r * 1.5 + c, 3));
+        cells.reserve(size_t(written));
+        for (int i = 0; i < written; ++i)
+            cells.push_back(TFormatter::FormatNumberPadded(2, true, i * 1.5, 3));
         benchmark::DoNotOptimize(cells.data());
     }
+    state.counters["cells"] = written;
 }
 BENCHMARK(BM_CellTextsIntoVector)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,14 @@
 // BM_TurnoverRowUpdate: one route's SCINFO row processed and its row rewritten in a turnover
 // view of 500 routes. BM_Floor_TurnoverReload: the view opened again, loading all 500 routes.
 // Goal: the update at least 50 times faster than the reload.
+//
+// BM_MonitorTenTabsSecond: the market monitor at its default size with its ten tabs of 20
+// symbols each (200 quotes), one second of the demo's market at rate 10: each stock's order
+// flow of 1.5 events a second times ten, each event a quote update (best prices, last, bid
+// size, volume), 3,000 updates over the 200 symbols, and 60 times in the second the window's
+// pending paint delivered as the event loop delivers it (only the shown tab draws).
+// BM_Floor_DecodeTenTabsSecond: the same 3,000 lines decoded into items nobody listens to.
+// Goal: at most 10 % of a core.
 
 #include "../BenchMain.h"
 #include "../BenchWidgets.h"
@@ -21,6 +29,7 @@
 #include "rtStringGrid.h"
 #include "subItem.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -157,12 +166,98 @@ void BM_Floor_TurnoverReload(benchmark::State& state) {
     state.counters["routes"] = routes.processor.Count();
 }
 
+constexpr int kTabSymbols = 20, kUpdatesASecond = 3000;
+
+struct TenTabs {
+    Config config;
+    BenchSource source;
+    TKX2MarketPriceFrm prototype;
+    std::unique_ptr<TKX2MarketPriceFrm> view;
+    std::vector<QString> codes;
+    std::vector<QByteArray> keys;
+    std::vector<std::pair<size_t, QByteArray>> second;
+    qint64 cellsDrawn = 0;
+    size_t n = 0;
+
+    TenTabs() {
+        for (int i = 0; i < TKX2MarketPriceFrm::TabCount * kTabSymbols; ++i) {
+            codes.push_back(QString::number(1 + i).rightJustified(5, u'0'));
+            keys.push_back(codes.back().toLatin1());
+            source.feed(codes.back(), benchQuoteImage(keys.back(), close(i), "SEHK"));
+        }
+        view.reset(static_cast<TKX2MarketPriceFrm*>(prototype.Clone()));
+        const QRect size = view->GetDefaultSize();
+        view->resize(size.width(), size.height());
+        for (int t = 0; t < TKX2MarketPriceFrm::TabCount; ++t) {
+            TmultiPriceFr* frame = view->Frame(t);
+            for (int i = 0; i < kTabSymbols; ++i)
+                frame->setSymbol(i, codes[size_t(t * kTabSymbols + i)]);
+            frame->OnCellDraw = [this](QObject*, int) { ++cellsDrawn; };
+        }
+        kx2bench::ShowExposed(*view);
+        paintPending();
+        cellsDrawn = 0;
+        second.resize(kUpdatesASecond);
+    }
+    static double close(size_t i) { return 10 + double(i) * 0.37; }
+    void paintPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+    // The next second's lines, made as the server makes them, before the timing.
+    void makeSecond() {
+        for (auto& [row, line] : second) {
+            row = (n * 7919) % codes.size();
+            line = benchQuoteUpdate(keys[row], close(row) + double(int(n % 9) - 4) * 0.01, n);
+            ++n;
+        }
+    }
+};
+
+void BM_MonitorTenTabsSecond(benchmark::State& state) {
+    TenTabs& f = kx2bench::WidgetFixture<TenTabs>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.makeSecond();
+        state.ResumeTiming();
+        for (int k = 0; k < kUpdatesASecond; ++k) {
+            if (k % 3 == 0)
+                rt::Clock::advance(1);  // 3,000 updates in 1,000 ms
+            f.source.feed(f.codes[f.second[size_t(k)].first], f.second[size_t(k)].second);
+            if (k % 50 == 49)  // 60 of the 3,000
+                f.paintPending();
+        }
+    }
+    // With KX2_RENDER_DIR set, the view as the second left it goes to a picture there.
+    if (const QString dir = qEnvironmentVariable("KX2_RENDER_DIR"); !dir.isEmpty())
+        f.view->grab().save(dir + QStringLiteral("/market_monitor_ten_tabs.png"));
+    state.counters["core_share_pct"] =
+        benchmark::Counter(double(state.iterations()) / 100.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cells_drawn"] = double(f.cellsDrawn) / double(state.iterations());
+}
+
+void BM_Floor_DecodeTenTabsSecond(benchmark::State& state) {
+    TenTabs& f = kx2bench::WidgetFixture<TenTabs>();
+    std::vector<std::unique_ptr<TAttrObject>> items;
+    for (size_t i = 0; i < f.codes.size(); ++i) {
+        items.push_back(std::make_unique<TAttrObject>());
+        items.back()->processCommand(benchQuoteImage(f.keys[i], TenTabs::close(i), "SEHK"));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.makeSecond();
+        state.ResumeTiming();
+        for (const auto& [row, line] : f.second)
+            items[row]->processCommand(line);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_MonitorDropGroup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_PlainFrameAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnoverRowUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_TurnoverReload)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MonitorTenTabsSecond)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Floor_DecodeTenTabsSecond)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Nothing may reach a configuration server.

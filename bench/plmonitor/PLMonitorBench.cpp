@@ -1,7 +1,8 @@
 // The P&L monitor in real-time mode over 2,000 accounts of 10 positions each (20,000) taking
 // one second of 300 price updates: the floor is the same second with the portfolio model's
 // refresh pass and the P&L engine following it, nobody else listening; the measured case adds
-// the open monitor keeping its visible tab (the account summary) current after every pass.
+// the open monitor keeping its visible tab (the account summary) current after every pass and
+// painting what that changed.
 // And the position summary of 5,000 symbols: one position change brought to its symbol row
 // against the view's full rebuild.
 
@@ -21,6 +22,7 @@
 #include "CurrencyProcessor.h"
 #include "rtClock.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -114,6 +116,19 @@ static void BM_Floor_RefreshPassSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_RefreshPassSecond)->Unit(benchmark::kMillisecond);
 
+namespace {
+// Counts the paint events widgets receive, so a second whose paint drew nothing shows.
+struct PaintCounter : QObject {
+    qint64 paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+}  // namespace
+
+// The second ends as the event loop would end it: the monitor's grids post their repaints
+// while the pass brings the rows current, and the window's pending paint is delivered.
 static void BM_PLMonitorRealtimeSecond(benchmark::State& state) {
     Desk& desk = bigDesk();
     TUserConfigMgr::GetInstance().StoreIniValue("CLIENT APP", "PLMonitorRealtimeUpdate", "Y");
@@ -122,12 +137,20 @@ static void BM_PLMonitorRealtimeSecond(benchmark::State& state) {
     view->Data->Settings.Realtime = true;
     view->Data->Settings.BatchSize = kAccounts;
     view->resize(1025, 434);
-    view->show();
+    kx2bench::ShowExposed(*view);
     view->Data->OnStartTimer();
     view->Data->RefreshAccountSummary(nullptr, false, true);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
     int tick = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         desk.second(tick);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    qApp->removeEventFilter(&counter);
+    state.counters["paints"] = double(counter.paints) / double(state.iterations());
     state.SetLabel(std::to_string(view->Data->Summary.Count()) + " rows");
     view.reset();
 }

@@ -1,7 +1,7 @@
 // P&L revaluation of 1,000 accounts of 20 positions each (10 trades a position, or none):
 // a price update on every held symbol, then one refresh pass that both engines follow,
 // against a plain loop that values the same positions (nominal price and the net-ledger
-// replay of their trades) without records, channels or acceptance rules. The price updates
+// replay of their trades) from compact rows, without records, channels or acceptance rules. The price updates
 // are the same work for both and are left out of both timings: the figures compare the
 // revaluation alone.
 
@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -139,56 +140,76 @@ Day& day(bool withTrades) {
 }
 
 // The plain loop: for every position its nominal price and the replay of its trades in time
-// order against a running average cost, no records, channels or acceptance in between.
+// order against a running average cost, no records, channels or acceptance in between. It
+// reads compact rows, as the pass reads its kept rows: each symbol's price read once a pass
+// into one array, each position a row of its symbol's place, quantity and average, and its
+// trades side by side in one array in time order.
 void BM_FloorPlainRevaluation(benchmark::State& state) {
     Day& d = day(state.range(0) != 0);
     struct Row {
-        TPositionDataClass* combined;
-        TPositionDataClass* bod;
-        std::vector<const TzubTrade*> trades;
+        int symbol, firstTrade, trades;
+        double qty, avg;
+    };
+    struct Fill {
+        int side;
+        double qty, price;
     };
     std::vector<Row> rows;
+    std::vector<Fill> fills;
+    std::vector<TPositionDataClass*> priced;  // one position of each symbol, whose price is read
+    QHash<QString, int> places;
     for (int a = 0; a < d.list->GetCount(); ++a) {
         TPortfolioClass* portfolio = d.list->GetPortfolioAt(a);
         for (int i = 0; i < portfolio->Positions.Count(); ++i) {
-            Row row{portfolio->Positions.At(i),
-                    portfolio->BODPositions.Get(portfolio->Positions.KeyAt(i)),
-                    {}};
+            TPositionDataClass* combined = portfolio->Positions.At(i);
+            TPositionDataClass* bod = portfolio->BODPositions.Get(portfolio->Positions.KeyAt(i));
+            auto place = places.find(combined->Symbol);
+            if (place == places.end()) {
+                place = places.insert(combined->Symbol, int(priced.size()));
+                priced.push_back(combined);
+            }
+            std::vector<const TzubTrade*> trades;
             for (int t = 0; t < portfolio->Trades.Count(); ++t)
-                if (portfolio->Trades.At(t)->symbol == row.combined->Symbol)
-                    row.trades.push_back(portfolio->Trades.At(t));
-            std::sort(
-                row.trades.begin(), row.trades.end(),
-                [](const TzubTrade* x, const TzubTrade* y) { return x->exeTime < y->exeTime; });
-            rows.push_back(std::move(row));
+                if (portfolio->Trades.At(t)->symbol == combined->Symbol)
+                    trades.push_back(portfolio->Trades.At(t));
+            std::sort(trades.begin(), trades.end(), [](const TzubTrade* x, const TzubTrade* y) {
+                return x->exeTime < y->exeTime;
+            });
+            rows.push_back({place.value(), int(fills.size()), int(trades.size()),
+                            bod ? bod->Qty : 0, bod ? bod->AvgPrice : 0});
+            for (const TzubTrade* t : trades)
+                fills.push_back({t->side, t->fillQty, t->fillPrice});
         }
     }
+    std::vector<double> prices(priced.size());
     for (auto _ : state) {
         state.PauseTiming();
         d.movePrices();
         state.ResumeTiming();
+        for (size_t i = 0; i < priced.size(); ++i)
+            prices[i] = priced[i]->GetNominalPrice();
         double total = 0;
         for (const Row& row : rows) {
-            const double p = row.combined->GetNominalPrice();
-            double q = row.bod ? row.bod->Qty : 0, avg = row.bod ? row.bod->AvgPrice : 0;
+            const double p = prices[size_t(row.symbol)];
+            double q = row.qty, avg = row.avg;
             double cost = q * avg, realised = 0, exec = 0;
-            for (const TzubTrade* t : row.trades) {
-                const double m = std::min(std::fabs(q), std::fabs(t->fillQty));
-                if (t->side == 1) {
+            for (int k = row.firstTrade; k < row.firstTrade + row.trades; ++k) {
+                const Fill& t = fills[size_t(k)];
+                const double m = std::min(std::fabs(q), std::fabs(t.qty));
+                if (t.side == 1) {
                     if (q > 0)
-                        realised += (t->fillPrice - avg) * m;
-                    exec -= (p - t->fillPrice) * t->fillQty;
-                    q -= t->fillQty;
+                        realised += (t.price - avg) * m;
+                    exec -= (p - t.price) * t.qty;
+                    q -= t.qty;
                     cost -= avg * m;
                 } else {
-                    exec += (p - t->fillPrice) * t->fillQty;
-                    q += t->fillQty;
-                    cost += t->fillPrice * t->fillQty;
+                    exec += (p - t.price) * t.qty;
+                    q += t.qty;
+                    cost += t.price * t.qty;
                 }
                 avg = q == 0 ? 0 : cost / q;
             }
-            total += (p - (row.bod ? row.bod->AvgPrice : 0)) * (row.bod ? row.bod->Qty : 0) + exec -
-                     realised;
+            total += (p - row.avg) * row.qty + exec - realised;
         }
         benchmark::DoNotOptimize(total);
     }

@@ -836,6 +836,10 @@ bool TBatchOrderEntryFrm::ValidateAccountId(QString& text) const {
     return AccountResolution::ResolveAndCheck(text);
 }
 
+bool TBatchOrderEntryFrm::submitAccount(QString& text) {
+    return FSubmitAccounts ? FSubmitAccounts->ResolveAndCheck(text) : ValidateAccountId(text);
+}
+
 bool TBatchOrderEntryFrm::ValidateQuantity(const QString& text) {
     const QString t = text.trimmed();
     for (QChar c : t)
@@ -1160,6 +1164,17 @@ void TBatchOrderEntryFrm::SubmitOrders() {
         ManyOrderEntry::Warn(ManyOrderEntry::Text("Quantity multiplier cannot be zero!"));
         return;
     }
+    // A batch repeats its accounts: each is resolved once for this submission; the boxes'
+    // order type and time in force are read once for it.
+    FSubmitAccounts.emplace();
+    FSubmitChoice = currentChoice();
+    struct EndOfSubmit {
+        TBatchOrderEntryFrm& view;
+        ~EndOfSubmit() {
+            view.FSubmitAccounts.reset();
+            view.FSubmitChoice.reset();
+        }
+    } endOfSubmit{*this};
     if (CheckAllOrders())
         SendGroupOrder();
 }
@@ -1194,7 +1209,7 @@ bool TBatchOrderEntryFrm::CheckAllOrders() {
         QString account = item->Account;
         if (account.trimmed().isEmpty())
             error = ManyOrderEntry::Text("Account cannot be null!");
-        else if (!ValidateAccountId(account))
+        else if (!submitAccount(account))
             error = ManyOrderEntry::Text("Invalid account!");
         if (item->Qty < 1) {
             const QString qtyError = ManyOrderEntry::Text("Order quantity should be positive!");
@@ -1233,46 +1248,84 @@ void TBatchOrderEntryFrm::UpdateanZUBOrder(TBatchOrderItem* item, QList<TzubOrde
     FillOrder(*order, *item);
     // The check resolved shortcuts and prefixes; the order goes to the account they name.
     QString account = item->Account;
-    if (ValidateAccountId(account))
+    if (submitAccount(account))
         order->account = account;
     orders << order;
 }
 
+namespace {
+const char* const kOrderTypes[] = {"Market", "Auction", "Auction Limit", "Enhanced Limit",
+                                   "MOO",    "MOC",     "LOC"};
+const char* const kTimesInForce[] = {"FAK", "FOK", "GTC", "AON"};
+
+// The place (from 1) of the text among the texts of the list in the user's language; 0 when
+// it is none of them.
+template <size_t N>
+int placeOf(const QString& text, const char* const (&texts)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (text == ManyOrderEntry::Text(texts[i]))
+            return int(i) + 1;
+    return 0;
+}
+}  // namespace
+
+TBatchOrderEntryFrm::TOrderChoice TBatchOrderEntryFrm::currentChoice() const {
+    return {placeOf(orderTypeCombobox->currentText().trimmed(), kOrderTypes),
+            placeOf(TIFComboBox->currentText().trimmed(), kTimesInForce)};
+}
+
 void TBatchOrderEntryFrm::SetOrderTypeValue(TzubOrder& order) const {
-    const QString type = orderTypeCombobox->currentText().trimmed();
-    if (type == ManyOrderEntry::Text("Market")) {
+    const TOrderChoice choice = FSubmitChoice ? *FSubmitChoice : currentChoice();
+    switch (choice.type) {
+    case 1:  // Market
         order.price = 0;
         order.instruction |= 0x01 | 0x20;
-    } else if (type == ManyOrderEntry::Text("Auction")) {
+        break;
+    case 2:  // Auction
         order.price = 0;
         order.instruction |= 0x200;
-    } else if (type == ManyOrderEntry::Text("Auction Limit")) {
+        break;
+    case 3:  // Auction Limit
         order.instruction |= 0x200;
-    } else if (type == ManyOrderEntry::Text("Enhanced Limit")) {
+        break;
+    case 4:  // Enhanced Limit
         order.instruction |= 0x400;
-    } else if (type == ManyOrderEntry::Text("MOO")) {
+        break;
+    case 5:  // MOO
         order.price = 0;
         order.flags2 |= 0x4000;
-    } else if (type == ManyOrderEntry::Text("MOC")) {
+        break;
+    case 6:  // MOC
         order.price = 0;
         order.flags2 |= 0x8000;
-    } else if (type == ManyOrderEntry::Text("LOC")) {
+        break;
+    case 7:  // LOC
         order.flags2 |= 0x1000;
+        break;
+    default:
+        break;
     }
-    const QString tif = TIFComboBox->currentText().trimmed();
-    if (tif == ManyOrderEntry::Text("FAK")) {
+    switch (choice.tif) {
+    case 1:  // FAK
         order.instruction |= 0x80;
-    } else if (tif == ManyOrderEntry::Text("FOK")) {
+        break;
+    case 2:  // FOK
         order.instruction |= 0x100;
-    } else if (tif == ManyOrderEntry::Text("GTC")) {
+        break;
+    case 3: {  // GTC
         order.instruction |= 0x100000;
         const QDate today = rt::Clock::exchangeNow().date();
         order.gtcOriginal =
             QStringList{today.toString(QStringLiteral("yyyy/MM/dd")), rt::FloatToStr(order.price),
                         rt::FormatFloat(QStringLiteral("0"), order.qty), QStringLiteral("0"),
                         QStringLiteral("0")};
-    } else if (tif == ManyOrderEntry::Text("AON")) {
+        break;
+    }
+    case 4:  // AON
         order.flags2 |= 0x4;
+        break;
+    default:
+        break;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountResolution.h"
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 #include "rtTreeGrid.h"
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -177,8 +179,18 @@ private:
     void setLock(Fennick::TColorCheckBox* lock, QWidget* field);
     QList<QWidget*> focusCandidates(QObject* field) const;
     void applyGridColours();
+    // A row's account resolved and checked, once a text while a Buy or Sell is submitted.
+    bool submitAccount(QString& text);
+    // The order type and time in force the boxes show, each as its place in the lists of
+    // texts they are told by (0: none of them); read once a submission, not once a row.
+    struct TOrderChoice {
+        int type = 0, tif = 0;
+    };
+    TOrderChoice currentChoice() const;
 
     TBatchOrderRows FRows;
+    std::optional<AccountResolution::TResolvedOnce> FSubmitAccounts;
+    std::optional<TOrderChoice> FSubmitChoice;
     QStringList FColKeys;
     int FSide = 0;
     QString FAppliedSymbol;

@@ -1104,16 +1104,7 @@ bool TBulkOrderEntryFrm::ValidateAccountId(QString& text) const {
 }
 
 bool TBulkOrderEntryFrm::sendAccount(QString& text) {
-    if (!FSendAccounts)
-        return ValidateAccountId(text);
-    auto it = FSendAccounts->find(text);
-    if (it == FSendAccounts->end()) {
-        QString resolved = text;
-        const bool valid = ValidateAccountId(resolved);
-        it = FSendAccounts->insert(text, {resolved, valid});
-    }
-    text = it->first;
-    return it->second;
+    return FSendAccounts ? FSendAccounts->ResolveAndCheck(text) : ValidateAccountId(text);
 }
 
 BulkOrderText::TParseContext TBulkOrderEntryFrm::parseContext() {
@@ -1597,7 +1588,7 @@ void TBulkOrderEntryFrm::sendGroupBtnClick() {
     // Each account of the rows is resolved once for this Send (a basket repeats its accounts).
     FSendAccounts.emplace();
     struct EndOfSend {
-        std::optional<QHash<QString, std::pair<QString, bool>>>& accounts;
+        std::optional<AccountResolution::TResolvedOnce>& accounts;
         ~EndOfSend() { accounts.reset(); }
     } endOfSend{FSendAccounts};
     CheckReadyToSendGroup(ticked, sendable);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountResolution.h"
 #include "BulkOrderRecords.h"
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
@@ -237,6 +238,6 @@ private:
     QPointer<TZubButton> showHideButton;
     bool FMovingBack = false;
     bool FCheckingPrice = false;
-    std::optional<QHash<QString, std::pair<QString, bool>>> FSendAccounts;
+    std::optional<AccountResolution::TResolvedOnce> FSendAccounts;
     std::vector<TNotifyHandle> m_handles;
 };

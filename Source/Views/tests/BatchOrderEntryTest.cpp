@@ -389,6 +389,37 @@ TEST_F(BatchEntry, EveryRowIsCheckedBeforeAnyOrderGoes) {
     EXPECT_TRUE(adds().isEmpty());
 }
 
+// A submission resolves the rows' accounts and reads the boxes once for all its rows, and the
+// next one reads them again: an account that arrives after a refusal, and a new order type,
+// count for the next Buy.
+TEST_F(BatchEntry, EachBuyReadsTheAccountsAndSettingsAsTheyThenStand) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    enterSymbol("00005");
+    view->multiplierEdit->setText("1");
+    // Rows as an order file gives them: the grid's entry would refuse the unknown account.
+    std::vector<std::unique_ptr<TBatchOrderItem>> rows;
+    for (const char* account : {"A1", "A3", "A1"}) {
+        rows.push_back(std::make_unique<TBatchOrderItem>());
+        rows.back()->Account = account;
+        rows.back()->Qty = 400;
+    }
+    view->PrintBatchOrders(std::move(rows));
+    QTest::mouseClick(view->buyBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastText(), "[Line: 2]: Invalid account!\r\n");
+    ASSERT_TRUE(adds().isEmpty());
+    accounts->model->add("A3");
+    QTest::mouseClick(view->buyBtn, Qt::LeftButton);
+    choose(view->orderTypeCombobox, "Market");
+    QTest::mouseClick(view->buyBtn, Qt::LeftButton);
+    const auto lines = adds();
+    ASSERT_EQ(lines.size(), 6) << dialogs.texts().join("/").toStdString();
+    const char* accountsOfRows[] = {"A1", "A3", "A1"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(lines[i].value("10"), accountsOfRows[i % 3]) << i;
+        EXPECT_EQ(lines[i].value("40").toInt() & 0x21, i < 3 ? 0 : 0x21) << i;
+    }
+}
+
 TEST_F(BatchEntry, BuyPlacesOneOrderPerRowWithTheDefaultSettings) {
     struct Case {
         const char* type;

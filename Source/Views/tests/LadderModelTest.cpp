@@ -224,25 +224,32 @@ TEST_F(LadderModel, OrderDepthAddsUpByPriceAndStopsAtAShortEntry) {
 
 TEST(OrderDepthEntries, LongNumbersAndOddFieldsReadWithoutOverflow) {
     struct Case {
-        const char* text;
+        const char16_t* text;
         std::vector<std::pair<double, qint64>> read;
         bool clean;
     } cases[] = {
-        {"1:10:100.5:0,2:5: 100.5 ", {{100.5, 10}, {100.5, 5}}, true},
+        {u"1:10:100.5:0,2:5: 100.5 ", {{100.5, 10}, {100.5, 5}}, true},
         // A price of twenty digits goes to the general reader (found by fuzzing).
-        {"1\xff\xff\xff" "2:4:91111111111111111118.5", {{91111111111111111118.5, 4}}, true},
-        {"1:99999999999999999999:100:0,2:3:0:0,3:4:-1:0,4:5:1e2:0", {{100, 5}}, false},
-        {"1:1", {}, true},
+        {u"1\xff\xff\xff" "2:4:91111111111111111118.5", {{91111111111111111118.5, 4}}, true},
+        {u"1:99999999999999999999:100:0,2:3:0:0,3:4:-1:0,4:5:1e2:0", {{100, 5}}, false},
+        {u"1:1", {}, true},
+        // Characters beyond Latin-1 spoil the number they stand in, never split an entry;
+        // a long quantity of them is no number for the general reader either.
+        {u"1:1\uff10:100:0,2:3:10\u4e00:0,3:4:100\u3000:0,4:2:101", {{101, 2}}, false},
+        {u"1:\uff11\uff12\uff13\uff14\uff15\uff16\uff17\uff18\uff19\uff10"
+         u"\uff11\uff12\uff13\uff14\uff15\uff16\uff17\uff18\uff19:100,2:1:99",
+         {{99, 1}}, false},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<double, qint64>> read;
-        const bool clean = ReadOrderDepthEntries(QString::fromLatin1(c.text),
+        const bool clean = ReadOrderDepthEntries(QString::fromUtf16(c.text),
                                                  [&](double p, qint64 q) { read.emplace_back(p, q); });
-        EXPECT_EQ(clean, c.clean) << c.text;
-        ASSERT_EQ(read.size(), c.read.size()) << c.text;
+        const std::string shown = QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(clean, c.clean) << shown;
+        ASSERT_EQ(read.size(), c.read.size()) << shown;
         for (size_t i = 0; i < read.size(); ++i) {
-            EXPECT_DOUBLE_EQ(read[i].first, c.read[i].first) << c.text;
-            EXPECT_EQ(read[i].second, c.read[i].second) << c.text;
+            EXPECT_DOUBLE_EQ(read[i].first, c.read[i].first) << shown;
+            EXPECT_EQ(read[i].second, c.read[i].second) << shown;
         }
     }
 }

@@ -68,6 +68,12 @@ bool BoapiServer::loadFixtureText(const QByteArray& text, QString* error) {
                                         .toString(QStringLiteral("yyyy/MM/dd"))
                                         .toLatin1());
         }
+        // "{day-N}": N days before the start, so a record falls within the view's last week.
+        for (int day = 31; day >= 0; --day) {
+            const QByteArray mark = "{day-" + QByteArray::number(day) + "}";
+            if (pairs.contains(mark))
+                pairs.replace(mark, start.addDays(-day).toString(QStringLiteral("yyyy/MM/dd")).toLatin1());
+        }
         m_records.append({command, boapiPairs(pairs.split('|'), 0)});
     }
     return true;

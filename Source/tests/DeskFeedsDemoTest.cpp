@@ -1,0 +1,100 @@
+// The desk's feeds that a view shows from the day so far, opened on the demo day as a dealer
+// opens them after the morning's trading: each shows the whole day, not only what reported
+// last.
+
+#include "TradingDay.h"
+
+#include "Kx2CmpTradeView.h"
+#include "Kx2ExchStatusView.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2TransactionHistoryViewFrm.h"
+#include "MarketStatusControl.h"
+#include "OrderServerSimulator.h"
+
+#include <QListWidget>
+
+namespace {
+
+using kx2day::TradingDayTest;
+
+class DeskFeedsDemoTest : public TradingDayTest {};
+
+TEST_P(DeskFeedsDemoTest, TheFeedsShowTheWholeDaySoFar) {
+    // The back office's transaction history.
+    ASSERT_TRUE(day.startBackOffice());
+    prepareDay();
+    runDay([&](TFormMain* form) {
+        TKx2FunctionRegistry& functions = TKx2FunctionRegistry::GetInstance();
+
+        // Company Trade: a line for every futures fill of the demo user's company today, the
+        // newest on top, as the order server holds the fills.
+        functions.ExecuteFunction(form, QStringLiteral("CompanyTrade"), QString());
+        auto* trades = shown<TKx2CmpTradeFrm>(form);
+        ASSERT_NE(trades, nullptr);
+        QStringList fills;  // time and symbol of each fill, oldest first
+        const auto lines = [&] {
+            QStringList shown;
+            for (int i = trades->FMyView->count() - 1; i >= 0; --i)
+                shown << trades->FMyView->item(i)->text();
+            return shown;
+        };
+        const bool whole = kx2test::waitUntil(
+            [&] {
+                QList<testpeer::OrderServerSimulator::Record> all = day.orders->trades();
+                std::stable_sort(all.begin(), all.end(),
+                                 [](const auto& a, const auto& b) { return a.value(33) < b.value(33); });
+                fills.clear();
+                for (const auto& t : all)
+                    if (t.value(20) == QLatin1String("HKFE") && t.value(5) == QLatin1String("3") &&
+                        t.value(13) == QLatin1String("DEMO"))
+                        fills << t.value(33) + u' ' + t.value(0);
+                const QStringList shown = lines();
+                if (shown.size() != fills.size())
+                    return false;
+                for (int i = 0; i < fills.size(); ++i)
+                    if (!shown[i].contains(fills[i].section(u' ', 1)) ||
+                        !shown[i].contains(fills[i].section(u' ', 0, 0)))
+                        return false;
+                return true;
+            },
+            8000);
+        EXPECT_GE(fills.size(), 2);
+        EXPECT_TRUE(whole) << "fills: " << fills.join(u';').toStdString()
+                           << "\nshown: " << lines().join(u';').toStdString();
+
+        // Exch Status opened after the exchanges reported, one an update as the living market
+        // reports them: both boards of the stock exchange, the futures exchange and the one
+        // the day's status item started with.
+        for (const QByteArray status : {"20|SEHK|75|MAIN|5|1|", "20|SEHK|75|GEM|5|1|", "20|HKFE|75||5|1|"})
+            day.orders->pushItem(QStringLiteral("EXCH_STATUS"), status);
+        ASSERT_TRUE(kx2test::waitUntil(
+            [] { return TMarketStatusControl::GetInstance().SubMarkets.Count() >= 3; }, 5000));
+        functions.ExecuteFunction(form, QStringLiteral("Exchange Status"), QString());
+        auto* status = shown<TKx2ExchStatusFrm>(form);
+        ASSERT_NE(status, nullptr);
+        QStringList keys;
+        for (const QString& row : status->Rows())
+            keys << row.section(u'=', 0, 0);
+        EXPECT_EQ(keys.join(u';'), QStringLiteral("HKEX - MAIN;HKFE;SEHK - GEM;SEHK - MAIN"));
+
+        // Transaction History of D1002 over its default week: the back office's records.
+        functions.ExecuteFunction(form, QStringLiteral("Transaction History"), QString());
+        auto* history = shown<TKx2TransactionHistoryViewFrm>(form);
+        ASSERT_NE(history, nullptr);
+        history->SetAccount(QStringLiteral("D1002"));
+        // Asked again until the back office's link is up.
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] {
+                if (!history->Loading() && history->RecordCount() == 0)
+                    history->btnRefreshClick();
+                return !history->Loading() && history->RecordCount() > 0;
+            },
+            10000));
+        EXPECT_EQ(history->RecordCount(), 3);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeskFeedsDemoTest, ::testing::Values(""),
+                         [](const auto&) { return std::string("Desk"); });
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "TradingDay.h"
 
+#include "Kx2CTFView.h"
 #include "Kx2CmpTradeView.h"
 #include "Kx2ExchStatusView.h"
 #include "Kx2FunctionRegistry.h"
@@ -11,7 +12,9 @@
 #include "MarketStatusControl.h"
 #include "OrderServerSimulator.h"
 
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 namespace {
 
@@ -76,6 +79,18 @@ TEST_P(DeskFeedsDemoTest, TheFeedsShowTheWholeDaySoFar) {
         for (const QString& row : status->Rows())
             keys << row.section(u'=', 0, 0);
         EXPECT_EQ(keys.join(u';'), QStringLiteral("HKEX - MAIN;HKFE;SEHK - GEM;SEHK - MAIN"));
+
+        // Central Trade Feed, once refreshed: the stock exchange's feed of the day by broker
+        // (B1001's two fills; B2002's sell of the futures feed is not the stock exchange's).
+        functions.ExecuteFunction(form, QStringLiteral("CTF"), QString());
+        auto* feed = shown<TKx2CTFFrm>(form);
+        ASSERT_NE(feed, nullptr);
+        feed->btnRefresh->click();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return !feed->Rows().isEmpty(); }, 5000));
+        QStringList brokers;
+        for (const TKx2CTFFrm::TBrokerRow& row : feed->Rows())
+            brokers << row.edits[0]->text().trimmed();
+        EXPECT_TRUE(brokers.contains(QLatin1String("B1001"))) << brokers.join(u',').toStdString();
 
         // Transaction History of D1002 over its default week: the back office's records.
         functions.ExecuteFunction(form, QStringLiteral("Transaction History"), QString());

@@ -7,11 +7,17 @@
 #include "Kx2CTFView.h"
 #include "Kx2CmpTradeView.h"
 #include "Kx2ExchStatusView.h"
+#include "HistoryDays.h"
 #include "Kx2FunctionRegistry.h"
+#include "Kx2OrderHistory.h"
 #include "Kx2TransactionHistoryViewFrm.h"
 #include "MarketStatusControl.h"
+#include "OrderHistoryModel.h"
 #include "OrderServerSimulator.h"
+#include "TestDatabase.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -26,6 +32,16 @@ TEST_P(DeskFeedsDemoTest, TheFeedsShowTheWholeDaySoFar) {
     // The back office's transaction history.
     ASSERT_TRUE(day.startBackOffice());
     prepareDay();
+    // The history database of the past days, as the quick start writes it.
+    const testpeer::HistoryDays past = testpeer::HistoryDays::make(rt::Clock::now().date());
+    {
+        testpeer::TestDatabase history(day.dir.filePath(QStringLiteral("zubhistory.db")));
+        past.writeTo(history);
+    }
+    QFile alias(day.dir.filePath(QStringLiteral("dbalias.ini")));
+    ASSERT_TRUE(alias.open(QIODevice::Append));
+    alias.write("\n[ZUBHISTORY]\nDRIVER=QSQLITE\nDATABASE NAME=zubhistory.db\n");
+    alias.close();
     runDay([&](TFormMain* form) {
         TKx2FunctionRegistry& functions = TKx2FunctionRegistry::GetInstance();
 
@@ -79,6 +95,23 @@ TEST_P(DeskFeedsDemoTest, TheFeedsShowTheWholeDaySoFar) {
         for (const QString& row : status->Rows())
             keys << row.section(u'=', 0, 0);
         EXPECT_EQ(keys.join(u';'), QStringLiteral("HKEX - MAIN;HKFE;SEHK - GEM;SEHK - MAIN"));
+
+        // Order History, "Latest 1 Day" found: yesterday's orders of the demo user.
+        const QString yesterday = rt::Clock::now().date().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        int ofYesterday = 0;
+        for (const auto& order : past.orders)
+            if (order.value(13) == QLatin1String("DEMO") &&
+                QString(order.value(33)).replace(u'/', u'-').startsWith(yesterday))
+                ++ofYesterday;
+        functions.ExecuteFunction(form, QStringLiteral("Order History"), QString());
+        auto* orders = shown<TKx2OrderHistoryView>(form);
+        ASSERT_NE(orders, nullptr);
+        EXPECT_EQ(orders->cbx_Condition->currentText(), QStringLiteral("Latest 1 Day"));
+        orders->btn_FindOrdHistory->click();
+        EXPECT_GT(ofYesterday, 0);
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] { return orders->FList && orders->FList->getOrderCount() == ofYesterday; }, 5000))
+            << (orders->FList ? orders->FList->getOrderCount() : -1) << " of " << ofYesterday;
 
         // Central Trade Feed, once refreshed: the stock exchange's feed of the day by broker
         // (B1001's two fills; B2002's sell of the futures feed is not the stock exchange's).

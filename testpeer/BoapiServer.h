@@ -18,7 +18,7 @@ namespace testpeer {
 //
 // Fixture lines: "<command> <pairs>", the pairs with 10 account and 134 date (yyyy/mm/dd);
 // "{month-N}" in a date becomes day N of the month before the server's start, "{day-N}" the
-// day N days before it. "#" comments.
+// N-th weekday before it. "#" comments.
 class BoapiServer : public QObject {
 public:
     using Record = QMap<int, QString>;

@@ -4,6 +4,8 @@
 
 #include "TradingDay.h"
 
+#include "DemoTickets.h"
+
 #include "Kx2CTFView.h"
 #include "Kx2CmpTradeView.h"
 #include "Kx2ExchStatusView.h"
@@ -77,6 +79,7 @@ TEST_P(DeskFeedsDemoTest, TheFeedsShowTheWholeDaySoFar) {
                 return true;
             },
             8000);
+        kx2startup::renderIfAsked(trades, QStringLiteral("DeskFeeds-CompanyTrade"));
         EXPECT_GE(fills.size(), 2);
         EXPECT_TRUE(whole) << "fills: " << fills.join(u';').toStdString()
                            << "\nshown: " << lines().join(u';').toStdString();
@@ -94,6 +97,7 @@ TEST_P(DeskFeedsDemoTest, TheFeedsShowTheWholeDaySoFar) {
         QStringList keys;
         for (const QString& row : status->Rows())
             keys << row.section(u'=', 0, 0);
+        kx2startup::renderIfAsked(status, QStringLiteral("DeskFeeds-ExchStatus"));
         EXPECT_EQ(keys.join(u';'), QStringLiteral("HKEX - MAIN;HKFE;SEHK - GEM;SEHK - MAIN"));
 
         // Order History, "Latest 1 Day" found: yesterday's orders of the demo user.
@@ -139,6 +143,7 @@ TEST_P(DeskFeedsDemoTest, TheFeedsShowTheWholeDaySoFar) {
             },
             10000));
         EXPECT_EQ(history->RecordCount(), 3);
+        kx2startup::renderIfAsked(history, QStringLiteral("DeskFeeds-TransactionHistory"));
     });
 }
 

@@ -84,10 +84,12 @@ if [[ $(id -u) -eq 0 ]]; then
     export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
 fi
 
-# The desk's exchange clock follows the simulated market's, which starts where market.txt says.
+# The desk's exchange clock follows the simulated market's, which starts where market.txt says
+# and runs at its speed (a fill's time and the desk's clock agree at any speed).
 MARKET_START="$(awk '$1 == "start" { print $2 }' market.txt 2>/dev/null | tail -n 1)"
+MARKET_SPEED="$(awk '$1 == "speed" { print $2 }' market.txt 2>/dev/null | tail -n 1)"
 if [[ -n "$MARKET_START" ]]; then
-    export KX2_MARKET_CLOCK="$MARKET_START@$(date +%s%3N)"
+    export KX2_MARKET_CLOCK="$MARKET_START@$(date +%s%3N)${MARKET_SPEED:+x$MARKET_SPEED}"
 fi
 "$BIN/testpeer" "$RUN_DIR" > testpeer.log 2>&1 &
 PEER_PID=$!

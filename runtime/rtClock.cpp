@@ -20,6 +20,10 @@ struct ClockState {
     QElapsedTimer elapsed;
     std::vector<ClockTimer*> timers;  // every live timer, so advance() can fire them
     qint64 exchangeOffset = 0;        // ms the exchange's clock runs ahead of the wall clock
+    // A simulated market may run faster than the wall clock: from the anchor (ms since the
+    // epoch) on, the exchange's clock gains (speed - 1) ms on every wall-clock ms.
+    double exchangeSpeed = 1;
+    qint64 speedAnchor = 0;
 
     ClockState() { elapsed.start(); }
 };
@@ -119,7 +123,13 @@ constexpr int kExchangeUtcOffset = 8 * 3600;
 }
 
 QDateTime Clock::exchangeNow() {
-    return now().toOffsetFromUtc(kExchangeUtcOffset).addMSecs(state().exchangeOffset);
+    const ClockState& s = state();
+    const QDateTime wall = now().toOffsetFromUtc(kExchangeUtcOffset);
+    const qint64 gained =
+        s.exchangeSpeed == 1
+            ? 0
+            : qint64((s.exchangeSpeed - 1) * double(wall.toMSecsSinceEpoch() - s.speedAnchor));
+    return wall.addMSecs(s.exchangeOffset + gained);
 }
 
 void Clock::setExchangeTime(const QTime& time) {
@@ -135,24 +145,36 @@ void Clock::setExchangeTime(const QTime& time) {
     if (offset < -day / 2)
         offset += day;
     state().exchangeOffset = offset;
+    state().exchangeSpeed = 1;
 }
 
 bool Clock::followMarketClock(const QString& spec) {
     const QString timeText = spec.section(u'@', 0, 0).trimmed();
+    const QString instant = spec.section(u'@', 1).trimmed();
     bool ok = false;
-    const qint64 at = spec.section(u'@', 1).trimmed().toLongLong(&ok);
+    const qint64 at = instant.section(u'x', 0, 0).toLongLong(&ok);
     const QTime time = QTime::fromString(timeText, QStringLiteral("HH:mm:ss"));
     if (!ok || !time.isValid())
         return false;
-    // The market has run since the instant it named.
-    const qint64 since = now().toMSecsSinceEpoch() - at;
+    double speed = 1;
+    if (instant.contains(u'x')) {
+        speed = instant.section(u'x', 1).toDouble(&ok);
+        if (!ok || speed <= 0)
+            return false;
+    }
+    // The market has run since the instant it named, at its own speed.
+    const qint64 nowMs = now().toMSecsSinceEpoch();
     setExchangeTime(time);
-    state().exchangeOffset += since;
+    ClockState& s = state();
+    s.exchangeOffset += qint64(double(nowMs - at) * speed);
+    s.exchangeSpeed = speed;
+    s.speedAnchor = nowMs;
     return true;
 }
 
 void Clock::resetExchangeTime() {
     state().exchangeOffset = 0;
+    state().exchangeSpeed = 1;
 }
 
 ClockTimer::ClockTimer(QObject* parent) : QObject(parent)

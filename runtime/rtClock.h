@@ -35,7 +35,8 @@ public:
     // From now on exchangeNow() reads `time` (today at the exchange) at this instant.
     static void setExchangeTime(const QTime& time);
     // "hh:mm:ss@<ms since the epoch>": the market clock read `hh:mm:ss` at that instant;
-    // false (and nothing changed) for any other text.
+    // "hh:mm:ss@<ms>x<speed>": and it runs `speed` market seconds a second (a simulated
+    // market run fast); false (and nothing changed) for any other text.
     static bool followMarketClock(const QString& spec);
     static void resetExchangeTime();
 };

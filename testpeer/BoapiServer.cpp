@@ -68,6 +68,20 @@ bool BoapiServer::loadFixtureText(const QByteArray& text, QString* error) {
                                         .toString(QStringLiteral("yyyy/MM/dd"))
                                         .toLatin1());
         }
+        // "{day-N}": the N-th weekday before the start, so a record falls within the view's
+        // last week on a day the market trades.
+        for (int day = 31; day >= 0; --day) {
+            const QByteArray mark = "{day-" + QByteArray::number(day) + "}";
+            if (!pairs.contains(mark))
+                continue;
+            QDate back = start;
+            for (int left = day; left > 0;) {
+                back = back.addDays(-1);
+                if (back.dayOfWeek() < 6)
+                    --left;
+            }
+            pairs.replace(mark, back.toString(QStringLiteral("yyyy/MM/dd")).toLatin1());
+        }
         m_records.append({command, boapiPairs(pairs.split('|'), 0)});
     }
     return true;

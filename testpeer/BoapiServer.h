@@ -17,7 +17,8 @@ namespace testpeer {
 // Invalid"), another command ("Command unknown") and no record ("Record not found").
 //
 // Fixture lines: "<command> <pairs>", the pairs with 10 account and 134 date (yyyy/mm/dd);
-// "{month-N}" in a date becomes day N of the month before the server's start. "#" comments.
+// "{month-N}" in a date becomes day N of the month before the server's start, "{day-N}" the
+// N-th weekday before it. "#" comments.
 class BoapiServer : public QObject {
 public:
     using Record = QMap<int, QString>;

@@ -389,16 +389,11 @@ void DemoMarket::bindOrders(OrderServerSimulator& orders) {
     model->OnOwnFill = [this, &orders](const QString& owner, qint64 qty, double price) {
         orders.marketFill(owner, double(qty), price);
         // The company's futures fills reach its dealers on their company trade items.
-        const OrderServerSimulator::Record order = orders.order(owner);
-        if (!m_prices || order.value(20) != QLatin1String("HKFE") || order.value(13).isEmpty())
-            return;
-        const QString key = QStringLiteral("CMPTRD_HKFE_") + order.value(13);
-        const QByteArray pairs = "0|" + order.value(0).toLatin1() + "|11|" + order.value(11).toLatin1() +
-                                 "|4|" + QByteArray::number(qty) + "|3|" + QByteArray::number(price, 'g', 10) +
-                                 "|33|" + m_model->time().toString(QStringLiteral("HH:mm:ss")).toLatin1() +
-                                 "|10|" + order.value(10).toLatin1() + "|20|HKFE|";
-        m_prices->setImage(key, pairs);
-        m_prices->pushUpdate(key, pairs);
+        OrderServerSimulator::Record trade = orders.order(owner);
+        trade.insert(4, QString::number(qty));
+        trade.insert(3, QString::number(price, 'g', 10));
+        trade.insert(33, m_model->time().toString(QStringLiteral("HH:mm:ss")));
+        companyTrade(trade);
     };
     model->OnStatus = [&orders](const QString& exchange, int status, const QTime& time) {
         // One status an update, as the exchanges report them; the clocks read its time. The
@@ -719,7 +714,27 @@ void DemoMarket::round() {
     }
 }
 
+void DemoMarket::companyTrade(const OrderServerSimulator::Record& trade) {
+    if (!m_prices || trade.value(20) != QLatin1String("HKFE") || trade.value(13).isEmpty())
+        return;
+    QByteArray pairs;
+    for (int id : {0, 11, 4, 3, 33, 10})
+        pairs += QByteArray::number(id) + '|' + trade.value(id).toLatin1() + '|';
+    m_prices->addDayEvent(QStringLiteral("CMPTRD_HKFE_") + trade.value(13), pairs + "20|HKFE|");
+}
+
+void DemoMarket::publishCompanyTrades(const OrderServerSimulator& orders) {
+    QList<OrderServerSimulator::Record> fills = orders.trades();
+    std::stable_sort(fills.begin(), fills.end(),
+                     [](const auto& a, const auto& b) { return a.value(33) < b.value(33); });
+    for (const OrderServerSimulator::Record& fill : fills)
+        if (fill.value(5) == QLatin1String("3"))
+            companyTrade(fill);
+}
+
 void DemoMarket::start() {
+    if (m_orders)
+        publishCompanyTrades(*m_orders);
     m_timer.OnTimer = [this] { round(); };
     m_lastTick = rt::Clock::tickCount();
     m_timer.setInterval(roundMs);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -35,6 +36,9 @@ public:
 
     void bindDepth(MdsSimulator& depth);
     void bindOrders(OrderServerSimulator& orders);
+    // The company's futures fills the order server holds, in the order they were made, on
+    // their dealers' company trade items (start does it for the orders bound).
+    void publishCompanyTrades(const OrderServerSimulator& orders);
     // /brokers.txt, /bod.txt (the folder's own lines and every instrument's previous close),
     // /history/daily/<symbol> and /history/minute/<symbol> (CSV bars).
     void bindHttp(HttpServer& http, const QString& bodFile = QString());
@@ -65,6 +69,8 @@ public:
     QByteArray bodLines() const;
 
 private:
+    // A futures fill of the company on its dealer's company trade item.
+    void companyTrade(const QMap<int, QString>& trade);
     void publishRankings();
     void publishSystemMessages();
     void publishRankingLists();

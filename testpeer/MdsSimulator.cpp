@@ -512,6 +512,15 @@ void MdsSimulator::setImage(const QString& symbol, const QByteArray& pairs) {
     }
 }
 
+void MdsSimulator::addDayEvent(const QString& symbol, const QByteArray& pairs) {
+    if (!m_images.contains(symbol)) {
+        setImage(symbol, pairs);
+        return;
+    }
+    m_dayEvents[symbol].append(pairs);
+    pushUpdate(symbol, pairs);
+}
+
 void MdsSimulator::addUpdate(const QString& symbol, const QByteArray& pairs) {
     m_updates[symbol].append(pairs);
 }
@@ -696,8 +705,11 @@ void MdsSimulator::open(int clientId, const QByteArray& key, const QString& name
     dropSubscriptions(clientId, key);
     m_server.sendLine(clientId, "image|" + key + "|" + image.value() +
                                     (liveImage ? liveImage(name) : QByteArray()));
-    if (live)
+    if (live) {
+        for (const QByteArray& event : m_dayEvents.value(name))
+            m_server.sendLine(clientId, "update|" + key + "|" + event);
         m_live.append(Subscription{clientId, key, name});
+    }
     m_liveIndexStale = true;
 }
 

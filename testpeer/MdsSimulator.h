@@ -53,6 +53,11 @@ public:
     // currency item starts with the account's first money of the currency): an open of it
     // waits for its first image instead of being refused as an unknown symbol.
     std::function<bool(const QString& name)> bornLater;
+    // An item each update of which reports one event of the day (a company's trades): the
+    // first event becomes its image, each later one goes to its listeners and is kept, so
+    // that a client opening the item later hears every event of the day after the image,
+    // as a listener from the start of the day did.
+    void addDayEvent(const QString& symbol, const QByteArray& pairs);
     void addUpdate(const QString& symbol, const QByteArray& pairs);
     void setGroup(const QString& name, const QStringList& members);
     void setListRows(const QString& name, const QList<QByteArray>& rows);
@@ -132,6 +137,7 @@ private:
     int m_interval = 1000;
     QHash<QString, QByteArray> m_images;
     QHash<QString, QList<QByteArray>> m_updates;
+    QHash<QString, QList<QByteArray>> m_dayEvents;  // the events after the image, in order
     QHash<QString, QStringList> m_groups;
     QHash<QString, QList<QByteArray>> m_rows;
     QList<Subscription> m_live;

@@ -59,10 +59,19 @@ void OrderServerSimulator::internalMessageQuery(int clientId, const Record& requ
         if (account.isEmpty() || message.value(161).compare(account, Qt::CaseInsensitive) == 0)
             found << message;
     const QByteArray name = "457|GetInternalMessageInfo|";
-    for (int i = 0; i < found.size(); ++i)
+    for (int i = 0; i < found.size(); ++i) {
+        // The query answers the whole text in one field, its lines joined by "#13#10", where
+        // the live record sends each further line in a field of its own (201 ... 210).
+        Record row = found.at(i);
+        QString text = row.value(200);
+        for (int tag = 201; tag <= 210; ++tag)
+            if (const QString line = row.take(tag); !line.isEmpty())
+                text += QStringLiteral("#13#10") + line;
+        row.insert(200, text);
         reply(m_its, clientId,
               "customquery|" + QByteArray::number(i + 1) + "/" + QByteArray::number(found.size()) + "|" + name +
-                  pairsOf(found.at(i)));
+                  pairsOf(row));
+    }
     if (found.isEmpty())
         reply(m_its, clientId, "customquery|0/0|" + name);
 }

@@ -156,6 +156,7 @@ public:
         QString error;
         ASSERT_TRUE(market.loadText(text, *day.prices, &error)) << error.toStdString();
         market.start();
+        market.publishCompanyTrades(*day.orders);
         ASSERT_TRUE(day.orders->loadCharges(day.demoFile(QStringLiteral("charges.txt")), &error))
             << error.toStdString();
     }

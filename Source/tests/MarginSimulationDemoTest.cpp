@@ -12,6 +12,7 @@
 #include "Kx2MargniSimFrame.h"
 #include "Kx2MarginSimulationInfoView.h"
 #include "Kx2MarginSimulationView.h"
+#include "eButton.h"
 #include "MenuViewStep.h"
 #include "PortfolioClass.h"
 #include "PortfolioList.h"

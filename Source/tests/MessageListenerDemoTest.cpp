@@ -1,11 +1,13 @@
 // The internet client's demo day: a cash withdrawal sent as the settlement wizard sends it
 // shows in Order > "Message Listener" as pending, and follows the simulated back office to
-// "In Progress" and "Confirm" in the same row.
+// "In Progress" and "Confirm" in the same row; opened again later, it loads the instruction
+// whole.
 
 #include "Kx2StartUp.h"
 #include "TradingDay.h"
 
 #include "Kx2MessageListenerViewFrm.h"
+#include "MsgListenerModel.h"
 #include "orderITS.h"
 #include "rtStringGrid.h"
 
@@ -49,6 +51,21 @@ TEST_P(MessageListenerDayTest, AWithdrawalGoesFromPendToConfirm) {
         EXPECT_EQ(grid->RowCount(), 2);
         EXPECT_EQ(grid->Cells(0, 1), messageId);
         EXPECT_FALSE(messageId.isEmpty());
+
+        // Opened again, the listener loads the instruction with its query: every line of it,
+        // as the live record brought it.
+        TMsgListenerModel& model = TMsgListenerModel::GetInstance();
+        const TMsgListenerRecord* live = model.Find(messageId);
+        ASSERT_NE(live, nullptr);
+        const QString text = live->Text;
+        EXPECT_GE(text.count(QLatin1String("#13#10")), 3) << text.toStdString();
+        for (TFormChild* host : form->HostWindows())
+            if (host->Frame() == view)
+                host->close();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return model.AttachedCount() == 0; }, 5000));
+        ASSERT_NE(open<TKx2MessageListenerViewFrm>(form, "MenuOrder", QStringLiteral("Message Listener")), nullptr);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return model.Find(messageId) != nullptr; }, 5000));
+        EXPECT_EQ(model.Find(messageId)->Text, text);
     });
 }
 

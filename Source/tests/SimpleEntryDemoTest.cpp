@@ -42,10 +42,16 @@ TKx2SimpleEntryFrm* openOnHSIZ4(TFormMain* form, QString& failure) {
         form, QStringLiteral("SimpleFutureEntry"), failure);
     if (!t)
         return nullptr;
-    t->cbExchange->setEditText(QStringLiteral("HKFE"));
+    // Picked from the lists, as the user picks them: the exchanges are there when it opens.
+    const int exchange = t->cbExchange->findText(QStringLiteral("HKFE"));
+    if (exchange < 0) {
+        failure = QStringLiteral("the exchanges list no HKFE: %1 items").arg(t->cbExchange->count());
+        return nullptr;
+    }
+    t->cbExchange->setCurrentIndex(exchange);
     t->ExchangeStep();
-    kx2test::waitUntil([&] { return t->cbUnderlyer->count() > 0; }, 10000);
-    t->cbUnderlyer->setEditText(QStringLiteral("HSI"));
+    kx2test::waitUntil([&] { return t->cbUnderlyer->findText(QStringLiteral("HSI")) >= 0; }, 10000);
+    t->cbUnderlyer->setCurrentIndex(t->cbUnderlyer->findText(QStringLiteral("HSI")));
     t->UnderlyerStep();
     if (!kx2test::waitUntil([&] { return t->SymbolItems().contains(QStringLiteral("HSIZ4")); },
                             10000)) {

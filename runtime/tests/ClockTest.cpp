@@ -86,17 +86,27 @@ TEST_F(FrozenClock, TheExchangeClockIsHongKongsOrTheMarketsItFollows) {
     rt::Clock::setNow(QDateTime(QDate(2024, 3, 1), QTime(1, 33), Qt::UTC));
     EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(9, 33));
     const qint64 at = rt::Clock::now().toMSecsSinceEpoch() - 2000;
-    for (const char* bad : {"", "09:29:30", "9h@1", "09:29:30@x"})
+    for (const char* bad : {"", "09:29:30", "9h@1", "09:29:30@x", "09:29:30@1x", "09:29:30@1x0"})
         EXPECT_FALSE(rt::Clock::followMarketClock(QString::fromLatin1(bad))) << bad;
     EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(9, 33));
     ASSERT_TRUE(rt::Clock::followMarketClock(QStringLiteral("10:30:00@%1").arg(at)));
     EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(10, 30, 2));
     rt::Clock::advance(60'000);
     EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(10, 31, 2));
+    // A market run ten times as fast: two seconds ago it read 10:30, so now 10:30:20, and
+    // a minute on 10:40:20; a time set later runs at the wall clock's pace again.
+    const qint64 before = rt::Clock::now().toMSecsSinceEpoch() - 2000;
+    ASSERT_TRUE(rt::Clock::followMarketClock(QStringLiteral("10:30:00@%1x10").arg(before)));
+    EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(10, 30, 20));
+    rt::Clock::advance(60'000);
+    EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(10, 40, 20));
+    rt::Clock::setExchangeTime(QTime(11, 0));
+    rt::Clock::advance(60'000);
+    EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(11, 1));
     // Past midnight the nearer day is meant.
     rt::Clock::setExchangeTime(QTime(23, 59));
     EXPECT_LT(std::abs(rt::Clock::now().msecsTo(rt::Clock::exchangeNow().toUTC())),
               13 * 3600 * 1000);
     rt::Clock::resetExchangeTime();
-    EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(9, 34));
+    EXPECT_EQ(rt::Clock::exchangeNow().time(), QTime(9, 36));
 }

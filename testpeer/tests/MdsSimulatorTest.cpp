@@ -232,3 +232,33 @@ TEST(MdsSimulator, UpdateRoundsOnTheClockCycleThroughTheFixtureUntilClosed) {
     EXPECT_EQ(c.lines().size(), 4);
     EXPECT_EQ(mds.requests(), (QList<QByteArray>{"open|9_A|A|mode|both|", "close|9_A|"}));
 }
+
+// A company's trades: a listener from the start hears each once; one that opens the item
+// later hears the first as the image and every later one after it, in the order made.
+TEST(MdsSimulator, ALateListenerOfADayOfEventsHearsTheWholeDay) {
+    MdsSimulator mds;
+    mds.setUpdateInterval(0);
+    ASSERT_TRUE(mds.listen());
+    mds.addDayEvent("CMPTRD_HKFE_DEMO", "0|HSIZ4|33|10:20:00|");
+    Client early(mds.port());
+    ASSERT_TRUE(mds.server().waitForClients(1));
+    early.send("open|1_C|CMPTRD_HKFE_DEMO|mode|both|");
+    ASSERT_TRUE(early.waitLines(1));
+    mds.addDayEvent("CMPTRD_HKFE_DEMO", "0|HHI6820L6|33|10:48:00|");
+    mds.addDayEvent("CMPTRD_HKFE_DEMO", "0|HSIH5|33|10:50:00|");
+    ASSERT_TRUE(early.waitLines(3));
+
+    Client late(mds.port());
+    ASSERT_TRUE(mds.server().waitForClients(2));
+    late.send("open|2_C|CMPTRD_HKFE_DEMO|mode|both|");
+    ASSERT_TRUE(late.waitLines(3));
+    kx2test::processEventsFor(20);
+    const QList<QByteArray> heard{"image|%1|0|HSIZ4|33|10:20:00|", "update|%1|0|HHI6820L6|33|10:48:00|",
+                                  "update|%1|0|HSIH5|33|10:50:00|"};
+    for (const auto& [client, key] : {std::pair{&early, "1_C"}, std::pair{&late, "2_C"}}) {
+        QList<QByteArray> expected;
+        for (QByteArray line : heard)
+            expected << line.replace("%1", key);
+        EXPECT_EQ(client->lines(), expected) << key;
+    }
+}

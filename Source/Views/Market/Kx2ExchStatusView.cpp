@@ -3,6 +3,7 @@
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
+#include "MarketStatusControl.h"
 #include "MarketViewSupport.h"
 #include "KX2Dialogs.h"
 #include "rtStringGrid.h"
@@ -11,6 +12,7 @@
 #include "subItem.h"
 
 #include <QMenu>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -110,6 +112,7 @@ TFrameKx2Base* TKx2ExchStatusFrm::Clone() {
     if (view->m_item) {
         view->m_item->AddOnData(view, &TKx2ExchStatusFrm::HandleUpdate,
                                 QStringLiteral("TKx2ExchStatusFrm"));
+        view->showKnownStatuses();
         if (view->m_item->state == 1)
             view->HandleUpdate(view->m_item);
     }
@@ -143,8 +146,29 @@ void TKx2ExchStatusFrm::HandleUpdate(void* sender) {
     if (exchange.isEmpty())
         return;
     const QString market = item->getValue(75).trimmed();
-    const QString key = market.isEmpty() ? exchange : exchange + QStringLiteral(" - ") + market;
-    const QString text = StatusText(item->getValue(5));
+    setRow(market.isEmpty() ? exchange : exchange + QStringLiteral(" - ") + market,
+           StatusText(item->getValue(5)));
+}
+
+void TKx2ExchStatusFrm::showKnownStatuses() {
+    // The status item holds only the exchange that reported last; every exchange and market
+    // heard since the start of the day is kept by the status control.
+    const TMarketStatusControl& control = TMarketStatusControl::GetInstance();
+    QSet<QString> withMarkets;
+    for (int i = 0; i < control.SubMarkets.Count(); ++i) {
+        const TMarketStatusObj* sub = control.SubMarkets.At(i);
+        withMarkets.insert(sub->Market);
+        setRow(sub->Market + QStringLiteral(" - ") + sub->SubMarket,
+               StatusText(QString::number(sub->Status)));
+    }
+    for (int i = 0; i < control.Markets.Count(); ++i) {
+        const TMarketStatusObj* market = control.Markets.At(i);
+        if (!withMarkets.contains(market->Market))
+            setRow(market->Market, StatusText(QString::number(market->Status)));
+    }
+}
+
+void TKx2ExchStatusFrm::setRow(const QString& key, const QString& text) {
     const QString prefix = key + u'=';
     qsizetype at = -1;
     for (qsizetype i = 0; i < m_rows.size(); ++i)

@@ -44,6 +44,8 @@ public:
 private:
     void applyFont(const QFont& font);
     void fitColumns();
+    void setRow(const QString& key, const QString& text);
+    void showKnownStatuses();
 
     QStringList m_rows;
     TsubItem* m_item = nullptr;

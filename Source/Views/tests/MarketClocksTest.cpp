@@ -117,9 +117,11 @@ TEST_F(MarketClocks, StatusRowsSortedByExchangeAndMarket) {
     EXPECT_EQ(view->statusGrid->Cells(1, 2), "day closed");
     EXPECT_EQ(view->Rows().last(), "SEHK - MAIN=day closed");
 
-    // A view opened later reads the status already there.
+    // A view opened later shows every exchange and market heard so far, not only the one
+    // the status item reported last.
     auto later = open<TKx2ExchStatusFrm>();
-    EXPECT_EQ(column(later->statusGrid, 0, 0), QStringList({"SEHK - MAIN"}));
+    EXPECT_EQ(column(later->statusGrid, 0, 0), QStringList({"HKFE", "SEHK - GEM", "SEHK - MAIN"}));
+    EXPECT_EQ(column(later->statusGrid, 1, 0), QStringList({"CAS Order Input", "preopen", "day closed"}));
 }
 
 TEST_F(MarketClocks, StatusTextsByCode) {

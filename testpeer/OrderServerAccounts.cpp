@@ -380,6 +380,44 @@ int OrderServerSimulator::startAccountsFrom(const MdsSimulator& accounts) {
     return started;
 }
 
+int OrderServerSimulator::bookDayFills() {
+    if (m_dayFillsBooked)
+        return 0;
+    m_dayFillsBooked = true;
+    // Each trade as its last image stands: a report case sends a trade more than once.
+    QStringList numbers;
+    QHash<QString, Record> last;
+    for (const Record& t : std::as_const(m_trades)) {
+        const QString key = t.value(8) + u'|' + t.value(10);
+        if (!last.contains(key))
+            numbers << key;
+        last.insert(key, t);
+    }
+    int booked = 0;
+    for (const QString& key : std::as_const(numbers)) {
+        const Record& t = last[key];
+        const QString id = t.value(10).trimmed();
+        if (t.value(5) != QLatin1String("3") || id.isEmpty() ||
+            id.compare(t.value(13).trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        const double qty = t.value(4).toDouble(), price = t.value(3).toDouble();
+        if (qty <= 0 || price <= 0)
+            continue;
+        // The account's item as the server keeps it: the login's spelling of the id may differ.
+        QString owner = id;
+        for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+            if (it.key().compare(QStringLiteral("ACCT_") + id, Qt::CaseInsensitive) == 0)
+                owner = it.key().mid(5);
+        Record order = m_orders.value(t.value(6));
+        for (auto it = t.cbegin(); it != t.cend(); ++it)
+            order.insert(it.key(), it.value());
+        order.insert(10, owner);
+        moveAccount(order, qty, price);
+        ++booked;
+    }
+    return booked;
+}
+
 double OrderServerSimulator::chargesOn(const QString& market, double consideration) const {
     double total = 0;
     for (const Charge& c : m_charges.value(market))

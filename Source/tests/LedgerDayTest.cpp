@@ -266,6 +266,9 @@ struct Start {
         double cash, limit, openingRate;
     };
     std::map<QString, Money> currencies;
+    // What the fills the account already had at the login moved, by currency in its own
+    // money: they are the day's as much as the ledger's (the start of day itself stays).
+    std::map<QString, Ledger::CurrencyMoves> before;
     // The Hong Kong dollar row's.
     double cash() const { return currencies.at(QStringLiteral("HKD")).cash; }
     double limit() const { return currencies.at(QStringLiteral("HKD")).limit; }
@@ -294,6 +297,25 @@ Start startOf(const QString& account) {
     return {{{QStringLiteral("HKD"), {300000, 1000000, 1}}}};
 }
 
+// The internet client's own day before the login, as the demo's orders hold it: DEMO bought
+// 00939 in three fills, sold 100 of its 00700 at 320 and bought 100 at 310, and the user's
+// own buy of 1,000 00005 at 61.2 names the account as the login spells it ("demo"). Every
+// view that reads DEMO's holdings counts them; its cash and limit must too.
+Start withFillsBeforeLogin(Start start, const QString& account, const FeeTable& fees) {
+    if (account != QLatin1String("DEMO"))
+        return start;
+    Ledger earlier;
+    for (const Fill& f : std::vector<Fill>{{"00939", "SEHK", 0, 1200, 5.0, 1, 1},
+                                           {"00939", "SEHK", 0, 800, 5.0, 1, 1},
+                                           {"00700", "SEHK", 1, 100, 320.0, 1, 1},
+                                           {"00939", "SEHK", 0, 2000, 4.9, 1, 1},
+                                           {"00700", "SEHK", 0, 100, 310.0, 1, 1},
+                                           {"00005", "SEHK", 0, 1000, 61.2, 1, 1}})
+        earlier.add(f, fees);
+    start.before = earlier.byCurrency;
+    return start;
+}
+
 // The account's converted figures as the ledger has them at this moment: each currency's
 // start and the day's moves in its own money, at the rate in force now. The group holds
 // every currency not kept apart; the money kept apart is added into the total only.
@@ -311,6 +333,12 @@ Totals totalsNow(const Start& start, const Ledger& ledger) {
             t.apartStart += money.cash * rate;
         else
             t.limit += money.limit * rate;
+    }
+    for (const auto& [currency, moves] : start.before) {
+        const double rate = rateNow(currency);
+        (keptApart(currency) ? t.apartCash : t.cash) += moves.cash * rate;
+        if (!keptApart(currency))
+            t.limit += (moves.cash - moves.margin) * rate;
     }
     for (const auto& [currency, moves] : ledger.byCurrency) {
         const double rate = rateNow(currency);
@@ -465,7 +493,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         Ledger ledger;
         // The account's cash and trading limit are its currencies' start at the rate in force,
         // whenever the demo's rate has moved.
-        const Start start = startOf(account);
+        const Start start = withFillsBeforeLogin(startOf(account), account, fees);
         EXPECT_TRUE(kx2test::waitUntil(
             [&] {
                 const Totals t = totalsNow(start, ledger);
@@ -1170,14 +1198,21 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 const auto held = start.currencies.find(currency);
                 const Start::Money opening =
                     held == start.currencies.end() ? Start::Money{0, 0, 1} : held->second;
+                const auto earlier = start.before.find(currency);
+                const Ledger::CurrencyMoves was =
+                    earlier == start.before.end() ? Ledger::CurrencyMoves() : earlier->second;
                 std::vector<Figure> row{
-                    {"Unrealized_Cash_Balance", [&, opening] { return opening.cash + moves.cash; }},
+                    {"Unrealized_Cash_Balance",
+                     [&, opening, was] { return opening.cash + was.cash + moves.cash; }},
                     {"Unrealized_Trading_Limit",
-                     [&, opening] { return opening.limit + moves.cash - moves.margin; }},
-                    {"P/L", [&] { return moves.realised; }},
-                    {"Total_Buy", [&] { return moves.bought; }},
-                    {"Total_Sell", [&] { return moves.sold; }},
-                    {"Net_Buy/Sell", [&] { return moves.bought - moves.sold; }}};
+                     [&, opening, was] {
+                         return opening.limit + was.cash - was.margin + moves.cash - moves.margin;
+                     }},
+                    {"P/L", [&, was] { return was.realised + moves.realised; }},
+                    {"Total_Buy", [&, was] { return was.bought + moves.bought; }},
+                    {"Total_Sell", [&, was] { return was.sold + moves.sold; }},
+                    {"Net_Buy/Sell",
+                     [&, was] { return was.bought + moves.bought - was.sold - moves.sold; }}};
                 if (held != start.currencies.end()) {
                     row.push_back({"Initial_Cash_Balance", [opening] { return opening.cash; }});
                     row.push_back({"Initial_Trading_Limit", [opening] { return opening.limit; }});

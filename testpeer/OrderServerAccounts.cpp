@@ -157,20 +157,11 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
     // them out for an order of that value.
     const double charges = chargesOn(market, value);
     (buy ? move.bought : move.sold) = value;
-    if (contract.productType != 2) {
-        // A stock or a bought option pays its value (an option's premium, contract size and
-        // all) from cash; a sale takes it in. Both are held at that value in the market value,
-        // as the program values an option: price x quantity x contract size.
-        const double signedValue = buy ? value : -value;
-        move.cash = -signedValue - charges;
-        move.limit = move.cash;
-        move.marketValue = signedValue;
-        return move;
-    }
-    // A future takes margin, not its value: cash pays the charges and takes the realised
-    // P&L of what the fill closes; the trading limit also holds the margin of what stays open.
+    // The day's P&L of every instrument is realised where a fill closes what the day's fills
+    // opened, at their average: a stock or an option as a future, contract size and all.
     Holding& h = m_book[order.value(10)][order.value(0)];
-    const MarginRates rates = m_marginRates.value(market);
+    const bool future = contract.productType == 2;
+    const MarginRates rates = future ? m_marginRates.value(market) : MarginRates();
     const double sign = buy ? 1 : -1;
     double open = qty;
     if (h.qty * sign < 0) {
@@ -192,6 +183,18 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
         h.margin += taken;
         move.margin += taken;
     }
+    if (!future) {
+        // A stock or a bought option pays its value (an option's premium, contract size and
+        // all) from cash; a sale takes it in. Both are held at that value in the market value,
+        // as the program values an option: price x quantity x contract size.
+        const double signedValue = buy ? value : -value;
+        move.cash = -signedValue - charges;
+        move.limit = move.cash;
+        move.marketValue = signedValue;
+        return move;
+    }
+    // A future takes margin, not its value: cash pays the charges and takes the realised
+    // P&L of what the fill closes; the trading limit also holds the margin of what stays open.
     move.maintenance = rates.initial > 0 ? move.margin * rates.maintenance / rates.initial : 0;
     move.cash = move.realised - charges;
     move.limit = move.cash - move.margin;

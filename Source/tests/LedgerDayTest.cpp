@@ -121,7 +121,8 @@ struct Ledger {
     struct Holding {
         double qty = 0, buyQty = 0, sellQty = 0, buyAmount = 0, sellAmount = 0, contractSize = 1;
         QString currency = QStringLiteral("HKD");
-        // Futures only: today's open contracts at their average, the margin they hold.
+        // What the day's fills hold open at their average (the start's holding apart), and
+        // the margin a future's open contracts hold.
         double openQty = 0, openAvg = 0, margin = 0;
     };
     std::map<QString, Holding> holdings;
@@ -166,6 +167,23 @@ struct Ledger {
             cash -= sign * value * rate;
             settled.push_back({f.symbol, f.side, f.productType, f.qty, f.price, value, charges, -sign * value - charges});
             own.cash += -sign * value - charges;
+            // The day's P&L of a stock or an option is realised where a fill closes what the
+            // day opened, at the day's average; its cash moved by its value already.
+            if (h.openQty * sign < 0) {
+                const double closing = std::min(std::fabs(h.openQty), f.qty);
+                own.realised +=
+                    (f.price - h.openAvg) * closing * (h.openQty > 0 ? 1 : -1) * f.contractSize;
+                h.openQty += sign * closing;
+                const double opening = f.qty - closing;
+                if (opening > 0) {
+                    h.openAvg = f.price;
+                    h.openQty += sign * opening;
+                }
+            } else {
+                h.openAvg = (h.openAvg * std::fabs(h.openQty) + f.price * f.qty) /
+                            (std::fabs(h.openQty) + f.qty);
+                h.openQty += sign * f.qty;
+            }
             return;
         }
         settled.push_back({f.symbol, f.side, f.productType, f.qty, f.price, 0, charges, -charges});

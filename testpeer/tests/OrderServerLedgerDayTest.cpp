@@ -142,14 +142,10 @@ struct Ledger {
         const double value = qty * price * size;
         const double charges = fees.on(market, value);
         (buy ? m.bought : m.sold) += value;
-        if (type != 2) {
-            // A stock's or an option's value is paid or taken in, with the charges.
-            m.cash += (buy ? -value : value) - charges;
-            m.limit += (buy ? -value : value) - charges;
-            return;
-        }
-        // A future: the charges, the realised P&L of what the fill closes, the margin (initial
-        // rate x price x contracts x size) of what stays open.
+        // Every instrument realises the P&L of what its fill closes of the day's open
+        // quantity, at the day's average; a future also pays it into cash and holds margin
+        // (initial rate x price x contracts x size) for what stays open, a stock or an option
+        // pays or takes in its value.
         Open& o = open[account][symbol];
         const double sign = buy ? 1 : -1;
         double opening = qty;
@@ -172,11 +168,18 @@ struct Ledger {
             o.avg = (o.avg * std::fabs(o.qty) + price * opening) / (std::fabs(o.qty) + opening);
             o.qty += sign * opening;
             const auto rate = fees.initialMargin.find(market);
-            const double taken = (rate == fees.initialMargin.end() ? 0 : rate->second) * price * opening * size;
+            const double taken = type != 2 || rate == fees.initialMargin.end()
+                                     ? 0
+                                     : rate->second * price * opening * size;
             o.margin += taken;
             marginMove += taken;
         }
         m.realised += realised;
+        if (type != 2) {
+            m.cash += (buy ? -value : value) - charges;
+            m.limit += (buy ? -value : value) - charges;
+            return;
+        }
         m.margin += marginMove;
         m.cash += realised - charges;
         m.limit += realised - charges - marginMove;

@@ -21,6 +21,7 @@
 #include "Kx2AccountInfoView.h"
 #include "Kx2AccountInfoBaseView.h"
 #include "Kx2AccountInfoNoPositionView.h"
+#include "Kx2PackAccountInfo.h"
 #include "AccountInfoRows.h"
 #include "AcctInfoSummary.h"
 #include "Kx2TradeStatistics.h"
@@ -1348,6 +1349,15 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             EXPECT_NEAR(cell(1), ledger.average(prompt), 0.0005);
         }
 
+        // The account's P&L of the day by hand: what every closing fill realised on the day's
+        // average (those before the login too), each currency not kept apart at its rate now.
+        const auto dayPL = [&] {
+            double pl = totalsNow(start, ledger).realised;
+            for (const auto& [currency, moves] : start.before)
+                if (!keptApart(currency))
+                    pl += moves.realised * rateNow(currency);
+            return pl;
+        };
         // The account overview (Account Info without positions), made as the registry makes it
         // for a login whose positions are not netted off: each figure row it shows of the
         // ledger's is the ledger's, the account's own figures (the group's, without the money
@@ -1361,6 +1371,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             frame->SetAccount(account);
             const auto now = [&] { return totalsNow(start, ledger); };
             const std::map<int, std::function<double()>> expected{
+                {1, [&] { return start.groupCash() + dayPL(); }},
                 {155, [&] { return now().limit; }},
                 {185, [&] { return start.groupLimit(); }},
                 {604, [&] { return marginBefore + ledger.margin; }},
@@ -1389,7 +1400,38 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     << ", cash " << a2->CashBalance << ")";
             }
             EXPECT_GT(compared, 3) << "the overview shows few of the ledger's figures";
+            EXPECT_TRUE(std::any_of(frame->FDisplayed.begin(), frame->FDisplayed.end(),
+                                    [](const TSummaryColumn& row) { return row.id == 1; }))
+                << "the overview shows no NAV";
             kx2startup::renderIfAsked(overview.get(), QStringLiteral("LedgerDay-Overview-") + (mode().isEmpty() ? QStringLiteral("desk") : QString::fromLatin1(mode())));
+        }
+
+        // 3 in 1 Account Info, where the program offers it: its account information shows the
+        // cash, the day's P&L and the NAV (the start of day and that P&L) of the ledger.
+        if (TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("Pack Account Info"))) {
+            std::unique_ptr<TKx2PackAccountInfoView> pack(TKx2PackAccountInfoView::CreateView());
+            pack->resize(1000, 700);
+            pack->show();
+            pack->AccountSelected(account);
+            auto* info = pack->findChild<TKx2AccountInfoFrm*>();
+            ASSERT_NE(info, nullptr) << "3 in 1 hosts no account information";
+            const auto now = [&] { return totalsNow(start, ledger); };
+            const std::vector<std::pair<QString, std::function<double()>>> rows{
+                {QStringLiteral("CashBal"), [&] { return now().cash; }},
+                {QStringLiteral("P&L"), [&] { return dayPL(); }},
+                {QStringLiteral("NAV"), [&] { return start.groupCash() + dayPL(); }}};
+            const auto drawn = [&](const QString& caption) {
+                for (int r = 0; r < info->FMyGridView->RowCount(); ++r)
+                    if (drawnText(info->FMyGridView->Cells(0, r)) == caption)
+                        return drawnNumber(info->FMyGridView->Cells(1, r));
+                return qQNaN();
+            };
+            for (const auto& [caption, expected] : rows)
+                EXPECT_TRUE(kx2test::waitUntil(
+                    [&] { return std::fabs(drawn(caption) - expected()) < 0.005; }, 5000))
+                    << "3 in 1 " << caption.toStdString() << " " << drawn(caption)
+                    << ", the ledger's " << expected();
+            kx2startup::renderIfAsked(pack.get(), QStringLiteral("LedgerDay-3in1-") + modeName());
         }
 
         // The options pay-off, opened on the account and the option as the position views open

@@ -3,6 +3,7 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "Formatter.h"
+#include "MarginFigures.h"
 #include "PosMarginMethodMaster.h"
 
 #include <cmath>
@@ -139,7 +140,8 @@ QString SummaryValueText(int id, const TSummaryContext& c) {
         case 1:
             if (rowMissing)
                 return na;
-            return summaryAmount(c.perCurrency ? C(607) + C(186) : (a->PL + a->BodCashBalance) / r);
+            return summaryAmount(c.perCurrency ? MarginFigures::NetAssetValue(C(607), C(186))
+                                                : MarginFigures::NetAssetValue(a->PL, a->BodCashBalance) / r);
         case 2:
             return {};
         case 31: {
@@ -152,7 +154,7 @@ QString SummaryValueText(int id, const TSummaryContext& c) {
             }
             double level = 0;
             if (!summaryTiny(im, 1e-12))
-                level = (c.netEquityMargin ? eq : pl + bod) / im * 100;
+                level = (c.netEquityMargin ? eq : MarginFigures::NetAssetValue(pl, bod)) / im * 100;
             return TFormatter::FormatNumberPadded(2, true, level, 2).trimmed() + u'%';
         }
         case 155: case 156: case 185: case 186: case 194: case 604: case 606: case 607:

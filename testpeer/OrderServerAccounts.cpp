@@ -19,8 +19,9 @@ QString amount(double value) {
 
 // The figures of an account item that are its currencies' money converted into its own: what
 // a fill moves (cash, trading limit, market value, held and maintenance margin, realised P&L,
-// the day's bought and sold value). The day's start (185, 186) stays at the opening rate.
-constexpr int kConvertedTotals[] = {156, 155, 998, 604, 606, 607, 991, 990};
+// the day's bought and sold value) and the day's start (185, 186). All of them follow the
+// rate in force, so a view that adds the currency rows at the rate it shows finds the group.
+constexpr int kConvertedTotals[] = {156, 155, 998, 604, 606, 607, 991, 990, 185, 186};
 
 }  // namespace
 
@@ -91,7 +92,8 @@ void OrderServerSimulator::reconvertAccounts(const QString& currency, double bef
         bool moved = false;
         for (int field : kConvertedTotals) {
             const double held = money.value(field).toDouble();
-            if (std::fabs(held) < 0.005)
+            // A start the item does not tell is not made up from its currency's part.
+            if (std::fabs(held) < 0.005 || ((field == 185 || field == 186) && !item.contains(field)))
                 continue;
             item.insert(field, amount(item.value(field).toDouble() + held * by));
             moved = true;

@@ -278,8 +278,8 @@ double baseRate(const Ledger::Holding& h) {
 // The demo's start of the ledger's accounts, by currency in its own money (cash and trading
 // limit, as the order server's balance rows and the desk's database give them): the desk's
 // and the executive's client A2 holds Hong Kong dollars only; the internet client's own DEMO
-// also 10,000 US dollars, in its group at the day's opening rate of 7.80 (500,000 + 78,000 =
-// 578,000, its item's start-of-day cash), and 1,000,000 yen kept apart.
+// also 10,000 US dollars, in its group at the rate in force (at the day's opening 7.80:
+// 500,000 + 78,000 = 578,000, its item's start-of-day cash), and 1,000,000 yen kept apart.
 struct Start {
     struct Money {
         double cash, limit, openingRate;
@@ -291,14 +291,15 @@ struct Start {
     // The Hong Kong dollar row's.
     double cash() const { return currencies.at(QStringLiteral("HKD")).cash; }
     double limit() const { return currencies.at(QStringLiteral("HKD")).limit; }
-    // The group's start of day: every currency not kept apart at its opening rate.
+    // The group's start of day: every currency not kept apart at the rate in force (the
+    // order server works the start again, as every other total, when a rate moves).
     double groupCash() const { return group(&Money::cash); }
     double groupLimit() const { return group(&Money::limit); }
     double group(double Money::*figure) const {
         double sum = 0;
         for (const auto& [currency, money] : currencies)
             if (!keptApart(currency))
-                sum += money.*figure * money.openingRate;
+                sum += money.*figure * rateNow(currency);
         return sum;
     }
 };
@@ -1182,7 +1183,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         // account's cash, trading limit, realised P/L and bought and sold value: its rows not
         // kept apart at the rate in force, whenever the rate last moved; the total row the
         // group and the money kept apart at its rate. The day's start of the group is its
-        // currencies at their opening rate.
+        // currencies at the same rate.
         TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Cash View"), QString());
         auto* cash = shown<TKX2CashViewFrm>(form);
         ASSERT_NE(cash, nullptr) << "no Cash View opened";

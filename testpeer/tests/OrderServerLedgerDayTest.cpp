@@ -341,13 +341,6 @@ void runDay(quint32 seed) {
                 return pairsOf(line).value("604").toDouble();
         return 0.0;
     };
-    // The day's opening rates: the first of each of the order server's rate lines.
-    const auto openingRate = [](const QString& currency) {
-        for (const QString& line : linesOf(QStringLiteral("orders.txt")))
-            if (line.startsWith(QLatin1String("rate ")) && line.section(u' ', 1, 1) == currency)
-                return line.section(u' ', 2, 2).toDouble();
-        return currency == QLatin1String("HKD") ? 1.0 : 0.0;
-    };
     // The currencies the demo keeps apart are never in an account's totals.
     const auto keptApart = [](const QString& currency) { return currency == QLatin1String("JPY"); };
     for (const auto& [account, start] : starts) {
@@ -387,11 +380,12 @@ void runDay(quint32 seed) {
         EXPECT_NEAR(figure(607), realised, cents) << "realised P&L";
         EXPECT_NEAR(figure(991), bought, cents) << "bought";
         EXPECT_NEAR(figure(990), sold, cents) << "sold";
-        // The day's start stays what the demo's files say, whatever the fills did.
+        // The day's start stays what the demo's files say, whatever the fills did, its
+        // currencies at the rate in force as every other total.
         double startCash = 0;
         for (const auto& [currency, money] : start)
             if (!keptApart(currency))
-                startCash += money.first * openingRate(currency);
+                startCash += money.first * rateNow(currency);
         if (item.contains(186)) {
             EXPECT_NEAR(figure(186), startCash, 0.02) << "start-of-day cash";
         }

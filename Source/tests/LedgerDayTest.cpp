@@ -1269,6 +1269,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             };
             expectRow(account + QStringLiteral("_GROUP"), group(false));
             expectRow(account, group(true));
+            kx2startup::renderIfAsked(cash, QStringLiteral("LedgerDay-Cash-") + modeName());
         }
 
         EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(a2->MarginCall - marginCall) < 0.005; }, 10000))

@@ -19,8 +19,9 @@ QString amount(double value) {
 
 // The figures of an account item that are its currencies' money converted into its own: what
 // a fill moves (cash, trading limit, market value, held and maintenance margin, realised P&L,
-// the day's bought and sold value). The day's start (185, 186) stays at the opening rate.
-constexpr int kConvertedTotals[] = {156, 155, 998, 604, 606, 607, 991, 990};
+// the day's bought and sold value) and the day's start (185, 186). All of them follow the
+// rate in force, so a view that adds the currency rows at the rate it shows finds the group.
+constexpr int kConvertedTotals[] = {156, 155, 998, 604, 606, 607, 991, 990, 185, 186};
 
 }  // namespace
 
@@ -91,7 +92,8 @@ void OrderServerSimulator::reconvertAccounts(const QString& currency, double bef
         bool moved = false;
         for (int field : kConvertedTotals) {
             const double held = money.value(field).toDouble();
-            if (std::fabs(held) < 0.005)
+            // A start the item does not tell is not made up from its currency's part.
+            if (std::fabs(held) < 0.005 || ((field == 185 || field == 186) && !item.contains(field)))
                 continue;
             item.insert(field, amount(item.value(field).toDouble() + held * by));
             moved = true;
@@ -157,20 +159,11 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
     // them out for an order of that value.
     const double charges = chargesOn(market, value);
     (buy ? move.bought : move.sold) = value;
-    if (contract.productType != 2) {
-        // A stock or a bought option pays its value (an option's premium, contract size and
-        // all) from cash; a sale takes it in. Both are held at that value in the market value,
-        // as the program values an option: price x quantity x contract size.
-        const double signedValue = buy ? value : -value;
-        move.cash = -signedValue - charges;
-        move.limit = move.cash;
-        move.marketValue = signedValue;
-        return move;
-    }
-    // A future takes margin, not its value: cash pays the charges and takes the realised
-    // P&L of what the fill closes; the trading limit also holds the margin of what stays open.
+    // The day's P&L of every instrument is realised where a fill closes what the day's fills
+    // opened, at their average: a stock or an option as a future, contract size and all.
     Holding& h = m_book[order.value(10)][order.value(0)];
-    const MarginRates rates = m_marginRates.value(market);
+    const bool future = contract.productType == 2;
+    const MarginRates rates = future ? m_marginRates.value(market) : MarginRates();
     const double sign = buy ? 1 : -1;
     double open = qty;
     if (h.qty * sign < 0) {
@@ -192,6 +185,18 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
         h.margin += taken;
         move.margin += taken;
     }
+    if (!future) {
+        // A stock or a bought option pays its value (an option's premium, contract size and
+        // all) from cash; a sale takes it in. Both are held at that value in the market value,
+        // as the program values an option: price x quantity x contract size.
+        const double signedValue = buy ? value : -value;
+        move.cash = -signedValue - charges;
+        move.limit = move.cash;
+        move.marketValue = signedValue;
+        return move;
+    }
+    // A future takes margin, not its value: cash pays the charges and takes the realised
+    // P&L of what the fill closes; the trading limit also holds the margin of what stays open.
     move.maintenance = rates.initial > 0 ? move.margin * rates.maintenance / rates.initial : 0;
     move.cash = move.realised - charges;
     move.limit = move.cash - move.margin;
@@ -378,6 +383,44 @@ int OrderServerSimulator::startAccountsFrom(const MdsSimulator& accounts) {
         ++started;
     }
     return started;
+}
+
+int OrderServerSimulator::bookDayFills() {
+    if (m_dayFillsBooked)
+        return 0;
+    m_dayFillsBooked = true;
+    // Each trade as its last image stands: a report case sends a trade more than once.
+    QStringList numbers;
+    QHash<QString, Record> last;
+    for (const Record& t : std::as_const(m_trades)) {
+        const QString key = t.value(8) + u'|' + t.value(10);
+        if (!last.contains(key))
+            numbers << key;
+        last.insert(key, t);
+    }
+    int booked = 0;
+    for (const QString& key : std::as_const(numbers)) {
+        const Record& t = last[key];
+        const QString id = t.value(10).trimmed();
+        if (t.value(5) != QLatin1String("3") || id.isEmpty() ||
+            id.compare(t.value(13).trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        const double qty = t.value(4).toDouble(), price = t.value(3).toDouble();
+        if (qty <= 0 || price <= 0)
+            continue;
+        // The account's item as the server keeps it: the login's spelling of the id may differ.
+        QString owner = id;
+        for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+            if (it.key().compare(QStringLiteral("ACCT_") + id, Qt::CaseInsensitive) == 0)
+                owner = it.key().mid(5);
+        Record order = m_orders.value(t.value(6));
+        for (auto it = t.cbegin(); it != t.cend(); ++it)
+            order.insert(it.key(), it.value());
+        order.insert(10, owner);
+        moveAccount(order, qty, price);
+        ++booked;
+    }
+    return booked;
 }
 
 double OrderServerSimulator::chargesOn(const QString& market, double consideration) const {

@@ -98,6 +98,13 @@ public:
     // its first fill moves that start instead of starting the account from nothing. Returns
     // the number of items started.
     int startAccountsFrom(const MdsSimulator& accounts);
+    // Books onto the account items the fills the day already holds (the fixture's trades) of
+    // an internet client's own account (its id is its user's), each trade once, as it last
+    // stands, when filled: an account's cash and limit then are its start moved by every fill
+    // of the day, those before the login too, as its holdings are. The fee table must be in.
+    // Runs once: the fills of later calls are the server's own, booked as they fill. Returns
+    // the number of fills booked.
+    int bookDayFills();
     // Sets one attribute of a known account's item (ACCT_<account>) and publishes it, as the
     // back office does when it changes an account's risk figures.
     void setAccountAttribute(const QString& accountId, int attribute, const QString& value);
@@ -642,6 +649,8 @@ private:
     QMap<QString, Record> m_orders;      // by order number
     QMap<QString, Record> m_exchOrders;  // by exchange order number
     QList<Record> m_trades;
+    // Whether bookDayFills has booked the fixture's fills.
+    bool m_dayFillsBooked = false;
     QList<Record> m_approvals;       // approval records, listed on APPR_<user>
     QHash<QString, Record> m_items;  // other named items
     // The last state of every exchange and market a status item reported, by item name

@@ -49,6 +49,10 @@ std::optional<double> MarketOverLoan(double cash, double marketValue) {
     return Percent(marketValue, std::fabs(std::min(cash, 0.0)));
 }
 
+double NetAssetValue(double pl, double bodCash) {
+    return bodCash + pl;
+}
+
 double LoanAmount(double cash) {
     return std::min(cash, 0.0);
 }

@@ -13,6 +13,11 @@ namespace MarginFigures {
 // options add nothing, nor (with the status rule) a symbol whose trading is not active.
 double PositionMarketValue(TPositionDataClass* position, bool statusRule, bool whole);
 
+// The net asset value of an account or of one of its currency records: its start-of-day
+// cash (186) and the day's P&L its server books (607). The account views, the margin monitor
+// and the margin simulation show it and the margin level is worked on it.
+double NetAssetValue(double pl, double bodCash);
+
 // Percentages; empty when the divisor is within 1e-10 of zero.
 std::optional<double> Percent(double value, double divisor);
 // Margin value (997) over cash (156).

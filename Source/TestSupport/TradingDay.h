@@ -159,6 +159,8 @@ public:
         market.publishCompanyTrades(*day.orders);
         ASSERT_TRUE(day.orders->loadCharges(day.demoFile(QStringLiteral("charges.txt")), &error))
             << error.toStdString();
+        // As the quick start's server: the day's fills before the login move their accounts.
+        day.orders->bookDayFills();
     }
 
     // Runs the program; once its desktop is up and its order session ready, the script runs

@@ -10,6 +10,8 @@
 #include "DemoTickets.h"
 #include "GlobalSelection.h"
 #include "KX2CashView.h"
+#include "Kx2AccountInfoView.h"
+#include "Kx2PackAccountInfo.h"
 #include "rtTreeGrid.h"
 
 #include <QAction>
@@ -277,6 +279,57 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
         EXPECT_TRUE(both("Unrealized_Cash_Balance", 1383000 - cost)) << figure(view, "D1002_GROUP", "Unrealized_Cash_Balance");
         EXPECT_TRUE(both("Unrealized_Trading_Limit", 5532000 - cost)) << figure(view, "D1002_GROUP", "Unrealized_Trading_Limit");
         EXPECT_EQ(figure(view, "D1002_GROUP", "Initial_Cash_Balance"), 1383000);
+
+        // The 1,000 sold again at the bid: the day's P&L is what the sale took in over what
+        // the buy paid, (sale price - bought average) x 1,000, the charges apart; the group's
+        // P/L shows it and 3 in 1's NAV is the start of day and that P&L.
+        const int beforeSale = int(day.orders->commands().size());
+        dealer.write("add|0|00005|10|D1002|13|DEMO|20|SEHK|23|HKD|11|1|4|1000|3|1.00|\n");
+        dealer.flush();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return day.orders->commands().size() > beforeSale; }, 5000));
+        double boughtAmount = 0, sold = 0, soldAmount = 0, cash = 1383000;
+        ASSERT_TRUE(kx2test::waitUntil(
+            [&] {
+                day.orders->matchRound();
+                bought = boughtAmount = sold = soldAmount = 0;
+                cash = 1383000;
+                for (const auto& t : day.orders->trades())
+                    if (t.value(10) == QLatin1String("D1002")) {
+                        const double qty = t.value(4).toDouble(), value = qty * t.value(3).toDouble();
+                        const bool sale = t.value(11) == QLatin1String("1");
+                        (sale ? sold : bought) += qty;
+                        (sale ? soldAmount : boughtAmount) += value;
+                        cash += (sale ? value : -value) - charges(value);
+                    }
+                return sold >= 1000;
+            },
+            10000));
+        const double pl = soldAmount - boughtAmount / bought * sold;
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] {
+                view->RefreshTick();
+                return std::fabs(figure(view, "D1002_GROUP", "P/L") - pl) < 0.005 &&
+                       std::fabs(figure(view, "D1002_GROUP", "Unrealized_Cash_Balance") - cash) < 0.005;
+            },
+            5000))
+            << "P/L " << figure(view, "D1002_GROUP", "P/L") << " cash "
+            << figure(view, "D1002_GROUP", "Unrealized_Cash_Balance") << ", by hand " << pl << " and " << cash;
+        std::unique_ptr<TKx2PackAccountInfoView> pack(TKx2PackAccountInfoView::CreateView());
+        pack->show();
+        pack->AccountSelected(QStringLiteral("D1002"));
+        auto* info = pack->findChild<TKx2AccountInfoFrm*>();
+        ASSERT_NE(info, nullptr);
+        const auto row = [&](const QString& caption) {
+            for (int r = 0; r < info->FMyGridView->RowCount(); ++r)
+                if (info->FMyGridView->Cells(0, r).trimmed() == caption)
+                    return kx2day::drawnNumber(info->FMyGridView->Cells(1, r));
+            return qQNaN();
+        };
+        for (const auto& [caption, expected] : {std::pair{QStringLiteral("P&L"), pl},
+                                                std::pair{QStringLiteral("NAV"), 1383000 + pl},
+                                                std::pair{QStringLiteral("CashBal"), cash}})
+            EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(row(caption) - expected) < 0.005; }, 5000))
+                << "3 in 1 " << caption.toStdString() << " " << row(caption) << ", by hand " << expected;
     });
 }
 

@@ -21,6 +21,7 @@
 #include "Kx2AccountInfoView.h"
 #include "Kx2AccountInfoBaseView.h"
 #include "Kx2AccountInfoNoPositionView.h"
+#include "Kx2PackAccountInfo.h"
 #include "AccountInfoRows.h"
 #include "AcctInfoSummary.h"
 #include "Kx2TradeStatistics.h"
@@ -121,7 +122,8 @@ struct Ledger {
     struct Holding {
         double qty = 0, buyQty = 0, sellQty = 0, buyAmount = 0, sellAmount = 0, contractSize = 1;
         QString currency = QStringLiteral("HKD");
-        // Futures only: today's open contracts at their average, the margin they hold.
+        // What the day's fills hold open at their average (the start's holding apart), and
+        // the margin a future's open contracts hold.
         double openQty = 0, openAvg = 0, margin = 0;
     };
     std::map<QString, Holding> holdings;
@@ -166,6 +168,23 @@ struct Ledger {
             cash -= sign * value * rate;
             settled.push_back({f.symbol, f.side, f.productType, f.qty, f.price, value, charges, -sign * value - charges});
             own.cash += -sign * value - charges;
+            // The day's P&L of a stock or an option is realised where a fill closes what the
+            // day opened, at the day's average; its cash moved by its value already.
+            if (h.openQty * sign < 0) {
+                const double closing = std::min(std::fabs(h.openQty), f.qty);
+                own.realised +=
+                    (f.price - h.openAvg) * closing * (h.openQty > 0 ? 1 : -1) * f.contractSize;
+                h.openQty += sign * closing;
+                const double opening = f.qty - closing;
+                if (opening > 0) {
+                    h.openAvg = f.price;
+                    h.openQty += sign * opening;
+                }
+            } else {
+                h.openAvg = (h.openAvg * std::fabs(h.openQty) + f.price * f.qty) /
+                            (std::fabs(h.openQty) + f.qty);
+                h.openQty += sign * f.qty;
+            }
             return;
         }
         settled.push_back({f.symbol, f.side, f.productType, f.qty, f.price, 0, charges, -charges});
@@ -259,24 +278,28 @@ double baseRate(const Ledger::Holding& h) {
 // The demo's start of the ledger's accounts, by currency in its own money (cash and trading
 // limit, as the order server's balance rows and the desk's database give them): the desk's
 // and the executive's client A2 holds Hong Kong dollars only; the internet client's own DEMO
-// also 10,000 US dollars, in its group at the day's opening rate of 7.80 (500,000 + 78,000 =
-// 578,000, its item's start-of-day cash), and 1,000,000 yen kept apart.
+// also 10,000 US dollars, in its group at the rate in force (at the day's opening 7.80:
+// 500,000 + 78,000 = 578,000, its item's start-of-day cash), and 1,000,000 yen kept apart.
 struct Start {
     struct Money {
         double cash, limit, openingRate;
     };
     std::map<QString, Money> currencies;
+    // What the fills the account already had at the login moved, by currency in its own
+    // money: they are the day's as much as the ledger's (the start of day itself stays).
+    std::map<QString, Ledger::CurrencyMoves> before;
     // The Hong Kong dollar row's.
     double cash() const { return currencies.at(QStringLiteral("HKD")).cash; }
     double limit() const { return currencies.at(QStringLiteral("HKD")).limit; }
-    // The group's start of day: every currency not kept apart at its opening rate.
+    // The group's start of day: every currency not kept apart at the rate in force (the
+    // order server works the start again, as every other total, when a rate moves).
     double groupCash() const { return group(&Money::cash); }
     double groupLimit() const { return group(&Money::limit); }
     double group(double Money::*figure) const {
         double sum = 0;
         for (const auto& [currency, money] : currencies)
             if (!keptApart(currency))
-                sum += money.*figure * money.openingRate;
+                sum += money.*figure * rateNow(currency);
         return sum;
     }
 };
@@ -292,6 +315,25 @@ Start startOf(const QString& account) {
                  {QStringLiteral("USD"), {20000, 0, 7.80}},
                  {QStringLiteral("JPY"), {1500000, 0, 0.0532}}}};
     return {{{QStringLiteral("HKD"), {300000, 1000000, 1}}}};
+}
+
+// The internet client's own day before the login, as the demo's orders hold it: DEMO bought
+// 00939 in three fills, sold 100 of its 00700 at 320 and bought 100 at 310, and the user's
+// own buy of 1,000 00005 at 61.2 names the account as the login spells it ("demo"). Every
+// view that reads DEMO's holdings counts them; its cash and limit must too.
+Start withFillsBeforeLogin(Start start, const QString& account, const FeeTable& fees) {
+    if (account != QLatin1String("DEMO"))
+        return start;
+    Ledger earlier;
+    for (const Fill& f : std::vector<Fill>{{"00939", "SEHK", 0, 1200, 5.0, 1, 1},
+                                           {"00939", "SEHK", 0, 800, 5.0, 1, 1},
+                                           {"00700", "SEHK", 1, 100, 320.0, 1, 1},
+                                           {"00939", "SEHK", 0, 2000, 4.9, 1, 1},
+                                           {"00700", "SEHK", 0, 100, 310.0, 1, 1},
+                                           {"00005", "SEHK", 0, 1000, 61.2, 1, 1}})
+        earlier.add(f, fees);
+    start.before = earlier.byCurrency;
+    return start;
 }
 
 // The account's converted figures as the ledger has them at this moment: each currency's
@@ -311,6 +353,12 @@ Totals totalsNow(const Start& start, const Ledger& ledger) {
             t.apartStart += money.cash * rate;
         else
             t.limit += money.limit * rate;
+    }
+    for (const auto& [currency, moves] : start.before) {
+        const double rate = rateNow(currency);
+        (keptApart(currency) ? t.apartCash : t.cash) += moves.cash * rate;
+        if (!keptApart(currency))
+            t.limit += (moves.cash - moves.margin) * rate;
     }
     for (const auto& [currency, moves] : ledger.byCurrency) {
         const double rate = rateNow(currency);
@@ -465,7 +513,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         Ledger ledger;
         // The account's cash and trading limit are its currencies' start at the rate in force,
         // whenever the demo's rate has moved.
-        const Start start = startOf(account);
+        const Start start = withFillsBeforeLogin(startOf(account), account, fees);
         EXPECT_TRUE(kx2test::waitUntil(
             [&] {
                 const Totals t = totalsNow(start, ledger);
@@ -1135,7 +1183,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         // account's cash, trading limit, realised P/L and bought and sold value: its rows not
         // kept apart at the rate in force, whenever the rate last moved; the total row the
         // group and the money kept apart at its rate. The day's start of the group is its
-        // currencies at their opening rate.
+        // currencies at the same rate.
         TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Cash View"), QString());
         auto* cash = shown<TKX2CashViewFrm>(form);
         ASSERT_NE(cash, nullptr) << "no Cash View opened";
@@ -1170,14 +1218,21 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 const auto held = start.currencies.find(currency);
                 const Start::Money opening =
                     held == start.currencies.end() ? Start::Money{0, 0, 1} : held->second;
+                const auto earlier = start.before.find(currency);
+                const Ledger::CurrencyMoves was =
+                    earlier == start.before.end() ? Ledger::CurrencyMoves() : earlier->second;
                 std::vector<Figure> row{
-                    {"Unrealized_Cash_Balance", [&, opening] { return opening.cash + moves.cash; }},
+                    {"Unrealized_Cash_Balance",
+                     [&, opening, was] { return opening.cash + was.cash + moves.cash; }},
                     {"Unrealized_Trading_Limit",
-                     [&, opening] { return opening.limit + moves.cash - moves.margin; }},
-                    {"P/L", [&] { return moves.realised; }},
-                    {"Total_Buy", [&] { return moves.bought; }},
-                    {"Total_Sell", [&] { return moves.sold; }},
-                    {"Net_Buy/Sell", [&] { return moves.bought - moves.sold; }}};
+                     [&, opening, was] {
+                         return opening.limit + was.cash - was.margin + moves.cash - moves.margin;
+                     }},
+                    {"P/L", [&, was] { return was.realised + moves.realised; }},
+                    {"Total_Buy", [&, was] { return was.bought + moves.bought; }},
+                    {"Total_Sell", [&, was] { return was.sold + moves.sold; }},
+                    {"Net_Buy/Sell",
+                     [&, was] { return was.bought + moves.bought - was.sold - moves.sold; }}};
                 if (held != start.currencies.end()) {
                     row.push_back({"Initial_Cash_Balance", [opening] { return opening.cash; }});
                     row.push_back({"Initial_Trading_Limit", [opening] { return opening.limit; }});
@@ -1214,6 +1269,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             };
             expectRow(account + QStringLiteral("_GROUP"), group(false));
             expectRow(account, group(true));
+            kx2startup::renderIfAsked(cash, QStringLiteral("LedgerDay-Cash-") + modeName());
         }
 
         EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(a2->MarginCall - marginCall) < 0.005; }, 10000))
@@ -1295,6 +1351,15 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             EXPECT_NEAR(cell(1), ledger.average(prompt), 0.0005);
         }
 
+        // The account's P&L of the day by hand: what every closing fill realised on the day's
+        // average (those before the login too), each currency not kept apart at its rate now.
+        const auto dayPL = [&] {
+            double pl = totalsNow(start, ledger).realised;
+            for (const auto& [currency, moves] : start.before)
+                if (!keptApart(currency))
+                    pl += moves.realised * rateNow(currency);
+            return pl;
+        };
         // The account overview (Account Info without positions), made as the registry makes it
         // for a login whose positions are not netted off: each figure row it shows of the
         // ledger's is the ledger's, the account's own figures (the group's, without the money
@@ -1308,6 +1373,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             frame->SetAccount(account);
             const auto now = [&] { return totalsNow(start, ledger); };
             const std::map<int, std::function<double()>> expected{
+                {1, [&] { return start.groupCash() + dayPL(); }},
                 {155, [&] { return now().limit; }},
                 {185, [&] { return start.groupLimit(); }},
                 {604, [&] { return marginBefore + ledger.margin; }},
@@ -1336,7 +1402,38 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     << ", cash " << a2->CashBalance << ")";
             }
             EXPECT_GT(compared, 3) << "the overview shows few of the ledger's figures";
+            EXPECT_TRUE(std::any_of(frame->FDisplayed.begin(), frame->FDisplayed.end(),
+                                    [](const TSummaryColumn& row) { return row.id == 1; }))
+                << "the overview shows no NAV";
             kx2startup::renderIfAsked(overview.get(), QStringLiteral("LedgerDay-Overview-") + (mode().isEmpty() ? QStringLiteral("desk") : QString::fromLatin1(mode())));
+        }
+
+        // 3 in 1 Account Info, where the program offers it: its account information shows the
+        // cash, the day's P&L and the NAV (the start of day and that P&L) of the ledger.
+        if (TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("Pack Account Info"))) {
+            std::unique_ptr<TKx2PackAccountInfoView> pack(TKx2PackAccountInfoView::CreateView());
+            pack->resize(1000, 700);
+            pack->show();
+            pack->AccountSelected(account);
+            auto* info = pack->findChild<TKx2AccountInfoFrm*>();
+            ASSERT_NE(info, nullptr) << "3 in 1 hosts no account information";
+            const auto now = [&] { return totalsNow(start, ledger); };
+            const std::vector<std::pair<QString, std::function<double()>>> rows{
+                {QStringLiteral("CashBal"), [&] { return now().cash; }},
+                {QStringLiteral("P&L"), [&] { return dayPL(); }},
+                {QStringLiteral("NAV"), [&] { return start.groupCash() + dayPL(); }}};
+            const auto drawn = [&](const QString& caption) {
+                for (int r = 0; r < info->FMyGridView->RowCount(); ++r)
+                    if (drawnText(info->FMyGridView->Cells(0, r)) == caption)
+                        return drawnNumber(info->FMyGridView->Cells(1, r));
+                return qQNaN();
+            };
+            for (const auto& [caption, expected] : rows)
+                EXPECT_TRUE(kx2test::waitUntil(
+                    [&] { return std::fabs(drawn(caption) - expected()) < 0.005; }, 5000))
+                    << "3 in 1 " << caption.toStdString() << " " << drawn(caption)
+                    << ", the ledger's " << expected();
+            kx2startup::renderIfAsked(pack.get(), QStringLiteral("LedgerDay-3in1-") + modeName());
         }
 
         // The options pay-off, opened on the account and the option as the position views open

@@ -359,6 +359,8 @@ int main(int argc, char** argv) {
         testpeer::relaySimulatedAccounts(*orders, *accounts);
         // Every account's item stands at its start of day from the login.
         orders->startAccountsFrom(*accounts);
+        // The fills the day already holds move the accounts they belong to, as their holdings.
+        orders->bookDayFills();
     }
     // its_refusals.txt: refusals of the order server's checks (testpeer/fixtures/its_refusals.txt).
     if (orders && QFileInfo::exists(folder.filePath("its_refusals.txt"))) {

@@ -134,3 +134,75 @@ TEST(OrderServerDayValues, AFuturesMarginReachesTheMarginMonitorsMarginValue) {
     EXPECT_NEAR(account.value(604).toDouble(), 118860, 0.005);
     EXPECT_EQ(account.value(997), QStringLiteral("118860.00"));
 }
+
+// The fills the day already holds when the server starts move the accounts they belong to
+// before anyone logs in: each trade once as it last stands, only when filled, only those of
+// an internet client's own account (its id is its user's, in whatever letter case), and only
+// once however often asked. By hand, with SEHK charging 0.25 % at least 100: DEMO bought
+// 1,000 at 5 (5,000 + 100) and sold 100 of them at 6 (600 - 100), and its user's own "demo"
+// order bought 200 at 10 (2,000 + 100); the cancelled trade, the dealer's fill of A1 and the
+// first image of a trade that later filled in part are not DEMO's cash.
+TEST(OrderServerDayValues, TheDaysFillsBeforeTheLoginMoveTheirOwnAccountsOnce) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText(
+        "item ACCT_DEMO 10|DEMO|23|HKD|156|500000.00|155|800000.00|186|500000.00|\n"
+        "item ACCT_A1 10|A1|23|HKD|156|300000.00|155|1000000.00|\n"
+        "order 6|OV1|0|00939|10|DEMO|11|0|5|3|4|1000|3|5|13|DEMO|20|SEHK|23|HKD|\n"
+        "trade 8|TV1|6|OV1|0|00939|10|DEMO|11|0|5|3|4|400|3|5|13|DEMO|20|SEHK|\n"
+        "trade 8|TV1|6|OV1|0|00939|10|DEMO|11|0|5|3|4|1000|3|5|13|DEMO|20|SEHK|\n"
+        "trade 8|TV2|6|OV2|0|00939|10|DEMO|11|1|5|3|4|100|3|6|13|DEMO|20|SEHK|\n"
+        "trade 8|TV3|6|OV3|0|00939|10|DEMO|11|0|5|4|4|900|3|5|13|DEMO|20|SEHK|\n"
+        "trade 8|T21|6|O21|0|00005|10|demo|11|0|5|3|4|200|3|10|13|DEMO|20|SEHK|\n"
+        "trade 8|T1|6|O1|0|00005|10|A1|11|0|5|3|4|1000|3|61|13|DEMO|20|SEHK|\n"));
+    ASSERT_TRUE(server.loadChargesText("SEHK 402 0.0025 100\n"));
+    EXPECT_EQ(server.bookDayFills(), 3);
+    EXPECT_EQ(server.bookDayFills(), 0);
+    const auto demo = server.account(QStringLiteral("DEMO"));
+    const double cash = 500000 - 5100 + 500 - 2100;
+    EXPECT_NEAR(demo.value(156).toDouble(), cash, 0.005);
+    EXPECT_NEAR(demo.value(155).toDouble(), 800000 - 5100 + 500 - 2100, 0.005);
+    // The start of day stays; the sale realised (6 - 5) x 100 on the day's average.
+    EXPECT_NEAR(demo.value(186).toDouble(), 500000, 0.005);
+    EXPECT_NEAR(demo.value(607).toDouble(), 100, 0.005);
+    EXPECT_NEAR(demo.value(991).toDouble(), 5000 + 2000, 0.005);
+    EXPECT_NEAR(demo.value(990).toDouble(), 600, 0.005);
+    EXPECT_TRUE(server.account(QStringLiteral("demo")).isEmpty()) << "the login's spelling is the same account";
+    EXPECT_NEAR(server.account(QStringLiteral("A1")).value(156).toDouble(), 300000, 0.005);
+    EXPECT_NEAR(server.recordsOf(QStringLiteral("ACCT_DEMO_HKD")).value(0).value(156).toDouble(), cash, 0.005);
+}
+
+// An account's P&L of the day realises every instrument where a fill closes what the day's
+// fills opened, at their average: a stock as a future, an option times its contract size. By
+// hand: 00005 bought 1,000 at 61.5 and 1,000 at 61.7 (average 61.6), 1,500 sold at 62:
+// (62 - 61.6) x 1,500 = 600; 2 TCH calls of 100 shares bought at 12.5, 1 sold at 13: 50;
+// HSIZ4 bought at 19,810, sold at 19,800, 50 a point: -500.
+TEST(OrderServerDayValues, TheDaysPLRealisesEveryInstrumentsClosingFills) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText(
+        "user U1 A1\n"
+        "item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|998|0.00|\n"));
+    ASSERT_TRUE(server.loadChargesText("HKFE margin 0.12 0.1\n"));
+    const QHash<QString, QHash<int, QString>> data{{"HSIZ4", {{22, "2"}, {504, "50"}}},
+                                                   {"TCH280L6", {{22, "3"}, {504, "100"}}}};
+    server.instrumentValue = [&data](const QString& symbol, int id) { return data.value(symbol).value(id); };
+    OrderLine ord(server);
+    const struct {
+        const char* quote;
+        const char* add;
+        double pl;
+    } fills[] = {
+        {"quote 00005 61.45 61.5 5000 5000\n", "0|00005|10|A1|13|U1|20|SEHK|11|0|4|1000|3|61.5|", 0},
+        {"quote 00005 61.65 61.7 5000 5000\n", "0|00005|10|A1|13|U1|20|SEHK|11|0|4|1000|3|61.7|", 0},
+        {"quote 00005 62 62.05 5000 5000\n", "0|00005|10|A1|13|U1|20|SEHK|11|1|4|1500|3|62|", 600},
+        {"quote TCH280L6 12 12.5 10 10\n", "0|TCH280L6|10|A1|13|U1|20|HKFE|11|0|4|2|3|12.5|", 600},
+        {"quote TCH280L6 13 13.5 10 10\n", "0|TCH280L6|10|A1|13|U1|20|HKFE|11|1|4|1|3|13|", 650},
+        {"quote HSIZ4 19800 19810 5 5\n", "0|HSIZ4|10|A1|13|U1|20|HKFE|11|0|4|1|3|19810|", 650},
+        {"quote HSIZ4 19800 19810 5 5\n", "0|HSIZ4|10|A1|13|U1|20|HKFE|11|1|4|1|3|19800|", 150},
+    };
+    for (const auto& f : fills) {
+        SCOPED_TRACE(f.add);
+        ASSERT_TRUE(server.loadFixtureText(f.quote));
+        ASSERT_TRUE(ord.fill(f.add));
+        EXPECT_NEAR(server.account(QStringLiteral("A1")).value(607).toDouble(), f.pl, 0.005);
+    }
+}

@@ -142,14 +142,10 @@ struct Ledger {
         const double value = qty * price * size;
         const double charges = fees.on(market, value);
         (buy ? m.bought : m.sold) += value;
-        if (type != 2) {
-            // A stock's or an option's value is paid or taken in, with the charges.
-            m.cash += (buy ? -value : value) - charges;
-            m.limit += (buy ? -value : value) - charges;
-            return;
-        }
-        // A future: the charges, the realised P&L of what the fill closes, the margin (initial
-        // rate x price x contracts x size) of what stays open.
+        // Every instrument realises the P&L of what its fill closes of the day's open
+        // quantity, at the day's average; a future also pays it into cash and holds margin
+        // (initial rate x price x contracts x size) for what stays open, a stock or an option
+        // pays or takes in its value.
         Open& o = open[account][symbol];
         const double sign = buy ? 1 : -1;
         double opening = qty;
@@ -172,11 +168,18 @@ struct Ledger {
             o.avg = (o.avg * std::fabs(o.qty) + price * opening) / (std::fabs(o.qty) + opening);
             o.qty += sign * opening;
             const auto rate = fees.initialMargin.find(market);
-            const double taken = (rate == fees.initialMargin.end() ? 0 : rate->second) * price * opening * size;
+            const double taken = type != 2 || rate == fees.initialMargin.end()
+                                     ? 0
+                                     : rate->second * price * opening * size;
             o.margin += taken;
             marginMove += taken;
         }
         m.realised += realised;
+        if (type != 2) {
+            m.cash += (buy ? -value : value) - charges;
+            m.limit += (buy ? -value : value) - charges;
+            return;
+        }
         m.margin += marginMove;
         m.cash += realised - charges;
         m.limit += realised - charges - marginMove;
@@ -338,13 +341,6 @@ void runDay(quint32 seed) {
                 return pairsOf(line).value("604").toDouble();
         return 0.0;
     };
-    // The day's opening rates: the first of each of the order server's rate lines.
-    const auto openingRate = [](const QString& currency) {
-        for (const QString& line : linesOf(QStringLiteral("orders.txt")))
-            if (line.startsWith(QLatin1String("rate ")) && line.section(u' ', 1, 1) == currency)
-                return line.section(u' ', 2, 2).toDouble();
-        return currency == QLatin1String("HKD") ? 1.0 : 0.0;
-    };
     // The currencies the demo keeps apart are never in an account's totals.
     const auto keptApart = [](const QString& currency) { return currency == QLatin1String("JPY"); };
     for (const auto& [account, start] : starts) {
@@ -384,11 +380,12 @@ void runDay(quint32 seed) {
         EXPECT_NEAR(figure(607), realised, cents) << "realised P&L";
         EXPECT_NEAR(figure(991), bought, cents) << "bought";
         EXPECT_NEAR(figure(990), sold, cents) << "sold";
-        // The day's start stays what the demo's files say, whatever the fills did.
+        // The day's start stays what the demo's files say, whatever the fills did, its
+        // currencies at the rate in force as every other total.
         double startCash = 0;
         for (const auto& [currency, money] : start)
             if (!keptApart(currency))
-                startCash += money.first * openingRate(currency);
+                startCash += money.first * rateNow(currency);
         if (item.contains(186)) {
             EXPECT_NEAR(figure(186), startCash, 0.02) << "start-of-day cash";
         }

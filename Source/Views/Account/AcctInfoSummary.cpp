@@ -3,6 +3,7 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "Formatter.h"
+#include "MarginFigures.h"
 #include "PosMarginMethodMaster.h"
 
 #include <cmath>
@@ -134,12 +135,14 @@ QString SummaryValueText(int id, const TSummaryContext& c) {
     const double r = c.rate;
     auto A = [&](int tag) { return AccountAmountOf(*a, tag) / r; };
     auto C = [&](int tag) { return CurrencyAmountOf(*row, tag); };
-    const bool rowMissing = c.perCurrency && !row;
+    // A per-currency row that is missing, or an amount converted at a rate not yet come.
+    const bool unknown = (c.perCurrency && !row) || (!c.perCurrency && !c.rateKnown);
     switch (id) {
         case 1:
-            if (rowMissing)
+            if (unknown)
                 return na;
-            return summaryAmount(c.perCurrency ? C(607) + C(186) : (a->PL + a->BodCashBalance) / r);
+            return summaryAmount(c.perCurrency ? MarginFigures::NetAssetValue(C(607), C(186))
+                                                : MarginFigures::NetAssetValue(a->PL, a->BodCashBalance) / r);
         case 2:
             return {};
         case 31: {
@@ -152,32 +155,34 @@ QString SummaryValueText(int id, const TSummaryContext& c) {
             }
             double level = 0;
             if (!summaryTiny(im, 1e-12))
-                level = (c.netEquityMargin ? eq : pl + bod) / im * 100;
+                level = (c.netEquityMargin ? eq : MarginFigures::NetAssetValue(pl, bod)) / im * 100;
             return TFormatter::FormatNumberPadded(2, true, level, 2).trimmed() + u'%';
         }
         case 155: case 156: case 185: case 186: case 194: case 604: case 606: case 607:
         case 700: case 996: case 1120: case 1502: case 1503: case 467: case 468:
-            if (rowMissing)
+            if (unknown)
                 return na;
             return summaryAmount(c.perCurrency ? C(id) : A(id));
         case 195:
-            if (rowMissing)
+            if (unknown)
                 return na;
             return summaryAmount(c.perCurrency ? C(195) : a->GetBodLotLimit() / r);
         case 196:
-            if (rowMissing)
+            if (unknown)
                 return na;
             return summaryAmount(c.perCurrency ? C(196) : a->GetForthComeLimit() / r);
         case 431: case 432: case 445: {
-            if (rowMissing)
+            if (c.perCurrency && !row)
                 return {};
+            if (unknown)
+                return na;
             const double v = c.perCurrency ? C(id) : AccountAmountOf(*a, id);
             if (summaryTiny(v))
                 return na;
             return summaryAmount(c.perCurrency ? v : v / r);
         }
         case 483:
-            if (rowMissing)
+            if (unknown)
                 return na;
             return summaryAmount(c.perCurrency ? C(895) - C(894) : (a->Attr895 - a->Attr894) / r);
         case 1000:
@@ -197,17 +202,19 @@ QString SummaryValueText(int id, const TSummaryContext& c) {
             return status == -1 ? QStringLiteral("No") : status == 0 ? QStringLiteral("Yes") : QString();
         }
         case 6016: case 6017:
-            if (c.aggregated && a->GetIsMasterAcct())
+            if ((c.aggregated && a->GetIsMasterAcct()) || (!c.perCurrency && !c.rateKnown))
                 return na;
             if (c.perCurrency)
                 return QStringLiteral("0");
             return summaryAmount((id == 6016 ? a->GetCreditLimit2() : a->GetMaxMargin()) / r);
         case 6018: {
+            if (!c.perCurrency && !c.rateKnown)
+                return na;
             const double v = c.perCurrency ? (row ? C(996) : 0) : A(996);
             return v < 0 ? summaryAmount(v) : QStringLiteral("0.00");
         }
         case 6019:
-            if (rowMissing)
+            if (unknown)
                 return na;
             return summaryAmount(c.perCurrency ? C(1503) - C(156) : (a->NetEquity - a->CashBalance) / r);
         case 6020: {

@@ -39,6 +39,9 @@ struct TSummaryContext {
     const TMultiCurrencyData* row = nullptr;
     bool perCurrency = false;
     double rate = 1.0;
+    // False while the chosen currency's rate has not come: its amounts cannot be known and
+    // show "N/A", not the base currency's figure under its name.
+    bool rateKnown = true;
     bool aggregated = false;
     bool netEquityMargin = false;
 };

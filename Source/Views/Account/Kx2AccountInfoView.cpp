@@ -880,7 +880,8 @@ void TKx2AccountInfoFrm::UpdateView(TObjectRef obj, TObjectRef source) {
         const int eq = sel.indexOf(u'=');
         if (eq >= 0) {
             const double rate = TCurrencyProcessor::GetInstance().GetCurrencys(sel.mid(eq + 1)).Rate;
-            c.rate = std::fabs(rate) <= 1e-10 ? 1.0 : rate;
+            c.rateKnown = std::fabs(rate) > 1e-10;
+            c.rate = c.rateKnown ? rate : 1.0;
         } else if (sel != base) {
             c.perCurrency = true;
         } else if (clientAppYes(QStringLiteral("UnconvertCurrencyByAccount")) && model &&
@@ -889,7 +890,8 @@ void TKx2AccountInfoFrm::UpdateView(TObjectRef obj, TObjectRef source) {
         }
     } else if (cnySelected()) {
         const double rate = TCurrencyProcessor::GetInstance().GetCurrencys(sel).Rate;
-        c.rate = std::fabs(rate) <= 1e-10 ? 1.0 : rate;
+        c.rateKnown = std::fabs(rate) > 1e-10;
+        c.rate = c.rateKnown ? rate : 1.0;
     }
     TAccount* value = cnySelected() ? changed : currentAccount();
     if (!value)

@@ -6,6 +6,7 @@
 #include "Formatter.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"
+#include "MarginFigures.h"
 #include "MarginActionControl.h"
 #include "MarginSimulation.h"
 #include "PortfolioClass.h"
@@ -46,11 +47,11 @@ bool msiRowValue(int id, TAccount& a, const TMultiCurrencyData* row, double& val
     auto A = [&](int tag) { return row ? CurrencyAmountOf(*row, tag) : AccountAmountOf(a, tag); };
     switch (id) {
     case 1:
-        value = A(607) + A(186);
+        value = MarginFigures::NetAssetValue(A(607), A(186));
         return true;
     case 31: {
         const double im = A(604);
-        value = std::fabs(im) < 1e-12 ? 0 : (A(607) + A(186)) / im * 100;
+        value = std::fabs(im) < 1e-12 ? 0 : MarginFigures::NetAssetValue(A(607), A(186)) / im * 100;
         return true;
     }
     case 155: case 156: case 185: case 186: case 194: case 467: case 468: case 604: case 606:

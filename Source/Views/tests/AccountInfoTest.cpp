@@ -189,6 +189,15 @@ TEST_F(AccountInfo, SummaryShowsTheAccountByCurrencyChoice) {
         EXPECT_EQ(summary("NAV"), QString::fromLatin1(c.nav)) << c.currency;
         EXPECT_EQ(summary("Margin Level"), QString::fromLatin1(c.marginLevel)) << c.currency;
     }
+    // The totals in dollars before the dollar's rate is known: no amount can be shown, the
+    // margin level (a ratio) still can.
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("USD"), 0);
+    view->cbCurrency->setCurrentIndex(view->cbCurrency->findText(QStringLiteral("=USD")));
+    view->cbCurrencyChange();
+    EXPECT_EQ(summary("CashBal"), QStringLiteral("N/A"));
+    EXPECT_EQ(summary("NAV"), QStringLiteral("N/A"));
+    EXPECT_EQ(summary("Margin Level"), QStringLiteral("200%"));
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("USD"), 8);
     EXPECT_EQ(summary("Name"), QStringLiteral("Chan Tai Man"));
     EXPECT_EQ(summary("UserID"), QStringLiteral("DEALER"));
     EXPECT_EQ(summary("All(HKD)"), QString());

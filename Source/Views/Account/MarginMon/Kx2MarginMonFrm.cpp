@@ -1958,7 +1958,7 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
     const QString c = currencyFilter();
     switch (column) {
         case 1:
-            return amt(V(607) + V(186));
+            return amt(MarginFigures::NetAssetValue(V(607), V(186)));
         case 10:
             return A ? A->AccountID : QString();
         case 13:
@@ -2037,7 +2037,7 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
                        : percent(std::optional<double>((1 - V(155) / V(185)) * 100));
         case 5009: {
             const bool netEquity = yes(clientApp("NetEquityMargin"));
-            return percent(MarginFigures::Percent(netEquity ? V(1503) : V(607) + V(186), V(604)));
+            return percent(MarginFigures::Percent(netEquity ? V(1503) : MarginFigures::NetAssetValue(V(607), V(186)), V(604)));
         }
         case 5010:
             return amt(V(445));

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QDockWidget>
 #include <QFile>
 #include <QGroupBox>
 #include <QHash>
@@ -92,7 +93,9 @@ inline QList<ShownText> menuBarTexts(const QMenuBar* bar) {
 // text panes hold what the user typed or the servers sent.
 inline QList<ShownText> shownTexts(QWidget* root) {
     QList<ShownText> out;
-    out << ShownText{root->windowTitle(), QStringLiteral("title"), false, false};
+    // A dock's title is its tab's text, where an ampersand is doubled to show as one.
+    out << ShownText{root->windowTitle(), QStringLiteral("title"),
+                     qobject_cast<QDockWidget*>(root) != nullptr, false};
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {

@@ -255,7 +255,7 @@ void TKx2OrderTicketFrm::buildControls() {
     btnDisplayOrdBok = button(pnl3Btns, "O", "btnDisplayOrdBok");
     btnDisplayOrdBok->setToolTip(caption("Order Book"));
     btnWebStatement = button(pnl3Btns, "W", "btnWebStatement");
-    btnWebStatement->setToolTip(caption("WebStatement"));
+    btnWebStatement->setToolTip(caption("Web Statement"));
     for (QWidget* w : {static_cast<QWidget*>(sbtnAcctStatus), static_cast<QWidget*>(btnDisplayOrdBok),
                        static_cast<QWidget*>(btnWebStatement)}) {
         threeRow->addWidget(w);
@@ -283,7 +283,7 @@ void TKx2OrderTicketFrm::buildControls() {
     eQuanty->SetMaxValue(2000000000);
     eQuanty->SetLotSize(1000);
     cFixedQuanty = box(pnlOrdBaseInfo, "cFixedQuanty");
-    sbtnShowMaxQty = toggle(pnlOrdBaseInfo, "M", "sbtnShowMaxQty", "MaxQty");
+    sbtnShowMaxQty = toggle(pnlOrdBaseInfo, "M", "sbtnShowMaxQty", "Max Qty");
     sbtnShowMaxQty->setFixedSize(15, 15);
     sbtnShowMaxQty->hide();
     row(pnlOrdBaseInfo, {lSymbol, eSymbol, cFixedSymbol});

@@ -14,6 +14,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "Kx2OrderUtils.h"
+#include "rtLanguageModule.h"
 #include "rtDialogs.h"
 #include "rtFileDialog.h"
 #include "rtStringList.h"
@@ -52,9 +53,11 @@ struct RegisterRequestBook {
 } registerRequestBook;
 
 QString rbText(const char* text) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(text),
-        TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    const QString english = QString::fromLatin1(text);
+    const QString resource = TResourceMan::GetInstance().GetResourceString(
+        english, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    // A text the resource strings do not hold is one of the program's texts.
+    return resource == english ? rt::moduleText(english) : resource;
 }
 
 bool rbEntitled(const char* code) {
@@ -270,7 +273,7 @@ void TRequestBookGridView::rowTexts(TOrdGridNode* row, TzubOrder* r) {
                 copy.assign(*r);
                 if (order)
                     copy.shortSell = order->shortSell;
-                text = copy.GetBuySellText();
+                text = rt::moduleText(copy.GetBuySellText());
                 break;
             }
             case 5: text = remark; break;

@@ -457,7 +457,7 @@ void TOrderBookFlyTreeView::addFilterFields() {
     for (const auto& [property, caption, shown] : fields)
         if (shown) {
             FFilterFieldIds.append(QString::fromLatin1(property));
-            FilterFieldName->addItem(tr(caption));
+            FilterFieldName->addItem(rt::moduleText(QString::fromLatin1(caption)));
         }
 }
 
@@ -815,7 +815,8 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* panel4) {
     };
     for (const auto& f : fields) {
         FFilterFieldIds.append(QString::fromLatin1(f.first));
-        FilterFieldName->addItem(tr(f.second));
+        // Picked by index (FFilterFieldIds), so the shown name may be the user's language.
+        FilterFieldName->addItem(rt::moduleText(QString::fromLatin1(f.second)));
     }
     FilterFieldState = new Fennick::TColorCombobox(panel4);
     FilterFieldState->setObjectName(QStringLiteral("FilterFieldState"));
@@ -1216,7 +1217,7 @@ void TOrderBookFlyTreeView::SetDateFilter(bool on) {
     FShowDateFilter = on;
     if (on && !FFilterFieldIds.contains(QStringLiteral("Date"))) {
         FFilterFieldIds.append(QStringLiteral("Date"));
-        FilterFieldName->addItem(BookText("OrderBook", "Date"));
+        FilterFieldName->addItem(rt::moduleText(BookText("OrderBook", "Date")));
     }
 }
 

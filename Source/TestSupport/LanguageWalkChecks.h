@@ -149,9 +149,16 @@ inline QList<ShownText> shownTexts(QWidget* root) {
                     continue;
                 out << ShownText{tree->Column(c).Caption, name, false, false};
                 for (int r = tree->FixedRows(); r < tree->RowCount() && r < 200; ++r)
-                    if (rt::TTreeGridNode* node = tree->GetNodeAtRow(r))
-                        out << ShownText{kx2day::drawnText(tree->CellText(node, c)), name, false,
-                                         true};
+                    if (rt::TTreeGridNode* node = tree->GetNodeAtRow(r)) {
+                        const QString cell = kx2day::drawnText(tree->CellText(node, c));
+                        // A column that paints its cells draws a check box for "True" and
+                        // "False" and a blank for the "_FLY..." marks: no text is read there.
+                        if (tree->Column(c).Handler &&
+                            (cell == QLatin1String("True") || cell == QLatin1String("False") ||
+                             cell.startsWith(QLatin1String("_FLY"))))
+                            continue;
+                        out << ShownText{cell, name, false, true};
+                    }
             }
         } else if (auto* items = qobject_cast<QAbstractItemView*>(w)) {
             const QAbstractItemModel* model = items->model();

@@ -159,7 +159,7 @@ void TKx2PositionSummaryFrm::CreateView() {
     h->addWidget(eSymbol);
     cbExpireDate = new Fennick::TColorCheckBox;
     cbExpireDate->setObjectName(QStringLiteral("cbExpireDate"));
-    cbExpireDate->setText(QStringLiteral("Expire Date(<=)"));
+    cbExpireDate->setText(rt::moduleText(QStringLiteral("Expire Date")) + QStringLiteral("(<=)"));
     h->addWidget(cbExpireDate);
     dtExpireDate = new QDateEdit;
     dtExpireDate->setObjectName(QStringLiteral("dtExpireDate"));

@@ -55,6 +55,33 @@ QString caption(const char* text) {
     return resource == english ? rt::moduleText(english) : resource;
 }
 
+QString remarkText(const QString& remark) {
+    // A tag's name is translated, never the value after its "=" or ":".
+    const auto named = [](const QString& part, QChar mark) {
+        const qsizetype at = part.indexOf(mark);
+        return at <= 0 ? part : rt::moduleText(part.left(at)) + part.mid(at);
+    };
+    const auto pairs = [&named](const QString& text) {
+        QStringList items = text.split(u',');
+        for (QString& item : items)
+            item = named(item, u'=');
+        return items.join(u',');
+    };
+    QStringList parts = remark.split(u';');
+    for (QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (const QString whole = rt::moduleText(part); whole != part) {
+            part = whole;
+        } else if (const qsizetype colon = part.indexOf(u':'); colon > 0) {
+            part = rt::moduleText(part.left(colon)) + u':' + pairs(part.mid(colon + 1));
+        } else {
+            part = pairs(part);
+        }
+    }
+    return parts.join(u';');
+}
+
 bool entitled(const QString& code) {
     TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
     return session && session->CheckEntitlement(code);

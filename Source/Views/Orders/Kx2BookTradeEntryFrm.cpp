@@ -50,11 +50,8 @@ struct RegisterBookTradeEntry {
 } registerBookTradeEntry;
 
 QString bookText(const char* text) {
-    const QString english = QString::fromLatin1(text);
-    const QString resource = TResourceMan::GetInstance().GetResourceString(
-        english, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
-    // A text the resource strings do not hold is one of the program's texts.
-    return resource == english ? rt::moduleText(english) : resource;
+    // The resource strings first, else the program's texts.
+    return MarketViewSupport::caption(text);
 }
 
 // A broker list led by "<NULL>" (no broker) shows that choice in the user's language and

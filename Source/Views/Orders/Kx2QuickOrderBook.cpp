@@ -22,6 +22,7 @@
 #include "UserConfigMgr.h"
 #include "eButton.h"
 #include "exchOrder.h"
+#include "MarketViewSupport.h"
 #include "rtLanguageModule.h"
 #include "rtCodePage.h"
 #include "rtClock.h"
@@ -769,7 +770,7 @@ QString TKx2QuickOrderBookView::OrderCellText(TzubOrder* order, int id) {
         case 632:
             return order->gateway();
         case 5000:
-            return order->RRemark();
+            return MarketViewSupport::remarkText(order->RRemark());
         case 5002:
             return order->RDestBroker();
         case 5003:

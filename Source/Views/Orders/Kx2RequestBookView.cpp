@@ -14,6 +14,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "Kx2OrderUtils.h"
+#include "MarketViewSupport.h"
 #include "rtLanguageModule.h"
 #include "rtDialogs.h"
 #include "rtFileDialog.h"
@@ -53,11 +54,8 @@ struct RegisterRequestBook {
 } registerRequestBook;
 
 QString rbText(const char* text) {
-    const QString english = QString::fromLatin1(text);
-    const QString resource = TResourceMan::GetInstance().GetResourceString(
-        english, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
-    // A text the resource strings do not hold is one of the program's texts.
-    return resource == english ? rt::moduleText(english) : resource;
+    // The resource strings first, else the program's texts.
+    return MarketViewSupport::caption(text);
 }
 
 bool rbEntitled(const char* code) {

@@ -16,6 +16,7 @@
 #include "UserProfile.h"
 #include "exchOrder.h"
 #include "rtClock.h"
+#include "MarketViewSupport.h"
 #include "rtLanguageModule.h"
 #include "rtException.h"
 #include "rtStringList.h"
@@ -2668,6 +2669,8 @@ QString TOrderBookFlyTreeView::rowCell(TexchOrder* record, TzubOrder* order, Tzu
     if (p == QLatin1String("RUser_Ref") || p == QLatin1String("RRemark") ||
         p == QLatin1String("RAppReason") || p == QLatin1String("RRef_ID"))
         t = UnescapeFieldText(t);
+    if (p == QLatin1String("RRemark"))
+        t = MarketViewSupport::remarkText(t);
     if (p == QLatin1String("RUser_Ref") && order) {
         // A limit price the order carries among its extra attributes shows beside it.
         const QString limit = order->ExtraAttr(QStringLiteral("Limit-Price"));
@@ -2774,7 +2777,7 @@ void TOrderBookFlyTreeView::FillRow(TzubTrade* trade, TOrderBookNode* node) {
         else
             t = FFormatter.FormatTradeRecordField(trade, p);
         if (p == QLatin1String("RRemark"))
-            t = UnescapeFieldText(t);
+            t = MarketViewSupport::remarkText(UnescapeFieldText(t));
         if (t.startsWith(QLatin1Char('<')))
             t = QStringLiteral("<Color=clWindowText>") + t;
         node->Cells[i] = t;

@@ -47,7 +47,10 @@ int rowHeightOf(const QFont& font) {
 }
 
 QString caption(const char* text) {
-    const QString english = QString::fromLatin1(text);
+    return caption(QString::fromLatin1(text));
+}
+
+QString caption(const QString& english) {
     const QString resource = TResourceMan::GetInstance().GetResourceString(
         english, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
     // A caption the resource strings do not hold is one of the program's texts, which the

@@ -1385,7 +1385,7 @@ void TKx2MarginMonFrm::accountRows(TAccount* account, TMMNode* row, const QStrin
     TMMNode* group = nullptr;
     if (TMultiCurrencyData* g = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
         group = makeNode(key + QStringLiteral("_GROUP"), row, true,
-                         QStringLiteral("Group(%1)").arg(equalTo()));
+                         rt::moduleText(QStringLiteral("Group")) + QStringLiteral("(%1)").arg(equalTo()));
         group->Record = g;
         group->Kind = 2;
         refreshRowCells(account, group, 2);
@@ -1515,7 +1515,8 @@ void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QStr
     const QString e = equalTo();
     if (TMultiCurrencyData* gr = aggregate->CurrencyList.Get(QStringLiteral("GROUP"))) {
         TMMNode* grp =
-            node(A + QStringLiteral("_GROUP"), row, true, QStringLiteral("Group(%1)").arg(e));
+            node(A + QStringLiteral("_GROUP"), row, true,
+                 rt::moduleText(QStringLiteral("Group")) + QStringLiteral("(%1)").arg(e));
         grp->Record = gr;
         grp->Kind = 2;
         refreshRowCells(aggregate, grp, 2);

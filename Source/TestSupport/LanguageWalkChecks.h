@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QDockWidget>
 #include <QFile>
 #include <QGroupBox>
 #include <QHash>
@@ -92,7 +93,9 @@ inline QList<ShownText> menuBarTexts(const QMenuBar* bar) {
 // text panes hold what the user typed or the servers sent.
 inline QList<ShownText> shownTexts(QWidget* root) {
     QList<ShownText> out;
-    out << ShownText{root->windowTitle(), QStringLiteral("title"), false, false};
+    // A dock's title is its tab's text, where an ampersand is doubled to show as one.
+    out << ShownText{root->windowTitle(), QStringLiteral("title"),
+                     qobject_cast<QDockWidget*>(root) != nullptr, false};
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
@@ -146,9 +149,16 @@ inline QList<ShownText> shownTexts(QWidget* root) {
                     continue;
                 out << ShownText{tree->Column(c).Caption, name, false, false};
                 for (int r = tree->FixedRows(); r < tree->RowCount() && r < 200; ++r)
-                    if (rt::TTreeGridNode* node = tree->GetNodeAtRow(r))
-                        out << ShownText{kx2day::drawnText(tree->CellText(node, c)), name, false,
-                                         true};
+                    if (rt::TTreeGridNode* node = tree->GetNodeAtRow(r)) {
+                        const QString cell = kx2day::drawnText(tree->CellText(node, c));
+                        // A column that paints its cells draws a check box for "True" and
+                        // "False" and a blank for the "_FLY..." marks: no text is read there.
+                        if (tree->Column(c).Handler &&
+                            (cell == QLatin1String("True") || cell == QLatin1String("False") ||
+                             cell.startsWith(QLatin1String("_FLY"))))
+                            continue;
+                        out << ShownText{cell, name, false, true};
+                    }
             }
         } else if (auto* items = qobject_cast<QAbstractItemView*>(w)) {
             const QAbstractItemModel* model = items->model();

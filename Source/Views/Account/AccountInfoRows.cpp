@@ -1,5 +1,6 @@
 #include "AccountInfoRows.h"
 
+#include "rtLanguageModule.h"
 #include "Account.h"
 #include "AccountModel.h"
 #include "Formatter.h"
@@ -72,7 +73,8 @@ QString AccountInfoRowCaption(int id, const TAccountInfoCaptions& captions) {
         else if (id == 468)
             caption = texts.GetOwnCaption("AccountInfo", "Trading Limit", captions.language);
     }
-    return caption;
+    // A caption the resource strings leave in English is one of the program's texts.
+    return rt::moduleText(caption);
 }
 
 QString AccountInfoShownCaption(int id, const TAccountInfoCaptions& captions) {

@@ -1,5 +1,6 @@
 #include "KX2CashInfoBaseView.h"
 
+#include "rtLanguageModule.h"
 #include "ZubBtnFactory.h"
 #include "ZubButton.h"
 
@@ -197,7 +198,7 @@ QString TCashCellRule::CellText(const TAccount* account, const TMultiCurrencyDat
         case 10:
             if (record)
                 return record->AccountID;
-            return account ? account->AccountID : QStringLiteral("Total");
+            return account ? account->AccountID : rt::moduleText(QStringLiteral("Total"));
         case 23:
             if (kind == ckEqual)
                 return QStringLiteral("Equal(%1)").arg(EqualCode);

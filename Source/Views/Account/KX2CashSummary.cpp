@@ -401,7 +401,7 @@ void TKX2CashSummaryFrm::FillRow(TAccount* account, TCashRow* row, int kind) {
         const int id = CurrentColumns[i].Id;
         if (id == 10)
             row->Texts[i] = level > 0 ? QString()
-                            : allTotal ? QStringLiteral("Total")
+                            : allTotal ? rt::moduleText(QStringLiteral("Total"))
                                        : row->Key;
         else if ((id == 604 || id == 606 || id == 996 || id == 5007) && level > 1)
             row->Texts[i].clear();

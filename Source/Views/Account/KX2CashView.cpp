@@ -364,7 +364,7 @@ void TKX2CashViewFrm::ShowAccount(TAccount* account) {
         if (MultiCurrency) {
             if (TMultiCurrencyData* group = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
                 TCashRow* top = row(nullptr, id + QStringLiteral("_GROUP"), true);
-                fill(top, account, group, ckGroup, QStringLiteral("Group(%1)").arg(equal));
+                fill(top, account, group, ckGroup, rt::moduleText(QStringLiteral("Group")) + QStringLiteral("(%1)").arg(equal));
                 if (TMultiCurrencyData* mine = own->CurrencyList.Get(QStringLiteral("GROUP")))
                     fill(row(top, id + QStringLiteral("_GROUP_SubAcct_") + own->AccountID, true),
                          own, mine, ckGroup, own->AccountID);
@@ -394,7 +394,7 @@ void TKX2CashViewFrm::ShowAccount(TAccount* account) {
             }
             TCashRow* total = row(nullptr, id, false);
             fill(total, account, account->CurrencyList.Get(QStringLiteral("TOTAL")), ckTotal,
-                 QStringLiteral("Total(%1)").arg(equal));
+                 rt::moduleText(QStringLiteral("Total")) + QStringLiteral("(%1)").arg(equal));
             MoveToEnd(total);
         } else {
             TCashRow* top = row(nullptr, id, true);
@@ -411,7 +411,7 @@ void TKX2CashViewFrm::ShowAccount(TAccount* account) {
     if (MultiCurrency) {
         if (TMultiCurrencyData* group = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
             TCashRow* top = row(nullptr, id + QStringLiteral("_GROUP"), true);
-            fill(top, account, group, ckGroup, QStringLiteral("Group(%1)").arg(equal));
+            fill(top, account, group, ckGroup, rt::moduleText(QStringLiteral("Group")) + QStringLiteral("(%1)").arg(equal));
             for (int i = 0; i < account->CurrencyList.Count(); ++i) {
                 TMultiCurrencyData* record = account->CurrencyList.At(i);
                 if (cashview::isGroupOrTotal(record->Currency))
@@ -423,7 +423,7 @@ void TKX2CashViewFrm::ShowAccount(TAccount* account) {
         }
         TCashRow* total = row(nullptr, id, false);
         fill(total, account, account->CurrencyList.Get(QStringLiteral("TOTAL")), ckTotal,
-             QStringLiteral("Total(%1)").arg(equal));
+             rt::moduleText(QStringLiteral("Total")) + QStringLiteral("(%1)").arg(equal));
         if (Root()->Children.back().get() != total)
             MoveToEnd(total);
     } else {

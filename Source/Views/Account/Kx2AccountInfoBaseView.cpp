@@ -1,5 +1,6 @@
 #include "Kx2AccountInfoBaseView.h"
 
+#include "rtLanguageModule.h"
 #include "AEAccountModel.h"
 #include "Account.h"
 #include "AccountModel.h"
@@ -428,7 +429,7 @@ void TKx2AccountInfoBaseFrame::RefreshPeriodRows() {
         return;
     for (int r = 0; r < FDisplayed.size(); ++r)
         if (IsAcctInfoPeriodRow(FDisplayed[r].id))
-            FMyGridView->setCells(1, r, QStringLiteral("Day Trade"));
+            FMyGridView->setCells(1, r, rt::moduleText(QStringLiteral("Day Trade")));
 }
 
 void TKx2AccountInfoBaseFrame::BuildRowHints() {

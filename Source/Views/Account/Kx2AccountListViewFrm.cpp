@@ -12,6 +12,7 @@
 
 #include "rtCodePage.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "zubLog.h"
 
@@ -652,7 +653,9 @@ void TKx2AccountListViewFrm::initializeFrame(bool restore) {
         users << login;
     users.sort();
     comboUserSelect->clear();
-    comboUserSelect->addItem(kShowAll);
+    // The first item stands for every user; it is told by its place, shown in the user's
+    // language.
+    comboUserSelect->addItem(rt::moduleText(kShowAll));
     comboUserSelect->addItems(users);
     const int loginIndex = comboUserSelect->findText(login);
 
@@ -849,14 +852,14 @@ void TKx2AccountListViewFrm::SetShortCutVisible(bool show) {
 }
 
 void TKx2AccountListViewFrm::UpdateSelection(int row, bool clearSearchModified, bool mark) {
-    const QString selectedText = QStringLiteral("Account Selected") + QStringLiteral(": ");
+    const QString selectedText = rt::moduleText(QStringLiteral("Account Selected")) + QStringLiteral(": ");
     if (row < 1 || FShownAccounts.size() < row) {
         FSelectedAccountID.clear();
         FSelectedAccountName.clear();
         SelectedAccountID->clear();
         SelectedAccountName->clear();
         SelectedAccountName->setToolTip(QString());
-        statAccountList->showMessage(selectedText + QStringLiteral("None"));
+        statAccountList->showMessage(selectedText + rt::moduleText(QStringLiteral("None")));
         return;
     }
     TAccount* account = FShownAccounts.at(row - 1);
@@ -1019,7 +1022,7 @@ void TKx2AccountListViewFrm::NewAccountLoaded(TObjectRef event) {
         FLastUserIndex = -1;
     else if (!FLoading)
         setLoading(true);
-    if (comboUserSelect->currentText() == kShowAll ||
+    if (comboUserSelect->currentIndex() == 0 ||
         account->UserID == comboUserSelect->currentText().trimmed()) {
         FAllAccounts.append(account);
         FShownAccounts.append(account);
@@ -1030,7 +1033,7 @@ void TKx2AccountListViewFrm::NewAccountLoaded(TObjectRef event) {
 
 void TKx2AccountListViewFrm::AccountQueryEnd(TObjectRef event) {
     TAccount* account = event.as<TAccount>();
-    if (comboUserSelect->currentText() != kShowAll &&
+    if (comboUserSelect->currentIndex() != 0 &&
         (!account || account->UserID != comboUserSelect->currentText().trimmed()))
         return;
     ClearGridContent(true);

@@ -454,7 +454,7 @@ void TKx2AccountOrderSummaryFrm::SetDefaultRates() {
 }
 
 void TKx2AccountOrderSummaryFrm::ApplyLockMode() {
-    btnSave->setText(aosview::res(m_lockMode == 0 ? "Lock" : "UnLock"));
+    btnSave->setText(aosview::res(m_lockMode == 0 ? "Lock" : "Unlock"));
     for (TDigitEdit* edit : rateEdits())
         edit->setEnabled(m_lockMode == 0);
     ReadRates();

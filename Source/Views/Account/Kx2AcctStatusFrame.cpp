@@ -398,7 +398,7 @@ void TKx2AcctStatusFrm::displayRow(int gridRow, const QString& key) {
     const double price = total == 0 ? 0 : row->TotalValue / total;
     const QStringList cells = {row->orderSource,
                                row->symbol,
-                               row->GetBuySellText(),
+                               rt::moduleText(row->GetBuySellText()),
                                row->currency,
                                filledPrice(price, row->side == 0),
                                total == 0 ? QStringLiteral("0") : qty(total),
@@ -445,10 +445,13 @@ void TKx2AcctStatusFrm::updateOrder(TzubOrder* order) {
         for (const auto& [key, row] : m_stat.Rows())
             displayRow(gridRow++, key);
     } else if (change.removed) {
-        // The row's place is found by its key's text in the grid.
+        // The row's place is found by its key's text in the grid; the side is shown in the
+        // user's language.
         for (int r = 2; r < sgTradeStat->RowCount(); ++r) {
+            const QString side = sgTradeStat->Cells(2, r);
+            const bool sell = side.startsWith(u'S') || side == statusText("SELL");
             const QString shown = sgTradeStat->Cells(0, r) + u':' + sgTradeStat->Cells(1, r) +
-                                  (sgTradeStat->Cells(2, r).startsWith(u'S') ? QStringLiteral(":S") : QStringLiteral(":B"));
+                                  (sell ? QStringLiteral(":S") : QStringLiteral(":B"));
             if (shown == change.key) {
                 sgTradeStat->deleteRow(r);
                 break;

@@ -17,6 +17,8 @@
 
 #include "rtStringGrid.h"
 
+#include "rtLanguageModule.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,6 +29,17 @@ constexpr double kPadMaxQty = 2100000000.0;
 
 const char* const kPadCaptions[] = {"Symbol", "B/S", "Qty", "Price", "O/C", "Status", "Principal"};
 const int kPadWidths[] = {90, 40, 80, 70, 40, 55, 90};
+
+// A pad row is completed unless its status reads pending, typed in English or shown in the
+// user's language.
+QString padCompletedText() {
+    return rt::moduleText(QStringLiteral("Comp"));
+}
+bool padPending(const QString& status) {
+    const QString s = status.trimmed();
+    return s.compare(QLatin1String("Pend"), Qt::CaseInsensitive) == 0 ||
+           s == rt::moduleText(QStringLiteral("Pend"));
+}
 
 QString padOpenCloseText(int code) {
     switch (code) {
@@ -79,7 +92,7 @@ TKx2MargniSimFrame::TKx2MargniSimFrame(QWidget* owner) : QFrame(owner) {
         OrderGrid->setColWidths(c, kPadWidths[c]);
         OrderGrid->setColAlignment(c, c == colQty || c == colPrice ? rt::alRight : rt::alLeft);
     }
-    OrderGrid->setCells(colStatus, 1, QStringLiteral("Comp"));
+    OrderGrid->setCells(colStatus, 1, marginpad::padCompletedText());
 
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new Fennick::TeButton(this);
@@ -140,14 +153,14 @@ void TKx2MargniSimFrame::addRow() {
         return;
     const int row = OrderGrid->RowCount();
     OrderGrid->setRowCount(row + 1);
-    OrderGrid->setCells(colStatus, row, QStringLiteral("Comp"));
+    OrderGrid->setCells(colStatus, row, marginpad::padCompletedText());
 }
 
 void TKx2MargniSimFrame::ResetRows() {
     OrderGrid->setRowCount(2);
     for (int c = 0; c < colCount; ++c)
         OrderGrid->setCells(c, 1, QString());
-    OrderGrid->setCells(colStatus, 1, QStringLiteral("Comp"));
+    OrderGrid->setCells(colStatus, 1, marginpad::padCompletedText());
 }
 
 void TKx2MargniSimFrame::AddOrder(const TzubOrder* order) {
@@ -192,8 +205,7 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2MargniSimFrame::BuildOrders() const 
         if (!ok)
             order->price = 0;
         order->openClose = padOpenCloseCode(OrderGrid->Cells(colOpenClose, r));
-        const QString status = OrderGrid->Cells(colStatus, r).trimmed();
-        order->status = status.compare(QLatin1String("Pend"), Qt::CaseInsensitive) == 0 ? 1 : 3;
+        order->status = marginpad::padPending(OrderGrid->Cells(colStatus, r)) ? 1 : 3;
         orders.push_back(std::move(order));
     }
     return orders;
@@ -357,8 +369,7 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2MargniSimFrame::BuildOrderList(bool 
         }
         order->qty = qMin(double(qty), kPadMaxQty);
         if (!submit) {
-            const QString status = OrderGrid->Cells(colStatus, r).trimmed();
-            order->status = status.compare(QLatin1String("Pend"), Qt::CaseInsensitive) == 0 ? 1 : 3;
+            order->status = marginpad::padPending(OrderGrid->Cells(colStatus, r)) ? 1 : 3;
         }
         order->openClose = padOpenCloseCode(OrderGrid->Cells(colOpenClose, r));
         const QString principal = OrderGrid->Cells(colPrincipal, r).trimmed();

@@ -159,9 +159,12 @@ void TKx2PackAccountInfoView::BuildForm() {
 }
 
 void TKx2PackAccountInfoView::AddPage(QWidget* page, const QString& caption) {
-    const int index = pcOthers->addTab(page, caption);
+    // The tab is drawn with the caption kept here and sized by the bar's own text: both are
+    // the user's language, or a Chinese tab's width would cut the English drawn in it.
+    const QString shown = rt::moduleText(caption);
+    const int index = pcOthers->addTab(page, shown);
     if (index >= 0 && index < 6)
-        FTabCaptions[index] = caption;
+        FTabCaptions[index] = shown;
 }
 
 int TKx2PackAccountInfoView::TabIndexOf(QWidget* page) const {

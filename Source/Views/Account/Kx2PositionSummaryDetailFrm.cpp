@@ -17,6 +17,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 
+#include "rtLanguageModule.h"
 #include "rtClock.h"
 #include "rtFileDialog.h"
 #include "rtStringList.h"
@@ -203,7 +204,7 @@ void TKx2PositionSummaryDetailFrm::CreateView() {
     connect(Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu->popup(Grid->mapToGlobal(p)); });
 
-    cmbUser->addItem(QStringLiteral("<Show All>"));
+    cmbUser->addItem(rt::moduleText(QStringLiteral("<Show All>")));
     cmbUser->addItems(SummaryUserChoices());
     cmbUser->setCurrentIndex(0);
     connect(cmbUser, &QComboBox::activated, this, [this] { UserChange(); });

@@ -18,6 +18,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 
+#include "rtLanguageModule.h"
 #include "rtClock.h"
 #include "rtFileDialog.h"
 #include "rtStringList.h"
@@ -158,7 +159,7 @@ void TKx2PositionSummaryFrm::CreateView() {
     h->addWidget(eSymbol);
     cbExpireDate = new Fennick::TColorCheckBox;
     cbExpireDate->setObjectName(QStringLiteral("cbExpireDate"));
-    cbExpireDate->setText(QStringLiteral("Expire Date(<=)"));
+    cbExpireDate->setText(rt::moduleText(QStringLiteral("Expire Date")) + QStringLiteral("(<=)"));
     h->addWidget(cbExpireDate);
     dtExpireDate = new QDateEdit;
     dtExpireDate->setObjectName(QStringLiteral("dtExpireDate"));
@@ -235,7 +236,7 @@ void TKx2PositionSummaryFrm::CreateView() {
     };
 
     // The user list: every user of the desk the login supervises.
-    cmbUser->addItem(possum::kShowAll);
+    cmbUser->addItem(rt::moduleText(possum::kShowAll));
     cmbUser->addItems(SummaryUserChoices());
     cmbUser->setCurrentIndex(0);
     cmbUser->setEnabled(TKx2ApplicationProfile::GetInstance().Mode != 1);
@@ -244,7 +245,7 @@ void TKx2PositionSummaryFrm::CreateView() {
     connect(cmbExchange, &QComboBox::activated, this, [this](int i) {
         SelectExchange(i <= 0 ? QString() : cmbExchange->itemData(i).toString());
     });
-    cmbSeries->addItem(possum::kShowAll);
+    cmbSeries->addItem(rt::moduleText(possum::kShowAll));
     connect(cmbSeries, &QComboBox::activated, this, [this](int i) {
         SelectSeries(i <= 0 ? QString() : cmbSeries->itemData(i).toString());
     });
@@ -302,7 +303,7 @@ void TKx2PositionSummaryFrm::loadExchanges() {
     if (codes.isEmpty())
         codes << QStringLiteral("HKFE");
     cmbExchange->clear();
-    cmbExchange->addItem(possum::kShowAll);
+    cmbExchange->addItem(rt::moduleText(possum::kShowAll));
     for (const QString& raw : codes) {
         const QString code = raw.trimmed();
         if (code.isEmpty())
@@ -336,7 +337,7 @@ void TKx2PositionSummaryFrm::requestSeries() {
     }
     // Until the list is complete only "<Show All>" is offered; a pending series waits for it.
     cmbSeries->clear();
-    cmbSeries->addItem(possum::kShowAll);
+    cmbSeries->addItem(rt::moduleText(possum::kShowAll));
     m_seriesListName = ExchangeFilter;
     const QString exchange = ExchangeFilter;
     list->AddOnComplete("TKx2PositionSummaryFrm.series", this, [this, exchange](void* sender) {
@@ -353,7 +354,7 @@ void TKx2PositionSummaryFrm::requestSeries() {
 
 void TKx2PositionSummaryFrm::loadSeries() {
     cmbSeries->clear();
-    cmbSeries->addItem(possum::kShowAll);
+    cmbSeries->addItem(rt::moduleText(possum::kShowAll));
     TsubMgr* manager = TsubMgr::last();
     if (!manager || ExchangeFilter.isEmpty())
         return;
@@ -419,7 +420,7 @@ QString TKx2PositionSummaryFrm::CellText(const TSummaryNode* node, int id) const
         if (m_totalMixed && id != 29)
             return {};
         switch (id) {
-        case 29: return QStringLiteral("Total");
+        case 29: return rt::moduleText(QStringLiteral("Total"));
         case 1000: return SummaryQtyText(s.PrevLong);
         case 1001: return SummaryQtyText(s.PrevShort);
         case 1002: return SummaryQtyText(s.DayLong);

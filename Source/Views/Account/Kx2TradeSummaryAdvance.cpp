@@ -3,6 +3,7 @@
 #include "ContractSize.h"
 
 #include "AccountModel.h"
+#include "MarketViewSupport.h"
 #include "AcctEdit.h"
 #include "CurrencyProcessor.h"
 #include "FennickSet.h"
@@ -59,9 +60,8 @@ bool tsaNewCategoryStyle() {
 }
 
 QString tsaText(const char* key) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(key),
-        tsaConfig().GetIntValue(QStringLiteral("Preference"), QStringLiteral("Language")));
+    // The resource strings first, else the program's texts.
+    return MarketViewSupport::caption(key);
 }
 
 // Enter in an edit leaves it, so its exit handler runs.

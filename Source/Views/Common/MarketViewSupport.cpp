@@ -47,12 +47,42 @@ int rowHeightOf(const QFont& font) {
 }
 
 QString caption(const char* text) {
-    const QString english = QString::fromLatin1(text);
+    return caption(QString::fromLatin1(text));
+}
+
+QString caption(const QString& english) {
     const QString resource = TResourceMan::GetInstance().GetResourceString(
         english, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
     // A caption the resource strings do not hold is one of the program's texts, which the
     // language module carries.
     return resource == english ? rt::moduleText(english) : resource;
+}
+
+QString remarkText(const QString& remark) {
+    // A tag's name is translated, never the value after its "=" or ":".
+    const auto named = [](const QString& part, QChar mark) {
+        const qsizetype at = part.indexOf(mark);
+        return at <= 0 ? part : rt::moduleText(part.left(at)) + part.mid(at);
+    };
+    const auto pairs = [&named](const QString& text) {
+        QStringList items = text.split(u',');
+        for (QString& item : items)
+            item = named(item, u'=');
+        return items.join(u',');
+    };
+    QStringList parts = remark.split(u';');
+    for (QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (const QString whole = rt::moduleText(part); whole != part) {
+            part = whole;
+        } else if (const qsizetype colon = part.indexOf(u':'); colon > 0) {
+            part = rt::moduleText(part.left(colon)) + u':' + pairs(part.mid(colon + 1));
+        } else {
+            part = pairs(part);
+        }
+    }
+    return parts.join(u';');
 }
 
 bool entitled(const QString& code) {

@@ -22,6 +22,11 @@ int styled(int withNewStyle, int otherwise);
 int rowHeightOf(const QFont& font);
 // The menu caption of a resource text in the user's language.
 QString caption(const char* text);
+QString caption(const QString& english);
+// An order's remark as the user reads it: the program's own tags ("Work;", "SS;",
+// "Added by master:X;", "Dealer=X") in the user's language where its texts hold them; the
+// values they carry stay as they are.
+QString remarkText(const QString& remark);
 // Whether the session grants the view's entitlement code.
 bool entitled(const QString& code);
 // The futures views' exchanges: CLIENT APP "exchangeList" (comma text), else none; the

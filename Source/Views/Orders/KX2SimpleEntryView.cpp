@@ -53,9 +53,8 @@ struct RegisterSimpleEntry {
 } registerSimpleEntry;
 
 QString simpleEntryText(const char* text) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(text),
-        TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    // The resource strings first, else the program's texts.
+    return MarketViewSupport::caption(text);
 }
 
 bool simpleEntryEntitled(const char* code) {

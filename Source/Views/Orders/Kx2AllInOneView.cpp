@@ -339,7 +339,8 @@ int TKx2AllInOneFrame::GetFrameMenuItemIndex() const {
 }
 
 QString TKx2AllInOneFrame::GetMenuCaption() const {
-    return aioText(FLayout == 1 ? "Vertical " : "Horizontal ") + aioText("Click And Trade");
+    // One text each, so a language that orders its words otherwise reads whole.
+    return aioText(FLayout == 1 ? "Vertical Click And Trade" : "Horizontal Click And Trade");
 }
 
 QString TKx2AllInOneFrame::GetTitleCaption() const {

@@ -1,4 +1,5 @@
 #include "Kx2BookTradeEntryFrm.h"
+#include "rtLanguageModule.h"
 #include "MarketViewSupport.h"
 
 #include "AcctEdit.h"
@@ -49,9 +50,22 @@ struct RegisterBookTradeEntry {
 } registerBookTradeEntry;
 
 QString bookText(const char* text) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(text),
-        TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    // The resource strings first, else the program's texts.
+    return MarketViewSupport::caption(text);
+}
+
+// A broker list led by "<NULL>" (no broker) shows that choice in the user's language and
+// keeps its own name, which the layout stores.
+const QString kNoBroker = QStringLiteral("<NULL>");
+void showNoBrokerChoice(QComboBox* box) {
+    if (box->count() > 0 && box->itemText(0) == kNoBroker) {
+        box->setItemText(0, rt::moduleText(kNoBroker));
+        box->setItemData(0, kNoBroker);
+    }
+}
+QString brokerLayoutText(const QComboBox* box) {
+    const QString own = box->currentData().toString();
+    return own.isEmpty() ? box->currentText() : own;
 }
 
 bool bookEntitled(const char* code) {
@@ -386,6 +400,8 @@ void TKx2BookTradeEntryFrm::LoadBrokerLists() {
         cmbDestBroker->setCurrentIndex(cmbDestBroker->count() ? 0 : -1);
         cmbClearBRK->setCurrentIndex(cmbClearBRK->count() ? 0 : -1);
     }
+    showNoBrokerChoice(cmbDestBroker);
+    showNoBrokerChoice(cmbClearBRK);
     const bool dest = cmbDestBroker->count() > 0, clear = cmbClearBRK->count() > 0;
     for (QWidget* w : std::initializer_list<QWidget*>{lDestBroker, cmbDestBroker, chkDestBroker})
         w->setVisible(dest);
@@ -890,11 +906,11 @@ QByteArray TKx2BookTradeEntryFrm::GetLayoutData() {
         pair("FixRef", QStringLiteral("y"));
     }
     if (chkDestBroker->isChecked()) {
-        pair("DBRK", cmbDestBroker->currentText());
+        pair("DBRK", brokerLayoutText(cmbDestBroker));
         pair("FixDBRK", QStringLiteral("y"));
     }
     if (chkClearBRK->isChecked()) {
-        pair("CBRK", cmbClearBRK->currentText());
+        pair("CBRK", brokerLayoutText(cmbClearBRK));
         pair("FixCBRK", QStringLiteral("y"));
     }
     if (pairs.isEmpty())
@@ -953,7 +969,9 @@ void TKx2BookTradeEntryFrm::SetLayoutData(const QByteArray& data) {
     if (yes("FixRef"))
         chkRef->setChecked(true);
     auto pick = [](QComboBox* box, const QString& text) {
-        const int at = text.isEmpty() ? -1 : box->findText(text);
+        int at = text.isEmpty() ? -1 : box->findData(text);
+        if (at < 0 && !text.isEmpty())
+            at = box->findText(text);
         if (at >= 0)
             box->setCurrentIndex(at);
     };

@@ -653,7 +653,7 @@ void TKx2CustomEntry::CopyOrder(TzubOrder* order) {
             type = QStringLiteral("MO");
         else if (kind == 3 && co_entitled("OEOddLot"))
             type = QStringLiteral("OddLot");
-        const int i = type.isEmpty() ? -1 : paneOrderType->Combo->findText(type);
+        const int i = type.isEmpty() ? -1 : paneOrderType->Combo->findData(type);
         if (i >= 0 && i != paneOrderType->Combo->currentIndex()) {
             paneOrderType->Combo->setCurrentIndex(i);
             OrderTypeChange();
@@ -672,7 +672,7 @@ void TKx2CustomEntry::CopyOrder(TzubOrder* order) {
             condition = QStringLiteral("GTC");
         else if ((order->flags1 & co_kMOCWord) == co_kMOCWord && co_entitled("OEMarketOnClose"))
             condition = QStringLiteral("MOC");
-        const int i = condition.isEmpty() ? -1 : paneCondition->Combo->findText(condition);
+        const int i = condition.isEmpty() ? -1 : paneCondition->Combo->findData(condition);
         if (i >= 0) {
             paneCondition->Combo->setCurrentIndex(i);
             ConditionChange();

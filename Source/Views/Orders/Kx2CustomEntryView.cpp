@@ -1,5 +1,6 @@
 #include "Kx2CustomEntryView.h"
 
+#include "rtLanguageModule.h"
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
@@ -90,8 +91,18 @@ const ce_TItem ce_kItems[] = {
 };
 
 // A combo's entry by its text, -1 when it lists none.
+// The lists name their choices by code (the data) and show them in the user's language; a
+// stored layout names the code.
 int ce_indexOfText(Fennick::TColorCombobox* combo, const QString& text) {
-    return combo ? combo->findText(text) : -1;
+    if (!combo)
+        return -1;
+    const int at = combo->findData(text);
+    return at >= 0 ? at : combo->findText(text);
+}
+
+QString ce_choiceCode(const Fennick::TColorCombobox* combo) {
+    const QVariant code = combo->currentData();
+    return code.isValid() ? code.toString() : combo->currentText();
 }
 
 double ce_readFloat(const QString& text) {
@@ -604,7 +615,8 @@ void TKx2CustomEntry::SetItems() {
     auto refill = [](Fennick::TColorCombobox* combo, const QStringList& items) {
         const int previous = combo->currentIndex();
         combo->clear();
-        combo->addItems(items);
+        for (const QString& item : items)
+            combo->addItem(rt::moduleText(item), item);
         combo->setCurrentIndex(std::min(std::max(previous, 0), int(items.size()) - 1));
     };
     if (IsActiveItem(QStringLiteral("OrderType"))) {
@@ -961,9 +973,9 @@ QString TKx2CustomEntry::SymbolText() const {
 }
 
 QString TKx2CustomEntry::ConditionText() const {
-    return paneCondition ? paneCondition->Combo->currentText() : QString();
+    return paneCondition ? ce_choiceCode(paneCondition->Combo) : QString();
 }
 
 QString TKx2CustomEntry::OrderTypeText() const {
-    return paneOrderType ? paneOrderType->Combo->currentText() : QString();
+    return paneOrderType ? ce_choiceCode(paneOrderType->Combo) : QString();
 }

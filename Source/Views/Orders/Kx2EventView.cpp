@@ -1,5 +1,6 @@
 #include "Kx2EventView.h"
 
+#include "rtLanguageModule.h"
 #include "Account.h"
 #include "KX2Dialogs.h"
 #include "AccountModel.h"
@@ -139,7 +140,8 @@ void TKx2EventViewFrm::AddOrder(TzubOrder* order) {
         !order->message.trimmed().isEmpty()
             ? order->message
             : QStringLiteral(" %1 %2 %3 @ %4")
-                  .arg(order->GetBuySellText(), rt::FormatFloat(QStringLiteral("#,##0"), order->qty),
+                  .arg(rt::moduleText(order->GetBuySellText()),
+                       rt::FormatFloat(QStringLiteral("#,##0"), order->qty),
                        order->symbol, rt::FormatFloat(QStringLiteral("0.###"), order->price));
     QString line = order->zubOrderNo + QLatin1Char(':') + text;
     if (order->status == 8)

@@ -381,7 +381,7 @@ void TKx2FloatingEntryFrm::buildControls() {
     btnWebStatement = new TeButton(pnl3Btns);
     btnWebStatement->setObjectName(QStringLiteral("btnWebStatement"));
     btnWebStatement->setText(QStringLiteral("W"));
-    btnWebStatement->setToolTip(feCaption("WebStatement"));
+    btnWebStatement->setToolTip(feCaption("Web Statement"));
     for (QWidget* w : {static_cast<QWidget*>(sbtnAcctStatus),
                        static_cast<QWidget*>(btnDisplayOrdBok),
                        static_cast<QWidget*>(btnWebStatement)}) {

@@ -1,5 +1,6 @@
 #include "Kx2FutureEntryView.h"
 
+#include "rtLanguageModule.h"
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
@@ -855,7 +856,8 @@ void TKx2FutureEntryFrm::fillRoutes() {
     const QStringList routes = rt::splitCommaText(list);
     if (routes.isEmpty())
         return;
-    cmbRoute->addItem(QStringLiteral("<NULL>"));
+    // No route: shown in the user's language, stored by its own name.
+    cmbRoute->addItem(rt::moduleText(QStringLiteral("<NULL>")), QStringLiteral("<NULL>"));
     for (const QString& r : routes)
         if (!r.trimmed().isEmpty())
             cmbRoute->addItem(r.trimmed());
@@ -2276,7 +2278,7 @@ QByteArray TKx2FutureEntryFrm::GetLayoutData() {
     }
     if (!cmbRoute->isHidden() && cbRouteFixed->isChecked()) {
         pair("FixRoute", QStringLiteral("1"));
-        pair("Route", cmbRoute->currentText());
+        pair("Route", cmbRoute->currentIndex() == 0 ? QStringLiteral("<NULL>") : cmbRoute->currentText());
     }
     if (cbFixedRefID->isChecked()) {
         pair("FixedRefID", QStringLiteral("1"));
@@ -2334,7 +2336,7 @@ void TKx2FutureEntryFrm::SetLayoutData(const QByteArray& data) {
     if (values.contains("FixPrincipal") && !cFixedPrincipalSelect->isHidden())
         cFixedPrincipalSelect->setChecked(values["FixPrincipal"] == QLatin1String("1"));
     if (values.contains("Route") && !cmbRoute->isHidden()) {
-        const int i = cmbRoute->findText(values["Route"]);
+        const int i = values["Route"] == QLatin1String("<NULL>") ? 0 : cmbRoute->findText(values["Route"]);
         if (i >= 0)
             cmbRoute->setCurrentIndex(i);
         if (values.contains("FixRoute"))

@@ -1,4 +1,5 @@
 #include "Kx2ManualBookFrame.h"
+#include "rtLanguageModule.h"
 #include "MarketViewSupport.h"
 
 #include "EntryRefusal.h"
@@ -44,9 +45,8 @@ struct RegisterManualBook {
 } registerManualBook;
 
 QString mbText(const char* text) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(text),
-        TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    // The resource strings first, else the program's texts.
+    return MarketViewSupport::caption(text);
 }
 
 constexpr int kCheckCol = 99999;

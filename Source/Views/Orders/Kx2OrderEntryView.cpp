@@ -299,7 +299,7 @@ void TKx2OrderEntryFrm::buildControls() {
     sbtnAcctStatus = small("I", "sbtnAcctStatus", "Account Status");
     sbtnAcctStatus->setCheckable(true);
     btnDisplayOrdBok = small("O", "btnDisplayOrdBok", "Order Book");
-    btnWebStatement = small("W", "btnWebStatement", "WebStatement");
+    btnWebStatement = small("W", "btnWebStatement", "Web Statement");
     QObject::connect(sbtnAcctStatus, &QPushButton::clicked, this, [this] { sbtnAcctStatusClick(); });
     QObject::connect(btnDisplayOrdBok, &QPushButton::clicked, this,
                      [this] { btnDisplayOrdBokClick(); });

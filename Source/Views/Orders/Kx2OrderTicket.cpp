@@ -1,5 +1,6 @@
 #include "Kx2OrderTicket.h"
 
+#include "rtLanguageModule.h"
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
@@ -255,7 +256,7 @@ void TKx2OrderTicketFrm::buildControls() {
     btnDisplayOrdBok = button(pnl3Btns, "O", "btnDisplayOrdBok");
     btnDisplayOrdBok->setToolTip(caption("Order Book"));
     btnWebStatement = button(pnl3Btns, "W", "btnWebStatement");
-    btnWebStatement->setToolTip(caption("WebStatement"));
+    btnWebStatement->setToolTip(caption("Web Statement"));
     for (QWidget* w : {static_cast<QWidget*>(sbtnAcctStatus), static_cast<QWidget*>(btnDisplayOrdBok),
                        static_cast<QWidget*>(btnWebStatement)}) {
         threeRow->addWidget(w);
@@ -283,7 +284,7 @@ void TKx2OrderTicketFrm::buildControls() {
     eQuanty->SetMaxValue(2000000000);
     eQuanty->SetLotSize(1000);
     cFixedQuanty = box(pnlOrdBaseInfo, "cFixedQuanty");
-    sbtnShowMaxQty = toggle(pnlOrdBaseInfo, "M", "sbtnShowMaxQty", "MaxQty");
+    sbtnShowMaxQty = toggle(pnlOrdBaseInfo, "M", "sbtnShowMaxQty", "Max Qty");
     sbtnShowMaxQty->setFixedSize(15, 15);
     sbtnShowMaxQty->hide();
     row(pnlOrdBaseInfo, {lSymbol, eSymbol, cFixedSymbol});
@@ -676,12 +677,13 @@ void TKx2OrderTicketFrm::LoadDealers(const QString& list) {
 
 void TKx2OrderTicketFrm::InitEntitledControls() {
     cbOrdType->clear();
-    cbOrdType->addItem(QStringLiteral("LO"));
+    // Each type is known by its code; the list shows it in the user's language.
+    cbOrdType->addItem(QStringLiteral("LO"), QStringLiteral("LO"));
     const std::pair<const char*, const char*> types[] = {
         {"OEAO", "AO"}, {"OEEnhanced", "ELO"}, {"OEMarketOrder", "MO"}, {"OEOddLot", "OddLot"}};
     for (const auto& [code, type] : types)
         if (ticketEntitled(code))
-            cbOrdType->addItem(QString::fromLatin1(type));
+            cbOrdType->addItem(rt::moduleText(QString::fromLatin1(type)), QString::fromLatin1(type));
     cbOrdType->setCurrentIndex(0);
     cbOrdTypeChange();
     const std::pair<const char*, const char*> conditions[] = {
@@ -986,7 +988,7 @@ void TKx2OrderTicketFrm::afterSubmit(bool placed) {
 }
 
 QString TKx2OrderTicketFrm::orderType() const {
-    return cbOrdType->currentIndex() < 0 ? QString() : cbOrdType->currentText();
+    return cbOrdType->currentIndex() < 0 ? QString() : cbOrdType->currentData().toString();
 }
 
 QString TKx2OrderTicketFrm::condition() const {
@@ -2352,7 +2354,7 @@ void TKx2OrderTicketFrm::SetLayoutData(const QByteArray& data) {
         eQuanty->SetValue(int(number(value("Qty"))));
     flag("FixedQty", cFixedQuanty);
     if (!value("OrdType").isEmpty()) {
-        const int at = cbOrdType->findText(value("OrdType"), Qt::MatchFixedString);
+        const int at = cbOrdType->findData(value("OrdType"), Qt::UserRole, Qt::MatchFixedString);
         if (at >= 0) {
             cbOrdType->setCurrentIndex(at);
             cbOrdTypeChange();

@@ -22,6 +22,8 @@
 #include "UserConfigMgr.h"
 #include "eButton.h"
 #include "exchOrder.h"
+#include "MarketViewSupport.h"
+#include "rtLanguageModule.h"
 #include "rtCodePage.h"
 #include "rtClock.h"
 #include "rtFileDialog.h"
@@ -734,7 +736,7 @@ QString TKx2QuickOrderBookView::OrderCellText(TzubOrder* order, int id) {
         case 4:
             return TFormatter::FormatFloatAligned(order->qty);
         case 5:
-            return order->GetDisplayStatusMessage(FOpenEndShowComp);
+            return rt::moduleText(order->GetDisplayStatusMessage(FOpenEndShowComp));
         case 6:
             return order->zubOrderNo;
         case 7: {
@@ -746,7 +748,7 @@ QString TKx2QuickOrderBookView::OrderCellText(TzubOrder* order, int id) {
             return numbers.join(u',');
         }
         case 11:
-            return order->GetBuySellText();
+            return rt::moduleText(order->GetBuySellText());
         case 13:
             return order->user;
         case 16:
@@ -768,7 +770,7 @@ QString TKx2QuickOrderBookView::OrderCellText(TzubOrder* order, int id) {
         case 632:
             return order->gateway();
         case 5000:
-            return order->RRemark();
+            return MarketViewSupport::remarkText(order->RRemark());
         case 5002:
             return order->RDestBroker();
         case 5003:
@@ -812,7 +814,7 @@ QString TKx2QuickOrderBookView::TradeCellText(TzubTrade* trade, int id) {
         case 3:
             return FFormatter.FormatTradeRecordField(trade, QStringLiteral("RFill_Price"));
         case 5:
-            return trade->statusMessage();
+            return rt::moduleText(trade->statusMessage());
         case 6:
             return OrderNoOfTrade(trade);
         case 7:
@@ -820,8 +822,8 @@ QString TKx2QuickOrderBookView::TradeCellText(TzubTrade* trade, int id) {
         case 8:
             return trade->tradeNo;
         case 11:
-            return trade->side == 0   ? QStringLiteral("BUY")
-                   : trade->side == 1 ? QStringLiteral("SELL")
+            return trade->side == 0   ? rt::moduleText(QStringLiteral("BUY"))
+                   : trade->side == 1 ? rt::moduleText(QStringLiteral("SELL"))
                                       : QString();
         case 13:
             return trade->user;

@@ -14,6 +14,8 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "Kx2OrderUtils.h"
+#include "MarketViewSupport.h"
+#include "rtLanguageModule.h"
 #include "rtDialogs.h"
 #include "rtFileDialog.h"
 #include "rtStringList.h"
@@ -52,9 +54,8 @@ struct RegisterRequestBook {
 } registerRequestBook;
 
 QString rbText(const char* text) {
-    return TResourceMan::GetInstance().GetResourceString(
-        QString::fromLatin1(text),
-        TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    // The resource strings first, else the program's texts.
+    return MarketViewSupport::caption(text);
 }
 
 bool rbEntitled(const char* code) {
@@ -270,7 +271,7 @@ void TRequestBookGridView::rowTexts(TOrdGridNode* row, TzubOrder* r) {
                 copy.assign(*r);
                 if (order)
                     copy.shortSell = order->shortSell;
-                text = copy.GetBuySellText();
+                text = rt::moduleText(copy.GetBuySellText());
                 break;
             }
             case 5: text = remark; break;

@@ -16,6 +16,7 @@
 #include "UserProfile.h"
 #include "exchOrder.h"
 #include "rtClock.h"
+#include "MarketViewSupport.h"
 #include "rtLanguageModule.h"
 #include "rtException.h"
 #include "rtStringList.h"
@@ -457,7 +458,7 @@ void TOrderBookFlyTreeView::addFilterFields() {
     for (const auto& [property, caption, shown] : fields)
         if (shown) {
             FFilterFieldIds.append(QString::fromLatin1(property));
-            FilterFieldName->addItem(tr(caption));
+            FilterFieldName->addItem(rt::moduleText(QString::fromLatin1(caption)));
         }
 }
 
@@ -815,7 +816,8 @@ void TOrderBookFlyTreeView::buildFilterBar(QWidget* panel4) {
     };
     for (const auto& f : fields) {
         FFilterFieldIds.append(QString::fromLatin1(f.first));
-        FilterFieldName->addItem(tr(f.second));
+        // Picked by index (FFilterFieldIds), so the shown name may be the user's language.
+        FilterFieldName->addItem(rt::moduleText(QString::fromLatin1(f.second)));
     }
     FilterFieldState = new Fennick::TColorCombobox(panel4);
     FilterFieldState->setObjectName(QStringLiteral("FilterFieldState"));
@@ -1216,7 +1218,7 @@ void TOrderBookFlyTreeView::SetDateFilter(bool on) {
     FShowDateFilter = on;
     if (on && !FFilterFieldIds.contains(QStringLiteral("Date"))) {
         FFilterFieldIds.append(QStringLiteral("Date"));
-        FilterFieldName->addItem(BookText("OrderBook", "Date"));
+        FilterFieldName->addItem(rt::moduleText(BookText("OrderBook", "Date")));
     }
 }
 
@@ -2667,6 +2669,8 @@ QString TOrderBookFlyTreeView::rowCell(TexchOrder* record, TzubOrder* order, Tzu
     if (p == QLatin1String("RUser_Ref") || p == QLatin1String("RRemark") ||
         p == QLatin1String("RAppReason") || p == QLatin1String("RRef_ID"))
         t = UnescapeFieldText(t);
+    if (p == QLatin1String("RRemark"))
+        t = MarketViewSupport::remarkText(t);
     if (p == QLatin1String("RUser_Ref") && order) {
         // A limit price the order carries among its extra attributes shows beside it.
         const QString limit = order->ExtraAttr(QStringLiteral("Limit-Price"));
@@ -2773,7 +2777,7 @@ void TOrderBookFlyTreeView::FillRow(TzubTrade* trade, TOrderBookNode* node) {
         else
             t = FFormatter.FormatTradeRecordField(trade, p);
         if (p == QLatin1String("RRemark"))
-            t = UnescapeFieldText(t);
+            t = MarketViewSupport::remarkText(UnescapeFieldText(t));
         if (t.startsWith(QLatin1Char('<')))
             t = QStringLiteral("<Color=clWindowText>") + t;
         node->Cells[i] = t;

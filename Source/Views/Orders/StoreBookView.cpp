@@ -2,6 +2,7 @@
 
 #include "Formatter.h"
 #include "StoredOrderList.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "zubOrder.h"
 
@@ -141,7 +142,7 @@ void TStoreBookGridView::MakeRowTexts(TOrdGridNode& row) const {
     m_sideProbe.flags2 = stored.flags2;
     SetCell(&row, 0, item->DisplayTime);
     SetCell(&row, 1, stored.account);
-    SetCell(&row, 2, m_sideProbe.GetBuySellText());
+    SetCell(&row, 2, rt::moduleText(m_sideProbe.GetBuySellText()));
     SetCell(&row, 3, stored.symbol);
     SetCell(&row, 4,
             Formatter->FormatSymbolValue(stored.symbol, TFormatter::kPrice, 2, 0, stored.price));

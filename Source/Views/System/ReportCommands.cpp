@@ -1,6 +1,7 @@
 #include "ReportCommands.h"
 
 #include "Kx2BaseSessionModel.h"
+#include "MarketViewSupport.h"
 #include "PortfolioClass.h"
 #include "PortfolioList.h"
 #include "PositionDataClass.h"
@@ -88,7 +89,8 @@ QString askFile(QWidget* owner, const QString& caption, const QString& prefix,
                 const QString& extension, const QString& filter) {
     rt::SaveDialogRequest request;
     request.parent = owner;
-    request.title = caption;
+    // The dialog is titled as the menu item that asked, in the user's language.
+    request.title = MarketViewSupport::caption(caption);
     request.fileName = prefix + TReportCommands::Stamp() + loginId() + u'.' + extension;
     request.defaultExt = extension;
     request.filter = filter;

@@ -1,5 +1,6 @@
 #include "iAboutFrm.h"
 
+#include "rtLanguageModule.h"
 #include "KX2AppInfoSettings.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
@@ -106,8 +107,10 @@ void TiAboutFrm::Fill() {
     QStringList lines{
         orVersion(branding.GetCompanyName(), TProgramVersionInfo::CompanyName),
         orVersion(branding.GetFileDescription(), TProgramVersionInfo::FileDescription)};
-    lb_version->setText("Version " + version.GetVersionString(TProgramVersionInfo::ProductVersion));
-    lb_build->setText("Build " + version.GetVersionString(TProgramVersionInfo::FileVersion));
+    lb_version->setText(rt::moduleText(QStringLiteral("Version")) + u' ' +
+                        version.GetVersionString(TProgramVersionInfo::ProductVersion));
+    lb_build->setText(rt::moduleText(QStringLiteral("Build")) + u' ' +
+                      version.GetVersionString(TProgramVersionInfo::FileVersion));
     // A version resource's copyright usually opens with the word itself; the line says it
     // once.
     QString legal = version.GetVersionString(TProgramVersionInfo::LegalCopyright).trimmed();

@@ -100,8 +100,11 @@ void TKx2CustomJoystickFrm::CreateView() {
     {
         const QSignalBlocker block(edNewShortcut);
         edNewShortcut->addItem(QString());
-        for (ushort code = 49; code <= 56; ++code)
-            edNewShortcut->addItem(JoyStickToText(QChar(code)));
+        // The stick's move is shown in the user's language and known by its name.
+        for (ushort code = 49; code <= 56; ++code) {
+            const QString name = JoyStickToText(QChar(code));
+            edNewShortcut->addItem(rt::moduleText(name), name);
+        }
         edNewShortcut->setCurrentIndex(0);
     }
     // A category is listed in the session's language and found again by its own name.
@@ -197,7 +200,7 @@ int TKx2CustomJoystickFrm::lineOf(const QString& text) {
 }
 
 void TKx2CustomJoystickFrm::btnAssignClick() {
-    const QString name = edNewShortcut->currentText();
+    const QString name = edNewShortcut->currentData().toString();
     rt::TAction* action = SelectedAction();
     if (name.isEmpty() || !action)
         return;

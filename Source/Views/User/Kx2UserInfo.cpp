@@ -1,4 +1,5 @@
 #include "Kx2UserInfo.h"
+#include "rtLanguageModule.h"
 
 #include "Formatter.h"
 #include "Kx2ApplicationProfile.h"
@@ -103,9 +104,9 @@ void TKx2UserInfoFrm::Start() {
     UserInfoGrid->setDefaultColWidth(155);
     UserInfoGrid->setColSizing(true);
     UserInfoGrid->setMultiSelect(true);
-    UserInfoGrid->setCells(0, 0, QStringLiteral("Approval Limit Total"));
-    UserInfoGrid->setCells(0, 1, QStringLiteral("Max Per Order Approval Limit"));
-    UserInfoGrid->setCells(0, 2, QStringLiteral("Min Per Order Approval Limit"));
+    UserInfoGrid->setCells(0, 0, rt::moduleText(QStringLiteral("Approval Limit Total")));
+    UserInfoGrid->setCells(0, 1, rt::moduleText(QStringLiteral("Max Per Order Approval Limit")));
+    UserInfoGrid->setCells(0, 2, rt::moduleText(QStringLiteral("Min Per Order Approval Limit")));
     layout->addWidget(UserInfoGrid);
 
     LiveData = false;

@@ -1,5 +1,6 @@
 #include "Kx2UserPreferenceView.h"
 
+#include "rtLanguageModule.h"
 #include "AlertForm.h"
 #include "FormChild.h"
 #include "KX2Dialogs.h"
@@ -336,6 +337,21 @@ QStringList schemeList(const QString& section, const QString& key, const QString
     return names;
 }
 
+// A scheme list shows each scheme in the user's language where the program names it (its
+// own default schemes) and keeps the scheme's name, which the settings store.
+void fillSchemes(QComboBox* box, const QStringList& names, const QString& current) {
+    box->clear();
+    for (const QString& name : names)
+        box->addItem(rt::moduleText(name), name);
+    const int at = box->findData(current);
+    box->setCurrentIndex(at >= 0 ? at : box->findText(current));
+}
+
+QString chosenScheme(const QComboBox* box) {
+    const QVariant name = box->currentData();
+    return name.isValid() ? name.toString() : box->currentText();
+}
+
 QString currentSoundScheme() {
     const QString sound = pref(QStringLiteral("sound"));
     return sound.isEmpty() ? QStringLiteral("DefaultSound") : sound;
@@ -482,7 +498,7 @@ void TKx2UserPreferenceFrm::buildForm() {
     pcSetting->addTab(buildDataFormatPage(), QStringLiteral("Data Format"));
     pcSetting->addTab(buildMessagePopupPage(), QStringLiteral("Message Popup"));
     pcSetting->addTab(buildOthersPage(), QStringLiteral("Others"));
-    pcSetting->addTab(buildNumHotKeyPage(), QStringLiteral("NumHotKey"));
+    pcSetting->addTab(buildNumHotKeyPage(), QStringLiteral("Numeric Hot Key"));
 
     auto* bottom = new QHBoxLayout;
     auto button = [this, bottom](QPushButton*& target, const char* name, const char* caption) {
@@ -989,19 +1005,17 @@ void TKx2UserPreferenceFrm::loadColorSoundPage() {
     const QString scheme = pref(QStringLiteral("Color"));
     {
         const QSignalBlocker block(cbColorSchema);
-        cbColorSchema->clear();
-        cbColorSchema->addItems(
-            schemeList(QStringLiteral("ColorSchemaName"), QStringLiteral("ColorSchema"), scheme));
-        cbColorSchema->setCurrentText(scheme);
+        fillSchemes(cbColorSchema,
+                    schemeList(QStringLiteral("ColorSchemaName"), QStringLiteral("ColorSchema"), scheme),
+                    scheme);
     }
     m_shownScheme = scheme;
     {
         const QSignalBlocker block(cbSoundStyle);
-        cbSoundStyle->clear();
         const QString sound = pref(QStringLiteral("sound"));
-        cbSoundStyle->addItems(
-            schemeList(QStringLiteral("SoundStyleName"), QStringLiteral("SoundStyle"), sound));
-        cbSoundStyle->setCurrentText(sound);
+        fillSchemes(cbSoundStyle,
+                    schemeList(QStringLiteral("SoundStyleName"), QStringLiteral("SoundStyle"), sound),
+                    sound);
     }
     m_customFonts =
         config.GetBooleanValue(QStringLiteral("CLIENT APP"), QStringLiteral("CustomFont"));
@@ -1744,9 +1758,9 @@ void TKx2UserPreferenceFrm::saveFonts() {
 void TKx2UserPreferenceFrm::saveColors() {
     TUserConfigMgr& config = store();
     bool changed = false;
-    if (cbColorSchema->currentText() != pref(QStringLiteral("Color"))) {
+    if (chosenScheme(cbColorSchema) != pref(QStringLiteral("Color"))) {
         config.StoreIniValue(kPreference, QStringLiteral("Color"),
-                             cbColorSchema->currentText().trimmed());
+                             chosenScheme(cbColorSchema).trimmed());
         config.ResetCustomizeCompent();
         changed = true;
     }
@@ -1769,9 +1783,9 @@ void TKx2UserPreferenceFrm::saveColors() {
 void TKx2UserPreferenceFrm::saveSounds() {
     TUserConfigMgr& config = store();
     bool changed = false;
-    if (cbSoundStyle->currentText() != pref(QStringLiteral("sound"))) {
+    if (chosenScheme(cbSoundStyle) != pref(QStringLiteral("sound"))) {
         config.StoreIniValue(kPreference, QStringLiteral("sound"),
-                             cbSoundStyle->currentText().trimmed());
+                             chosenScheme(cbSoundStyle).trimmed());
         changed = true;
     }
     const QString scheme = currentSoundScheme();
@@ -1886,7 +1900,7 @@ void TKx2UserPreferenceFrm::ReloadAllPages() {
 // --- colours, fonts and sounds ---
 
 void TKx2UserPreferenceFrm::cbColorSchemaChange() {
-    const QString scheme = cbColorSchema->currentText();
+    const QString scheme = chosenScheme(cbColorSchema);
     if (scheme == m_shownScheme)
         return;
     m_shownScheme = scheme;
@@ -1913,7 +1927,7 @@ void TKx2UserPreferenceFrm::ApplyColorScheme(bool useDefaultScheme) {
         if (scheme.isEmpty())
             scheme = QStringLiteral("DefaultColor");
     } else {
-        scheme = cbColorSchema->currentText();
+        scheme = chosenScheme(cbColorSchema);
     }
     Alert_Form->setColorScheme(scheme);
     const TUserConfigMgr& config = store();
@@ -1952,7 +1966,7 @@ void TKx2UserPreferenceFrm::btnDataFontOnClick() {
 }
 
 void TKx2UserPreferenceFrm::cbSoundStyleChange() {
-    const QString scheme = cbSoundStyle->currentText().trimmed();
+    const QString scheme = chosenScheme(cbSoundStyle).trimmed();
     for (const char* name : kSoundEventOrder) {
         const QString event = QString::fromLatin1(name);
         const QString file = store().GetStrValue(scheme, event);

@@ -10,8 +10,11 @@
 #include "zubOrderModel.h"
 
 #include "LogCapture.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,28 @@ TEST_F(AccountStatus, TradeStatisticsCountEachFillOnce) {
     // A rebuild after the clear counts what is still filled, whole.
     frame->RefreshUI();
     EXPECT_EQ(frame->sgTradeStat->RowCount(), 2);
+}
+
+// In Chinese the rows' sides read Chinese, and a voided sell still takes its own row away, not
+// the buy's of the same channel.
+TEST_F(AccountStatus, InChineseSidesReadChineseAndAVoidedSellLeavesItsOwnRow) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    ASSERT_TRUE(rt::LoadNewResourceModule(program, 3076));
+    open();
+    TzubOrder* buy = listed("O1", 0, 300, 60);
+    announce(buy);
+    TzubOrder* sell = listed("O2", 1, 500, 62);
+    announce(sell);
+    ASSERT_EQ(frame->sgTradeStat->RowCount(), 4);
+    QStringList sides{frame->sgTradeStat->Cells(2, 2), frame->sgTradeStat->Cells(2, 3)};
+    sides.sort();
+    EXPECT_EQ(sides, QStringList({QStringLiteral("買入"), QStringLiteral("賣出")}));
+    sell->flags1 |= 1 << 8;
+    announce(sell);
+    ASSERT_EQ(frame->sgTradeStat->RowCount(), 3);
+    EXPECT_EQ(frame->sgTradeStat->Cells(2, 2), QStringLiteral("買入"));
+    EXPECT_EQ(statRow(2), QStringList({"D", "00005", "300", "18,000"}));
+    rt::resetResourceModule();
 }
 
 // A future's and an option's trade value is price x contracts x the contract size (2 HSIZ4

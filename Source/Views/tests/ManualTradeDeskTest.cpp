@@ -19,6 +19,7 @@
 #include "SymbolHistoryEdit.h"
 #include "exchOrder.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "zubContainers.h"
 #include "zubOrder.h"
@@ -584,4 +585,39 @@ TEST_F(ManualTradeDesk, EveryCellTextFitsItsColumn) {
                 << grid->Cells(col, 0).toStdString() << " row " << row << ": "
                 << grid->Cells(col, row).toStdString();
         }
+}
+
+// In Chinese the entry's choices read Chinese and still send their codes; a layout saved
+// there names the English choice, so it comes back whichever language reads it.
+TEST_F(ManualTradeDesk, ChoicesReadChineseAndTheLayoutKeepsTheirEnglishNames) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    ASSERT_TRUE(rt::LoadNewResourceModule(program, 3076));
+    TKx2SEHKManualTradeFrm* view = open();
+    TKx2SEHKManualTradeEntryFrm* e = view->Entry();
+    const struct {
+        TManualValueSelect* box;
+        int value;
+        const char* shown;
+        const char* stored;
+    } cases[] = {{e->eShortSell, 3, "Cover Short Sell", "eShortSell=Cover Short Sell"},
+                 {e->eSettlement, 11, "Buy In", "eSettlement=Buy In"},
+                 {e->ePrincipal, 12, "House", "ePrincipal=House"},
+                 {e->eType, 4, "Oversea", "eType=Oversea"}};
+    for (const auto& c : cases)
+        c.box->SetValue(c.value);
+    const QString layout = e->GetLayout();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(c.box->Value(), c.value);
+        EXPECT_NE(c.box->currentText(), QLatin1String(c.shown));
+        EXPECT_EQ(c.box->currentText(), rt::moduleText(QLatin1String(c.shown)));
+        EXPECT_TRUE(layout.split(u'\n').contains(QLatin1String(c.stored))) << layout.toStdString();
+    }
+    rt::resetResourceModule();
+    TKx2SEHKManualTradeEntryFrm english;
+    english.SetLayout(layout);
+    EXPECT_EQ(english.eShortSell->Value(), 3);
+    EXPECT_EQ(english.eSettlement->Value(), 11);
+    EXPECT_EQ(english.ePrincipal->Value(), 12);
+    EXPECT_EQ(english.eType->currentText(), "Oversea");
 }

@@ -14,6 +14,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2OrderBookFrm.h"
 #include "AcctEdit.h"
+#include "MarketViewSupport.h"
 #include "MultiFilter.h"
 #include "OrderBookInfo.h"
 #include "SymbolHistoryEdit.h"
@@ -24,6 +25,7 @@
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 #include "zubTrade.h"
+#include "rtLanguageModule.h"
 #include "MdsSimulator.h"
 #include "PriceClass.h"
 #include "SimulatedFeed.h"
@@ -201,6 +203,32 @@ TEST_F(BookFixture, ServerTextThatLooksLikeATagIsDrawnLiterally) {
     const QString remark = cell(*view, "O5", "REMARKS(S)");
     // The view's own tag comes first, so the grid takes that one and shows the rest.
     EXPECT_TRUE(remark.startsWith("<Color=clWindowText><Color=clRed>")) << remark.toStdString();
+}
+
+// A remark's own tags read in the user's language; what they carry (a master's or dealer's
+// name, an amount) and the text the servers sent stay as they are.
+TEST(OrderRemarkText, TagsReadInTheLanguageOfTheModuleAndValuesStay) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    ASSERT_TRUE(rt::LoadNewResourceModule(program, 3076));
+    const struct {
+        const char* remark;
+        const char* shown;
+    } cases[] = {
+        {"Work;", "處理中;"},
+        {"Manual;ManuTrd;", "手動;手動成交;"},
+        {"SS;Fractional Trade;", "賣空;零碎股交易;"},
+        {"Added by master:MASTER;", "由主管加入:MASTER;"},
+        {"Work;Dealer=DEMO;", "處理中;交易員=DEMO;"},
+        {"Trailing Stop Limit:Amount=5,Offset=1;", "追蹤止蝕限價盤:金額=5,偏移=1;"},
+        {"call back at 3pm", "call back at 3pm"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarketViewSupport::remarkText(QString::fromUtf8(c.remark)), QString::fromUtf8(c.shown))
+            << c.remark;
+    rt::resetResourceModule();
+    EXPECT_EQ(MarketViewSupport::remarkText(QStringLiteral("Work;Dealer=DEMO;")),
+              QStringLiteral("Work;Dealer=DEMO;"));
 }
 
 TEST_F(BookFixture, StatusBoxesPresetsAndQuickFilter) {

@@ -2,6 +2,7 @@
 // every tab, and one layout holding every sub-view's.
 
 #include "FlyNodes.h"
+#include "rtLanguageModule.h"
 #include "Kx2BaseFlyGridView.h"
 #include "AccountTestSupport.h"
 #include "BookOrders.h"
@@ -24,6 +25,7 @@
 #include "PortfolioList.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "exchOrder.h"
 #include "rtTreeGrid.h"
@@ -31,6 +33,8 @@
 #include "zubTrade.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QSplitter>
 #include <QTabWidget>
@@ -146,6 +150,25 @@ TEST_F(PackAccountInfo, TabsFollowSettingsAndCaptionsFollowVisibleTabs) {
     QImage image(view->size(), QImage::Format_ARGB32);
     view->render(&image);
     image.save(QStringLiteral("/tmp/a93-workspace.png"));
+}
+
+// In Chinese every tab draws the Chinese its bar was sized for, whole within its tab.
+TEST_F(PackAccountInfo, InChineseEachTabDrawsItsOwnCaptionWhole) {
+    setting("isShowCashTab", "Y");
+    setting("isShowOrderBookTab", "Y");
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    ASSERT_TRUE(rt::LoadNewResourceModule(program, 3076));
+    open();
+    rt::TOwnerDrawTabBar* bar = view->pcOthers->DrawBar();
+    ASSERT_EQ(tabs().size(), 5);
+    for (int i = 0; i < bar->count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(view->TabCaption(i), bar->tabText(i));
+        EXPECT_LE(QFontMetrics(view->TitleFont).horizontalAdvance(view->TabCaption(i)) + 6,
+                  bar->tabRect(i).width());
+    }
+    EXPECT_EQ(view->TabCaption(2), QStringLiteral("結算成交"));
+    rt::resetResourceModule();
 }
 
 TEST_F(PackAccountInfo, ATypedAccountMovesEveryTabAndAcctIndependentKeepsThemOtherwise) {

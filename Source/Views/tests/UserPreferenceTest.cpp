@@ -68,7 +68,7 @@ TEST_F(UserPreference, IsRegisteredAndOpensOnTheAskedPage) {
         pages << view->pcSetting->tabText(i);
     EXPECT_EQ(pages,
               (QStringList{"Color&&Sound", "Order Entries", "Order Book", "Market", "Account",
-                           "Data Format", "Message Popup", "Others", "NumHotKey"}));
+                           "Data Format", "Message Popup", "Others", "Numeric Hot Key"}));
     EXPECT_TRUE(view->GetIsDialog());
     EXPECT_EQ(view->GetBorderIcons(), 0);
     const struct {

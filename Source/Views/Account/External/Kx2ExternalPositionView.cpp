@@ -236,7 +236,8 @@ void TKx2ExternalPositionViewFrm::CollectPositions(TPortfolioClass* portfolio, T
             return false;
         if (FCurrencyCombo->currentIndex() > 0)
             return p->GetCurrency() != chosen;
-        return chosen == QLatin1String("Consolidated") && account->UnconvertCurrencies.contains(p->GetCurrency());
+        return FCurrencyCombo->itemData(0).toString() == QLatin1String("Consolidated") &&
+               account->UnconvertCurrencies.contains(p->GetCurrency());
     };
     // With one currency chosen, only its holdings count towards the totals.
     auto counts = [&](TPositionDataClass* p) {

@@ -19,6 +19,7 @@
 
 #include "Position/PositionViewTools.h"
 
+#include "rtLanguageModule.h"
 #include "rtClock.h"
 #include "rtStringList.h"
 
@@ -264,7 +265,7 @@ void TKx2LMEPositionFrm::buildControls() {
             mCopySymbolClick();
     };
 
-    cmbUser->addItem(QStringLiteral("<Show All>"));
+    cmbUser->addItem(rt::moduleText(QStringLiteral("<Show All>")));
     cmbUser->addItems(SummaryUserChoices());
     cmbUser->setCurrentIndex(0);
     connect(cmbProduct, &QComboBox::activated, this, [this] { cmbProductChange(); });

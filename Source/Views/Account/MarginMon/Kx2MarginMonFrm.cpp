@@ -390,7 +390,8 @@ void TKx2MarginMonFrm::buildForm() {
     chkAllAcct->setChecked(true);
     FAccountEdit->setEnabled(false);
     filterRow->addWidget(cbbViewSwitch = combo("cbbViewSwitch", filter));
-    cbbViewSwitch->addItems({QStringLiteral("Tree View"), QStringLiteral("Flat View")});
+    cbbViewSwitch->addItems({rt::moduleText(QStringLiteral("Tree View")),
+                             rt::moduleText(QStringLiteral("Flat View"))});
     filterRow->addStretch(1);
     inputLayout->addWidget(filter);
     mainLayout->addWidget(pInput);
@@ -705,7 +706,9 @@ void TKx2MarginMonFrm::fillCurrencyCombos() {
     const QString base = TCurrencyProcessor::BaseCurrency().isEmpty()
                              ? QStringLiteral("HKD")
                              : TCurrencyProcessor::BaseCurrency();
-    cbCurrency->addItem(QStringLiteral("ALL"));
+    // The first item stands for every currency, shown in the user's language and stored as
+    // "ALL" so a layout reads the same in every language.
+    cbCurrency->addItem(rt::moduleText(QStringLiteral("ALL")));
     cbEqualto->addItem(base);
     TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
     for (int i = 0; i < currencies.CurrencyCount(); ++i) {
@@ -897,7 +900,7 @@ void TKx2MarginMonFrm::setMarginClassItems(const QStringList& classes, const QSt
     // The items change under the filter, not the filter itself: no reload.
     cbbMarginClass->blockSignals(true);
     cbbMarginClass->clear();
-    cbbMarginClass->addItem(QStringLiteral("<Show All>"));
+    cbbMarginClass->addItem(rt::moduleText(QStringLiteral("<Show All>")));
     cbbMarginClass->addItems(classes);
     const int at = selected.isEmpty() ? 0 : cbbMarginClass->findText(selected);
     cbbMarginClass->setCurrentIndex(at > 0 ? at : 0);
@@ -1382,7 +1385,7 @@ void TKx2MarginMonFrm::accountRows(TAccount* account, TMMNode* row, const QStrin
     TMMNode* group = nullptr;
     if (TMultiCurrencyData* g = account->CurrencyList.Get(QStringLiteral("GROUP"))) {
         group = makeNode(key + QStringLiteral("_GROUP"), row, true,
-                         QStringLiteral("Group(%1)").arg(equalTo()));
+                         rt::moduleText(QStringLiteral("Group")) + QStringLiteral("(%1)").arg(equalTo()));
         group->Record = g;
         group->Kind = 2;
         refreshRowCells(account, group, 2);
@@ -1512,7 +1515,8 @@ void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QStr
     const QString e = equalTo();
     if (TMultiCurrencyData* gr = aggregate->CurrencyList.Get(QStringLiteral("GROUP"))) {
         TMMNode* grp =
-            node(A + QStringLiteral("_GROUP"), row, true, QStringLiteral("Group(%1)").arg(e));
+            node(A + QStringLiteral("_GROUP"), row, true,
+                 rt::moduleText(QStringLiteral("Group")) + QStringLiteral("(%1)").arg(e));
         grp->Record = gr;
         grp->Kind = 2;
         refreshRowCells(aggregate, grp, 2);
@@ -2070,7 +2074,7 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
             return A ? (A->AcctMarginClass.isEmpty() ? QStringLiteral("N/A") : A->AcctMarginClass)
                      : QString();
         case 5019:
-            return A ? MarginMonOrder::DayTradeText(A) : QString();
+            return A ? rt::moduleText(MarginMonOrder::DayTradeText(A)) : QString();
         case 5020:
             if (A)
                 return amt(c.isEmpty() ? A->CreditLimit2 : 0.0);
@@ -2374,7 +2378,7 @@ void TKx2MarginMonFrm::FillAccountGroupCombo() {
     const int remembered = cbbAcctGroup->currentIndex();
     cbbAcctGroup->blockSignals(true);
     cbbAcctGroup->clear();
-    cbbAcctGroup->addItem(QStringLiteral("<Show All>"));
+    cbbAcctGroup->addItem(rt::moduleText(QStringLiteral("<Show All>")));
     cbbAcctGroup->addItems(FAccountGroupNames);
     FAccountGroupNames.prepend(QStringLiteral("<SHOW ALL>"));
     cbbAcctGroup->setCurrentIndex(
@@ -2481,7 +2485,8 @@ QByteArray TKx2MarginMonFrm::GetLayoutData() {
     put(QStringLiteral("IsMarginCallAcctFilter"), flag(chkMarginCallAcct->isChecked()));
     put(QStringLiteral("ShowZeroPNBAcct"), flag(chkShowZeroPNBAcct->isChecked()));
     put(QStringLiteral("ShowPositionDetail"), flag(chkShowPositionDetail->isChecked()));
-    put(QStringLiteral("sCurrency"), cbCurrency->currentText());
+    put(QStringLiteral("sCurrency"),
+        cbCurrency->currentIndex() <= 0 ? QStringLiteral("ALL") : cbCurrency->currentText());
     put(QStringLiteral("eCurrency"), cbEqualto->currentText());
     put(QStringLiteral("IsShownInput"), flag(pInput->isVisibleTo(this) || !isVisible()));
     put(QStringLiteral("IsShownHInput"), flag(pAlertInfo->isVisibleTo(this)));
@@ -2566,7 +2571,11 @@ void TKx2MarginMonFrm::SetLayoutData(const QByteArray& data) {
     box(chkMarginCallAcct, "IsMarginCallAcctFilter");
     box(chkShowZeroPNBAcct, "ShowZeroPNBAcct");
     box(chkShowPositionDetail, "ShowPositionDetail");
-    if (const int i = cbCurrency->findText(value("sCurrency")); i >= 0) {
+    const QString storedCurrency = value("sCurrency");
+    if (const int i = storedCurrency.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0
+                          ? 0
+                          : cbCurrency->findText(storedCurrency);
+        i >= 0 && i < cbCurrency->count()) {
         cbCurrency->blockSignals(true);
         cbCurrency->setCurrentIndex(i);
         cbCurrency->blockSignals(false);

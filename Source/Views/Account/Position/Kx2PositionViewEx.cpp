@@ -765,7 +765,10 @@ void TKx2PositionViewExFrm::LoadCurrencyLists() {
     const QString chosen = FCurrencyCombo->currentText(), equal = FEqualCombo->currentText();
     FCurrencyCombo->clear();
     FEqualCombo->clear();
-    FCurrencyCombo->addItem(FExcludeUnConvertCur ? QStringLiteral("Consolidated") : QStringLiteral("All"));
+    // The first choice stands for every currency: shown in the user's language, known by its
+    // English name.
+    const QString every = FExcludeUnConvertCur ? QStringLiteral("Consolidated") : QStringLiteral("All");
+    FCurrencyCombo->addItem(rt::moduleText(every), every);
     const QString base = TCurrencyProcessor::BaseCurrency();
     FEqualCombo->addItem(base);
     for (const QString& c : TUserConfigMgr::GetInstance().GetTradableCurrencies()) {
@@ -1332,7 +1335,8 @@ void TKx2PositionViewExFrm::CollectPositions(TPortfolioClass* portfolio, TAccoun
             continue;
         if (filter && FCurrencyCombo->currentIndex() > 0 && p->GetCurrency() != chosen)
             continue;
-        if (filter && FCurrencyCombo->currentIndex() == 0 && chosen == QLatin1String("Consolidated") &&
+        if (filter && FCurrencyCombo->currentIndex() == 0 &&
+            FCurrencyCombo->itemData(0).toString() == QLatin1String("Consolidated") &&
             account->UnconvertCurrencies.contains(p->GetCurrency()))
             continue;
         list << p;

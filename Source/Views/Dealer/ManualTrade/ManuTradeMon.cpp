@@ -9,6 +9,7 @@
 #include "SEHKManuList.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -265,6 +266,9 @@ void TManuTradeMon::FillRow(TzubTrade* trade, int row) {
                     text = QStringLiteral("Rejected");
             }
         }
+        // The side and the status are words of the program; the rest are the trade's values.
+        if (field == QLatin1String("RSide") || field == QLatin1String("RStatus") || field == kBcanField)
+            text = rt::moduleText(text);
         TradeView->setCells(i, row, text);
     }
     // A price, quantity or caption wider than its column widens it: no digit is cut. A

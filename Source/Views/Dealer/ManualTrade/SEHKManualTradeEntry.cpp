@@ -1,4 +1,5 @@
 #include "SEHKManualTradeEntry.h"
+#include "rtLanguageModule.h"
 
 #include "Account.h"
 #include "AccountModel.h"
@@ -72,12 +73,32 @@ TManualValueSelect::TManualValueSelect(QWidget* owner) : Fennick::TColorCombobox
     setEditable(false);
 }
 
+namespace {
+constexpr int kEnglishRole = Qt::UserRole + 1;
+}
+
 void TManualValueSelect::setItems(const QList<QPair<QString, int>>& items, int noChoiceValue) {
     clear();
-    for (const auto& [text, value] : items)
-        addItem(text, value);
+    for (const auto& [text, value] : items) {
+        addItem(rt::moduleText(text), value);
+        setItemData(count() - 1, text, kEnglishRole);
+    }
     m_noChoice = noChoiceValue;
     setCurrentIndex(0);
+}
+
+QString TManualValueSelect::LayoutText() const {
+    return currentIndex() < 0 ? QString() : currentData(kEnglishRole).toString();
+}
+
+bool TManualValueSelect::SetLayoutText(const QString& text) {
+    int at = findData(text, kEnglishRole);
+    if (at < 0)
+        at = findText(text);
+    if (at < 0)
+        return false;
+    setCurrentIndex(at);
+    return true;
 }
 
 int TManualValueSelect::Value() const {
@@ -681,10 +702,10 @@ QString TKx2SEHKManualTradeEntryFrm::GetLayout() const {
     put("ePrice", ePrice->text());
     put("eQuantity", eQuantity->text());
     put("eCounterBroker", eCounterBroker->text());
-    put("eType", eType->currentText());
-    put("eShortSell", eShortSell->currentText());
-    put("eSettlement", eSettlement->currentText());
-    put("ePrincipal", ePrincipal->currentText());
+    put("eType", eType->LayoutText());
+    put("eShortSell", eShortSell->LayoutText());
+    put("eSettlement", eSettlement->LayoutText());
+    put("ePrincipal", ePrincipal->LayoutText());
     put("cbChecking", cbChecking->isChecked() ? QStringLiteral("1") : QString());
     put("chkCrossTrade", chkCrossTrade->isChecked() ? QStringLiteral("1") : QString());
     return lines.join(u'\n');
@@ -708,11 +729,8 @@ void TKx2SEHKManualTradeEntryFrm::SetLayout(const QString& text) {
     for (auto [name, edit] : {std::pair<const char*, QLineEdit*>{"ePrice", ePrice}, {"eQuantity", eQuantity}, {"eCounterBroker", eCounterBroker}})
         if (values.contains(QString::fromLatin1(name)))
             edit->setText(values.value(QString::fromLatin1(name)));
-    for (auto [name, box] : {std::pair<const char*, QComboBox*>{"eType", eType}, {"eShortSell", eShortSell}, {"eSettlement", eSettlement}, {"ePrincipal", ePrincipal}}) {
-        const int at = box->findText(values.value(QString::fromLatin1(name)));
-        if (at >= 0)
-            box->setCurrentIndex(at);
-    }
+    for (auto [name, box] : {std::pair<const char*, TManualValueSelect*>{"eType", eType}, {"eShortSell", eShortSell}, {"eSettlement", eSettlement}, {"ePrincipal", ePrincipal}})
+        box->SetLayoutText(values.value(QString::fromLatin1(name)));
     TradeTypeChanged();
     if (values.value(QStringLiteral("cbChecking")) == QLatin1String("1"))
         cbChecking->setChecked(true);

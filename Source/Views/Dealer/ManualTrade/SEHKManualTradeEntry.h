@@ -28,6 +28,11 @@ public:
     explicit TManualValueSelect(QWidget* owner = nullptr);
     virtual int Value() const;
     virtual void SetValue(int value);
+    // The chosen item's English name, which a stored layout keeps whatever the language.
+    QString LayoutText() const;
+    // Chooses the item a stored layout names (its English name, or its shown one); false
+    // when none matches.
+    bool SetLayoutText(const QString& text);
 
 protected:
     void setItems(const QList<QPair<QString, int>>& items, int noChoiceValue);

@@ -1,5 +1,6 @@
 #include "PTASourceFrame.h"
 
+#include "rtLanguageModule.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
 #include "FlyNodes.h"
@@ -48,8 +49,10 @@ const QString pta_kDisabled = QStringLiteral("_FLYCBXDISABLE");
 // The view's own texts, under its own ids: the messages file's entries of the same English
 // words are other views' captions ("SYMBOL" is "Symbol" there, "Book" is "BOOK").
 QString ptaText(const char* key) {
-    return TResourceMan::GetInstance().GetOwnCaption(
+    const QString text = TResourceMan::GetInstance().GetOwnCaption(
         "PTA", key, TUserConfigMgr::GetInstance().GetIntValue("Preference", "Language"));
+    // A text the resource strings do not hold is one of the program's texts.
+    return text == QLatin1String(key) ? rt::moduleText(text) : text;
 }
 
 void pta_warn(const char* key) {
@@ -74,13 +77,13 @@ QString pta_statusText(int status, bool trade) {
 }
 
 QString pta_sideText(int side) {
-    return side == 0   ? QStringLiteral("BUY")
-           : side == 1 ? QStringLiteral("SELL")
-                       : QStringLiteral("UNKNOWN");
+    return rt::moduleText(side == 0   ? QStringLiteral("BUY")
+                          : side == 1 ? QStringLiteral("SELL")
+                                      : QStringLiteral("UNKNOWN"));
 }
 
 QString pta_orderSideText(int orderType) {
-    return orderType != 0 ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    return rt::moduleText(orderType != 0 ? QStringLiteral("SELL") : QStringLiteral("BUY"));
 }
 
 QString pta_sideLetter(int orderType) {

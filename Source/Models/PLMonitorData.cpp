@@ -408,6 +408,7 @@ void TPLMonitorData::RefreshAccountDetail(bool redisplay) {
         // the averages stay prices.
         const double size = p->GetContractSize();
         r->NoAmount = ContractSize::IsContractProduct(p->GetProductType()) && std::fabs(size) < 1e-8;
+        r->NoMarketValue = r->NoAmount && p->GetProductType() == 3;
         r->BuyAmount = toBase(p->BuyAmount * size);
         r->SellAmount = toBase(p->SellAmount * size);
         r->NetAmount = net(r->BuyAmount, r->SellAmount);

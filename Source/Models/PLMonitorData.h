@@ -47,6 +47,8 @@ struct TAccountDetailRecord {
     bool NoPL = false;
     // A contract whose size is not known yet: its amounts cannot be told and are shown empty.
     bool NoAmount = false;
+    // An option whose size is not known: nor is its market value (a future has none to know).
+    bool NoMarketValue = false;
     QString Currency;                                       // 425
     QString Key() const { return Symbol; }
     double Number(int id) const;

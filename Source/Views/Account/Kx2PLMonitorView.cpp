@@ -427,6 +427,8 @@ QString TKX2PLMonitorView::CellText(int set, int row, int id) const {
             return {};
         if (id >= 407 && id <= 409 && r->NoAmount)
             return {};
+        if (id == 410 && r->NoMarketValue)
+            return {};
         if (id >= 407 && id <= 414)
             return f.FormatSymbolPrice(r->Symbol, m_amountPrecision, r->Number(id), false, -1, false);
         if (id >= 415 && id <= 417)

@@ -262,15 +262,8 @@ void TPLMonitorData::fillSummary(TAccountSummaryRecord& row, TPortfolioClass* po
     row.BuyValue = pl->BuyAmount;
     row.SellValue = pl->SellAmount;
     row.NetValue = net(row.BuyValue, row.SellValue);
-    if (withMarket && portfolio) {
-        double market = 0;
-        for (int i = 0; i < portfolio->Positions.Count(); ++i) {
-            TPositionDataClass* position = portfolio->Positions.At(i);
-            if (!position->IsCurrency)
-                market += PositionMarketValue(position, false);
-        }
-        row.MarketValue = market;
-    }
+    if (withMarket && portfolio)
+        row.MarketValue = MarginFigures::PortfolioMarketValue(portfolio, Settings.StatusRule);
     row.InitPL = pl->TotalInitPL;
     row.ExecPL = pl->TotalExecPL;
     row.RealPL = pl->TotalRealPL;

@@ -10,6 +10,9 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2Utils.h"
+#include "MarginFigures.h"
+#include "PLFilterRule.h"
+#include "PortfolioClass.h"
 #include "PortfolioList.h"
 #include "StatData.h"
 #include "UserConfigMgr.h"
@@ -227,8 +230,12 @@ void TKx2AcctStatusFrm::registerListeners() {
         m_handles.push_back(portfolios->RegisterPortfolioCallback(
             [self, alive](TObjectRef event, TObjectRef) {
                 TPortfolioClass* portfolio = alive() ? event.as<TPortfolioClass>() : nullptr;
-                if (portfolio && portfolio->AccountID == self->m_account)
+                if (portfolio && portfolio->AccountID == self->m_account) {
                     self->PrintGridPosition(false);
+                    // The market value follows the holdings' prices as they move.
+                    if (TAccountModel* model = TAccountModel::GetInstance())
+                        self->UpdateAcctInfo(model->GetAccountInfo(self->m_account));
+                }
             },
             this));
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
@@ -340,7 +347,7 @@ void TKx2AcctStatusFrm::UpdateAcctInfo(TAccount* account) {
                          TCurrencyProcessor::BaseCurrency(),
                          money(account->BodCashBalance),
                          money(account->CashBalance),
-                         money(account->MarketValue),
+                         money(marketValue(account)),
                          money(account->RequiredMargin),
                          money(account->TradeLimit),
                          money(account->GetCreditLimit2())};
@@ -349,6 +356,17 @@ void TKx2AcctStatusFrm::UpdateAcctInfo(TAccount* account) {
     cells << money(account->WebTradeLimit) << money(account->GetMaxMargin());
     for (int c = 0; c < cells.size() && c < sgAcctInfo->ColCount(); ++c)
         sgAcctInfo->setCells(c, 1, cells[c]);
+}
+
+double TKx2AcctStatusFrm::marketValue(TAccount* account) const {
+    // The account's holdings valued as the position views value them (an option at its
+    // contract size), rather than a server's running figure that starts from nothing.
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    TPortfolioClass* portfolio = list ? list->GetPortfolio(account->AccountID) : nullptr;
+    if (!portfolio)
+        return account->MarketValue;
+    const TPLFilterRule* engine = TPLFilterRule::GetInstance();
+    return MarginFigures::PortfolioMarketValue(portfolio, engine ? engine->CheckSymbolStatus : true);
 }
 
 void TKx2AcctStatusFrm::PrintGridMultiCurrency(TAccount* account) {

@@ -68,6 +68,8 @@ private:
     void initializeFrame();
     void registerListeners();
     void UpdateAcctInfo(TAccount* account);
+    // The account's market value as every position view works it out from its holdings.
+    double marketValue(TAccount* account) const;
     void PrintGridMultiCurrency(TAccount* account);
     void displayRow(int gridRow, const QString& key);
     void displayOverallInTradeStat();

@@ -195,6 +195,30 @@ TEST_F(AccountStatus, FollowsTheSelectionAndShowsTheBaseCurrency) {
     EXPECT_EQ(frame->sgAcctInfo->ColCount(), 10);
 }
 
+// The account's market value is its holdings' as the position views value them, not the
+// running figure a server keeps of it (24,560 here). By hand: 2,000 00005 at 61.20 = 122,400;
+// 2 options at 160, 50 a point = 16,000; 100 09988 at 88 dollars = 8,800 x 7.8 = 68,640; the
+// future adds nothing: 207,040, and 1,000 more 00005 bought make it 268,240.
+TEST_F(AccountStatus, TheMarketValueIsTheHoldingsValuedAsThePositionViewsValueThem) {
+    TCurrencyProcessor::GetInstance().AddCurrencies({"HKD", "USD"});
+    TCurrencyProcessor::GetInstance().SetRate("HKD", 1);
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+    price("00005", 61.2, 58.5);
+    price("HHI6820L6", 160, 150, 3, "HKD", "504|50|", "HKFE");
+    price("HSIZ4", 19800, 19760, 2, "HKD", "504|50|", "HKFE");
+    price("09988", 88, 87, 1, "USD");
+    bod("00005", 2000, 58.5);
+    bod("HHI6820L6", 2, 120);
+    bod("HSIZ4", 1, 19700);
+    bod("09988", 100, 85);
+    accounts->GetAccount(QStringLiteral("A1"))->MarketValue = 24560;
+    open();
+    EXPECT_EQ(frame->sgAcctInfo->Cells(4, 1), QStringLiteral("207,040.00"));
+    fill(0, 1000, 61.2);
+    TPortfolioList::GetInstance()->FirePortfolioChange(portfolio.get());
+    EXPECT_EQ(frame->sgAcctInfo->Cells(4, 1), QStringLiteral("268,240.00"));
+}
+
 TEST_F(AccountStatus, TheTicketsOpenTheWindowAndTheLayoutBringsItBack) {
     TKx2OrderEntryControl::GetInstance().ShowAccountStatusOfAccount(QStringLiteral("A1"));
     TAcctStatusFrm* window = TAcctStatusFrm::Current();

@@ -414,6 +414,10 @@ void TKx2AcctStatusFrm::displayRow(int gridRow, const QString& key) {
         return;
     const double total = row->TotalQuantity;
     const double price = total == 0 ? 0 : row->TotalValue / total;
+    // Charges the fee table does not know (a derivative's) show empty, as does the net they
+    // would take from the value, rather than a 0 that was never charged.
+    const bool charged = row->ChargesKnown();
+    auto charge = [this, charged](double v) { return charged ? amount(v) : QString(); };
     const QStringList cells = {row->orderSource,
                                row->symbol,
                                row->GetBuySellText(),
@@ -422,11 +426,11 @@ void TKx2AcctStatusFrm::displayRow(int gridRow, const QString& key) {
                                total == 0 ? QStringLiteral("0") : qty(total),
                                // A contract of a size not known yet has no value to show.
                                row->ContractSize > 0 ? amount(row->totalHKDTradeValue()) : QString(),
-                               amount(row->TotalCommission),
-                               amount(row->TotalTransCost),
-                               amount(row->totalDebit()),
-                               amount(row->totalCredit()),
-                               amount(row->totalNetAmt())};
+                               charge(row->TotalCommission),
+                               charge(row->TotalTransCost),
+                               row->ContractSize > 0 ? charge(row->totalDebit()) : QString(),
+                               row->ContractSize > 0 ? charge(row->totalCredit()) : QString(),
+                               row->ContractSize > 0 ? charge(row->totalNetAmt()) : QString()};
     for (int c = 0; c < cells.size(); ++c)
         sgTradeStat->setCells(c, gridRow, cells[c]);
     const rt::TColor colour = row->side == 1 ? SellRowColor : BuyRowColor;
@@ -444,9 +448,12 @@ void TKx2AcctStatusFrm::displayOverallInTradeStat() {
         sgTradeStat->setRowColor(1, TotalRowColor);
     sgTradeStat->setRowFontColor(1, rt::TColor(0xFF0000));
     const double sums[] = {t.tradeValue, t.commission, t.transCost, t.debit, t.credit, t.net};
-    // The value, debit, credit and net of a total that lacks a row's value are not known.
-    for (int i = 0; i < 6; ++i)
-        sgTradeStat->setCells(6 + i, 1, t.valued || i == 1 || i == 2 ? amount(sums[i]) : QString());
+    // The value, debit, credit and net of a total that lacks a row's value are not known, nor
+    // are the charges and the net of one that lacks a row's charges.
+    for (int i = 0; i < 6; ++i) {
+        const bool known = (i == 1 || i == 2 || t.valued) && (i == 0 || t.charged);
+        sgTradeStat->setCells(6 + i, 1, known ? amount(sums[i]) : QString());
+    }
 }
 
 void TKx2AcctStatusFrm::updateOrder(TzubOrder* order) {

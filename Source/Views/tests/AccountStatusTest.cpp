@@ -6,6 +6,7 @@
 #include "Kx2AcctStatusFrame.h"
 #include "Kx2OrderEntryControl.h"
 #include "Kx2Utils.h"
+#include "comfeeCalculator.h"
 #include "PortfolioList.h"
 #include "zubOrderModel.h"
 
@@ -145,6 +146,8 @@ TEST_F(AccountStatus, ADerivativesTradeValueCountsItsContractSize) {
     feed.staticImage(QStringLiteral("HSIZ4"), "0|HSIZ4|22|2|504|50|");
     feed.staticImage(QStringLiteral("HHI6820L6"), "0|HHI6820L6|22|3|504|50|");
     feed.staticImage(QStringLiteral("MHIZ4"), "0|MHIZ4|22|2|");
+    TcomfeeCalculator calculator;
+    TcomfeeCalculator::SetInstance(&calculator);
     open();
     announce(listed("F1", 0, 2, 19794, "D", "HSIZ4"));
     announce(listed("F2", 0, 5, 161, "D", "HHI6820L6"));
@@ -155,12 +158,21 @@ TEST_F(AccountStatus, ADerivativesTradeValueCountsItsContractSize) {
     EXPECT_EQ(rows.value("HSIZ4"), QStringList({"19,794", "2", "1,979,400"}));
     EXPECT_EQ(rows.value("HHI6820L6"), QStringList({"161", "5", "40,250"}));
     EXPECT_EQ(frame->sgTradeStat->Cells(6, 1), QStringLiteral("2,019,650"));
+    // The fee table charges no derivatives (their exchange charges are the server's): their
+    // commission, costs and net are not known, nor the totals' that would lack them.
+    for (int r = 2; r < frame->sgTradeStat->RowCount(); ++r)
+        for (int c = 7; c <= 11; ++c)
+            EXPECT_EQ(frame->sgTradeStat->Cells(c, r), QString()) << r << " " << c;
+    for (int c = 7; c <= 11; ++c)
+        EXPECT_EQ(frame->sgTradeStat->Cells(c, 1), QString()) << c;
     // The mini future's size is not known: its value and the total's are not shown.
     announce(listed("F3", 0, 1, 19800, "D", "MHIZ4"));
     for (int r = 2; r < frame->sgTradeStat->RowCount(); ++r)
         if (frame->sgTradeStat->Cells(1, r) == QLatin1String("MHIZ4"))
             EXPECT_EQ(frame->sgTradeStat->Cells(6, r), QString());
     EXPECT_EQ(frame->sgTradeStat->Cells(6, 1), QString());
+    frame.reset();
+    TcomfeeCalculator::SetInstance(nullptr);
 }
 
 TEST_F(AccountStatus, AWorkChildCountsUnderItsParentsChannel) {

@@ -169,14 +169,15 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
     }
     // A future takes margin, not its value: cash pays the charges and takes the realised
     // P&L of what the fill closes; the trading limit also holds the margin of what stays open.
-    Holding& h = m_book[order.value(10)][order.value(0)];
     const MarginRates rates = m_marginRates.value(market);
+    Holding& h = futuresHolding(order.value(10), order, contract.contractSize, rates);
     const double sign = buy ? 1 : -1;
     double open = qty;
     if (h.qty * sign < 0) {
         const double closed = std::min(std::fabs(h.qty), qty);
         move.realised = (price - h.avg) * closed * (h.qty > 0 ? 1 : -1) * contract.contractSize;
         const double released = h.margin * closed / std::fabs(h.qty);
+        h.startMargin -= h.startMargin * closed / std::fabs(h.qty);
         h.margin -= released;
         move.margin -= released;
         h.qty += sign * closed;
@@ -278,10 +279,34 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     publishRecord(currencyName, currency, false);
 }
 
+OrderServerSimulator::Holding& OrderServerSimulator::futuresHolding(const QString& accountId,
+                                                                     const Record& order,
+                                                                     double contractSize,
+                                                                     const MarginRates& rates) {
+    QHash<QString, Holding>& book = m_book[accountId];
+    const QString symbol = order.value(0);
+    auto it = book.find(symbol);
+    if (it != book.end())
+        return it.value();
+    Holding start;
+    for (const QueryRow& q : m_queries) {
+        if (q.name != QLatin1String("LoadBODPosition") || q.attrs.value(0) != symbol ||
+            q.attrs.value(10).compare(accountId, Qt::CaseInsensitive) != 0)
+            continue;
+        start.qty = q.attrs.value(4).toDouble() - q.attrs.value(470).toDouble();
+        start.avg = q.attrs.value(115).toDouble();
+        start.margin = start.startMargin =
+            rates.initial * start.avg * std::fabs(start.qty) * contractSize;
+        break;
+    }
+    return book.insert(symbol, start).value();
+}
+
 double OrderServerSimulator::futuresMarginHeld(const QString& accountId) const {
+    // The margin the day's contracts hold: the start's is in the account's start already.
     double margin = 0;
     for (const Holding& h : m_book.value(accountId))
-        margin += h.margin;
+        margin += h.margin - h.startMargin;
     return margin;
 }
 

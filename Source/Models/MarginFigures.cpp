@@ -28,15 +28,19 @@ double PositionMarketValue(TPositionDataClass* position, bool statusRule, bool w
     return position->MarketValueAt(position->GetNominalPrice(), qty);
 }
 
-double PortfolioMarketValue(TPortfolioClass* portfolio, bool statusRule) {
+std::optional<double> PortfolioMarketValue(TPortfolioClass* portfolio, bool statusRule) {
     double total = 0;
     if (!portfolio)
         return total;
     for (int i = 0; i < portfolio->Positions.Count(); ++i) {
         TPositionDataClass* p = portfolio->Positions.At(i);
         TPriceClass* price = p && !p->IsCurrency ? p->GetPriceItem() : nullptr;
-        if (price)
-            total += price->ToBaseCurrency(PositionMarketValue(p, statusRule, false));
+        if (!price)
+            continue;
+        if (p->GetProductType() == 3 && std::fabs(p->GetNetQty()) > 1e-9 &&
+            std::fabs(p->GetContractSize()) < 1e-8)
+            return std::nullopt;
+        total += price->ToBaseCurrency(PositionMarketValue(p, statusRule, false));
     }
     return total;
 }

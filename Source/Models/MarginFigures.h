@@ -16,8 +16,10 @@ namespace MarginFigures {
 double PositionMarketValue(TPositionDataClass* position, bool statusRule, bool whole);
 // The market value of an account's holdings in the base currency: each holding's value above
 // (less the short-sold part) at its currency's rate; a holding without a price item counts
-// nothing. The account views that show one market value of the account read this one.
-double PortfolioMarketValue(TPortfolioClass* portfolio, bool statusRule);
+// nothing. None while an option is held whose contract size its data do not give: a total
+// without it is not the account's. The account views that show one market value of the
+// account read this one.
+std::optional<double> PortfolioMarketValue(TPortfolioClass* portfolio, bool statusRule);
 
 // Percentages; empty when the divisor is within 1e-10 of zero.
 std::optional<double> Percent(double value, double divisor);

@@ -262,8 +262,12 @@ void TPLMonitorData::fillSummary(TAccountSummaryRecord& row, TPortfolioClass* po
     row.BuyValue = pl->BuyAmount;
     row.SellValue = pl->SellAmount;
     row.NetValue = net(row.BuyValue, row.SellValue);
-    if (withMarket && portfolio)
-        row.MarketValue = MarginFigures::PortfolioMarketValue(portfolio, Settings.StatusRule);
+    if (withMarket && portfolio) {
+        const std::optional<double> market =
+            MarginFigures::PortfolioMarketValue(portfolio, Settings.StatusRule);
+        row.NoMarketValue = !market;
+        row.MarketValue = market.value_or(0);
+    }
     row.InitPL = pl->TotalInitPL;
     row.ExecPL = pl->TotalExecPL;
     row.RealPL = pl->TotalRealPL;

@@ -28,6 +28,8 @@ struct TAccountSummaryRecord {
     double BuyValue = 0, SellValue = 0, NetValue = 0;   // 12 13 14
     double MarketValue = 0;                             // 15
     double InitPL = 0, ExecPL = 0, RealPL = 0, UnRealPL = 0;  // 16 17 18 19
+    // The market value cannot be told (an option of an unknown contract size is held).
+    bool NoMarketValue = false;
     QString Key() const { return AccountID; }
     double Number(int id) const;
     double Sum() const;

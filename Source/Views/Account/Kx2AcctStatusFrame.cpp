@@ -342,12 +342,14 @@ void TKx2AcctStatusFrm::UpdateAcctInfo(TAccount* account) {
         sgAcctInfo->setRowCount(2);
     auto money = [](double v) { return TFormatter::FormatNumber(2, false, v); };
     auto limit = [&money](double v) { return std::fabs(v) < 1e-7 ? QStringLiteral("N/A") : money(v); };
+    const std::optional<double> market = marketValue(account);
     QStringList cells = {account->DisplayAcctName,
                          // The account's own base currency, where the original always wrote "HKD".
                          TCurrencyProcessor::BaseCurrency(),
                          money(account->BodCashBalance),
                          money(account->CashBalance),
-                         money(marketValue(account)),
+                         // An option held of a size not known: no value to tell.
+                         market ? money(*market) : QString(),
                          money(account->RequiredMargin),
                          money(account->TradeLimit),
                          money(account->GetCreditLimit2())};
@@ -358,7 +360,7 @@ void TKx2AcctStatusFrm::UpdateAcctInfo(TAccount* account) {
         sgAcctInfo->setCells(c, 1, cells[c]);
 }
 
-double TKx2AcctStatusFrm::marketValue(TAccount* account) const {
+std::optional<double> TKx2AcctStatusFrm::marketValue(TAccount* account) const {
     // The account's holdings valued as the position views value them (an option at its
     // contract size), rather than a server's running figure that starts from nothing.
     TPortfolioList* list = TPortfolioList::GetInstance();

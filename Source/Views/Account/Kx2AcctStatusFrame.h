@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -69,7 +70,7 @@ private:
     void registerListeners();
     void UpdateAcctInfo(TAccount* account);
     // The account's market value as every position view works it out from its holdings.
-    double marketValue(TAccount* account) const;
+    std::optional<double> marketValue(TAccount* account) const;
     void PrintGridMultiCurrency(TAccount* account);
     void displayRow(int gridRow, const QString& key);
     void displayOverallInTradeStat();

@@ -407,6 +407,8 @@ QString TKX2PLMonitorView::CellText(int set, int row, int id) const {
             return {};
         if (id == 11)
             return r->AccountID;
+        if (id == 15 && r->NoMarketValue)
+            return {};
         return TFormatter::FormatNumber(m_amountPrecision, false, r->Number(id));
     }
     case TPLMonitorData::AccountDetail: {

@@ -229,6 +229,11 @@ TEST_F(AccountStatus, TheMarketValueIsTheHoldingsValuedAsThePositionViewsValueTh
     fill(0, 1000, 61.2);
     TPortfolioList::GetInstance()->FirePortfolioChange(portfolio.get());
     EXPECT_EQ(frame->sgAcctInfo->Cells(4, 1), QStringLiteral("268,240.00"));
+    // An option whose data give no contract size: the account's value is not known.
+    price("HHI6860L6", 90, 88, 3, "HKD", {}, "HKFE");
+    bod("HHI6860L6", 1, 80);
+    TPortfolioList::GetInstance()->FirePortfolioChange(portfolio.get());
+    EXPECT_EQ(frame->sgAcctInfo->Cells(4, 1), QString());
 }
 
 TEST_F(AccountStatus, TheTicketsOpenTheWindowAndTheLayoutBringsItBack) {

@@ -180,6 +180,10 @@ TEST_F(PLDesk, ContractAmountsAreMoneyAndTheirAveragesPrices) {
         EXPECT_DOUBLE_EQ(pl->BuyAmount, 300 * c.amountFactor);
         EXPECT_DOUBLE_EQ(pl->SellAmount, 120 * c.amountFactor);
         EXPECT_DOUBLE_EQ(engine.SumBuyAmount(list.GetPortfolio(account)), 300 * c.amountFactor);
+        data.RefreshAccountSummary(list.GetPortfolio(account), false, false);
+        const TAccountSummaryRecord* summary = data.Summary.Find(account);
+        ASSERT_NE(summary, nullptr);
+        EXPECT_EQ(summary->NoMarketValue, r->NoMarketValue);
     }
 }
 

@@ -280,9 +280,9 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
 }
 
 OrderServerSimulator::Holding& OrderServerSimulator::futuresHolding(const QString& accountId,
-                                                                     const Record& order,
-                                                                     double contractSize,
-                                                                     const MarginRates& rates) {
+                                                                    const Record& order,
+                                                                    double contractSize,
+                                                                    const MarginRates& rates) {
     QHash<QString, Holding>& book = m_book[accountId];
     const QString symbol = order.value(0);
     auto it = book.find(symbol);

@@ -45,26 +45,28 @@ void expectAnswers(OrderServerSimulator& server, std::initializer_list<Case> cas
 
 TEST(OrderServerAccountRows, AUsersQueryAnswersTheRowsOfItsAccounts) {
     OrderServerSimulator server;
-    ASSERT_TRUE(server.loadFixtureText("user demo A1,A2\n"
-                                       "user U2 B2\n"
-                                       "query LoadZUBGroupMembers 10|A1|13|MC-A|\n"
-                                       "query LoadZUBGroupMembers 10|A2|13|MC-B|\n"
-                                       "query LoadZUBGroupMembers 10|B2|13|MC-C|\n"
-                                       "query LoadZUBAccountMarginRatio 10|A2|4|-1|\n"
-                                       "query LoadZUBAccountMarginRatio 10|B2|4|0|\n"));
-    expectAnswers(server, {
-        // The login's spelling of the user, 10 empty: the user's accounts only.
-        {"LoadZUBGroupMembers|13|DEMO|10||", {"10|A1|13|MC-A|", "10|A2|13|MC-B|"}},
-        // An executive's comma list of members.
-        {"LoadZUBGroupMembers|13|demo,U2|10||",
-         {"10|A1|13|MC-A|", "10|A2|13|MC-B|", "10|B2|13|MC-C|"}},
-        // One account, 13 empty.
-        {"LoadZUBGroupMembers|10|b2|13||", {"10|B2|13|MC-C|"}},
-        {"LoadZUBAccountMarginRatio|13|U2|10||", {"4|0|10|B2|"}},
-        {"LoadZUBAccountMarginRatio|13|demo|10||", {"4|-1|10|A2|"}},
-        // A user with no accounts: the empty answer.
-        {"LoadZUBGroupMembers|13|nobody|10||", {}},
-    });
+    ASSERT_TRUE(
+        server.loadFixtureText("user demo A1,A2\n"
+                               "user U2 B2\n"
+                               "query LoadZUBGroupMembers 10|A1|13|MC-A|\n"
+                               "query LoadZUBGroupMembers 10|A2|13|MC-B|\n"
+                               "query LoadZUBGroupMembers 10|B2|13|MC-C|\n"
+                               "query LoadZUBAccountMarginRatio 10|A2|4|-1|\n"
+                               "query LoadZUBAccountMarginRatio 10|B2|4|0|\n"));
+    expectAnswers(server,
+                  {
+                      // The login's spelling of the user, 10 empty: the user's accounts only.
+                      {"LoadZUBGroupMembers|13|DEMO|10||", {"10|A1|13|MC-A|", "10|A2|13|MC-B|"}},
+                      // An executive's comma list of members.
+                      {"LoadZUBGroupMembers|13|demo,U2|10||",
+                       {"10|A1|13|MC-A|", "10|A2|13|MC-B|", "10|B2|13|MC-C|"}},
+                      // One account, 13 empty.
+                      {"LoadZUBGroupMembers|10|b2|13||", {"10|B2|13|MC-C|"}},
+                      {"LoadZUBAccountMarginRatio|13|U2|10||", {"4|0|10|B2|"}},
+                      {"LoadZUBAccountMarginRatio|13|demo|10||", {"4|-1|10|A2|"}},
+                      // A user with no accounts: the empty answer.
+                      {"LoadZUBGroupMembers|13|nobody|10||", {}},
+                  });
 }
 
 // An internet client asks for its own account's fee rows by its user id ("demo" for DEMO):
@@ -75,12 +77,14 @@ TEST(OrderServerAccountRows, AnAccountsFeeRowsAnswerItsIdInAnyCase) {
         "query LoadCommissionNFee 13|demo|10|DEMO|400|D|200|0.0025|201|100|\n"
         "query LoadCommissionNFee 13|demo|10|DEMO|400|I|200|0.0025|201|100|\n"
         "query LoadCommissionNFee 13|demo|10|A1|400|I|200|0.0025|201|100|\n"));
-    expectAnswers(server, {
-        {"LoadCommissionNFee|13||10|demo|",
-         {"10|DEMO|13|demo|200|0.0025|201|100|400|D|", "10|DEMO|13|demo|200|0.0025|201|100|400|I|"}},
-        {"LoadCommissionNFee|13||10|A1|", {"10|A1|13|demo|200|0.0025|201|100|400|I|"}},
-        {"LoadCommissionNFee|13||10|nobody|", {}},
-    });
+    expectAnswers(
+        server, {
+                    {"LoadCommissionNFee|13||10|demo|",
+                     {"10|DEMO|13|demo|200|0.0025|201|100|400|D|",
+                      "10|DEMO|13|demo|200|0.0025|201|100|400|I|"}},
+                    {"LoadCommissionNFee|13||10|A1|", {"10|A1|13|demo|200|0.0025|201|100|400|I|"}},
+                    {"LoadCommissionNFee|13||10|nobody|", {}},
+                });
 }
 
 }  // namespace

@@ -265,7 +265,8 @@ void runDay(quint32 seed) {
         o.qty = p.value("4").toDouble() - p.value("470").toDouble();
         o.avg = p.value("115").toDouble();
         const auto rate = fees.initialMargin.find(i.market);
-        o.margin = (rate == fees.initialMargin.end() ? 0 : rate->second) * o.avg * std::fabs(o.qty) * i.size;
+        o.margin = (rate == fees.initialMargin.end() ? 0 : rate->second) * o.avg *
+                   std::fabs(o.qty) * i.size;
     }
     day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {
         // A fill of the demo's own working orders counts as any other (they trade too).

@@ -345,14 +345,11 @@ void TKx2AcctStatusFrm::UpdateAcctInfo(TAccount* account) {
     const std::optional<double> market = marketValue(account);
     QStringList cells = {account->DisplayAcctName,
                          // The account's own base currency, where the original always wrote "HKD".
-                         TCurrencyProcessor::BaseCurrency(),
-                         money(account->BodCashBalance),
+                         TCurrencyProcessor::BaseCurrency(), money(account->BodCashBalance),
                          money(account->CashBalance),
                          // An option held of a size not known: no value to tell.
-                         market ? money(*market) : QString(),
-                         money(account->RequiredMargin),
-                         money(account->TradeLimit),
-                         money(account->GetCreditLimit2())};
+                         market ? money(*market) : QString(), money(account->RequiredMargin),
+                         money(account->TradeLimit), money(account->GetCreditLimit2())};
     if (m_showTL)
         cells << limit(account->BodDailyTradeLimit) << limit(account->DailyTradeLimit);
     cells << money(account->WebTradeLimit) << money(account->GetMaxMargin());
@@ -368,7 +365,8 @@ std::optional<double> TKx2AcctStatusFrm::marketValue(TAccount* account) const {
     if (!portfolio)
         return account->MarketValue;
     const TPLFilterRule* engine = TPLFilterRule::GetInstance();
-    return MarginFigures::PortfolioMarketValue(portfolio, engine ? engine->CheckSymbolStatus : true);
+    return MarginFigures::PortfolioMarketValue(portfolio,
+                                               engine ? engine->CheckSymbolStatus : true);
 }
 
 void TKx2AcctStatusFrm::PrintGridMultiCurrency(TAccount* account) {
@@ -420,19 +418,15 @@ void TKx2AcctStatusFrm::displayRow(int gridRow, const QString& key) {
     // would take from the value, rather than a 0 that was never charged.
     const bool charged = row->ChargesKnown();
     auto charge = [this, charged](double v) { return charged ? amount(v) : QString(); };
-    const QStringList cells = {row->orderSource,
-                               row->symbol,
-                               row->GetBuySellText(),
-                               row->currency,
-                               filledPrice(price, row->side == 0),
-                               total == 0 ? QStringLiteral("0") : qty(total),
-                               // A contract of a size not known yet has no value to show.
-                               row->ContractSize > 0 ? amount(row->totalHKDTradeValue()) : QString(),
-                               charge(row->TotalCommission),
-                               charge(row->TotalTransCost),
-                               row->ContractSize > 0 ? charge(row->totalDebit()) : QString(),
-                               row->ContractSize > 0 ? charge(row->totalCredit()) : QString(),
-                               row->ContractSize > 0 ? charge(row->totalNetAmt()) : QString()};
+    const QStringList cells = {
+        row->orderSource, row->symbol, row->GetBuySellText(), row->currency,
+        filledPrice(price, row->side == 0), total == 0 ? QStringLiteral("0") : qty(total),
+        // A contract of a size not known yet has no value to show.
+        row->ContractSize > 0 ? amount(row->totalHKDTradeValue()) : QString(),
+        charge(row->TotalCommission), charge(row->TotalTransCost),
+        row->ContractSize > 0 ? charge(row->totalDebit()) : QString(),
+        row->ContractSize > 0 ? charge(row->totalCredit()) : QString(),
+        row->ContractSize > 0 ? charge(row->totalNetAmt()) : QString()};
     for (int c = 0; c < cells.size(); ++c)
         sgTradeStat->setCells(c, gridRow, cells[c]);
     const rt::TColor colour = row->side == 1 ? SellRowColor : BuyRowColor;

@@ -151,7 +151,10 @@ TEST_F(PLDesk, ContractAmountsAreMoneyAndTheirAveragesPrices) {
         int type;
         const char* size;  // attribute 504, empty when the image has none
         double amountFactor;
-    } cases[] = {{"00005", 1, "", 1}, {"HSIZ4", 2, "50", 50}, {"HHI6860L6", 3, "50", 50}, {"MHIZ4", 2, "", 0},
+    } cases[] = {{"00005", 1, "", 1},
+                 {"HSIZ4", 2, "50", 50},
+                 {"HHI6860L6", 3, "50", 50},
+                 {"MHIZ4", 2, "", 0},
                  {"HHI6820L6", 3, "", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.symbol);

@@ -355,6 +355,8 @@ void TKx2AcctStatusFrm::UpdateAcctInfo(TAccount* account) {
     cells << money(account->WebTradeLimit) << money(account->GetMaxMargin());
     for (int c = 0; c < cells.size() && c < sgAcctInfo->ColCount(); ++c)
         sgAcctInfo->setCells(c, 1, cells[c]);
+    // Every figure whole from the first paint on: the columns take the widest text.
+    sgAcctInfo->WidenColsToTexts(0, sgAcctInfo->RowCount() - 1);
 }
 
 std::optional<double> TKx2AcctStatusFrm::marketValue(TAccount* account) const {
@@ -450,6 +452,7 @@ void TKx2AcctStatusFrm::displayOverallInTradeStat() {
         const bool known = (i == 1 || i == 2 || t.valued) && (i == 0 || t.charged);
         sgTradeStat->setCells(6 + i, 1, known ? amount(sums[i]) : QString());
     }
+    sgTradeStat->WidenColsToTexts(0, sgTradeStat->RowCount() - 1);
 }
 
 void TKx2AcctStatusFrm::updateOrder(TzubOrder* order) {
@@ -526,6 +529,7 @@ void TKx2AcctStatusFrm::PrintGridPosition(bool full) {
         sgPosition->setCells(4, i + 1, qty(row.avail));
         sgPosition->setCells(5, i + 1, TFormatter::FormatFloatAligned(row.ref).trimmed());
     }
+    sgPosition->WidenColsToTexts(0, sgPosition->RowCount() - 1);
 }
 
 void TKx2AcctStatusFrm::SelectSymbol() {

@@ -312,6 +312,23 @@ bool DemoMarket::loadText(const QByteArray& text, MdsSimulator& prices, QString*
                 s.close = std::max(1.0, prices.currentValue(sym, 3).toDouble());
                 if (!m_model->contains(s.underlying) || s.strike <= 0)
                     continue;
+                // The series closed yesterday where the model prices it on its underlying's
+                // close: the day's quotes start from their previous close, so a holding's
+                // P&L against it is the day's move, not the gap between two pricings.
+                if (const double under = m_closes.value(s.underlying); under > 0) {
+                    const double forward = index ? under : under * std::exp(0.03 * s.years);
+                    const double m = std::log(s.strike / forward);
+                    const double vol = std::max(0.05, s.atmVol + s.skew * m + s.smile * m * m);
+                    const double tick = index ? 1 : 0.01;
+                    const double theo = ExchangeModel::black76(s.call, forward, s.strike,
+                                                               s.years, vol);
+                    s.close = std::max(tick, std::round(theo / tick) * tick);
+                    QList<QByteArray> pairs = prices.imageOf(sym).split('|');
+                    for (int i = 0; i + 1 < pairs.size(); i += 2)
+                        if (pairs[i] == "31")
+                            pairs[i + 1] = QByteArray::number(s.close, 'f', index ? 0 : 2);
+                    prices.setImage(sym, pairs.join('|'));
+                }
                 if (m_model->add(s))
                     ++added;
             }

@@ -159,17 +159,20 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
     // them out for an order of that value.
     const double charges = chargesOn(market, value);
     (buy ? move.bought : move.sold) = value;
-    // The day's P&L of every instrument is realised where a fill closes what the day's fills
-    // opened, at their average: a stock or an option as a future, contract size and all.
-    Holding& h = m_book[order.value(10)][order.value(0)];
+    // The day's P&L of every instrument is realised where a fill closes what is held, at the
+    // held average: a stock or an option from the day's fills, a future from its start-of-day
+    // row, contract size and all.
     const bool future = contract.productType == 2;
     const MarginRates rates = future ? m_marginRates.value(market) : MarginRates();
+    Holding& h = future ? futuresHolding(order.value(10), order, contract.contractSize, rates)
+                        : m_book[order.value(10)][order.value(0)];
     const double sign = buy ? 1 : -1;
     double open = qty;
     if (h.qty * sign < 0) {
         const double closed = std::min(std::fabs(h.qty), qty);
         move.realised = (price - h.avg) * closed * (h.qty > 0 ? 1 : -1) * contract.contractSize;
         const double released = h.margin * closed / std::fabs(h.qty);
+        h.startMargin -= h.startMargin * closed / std::fabs(h.qty);
         h.margin -= released;
         move.margin -= released;
         h.qty += sign * closed;
@@ -283,10 +286,34 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     publishRecord(currencyName, currency, false);
 }
 
+OrderServerSimulator::Holding& OrderServerSimulator::futuresHolding(const QString& accountId,
+                                                                    const Record& order,
+                                                                    double contractSize,
+                                                                    const MarginRates& rates) {
+    QHash<QString, Holding>& book = m_book[accountId];
+    const QString symbol = order.value(0);
+    auto it = book.find(symbol);
+    if (it != book.end())
+        return it.value();
+    Holding start;
+    for (const QueryRow& q : m_queries) {
+        if (q.name != QLatin1String("LoadBODPosition") || q.attrs.value(0) != symbol ||
+            q.attrs.value(10).compare(accountId, Qt::CaseInsensitive) != 0)
+            continue;
+        start.qty = q.attrs.value(4).toDouble() - q.attrs.value(470).toDouble();
+        start.avg = q.attrs.value(115).toDouble();
+        start.margin = start.startMargin =
+            rates.initial * start.avg * std::fabs(start.qty) * contractSize;
+        break;
+    }
+    return book.insert(symbol, start).value();
+}
+
 double OrderServerSimulator::futuresMarginHeld(const QString& accountId) const {
+    // The margin the day's contracts hold: the start's is in the account's start already.
     double margin = 0;
     for (const Holding& h : m_book.value(accountId))
-        margin += h.margin;
+        margin += h.margin - h.startMargin;
     return margin;
 }
 

@@ -639,9 +639,12 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         for (auto it = request.begin(); it != request.end() && match; ++it) {
             if (it.key() != 457 && !it.value().isEmpty() && q.attrs.contains(it.key()))
                 // User ids arrive as the login typed them (upper case); the server's
-                // are not case-sensitive.
+                // are not case-sensitive, nor are its account ids (an internet client asks
+                // for its own account's fees by its user id, "demo" for DEMO).
                 match = it.key() == 13 ? userMatches(q.attrs.value(it.key()), it.value())
-                                       : q.attrs.value(it.key()) == it.value();
+                        : it.key() == 10
+                            ? q.attrs.value(10).compare(it.value(), Qt::CaseInsensitive) == 0
+                            : q.attrs.value(it.key()) == it.value();
         }
         if (match)
             rows << q.attrs;

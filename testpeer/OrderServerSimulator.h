@@ -434,16 +434,22 @@ private:
     // The market whose fee table and margin rates a fill of the order pays: the instrument's
     // exchange, else the order's, else SEHK.
     QString feeMarket(const Record& order) const;
-    // One account's holding of a future today: net contracts, their average and the margin
-    // they hold.
-    struct Holding {
-        double qty = 0, avg = 0, margin = 0;
-    };
-    QHash<QString, QHash<QString, Holding>> m_book;  // account -> symbol -> holding
     // A market's margin of a future: the initial and maintenance rates of its value.
     struct MarginRates {
         double initial = 0, maintenance = 0;
     };
+    // One account's holding of a future today: net contracts, their average and the margin
+    // they hold.
+    // A contract held from the start of day starts the holding at its start-of-day average,
+    // its margin part of the account's start (startMargin, what of it is still held).
+    struct Holding {
+        double qty = 0, avg = 0, margin = 0, startMargin = 0;
+    };
+    QHash<QString, QHash<QString, Holding>> m_book;  // account -> symbol -> holding
+    // The account's holding of a future, started from its start-of-day row (LoadBODPosition:
+    // 4 long less 470 short at 115) the first time the day trades it.
+    Holding& futuresHolding(const QString& accountId, const Record& order, double contractSize,
+                            const MarginRates& rates);
     QHash<QString, MarginRates> m_marginRates;
     // The charges of the market on a consideration, as the calculate answer gives them.
     double chargesOn(const QString& market, double consideration) const;

@@ -432,6 +432,18 @@ void TAccount::AddAcctCurrencyData(std::unique_ptr<TMultiCurrencyData> row) {
     CurrencyList.Add(key, std::move(row));
 }
 
+TMultiCurrencyData* TAccount::HoldingCurrencyRecord(const QString& currency) {
+    const QString code = currency.trimmed();
+    if (code.isEmpty())
+        return nullptr;
+    if (TMultiCurrencyData* row = CurrencyList.Get(code))
+        return row;
+    auto row = std::make_unique<TMultiCurrencyData>(code);
+    row->AccountID = AccountID;
+    row->Unconverted = UnconvertCurrencies.contains(code);
+    return CurrencyList.Add(code, std::move(row));
+}
+
 void TAccount::AddBankAccount(std::unique_ptr<TBankAccount> bank) {
     const QString key = bank->Key;
     BankAccounts.Add(key, std::move(bank));

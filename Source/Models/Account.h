@@ -352,6 +352,11 @@ public:
     void RefreshFloatingRatio();
 
     void AddAcctCurrencyData(std::unique_ptr<TMultiCurrencyData> row);
+    // The record of a currency the account holds an instrument in. An account holding a
+    // stock of a currency it has no money in (a yuan counter bought from dollars) gets an
+    // empty record of it, kept apart when the account keeps that currency apart, so that the
+    // stock's value stands in a row of its own money and the totals stay the sum of rows.
+    TMultiCurrencyData* HoldingCurrencyRecord(const QString& currency);
     void AddBankAccount(std::unique_ptr<TBankAccount> bank);
     // Adds another account's amounts into this one (master aggregates).
     void AddSubAcctValue(TAccount& other);

@@ -1,6 +1,7 @@
 #include "MarginFigures.h"
 
 #include "PLFilterRule.h"
+#include "PortfolioClass.h"
 #include "PositionDataClass.h"
 #include "PriceClass.h"
 #include "subItem.h"
@@ -25,6 +26,23 @@ double PositionMarketValue(TPositionDataClass* position, bool statusRule, bool w
         return 0;
     const double qty = whole ? position->Qty : position->Qty - position->ShortQty;
     return position->MarketValueAt(position->GetNominalPrice(), qty);
+}
+
+std::optional<double> PortfolioMarketValue(TPortfolioClass* portfolio, bool statusRule) {
+    double total = 0;
+    if (!portfolio)
+        return total;
+    for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+        TPositionDataClass* p = portfolio->Positions.At(i);
+        TPriceClass* price = p && !p->IsCurrency ? p->GetPriceItem() : nullptr;
+        if (!price)
+            continue;
+        if (p->GetProductType() == 3 && std::fabs(p->GetNetQty()) > 1e-9 &&
+            std::fabs(p->GetContractSize()) < 1e-8)
+            return std::nullopt;
+        total += price->ToBaseCurrency(PositionMarketValue(p, statusRule, false));
+    }
+    return total;
 }
 
 std::optional<double> Percent(double value, double divisor) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+class TPortfolioClass;
 class TPositionDataClass;
 
 // The margin figures of an account or of one of its currency records, worked out once here
@@ -9,9 +10,16 @@ class TPositionDataClass;
 namespace MarginFigures {
 
 // The value a position adds to its account's market value, in the position's own currency:
-// nominal price times the quantity (less the short-sold part unless whole). Futures and
-// options add nothing, nor (with the status rule) a symbol whose trading is not active.
+// nominal price times the quantity (less the short-sold part unless whole), an option's
+// premium times its contract size as well. Futures add nothing, nor (with the status rule) a
+// symbol whose trading is not active.
 double PositionMarketValue(TPositionDataClass* position, bool statusRule, bool whole);
+// The market value of an account's holdings in the base currency: each holding's value above
+// (less the short-sold part) at its currency's rate; a holding without a price item counts
+// nothing. None while an option is held whose contract size its data do not give: a total
+// without it is not the account's. The account views that show one market value of the
+// account read this one.
+std::optional<double> PortfolioMarketValue(TPortfolioClass* portfolio, bool statusRule);
 
 // The net asset value of an account or of one of its currency records: its start-of-day
 // cash (186) and the day's P&L its server books (607). The account views, the margin monitor

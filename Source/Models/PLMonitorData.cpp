@@ -263,13 +263,10 @@ void TPLMonitorData::fillSummary(TAccountSummaryRecord& row, TPortfolioClass* po
     row.SellValue = pl->SellAmount;
     row.NetValue = net(row.BuyValue, row.SellValue);
     if (withMarket && portfolio) {
-        double market = 0;
-        for (int i = 0; i < portfolio->Positions.Count(); ++i) {
-            TPositionDataClass* position = portfolio->Positions.At(i);
-            if (!position->IsCurrency)
-                market += PositionMarketValue(position, false);
-        }
-        row.MarketValue = market;
+        const std::optional<double> market =
+            MarginFigures::PortfolioMarketValue(portfolio, Settings.StatusRule);
+        row.NoMarketValue = !market;
+        row.MarketValue = market.value_or(0);
     }
     row.InitPL = pl->TotalInitPL;
     row.ExecPL = pl->TotalExecPL;
@@ -408,6 +405,7 @@ void TPLMonitorData::RefreshAccountDetail(bool redisplay) {
         // the averages stay prices.
         const double size = p->GetContractSize();
         r->NoAmount = ContractSize::IsContractProduct(p->GetProductType()) && std::fabs(size) < 1e-8;
+        r->NoMarketValue = r->NoAmount && p->GetProductType() == 3;
         r->BuyAmount = toBase(p->BuyAmount * size);
         r->SellAmount = toBase(p->SellAmount * size);
         r->NetAmount = net(r->BuyAmount, r->SellAmount);

@@ -28,6 +28,8 @@ struct TAccountSummaryRecord {
     double BuyValue = 0, SellValue = 0, NetValue = 0;   // 12 13 14
     double MarketValue = 0;                             // 15
     double InitPL = 0, ExecPL = 0, RealPL = 0, UnRealPL = 0;  // 16 17 18 19
+    // The market value cannot be told (an option of an unknown contract size is held).
+    bool NoMarketValue = false;
     QString Key() const { return AccountID; }
     double Number(int id) const;
     double Sum() const;
@@ -47,6 +49,8 @@ struct TAccountDetailRecord {
     bool NoPL = false;
     // A contract whose size is not known yet: its amounts cannot be told and are shown empty.
     bool NoAmount = false;
+    // An option whose size is not known: nor is its market value (a future has none to know).
+    bool NoMarketValue = false;
     QString Currency;                                       // 425
     QString Key() const { return Symbol; }
     double Number(int id) const;

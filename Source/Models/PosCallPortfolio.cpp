@@ -2,8 +2,10 @@
 
 #include "AccountModel.h"
 #include "AttrObject.h"
+#include "ContractSize.h"
 #include "CurrencyProcessor.h"
 #include "DatabaseAccess.h"
+#include "PositionDataClass.h"
 #include "RecordServices.h"
 #include "UserProfile.h"
 #include "orderITS.h"
@@ -71,6 +73,7 @@ void TPositionCallData::OnPriceData(void* sender) {
     SimplifiedName = decoded(*item, 505, item->raw505, 936);
     Name = item->getValue(21);
     ProductType = rt::StrToIntDef(item->getValue(22), 0);
+    ContractSize = ::ContractSize::Of(ProductType, item->getValue(504));
     Price = rt::StrToFloatDef(item->getValue(3), 0);
     Status = rt::StrToIntDef(item->getValue(5), 0);
     Exchange = item->getValue(20);
@@ -94,10 +97,14 @@ void TPositionCallData::OnCurrencyRate(TCurrencyData* record) {
     changed();
 }
 
-double TPositionCallData::GetMarketValue() const {
-    if (ProductType == 2 || ProductType == 3 || Status == 10 || Status == 12)
+std::optional<double> TPositionCallData::GetMarketValue() const {
+    if (ProductType == 2 || Status == 10 || Status == 12)
         return 0;
-    return FxRate > 0 ? CurrentLong * Price * FxRate : CurrentLong * Price;
+    if (ProductType == 3 && std::fabs(ContractSize) < 1e-8)
+        return std::nullopt;
+    const double value =
+        TPositionDataClass::MarketValueAt(ProductType, Price, CurrentLong, ContractSize);
+    return FxRate > 0 ? value * FxRate : value;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@ public:
     double FxRate = 0;  // 0 until the currency's rate is known
     int ProductType = 0;
     int Status = 0;
+    double ContractSize = 1;  // of the instrument's data: 0 for a contract whose size is not given
     QString Currency;
     double CurrentLong = 0, CurrentShort = 0, BODLong = 0, BODShort = 0;
     QString StaticKey;
@@ -47,9 +49,11 @@ public:
     void OnPriceData(void* sender);
     void UpdateFxRate();
     void OnCurrencyRate(TCurrencyData* record);
-    // Current long quantity at the live price in the base currency; 0 for options and
-    // warrants (product types 2, 3) and suspended symbols (status 10, 12).
-    double GetMarketValue() const;
+    // Current long quantity at the live price in the base currency, valued as every position
+    // view values a holding: a share at its price, an option at its premium times its
+    // contract size, a future not at all (its margin counts); 0 for a suspended symbol
+    // (status 10, 12). None for an option whose contract size the data do not give.
+    std::optional<double> GetMarketValue() const;
 
 private:
     void changed() {

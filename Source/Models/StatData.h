@@ -54,6 +54,9 @@ public:
     double ContractSize = 1;
     double TotalCommission = 0;
     double TotalTransCost = 0;
+    // Whether the fee table charges the instrument: a derivative's charges are not known to
+    // it, so its commission, costs and the net they take from the value are not either.
+    bool ChargesKnown() const { return !m_fee.NotCharged; }
 
 private:
     double feePrice() const;

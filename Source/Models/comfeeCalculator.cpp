@@ -51,13 +51,16 @@ void TcomfeeCalculator::CalcOrderFee(const TzubOrder& order, zubFee& fee, double
     fee.Commission = fee.StampDuty = fee.Levy = fee.CCASS = fee.NetFee = fee.TradingFee =
         fee.Tax = fee.InvestorLevy = fee.SixthCharge = 0;
     fee.Unconverted = false;
+    fee.NotCharged = false;
     if (order.exchange == QLatin1String("MEHK") || order.orderSource == QLatin1String("S"))
         return;
     if ((order.status == 4 || order.status == -1 || order.status == 5) && !(value > 0))
         return;
     TPriceClass* price = TPriceClass::GetPrice(order.symbol, true);
-    if (price->ProductType == 2 || price->ProductType == 3)
+    if (price->ProductType == 2 || price->ProductType == 3) {
+        fee.NotCharged = true;
         return;
+    }
     if (!FeeModel)
         return;
 

@@ -37,6 +37,10 @@ public:
     double Value = 0, Commission = 0, StampDuty = 0, Levy = 0, CCASS = 0, NetFee = 0,
            TradingFee = 0, Tax = 0, InvestorLevy = 0, SixthCharge = 0;
     bool Unconverted = false;
+    // The fee table holds no charges of the product (a future or an option pays the
+    // exchange's per-contract charges, which only the server's own figures give): the zeros
+    // are no charges, they are not known.
+    bool NotCharged = false;
 };
 
 // The fee model: commission rows by account and operator flag, charge rates by account.

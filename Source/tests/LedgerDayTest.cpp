@@ -956,6 +956,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         status->resize(1200, 600);
         status->show();
         status->setAccount(account);
+        kx2startup::renderIfAsked(status.get(), QStringLiteral("LedgerDay-Status-") + (mode().isEmpty() ? QStringLiteral("desk") : QString::fromLatin1(mode())));
         const Rows standing = rowsOfEveryHolding(status->sgPosition, ledger);
         for (const auto& [symbol, h] : ledger.holdings) {
             SCOPED_TRACE(symbol.toStdString());

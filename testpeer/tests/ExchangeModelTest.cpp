@@ -612,6 +612,32 @@ TEST(DemoMarket, ADepthReloadIsAnsweredByTheContractsOrderDepth) {
 // The demo's living market trades the futures its accounts hold: a close of each at the last
 // price joins the contract's book and fills as the flow reaches it. A contract left out of
 // the market would rest for the whole day against the fixed quote of the price server.
+// The demo's option series close yesterday where the market's own model prices them on their
+// underlying's close, so the day's first quotes stand near their previous close rather than a
+// gap away (the gap was the whole Today P&L of a held option at the opening).
+TEST(DemoMarket, AnOptionsPreviousCloseIsTheModelsPriceOnItsUnderlyingsClose) {
+    testpeer::MdsSimulator prices(QStringLiteral(KX2_REPO_DIR "/demo/instruments.txt"));
+    QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));
+    ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
+    DemoMarket market;
+    QString error;
+    ASSERT_TRUE(market.loadText(definition.readAll(), prices, &error)) << error.toStdString();
+    market.model().runRound(0.25);  // the first quotes
+    int checked = 0;
+    for (const QString& symbol : prices.symbols()) {
+        if (prices.currentValue(symbol, 22) != "3" || !symbol.startsWith(QLatin1String("HHI")) ||
+            !market.model().contains(symbol))
+            continue;
+        const double close = prices.currentValue(symbol, 31).toDouble();
+        const double theoretical = market.model().theoretical(symbol);
+        ASSERT_GT(close, 0) << symbol.toStdString();
+        // Within a few points of the model's price while the future has barely moved.
+        EXPECT_NEAR(theoretical, close, std::max(5.0, close * 0.05)) << symbol.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
 TEST(DemoMarket, TheDemosFuturesPositionsCloseAtTheLastPrice) {
     testpeer::MdsSimulator prices(QStringLiteral(KX2_REPO_DIR "/demo/instruments.txt"));
     QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));

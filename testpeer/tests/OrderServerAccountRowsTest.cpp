@@ -14,36 +14,17 @@ using testpeer::OrderServerSimulator;
 
 namespace {
 
-TEST(OrderServerAccountRows, AUsersQueryAnswersTheRowsOfItsAccounts) {
-    OrderServerSimulator server;
-    ASSERT_TRUE(server.loadFixtureText("user demo A1,A2\n"
-                                       "user U2 B2\n"
-                                       "query LoadZUBGroupMembers 10|A1|13|MC-A|\n"
-                                       "query LoadZUBGroupMembers 10|A2|13|MC-B|\n"
-                                       "query LoadZUBGroupMembers 10|B2|13|MC-C|\n"
-                                       "query LoadZUBAccountMarginRatio 10|A2|4|-1|\n"
-                                       "query LoadZUBAccountMarginRatio 10|B2|4|0|\n"));
+struct Case {
+    const char* request;
+    QList<QByteArray> rows;  // the answer's rows (pairs by tag), in fixture order
+};
+
+// Each request's answer, as the order server's client reads it, holds the rows named.
+void expectAnswers(OrderServerSimulator& server, std::initializer_list<Case> cases) {
     ASSERT_TRUE(server.listen());
     QTcpSocket its;
     its.connectToHost(QHostAddress::LocalHost, server.its().port());
     ASSERT_TRUE(its.waitForConnected(5000));
-    struct Case {
-        const char* request;
-        QList<QByteArray> rows;  // the answer's rows (pairs by tag), in fixture order
-    };
-    const Case cases[] = {
-        // The login's spelling of the user, 10 empty: the user's accounts only.
-        {"LoadZUBGroupMembers|13|DEMO|10||", {"10|A1|13|MC-A|", "10|A2|13|MC-B|"}},
-        // An executive's comma list of members.
-        {"LoadZUBGroupMembers|13|demo,U2|10||",
-         {"10|A1|13|MC-A|", "10|A2|13|MC-B|", "10|B2|13|MC-C|"}},
-        // One account, 13 empty.
-        {"LoadZUBGroupMembers|10|b2|13||", {"10|B2|13|MC-C|"}},
-        {"LoadZUBAccountMarginRatio|13|U2|10||", {"4|0|10|B2|"}},
-        {"LoadZUBAccountMarginRatio|13|demo|10||", {"4|-1|10|A2|"}},
-        // A user with no accounts: the empty answer.
-        {"LoadZUBGroupMembers|13|nobody|10||", {}},
-    };
     for (const Case& c : cases) {
         its.write(QByteArray("ITS|customquery|457|") + c.request + "\n");
         its.flush();
@@ -60,6 +41,50 @@ TEST(OrderServerAccountRows, AUsersQueryAnswersTheRowsOfItsAccounts) {
         for (int i = 0; i < c.rows.size(); ++i)
             EXPECT_TRUE(lines.at(i).contains(c.rows.at(i))) << c.request << ": " << lines.at(i).constData();
     }
+}
+
+TEST(OrderServerAccountRows, AUsersQueryAnswersTheRowsOfItsAccounts) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(
+        server.loadFixtureText("user demo A1,A2\n"
+                               "user U2 B2\n"
+                               "query LoadZUBGroupMembers 10|A1|13|MC-A|\n"
+                               "query LoadZUBGroupMembers 10|A2|13|MC-B|\n"
+                               "query LoadZUBGroupMembers 10|B2|13|MC-C|\n"
+                               "query LoadZUBAccountMarginRatio 10|A2|4|-1|\n"
+                               "query LoadZUBAccountMarginRatio 10|B2|4|0|\n"));
+    expectAnswers(server,
+                  {
+                      // The login's spelling of the user, 10 empty: the user's accounts only.
+                      {"LoadZUBGroupMembers|13|DEMO|10||", {"10|A1|13|MC-A|", "10|A2|13|MC-B|"}},
+                      // An executive's comma list of members.
+                      {"LoadZUBGroupMembers|13|demo,U2|10||",
+                       {"10|A1|13|MC-A|", "10|A2|13|MC-B|", "10|B2|13|MC-C|"}},
+                      // One account, 13 empty.
+                      {"LoadZUBGroupMembers|10|b2|13||", {"10|B2|13|MC-C|"}},
+                      {"LoadZUBAccountMarginRatio|13|U2|10||", {"4|0|10|B2|"}},
+                      {"LoadZUBAccountMarginRatio|13|demo|10||", {"4|-1|10|A2|"}},
+                      // A user with no accounts: the empty answer.
+                      {"LoadZUBGroupMembers|13|nobody|10||", {}},
+                  });
+}
+
+// An internet client asks for its own account's fee rows by its user id ("demo" for DEMO):
+// the rows of each operator flag its orders may carry come back.
+TEST(OrderServerAccountRows, AnAccountsFeeRowsAnswerItsIdInAnyCase) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText(
+        "query LoadCommissionNFee 13|demo|10|DEMO|400|D|200|0.0025|201|100|\n"
+        "query LoadCommissionNFee 13|demo|10|DEMO|400|I|200|0.0025|201|100|\n"
+        "query LoadCommissionNFee 13|demo|10|A1|400|I|200|0.0025|201|100|\n"));
+    expectAnswers(
+        server, {
+                    {"LoadCommissionNFee|13||10|demo|",
+                     {"10|DEMO|13|demo|200|0.0025|201|100|400|D|",
+                      "10|DEMO|13|demo|200|0.0025|201|100|400|I|"}},
+                    {"LoadCommissionNFee|13||10|A1|", {"10|A1|13|demo|200|0.0025|201|100|400|I|"}},
+                    {"LoadCommissionNFee|13||10|nobody|", {}},
+                });
 }
 
 }  // namespace

@@ -191,7 +191,8 @@ TEST(FeeRounding, RoundCentAndRoundUpDollar) {
 }  // namespace
 
 // The demo desk's fee table: every account's rows, read through the broker's procedure, give
-// the charges worked by hand from the published HK rates.
+// the charges worked by hand from the rates the demo's order server charges (no investor
+// levy), so the desk shows the charges its accounts paid.
 TEST_F(FeeCalculatorTest, TheDemoDesksFeeTableGivesThePublishedCharges) {
     const QString aliasFile = env.dir.filePath("dbalias.ini");
     rt::TSession::Default().setConfigFile(aliasFile);
@@ -213,12 +214,12 @@ TEST_F(FeeCalculatorTest, TheDemoDesksFeeTableGivesThePublishedCharges) {
             double value, commission, stamp, levy, ccass, tradingFee, afrcLevy, netFee;
         } cases[] = {
             // 1,000 x 61.20: 0.25%; 61.20 stamp up to 62; 1.6524 levy; CCASS 1.224 up to 2;
-            // trading fee 3.4578; AFRC 0.0918.
-            {"A1", "D", 61200, 153, 62, 1.65, 2, 3.46, 0.09, 69.20},
+            // trading fee 3.4578; no investor levy.
+            {"A1", "D", 61200, 153, 62, 1.65, 2, 3.46, 0, 69.11},
             // 100 x 61.20: the HK$100 minimum commission.
-            {"D1001", "I", 6120, 100, 7, 0.17, 2, 0.35, 0.01, 9.53},
+            {"D1001", "I", 6120, 100, 7, 0.17, 2, 0.35, 0, 9.52},
             // HK$10,000,000: CCASS stops at HK$100.
-            {"D2001", "D", 10000000, 25000, 10000, 270, 100, 565, 15, 10950},
+            {"D2001", "D", 10000000, 25000, 10000, 270, 100, 565, 0, 10935},
         };
         TcomfeeCalculator calculator;
         for (const auto& c : cases) {

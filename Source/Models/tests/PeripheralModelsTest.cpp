@@ -264,16 +264,21 @@ TEST(ForwardLots, ThePlainModelLoadsNothingAndClearAllTellsTheListeners) {
 // --- position-call rows ---
 
 TEST(PositionCalls, MarketValueFollowsProductTypeStatusAndRate) {
+    // 1,000 held at 4: an option is worth its premium times its contract size, as in every
+    // position view; one whose size is not given has no value to show.
     const struct {
         int productType, status;
-        double rate, expected;
+        double rate, size;
+        std::optional<double> expected;
     } cases[] = {
-        {1, 0, 0.5, 1000 * 4 * 0.5},
-        {1, 0, 0, 1000 * 4},
-        {3, 0, 1, 0},
-        {2, 0, 1, 0},
-        {1, 10, 1, 0},
-        {1, 12, 1, 0},
+        {1, 0, 0.5, 1, 1000 * 4 * 0.5},
+        {1, 0, 0, 1, 1000 * 4},
+        {3, 0, 1, 50, 1000 * 4 * 50},
+        {3, 0, 0.5, 50, 1000 * 4 * 50 * 0.5},
+        {3, 0, 1, 0, std::nullopt},
+        {2, 0, 1, 50, 0},
+        {1, 10, 1, 1, 0},
+        {1, 12, 1, 1, 0},
     };
     for (const auto& c : cases) {
         TPositionCallData row;
@@ -282,7 +287,12 @@ TEST(PositionCalls, MarketValueFollowsProductTypeStatusAndRate) {
         row.ProductType = c.productType;
         row.Status = c.status;
         row.FxRate = c.rate;
-        EXPECT_DOUBLE_EQ(row.GetMarketValue(), c.expected) << c.productType << " " << c.status;
+        row.ContractSize = c.size;
+        const std::optional<double> value = row.GetMarketValue();
+        ASSERT_EQ(value.has_value(), c.expected.has_value()) << c.productType << " " << c.size;
+        if (value) {
+            EXPECT_DOUBLE_EQ(*value, *c.expected) << c.productType << " " << c.status;
+        }
     }
 }
 

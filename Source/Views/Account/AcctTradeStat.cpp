@@ -181,6 +181,7 @@ TAcctTradeStat::Totals TAcctTradeStat::Sum() const {
     Totals t;
     for (const auto& [key, row] : m_rows) {
         t.valued = t.valued && row->ContractSize > 0;
+        t.charged = t.charged && row->ChargesKnown();
         t.tradeValue += row->totalHKDTradeValue();
         t.commission += row->TotalCommission;
         t.transCost += row->TotalTransCost;

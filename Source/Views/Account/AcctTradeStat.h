@@ -49,6 +49,8 @@ public:
         double tradeValue = 0, commission = 0, transCost = 0, debit = 0, credit = 0, net = 0;
         // False while a row's contract size is not known: the value sums lack that row.
         bool valued = true;
+        // False while a row's charges are not known: the charge and net sums lack that row.
+        bool charged = true;
     };
     Totals Sum() const;
 

@@ -10,6 +10,9 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2Utils.h"
+#include "MarginFigures.h"
+#include "PLFilterRule.h"
+#include "PortfolioClass.h"
 #include "PortfolioList.h"
 #include "StatData.h"
 #include "UserConfigMgr.h"
@@ -227,8 +230,12 @@ void TKx2AcctStatusFrm::registerListeners() {
         m_handles.push_back(portfolios->RegisterPortfolioCallback(
             [self, alive](TObjectRef event, TObjectRef) {
                 TPortfolioClass* portfolio = alive() ? event.as<TPortfolioClass>() : nullptr;
-                if (portfolio && portfolio->AccountID == self->m_account)
+                if (portfolio && portfolio->AccountID == self->m_account) {
                     self->PrintGridPosition(false);
+                    // The market value follows the holdings' prices as they move.
+                    if (TAccountModel* model = TAccountModel::GetInstance())
+                        self->UpdateAcctInfo(model->GetAccountInfo(self->m_account));
+                }
             },
             this));
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
@@ -335,20 +342,33 @@ void TKx2AcctStatusFrm::UpdateAcctInfo(TAccount* account) {
         sgAcctInfo->setRowCount(2);
     auto money = [](double v) { return TFormatter::FormatNumber(2, false, v); };
     auto limit = [&money](double v) { return std::fabs(v) < 1e-7 ? QStringLiteral("N/A") : money(v); };
+    const std::optional<double> market = marketValue(account);
     QStringList cells = {account->DisplayAcctName,
                          // The account's own base currency, where the original always wrote "HKD".
-                         TCurrencyProcessor::BaseCurrency(),
-                         money(account->BodCashBalance),
+                         TCurrencyProcessor::BaseCurrency(), money(account->BodCashBalance),
                          money(account->CashBalance),
-                         money(account->MarketValue),
-                         money(account->RequiredMargin),
-                         money(account->TradeLimit),
-                         money(account->GetCreditLimit2())};
+                         // An option held of a size not known: no value to tell.
+                         market ? money(*market) : QString(), money(account->RequiredMargin),
+                         money(account->TradeLimit), money(account->GetCreditLimit2())};
     if (m_showTL)
         cells << limit(account->BodDailyTradeLimit) << limit(account->DailyTradeLimit);
     cells << money(account->WebTradeLimit) << money(account->GetMaxMargin());
     for (int c = 0; c < cells.size() && c < sgAcctInfo->ColCount(); ++c)
         sgAcctInfo->setCells(c, 1, cells[c]);
+    // Every figure whole from the first paint on: the columns take the widest text.
+    sgAcctInfo->WidenColsToTexts(0, sgAcctInfo->RowCount() - 1);
+}
+
+std::optional<double> TKx2AcctStatusFrm::marketValue(TAccount* account) const {
+    // The account's holdings valued as the position views value them (an option at its
+    // contract size), rather than a server's running figure that starts from nothing.
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    TPortfolioClass* portfolio = list ? list->GetPortfolio(account->AccountID) : nullptr;
+    if (!portfolio)
+        return account->MarketValue;
+    const TPLFilterRule* engine = TPLFilterRule::GetInstance();
+    return MarginFigures::PortfolioMarketValue(portfolio,
+                                               engine ? engine->CheckSymbolStatus : true);
 }
 
 void TKx2AcctStatusFrm::PrintGridMultiCurrency(TAccount* account) {
@@ -396,19 +416,19 @@ void TKx2AcctStatusFrm::displayRow(int gridRow, const QString& key) {
         return;
     const double total = row->TotalQuantity;
     const double price = total == 0 ? 0 : row->TotalValue / total;
-    const QStringList cells = {row->orderSource,
-                               row->symbol,
-                               rt::moduleText(row->GetBuySellText()),
-                               row->currency,
-                               filledPrice(price, row->side == 0),
-                               total == 0 ? QStringLiteral("0") : qty(total),
-                               // A contract of a size not known yet has no value to show.
-                               row->ContractSize > 0 ? amount(row->totalHKDTradeValue()) : QString(),
-                               amount(row->TotalCommission),
-                               amount(row->TotalTransCost),
-                               amount(row->totalDebit()),
-                               amount(row->totalCredit()),
-                               amount(row->totalNetAmt())};
+    // Charges the fee table does not know (a derivative's) show empty, as does the net they
+    // would take from the value, rather than a 0 that was never charged.
+    const bool charged = row->ChargesKnown();
+    auto charge = [this, charged](double v) { return charged ? amount(v) : QString(); };
+    const QStringList cells = {
+        row->orderSource, row->symbol, rt::moduleText(row->GetBuySellText()), row->currency,
+        filledPrice(price, row->side == 0), total == 0 ? QStringLiteral("0") : qty(total),
+        // A contract of a size not known yet has no value to show.
+        row->ContractSize > 0 ? amount(row->totalHKDTradeValue()) : QString(),
+        charge(row->TotalCommission), charge(row->TotalTransCost),
+        row->ContractSize > 0 ? charge(row->totalDebit()) : QString(),
+        row->ContractSize > 0 ? charge(row->totalCredit()) : QString(),
+        row->ContractSize > 0 ? charge(row->totalNetAmt()) : QString()};
     for (int c = 0; c < cells.size(); ++c)
         sgTradeStat->setCells(c, gridRow, cells[c]);
     const rt::TColor colour = row->side == 1 ? SellRowColor : BuyRowColor;
@@ -426,9 +446,13 @@ void TKx2AcctStatusFrm::displayOverallInTradeStat() {
         sgTradeStat->setRowColor(1, TotalRowColor);
     sgTradeStat->setRowFontColor(1, rt::TColor(0xFF0000));
     const double sums[] = {t.tradeValue, t.commission, t.transCost, t.debit, t.credit, t.net};
-    // The value, debit, credit and net of a total that lacks a row's value are not known.
-    for (int i = 0; i < 6; ++i)
-        sgTradeStat->setCells(6 + i, 1, t.valued || i == 1 || i == 2 ? amount(sums[i]) : QString());
+    // The value, debit, credit and net of a total that lacks a row's value are not known, nor
+    // are the charges and the net of one that lacks a row's charges.
+    for (int i = 0; i < 6; ++i) {
+        const bool known = (i == 1 || i == 2 || t.valued) && (i == 0 || t.charged);
+        sgTradeStat->setCells(6 + i, 1, known ? amount(sums[i]) : QString());
+    }
+    sgTradeStat->WidenColsToTexts(0, sgTradeStat->RowCount() - 1);
 }
 
 void TKx2AcctStatusFrm::updateOrder(TzubOrder* order) {
@@ -508,6 +532,7 @@ void TKx2AcctStatusFrm::PrintGridPosition(bool full) {
         sgPosition->setCells(4, i + 1, qty(row.avail));
         sgPosition->setCells(5, i + 1, TFormatter::FormatFloatAligned(row.ref).trimmed());
     }
+    sgPosition->WidenColsToTexts(0, sgPosition->RowCount() - 1);
 }
 
 void TKx2AcctStatusFrm::SelectSymbol() {

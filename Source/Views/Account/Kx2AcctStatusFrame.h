@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -68,6 +69,8 @@ private:
     void initializeFrame();
     void registerListeners();
     void UpdateAcctInfo(TAccount* account);
+    // The account's market value as every position view works it out from its holdings.
+    std::optional<double> marketValue(TAccount* account) const;
     void PrintGridMultiCurrency(TAccount* account);
     void displayRow(int gridRow, const QString& key);
     void displayOverallInTradeStat();

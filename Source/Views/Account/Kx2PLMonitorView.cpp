@@ -407,6 +407,8 @@ QString TKX2PLMonitorView::CellText(int set, int row, int id) const {
             return {};
         if (id == 11)
             return r->AccountID;
+        if (id == 15 && r->NoMarketValue)
+            return {};
         return TFormatter::FormatNumber(m_amountPrecision, false, r->Number(id));
     }
     case TPLMonitorData::AccountDetail: {
@@ -426,6 +428,8 @@ QString TKX2PLMonitorView::CellText(int set, int row, int id) const {
         if (id >= 411 && id <= 414 && r->NoPL)
             return {};
         if (id >= 407 && id <= 409 && r->NoAmount)
+            return {};
+        if (id == 410 && r->NoMarketValue)
             return {};
         if (id >= 407 && id <= 414)
             return f.FormatSymbolPrice(r->Symbol, m_amountPrecision, r->Number(id), false, -1, false);

@@ -870,7 +870,9 @@ TKx2PositionCallViewFrm::TRowFigures TKx2PositionCallViewFrm::figuresOf(const TP
     f.bodSQty = data->BODShort;
     // A short holding has no market value to speak of.
     if (data->CurrentLong >= 0) {
-        f.mktVal = data->GetMarketValue();
+        const std::optional<double> value = data->GetMarketValue();
+        f.unknownValues = value ? 0 : 1;
+        f.mktVal = value.value_or(0);
         f.acceptVal = f.mktVal * GetMarginRatio(data);
     }
     return f;
@@ -883,6 +885,7 @@ void TKx2PositionCallViewFrm::addFigures(const TRowFigures& f, double sign) {
     m_totals.bodSQty += sign * f.bodSQty;
     m_totals.mktVal += sign * f.mktVal;
     m_totals.acceptVal += sign * f.acceptVal;
+    m_totals.unknownValues += sign * f.unknownValues;
 }
 
 void TKx2PositionCallViewFrm::FillRow(int row, TPositionCallData* data) {
@@ -910,10 +913,10 @@ void TKx2PositionCallViewFrm::FillRow(int row, TPositionCallData* data) {
     set(colCurrency, data->Currency);
     set(colLastPrice, FFormatter ? FFormatter->FormatSymbolPriceAligned(data->Symbol, data->Price, FBondPriceDenominator, true) : QString());
     const double ratio = GetMarginRatio(data);
-    const double market = data->GetMarketValue();
-    set(colMktVal, amountText(market));
+    const std::optional<double> market = data->GetMarketValue();
+    set(colMktVal, market ? amountText(*market) : QString());
     set(colMarginPct, TFormatter::FormatFloatAligned(ratio * 100).trimmed());
-    set(colAcceptVal, amountText(ratio * market));
+    set(colAcceptVal, market ? amountText(ratio * *market) : QString());
     set(colOpeningSQty, qtyText(data->BODShort));
     set(colSQty, qtyText(data->CurrentShort));
 }
@@ -938,8 +941,9 @@ void TKx2PositionCallViewFrm::WriteTotalRow() {
     set(colOpeningQty, qtyText(m_totals.bodQty));
     set(colSQty, qtyText(m_totals.sQty));
     set(colOpeningSQty, qtyText(m_totals.bodSQty));
-    set(colMktVal, amountText(m_totals.mktVal));
-    set(colAcceptVal, amountText(m_totals.acceptVal));
+    const bool known = m_totals.unknownValues < 0.5;
+    set(colMktVal, known ? amountText(m_totals.mktVal) : QString());
+    set(colAcceptVal, known ? amountText(m_totals.acceptVal) : QString());
 }
 
 void TKx2PositionCallViewFrm::SetGridRowCount(int n) {

@@ -145,6 +145,9 @@ private:
     // what the row put in.
     struct TRowFigures {
         double qty = 0, bodQty = 0, sQty = 0, bodSQty = 0, mktVal = 0, acceptVal = 0;
+        // Rows whose market value cannot be known (an option without its contract size): a
+        // total that leaves them out is no total, so it shows empty while any is shown.
+        double unknownValues = 0;
     };
     void createButtons();
     void LoadSettings();

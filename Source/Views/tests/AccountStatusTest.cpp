@@ -6,6 +6,7 @@
 #include "Kx2AcctStatusFrame.h"
 #include "Kx2OrderEntryControl.h"
 #include "Kx2Utils.h"
+#include "comfeeCalculator.h"
 #include "PortfolioList.h"
 #include "zubOrderModel.h"
 
@@ -170,6 +171,8 @@ TEST_F(AccountStatus, ADerivativesTradeValueCountsItsContractSize) {
     feed.staticImage(QStringLiteral("HSIZ4"), "0|HSIZ4|22|2|504|50|");
     feed.staticImage(QStringLiteral("HHI6820L6"), "0|HHI6820L6|22|3|504|50|");
     feed.staticImage(QStringLiteral("MHIZ4"), "0|MHIZ4|22|2|");
+    TcomfeeCalculator calculator;
+    TcomfeeCalculator::SetInstance(&calculator);
     open();
     announce(listed("F1", 0, 2, 19794, "D", "HSIZ4"));
     announce(listed("F2", 0, 5, 161, "D", "HHI6820L6"));
@@ -180,12 +183,21 @@ TEST_F(AccountStatus, ADerivativesTradeValueCountsItsContractSize) {
     EXPECT_EQ(rows.value("HSIZ4"), QStringList({"19,794", "2", "1,979,400"}));
     EXPECT_EQ(rows.value("HHI6820L6"), QStringList({"161", "5", "40,250"}));
     EXPECT_EQ(frame->sgTradeStat->Cells(6, 1), QStringLiteral("2,019,650"));
+    // The fee table charges no derivatives (their exchange charges are the server's): their
+    // commission, costs and net are not known, nor the totals' that would lack them.
+    for (int r = 2; r < frame->sgTradeStat->RowCount(); ++r)
+        for (int c = 7; c <= 11; ++c)
+            EXPECT_EQ(frame->sgTradeStat->Cells(c, r), QString()) << r << " " << c;
+    for (int c = 7; c <= 11; ++c)
+        EXPECT_EQ(frame->sgTradeStat->Cells(c, 1), QString()) << c;
     // The mini future's size is not known: its value and the total's are not shown.
     announce(listed("F3", 0, 1, 19800, "D", "MHIZ4"));
     for (int r = 2; r < frame->sgTradeStat->RowCount(); ++r)
         if (frame->sgTradeStat->Cells(1, r) == QLatin1String("MHIZ4"))
             EXPECT_EQ(frame->sgTradeStat->Cells(6, r), QString());
     EXPECT_EQ(frame->sgTradeStat->Cells(6, 1), QString());
+    frame.reset();
+    TcomfeeCalculator::SetInstance(nullptr);
 }
 
 TEST_F(AccountStatus, AWorkChildCountsUnderItsParentsChannel) {
@@ -218,6 +230,35 @@ TEST_F(AccountStatus, FollowsTheSelectionAndShowsTheBaseCurrency) {
     TPortfolioList::GetInstance()->FirePortfolioChange(portfolio.get());
     EXPECT_EQ(frame->sgPosition->Cells(4, 1), QStringLiteral("3,000"));
     EXPECT_EQ(frame->sgAcctInfo->ColCount(), 10);
+}
+
+// The account's market value is its holdings' as the position views value them, not the
+// running figure a server keeps of it (24,560 here). By hand: 2,000 00005 at 61.20 = 122,400;
+// 2 options at 160, 50 a point = 16,000; 100 09988 at 88 dollars = 8,800 x 7.8 = 68,640; the
+// future adds nothing: 207,040, and 1,000 more 00005 bought make it 268,240.
+TEST_F(AccountStatus, TheMarketValueIsTheHoldingsValuedAsThePositionViewsValueThem) {
+    TCurrencyProcessor::GetInstance().AddCurrencies({"HKD", "USD"});
+    TCurrencyProcessor::GetInstance().SetRate("HKD", 1);
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+    price("00005", 61.2, 58.5);
+    price("HHI6820L6", 160, 150, 3, "HKD", "504|50|", "HKFE");
+    price("HSIZ4", 19800, 19760, 2, "HKD", "504|50|", "HKFE");
+    price("09988", 88, 87, 1, "USD");
+    bod("00005", 2000, 58.5);
+    bod("HHI6820L6", 2, 120);
+    bod("HSIZ4", 1, 19700);
+    bod("09988", 100, 85);
+    accounts->GetAccount(QStringLiteral("A1"))->MarketValue = 24560;
+    open();
+    EXPECT_EQ(frame->sgAcctInfo->Cells(4, 1), QStringLiteral("207,040.00"));
+    fill(0, 1000, 61.2);
+    TPortfolioList::GetInstance()->FirePortfolioChange(portfolio.get());
+    EXPECT_EQ(frame->sgAcctInfo->Cells(4, 1), QStringLiteral("268,240.00"));
+    // An option whose data give no contract size: the account's value is not known.
+    price("HHI6860L6", 90, 88, 3, "HKD", {}, "HKFE");
+    bod("HHI6860L6", 1, 80);
+    TPortfolioList::GetInstance()->FirePortfolioChange(portfolio.get());
+    EXPECT_EQ(frame->sgAcctInfo->Cells(4, 1), QString());
 }
 
 TEST_F(AccountStatus, TheTicketsOpenTheWindowAndTheLayoutBringsItBack) {

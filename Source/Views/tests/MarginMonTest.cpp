@@ -338,6 +338,44 @@ TEST_F(MarginMon, FlatMultiCurrencyRowsAndCurrencyFilter) {
     EXPECT_FALSE(view->Node(QStringLiteral("A2")));
 }
 
+// A1 holds money in Hong Kong and US dollars and yen (kept apart), and stocks of each dollar
+// and of the yuan: each holding's value stands in its own currency's row, and the top row is
+// the rows' values at the rate. By hand: 1,000 00005 at 61 = 61,000 HKD; 100 09988 at 88 =
+// 8,800 USD = 68,640 at 7.8; 2,000 82888 at 35 = 70,000 CNY = 75,600 at 1.08; the group all
+// three (205,240), the top row the same with nothing in yen.
+TEST_F(MarginMon, TheTopRowIsTheSumOfItsCurrencyRowsAtTheRate) {
+    TCurrencyProcessor::GetInstance().AddCurrencies({"CNY"});
+    TCurrencyProcessor::GetInstance().SetRate("CNY", 1.08);
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY,CNY"));
+    clientApp("MarginMonColumn", "Account,Currency,Cash_Balance,Market_Value");
+    TAccount* a1 = account("A1", 100);
+    a1->AddUnconvertCurrency(QStringLiteral("JPY"));
+    accounts->row(a1, QStringLiteral("TOTAL"));
+    accounts->row(a1, QStringLiteral("GROUP"));
+    accounts->row(a1, QStringLiteral("HKD"))->CashBalance = 100;
+    accounts->row(a1, QStringLiteral("USD"))->CashBalance = 10;
+    accounts->row(a1, QStringLiteral("JPY"), true);
+    accounts->Accounts.Remove(QStringLiteral("A2"));
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    price(QStringLiteral("00005"), 61, 60);
+    price(QStringLiteral("09988"), 88, 87, 1, QStringLiteral("USD"));
+    price(QStringLiteral("82888"), 35, 34, 1, QStringLiteral("CNY"));
+    bod("00005", 1000, 60);
+    bod("09988", 100, 87);
+    bod("82888", 2000, 34);
+    open();
+    struct {
+        const char* key;
+        const char* value;
+    } rows[] = {{"A1_HKD", "61,000"}, {"A1_USD", "8,800"},     {"A1_CNY", "70,000"},
+                {"A1_JPY", "0"},      {"A1_GROUP", "205,240"}, {"A1", "205,240"}};
+    for (const auto& r : rows) {
+        ASSERT_TRUE(view->Node(QString::fromLatin1(r.key))) << r.key;
+        EXPECT_EQ(cell(QString::fromLatin1(r.key), 998), QString::fromLatin1(r.value)) << r.key;
+    }
+    EXPECT_EQ(view->Node(QStringLiteral("A1_CNY"))->Parent->Key, "A1_GROUP");
+}
+
 TEST_F(MarginMon, TreeGroupsComeAndGoAndSumNegativeMarginCalls) {
     clientApp("IsDisplayGrpByAEMode", "Y");
     clientApp("MarginMonColumn", "Account,AE,Margin_Call,N_MarginCall,Cash_Balance");

@@ -9,6 +9,7 @@
 #include "KX2Dialogs.h"
 #include "Kx2Utils.h"
 #include "PLFilterRule.h"
+#include "PLMonitorData.h"
 #include "PortfolioList.h"
 
 #include "UserProfile.h"
@@ -279,6 +280,29 @@ TEST_F(PLCost, ALockedAccountComesBackFromTheLayoutOnlyWhenValid) {
 // An option reads like any instrument: its previous close, its P&L on it (each point times
 // the contract size, the premium paid not counted as profit), and its market and option
 // value price x quantity x contract size.
+// A start-of-day holding's position P&L is worked on the basis the view names: Today P&L on
+// the previous close, P&L Cost and the P & L Monitor (the regular engine, beside its own
+// previous-close column) on the start-of-day cost. By hand, 2,000 00005 bought at 58.50, last
+// 61.65, closed yesterday at 61.20: today (61.65 - 61.20) x 2,000 = 900, on cost
+// (61.65 - 58.50) x 2,000 = 6,300.
+TEST_F(PLCost, EachPositionPLIsWorkedOnTheBasisItsViewNames) {
+    preference("PLTVDayTradeOnly", "n");
+    price(QStringLiteral("00005"), 61.65, 61.2);
+    bod(QStringLiteral("00005"), 2000, 58.5);
+    for (const auto& [key, expected] : {std::pair{"TodayPL", 900.0}, std::pair{"PLCost", 6300.0}}) {
+        open(key);
+        ASSERT_EQ(view->Rows().size(), 1) << key;
+        EXPECT_DOUBLE_EQ(view->Rows().first()->PrevClose, 61.2) << key;
+        EXPECT_NEAR(view->Rows().first()->PosPL, expected, 0.005) << key;
+    }
+    TPLMonitorData monitor(&portfolios, &engine, accounts.get(),
+                           TPLMonitorSettings::Read([](const QString&) { return QString(); }));
+    monitor.SetDetailAccount(QStringLiteral("A1"));
+    ASSERT_EQ(monitor.Detail.Count(), 1);
+    EXPECT_DOUBLE_EQ(monitor.Detail.At(0)->PrevClose, 61.2);
+    EXPECT_NEAR(monitor.Detail.At(0)->PositionPL, 6300, 0.005);
+}
+
 TEST_F(PLCost, AnOptionIsWorkedOnItsPreviousCloseAndItsContractSize) {
     price(QStringLiteral("TCH280"), 12.5, 12, 3, QStringLiteral("HKD"), "504|100|",
           QStringLiteral("HKFE"));

@@ -151,7 +151,11 @@ TEST_F(PLDesk, ContractAmountsAreMoneyAndTheirAveragesPrices) {
         int type;
         const char* size;  // attribute 504, empty when the image has none
         double amountFactor;
-    } cases[] = {{"00005", 1, "", 1}, {"HSIZ4", 2, "50", 50}, {"HHI6860L6", 3, "50", 50}, {"MHIZ4", 2, "", 0}};
+    } cases[] = {{"00005", 1, "", 1},
+                 {"HSIZ4", 2, "50", 50},
+                 {"HHI6860L6", 3, "50", 50},
+                 {"MHIZ4", 2, "", 0},
+                 {"HHI6820L6", 3, "", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.symbol);
         const QString symbol = QString::fromLatin1(c.symbol);
@@ -165,6 +169,8 @@ TEST_F(PLDesk, ContractAmountsAreMoneyAndTheirAveragesPrices) {
         ASSERT_EQ(data.Detail.Count(), 1);
         const TAccountDetailRecord* r = data.Detail.At(0);
         EXPECT_EQ(r->NoAmount, c.amountFactor == 0);
+        // An option's market value needs its size as well; a future has none to need it.
+        EXPECT_EQ(r->NoMarketValue, c.type == 3 && c.amountFactor == 0);
         if (c.amountFactor != 0) {
             EXPECT_DOUBLE_EQ(r->BuyAmount, 300 * c.amountFactor);
             EXPECT_DOUBLE_EQ(r->SellAmount, 120 * c.amountFactor);
@@ -177,6 +183,10 @@ TEST_F(PLDesk, ContractAmountsAreMoneyAndTheirAveragesPrices) {
         EXPECT_DOUBLE_EQ(pl->BuyAmount, 300 * c.amountFactor);
         EXPECT_DOUBLE_EQ(pl->SellAmount, 120 * c.amountFactor);
         EXPECT_DOUBLE_EQ(engine.SumBuyAmount(list.GetPortfolio(account)), 300 * c.amountFactor);
+        data.RefreshAccountSummary(list.GetPortfolio(account), false, false);
+        const TAccountSummaryRecord* summary = data.Summary.Find(account);
+        ASSERT_NE(summary, nullptr);
+        EXPECT_EQ(summary->NoMarketValue, r->NoMarketValue);
     }
 }
 

@@ -2146,10 +2146,15 @@ void TKx2MarginMonFrm::CalcMarketValue(TAccount* account) {
                 continue;
             const double base = price->ToBaseCurrency(mv);
             if (FMultiCurrency && !account->CurrencyList.IsEmpty()) {
-                TMultiCurrencyData* own = account->CurrencyList.Get(p->GetCurrency());
+                // Each holding in its own currency's row, and the top row the sum of those
+                // rows at the rate: a holding of a currency the account holds no money in
+                // gets that currency's row rather than a value no row shows.
+                const QString currency = p->GetCurrency();
+                TMultiCurrencyData* own = account->HoldingCurrencyRecord(
+                    currency.isEmpty() ? TCurrencyProcessor::BaseCurrency() : currency);
                 if (own)
                     own->SetMarketValue(own->MarketValue + mv);
-                if (total)
+                if (total && own)
                     total->SetMarketValue(total->MarketValue + base);
                 if (group && own && !own->Unconverted)
                     group->SetMarketValue(group->MarketValue + base);

@@ -217,4 +217,27 @@ TEST(LanguageModuleTest, CaptionsBuiltInCodeTakeTheProgramsTexts) {
     rt::resetResourceModule();
 }
 
+// A message built of lines reads in the module's language line by line: a question whole,
+// a label before its colon, a value only where it is a text of the program (a side); what
+// the servers gave (accounts, symbols, figures, a time) and the line ends stay as written.
+TEST(LanguageModuleTest, AMessageOfLabelledLinesTakesTheProgramsTextsLineByLine) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("prog.ZHH"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Texts]\nPlace this order?=\xe8\xa6\x81\xe8\xb2\xb7\xe8\xb3\xa3\xe5\x97\x8e\xef\xbc\x9f\n"
+            "Account=\xe6\x88\xb6\xe5\x8f\xa3\nSide=\xe8\xb2\xb7\xe8\xb3\xa3\nBUY=\xe8\xb2\xb7\xe5\x85\xa5\n"
+            "Total Commission=\xe4\xbd\xa3\xe9\x87\x91\n");
+    f.close();
+    const QString english = QStringLiteral(
+        "Place this order?\r\nAccount : A1\r\nSide : BUY\r\nSymbol : 00005\nTotal Commission: "
+        "307.50\n\nAt : 10:30:00");
+    EXPECT_EQ(rt::moduleLines(english), english) << "no module: the English as built";
+    ASSERT_TRUE(rt::LoadNewResourceModule(dir.filePath("prog.bin"), 3076));
+    EXPECT_EQ(rt::moduleLines(english),
+              QString::fromUtf8("\xe8\xa6\x81\xe8\xb2\xb7\xe8\xb3\xa3\xe5\x97\x8e\xef\xbc\x9f\r\n"
+                                "\xe6\x88\xb6\xe5\x8f\xa3 : A1\r\n\xe8\xb2\xb7\xe8\xb3\xa3 : \xe8\xb2\xb7\xe5\x85\xa5\r\n"
+                                "Symbol : 00005\n\xe4\xbd\xa3\xe9\x87\x91: 307.50\n\nAt : 10:30:00"));
+    rt::resetResourceModule();
+}
+
 }  // namespace

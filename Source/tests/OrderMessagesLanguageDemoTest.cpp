@@ -40,7 +40,7 @@ struct Language {
 
 // A ticket's button that sends a buy order, by the names the tickets give it.
 QAbstractButton* buyButton(QWidget* ticket) {
-    static const QRegularExpression name(QStringLiteral("^(b|btn|sb|bt|F)?Buy(Btn|Button)?$"),
+    static const QRegularExpression name(QStringLiteral("^(b|btn|sb|sbtn|bt|btnHit|F)?Buy(Btn|Button)?$"),
                                          QRegularExpression::CaseInsensitiveOption);
     for (QAbstractButton* button : ticket->findChildren<QAbstractButton*>())
         if (button->isVisible() && button->isEnabled() && name.match(button->objectName()).hasMatch())
@@ -92,7 +92,7 @@ struct OrderCase {
 };
 const OrderCase kOrderCases[] = {
     {"order", "61.5", "2000"},
-    {"price far from the market", "99", "400"},
+    {"price far from the market", "99", "1000"},
     {"order over the balance", "61.5", "9000000"},
     {"refused quantity", "61.5", "999999999999"},
 };
@@ -201,10 +201,10 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
                 closeView(form, alive);
         }
         TOrderActionControl* service = TOrderActionControl::GetInstance();
-        // A futures order in the after-hours session, from a ticket without its T+1 choice.
+        // A futures order in the after-hours session without its T+1 choice ticked.
         where = QStringLiteral("after-hours futures order");
         rt::Clock::setExchangeTime(QTime(17, 30));
-        if (TFrameKx2Base* futures = openFunction(form, QStringLiteral("QuickFutureEntry"))) {
+        if (TFrameKx2Base* futures = openFunction(form, QStringLiteral("FutureEntry"))) {
             QPointer<TFrameKx2Base> alive(futures);
             QStringList plain;
             QLineEdit *symbol = nullptr, *price = nullptr, *qty = nullptr;
@@ -241,15 +241,24 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
         } else {
             faults << QStringLiteral("no working order of %1 to amend and cancel").arg(account);
         }
-        // The replies as the book and the event view show them.
+        // The replies as the book's orders and the event view show them; the book's own
+        // captions are read by the walk of the menus.
         for (const QString& view : {QStringLiteral("Order Book"), QStringLiteral("EventView")}) {
             where = view;
-            TFrameKx2Base* frame = view == QLatin1String("Order Book") ? book : openFunction(form, view);
+            const bool orderBook = view == QLatin1String("Order Book");
+            TFrameKx2Base* frame = orderBook ? book : openFunction(form, view);
             if (!frame)
                 continue;
             frame->grab();
             QCoreApplication::processEvents();
-            check(kx2lang::shownTexts(frame));
+            QList<ShownText> texts = kx2lang::shownTexts(frame);
+            // A cell that holds a button's mark is painted as the button, not written.
+            if (orderBook)
+                texts.removeIf([](const ShownText& t) {
+                    return t.where != QLatin1String("OrderGrid") ||
+                           t.text.startsWith(QLatin1String("_FLYBTN"));
+                });
+            check(texts);
         }
         entry.ModalChange = modalChange;
     });

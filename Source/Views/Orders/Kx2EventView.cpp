@@ -13,6 +13,7 @@
 #include "zubOrderBaseModel.h"
 
 #include "rtColor.h"
+#include "rtLanguageModule.h"
 #include "rtSysUtils.h"
 
 #include <QApplication>
@@ -139,12 +140,17 @@ void TKx2EventViewFrm::AddOrder(TzubOrder* order) {
         !order->message.trimmed().isEmpty()
             ? order->message
             : QStringLiteral(" %1 %2 %3 @ %4")
-                  .arg(order->GetBuySellText(), rt::FormatFloat(QStringLiteral("#,##0"), order->qty),
+                  .arg(rt::moduleText(order->GetBuySellText()),
+                       rt::FormatFloat(QStringLiteral("#,##0"), order->qty),
                        order->symbol, rt::FormatFloat(QStringLiteral("0.###"), order->price));
     QString line = order->zubOrderNo + QLatin1Char(':') + text;
-    if (order->status == 8)
-        line += QStringLiteral("(*%1)").arg(
-            TResourceMan::GetInstance().GetResourceString("CPnd", eventViewLanguage()));
+    if (order->status == 8) {
+        // The status's own word, as the order book writes it.
+        const QString pending =
+            TResourceMan::GetInstance().GetStatusString(QStringLiteral("CPnd"), QString(),
+                                                        eventViewLanguage());
+        line += QStringLiteral("(*%1)").arg(pending.isEmpty() ? QStringLiteral("CPnd") : pending);
+    }
     auto* row = new QListWidgetItem(line);
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
     row->setCheckState(Qt::Unchecked);

@@ -32,6 +32,7 @@
 #include "zubOrder.h"
 #include "zubsymbolmap.h"
 
+#include "rtLanguageModule.h"
 #include "rtAction.h"
 #include "rtClock.h"
 #include "rtFolders.h"
@@ -518,7 +519,7 @@ void TKx2GlobalOrderEntryFrm::buildControls() {
     cbStop->resize(17, 17);
     cmbStopOrdType = new QComboBox(gpOptions);
     cmbStopOrdType->setObjectName(QStringLiteral("cmbStopOrdType"));
-    cmbStopOrdType->addItems({QStringLiteral("Stop Limit"), QStringLiteral("Stop Market")});
+    cmbStopOrdType->addItems({rt::moduleText(QStringLiteral("Stop Limit")), rt::moduleText(QStringLiteral("Stop Market"))});
     cmbStopOrdType->resize(100, 21);
     lblValdrinStop = new QLabel(QStringLiteral("Valdrin Stop"), gpOptions);
     // The captions of the stop rows draw from their top, as the rows beside them expect.
@@ -1098,9 +1099,9 @@ void TKx2GlobalOrderEntryFrm::ShowMarketOptions(quint32 f40, quint32 f489, quint
         cmbStopOrdType->clear();
         FStopTypeKeys.clear();
         if (stopLimit)
-            FStopTypeKeys << QStringLiteral("STOPLIMIT"), cmbStopOrdType->addItem(QStringLiteral("Stop Limit"));
+            FStopTypeKeys << QStringLiteral("STOPLIMIT"), cmbStopOrdType->addItem(rt::moduleText(QStringLiteral("Stop Limit")));
         if (stopMarket)
-            FStopTypeKeys << QStringLiteral("STOPMKT"), cmbStopOrdType->addItem(QStringLiteral("Stop Market"));
+            FStopTypeKeys << QStringLiteral("STOPMKT"), cmbStopOrdType->addItem(rt::moduleText(QStringLiteral("Stop Market")));
         cmbStopOrdType->setCurrentIndex(FStopTypeKeys.isEmpty() ? -1 : std::max(0, int(FStopTypeKeys.indexOf(kept))));
     }
     cbStop->setVisible(stopLimit || stopMarket);

@@ -125,7 +125,7 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
     const auto awaitMessage = [&](const std::function<void()>& act) {
         const int before = shown;
         act();
-        kx2test::waitUntil([&] { return shown > before; }, 2500);
+        kx2test::waitUntil([&] { return shown > before; }, 1500);
     };
     test.runDay([&](TFormMain* form) {
         TKx2OrderEntryControl& entry = TKx2OrderEntryControl::GetInstance();

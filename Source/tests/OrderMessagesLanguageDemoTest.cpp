@@ -92,7 +92,7 @@ struct OrderCase {
 };
 const OrderCase kOrderCases[] = {
     {"order", "61.5", "2000"},
-    {"price far from the market", "99", "1000"},
+    {"price far from the market", "99", "2000"},
     {"order over the balance", "61.5", "9000000"},
     {"refused quantity", "61.5", "999999999999"},
 };
@@ -217,8 +217,9 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
                 if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly())
                     kx2day::typeKeys(edit, account);
             if (QAbstractButton* buy = buyButton(futures); buy && symbol && price && qty) {
-                kx2day::typeKeys(symbol, QStringLiteral("HSIF7"));
-                kx2day::typeKeys(price, QStringLiteral("20000"));
+                kx2day::typeKeys(symbol, QStringLiteral("HSIZ4"));
+                QTest::keyClick(symbol, Qt::Key_Return);
+                kx2day::typeKeys(price, QStringLiteral("19700"));
                 kx2day::typeKeys(qty, QStringLiteral("1"));
                 awaitMessage([&] { QTest::mouseClick(buy, Qt::LeftButton); });
             }
@@ -228,18 +229,18 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
         rt::Clock::setExchangeTime(QTime(10, 30));
         // The book's amend and cancel of a working order of the account.
         TFrameKx2Base* book = openFunction(form, QStringLiteral("Order Book"));
-        TzubOrder* working = nullptr;
+        QList<TzubOrder*> working;
         for (int i = 0; service && service->OrderList && i < service->OrderList->getOrderCount(); ++i)
             if (TzubOrder* o = service->OrderList->getOrderByIndex(i);
-                o->account == account && (o->status == 1 || o->status == 2) && !working)
-                working = o;
-        if (working) {
-            where = QStringLiteral("amend ") + working->zubOrderNo;
-            awaitMessage([&] { entry.ChangeOrderAtPrice(book, working); });
-            where = QStringLiteral("cancel ") + working->zubOrderNo;
-            awaitMessage([&] { service->CancelOrder(book, working); });
+                o->account == account && (o->status == 1 || o->status == 2))
+                working << o;
+        if (working.size() >= 2) {
+            where = QStringLiteral("amend ") + working.at(0)->zubOrderNo;
+            awaitMessage([&] { entry.ChangeOrderAtPrice(book, working.at(0)); });
+            where = QStringLiteral("cancel ") + working.at(1)->zubOrderNo;
+            awaitMessage([&] { service->AskCancelOrder(book, working.at(1)); });
         } else {
-            faults << QStringLiteral("no working order of %1 to amend and cancel").arg(account);
+            faults << QStringLiteral("no two working orders of %1 to amend and cancel").arg(account);
         }
         // The replies as the book's orders and the event view show them; the book's own
         // captions are read by the walk of the menus.

@@ -8,6 +8,7 @@
 // walk of the menus uses: in Chinese no English the program writes may be left, in English
 // no raw id, empty caption or doubled "&".
 
+#include "DemoTickets.h"
 #include "LanguageWalkChecks.h"
 #include "TicketFields.h"
 #include "TradingDay.h"
@@ -17,6 +18,7 @@
 #include "KX2Dialogs.h"
 #include "Kx2FunctionRegistry.h"
 #include "LoginDialog.h"
+#include "ZUBDlgbox.h"
 #include "rtClock.h"
 
 #include <QAbstractButton>
@@ -115,6 +117,14 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
     kx2test::DialogAnswerer dialogs([&](const rt::DialogRequest& request) {
         ++shown;
         check(kx2lang::dialogTexts(request));
+        // With KX2_RENDER_DIR set, each confirmation is drawn there as its box shows it.
+        if (request.form && qEnvironmentVariableIsSet("KX2_RENDER_DIR")) {
+            TZUBDlgbox box;
+            box.setWindowTitle(request.caption);
+            box.SetMessage(request.text);
+            box.adjustSize();
+            kx2startup::renderIfAsked(&box, QString(where).replace(u' ', u'_') + QLatin1String(language.module));
+        }
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });
     KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Accepted); });

@@ -35,10 +35,7 @@ using kx2lang::ShownText;
 
 class OrderMessagesTest : public TradingDayTest {};
 
-struct Language {
-    const char* module;  // "" for English
-    std::function<void(TLoginSession*)> choose;
-};
+using Language = kx2lang::LoginLanguage;
 
 // A ticket's button that sends a buy order, by the names the tickets give it.
 QAbstractButton* buyButton(QWidget* ticket) {
@@ -285,27 +282,20 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
 
 TEST_P(OrderMessagesTest, ReadInEnglishWithoutRawIds) {
     prepareDay();
-    readOrderMessages(*this, Language{"", nullptr});
+    readOrderMessages(*this, kx2lang::englishLogin());
 }
 
 TEST_P(OrderMessagesTest, ReadInTraditionalChinese) {
     prepareDay();
-    readOrderMessages(*this, Language{"ZHH", [](TLoginSession* d) {
-                                          QTest::mouseClick(d->rbCht, Qt::LeftButton);
-                                      }});
+    readOrderMessages(*this, kx2lang::traditionalLogin());
 }
 
 TEST_P(OrderMessagesTest, ReadInSimplifiedChinese) {
     prepareDay();
-    readOrderMessages(*this, Language{"CHS", [](TLoginSession* d) {
-                                          QTest::mouseClick(d->rbChs, Qt::LeftButton);
-                                      }});
+    readOrderMessages(*this, kx2lang::simplifiedLogin());
 }
 
 INSTANTIATE_TEST_SUITE_P(OrderMessages, OrderMessagesTest, ::testing::Values("", "i", "ae"),
-                         [](const auto& info) {
-                             const std::string m = info.param;
-                             return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
-                         });
+                         [](const auto& info) { return kx2lang::modeTestName(info.param); });
 
 }  // namespace ordermessages

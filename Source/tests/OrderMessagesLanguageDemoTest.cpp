@@ -47,6 +47,16 @@ QAbstractButton* buyButton(QWidget* ticket) {
     return nullptr;
 }
 
+// A ticket's button that sends the order it holds, where a separate one does.
+QAbstractButton* submitButton(QWidget* ticket) {
+    for (QAbstractButton* button : ticket->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled() &&
+            (button->objectName() == QLatin1String("bSubmit") ||
+             button->objectName() == QLatin1String("btnSubmit")))
+            return button;
+    return nullptr;
+}
+
 // The button that confirms an order dialog (a change form's send or OK).
 QAbstractButton* confirmButton(QWidget* dialog) {
     static const QRegularExpression name(
@@ -198,10 +208,17 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
                     for (TAccountEdit* edit : ticket->findChildren<TAccountEdit*>())
                         if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly())
                             kx2day::typeKeys(edit, account);
+                    // The symbol is taken as the trader takes it, with Enter.
                     kx2day::typeKeys(symbol, QStringLiteral("00005"));
+                    QTest::keyClick(symbol, Qt::Key_Return);
                     kx2day::typeKeys(price, QLatin1String(c.price));
                     kx2day::typeKeys(qty, QLatin1String(c.qty));
+                    const int before = shown;
                     awaitMessage([&] { QTest::mouseClick(buy, Qt::LeftButton); });
+                    // A ticket whose buy button only chooses the side sends with its own.
+                    if (QAbstractButton* send = alive ? submitButton(alive) : nullptr;
+                        send && shown == before)
+                        awaitMessage([&] { QTest::mouseClick(send, Qt::LeftButton); });
                 }
             }
             if (alive)

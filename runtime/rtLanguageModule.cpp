@@ -120,6 +120,51 @@ QString moduleText(const QString& english) {
     return english;
 }
 
+namespace {
+
+// The text with its stretch `trimmed` (blanks around it kept) replaced by the entry, if any.
+QString withEntry(const TLanguageModule& module, const QString& text) {
+    const QString trimmed = text.trimmed();
+    const QString entry = trimmed.isEmpty() ? QString() : module.Text(trimmed);
+    if (entry.isNull())
+        return text;
+    const qsizetype at = text.indexOf(trimmed);
+    return text.left(at) + entry + text.mid(at + trimmed.size());
+}
+
+}  // namespace
+
+QString moduleLines(const QString& text) {
+    const TLanguageModule* module = current().get();
+    if (!module || text.isEmpty())
+        return text;
+    QString out;
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        const QString line = text.mid(start, end - start);
+        QString shown = withEntry(*module, line);
+        if (shown == line) {
+            const qsizetype colon = line.indexOf(u':');
+            if (colon > 0)
+                shown = withEntry(*module, line.left(colon)) + u':' +
+                        withEntry(*module, line.mid(colon + 1));
+        }
+        out += shown;
+        // The line end as written: CR LF, LF or CR.
+        qsizetype next = end;
+        if (next < text.size())
+            next += text[next] == u'\r' && next + 1 < text.size() && text[next + 1] == u'\n' ? 2 : 1;
+        out += text.mid(end, next - end);
+        if (next == end)
+            break;
+        start = next;
+    }
+    return out;
+}
+
 QString TLanguageModule::LeadingEntry(const QString& text) const {
     QString best;
     for (auto it = m_texts.constBegin(); it != m_texts.constEnd(); ++it) {

@@ -62,6 +62,13 @@ const TLanguageModule* previousResourceModule();
 // resource module: the module's [Texts] entry named by the English text, or the English text
 // when there is no module or no entry.
 QString moduleText(const QString& english);
+// A message the program builds of lines (a question, then "Label : value" lines such as an
+// order confirmation's account, symbol and quantity) in the module's language: a line that is
+// a [Texts] entry takes it whole; otherwise the label before the line's first colon takes its
+// entry and the value stays as written, unless the value is an entry itself (a side "BUY").
+// Values from the servers (accounts, symbols, figures) have no entry and stay. Line ends,
+// blanks and lines without an entry are kept as they are.
+QString moduleLines(const QString& text);
 // A window's title in the module's language: its own entry, else the entry of the longest
 // text it starts with, so that a view's title followed by what it shows (an account, a
 // client's name) reads as the view's title does.

@@ -33,6 +33,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 #include "rtCodePage.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
@@ -505,7 +506,7 @@ int TOrderActionControl::ShowConfirmation(const QString& message, rt::TMsgDlgTyp
                                           rt::TMsgDlgButtons buttons, int colourKind,
                                           bool askPassword) {
     if (buttons == rt::TMsgDlgButtons(rt::mbOK)) {
-        rt::MessageDlg(message, type, rt::mbOK);
+        rt::MessageDlg(rt::moduleLines(message), type, rt::mbOK);
         return rt::mrOk;
     }
     const BoxLook look = boxLook(colourKind);
@@ -545,7 +546,9 @@ int TOrderActionControl::confirm(const QString& message, rt::TMsgDlgType type,
 
 int TOrderActionControl::showMessage(const QString& message, rt::TMsgDlgType type,
                                      rt::TMsgDlgButtons buttons, rt::TMsgDlgBtn defaultButton) {
-    return rt::MessageDlg(message, type, buttons, 0, defaultButton);
+    // The service's messages are built in English of labelled lines; the user reads them in
+    // the session's language.
+    return rt::MessageDlg(rt::moduleLines(message), type, buttons, 0, defaultButton);
 }
 
 // --- commands and sending ---
@@ -1317,7 +1320,7 @@ bool TOrderActionControl::CheckEntitlement(TzubOrder* order, bool showMessages) 
         if (text.isEmpty())
             text = item.item->getValue(25);
         if (text.isEmpty())
-            text = QStringLiteral("Symbol invalid");
+            text = rt::moduleText(QStringLiteral("Symbol invalid"));
         LastCheckMessage = text;
         if (showMessages)
             showMessage(text, rt::mtError, rt::mbOK);
@@ -1327,7 +1330,8 @@ bool TOrderActionControl::CheckEntitlement(TzubOrder* order, bool showMessages) 
         return false;
     }
     LastCheckMessage =
-        QStringLiteral("You are not entitled to trade[%1] in this market").arg(order->symbol);
+        rt::moduleText(QStringLiteral("You are not entitled to trade[%1] in this market"))
+            .arg(order->symbol);
     if (showMessages)
         showMessage(LastCheckMessage, rt::mtError, rt::mbOK);
     zubLogMsg(QStringLiteral("Order [") + order->symbol +
@@ -1437,9 +1441,9 @@ bool TOrderActionControl::CheckWarningQty(TzubOrder* order, bool showMessages) {
         warning = preferenceInt(QStringLiteral("StockWarningLotSize"), 10000000);
     }
     if (maximum >= 1 && order->qty > maximum) {
-        LastCheckMessage = QStringLiteral(
+        LastCheckMessage = rt::moduleText(QStringLiteral(
                                "Order size for [%1] is over the max quantity %2, order "
-                               "is rejected.")
+                               "is rejected."))
                                .arg(order->symbol)
                                .arg(maximum);
         if (showMessages)
@@ -1453,7 +1457,8 @@ bool TOrderActionControl::CheckWarningQty(TzubOrder* order, bool showMessages) {
 bool TOrderActionControl::askWarningQty(TzubOrder* order, int warning, bool showMessages) {
     if (warning < 1 || order->qty <= warning)
         return true;
-    LastCheckMessage = QStringLiteral("Order size for [%1] is more than %2,Press OK to confirm.")
+    LastCheckMessage = rt::moduleText(QStringLiteral(
+                                          "Order size for [%1] is more than %2,Press OK to confirm."))
                            .arg(order->symbol)
                            .arg(warning);
     if (!showMessages)
@@ -1487,8 +1492,8 @@ bool TOrderActionControl::CheckWarningPrice(TzubOrder* order, bool showMessages)
             return true;
         if (std::fabs(limit) >= 1e-6 && limit < std::fabs(order->price - last)) {
             LastCheckMessage =
-                QStringLiteral(
-                    "Order price deviation for [%1 ] is more than %2. Order is rejected.")
+                rt::moduleText(QStringLiteral(
+                    "Order price deviation for [%1 ] is more than %2. Order is rejected."))
                     .arg(order->symbol, text);
             if (showMessages)
                 showMessage(LastCheckMessage, rt::mtWarning, rt::mbOK);
@@ -1509,7 +1514,7 @@ bool TOrderActionControl::CheckWarningPrice(TzubOrder* order, bool showMessages)
     if (buy ? order->price - limit <= 1e-6 : limit - order->price <= 1e-6)
         return true;
     LastCheckMessage =
-        (buy ? QStringLiteral("Order price deviation for [%1] is more than [%2] of spread.Please "
+        rt::moduleText(buy ? QStringLiteral("Order price deviation for [%1] is more than [%2] of spread.Please "
                               "press [Yes] to continue,press [Cancel] to cancel.")
              : QStringLiteral("Order price deviation for [%1] is beyond [%2] of spread.Please "
                               "press [Yes] to continue,press [Cancel] to cancel."))
@@ -1566,7 +1571,7 @@ bool TOrderActionControl::CheckT1Session(TzubOrder* order, bool showMessages) {
     const bool inside = start <= end ? (now >= start && now <= end) : (now >= start || now <= end);
     if (!inside || (order->flags2 & 0x200))
         return true;
-    LastCheckMessage = QStringLiteral("T+1 session can only place T+1 order");
+    LastCheckMessage = rt::moduleText(QStringLiteral("T+1 session can only place T+1 order"));
     // The refusal says what the trader can do: tickets without a T+1 choice cannot send an
     // after-hours order at all, and the futures ticket's box is easy to miss.
     if (showMessages)
@@ -1608,7 +1613,7 @@ bool TOrderActionControl::IsAOUnsupported(TzubOrder* order, bool showMessages) {
     if (!m_settings.nonAOExchList.contains(order->exchange.toUpper()))
         return false;
     LastCheckMessage =
-        QStringLiteral("exchange <%1> does not support AO order").arg(order->exchange);
+        rt::moduleText(QStringLiteral("exchange <%1> does not support AO order")).arg(order->exchange);
     if (showMessages)
         showMessage(LastCheckMessage, rt::mtWarning, rt::mbOK);
     zubLogMsg(QStringLiteral("Market %1 does not support AO order").arg(order->exchange),

@@ -7,6 +7,7 @@
 #include "RecordServices.h"
 #include "UserConfigMgr.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "rtSysUtils.h"
 #include "zubOrder.h"
 
@@ -55,10 +56,11 @@ int OrderMessageDlg(const QString& caption, const QString& message, int kind,
         proposeSplit(*form, *order);
 
     rt::DialogRequest request;
-    request.caption = caption.isEmpty() ? (order ? QStringLiteral("Split Order Message")
-                                                 : QStringLiteral("Order Message"))
+    request.caption = caption.isEmpty() ? rt::moduleText(order ? QStringLiteral("Split Order Message")
+                                                               : QStringLiteral("Order Message"))
                                         : caption;
-    request.text = message;
+    // The question and its labels are the program's texts; the order's values stay.
+    request.text = rt::moduleLines(message);
     request.type = rt::mtConfirmation;
     request.buttons = rt::mbOKCancel;
     request.defaultButton = kind == 3 ? rt::mbCancel : rt::mbOK;
@@ -77,8 +79,9 @@ int OrderMessageDlg(const QString& caption, const QString& message, int kind,
         TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
         const QString expected = session ? session->GetPassword() : QString();
         if (form->password.isEmpty() || form->password != expected) {
-            rt::MessageDlg(form->password.isEmpty() ? QStringLiteral("Please enter your password")
-                                                    : QStringLiteral("The password is not correct"),
+            rt::MessageDlg(rt::moduleText(form->password.isEmpty()
+                                              ? QStringLiteral("Please enter your password")
+                                              : QStringLiteral("The password is not correct")),
                            rt::mtError, rt::mbOK);
             result = rt::mrCancel;
         }

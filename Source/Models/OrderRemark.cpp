@@ -2,6 +2,7 @@
 // the server's own message text. Computed on every read; nothing is cached.
 
 #include "RecordServices.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubContainers.h"
@@ -11,6 +12,19 @@
 namespace {
 
 int g_changeRemarkDepth = 0;
+
+// A remark's word in the user's language; codes the desk writes as the exchanges do (AO, FOK,
+// GTC) have no entry and stay.
+QString said(const char* english) {
+    return rt::moduleText(QString::fromLatin1(english));
+}
+
+// A word whose English stands for something else elsewhere ("Open", the market's opening) is
+// looked up by a key of its own, and reads as its English word where the key has no entry.
+QString saidAs(const char* key, const char* english) {
+    const QString text = rt::moduleText(QString::fromLatin1(key));
+    return text == QLatin1String(key) ? QString::fromLatin1(english) : text;
+}
 
 QString priceText(const TzubOrder& order, double value) {
     TRecordServices& services = TRecordServices::Instance();
@@ -67,114 +81,114 @@ QString TzubOrder::GetRemark() {
 
     int pendingQty = 0;
     if (GetChangeDownQty(pendingQty)) {
-        r += QStringLiteral("[Pending Change New Quantity = %1];").arg(pendingQty);
+        r += QStringLiteral("[%1 = %2];").arg(said("Pending Change New Quantity")).arg(pendingQty);
     }
     if (IsWorkOrder()) {
         const QString cdm = GetCDMRemark();
         if (!cdm.isEmpty() && !(price == 0 && cdm == QLatin1String("CD")))
             r += cdm + ';';
         if (price == 0)
-            r += "CD;";
-        r += "Work;";
+            r += said("CD") + ';';
+        r += said("Work") + ';';
     }
     if (shortSell != 0)
-        r += "SS;";
+        r += said("SS") + ';';
     const QString locReq = rt::Trim(ExtraAttr("LocReq"));
     if (!locReq.isEmpty())
         r += "LocReq=" + locReq + ';';
     if (instruction & 0x20)
-        r += "Manual;";
+        r += said("Manual") + ';';
     if (instruction & 0x200)
         r += price < 0.0000001 ? "AO;" : "ALO;";
     if (instruction & 0x400)
-        r += "Enhanced;";
+        r += said("Enhanced") + ';';
     if (kind == 3)
         r += (instruction & 0x20000) ? "OddTrd;" : "Odd;";
     if (flags3 & 0x100000)
-        r += "Pre-Market;";
+        r += said("Pre-Market") + ';';
     if (flags3 & 0x200000)
-        r += "Post-Market;";
+        r += said("Post-Market") + ';';
     if (flags3 & 0x800000)
-        r += "Full Session;";
+        r += said("Full Session") + ';';
     if (flags3 & 0x1000)
-        r += "Submitted;";
+        r += said("Submitted") + ';';
     if (flags2 & 0x2000) {
         r += services.ResourceString(QStringLiteral("Res_eDDA"), services.Language()) + ';';
     }
     if (instruction & 0x100)
-        r += "FOK;";
+        r += said("FOK") + ';';
     if (instruction & 0x80)
-        r += "FAK;";
+        r += said("FAK") + ';';
     if ((flags2 & 0x1F) == 4 && !r.contains(QLatin1String("AON;")))
-        r += "AON;";
+        r += said("AON") + ';';
     if (instruction & 0x100000) {
         r += (expiryDate.isEmpty() ? "GTC" : "GTD") + GetGTCRemark() + ';';
     }
     if (flags1 & 0x800000)
-        r += "Open End;";
+        r += said("Open End") + ';';
     if (instruction & 0x8000000)
-        r += "APP;";
+        r += said("APP") + ';';
     if ((instruction & 0x60000) == 0x60000)
-        r += "BookTrd;";
+        r += said("BookTrd") + ';';
     if (flags1 & 0x100)
-        r += "Void;";
+        r += said("Void") + ';';
     if (kind == 1)
-        r += "MO;";
+        r += said("MO") + ';';
     if (ExtraAttr("fixOrdType") == QLatin1String("1"))
-        r += "MO;";
+        r += said("MO") + ';';
     if ((instruction & 0xA0000) == 0xA0000)
-        r += "ManuTrd;";
+        r += said("ManuTrd") + ';';
     switch (openClose) {
         case 1:
-            r += "Open;";
+            r += saidAs("Open position", "Open") + ';';
             break;
         case 2:
-            r += "Close;";
+            r += saidAs("Close position", "Close") + ';';
             break;
         case 4:
-            r += "Close Today;";
+            r += saidAs("Close Today position", "Close Today") + ';';
             break;
         default:
             break;
     }
     if (flags2 & 0x40000)
-        r += "LateTrd;";
+        r += said("LateTrd") + ';';
     if (flags2 & 0x80000) {
         const QString vornRef = rt::Trim(ExtraAttr("VornRef"));
-        r += "Trade amendment";
+        r += said("Trade amendment");
         if (!vornRef.isEmpty())
-            r += ",Ref no.:" + vornRef;
+            r += ',' + said("Ref no.") + ':' + vornRef;
         r += ';';
     }
     const QString crossRef = rt::Trim(ExtraAttr("CrossRef"));
     if (!crossRef.isEmpty() && TZUBOrderBaseList::GetInstance()) {
         const TCrossRefItem* item = TZUBOrderBaseList::GetInstance()->getCrossRefItem(crossRef);
         if (item && item->ValidItem()) {
-            r += "Cross to:" + (side == 0 ? item->sellOrderNo : item->buyOrderNo) + ';';
+            r += said("Cross to") + ':' + (side == 0 ? item->sellOrderNo : item->buyOrderNo) + ';';
         }
     }
     switch (origin) {
         case 12:
-            r += "House;";
+            r += said("House") + ';';
             break;
         case 13:
-            r += "RT;";
+            r += said("RT") + ';';
             break;
         case 1:
-            r += "Speculation;";
+            r += said("Speculation") + ';';
             break;
         case 2:
-            r += "Arbitrage;";
+            r += said("Arbitrage") + ';';
             break;
         case 3:
-            r += "Hedge;";
+            r += said("Hedge") + ';';
             break;
         default:
             break;
     }
     if ((instruction & 0x800) || kind == 4) {
         if (kind == 4)
-            r += "Stop Market;";
+            r += said("Stop Market") + ';';
         const QString stop = priceText(*this, price1);
         if (instruction & 0x800000) {
             r += "STU:" + stop + ';';
@@ -187,7 +201,7 @@ QString TzubOrder::GetRemark() {
     if (flags1 & 0x100000)
         r += "STP:" + priceText(*this, price1) + ';';
     if (userRef == QLatin1String("SPT:0")) {
-        r += "ALD;";
+        r += said("ALD") + ';';
     } else if (userRef == QLatin1String("SPT:1")) {
         r += "REV:" + refNo() + ';';
     } else if (userRef == QLatin1String("SPT:2")) {
@@ -201,44 +215,44 @@ QString TzubOrder::GetRemark() {
         r += "mSEQ:" + mseq + ';';
     const QString dealer = GetDealer();
     if (!dealer.isEmpty())
-        r += "Dealer=" + dealer + ';';
+        r += said("Dealer") + '=' + dealer + ';';
     if (flags1 & 0x4000)
-        r += "CD Order;";
+        r += said("CD Order") + ';';
     if (flags1 & 0x8000000)
         r += GetAlgoCmdRemark();
     if (flags2 & 0x4000)
-        r += "MOO;";
+        r += said("MOO") + ';';
     if ((flags2 & 0x8000) && !r.contains(QLatin1String("MOC")))
-        r += "MOC;";
+        r += said("MOC") + ';';
     if ((flags2 & 0x1000) && !r.contains(QLatin1String("LOC")))
-        r += "LOC;";
+        r += said("LOC") + ';';
     if ((flags2 & 0x2000) && status == 1) {
         if (serverQueueQty == 0) {
-            r += "eDDA pending for approval by Settlement Dept;";
+            r += said("eDDA pending for approval by Settlement Dept") + ';';
         } else if (serverQueueQty > 0) {
-            r += "eDDA pending for approval by Bank;";
+            r += said("eDDA pending for approval by Bank") + ';';
         }
     }
     if (statusFlags == 4) {
-        r += "Order Alert;";
+        r += said("Order Alert") + ';';
     } else if (IsParentWorkOrder() && GetChildWorkOrderList()) {
         const TElHashList* children = GetChildWorkOrderList();
         for (int i = 0; i < children->Count(); ++i) {
             if (static_cast<TzubOrder*>(children->GetByIndex(i))->statusFlags == 4) {
-                r += "Order Alert;";
+                r += said("Order Alert") + ';';
                 break;
             }
         }
     }
     if (statusFlags & 0x8)
-        r += "Done for day;";
+        r += said("Done for day") + ';';
     if (flags2 & 0x200)
         r += "T+1;";
     r += GetCompSysRefRemark();
     r += GetCutLossRemark();
     const QString group = GetBulkOrderGroupID();
     if (!group.isEmpty())
-        r += "Group ID:" + group + ';';
+        r += said("Group ID") + ':' + group + ';';
     if (flags3 & 0x2000000) {
         r += ChangeOrderRemarkMode::IsOn() ? GetChangeOrderFractionalTradeRemark()
                                            : GetAddOrderFractionalTradeRemark();
@@ -249,7 +263,7 @@ QString TzubOrder::GetRemark() {
         message += ';';
     r += message;
     if (flags3 & 0x1000000)
-        r += "Aggregated;";
+        r += said("Aggregated") + ';';
     return r;
 }
 
@@ -359,7 +373,7 @@ QString TzubOrder::GetAlgoCmdRemark() const {
         }
     }
     if (a.has("MOC"))
-        r += "MOC;";
+        r += said("MOC") + ';';
     if (a.has("MO"))
         r += "IOWS[Level " + a.value("Level") + "];";
     if (a.has("MOS")) {
@@ -379,8 +393,8 @@ QString TzubOrder::GetAlgoCmdRemark() const {
         }
     }
     if (a.has("TRAILING")) {
-        r += "Trailing Stop Limit:Amount=" + rt::Trim(a.value("Amount")) +
-             ",Offset=" + rt::Trim(a.value("Offset")) + ';';
+        r += said("Trailing Stop Limit") + ':' + said("Amount") + '=' + rt::Trim(a.value("Amount")) +
+             ',' + said("Offset") + '=' + rt::Trim(a.value("Offset")) + ';';
         r += "STP:" + priceText(*this, price1) + ';';
     }
     return r;
@@ -404,7 +418,7 @@ QString TzubOrder::GetBBOCloseRemark() const {
 QString TzubOrder::GetCompSysRefRemark() const {
     QString r;
     if (ExtraAttr("FL") == QLatin1String("1"))
-        r += "Force Liquidation;";
+        r += said("Force Liquidation") + ';';
     const QString bookType = ExtraAttr("BookType");
     if (!bookType.isEmpty()) {
         TRecordServices& services = TRecordServices::Instance();
@@ -422,10 +436,10 @@ QString TzubOrder::GetCompSysRefRemark() const {
     }
     const QString master = rt::Trim(ExtraAttr("Master"));
     if (!master.isEmpty())
-        r += "Added by master:" + master + ';';
+        r += said("Added by master") + ':' + master + ';';
     const QString lastMaster = rt::Trim(ExtraAttr("LastMaster"));
     if (!lastMaster.isEmpty())
-        r += "Last master:" + lastMaster + ';';
+        r += said("Last master") + ':' + lastMaster + ';';
     return r;
 }
 
@@ -445,7 +459,7 @@ QString TzubOrder::GetAddOrderFractionalTradeRemark() const {
         return {};
     const QString notional = ExtraAttr("NOTIONALAMT");
     if (notional.isEmpty())
-        return QStringLiteral("Fractional Trade;");
+        return said("Fractional Trade") + ';';
     TRecordServices& services = TRecordServices::Instance();
     QString currencyText = services.CurrencyText(currency, services.Language());
     if (currencyText.isEmpty())
@@ -458,5 +472,5 @@ QString TzubOrder::GetAddOrderFractionalTradeRemark() const {
 QString TzubOrder::GetChangeOrderFractionalTradeRemark() const {
     if (!(flags3 & 0x2000000))
         return {};
-    return QStringLiteral("Fractional Trade;");
+    return said("Fractional Trade") + ';';
 }

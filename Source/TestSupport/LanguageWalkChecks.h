@@ -7,6 +7,7 @@
 // characters. What comes from the servers and the instruments (symbols, accounts, numbers,
 // names, dates) is not the program's text and is dropped first.
 
+#include "LoginDialog.h"
 #include "TradingDay.h"
 #include "rtDialogs.h"
 #include "rtLanguageModule.h"
@@ -30,10 +31,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
@@ -311,6 +314,27 @@ inline QStringList emptyCaptions(QWidget* root) {
                 a->icon().isNull())
                 found << QStringLiteral("empty menu item of %1").arg(menu->objectName());
     return found;
+}
+
+// The language a user logs in with, as the walks run them: the module's abbreviation ("" for
+// English) and the choice the user makes in the login dialog.
+struct LoginLanguage {
+    const char* module;
+    std::function<void(TLoginSession*)> choose;
+};
+inline LoginLanguage englishLogin() {
+    return {"", nullptr};
+}
+inline LoginLanguage traditionalLogin() {
+    return {"ZHH", [](TLoginSession* d) { QTest::mouseClick(d->rbCht, Qt::LeftButton); }};
+}
+inline LoginLanguage simplifiedLogin() {
+    return {"CHS", [](TLoginSession* d) { QTest::mouseClick(d->rbChs, Qt::LeftButton); }};
+}
+
+// The name a walk's instance of a mode goes by ("" the desk, "i", "ae").
+inline std::string modeTestName(const std::string& mode) {
+    return mode.empty() ? std::string("Desk") : mode == "i" ? "iMode" : "AEMode";
 }
 
 // The check of the walk in the language it runs in: "" English, "ZHH" or "CHS".

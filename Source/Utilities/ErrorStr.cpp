@@ -1,56 +1,53 @@
 #include "ErrorStr.h"
 
-#include <QCoreApplication>
+#include "rtLanguageModule.h"
 
 namespace {
 
-// Looked up at call time so that a language resource loaded later shows at once.
+// Looked up at call time so that the language the user switches to shows at once.
 QString errorText(int code) {
     switch (code) {
         case 1:
-            return QCoreApplication::translate("ErrorStr",
-                                               "Change order failed.  Trying to cancel order.  "
-                                               "Please inactivate order if it fails");
+            return rt::moduleText(QStringLiteral("Change order failed.  Trying to cancel order.  "
+                                               "Please inactivate order if it fails"));
         case 2:
-            return QCoreApplication::translate("ErrorStr", "Order not outstanding");
+            return rt::moduleText(QStringLiteral("Order not outstanding"));
         case 3:
-            return QCoreApplication::translate(
-                "ErrorStr", "Previous Change/Cancel still pending. Please RESET order");
+            return rt::moduleText(QStringLiteral("Previous Change/Cancel still pending. Please RESET order"));
         case 4:
-            return QCoreApplication::translate("ErrorStr", "Exchange Order not replied");
+            return rt::moduleText(QStringLiteral("Exchange Order not replied"));
         case 5:
-            return QCoreApplication::translate("ErrorStr", "Invalid Symbol");
+            return rt::moduleText(QStringLiteral("Invalid Symbol"));
         case 6:
-            return QCoreApplication::translate("ErrorStr", "Invalid Quantity");
+            return rt::moduleText(QStringLiteral("Invalid Quantity"));
         case 7:
-            return QCoreApplication::translate("ErrorStr", "Price is not at spread level");
+            return rt::moduleText(QStringLiteral("Price is not at spread level"));
         case 8:
-            return QCoreApplication::translate("ErrorStr", "Please specify Quantity");
+            return rt::moduleText(QStringLiteral("Please specify Quantity"));
         case 9:
-            return QCoreApplication::translate("ErrorStr", "Please specify symbol of security");
+            return rt::moduleText(QStringLiteral("Please specify symbol of security"));
         case 10:
-            return QCoreApplication::translate("ErrorStr", "Please specify Buy or Sell");
+            return rt::moduleText(QStringLiteral("Please specify Buy or Sell"));
         case 11:
-            return QCoreApplication::translate("ErrorStr", "Account not specified");
+            return rt::moduleText(QStringLiteral("Account not specified"));
         case 12:
-            return QCoreApplication::translate("ErrorStr", "ITS disconnected");
+            return rt::moduleText(QStringLiteral("ITS disconnected"));
         case 13:
-            return QCoreApplication::translate("ErrorStr", "DDS disconnected");
+            return rt::moduleText(QStringLiteral("DDS disconnected"));
         case 14:
-            return QCoreApplication::translate("ErrorStr", "Account is used again");
+            return rt::moduleText(QStringLiteral("Account is used again"));
         case 15:
-            return QCoreApplication::translate("ErrorStr", "Session is stopped");
+            return rt::moduleText(QStringLiteral("Session is stopped"));
         case 16:
-            return QCoreApplication::translate("ErrorStr", "Lotsize of is zero");
+            return rt::moduleText(QStringLiteral("Lotsize of is zero"));
         case 17:
-            return QCoreApplication::translate("ErrorStr", "Cannot change INAC order");
+            return rt::moduleText(QStringLiteral("Cannot change INAC order"));
         case 18:
-            return QCoreApplication::translate("ErrorStr", "Quantity must be lotsize multiple");
+            return rt::moduleText(QStringLiteral("Quantity must be lotsize multiple"));
         case 19:
-            return QCoreApplication::translate("ErrorStr",
-                                               "Reserved quantity is more than queue quantity");
+            return rt::moduleText(QStringLiteral("Reserved quantity is more than queue quantity"));
         case 20:
-            return QCoreApplication::translate("ErrorStr", "Please specify Open/Close!");
+            return rt::moduleText(QStringLiteral("Please specify Open/Close!"));
         default:
             return QString();
     }

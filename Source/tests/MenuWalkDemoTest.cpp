@@ -240,10 +240,7 @@ QHash<QString, QString> variantsOffering(TKx2FunctionRegistry& registry) {
     return offering;
 }
 
-struct Language {
-    const char* module;  // "" for English
-    std::function<void(TLoginSession*)> choose;
-};
+using Language = kx2lang::LoginLanguage;
 
 // Walks every registered function of the mode, returns what it did with each, and adds every
 // fault it saw to `faults`.
@@ -529,28 +526,21 @@ void walkMode(MenuWalkTest& test, const Language& language) {
 
 TEST_P(MenuWalkTest, EveryOfferedFunctionOpensFromItsMenuAndDrawsWhole) {
     prepareDay();
-    walkMode(*this, Language{"", nullptr});
+    walkMode(*this, kx2lang::englishLogin());
 }
 
 // The same walk in Chinese, each mode in Traditional and in Simplified.
 TEST_P(MenuWalkTest, EveryOfferedFunctionLeavesNoEnglishInTraditionalChinese) {
     prepareDay();
-    walkMode(*this, Language{"ZHH", [](TLoginSession* d) {
-                                 QTest::mouseClick(d->rbCht, Qt::LeftButton);
-                             }});
+    walkMode(*this, kx2lang::traditionalLogin());
 }
 
 TEST_P(MenuWalkTest, EveryOfferedFunctionLeavesNoEnglishInSimplifiedChinese) {
     prepareDay();
-    walkMode(*this, Language{"CHS", [](TLoginSession* d) {
-                                 QTest::mouseClick(d->rbChs, Qt::LeftButton);
-                             }});
+    walkMode(*this, kx2lang::simplifiedLogin());
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, MenuWalkTest, ::testing::Values("", "i", "ae"),
-                         [](const auto& info) {
-                             const std::string m = info.param;
-                             return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
-                         });
+                         [](const auto& info) { return kx2lang::modeTestName(info.param); });
 
 }  // namespace

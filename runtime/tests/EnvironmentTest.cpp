@@ -142,6 +142,17 @@ TEST(DownloadTest, AsyncFetchAnswersOnceInTimeOrNotAtAll) {
     EXPECT_TRUE(answers.isEmpty());
 }
 
+// Writes the program's Traditional Chinese module into the folder and makes it the one the
+// program reads.
+bool loadTraditionalModule(const QTemporaryDir& dir, const char* text) {
+    QFile f(dir.filePath("prog.ZHH"));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(text);
+    f.close();
+    return rt::LoadNewResourceModule(dir.filePath("prog.bin"), 3076);
+}
+
 TEST(LanguageModuleTest, FullAbbreviationWinsOverTwoLetters) {
     QTemporaryDir dir;
     auto write = [&](const QString& name, const QByteArray& text) {
@@ -166,13 +177,9 @@ TEST(LanguageModuleTest, FullAbbreviationWinsOverTwoLetters) {
 // translated stay.
 TEST(LanguageModuleTest, CaptionsBuiltInCodeTakeTheProgramsTexts) {
     QTemporaryDir dir;
-    QFile f(dir.filePath("prog.ZHH"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Texts]\nSymbol=\xe8\x82\xa1\xe7\xa5\xa8\xe4\xbb\xa3\xe8\x99\x9f\nUser=\xe7\x94\xa8\xe6\x88\xb6\n"
-            "Cancel=\xe5\x8f\x96\xe6\xb6\x88\nPosition=\xe6\x8c\x81\xe5\x80\x89\n"
-            "Options=\xe6\x9c\x9f\xe6\xac\x8a\n");
-    f.close();
-    ASSERT_TRUE(rt::LoadNewResourceModule(dir.filePath("prog.bin"), 3076));
+    ASSERT_TRUE(loadTraditionalModule(dir, "[Texts]\nSymbol=\xe8\x82\xa1\xe7\xa5\xa8\xe4\xbb\xa3\xe8\x99\x9f\nUser=\xe7\x94\xa8\xe6\x88\xb6\n"
+                                           "Cancel=\xe5\x8f\x96\xe6\xb6\x88\nPosition=\xe6\x8c\x81\xe5\x80\x89\n"
+                                           "Options=\xe6\x9c\x9f\xe6\xac\x8a\n"));
     const rt::TLanguageModule& module = *rt::resourceModule();
     QWidget view;
     auto* user = new QLabel(QStringLiteral(" User"), &view);
@@ -257,6 +264,25 @@ TEST(LanguageModuleTest, BuiltCaptionsGoFromOneLanguageToAnother) {
         EXPECT_EQ(tabs->tabText(0), QString::fromUtf8(step.tab)) << step.locale;
         EXPECT_EQ(mark->text(), QString::fromUtf8(step.mark)) << step.locale;
     }
+    rt::resetResourceModule();
+}
+
+// A message built of lines reads in the module's language line by line: a question whole,
+// a label before its colon, a value only where it is a text of the program (a side); what
+// the servers gave (accounts, symbols, figures, a time) and the line ends stay as written.
+TEST(LanguageModuleTest, AMessageOfLabelledLinesTakesTheProgramsTextsLineByLine) {
+    QTemporaryDir dir;
+    const QString english = QStringLiteral(
+        "Place this order?\r\nAccount : A1\r\nSide : BUY\r\nSymbol : 00005\nTotal Commission: "
+        "307.50\n\nAt : 10:30:00");
+    EXPECT_EQ(rt::moduleLines(english), english) << "no module: the English as built";
+    ASSERT_TRUE(loadTraditionalModule(dir, "[Texts]\nPlace this order?=\xe8\xa6\x81\xe8\xb2\xb7\xe8\xb3\xa3\xe5\x97\x8e\xef\xbc\x9f\n"
+            "Account=\xe6\x88\xb6\xe5\x8f\xa3\nSide=\xe8\xb2\xb7\xe8\xb3\xa3\nBUY=\xe8\xb2\xb7\xe5\x85\xa5\n"
+            "Total Commission=\xe4\xbd\xa3\xe9\x87\x91\n"));
+    EXPECT_EQ(rt::moduleLines(english),
+              QString::fromUtf8("\xe8\xa6\x81\xe8\xb2\xb7\xe8\xb3\xa3\xe5\x97\x8e\xef\xbc\x9f\r\n"
+                                "\xe6\x88\xb6\xe5\x8f\xa3 : A1\r\n\xe8\xb2\xb7\xe8\xb3\xa3 : \xe8\xb2\xb7\xe5\x85\xa5\r\n"
+                                "Symbol : 00005\n\xe4\xbd\xa3\xe9\x87\x91: 307.50\n\nAt : 10:30:00"));
     rt::resetResourceModule();
 }
 

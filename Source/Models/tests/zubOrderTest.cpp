@@ -3,6 +3,10 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 #include "zubTrade.h"
+#include "rtLanguageModule.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -419,6 +423,33 @@ TEST_F(Remark, CrossReferenceNamesTheOtherSide) {
     order.side = 1;
     EXPECT_EQ(order.GetRemark(), "Cross to:B1;");
     TZUBOrderBaseList::SetInstance(nullptr);
+}
+
+// In the user's language the remark's words read as the desk writes them; the exchanges'
+// codes and the server's own message stay as they are, and an open position's "Open" is not
+// the market's opening.
+TEST_F(Remark, WordsTakeTheUsersLanguageCodesAndTheServersMessageStay) {
+    QTemporaryDir dir;
+    QFile module(dir.filePath("prog.ZHH"));
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write("[Texts]\nWork=\xe8\x99\x95\xe7\x90\x86\xe4\xb8\xad\nOpen=\xe9\x96\x8b\xe5\xb8\x82\n"
+                 "Open position=\xe9\x96\x8b\xe5\x80\x89\nDealer=\xe4\xba\xa4\xe6\x98\x93\xe5\x93\xa1\n");
+    module.close();
+    order.flags1 = 0x1;  // an auction limit order worked by the desk
+    order.instruction = 0x200;
+    order.price = 5;
+    order.openClose = 1;
+    order.message = QStringLiteral("Price warning");
+    const QString english = order.GetRemark();
+    ASSERT_TRUE(rt::LoadNewResourceModule(dir.filePath("prog.bin"), 3076));
+    const QString chinese = order.GetRemark();
+    rt::resetResourceModule();
+    EXPECT_EQ(english, "Work;ALO;Open;Price warning;");
+    QString expected = english;
+    expected.replace(QLatin1String("Work;"), QString::fromUtf8("\xe8\x99\x95\xe7\x90\x86\xe4\xb8\xad;"))
+        .replace(QLatin1String("Open;"), QString::fromUtf8("\xe9\x96\x8b\xe5\x80\x89;"));
+    EXPECT_EQ(chinese, expected);
+    EXPECT_TRUE(chinese.endsWith(QLatin1String("Price warning;"))) << chinese.toStdString();
 }
 
 TEST_F(Remark, FractionalChangeWhileSwitchedOn) {

@@ -14,6 +14,7 @@
 #include "zubOrderBaseModel.h"
 
 #include "rtColor.h"
+#include "rtLanguageModule.h"
 #include "rtSysUtils.h"
 
 #include <QApplication>
@@ -144,9 +145,13 @@ void TKx2EventViewFrm::AddOrder(TzubOrder* order) {
                        rt::FormatFloat(QStringLiteral("#,##0"), order->qty),
                        order->symbol, rt::FormatFloat(QStringLiteral("0.###"), order->price));
     QString line = order->zubOrderNo + QLatin1Char(':') + text;
-    if (order->status == 8)
-        line += QStringLiteral("(*%1)").arg(
-            TResourceMan::GetInstance().GetResourceString("CPnd", eventViewLanguage()));
+    if (order->status == 8) {
+        // The status's own word, as the order book writes it.
+        const QString pending =
+            TResourceMan::GetInstance().GetStatusString(QStringLiteral("CPnd"), QString(),
+                                                        eventViewLanguage());
+        line += QStringLiteral("(*%1)").arg(pending.isEmpty() ? QStringLiteral("CPnd") : pending);
+    }
     auto* row = new QListWidgetItem(line);
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
     row->setCheckState(Qt::Unchecked);

@@ -33,6 +33,7 @@
 #include "zubOrder.h"
 #include "zubsymbolmap.h"
 
+#include "rtLanguageModule.h"
 #include "rtAction.h"
 #include "rtClock.h"
 #include "rtFolders.h"
@@ -2127,7 +2128,7 @@ void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
             const TMarketStatusControl& status = TMarketStatusControl::GetInstance();
             const int state = sub.isEmpty() ? status.GetMarketStatus(exchange)
                                             : status.GetSubMarketStatus(exchange, sub);
-            if (state == 2 && KX2MessageDlg(QStringLiteral("Market is closed, continue?"),
+            if (state == 2 && KX2MessageDlg(MarketViewSupport::caption("Market is closed, continue?"),
                                             rt::mtConfirmation, rt::mbYesNo, 0) != rt::mrYes)
                 return;
         }

@@ -27,6 +27,7 @@
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 
+#include "rtLanguageModule.h"
 #include "rtAction.h"
 #include "rtClock.h"
 #include "rtStringList.h"
@@ -984,11 +985,11 @@ void TKx2GlobalOrderEntryFrm::RebuildStopTypes(bool noStopMarket, bool forceOff,
         FStopTypeKeys.clear();
         if (m_stopLimitAllowed) {
             FStopTypeKeys << QStringLiteral("STOPLIMIT");
-            cmbStopOrdType->addItem(QStringLiteral("Stop Limit"));
+            cmbStopOrdType->addItem(rt::moduleText(QStringLiteral("Stop Limit")));
         }
         if (m_stopMarketAllowed && !noStopMarket) {
             FStopTypeKeys << QStringLiteral("STOPMKT");
-            cmbStopOrdType->addItem(QStringLiteral("Stop Market"));
+            cmbStopOrdType->addItem(rt::moduleText(QStringLiteral("Stop Market")));
         }
         cmbStopOrdType->setCurrentIndex(
             FStopTypeKeys.isEmpty() ? -1 : std::max(0, int(FStopTypeKeys.indexOf(kept))));

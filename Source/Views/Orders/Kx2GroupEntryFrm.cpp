@@ -1453,7 +1453,7 @@ bool TKx2GroupEntryFrm::SubmitSingleOrder() {
         const TMarketStatusControl& status = TMarketStatusControl::GetInstance();
         const int state = sub.isEmpty() ? status.GetMarketStatus(exchange)
                                         : status.GetSubMarketStatus(exchange, sub);
-        if (state == 2 && KX2MessageDlg(QStringLiteral("Market is closed, continue?"),
+        if (state == 2 && KX2MessageDlg(MarketViewSupport::caption("Market is closed, continue?"),
                                         rt::mtConfirmation, rt::mbYesNo, 0) != rt::mrYes)
             return false;
     }

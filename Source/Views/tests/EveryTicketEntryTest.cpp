@@ -12,6 +12,7 @@
 #include "SymbolHistoryEdit.h"
 
 #include "DialogAnswerer.h"
+#include "TicketFields.h"
 
 #include <gtest/gtest.h>
 
@@ -22,72 +23,7 @@
 
 #include <memory>
 
-namespace {
-
-enum class FieldKind { Quantity, Price, Symbol };
-
-constexpr int kOrderMenu = 5, kDealingMenu = 8;
-
-struct EntryField {
-    QLineEdit* edit;
-    FieldKind kind;
-    QString name;
-    bool fraction = false;  // a quantity field that takes decimals (fractional shares)
-};
-
-// The entry fields of a frame by their class; the composite edits by their inner edit.
-QList<EntryField> entryFieldsOf(QWidget* frame, QStringList& plain) {
-    QList<EntryField> fields;
-    QSet<QLineEdit*> known;
-    const auto add = [&](QLineEdit* edit, FieldKind kind, const QWidget* owner,
-                         bool fraction = false) {
-        if (edit && !known.contains(edit)) {
-            known << edit;
-            fields.append({edit, kind, owner->objectName(), fraction});
-        }
-    };
-    for (auto* q : frame->findChildren<TQuantityEdit*>())
-        add(q, FieldKind::Quantity, q, q->Rules().SupportFraction);
-    for (auto* q : frame->findChildren<TQuantityEditM*>())
-        add(q->Edit(), FieldKind::Quantity, q);
-    for (auto* p : frame->findChildren<TPriceEntryEdit*>())
-        add(p, FieldKind::Price, p);
-    for (auto* p : frame->findChildren<TPriceEntryEditM*>())
-        add(p->Edit(), FieldKind::Price, p);
-    for (auto* s : frame->findChildren<TSymbolHistoryEdit*>())
-        add(s->lineEdit(), FieldKind::Symbol, s);
-    for (auto* d : frame->findChildren<TDigitEdit*>())
-        known << d;
-    // A plain edit named for a quantity, price or symbol takes any text at all, unless the
-    // entry rule guards it.
-    for (auto* e : frame->findChildren<QLineEdit*>()) {
-        if (const std::optional<EntryRefusal::Kind> kind = EntryRefusal::GuardedKind(e);
-            kind && !known.contains(e)) {
-            const FieldKind as = *kind == EntryRefusal::Kind::Quantity ? FieldKind::Quantity
-                                 : *kind == EntryRefusal::Kind::Price  ? FieldKind::Price
-                                                                       : FieldKind::Symbol;
-            add(e, as, e);
-        }
-        const QString name = e->objectName().toLower();
-        // Figures the view shows (read-only or disabled) take no typing.
-        if (known.contains(e) || name.isEmpty() || e->isReadOnly() || !e->isEnabled() ||
-            qobject_cast<QComboBox*>(e->parentWidget()))
-            continue;
-        if (name.contains(QLatin1String("qty")) || name.contains(QLatin1String("quantity")) ||
-            name.contains(QLatin1String("price")) || name.contains(QLatin1String("symbol")))
-            plain << e->objectName();
-    }
-    return fields;
-}
-
-void pasteInto(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QApplication::clipboard()->setText(text);
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-}
-
-}  // namespace
+using namespace kx2test;
 
 TEST(EveryTicket, EachQuantityPriceAndSymbolFieldRefusesWhatItCannotTakeInView) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
@@ -104,7 +40,7 @@ TEST(EveryTicket, EachQuantityPriceAndSymbolFieldRefusesWhatItCannotTakeInView) 
         // The Order menu's views and the dealing desk's (the click-and-trade ladders, the
         // manual trade): every view that takes an order.
         const int category = function->GetFunctionCategory();
-        if (category != kOrderMenu && category != kDealingMenu)
+        if (!takesOrders(category))
             continue;
         // A prototype builds its controls as a window opens it: the clone is the view.
         std::unique_ptr<TFrameKx2Base> frame;

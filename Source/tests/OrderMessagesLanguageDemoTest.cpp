@@ -1,0 +1,318 @@
+// The messages an order makes appear, in every ticket the function registry offers the mode's
+// user, read in the language the user logged in with: each ticket's quantity, price and symbol
+// fields refuse what they cannot take, and its buy button is pressed for a plain order, one
+// priced far from the market, one over the balance and one of a quantity no order can have;
+// then an order the day holds is amended and cancelled from the order book, a futures order
+// is placed in the after-hours session, and the order book and the event view are read with
+// the replies. Every message box, confirmation and refusal tip is read with the check the
+// walk of the menus uses: in Chinese no English the program writes may be left, in English
+// no raw id, empty caption or doubled "&".
+
+#include "DemoTickets.h"
+#include "LanguageWalkChecks.h"
+#include "TicketFields.h"
+#include "TradingDay.h"
+
+#include "AcctEdit.h"
+#include "FrameKx2Base.h"
+#include "KX2Dialogs.h"
+#include "Kx2FunctionRegistry.h"
+#include "LoginDialog.h"
+#include "ZUBDlgbox.h"
+#include "rtClock.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <iostream>
+
+namespace ordermessages {
+
+using kx2day::TradingDayTest;
+using kx2lang::ShownText;
+
+class OrderMessagesTest : public TradingDayTest {};
+
+using Language = kx2lang::LoginLanguage;
+
+// A ticket's button that sends a buy order, by the names the tickets give it.
+QAbstractButton* buyButton(QWidget* ticket) {
+    static const QRegularExpression name(QStringLiteral("^(b|btn|sb|sbtn|bt|btnHit|F)?Buy(Btn|Button)?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (QAbstractButton* button : ticket->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled() && name.match(button->objectName()).hasMatch())
+            return button;
+    return nullptr;
+}
+
+// A ticket's button that sends the order it holds, where a separate one does.
+QAbstractButton* submitButton(QWidget* ticket) {
+    for (QAbstractButton* button : ticket->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled() &&
+            (button->objectName() == QLatin1String("bSubmit") ||
+             button->objectName() == QLatin1String("btnSubmit")))
+            return button;
+    return nullptr;
+}
+
+// The button that confirms an order dialog (a change form's send or OK).
+QAbstractButton* confirmButton(QWidget* dialog) {
+    static const QRegularExpression name(
+        QStringLiteral("^(bOK|OKBtn|okbtn|But_OK|btnOK|bChange|btnChange|btnBuy|bBuy|bSubmit|btnSubmit)$"));
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled() && name.match(button->objectName()).hasMatch())
+            return button;
+    return nullptr;
+}
+
+// The view the registry's function opened as a new window of the desk; null when it opened
+// none (a function that only brings a view forward, or runs).
+TFrameKx2Base* openFunction(TFormMain* form, const QString& name) {
+    QSet<TFrameKx2Base*> before;
+    for (TFormChild* host : form->HostWindows())
+        before << host->Frame();
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, name, QString());
+    TFrameKx2Base* opened = nullptr;
+    kx2test::waitUntil(
+        [&] {
+            for (TFormChild* host : form->HostWindows())
+                if (!before.contains(host->Frame()))
+                    opened = host->Frame();
+            return opened != nullptr;
+        },
+        2000);
+    return opened;
+}
+
+void closeView(TFormMain* form, TFrameKx2Base* frame) {
+    for (TFormChild* host : form->HostWindows())
+        if (host->Frame() == frame)
+            host->close();
+    QCoreApplication::processEvents();
+}
+
+// One order a ticket is given: what it shows the trader.
+struct OrderCase {
+    const char* what;
+    const char* price;
+    const char* qty;
+};
+const OrderCase kOrderCases[] = {
+    {"order", "61.5", "2000"},
+    {"price far from the market", "99", "2000"},
+    {"order over the balance", "61.5", "9000000"},
+    {"refused quantity", "61.5", "999999999999"},
+};
+
+void readOrderMessages(OrderMessagesTest& test, const Language& language) {
+    const QString module = QLatin1String(language.module);
+    const QString account = test.mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
+    QStringList faults, read;
+    QString where = QStringLiteral("login");
+    int shown = 0;
+    const auto check = [&](const QList<ShownText>& texts) {
+        for (const ShownText& t : texts)
+            if (!t.text.trimmed().isEmpty())
+                read << where + QStringLiteral(" | ") + t.where + QStringLiteral(": ") +
+                            t.text.simplified();
+        for (const QString& fault : kx2lang::languageFaults(texts, module))
+            faults << where + QStringLiteral(": ") + fault;
+    };
+    // Every box is read as it would show, then answered as a trader who goes on: Yes or OK.
+    kx2test::DialogAnswerer dialogs([&](const rt::DialogRequest& request) {
+        ++shown;
+        check(kx2lang::dialogTexts(request));
+        // With KX2_RENDER_DIR set, each confirmation is drawn there as its box shows it.
+        if (request.form && qEnvironmentVariableIsSet("KX2_RENDER_DIR")) {
+            TZUBDlgbox box;
+            box.setWindowTitle(request.caption);
+            box.SetMessage(request.text);
+            box.adjustSize();
+            kx2startup::renderIfAsked(&box, QString(where).replace(u' ', u'_') + QLatin1String(language.module));
+        }
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Accepted); });
+    test.beforeLogin = language.choose;
+    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = true;
+    // Waits for the message an action makes appear, for as long as a reply from the servers
+    // takes; an action that makes none costs the wait.
+    const auto awaitMessage = [&](const std::function<void()>& act) {
+        const int before = shown;
+        act();
+        kx2test::waitUntil([&] { return shown > before; }, 1500);
+    };
+    test.runDay([&](TFormMain* form) {
+        TKx2OrderEntryControl& entry = TKx2OrderEntryControl::GetInstance();
+        // An order dialog is read as it shows and sent with its own button.
+        entry.RunModal = [&](QDialog& dialog) {
+            dialog.show();
+            QCoreApplication::processEvents();
+            dialog.grab();
+            check(kx2lang::shownTexts(&dialog));
+            if (QAbstractButton* send = confirmButton(&dialog))
+                QTest::mouseClick(send, Qt::LeftButton);
+            return dialog.result();
+        };
+        const bool modalChange = entry.ModalChange;
+        entry.ModalChange = true;
+        TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+        for (int i = 0; i < registry.GetFunctionCount(); ++i) {
+            TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+            TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;
+            if (!prototype || !kx2test::takesOrders(function->GetFunctionCategory()) ||
+                !function->GetIsVisible() || !prototype->GetIsMenuOffered())
+                continue;
+            const QString name = function->GetFunctionName();
+            where = name;
+            TFrameKx2Base* ticket = openFunction(form, name);
+            if (!ticket)
+                continue;
+            QPointer<TFrameKx2Base> alive(ticket);
+            QStringList plain;
+            const QList<kx2test::EntryField> fields = kx2test::entryFieldsOf(ticket, plain);
+            QLineEdit *symbol = nullptr, *price = nullptr, *qty = nullptr;
+            // What each field says when it refuses a paste, beside itself.
+            where = name + QStringLiteral(" refusal");
+            for (const kx2test::EntryField& f : fields) {
+                if (!f.edit->isVisible() || f.edit->isReadOnly() || !f.edit->isEnabled())
+                    continue;
+                QLineEdit*& first = f.kind == kx2test::FieldKind::Quantity ? qty
+                                    : f.kind == kx2test::FieldKind::Price  ? price
+                                                                           : symbol;
+                if (!first)
+                    first = f.edit;
+                const QString before = f.edit->text();
+                EntryRefusal::Clear(f.edit);
+                kx2test::pasteInto(f.edit, f.kind == kx2test::FieldKind::Quantity ? QStringLiteral("1e9")
+                                           : f.kind == kx2test::FieldKind::Price
+                                               ? QStringLiteral("6l.5")
+                                               : QStringLiteral("00005|4|9"));
+                check({ShownText{EntryRefusal::LastRefusal(f.edit), f.name + QStringLiteral(" tip")}});
+                f.edit->setText(before);
+            }
+            QAbstractButton* buy = buyButton(ticket);
+            if (!buy) {
+                QStringList buttons;
+                for (QAbstractButton* b : ticket->findChildren<QAbstractButton*>())
+                    buttons << b->objectName() + u'=' + b->text();
+                read << name + QStringLiteral(" | no buy button: ") + buttons.join(u',');
+            }
+            if (symbol && price && qty && buy) {
+                for (const OrderCase& c : kOrderCases) {
+                    if (!alive)
+                        break;
+                    where = name + QStringLiteral(" ") + QLatin1String(c.what);
+                    for (TAccountEdit* edit : ticket->findChildren<TAccountEdit*>())
+                        if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly())
+                            kx2day::typeKeys(edit, account);
+                    // The symbol is taken as the trader takes it, with Enter.
+                    kx2day::typeKeys(symbol, QStringLiteral("00005"));
+                    QTest::keyClick(symbol, Qt::Key_Return);
+                    kx2day::typeKeys(price, QLatin1String(c.price));
+                    kx2day::typeKeys(qty, QLatin1String(c.qty));
+                    const int before = shown;
+                    awaitMessage([&] { QTest::mouseClick(buy, Qt::LeftButton); });
+                    // A ticket whose buy button only chooses the side sends with its own.
+                    if (QAbstractButton* send = alive ? submitButton(alive) : nullptr;
+                        send && shown == before)
+                        awaitMessage([&] { QTest::mouseClick(send, Qt::LeftButton); });
+                }
+            }
+            if (alive)
+                closeView(form, alive);
+        }
+        TOrderActionControl* service = TOrderActionControl::GetInstance();
+        // A futures order in the after-hours session without its T+1 choice ticked.
+        where = QStringLiteral("after-hours futures order");
+        rt::Clock::setExchangeTime(QTime(17, 30));
+        if (TFrameKx2Base* futures = openFunction(form, QStringLiteral("FutureEntry"))) {
+            QPointer<TFrameKx2Base> alive(futures);
+            QStringList plain;
+            QLineEdit *symbol = nullptr, *price = nullptr, *qty = nullptr;
+            for (const kx2test::EntryField& f : kx2test::entryFieldsOf(futures, plain))
+                if (f.edit->isVisible() && f.edit->isEnabled())
+                    (f.kind == kx2test::FieldKind::Quantity ? qty
+                     : f.kind == kx2test::FieldKind::Price  ? price
+                                                            : symbol) = f.edit;
+            for (TAccountEdit* edit : futures->findChildren<TAccountEdit*>())
+                if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly())
+                    kx2day::typeKeys(edit, account);
+            if (QAbstractButton* buy = buyButton(futures); buy && symbol && price && qty) {
+                kx2day::typeKeys(symbol, QStringLiteral("HSIZ4"));
+                QTest::keyClick(symbol, Qt::Key_Return);
+                kx2day::typeKeys(price, QStringLiteral("19700"));
+                kx2day::typeKeys(qty, QStringLiteral("1"));
+                awaitMessage([&] { QTest::mouseClick(buy, Qt::LeftButton); });
+            }
+            if (alive)
+                closeView(form, alive);
+        }
+        rt::Clock::setExchangeTime(QTime(10, 30));
+        // The book's amend and cancel of a working order of the account.
+        TFrameKx2Base* book = openFunction(form, QStringLiteral("Order Book"));
+        QList<TzubOrder*> working;
+        for (int i = 0; service && service->OrderList && i < service->OrderList->getOrderCount(); ++i)
+            if (TzubOrder* o = service->OrderList->getOrderByIndex(i);
+                o->account == account && (o->status == 1 || o->status == 2))
+                working << o;
+        if (working.size() >= 2) {
+            where = QStringLiteral("amend ") + working.at(0)->zubOrderNo;
+            awaitMessage([&] { entry.ChangeOrderAtPrice(book, working.at(0)); });
+            where = QStringLiteral("cancel ") + working.at(1)->zubOrderNo;
+            awaitMessage([&] { service->AskCancelOrder(book, working.at(1)); });
+        } else {
+            faults << QStringLiteral("no two working orders of %1 to amend and cancel").arg(account);
+        }
+        // The replies as the book's orders and the event view show them; the book's own
+        // captions are read by the walk of the menus.
+        for (const QString& view : {QStringLiteral("Order Book"), QStringLiteral("EventView")}) {
+            where = view;
+            const bool orderBook = view == QLatin1String("Order Book");
+            TFrameKx2Base* frame = orderBook ? book : openFunction(form, view);
+            if (!frame)
+                continue;
+            frame->grab();
+            QCoreApplication::processEvents();
+            QList<ShownText> texts = kx2lang::shownTexts(frame);
+            // A cell that holds a button's mark is painted as the button, not written.
+            if (orderBook)
+                texts.removeIf([](const ShownText& t) {
+                    return t.where != QLatin1String("OrderGrid") ||
+                           t.text.startsWith(QLatin1String("_FLYBTN"));
+                });
+            check(texts);
+        }
+        entry.ModalChange = modalChange;
+    });
+    test.beforeLogin = nullptr;
+    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;
+    KX2SetInputQueryHook(nullptr);
+    faults.removeDuplicates();
+    if (qEnvironmentVariableIsSet("KX2_ORDER_MESSAGES_TRACE"))
+        std::cout << read.join(u'\n').toStdString() << std::endl;
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts left:\n"
+                                  << faults.join(u'\n').toStdString();
+}
+
+TEST_P(OrderMessagesTest, ReadInEnglishWithoutRawIds) {
+    prepareDay();
+    readOrderMessages(*this, kx2lang::englishLogin());
+}
+
+TEST_P(OrderMessagesTest, ReadInTraditionalChinese) {
+    prepareDay();
+    readOrderMessages(*this, kx2lang::traditionalLogin());
+}
+
+TEST_P(OrderMessagesTest, ReadInSimplifiedChinese) {
+    prepareDay();
+    readOrderMessages(*this, kx2lang::simplifiedLogin());
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderMessages, OrderMessagesTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) { return kx2lang::modeTestName(info.param); });
+
+}  // namespace ordermessages

@@ -89,6 +89,21 @@ protected:
     QString cell(const QString& key, int column) const {
         return view->CellText(key, column).trimmed();
     }
+    // Individual alerts on the margin call: level 1 below 0, `level` (2 or 3) below -100.
+    void alertOnMarginCall(int level, bool sound = false) {
+        TMMAlertInfo info;
+        info.IsIndividualAlert = true;
+        info.IsSoundAlert = sound;
+        TMMAlertDetailRecord r;
+        r.AlertFieldID = 996;
+        r.AlertSide = 0;
+        r.FirstLvlValue = 0;
+        r.FirstLvlEnable = true;
+        (level == 2 ? r.SecondLvlValue : r.ThirdLvlValue) = -100;
+        (level == 2 ? r.SecondLvlEnable : r.ThirdLvlEnable) = true;
+        info.AddRecord(r);
+        view->ApplyAlertSettings(info);
+    }
 
     QTemporaryDir folder;
     std::unique_ptr<TKx2MarginMonFrm> view;
@@ -378,15 +393,7 @@ TEST_F(MarginMon, TreeUpdatesReachTheirAccountsAlertsAndRowHeights) {
     fill(0, 100, 10);
     open();
     view->show();
-    TMMAlertInfo info;
-    info.IsIndividualAlert = true;
-    TMMAlertDetailRecord r;
-    r.AlertFieldID = 996;
-    r.AlertSide = 0;
-    r.FirstLvlValue = 0, r.SecondLvlValue = -100;
-    r.FirstLvlEnable = r.SecondLvlEnable = true;
-    info.AddRecord(r);
-    view->ApplyAlertSettings(info);
+    alertOnMarginCall(2);
     struct {
         const char* id;
         const char* ae;
@@ -843,15 +850,7 @@ TEST_F(MarginMon, ALevelThatStaysSoundsOnce) {
                                                 QStringLiteral("MarginMonAlertSoundLvl2"), wave);
     account("A1", 100)->MarginCall = -500;
     open();
-    TMMAlertInfo info;
-    info.IsIndividualAlert = info.IsSoundAlert = true;
-    TMMAlertDetailRecord r;
-    r.AlertFieldID = 996;
-    r.AlertSide = 0;
-    r.FirstLvlValue = 0, r.SecondLvlValue = -100;
-    r.FirstLvlEnable = r.SecondLvlEnable = true;
-    info.AddRecord(r);
-    view->ApplyAlertSettings(info);
+    alertOnMarginCall(2, true);
     EXPECT_EQ(view->AlertLevelOf(QStringLiteral("A1")), 2);
     EXPECT_EQ(view->RowColor(view->Node(QStringLiteral("A1"))), rt::TColor(0x00008000));
     TAccount* a1 = accounts->GetAccount(QStringLiteral("A1"));
@@ -1036,15 +1035,7 @@ TEST_F(MarginMon, DrawnRowsCarryTotalAndAlertColours) {
     account("A2", 100);
     accounts->Accounts.Remove(QStringLiteral("A3"));
     open();
-    TMMAlertInfo info;
-    info.IsIndividualAlert = true;
-    TMMAlertDetailRecord r;
-    r.AlertFieldID = 996;
-    r.AlertSide = 0;
-    r.FirstLvlValue = 0, r.ThirdLvlValue = -100;
-    r.FirstLvlEnable = r.ThirdLvlEnable = true;
-    info.AddRecord(r);
-    view->ApplyAlertSettings(info);
+    alertOnMarginCall(3);
     view->MarginCallGrid->SetSelection(nullptr);
     view->MarginCallGrid->SetRow(-1);
     view->show();

@@ -21,8 +21,14 @@ bool valueAt(const PricingArgs& args, PricingRoutine routine, double sigma, doub
 
 }  // namespace
 
-int impliedVolSearch(const PricingArgs& args, double target, PricingRoutine routine,
+int impliedVolSearch(const PricingArgs& given, double target, PricingRoutine routine,
                      int maxIter, double accuracy, double* vol) {
+    // Each valuation below prices a copy of the curves, and a copy not yet sorted sorts
+    // itself at its first lookup: sorted once here, every copy comes sorted. The dividends
+    // keep their order, which the forward prices subtract them in.
+    PricingArgs args = given;
+    args.rates.sortPoints();
+    args.discounts.sortPoints();
     Rate rates = args.rates, discounts = args.discounts;
     const double r = rates.valueAt(args.years);
     const double rd = discounts.valueAt(args.years);

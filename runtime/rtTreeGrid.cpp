@@ -265,9 +265,12 @@ void TTreeGrid::EndUpdate() {
     if (--m_updateCount > 0)
         return;
     bool changed = m_changedInUpdate;
-    m_changedInUpdate = false;
+    const bool heights = m_heightsChangedInUpdate;
+    m_changedInUpdate = m_heightsChangedInUpdate = false;
     if (changed)
         NodesChanged();
+    else if (heights)
+        changedLayout();
     else
         viewport()->update();
     if (OnEndUpdate)
@@ -290,6 +293,30 @@ void TTreeGrid::CustomSort(TTreeGridNode* parent,
 
 void TTreeGrid::RowHeightsChanged() {
     NodesChanged();
+}
+
+void TTreeGrid::NodeHeightsChanged(const QList<const TTreeGridNode*>& nodes) {
+    // Rows due for a rebuild ask every height then; a grid without own heights has none.
+    if (!m_rowsValid || m_rowHeights.isEmpty() || nodes.isEmpty())
+        return;
+    const QHash<TTreeGridNode*, int>& rows = rowOfNode();
+    bool changed = false;
+    for (const TTreeGridNode* node : nodes) {
+        // Only the row's own node is read: a node given here that has no row is never touched.
+        auto it = rows.constFind(const_cast<TTreeGridNode*>(node));
+        if (it == rows.constEnd())
+            continue;
+        const int height = rowHeightOf(m_rows[it.value()]);
+        changed = changed || m_rowHeights[it.value()] != height;
+        m_rowHeights[it.value()] = height;
+    }
+    if (!changed)
+        return;
+    if (m_updateCount > 0) {
+        m_heightsChangedInUpdate = true;
+        return;
+    }
+    changedLayout();
 }
 
 void TTreeGrid::changedLayout() {
@@ -340,12 +367,8 @@ void TTreeGrid::rebuildRows() const {
     }
     if (m_fitToHeight || OnGetNodeHeight) {
         m_rowHeights.resize(m_rows.size());
-        for (int i = 0; i < m_rows.size(); ++i) {
-            const int own = OnGetNodeHeight ? OnGetNodeHeight(m_rows[i].node) : 0;
-            m_rowHeights[i] = own > 0           ? own
-                              : m_fitToHeight ? fittedHeight(m_rows[i].node, m_rows[i].level)
-                                              : m_defaultRowHeight;
-        }
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_rowHeights[i] = rowHeightOf(m_rows[i]);
     }
     const int maxRow = m_fixedRows + int(m_rows.size()) - 1;
     auto* self = const_cast<TTreeGrid*>(this);
@@ -380,6 +403,11 @@ const QHash<TTreeGridNode*, int>& TTreeGrid::rowOfNode() const {
         m_rowOfNodeValid = true;
     }
     return m_rowOfNode;
+}
+
+int TTreeGrid::rowHeightOf(const RowInfo& row) const {
+    const int own = OnGetNodeHeight ? OnGetNodeHeight(row.node) : 0;
+    return own > 0 ? own : m_fitToHeight ? fittedHeight(row.node, row.level) : m_defaultRowHeight;
 }
 
 int TTreeGrid::fittedHeight(TTreeGridNode* node, int level) const {

@@ -360,6 +360,10 @@ public:
     // node's row. Asked when the rows are rebuilt; RowHeightsChanged asks again.
     std::function<int(TTreeGridNode* node)> OnGetNodeHeight;
     void RowHeightsChanged();
+    // Only these nodes' heights changed (no node added, removed, moved or expanded): their
+    // rows are asked again and the others keep theirs, so a large grid is not rebuilt for a
+    // few rows. Inside BeginUpdate/EndUpdate the repaint waits for the last EndUpdate.
+    void NodeHeightsChanged(const QList<const TTreeGridNode*>& nodes);
     // The colours of one cell, after the row's (OnGetNodeAttributes); not asked for a row
     // drawn in the selection's colours.
     std::function<void(TTreeGridNode* node, int col, TColor& back, TColor& text)> OnGetCellColor;
@@ -411,6 +415,7 @@ private:
     int colAtX(int x) const;
     int contentWidth() const;
     int fittedHeight(TTreeGridNode* node, int level) const;
+    int rowHeightOf(const RowInfo& row) const;  // the own, fitted or default height
     int structureTextLeft(int level) const;
     // The width a cell's text needs: its colour tags left out, the margins and the tree's indent added.
     int textWidthNeeded(QString text, const QFontMetrics& metrics, int indent) const;
@@ -444,6 +449,7 @@ private:
     const QHash<TTreeGridNode*, int>& rowOfNode() const;
     int m_updateCount = 0;
     bool m_changedInUpdate = false;
+    bool m_heightsChangedInUpdate = false;
     bool m_multiSelect = false;
     QSet<TTreeGridNode*> m_selected;
     void selectionChanged();

@@ -623,6 +623,28 @@ TEST_F(TreeGridFixture, ATitlesRightEdgeSizesItsColumn) {
     EXPECT_EQ(clicked, 0);
 }
 
+// An owner that knows which rows changed height names them: those rows take their new
+// heights and push the rows below, inside a held update too; the others keep theirs until
+// the rows are made again. A node without a row (beneath a collapsed one) is passed over.
+TEST_F(TreeGridFixture, NamedNodesTakeTheirNewHeights) {
+    QHash<const rt::TTreeGridNode*, int> own{{a1, 50}};
+    grid.OnGetNodeHeight = [&](rt::TTreeGridNode* n) { return own.value(n); };
+    grid.RowHeightsChanged();
+    own = {{a1, 30}, {a2, 40}, {b1, 70}};
+    grid.BeginUpdate();
+    grid.NodeHeightsChanged({a2, b1});
+    grid.EndUpdate();
+    const auto height = [&](Node* n) { return grid.GetRowHeights(grid.GetRow(n)); };
+    EXPECT_EQ(height(a2), 40);
+    EXPECT_EQ(height(a1), 50);
+    EXPECT_EQ(grid.CellRect(0, grid.GetRow(b)).top(), grid.CellRect(0, grid.GetRow(a2)).top() + 40);
+
+    b->expanded = true;
+    grid.NodesChanged();
+    EXPECT_EQ(height(a1), 30);
+    EXPECT_EQ(height(b1), 70);
+}
+
 // The events a busy owner leans on: a row's own height, a cell's own colour, a sort by the
 // owner's comparer that moves rows in place, the close of an update held open, collapse.
 TEST_F(TreeGridFixture, OwnerHeightsCellColoursSortAndHeldUpdate) {

@@ -89,6 +89,21 @@ protected:
     QString cell(const QString& key, int column) const {
         return view->CellText(key, column).trimmed();
     }
+    // Individual alerts on the margin call: level 1 below 0, `level` (2 or 3) below -100.
+    void alertOnMarginCall(int level, bool sound = false) {
+        TMMAlertInfo info;
+        info.IsIndividualAlert = true;
+        info.IsSoundAlert = sound;
+        TMMAlertDetailRecord r;
+        r.AlertFieldID = 996;
+        r.AlertSide = 0;
+        r.FirstLvlValue = 0;
+        r.FirstLvlEnable = true;
+        (level == 2 ? r.SecondLvlValue : r.ThirdLvlValue) = -100;
+        (level == 2 ? r.SecondLvlEnable : r.ThirdLvlEnable) = true;
+        info.AddRecord(r);
+        view->ApplyAlertSettings(info);
+    }
 
     QTemporaryDir folder;
     std::unique_ptr<TKx2MarginMonFrm> view;
@@ -402,6 +417,50 @@ TEST_F(MarginMon, TreeGroupsComeAndGoAndSumNegativeMarginCalls) {
     tickAll();
     EXPECT_FALSE(view->Node(QStringLiteral("GroupNode_AE2")));
     EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 156), "100");
+}
+
+// In the tree each update reaches its own account's rows: an account that came after the
+// rows were made, and one whose position cell gained lines, whose row then grows and pushes
+// the rows below it down.
+TEST_F(MarginMon, TreeUpdatesReachTheirAccountsAlertsAndRowHeights) {
+    clientApp("IsDisplayGrpByAEMode", "Y");
+    clientApp("MarginMonColumn", "Account,Margin_Call,Net_Position");
+    account("A1", 100);
+    account("A2", 100);
+    account("A3", 100);
+    fill(0, 100, 10);
+    open();
+    view->show();
+    alertOnMarginCall(2);
+    struct {
+        const char* id;
+        const char* ae;
+        double call;
+        int level;
+    } cases[] = {{"A2", "DEALER", -500, 2}, {"A2", "DEALER", -50, 1}, {"A4", "DEALER", -500, 2},
+                 {"C1", "AE2", -50, 1},     {"A3", "DEALER", 10, 0}};
+    for (const auto& c : cases) {
+        account(c.id, 100, 0, c.ae)->MarginCall = c.call;
+        view->OnAccountUpdate(accounts->GetAccount(QString::fromLatin1(c.id)));
+        EXPECT_EQ(view->AlertLevelOf(QString::fromLatin1(c.id)), c.level) << c.id << ' ' << c.call;
+    }
+
+    rt::TTreeGrid* grid = view->MarginCallGrid;
+    const QString a1Key = QStringLiteral("GroupNode_DEALER_A1");
+    TMMNode* a1 = view->Node(a1Key);
+    ASSERT_TRUE(a1);
+    rt::Clock::advance(view->FRefreshInterval + 1);
+    const int oneLine = grid->GetRowHeights(grid->GetRow(a1));
+    for (int i = 2; i <= 6; ++i)
+        fill(0, 100 * i, 10, QStringLiteral("%1").arg(10 + i, 5, 10, QLatin1Char('0')));
+    view->OnAccountUpdate(accounts->GetAccount(QStringLiteral("A1")));
+    rt::Clock::advance(view->FRefreshInterval + 1);
+    EXPECT_FALSE(grid->InUpdate());
+    ASSERT_EQ(view->CellText(a1, 5021).count(QLatin1String("\r\n")), 5);
+    const int row = grid->GetRow(a1);
+    EXPECT_GE(grid->GetRowHeights(row), 6 * QFontMetrics(grid->font()).height());
+    EXPECT_GT(grid->GetRowHeights(row), oneLine);
+    EXPECT_EQ(grid->CellRect(0, row + 1).top(), grid->CellRect(0, row).bottom() + 1);
 }
 
 TEST_F(MarginMon, GroupsAndTheTotalSumCreditLimitsAndMaximumMargins) {
@@ -829,15 +888,7 @@ TEST_F(MarginMon, ALevelThatStaysSoundsOnce) {
                                                 QStringLiteral("MarginMonAlertSoundLvl2"), wave);
     account("A1", 100)->MarginCall = -500;
     open();
-    TMMAlertInfo info;
-    info.IsIndividualAlert = info.IsSoundAlert = true;
-    TMMAlertDetailRecord r;
-    r.AlertFieldID = 996;
-    r.AlertSide = 0;
-    r.FirstLvlValue = 0, r.SecondLvlValue = -100;
-    r.FirstLvlEnable = r.SecondLvlEnable = true;
-    info.AddRecord(r);
-    view->ApplyAlertSettings(info);
+    alertOnMarginCall(2, true);
     EXPECT_EQ(view->AlertLevelOf(QStringLiteral("A1")), 2);
     EXPECT_EQ(view->RowColor(view->Node(QStringLiteral("A1"))), rt::TColor(0x00008000));
     TAccount* a1 = accounts->GetAccount(QStringLiteral("A1"));
@@ -1022,15 +1073,7 @@ TEST_F(MarginMon, DrawnRowsCarryTotalAndAlertColours) {
     account("A2", 100);
     accounts->Accounts.Remove(QStringLiteral("A3"));
     open();
-    TMMAlertInfo info;
-    info.IsIndividualAlert = true;
-    TMMAlertDetailRecord r;
-    r.AlertFieldID = 996;
-    r.AlertSide = 0;
-    r.FirstLvlValue = 0, r.ThirdLvlValue = -100;
-    r.FirstLvlEnable = r.ThirdLvlEnable = true;
-    info.AddRecord(r);
-    view->ApplyAlertSettings(info);
+    alertOnMarginCall(3);
     view->MarginCallGrid->SetSelection(nullptr);
     view->MarginCallGrid->SetRow(-1);
     view->show();

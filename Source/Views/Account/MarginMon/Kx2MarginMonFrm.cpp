@@ -964,6 +964,8 @@ void TKx2MarginMonFrm::Reload(bool refilter) {
     }
     m_root.Children.clear();
     FNodes.clear();
+    FResizedRows.clear();
+    FAlertRowsStale = true;
     FGroupKeys.clear();
     FGroupMembers.clear();
     MarginCallGrid->NodesChanged();
@@ -1175,7 +1177,7 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
             if (FBatchTimer->isActive())
                 return;
             placeUpdatedAccount(account);
-            for (TMMNode* row : std::as_const(FNodes))
+            for (TMMNode* row : alertRowsOf(account->AccountID))
                 if (row->Account == account ||
                     (row->Record && row->Record->AccountID == account->AccountID &&
                      row->Level() <= (FTreeView ? 1 : 0)))
@@ -1328,6 +1330,7 @@ TMMNode* TKx2MarginMonFrm::makeNode(const QString& key, TMMNode* parent, bool fi
     node->StructureCol = MarginCallGrid->StructureCol();
     TMMNode* raw = parent->Add(std::move(node), first);
     FNodes.insert(key, raw);
+    FAlertRowsStale = true;
     MarginCallGrid->NodesChanged();
     return raw;
 }
@@ -1343,6 +1346,9 @@ void TKx2MarginMonFrm::deleteNode(const QString& key) {
         }
     };
     forget(n);
+    FAlertRowsStale = true;
+    // The freed rows leave the list of heights to ask.
+    FResizedRows.clear();
     n->Parent->Take(n);
     MarginCallGrid->NodesChanged();
 }
@@ -1891,8 +1897,14 @@ void TKx2MarginMonFrm::refreshRowCells(TAccount* account, TMMNode* row, int kind
     if (IsColumnShown(5021) && FAutoRowHeight) {
         const QString text = row->Cells.value(GridIndexOf(5021)).trimmed();
         const int lines = text.isEmpty() ? 1 : int(text.count(u'\n')) + 1;
-        row->Height = lines > 1 ? lines * QFontMetrics(MarginCallGrid->font()).height() + 4 : 0;
+        const int height =
+            lines > 1 ? lines * QFontMetrics(MarginCallGrid->font()).height() + 4 : 0;
+        if (height != row->Height)
+            FResizedRows << row;
+        row->Height = height;
     }
+    if (row->Account != row->IndexedAccount || row->Record != row->IndexedRecord)
+        FAlertRowsStale = true;
 }
 
 bool TKx2MarginMonFrm::blanked(TMMNode* row, int column) const {
@@ -2189,8 +2201,34 @@ QString TKx2MarginMonFrm::positionText(TAccount* account) const {
 }
 
 void TKx2MarginMonFrm::fitRowHeights() {
+    // Only rows whose position text gained or lost lines change height: a refresh of a few
+    // accounts asks for theirs, not for every row of a large list.
     if (GridIndexOf(5021) >= 0)
-        MarginCallGrid->RowHeightsChanged();
+        MarginCallGrid->NodeHeightsChanged(FResizedRows);
+    FResizedRows.clear();
+}
+
+const QList<TMMNode*>& TKx2MarginMonFrm::alertRowsOf(const QString& accountId) {
+    if (FAlertRowsStale || FAlertRowsTree != FTreeView) {
+        FAlertRows.clear();
+        const int deepest = FTreeView ? 1 : 0;
+        for (TMMNode* row : std::as_const(FNodes)) {
+            row->IndexedAccount = row->Account;
+            row->IndexedRecord = row->Record;
+            if (row->Level() > deepest)
+                continue;
+            const QString own = row->Account ? row->Account->AccountID : QString();
+            if (!own.isEmpty())
+                FAlertRows[own] << row;
+            if (row->Record && row->Record->AccountID != own)
+                FAlertRows[row->Record->AccountID] << row;
+        }
+        FAlertRowsStale = false;
+        FAlertRowsTree = FTreeView;
+    }
+    static const QList<TMMNode*> none;
+    const auto it = FAlertRows.constFind(accountId);
+    return it == FAlertRows.constEnd() ? none : it.value();
 }
 
 rt::TColor TKx2MarginMonFrm::RowColor(TMMNode* row) const {

@@ -51,6 +51,9 @@ public:
     std::unique_ptr<TMultiCurrencyData> Owned;
     int Kind = 0;
     int Height = 0;
+    // The account and record this row had when the view last indexed the rows by account.
+    TAccount* IndexedAccount = nullptr;
+    TMultiCurrencyData* IndexedRecord = nullptr;
     bool Expanded = true;
     // Sums a group row or the total keeps beside its record.
     double NegativeMarginCall = 0, LoanSum = 0;
@@ -346,6 +349,14 @@ private:
                      double equalRate) const;
     bool blanked(TMMNode* row, int column) const;
     void fitRowHeights();
+    // Rows whose own height changed since the grid last asked (refreshRowCells notes them).
+    QList<const rt::TTreeGridNode*> FResizedRows;
+    // The rows an account's update re-evaluates the alert level of (account rows of the
+    // tree's groups, or the flat list's rows), by account id; made again after the rows'
+    // shape or data changed.
+    const QList<TMMNode*>& alertRowsOf(const QString& accountId);
+    QHash<QString, QList<TMMNode*>> FAlertRows;
+    bool FAlertRowsStale = true, FAlertRowsTree = false;
     void placeUpdatedAccount(TAccount* account);
     void exportRows(const TMMNode* parent, const QString& prefix, QList<QStringList>& lines) const;
     QStringList exportCells(const TMMNode* row, const QString& prefix) const;

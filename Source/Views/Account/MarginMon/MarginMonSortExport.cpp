@@ -243,17 +243,28 @@ void TKx2MarginMonFrm::placeUpdatedAccount(TAccount* account) {
         if (!row || !row->Parent || row == before)
             return;
         TMMNode* parent = row->Parent;
+        auto& children = parent->Children;
+        // A row already in its place stays: most updates leave an account where it stood.
+        const auto own = std::find_if(children.begin(), children.end(),
+                                      [row](const auto& c) { return c.get() == row; });
+        if (own != children.end()) {
+            const auto next = std::next(own);
+            if (before && before->Parent == parent ? next != children.end() && next->get() == before
+                                                   : next == children.end())
+                return;
+        }
         std::unique_ptr<TMMNode> owned = parent->Take(row);
-        auto at = parent->Children.end();
+        auto at = children.end();
         if (before && before->Parent == parent)
-            for (auto it = parent->Children.begin(); it != parent->Children.end(); ++it)
+            for (auto it = children.begin(); it != children.end(); ++it)
                 if (it->get() == before) {
                     at = it;
                     break;
                 }
         owned->Parent = parent;
-        parent->Children.insert(at, std::move(owned));
-        MarginCallGrid->NodesChanged();
+        children.insert(at, std::move(owned));
+        // Only the order of the parent's rows changed: they move in place, no list rebuilt.
+        MarginCallGrid->ChildrenReordered(parent);
     };
     if (!FTreeView) {
         TMMNode* row = FNodes.value(account->AccountID);

@@ -6,6 +6,7 @@
 // modules hold its translation.
 
 #include "FormChild.h"
+#include "eButton.h"
 #include "TradingDay.h"
 #include "rtStringGrid.h"
 #include "rtTreeGrid.h"
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
@@ -389,6 +391,47 @@ inline QStringList cutLabels(QWidget* view) {
                        .arg(room);
     }
     return cut;
+}
+
+// The spin buttons of the view's entry fields that stand outside their field, wholly or in
+// part: an arrow the field cuts off cannot be clicked, or not where it is drawn.
+inline QStringList cutSpinButtons(QWidget* view) {
+    QStringList cut;
+    for (Fennick::TeButton* button : view->findChildren<Fennick::TeButton*>()) {
+        if (!button->isVisible() || button->ArrowCaption() == 0 || !button->parentWidget())
+            continue;
+        const QWidget* field = button->parentWidget();
+        if (!field->rect().contains(button->geometry()))
+            cut << QStringLiteral("%1 spin button %2 at (%3,%4 %5x%6) outside its %7x%8 field")
+                       .arg(field->objectName(), button->objectName())
+                       .arg(button->x())
+                       .arg(button->y())
+                       .arg(button->width())
+                       .arg(button->height())
+                       .arg(field->width())
+                       .arg(field->height());
+    }
+    return cut;
+}
+
+// A window larger than the screen's room, or standing over its edge: its user cannot reach
+// all of it. A docked view is the main window's, which fills the screen.
+inline QStringList offScreen(QWidget* view) {
+    QWidget* window = view->window();
+    QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen || window->inherits("TFormMain"))
+        return {};
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (area.contains(frame))
+        return {};
+    return {QStringLiteral("window %1x%2 at (%3,%4) outside the screen's %5x%6")
+                .arg(frame.width())
+                .arg(frame.height())
+                .arg(frame.x())
+                .arg(frame.y())
+                .arg(area.width())
+                .arg(area.height())};
 }
 
 // The view's grids as the trader sees them once they have settled: each paint that cuts a

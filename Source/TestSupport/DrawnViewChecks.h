@@ -38,6 +38,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTextBlock>
 #include <QTextLayout>
 
 namespace kx2view {
@@ -412,6 +413,30 @@ inline QStringList cutSpinButtons(QWidget* view) {
                        .arg(field->height());
     }
     return cut;
+}
+
+// The boxes of the view that break a word across two lines ("Cheun" / "g Siu"): a name or
+// figure broken in its box reads as two.
+inline QStringList brokenWords(QWidget* view) {
+    QStringList found;
+    for (QPlainTextEdit* box : view->findChildren<QPlainTextEdit*>()) {
+        if (!box->isVisible() || box->lineWrapMode() == QPlainTextEdit::NoWrap)
+            continue;
+        for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            const QString text = block.text();
+            for (int i = 0; layout && i + 1 < layout->lineCount(); ++i) {
+                const int at = layout->lineAt(i + 1).textStart();
+                if (at > 0 && at < text.size() && text[at - 1].isLetterOrNumber() &&
+                    text[at].isLetterOrNumber()) {
+                    found << QStringLiteral("%1 breaks \"%2\" across lines")
+                                 .arg(box->objectName(), text.mid(qMax(0, at - 5), 10));
+                    break;
+                }
+            }
+        }
+    }
+    return found;
 }
 
 // A window larger than the screen's room, or standing over its edge: its user cannot reach

@@ -267,7 +267,7 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         QStringList seen = cutFigures(view) + cutLabels(view) + blackRows(view) +
                            cutColumns(view) + titleFaults(view) + rawNames(view, texts) +
                            emptyRows(view) + tinyTexts(texts) + cutSpinButtons(view) +
-                           offScreen(view);
+                           offScreen(view) + brokenWords(view);
         // Every time of day is the exchange's, but for the world clocks of the other markets.
         if (name != QLatin1String("Clocks"))
             seen << futureTimes(texts);

@@ -434,6 +434,16 @@ int TFormChild::ShowModal() {
     // A loop of our own rather than QDialog::exec: a view may hide its window while it
     // waits for an answer (the password change logs in again), and hiding must not end
     // the modal run.
+    // A modal view keeps within the screen like any other, once it is shown and whenever
+    // it grows.
+    OuterWindow()->installEventFilter(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (OuterWindow()->isVisible())
+                keepOnScreen();
+        },
+        Qt::QueuedConnection);
     if (!rt::runModal(this, m_modalLoop))
         return 2;
     const int result = m_modalResult;

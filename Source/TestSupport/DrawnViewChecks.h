@@ -442,6 +442,12 @@ inline QStringList brokenWords(QWidget* view) {
 // A window larger than the screen's room, or standing over its edge: its user cannot reach
 // all of it. A docked view is the main window's, which fills the screen.
 inline QStringList offScreen(QWidget* view) {
+    // Read as the user sees it after the next turn: a window fits itself to the screen once
+    // its growth has ended.
+    const QPointer<QWidget> alive(view);
+    QCoreApplication::processEvents();
+    if (!alive)
+        return {};
     QWidget* window = view->window();
     QScreen* screen = window ? window->screen() : nullptr;
     if (!screen || window->inherits("TFormMain"))

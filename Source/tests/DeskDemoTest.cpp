@@ -1353,6 +1353,22 @@ namespace {
 
 // After hours the desk's futures ticket offers "T+1" for an HKFE contract; ticked, the order
 // goes out as a T+1 order, where without it the refusal says what to do.
+// The futures ticket opened from the Order menu, with A1 typed into it once the account
+// model lets the dealer use A1: false while it waits, or when the ticket did not open (the
+// reason in `failure`).
+bool futuresTicketOnA1(TFormMain* form, TKx2FutureEntryFrm*& futures, QString& failure) {
+    if (!futures) {
+        futures = kx2startup::openFromOrderMenu<TKx2FutureEntryFrm>(
+            form, QStringLiteral("FutureEntry"), failure);
+        return false;
+    }
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    if (!accounts || !accounts->CanAccessAccount(QStringLiteral("A1")))
+        return false;
+    kx2test::typeKeys(futures->editAccount, QStringLiteral("A1"));
+    return true;
+}
+
 TEST_F(DeskDemoTest, AfterHoursAFutureGoesOutWithTheTicketsTPlusOneBox) {
     prepare(QByteArray());
     ASSERT_TRUE(addDeskDatabase());
@@ -1364,15 +1380,8 @@ TEST_F(DeskDemoTest, AfterHoursAFutureGoesOutWithTheTicketsTPlusOneBox) {
     QString refusal;
     TzubOrder* placed = nullptr;
     runDesk(form, [&] {
-        if (!futures) {
-            futures = kx2startup::openFromOrderMenu<TKx2FutureEntryFrm>(
-                form, QStringLiteral("FutureEntry"), failure);
-            return !futures;
-        }
-        TAccountModel* accounts = TAccountModel::GetInstance();
-        if (!accounts || !accounts->CanAccessAccount(QStringLiteral("A1")))
-            return false;
-        kx2test::typeKeys(futures->editAccount, QStringLiteral("A1"));
+        if (!futuresTicketOnA1(form, futures, failure))
+            return !failure.isEmpty();
         kx2test::typeKeys(futures->cmbSymbol->lineEdit(), QStringLiteral("HSIZ4"));
         QTest::keyClick(futures->cmbSymbol->lineEdit(), Qt::Key_Return);
         if (!kx2test::waitUntil([&] { return !futures->cbAHFT->isHidden(); }, 5000)) {
@@ -1444,15 +1453,8 @@ TEST_F(DeskDemoTest, EnterFuturesKeepsItsControlsInPlaceAsAnOptionIsTyped) {
         return at;
     };
     runDesk(form, [&] {
-        if (!futures) {
-            futures = kx2startup::openFromOrderMenu<TKx2FutureEntryFrm>(
-                form, QStringLiteral("FutureEntry"), failure);
-            return !futures;
-        }
-        TAccountModel* accounts = TAccountModel::GetInstance();
-        if (!accounts || !accounts->CanAccessAccount(QStringLiteral("A1")))
-            return false;
-        kx2test::typeKeys(futures->editAccount, QStringLiteral("A1"));
+        if (!futuresTicketOnA1(form, futures, failure))
+            return !failure.isEmpty();
         futures->grab();
         cut = kx2view::cutSpinButtons(futures);
         before = places();

@@ -416,8 +416,10 @@ inline QStringList cutSpinButtons(QWidget* view) {
 }
 
 // The boxes of the view that break a word across two lines ("Cheun" / "g Siu"): a name or
-// figure broken in its box reads as two.
+// figure broken in its box reads as two. Chinese, written without blanks between its words,
+// breaks between any two characters.
 inline QStringList brokenWords(QWidget* view) {
+    const auto inWord = [](QChar ch) { return ch.isLetterOrNumber() && ch.unicode() < 0x2E80; };
     QStringList found;
     for (QPlainTextEdit* box : view->findChildren<QPlainTextEdit*>()) {
         if (!box->isVisible() || box->lineWrapMode() == QPlainTextEdit::NoWrap)
@@ -427,8 +429,7 @@ inline QStringList brokenWords(QWidget* view) {
             const QString text = block.text();
             for (int i = 0; layout && i + 1 < layout->lineCount(); ++i) {
                 const int at = layout->lineAt(i + 1).textStart();
-                if (at > 0 && at < text.size() && text[at - 1].isLetterOrNumber() &&
-                    text[at].isLetterOrNumber()) {
+                if (at > 0 && at < text.size() && inWord(text[at - 1]) && inWord(text[at])) {
                     found << QStringLiteral("%1 breaks \"%2\" across lines")
                                  .arg(box->objectName(), text.mid(qMax(0, at - 5), 10));
                     break;

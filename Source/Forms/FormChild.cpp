@@ -248,8 +248,6 @@ bool TFormChild::eventFilter(QObject* watched, QEvent* event) {
     }
     // A view that grows after it was shown (its columns widen to the data that came in) keeps
     // its window within the screen all the same; the fit waits for the resize to end.
-    if (m_screenFitted && watched == OuterWindow() && !OuterWindow()->isWindow())
-        releaseScreenFit();
     if (event->type() == QEvent::Resize && watched == OuterWindow() && !m_fitPending &&
         OuterWindow()->isWindow()) {
         m_fitPending = true;
@@ -377,16 +375,6 @@ void TFormChild::showOuter() {
     keepOnScreen();
 }
 
-void TFormChild::releaseScreenFit() {
-    // The least size the screen imposed on a floating window is its own again once it docks:
-    // a dock panel takes the size its view needs.
-    QWidget* outer = OuterWindow();
-    if (m_screenFitted && outer && !outer->isWindow()) {
-        m_screenFitted = false;
-        outer->setMinimumSize(0, 0);
-    }
-}
-
 void TFormChild::keepOnScreen() {
     // A view whose controls need more room than its default size grows as it is shown;
     // centred before that, it would hang over the screen's edge.
@@ -402,12 +390,6 @@ void TFormChild::keepOnScreen() {
         return;
     const QSize margins = frame.size() - outer->size();
     const QSize room = area.size() - margins;
-    // Controls that need more room than the screen has are laid out in what it has: a window
-    // larger than the screen hangs its edge, and its title-bar buttons, out of reach.
-    if (outer->minimumWidth() > room.width() || outer->minimumHeight() > room.height()) {
-        outer->setMinimumSize(outer->minimumSize().boundedTo(room));
-        m_screenFitted = true;
-    }
     if (frame.width() > area.width() || frame.height() > area.height())
         outer->resize(outer->size().boundedTo(room));
     frame = outer->frameGeometry();

@@ -126,14 +126,12 @@ private:
     bool sharesMainActivation() const;
     void showOuter();
     void keepOnScreen();
-    void releaseScreenFit();
 
     QPointer<TFrameKx2Base> m_frame;
     rt::TDockClient* m_dockClient = nullptr;
     TZubCustom* m_painter = nullptr;
     bool m_mdiChild = false;
     bool m_fitPending = false;
-    bool m_screenFitted = false;  // the screen bounds the outer window's least size
     QWidget* m_owner = nullptr;
     QEventLoop* m_modalLoop = nullptr;
     int m_modalResult = 0;

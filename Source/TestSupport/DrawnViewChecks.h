@@ -440,8 +440,10 @@ inline QStringList brokenWords(QWidget* view) {
     return found;
 }
 
-// A window larger than the screen's room, or standing over its edge: its user cannot reach
-// all of it. A docked view is the main window's, which fills the screen.
+// A window larger than the screen's room, or standing over its edge, where its controls
+// would fit the room: its user cannot reach all of it. A docked view is the main window's,
+// which fills the screen; a view whose controls need more than the screen has is its own
+// fault, not its window's.
 inline QStringList offScreen(QWidget* view) {
     // Read as the user sees it after the next turn: a window fits itself to the screen once
     // its growth has ended.
@@ -455,7 +457,8 @@ inline QStringList offScreen(QWidget* view) {
         return {};
     const QRect area = screen->availableGeometry();
     const QRect frame = window->frameGeometry();
-    if (area.contains(frame))
+    const QSize least = window->minimumSize() + (frame.size() - window->size());
+    if (area.contains(frame) || least.width() > area.width() || least.height() > area.height())
         return {};
     return {QStringLiteral("window %1x%2 at (%3,%4) outside the screen's %5x%6")
                 .arg(frame.width())

@@ -1365,7 +1365,9 @@ void TmultiPriceFr::resizeColumns() {
         int widest = MultiPricing->TextWidth(QString(letters, u'M'), &f);
         for (int r = 0; r < MultiPricing->RowCount(); ++r)
             widest = qMax(widest, MultiPricing->TextWidth(MultiPricing->Cells(c, r).left(15), &f));
-        MultiPricing->setColWidths(c, widest + 2);
+        // The measure is the least a column takes: a longer name than fifteen characters
+        // (a spread's two months) is shown whole, as wide as the grid draws it.
+        MultiPricing->setColWidths(c, qMax(widest + 2, MultiPricing->ContentWidth(c)));
     }
 }
 

@@ -607,6 +607,22 @@ TEST(WatchList, CutTextsWidenTheirColumnUnlessTheUserSizedIt) {
     EXPECT_EQ(fr.MultiPricing->ColWidths(volume), 10);
 }
 
+// The measured fit of the columns (a few letters' width, fifteen characters of each text) is
+// the least a column takes: a longer name is shown whole before any paint has found it cut.
+TEST(WatchList, MeasuredWidthsHoldNamesLongerThanFifteenCharacters) {
+    InFolder folder;
+    FakePriceSource source;
+    TmultiPriceFr fr;
+    fr.setSymbol(0, "HHIG7");
+    source.feed("HHIG7", "image|HHIG7|21|HANG SENG CHINA ENT INDEX FEB 27/MAR 27|36|HANG SENG CHINA "
+                         "ENT INDEX FEB 27/MAR 27|1|61.4|2|61.5|3|61.5|");
+    fr.resizeColumns();
+    const int name = watchListColumn(fr, 36);
+    ASSERT_GE(name, 0);
+    ASSERT_EQ(watchListCell(fr, 36, 0), "HANG SENG CHINA ENT INDEX FEB 27/MAR 27");
+    EXPECT_GE(fr.MultiPricing->ColWidths(name), fr.MultiPricing->ContentWidth(name));
+}
+
 // A list that fits its columns to their texts fits them to the texts as drawn: a whole figure
 // drawn beside figures with decimals takes the blanks that line its digits up, and a column may
 // draw in a font of its own. The fit that follows every tick never leaves a column narrower

@@ -179,7 +179,7 @@ void TPriceEntryEditM::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     EntrySettings::raiseToMinimumHeight(this);
     const int w = width();
-    EntrySettings::layoutComposite(m_edit, m_up, m_down, w);
+    EntrySettings::layoutComposite(m_edit, m_up, m_down, w, height());
 }
 
 void TPriceEntryEditM::paintEvent(QPaintEvent* event) {

@@ -603,6 +603,7 @@ bool TQuantityEditM::IsValidChar(QChar ch) const {
 void TQuantityEditM::UpdateCustomLabelValue(const QString& text, bool visible) {
     m_label->setText(text);
     m_label->setVisible(visible);
+    layoutParts();
 }
 
 void TQuantityEditM::UpdateCustomLabelPt(int top, int left) {
@@ -723,8 +724,15 @@ void TQuantityEditM::wheelEvent(QWheelEvent* event) {
 
 void TQuantityEditM::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+void TQuantityEditM::layoutParts() {
     const int w = width();
-    EntrySettings::layoutComposite(m_edit, m_up, m_down, w);
+    // The caption under the edit takes its own room below the field.
+    const bool under = m_label->isVisibleTo(this) && m_labelTop == 0 && m_labelLeft == 0;
+    EntrySettings::layoutComposite(m_edit, m_up, m_down, w,
+                                   under ? height() - m_label->height() : height());
     m_label->setFixedWidth(m_edit->width());
     if (m_labelTop == 0 && m_labelLeft == 0)
         m_label->move(m_edit->x() + 1, m_edit->y() + 20);

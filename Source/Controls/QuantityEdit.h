@@ -221,6 +221,7 @@ protected:
 
 private:
     void step(bool up);
+    void layoutParts();
     TQuantityRules m_rules;
     Fennick::TColorEdit* m_edit = nullptr;
     Fennick::TeButton* m_up = nullptr;

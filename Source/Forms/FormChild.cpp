@@ -246,6 +246,20 @@ bool TFormChild::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // A view that grows after it was shown (its columns widen to the data that came in) keeps
+    // its window within the screen all the same; the fit waits for the resize to end.
+    if (event->type() == QEvent::Resize && watched == OuterWindow() && !m_fitPending &&
+        OuterWindow()->isWindow()) {
+        m_fitPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fitPending = false;
+                if (OuterWindow()->isVisible())
+                    keepOnScreen();
+            },
+            Qt::QueuedConnection);
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -357,6 +371,7 @@ void TFormChild::showOuter() {
     } else {
         show();
     }
+    OuterWindow()->installEventFilter(this);
     keepOnScreen();
 }
 
@@ -374,8 +389,9 @@ void TFormChild::keepOnScreen() {
     if (area.contains(frame))
         return;
     const QSize margins = frame.size() - outer->size();
+    const QSize room = area.size() - margins;
     if (frame.width() > area.width() || frame.height() > area.height())
-        outer->resize(outer->size().boundedTo(area.size() - margins));
+        outer->resize(outer->size().boundedTo(room));
     frame = outer->frameGeometry();
     QPoint at = frame.topLeft();
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
@@ -414,6 +430,16 @@ int TFormChild::ShowModal() {
     // A loop of our own rather than QDialog::exec: a view may hide its window while it
     // waits for an answer (the password change logs in again), and hiding must not end
     // the modal run.
+    // A modal view keeps within the screen like any other, once it is shown and whenever
+    // it grows.
+    OuterWindow()->installEventFilter(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (OuterWindow()->isVisible())
+                keepOnScreen();
+        },
+        Qt::QueuedConnection);
     if (!rt::runModal(this, m_modalLoop))
         return 2;
     const int result = m_modalResult;

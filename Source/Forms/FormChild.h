@@ -131,6 +131,7 @@ private:
     rt::TDockClient* m_dockClient = nullptr;
     TZubCustom* m_painter = nullptr;
     bool m_mdiChild = false;
+    bool m_fitPending = false;
     QWidget* m_owner = nullptr;
     QEventLoop* m_modalLoop = nullptr;
     int m_modalResult = 0;

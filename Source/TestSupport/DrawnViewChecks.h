@@ -6,6 +6,7 @@
 // modules hold its translation.
 
 #include "FormChild.h"
+#include "eButton.h"
 #include "TradingDay.h"
 #include "rtStringGrid.h"
 #include "rtTreeGrid.h"
@@ -32,10 +33,12 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTextBlock>
 #include <QTextLayout>
 
 namespace kx2view {
@@ -389,6 +392,81 @@ inline QStringList cutLabels(QWidget* view) {
                        .arg(room);
     }
     return cut;
+}
+
+// The spin buttons of the view's entry fields that stand outside their field, wholly or in
+// part: an arrow the field cuts off cannot be clicked, or not where it is drawn.
+inline QStringList cutSpinButtons(QWidget* view) {
+    QStringList cut;
+    for (Fennick::TeButton* button : view->findChildren<Fennick::TeButton*>()) {
+        if (!button->isVisible() || button->ArrowCaption() == 0 || !button->parentWidget())
+            continue;
+        const QWidget* field = button->parentWidget();
+        if (!field->rect().contains(button->geometry()))
+            cut << QStringLiteral("%1 spin button %2 at (%3,%4 %5x%6) outside its %7x%8 field")
+                       .arg(field->objectName(), button->objectName())
+                       .arg(button->x())
+                       .arg(button->y())
+                       .arg(button->width())
+                       .arg(button->height())
+                       .arg(field->width())
+                       .arg(field->height());
+    }
+    return cut;
+}
+
+// The boxes of the view that break a word across two lines ("Cheun" / "g Siu"): a name or
+// figure broken in its box reads as two. Chinese, written without blanks between its words,
+// breaks between any two characters.
+inline QStringList brokenWords(QWidget* view) {
+    const auto inWord = [](QChar ch) { return ch.isLetterOrNumber() && ch.unicode() < 0x2E80; };
+    QStringList found;
+    for (QPlainTextEdit* box : view->findChildren<QPlainTextEdit*>()) {
+        if (!box->isVisible() || box->lineWrapMode() == QPlainTextEdit::NoWrap)
+            continue;
+        for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            const QString text = block.text();
+            for (int i = 0; layout && i + 1 < layout->lineCount(); ++i) {
+                const int at = layout->lineAt(i + 1).textStart();
+                if (at > 0 && at < text.size() && inWord(text[at - 1]) && inWord(text[at])) {
+                    found << QStringLiteral("%1 breaks \"%2\" across lines")
+                                 .arg(box->objectName(), text.mid(qMax(0, at - 5), 10));
+                    break;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+// A window larger than the screen's room, or standing over its edge, where its controls
+// would fit the room: its user cannot reach all of it. A docked view is the main window's,
+// which fills the screen; a view whose controls need more than the screen has is its own
+// fault, not its window's.
+inline QStringList offScreen(QWidget* view) {
+    // Read as the user sees it after the next turn: a window fits itself to the screen once
+    // its growth has ended.
+    const QPointer<QWidget> alive(view);
+    QCoreApplication::processEvents();
+    if (!alive)
+        return {};
+    QWidget* window = view->window();
+    QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen || window->inherits("TFormMain"))
+        return {};
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize least = window->minimumSize() + (frame.size() - window->size());
+    if (area.contains(frame) || least.width() > area.width() || least.height() > area.height())
+        return {};
+    return {QStringLiteral("window %1x%2 at (%3,%4) outside the screen's %5x%6")
+                .arg(frame.width())
+                .arg(frame.height())
+                .arg(frame.x())
+                .arg(frame.y())
+                .arg(area.width())
+                .arg(area.height())};
 }
 
 // The view's grids as the trader sees them once they have settled: each paint that cuts a

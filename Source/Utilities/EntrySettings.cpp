@@ -108,10 +108,15 @@ void updateRepeatTimer(std::unique_ptr<rt::ClockTimer>& timer, const QString& on
     timer->setInterval(interval);
 }
 
-void layoutComposite(QWidget* edit, Fennick::TeButton* up, Fennick::TeButton* down, int width) {
-    edit->setGeometry(1, (40 - 22) / 2 - 2, qMax(10, width - 20), 22);
-    up->setGeometry(width - 18, 1, 17, 17);
-    down->setGeometry(width - 18, 40 - 17 - 1 - 2, 17, 17);
+void layoutComposite(QWidget* edit, Fennick::TeButton* up, Fennick::TeButton* down, int width,
+                     int height) {
+    // In the full 40 pixels: the edit at 7, the buttons at 1 and 20.
+    const int field = qBound(12, height, 40);
+    const int editHeight = qMin(22, field - 2);
+    edit->setGeometry(1, qMax(1, (field - editHeight) / 2 - 2), qMax(10, width - 20), editHeight);
+    const int button = qMin(17, (field - 2) / 2);
+    up->setGeometry(width - 18, qMax(1, field / 2 - button - 2), 17, button);
+    down->setGeometry(width - 18, field / 2, 17, button);
 }
 
 int minimumEntryHeight(const QWidget* widget) {

@@ -46,9 +46,11 @@ void wireSpinButtons(QWidget* owner, Fennick::TeButton* up, Fennick::TeButton* d
 // while it is off, no timer at all.
 void updateRepeatTimer(std::unique_ptr<rt::ClockTimer>& timer, const QString& onKey,
                        const QString& intervalKey, std::function<void()> tick);
-// The composite entry fields: the inner edit 22 high beside the control's width less 20, the
-// two 17-pixel buttons at the right edge, all within the first 40 pixels.
-void layoutComposite(QWidget* edit, Fennick::TeButton* up, Fennick::TeButton* down, int width);
+// The composite entry fields: the inner edit (at most 22 high) beside the control's width less
+// 20, the two buttons (at most 17 high) one above the other at the right edge, all within the
+// first `height` pixels (at most 40). A field laid into a lower row keeps both arrows inside it.
+void layoutComposite(QWidget* edit, Fennick::TeButton* up, Fennick::TeButton* down, int width,
+                     int height);
 // The least height of a price field: four system borders, a quarter of the smaller of the
 // system and control font heights, the control font's height and two pixels. A field made
 // lower is raised to it.

@@ -7,6 +7,7 @@
 
 #include "DemoStartUpTest.h"
 #include "DemoTickets.h"
+#include "DrawnViewChecks.h"
 #include "DialogAnswerer.h"
 #include "FennickSet.h"
 #include "FormChild.h"
@@ -1352,6 +1353,22 @@ namespace {
 
 // After hours the desk's futures ticket offers "T+1" for an HKFE contract; ticked, the order
 // goes out as a T+1 order, where without it the refusal says what to do.
+// The futures ticket opened from the Order menu, with A1 typed into it once the account
+// model lets the dealer use A1: false while it waits, or when the ticket did not open (the
+// reason in `failure`).
+bool futuresTicketOnA1(TFormMain* form, TKx2FutureEntryFrm*& futures, QString& failure) {
+    if (!futures) {
+        futures = kx2startup::openFromOrderMenu<TKx2FutureEntryFrm>(
+            form, QStringLiteral("FutureEntry"), failure);
+        return false;
+    }
+    TAccountModel* accounts = TAccountModel::GetInstance();
+    if (!accounts || !accounts->CanAccessAccount(QStringLiteral("A1")))
+        return false;
+    kx2test::typeKeys(futures->editAccount, QStringLiteral("A1"));
+    return true;
+}
+
 TEST_F(DeskDemoTest, AfterHoursAFutureGoesOutWithTheTicketsTPlusOneBox) {
     prepare(QByteArray());
     ASSERT_TRUE(addDeskDatabase());
@@ -1363,15 +1380,8 @@ TEST_F(DeskDemoTest, AfterHoursAFutureGoesOutWithTheTicketsTPlusOneBox) {
     QString refusal;
     TzubOrder* placed = nullptr;
     runDesk(form, [&] {
-        if (!futures) {
-            futures = kx2startup::openFromOrderMenu<TKx2FutureEntryFrm>(
-                form, QStringLiteral("FutureEntry"), failure);
-            return !futures;
-        }
-        TAccountModel* accounts = TAccountModel::GetInstance();
-        if (!accounts || !accounts->CanAccessAccount(QStringLiteral("A1")))
-            return false;
-        kx2test::typeKeys(futures->editAccount, QStringLiteral("A1"));
+        if (!futuresTicketOnA1(form, futures, failure))
+            return !failure.isEmpty();
         kx2test::typeKeys(futures->cmbSymbol->lineEdit(), QStringLiteral("HSIZ4"));
         QTest::keyClick(futures->cmbSymbol->lineEdit(), Qt::Key_Return);
         if (!kx2test::waitUntil([&] { return !futures->cbAHFT->isHidden(); }, 5000)) {
@@ -1420,6 +1430,46 @@ TEST_F(DeskDemoTest, AfterHoursAFutureGoesOutWithTheTicketsTPlusOneBox) {
     EXPECT_TRUE(refusal.contains(QLatin1String("Tick \"T+1\""))) << refusal.toStdString();
     ASSERT_NE(placed, nullptr);
     EXPECT_TRUE(placed->flags2 & 0x200) << placed->flags2;
+}
+
+// The futures ticket as the trader works it: its price and quantity arrows stand inside
+// their fields, and typing an option (whose exchange shows the T+1 box) leaves Buy, Sell and
+// the quantity field where the mouse found them.
+TEST_F(DeskDemoTest, EnterFuturesKeepsItsControlsInPlaceAsAnOptionIsTyped) {
+    prepare(QByteArray());
+    ASSERT_TRUE(addDeskDatabase());
+    kx2startup::AnsweredLogin login;
+    TFormMain* form = nullptr;
+    TKx2FutureEntryFrm* futures = nullptr;
+    QString failure;
+    QStringList cut;
+    QList<QPoint> before, after;
+    const auto places = [&] {
+        QList<QPoint> at;
+        for (QWidget* w : {static_cast<QWidget*>(futures->btnBuy),
+                           static_cast<QWidget*>(futures->btnSell),
+                           static_cast<QWidget*>(futures->editQty)})
+            at << w->mapTo(futures, QPoint(0, 0));
+        return at;
+    };
+    runDesk(form, [&] {
+        if (!futuresTicketOnA1(form, futures, failure))
+            return !failure.isEmpty();
+        futures->grab();
+        cut = kx2view::cutSpinButtons(futures);
+        before = places();
+        kx2test::typeKeys(futures->cmbSymbol->lineEdit(), QStringLiteral("HHI6820L6"));
+        QTest::keyClick(futures->cmbSymbol->lineEdit(), Qt::Key_Return);
+        if (!kx2test::waitUntil([&] { return !futures->cbAHFT->isHidden(); }, 5000))
+            failure = QStringLiteral("no T+1 box for HHI6820L6: ") + futures->lSymbolName->text();
+        futures->grab();
+        cut << kx2view::cutSpinButtons(futures);
+        after = places();
+        return true;
+    });
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    EXPECT_EQ(after, before);
 }
 
 // A manual trade the order server refuses is not silent: the dealer reads the server's

@@ -434,13 +434,13 @@ TEST_F(LoginFlowTest, UnansweredLoginTimesOutWithAMessage) {
     }
 }
 
-// The second-factor panel in Chinese, for a PIN, a token and a one-time password with a
-// choice of phones: real texts of the messages file, drawn with real glyphs, each whole
-// inside its label or button.
+// The second-factor panel in English and Chinese, for a PIN, a token and a one-time password
+// with a choice of phones: real texts of the messages file, drawn with real glyphs, each whole
+// inside its label or button, and each label or button inside the panel that shows it.
 TEST_F(LoginFlowTest, ChineseTokenPanelShowsWholeTexts) {
     const std::pair<QString, QString> users[] = {
         {"pinuser", "pin12345"}, {"tokenuser", "tok12345"}, {"otpuser", "otp12345"}};
-    for (int language : {2, 3}) {
+    for (int language : {1, 2, 3}) {
         for (const auto& [user, password] : users) {
             SCOPED_TRACE(user.toStdString() + " " + std::to_string(language));
             configure("", regions, "[Preference]\nLanguage=" + QByteArray::number(language) + "\n");
@@ -461,6 +461,11 @@ TEST_F(LoginFlowTest, ChineseTokenPanelShowsWholeTexts) {
                     const std::string where = (w->objectName() + ": " + text).toStdString();
                     EXPECT_FALSE(text.startsWith("Res_")) << where;
                     EXPECT_TRUE(kx2test::everyGlyphDrawn(text, w->font())) << where;
+                    const QRect shown(w->mapTo(&d, QPoint(0, 0)), w->size());
+                    EXPECT_TRUE(d.rect().contains(shown) &&
+                                QRect(d.pnl_Token->mapTo(&d, QPoint(0, 0)), d.pnl_Token->size())
+                                    .contains(shown))
+                        << where;
                     if (label && label->wordWrap())
                         EXPECT_LE(label->heightForWidth(label->width()), label->height()) << where;
                     else

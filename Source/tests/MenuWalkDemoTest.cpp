@@ -263,7 +263,8 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         const QList<DrawnText> texts = drawnTexts(view);
         QStringList seen = cutFigures(view) + cutLabels(view) + blackRows(view) +
                            cutColumns(view) + titleFaults(view) + rawNames(view, texts) +
-                           emptyRows(view) + tinyTexts(texts);
+                           emptyRows(view) + tinyTexts(texts) + cutSpinButtons(view) +
+                           offScreen(view) + brokenWords(view);
         // Every time of day is the exchange's, but for the world clocks of the other markets.
         if (name != QLatin1String("Clocks"))
             seen << futureTimes(texts);

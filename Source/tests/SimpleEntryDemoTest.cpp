@@ -7,9 +7,12 @@
 #include "DemoStartUpTest.h"
 #include "DemoTickets.h"
 #include "FireChangeSimpleOrderForm.h"
+#include "FormChild.h"
 #include "KX2ComboBox.h"
 #include "KX2SimpleEntryView.h"
 #include "Kx2BaseSessionModel.h"
+#include "Kx2EventMgr.h"
+#include "UserConfigMgr.h"
 #include "Kx2OrderBookFrm.h"
 #include "Kx2OrderEntryControl.h"
 #include "OrderActionControl.h"
@@ -205,6 +208,81 @@ TEST_F(SimpleEntryDemoTest, BuyMOSendsAMarketOrderThatNoPriceBandRefuses) {
     EXPECT_FALSE(login.questions().contains(QLatin1String("deviation"))) << login.questions().toStdString();
     EXPECT_EQ(placedKind, 1);
     EXPECT_DOUBLE_EQ(placedPrice, 0);
+}
+
+// Picking a contract fills the ticket's name and quote; the ticket keeps its width and its
+// quantity field and buttons their places, docked or floating, and Buy and Sell each keep
+// their own colour under the demo's scheme.
+TEST_F(SimpleEntryDemoTest, PickingAContractMovesNoControl) {
+    prepare("i");
+    kx2startup::AnsweredLogin login;
+    QString failure;
+    QList<QRect> before, after;
+    QColor buy, sell;
+    const auto account = [] { return TKx2BaseSessionModel::GetInstance()->GetLoginID(); };
+    kx2startup::onceReadyToTrade("i", account, [&](TFormMain* form) {
+        // The client's desktop docks one at start; the menu opens it when it does not.
+        TKx2SimpleEntryFrm* t = nullptr;
+        for (TFormChild* host : form->HostWindows())
+            if (auto* docked = qobject_cast<TKx2SimpleEntryFrm*>(host->Frame()); docked && host->IsDocked())
+                t = docked;
+        if (!t)
+            t = kx2startup::openFromOrderMenu<TKx2SimpleEntryFrm>(
+                form, QStringLiteral("SimpleFutureEntry"), failure);
+        if (!t)
+            return;
+        const auto places = [t] {
+            QList<QRect> at{t->window()->geometry()};
+            for (QWidget* w : {static_cast<QWidget*>(t), static_cast<QWidget*>(t->edQty),
+                               static_cast<QWidget*>(t->btnBuy), static_cast<QWidget*>(t->btnSell)})
+                at << QRect(w->mapTo(t->window(), QPoint(0, 0)), w->size());
+            return at;
+        };
+        t->window()->grab();
+        QCoreApplication::processEvents();
+        before = places();
+        failure.clear();
+        t->cbExchange->setEditText(QStringLiteral("HKFE"));
+        t->ExchangeStep();
+        kx2test::waitUntil([&] { return t->cbUnderlyer->count() > 0; }, 10000);
+        t->cbUnderlyer->setEditText(QStringLiteral("HSI"));
+        t->UnderlyerStep();
+        kx2test::waitUntil([&] { return t->SymbolItems().contains(QStringLiteral("HSIZ4")); }, 10000);
+        t->edSymbol->setSymbol(QStringLiteral("HSIZ4"));
+        t->SymbolStep();
+        if (!kx2test::waitUntil([&] { return !t->lbName->text().isEmpty(); }, 10000))
+            failure = QStringLiteral("HSIZ4 shows no name");
+        t->window()->grab();
+        QCoreApplication::processEvents();
+        after = places();
+        // The demo's plain scheme names black for both sides' texts.
+        TKeyStringList& scheme = TUserConfigMgr::GetInstance().GetSections(QStringLiteral("DefaultColor"));
+        scheme.SetValue(QStringLiteral("coBuyColorFground"), QStringLiteral("clBlack"));
+        scheme.SetValue(QStringLiteral("coSellColorFground"), QStringLiteral("clBlack"));
+        TKx2EventMgr::GetInstance()->DispatchColorUpdate();
+        const QImage image = t->grab().toImage();
+        // A face is the colour most of its button is drawn in.
+        const auto face = [&](QWidget* button) {
+            QHash<QRgb, int> count;
+            const QRect area(button->mapTo(t, QPoint(0, 0)), button->size());
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    ++count[image.pixel(x, y)];
+            QRgb most = 0;
+            for (auto it = count.cbegin(); it != count.cend(); ++it)
+                if (it.value() > count.value(most))
+                    most = it.key();
+            return QColor(most);
+        };
+        buy = face(t->btnBuy);
+        sell = face(t->btnSell);
+    }, failure);
+    EXPECT_EQ(Kx2StartUp(), 0);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(after, before);
+    EXPECT_NE(buy.name(), sell.name());
+    EXPECT_NE(buy.name(), QColor(Qt::black).name());
+    EXPECT_NE(sell.name(), QColor(Qt::black).name());
 }
 
 }  // namespace

@@ -175,16 +175,7 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
     lAcctType->setObjectName(QStringLiteral("lAcctType"));
     memo_accountInfo = new QPlainTextEdit(Panel1);
     memo_accountInfo->setObjectName(QStringLiteral("memo_accountInfo"));
-    memo_accountInfo->setReadOnly(true);
-    memo_accountInfo->setFrameStyle(QFrame::NoFrame);
-    memo_accountInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // Three lines of account information. A line longer than the memo's share of the row
-    // (phone numbers, investor ids) scrolls sideways rather than losing its end, so the
-    // height keeps room for the bar below the three lines.
-    memo_accountInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    memo_accountInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo_accountInfo->setFixedHeight(memo_accountInfo->fontMetrics().lineSpacing() * 3 + 12 +
-                                     memo_accountInfo->horizontalScrollBar()->sizeHint().height());
+    SetUpAccountInfoBox(memo_accountInfo);
     Currencylbl = new QLabel(QStringLiteral("Currency"), Panel1);
     Currencylbl->setObjectName(QStringLiteral("Currencylbl"));
     CurrencyCombo = new QComboBox(Panel1);

@@ -165,6 +165,8 @@ void TKx2SysmsgFrm::AddText(const QString& time, const QString& text) {
     SysMsgGrid->SelectCell(0, row);
     SysMsgGrid->setRowCount(row + 2);
     setBackgroundColor();
+    // The time column fits every time it holds, not only those it held at the last resize.
+    FormResize();
 }
 
 void TKx2SysmsgFrm::setBackgroundColor() {

@@ -980,10 +980,18 @@ void TKx2SimpleEntryFrm::DoUpdateColor() {
     OrderEntryShared::PaintButtons({btnBuyMO, btnSellMO},
                                    own("coSimpleEntryButtonFont", c.buttonFont),
                                    own("coSimpleEntryButtonBack", c.buttonBack));
-    // White on the side colours; a scheme without them keeps blue and red faces.
-    btnBuy->SetColor(own("coBuyColorFground", rt::clBlue));
+    // White on the side colours; a scheme without them keeps blue and red faces, and so does
+    // one that gives both sides one colour (a text colour, black in the plain scheme): two
+    // faces alike would let the trader press Sell for Buy.
+    rt::TColor buyFace = own("coBuyColorFground", rt::clBlue);
+    rt::TColor sellFace = own("coSellColorFground", rt::clRed);
+    if (buyFace == sellFace) {
+        buyFace = rt::clBlue;
+        sellFace = rt::clRed;
+    }
+    btnBuy->SetColor(buyFace);
     btnBuy->SetFontColor(rt::clWhite);
-    btnSell->SetColor(own("coSellColorFground", rt::clRed));
+    btnSell->SetColor(sellFace);
     btnSell->SetFontColor(rt::clWhite);
     if (Active)
         applyWindowColor(this, activeBack());

@@ -519,6 +519,9 @@ void TKx2FutureEntryFrm::buildControls() {
         options->addWidget(w);
     }
     options->addStretch(1);
+    // The row keeps its height while its boxes come and go (T+1 shows for some exchanges
+    // only), so the buttons below stay where the trader's mouse is.
+    options->addStrut(cbAHFT->sizeHint().height());
 
     btnBuy = button("Buy", "btnBuy");
     btnSell = button("Sell", "btnSell");

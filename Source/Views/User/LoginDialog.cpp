@@ -1214,8 +1214,11 @@ void TLoginSession::ToggleToken(bool on) {
         btn_TokenContinue->setEnabled(true);
         if (!m_pictureLayout)
             Bevel1->hide();
+        // The frame that takes the whole panel covers the login's fields too: drawn under the
+        // tips, they would show through them.
         if (hideUserCaptions)
-            parked << Label1 << Label2 << lbLoginName << lbPwd;
+            parked << Label1 << Label2 << lbLoginName << lbPwd << loginEdit << passwordEdit
+                   << chk_RememberMe;
         for (QWidget* w : parked) {
             if (w->parentWidget() == pnl_Dummy)
                 continue;
@@ -1709,8 +1712,9 @@ void TLoginSession::ApplyChallenge(const TResponceObject& response) {
     const QStringList destinations = model ? model->GetOTPDestinations() : QStringList();
     btn_TokenContinue->setEnabled(destinations.isEmpty());
     if (destinations.isEmpty() && model && model->GetHasOTPDestinations()) {
-        // After the destination was chosen the frame takes the whole panel.
-        pnl_Token->setGeometry(0, 0, pnlLoginInfo->width(), pnlLoginInfo->height());
+        // After the destination was chosen the frame takes the whole panel, as far as the
+        // window shows it: the tips wrap within what the user sees.
+        pnl_Token->setGeometry(0, 0, qMin(pnlLoginInfo->width(), width()), pnlLoginInfo->height());
     }
     TTokenFrame* frame = m_tokenFrame;
     if (!model || !frame)

@@ -246,6 +246,7 @@ void TTokenFrame::InitView() {
         keepSendEnabledByResends();
     }
     lbl_PIN->setText(res("PIN"));
+    fitToTexts();
 }
 
 void TTokenFrame::SetTokenRef(const QString& sentTo) {
@@ -272,11 +273,43 @@ void TTokenFrame::SetTokenRef(const QString& sentTo) {
             tips = rt::Format("%s, %s", {tips, TResourceMan::FormatText(res("Res_SendTimeHint"),
                                                                         {model->GetSendTime()})});
         tips = rt::Format("%s, %s", {tips, res("Res_NoReceiveTokenHint")});
-        lbl_TokenTips->resize(lbl_TokenTips->width(), 120);
-        resize(width(), 200);
+        m_tipsHeight = 120;
+        resize(width(), qMax(height(), 200));
     }
     lbl_TokenTips->setText(tips);
     keepSendEnabledByResends();
+    fitToTexts();
+}
+
+void TTokenFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitToTexts();
+}
+
+void TTokenFrame::fitToTexts() {
+    const int w = width();
+    // The tips grow to the lines their text wraps into, and the fields move down below them.
+    const int tips = qMax(m_tipsHeight, lbl_TokenTips->heightForWidth(w));
+    lbl_TokenTips->setGeometry(0, 0, w, tips);
+    const int top = tips + 2;
+    pnl_PINToken->setGeometry(0, top, w, 44);
+    pnl_OTPToken->setGeometry(0, top, w, 48);
+    // The resend button is as wide as its longest caption (the countdown from its start).
+    const int button = qMax(79, btn_SendRequest->fontMetrics().horizontalAdvance(rt::Format(
+                                    "%s (%ds)", {res("Resend OTP"), qMax(m_requestTimeout, 60)})) +
+                                    12);
+    btn_SendRequest->setGeometry(w - button, 0, button, 22);
+    txt_Token->setGeometry(44, 0, qMax(40, w - button - 4 - 44), 22);
+    llbl_SwitchOTP->setGeometry(44, 26, qMax(0, w - 44), 20);
+    const int hint = qMax(32, lbl_APTips->heightForWidth(w));
+    lbl_APTips->setGeometry(0, 0, w, hint);
+    cbx_APs->setGeometry(0, hint + 2, w, 22);
+    btn_RequestOTP->setGeometry(0, hint + 28, w, 24);
+    pnl_RequestOTP->setGeometry(0, 0, w, hint + 54);
+    cbRememberDevice->setGeometry(0, qMax(top + 50, pnl_RequestOTP->height() + 2), w, 20);
+    const int least = cbRememberDevice->geometry().bottom() + 3;
+    if (height() < least)
+        resize(w, least);
 }
 
 void TTokenFrame::ResetUI() {

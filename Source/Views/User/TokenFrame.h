@@ -115,9 +115,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void InitView();
+    // Lays the parts out over the frame's width so that every text is read whole.
+    void fitToTexts();
     void ResetTimer();
     void HandleKeyPress(QLineEdit* edit, QChar& key);
     void updateSendCaption(int seconds);
@@ -127,6 +130,7 @@ private:
     QString res(const QString& id) const;
 
     int m_tokenType = 0;
+    int m_tipsHeight = 36;  // the least height of the tips
     int m_requestTimeout = 60;
     int m_countdown = 60;
     bool m_switched = false;

@@ -47,6 +47,9 @@ TEST_F(ExchangeMessage, LogsEachMessageAndFollowsTheExchangeList) {
     EXPECT_EQ(rows(*view), QStringList({"09:15:00|Market opens", "10:02:11|HSIZ4 - Price limit",
                                         "10:02:11|HSIZ4 - Price limit", "|"}));
     EXPECT_EQ(view->SysMsgGrid->Row(), 2);
+    // The time column widens to the times that arrive after it was laid out.
+    const QFont font = view->SysMsgGrid->CellFont(0, 1);
+    EXPECT_GT(view->SysMsgGrid->ColWidths(0), view->SysMsgGrid->TextWidth("10:02:11", &font));
     // A view opened now shows the last message its item holds.
     auto later = open();
     EXPECT_EQ(rows(*later), QStringList({"10:02:11|HSIZ4 - Price limit", "|"}));

@@ -234,6 +234,35 @@ TEST_F(MarginMon, BatchesThenReadyAndUpdatesPaintedByTickOrRefreshRule) {
     EXPECT_FALSE(view->MarginCallGrid->InUpdate());
 }
 
+// A column is as wide as its widest text, its given width the least: an account that comes
+// in after the first rows widens the name and executive columns to its texts, and a column the
+// user sized keeps his width.
+TEST_F(MarginMon, LaterAccountsWidenTheirColumnsButNotTheUsers) {
+    account("A1", 10)->DisplayAcctName = QStringLiteral("Chan");
+    open();
+    rt::TTreeGrid* grid = view->MarginCallGrid;
+    const int name = view->GridIndexOf(21), ae = view->GridIndexOf(13);
+    ASSERT_GE(name, 0);
+    ASSERT_GE(ae, 0);
+    EXPECT_GE(grid->GetColWidths(name), 100);
+    TAccount* later = account("A2", 20, 0, "EXECUTIVE1");
+    later->DisplayAcctName = QStringLiteral("Leung Chi Keung Raymond");
+    view->AddAccount(later, true);
+    rt::Clock::advance(1500);
+    view->OnAccountUpdate(later);
+    rt::Clock::advance(1500);
+    ASSERT_EQ(cell("A2", 21), "Leung Chi Keung Raymond");
+    const QFontMetrics metrics(grid->font());
+    for (int c : {name, ae})
+        EXPECT_GE(grid->GetColWidths(c), grid->ContentWidth(c)) << c;
+    EXPECT_GT(grid->GetColWidths(name), metrics.horizontalAdvance("Leung Chi Keung Raymond"));
+
+    grid->SetColWidths(ae, 30);  // as the user drags it
+    view->OnAccountUpdate(account("A1", 11));
+    rt::Clock::advance(1500);
+    EXPECT_EQ(grid->GetColWidths(ae), 30);
+}
+
 TEST_F(MarginMon, SettingsFallBackAndTimersAlwaysTick) {
     struct {
         const char* batch;

@@ -45,6 +45,9 @@
 #include <QScrollBar>
 #include <QSplitter>
 
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -460,6 +463,22 @@ TEST_F(PositionViews, RowHeightsFitTheFontOnceRowsAreShown) {
     EXPECT_NE(monitorEmpty, fitted);
     // The header row fits its captions in the header font.
     EXPECT_EQ(view->FPositionGrid->RowHeights(0), QFontMetrics(view->FPositionGrid->FixedFont()).height() + 4);
+}
+
+// The account box keeps each of its lines whole on one line, however narrow its share of
+// the bar: a name broken across lines ("Cheun" / "g Siu") reads as two names.
+TEST_F(PositionViews, TheAccountBoxNeverBreaksANameAcrossLines) {
+    a1->DisplayAcctName = QStringLiteral("Cheung Siu Ming");
+    a1->DayPhone = QStringLiteral("852-21234567");
+    openView();
+    view->resize(420, 400);
+    view->SetAccount(QStringLiteral("A1"));
+    view->grab();
+    const QTextDocument* text = view->FAcctInfoMo->document();
+    ASSERT_TRUE(text->toPlainText().contains(QLatin1String("Cheung Siu Ming")));
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next())
+        EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+    EXPECT_EQ(view->FAcctInfoMo->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(PositionViews, MonitorMemoNamesGrossClientsAndTheirIds) {

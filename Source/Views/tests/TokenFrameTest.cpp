@@ -175,6 +175,26 @@ TEST_F(TokenFrameTest, SentToTipsShowAreaAndTail) {
     EXPECT_TRUE(frame->lbl_TokenTips->text().endsWith(" (***nn@example.com)"));
 }
 
+// The prompt is read whole at the width the login gives it: the tips show every line they
+// wrap into, above the code field, and the resend button its whole countdown caption.
+TEST_F(TokenFrameTest, TipsAndResendCaptionAreDrawnWhole) {
+    session->setChallenge(2, "852", true);
+    session->setOTPReply("54", "2026-12-30 09:30:00");
+    challenge(3);
+    frame->resize(217, 110);
+    frame->SetTokenRef("91234567");
+    frame->ResetRequest();
+    QLabel* tips = frame->lbl_TokenTips;
+    EXPECT_GE(tips->height(), tips->heightForWidth(tips->width())) << tips->text().toStdString();
+    EXPECT_LE(tips->geometry().bottom(), frame->pnl_OTPToken->y());
+    EXPECT_LE(frame->pnl_OTPToken->geometry().bottom(), frame->height());
+    QPushButton* resend = frame->btn_SendRequest;
+    EXPECT_LE(resend->fontMetrics().horizontalAdvance(resend->text()) + 8, resend->width())
+        << resend->text().toStdString();
+    EXPECT_LE(resend->geometry().right(), frame->pnl_OTPToken->width());
+    EXPECT_LE(frame->txt_Token->geometry().right(), resend->x());
+}
+
 // The hints of a one-time-password reply are texts of the message file: one that does not fit
 // its value is shown as it stands, logged once, and the reply handler goes on.
 TEST_F(TokenFrameTest, MessageTextsThatDoNotFitTheirValuesShowAsTheyStand) {

@@ -1054,16 +1054,23 @@ void TKx2MarginMonFrm::finishFill() {
         FLastRefresh = rt::Clock::tickCount();
         fitRowHeights();
     }
-    // The first rows shown widen any column too narrow for its caption or figures, so no
-    // figure is cut; later fills keep the widths the user set.
-    if (FFillComplete && !FColumnsWidened && !m_root.Children.empty()) {
-        FColumnsWidened = true;
-        const int position = GridIndexOf(5021);
-        const int positionWidth = position >= 0 ? MarginCallGrid->GetColWidths(position) : 0;
-        MarginCallGrid->WidenColsToTexts();
+    // The rows shown widen any column too narrow for its caption or texts, so no text is cut:
+    // the first rows every column, later ones (an executive's code or a long name that came
+    // in since) each column whose width the user left as the view set it; a column the user
+    // sized keeps his width.
+    if (FFillComplete && !m_root.Children.empty()) {
         // The position cell wraps its lines in its own width.
-        if (position >= 0)
-            MarginCallGrid->SetColWidths(position, positionWidth);
+        const int position = GridIndexOf(5021);
+        QHash<int, int> fitted;
+        for (int c = 0; c < MarginCallGrid->ColCount(); ++c) {
+            const int width = MarginCallGrid->GetColWidths(c);
+            const bool usersOwn = FColumnsWidened && m_fittedWidths.value(c, width) != width;
+            if (c != position && width > 0 && !usersOwn && MarginCallGrid->Column(c).Visible)
+                MarginCallGrid->SetColWidths(c, qMax(width, MarginCallGrid->ContentWidth(c)));
+            fitted.insert(c, MarginCallGrid->GetColWidths(c));
+        }
+        m_fittedWidths = fitted;
+        FColumnsWidened = true;
     }
     ApplyAllAlertLevels();
 }

@@ -387,6 +387,7 @@ private:
     bool FReselectPending = false, FRefreshPending = false, FGroupClicking = false;
     bool m_prototype = true, m_closing = false;
     bool FPortfolioUpdates = false, FSubscribed = false, FColumnsWidened = false;
+    QHash<int, int> m_fittedWidths;  // the width the view last gave each column
     QStringList m_statusHistory;
     // What the fill last said, shown again once the links are back.
     QString m_status;

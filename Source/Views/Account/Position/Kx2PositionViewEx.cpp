@@ -259,9 +259,7 @@ TKx2PositionViewExFrm::TKx2PositionViewExFrm(QWidget* owner) : TFrameKx2Base(own
     FAcctStatusLb->setObjectName(QStringLiteral("FAcctStatusLb"));
     FAcctInfoMo = new QPlainTextEdit(FAcctInfoPnl);
     FAcctInfoMo->setObjectName(QStringLiteral("FAcctInfoMo"));
-    FAcctInfoMo->setReadOnly(true);
-    FAcctInfoMo->setFrameStyle(QFrame::NoFrame);
-    FAcctInfoMo->setFixedHeight(48);
+    SetUpAccountInfoBox(FAcctInfoMo);
     FCurrencyLb = new QLabel(rt::moduleText(QStringLiteral("Currency")), FAcctInfoPnl);
     FCurrencyLb->setObjectName(QStringLiteral("FCurrencyLb"));
     FCurrencyCombo = new QComboBox(FAcctInfoPnl);

@@ -26,7 +26,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QUrl>
@@ -205,6 +207,16 @@ bool ConfirmCloseAll(QWidget* parent) {
     ask.buttons = rt::mbOKCancel;
     ask.parent = parent;
     return rt::ShowDialog(ask) == rt::mrOk;
+}
+
+void SetUpAccountInfoBox(QPlainTextEdit* box) {
+    box->setReadOnly(true);
+    box->setFrameStyle(QFrame::NoFrame);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setFixedHeight(box->fontMetrics().lineSpacing() * 3 + 12 +
+                        box->horizontalScrollBar()->sizeHint().height());
 }
 
 QStringList AccountNameAndPhoneLines(const TAccount* a) {

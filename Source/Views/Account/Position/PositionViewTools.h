@@ -12,6 +12,7 @@
 
 class QPainter;
 class QRect;
+class QPlainTextEdit;
 class QSplitter;
 class QTabBar;
 class QWidget;
@@ -126,6 +127,11 @@ bool ConfirmCloseAll(QWidget* parent);
 // The first two lines of an account memo: "Name : <title> <name>" (the title left out when it
 // is empty, "na" or "n/a") and the telephones, "Tel : ...   Home Tel : ...   Mobile : ...".
 QStringList AccountNameAndPhoneLines(const TAccount* account);
+// Makes a box of three lines of account information: read-only, without border or wrap. A
+// line longer than the box's share of its row (a long name, phone numbers, investor ids)
+// scrolls sideways rather than breaking a name across lines, so the height keeps room for
+// the bar below the three lines.
+void SetUpAccountInfoBox(QPlainTextEdit* box);
 
 // Fits the rows to the texts they show and takes row 1's height as the grid's default. A grid
 // showing only its empty row (no symbol column, or no symbol in row 1) has nothing to measure:

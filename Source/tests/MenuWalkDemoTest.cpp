@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
@@ -112,6 +113,11 @@ QStringList readOpen(const QString& file, const QString& walk) {
 
 // Puts a section into the file, in place of the one of that heading it held.
 void keepSection(const QString& file, const QString& heading, const QString& body) {
+    // The walks of every mode and language may keep their sections side by side: one at a
+    // time reads and writes the file.
+    QLockFile lock(file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(60000);
+    lock.lock();
     QFile in(file);
     QString text = in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
     in.close();

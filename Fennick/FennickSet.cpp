@@ -257,7 +257,7 @@ void TColorEdit::paintEvent(QPaintEvent* event) {
 TColorMemo::TColorMemo(QWidget* owner)
     : QPlainTextEdit(owner),
       m_registration(this, [this](void* data, void* custom) { UpdateColor(data, custom); }) {
-    applyEntryPalette(this, m_color, m_fontColor);
+    applyColors();
     applyFrame();
     UpdateColor(nullptr, nullptr);
 }
@@ -275,17 +275,25 @@ void TColorMemo::UpdateColor(void*, void*) {
 void TColorMemo::SetColor(rt::TColor value) {
     if (value != m_color) {
         m_color = value;
-        applyEntryPalette(this, m_color, m_fontColor);
-        update();
+        applyColors();
     }
 }
 
 void TColorMemo::SetFontColor(rt::TColor value) {
     if (value != m_fontColor) {
         m_fontColor = value;
-        applyEntryPalette(this, m_color, m_fontColor);
-        update();
+        applyColors();
     }
+}
+
+void TColorMemo::applyColors() {
+    applyEntryPalette(this, m_color, m_fontColor);
+    // The text is drawn on the viewport, which does not always take a later change of the
+    // memo's palette (once shown in a docked window it kept the first scheme's white under
+    // the next scheme's light text): it is given the colours itself.
+    applyEntryPalette(viewport(), m_color, m_fontColor);
+    update();
+    viewport()->update();
 }
 
 void TColorMemo::SetBorderColor(rt::TColor value) {

@@ -121,6 +121,7 @@ protected:
 
 private:
     void applyFrame();
+    void applyColors();
 
     rt::TColor m_color = rt::clWindow;
     rt::TColor m_fontColor = rt::clWindowText;

@@ -109,14 +109,37 @@ double luminance(const QColor& c) {
     return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
 }
 
+}  // namespace
+
 double contrastRatio(const QColor& a, const QColor& b) {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-}  // namespace
+double inkOnGround(const QImage& drawn, const QRect& area, QColor* ink, QColor* ground) {
+    QHash<QRgb, int> counts;
+    const QRect inside = area & drawn.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[drawn.pixel(x, y)];
+    QRgb most = 0;
+    int times = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > times)
+            times = it.value(), most = it.key();
+    double best = 1;
+    QRgb far = most;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (const double r = contrastRatio(QColor(it.key()), QColor(most)); r > best)
+            best = r, far = it.key();
+    if (ink)
+        *ink = QColor(far);
+    if (ground)
+        *ground = QColor(most);
+    return best;
+}
 
-QStringList unreadableControls(QWidget* root, double minimum) {
+QStringList unreadableControls(QWidget* root, double minimum, bool disabledToo) {
     const QImage drawn = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QStringList faults;
     for (QWidget* w : root->findChildren<QWidget*>()) {
@@ -124,30 +147,16 @@ QStringList unreadableControls(QWidget* root, double minimum) {
                                        qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
             continue;
         const QString text = shownText(w).trimmed();
-        if (text.isEmpty())
+        if (text.isEmpty() || (!disabledToo && !w->isEnabled()))
             continue;
         const QRect area = QRect(w->mapTo(root, QPoint(0, 0)), w->size()) & drawn.rect();
         if (area.width() < 4 || area.height() < 4)
             continue;
         // The frame's edge is no part of the ground: two pixels in.
-        const QRect inner = area.adjusted(2, 2, -2, -2);
-        QHash<QRgb, int> counts;
-        for (int y = inner.top(); y <= inner.bottom(); ++y)
-            for (int x = inner.left(); x <= inner.right(); ++x)
-                ++counts[drawn.pixel(x, y)];
-        QRgb ground = 0;
-        int most = -1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.value() > most)
-                most = it.value(), ground = it.key();
-        double best = 1;
-        QRgb ink = ground;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (const double r = contrastRatio(QColor(it.key()), QColor(ground)); r > best)
-                best = r, ink = it.key();
-        if (best < minimum)
+        QColor ink, ground;
+        if (inkOnGround(drawn, area.adjusted(2, 2, -2, -2), &ink, &ground) < minimum)
             faults << QStringLiteral("%1: %2 %3 on %4")
-                          .arg(w->objectName(), text, QColor(ink).name(), QColor(ground).name());
+                          .arg(w->objectName(), text, ink.name(), ground.name());
     }
     return faults;
 }

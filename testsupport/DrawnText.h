@@ -6,6 +6,8 @@
 class QColor;
 class QComboBox;
 class QFont;
+class QImage;
+class QRect;
 class QString;
 class QWidget;
 
@@ -34,11 +36,22 @@ bool drawsColour(QWidget* w, const QColor& colour);
 // wider than the room the style leaves beside the drop-down arrow.
 QStringList comboFaults(const QComboBox* box);
 
+// The contrast ratio of two colours as the web's accessibility guidelines define it, from 1
+// (the same lightness) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+
+// How well the ink of a drawn area stands out from its ground: the area's most common colour
+// is its ground and the colour furthest from it its ink (antialiasing blends a text's edges,
+// never the core of its strokes); the contrast ratio of the two, 1 where only one is drawn.
+double inkOnGround(const QImage& drawn, const QRect& area, QColor* ink = nullptr,
+                   QColor* ground = nullptr);
+
 // The text controls under root (labels, buttons, boxes, line edits, combo boxes) whose drawn
 // text does not stand out from its ground: root is drawn once, each control's area is cut out,
 // its most common colour taken as the ground and the colour furthest from it as the text;
 // a contrast ratio below minimum is a fault ("name: text #ink on #ground"). Hidden and empty
-// controls are left out.
-QStringList unreadableControls(QWidget* root, double minimum = 3.0);
+// controls are left out, and with disabledToo false the disabled ones (their text is dim by
+// design).
+QStringList unreadableControls(QWidget* root, double minimum = 3.0, bool disabledToo = true);
 
 }  // namespace kx2test

@@ -8,6 +8,7 @@
 // the walk by its name. KX2_KEEP_MENU_WALK=1 writes the walked list into that file.
 
 #include "DrawnViewChecks.h"
+#include "MenuItems.h"
 #include "LanguageWalkChecks.h"
 #include "TradingDay.h"
 
@@ -136,43 +137,6 @@ void keepSection(const QString& file, const QString& heading, const QString& bod
     QFile out(file);
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         out.write(text.trimmed().toUtf8() + '\n');
-}
-
-// The item of a top menu that opens the registry's function `index`, and the path of menus
-// that leads to it; the Window menu's items are its windows, not functions.
-QAction* itemOf(TFormMain* form, int index, QString* path, bool* shown) {
-    const std::function<QAction*(QMenu*, const QString&, bool)> find =
-        [&](QMenu* menu, const QString& where, bool visible) -> QAction* {
-        for (QAction* a : menu->actions()) {
-            const QString here = where + QStringLiteral(" > ") + shownCaption(a->text());
-            if (a->menu()) {
-                if (QAction* inner = find(a->menu(), here, visible && a->isVisible()))
-                    return inner;
-            } else if (!a->isSeparator() && a->property("Tag").isValid() &&
-                       a->property("Tag").toInt() == index) {
-                *path = here;
-                *shown = visible && a->isVisible();
-                return a;
-            }
-        }
-        return nullptr;
-    };
-    for (QAction* top : form->menuBar()->actions())
-        if (top->menu() && top->menu()->objectName() != QLatin1String("MenuWindow"))
-            if (QAction* item = find(top->menu(), shownCaption(top->text()), top->isVisible()))
-                return item;
-    return nullptr;
-}
-
-// Every window the walk sees: the main window's hosts and the visible top-level windows.
-QSet<QWidget*> windowsOf(TFormMain* form) {
-    QSet<QWidget*> windows;
-    for (TFormChild* host : form->HostWindows())
-        windows.insert(host);
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top != form && !qobject_cast<QMenu*>(top))
-            windows.insert(top);
-    return windows;
 }
 
 // The variants of the demo that offer what the plain start of a mode does not: the Qux desk

@@ -1,0 +1,57 @@
+#pragma once
+
+// The main window's menu items of the registry's functions, and the windows a walk through
+// them sees open.
+
+#include "DrawnViewChecks.h"
+#include "FormChild.h"
+#include "Kx2MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+
+#include <functional>
+
+namespace kx2view {
+
+// The item of a top menu that opens the registry's function `index`, and the path of menus
+// that leads to it; the Window menu's items are its windows, not functions.
+inline QAction* itemOf(TFormMain* form, int index, QString* path, bool* shown) {
+    const std::function<QAction*(QMenu*, const QString&, bool)> find =
+        [&](QMenu* menu, const QString& where, bool visible) -> QAction* {
+        for (QAction* a : menu->actions()) {
+            const QString here = where + QStringLiteral(" > ") + shownCaption(a->text());
+            if (a->menu()) {
+                if (QAction* inner = find(a->menu(), here, visible && a->isVisible()))
+                    return inner;
+            } else if (!a->isSeparator() && a->property("Tag").isValid() &&
+                       a->property("Tag").toInt() == index) {
+                *path = here;
+                *shown = visible && a->isVisible();
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    for (QAction* top : form->menuBar()->actions())
+        if (top->menu() && top->menu()->objectName() != QLatin1String("MenuWindow"))
+            if (QAction* item = find(top->menu(), shownCaption(top->text()), top->isVisible()))
+                return item;
+    return nullptr;
+}
+
+// Every window the walk sees: the main window's hosts and the visible top-level windows.
+inline QSet<QWidget*> windowsOf(TFormMain* form) {
+    QSet<QWidget*> windows;
+    for (TFormChild* host : form->HostWindows())
+        windows.insert(host);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != form && !qobject_cast<QMenu*>(top))
+            windows.insert(top);
+    return windows;
+}
+
+}  // namespace kx2view

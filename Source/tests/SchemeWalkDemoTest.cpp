@@ -1,0 +1,327 @@
+// Every colour scheme the demo ships, on the demo day's running desk: the scheme is chosen
+// on User Preference as the user chooses it, then every function the desk offers is opened
+// from its menu item and drawn, and every text on it (labels, buttons, edits and spin boxes,
+// choice boxes, text panes, grid cells, the status bar) must stand out from the ground it is
+// drawn on. The bound is a contrast ratio of 3: the accessibility guidelines' least for large
+// text and for the parts of a control, which a scheme's light text on a white box (about
+// 1.3) or dark text on a dark bar falls far below, while a scheme's own pairs (light grey on
+// near black, about 13) clear it with room. A disabled control is left out: its text is meant
+// to be dim.
+
+#include "DemoSchemes.h"
+#include "DrawnText.h"
+#include "DrawnViewChecks.h"
+#include "MenuItems.h"
+#include "TradingDay.h"
+
+#include "DialogAnswerer.h"
+#include "FennickSet.h"
+#include "FrameKx2Base.h"
+#include "GlobalSelection.h"
+#include "KX2Dialogs.h"
+#include "Kx2FunctionRegistry.h"
+#include "Kx2PageView.h"
+#include "Kx2UserPreferenceView.h"
+#include "pageFr.h"
+#include "rtStringGrid.h"
+#include "rtTreeGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <iostream>
+
+namespace {
+
+using kx2day::TradingDayTest;
+
+constexpr double kLeastContrast = 3.0;
+
+class SchemeWalkTest : public TradingDayTest {
+protected:
+    void prepareSchemes() {
+        // The schemes live in the profile beside the program, where the store and the price
+        // frames read them.
+        QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/zubProfile.ini"),
+                    day.dir.filePath("zubProfile.ini"));
+        prepareDay();
+    }
+};
+
+// The drawn area of a child in the root's picture, as far as the child shows: a cell scrolled
+// out of its view is not drawn.
+QRect areaIn(QWidget* root, QWidget* child, const QRect& rect) {
+    const QRect shown = child->visibleRegion().boundingRect() & rect;
+    return QRect(child->mapTo(root, shown.topLeft()), shown.size());
+}
+
+// The texts under root that do not stand out from their ground: the controls of
+// unreadableControls, the text panes, and every cell of the shown grids that holds a text.
+QStringList unreadableTexts(QWidget* root) {
+    QStringList faults;
+    for (const QString& fault : kx2test::unreadableControls(root, kLeastContrast, false))
+        faults << fault;
+    const QImage drawn = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto judge = [&](const QString& where, const QString& text, const QRect& area) {
+        if (area.width() < 4 || area.height() < 4 || text.trimmed().isEmpty())
+            return;
+        QColor ink, ground;
+        if (kx2test::inkOnGround(drawn, area.adjusted(1, 1, -1, -1), &ink, &ground) < kLeastContrast)
+            faults << QStringLiteral("%1: %2 %3 on %4")
+                          .arg(where, text.trimmed().left(30), ink.name(), ground.name());
+    };
+    for (QPlainTextEdit* pane : root->findChildren<QPlainTextEdit*>())
+        if (pane->isVisibleTo(root) && pane->isEnabled())
+            judge(pane->objectName(), pane->toPlainText(),
+                  areaIn(root, pane->viewport(), pane->viewport()->rect()));
+    for (QTextEdit* pane : root->findChildren<QTextEdit*>())
+        if (pane->isVisibleTo(root) && pane->isEnabled())
+            judge(pane->objectName(), pane->toPlainText(),
+                  areaIn(root, pane->viewport(), pane->viewport()->rect()));
+    for (rt::TStringGrid* grid : root->findChildren<rt::TStringGrid*>()) {
+        if (!grid->isVisibleTo(root) || !grid->isEnabled())
+            continue;
+        for (int r = 0; r < grid->RowCount() && r < 60; ++r)
+            for (int c = 0; c < grid->ColCount(); ++c)
+                if (grid->ColWidths(c) > 0)
+                    judge(QStringLiteral("%1 cell %2,%3").arg(grid->objectName()).arg(c).arg(r),
+                          kx2view::drawnText(grid->Cells(c, r)),
+                          areaIn(root, grid, grid->CellRect(c, r)));
+    }
+    for (rt::TTreeGrid* tree : root->findChildren<rt::TTreeGrid*>()) {
+        if (!tree->isVisibleTo(root) || !tree->isEnabled())
+            continue;
+        for (int r = tree->FixedRows(); r < tree->RowCount() && r < 60; ++r) {
+            rt::TTreeGridNode* node = tree->GetNodeAtRow(r);
+            for (int c = 0; node && c < tree->ColCount(); ++c) {
+                const QString text = tree->CellText(node, c);
+                // A button or check box cell draws no text of its own.
+                if (!tree->Column(c).Visible || tree->GetColWidths(c) <= 0 ||
+                    text.startsWith(QLatin1String("_FLY")) || text.contains(u'<'))
+                    continue;
+                judge(QStringLiteral("%1 \"%2\" row %3").arg(tree->objectName(), tree->Column(c).Caption).arg(r),
+                      text, areaIn(root, tree->viewport(), tree->CellRect(c, r)));
+            }
+        }
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+// Chooses the scheme on Tools > "User Preference" and confirms, as the user does; true once
+// the dialog has gone.
+bool chooseOnPreference(TFormMain* form, const QString& scheme) {
+    QAction* item = TradingDayTest::menuItem(form, "MenuTools", QStringLiteral("User Preference"));
+    if (!item)
+        return false;
+    bool confirmed = false;
+    const auto dialog = [] {
+        for (TFormChild* host : TFormChild::Hosts())
+            if (auto* view = qobject_cast<TKx2UserPreferenceFrm*>(host->Frame()))
+                return view;
+        return static_cast<TKx2UserPreferenceFrm*>(nullptr);
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TKx2UserPreferenceFrm* shown = dialog();
+        if (!shown || confirmed)
+            return;
+        confirmed = true;
+        shown->cbColorSchema->setCurrentText(scheme);
+        QTest::mouseClick(shown->btnConfirm, Qt::LeftButton);
+    });
+    poll.start(20);
+    // The dialog is modal: it runs from its own turn of the loop.
+    QTimer::singleShot(0, item, &QAction::trigger);
+    return kx2test::waitUntil([&] { return confirmed && !dialog(); }, 10000);
+}
+
+// Opens every function the desk offers from its menu, under the scheme the desk shows now,
+// and adds the texts each view draws unreadably to faults.
+void walkViews(TFormMain* form, const QString& scheme, const QString& account, QStringList& faults) {
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    const bool trace = qEnvironmentVariableIsSet("KX2_SCHEME_WALK_TRACE");
+    // KX2_SCHEME_WALK_SHOTS names a folder that keeps a picture of every view walked.
+    const QString shots = qEnvironmentVariable("KX2_SCHEME_WALK_SHOTS");
+    QString current;
+    const auto read = [&](QWidget* view) {
+        if (!shots.isEmpty())
+            view->grab().save(QDir(shots).filePath(
+                QString(scheme + u'_' + current).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")),
+                                                  QStringLiteral("_")) +
+                QStringLiteral(".png")));
+        for (const QString& fault : unreadableTexts(view))
+            faults << QStringLiteral("%1: %2: %3").arg(scheme, current, fault);
+    };
+    // A window opened modally is read and closed, as the user would close it.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            read(modal);
+            kx2view::closeModal(modal);
+        }
+    });
+    closer.start(100);
+    read(form->statusBar());
+    for (int i = 0; i < registry.GetFunctionCount(); ++i) {
+        TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+        if (!function || !function->GetIsVisible())
+            continue;
+        TFrameKx2Base* frame = function->GetFunctionFrame();
+        if (frame && !frame->GetIsMenuOffered())
+            continue;
+        QString path;
+        bool shown = false;
+        QAction* item = kx2view::itemOf(form, i, &path, &shown);
+        if (!item || !shown || !item->isEnabled())
+            continue;
+        current = function->GetFunctionName();
+        TGlobalSelection::GetInstance().setValue(10, account);
+        const QSet<QWidget*> before = kx2view::windowsOf(form);
+        item->trigger();
+        QList<QPointer<QWidget>> opened;
+        kx2test::waitUntil(
+            [&] {
+                opened.clear();
+                for (QWidget* w : kx2view::windowsOf(form))
+                    if (!before.contains(w))
+                        opened << w;
+                return !opened.isEmpty();
+            },
+            frame ? 1500 : 200);
+        // A view brought forward where only one may be open is read as well, and left open.
+        QList<QPointer<QWidget>> looked = opened;
+        if (looked.isEmpty() && frame)
+            for (TFormChild* host : registry.GetChildFormList(frame->GetFrameName()))
+                looked << host;
+        // The first answers of its servers come within a few turns of the loop.
+        kx2test::waitUntil([&] { return false; }, 150);
+        for (const QPointer<QWidget>& view : looked)
+            if (view && view->isVisible())
+                read(view);
+        for (const QPointer<QWidget>& view : opened)
+            if (view)
+                view->close();
+        QCoreApplication::processEvents();
+        if (trace)
+            fprintf(stderr, "walked %s under %s\n", qPrintable(current), qPrintable(scheme));
+    }
+}
+
+// Where a fault was seen: the scheme, the view and the control or the grid's column, without
+// the row, the text and the colours, which move with the day's data.
+QString placeOf(const QString& fault) {
+    static const QRegularExpression cell(QStringLiteral(" cell \\d+,\\d+:| row \\d+:"));
+    const QRegularExpressionMatch m = cell.match(fault);
+    if (m.hasMatch())
+        return fault.left(m.capturedStart()).trimmed();
+    const qsizetype view = fault.indexOf(QLatin1String(": "));
+    const qsizetype control = view < 0 ? -1 : fault.indexOf(QLatin1String(": "), view + 2);
+    const qsizetype end = control < 0 ? -1 : fault.indexOf(QLatin1String(": "), control + 2);
+    return (end < 0 ? fault : fault.left(end)).trimmed();
+}
+
+// The places a scheme walk of the mode may still find unreadable, one "<mode>: <place>" a
+// line in SchemeWalkOpen.txt beside this file: seen and not mended yet.
+QStringList openPlaces(const QString& mode) {
+    QFile file(QStringLiteral(KX2_TEST_DATA_DIR "/SchemeWalkOpen.txt"));
+    QStringList open;
+    const QString prefix = mode + QStringLiteral(": ");
+    if (file.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+            if (line.startsWith(prefix))
+                open << line.mid(prefix.size()).trimmed();
+    return open;
+}
+
+TEST_P(SchemeWalkTest, EveryViewIsReadableInEveryDemoScheme) {
+    prepareSchemes();
+    const QStringList schemes = kx2test::loadDemoSchemes();
+    ASSERT_GE(schemes.size(), 2);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
+    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+    KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    // The books ask for a caption as they open; cancelled, they would not open at all.
+    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = true;
+    QStringList faults, notChosen;
+    const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
+    runDay([&](TFormMain* form) {
+        for (const QString& scheme : schemes) {
+            if (!chooseOnPreference(form, scheme)) {
+                notChosen << scheme;
+                continue;
+            }
+            walkViews(form, scheme, account, faults);
+        }
+    });
+    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;
+    KX2SetModalHook(nullptr);
+    KX2SetInputQueryHook(nullptr);
+    EXPECT_TRUE(notChosen.isEmpty()) << notChosen.join(u',').toStdString();
+    faults.removeDuplicates();
+    faults.sort();
+    // What the walk saw lies in the build folder, with the places for the list left open.
+    QStringList places;
+    for (const QString& fault : faults)
+        places << modeName() + QStringLiteral(": ") + placeOf(fault);
+    places.removeDuplicates();
+    QFile found(QDir(QCoreApplication::applicationDirPath())
+                    .filePath(QStringLiteral("SchemeWalk-%1.txt").arg(modeName())));
+    if (found.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        found.write(faults.join(u'\n').toUtf8() + "\n\n" + places.join(u'\n').toUtf8() + '\n');
+    const QStringList open = openPlaces(modeName());
+    QStringList seen, mended = open;
+    for (const QString& fault : faults) {
+        mended.removeAll(placeOf(fault));
+        if (!open.contains(placeOf(fault)))
+            seen << fault;
+    }
+    EXPECT_TRUE(seen.isEmpty()) << "unreadable in the " << modeName().toStdString() << " walk:\n"
+                                << seen.join(u'\n').toStdString();
+    // A place no longer seen was mended, or showed no text on this run: told, for its line to
+    // be taken off once it stays away.
+    if (!mended.isEmpty())
+        std::cout << "not seen by the " << modeName().toStdString() << " walk, listed as open:\n"
+                  << mended.join(u'\n').toStdString() << std::endl;
+}
+
+// A page typed into an open Page view, then a dark scheme chosen on User Preference: the
+// memo's ground turns dark under its light text, as it is when opened under that scheme.
+TEST_P(SchemeWalkTest, AnOpenPageFollowsTheSchemeChosenOnPreference) {
+    prepareSchemes();
+    QStringList faults;
+    QString lines;
+    runDay([&](TFormMain* form) {
+        ASSERT_TRUE(chooseOnPreference(form, QStringLiteral("DefaultColor")));
+        TKx2PageFrame* page = open<TKx2PageFrame>(form, "MenuMarket", QStringLiteral("Page"));
+        ASSERT_NE(page, nullptr);
+        TPageFr* frame = page->Frame();
+        frame->pageEdit->setFocus();
+        QTest::keyClicks(frame->pageEdit, QStringLiteral("1"));
+        QTest::keyClick(frame->pageEdit, Qt::Key_Return);
+        ASSERT_TRUE(kx2test::waitUntil(
+            [&] { return frame->pageMemo->toPlainText().trimmed().size() > 10; }, 8000));
+        ASSERT_TRUE(chooseOnPreference(form, QStringLiteral("BlackStyleColor")));
+        lines = frame->pageMemo->toPlainText();
+        faults = unreadableTexts(page);
+        const QImage drawn = frame->pageMemo->viewport()->grab().toImage();
+        const QColor ground = drawn.pixelColor(drawn.width() - 4, drawn.height() - 4);
+        if (ground.lightness() > 80)
+            faults << QStringLiteral("memo ground ") + ground.name();
+    });
+    EXPECT_FALSE(lines.trimmed().isEmpty());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// The dealing desk opens the most views; the other modes' walks come once their lists do.
+INSTANTIATE_TEST_SUITE_P(Walk, SchemeWalkTest, ::testing::Values(""),
+                         [](const auto&) { return std::string("Desk"); });
+
+}  // namespace

@@ -23,6 +23,7 @@
 #include "rtLanguageModule.h"
 #include "zubBroker.h"
 
+#include <QScreen>
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
@@ -225,8 +226,15 @@ public:
             // follows the rows its symbol and account show), a docked one by place and size,
             // a tab behind another by that alone: it shows nothing, and its size is the one
             // it last had in front.
+            // One that needs more than the screen's width is made as narrow as its controls
+            // allow, which follows what they show at the moment: it is known by that alone.
             const QPoint at = outer->mapTo(form, QPoint(0, 0));
-            rows << (outer->isWindow()
+            const QScreen* screen = outer->screen();
+            const bool overScreen = screen && outer->width() > screen->availableGeometry().width();
+            rows << (outer->isWindow() && overScreen
+                         ? QStringLiteral("%1 | %2 | floating, wider than the screen")
+                               .arg(host->Frame()->GetFrameName(), host->windowTitle())
+                     : outer->isWindow()
                          ? QStringLiteral("%1 | %2 | floating %3 wide")
                                .arg(host->Frame()->GetFrameName(), host->windowTitle())
                                .arg(outer->width())

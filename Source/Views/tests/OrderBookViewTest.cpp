@@ -216,10 +216,10 @@ TEST(OrderRemarkText, TagsReadInTheLanguageOfTheModuleAndValuesStay) {
     } cases[] = {
         {"Work;", "處理中;"},
         {"Manual;ManuTrd;", "手動;手動成交;"},
-        {"SS;Fractional Trade;", "賣空;零碎股交易;"},
-        {"Added by master:MASTER;", "由主管加入:MASTER;"},
+        {"SS;Fractional Trade;", "沽空;碎股交易;"},
+        {"Added by master:MASTER;", "由主戶口加入:MASTER;"},
         {"Work;Dealer=DEMO;", "處理中;交易員=DEMO;"},
-        {"Trailing Stop Limit:Amount=5,Offset=1;", "追蹤止蝕限價盤:金額=5,偏移=1;"},
+        {"Trailing Stop Limit:Amount=5,Offset=1;", "追蹤止蝕限價盤:金額=5,偏離=1;"},
         {"call back at 3pm", "call back at 3pm"},
         {"", ""},
     };

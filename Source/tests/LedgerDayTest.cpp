@@ -14,6 +14,7 @@
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PositionFrm.h"
+#include "Kx2PositionMon.h"
 #include "Kx2AcctStatusFrame.h"
 #include "Kx2PLCostView.h"
 #include "Kx2PositionViewEx.h"
@@ -56,14 +57,17 @@
 #include "rtStringGrid.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -1869,6 +1873,490 @@ TEST(LedgerStart, EverySourceStartsEveryAccountWithOneCashAndOneLimit) {
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every account of the mode: a seeded random day of fills over all the accounts the mode's user
+// may trade, each figure worked out by hand from the demo's start-of-day files, the fills the
+// order server reports, the fee table, the contract sizes and the rates, and read from every
+// view that shows it as the view draws it, the view switched from account to account.
+
+// Checks that fail on this branch because another change owns the figure, as
+// "mode/view/figure/account" ("*" for every figure of the view): each is still run, and its
+// failure is printed as expected instead of failing the day. The list empties once those land.
+const QStringList kExpectedElsewhere{
+    // The margin monitor's top row of A1 (the account's row above its currency rows).
+    QStringLiteral("desk/margin monitor/Cash_Balance/A1"),
+    QStringLiteral("ae/margin monitor/Cash_Balance/A1"),
+};
+// Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
+// its figures), in the same form. A check listed here still runs and prints what it drew.
+const QStringList kOpenDisagreements{
+    // The desk's Position View draws no row for the futures account F1 and the master and
+    // sub-accounts F100, F100-1, F100-2, M1, M1-1, M1-2.
+    QStringLiteral("desk/Position View/*/F1"),
+    QStringLiteral("desk/Position View/*/F100"),
+    QStringLiteral("desk/Position View/*/F100-1"),
+    QStringLiteral("desk/Position View/*/F100-2"),
+    QStringLiteral("desk/Position View/*/M1"),
+    QStringLiteral("desk/Position View/*/M1-1"),
+    QStringLiteral("desk/Position View/*/M1-2"),
+    // The desk's Cash View total of DEMO leaves out the yen kept apart (1,000,000 at its rate).
+    QStringLiteral("desk/Cash View/Unrealized_Cash_Balance/DEMO"),
+    // The executive's B2 and C3: the Cash View stays at the start, the margin monitor has no row.
+    QStringLiteral("ae/Cash View/*/B2"),
+    QStringLiteral("ae/Cash View/*/C3"),
+    QStringLiteral("ae/margin monitor/*/B2"),
+    QStringLiteral("ae/margin monitor/*/C3"),
+    // The internet client's 00005: the program holds 1,000 bought more than the order server's
+    // trades of the day.
+    QStringLiteral("i/Trade Summary/*/DEMO"),
+    QStringLiteral("i/Position View/*/DEMO"),
+};
+
+bool listed(const QStringList& list, const QString& mode, const QString& view, const QString& figure,
+            const QString& account) {
+    const QString at = mode + u'/' + view + u'/';
+    return list.contains(at + figure) || list.contains(at + figure + u'/' + account) ||
+           list.contains(at + QStringLiteral("*/") + account);
+}
+
+// The demo's start of day of every account with money, by currency in its own money: the
+// account data server's images (totals in Hong Kong dollars) or a user's account row, split by
+// currency where the desk's currency rows or the order server's balance rows hold the account.
+std::map<QString, Start> demoStarts() {
+    std::map<QString, std::pair<double, double>> totals;
+    QFile images(QStringLiteral(KX2_REPO_DIR "/demo/acctdds.txt"));
+    if (images.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(images.readAll()).split(u'\n')) {
+            const QStringList w = line.simplified().split(u' ');
+            if (w.size() < 3 || w[0] != QLatin1String("image") || !w[1].startsWith(QLatin1String("ACCT_")))
+                continue;
+            QHash<QString, QString> a;
+            const QStringList v = QStringList(w.mid(2)).join(u' ').split(u'|');
+            for (int i = 0; i + 1 < v.size(); i += 2)
+                a.insert(v[i], v[i + 1]);
+            if (a.contains("400") && w[1] == QStringLiteral("ACCT_") + a.value("10"))
+                totals[a.value("10")] = {a.value("400").toDouble(), a.value("401").toDouble()};
+        }
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadUserAccounts"), "orders.txt", true))
+        if (row.contains("213"))
+            totals.try_emplace(row.value("10"), row.value("213").toDouble(), row.value("212").toDouble());
+    // The day's opening rate of each currency: the first of the order server's rate lines.
+    std::map<QString, double> opening{{QStringLiteral("HKD"), 1}};
+    QFile orders(QStringLiteral(KX2_REPO_DIR "/demo/orders.txt"));
+    if (orders.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(orders.readAll()).split(u'\n')) {
+            const QStringList w = line.simplified().split(u' ');
+            if (w.size() >= 3 && w[0] == QLatin1String("rate"))
+                opening.try_emplace(w[1], w[2].toDouble());
+        }
+    std::map<QString, std::map<QString, std::pair<double, double>>> rows;
+    QFile balances(QStringLiteral(KX2_REPO_DIR "/demo/zubdata/zub_CurrencyBalance.txt"));
+    if (balances.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(balances.readAll()).split(u'\n')) {
+            const QStringList v = line.trimmed().split(u'|');
+            if (v.size() == 6 && v[0] != QLatin1String("Account") && !v[0].startsWith(u'#'))
+                rows[v[0]][v[1]] = {v[2].toDouble(), v[4].toDouble()};
+        }
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadCurrencyBal")))
+        rows[row.value("10")][row.value("23")] = {row.value("186").toDouble(), row.value("185").toDouble()};
+    // An account known by its balance rows alone (the internet client's own) starts from them.
+    for (const auto& [account, money] : rows)
+        if (!totals.count(account) && money.count(QStringLiteral("HKD")))
+            totals[account] = money.at(QStringLiteral("HKD"));
+    std::map<QString, Start> starts;
+    for (const auto& [account, total] : totals) {
+        if (std::fabs(total.first) < 0.005 && std::fabs(total.second) < 0.005)
+            continue;  // a dormant account
+        const auto found = rows.find(account);
+        std::map<QString, std::pair<double, double>> money =
+            found != rows.end() ? found->second : std::map<QString, std::pair<double, double>>{{QStringLiteral("HKD"), total}};
+        money.try_emplace(QStringLiteral("HKD"), 0.0, total.second);
+        Start& start = starts[account];
+        for (const auto& [currency, m] : money)
+            start.currencies[currency] = {m.first, m.second, opening.count(currency) ? opening.at(currency) : 0.0};
+    }
+    return starts;
+}
+
+// An instrument of the day as the price server's images give it.
+struct DayInstrument {
+    QString symbol, market, currency;
+    int type = 1;
+    double size = 1, price = 0, tick = 0.01;
+};
+
+quint32 secondSeed() {
+    bool ok = false;
+    const quint32 fromEnv = qEnvironmentVariable("KX2_LEDGER_SEED").toUInt(&ok);
+    return ok ? fromEnv : quint32(QDateTime::currentMSecsSinceEpoch() & 0x7fffffff);
+}
+
+// What the server's trades of the day (the demo's own among them) hold of each account's
+// symbols, on top of the start-of-day holdings: the position views' quantity and the trade
+// summary's sides.
+struct Traded {
+    double buyQty = 0, sellQty = 0, buyAmount = 0, sellAmount = 0;
+};
+
+TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
+    prepareDay();
+    FeeTable fees;
+    ASSERT_TRUE(fees.load(day.demoFile(QStringLiteral("charges.txt"))));
+    const std::map<QString, Start> starts = demoStarts();
+    ASSERT_GT(starts.size(), 50u);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    const auto dataOf = [this](const QString& s) {
+        DayInstrument i;
+        i.symbol = s;
+        const auto value = [&](int id) { return QString::fromLatin1(day.prices->currentValue(s, id)).trimmed(); };
+        i.market = value(20).isEmpty() ? QStringLiteral("SEHK") : value(20);
+        i.currency = value(23).isEmpty() ? QStringLiteral("HKD") : value(23);
+        i.type = value(22).isEmpty() ? 1 : value(22).toInt();
+        i.size = value(504).toDouble() > 0 ? value(504).toDouble() : 1;
+        i.price = value(3).toDouble() > 0 ? value(3).toDouble() : value(31).toDouble();
+        if (i.price <= 0)
+            i.price = i.type == 3 ? 100 : 10;
+        i.tick = i.price >= 1000 ? 1 : i.price >= 100 ? 0.1 : 0.01;
+        return i;
+    };
+    const auto serverRate = [this](const QString& currency) {
+        if (currency == QLatin1String("HKD"))
+            return 1.0;
+        return day.orders->recordsOf(currency + u'=').value(0).value(3).toDouble();
+    };
+    // Every fill the order server makes from the login on, the demo's working orders' among
+    // them, moves the account's cash in the ledger.
+    std::map<QString, Ledger> ledgers;
+    int fills = 0, partial = 0;
+    day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {
+        const DayInstrument i = dataOf(order.value(0));
+        ++fills;
+        if (qty < order.value(4).toDouble())
+            ++partial;
+        ledgers[order.value(10)].add({i.symbol, i.market, order.value(11) == QLatin1String("1") ? 1 : 0, qty, price,
+                                      i.size, i.type, i.currency},
+                                     fees, serverRate(i.currency));
+    };
+    runDay([&](TFormMain* form) {
+        TAccountModel* model = nullptr;
+        ASSERT_TRUE(kx2test::waitUntil(
+            [&] {
+                model = TAccountModel::GetInstance();
+                return model && model->Accounts.Count() > 0;
+            },
+            10000));
+        // The accounts the mode's user may trade, of those the demo starts with money.
+        QStringList accounts;
+        for (const auto& [account, start] : starts)
+            if (model->Accounts.Contains(account))
+                accounts << account;
+        std::cout << "[ ledger day ] " << modeName().toStdString() << ": " << accounts.size() << " accounts"
+                  << std::endl;
+        ASSERT_FALSE(accounts.isEmpty()) << [&] {
+            QStringList keys;
+            for (int i = 0; i < model->Accounts.Count(); ++i)
+                keys << model->Accounts.KeyAt(i) + u'=' + model->Accounts.At(i)->AccountID;
+            return keys.join(u' ').toStdString();
+        }();
+
+        // The day's instruments: stocks, a US-dollar stock, an index future, an index and a
+        // stock option, a copper prompt of the metal exchange.
+        std::vector<DayInstrument> instruments;
+        QStringList symbols{QStringLiteral("00005"), QStringLiteral("00939"), QStringLiteral("09988"),
+                            QStringLiteral("HSIZ4"), QString(kLmePrompt)};
+        QString indexOption, stockOption;
+        for (const QString& s : day.prices->symbols()) {
+            if (day.prices->currentValue(s, 22) != "3" || day.prices->currentValue(s, 504).toDouble() <= 0)
+                continue;
+            if (s.startsWith(QLatin1String("HHI")) && indexOption.isEmpty())
+                indexOption = s;
+            if (s.startsWith(QLatin1String("TCH")) && stockOption.isEmpty())
+                stockOption = s;
+        }
+        ASSERT_FALSE(indexOption.isEmpty());
+        ASSERT_FALSE(stockOption.isEmpty());
+        symbols << indexOption << stockOption;
+        for (const QString& s : symbols)
+            instruments.push_back(dataOf(s));
+
+        int sent = 0;
+        QStringList mine;
+        for (const quint32 seed : {20261230u, secondSeed()}) {
+            std::cout << "[ ledger day ] seed " << seed << " (KX2_LEDGER_SEED=" << seed << " runs it again)"
+                      << std::endl;
+            std::mt19937 random(seed);
+            QStringList order = accounts;
+            std::shuffle(order.begin(), order.end(), random);
+            const auto quoteAround = [&](DayInstrument& i) {
+                // The market wanders a few ticks each round; the quote offers less than some
+                // orders ask for, which then fill in parts over the rounds.
+                i.price = std::max(i.tick, i.price + i.tick * double(int(random() % 7) - 3));
+                testpeer::OrderServerSimulator::Quote q;
+                q.bid = std::round((i.price - i.tick) / i.tick) * i.tick;
+                q.ask = std::round(i.price / i.tick) * i.tick;
+                q.bidSize = q.askSize = i.type == 1 ? 500.0 * (1 + random() % 4) : double(1 + random() % 3);
+                day.orders->setQuote(i.symbol, q);
+                return q;
+            };
+            const auto send = [&](const QString& account, DayInstrument& i, bool buy) {
+                const auto q = quoteAround(i);
+                const double qty = i.type == 1 ? 500.0 * (1 + random() % 6) : double(1 + random() % 4);
+                const double limit = buy ? q.ask + 5 * i.tick : std::max(i.tick, q.bid - 5 * i.tick);
+                const QString no = QStringLiteral("LE%1").arg(++sent);
+                QString error;
+                ASSERT_TRUE(day.orders->loadFixtureText(
+                    QStringLiteral("order 6|%1|0|%2|10|%3|11|%4|5|1|4|%5|3|%6|13|DEMO|20|%7|23|%8|34|0|\n")
+                        .arg(no, i.symbol, account)
+                        .arg(buy ? 0 : 1)
+                        .arg(qty)
+                        .arg(limit, 0, 'f', 4)
+                        .arg(i.market, i.currency)
+                        .toLatin1(),
+                    &error))
+                    << error.toStdString();
+                mine << no;
+                day.orders->matchRound();
+            };
+            const auto pick = [&](std::initializer_list<int> types) -> DayInstrument& {
+                std::vector<DayInstrument*> fit;
+                for (DayInstrument& i : instruments)
+                    for (int t : types)
+                        if (i.type == t)
+                            fit.push_back(&i);
+                return *fit[random() % fit.size()];
+            };
+            // Every account buys a stock and trades a contract (a third of them selling first:
+            // a short sale, then the cover); one that trades alone trades until the day holds
+            // enough fills.
+            const int rounds = std::max(1, 40 / int(order.size()));
+            for (int r = 0; r < rounds; ++r)
+                for (const QString& account : order) {
+                    send(account, pick({1}), true);
+                    const bool shortFirst = random() % 3 == 0;
+                    DayInstrument& contract = pick({2, 3});
+                    send(account, contract, !shortFirst);
+                    send(account, contract, shortFirst);
+                    if (random() % 2)
+                        send(account, pick({1, 2, 3}), random() % 2);
+                }
+        }
+        // The orders still working fill over more rounds of the market.
+        for (int round = 0; round < 30; ++round) {
+            bool working = false;
+            for (const QString& no : mine)
+                working = working || day.orders->order(no).value(5) != QLatin1String("3");
+            if (!working)
+                break;
+            for (DayInstrument& i : instruments) {
+                testpeer::OrderServerSimulator::Quote q;
+                q.bid = i.price - i.tick;
+                q.ask = i.price;
+                q.bidSize = q.askSize = i.type == 1 ? 2000 : 3;
+                day.orders->setQuote(i.symbol, q);
+            }
+            day.orders->matchRound();
+        }
+        std::cout << "[ ledger day ] " << sent << " orders, " << fills << " fills, " << partial << " partial"
+                  << std::endl;
+        EXPECT_GE(fills, 60);
+        EXPECT_GT(partial, 0);
+
+        // Each account's symbols of the day as the server's trades hold them, and the
+        // start-of-day holdings.
+        // The desk starts from its database, the executive and the internet client from the
+        // order server's start-of-day rows.
+        const StartOfDay bod = desk() ? deskStartOfDay(accounts) : executiveStartOfDay(accounts);
+        std::map<QString, std::map<QString, Traded>> traded;
+        // A trade the server reports again (a corrected quantity, a cancel) stands as its last
+        // image: it counts once, and not at all once cancelled.
+        QMap<QString, testpeer::OrderServerSimulator::Record> lastImages;
+        for (const auto& t : day.orders->trades())
+            lastImages.insert(t.value(8), t);
+        for (const auto& t : lastImages) {
+            if (!accounts.contains(t.value(10)) || !symbols.contains(t.value(0)) || t.value(5) != QLatin1String("3"))
+                continue;
+            Traded& s = traded[t.value(10)][t.value(0)];
+            const double qty = t.value(4).toDouble(), price = t.value(3).toDouble();
+            (t.value(11) == QLatin1String("1") ? s.sellQty : s.buyQty) += qty;
+            (t.value(11) == QLatin1String("1") ? s.sellAmount : s.buyAmount) += qty * price;
+        }
+        const auto sizeOf = [&](const QString& symbol) {
+            for (const DayInstrument& i : instruments)
+                if (i.symbol == symbol)
+                    return i.size;
+            return 1.0;
+        };
+        // The checks that fail as expected, by "mode/view/figure", and what they drew.
+        QStringList expectedSeen, openSeen;
+        TKx2PositionViewExFrm* positions = nullptr;
+        // A futures or options account shows on the view's futures page, which holds its
+        // contracts only.
+        TKX2PositionFrm* positionFrame = nullptr;
+        const auto onFuturesPage = [&] { return positionFrame && positionFrame->ActivePage() == 1; };
+        const auto check = [&](const QString& view, const QString& figure, const QString& account,
+                               const std::function<double()>& drawn, const std::function<double()>& expected,
+                               double allowed) {
+            const bool elsewhere = listed(kExpectedElsewhere, modeName(), view, figure, account);
+            const bool open = listed(kOpenDisagreements, modeName(), view, figure, account);
+            // A listed check is known to disagree: it is read once it had a moment to settle.
+            const int ms = elsewhere || open ? 500 : 3000;
+            const bool agreed = kx2test::waitUntil(
+                [&] {
+                    const double d = drawn();
+                    return !qIsNaN(d) && std::fabs(d - expected()) <= allowed;
+                },
+                ms);
+            if (agreed)
+                return;
+            QString told = QStringLiteral("%1 %2 of %3: drawn %4, the ledger's %5")
+                                     .arg(view, figure, account)
+                                     .arg(drawn(), 0, 'f', 2)
+                                     .arg(expected(), 0, 'f', 2);
+            if (view == QLatin1String("Position View")) {
+                rt::TStringGrid* grid = onFuturesPage() ? positionFrame->FutureView->FPositionGrid : positions->FPositionGrid;
+                QStringList drawnRows;
+                for (const auto& [symbol, rows] : rowsBySymbol(grid).asKeyValueRange())
+                    for (const Row& row : rows) {
+                        QStringList cells;
+                        for (auto it = row.cbegin(); it != row.cend(); ++it)
+                            cells << it.key() + u'=' + it.value();
+                        drawnRows << symbol + u'{' + cells.join(u',') + u'}';
+                    }
+                told += QStringLiteral(" (page %1, rows %2)").arg(onFuturesPage() ? 1 : 0).arg(drawnRows.join(u' '));
+            }
+            if (elsewhere)
+                expectedSeen << told;
+            else if (open)
+                openSeen << told;
+            else
+                ADD_FAILURE() << told.toStdString();
+        };
+
+        // The views, each opened once through the program's registry and menus.
+        const TOpenedPositionView opened = openPositionView(form);
+        positions = opened.view;
+        ASSERT_NE(positions, nullptr) << "no Position View opened";
+        positionFrame = qobject_cast<TKX2PositionFrm*>(opened.frame);
+        // The holding of a symbol as the page in front draws it: the securities page's Qty, the
+        // futures page's long less short over the symbol's rows.
+        const auto drawnHolding = [&](const QString& symbol) {
+            if (!onFuturesPage()) {
+                const Rows rows = rowsBySymbol(positions->FPositionGrid);
+                return rows.value(symbol).size() == 1
+                           ? drawnNumber(rows.value(symbol).first().value(QStringLiteral("Qty")))
+                           : qQNaN();
+            }
+            const QList<Row> rows = rowsBySymbol(positionFrame->FutureView->FPositionGrid).value(symbol);
+            double held = rows.isEmpty() ? qQNaN() : 0;
+            for (const Row& row : rows) {
+                if (row.contains(QStringLiteral("Qty")))
+                    held += drawnNumber(row.value(QStringLiteral("Qty")));
+                else
+                    held += drawnNumber(row.value(QStringLiteral("Long Qty"))) -
+                            drawnNumber(row.value(QStringLiteral("Short Qty")));
+            }
+            return held;
+        };
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Trade Summary"), QString());
+        auto* summary = shown<TKx2TradeSummaryFrm>(form);
+        ASSERT_NE(summary, nullptr) << "no Trade Summary opened";
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Cash View"), QString());
+        auto* cash = shown<TKX2CashViewFrm>(form);
+        ASSERT_NE(cash, nullptr) << "no Cash View opened";
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Margin Call/Margin Mon"), QString());
+        auto* monitor = shown<TKx2MarginMonFrm>(form, 2000);
+        const auto cashCell = [&](const QString& key, const char* caption) {
+            const TCashRow* row = cash->RowOf(key);
+            for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
+                if (cash->CurrentColumns[i].Caption == QLatin1String(caption))
+                    return drawnNumber(row->Texts.value(i));
+            return qQNaN();
+        };
+
+        for (const QString& account : accounts) {
+            SCOPED_TRACE(account.toStdString());
+            TGlobalSelection::GetInstance().setValue(10, account);
+            if (positionFrame && positionFrame->Account() != account)
+                positionFrame->SetAccount(account);
+            summary->SetAccount(account);
+            // The views are read once the program holds every trade of the account the server
+            // made (it hears an account's trades once a view follows it).
+            kx2test::waitUntil(
+                [&] {
+                    const TPortfolioList* list = TPortfolioList::GetInstance();
+                    TPortfolioClass* portfolio = list ? list->GetPortfolio(account) : nullptr;
+                    if (!portfolio)
+                        return false;
+                    for (const auto& [symbol, t] : traded[account]) {
+                        const TPositionDataClass* p = portfolio->GetPosition(symbol);
+                        if (!p || p->GetBuyQty() != t.buyQty || p->GetSellQty() != t.sellQty)
+                            return false;
+                    }
+                    return true;
+                },
+                15000);
+            const Start& start = starts.at(account);
+            const Ledger& ledger = ledgers[account];
+            const auto now = [&] { return totalsNow(start, ledger); };
+            // Each symbol of the day: the position's quantity, the trade summary's sides.
+            for (const auto& [symbol, s] : traded[account]) {
+                const auto held = bod.find({account, symbol});
+                const double startQty = held == bod.end() ? 0 : held->second.first;
+                const bool contract = dataOf(symbol).type != 1;
+                if (symbol != QLatin1String(kLmePrompt) && (contract || !onFuturesPage()))
+                    check(QStringLiteral("Position View"), QStringLiteral("Qty ") + symbol, account,
+                          [&, symbol = symbol] { return drawnHolding(symbol); },
+                          [&] { return startQty + s.buyQty - s.sellQty; }, 0);
+                for (const bool buy : {true, false}) {
+                    const double qty = buy ? s.buyQty : s.sellQty;
+                    if (qty <= 0)
+                        continue;
+                    const double amount = (buy ? s.buyAmount : s.sellAmount) * sizeOf(symbol);
+                    const auto side = [&, symbol = symbol, buy](const char* caption) {
+                        for (const Row& row : rowsBySymbol(summary->TradeSumGrid).value(symbol))
+                            if ((row.value(QStringLiteral("Buy/Sell")) == QLatin1String("Buy")) == buy)
+                                return drawnNumber(row.value(QLatin1String(caption)));
+                        return qQNaN();
+                    };
+                    const QString what = symbol + (buy ? QStringLiteral(" Buy") : QStringLiteral(" Sell"));
+                    check(QStringLiteral("Trade Summary"), QStringLiteral("Sum Quantity ") + what, account,
+                          [&] { return side("Sum Quantity"); }, [qty] { return qty; }, 0);
+                    check(QStringLiteral("Trade Summary"), QStringLiteral("Transaction Amount ") + what, account,
+                          [&] { return side("Transaction Amount"); }, [amount] { return amount; }, 0.005);
+                }
+            }
+            // The account's cash and trading limit: each currency's start and moves at the rate
+            // in force; the total row adds the money kept apart.
+            const double cents = 0.01 + 0.005 * (ledger.settled.size() + 2);
+            check(QStringLiteral("Cash View"), QStringLiteral("Unrealized_Cash_Balance"), account,
+                  [&] {
+                      cash->Reload();
+                      return cashCell(account, "Unrealized_Cash_Balance");
+                  },
+                  [&] { return now().cash + now().apartCash; }, cents);
+            check(QStringLiteral("Cash View"), QStringLiteral("Unrealized_Trading_Limit"), account,
+                  [&] {
+                      cash->Reload();
+                      return cashCell(account, "Unrealized_Trading_Limit");
+                  },
+                  [&] { return now().limit; }, cents);
+            if (monitor) {
+                check(QStringLiteral("margin monitor"), QStringLiteral("Cash_Balance"), account,
+                      [&] { return drawnNumber(monitor->CellText(account, 156)); }, [&] { return now().cash; }, cents);
+                check(QStringLiteral("margin monitor"), QStringLiteral("Available_Trading_Limit"), account,
+                      [&] { return drawnNumber(monitor->CellText(account, 155)); }, [&] { return now().limit; },
+                      cents);
+            }
+        }
+        for (const QString& told : expectedSeen)
+            std::cout << "[ ledger day ] expected elsewhere: " << told.toStdString() << std::endl;
+        for (const QString& told : openSeen)
+            std::cout << "[ ledger day ] still open: " << told.toStdString() << std::endl;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values("", "i", "ae"), [](const auto& info) {

@@ -15,6 +15,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PositionFrm.h"
 #include "Kx2PositionMon.h"
+#include "PositionViewTools.h"
 #include "Kx2AcctStatusFrame.h"
 #include "Kx2PLCostView.h"
 #include "Kx2PositionViewEx.h"
@@ -1892,22 +1893,8 @@ const QStringList kExpectedElsewhere{
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
 const QStringList kOpenDisagreements{
-    // The desk's Position View draws no row for the futures account F1 and the master and
-    // sub-accounts F100, F100-1, F100-2, M1, M1-1, M1-2.
-    QStringLiteral("desk/Position View/*/F1"),
-    QStringLiteral("desk/Position View/*/F100"),
-    QStringLiteral("desk/Position View/*/F100-1"),
-    QStringLiteral("desk/Position View/*/F100-2"),
-    QStringLiteral("desk/Position View/*/M1"),
-    QStringLiteral("desk/Position View/*/M1-1"),
-    QStringLiteral("desk/Position View/*/M1-2"),
     // The desk's Cash View total of DEMO leaves out the yen kept apart (1,000,000 at its rate).
     QStringLiteral("desk/Cash View/Unrealized_Cash_Balance/DEMO"),
-    // The executive's B2 and C3: the Cash View stays at the start, the margin monitor has no row.
-    QStringLiteral("ae/Cash View/*/B2"),
-    QStringLiteral("ae/Cash View/*/C3"),
-    QStringLiteral("ae/margin monitor/*/B2"),
-    QStringLiteral("ae/margin monitor/*/C3"),
     // The internet client's 00005: the program holds 1,000 bought more than the order server's
     // trades of the day.
     QStringLiteral("i/Trade Summary/*/DEMO"),
@@ -2241,6 +2228,15 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         positions = opened.view;
         ASSERT_NE(positions, nullptr) << "no Position View opened";
         positionFrame = qobject_cast<TKX2PositionFrm*>(opened.frame);
+        // With the split by account type, a futures or options account belongs to the futures
+        // page; where the user is not entitled to that page, the securities page shows the
+        // account without any row.
+        const bool split = positionview::ClientAppOn(QStringLiteral("splitPositionByAcctType"));
+        const auto splitAway = [&](const QString& account) {
+            const TAccount* a = model->GetAccount(account);
+            const QString cls = a ? a->ClientClass.toUpper() : QString();
+            return split && !onFuturesPage() && (cls == QLatin1String("F") || cls == QLatin1String("O"));
+        };
         // The holding of a symbol as the page in front draws it: the securities page's Qty, the
         // futures page's long less short over the symbol's rows.
         const auto drawnHolding = [&](const QString& symbol) {
@@ -2307,7 +2303,11 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                 const auto held = bod.find({account, symbol});
                 const double startQty = held == bod.end() ? 0 : held->second.first;
                 const bool contract = dataOf(symbol).type != 1;
-                if (symbol != QLatin1String(kLmePrompt) && (contract || !onFuturesPage()))
+                if (symbol != QLatin1String(kLmePrompt) && splitAway(account))
+                    check(QStringLiteral("Position View"), QStringLiteral("rows ") + symbol, account,
+                          [&] { return double(rowsBySymbol(positions->FPositionGrid).size()); },
+                          [] { return 0.0; }, 0);
+                else if (symbol != QLatin1String(kLmePrompt) && (contract || !onFuturesPage()))
                     check(QStringLiteral("Position View"), QStringLiteral("Qty ") + symbol, account,
                           [&, symbol = symbol] { return drawnHolding(symbol); },
                           [&] { return startQty + s.buyQty - s.sellQty; }, 0);

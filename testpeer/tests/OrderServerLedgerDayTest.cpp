@@ -351,6 +351,9 @@ void runDay(quint32 seed) {
         SCOPED_TRACE(account.toStdString());
         const auto item = day.orders->account(account);
         ASSERT_FALSE(item.isEmpty());
+        // The account's totals name no currency: a program following several currencies would
+        // take an item naming one for that currency's row and never move the totals.
+        EXPECT_FALSE(item.contains(23)) << "currency " << item.value(23).toStdString();
         double cash = 0, limit = 0, margin = 0, realised = 0, bought = 0, sold = 0;
         std::set<QString> currencies;
         for (const auto& [currency, money] : start)

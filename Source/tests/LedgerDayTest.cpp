@@ -8,6 +8,7 @@
 
 #include "TradingDay.h"
 #include "DemoTickets.h"
+#include "LedgerDayMarket.h"
 #include "OpenedPositionView.h"
 #include "Account.h"
 #include "AccountModel.h"
@@ -1886,20 +1887,15 @@ TEST(LedgerStart, EverySourceStartsEveryAccountWithOneCashAndOneLimit) {
 // "mode/view/figure/account" ("*" for every figure of the view): each is still run, and its
 // failure is printed as expected instead of failing the day. The list empties once those land.
 const QStringList kExpectedElsewhere{
-    // The margin monitor's top row of A1 (the account's row above its currency rows).
+    // The margin monitor's top row of an account holding yen kept apart (the account's row
+    // above its currency rows) counts the yen at their rate: A1's 1,500,000, DEMO's 1,000,000.
     QStringLiteral("desk/margin monitor/Cash_Balance/A1"),
     QStringLiteral("ae/margin monitor/Cash_Balance/A1"),
+    QStringLiteral("desk/margin monitor/Cash_Balance/DEMO"),
 };
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
-const QStringList kOpenDisagreements{
-    // The desk's Cash View total of DEMO leaves out the yen kept apart (1,000,000 at its rate).
-    QStringLiteral("desk/Cash View/Unrealized_Cash_Balance/DEMO"),
-    // The internet client's 00005: the program holds 1,000 bought more than the order server's
-    // trades of the day.
-    QStringLiteral("i/Trade Summary/*/DEMO"),
-    QStringLiteral("i/Position View/*/DEMO"),
-};
+const QStringList kOpenDisagreements{};
 
 bool listed(const QStringList& list, const QString& mode, const QString& view, const QString& figure,
             const QString& account) {
@@ -1967,19 +1963,6 @@ std::map<QString, Start> demoStarts() {
     return starts;
 }
 
-// An instrument of the day as the price server's images give it.
-struct DayInstrument {
-    QString symbol, market, currency;
-    int type = 1;
-    double size = 1, price = 0, tick = 0.01;
-};
-
-quint32 secondSeed() {
-    bool ok = false;
-    const quint32 fromEnv = qEnvironmentVariable("KX2_LEDGER_SEED").toUInt(&ok);
-    return ok ? fromEnv : quint32(QDateTime::currentMSecsSinceEpoch() & 0x7fffffff);
-}
-
 // What the server's trades of the day (the demo's own among them) hold of each account's
 // symbols, on top of the start-of-day holdings: the position views' quantity and the trade
 // summary's sides.
@@ -1996,20 +1979,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });
-    const auto dataOf = [this](const QString& s) {
-        DayInstrument i;
-        i.symbol = s;
-        const auto value = [&](int id) { return QString::fromLatin1(day.prices->currentValue(s, id)).trimmed(); };
-        i.market = value(20).isEmpty() ? QStringLiteral("SEHK") : value(20);
-        i.currency = value(23).isEmpty() ? QStringLiteral("HKD") : value(23);
-        i.type = value(22).isEmpty() ? 1 : value(22).toInt();
-        i.size = value(504).toDouble() > 0 ? value(504).toDouble() : 1;
-        i.price = value(3).toDouble() > 0 ? value(3).toDouble() : value(31).toDouble();
-        if (i.price <= 0)
-            i.price = i.type == 3 ? 100 : 10;
-        i.tick = i.price >= 1000 ? 1 : i.price >= 100 ? 0.1 : 0.01;
-        return i;
-    };
+    const auto dataOf = [this](const QString& s) { return testpeer::dayInstrument(*day.prices, s); };
     const auto serverRate = [this](const QString& currency) {
         if (currency == QLatin1String("HKD"))
             return 1.0;
@@ -2017,14 +1987,17 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     };
     // Every fill the order server makes from the login on, the demo's working orders' among
     // them, moves the account's cash in the ledger.
+    // The internet client's own account is its login, whichever way a record spells it
+    // ("demo", "DEMO"); the desk's and the executive's accounts are as their records name them.
+    const auto accountOf = [this](const QString& id) { return mode() == "i" ? id.toUpper() : id; };
     std::map<QString, Ledger> ledgers;
     int fills = 0, partial = 0;
     day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {
-        const DayInstrument i = dataOf(order.value(0));
+        const testpeer::DayInstrument i = dataOf(order.value(0));
         ++fills;
         if (qty < order.value(4).toDouble())
             ++partial;
-        ledgers[order.value(10)].add({i.symbol, i.market, order.value(11) == QLatin1String("1") ? 1 : 0, qty, price,
+        ledgers[accountOf(order.value(10))].add({i.symbol, i.market, order.value(11) == QLatin1String("1") ? 1 : 0, qty, price,
                                       i.size, i.type, i.currency},
                                      fees, serverRate(i.currency));
     };
@@ -2052,44 +2025,26 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
 
         // The day's instruments: stocks, a US-dollar stock, an index future, an index and a
         // stock option, a copper prompt of the metal exchange.
-        std::vector<DayInstrument> instruments;
-        QStringList symbols{QStringLiteral("00005"), QStringLiteral("00939"), QStringLiteral("09988"),
-                            QStringLiteral("HSIZ4"), QString(kLmePrompt)};
-        QString indexOption, stockOption;
-        for (const QString& s : day.prices->symbols()) {
-            if (day.prices->currentValue(s, 22) != "3" || day.prices->currentValue(s, 504).toDouble() <= 0)
-                continue;
-            if (s.startsWith(QLatin1String("HHI")) && indexOption.isEmpty())
-                indexOption = s;
-            if (s.startsWith(QLatin1String("TCH")) && stockOption.isEmpty())
-                stockOption = s;
-        }
-        ASSERT_FALSE(indexOption.isEmpty());
-        ASSERT_FALSE(stockOption.isEmpty());
-        symbols << indexOption << stockOption;
-        for (const QString& s : symbols)
-            instruments.push_back(dataOf(s));
+        std::vector<testpeer::DayInstrument> instruments = testpeer::ledgerDayInstruments(*day.prices);
+        ASSERT_EQ(instruments.size(), 7u) << "the price server quotes no index or stock option";
+        QStringList symbols;
+        for (const testpeer::DayInstrument& i : instruments)
+            symbols << i.symbol;
 
         int sent = 0;
         QStringList mine;
-        for (const quint32 seed : {20261230u, secondSeed()}) {
+        for (const quint32 seed : {20261230u, testpeer::secondLedgerSeed()}) {
             std::cout << "[ ledger day ] seed " << seed << " (KX2_LEDGER_SEED=" << seed << " runs it again)"
                       << std::endl;
             std::mt19937 random(seed);
             QStringList order = accounts;
             std::shuffle(order.begin(), order.end(), random);
-            const auto quoteAround = [&](DayInstrument& i) {
-                // The market wanders a few ticks each round; the quote offers less than some
-                // orders ask for, which then fill in parts over the rounds.
-                i.price = std::max(i.tick, i.price + i.tick * double(int(random() % 7) - 3));
-                testpeer::OrderServerSimulator::Quote q;
-                q.bid = std::round((i.price - i.tick) / i.tick) * i.tick;
-                q.ask = std::round(i.price / i.tick) * i.tick;
-                q.bidSize = q.askSize = i.type == 1 ? 500.0 * (1 + random() % 4) : double(1 + random() % 3);
+            const auto quoteAround = [&](testpeer::DayInstrument& i) {
+                const auto q = testpeer::wanderingQuote(i, random);
                 day.orders->setQuote(i.symbol, q);
                 return q;
             };
-            const auto send = [&](const QString& account, DayInstrument& i, bool buy) {
+            const auto send = [&](const QString& account, testpeer::DayInstrument& i, bool buy) {
                 const auto q = quoteAround(i);
                 const double qty = i.type == 1 ? 500.0 * (1 + random() % 6) : double(1 + random() % 4);
                 const double limit = buy ? q.ask + 5 * i.tick : std::max(i.tick, q.bid - 5 * i.tick);
@@ -2108,13 +2063,8 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                 mine << no;
                 day.orders->matchRound();
             };
-            const auto pick = [&](std::initializer_list<int> types) -> DayInstrument& {
-                std::vector<DayInstrument*> fit;
-                for (DayInstrument& i : instruments)
-                    for (int t : types)
-                        if (i.type == t)
-                            fit.push_back(&i);
-                return *fit[random() % fit.size()];
+            const auto pick = [&](std::initializer_list<int> types) -> testpeer::DayInstrument& {
+                return testpeer::pickInstrument(instruments, types, random);
             };
             // Every account buys a stock and trades a contract (a third of them selling first:
             // a short sale, then the cover); one that trades alone trades until the day holds
@@ -2124,7 +2074,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                 for (const QString& account : order) {
                     send(account, pick({1}), true);
                     const bool shortFirst = random() % 3 == 0;
-                    DayInstrument& contract = pick({2, 3});
+                    testpeer::DayInstrument& contract = pick({2, 3});
                     send(account, contract, !shortFirst);
                     send(account, contract, shortFirst);
                     if (random() % 2)
@@ -2138,7 +2088,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                 working = working || day.orders->order(no).value(5) != QLatin1String("3");
             if (!working)
                 break;
-            for (DayInstrument& i : instruments) {
+            for (testpeer::DayInstrument& i : instruments) {
                 testpeer::OrderServerSimulator::Quote q;
                 q.bid = i.price - i.tick;
                 q.ask = i.price;
@@ -2164,15 +2114,16 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         for (const auto& t : day.orders->trades())
             lastImages.insert(t.value(8), t);
         for (const auto& t : lastImages) {
-            if (!accounts.contains(t.value(10)) || !symbols.contains(t.value(0)) || t.value(5) != QLatin1String("3"))
+            const QString account = accountOf(t.value(10));
+            if (!accounts.contains(account) || !symbols.contains(t.value(0)) || t.value(5) != QLatin1String("3"))
                 continue;
-            Traded& s = traded[t.value(10)][t.value(0)];
+            Traded& s = traded[account][t.value(0)];
             const double qty = t.value(4).toDouble(), price = t.value(3).toDouble();
             (t.value(11) == QLatin1String("1") ? s.sellQty : s.buyQty) += qty;
             (t.value(11) == QLatin1String("1") ? s.sellAmount : s.buyAmount) += qty * price;
         }
         const auto sizeOf = [&](const QString& symbol) {
-            for (const DayInstrument& i : instruments)
+            for (const testpeer::DayInstrument& i : instruments)
                 if (i.symbol == symbol)
                     return i.size;
             return 1.0;

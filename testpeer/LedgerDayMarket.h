@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <initializer_list>
 #include <random>
@@ -85,6 +86,22 @@ inline DayInstrument& pickInstrument(std::vector<DayInstrument>& instruments, st
             if (i.type == t)
                 fit.push_back(&i);
     return *fit[random() % fit.size()];
+}
+
+// Each account's orders of the day: a stock bought, a contract traded (a third of the accounts
+// selling first: a short sale, then the cover), and at random one order more.
+inline void sendAccountsOrders(const QStringList& accounts, std::vector<DayInstrument>& instruments,
+                               std::mt19937& random,
+                               const std::function<void(const QString&, DayInstrument&, bool buy)>& send) {
+    for (const QString& account : accounts) {
+        send(account, pickInstrument(instruments, {1}, random), true);
+        const bool shortFirst = random() % 3 == 0;
+        DayInstrument& contract = pickInstrument(instruments, {2, 3}, random);
+        send(account, contract, !shortFirst);
+        send(account, contract, shortFirst);
+        if (random() % 2)
+            send(account, pickInstrument(instruments, {1, 2, 3}, random), random() % 2);
+    }
 }
 
 // The day's second seed: KX2_LEDGER_SEED, else the clock (the first is fixed by each test).

@@ -333,6 +333,15 @@ Totals totalsNow(const Start& start, const Ledger& ledger) {
     return t;
 }
 
+// A Cash View cell of a row as drawn, by the column's caption; NaN where it shows none.
+double drawnCashCell(const TKX2CashViewFrm* cash, const QString& key, const char* caption) {
+    const TCashRow* row = cash->RowOf(key);
+    for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
+        if (cash->CurrentColumns[i].Caption == QLatin1String(caption))
+            return drawnNumber(row->Texts.value(i));
+    return qQNaN();
+}
+
 // The field of a Position Detail row drawn under a caption (the view's default columns).
 int detailField(const char* caption) {
     static const char* const captions[] = {"Account",    "Account Name",     "Prev Long",
@@ -1148,13 +1157,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         TGlobalSelection::GetInstance().setValue(10, account);
         {
             using Figure = std::pair<const char*, std::function<double()>>;
-            const auto cell = [&](const QString& key, const char* caption) {
-                const TCashRow* row = cash->RowOf(key);
-                for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
-                    if (cash->CurrentColumns[i].Caption == QLatin1String(caption))
-                        return drawnNumber(row->Texts.value(i));
-                return qQNaN();
-            };
+            const auto cell = [&](const QString& key, const char* caption) { return drawnCashCell(cash, key, caption); };
             // Each figure of a row, once the view has it, worked out at that moment.
             const auto expectRow = [&](const QString& key, const std::vector<Figure>& rowFigures) {
                 SCOPED_TRACE(key.toStdString());
@@ -2063,23 +2066,10 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                 mine << no;
                 day.orders->matchRound();
             };
-            const auto pick = [&](std::initializer_list<int> types) -> testpeer::DayInstrument& {
-                return testpeer::pickInstrument(instruments, types, random);
-            };
-            // Every account buys a stock and trades a contract (a third of them selling first:
-            // a short sale, then the cover); one that trades alone trades until the day holds
-            // enough fills.
+            // An account that trades alone trades until the day holds enough fills.
             const int rounds = std::max(1, 40 / int(order.size()));
             for (int r = 0; r < rounds; ++r)
-                for (const QString& account : order) {
-                    send(account, pick({1}), true);
-                    const bool shortFirst = random() % 3 == 0;
-                    testpeer::DayInstrument& contract = pick({2, 3});
-                    send(account, contract, !shortFirst);
-                    send(account, contract, shortFirst);
-                    if (random() % 2)
-                        send(account, pick({1, 2, 3}), random() % 2);
-                }
+                testpeer::sendAccountsOrders(order, instruments, random, send);
         }
         // The orders still working fill over more rounds of the market.
         for (int round = 0; round < 30; ++round) {
@@ -2216,13 +2206,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         ASSERT_NE(cash, nullptr) << "no Cash View opened";
         TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Margin Call/Margin Mon"), QString());
         auto* monitor = shown<TKx2MarginMonFrm>(form, 2000);
-        const auto cashCell = [&](const QString& key, const char* caption) {
-            const TCashRow* row = cash->RowOf(key);
-            for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
-                if (cash->CurrentColumns[i].Caption == QLatin1String(caption))
-                    return drawnNumber(row->Texts.value(i));
-            return qQNaN();
-        };
+        const auto cashCell = [&](const QString& key, const char* caption) { return drawnCashCell(cash, key, caption); };
 
         for (const QString& account : accounts) {
             SCOPED_TRACE(account.toStdString());

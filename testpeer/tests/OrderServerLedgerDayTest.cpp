@@ -248,19 +248,10 @@ void runDay(quint32 seed) {
         day.orders->matchRound();
         ++sent;
     };
-    const auto pick = [&](std::initializer_list<int> types) -> testpeer::DayInstrument& {
-        return testpeer::pickInstrument(instruments, types, random);
-    };
-    for (const QString& account : accounts) {
-        send(account, pick({1}), true);
-        // A contract sold first is a short sale; the buy after it covers it.
-        const bool shortFirst = random() % 3 == 0;
-        testpeer::DayInstrument& contract = pick({2, 3});
-        send(account, contract, !shortFirst);
-        send(account, contract, shortFirst);
-        if (random() % 2)
-            send(account, pick({1, 2, 3}), random() % 2);
-    }
+    QStringList sending;
+    for (const QString& account : accounts)
+        sending << account;
+    testpeer::sendAccountsOrders(sending, instruments, random, send);
     // The orders still working fill over a few more rounds of the market.
     for (int round = 0; round < 8; ++round) {
         for (testpeer::DayInstrument& i : instruments)

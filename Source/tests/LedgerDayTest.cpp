@@ -1898,7 +1898,18 @@ const QStringList kExpectedElsewhere{
 };
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
-const QStringList kOpenDisagreements{};
+const QStringList kOpenDisagreements{
+    // Account Status's Daily of 00005 for the accounts the demo's morning traded it (A1, A2,
+    // M1, M1-2), and M1-2's short start: not the day's trades of the account.
+    QStringLiteral("desk/Account Status/*/A1"),
+    QStringLiteral("desk/Account Status/*/A2"),
+    QStringLiteral("desk/Account Status/*/M1"),
+    QStringLiteral("desk/Account Status/*/M1-2"),
+    QStringLiteral("ae/Account Status/*/A1"),
+    QStringLiteral("ae/Account Status/*/A2"),
+    QStringLiteral("ae/Account Status/*/M1"),
+    QStringLiteral("ae/Account Status/*/M1-2"),
+};
 
 bool listed(const QStringList& list, const QString& mode, const QString& view, const QString& figure,
             const QString& account) {
@@ -2207,6 +2218,19 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Margin Call/Margin Mon"), QString());
         auto* monitor = shown<TKx2MarginMonFrm>(form, 2000);
         const auto cashCell = [&](const QString& key, const char* caption) { return drawnCashCell(cash, key, caption); };
+        // Account Status and Account Info, made as the registry makes them.
+        std::unique_ptr<TKx2AcctStatusFrm> status(static_cast<TKx2AcctStatusFrm*>(TKx2AcctStatusFrm().Clone()));
+        status->resize(1200, 600);
+        status->show();
+        std::unique_ptr<TKx2AccountInfoFrm> info(static_cast<TKx2AccountInfoFrm*>(TKx2AccountInfoFrm().Clone()));
+        info->resize(900, 700);
+        info->show();
+        // A row's cell of a symbol as drawn; Account Info marks a gross contract's row with "*".
+        const auto drawnOf = [](rt::TStringGrid* grid, const QString& symbol, const char* caption) {
+            const Rows rows = rowsBySymbol(grid);
+            const QList<Row> found = rows.value(symbol) + rows.value(u'*' + symbol);
+            return found.size() == 1 ? drawnNumber(found.first().value(QLatin1String(caption))) : qQNaN();
+        };
 
         for (const QString& account : accounts) {
             SCOPED_TRACE(account.toStdString());
@@ -2214,6 +2238,8 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             if (positionFrame && positionFrame->Account() != account)
                 positionFrame->SetAccount(account);
             summary->SetAccount(account);
+            status->setAccount(account);
+            info->SetAccount(account);
             // The views are read once the program holds every trade of the account the server
             // made (it hears an account's trades once a view follows it).
             kx2test::waitUntil(
@@ -2246,6 +2272,18 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                     check(QStringLiteral("Position View"), QStringLiteral("Qty ") + symbol, account,
                           [&, symbol = symbol] { return drawnHolding(symbol); },
                           [&] { return startQty + s.buyQty - s.sellQty; }, 0);
+                // The day's movement on the start, and the holding as it stands.
+                if (symbol != QLatin1String(kLmePrompt)) {
+                    check(QStringLiteral("Account Status"), QStringLiteral("Initial Position ") + symbol, account,
+                          [&, symbol = symbol] { return drawnOf(status->sgPosition, symbol, "Initial Position"); },
+                          [&] { return startQty; }, 0);
+                    check(QStringLiteral("Account Status"), QStringLiteral("Daily ") + symbol, account,
+                          [&, symbol = symbol] { return drawnOf(status->sgPosition, symbol, "Daily"); },
+                          [&] { return s.buyQty - s.sellQty; }, 0);
+                    check(QStringLiteral("Account Info"), QStringLiteral("Net ") + symbol, account,
+                          [&, symbol = symbol] { return drawnOf(info->PositionGrid, symbol, "Net"); },
+                          [&] { return startQty + s.buyQty - s.sellQty; }, 0);
+                }
                 for (const bool buy : {true, false}) {
                     const double qty = buy ? s.buyQty : s.sellQty;
                     if (qty <= 0)

@@ -1188,14 +1188,8 @@ TEST_F(PositionViews, CnyTwinStatusAndAccruedInterest) {
 // the total market value; a future has none (its margin counts).
 TEST_F(PositionViews, AnOptionCountsInTheTotalMarketValueAtItsContractSize) {
     openView();
-    price("00005", 10, 10);
-    price("TCH280", 12.5, 12, 3, QStringLiteral("HKD"), "504|100|", QStringLiteral("HKFE"));
-    price("HSIZ4", 19778, 19760, 2, QStringLiteral("HKD"), "504|50|", QStringLiteral("HKFE"));
-    bod("00005", 100, 10);
-    bod("TCH280", 4, 12);
-    bod("HSIZ4", 1, 19800);
+    shareOptionAndFuture();
     view->SetAccount(QStringLiteral("A1"));
-    // By hand: 100 x 10 = 1,000; 4 x 12.5 x 100 = 5,000; the future 0.
     kx2test::waitUntil([&] { return boxText(view.get(), "FTMVMo") == QLatin1String("6,000.00"); }, 3000);
     EXPECT_EQ(boxText(view.get(), "FTMVMo"), QStringLiteral("6,000.00"));
 }

@@ -1899,16 +1899,9 @@ const QStringList kExpectedElsewhere{
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
 const QStringList kOpenDisagreements{
-    // Account Status's Daily of 00005 for the accounts the demo's morning traded it (A1, A2,
-    // M1, M1-2), and M1-2's short start: not the day's trades of the account.
-    QStringLiteral("desk/Account Status/*/A1"),
-    QStringLiteral("desk/Account Status/*/A2"),
-    QStringLiteral("desk/Account Status/*/M1"),
-    QStringLiteral("desk/Account Status/*/M1-2"),
-    QStringLiteral("ae/Account Status/*/A1"),
-    QStringLiteral("ae/Account Status/*/A2"),
-    QStringLiteral("ae/Account Status/*/M1"),
-    QStringLiteral("ae/Account Status/*/M1-2"),
+    // The desk's Account Status counts 800 fewer of A1's sales of 00005 than the day's trades
+    // and A1's working sales leave (the demo's morning orders of A1).
+    QStringLiteral("desk/Account Status/Daily 00005/A1"),
 };
 
 bool listed(const QStringList& list, const QString& mode, const QString& view, const QString& figure,
@@ -2108,6 +2101,30 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         // The desk starts from its database, the executive and the internet client from the
         // order server's start-of-day rows.
         const StartOfDay bod = desk() ? deskStartOfDay(accounts) : executiveStartOfDay(accounts);
+        // Account Status starts from the quantity of the start-of-day row: on the desk its long
+        // leg (a short leg is a row's quantity of its own), elsewhere the row's net.
+        std::map<std::pair<QString, QString>, double> startRows;
+        for (const auto& [key, held] : bod)
+            startRows[key] = held.first;
+        if (desk()) {
+            QFile f(QStringLiteral(KX2_REPO_DIR "/demo/zubdata/bod_position_file.txt"));
+            if (f.open(QIODevice::ReadOnly))
+                for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+                    const QStringList v = line.trimmed().split(u'|');
+                    if (v.size() >= 5 && accounts.contains(v[0]))
+                        startRows[{v[0], v[1]}] = v[2].toDouble();
+                }
+        }
+        // What the account's working sales of a symbol still offer: Account Status's daily
+        // movement takes it off what the day bought and sold.
+        const auto pendingSales = [&](const QString& account, const QString& symbol) {
+            double pending = 0;
+            for (const auto& o : day.orders->orders())
+                if (accountOf(o.value(10)) == account && o.value(0) == symbol && o.value(11) == QLatin1String("1") &&
+                    (o.value(5) == QLatin1String("1") || o.value(5) == QLatin1String("2")))
+                    pending += o.value(4).toDouble() - o.value(34).toDouble();
+            return pending;
+        };
         std::map<QString, std::map<QString, Traded>> traded;
         // A trade the server reports again (a corrected quantity, a cancel) stands as its last
         // image: it counts once, and not at all once cancelled.
@@ -2276,10 +2293,14 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                 if (symbol != QLatin1String(kLmePrompt)) {
                     check(QStringLiteral("Account Status"), QStringLiteral("Initial Position ") + symbol, account,
                           [&, symbol = symbol] { return drawnOf(status->sgPosition, symbol, "Initial Position"); },
-                          [&] { return startQty; }, 0);
+                          [&, symbol = symbol] {
+                              const auto row = startRows.find({account, symbol});
+                              return row == startRows.end() ? 0.0 : row->second;
+                          },
+                          0);
                     check(QStringLiteral("Account Status"), QStringLiteral("Daily ") + symbol, account,
                           [&, symbol = symbol] { return drawnOf(status->sgPosition, symbol, "Daily"); },
-                          [&] { return s.buyQty - s.sellQty; }, 0);
+                          [&, symbol = symbol] { return s.buyQty - s.sellQty - pendingSales(account, symbol); }, 0);
                     check(QStringLiteral("Account Info"), QStringLiteral("Net ") + symbol, account,
                           [&, symbol = symbol] { return drawnOf(info->PositionGrid, symbol, "Net"); },
                           [&] { return startQty + s.buyQty - s.sellQty; }, 0);

@@ -359,9 +359,10 @@ int OrderServerSimulator::startAccountsFrom(const MdsSimulator& accounts) {
         const double limit = accounts.currentValue(symbol, 401).toDouble(&limitKnown);
         if (!cashKnown || !limitKnown)
             continue;
-        const QString currency = QString::fromLatin1(accounts.currentValue(symbol, 23)).trimmed();
+        // The account's item holds its totals in the base currency and names no currency: a
+        // program following several currencies takes an item that names one for that
+        // currency's row, so the totals would never move.
         m_items.insert(symbol, Record{{10, id},
-                                      {23, currency.isEmpty() ? QStringLiteral("HKD") : currency},
                                       {156, amount(cash)},
                                       {186, amount(cash)},
                                       {155, amount(limit)},
@@ -402,7 +403,6 @@ int OrderServerSimulator::startAccountsFrom(const MdsSimulator& accounts) {
             continue;
         m_items.insert(QStringLiteral("ACCT_") + it.key(),
                        Record{{10, it.key()},
-                              {23, QStringLiteral("HKD")},
                               {156, amount(cash)},
                               {186, amount(cash)},
                               {155, amount(limit)},

@@ -180,8 +180,18 @@ void TAEAccountModel::OnAcctIDListRow(const TAttrObject* row) {
     SetAccountIdList(row->getValue(10));
 }
 
+// The session names the login's own accounts; an account a member user's account rows loaded
+// (a client of a user the executive serves) is reachable as well, so its item is followed and
+// its cash moves with its fills. An account of a user who is no member is never filled, so it
+// stays out.
 bool TAEAccountModel::CanAccessAccount(const QString& accountId) const {
-    return !accountId.isEmpty() && AcctIDList.contains(accountId.trimmed());
+    const QString id = accountId.trimmed();
+    if (id.isEmpty())
+        return false;
+    if (AcctIDList.contains(id))
+        return true;
+    const TAccount* account = Accounts.Get(id);
+    return account && !account->UserID.isEmpty() && UserAccounts.Contains(account->UserID);
 }
 
 void TAEAccountModel::LoadCustomAcctInfo(const QString& users) {

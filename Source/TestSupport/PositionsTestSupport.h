@@ -161,6 +161,17 @@ protected:
         portfolio->GetPosition(QStringLiteral("00011"))->StaticKey = QStringLiteral("00011");
     }
 
+    // A share, an option and a future at the start of the day, valued by hand at 100 x 10 =
+    // 1,000, 4 x 12.5 x 100 = 5,000 (the premium times the contract size) and none.
+    void shareOptionAndFuture() {
+        price("00005", 10, 10);
+        price("TCH280", 12.5, 12, 3, QStringLiteral("HKD"), "504|100|", QStringLiteral("HKFE"));
+        price("HSIZ4", 19778, 19760, 2, QStringLiteral("HKD"), "504|50|", QStringLiteral("HKFE"));
+        bod("00005", 100, 10);
+        bod("TCH280", 4, 12);
+        bod("HSIZ4", 1, 19800);
+    }
+
     ordertest::OrderEnvironment env{0, QStringLiteral("DEALER")};
     FakeRecordServices services;
     OfflineMarketFeed feed;

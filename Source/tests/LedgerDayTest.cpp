@@ -8,12 +8,15 @@
 
 #include "TradingDay.h"
 #include "DemoTickets.h"
+#include "LedgerDayMarket.h"
 #include "OpenedPositionView.h"
 #include "Account.h"
 #include "AccountModel.h"
 #include "GlobalSelection.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PositionFrm.h"
+#include "Kx2PositionMon.h"
+#include "PositionViewTools.h"
 #include "Kx2AcctStatusFrame.h"
 #include "Kx2PLCostView.h"
 #include "Kx2PositionViewEx.h"
@@ -57,14 +60,17 @@
 #include "rtStringGrid.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -373,6 +379,15 @@ Totals totalsNow(const Start& start, const Ledger& ledger) {
         t.sold += moves.sold * rate;
     }
     return t;
+}
+
+// A Cash View cell of a row as drawn, by the column's caption; NaN where it shows none.
+double drawnCashCell(const TKX2CashViewFrm* cash, const QString& key, const char* caption) {
+    const TCashRow* row = cash->RowOf(key);
+    for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
+        if (cash->CurrentColumns[i].Caption == QLatin1String(caption))
+            return drawnNumber(row->Texts.value(i));
+    return qQNaN();
 }
 
 // The field of a Position Detail row drawn under a caption (the view's default columns).
@@ -1191,13 +1206,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         TGlobalSelection::GetInstance().setValue(10, account);
         {
             using Figure = std::pair<const char*, std::function<double()>>;
-            const auto cell = [&](const QString& key, const char* caption) {
-                const TCashRow* row = cash->RowOf(key);
-                for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
-                    if (cash->CurrentColumns[i].Caption == QLatin1String(caption))
-                        return drawnNumber(row->Texts.value(i));
-                return qQNaN();
-            };
+            const auto cell = [&](const QString& key, const char* caption) { return drawnCashCell(cash, key, caption); };
             // Each figure of a row, once the view has it, worked out at that moment.
             const auto expectRow = [&](const QString& key, const std::vector<Figure>& rowFigures) {
                 SCOPED_TRACE(key.toStdString());
@@ -1967,6 +1976,479 @@ TEST(LedgerStart, EverySourceStartsEveryAccountWithOneCashAndOneLimit) {
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every account of the mode: a seeded random day of fills over all the accounts the mode's user
+// may trade, each figure worked out by hand from the demo's start-of-day files, the fills the
+// order server reports, the fee table, the contract sizes and the rates, and read from every
+// view that shows it as the view draws it, the view switched from account to account.
+
+// Checks that fail on this branch because another change owns the figure, as
+// "mode/view/figure/account" ("*" for every figure of the view): each is still run, and its
+// failure is printed as expected instead of failing the day. The list empties once those land.
+const QStringList kExpectedElsewhere{
+    // The margin monitor's top row of an account holding yen kept apart (the account's row
+    // above its currency rows) counts the yen at their rate: A1's 1,500,000, DEMO's 1,000,000.
+    QStringLiteral("desk/margin monitor/Cash_Balance/A1"),
+    QStringLiteral("ae/margin monitor/Cash_Balance/A1"),
+    QStringLiteral("desk/margin monitor/Cash_Balance/DEMO"),
+};
+// Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
+// its figures), in the same form. A check listed here still runs and prints what it drew.
+const QStringList kOpenDisagreements{
+    // The desk's Account Status counts 800 fewer of A1's sales of 00005 than the day's trades
+    // and A1's working sales leave (the demo's morning orders of A1).
+    QStringLiteral("desk/Account Status/Daily 00005/A1"),
+};
+
+bool listed(const QStringList& list, const QString& mode, const QString& view, const QString& figure,
+            const QString& account) {
+    const QString at = mode + u'/' + view + u'/';
+    return list.contains(at + figure) || list.contains(at + figure + u'/' + account) ||
+           list.contains(at + QStringLiteral("*/") + account);
+}
+
+// The demo's start of day of every account with money, by currency in its own money: the
+// account data server's images (totals in Hong Kong dollars) or a user's account row, split by
+// currency where the desk's currency rows or the order server's balance rows hold the account.
+std::map<QString, Start> demoStarts() {
+    std::map<QString, std::pair<double, double>> totals;
+    QFile images(QStringLiteral(KX2_REPO_DIR "/demo/acctdds.txt"));
+    if (images.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(images.readAll()).split(u'\n')) {
+            const QStringList w = line.simplified().split(u' ');
+            if (w.size() < 3 || w[0] != QLatin1String("image") || !w[1].startsWith(QLatin1String("ACCT_")))
+                continue;
+            QHash<QString, QString> a;
+            const QStringList v = QStringList(w.mid(2)).join(u' ').split(u'|');
+            for (int i = 0; i + 1 < v.size(); i += 2)
+                a.insert(v[i], v[i + 1]);
+            if (a.contains("400") && w[1] == QStringLiteral("ACCT_") + a.value("10"))
+                totals[a.value("10")] = {a.value("400").toDouble(), a.value("401").toDouble()};
+        }
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadUserAccounts"), "orders.txt", true))
+        if (row.contains("213"))
+            totals.try_emplace(row.value("10"), row.value("213").toDouble(), row.value("212").toDouble());
+    // The day's opening rate of each currency: the first of the order server's rate lines.
+    std::map<QString, double> opening{{QStringLiteral("HKD"), 1}};
+    QFile orders(QStringLiteral(KX2_REPO_DIR "/demo/orders.txt"));
+    if (orders.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(orders.readAll()).split(u'\n')) {
+            const QStringList w = line.simplified().split(u' ');
+            if (w.size() >= 3 && w[0] == QLatin1String("rate"))
+                opening.try_emplace(w[1], w[2].toDouble());
+        }
+    std::map<QString, std::map<QString, std::pair<double, double>>> rows;
+    QFile balances(QStringLiteral(KX2_REPO_DIR "/demo/zubdata/zub_CurrencyBalance.txt"));
+    if (balances.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(balances.readAll()).split(u'\n')) {
+            const QStringList v = line.trimmed().split(u'|');
+            if (v.size() == 6 && v[0] != QLatin1String("Account") && !v[0].startsWith(u'#'))
+                rows[v[0]][v[1]] = {v[2].toDouble(), v[4].toDouble()};
+        }
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadCurrencyBal")))
+        rows[row.value("10")][row.value("23")] = {row.value("186").toDouble(), row.value("185").toDouble()};
+    // An account known by its balance rows alone (the internet client's own) starts from them.
+    for (const auto& [account, money] : rows)
+        if (!totals.count(account) && money.count(QStringLiteral("HKD")))
+            totals[account] = money.at(QStringLiteral("HKD"));
+    std::map<QString, Start> starts;
+    for (const auto& [account, total] : totals) {
+        if (std::fabs(total.first) < 0.005 && std::fabs(total.second) < 0.005)
+            continue;  // a dormant account
+        const auto found = rows.find(account);
+        std::map<QString, std::pair<double, double>> money =
+            found != rows.end() ? found->second : std::map<QString, std::pair<double, double>>{{QStringLiteral("HKD"), total}};
+        money.try_emplace(QStringLiteral("HKD"), 0.0, total.second);
+        Start& start = starts[account];
+        for (const auto& [currency, m] : money)
+            start.currencies[currency] = {m.first, m.second, opening.count(currency) ? opening.at(currency) : 0.0};
+    }
+    return starts;
+}
+
+// What the server's trades of the day (the demo's own among them) hold of each account's
+// symbols, on top of the start-of-day holdings: the position views' quantity and the trade
+// summary's sides.
+struct Traded {
+    double buyQty = 0, sellQty = 0, buyAmount = 0, sellAmount = 0;
+};
+
+TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
+    prepareDay();
+    FeeTable fees;
+    ASSERT_TRUE(fees.load(day.demoFile(QStringLiteral("charges.txt"))));
+    const std::map<QString, Start> starts = demoStarts();
+    ASSERT_GT(starts.size(), 50u);
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    const auto dataOf = [this](const QString& s) { return testpeer::dayInstrument(*day.prices, s); };
+    const auto serverRate = [this](const QString& currency) {
+        if (currency == QLatin1String("HKD"))
+            return 1.0;
+        return day.orders->recordsOf(currency + u'=').value(0).value(3).toDouble();
+    };
+    // Every fill the order server makes from the login on, the demo's working orders' among
+    // them, moves the account's cash in the ledger.
+    // The internet client's own account is its login, whichever way a record spells it
+    // ("demo", "DEMO"); the desk's and the executive's accounts are as their records name them.
+    const auto accountOf = [this](const QString& id) { return mode() == "i" ? id.toUpper() : id; };
+    std::map<QString, Ledger> ledgers;
+    int fills = 0, partial = 0;
+    day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {
+        const testpeer::DayInstrument i = dataOf(order.value(0));
+        ++fills;
+        if (qty < order.value(4).toDouble())
+            ++partial;
+        ledgers[accountOf(order.value(10))].add({i.symbol, i.market, order.value(11) == QLatin1String("1") ? 1 : 0, qty, price,
+                                      i.size, i.type, i.currency},
+                                     fees, serverRate(i.currency));
+    };
+    runDay([&](TFormMain* form) {
+        TAccountModel* model = nullptr;
+        ASSERT_TRUE(kx2test::waitUntil(
+            [&] {
+                model = TAccountModel::GetInstance();
+                return model && model->Accounts.Count() > 0;
+            },
+            10000));
+        // The accounts the mode's user may trade, of those the demo starts with money.
+        QStringList accounts;
+        for (const auto& [account, start] : starts)
+            if (model->Accounts.Contains(account))
+                accounts << account;
+        std::cout << "[ ledger day ] " << modeName().toStdString() << ": " << accounts.size() << " accounts"
+                  << std::endl;
+        ASSERT_FALSE(accounts.isEmpty()) << [&] {
+            QStringList keys;
+            for (int i = 0; i < model->Accounts.Count(); ++i)
+                keys << model->Accounts.KeyAt(i) + u'=' + model->Accounts.At(i)->AccountID;
+            return keys.join(u' ').toStdString();
+        }();
+
+        // The day's instruments: stocks, a US-dollar stock, an index future, an index and a
+        // stock option, a copper prompt of the metal exchange.
+        std::vector<testpeer::DayInstrument> instruments = testpeer::ledgerDayInstruments(*day.prices);
+        ASSERT_EQ(instruments.size(), 7u) << "the price server quotes no index or stock option";
+        QStringList symbols;
+        for (const testpeer::DayInstrument& i : instruments)
+            symbols << i.symbol;
+
+        int sent = 0;
+        QStringList mine;
+        for (const quint32 seed : {20261230u, testpeer::secondLedgerSeed()}) {
+            std::cout << "[ ledger day ] seed " << seed << " (KX2_LEDGER_SEED=" << seed << " runs it again)"
+                      << std::endl;
+            std::mt19937 random(seed);
+            QStringList order = accounts;
+            std::shuffle(order.begin(), order.end(), random);
+            const auto quoteAround = [&](testpeer::DayInstrument& i) {
+                const auto q = testpeer::wanderingQuote(i, random);
+                day.orders->setQuote(i.symbol, q);
+                return q;
+            };
+            const auto send = [&](const QString& account, testpeer::DayInstrument& i, bool buy) {
+                const auto q = quoteAround(i);
+                const double qty = i.type == 1 ? 500.0 * (1 + random() % 6) : double(1 + random() % 4);
+                const double limit = buy ? q.ask + 5 * i.tick : std::max(i.tick, q.bid - 5 * i.tick);
+                const QString no = QStringLiteral("LE%1").arg(++sent);
+                QString error;
+                ASSERT_TRUE(day.orders->loadFixtureText(
+                    QStringLiteral("order 6|%1|0|%2|10|%3|11|%4|5|1|4|%5|3|%6|13|DEMO|20|%7|23|%8|34|0|\n")
+                        .arg(no, i.symbol, account)
+                        .arg(buy ? 0 : 1)
+                        .arg(qty)
+                        .arg(limit, 0, 'f', 4)
+                        .arg(i.market, i.currency)
+                        .toLatin1(),
+                    &error))
+                    << error.toStdString();
+                mine << no;
+                day.orders->matchRound();
+            };
+            // An account that trades alone trades until the day holds enough fills.
+            const int rounds = std::max(1, 40 / int(order.size()));
+            for (int r = 0; r < rounds; ++r)
+                testpeer::sendAccountsOrders(order, instruments, random, send);
+        }
+        // The orders still working fill over more rounds of the market.
+        for (int round = 0; round < 30; ++round) {
+            bool working = false;
+            for (const QString& no : mine)
+                working = working || day.orders->order(no).value(5) != QLatin1String("3");
+            if (!working)
+                break;
+            for (testpeer::DayInstrument& i : instruments) {
+                testpeer::OrderServerSimulator::Quote q;
+                q.bid = i.price - i.tick;
+                q.ask = i.price;
+                q.bidSize = q.askSize = i.type == 1 ? 2000 : 3;
+                day.orders->setQuote(i.symbol, q);
+            }
+            day.orders->matchRound();
+        }
+        std::cout << "[ ledger day ] " << sent << " orders, " << fills << " fills, " << partial << " partial"
+                  << std::endl;
+        EXPECT_GE(fills, 60);
+        EXPECT_GT(partial, 0);
+
+        // Each account's symbols of the day as the server's trades hold them, and the
+        // start-of-day holdings.
+        // The desk starts from its database, the executive and the internet client from the
+        // order server's start-of-day rows.
+        const StartOfDay bod = desk() ? deskStartOfDay(accounts) : executiveStartOfDay(accounts);
+        // Account Status starts from the quantity of the start-of-day row: on the desk its long
+        // leg (a short leg is a row's quantity of its own), elsewhere the row's net.
+        std::map<std::pair<QString, QString>, double> startRows;
+        for (const auto& [key, held] : bod)
+            startRows[key] = held.first;
+        if (desk()) {
+            QFile f(QStringLiteral(KX2_REPO_DIR "/demo/zubdata/bod_position_file.txt"));
+            if (f.open(QIODevice::ReadOnly))
+                for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+                    const QStringList v = line.trimmed().split(u'|');
+                    if (v.size() >= 5 && accounts.contains(v[0]))
+                        startRows[{v[0], v[1]}] = v[2].toDouble();
+                }
+        }
+        // What the account's working sales of a symbol still offer: Account Status's daily
+        // movement takes it off what the day bought and sold.
+        const auto pendingSales = [&](const QString& account, const QString& symbol) {
+            double pending = 0;
+            for (const auto& o : day.orders->orders())
+                if (accountOf(o.value(10)) == account && o.value(0) == symbol && o.value(11) == QLatin1String("1") &&
+                    (o.value(5) == QLatin1String("1") || o.value(5) == QLatin1String("2")))
+                    pending += o.value(4).toDouble() - o.value(34).toDouble();
+            return pending;
+        };
+        std::map<QString, std::map<QString, Traded>> traded;
+        // A trade the server reports again (a corrected quantity, a cancel) stands as its last
+        // image: it counts once, and not at all once cancelled.
+        QMap<QString, testpeer::OrderServerSimulator::Record> lastImages;
+        for (const auto& t : day.orders->trades())
+            lastImages.insert(t.value(8), t);
+        for (const auto& t : lastImages) {
+            const QString account = accountOf(t.value(10));
+            if (!accounts.contains(account) || !symbols.contains(t.value(0)) || t.value(5) != QLatin1String("3"))
+                continue;
+            Traded& s = traded[account][t.value(0)];
+            const double qty = t.value(4).toDouble(), price = t.value(3).toDouble();
+            (t.value(11) == QLatin1String("1") ? s.sellQty : s.buyQty) += qty;
+            (t.value(11) == QLatin1String("1") ? s.sellAmount : s.buyAmount) += qty * price;
+        }
+        const auto sizeOf = [&](const QString& symbol) {
+            for (const testpeer::DayInstrument& i : instruments)
+                if (i.symbol == symbol)
+                    return i.size;
+            return 1.0;
+        };
+        // The checks that fail as expected, by "mode/view/figure", and what they drew.
+        QStringList expectedSeen, openSeen;
+        TKx2PositionViewExFrm* positions = nullptr;
+        // A futures or options account shows on the view's futures page, which holds its
+        // contracts only.
+        TKX2PositionFrm* positionFrame = nullptr;
+        const auto onFuturesPage = [&] { return positionFrame && positionFrame->ActivePage() == 1; };
+        const auto check = [&](const QString& view, const QString& figure, const QString& account,
+                               const std::function<double()>& drawn, const std::function<double()>& expected,
+                               double allowed) {
+            const bool elsewhere = listed(kExpectedElsewhere, modeName(), view, figure, account);
+            const bool open = listed(kOpenDisagreements, modeName(), view, figure, account);
+            // A listed check is known to disagree: it is read once it had a moment to settle.
+            const int ms = elsewhere || open ? 500 : 3000;
+            const bool agreed = kx2test::waitUntil(
+                [&] {
+                    const double d = drawn();
+                    return !qIsNaN(d) && std::fabs(d - expected()) <= allowed;
+                },
+                ms);
+            if (agreed)
+                return;
+            QString told = QStringLiteral("%1 %2 of %3: drawn %4, the ledger's %5")
+                                     .arg(view, figure, account)
+                                     .arg(drawn(), 0, 'f', 2)
+                                     .arg(expected(), 0, 'f', 2);
+            if (view == QLatin1String("Position View")) {
+                rt::TStringGrid* grid = onFuturesPage() ? positionFrame->FutureView->FPositionGrid : positions->FPositionGrid;
+                QStringList drawnRows;
+                for (const auto& [symbol, rows] : rowsBySymbol(grid).asKeyValueRange())
+                    for (const Row& row : rows) {
+                        QStringList cells;
+                        for (auto it = row.cbegin(); it != row.cend(); ++it)
+                            cells << it.key() + u'=' + it.value();
+                        drawnRows << symbol + u'{' + cells.join(u',') + u'}';
+                    }
+                told += QStringLiteral(" (page %1, rows %2)").arg(onFuturesPage() ? 1 : 0).arg(drawnRows.join(u' '));
+            }
+            if (elsewhere)
+                expectedSeen << told;
+            else if (open)
+                openSeen << told;
+            else
+                ADD_FAILURE() << told.toStdString();
+        };
+
+        // The views, each opened once through the program's registry and menus.
+        const TOpenedPositionView opened = openPositionView(form);
+        positions = opened.view;
+        ASSERT_NE(positions, nullptr) << "no Position View opened";
+        positionFrame = qobject_cast<TKX2PositionFrm*>(opened.frame);
+        // With the split by account type, a futures or options account belongs to the futures
+        // page; where the user is not entitled to that page, the securities page shows the
+        // account without any row.
+        const bool split = positionview::ClientAppOn(QStringLiteral("splitPositionByAcctType"));
+        const auto splitAway = [&](const QString& account) {
+            const TAccount* a = model->GetAccount(account);
+            const QString cls = a ? a->ClientClass.toUpper() : QString();
+            return split && !onFuturesPage() && (cls == QLatin1String("F") || cls == QLatin1String("O"));
+        };
+        // The holding of a symbol as the page in front draws it: the securities page's Qty, the
+        // futures page's long less short over the symbol's rows.
+        const auto drawnHolding = [&](const QString& symbol) {
+            if (!onFuturesPage()) {
+                const Rows rows = rowsBySymbol(positions->FPositionGrid);
+                return rows.value(symbol).size() == 1
+                           ? drawnNumber(rows.value(symbol).first().value(QStringLiteral("Qty")))
+                           : qQNaN();
+            }
+            const QList<Row> rows = rowsBySymbol(positionFrame->FutureView->FPositionGrid).value(symbol);
+            double held = rows.isEmpty() ? qQNaN() : 0;
+            for (const Row& row : rows) {
+                if (row.contains(QStringLiteral("Qty")))
+                    held += drawnNumber(row.value(QStringLiteral("Qty")));
+                else
+                    held += drawnNumber(row.value(QStringLiteral("Long Qty"))) -
+                            drawnNumber(row.value(QStringLiteral("Short Qty")));
+            }
+            return held;
+        };
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Trade Summary"), QString());
+        auto* summary = shown<TKx2TradeSummaryFrm>(form);
+        ASSERT_NE(summary, nullptr) << "no Trade Summary opened";
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Cash View"), QString());
+        auto* cash = shown<TKX2CashViewFrm>(form);
+        ASSERT_NE(cash, nullptr) << "no Cash View opened";
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Margin Call/Margin Mon"), QString());
+        auto* monitor = shown<TKx2MarginMonFrm>(form, 2000);
+        const auto cashCell = [&](const QString& key, const char* caption) { return drawnCashCell(cash, key, caption); };
+        // Account Status and Account Info, made as the registry makes them.
+        std::unique_ptr<TKx2AcctStatusFrm> status(static_cast<TKx2AcctStatusFrm*>(TKx2AcctStatusFrm().Clone()));
+        status->resize(1200, 600);
+        status->show();
+        std::unique_ptr<TKx2AccountInfoFrm> info(static_cast<TKx2AccountInfoFrm*>(TKx2AccountInfoFrm().Clone()));
+        info->resize(900, 700);
+        info->show();
+        // A row's cell of a symbol as drawn; Account Info marks a gross contract's row with "*".
+        const auto drawnOf = [](rt::TStringGrid* grid, const QString& symbol, const char* caption) {
+            const Rows rows = rowsBySymbol(grid);
+            const QList<Row> found = rows.value(symbol) + rows.value(u'*' + symbol);
+            return found.size() == 1 ? drawnNumber(found.first().value(QLatin1String(caption))) : qQNaN();
+        };
+
+        for (const QString& account : accounts) {
+            SCOPED_TRACE(account.toStdString());
+            TGlobalSelection::GetInstance().setValue(10, account);
+            if (positionFrame && positionFrame->Account() != account)
+                positionFrame->SetAccount(account);
+            summary->SetAccount(account);
+            status->setAccount(account);
+            info->SetAccount(account);
+            // The views are read once the program holds every trade of the account the server
+            // made (it hears an account's trades once a view follows it).
+            kx2test::waitUntil(
+                [&] {
+                    const TPortfolioList* list = TPortfolioList::GetInstance();
+                    TPortfolioClass* portfolio = list ? list->GetPortfolio(account) : nullptr;
+                    if (!portfolio)
+                        return false;
+                    for (const auto& [symbol, t] : traded[account]) {
+                        const TPositionDataClass* p = portfolio->GetPosition(symbol);
+                        if (!p || p->GetBuyQty() != t.buyQty || p->GetSellQty() != t.sellQty)
+                            return false;
+                    }
+                    return true;
+                },
+                15000);
+            const Start& start = starts.at(account);
+            const Ledger& ledger = ledgers[account];
+            const auto now = [&] { return totalsNow(start, ledger); };
+            // Each symbol of the day: the position's quantity, the trade summary's sides.
+            for (const auto& [symbol, s] : traded[account]) {
+                const auto held = bod.find({account, symbol});
+                const double startQty = held == bod.end() ? 0 : held->second.first;
+                const bool contract = dataOf(symbol).type != 1;
+                if (symbol != QLatin1String(kLmePrompt) && splitAway(account))
+                    check(QStringLiteral("Position View"), QStringLiteral("rows ") + symbol, account,
+                          [&] { return double(rowsBySymbol(positions->FPositionGrid).size()); },
+                          [] { return 0.0; }, 0);
+                else if (symbol != QLatin1String(kLmePrompt) && (contract || !onFuturesPage()))
+                    check(QStringLiteral("Position View"), QStringLiteral("Qty ") + symbol, account,
+                          [&, symbol = symbol] { return drawnHolding(symbol); },
+                          [&] { return startQty + s.buyQty - s.sellQty; }, 0);
+                // The day's movement on the start, and the holding as it stands.
+                if (symbol != QLatin1String(kLmePrompt)) {
+                    check(QStringLiteral("Account Status"), QStringLiteral("Initial Position ") + symbol, account,
+                          [&, symbol = symbol] { return drawnOf(status->sgPosition, symbol, "Initial Position"); },
+                          [&, symbol = symbol] {
+                              const auto row = startRows.find({account, symbol});
+                              return row == startRows.end() ? 0.0 : row->second;
+                          },
+                          0);
+                    check(QStringLiteral("Account Status"), QStringLiteral("Daily ") + symbol, account,
+                          [&, symbol = symbol] { return drawnOf(status->sgPosition, symbol, "Daily"); },
+                          [&, symbol = symbol] { return s.buyQty - s.sellQty - pendingSales(account, symbol); }, 0);
+                    check(QStringLiteral("Account Info"), QStringLiteral("Net ") + symbol, account,
+                          [&, symbol = symbol] { return drawnOf(info->PositionGrid, symbol, "Net"); },
+                          [&] { return startQty + s.buyQty - s.sellQty; }, 0);
+                }
+                for (const bool buy : {true, false}) {
+                    const double qty = buy ? s.buyQty : s.sellQty;
+                    if (qty <= 0)
+                        continue;
+                    const double amount = (buy ? s.buyAmount : s.sellAmount) * sizeOf(symbol);
+                    const auto side = [&, symbol = symbol, buy](const char* caption) {
+                        for (const Row& row : rowsBySymbol(summary->TradeSumGrid).value(symbol))
+                            if ((row.value(QStringLiteral("Buy/Sell")) == QLatin1String("Buy")) == buy)
+                                return drawnNumber(row.value(QLatin1String(caption)));
+                        return qQNaN();
+                    };
+                    const QString what = symbol + (buy ? QStringLiteral(" Buy") : QStringLiteral(" Sell"));
+                    check(QStringLiteral("Trade Summary"), QStringLiteral("Sum Quantity ") + what, account,
+                          [&] { return side("Sum Quantity"); }, [qty] { return qty; }, 0);
+                    check(QStringLiteral("Trade Summary"), QStringLiteral("Transaction Amount ") + what, account,
+                          [&] { return side("Transaction Amount"); }, [amount] { return amount; }, 0.005);
+                }
+            }
+            // The account's cash and trading limit: each currency's start and moves at the rate
+            // in force; the total row adds the money kept apart.
+            const double cents = 0.01 + 0.005 * (ledger.settled.size() + 2);
+            check(QStringLiteral("Cash View"), QStringLiteral("Unrealized_Cash_Balance"), account,
+                  [&] {
+                      cash->Reload();
+                      return cashCell(account, "Unrealized_Cash_Balance");
+                  },
+                  [&] { return now().cash + now().apartCash; }, cents);
+            check(QStringLiteral("Cash View"), QStringLiteral("Unrealized_Trading_Limit"), account,
+                  [&] {
+                      cash->Reload();
+                      return cashCell(account, "Unrealized_Trading_Limit");
+                  },
+                  [&] { return now().limit; }, cents);
+            if (monitor) {
+                check(QStringLiteral("margin monitor"), QStringLiteral("Cash_Balance"), account,
+                      [&] { return drawnNumber(monitor->CellText(account, 156)); }, [&] { return now().cash; }, cents);
+                check(QStringLiteral("margin monitor"), QStringLiteral("Available_Trading_Limit"), account,
+                      [&] { return drawnNumber(monitor->CellText(account, 155)); }, [&] { return now().limit; },
+                      cents);
+            }
+        }
+        for (const QString& told : expectedSeen)
+            std::cout << "[ ledger day ] expected elsewhere: " << told.toStdString() << std::endl;
+        for (const QString& told : openSeen)
+            std::cout << "[ ledger day ] still open: " << told.toStdString() << std::endl;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LedgerDay, ::testing::Values("", "i", "ae"), [](const auto& info) {

@@ -8,6 +8,7 @@
 // sold value. The day is seeded: one fixed seed, and a second one each run (KX2_LEDGER_SEED,
 // else the clock), printed so a failing day can be run again.
 #include "DemoDay.h"
+#include "LedgerDayMarket.h"
 
 #include "WaitUntil.h"
 
@@ -186,18 +187,6 @@ struct Ledger {
     }
 };
 
-struct Instrument {
-    QString symbol, market, currency;
-    int type = 1;
-    double size = 1, price = 0, tick = 0.01;
-};
-
-quint32 secondSeed() {
-    bool ok = false;
-    const quint32 fromEnv = qEnvironmentVariable("KX2_LEDGER_SEED").toUInt(&ok);
-    return ok ? fromEnv : quint32(QDateTime::currentMSecsSinceEpoch() & 0x7fffffff);
-}
-
 void runDay(quint32 seed) {
     std::cout << "[ ledger day ] seed " << seed << " (KX2_LEDGER_SEED=" << seed << " runs it again)" << std::endl;
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -218,39 +207,9 @@ void runDay(quint32 seed) {
 
     // The day's instruments, their data as the price server's images give it: stocks, a
     // US-dollar stock, an index future, an index and a stock option, a copper prompt.
-    std::vector<Instrument> instruments;
-    QStringList symbols{QStringLiteral("00005"), QStringLiteral("00939"), QStringLiteral("09988"),
-                        QStringLiteral("HSIZ4"), QStringLiteral("CA270217")};
-    QString indexOption, stockOption;
-    for (const QString& s : day.prices->symbols()) {
-        if (day.prices->currentValue(s, 22) != "3" || day.prices->currentValue(s, 504).toDouble() <= 0)
-            continue;
-        if (s.startsWith(QLatin1String("HHI")) && indexOption.isEmpty())
-            indexOption = s;
-        if (s.startsWith(QLatin1String("TCH")) && stockOption.isEmpty())
-            stockOption = s;
-    }
-    ASSERT_FALSE(indexOption.isEmpty());
-    ASSERT_FALSE(stockOption.isEmpty());
-    symbols << indexOption << stockOption;
-    const auto dataOf = [&day](const QString& s) {
-        Instrument i;
-        i.symbol = s;
-        const auto value = [&](int id) { return QString::fromLatin1(day.prices->currentValue(s, id)).trimmed(); };
-        i.market = value(20).isEmpty() ? QStringLiteral("SEHK") : value(20);
-        i.currency = value(23).isEmpty() ? QStringLiteral("HKD") : value(23);
-        i.type = value(22).isEmpty() ? 1 : value(22).toInt();
-        i.size = value(504).isEmpty() ? 1 : value(504).toDouble();
-        i.price = value(3).toDouble() > 0 ? value(3).toDouble() : value(31).toDouble();
-        if (i.price <= 0)
-            i.price = i.type == 3 ? 100 : 10;
-        i.tick = i.price >= 1000 ? 1 : i.price >= 100 ? 0.1 : 0.01;
-        return i;
-    };
-    for (const QString& s : symbols) {
-        instruments.push_back(dataOf(s));
-        ASSERT_GT(instruments.back().size, 0) << s.toStdString();
-    }
+    std::vector<testpeer::DayInstrument> instruments = testpeer::ledgerDayInstruments(*day.prices);
+    ASSERT_EQ(instruments.size(), 7u) << "the price server quotes no index or stock option";
+    const auto dataOf = [&day](const QString& s) { return testpeer::dayInstrument(*day.prices, s); };
 
     Ledger ledger;
     // A future held from the start of day (the order server's start-of-day rows: 4 long less
@@ -273,7 +232,7 @@ void runDay(quint32 seed) {
     }
     day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {
         // A fill of the demo's own working orders counts as any other (they trade too).
-        const Instrument i = dataOf(order.value(0));
+        const testpeer::DayInstrument i = dataOf(order.value(0));
         if (qty < order.value(4).toDouble())
             ++ledger.partial;
         ledger.add(order.value(10), i.symbol, i.market, i.currency, i.type, i.size,
@@ -289,18 +248,13 @@ void runDay(quint32 seed) {
     for (const auto& [account, money] : starts)
         accounts.push_back(account);
     std::shuffle(accounts.begin(), accounts.end(), random);
-    const auto quoteAround = [&](Instrument& i) {
-        // The market wanders a few ticks each round.
-        i.price = std::max(i.tick, i.price + i.tick * double(int(random() % 7) - 3));
-        testpeer::OrderServerSimulator::Quote q;
-        q.bid = std::round((i.price - i.tick) / i.tick) * i.tick;
-        q.ask = std::round(i.price / i.tick) * i.tick;
-        q.bidSize = q.askSize = i.type == 1 ? 500.0 * (1 + random() % 4) : double(1 + random() % 3);
+    const auto quoteAround = [&](testpeer::DayInstrument& i) {
+        const auto q = testpeer::wanderingQuote(i, random);
         day.orders->setQuote(i.symbol, q);
         return q;
     };
     int sent = 0;
-    const auto send = [&](const QString& account, Instrument& i, bool buy) {
+    const auto send = [&](const QString& account, testpeer::DayInstrument& i, bool buy) {
         const auto q = quoteAround(i);
         const double qty = i.type == 1 ? 500.0 * (1 + random() % 6) : double(1 + random() % 4);
         // A limit through the market: the order takes what the quote offers at its price.
@@ -315,27 +269,13 @@ void runDay(quint32 seed) {
         day.orders->matchRound();
         ++sent;
     };
-    const auto pick = [&](std::initializer_list<int> types) -> Instrument& {
-        std::vector<Instrument*> fit;
-        for (Instrument& i : instruments)
-            for (int t : types)
-                if (i.type == t)
-                    fit.push_back(&i);
-        return *fit[random() % fit.size()];
-    };
-    for (const QString& account : accounts) {
-        send(account, pick({1}), true);
-        // A contract sold first is a short sale; the buy after it covers it.
-        const bool shortFirst = random() % 3 == 0;
-        Instrument& contract = pick({2, 3});
-        send(account, contract, !shortFirst);
-        send(account, contract, shortFirst);
-        if (random() % 2)
-            send(account, pick({1, 2, 3}), random() % 2);
-    }
+    QStringList sending;
+    for (const QString& account : accounts)
+        sending << account;
+    testpeer::sendAccountsOrders(sending, instruments, random, send);
     // The orders still working fill over a few more rounds of the market.
     for (int round = 0; round < 8; ++round) {
-        for (Instrument& i : instruments)
+        for (testpeer::DayInstrument& i : instruments)
             quoteAround(i);
         day.orders->matchRound();
     }
@@ -365,6 +305,9 @@ void runDay(quint32 seed) {
         SCOPED_TRACE(account.toStdString());
         const auto item = day.orders->account(account);
         ASSERT_FALSE(item.isEmpty());
+        // The account's totals name no currency: a program following several currencies would
+        // take an item naming one for that currency's row and never move the totals.
+        EXPECT_FALSE(item.contains(23)) << "currency " << item.value(23).toStdString();
         double cash = 0, limit = 0, margin = 0, realised = 0, bought = 0, sold = 0;
         std::set<QString> currencies;
         for (const auto& [currency, money] : start)
@@ -411,7 +354,7 @@ void runDay(quint32 seed) {
 }
 
 TEST(OrderServerLedgerDay, EveryAccountsItemIsItsStartMovedByItsFills) {
-    for (const quint32 seed : {20261230u, secondSeed()})
+    for (const quint32 seed : {20261230u, testpeer::secondLedgerSeed()})
         runDay(seed);
 }
 

@@ -487,9 +487,13 @@ TEST_F(AEModeModels, OnlyListedAccountsOfMemberUsersAreAccessible) {
     struct Case {
         const char* account;
         bool accessible;
-    } cases[] = {{"B2", true}, {"C3", true}, {"Z9", false}, {"", false}, {"b2x", false}};
+    } cases[] = {{"B2", true}, {"C3", true}, {"Z9", false}, {"", false}, {"b2x", false}, {"D4", false}};
     for (const Case& c : cases)
         EXPECT_EQ(model.CanAccessAccount(c.account), c.accessible) << c.account;
+    // An account a member user's rows loaded is reachable though the session did not list it.
+    model.OnUserAccountsRow(serverRow("10|D4|13|U2|203|Member Client|").get(),
+                            "customquery|1/1|457|LoadUserAccounts|10|D4|13|U2|203|Member Client|");
+    EXPECT_TRUE(model.CanAccessAccount("D4"));
     // The account id list query takes only ids that cannot change its text.
     EXPECT_EQ(QuotedIdList({"U1", "U'2", "U,3", "U|4", " U5 "}), "'U1','U5'");
     EXPECT_EQ(QuotedIdList({}, "''"), "''");

@@ -1203,6 +1203,16 @@ TEST_F(PositionViews, CnyTwinStatusAndAccruedInterest) {
     EXPECT_FALSE(view->pAccrueInterest->isVisibleTo(view.get()));
 }
 
+// An option is valued at its premium, price x quantity x contract size, beside the shares in
+// the total market value; a future has none (its margin counts).
+TEST_F(PositionViews, AnOptionCountsInTheTotalMarketValueAtItsContractSize) {
+    openView();
+    shareOptionAndFuture();
+    view->SetAccount(QStringLiteral("A1"));
+    kx2test::waitUntil([&] { return boxText(view.get(), "FTMVMo") == QLatin1String("6,000.00"); }, 3000);
+    EXPECT_EQ(boxText(view.get(), "FTMVMo"), QStringLiteral("6,000.00"));
+}
+
 TEST_F(PositionViews, RiskAttributesFillClosingDatesAndReloadOnAutoConvert) {
     configure("PVColumn=SYMBOL,QUANTITY,Closing_Date\n");
     TRiskManModel risk;

@@ -497,12 +497,7 @@ TEST_F(QuxPositionView, ChooserKeepsSymbolAndExportEscapesCells) {
 // An option is valued at its premium: price x quantity x contract size, in its row and in
 // the total beside the shares; a future has no market value (its margin counts).
 TEST_F(QuxPositionView, AnOptionCountsInTheTotalMarketValueAtItsContractSize) {
-    price("00005", 10, 10);
-    price("TCH280", 12.5, 12, 3, QStringLiteral("HKD"), "504|100|", QStringLiteral("HKFE"));
-    price("HSIZ4", 19778, 19760, 2, QStringLiteral("HKD"), "504|50|", QStringLiteral("HKFE"));
-    bod("00005", 100, 10);
-    bod("TCH280", 4, 12);
-    bod("HSIZ4", 1, 19800);
+    shareOptionAndFuture();
     open();
     view->SetAccount(QStringLiteral("A1"));
     ASSERT_EQ(symbols(), QStringList({"00005", "HSIZ4", "TCH280"}));

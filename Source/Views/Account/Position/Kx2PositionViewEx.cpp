@@ -1260,10 +1260,9 @@ double TKx2PositionViewExFrm::GetNetQuantity(const TPositionDataClass* p) {
 double TKx2PositionViewExFrm::GetMarketValue(TPositionDataClass* p, bool gross) {
     if (!TradingStatusCounts(p->Symbol, FMktValByStatus))
         return 0;
-    const int type = p->GetProductType();
-    if (type == 2 || type == 3)
-        return 0;
-    const double value = p->GetNominalPrice() * (gross ? p->Qty : GetNetQuantity(p));
+    // One valuation of a holding for every view: a share at its price, an option at its
+    // premium times its contract size, a future none (its margin counts instead).
+    const double value = p->MarketValueAt(p->GetNominalPrice(), gross ? p->Qty : GetNetQuantity(p));
     TPriceClass* price = p->GetPriceItem();
     return price ? price->ToBaseCurrency(value) : value;
 }

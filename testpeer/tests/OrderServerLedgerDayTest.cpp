@@ -220,7 +220,7 @@ void runDay(quint32 seed) {
         if (!line.startsWith(QLatin1String("query LoadBODPosition ")))
             continue;
         const auto p = pairsOf(line);
-        const Instrument i = dataOf(p.value("0"));
+        const testpeer::DayInstrument i = dataOf(p.value("0"));
         if (i.type != 2)
             continue;
         Ledger::Open& o = ledger.open[p.value("10")][i.symbol];

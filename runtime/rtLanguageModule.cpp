@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QVariant>
 #include <QWidget>
 
@@ -205,6 +206,16 @@ bool LoadNewResourceModule(const QString& programFile, int localeId) {
     return false;
 }
 
+namespace {
+// The tab widget a page is shown in (its parent is the tab widget's page stack); nullptr for
+// any other widget.
+QTabWidget* tabsOfPage(QWidget* page) {
+    QWidget* stack = page->parentWidget();
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    return tabs && tabs->indexOf(page) >= 0 ? tabs : nullptr;
+}
+}  // namespace
+
 bool ReloadInheritedComponent(QWidget* form, const TLanguageModule& module) {
     if (!form)
         return false;
@@ -224,7 +235,16 @@ bool ReloadInheritedComponent(QWidget* form, const TLanguageModule& module) {
                 target = form->findChild<QObject*>(name.left(dot));
             if (!target)
                 continue;
-            target->setProperty(name.mid(dot + 1).toLatin1().constData(), value);
+            const QString property = name.mid(dot + 1);
+            // A tab's caption belongs to its page, as a tab sheet's caption does, so that the
+            // page's own entry names it and not a text any other caption might share.
+            if (property == QLatin1String("tabText")) {
+                if (auto* page = qobject_cast<QWidget*>(target))
+                    if (QTabWidget* tabs = tabsOfPage(page))
+                        tabs->setTabText(tabs->indexOf(page), value);
+                continue;
+            }
+            target->setProperty(property.toLatin1().constData(), value);
         }
     }
     return reloaded;

@@ -17,6 +17,7 @@ namespace rt {
 //   [TLoginSession]            the form class whose texts follow
 //   windowTitle=Login          a property of the form itself
 //   btnLogin.text=Log in       a property of the named child
+//   tsMarket.tabText=Market    the caption of the named tab page
 // Lines starting with ';' are comments; "\n" in a value is a line break.
 class TLanguageModule {
 public:

@@ -32,11 +32,10 @@ class AccountOverviewDemoTest : public kx2startup::DemoStartUpTest,
 
 class AccountOverviewDemoTestI : public kx2startup::DemoStartUpTest {};
 
-QString valueOf(TKx2AccountInfoBaseFrame* frame, const QString& caption) {
-    for (int r = 0; r < frame->FMyGridView->RowCount(); ++r)
-        if (frame->FMyGridView->Cells(0, r) == caption)
-            return frame->FMyGridView->Cells(1, r);
-    return {};
+// The value of a summary row, found by its token: the caption is in the user's language.
+QString valueOf(TKx2AccountInfoBaseFrame* frame, const QString& token) {
+    const int r = frame->SummaryRowOf(token);
+    return r < 0 ? QString() : frame->FMyGridView->Cells(1, r);
 }
 
 TEST_P(AccountOverviewDemoTest, MarginCallAndShortMarginShowInTheirColours) {
@@ -83,19 +82,19 @@ TEST_P(AccountOverviewDemoTest, MarginCallAndShortMarginShowInTheirColours) {
             TGlobalSelection::GetInstance().setValue(10, account);
             return false;
         }
-        state = QStringLiteral("%1: call %2 cash %3").arg(account, valueOf(frame, "Sur+/M.Call"), valueOf(frame, "CashBal"));
+        state = QStringLiteral("%1: call %2 cash %3").arg(account, valueOf(frame, "ZUB_MARGINCALL"), valueOf(frame, "ZUB_CASH_BALANCE"));
         if (account == QLatin1String("A1")) {
-            if (!valueOf(frame, "Sur+/M.Call").startsWith(u'-'))
+            if (!valueOf(frame, "ZUB_MARGINCALL").startsWith(u'-'))
                 return false;
-            a1Call = valueOf(frame, "Sur+/M.Call");
-            a1Cash = valueOf(frame, "CashBal");
+            a1Call = valueOf(frame, "ZUB_MARGINCALL");
+            a1Cash = valueOf(frame, "ZUB_CASH_BALANCE");
             a1Coloured = frame->FMyGridView->Color() == frame->coAcctInfoMCBgColor && frame->FWarnings.marginCall;
             kx2startup::renderIfAsked(view, QStringLiteral("AccountOverview-A1-") + QLatin1String(c.name));
             return false;
         }
-        if (valueOf(frame, "I.Margin").isEmpty() || valueOf(frame, "I.Margin") == QLatin1String("0.00"))
+        if (valueOf(frame, "ZUB_REQUIREDMARGIN").isEmpty() || valueOf(frame, "ZUB_REQUIREDMARGIN") == QLatin1String("0.00"))
             return false;
-        f1Cash = valueOf(frame, "CashBal");
+        f1Cash = valueOf(frame, "ZUB_CASH_BALANCE");
         f1Coloured = frame->FMyGridView->Color() == TKx2AccountInfoBaseFrame::kInsufficientMarginColor &&
                      frame->FWarnings.insufficient;
         kx2startup::renderIfAsked(view, QStringLiteral("AccountOverview-F1-") + QLatin1String(c.name));
@@ -161,12 +160,12 @@ TEST_F(AccountOverviewDemoTestI, TheInternetMasterReadsItsOwnAccount) {
             return true;
         }
         TKx2AccountInfoBaseFrame* frame = view->Frame;
-        state = frame->AccountId() + QStringLiteral(" cash ") + valueOf(frame, "CashBal") +
-                QStringLiteral(" call ") + valueOf(frame, "Sur+/M.Call");
-        if (frame->AccountId().isEmpty() || !valueOf(frame, "Sur+/M.Call").startsWith(u'-'))
+        state = frame->AccountId() + QStringLiteral(" cash ") + valueOf(frame, "ZUB_CASH_BALANCE") +
+                QStringLiteral(" call ") + valueOf(frame, "ZUB_MARGINCALL");
+        if (frame->AccountId().isEmpty() || !valueOf(frame, "ZUB_MARGINCALL").startsWith(u'-'))
             return false;
         shown = frame->AccountId();
-        cash = valueOf(frame, "CashBal");
+        cash = valueOf(frame, "ZUB_CASH_BALANCE");
         coloured = frame->FMyGridView->Color() == frame->coAcctInfoMCBgColor;
         kx2startup::renderIfAsked(view, QStringLiteral("AccountOverview-i"));
         *done = true;

@@ -825,11 +825,9 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
         return 500000 +
                10000 * TCurrencyProcessor::GetInstance().GetCurrencys(QStringLiteral("USD")).Rate;
     };
-    const auto summaryValue = [](TKx2AccountInfoFrm* view, const QString& caption) {
-        for (int r = 0; r < view->FMyGridView->RowCount(); ++r)
-            if (view->FMyGridView->Cells(0, r) == caption)
-                return QString(view->FMyGridView->Cells(1, r)).remove(u',').toDouble();
-        return qQNaN();
+    const auto summaryValue = [](TKx2AccountInfoFrm* view, const QString& token) {
+        const int r = view->SummaryRowOf(token);
+        return r < 0 ? qQNaN() : QString(view->FMyGridView->Cells(1, r)).remove(u',').toDouble();
     };
     double cashShown = qQNaN(), cashAtRate = qQNaN();
     runDesk(form, [&] {
@@ -862,15 +860,16 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
                 return (!*mode || !view->FMyGridView->Cells(1, 1).isEmpty()) &&
                        !view->PositionGrid->Cells(0, 1).isEmpty() &&
                        (QLatin1String(mode) != "i" ||
-                        std::fabs(summaryValue(view, QStringLiteral("CashBal")) - ownCash()) <
+                        std::fabs(summaryValue(view, QStringLiteral("ZUB_CASH_BALANCE")) - ownCash()) <
                             0.005);
             },
             5000);
-        cashShown = summaryValue(view, QStringLiteral("CashBal"));
+        cashShown = summaryValue(view, QStringLiteral("ZUB_CASH_BALANCE"));
         cashAtRate = ownCash();
         shown = view->AccountId();
-        for (int r = 0; r < view->FMyGridView->RowCount(); ++r)
-            summary << view->FMyGridView->Cells(0, r) + u'=' + view->FMyGridView->Cells(1, r);
+        // Keyed by token: the captions are in the user's language.
+        for (int r = 0; r < view->FCurrentRows.size(); ++r)
+            summary << view->FCurrentRows[r].token + u'=' + view->FMyGridView->Cells(1, r);
         for (int r = 1; r < view->PositionGrid->RowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < view->PositionGrid->ColCount(); ++c)
@@ -886,8 +885,8 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
             if (apart >= 0) {
                 view->cbCurrency->setCurrentIndex(apart);
                 view->cbCurrencyChange();
-                for (int r = 0; r < view->FMyGridView->RowCount(); ++r)
-                    apartSummary << view->FMyGridView->Cells(0, r) + u'=' + view->FMyGridView->Cells(1, r);
+                for (int r = 0; r < view->FCurrentRows.size(); ++r)
+                    apartSummary << view->FCurrentRows[r].token + u'=' + view->FMyGridView->Cells(1, r);
                 view->cbCurrency->setCurrentIndex(0);
                 view->cbCurrencyChange();
             }
@@ -900,7 +899,7 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
     EXPECT_EQ(shown, QLatin1String(account));
     // The account's own figures reach the summary where the mode's servers hold them.
     if (*mode)
-        EXPECT_FALSE(summary.filter(QRegularExpression(QStringLiteral("^CashBal=.+"))).isEmpty())
+        EXPECT_FALSE(summary.filter(QRegularExpression(QStringLiteral("^ZUB_CASH_BALANCE=.+"))).isEmpty())
             << summary.join(u'|').toStdString();
     // The internet client's own account in the base currency: its HKD and USD balances, the
     // dollars at the rate in force (its yen are held apart): 500,000 + 10,000 x 7.80 = 578,000
@@ -908,13 +907,13 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
     // The NAV is the P&L (none before a fill) plus the start-of-day cash.
     if (QLatin1String(mode) == "i") {
         EXPECT_NEAR(cashShown, cashAtRate, 0.005) << summary.join(u'|').toStdString();
-        for (const char* row : {"BODCashBal=578,000.00", "TradeLimit=800,000.00",
-                                "BODTradeLimit=800,000.00", "NAV=578,000.00"})
+        for (const char* row : {"ZUB_BOD_CASH_BALANCE=578,000.00", "ZUB_TRADE_LIMIT=800,000.00",
+                                "ZUB_BOD_TRADE_LIMIT=800,000.00", "ZUB_NETAV=578,000.00"})
             EXPECT_TRUE(summary.contains(QLatin1String(row)))
                 << row << " in " << summary.join(u'|').toStdString();
         // Yen are the currency held apart; the dollars are in the group.
         EXPECT_EQ(currencies, (QStringList{"HKD", "JPY"}));
-        EXPECT_TRUE(apartSummary.contains(QStringLiteral("CashBal=1,000,000.00"))) << apartSummary.join(u'|').toStdString();
+        EXPECT_TRUE(apartSummary.contains(QStringLiteral("ZUB_CASH_BALANCE=1,000,000.00"))) << apartSummary.join(u'|').toStdString();
     }
     // Each position adds up as a hand-check does: previous day plus vouchers plus buys less
     // sells is the net (2,000 held and 1,000 bought give 3,000).
@@ -2044,8 +2043,9 @@ TEST_F(DeskDemoTest, TheDefaultDesktopFitsAFullHdScreenWithRoomForTheMonitor) {
                 infos.prepend(info);
             for (TKx2AccountInfoFrm* info : std::as_const(infos)) {
                 QList<QPair<QString, QString>> rows;
-                for (int r = 0; r < info->FMyGridView->RowCount(); ++r)
-                    rows.append({info->FMyGridView->Cells(0, r), info->FMyGridView->Cells(1, r)});
+                // Keyed by token: the captions are in the user's language.
+                for (int r = 0; r < info->FCurrentRows.size(); ++r)
+                    rows.append({info->FCurrentRows[r].token, info->FMyGridView->Cells(1, r)});
                 summaries.append(rows);
             }
         }
@@ -2053,7 +2053,7 @@ TEST_F(DeskDemoTest, TheDefaultDesktopFitsAFullHdScreenWithRoomForTheMonitor) {
         const auto filled = [&] {
             for (const auto& rows : std::as_const(summaries))
                 for (const auto& row : rows)
-                    if (row.first == QLatin1String("UserID") && !row.second.isEmpty())
+                    if (row.first == QLatin1String("ZUB_USER_ID") && !row.second.isEmpty())
                         return true;
             return false;
         };
@@ -2083,13 +2083,13 @@ TEST_F(DeskDemoTest, TheDefaultDesktopFitsAFullHdScreenWithRoomForTheMonitor) {
         QMap<QString, QString> figure;
         for (const auto& row : rows) {
             figure.insert(row.first, row.second);
-            EXPECT_FALSE(row.second.isEmpty() && !row.first.startsWith(QLatin1String("All(")))
+            EXPECT_FALSE(row.second.isEmpty() && row.first != QLatin1String("ZUB_TotalInHKD"))
                 << row.first.toStdString() << " has no figure";
         }
-        EXPECT_EQ(figure.value("Name"), "Chan Tai Man");
-        EXPECT_EQ(figure.value("UserID"), "DEMO");
-        EXPECT_EQ(figure.value("BODTradeLimit"), "800,000.00");
-        EXPECT_EQ(figure.value("BODCashBal"), "500,000.00");
+        EXPECT_EQ(figure.value("ZUB_NAME"), "Chan Tai Man");
+        EXPECT_EQ(figure.value("ZUB_USER_ID"), "DEMO");
+        EXPECT_EQ(figure.value("ZUB_BOD_TRADE_LIMIT"), "800,000.00");
+        EXPECT_EQ(figure.value("ZUB_BOD_CASH_BALANCE"), "500,000.00");
     }
 }
 

@@ -391,6 +391,26 @@ TEST_F(LanguageModulesTest, AccountSettlementCreditMarginAndTicketLabelsFollowTh
     }
 }
 
+// The preference dialog's "Market" tab reads the language of the session from its page's own
+// entry; the word alone has no entry, so a "Market" that names something else stays as it is.
+TEST_F(LanguageModulesTest, ThePreferenceDialogsMarketTabFollowsTheLanguage) {
+    const struct {
+        int language;
+        const char* tab;
+    } cases[] = {{2, "\xe5\xb8\x82\xe5\xa0\xb4"}, {3, "\xe5\xb8\x82\xe5\x9c\xba"}, {1, "Market"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        control.ChangeLanguage(c.language, true);
+        EXPECT_EQ(rt::moduleText(QStringLiteral("Market")), QStringLiteral("Market"));
+        std::unique_ptr<TFrameKx2Base> view = kx2test::openRegistered<TFrameKx2Base>("User Preference", 460, 726);
+        ASSERT_NE(view, nullptr);
+        auto* tabs = view->findChild<QTabWidget*>(QStringLiteral("pcSetting"));
+        QWidget* page = view->findChild<QWidget*>(QStringLiteral("tsMarket"));
+        ASSERT_TRUE(tabs && page);
+        EXPECT_EQ(tabs->tabText(tabs->indexOf(page)), QString::fromUtf8(c.tab));
+    }
+}
+
 // The windows a desktop holds title themselves in the session's language: the workspace, the
 // LME positions, the customisable ticket and the quick pad stayed English in Chinese. A window
 // titles a view through the module (as the main window does); the workspace's own caption,

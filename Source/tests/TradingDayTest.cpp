@@ -181,9 +181,9 @@ double drawnCash(TFormMain* form, const QString& account, const std::function<bo
     kx2test::waitUntil(
         [&] {
             cash = qQNaN();
-            for (int r = 0; view->AccountId() == account && r < view->FMyGridView->RowCount(); ++r)
-                if (drawnText(view->FMyGridView->Cells(0, r)) == QLatin1String("CashBal"))
-                    cash = drawnNumber(view->FMyGridView->Cells(1, r));
+            const int r = view->SummaryRowOf(QStringLiteral("ZUB_CASH_BALANCE"));
+            if (view->AccountId() == account && r >= 0)
+                cash = drawnNumber(view->FMyGridView->Cells(1, r));
             return !qIsNaN(cash) && (!until || until(cash));
         },
         10000);

@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -169,6 +170,32 @@ TEST(LanguageModuleTest, FullAbbreviationWinsOverTwoLetters) {
     EXPECT_EQ(entries[1].second, "line\nbreak");
     EXPECT_FALSE(rt::LoadNewResourceModule(dir.filePath("prog.bin"), 3076));
     EXPECT_NE(rt::resourceModule(), nullptr);  // a failed switch keeps the module
+    rt::resetResourceModule();
+}
+
+// A tab page's entry names its tab, whatever other caption reads the same; a page of no tab
+// widget and an unnamed child are left alone.
+TEST(LanguageModuleTest, TabPageEntryNamesItsTab) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("prog.ZHH"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[QWidget]\ntsMarket.tabText=\xe5\xb8\x82\xe5\xa0\xb4\nloose.tabText=x\nnone.tabText=y\n");
+    f.close();
+    ASSERT_TRUE(rt::LoadNewResourceModule(dir.filePath("prog.bin"), 3076));
+    QWidget form;
+    auto* tabs = new QTabWidget(&form);
+    tabs->addTab(new QWidget, QStringLiteral("Color"));
+    auto* market = new QWidget;
+    market->setObjectName(QStringLiteral("tsMarket"));
+    tabs->addTab(market, QStringLiteral("Market"));
+    auto* button = new QPushButton(QStringLiteral("Market"), &form);
+    auto* loose = new QWidget(&form);
+    loose->setObjectName(QStringLiteral("loose"));
+    EXPECT_TRUE(rt::ReloadInheritedComponent(&form, *rt::resourceModule()));
+    EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("\xe5\xb8\x82\xe5\xa0\xb4"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Color"));
+    EXPECT_EQ(button->text(), QStringLiteral("Market"));
+    EXPECT_FALSE(loose->property("tabText").isValid());
     rt::resetResourceModule();
 }
 

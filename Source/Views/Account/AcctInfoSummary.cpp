@@ -89,6 +89,13 @@ TSummaryColumn SummaryColumnOfId(int id) {
     return {};
 }
 
+int SummaryRowOfToken(const QList<TSummaryColumn>& rows, const QString& token) {
+    for (int r = 0; r < rows.size(); ++r)
+        if (rows[r].token == token)
+            return r;
+    return -1;
+}
+
 QString SummaryHintOf(int id) {
     for (const SummaryVocabulary& v : kSummaryColumns)
         if (v.id == id)

@@ -24,6 +24,9 @@ QList<TSummaryColumn> ParseSummaryColumns(const QString& commaText);
 // The column of a token or of an id; id 0 / empty token when there is none.
 TSummaryColumn SummaryColumnOfToken(const QString& token);
 TSummaryColumn SummaryColumnOfId(int id);
+// The place of the first row of a token in rows; -1 when none has it. The shown caption is
+// the user's language, so whoever looks for a figure goes by the token.
+int SummaryRowOfToken(const QList<TSummaryColumn>& rows, const QString& token);
 // The built-in set used when the configuration names none.
 QString DefaultSummaryColumnText(bool iMode);
 // The long label a row's hint starts with (empty when the row has none).

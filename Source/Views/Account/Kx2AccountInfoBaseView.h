@@ -46,6 +46,8 @@ public:
 
     // The rows and values (see AccountInfoRows).
     void BuildDisplayedRows();
+    // The grid row of a summary token ("ZUB_CASH_BALANCE"); -1 when it is not shown.
+    int SummaryRowOf(const QString& token) const { return SummaryRowOfToken(FDisplayed, token); }
     void FillAccountValues(TAccount* account);
     void RefreshPeriodRows();
     void BuildRowHints();

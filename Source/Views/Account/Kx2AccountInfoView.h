@@ -184,6 +184,8 @@ public:
     QStringList FHighlightKeys, FHighlightRows;
     // The current summary rows and the shown position columns.
     QList<TSummaryColumn> FCurrentRows;
+    // The grid row of a summary token ("ZUB_CASH_BALANCE"); -1 when it is not shown.
+    int SummaryRowOf(const QString& token) const { return SummaryRowOfToken(FCurrentRows, token); }
     QList<TPositionColumn> FPositionColumns;
     // Hints by summary row id, formulas by token, the user's trade markets.
     QHash<int, QString> FHints;

@@ -319,15 +319,14 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
         pack->AccountSelected(QStringLiteral("D1002"));
         auto* info = pack->findChild<TKx2AccountInfoFrm*>();
         ASSERT_NE(info, nullptr);
-        const auto row = [&](const QString& caption) {
-            for (int r = 0; r < info->FMyGridView->RowCount(); ++r)
-                if (info->FMyGridView->Cells(0, r).trimmed() == caption)
-                    return kx2day::drawnNumber(info->FMyGridView->Cells(1, r));
-            return qQNaN();
+        // Each row by its field, whatever the language names it.
+        const auto row = [&](const QString& token) {
+            const int r = info->SummaryRowOf(token);
+            return r < 0 ? qQNaN() : kx2day::drawnNumber(info->FMyGridView->Cells(1, r));
         };
-        for (const auto& [caption, expected] : {std::pair{QStringLiteral("P&L"), pl},
-                                                std::pair{QStringLiteral("NAV"), 1383000 + pl},
-                                                std::pair{QStringLiteral("CashBal"), cash}})
+        for (const auto& [caption, expected] : {std::pair{QStringLiteral("ZUB_PL"), pl},
+                                                std::pair{QStringLiteral("ZUB_NETAV"), 1383000 + pl},
+                                                std::pair{QStringLiteral("ZUB_CASH_BALANCE"), cash}})
             EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(row(caption) - expected) < 0.005; }, 5000))
                 << "3 in 1 " << caption.toStdString() << " " << row(caption) << ", by hand " << expected;
     });

@@ -7,6 +7,7 @@
 
 #include "DemoStartUpTest.h"
 #include "DemoTickets.h"
+#include "DrawnText.h"
 #include "DrawnViewChecks.h"
 #include "DialogAnswerer.h"
 #include "FennickSet.h"
@@ -1029,9 +1030,10 @@ TEST_P(DeskExplorerTest, ShortcutOpensTheExplorerOnTheUsersAccounts) {
         return *done;
     });
     EXPECT_TRUE(offered.contains("Shortcut")) << offered.join(u',').toStdString();
-    // The demo's colours keep the selected account readable: its text on a light selection.
-    const auto lightness = [](rt::TColor c) { return rt::toQColor(c).lightnessF(); };
-    EXPECT_GT(lightness(selectedBack) - lightness(selectedText), 0.5)
+    // The colours keep the selected account readable, whichever of the demo's schemes an earlier
+    // session of this home chose: its text stands out from the selection as the scheme walk
+    // asks of every text.
+    EXPECT_GE(kx2test::contrastRatio(rt::toQColor(selectedBack), rt::toQColor(selectedText)), 3.0)
         << rt::toQColor(selectedBack).name().toStdString() << " under " << rt::toQColor(selectedText).name().toStdString();
     if (*mode)
         EXPECT_TRUE(listsA1);

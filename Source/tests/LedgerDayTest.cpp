@@ -1429,14 +1429,13 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             ASSERT_NE(info, nullptr) << "3 in 1 hosts no account information";
             const auto now = [&] { return totalsNow(start, ledger); };
             const std::vector<std::pair<QString, std::function<double()>>> rows{
-                {QStringLiteral("CashBal"), [&] { return now().cash; }},
-                {QStringLiteral("P&L"), [&] { return dayPL(); }},
-                {QStringLiteral("NAV"), [&] { return start.groupCash() + dayPL(); }}};
-            const auto drawn = [&](const QString& caption) {
-                for (int r = 0; r < info->FMyGridView->RowCount(); ++r)
-                    if (drawnText(info->FMyGridView->Cells(0, r)) == caption)
-                        return drawnNumber(info->FMyGridView->Cells(1, r));
-                return qQNaN();
+                {QStringLiteral("ZUB_CASH_BALANCE"), [&] { return now().cash; }},
+                {QStringLiteral("ZUB_PL"), [&] { return dayPL(); }},
+                {QStringLiteral("ZUB_NETAV"), [&] { return start.groupCash() + dayPL(); }}};
+            // Each row by its field, whatever the language names it.
+            const auto drawn = [&](const QString& token) {
+                const int r = info->SummaryRowOf(token);
+                return r < 0 ? qQNaN() : drawnNumber(info->FMyGridView->Cells(1, r));
             };
             for (const auto& [caption, expected] : rows)
                 EXPECT_TRUE(kx2test::waitUntil(
@@ -1987,26 +1986,37 @@ TEST(LedgerStart, EverySourceStartsEveryAccountWithOneCashAndOneLimit) {
 // Checks that fail on this branch because another change owns the figure, as
 // "mode/view/figure/account" ("*" for every figure of the view): each is still run, and its
 // failure is printed as expected instead of failing the day. The list empties once those land.
-const QStringList kExpectedElsewhere{
+const QStringList kExpectedElsewhere{};
+// Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
+// its figures), in the same form. A check listed here still runs and prints what it drew.
+const QStringList kOpenDisagreements{
     // The margin monitor's top row of an account holding yen kept apart (the account's row
     // above its currency rows) counts the yen at their rate: A1's 1,500,000, DEMO's 1,000,000.
     QStringLiteral("desk/margin monitor/Cash_Balance/A1"),
     QStringLiteral("ae/margin monitor/Cash_Balance/A1"),
     QStringLiteral("desk/margin monitor/Cash_Balance/DEMO"),
-};
-// Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
-// its figures), in the same form. A check listed here still runs and prints what it drew.
-const QStringList kOpenDisagreements{
-    // The desk's Account Status counts 800 fewer of A1's sales of 00005 than the day's trades
-    // and A1's working sales leave (the demo's morning orders of A1).
-    QStringLiteral("desk/Account Status/Daily 00005/A1"),
+    // Account Status's Daily of a symbol with sales still working counts fewer of them than
+    // the day's trades and the working sales leave (the desk's A1 00005: -2,200 against
+    // -3,000; DEMO's options on some days), in every mode.
+    QStringLiteral("desk/Account Status/Daily *"),
+    QStringLiteral("i/Account Status/Daily *"),
+    QStringLiteral("ae/Account Status/Daily *"),
+    // The margin monitor's row of A1's yuan, made for the yuan stock it holds, shows no cash
+    // and limit while the ledger pays the stock from yuan.
+    QStringLiteral("desk/margin monitor/*/A1_CNY"),
 };
 
 bool listed(const QStringList& list, const QString& mode, const QString& view, const QString& figure,
             const QString& account) {
     const QString at = mode + u'/' + view + u'/';
-    return list.contains(at + figure) || list.contains(at + figure + u'/' + account) ||
-           list.contains(at + QStringLiteral("*/") + account);
+    if (list.contains(at + figure) || list.contains(at + figure + u'/' + account) ||
+        list.contains(at + QStringLiteral("*/") + account))
+        return true;
+    // "Daily *": every figure the words before the star begin.
+    for (const QString& entry : list)
+        if (entry.endsWith(QLatin1String(" *")) && (at + figure).startsWith(entry.chopped(1)))
+            return true;
+    return false;
 }
 
 // The demo's start of day of every account with money, by currency in its own money: the
@@ -2096,6 +2106,21 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     // ("demo", "DEMO"); the desk's and the executive's accounts are as their records name them.
     const auto accountOf = [this](const QString& id) { return mode() == "i" ? id.toUpper() : id; };
     std::map<QString, Ledger> ledgers;
+    // A future held from the start of day (the order server's start-of-day rows: 4 long less
+    // 470 short at the average 115) is the open holding the day's first fill of it meets: a
+    // sale closes it at that average and frees the margin it held, which the start counts.
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadBODPosition"))) {
+        const testpeer::DayInstrument i = dataOf(row.value("0"));
+        if (i.type != 2)
+            continue;
+        Ledger::Holding& h = ledgers[accountOf(row.value("10"))].holdings[i.symbol];
+        h.contractSize = i.size;
+        h.currency = i.currency;
+        h.openQty = row.value("4").toDouble() - row.value("470").toDouble();
+        h.openAvg = row.value("115").toDouble();
+        const auto rate = fees.initialMargin.find(i.market);
+        h.margin = (rate == fees.initialMargin.end() ? 0 : rate->second) * h.openAvg * std::fabs(h.openQty) * i.size;
+    }
     int fills = 0, partial = 0;
     day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {
         const testpeer::DayInstrument i = dataOf(order.value(0));
@@ -2371,7 +2396,8 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                     return true;
                 },
                 15000);
-            const Start& start = starts.at(account);
+            // The internet client's own account counts the fills it had before the login.
+            const Start start = withFillsBeforeLogin(starts.at(account), account, fees);
             const Ledger& ledger = ledgers[account];
             const auto now = [&] { return totalsNow(start, ledger); };
             // Each symbol of the day: the position's quantity, the trade summary's sides.

@@ -94,6 +94,7 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     QSet<QString> accounts;
     QStringList aeMenu, aeButtons;
     QStringList deskButtons, deskMenus;
+    QString rejectCaption;
     bool sortShown = false;
     QString printName;
     int printedRows = 0;
@@ -136,6 +137,8 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
                         deskButtons << c;
             };
             offered();
+            if (QPushButton* reject = book->Container()->Button("REJECT"))
+                rejectCaption = reject->text();
             // The buttons follow the picked order's status: each of the day's orders is
             // picked in turn (a completed one among them).
             if (QLatin1String(GetParam()) == QLatin1String("i")) {
@@ -305,6 +308,8 @@ TEST_P(OrderBookDemoTest, TheMenuOpensACaptionedBookOfTheDemosOrders) {
     if (!*GetParam()) {
         // The desk books its fills: BOOK/UNBOOK stands where CONFIRM would.
         EXPECT_EQ(deskButtons, (QStringList{"REJECT", "APPROVE", "WORK", "TRANSFER", "ALLOCATE"}));
+        // In capitals as every command of the row.
+        EXPECT_EQ(rejectCaption, QStringLiteral("REJECT"));
         for (const QString& item : deskOnlyMenus)
             EXPECT_TRUE(deskMenus.contains(item)) << item.toStdString();
         EXPECT_TRUE(tradeMoveOffered);

@@ -1207,9 +1207,14 @@ TOrderBookContainerPro::TOrderBookContainerPro(QWidget* owner) : TOrderBookConta
         m_buttons.insert(key, b);
         return b;
     };
-    for (const Def& d : left)
-        row->addWidget(make(res(d.caption), d.handler, buttonPanel,
-                            QString::fromLatin1(d.caption)));
+    for (const Def& d : left) {
+        // The texts know "Reject" too, which a lookup without case finds for "REJECT": the
+        // book's commands read in capitals, as every other button of the row does.
+        QString text = res(d.caption);
+        if (text.compare(QLatin1String(d.caption), Qt::CaseInsensitive) == 0)
+            text = QString::fromLatin1(d.caption);
+        row->addWidget(make(text, d.handler, buttonPanel, QString::fromLatin1(d.caption)));
+    }
     row->addStretch();
     row->addWidget(make(res("RELOAD"), &TOrderBookContainerPro::actreloadExecute, buttonPanel,
                         QStringLiteral("RELOAD")));

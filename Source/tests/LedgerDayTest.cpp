@@ -2001,9 +2001,6 @@ const QStringList kOpenDisagreements{
     QStringLiteral("desk/Account Status/Daily *"),
     QStringLiteral("i/Account Status/Daily *"),
     QStringLiteral("ae/Account Status/Daily *"),
-    // The margin monitor's row of A1's yuan, made for the yuan stock it holds, shows no cash
-    // and limit while the ledger pays the stock from yuan.
-    QStringLiteral("desk/margin monitor/*/A1_CNY"),
 };
 
 bool listed(const QStringList& list, const QString& mode, const QString& view, const QString& figure,

@@ -420,6 +420,51 @@ TEST_F(MarginMon, TheTopRowIsTheSumOfItsCurrencyRowsAtTheRate) {
     EXPECT_EQ(view->Node(QStringLiteral("A1_CNY"))->Parent->Key, "A1_GROUP");
 }
 
+// A1 holds a yuan stock, so it has a yuan row, and the desk also follows A1's yuan twin
+// account A1_CNY: the row key of the one is the other's id. Each row shows its own figures,
+// whether the twin was known when the monitor opened or came after, in either view.
+TEST_F(MarginMon, ATwinAccountNamedLikeACurrencyRowKeepsItsOwnRow) {
+    TCurrencyProcessor::GetInstance().AddCurrencies({"CNY"});
+    TCurrencyProcessor::GetInstance().SetRate("CNY", 1.08);
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY,CNY"));
+    clientApp("MarginMonColumn", "Account,AE,Currency,Cash_Balance");
+    accounts->Accounts.Remove(QStringLiteral("A2"));
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    TAccount* a1 = account("A1", 100);
+    accounts->row(a1, QStringLiteral("TOTAL"))->CashBalance = 100;
+    accounts->row(a1, QStringLiteral("GROUP"))->CashBalance = 100;
+    accounts->row(a1, QStringLiteral("HKD"))->CashBalance = 100;
+    accounts->row(a1, QStringLiteral("CNY"));
+    const auto addTwin = [&] {
+        TAccount* twin = account("A1_CNY", 86400);
+        accounts->row(twin, QStringLiteral("TOTAL"))->CashBalance = 86400;
+        accounts->row(twin, QStringLiteral("GROUP"))->CashBalance = 86400;
+        accounts->row(twin, QStringLiteral("CNY"))->CashBalance = 80000;
+        return twin;
+    };
+    for (const char* prefix : {"", "GroupNode_DEALER_"}) {
+        SCOPED_TRACE(prefix);
+        clientApp("IsDisplayGrpByAEMode", *prefix ? "Y" : "N");
+        for (const bool twinFirst : {true, false}) {
+            accounts->Accounts.Remove(QStringLiteral("A1_CNY"));
+            TAccount* twin = twinFirst ? addTwin() : nullptr;
+            open();
+            if (!twin) {
+                twin = addTwin();
+                view->OnAccountUpdate(twin);
+                tickAll();
+            }
+            const QString p = QString::fromLatin1(prefix);
+            EXPECT_EQ(cell(p + "A1_CNY", 156), "86,400") << twinFirst;
+            EXPECT_EQ(cell(p + "A1_CNY_CNY", 156), "80,000") << twinFirst;
+            ASSERT_TRUE(view->Node(p + "A1_CNY_Currency")) << twinFirst;
+            EXPECT_EQ(view->Node(p + "A1_CNY_Currency")->Parent->Key, p + "A1_GROUP");
+            EXPECT_EQ(cell(p + "A1_CNY_Currency", 156), "0");
+            EXPECT_EQ(cell(p + "A1", 156), "100");
+        }
+    }
+}
+
 TEST_F(MarginMon, TreeGroupsComeAndGoAndSumNegativeMarginCalls) {
     clientApp("IsDisplayGrpByAEMode", "Y");
     clientApp("MarginMonColumn", "Account,AE,Margin_Call,N_MarginCall,Cash_Balance");

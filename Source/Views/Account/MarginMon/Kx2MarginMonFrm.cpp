@@ -1375,8 +1375,38 @@ void TKx2MarginMonFrm::updateAccountRows(TAccount* account) {
         treeBuilder(account, account->UserID);
 }
 
+// A currency row is keyed after its account's row, but that key can be another account's
+// id: A1's yuan row and the yuan twin account A1_CNY are both "A1_CNY". The account keeps the
+// key (sorting, selection and every update find an account's row by it), and the currency row
+// takes a suffix, so neither row shows the other's figures.
+QString TKx2MarginMonFrm::currencyRowKey(const QString& key, const TAccount* account,
+                                         const QString& currency) const {
+    const QString plain = key + u'_' + currency;
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (model && model->Accounts.Get(account->AccountID + u'_' + currency))
+        return plain + QStringLiteral("_Currency");
+    return plain;
+}
+
+// The key of an account's row may have been taken by another account's currency row made
+// before the account was known; that row gives it up and is built again under its own key.
+void TKx2MarginMonFrm::claimAccountKey(const QString& key, TAccount* account) {
+    TMMNode* held = FNodes.value(key);
+    if (!held || held->Kind != 1 || !held->Record || held->Account == account)
+        return;
+    for (int i = 0; i < account->CurrencyList.Count(); ++i)
+        if (account->CurrencyList.At(i) == held->Record)
+            return;
+    TAccountModel* model = TAccountModel::GetInstance();
+    TAccount* owner = model ? model->Accounts.Get(held->Record->AccountID) : nullptr;
+    deleteNode(key);
+    if (owner && owner != account)
+        updateAccountRows(owner);
+}
+
 void TKx2MarginMonFrm::flatBuilder(TAccount* account) {
     const QString id = account->AccountID;
+    claimAccountKey(id, account);
     if (const QString c = currencyFilter(); !c.isEmpty())
         filteredCurrencyRows(account, id, &m_root, c);
     else
@@ -1408,7 +1438,8 @@ void TKx2MarginMonFrm::accountRows(TAccount* account, TMMNode* row, const QStrin
         if (r->Currency == QLatin1String("TOTAL") || r->Currency == QLatin1String("GROUP"))
             continue;
         TMMNode* parent = r->Unconverted || !group ? row : group;
-        TMMNode* cur = makeNode(key + u'_' + r->Currency, parent, false, r->Currency);
+        TMMNode* cur =
+            makeNode(currencyRowKey(key, account, r->Currency), parent, false, r->Currency);
         cur->Record = r;
         cur->Kind = 1;
         refreshRowCells(account, cur, 1);
@@ -1447,6 +1478,7 @@ void TKx2MarginMonFrm::treeBuilder(TAccount* account, const QString& g) {
     if (!FGroupMembers[G].contains(id))
         FGroupMembers[G] << id;
     const QString A = G + u'_' + id;
+    claimAccountKey(A, account);
     if (!c.isEmpty())
         return filteredCurrencyRows(account, A, group, id);
     TMMNode* row = makeNode(A, group, true, id);
@@ -1549,7 +1581,8 @@ void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QStr
         if (rec->Currency == QLatin1String("TOTAL") || rec->Currency == QLatin1String("GROUP") ||
             !rec->Unconverted)
             continue;
-        TMMNode* cur = node(A + u'_' + rec->Currency, row, false, rec->Currency);
+        const QString curKey = currencyRowKey(A, aggregate, rec->Currency);
+        TMMNode* cur = node(curKey, row, false, rec->Currency);
         cur->Record = rec;
         cur->Kind = 1;
         refreshRowCells(aggregate, cur, 1);
@@ -1557,7 +1590,7 @@ void TKx2MarginMonFrm::aggregatedRows(TAccount* master, TMMNode* row, const QStr
             TAccount* m = members.at(j);
             if (TMultiCurrencyData* mr = m->CurrencyList.Get(rec->Currency)) {
                 TMMNode* r =
-                    node(A + u'_' + rec->Currency + sub + m->AccountID, cur, j == 0, m->AccountID);
+                    node(curKey + sub + m->AccountID, cur, j == 0, m->AccountID);
                 r->Record = mr;
                 r->Kind = 1;
                 refreshRowCells(m, r, 1);

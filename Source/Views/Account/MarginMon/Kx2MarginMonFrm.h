@@ -320,6 +320,9 @@ private:
     // The rows of an account under a builder's key: its total row (or the account itself)
     // and, in the multi-currency view, its group row and a row per currency.
     void accountRows(TAccount* account, TMMNode* row, const QString& key);
+    QString currencyRowKey(const QString& key, const TAccount* account,
+                           const QString& currency) const;
+    void claimAccountKey(const QString& key, TAccount* account);
     // Under a currency filter: the account's row of that currency and its equal-to row.
     void filteredCurrencyRows(TAccount* account, const QString& key, TMMNode* parent,
                               const QString& caption);

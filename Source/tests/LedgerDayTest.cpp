@@ -1990,11 +1990,6 @@ const QStringList kExpectedElsewhere{};
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
 const QStringList kOpenDisagreements{
-    // The margin monitor's top row of an account holding yen kept apart (the account's row
-    // above its currency rows) counts the yen at their rate: A1's 1,500,000, DEMO's 1,000,000.
-    QStringLiteral("desk/margin monitor/Cash_Balance/A1"),
-    QStringLiteral("ae/margin monitor/Cash_Balance/A1"),
-    QStringLiteral("desk/margin monitor/Cash_Balance/DEMO"),
     // Account Status's Daily of a symbol with sales still working counts fewer of them than
     // the day's trades and the working sales leave (the desk's A1 00005: -2,200 against
     // -3,000; DEMO's options on some days), in every mode.
@@ -2459,12 +2454,25 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                       return cashCell(account, "Unrealized_Trading_Limit");
                   },
                   [&] { return now().limit; }, cents);
+            // The margin monitor's account row is the account's total, every currency at its rate
+            // as the Cash View's total row (the money kept apart too, in a row of its own beneath);
+            // its group row the currencies grouped, as the Cash View's group.
             if (monitor) {
                 check(QStringLiteral("margin monitor"), QStringLiteral("Cash_Balance"), account,
-                      [&] { return drawnNumber(monitor->CellText(account, 156)); }, [&] { return now().cash; }, cents);
+                      [&] { return drawnNumber(monitor->CellText(account, 156)); },
+                      [&] { return now().cash + now().apartCash; }, cents);
                 check(QStringLiteral("margin monitor"), QStringLiteral("Available_Trading_Limit"), account,
                       [&] { return drawnNumber(monitor->CellText(account, 155)); }, [&] { return now().limit; },
                       cents);
+                const QString group = account + QStringLiteral("_GROUP");
+                if (monitor->Node(group)) {
+                    check(QStringLiteral("margin monitor"), QStringLiteral("Group Cash_Balance"), account,
+                          [&] { return drawnNumber(monitor->CellText(group, 156)); }, [&] { return now().cash; },
+                          cents);
+                    check(QStringLiteral("margin monitor"), QStringLiteral("Group Available_Trading_Limit"),
+                          account, [&] { return drawnNumber(monitor->CellText(group, 155)); },
+                          [&] { return now().limit; }, cents);
+                }
             }
         }
         for (const QString& told : expectedSeen)

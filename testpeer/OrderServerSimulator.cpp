@@ -975,6 +975,13 @@ void OrderServerSimulator::publishRecord(const QString& name, const Record& reco
         onPublished(name, record);
 }
 
+void OrderServerSimulator::enterOrder(const Record& order) {
+    m_orders.insert(order.value(6), order);
+    if (!m_exchanges.contains(order.value(20)) && !order.value(20).isEmpty())
+        m_exchanges << order.value(20);
+    publishOrder(order.value(6));
+}
+
 void OrderServerSimulator::publishOrder(const QString& orderNo) {
     const Record order = m_orders.value(orderNo);
     storeRow("ZUBTrade_File", order);

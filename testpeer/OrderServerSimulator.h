@@ -118,6 +118,10 @@ public:
 
     bool loadFixture(const QString& file, QString* error = nullptr);
     bool loadFixtureText(const QByteArray& text, QString* error = nullptr);
+    // An order another desk enters (its number, field 6): kept and told at once to the lists
+    // that follow its user and its account, as an order the server takes from a client is; a
+    // fixture line's order is told only once it changes.
+    void enterOrder(const Record& order);
 
     // Whether a session id is live for the user; unset, every session is accepted.
     std::function<bool(const QString& user, const QString& session)> sessionValid;

@@ -58,6 +58,7 @@
 #include "UserProfile.h"
 #include "CurrencyProcessor.h"
 #include "rtStringGrid.h"
+#include "zubOrderBaseModel.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -1990,12 +1991,6 @@ const QStringList kExpectedElsewhere{};
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
 const QStringList kOpenDisagreements{
-    // Account Status's Daily of a symbol with sales still working counts fewer of them than
-    // the day's trades and the working sales leave (the desk's A1 00005: -2,200 against
-    // -3,000; DEMO's options on some days), in every mode.
-    QStringLiteral("desk/Account Status/Daily *"),
-    QStringLiteral("i/Account Status/Daily *"),
-    QStringLiteral("ae/Account Status/Daily *"),
 };
 
 bool listed(const QStringList& list, const QString& mode, const QString& view, const QString& figure,
@@ -2171,17 +2166,19 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                 const double qty = i.type == 1 ? 500.0 * (1 + random() % 6) : double(1 + random() % 4);
                 const double limit = buy ? q.ask + 5 * i.tick : std::max(i.tick, q.bid - 5 * i.tick);
                 const QString no = QStringLiteral("LE%1").arg(++sent);
-                QString error;
-                ASSERT_TRUE(day.orders->loadFixtureText(
-                    QStringLiteral("order 6|%1|0|%2|10|%3|11|%4|5|1|4|%5|3|%6|13|DEMO|20|%7|23|%8|34|0|\n")
-                        .arg(no, i.symbol, account)
-                        .arg(buy ? 0 : 1)
-                        .arg(qty)
-                        .arg(limit, 0, 'f', 4)
-                        .arg(i.market, i.currency)
-                        .toLatin1(),
-                    &error))
-                    << error.toStdString();
+                // Told to the program as it is entered: an order the market never fills still
+                // offers what it sells.
+                day.orders->enterOrder({{6, no},
+                                        {0, i.symbol},
+                                        {10, account},
+                                        {11, buy ? QStringLiteral("0") : QStringLiteral("1")},
+                                        {5, QStringLiteral("1")},
+                                        {4, QString::number(qty)},
+                                        {3, QString::number(limit, 'f', 4)},
+                                        {13, QStringLiteral("DEMO")},
+                                        {20, i.market},
+                                        {23, i.currency},
+                                        {34, QStringLiteral("0")}});
                 mine << no;
                 day.orders->matchRound();
             };
@@ -2231,12 +2228,23 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                 }
         }
         // What the account's working sales of a symbol still offer: Account Status's daily
-        // movement takes it off what the day bought and sold.
+        // movement takes it off what the day bought and sold. The session is told the orders
+        // of the users it follows (its own and its members'): the desk's A1 also holds a sale
+        // of U2, whose orders the desk's user does not follow.
+        const auto followed = [](const QString& user) {
+            const TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
+            if (!list)
+                return false;
+            for (const QString& u : list->Users())
+                if (u.compare(user, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
         const auto pendingSales = [&](const QString& account, const QString& symbol) {
             double pending = 0;
             for (const auto& o : day.orders->orders())
                 if (accountOf(o.value(10)) == account && o.value(0) == symbol && o.value(11) == QLatin1String("1") &&
-                    (o.value(5) == QLatin1String("1") || o.value(5) == QLatin1String("2")))
+                    (o.value(5) == QLatin1String("1") || o.value(5) == QLatin1String("2")) && followed(o.value(13)))
                     pending += o.value(4).toDouble() - o.value(34).toDouble();
             return pending;
         };

@@ -492,8 +492,12 @@ private:
     struct Charge {
         int tag = 0;
         double rate = 0, minimum = 0;
-        // Rate times the consideration, at least the minimum, in cents.
+        // Rate times the consideration, at least the minimum, in cents; stamp duty (403) in
+        // whole dollars, the next at or above (a product a hair above a dollar through
+        // rounding stays at it), as the broker's fee table charges it.
         double on(double consideration) const {
+            if (tag == 403)
+                return std::max(std::ceil(consideration * rate - 1e-8), minimum);
             return std::round(std::max(consideration * rate, minimum) * 100) / 100;
         }
     };

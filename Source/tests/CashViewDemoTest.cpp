@@ -249,10 +249,11 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
         double bought = 0;
         const auto charges = [](double value) {
             double total = 0;
-            for (const auto& [rate, minimum] : {std::pair{0.0025, 100.0}, {0.001, 1.0}, {0.000027, 0.01},
+            for (const auto& [rate, minimum] : {std::pair{0.0025, 100.0}, {0.000027, 0.01},
                                                 {0.00002, 2.0}, {0.0000565, 0.01}})
                 total += std::round(std::max(value * rate, minimum) * 100) / 100;
-            return total;
+            // Stamp duty: 0.1% in whole dollars, rounded up.
+            return total + std::max(std::ceil(value * 0.001 - 1e-8), 1.0);
         };
         double cost = 0;
         ASSERT_TRUE(kx2test::waitUntil(

@@ -81,6 +81,7 @@ using kx2day::drawnText;
 // The demo's fee table (demo/charges.txt) and margin rates, read as a person reads them.
 struct FeeTable {
     struct Charge {
+        int tag;
         double rate, minimum;
     };
     std::map<QString, std::vector<Charge>> charges;
@@ -99,17 +100,19 @@ struct FeeTable {
                 initialMargin[market] = w.at(2).toDouble();
                 maintenanceMargin[market] = w.at(3).toDouble();
             } else if (w.at(1) != "fx") {
-                charges[market].push_back({w.at(2).toDouble(), w.at(3).toDouble()});
+                charges[market].push_back({w.at(1).toInt(), w.at(2).toDouble(), w.at(3).toDouble()});
             }
         }
         return !charges.empty();
     }
-    // Each charge: rate times the fill's value, at least the minimum, in cents.
+    // Each charge: rate times the fill's value, at least the minimum, in cents; the stamp
+    // duty (403) in whole dollars, rounded up.
     double on(const QString& market, double value) const {
         double total = 0;
         const auto found = charges.find(market);
         for (const Charge& c : found == charges.end() ? std::vector<Charge>() : found->second)
-            total += std::round(std::max(value * c.rate, c.minimum) * 100) / 100;
+            total += c.tag == 403 ? std::max(std::ceil(value * c.rate - 1e-8), c.minimum)
+                                  : std::round(std::max(value * c.rate, c.minimum) * 100) / 100;
         return total;
     }
 };

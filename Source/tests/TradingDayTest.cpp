@@ -158,7 +158,10 @@ double sehkChargesOn(double value) {
         const QList<QByteArray> w = line.simplified().split(' ');
         if (w.size() != 4 || w.at(0) != "SEHK" || w.at(1) == "fx")
             continue;
-        total += std::round(std::max(value * w.at(2).toDouble(), w.at(3).toDouble()) * 100) / 100;
+        const double rate = w.at(2).toDouble(), minimum = w.at(3).toDouble();
+        // Stamp duty (403) is whole dollars, rounded up.
+        total += w.at(1) == "403" ? std::max(std::ceil(value * rate - 1e-8), minimum)
+                                  : std::round(std::max(value * rate, minimum) * 100) / 100;
     }
     return total;
 }

@@ -50,16 +50,22 @@ QHash<QString, QString> pairsOf(const QString& line) {
 }
 
 // The demo's fee table as a person reads it: each charge of a market is its rate times the
-// fill's value (price x quantity x contract size), at least its minimum, in cents.
+// fill's value (price x quantity x contract size), at least its minimum, in cents; the stamp
+// duty (403) in whole dollars, rounded up.
 struct FeeTable {
-    std::map<QString, std::vector<std::pair<double, double>>> charges;
+    struct Charge {
+        bool stamp;
+        double rate, minimum;
+    };
+    std::map<QString, std::vector<Charge>> charges;
     std::map<QString, double> initialMargin;
     double on(const QString& market, double value) const {
         double total = 0;
         const auto found = charges.find(market);
         if (found != charges.end())
-            for (const auto& [rate, minimum] : found->second)
-                total += std::round(std::max(value * rate, minimum) * 100) / 100;
+            for (const auto& [stamp, rate, minimum] : found->second)
+                total += stamp ? std::max(std::ceil(value * rate - 1e-8), minimum)
+                               : std::round(std::max(value * rate, minimum) * 100) / 100;
         return total;
     }
 };
@@ -71,7 +77,7 @@ FeeTable feeTable() {
         if (w.size() == 4 && w[1] == QLatin1String("margin"))
             t.initialMargin[w[0]] = w[2].toDouble();
         else if (w.size() == 4 && w[1] != QLatin1String("fx"))
-            t.charges[w[0]].push_back({w[2].toDouble(), w[3].toDouble()});
+            t.charges[w[0]].push_back({w[1] == QLatin1String("403"), w[2].toDouble(), w[3].toDouble()});
     }
     return t;
 }

@@ -275,6 +275,27 @@ TEST_F(OrderServerRulesTest, FillsMoveCashByTheirInstrumentsOwnRules) {
     expectFigures({500000 - 3 * fees - 500 - 2500, 1000000 - 3 * fees - 500 - 2500, 2500, 0, 0, -500});
 }
 
+// Stamp duty is charged in whole dollars, the next at or above the value x rate, as the
+// program's fee calculator charges it; a value whose duty is a whole number pays just that.
+TEST_F(OrderServerRulesTest, StampDutyIsChargedInWholeDollarsRoundedUp) {
+    ASSERT_TRUE(server.loadChargesText("SEHK 403 0.001 1\n"));
+    const struct {
+        const char* price;
+        double duty;
+    } cases[] = {{"5.11", 6}, {"13", 13}, {"13.001", 14}, {"0.5", 1}};
+    double cash = 500000;
+    ASSERT_TRUE(server.loadFixtureText("item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|\n"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        const double price = QByteArray(c.price).toDouble();
+        ASSERT_TRUE(server.loadFixtureText("quote 00005 " + QByteArray(c.price) + " " + c.price + " 1000 1000\n"));
+        send("add|0|00005|10|A1|13|U1|20|SEHK|11|0|4|1000|3|" + QByteArray(c.price) + "|");
+        server.matchRound();
+        cash -= 1000 * price + c.duty;
+        EXPECT_NEAR(server.account(QStringLiteral("A1")).value(156).toDouble(), cash, 0.005);
+    }
+}
+
 // A margin simulation run answers with the account as the run's orders would leave it, worked
 // by hand as the fills above: 2 HSIZ4 bought at 19,810 hold 0.12 x 19,810 x 50 x 2 = 237,720
 // of margin (198,100 maintenance) and pay 40.54 of charges; 1,000 00005 bought at 61.50 pay

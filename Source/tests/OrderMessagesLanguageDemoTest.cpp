@@ -184,25 +184,13 @@ bool clickLadderBuy(TKx2AllInOneFrame* view, const QString& account, bool intern
     kx2test::waitUntil(
         [&] {
             const double bid = view->Model() ? view->Model()->BestBid : -1;
-            const int first = grid->AnchorIndex() - grid->AnchorRow();
-            for (int s = 0; bid > 0 && s < grid->VisibleCount() && slot < 0; ++s) {
-                const int i = first + s;
-                if (i >= 0 && i < int(grid->Merged().size()) &&
-                    std::fabs(grid->Merged()[size_t(i)].price - bid) < 1e-6)
-                    slot = s;
-            }
+            slot = bid > 0 ? kx2startup::ladderSlotOf(grid, bid) : -1;
             return slot >= 0;
         },
         10000);
     if (slot < 0)
         return false;
-    const QPoint c = grid->BuyCell(slot);
-    const QRect rect = grid->GridPriceDepth->CellRect(c.x(), c.y());
-    QTest::mouseClick(grid->GridPriceDepth, Qt::LeftButton, {}, rect.center());
-    if (grid->CopyPriceDoubleClick()) {
-        QTest::mouseDClick(grid->GridPriceDepth, Qt::LeftButton, {}, rect.center());
-        QTest::mouseRelease(grid->GridPriceDepth, Qt::LeftButton, {}, rect.center());
-    }
+    kx2startup::clickLadderCell(grid, grid->BuyCell(slot));
     return true;
 }
 

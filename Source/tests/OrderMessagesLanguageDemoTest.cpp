@@ -5,9 +5,10 @@
 // then an order the day holds is amended and cancelled from the order book, a futures order
 // is placed in the after-hours session and one while the futures exchange reports its market
 // closed, and the order book and the event view are read with the replies. The click-and-trade
-// ladders send by a click on a price of their bid lane, as the trader sends there. Every message box, confirmation and refusal tip is read with the check the
-// walk of the menus uses: in Chinese no English the program writes may be left, in English
-// no raw id, empty caption or doubled "&".
+// ladders send by a click on a price of their bid lane, as the trader sends there; a ticket
+// none of whose orders makes a message appear fails the walk. Every message box, confirmation
+// and refusal tip is read with the check the walk of the menus uses: in Chinese no English the
+// program writes may be left, in English no raw id, empty caption or doubled "&".
 
 #include "DemoTickets.h"
 #include "LanguageWalkChecks.h"
@@ -16,6 +17,7 @@
 
 #include "AcctEdit.h"
 #include "FrameKx2Base.h"
+#include "Kx2BatchOrderEntry.h"
 #include "Kx2AllInOneTicketView.h"
 #include "Kx2AllInOneView.h"
 #include "LadderDepthModel.h"
@@ -27,12 +29,15 @@
 #include "QuantityEdit.h"
 #include "RapidTradeFrame.h"
 #include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "ZUBDlgbox.h"
 #include "rtClock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -234,6 +239,12 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
         act();
         kx2test::waitUntil([&] { return shown > before; }, 1500);
     };
+    // The batch ticket sends the rows of a template: the desk's, where the quick start puts it.
+    const QString templates = TUserConfigMgr::GetInstance().GetUserDocumentPath() +
+                              QStringLiteral("/BulkOrders");
+    QDir().mkpath(templates);
+    QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/home/Documents/kx2/BulkOrders/Morning.backup"),
+                templates + QStringLiteral("/Morning.backup"));
     // What the servers send and the user's profile holds is no text of the program.
     kx2lang::ServerWords serverWords;
     test.runDay([&](TFormMain* form) {
@@ -290,7 +301,7 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
             QAbstractButton* buy = buyButton(ticket);
             if (auto* ladder = dynamic_cast<TKx2AllInOneFrame*>(ticket)) {
                 // A ladder has no buy button: its price lanes send.
-                int sent = shown;
+                const int sent = shown;
                 for (const OrderCase& c : kLadderCases) {
                     where = name + QStringLiteral(" ") + QLatin1String(c.what);
                     if (!alive)
@@ -313,7 +324,15 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
                     buttons << b->objectName() + u'=' + b->text();
                 read << name + QStringLiteral(" | no buy button: ") + buttons.join(u',');
             }
+            // The desk's template names the desk's accounts: an internet client's batch has
+            // no rows to send.
+            auto* batch = dynamic_cast<TBatchOrderEntryFrm*>(ticket);
+            if (batch && test.mode() != "i") {
+                batch->orderFileComboBox->setEditText(QStringLiteral("Morning"));
+                batch->orderFileComboBoxSelect();
+            }
             if (symbol && price && qty && buy) {
+                const int sent = shown;
                 for (const OrderCase& c : kOrderCases) {
                     if (!alive)
                         break;
@@ -333,6 +352,8 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
                         send && shown == before)
                         awaitMessage([&] { QTest::mouseClick(send, Qt::LeftButton); });
                 }
+                if (shown == sent && !(batch && batch->RowCount() == 0))
+                    faults << name + QStringLiteral(": none of its orders made a message appear");
             }
             if (alive)
                 closeView(form, alive);

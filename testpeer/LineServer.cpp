@@ -41,10 +41,25 @@ void LineServer::expect(Match match, const QByteArray& pattern, const QList<QByt
     addStep(ScriptStep{match, pattern, replies, once});
 }
 
+namespace {
+
+LineServer::SentObserver& sentObserver() {
+    static LineServer::SentObserver observer;
+    return observer;
+}
+
+}  // namespace
+
+void LineServer::setSentObserver(SentObserver observer) {
+    sentObserver() = std::move(observer);
+}
+
 bool LineServer::send(int clientId, const QByteArray& bytes) {
     const auto it = m_clients.find(clientId);
     if (it == m_clients.end() || !it->second.socket)
         return false;
+    if (sentObserver())
+        sentObserver()(bytes);
     if (it->second.channel) {
         // Held, enciphered or sent as it is, as the channel stands.
         it->second.channel->toClient(bytes);

@@ -95,6 +95,10 @@ public:
     bool waitForLineCount(int clientId, int count, int timeoutMs = 5000);
 
     std::function<void(int clientId, const QByteArray& line)> OnLine;
+    // Told what every server of the process sends, as it goes: a test that reads the program's
+    // windows knows by it which of their texts the servers gave. Null: nobody is told.
+    using SentObserver = std::function<void(const QByteArray& bytes)>;
+    static void setSentObserver(SentObserver observer);
     std::function<void(int clientId)> OnConnect;
     std::function<void(int clientId)> OnDisconnect;
 

@@ -11,6 +11,7 @@
 #include "Formatter.h"
 #include "RecordCodec.h"
 #include "RecordServices.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "zubFormat.h"
 #include "rtSysUtils.h"
@@ -474,7 +475,8 @@ bool TOrderActionControl::PlaceStrategyOrders(const QList<TzubOrder*>& orders, v
                           .arg(order->symbol, order->exchange, order->GetBuySellText(), qty);
             continue;
         }
-        question += QStringLiteral("%1 @ %2, %3\r\n").arg(order->symbol, order->GetBuySellText(), qty);
+        question += QStringLiteral("%1 @ %2, %3\r\n")
+                        .arg(order->symbol, rt::moduleText(order->GetBuySellText()), qty);
         kept << order;
         if (IsBBOGroupOrder(*order) &&
             algoValue(order->algoCommand.section(u';', 0, 0), "TRIGGER") == QLatin1String("0"))
@@ -508,7 +510,7 @@ bool TOrderActionControl::PlaceStrategyEntryOrders(const QList<TzubOrder*>& orde
         QString text;
         for (TzubOrder* order : kept) {
             text += QStringLiteral("%1 @ %2, %3")
-                        .arg(order->symbol, order->GetBuySellText(),
+                        .arg(order->symbol, rt::moduleText(order->GetBuySellText()),
                              TFormatter::FormatFloatAligned(order->qty));
             const QString dual = GetDualCounterText(*order);
             if (dual.isEmpty())
@@ -547,7 +549,8 @@ bool TOrderActionControl::ClosePositions(const QList<TzubOrder*>& orders, bool c
                           .arg(order->symbol, order->exchange, order->GetBuySellText(), qty);
             continue;
         }
-        text += QStringLiteral("%1 @ %2, %3").arg(order->symbol, order->GetBuySellText(), qty);
+        text += QStringLiteral("%1 @ %2, %3")
+                    .arg(order->symbol, rt::moduleText(order->GetBuySellText()), qty);
         const QString dual = GetDualCounterText(*order);
         if (!dual.isEmpty())
             text += dual + QStringLiteral("\r\n");

@@ -1262,12 +1262,13 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
         stampRequestOddLotMaster(*order, true);
         if (IsAOUnsupported(order, false)) {
             aoText += QStringLiteral("%1<%2> @ %3, %4\r\n")
-                          .arg(order->symbol, order->exchange, order->GetBuySellText(),
-                               qtyText(order->qty));
+                          .arg(order->symbol, order->exchange,
+                               rt::moduleText(order->GetBuySellText()), qtyText(order->qty));
             continue;
         }
+        // The side reads in the user's language, as in the one order's confirmation.
         summary += QStringLiteral("%1, %2, %3 x  %4 @ %5")
-                       .arg(order->account, order->GetBuySellText(), order->symbol,
+                       .arg(order->account, rt::moduleText(order->GetBuySellText()), order->symbol,
                             qtyText(order->qty), priceText(order->price));
         const QString dual = GetDualCounterText(*order);
         if (!dual.isEmpty())

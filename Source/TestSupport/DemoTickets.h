@@ -12,6 +12,8 @@
 #include "Kx2ModelSet.h"
 #include "AccountModel.h"
 #include "OrderActionControl.h"
+#include "RapidTradeFrame.h"
+#include "rtStringGrid.h"
 #include "WaitUntil.h"
 #include "StartUpRun.h"
 #include "orderITS.h"
@@ -24,10 +26,12 @@
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QSet>
+#include <QTest>
 
 #include <QDateTime>
 #include <QDir>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -186,6 +190,29 @@ Frame* openFromOrderMenu(TFormMain* form, const QString& frameName, QString& fai
                 return ticket;
     failure = QStringLiteral("\"%1\" opened no new %2").arg(prototype->GetMenuCaption(), frameName);
     return nullptr;
+}
+
+// The slot of a price among the rows a click-and-trade ladder shows; -1 when it shows none.
+inline int ladderSlotOf(const TFrRapidTrade* grid, double price) {
+    const int first = grid->AnchorIndex() - grid->AnchorRow();
+    for (int s = 0; s < grid->VisibleCount(); ++s) {
+        const int i = first + s;
+        if (i >= 0 && i < int(grid->Merged().size()) &&
+            std::fabs(grid->Merged()[size_t(i)].price - price) < 1e-6)
+            return s;
+    }
+    return -1;
+}
+
+// A click on a cell of the ladder, as the trader sends there (twice where the ladder sends on
+// a double click).
+inline void clickLadderCell(TFrRapidTrade* grid, const QPoint& cell) {
+    const QRect rect = grid->GridPriceDepth->CellRect(cell.x(), cell.y());
+    QTest::mouseClick(grid->GridPriceDepth, Qt::LeftButton, {}, rect.center());
+    if (grid->CopyPriceDoubleClick()) {
+        QTest::mouseDClick(grid->GridPriceDepth, Qt::LeftButton, {}, rect.center());
+        QTest::mouseRelease(grid->GridPriceDepth, Qt::LeftButton, {}, rect.center());
+    }
 }
 
 }  // namespace kx2startup

@@ -7,6 +7,7 @@
 // characters. What comes from the servers and the instruments (symbols, accounts, numbers,
 // names, dates) is not the program's text and is dropped first.
 
+#include "LineServer.h"
 #include "LoginDialog.h"
 #include "TradingDay.h"
 #include "rtDialogs.h"
@@ -194,6 +195,42 @@ inline QList<ShownText> dialogTexts(const rt::DialogRequest& request) {
     return out;
 }
 
+// The words the program was given from outside while a walk ran: what the demo's servers sent
+// it and what its user's profile holds (the markets the user's rights name). They are no text
+// of the program, wherever a window shows them.
+inline QSet<QString>& sourceWords() {
+    static QSet<QString> words;
+    return words;
+}
+
+inline void addSourceTexts(const QStringList& texts) {
+    static const QRegularExpression letters(QStringLiteral("[A-Za-z]{2,}"));
+    for (const QString& text : texts)
+        for (auto it = letters.globalMatch(text); it.hasNext();)
+            sourceWords().insert(it.next().captured(0));
+}
+
+// While it lives, every word the demo's servers send is taken as the servers' (the walks of the
+// menus and of the order messages run inside one).
+class ServerWords {
+public:
+    ServerWords() {
+        sourceWords().clear();
+        testpeer::LineServer::setSentObserver([](const QByteArray& bytes) {
+            static const QRegularExpression letters(QStringLiteral("[A-Za-z]{2,}"));
+            const QString text = QString::fromLatin1(bytes);
+            for (auto it = letters.globalMatch(text); it.hasNext();)
+                sourceWords().insert(it.next().captured(0));
+        });
+    }
+    ~ServerWords() {
+        testpeer::LineServer::setSentObserver(nullptr);
+        sourceWords().clear();
+    }
+    ServerWords(const ServerWords&) = delete;
+    ServerWords& operator=(const ServerWords&) = delete;
+};
+
 // The words of a text a check reads: a stretch between blanks that holds a digit is a
 // figure, a symbol, an account, a time or a date, and no word.
 inline QStringList latinWords(const QString& text) {
@@ -264,9 +301,13 @@ inline QStringList englishLeft(const QList<ShownText>& texts) {
         const QString shown = shownWithoutMarks(t).trimmed();
         if (stamped.match(shown).hasMatch())
             continue;
+        // A button's, a tab's or a menu item's caption is the program's own: no word of the
+        // servers' stands there. A window's title may name what it shows.
+        const bool own = t.mnemonic && t.where != QLatin1String("title");
         QStringList left;
         for (const QString& word : latinWords(shown))
-            if (!dataWords().contains(word) && !allowedTerms().contains(word))
+            if ((own || (!dataWords().contains(word) && !sourceWords().contains(word))) &&
+                !allowedTerms().contains(word))
                 left << word;
         if (!left.isEmpty())
             // One line a fault: the walk's list of faults left open keeps one a line.

@@ -65,14 +65,7 @@ TEST_P(ClickAndTradeDemoTest, AnAskLaneClickSendsTheOrderAndShowsItsQuantity) {
         }
         // The best ask's slot on the ladder.
         askPrice = view->Model()->BestAsk;
-        int slot = -1;
-        const int first = grid->AnchorIndex() - grid->AnchorRow();
-        for (int s = 0; s < grid->VisibleCount() && slot < 0; ++s) {
-            const int i = first + s;
-            if (i >= 0 && i < int(grid->Merged().size()) &&
-                std::fabs(grid->Merged()[size_t(i)].price - askPrice) < 1e-6)
-                slot = s;
-        }
+        const int slot = kx2startup::ladderSlotOf(grid, askPrice);
         if (slot < 0) {
             failure = QStringLiteral("the best ask is not on the ladder");
             return;
@@ -81,12 +74,7 @@ TEST_P(ClickAndTradeDemoTest, AnAskLaneClickSendsTheOrderAndShowsItsQuantity) {
         const TPriceObject* level = view->Model()->Find(askPrice);
         const double ownBefore = level ? level->OwnSellQueued + level->OwnSellUnqueued : 0;
         const QPoint c = grid->SellCell(slot);
-        const QRect rect = grid->GridPriceDepth->CellRect(c.x(), c.y());
-        QTest::mouseClick(grid->GridPriceDepth, Qt::LeftButton, {}, rect.center());
-        if (grid->CopyPriceDoubleClick()) {
-            QTest::mouseDClick(grid->GridPriceDepth, Qt::LeftButton, {}, rect.center());
-            QTest::mouseRelease(grid->GridPriceDepth, Qt::LeftButton, {}, rect.center());
-        }
+        kx2startup::clickLadderCell(grid, c);
         kx2test::waitUntil(
             [&] {
                 const TPriceObject* l = view->Model()->Find(askPrice);

@@ -124,6 +124,27 @@ TEST_F(CustomKeyboardTabView, RowsPerTagHiddenLockRowsKeepTheirKeys) {
     EXPECT_EQ(columns, 2);
 }
 
+// A row's hint says in words what its key does: the action's own hint where it has one, else
+// the row's text; never the program's name of the action ("key902").
+TEST_F(CustomKeyboardTabView, RowHintsReadAsWordsNotActionNames) {
+    rt::TAction* ao = s_ticket->m_actions.first();
+    ASSERT_EQ(ao->Tag, 901);
+    ao->setToolTip(QStringLiteral("Set the order type to AO"));
+    open();
+    ao->setToolTip(QString());
+    const struct {
+        int tag;
+        const char* hint;
+    } cases[] = {{901, "Set the order type to AO"}, {902, "Set Buy"}, {903, "Set Sell"}};
+    for (const auto& c : cases) {
+        ASSERT_NE(view->Editor->Row(c.tag), nullptr) << c.tag;
+        EXPECT_EQ(view->Editor->Row(c.tag)->lbl1->toolTip(), QLatin1String(c.hint)) << c.tag;
+    }
+    for (rt::TAction* action : s_ticket->m_actions)
+        if (TKx2Shortcutfrme* row = view->Editor->Row(action->Tag))
+            EXPECT_NE(row->lbl1->toolTip(), action->Name()) << action->Tag;
+}
+
 TEST_F(CustomKeyboardTabView, AKeyMovesAfterConfirmingAndRemoveChecksTheKey) {
     LoadKeyboardMapFile(dir.write("m.dkbd", "[KEYBOARD_MAP]\n902=F2\n"));
     open();

@@ -20,6 +20,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "LoginDialog.h"
 #include "UserConfigMgr.h"
+#include "UserProfile.h"
 #include "rtIniFile.h"
 
 #include <QApplication>
@@ -420,7 +421,11 @@ void walkMode(MenuWalkTest& test, const Language& language) {
     TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = true;
     QStringList faults;
     WalkList walked;
+    // What the servers send and the user's profile holds is no text of the program.
+    kx2lang::ServerWords serverWords;
     test.runDay([&](TFormMain* form) {
+        if (TUserProfile* profile = TUserProfile::GetInstance())
+            kx2lang::addSourceTexts(profile->GetExchageTradeList());
         walked = walk(form, account, QLatin1String(language.module), english, listed, faults);
     });
     for (const QString& fault : messages)

@@ -3,10 +3,12 @@
 // fields refuse what they cannot take, and its buy button is pressed for a plain order, one
 // priced far from the market, one over the balance and one of a quantity no order can have;
 // then an order the day holds is amended and cancelled from the order book, a futures order
-// is placed in the after-hours session, and the order book and the event view are read with
-// the replies. Every message box, confirmation and refusal tip is read with the check the
-// walk of the menus uses: in Chinese no English the program writes may be left, in English
-// no raw id, empty caption or doubled "&".
+// is placed in the after-hours session and one while the futures exchange reports its market
+// closed, and the order book and the event view are read with the replies. The click-and-trade
+// ladders send by a click on a price of their bid lane, as the trader sends there; a ticket
+// none of whose orders makes a message appear fails the walk. Every message box, confirmation
+// and refusal tip is read with the check the walk of the menus uses: in Chinese no English the
+// program writes may be left, in English no raw id, empty caption or doubled "&".
 
 #include "DemoTickets.h"
 #include "LanguageWalkChecks.h"
@@ -15,14 +17,27 @@
 
 #include "AcctEdit.h"
 #include "FrameKx2Base.h"
+#include "Kx2BatchOrderEntry.h"
+#include "Kx2AllInOneTicketView.h"
+#include "Kx2AllInOneView.h"
+#include "LadderDepthModel.h"
 #include "KX2Dialogs.h"
 #include "Kx2FunctionRegistry.h"
 #include "LoginDialog.h"
+#include "MarketStatusControl.h"
+#include "MarketViewSupport.h"
+#include "QuantityEdit.h"
+#include "RapidTradeFrame.h"
+#include "SymbolHistoryEdit.h"
+#include "UserConfigMgr.h"
+#include "UserProfile.h"
 #include "ZUBDlgbox.h"
 #include "rtClock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -33,7 +48,11 @@ namespace ordermessages {
 using kx2day::TradingDayTest;
 using kx2lang::ShownText;
 
-class OrderMessagesTest : public TradingDayTest {};
+class OrderMessagesTest : public TradingDayTest {
+public:
+    // The day's order server, which reports the markets' status to the program.
+    testpeer::OrderServerSimulator& orderServer() { return *day.orders; }
+};
 
 using Language = kx2lang::LoginLanguage;
 
@@ -52,7 +71,8 @@ QAbstractButton* submitButton(QWidget* ticket) {
     for (QAbstractButton* button : ticket->findChildren<QAbstractButton*>())
         if (button->isVisible() && button->isEnabled() &&
             (button->objectName() == QLatin1String("bSubmit") ||
-             button->objectName() == QLatin1String("btnSubmit")))
+             button->objectName() == QLatin1String("btnSubmit") ||
+             button->objectName() == QLatin1String("SubmitBtn")))
             return button;
     return nullptr;
 }
@@ -106,12 +126,86 @@ const OrderCase kOrderCases[] = {
     {"refused quantity", "61.5", "999999999999"},
 };
 
+// While it lives, the order server reports a market closed (status 2), as the exchange does out
+// of its sessions; reopen() reports it trading again.
+class TOrderServerStatus {
+public:
+    TOrderServerStatus(testpeer::OrderServerSimulator& server, const QString& exchange)
+        : m_server(server), m_exchange(exchange) {
+        report(2);
+    }
+    ~TOrderServerStatus() { reopen(); }
+    bool reached() const { return m_reached; }
+    void reopen() {
+        if (m_closed)
+            report(1);
+    }
+
+private:
+    void report(int status) {
+        m_closed = status == 2;
+        const QTime now = rt::Clock::exchangeNow().time();
+        m_server.pushItem(QStringLiteral("EXCH_STATUS"),
+                          "20|" + m_exchange.toLatin1() + "|75||5|" + QByteArray::number(status) +
+                              "|33|" + now.toString(QStringLiteral("HH:mm:ss")).toLatin1() + "|");
+        m_reached = kx2test::waitUntil(
+            [&] { return TMarketStatusControl::GetInstance().GetMarketStatus(m_exchange) == status; },
+            3000);
+    }
+    testpeer::OrderServerSimulator& m_server;
+    QString m_exchange;
+    bool m_closed = false;
+    bool m_reached = false;
+};
+
+// The orders a click-and-trade ladder is given: one it can take and one over the balance.
+const OrderCase kLadderCases[] = {
+    {"order", "", "400"},
+    {"order over the balance", "", "9000000"},
+};
+
+// Sends a buy from a click-and-trade ladder as the trader does: the account, the symbol and the
+// quantity in its ticket, then a click on the best bid's price of the ladder's bid lane. False
+// when the ladder never showed the best bid.
+bool clickLadderBuy(TKx2AllInOneFrame* view, const QString& account, bool internet,
+                    const QString& qty) {
+    TKx2AllInOneTicketView* pane = view->Ticket;
+    if (!pane)
+        return false;
+    if (TFormChild* host = TFormChild::HostOf(view))
+        host->ActivateForm();
+    if (!internet) {
+        pane->editAccount->setText(account);
+        pane->editAccountExit();
+    }
+    pane->eBSymbol->lineEdit()->setFocus();
+    pane->eBSymbol->lineEdit()->clear();
+    QTest::keyClicks(pane->eBSymbol->lineEdit(), QStringLiteral("5"));
+    QTest::keyClick(pane->eBSymbol->lineEdit(), Qt::Key_Return);
+    pane->editQty->SetValue(qty.toDouble());
+    pane->editQtyExit();
+    TFrRapidTrade* grid = view->Grid;
+    int slot = -1;
+    kx2test::waitUntil(
+        [&] {
+            const double bid = view->Model() ? view->Model()->BestBid : -1;
+            slot = bid > 0 ? kx2startup::ladderSlotOf(grid, bid) : -1;
+            return slot >= 0;
+        },
+        10000);
+    if (slot < 0)
+        return false;
+    kx2startup::clickLadderCell(grid, grid->BuyCell(slot));
+    return true;
+}
+
 void readOrderMessages(OrderMessagesTest& test, const Language& language) {
     const QString module = QLatin1String(language.module);
     const QString account = test.mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
     QStringList faults, read;
     QString where = QStringLiteral("login");
     int shown = 0;
+    QString lastMessage;  // the text of the last box shown
     const auto check = [&](const QList<ShownText>& texts) {
         for (const ShownText& t : texts)
             if (!t.text.trimmed().isEmpty())
@@ -123,6 +217,7 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
     // Every box is read as it would show, then answered as a trader who goes on: Yes or OK.
     kx2test::DialogAnswerer dialogs([&](const rt::DialogRequest& request) {
         ++shown;
+        lastMessage = request.text;
         check(kx2lang::dialogTexts(request));
         // With KX2_RENDER_DIR set, each confirmation is drawn there as its box shows it.
         if (request.form && qEnvironmentVariableIsSet("KX2_RENDER_DIR")) {
@@ -144,7 +239,17 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
         act();
         kx2test::waitUntil([&] { return shown > before; }, 1500);
     };
+    // The batch ticket sends the rows of a template: the desk's, where the quick start puts it.
+    const QString templates = TUserConfigMgr::GetInstance().GetUserDocumentPath() +
+                              QStringLiteral("/BulkOrders");
+    QDir().mkpath(templates);
+    QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/home/Documents/kx2/BulkOrders/Morning.backup"),
+                templates + QStringLiteral("/Morning.backup"));
+    // What the servers send and the user's profile holds is no text of the program.
+    kx2lang::ServerWords serverWords;
     test.runDay([&](TFormMain* form) {
+        if (TUserProfile* profile = TUserProfile::GetInstance())
+            kx2lang::addSourceTexts(profile->GetExchageTradeList());
         TKx2OrderEntryControl& entry = TKx2OrderEntryControl::GetInstance();
         // An order dialog is read as it shows and sent with its own button.
         entry.RunModal = [&](QDialog& dialog) {
@@ -194,13 +299,40 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
                 f.edit->setText(before);
             }
             QAbstractButton* buy = buyButton(ticket);
+            if (auto* ladder = dynamic_cast<TKx2AllInOneFrame*>(ticket)) {
+                // A ladder has no buy button: its price lanes send.
+                const int sent = shown;
+                for (const OrderCase& c : kLadderCases) {
+                    where = name + QStringLiteral(" ") + QLatin1String(c.what);
+                    if (!alive)
+                        break;
+                    const int before = shown;
+                    if (!clickLadderBuy(ladder, account, test.mode() == "i", QLatin1String(c.qty)))
+                        faults << where + QStringLiteral(": the ladder of 00005 never showed its best bid");
+                    else
+                        kx2test::waitUntil([&] { return shown > before; }, 3000);
+                }
+                if (shown == sent)
+                    faults << name + QStringLiteral(": no order of its ladder made a message appear");
+                if (alive)
+                    closeView(form, alive);
+                continue;
+            }
             if (!buy) {
                 QStringList buttons;
                 for (QAbstractButton* b : ticket->findChildren<QAbstractButton*>())
                     buttons << b->objectName() + u'=' + b->text();
                 read << name + QStringLiteral(" | no buy button: ") + buttons.join(u',');
             }
+            // The desk's template names the desk's accounts: an internet client's batch has
+            // no rows to send.
+            auto* batch = dynamic_cast<TBatchOrderEntryFrm*>(ticket);
+            if (batch && test.mode() != "i") {
+                batch->orderFileComboBox->setEditText(QStringLiteral("Morning"));
+                batch->orderFileComboBoxSelect();
+            }
             if (symbol && price && qty && buy) {
+                const int sent = shown;
                 for (const OrderCase& c : kOrderCases) {
                     if (!alive)
                         break;
@@ -220,15 +352,18 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
                         send && shown == before)
                         awaitMessage([&] { QTest::mouseClick(send, Qt::LeftButton); });
                 }
+                if (shown == sent && !(batch && batch->RowCount() == 0))
+                    faults << name + QStringLiteral(": none of its orders made a message appear");
             }
             if (alive)
                 closeView(form, alive);
         }
         TOrderActionControl* service = TOrderActionControl::GetInstance();
-        // A futures order in the after-hours session without its T+1 choice ticked.
-        where = QStringLiteral("after-hours futures order");
-        rt::Clock::setExchangeTime(QTime(17, 30));
-        if (TFrameKx2Base* futures = openFunction(form, QStringLiteral("FutureEntry"))) {
+        // A futures order of HSIZ4 from the futures ticket, as the trader types it.
+        const auto sendFutures = [&] {
+            TFrameKx2Base* futures = openFunction(form, QStringLiteral("FutureEntry"));
+            if (!futures)
+                return;
             QPointer<TFrameKx2Base> alive(futures);
             QStringList plain;
             QLineEdit *symbol = nullptr, *price = nullptr, *qty = nullptr;
@@ -249,8 +384,26 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
             }
             if (alive)
                 closeView(form, alive);
-        }
+        };
+        // A futures order in the after-hours session without its T+1 choice ticked.
+        where = QStringLiteral("after-hours futures order");
+        rt::Clock::setExchangeTime(QTime(17, 30));
+        sendFutures();
         rt::Clock::setExchangeTime(QTime(10, 30));
+        // A futures order while the futures exchange reports its market closed: the ticket
+        // asks whether to go on before it sends.
+        where = QStringLiteral("futures order, market closed");
+        TOrderServerStatus closed(test.orderServer(), QStringLiteral("HKFE"));
+        if (!closed.reached()) {
+            faults << where + QStringLiteral(": the closed status of HKFE never reached the program");
+        } else {
+            lastMessage.clear();
+            sendFutures();
+            if (lastMessage != MarketViewSupport::caption("Market is closed, continue?"))
+                faults << where + QStringLiteral(": the ticket never asked whether to go on, last "
+                                                 "message \"%1\"").arg(lastMessage);
+        }
+        closed.reopen();
         // The book's amend and cancel of a working order of the account.
         TFrameKx2Base* book = openFunction(form, QStringLiteral("Order Book"));
         QList<TzubOrder*> working;

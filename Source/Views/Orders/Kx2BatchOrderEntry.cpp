@@ -1072,7 +1072,7 @@ void TBatchOrderEntryFrm::orderFileComboBoxSelect() {
     ListBatchOrderFile(name);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ManyOrderEntry::Warn(ManyOrderEntry::Text("Load file failed: ") + file.errorString());
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Load file failed:") + u' ' + file.errorString());
         return;
     }
     const QStringList lines =
@@ -1231,7 +1231,7 @@ bool TBatchOrderEntryFrm::CheckAllOrders() {
         if (error.isEmpty())
             item->Validated = true;
         else
-            report += rt::Format(ManyOrderEntry::Text("[Line: %d]: "), {qint64(number)}) + error +
+            report += rt::Format(ManyOrderEntry::Text("[Line: %d]:"), {qint64(number)}) + u' ' + error +
                       QStringLiteral("\r\n");
     }
     if (!report.isEmpty()) {

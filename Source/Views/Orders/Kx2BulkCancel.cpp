@@ -15,6 +15,7 @@
 #include "eButton.h"
 #include "rtAction.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "zubLog.h"
 #include "zubOrder.h"
 
@@ -164,8 +165,8 @@ TKx2BulkCancelFrm::TKx2BulkCancelFrm(QWidget* owner) : TFrameKx2Base(owner) {
     KeyBulkCancel = new rt::TAction(this, QStringLiteral("KeyBulkCancel"));
     KeyBulkCancel->Tag = 401;
     KeyBulkCancel->Category = QStringLiteral("Bulk Cancel");
-    KeyBulkCancel->SetCaption(QStringLiteral("Bulk Cancel"));
-    KeyBulkCancel->setToolTip(QStringLiteral("BulkCancel Ok button click"));
+    KeyBulkCancel->SetCaption(rt::moduleText(QStringLiteral("Bulk Cancel")));
+    KeyBulkCancel->setToolTip(rt::moduleText(QStringLiteral("BulkCancel Ok button click")));
     KeyBulkCancel->OnExecute = [this](rt::TAction* a) { ExecuteShortCutAction(a); };
 }
 

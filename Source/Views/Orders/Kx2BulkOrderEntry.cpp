@@ -1160,7 +1160,7 @@ void TBulkOrderEntryFrm::loadBtnClick() {
     // The file is read whole before the grid changes.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ManyOrderEntry::Warn(ManyOrderEntry::Text("Load file failed: ") + file.errorString());
+        ManyOrderEntry::Warn(ManyOrderEntry::Text("Load file failed:") + u' ' + file.errorString());
         return;
     }
     const QStringList lines =

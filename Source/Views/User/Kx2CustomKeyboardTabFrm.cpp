@@ -172,11 +172,17 @@ void TKx2ShortcutTabFrme::BuildPages(int width, int height) {
                 continue;
             auto* row = new TKx2Shortcutfrme(page);
             row->lbl1->setText(text);
-            QString hint = action->Name();
+            // The label's hint says what the key does in words the user reads: the
+            // action's own hint (its program name is no text for a trader), and for the
+            // keys that also take the best price, which one.
+            // The actions are made with the views' prototypes, before the user picked a
+            // language: their hint is read in the user's language here.
+            QString hint = action->toolTip().trimmed();
+            hint = hint.isEmpty() || hint == action->Name() ? rt::moduleText(text) : rt::moduleText(hint);
             if (tag == 5 || tag == 108 || tag == 205 || tag == 304)
-                hint += QStringLiteral("/keySellBestAsk");
+                hint += QStringLiteral(" / ") + rt::moduleText(QStringLiteral("Sell Best Ask"));
             else if (tag == 6 || tag == 109 || tag == 206 || tag == 305)
-                hint += QStringLiteral("/keyBuyBestBid");
+                hint += QStringLiteral(" / ") + rt::moduleText(QStringLiteral("Buy Best Bid"));
             row->lbl1->setToolTip(hint);
             row->Style = Style;
             row->SetAction(action);

@@ -511,6 +511,9 @@ struct MaskLayout {
     int minDec = 0;     // places up to the last '0' after the point
     bool thousands = false;
     bool scientific = false;
+    // Nothing but digit places and one point ("0.#######", "#,##0" is not): the digits are
+    // the whole text.
+    bool plain = true;
 };
 
 MaskLayout scanMask(const QString& s) {
@@ -525,6 +528,8 @@ MaskLayout scanMask(const QString& s) {
                 quote = QChar();
             continue;
         }
+        if (c != QLatin1Char('0') && c != QLatin1Char('#') && (c != QLatin1Char('.') || afterPoint))
+            m.plain = false;
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             quote = c;
         } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
@@ -548,7 +553,37 @@ MaskLayout scanMask(const QString& s) {
         }
     }
     m.minInt = firstZero < 0 ? 0 : m.intPlaces - firstZero;
+    m.plain = m.plain && m.intPlaces + m.decPlaces > 0;
     return m;
+}
+
+// What layOut gives for a plain mask, written at once: the integer digits (at least minInt
+// of them), then the point and the decimals the mask prints. Prices and quantities of every
+// order line go through here.
+QString layOutPlain(const Decimal& d, const MaskLayout& m, const TFormatSettings& fs) {
+    const int digits = d.digits.size();
+    const int intDigits = qMax(d.exponent, 0);
+    const int leadingZeros = qMax(m.minInt - intDigits, 0);
+    const int leadingFraction = qMax(-d.exponent, 0);
+    const int fraction = leadingFraction + qMax(digits - intDigits, 0);
+    const int printedDec = qMax(qMin(fraction, m.decPlaces), m.minDec);
+    QString out(leadingZeros + intDigits + (printedDec > 0 ? 1 + printedDec : 0), Qt::Uninitialized);
+    QChar* o = out.data();
+    for (int i = 0; i < leadingZeros; ++i)
+        *o++ = QLatin1Char('0');
+    for (int i = 0; i < intDigits; ++i)
+        *o++ = QLatin1Char(i < digits ? d.digits[i] : '0');
+    if (printedDec > 0) {
+        *o++ = fs.DecimalSeparator;
+        int place = 0;
+        for (; place < leadingFraction && place < printedDec; ++place)
+            *o++ = QLatin1Char('0');
+        for (int i = intDigits; i < digits && place < printedDec; ++i, ++place)
+            *o++ = QLatin1Char(d.digits[i]);
+        for (; place < printedDec; ++place)
+            *o++ = QLatin1Char('0');
+    }
+    return out;
 }
 
 // Lays the digits of a value (already rounded as the mask asks) into one mask section.
@@ -654,6 +689,8 @@ std::optional<QString> formatSection(const QString& s, const MaskLayout& m, doub
     roundDecimals(d, m.decPlaces);
     if (d.isZero() && !allowZero)
         return std::nullopt;
+    if (m.plain)
+        return layOutPlain(d, m, fs);
     return layOut(s, m, integerDigits(d), fractionDigits(d), 0, fs);
 }
 

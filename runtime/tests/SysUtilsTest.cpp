@@ -50,6 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"0.##", 1, "1"}, MaskCase{"0.##", 1.5, "1.5"}, MaskCase{"#.######", 0.25, ".25"},
         MaskCase{"0.#######", 1.0 / 3, "0.3333333"}, MaskCase{"0.0#", 2, "2.0"},
         MaskCase{"#,###.#########", 1234.000000001, "1,234.000000001"},
+        // masks of digit places only, as order lines and the ladder use them
+        MaskCase{"0.#######", 0.00000005, "0.0000001"}, MaskCase{"0.#######", 0.00000004, "0"},
+        MaskCase{"0.#######", -61.55, "-61.55"}, MaskCase{"0.#######", 0.0012, "0.0012"},
+        MaskCase{"0.#######", 123456789012345.6, "123456789012346"},
+        MaskCase{"#0.#########", 19999, "19999"}, MaskCase{"#.##", 0, ""},
+        MaskCase{"00.0#", 0.5, "00.5"}, MaskCase{"0.##", 1e17, "100000000000000000"},
+        MaskCase{"#", 0.4, ""}, MaskCase{"0.", 7.25, "7"}, MaskCase{".00", 0.015, ".02"},
         // rounding half away from zero on the decimal digits
         MaskCase{"0.00", 1.005, "1.01"}, MaskCase{"0.00", 2.675, "2.68"},
         MaskCase{"0.00", -2.675, "-2.68"}, MaskCase{"0", 0.5, "1"}, MaskCase{"0", 2.5, "3"},

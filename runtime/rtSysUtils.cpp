@@ -61,15 +61,31 @@ void stripTrailingZeros(Decimal& d) {
         d.exponent = 0;
 }
 
+// The digits of a number written in scientific form ("1.2345e+02": 5).
+int significantDigits(const char* b, const char* e) {
+    int n = 0;
+    for (; b < e && *b != 'e'; ++b)
+        n += *b >= '0' && *b <= '9';
+    return n;
+}
+
 Decimal toDecimal(double v, int precision = 15) {
     Decimal d;
     v = std::fabs(v);
     if (v == 0)
         return d;
-    // The digits printf's "%.*e" gives, without its format parsing and locale.
+    // The digits printf's "%.*e" gives, without its format parsing and locale. The shortest
+    // digits that read back as v are those same digits whenever there are no more of them than
+    // asked for, up to 15: the decimals of that many digits lie further apart than two doubles
+    // do, so the nearest of them is the one within half a double's step. The shortest form is
+    // the quicker to write, and prices and quantities mostly have few digits. Not so below the
+    // normal range, where two doubles lie further apart than the decimals.
     char buf[64];
-    const auto written =
-        std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, precision - 1);
+    auto written = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific);
+    if (precision > 15 || v < std::numeric_limits<double>::min() ||
+        significantDigits(buf, written.ptr) > precision)
+        written = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific,
+                                precision - 1);
     *written.ptr = '\0';
     // The digits gathered first and stored at once: one allocation, not one per digit.
     char digits[64];

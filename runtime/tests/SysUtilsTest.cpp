@@ -104,6 +104,11 @@ TEST(FloatToStrTest, FifteenDigitsAndExponentLimits) {
         {0.00001, "1E-5"},
         {-1.25e-7, "-1.25E-7"},
         {100, "100"},
+        // more than fifteen digits to read back, and the ends of the range
+        {0.1 + 0.7, "0.8"},
+        {1234567.1234567891, "1234567.12345679"},
+        {std::numeric_limits<double>::min(), "2.2250738585072E-308"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FloatToStr(c.v), QLatin1String(c.expected)) << c.v;

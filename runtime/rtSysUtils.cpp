@@ -527,8 +527,8 @@ struct MaskLayout {
     int minDec = 0;     // places up to the last '0' after the point
     bool thousands = false;
     bool scientific = false;
-    // Nothing but digit places and one point ("0.#######", "#,##0" is not): the digits are
-    // the whole text.
+    // Nothing but digit places, thousands commas and one point ("0.#######", "#,##0.00"; not
+    // "0 'HKD'" nor "0.00E+00"): the digits and their separators are the whole text.
     bool plain = true;
 };
 
@@ -544,7 +544,8 @@ MaskLayout scanMask(const QString& s) {
                 quote = QChar();
             continue;
         }
-        if (c != QLatin1Char('0') && c != QLatin1Char('#') && (c != QLatin1Char('.') || afterPoint))
+        if (c != QLatin1Char('0') && c != QLatin1Char('#') && c != QLatin1Char(',') &&
+            (c != QLatin1Char('.') || afterPoint))
             m.plain = false;
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             quote = c;
@@ -574,7 +575,8 @@ MaskLayout scanMask(const QString& s) {
 }
 
 // What layOut gives for a plain mask, written at once: the integer digits (at least minInt
-// of them), then the point and the decimals the mask prints. Prices and quantities of every
+// of them, grouped by three where the mask has a comma), then the point and the decimals the
+// mask prints. Prices and quantities of every
 // order line go through here.
 QString layOutPlain(const Decimal& d, const MaskLayout& m, const TFormatSettings& fs) {
     const int digits = d.digits.size();
@@ -583,12 +585,17 @@ QString layOutPlain(const Decimal& d, const MaskLayout& m, const TFormatSettings
     const int leadingFraction = qMax(-d.exponent, 0);
     const int fraction = leadingFraction + qMax(digits - intDigits, 0);
     const int printedDec = qMax(qMin(fraction, m.decPlaces), m.minDec);
-    QString out(leadingZeros + intDigits + (printedDec > 0 ? 1 + printedDec : 0), Qt::Uninitialized);
+    const int places = leadingZeros + intDigits;
+    const int separators = m.thousands && places > 0 ? (places - 1) / 3 : 0;
+    QString out(places + separators + (printedDec > 0 ? 1 + printedDec : 0), Qt::Uninitialized);
     QChar* o = out.data();
-    for (int i = 0; i < leadingZeros; ++i)
-        *o++ = QLatin1Char('0');
-    for (int i = 0; i < intDigits; ++i)
-        *o++ = QLatin1Char(i < digits ? d.digits[i] : '0');
+    for (int place = 0; place < places; ++place) {
+        const int i = place - leadingZeros;
+        *o++ = QLatin1Char(i < 0 || i >= digits ? '0' : d.digits[i]);
+        const int rest = places - 1 - place;
+        if (separators && rest > 0 && rest % 3 == 0)
+            *o++ = fs.ThousandSeparator;
+    }
     if (printedDec > 0) {
         *o++ = fs.DecimalSeparator;
         int place = 0;

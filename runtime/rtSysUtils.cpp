@@ -61,15 +61,31 @@ void stripTrailingZeros(Decimal& d) {
         d.exponent = 0;
 }
 
+// The digits of a number written in scientific form ("1.2345e+02": 5).
+int significantDigits(const char* b, const char* e) {
+    int n = 0;
+    for (; b < e && *b != 'e'; ++b)
+        n += *b >= '0' && *b <= '9';
+    return n;
+}
+
 Decimal toDecimal(double v, int precision = 15) {
     Decimal d;
     v = std::fabs(v);
     if (v == 0)
         return d;
-    // The digits printf's "%.*e" gives, without its format parsing and locale.
+    // The digits printf's "%.*e" gives, without its format parsing and locale. The shortest
+    // digits that read back as v are those same digits whenever there are no more of them than
+    // asked for, up to 15: the decimals of that many digits lie further apart than two doubles
+    // do, so the nearest of them is the one within half a double's step. The shortest form is
+    // the quicker to write, and prices and quantities mostly have few digits. Not so below the
+    // normal range, where two doubles lie further apart than the decimals.
     char buf[64];
-    const auto written =
-        std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, precision - 1);
+    auto written = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific);
+    if (precision > 15 || v < std::numeric_limits<double>::min() ||
+        significantDigits(buf, written.ptr) > precision)
+        written = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific,
+                                precision - 1);
     *written.ptr = '\0';
     // The digits gathered first and stored at once: one allocation, not one per digit.
     char digits[64];
@@ -511,6 +527,9 @@ struct MaskLayout {
     int minDec = 0;     // places up to the last '0' after the point
     bool thousands = false;
     bool scientific = false;
+    // Nothing but digit places, thousands commas and one point ("0.#######", "#,##0.00"; not
+    // "0 'HKD'" nor "0.00E+00"): the digits and their separators are the whole text.
+    bool plain = true;
 };
 
 MaskLayout scanMask(const QString& s) {
@@ -525,6 +544,9 @@ MaskLayout scanMask(const QString& s) {
                 quote = QChar();
             continue;
         }
+        if (c != QLatin1Char('0') && c != QLatin1Char('#') && c != QLatin1Char(',') &&
+            (c != QLatin1Char('.') || afterPoint))
+            m.plain = false;
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             quote = c;
         } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
@@ -548,7 +570,43 @@ MaskLayout scanMask(const QString& s) {
         }
     }
     m.minInt = firstZero < 0 ? 0 : m.intPlaces - firstZero;
+    m.plain = m.plain && m.intPlaces + m.decPlaces > 0;
     return m;
+}
+
+// What layOut gives for a plain mask, written at once: the integer digits (at least minInt
+// of them, grouped by three where the mask has a comma), then the point and the decimals the
+// mask prints. Prices and quantities of every
+// order line go through here.
+QString layOutPlain(const Decimal& d, const MaskLayout& m, const TFormatSettings& fs) {
+    const int digits = d.digits.size();
+    const int intDigits = qMax(d.exponent, 0);
+    const int leadingZeros = qMax(m.minInt - intDigits, 0);
+    const int leadingFraction = qMax(-d.exponent, 0);
+    const int fraction = leadingFraction + qMax(digits - intDigits, 0);
+    const int printedDec = qMax(qMin(fraction, m.decPlaces), m.minDec);
+    const int places = leadingZeros + intDigits;
+    const int separators = m.thousands && places > 0 ? (places - 1) / 3 : 0;
+    QString out(places + separators + (printedDec > 0 ? 1 + printedDec : 0), Qt::Uninitialized);
+    QChar* o = out.data();
+    for (int place = 0; place < places; ++place) {
+        const int i = place - leadingZeros;
+        *o++ = QLatin1Char(i < 0 || i >= digits ? '0' : d.digits[i]);
+        const int rest = places - 1 - place;
+        if (separators && rest > 0 && rest % 3 == 0)
+            *o++ = fs.ThousandSeparator;
+    }
+    if (printedDec > 0) {
+        *o++ = fs.DecimalSeparator;
+        int place = 0;
+        for (; place < leadingFraction && place < printedDec; ++place)
+            *o++ = QLatin1Char('0');
+        for (int i = intDigits; i < digits && place < printedDec; ++i, ++place)
+            *o++ = QLatin1Char(d.digits[i]);
+        for (; place < printedDec; ++place)
+            *o++ = QLatin1Char('0');
+    }
+    return out;
 }
 
 // Lays the digits of a value (already rounded as the mask asks) into one mask section.
@@ -654,6 +712,8 @@ std::optional<QString> formatSection(const QString& s, const MaskLayout& m, doub
     roundDecimals(d, m.decPlaces);
     if (d.isZero() && !allowZero)
         return std::nullopt;
+    if (m.plain)
+        return layOutPlain(d, m, fs);
     return layOut(s, m, integerDigits(d), fractionDigits(d), 0, fs);
 }
 

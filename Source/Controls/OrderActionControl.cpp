@@ -661,9 +661,58 @@ CommandKeys commandKeys(QStringView body) {
 // The extra attributes of a command as the send step writes them again: the items joined
 // as the field will be found in the line, then with the origin's "opflag" set. Their
 // ORDERREF names the command in the log.
+// Whether a comma text reads back as it stands once split into its items and joined again:
+// no item empty, none holding a blank, a control character or a quote (which the join would
+// quote). The attributes an order line carries are mostly of this form.
+bool joinedAsItStands(QStringView text) {
+    if (text.isEmpty() || text.front() == u',' || text.back() == u',')
+        return false;
+    char16_t previous = u',';
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u <= u' ' || u == u'"' || (u == u',' && previous == u','))
+            return false;
+        previous = u;
+    }
+    return true;
+}
+
+// The rewrite of a field already in its joined form, worked on its items where they stand:
+// the same fields as the split and the joins give, without the lists between.
+void rewriteJoinedAttrs(const QString& from, const QString& opflag, orderaction::AttrRewrite& out) {
+    const QLatin1String orderRef("ORDERREF");
+    bool haveRef = false, replaced = false;
+    QString attrs;
+    attrs.reserve(from.size() + opflag.size() + 1);
+    for (QStringView item : QStringView(from).tokenize(u',')) {
+        if (!haveRef && item.size() > orderRef.size() && item.at(orderRef.size()) == u'=' &&
+            item.startsWith(orderRef, Qt::CaseInsensitive)) {
+            out.orderRef = item.sliced(orderRef.size() + 1).toString();
+            haveRef = true;
+        }
+        if (!attrs.isEmpty())
+            attrs += u',';
+        if (item.startsWith(QLatin1String("opflag="))) {
+            attrs += opflag;
+            replaced = true;
+        } else {
+            attrs += item;
+        }
+    }
+    if (!replaced)
+        attrs += u',' + opflag;
+    out.oldField = QStringLiteral("|487|") + from + u'|';
+    out.newField = QStringLiteral("|487|") + attrs + u'|';
+}
+
 void rewriteAttrs(QStringView text, const QString& source, orderaction::AttrRewrite& out) {
     out.valid = true;
     out.from = text.toString();
+    out.orderRef.clear();
+    if (joinedAsItStands(text) && joinedAsItStands(source)) {
+        rewriteJoinedAttrs(out.from, QStringLiteral("opflag=") + source, out);
+        return;
+    }
     QStringList attrs = rt::splitCommaText(out.from);
     out.orderRef = ExtraAttrValue(attrs, QStringLiteral("ORDERREF"));
     out.oldField.clear();

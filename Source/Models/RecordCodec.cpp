@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -342,6 +343,14 @@ void DDSAddInteger(QString& message, int tag, qint64 value) {
 }
 
 void DDSAddDouble(QString& message, int tag, double value) {
+    // Quantities are mostly whole: below 10^15 a whole double is its own fifteen-digit text,
+    // the mask's form, and is written as the integer it is.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        appendTag(message, tag);
+        appendNumber(message, qint64(value));
+        message += QLatin1Char('|');
+        return;
+    }
     appendPair(message, tag, rt::FormatFloat(QStringLiteral("0.#######"), value));
 }
 

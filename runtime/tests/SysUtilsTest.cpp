@@ -50,6 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"0.##", 1, "1"}, MaskCase{"0.##", 1.5, "1.5"}, MaskCase{"#.######", 0.25, ".25"},
         MaskCase{"0.#######", 1.0 / 3, "0.3333333"}, MaskCase{"0.0#", 2, "2.0"},
         MaskCase{"#,###.#########", 1234.000000001, "1,234.000000001"},
+        // masks of digit places only, as order lines and the ladder use them
+        MaskCase{"0.#######", 0.00000005, "0.0000001"}, MaskCase{"0.#######", 0.00000004, "0"},
+        MaskCase{"0.#######", -61.55, "-61.55"}, MaskCase{"0.#######", 0.0012, "0.0012"},
+        MaskCase{"0.#######", 123456789012345.6, "123456789012346"},
+        MaskCase{"#0.#########", 19999, "19999"}, MaskCase{"#.##", 0, ""},
+        MaskCase{"00.0#", 0.5, "00.5"}, MaskCase{"0.##", 1e17, "100000000000000000"},
+        MaskCase{"#", 0.4, ""}, MaskCase{"0.", 7.25, "7"}, MaskCase{".00", 0.015, ".02"},
         // rounding half away from zero on the decimal digits
         MaskCase{"0.00", 1.005, "1.01"}, MaskCase{"0.00", 2.675, "2.68"},
         MaskCase{"0.00", -2.675, "-2.68"}, MaskCase{"0", 0.5, "1"}, MaskCase{"0", 2.5, "3"},
@@ -97,6 +104,11 @@ TEST(FloatToStrTest, FifteenDigitsAndExponentLimits) {
         {0.00001, "1E-5"},
         {-1.25e-7, "-1.25E-7"},
         {100, "100"},
+        // more than fifteen digits to read back, and the ends of the range
+        {0.1 + 0.7, "0.8"},
+        {1234567.1234567891, "1234567.12345679"},
+        {std::numeric_limits<double>::min(), "2.2250738585072E-308"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FloatToStr(c.v), QLatin1String(c.expected)) << c.v;

@@ -132,6 +132,27 @@ TEST_F(OrderActionFixture, AddLinesPerModeCarryTheirStamps) {
     }
 }
 
+TEST_F(OrderActionFixture, AttributeFieldsTakeTheOriginsOpflagInEveryForm) {
+    make(0);
+    struct Case {
+        QString attrs, sent;
+    };
+    for (const Case& c : {Case{"ORDERREF=R1,pCode=2001", "ORDERREF=R1,pCode=2001,opflag=D"},
+                          Case{"a=1,opflag=X,b=2", "a=1,opflag=D,b=2"},
+                          Case{"opflag=X,opflag=Y", "opflag=D,opflag=D"},
+                          Case{"opflag=", "opflag=D"},
+                          // Forms the items' join writes as they stand though a quick look
+                          // cannot tell: a quoted item, an empty one.
+                          Case{"\"x,y\",z", "\"x,y\",z,opflag=D"},
+                          Case{"A=1,,B=2", "A=1,,B=2,opflag=D"}}) {
+        SCOPED_TRACE(c.attrs.toStdString());
+        sent.clear();
+        ASSERT_TRUE(service->SendCommand("add|0|00005|10|A1|487|" + c.attrs + "|11|0|", 1));
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.first().line, "add|0|00005|10|A1|487|" + c.sent + "|11|0|");
+    }
+}
+
 TEST_F(OrderActionFixture, ExchangeTagFollowsSendExchAndTheSpecialList) {
     struct Case {
         QString special, exchange;

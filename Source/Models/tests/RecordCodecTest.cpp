@@ -36,6 +36,12 @@ TEST(RecordCodec, AppendersWriteTagPipeValuePipe) {
     DDSAddDouble(m, 3, 0);
     DDSAddString(m, 0, QStringLiteral("00700"));
     EXPECT_EQ(m, QStringLiteral("5|-1|4|1234.5678901|3|0|0|00700|"));
+    // Whole numbers, their signs and the edges of the range written as integers.
+    m.clear();
+    for (double v : {2800.0, -400.0, -0.0, 999999999999999.0, 1e15, -1e16, 0.00000004})
+        DDSAddDouble(m, 4, v);
+    EXPECT_EQ(m, QStringLiteral("4|2800|4|-400|4|0|4|999999999999999|4|1000000000000000|"
+                                "4|-10000000000000000|4|0|"));
 }
 
 TEST(RecordCodec, NumbersUseAPointWhateverTheLocale) {

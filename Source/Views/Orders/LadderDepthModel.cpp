@@ -41,14 +41,6 @@ QString TLadderDepthModel::myFormatFloat(double price) {
     return rt::FormatFloat(QStringLiteral("#0.#########"), price);
 }
 
-int TLadderDepthModel::myCompareFloat(double a, double b) {
-    if (b - a > kEpsilon)
-        return 1;
-    if (b - a < -kEpsilon)
-        return -1;
-    return 0;
-}
-
 const TPriceObject* TLadderDepthModel::Level(int index) const {
     return index >= 0 && index < Count() ? m_levels[size_t(index)].get() : nullptr;
 }
@@ -71,11 +63,14 @@ const TPriceObject* TLadderDepthModel::Find(double price) const {
 TPriceObject* TLadderDepthModel::levelAt(double price, bool create) {
     // Depth lists come in price order, several entries a price: the last level found, or
     // its neighbour, is most often the one asked for.
-    for (size_t i = m_hint > 0 ? m_hint - 1 : 0; i < m_levels.size() && i <= m_hint + 1; ++i)
-        if (std::fabs(m_levels[i]->Price - price) <= kEpsilon) {
-            m_hint = i;
-            return m_levels[i].get();
-        }
+    const size_t n = m_levels.size();
+    auto at = [&](size_t i) { return i < n && std::fabs(m_levels[i]->Price - price) <= kEpsilon; };
+    if (at(m_hint))
+        return m_levels[m_hint].get();
+    if (m_hint > 0 && at(m_hint - 1))
+        return m_levels[--m_hint].get();
+    if (at(m_hint + 1))
+        return m_levels[++m_hint].get();
     auto it = std::lower_bound(m_levels.begin(), m_levels.end(), price - kEpsilon,
                                [](const std::unique_ptr<TPriceObject>& level, double p) {
                                    return level->Price < p;

@@ -82,7 +82,12 @@ public:
     bool OwnOrdersDirty = true, RefreshPending = false;
 
     static QString myFormatFloat(double price);
-    static int myCompareFloat(double a, double b);
+    // 1 when b is above a by more than the tolerance, -1 when below, else 0. Inline: the
+    // reconcile of every update compares each level's price several times.
+    static int myCompareFloat(double a, double b) {
+        constexpr double kTolerance = 1e-6;
+        return b - a > kTolerance ? 1 : (b - a < -kTolerance ? -1 : 0);
+    }
 
 private:
     TPriceObject* levelAt(double price, bool create);

@@ -40,8 +40,7 @@ bool readWhole(const char* b, const char* e, qint64& out) {
 // the general number reader.
 bool readPrice(const char* b, const char* e, double& out) {
     trim(b, e);
-    static const double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-    qint64 mantissa = 0;
+        qint64 mantissa = 0;
     int digits = 0, decimals = -1;
     bool plain = b < e;
     for (const char* p = b; p < e; ++p) {
@@ -62,7 +61,7 @@ bool readPrice(const char* b, const char* e, double& out) {
         }
     }
     if (plain && digits > 0 && digits <= 15 && decimals <= 10) {
-        out = double(mantissa) / kPowers[decimals < 0 ? 0 : decimals];
+        out = double(mantissa) / orderdepth::kPowers[decimals < 0 ? 0 : decimals];
         return true;
     }
     return b < e && rt::TryStrToFloat(QString::fromLatin1(b, e - b), out) && std::isfinite(out);
@@ -70,33 +69,24 @@ bool readPrice(const char* b, const char* e, double& out) {
 
 }  // namespace
 
-bool ReadOrderDepthEntries(const QString& text,
-                           const std::function<void(double price, qint64 qty)>& entry) {
-    bool clean = true;
+namespace orderdepth {
+
+EntryRead ReadEntry(const char16_t* b, const char16_t* e, double& price, qint64& qty) {
     // The fields are plain numbers: a character beyond Latin-1 spoils the field it is in.
-    const QByteArray bytes = text.toLatin1();
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
-    while (p < end) {
-        const char* stop = static_cast<const char*>(std::memchr(p, ',', size_t(end - p)));
-        if (!stop)
-            stop = end;
-        // id:quantity:price[:flag]
-        const char* c1 = static_cast<const char*>(std::memchr(p, ':', size_t(stop - p)));
-        const char* c2 = c1 ? static_cast<const char*>(std::memchr(c1 + 1, ':', size_t(stop - c1 - 1)))
-                            : nullptr;
-        if (!c2)
-            break;
-        const char* c3 = static_cast<const char*>(std::memchr(c2 + 1, ':', size_t(stop - c2 - 1)));
-        const char* priceEnd = c3 ? c3 : stop;
-        const char* next = stop + 1;
-        qint64 qty = 0;
-        double price = 0;
-        if (!readWhole(c1 + 1, c2, qty))
-            clean = false;
-        else if (readPrice(c2 + 1, priceEnd, price) && price > 0 && entry)
-            entry(price, qty);
-        p = next;
-    }
-    return clean;
+    const QByteArray bytes = QStringView(b, e - b).toLatin1();
+    const char* const p = bytes.constData();
+    const char* const stop = p + bytes.size();
+    // id:quantity:price[:flag]
+    const char* c1 = static_cast<const char*>(std::memchr(p, ':', size_t(stop - p)));
+    const char* c2 =
+        c1 ? static_cast<const char*>(std::memchr(c1 + 1, ':', size_t(stop - c1 - 1))) : nullptr;
+    if (!c2)
+        return EntryRead::Stop;
+    const char* c3 = static_cast<const char*>(std::memchr(c2 + 1, ':', size_t(stop - c2 - 1)));
+    if (!readWhole(c1 + 1, c2, qty))
+        return EntryRead::BadQuantity;
+    return readPrice(c2 + 1, c3 ? c3 : stop, price) && price > 0 ? EntryRead::Read
+                                                                 : EntryRead::Skipped;
 }
+
+}  // namespace orderdepth

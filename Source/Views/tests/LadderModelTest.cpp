@@ -233,6 +233,14 @@ TEST(OrderDepthEntries, LongNumbersAndOddFieldsReadWithoutOverflow) {
         {u"1\xff\xff\xff" "2:4:91111111111111111118.5", {{91111111111111111118.5, 4}}, true},
         {u"1:99999999999999999999:100:0,2:3:0:0,3:4:-1:0,4:5:1e2:0", {{100, 5}}, false},
         {u"1:1", {}, true},
+        // The plain forms the servers send, and their edges: a bare or leading point, a flag
+        // of several fields, the last entry without one, 18 and 19 digits of quantity, 16 of
+        // price, an empty entry ending the reading.
+        {u"1:2:100.:0,2:3:.5,3:4:7:0:9:x,4:123456789012345678:1.25",
+         {{100, 2}, {0.5, 3}, {7, 4}, {1.25, 123456789012345678}}, true},
+        {u"1:1234567890123456789:5,2:1:1234567890123456:0,3:1:0.00000000001,,4:1:9",
+         {{5, 1234567890123456789}, {1234567890123456, 1}, {0.00000000001, 1}}, true},
+        {u"1:2:3..5:0,2:0:2.5,3:4:0:0,:5:6:0", {{2.5, 0}, {6, 5}}, true},
         // Characters beyond Latin-1 spoil the number they stand in, never split an entry;
         // a long quantity of them is no number for the general reader either.
         {u"1:1\uff10:100:0,2:3:10\u4e00:0,3:4:100\u3000:0,4:2:101", {{101, 2}}, false},

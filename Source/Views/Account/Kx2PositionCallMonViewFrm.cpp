@@ -25,6 +25,7 @@
 #include "rtDateUtils.h"
 #include "rtDialogs.h"
 #include "rtFileDialog.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 
 #include <QComboBox>
@@ -125,8 +126,10 @@ QString pcmLoginId() {
     return session ? session->GetLoginID() : QString();
 }
 
+// A warning of the view in the desk's language; a text built with a value (a file, the refused
+// accounts) translates its fixed part before the value is added.
 void pcmWarn(const QString& text) {
-    KX2MessageDlg(text, rt::mtWarning, rt::mbOK, 0);
+    KX2MessageDlg(rt::moduleText(text), rt::mtWarning, rt::mbOK, 0);
 }
 
 // A cell of a text export: no "," (it would shift the columns) and no line break.
@@ -483,7 +486,7 @@ void TKx2PositionCallMonViewFrm::setButtons(bool enabled, const QString& status)
     for (QWidget* b : {static_cast<QWidget*>(sell), static_cast<QWidget*>(ViewBtn),
                        static_cast<QWidget*>(Selectall), static_cast<QWidget*>(unselectall)})
         b->setEnabled(enabled);
-    StatusMarginCall->showMessage(status);
+    StatusMarginCall->showMessage(rt::moduleText(status));
 }
 
 void TKx2PositionCallMonViewFrm::clearRecords() {
@@ -838,9 +841,9 @@ void TKx2PositionCallMonViewFrm::sellClick() {
             ++sent;
     }
     if (!refused.isEmpty())
-        pcmWarn(QStringLiteral("Error,Input invalid !") + QStringLiteral(" (") + refused.join(QStringLiteral(", ")) + u')');
+        pcmWarn(rt::moduleText(QStringLiteral("Error,Input invalid !")) + QStringLiteral(" (") + refused.join(QStringLiteral(", ")) + u')');
     if (sent > 0)
-        KX2MessageDlg(QStringLiteral("All sell orders are sent."), rt::mtInformation, rt::mbOK, 0);
+        KX2MessageDlg(rt::moduleText(QStringLiteral("All sell orders are sent.")), rt::mtInformation, rt::mbOK, 0);
 }
 
 void TKx2PositionCallMonViewFrm::onGridDblClick(QPoint) {
@@ -965,7 +968,7 @@ void TKx2PositionCallMonViewFrm::btnPrintClick() {
     if (file.isEmpty())
         return;
     if (!ExportTo(file))
-        pcmWarn(QStringLiteral("Cannot write ") + file);
+        pcmWarn(rt::moduleText(QStringLiteral("Cannot write")) + u' ' + file);
 }
 
 bool TKx2PositionCallMonViewFrm::ExportTo(const QString& fileName) {

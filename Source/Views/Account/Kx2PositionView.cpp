@@ -1066,6 +1066,10 @@ void TKx2PositionViewFrm::setTextFont(const QFont* font) {
             grid_pos->setCellFontColor(symbolCol, r.toInt(), kRed);
     grid_pos->WidenColsToTexts(0, grid_pos->RowCount() - 1);
     CashSummaryGrid->WidenColsToTexts(0, CashSummaryGrid->RowCount() - 1);
+    // The cash summary keeps its titles and the first currency's row whole, however little
+    // room the splitter above the intraday figures leaves it.
+    CashSummaryGrid->setMinimumHeight(CashSummaryGrid->RowHeights(0) + CashSummaryGrid->RowHeights(1) +
+                                      3 * CashSummaryGrid->GridLineWidth());
 }
 
 void TKx2PositionViewFrm::applyColors() {

@@ -748,6 +748,13 @@ TEST_F(QuxPositionView, InTraditionalChineseItsCaptionsAndTheAccountsWordsReadCh
     EXPECT_EQ(english.join(u'|').toStdString(), "");
     EXPECT_EQ(view->lAcctType->text(), QStringLiteral("狀態 : 活躍"));
     EXPECT_TRUE(view->memo_accountInfo->toPlainText().contains(QStringLiteral("住宅電話 : 23456789")));
+    // The three lines stay whole in Chinese, whose characters stand taller than the Latin
+    // font's line; and so do the cash summary's titles and its first currency's row.
+    QCoreApplication::processEvents();
+    QPlainTextEdit* memo = view->memo_accountInfo;
+    EXPECT_LE(memo->cursorRect(QTextCursor(memo->document()->lastBlock())).bottom(), memo->viewport()->height());
+    rt::TStringGrid* cash = view->CashSummaryGrid;
+    EXPECT_GE(cash->height(), cash->RowHeights(0) + cash->RowHeights(1));
     rt::resetResourceModule();
 }
 

@@ -336,6 +336,8 @@ void TKx2PositionCallMonViewFrm::buildControls() {
     MarginGrid->setScrollBars(true);
     MarginGrid->setFixedRows(1);
     MarginGrid->setFixedCols(0);
+    // A client's name or a figure longer than its column widens it, as the user would.
+    MarginGrid->OnTextOverflow = [g = MarginGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     v->addWidget(MarginGrid, 1);
     StatusMarginCall = new QStatusBar(bottom);
     StatusMarginCall->setObjectName(QStringLiteral("StatusMarginCall"));
@@ -683,7 +685,7 @@ QString TKx2PositionCallMonViewFrm::cellText(int id, const TPositionCallMonData*
         return account ? account->DisplayAcctName : QString();
     }
     case 2:
-        return r->ClientTypeText;
+        return rt::moduleText(r->ClientTypeText);
     case 3:
         return number(m_qtyPrecision, r->Shares);
     case 4:
@@ -701,7 +703,7 @@ QString TKx2PositionCallMonViewFrm::cellText(int id, const TPositionCallMonData*
     case 10:
         return pcmFullNameOf(r->AECode);
     case 11:
-        return m_mode == 3 ? QStringLiteral("Ratio>10") : number(m_pricePrecision, r->PositionRatio);
+        return m_mode == 3 ? rt::moduleText(QStringLiteral("Ratio>10")) : number(m_pricePrecision, r->PositionRatio);
     case 12:
         return r->AECode;
     case 13:
@@ -716,6 +718,7 @@ QString TKx2PositionCallMonViewFrm::cellText(int id, const TPositionCallMonData*
 void TKx2PositionCallMonViewFrm::writeRow(int row, const TPositionCallMonData* record) {
     for (int c = 0; c < m_columns.size(); ++c)
         MarginGrid->setCells(c, row, cellText(m_columns[c].id, record));
+    MarginGrid->WidenColsToTexts(row, row);
 }
 
 void TKx2PositionCallMonViewFrm::showSymbolColumns() {

@@ -696,12 +696,14 @@ TEST_F(QuxPositionView, ALongAccountLineScrollsSidewaysBelowThreeWholeLines) {
 
 // In Traditional Chinese the view reads Chinese: its captions, column titles, intraday labels,
 // the words of the account's identity and its status. What stays in Latin letters is the
-// account's own (its name), the currency and the terms the desk writes so (ID, PSL).
+// account's own (its name), the currency and the terms the desk writes so (ID, PSL). The
+// "Market" column is left out: the word alone is kept without an entry, as it names other
+// things elsewhere.
 TEST_F(QuxPositionView, InTraditionalChineseItsCaptionsAndTheAccountsWordsReadChinese) {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
     ASSERT_TRUE(rt::LoadNewResourceModule(program, 3076));
     configure("ShowPositionView=Y\npositionView=Qux\nPVIntradayFields=PPNoMargin\n"
-              "PVColumn=SYMBOL,CHI_NAME,QTY,PENDSELLQTY,L_PRICE,MKTVAL,AVAILABLEMARGIN,ACCPVAL,BOD_POSITION,MARKET\n"
+              "PVColumn=SYMBOL,CHI_NAME,QTY,PENDSELLQTY,L_PRICE,MKTVAL,AVAILABLEMARGIN,ACCPVAL,BOD_POSITION\n"
               "ACCTINFO_URL=http://127.0.0.1/acct?a=\nShowPendingApprovalAmount=Y\n",
               {QStringLiteral("ORDClosePosition")});
     price("00005", 61.2, 61, 1, "HKD", "21|HARBOUR BANK HOLDINGS LIMITED|36|港灣銀行|");

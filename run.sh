@@ -48,7 +48,22 @@ fi
 cp -r demo/* "$RUN_DIR/"
 # The custom information file is looked up in the user's own folder, not the start folder.
 mkdir -p "$RUN_DIR/home/Documents/kx2" && cp demo/custominfo.ini "$RUN_DIR/home/Documents/kx2/"
-if [[ -n "$MODE" ]]; then
+if [[ "$MODE" == qux ]]; then
+    # The Qux variant is the dealing desk with its own settings: its [CLIENT APP] keys, then
+    # the desk's that it does not set, then the other sections of both.
+    {
+        awk '/^\[/ { on = ($0 == "[CLIENT APP]") } on' demo/zub_qux.ini
+        awk 'FNR == 1 { file++ } /^\[/ { on = ($0 == "[CLIENT APP]"); next }
+             !on || !/=/ { next }
+             { key = tolower(substr($0, 1, index($0, "=") - 1)) }
+             file == 1 { set[key] = 1; next }
+             !(key in set)' demo/zub_qux.ini demo/zub.ini
+        echo
+        awk '/^\[/ { on = ($0 != "[CLIENT APP]") } on' demo/zub_qux.ini
+        echo
+        awk '/^\[/ { skip = ($0 == "[CLIENT APP]") } !skip' demo/zub.ini
+    } > "$RUN_DIR/zub.ini"
+elif [[ -n "$MODE" ]]; then
     # The mode's own [CLIENT APP] section in place of the dealing desk's.
     {
         cat "demo/zub_$MODE.ini"

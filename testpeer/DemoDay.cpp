@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QFileInfo>
 #include <QList>
 
@@ -33,6 +34,45 @@ QByteArray section(const char* name, quint16 port) {
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The lines of a settings file's [CLIENT APP] section, without its title; `others` gets the
+// rest of the file.
+QList<QByteArray> clientAppLines(const QByteArray& ini, QByteArray& others) {
+    QList<QByteArray> lines;
+    bool in = false;
+    for (const QByteArray& line : ini.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('['))
+            in = trimmed == "[CLIENT APP]";
+        else if (in)
+            lines << line;
+        if (!in)
+            others += line + '\n';
+    }
+    return lines;
+}
+
+// The key of a settings line in lower case; empty for a comment or a line without one.
+QByteArray settingKey(const QByteArray& line) {
+    const qsizetype eq = line.indexOf('=');
+    return line.trimmed().startsWith(';') || eq <= 0 ? QByteArray() : line.left(eq).trimmed().toLower();
+}
+
+// The Qux variant is the dealing desk with its own settings: its [CLIENT APP] keys, then the
+// desk's that it does not set, then the other sections of both (as ./run.sh qux writes them).
+QByteArray variantOfDesk(const QByteArray& variant, const QByteArray& desk) {
+    QByteArray variantOthers, deskOthers;
+    QByteArray ini = "[CLIENT APP]\n";
+    QSet<QByteArray> set;
+    for (const QByteArray& line : clientAppLines(variant, variantOthers)) {
+        ini += line + '\n';
+        set.insert(settingKey(line));
+    }
+    for (const QByteArray& line : clientAppLines(desk, deskOthers))
+        if (const QByteArray key = settingKey(line); !key.isEmpty() && !set.contains(key))
+            ini += line + '\n';
+    return ini + '\n' + variantOthers + '\n' + deskOthers;
 }
 
 }  // namespace
@@ -167,7 +207,9 @@ bool DemoDay::startBackOffice() {
 
 void DemoDay::writeConfig(const QByteArray& mode) {
     QByteArray ini = readAll(demoFile("zub.ini"));
-    if (!mode.isEmpty()) {
+    if (mode == "qux") {
+        ini = variantOfDesk(readAll(demoFile(QStringLiteral("zub_qux.ini"))), ini);
+    } else if (!mode.isEmpty()) {
         const qsizetype start = ini.indexOf("[CLIENT APP]");
         const qsizetype end = ini.indexOf("\n[", start);
         ini = readAll(demoFile(QString::fromLatin1("zub_" + mode + ".ini"))) + "\n" +

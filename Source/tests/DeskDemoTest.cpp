@@ -1054,6 +1054,7 @@ TEST_F(DeskDemoTest, TheQuxDeskOpensItsPositionViewOnTheChosenAccount) {
     TFormMain* form = nullptr;
     TKx2PositionViewFrm* view = nullptr;
     QString caption;
+    QStringList settings;
     runDesk(form, [&] {
         view = nullptr;
         for (TFormChild* host : form->HostWindows())
@@ -1067,11 +1068,17 @@ TEST_F(DeskDemoTest, TheQuxDeskOpensItsPositionViewOnTheChosenAccount) {
         }
         view->SetAccount(QStringLiteral("A1"));
         caption = view->GetTitleCaption();
+        for (const char* key : {"DataPoweredBy", "positionView"})
+            settings << TKx2ApplicationProfile::GetInstance().getValue(QStringLiteral("CLIENT APP"),
+                                                                       QLatin1String(key));
         *done = true;
         return true;
     });
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(caption.startsWith(QStringLiteral("Position View - A1"))) << caption.toStdString();
+    // The variant is the desk with its own settings: what it does not set is the desk's (the
+    // price feed's panel of the status bar), what it sets is its own.
+    EXPECT_EQ(settings.join(u'|').toStdString(), "Demo feed|Qux");
 }
 
 // The HHI futures of the palette's tree once they have arrived, expanding HHI on the way;

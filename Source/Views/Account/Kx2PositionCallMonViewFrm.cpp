@@ -25,6 +25,7 @@
 #include "rtDateUtils.h"
 #include "rtDialogs.h"
 #include "rtFileDialog.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 
 #include <QComboBox>
@@ -125,8 +126,10 @@ QString pcmLoginId() {
     return session ? session->GetLoginID() : QString();
 }
 
+// A warning of the view in the desk's language; a text built with a value (a file, the refused
+// accounts) translates its fixed part before the value is added.
 void pcmWarn(const QString& text) {
-    KX2MessageDlg(text, rt::mtWarning, rt::mbOK, 0);
+    KX2MessageDlg(rt::moduleText(text), rt::mtWarning, rt::mbOK, 0);
 }
 
 // A cell of a text export: no "," (it would shift the columns) and no line break.
@@ -333,6 +336,8 @@ void TKx2PositionCallMonViewFrm::buildControls() {
     MarginGrid->setScrollBars(true);
     MarginGrid->setFixedRows(1);
     MarginGrid->setFixedCols(0);
+    // A client's name or a figure longer than its column widens it, as the user would.
+    MarginGrid->OnTextOverflow = [g = MarginGrid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
     v->addWidget(MarginGrid, 1);
     StatusMarginCall = new QStatusBar(bottom);
     StatusMarginCall->setObjectName(QStringLiteral("StatusMarginCall"));
@@ -483,7 +488,7 @@ void TKx2PositionCallMonViewFrm::setButtons(bool enabled, const QString& status)
     for (QWidget* b : {static_cast<QWidget*>(sell), static_cast<QWidget*>(ViewBtn),
                        static_cast<QWidget*>(Selectall), static_cast<QWidget*>(unselectall)})
         b->setEnabled(enabled);
-    StatusMarginCall->showMessage(status);
+    StatusMarginCall->showMessage(rt::moduleText(status));
 }
 
 void TKx2PositionCallMonViewFrm::clearRecords() {
@@ -680,7 +685,7 @@ QString TKx2PositionCallMonViewFrm::cellText(int id, const TPositionCallMonData*
         return account ? account->DisplayAcctName : QString();
     }
     case 2:
-        return r->ClientTypeText;
+        return rt::moduleText(r->ClientTypeText);
     case 3:
         return number(m_qtyPrecision, r->Shares);
     case 4:
@@ -698,7 +703,7 @@ QString TKx2PositionCallMonViewFrm::cellText(int id, const TPositionCallMonData*
     case 10:
         return pcmFullNameOf(r->AECode);
     case 11:
-        return m_mode == 3 ? QStringLiteral("Ratio>10") : number(m_pricePrecision, r->PositionRatio);
+        return m_mode == 3 ? rt::moduleText(QStringLiteral("Ratio>10")) : number(m_pricePrecision, r->PositionRatio);
     case 12:
         return r->AECode;
     case 13:
@@ -713,6 +718,7 @@ QString TKx2PositionCallMonViewFrm::cellText(int id, const TPositionCallMonData*
 void TKx2PositionCallMonViewFrm::writeRow(int row, const TPositionCallMonData* record) {
     for (int c = 0; c < m_columns.size(); ++c)
         MarginGrid->setCells(c, row, cellText(m_columns[c].id, record));
+    MarginGrid->WidenColsToTexts(row, row);
 }
 
 void TKx2PositionCallMonViewFrm::showSymbolColumns() {
@@ -838,9 +844,9 @@ void TKx2PositionCallMonViewFrm::sellClick() {
             ++sent;
     }
     if (!refused.isEmpty())
-        pcmWarn(QStringLiteral("Error,Input invalid !") + QStringLiteral(" (") + refused.join(QStringLiteral(", ")) + u')');
+        pcmWarn(rt::moduleText(QStringLiteral("Error,Input invalid !")) + QStringLiteral(" (") + refused.join(QStringLiteral(", ")) + u')');
     if (sent > 0)
-        KX2MessageDlg(QStringLiteral("All sell orders are sent."), rt::mtInformation, rt::mbOK, 0);
+        KX2MessageDlg(rt::moduleText(QStringLiteral("All sell orders are sent.")), rt::mtInformation, rt::mbOK, 0);
 }
 
 void TKx2PositionCallMonViewFrm::onGridDblClick(QPoint) {
@@ -965,7 +971,7 @@ void TKx2PositionCallMonViewFrm::btnPrintClick() {
     if (file.isEmpty())
         return;
     if (!ExportTo(file))
-        pcmWarn(QStringLiteral("Cannot write ") + file);
+        pcmWarn(rt::moduleText(QStringLiteral("Cannot write")) + u' ' + file);
 }
 
 bool TKx2PositionCallMonViewFrm::ExportTo(const QString& fileName) {

@@ -27,6 +27,7 @@
 #include "zubOrder.h"
 
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "zubLog.h"
@@ -1065,6 +1066,10 @@ void TKx2PositionViewFrm::setTextFont(const QFont* font) {
             grid_pos->setCellFontColor(symbolCol, r.toInt(), kRed);
     grid_pos->WidenColsToTexts(0, grid_pos->RowCount() - 1);
     CashSummaryGrid->WidenColsToTexts(0, CashSummaryGrid->RowCount() - 1);
+    // The cash summary keeps its titles and the first currency's row whole, however little
+    // room the splitter above the intraday figures leaves it.
+    CashSummaryGrid->setMinimumHeight(CashSummaryGrid->RowHeights(0) + CashSummaryGrid->RowHeights(1) +
+                                      3 * CashSummaryGrid->GridLineWidth());
 }
 
 void TKx2PositionViewFrm::applyColors() {
@@ -1335,6 +1340,14 @@ QString TKx2PositionViewFrm::ValueText(const QString& name) const {
     return {};
 }
 
+namespace {
+// "Name : " and its kind in the language the desk shows: the label is a program text, the
+// value after it the account's own.
+QString positionViewLabel(const char* english) {
+    return rt::moduleText(QString::fromLatin1(english)) + QStringLiteral(" : ");
+}
+}  // namespace
+
 void TKx2PositionViewFrm::ShowAccountInfo() {
     memo_accountInfo->clear();
     TAccount* a = FindAccount(FAccount);
@@ -1353,24 +1366,24 @@ void TKx2PositionViewFrm::ShowAccountInfo() {
         const QString title = a->ClientTitle.trimmed();
         const QString lower = title.toLower();
         if (!title.isEmpty() && lower != QLatin1String("na") && lower != QLatin1String("n/a"))
-            line1 = QStringLiteral("Name : ") + title + u' ' + name;
+            line1 = positionViewLabel("Name") + title + u' ' + name;
         else
-            line1 = QStringLiteral("Name : ") + name;
+            line1 = positionViewLabel("Name") + name;
     }
     if (psl && !psl->HKID.trimmed().isEmpty())
-        line1 += QStringLiteral("   ID : ") + psl->HKID.trimmed();
+        line1 += QStringLiteral("   ") + positionViewLabel("ID") + psl->HKID.trimmed();
     QString line2;
     if (!a->DayPhone.isEmpty())
-        line2 = QStringLiteral("Tel : ") + a->DayPhone;
+        line2 = positionViewLabel("Tel") + a->DayPhone;
     if (!a->HomePhone.isEmpty())
-        line2 += QStringLiteral("   HomeTel : ") + a->HomePhone;
+        line2 += QStringLiteral("   ") + positionViewLabel("HomeTel") + a->HomePhone;
     if (!a->Mobile.isEmpty())
-        line2 += QStringLiteral("   Mobile : ") + a->Mobile;
+        line2 += QStringLiteral("   ") + positionViewLabel("Mobile") + a->Mobile;
     QString line3;
     if (psl && !psl->ServicePlan.isEmpty())
-        line3 = QStringLiteral("Plan : ") + (psl->ServicePlan == QLatin1String("A")   ? QStringLiteral("Access")
-                                             : psl->ServicePlan == QLatin1String("P") ? QStringLiteral("Preferred")
-                                                                                      : QString());
+        line3 = positionViewLabel("Plan") + (psl->ServicePlan == QLatin1String("A")   ? rt::moduleText(QStringLiteral("Access"))
+                                    : psl->ServicePlan == QLatin1String("P") ? rt::moduleText(QStringLiteral("Preferred"))
+                                                                             : QString());
     QString type;
     switch (a->MarginType) {
     case 0: type = QStringLiteral("Cash Client"); break;
@@ -1380,24 +1393,25 @@ void TKx2PositionViewFrm::ShowAccountInfo() {
     default: break;
     }
     if (!type.isEmpty()) {
-        line3 += u'\t' + type;
+        line3 += u'\t' + rt::moduleText(type);
         if (TAccountGroup* group = TProductMaster::GetInstance().GetAccountGroup(FAccount))
             if (!group->GroupID.isEmpty())
                 line3 += u'(' + group->GroupID + u')';
     }
     if (TCustomerInvesID* inves = a->GetCustomerInvesID()) {
         if (!inves->SZSEInvestorID.trimmed().isEmpty())
-            line3 += QStringLiteral("     SZ Investor ID : ") + inves->SZSEInvestorID.trimmed();
+            line3 += QStringLiteral("     SZ ") + positionViewLabel("Investor ID") + inves->SZSEInvestorID.trimmed();
         if (!inves->SHSEInvestorID.trimmed().isEmpty())
-            line3 += QStringLiteral("     SH Investor ID : ") + inves->SHSEInvestorID.trimmed();
+            line3 += QStringLiteral("     SH ") + positionViewLabel("Investor ID") + inves->SHSEInvestorID.trimmed();
     }
     if (a->ProfessionalInvestor) {
-        const QString longer = QStringLiteral("(Professional Investor)") + line3;
+        const QString longer = u'(' + rt::moduleText(QStringLiteral("Professional Investor")) + u')' + line3;
         line3 = longer.size() <= 50 ? longer : QStringLiteral("(P.I.)") + line3;
     }
     memo_accountInfo->setPlainText(line1 + QStringLiteral("\r\n") + line2 + QStringLiteral("\r\n") + line3);
     memo_accountInfo->moveCursor(QTextCursor::Start);
-    lAcctType->setText(QStringLiteral("Status : ") + (a->Status == 1 ? QStringLiteral("InActive") : QStringLiteral("Active")));
+    lAcctType->setText(positionViewLabel("Status") +
+                       rt::moduleText(a->Status == 1 ? QStringLiteral("InActive") : QStringLiteral("Active")));
 }
 
 QString TKx2PositionViewFrm::InterestDateText(const QString& attr1121) {

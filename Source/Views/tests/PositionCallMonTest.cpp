@@ -14,12 +14,17 @@
 #include "DialogAnswerer.h"
 #include "TempDir.h"
 #include "WaitUntil.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -390,6 +395,50 @@ TEST_F(PositionCallMonView, ConfiguredColumnsPutTheSymbolColumnsAfterTheThirdAnd
     ASSERT_TRUE(waitUntil([&] { return loaded(); }));
     EXPECT_EQ(dialogs.lastText(), "Search function is not ready, please try again later!");
     EXPECT_EQ(view->RecordCount(), 2);  // the rows shown so far stay
+}
+
+// In Traditional Chinese the search reads Chinese: its captions, the client types of its rows,
+// its status and its warnings; and a client's name longer than its column widens it.
+TEST_F(PositionCallMonView, InTraditionalChineseItReadsChineseAndALongNameWidensItsColumn) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    ASSERT_TRUE(rt::LoadNewResourceModule(program, 3076));
+    accounts->GetAccount(QStringLiteral("A1"))->DisplayAcctName = QStringLiteral("Kowloon Bay Holdings Limited");
+    setting("FCBPCashFilter", "Y");
+    open();
+    for (QWidget* w : view->findChildren<QWidget*>())
+        rt::TranslateBuiltCaptions(w, *rt::resourceModule());
+    view->SymbolEdit->setText("00005");
+    preview();
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+    QStringList english;
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    for (QLabel* l : view->findChildren<QLabel*>())
+        if (word.match(l->text()).hasMatch())
+            english << l->text();
+    for (QAbstractButton* b : view->findChildren<QAbstractButton*>())
+        if (word.match(b->text()).hasMatch())
+            english << b->text();
+    for (int c = 0; c < view->MarginGrid->ColCount(); ++c)
+        if (word.match(view->MarginGrid->Cells(c, 0)).hasMatch())
+            english << view->MarginGrid->Cells(c, 0);
+    EXPECT_EQ(english.join(u'|').toStdString(), "");
+    int a1 = 0;
+    for (int r = 1; r < view->MarginGrid->RowCount(); ++r)
+        if (cell(0, r) == QLatin1String("A1"))
+            a1 = r;
+    ASSERT_GT(a1, 0);
+    EXPECT_EQ(cell(2, a1), QStringLiteral("孖展客戶"));
+    EXPECT_EQ(view->StatusMarginCall->currentMessage(), QStringLiteral("已載入"));
+    const int nameCol = view->ColumnOf(1);
+    const QFont f = view->MarginGrid->CellFont(nameCol, a1);
+    QCoreApplication::processEvents();
+    EXPECT_GE(view->MarginGrid->ColWidths(nameCol), view->MarginGrid->TextWidth(cell(1, a1), &f));
+
+    QTest::mouseClick(view->RatioRadio, Qt::LeftButton);
+    kx2test::DialogAnswerer dialogs({rt::mrOk});
+    preview();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("持倉比率及交易日現金不能同時為空"));
+    rt::resetResourceModule();
 }
 
 }  // namespace

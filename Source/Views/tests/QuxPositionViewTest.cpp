@@ -11,6 +11,7 @@
 #include "UserProfile.h"
 #include "zubIni.h"
 
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtUrlOpener.h"
 
@@ -691,6 +692,72 @@ TEST_F(QuxPositionView, ALongAccountLineScrollsSidewaysBelowThreeWholeLines) {
     EXPECT_TRUE(memo->horizontalScrollBar()->isVisible());
     EXPECT_GE(memo->horizontalScrollBar()->maximum() + room, int(widest) - 1);
     EXPECT_GE(memo->viewport()->height(), memo->fontMetrics().lineSpacing() * 3);
+}
+
+// In Traditional Chinese the view reads Chinese: its captions, column titles, intraday labels,
+// the words of the account's identity and its status. What stays in Latin letters is the
+// account's own (its name), the currency and the terms the desk writes so (ID, PSL). The
+// "Market" column is left out: the word alone is kept without an entry, as it names other
+// things elsewhere.
+TEST_F(QuxPositionView, InTraditionalChineseItsCaptionsAndTheAccountsWordsReadChinese) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    ASSERT_TRUE(rt::LoadNewResourceModule(program, 3076));
+    configure("ShowPositionView=Y\npositionView=Qux\nPVIntradayFields=PPNoMargin\n"
+              "PVColumn=SYMBOL,CHI_NAME,QTY,PENDSELLQTY,L_PRICE,MKTVAL,AVAILABLEMARGIN,ACCPVAL,BOD_POSITION\n"
+              "ACCTINFO_URL=http://127.0.0.1/acct?a=\nShowPendingApprovalAmount=Y\n",
+              {QStringLiteral("ORDClosePosition")});
+    price("00005", 61.2, 61, 1, "HKD", "21|HARBOUR BANK HOLDINGS LIMITED|36|港灣銀行|");
+    bod("00005", 15200, 60);
+    a1->DayPhone = QStringLiteral("21234567");
+    a1->HomePhone = QStringLiteral("23456789");
+    a1->Mobile = QStringLiteral("91234567");
+    a1->MarginType = 1;
+    a1->ProfessionalInvestor = true;
+    auto psl = std::make_unique<TCustomerPSL>();
+    psl->HKID = QStringLiteral("A123456");
+    psl->ServicePlan = QStringLiteral("P");
+    a1->CustomerPSL = std::move(psl);
+    a1->CustomerPSLLoaded = true;
+    auto inves = std::make_unique<TCustomerInvesID>();
+    inves->SZSEInvestorID = QStringLiteral("0123456789");
+    a1->CustomerInvesID = std::move(inves);
+    a1->CustomerInvesIDLoaded = true;
+    open();
+    view->SetAccount(QStringLiteral("A1"));
+    // As the desk's language filter does when a widget is shown or drawn.
+    for (QWidget* w : view->findChildren<QWidget*>())
+        rt::TranslateBuiltCaptions(w, *rt::resourceModule());
+
+    QStringList shown;
+    for (QLabel* l : view->findChildren<QLabel*>())
+        if (l->isVisibleTo(view.get()))
+            shown << l->text();
+    for (QPushButton* b : view->findChildren<QPushButton*>())
+        if (b->isVisibleTo(view.get()))
+            shown << b->text();
+    for (rt::TStringGrid* grid : {view->grid_pos, view->CashSummaryGrid})
+        for (int c = 0; c < grid->ColCount(); ++c)
+            shown << grid->Cells(c, 0);
+    shown << view->memo_accountInfo->toPlainText().split(QRegularExpression(QStringLiteral("\\s+")));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    const QSet<QString> kept = {"Chan", "Tai", "Man", "HKD", "ID", "PSL", "SZ"};
+    QStringList english;
+    for (const QString& text : std::as_const(shown))
+        for (auto it = word.globalMatch(text); it.hasNext();)
+            if (const QString w = it.next().captured(0); !kept.contains(w))
+                english << text;
+    english.removeDuplicates();
+    EXPECT_EQ(english.join(u'|').toStdString(), "");
+    EXPECT_EQ(view->lAcctType->text(), QStringLiteral("狀態 : 活躍"));
+    EXPECT_TRUE(view->memo_accountInfo->toPlainText().contains(QStringLiteral("住宅電話 : 23456789")));
+    // The three lines stay whole in Chinese, whose characters stand taller than the Latin
+    // font's line; and so do the cash summary's titles and its first currency's row.
+    QCoreApplication::processEvents();
+    QPlainTextEdit* memo = view->memo_accountInfo;
+    EXPECT_LE(memo->cursorRect(QTextCursor(memo->document()->lastBlock())).bottom(), memo->viewport()->height());
+    rt::TStringGrid* cash = view->CashSummaryGrid;
+    EXPECT_GE(cash->height(), cash->RowHeights(0) + cash->RowHeights(1));
+    rt::resetResourceModule();
 }
 
 }  // namespace

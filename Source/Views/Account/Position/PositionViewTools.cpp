@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QTextLayout>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -215,8 +216,14 @@ void SetUpAccountInfoBox(QPlainTextEdit* box) {
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->setFixedHeight(box->fontMetrics().lineSpacing() * 3 + 12 +
-                        box->horizontalScrollBar()->sizeHint().height());
+    // A line as the box lays it out: one with Chinese (a name, the desk's own words in Chinese)
+    // takes the height of the font that draws those characters, taller than the box's own.
+    QTextLayout sample(QStringLiteral("Name 名稱 : 21234567"), box->font());
+    sample.beginLayout();
+    const QTextLine line = sample.createLine();
+    sample.endLayout();
+    const int lineHeight = std::max(box->fontMetrics().lineSpacing(), int(std::ceil(line.height())));
+    box->setFixedHeight(lineHeight * 3 + 12 + box->horizontalScrollBar()->sizeHint().height());
 }
 
 QStringList AccountNameAndPhoneLines(const TAccount* a) {

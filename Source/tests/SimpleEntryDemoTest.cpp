@@ -247,6 +247,21 @@ TEST_F(SimpleEntryDemoTest, PickingAContractMovesNoControl) {
         t->cbExchange->setEditText(QStringLiteral("HKFE"));
         t->ExchangeStep();
         kx2test::waitUntil([&] { return t->cbUnderlyer->count() > 0; }, 10000);
+        // A contract picked as the user picks it, drawn, and the controls' places read.
+        const auto pick = [&](const QString& symbol) {
+            const QString shown = t->lbName->text();
+            t->edSymbol->setSymbol(symbol);
+            t->SymbolStep();
+            if (!kx2test::waitUntil(
+                    [&] { return !t->lbName->text().isEmpty() && t->lbName->text() != shown; },
+                    10000))
+                failure = symbol + QStringLiteral(" shows no name");
+            t->window()->grab();
+            QCoreApplication::processEvents();
+            picked << symbol + u' ' + t->lbName->text();
+            if (places() != before)
+                moved << symbol;
+        };
         // Of each underlyer the first series, a spread (the longest names) and the last series
         // listed, one after the other, as a trader goes through the lists.
         QStringList underlyers;
@@ -268,33 +283,11 @@ TEST_F(SimpleEntryDemoTest, PickingAContractMovesNoControl) {
                     picks << s;
             if (!items.isEmpty() && !picks.contains(items.last()))
                 picks << items.last();
-            for (const QString& symbol : picks) {
-                const QString shown = t->lbName->text();
-                t->edSymbol->setSymbol(symbol);
-                t->SymbolStep();
-                if (!kx2test::waitUntil(
-                        [&] { return !t->lbName->text().isEmpty() && t->lbName->text() != shown; },
-                        10000))
-                    failure = symbol + QStringLiteral(" shows no name");
-                t->window()->grab();
-                QCoreApplication::processEvents();
-                picked << symbol + u' ' + t->lbName->text();
-                if (places() != before)
-                    moved << symbol;
-            }
+            for (const QString& symbol : picks)
+                pick(symbol);
         }
         // An option is typed: the lists hold futures only.
-        const QString option = QStringLiteral("HHI6820L6"), shown = t->lbName->text();
-        t->edSymbol->setSymbol(option);
-        t->SymbolStep();
-        if (!kx2test::waitUntil(
-                [&] { return !t->lbName->text().isEmpty() && t->lbName->text() != shown; }, 10000))
-            failure = option + QStringLiteral(" shows no name");
-        t->window()->grab();
-        QCoreApplication::processEvents();
-        picked << option + u' ' + t->lbName->text();
-        if (places() != before)
-            moved << option;
+        pick(QStringLiteral("HHI6820L6"));
         after = places();
         // The demo's plain scheme names black for both sides' texts.
         TKeyStringList& scheme = TUserConfigMgr::GetInstance().GetSections(QStringLiteral("DefaultColor"));

@@ -211,7 +211,7 @@ TEST_F(SimpleEntryDemoTest, BuyMOSendsAMarketOrderThatNoPriceBandRefuses) {
 }
 
 // Picking contracts one after another (futures, a spread's long name, an option) fills the
-// ticket's name and quote; the ticket keeps its width and its quantity field and buttons
+// ticket's name, whole, and quote; the ticket keeps its width and its quantity field and buttons
 // their places, docked or floating, and Buy and Sell each keep their own colour under the
 // demo's scheme.
 TEST_F(SimpleEntryDemoTest, PickingAContractMovesNoControl) {
@@ -219,7 +219,7 @@ TEST_F(SimpleEntryDemoTest, PickingAContractMovesNoControl) {
     kx2startup::AnsweredLogin login;
     QString failure;
     QList<QRect> before, after;
-    QStringList picked, moved;
+    QStringList picked, moved, cut;
     QColor buy, sell;
     const auto account = [] { return TKx2BaseSessionModel::GetInstance()->GetLoginID(); };
     kx2startup::onceReadyToTrade("i", account, [&](TFormMain* form) {
@@ -261,6 +261,13 @@ TEST_F(SimpleEntryDemoTest, PickingAContractMovesNoControl) {
             picked << symbol + u' ' + t->lbName->text();
             if (places() != before)
                 moved << symbol;
+            // The name is read whole in its line.
+            const int need = t->lbName->fontMetrics().horizontalAdvance(t->lbName->text());
+            if (need > t->lbName->contentsRect().width())
+                cut << QStringLiteral("%1 needs %2 of %3")
+                           .arg(t->lbName->text())
+                           .arg(need)
+                           .arg(t->lbName->contentsRect().width());
         };
         // Of each underlyer the first series, a spread (the longest names) and the last series
         // listed, one after the other, as a trader goes through the lists.
@@ -314,6 +321,7 @@ TEST_F(SimpleEntryDemoTest, PickingAContractMovesNoControl) {
     EXPECT_EQ(Kx2StartUp(), 0);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_GE(picked.size(), 4) << picked.join(u'|').toStdString();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'|').toStdString();
     EXPECT_TRUE(moved.isEmpty()) << "moved after " << moved.join(u',').toStdString() << " of "
                                  << picked.join(u'|').toStdString();
     EXPECT_EQ(after, before);

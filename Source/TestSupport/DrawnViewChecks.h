@@ -516,6 +516,10 @@ inline QStringList cutColumns(QWidget* view) {
         return w;
     };
     QStringList cut;
+    const QWidget* window = view->window();
+    const bool narrowedToScreen =
+        window && window->screen() &&
+        window->frameGeometry().width() >= window->screen()->availableGeometry().width();
     for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
         if (!grid->isVisible())
             continue;
@@ -548,6 +552,15 @@ inline QStringList cutColumns(QWidget* view) {
                                 text.left(40))
                            .arg(need)
                            .arg(width);
+            // A column the grid's edge cuts, in a grid that cannot scroll to it, is never
+            // read whole; unless the window was made narrower to fit the screen the walk runs
+            // on, smaller than a desk's.
+            if (!grid->ScrollBars() && header.left() + need > grid->width() && !narrowedToScreen)
+                cut << QStringLiteral("%1 column %2 \"%3\" is cut by the grid's edge, which "
+                                      "does not scroll")
+                           .arg(grid->objectName())
+                           .arg(c)
+                           .arg(grid->FixedRows() > 0 ? drawnText(grid->Cells(c, 0)) : QString());
         }
     }
     for (rt::TTreeGrid* tree : view->findChildren<rt::TTreeGrid*>()) {

@@ -676,6 +676,23 @@ void TmultiPriceFr::writeCell(int col, int gridRow, const QString& text) {
     if (IsAutoFitColumnWidth && old.compare(text, Qt::CaseInsensitive) != 0)
         queueAutoFit(col);
     MultiPricing->setCells(col, gridRow, text);
+    // A longer text (a name arriving after its row, a spread's two months) widens its column
+    // as it is written: left to the fit's timer or the next paint, the row would be read cut
+    // in between.
+    if (text.size() > old.size())
+        widenToText(col, gridRow);
+}
+
+void TmultiPriceFr::widenToText(int col, int gridRow) {
+    const int width = MultiPricing->ColWidths(col);
+    const int attr = attrOfColumn(col);
+    if (width <= 0 || attr == 50 || m_userSizedAttrs.contains(attr))
+        return;
+    const QFont font = MultiPricing->CellFont(col, gridRow);
+    const int needed = MultiPricing->TextWidth(MultiPricing->CellsRef(col, gridRow), &font) +
+                       2 * rt::TStringGrid::kTextInset;
+    if (needed > width)
+        MultiPricing->setColWidths(col, needed);
 }
 
 void TmultiPriceFr::RefreshOnTimer() {

@@ -302,6 +302,7 @@ protected:
     void fitColumn(int col, bool headerInMeasuringFont);
     // Widens the columns whose texts a paint found cut, but none the user sized.
     void widenClippedColumns();
+    void widenToText(int col, int gridRow);
     QFont measuringFont() const;
 
 private:

@@ -623,6 +623,29 @@ TEST(WatchList, MeasuredWidthsHoldNamesLongerThanFifteenCharacters) {
     EXPECT_GE(fr.MultiPricing->ColWidths(name), fr.MultiPricing->ContentWidth(name));
 }
 
+// A name that comes after its row was fitted (a spread's two months in place of a short
+// name) widens its column as it is written: neither the fit's timer nor a paint has run when
+// the trader reads the row. A column the user sized keeps his width.
+TEST(WatchList, ALongerNameWidensItsColumnAsItIsWritten) {
+    InFolder folder;
+    FakePriceSource source;
+    TmultiPriceFr fr;
+    fr.SetAutoFitColumnWidth(true);
+    fr.setSymbol(0, "HHIG7");
+    source.feed("HHIG7", "image|HHIG7|21|HHI|36|HHI|1|61.4|2|61.5|3|61.5|17|1|");
+    fr.HandleRefreshCellTimer();
+    const int name = watchListColumn(fr, 36), volume = watchListColumn(fr, 17);
+    ASSERT_GE(name, 0);
+    ASSERT_GE(volume, 0);
+    fr.MultiPricing->OnColumnSized(volume);  // the user dragged this one
+    const int userWidth = fr.MultiPricing->ColWidths(volume);
+    source.feed("HHIG7", "update|HHIG7|21|HANG SENG CHINA ENT INDEX FEB 27/MAR 27|36|HANG SENG "
+                         "CHINA ENT INDEX FEB 27/MAR 27|17|123456789012|");
+    ASSERT_EQ(watchListCell(fr, 36, 0), "HANG SENG CHINA ENT INDEX FEB 27/MAR 27");
+    EXPECT_GE(fr.MultiPricing->ColWidths(name), fr.MultiPricing->ContentWidth(name));
+    EXPECT_EQ(fr.MultiPricing->ColWidths(volume), userWidth);
+}
+
 // A list that fits its columns to their texts fits them to the texts as drawn: a whole figure
 // drawn beside figures with decimals takes the blanks that line its digits up, and a column may
 // draw in a font of its own. The fit that follows every tick never leaves a column narrower

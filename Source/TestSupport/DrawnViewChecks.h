@@ -440,10 +440,10 @@ inline QStringList brokenWords(QWidget* view) {
     return found;
 }
 
-// A window larger than the screen's room, or standing over its edge, where its controls
-// would fit the room: its user cannot reach all of it. A docked view is the main window's,
-// which fills the screen; a view whose controls need more than the screen has is its own
-// fault, not its window's.
+// A window larger than the screen's room, or standing over its edge: its user cannot reach
+// all of it. A docked view is the main window's, which fills the screen. A view whose
+// controls need more room than a desk's screen has is told apart from a window merely
+// placed over the edge.
 inline QStringList offScreen(QWidget* view) {
     // Read as the user sees it after the next turn: a window fits itself to the screen once
     // its growth has ended.
@@ -458,7 +458,18 @@ inline QStringList offScreen(QWidget* view) {
     const QRect area = screen->availableGeometry();
     const QRect frame = window->frameGeometry();
     const QSize least = window->minimumSize() + (frame.size() - window->size());
-    if (area.contains(frame) || least.width() > area.width() || least.height() > area.height())
+    if (area.contains(frame))
+        return {};
+    // A dealer's screen is at least full HD: a view must fit it whole, whatever screen the
+    // walk itself runs on.
+    const QSize desk(1920, 1080);
+    if (least.width() > desk.width() || least.height() > desk.height())
+        return {QStringLiteral("window needs %1x%2, more than a %3x%4 screen")
+                    .arg(least.width())
+                    .arg(least.height())
+                    .arg(desk.width())
+                    .arg(desk.height())};
+    if (least.width() > area.width() || least.height() > area.height())
         return {};
     return {QStringLiteral("window %1x%2 at (%3,%4) outside the screen's %5x%6")
                 .arg(frame.width())
@@ -505,6 +516,10 @@ inline QStringList cutColumns(QWidget* view) {
         return w;
     };
     QStringList cut;
+    const QWidget* window = view->window();
+    const bool narrowedToScreen =
+        window && window->screen() &&
+        window->frameGeometry().width() >= window->screen()->availableGeometry().width();
     for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
         if (!grid->isVisible())
             continue;
@@ -537,6 +552,15 @@ inline QStringList cutColumns(QWidget* view) {
                                 text.left(40))
                            .arg(need)
                            .arg(width);
+            // A column the grid's edge cuts, in a grid that cannot scroll to it, is never
+            // read whole; unless the window was made narrower to fit the screen the walk runs
+            // on, smaller than a desk's.
+            if (!grid->ScrollBars() && header.left() + need > grid->width() && !narrowedToScreen)
+                cut << QStringLiteral("%1 column %2 \"%3\" is cut by the grid's edge, which "
+                                      "does not scroll")
+                           .arg(grid->objectName())
+                           .arg(c)
+                           .arg(grid->FixedRows() > 0 ? drawnText(grid->Cells(c, 0)) : QString());
         }
     }
     for (rt::TTreeGrid* tree : view->findChildren<rt::TTreeGrid*>()) {

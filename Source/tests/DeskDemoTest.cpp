@@ -1134,7 +1134,7 @@ TEST_F(DeskDemoTest, APaletteTakesAFutureDroppedFromItsTree) {
 // Every row of an underlyer in Underlyer Price carries its code and name once the demo's
 // market moves its quotes, the back months as much as the front month: each image there is
 // followed by the start-of-day file's defaults, which the rows must not take for the whole
-// message.
+// message. The name column holds the longest of them whole.
 TEST_F(DeskDemoTest, UnderlyerPriceNamesEveryMonthWhileTheMarketMoves) {
     prepare(QByteArray());
     testpeer::DemoMarket market;
@@ -1172,6 +1172,12 @@ TEST_F(DeskDemoTest, UnderlyerPriceNamesEveryMonthWhileTheMarketMoves) {
                 faults << symbol + ": \"" + grid->Cells(symbolCol, r) + "\" \"" +
                               grid->Cells(nameCol, r) + "\"";
         }
+        // Read as the rows stand, before any paint could widen what they cut: the names are
+        // whole as soon as they are there.
+        if (grid->ColWidths(nameCol) < grid->ContentWidth(nameCol))
+            faults << QStringLiteral("the names need %1 of %2")
+                          .arg(grid->ContentWidth(nameCol))
+                          .arg(grid->ColWidths(nameCol));
         return rows > 0;
     });
     ASSERT_NE(view, nullptr);

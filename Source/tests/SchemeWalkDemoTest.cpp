@@ -26,11 +26,14 @@
 #include "rtStringGrid.h"
 #include "rtTreeGrid.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
@@ -55,11 +58,36 @@ protected:
     }
 };
 
-// The drawn area of a child in the root's picture, as far as the child shows: a cell scrolled
-// out of its view is not drawn.
-QRect areaIn(QWidget* root, QWidget* child, const QRect& rect) {
-    const QRect shown = child->visibleRegion().boundingRect() & rect;
+// The drawn area of a child in the root's picture, as far as the child shows (and within
+// clip, where given): a cell scrolled out of its view is not drawn.
+QRect areaIn(QWidget* root, QWidget* child, const QRect& rect, const QRect& clip = QRect()) {
+    QRect shown = child->visibleRegion().boundingRect() & rect;
+    if (clip.isValid())
+        shown &= clip;
     return QRect(child->mapTo(root, shown.topLeft()), shown.size());
+}
+
+// A grid cell's drawn area: a row its view's foot or a scroll bar cuts shows too little of its
+// text to be judged.
+QRect cellAreaIn(QWidget* root, QWidget* child, const QRect& rect, const QRect& clip = QRect()) {
+    const QRect shown = areaIn(root, child, rect, clip);
+    if (shown.height() < rect.height())
+        return QRect();
+    return shown;
+}
+
+// The part of a grid its cells are drawn in: what its shown scroll bars cover is not.
+QRect cellsArea(rt::TStringGrid* grid) {
+    QRect area = grid->rect();
+    for (QScrollBar* bar : grid->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible())
+            continue;
+        if (bar->orientation() == Qt::Vertical)
+            area.setRight(std::min(area.right(), bar->x() - 1));
+        else
+            area.setBottom(std::min(area.bottom(), bar->y() - 1));
+    }
+    return area;
 }
 
 // The texts under root that do not stand out from their ground: the controls of
@@ -93,7 +121,7 @@ QStringList unreadableTexts(QWidget* root) {
                 if (grid->ColWidths(c) > 0)
                     judge(QStringLiteral("%1 cell %2,%3").arg(grid->objectName()).arg(c).arg(r),
                           kx2view::drawnText(grid->Cells(c, r)),
-                          areaIn(root, grid, grid->CellRect(c, r)));
+                          cellAreaIn(root, grid, grid->CellRect(c, r), cellsArea(grid)));
     }
     for (rt::TTreeGrid* tree : root->findChildren<rt::TTreeGrid*>()) {
         if (!tree->isVisibleTo(root) || !tree->isEnabled())
@@ -107,7 +135,7 @@ QStringList unreadableTexts(QWidget* root) {
                     text.startsWith(QLatin1String("_FLY")) || text.contains(u'<'))
                     continue;
                 judge(QStringLiteral("%1 \"%2\" row %3").arg(tree->objectName(), tree->Column(c).Caption).arg(r),
-                      text, areaIn(root, tree->viewport(), tree->CellRect(c, r)));
+                      text, cellAreaIn(root, tree->viewport(), tree->CellRect(c, r)));
             }
         }
     }

@@ -210,14 +210,16 @@ TEST_F(SimpleEntryDemoTest, BuyMOSendsAMarketOrderThatNoPriceBandRefuses) {
     EXPECT_DOUBLE_EQ(placedPrice, 0);
 }
 
-// Picking a contract fills the ticket's name and quote; the ticket keeps its width and its
-// quantity field and buttons their places, docked or floating, and Buy and Sell each keep
-// their own colour under the demo's scheme.
+// Picking contracts one after another (futures, a spread's long name, an option) fills the
+// ticket's name, whole, and quote; the ticket keeps its width and its quantity field and buttons
+// their places, docked or floating, and Buy and Sell each keep their own colour under the
+// demo's scheme.
 TEST_F(SimpleEntryDemoTest, PickingAContractMovesNoControl) {
     prepare("i");
     kx2startup::AnsweredLogin login;
     QString failure;
     QList<QRect> before, after;
+    QStringList picked, moved, cut;
     QColor buy, sell;
     const auto account = [] { return TKx2BaseSessionModel::GetInstance()->GetLoginID(); };
     kx2startup::onceReadyToTrade("i", account, [&](TFormMain* form) {
@@ -245,15 +247,54 @@ TEST_F(SimpleEntryDemoTest, PickingAContractMovesNoControl) {
         t->cbExchange->setEditText(QStringLiteral("HKFE"));
         t->ExchangeStep();
         kx2test::waitUntil([&] { return t->cbUnderlyer->count() > 0; }, 10000);
-        t->cbUnderlyer->setEditText(QStringLiteral("HSI"));
-        t->UnderlyerStep();
-        kx2test::waitUntil([&] { return t->SymbolItems().contains(QStringLiteral("HSIZ4")); }, 10000);
-        t->edSymbol->setSymbol(QStringLiteral("HSIZ4"));
-        t->SymbolStep();
-        if (!kx2test::waitUntil([&] { return !t->lbName->text().isEmpty(); }, 10000))
-            failure = QStringLiteral("HSIZ4 shows no name");
-        t->window()->grab();
-        QCoreApplication::processEvents();
+        // A contract picked as the user picks it, drawn, and the controls' places read.
+        const auto pick = [&](const QString& symbol) {
+            const QString shown = t->lbName->text();
+            t->edSymbol->setSymbol(symbol);
+            t->SymbolStep();
+            if (!kx2test::waitUntil(
+                    [&] { return !t->lbName->text().isEmpty() && t->lbName->text() != shown; },
+                    10000))
+                failure = symbol + QStringLiteral(" shows no name");
+            t->window()->grab();
+            QCoreApplication::processEvents();
+            picked << symbol + u' ' + t->lbName->text();
+            if (places() != before)
+                moved << symbol;
+            // The name is read whole in its line.
+            const int need = t->lbName->fontMetrics().horizontalAdvance(t->lbName->text());
+            if (need > t->lbName->contentsRect().width())
+                cut << QStringLiteral("%1 needs %2 of %3")
+                           .arg(t->lbName->text())
+                           .arg(need)
+                           .arg(t->lbName->contentsRect().width());
+        };
+        // Of each underlyer the first series, a spread (the longest names) and the last series
+        // listed, one after the other, as a trader goes through the lists.
+        QStringList underlyers;
+        for (int i = 0; i < t->cbUnderlyer->count(); ++i)
+            underlyers << t->cbUnderlyer->itemText(i);
+        QStringList listed;
+        for (const QString& underlyer : underlyers) {
+            t->cbUnderlyer->setEditText(underlyer);
+            t->UnderlyerStep();
+            // An underlyer of no futures lists nothing new.
+            if (!kx2test::waitUntil(
+                    [&] { return !t->SymbolItems().isEmpty() && t->SymbolItems() != listed; },
+                    3000))
+                continue;
+            const QStringList items = listed = t->SymbolItems();
+            QStringList picks;
+            for (const QString& s : items)
+                if (picks.isEmpty() || (s.contains(u'/') && !picks.join(u' ').contains(u'/')))
+                    picks << s;
+            if (!items.isEmpty() && !picks.contains(items.last()))
+                picks << items.last();
+            for (const QString& symbol : picks)
+                pick(symbol);
+        }
+        // An option is typed: the lists hold futures only.
+        pick(QStringLiteral("HHI6820L6"));
         after = places();
         // The demo's plain scheme names black for both sides' texts.
         TKeyStringList& scheme = TUserConfigMgr::GetInstance().GetSections(QStringLiteral("DefaultColor"));
@@ -279,6 +320,10 @@ TEST_F(SimpleEntryDemoTest, PickingAContractMovesNoControl) {
     }, failure);
     EXPECT_EQ(Kx2StartUp(), 0);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_GE(picked.size(), 4) << picked.join(u'|').toStdString();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'|').toStdString();
+    EXPECT_TRUE(moved.isEmpty()) << "moved after " << moved.join(u',').toStdString() << " of "
+                                 << picked.join(u'|').toStdString();
     EXPECT_EQ(after, before);
     EXPECT_NE(buy.name(), sell.name());
     EXPECT_NE(buy.name(), QColor(Qt::black).name());

@@ -280,6 +280,9 @@ void TKx2AccountInfoFrm::buildControls() {
         grid->setObjectName(QString::fromLatin1(gridName));
         // A figure that grows past its column (a new total, a larger font) widens it.
         grid->OnTextOverflow = [g = grid] { g->WidenColsToTexts(0, g->RowCount() - 1); };
+        // The panel may be narrower than its columns (the 3 in 1 workspace's third): the grid
+        // scrolls to them.
+        grid->setScrollBars(true);
         grid->setColCount(cols);
         grid->setRowCount(fixedRows + 1);
         grid->setFixedRows(fixedRows);

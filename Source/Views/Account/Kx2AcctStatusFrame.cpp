@@ -83,6 +83,8 @@ rt::TStringGrid* titledGrid(QWidget* parent, QFrame*& panel, const char* panelNa
     grid->setFixedRows(1);
     grid->setFixedCols(0);
     grid->setColSizing(true);
+    // More columns than the window's default width shows: the grid scrolls to them.
+    grid->setScrollBars(true);
     for (int c = 0; c < headers.size(); ++c)
         grid->setCells(c, 0, headers[c]);
     layout->addWidget(grid, 1);

@@ -251,6 +251,8 @@ void TKx2OptionsPayOff::build() {
     FLegGrid->setFixedRows(1);
     FLegGrid->setFixedCols(0);
     FLegGrid->setColSizing(true);
+    // The legs' columns are wider than the panel's default width: the grid scrolls to them.
+    FLegGrid->setScrollBars(true);
     FLegGrid->setAlwaysShowEditor(true);
     for (int c = 0; c < cCount; ++c) {
         FLegGrid->setCells(c, 0, QString::fromLatin1(columns[c].caption));

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -117,6 +118,23 @@ TKx2PackAccountInfoView* TKx2PackAccountInfoView::CreateView() {
     return view;
 }
 
+namespace {
+
+// A scroll area as large as the panel it holds, while the window has the room.
+class TPackOthersArea : public QScrollArea {
+public:
+    explicit TPackOthersArea(QWidget* parent) : QScrollArea(parent) {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+    }
+    QSize sizeHint() const override {
+        return widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint())
+                        : QScrollArea::sizeHint();
+    }
+};
+
+}  // namespace
+
 void TKx2PackAccountInfoView::BuildForm() {
     resize(744, 460);
     auto* layout = new QHBoxLayout(this);
@@ -127,11 +145,18 @@ void TKx2PackAccountInfoView::BuildForm() {
     pAcctInfo = new QWidget(Splitter1);
     pAcctInfo->setObjectName(QStringLiteral("pAcctInfo"));
     pAcctInfo->setAutoFillBackground(true);
-    pOthers = new QWidget(Splitter1);
+    // The tabs' views (the order book's row of buttons above all) need more than a screen
+    // beside the account panel: the right side scrolls rather than push the window past
+    // the screen's edge, and asks for its content's whole size so that it opens whole where
+    // the screen has the room.
+    auto* othersArea = new TPackOthersArea(Splitter1);
+    othersArea->setObjectName(QStringLiteral("sbOthers"));
+    pOthers = new QWidget(othersArea);
     pOthers->setObjectName(QStringLiteral("pOthers"));
     pOthers->setAutoFillBackground(true);
+    othersArea->setWidget(pOthers);
     Splitter1->addWidget(pAcctInfo);
-    Splitter1->addWidget(pOthers);
+    Splitter1->addWidget(othersArea);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({257, 487});
     layout->addWidget(Splitter1);

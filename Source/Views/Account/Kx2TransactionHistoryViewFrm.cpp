@@ -143,6 +143,8 @@ TFrameKx2Base* TKx2TransactionHistoryViewFrm::Clone() {
     view->grid->setRowCount(2);
     view->grid->setFixedRows(1);
     view->grid->setFixedCols(0);
+    // More columns than the window's default width shows: the grid scrolls to them.
+    view->grid->setScrollBars(true);
     for (int col = 0; col < int(std::size(kThvColumns)); ++col) {
         view->grid->setColWidths(col, kThvColumns[col].width);
         view->grid->setCells(col, 0, thvText(kThvColumns[col].caption));

@@ -132,6 +132,8 @@ TKx2PLCostFrm::TKx2PLCostFrm(QWidget* owner) : TFrameKx2Base(owner) {
     PLCostGrid->setFixedCols(0);
     PLCostGrid->setColSizing(true);
     PLCostGrid->setColMoving(true);
+    // More columns than a narrow window shows: the grid scrolls to them.
+    PLCostGrid->setScrollBars(true);
     layout->addWidget(PLCostGrid, 1);
     auto* bottom = new QFrame(this);
     bottom->setObjectName(QStringLiteral("Panel_Bottom"));

@@ -140,6 +140,8 @@ void TKX2PriceAlertFrm::setUp() {
         grid->setFixedRows(1);
         grid->setFixedCols(0);
         grid->setColSizing(true);
+        // More columns than the window's default width shows: the grid scrolls to them.
+        grid->setScrollBars(true);
         for (int c = 0; c < columns.getCount(); ++c) {
             const PColinfo info = columns.getColInfo(c);
             grid->setCells(c, 0, info->showLabel);

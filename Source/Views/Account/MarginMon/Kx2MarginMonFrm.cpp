@@ -29,6 +29,7 @@
 #include "ZubBtnFactory.h"
 #include "zubLog.h"
 
+#include "rtFlowLayout.h"
 #include "rtClock.h"
 #include "rtLanguageModule.h"
 #include "rtCodePage.h"
@@ -367,14 +368,19 @@ void TKx2MarginMonFrm::buildForm() {
     row->addWidget(chkShowZeroPNBAcct = check("chkShowZeroPNBAcct", "Dorman Accounts", tools));
     row->addWidget(chkShowPositionDetail =
                        check("chkShowPositionDetail", "Show Position Detail", tools));
-    row->addWidget(tbtnAlertSetting = tool("tbtnAlertSetting", "Alert Setting", tools));
-    row->addWidget(tbtnExpandAll = tool("tbtnExpandAll", "Expand All", tools));
-    row->addWidget(tbtnCollapseAll = tool("tbtnCollapseAll", "Collapse All", tools));
-    row->addWidget(tbtnEditAcctGrp = tool("tbtnEditAcctGrp", "Edit Account Group", tools));
-    row->addWidget(tbtnExportToHTML = tool("tbtnExportToHTML", "Export To CSV", tools));
-    row->addWidget(tbtnSendMsg = tool("tbtnSendMsg", "Send Message", tools));
+    // The tool bar wraps its buttons onto a second line where the row would otherwise
+    // outgrow the screen beside the filters.
+    tlbToolBar = new QWidget(tools);
+    tlbToolBar->setObjectName(QStringLiteral("tlbToolBar"));
+    auto* bar = new rt::TFlowLayout(tlbToolBar, row->spacing() > 0 ? row->spacing() : 6);
+    bar->addWidget(tbtnAlertSetting = tool("tbtnAlertSetting", "Alert Setting", tlbToolBar));
+    bar->addWidget(tbtnExpandAll = tool("tbtnExpandAll", "Expand All", tlbToolBar));
+    bar->addWidget(tbtnCollapseAll = tool("tbtnCollapseAll", "Collapse All", tlbToolBar));
+    bar->addWidget(tbtnEditAcctGrp = tool("tbtnEditAcctGrp", "Edit Account Group", tlbToolBar));
+    bar->addWidget(tbtnExportToHTML = tool("tbtnExportToHTML", "Export To CSV", tlbToolBar));
+    bar->addWidget(tbtnSendMsg = tool("tbtnSendMsg", "Send Message", tlbToolBar));
     tbtnSendMsg->setToolTip(QStringLiteral("Send Message"));
-    row->addStretch(1);
+    row->addWidget(tlbToolBar, 1);
     inputLayout->addWidget(tools);
     inputLayout->addWidget(buildOldAlertInputs(pInput));
     auto* filter = new QWidget(pInput);
@@ -600,7 +606,7 @@ void TKx2MarginMonFrm::paintToolRow() {
     // middle of the gap between a group's last control and the next one.
     const std::pair<QWidget*, QWidget*> gaps[] = {{cbEqualto, lblMarginClass},
                                                   {cbbAcctGroup, chkMarginCallAcct},
-                                                  {chkShowPositionDetail, tbtnAlertSetting}};
+                                                  {chkShowPositionDetail, tlbToolBar}};
     for (const auto& [left, right] : gaps) {
         if (!left || !right || left->isHidden() || right->isHidden())
             continue;

@@ -292,6 +292,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintToolRow();
     QWidget* pnlMultiCurNTool = nullptr;
+    QWidget* tlbToolBar = nullptr;
     QLabel* lblMarginClass = nullptr;
 
 private:

@@ -49,7 +49,7 @@ void TKx2MarginMonFrm::ApplySchemeColours() {
     for (const char* name : {"pAccountDetailInfo", "pnlAcctFilterInAcctGrpMode"})
         applyWindowColor(findChild<QWidget*>(QString::fromLatin1(name)), BackColor);
     for (QWidget* w : {static_cast<QWidget*>(this), pAlertInfo, pInput, pOldAlertInput,
-                       pnlMultiCurNTool})
+                       pnlMultiCurNTool, tlbToolBar})
         applyWindowColor(w, BackColor);
     for (QLabel* l : pInput->findChildren<QLabel*>())
         applyFontColor(l, LabelFontColor);

@@ -425,12 +425,16 @@ int OrderServerSimulator::bookDayFills() {
             numbers << key;
         last.insert(key, t);
     }
+    // In the order the market made them (their time of day): a sale realises on what the
+    // fills before it opened, so the fixture's order of lines must not change the P&L.
+    std::stable_sort(numbers.begin(), numbers.end(), [&last](const QString& a, const QString& b) {
+        return last[a].value(33) < last[b].value(33);
+    });
     int booked = 0;
     for (const QString& key : std::as_const(numbers)) {
         const Record& t = last[key];
         const QString id = t.value(10).trimmed();
-        if (t.value(5) != QLatin1String("3") || id.isEmpty() ||
-            id.compare(t.value(13).trimmed(), Qt::CaseInsensitive) != 0)
+        if (t.value(5) != QLatin1String("3") || id.isEmpty())
             continue;
         const double qty = t.value(4).toDouble(), price = t.value(3).toDouble();
         if (qty <= 0 || price <= 0)

@@ -649,6 +649,19 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         if (match)
             rows << q.attrs;
     }
+    // An account's current cash and limit are what its items stand at (its start moved by the
+    // day's fills, those booked before the login too), not the start the rows were written with.
+    const bool accountRows = name.compare(QLatin1String("LoadUserAccounts"), Qt::CaseInsensitive) == 0;
+    if (accountRows || name.compare(QLatin1String("LoadCurrencyBal"), Qt::CaseInsensitive) == 0)
+        for (Record& row : rows) {
+            const Record item = accountRows ? account(row.value(10).trimmed())
+                                            : m_items.value(QStringLiteral("ACCT_") + row.value(10).trimmed() +
+                                                            u'_' + row.value(23));
+            const std::pair<int, int> figures[] = {{accountRows ? 210 : 156, 156}, {accountRows ? 209 : 155, 155}};
+            for (const auto& [field, figure] : figures)
+                if (row.contains(field) && item.contains(figure))
+                    row.insert(field, item.value(figure));
+        }
     if (!known) {
         reply(m_its, clientId,
               "error|CUSTOMQUERY|9|CUSTOMQUERY|457|" + rt::stringToAnsi(name) +

@@ -99,9 +99,9 @@ public:
     // the number of items started.
     int startAccountsFrom(const MdsSimulator& accounts);
     // Books onto the account items the fills the day already holds (the fixture's trades) of
-    // an internet client's own account (its id is its user's), each trade once, as it last
-    // stands, when filled: an account's cash and limit then are its start moved by every fill
-    // of the day, those before the login too, as its holdings are. The fee table must be in.
+    // every account, each trade once, as it last stands, when filled: an account's cash and
+    // limit then are its start moved by every fill of the day, those before the login too, as
+    // its holdings are. The account items' starts and the fee table must be in.
     // Runs once: the fills of later calls are the server's own, booked as they fill. Returns
     // the number of fills booked.
     int bookDayFills();

@@ -327,27 +327,75 @@ Start startOf(const QString& account) {
     return {{{QStringLiteral("HKD"), {300000, 1000000, 1}}}};
 }
 
-// The internet client's own day before the login, as the demo's orders hold it: DEMO bought
-// 00939 in three fills, sold 100 of its 00700 at 320 and bought 100 at 310, and the user's
-// own buy of 1,000 00005 at 61.2 names the account as the login spells it ("demo"). Every
-// view that reads DEMO's holdings counts them; its cash and limit must too.
+// The day before the login, as the demo's orders hold it (each trade once as it last stands,
+// when filled, in the order the market made them): the order server books them onto the
+// accounts' items before anyone logs in, as every view of the holdings counts them, so the
+// cash, the limit and the P&L at the login are the start moved by them. The fee table charges
+// each at its instrument's exchange (a fill routed to "HKEX" pays SEHK's); the metal exchange,
+// the Shanghai futures and the American market have no charges or margin in it.
+const std::vector<Fill>& fillsBeforeLogin(const QString& account) {
+    const QString usd = QStringLiteral("USD"), cny = QStringLiteral("CNY");
+    static const std::map<QString, std::vector<Fill>> morning{
+        // DEMO bought 00939 in three fills, sold 100 of its 00700 at 320 and bought 100 at
+        // 310; the user's own buy of 1,000 00005 at 61.2 names the account as the login
+        // spells it ("demo").
+        {QStringLiteral("DEMO"),
+         {{"00939", "SEHK", 0, 1200, 5.0, 1, 1},
+          {"00939", "SEHK", 0, 800, 5.0, 1, 1},
+          {"00700", "SEHK", 1, 100, 320.0, 1, 1},
+          {"00939", "SEHK", 0, 2000, 4.9, 1, 1},
+          {"00700", "SEHK", 0, 100, 310.0, 1, 1},
+          {"00005", "SEHK", 0, 1000, 61.2, 1, 1}}},
+        // A1: 00005 in seven fills (T1, T4, T13, T16, TAL1, T51, TE1; T3's price of 0 is no
+        // fill), one HSIZ4, five HHI6820L6 calls, a copper round trip, 02800 and ORCH.
+        {QStringLiteral("A1"),
+         {{"00005", "SEHK", 0, 1000, 61.0, 1, 1},
+          {"00005", "SEHK", 1, 400, 61.5, 1, 1},
+          {"00005", "SEHK", 0, 2000, 61.2, 1, 1},
+          {"CA-CASH", "LME", 0, 10, 8700, 25, 2, usd},
+          {"00005", "SEHK", 1, 300, 61.5, 1, 1},
+          {"HSIZ4", "HKFE", 0, 1, 20000, 50, 2},
+          {"00005", "SEHK", 0, 1000, 61.0, 1, 1},
+          {"CA-CASH", "LME", 1, 10, 8720, 25, 2, usd},
+          {"00005", "SEHK", 0, 1000, 61.5, 1, 1},
+          {"00005", "SEHK", 0, 1000, 61.0, 1, 1},
+          {"HHI6820L6", "HKFE", 0, 5, 120, 50, 3},
+          {"02800", "SEHK", 0, 1000, 17.84, 1, 1},
+          {"ORCH", "US", 0, 100, 145.0, 1, 1, usd},
+          {"02800", "SEHK", 1, 500, 17.86, 1, 1}}},
+        // A2: 00700 sold and bought back twice, 00005 bought in four fills (T8 was cancelled),
+        // five copper prompts of March.
+        {QStringLiteral("A2"),
+         {{"00005", "SEHK", 0, 150, 61.4, 1, 1},
+          {"00700", "SEHK", 1, 200, 301, 1, 1},
+          {"00700", "SEHK", 1, 500, 300, 1, 1},
+          {"00700", "SEHK", 0, 600, 300.2, 1, 1},
+          {"00005", "SEHK", 0, 1000, 61.2, 1, 1},
+          {"00700", "SEHK", 0, 300, 299, 1, 1},
+          {"CA270331", "LME", 0, 5, 8750, 25, 2, usd},
+          {"00005", "SEHK", 0, 600, 61.2, 1, 1},
+          {"00005", "SEHK", 0, 300, 61.3, 1, 1}}},
+        // F1: copper of Shanghai bought and partly sold, three January prompts sold.
+        {QStringLiteral("F1"),
+         {{"CA270115", "LME", 1, 3, 8760, 25, 2, usd},
+          {"CU2501", "SHFE", 0, 5, 74000, 5, 2, cny},
+          {"CU2501", "SHFE", 1, 2, 74300, 5, 2, cny}}},
+    };
+    static const std::vector<Fill> none;
+    const auto fills = morning.find(account);
+    return fills == morning.end() ? none : fills->second;
+}
 Start withFillsBeforeLogin(Start start, const QString& account, const FeeTable& fees) {
-    if (account != QLatin1String("DEMO"))
-        return start;
     Ledger earlier;
-    for (const Fill& f : std::vector<Fill>{{"00939", "SEHK", 0, 1200, 5.0, 1, 1},
-                                           {"00939", "SEHK", 0, 800, 5.0, 1, 1},
-                                           {"00700", "SEHK", 1, 100, 320.0, 1, 1},
-                                           {"00939", "SEHK", 0, 2000, 4.9, 1, 1},
-                                           {"00700", "SEHK", 0, 100, 310.0, 1, 1},
-                                           {"00005", "SEHK", 0, 1000, 61.2, 1, 1}})
+    for (const Fill& f : fillsBeforeLogin(account))
         earlier.add(f, fees);
     start.before = earlier.byCurrency;
     return start;
 }
 
 // The account's converted figures as the ledger has them at this moment: each currency's
-// start and the day's moves in its own money, at the rate in force now. The group holds
+// start and the day's moves in its own money (the fills before the login among them), at the
+// rate in force now. The group holds
 // every currency not kept apart; the money kept apart is added into the total only.
 struct Totals {
     double cash = 0, limit = 0, realised = 0, bought = 0, sold = 0;
@@ -367,8 +415,12 @@ Totals totalsNow(const Start& start, const Ledger& ledger) {
     for (const auto& [currency, moves] : start.before) {
         const double rate = rateNow(currency);
         (keptApart(currency) ? t.apartCash : t.cash) += moves.cash * rate;
-        if (!keptApart(currency))
-            t.limit += (moves.cash - moves.margin) * rate;
+        if (keptApart(currency))
+            continue;
+        t.limit += (moves.cash - moves.margin) * rate;
+        t.realised += moves.realised * rate;
+        t.bought += moves.bought * rate;
+        t.sold += moves.sold * rate;
     }
     for (const auto& [currency, moves] : ledger.byCurrency) {
         const double rate = rateNow(currency);
@@ -543,9 +595,9 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             << "cash " << a2->CashBalance << " and limit " << a2->TradeLimit
             << " at the start, the ledger's " << totalsNow(start, ledger).cash << " and "
             << totalsNow(start, ledger).limit;
-        const double marginBefore = a2->RequiredMargin, plBefore = a2->PL,
-                     maintenanceBefore = a2->MaintenanceMargin;
-        const double boughtBefore = AccountAmountOf(*a2, 991), soldBefore = AccountAmountOf(*a2, 990);
+        // The fills before the login are the ledger's own (its start's `before`): the day's
+        // P&L and bought and sold values hold them by hand, not as the program first showed them.
+        const double marginBefore = a2->RequiredMargin, maintenanceBefore = a2->MaintenanceMargin;
         int n = 0;
         for (const Step& s : steps) {
             const Fill& f = s.fill;
@@ -781,7 +833,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             << "Held Margin " << summary("memo2_heldMargin") << ", the ledger's "
             << marginBefore + ledger.margin;
         EXPECT_NEAR(summary("memo2_maintenanceMargin"), maintenanceBefore + ledger.maintenance, 0.005);
-        EXPECT_NEAR(summary("memo2_pl"), plBefore + totalsNow(start, ledger).realised, 0.005);
+        EXPECT_NEAR(summary("memo2_pl"), totalsNow(start, ledger).realised, 0.005);
         // The account's own cash moved by what the ledger paid and took in: a stock's value, an
         // option's premium, a future's realised P&L, and every fill's charges; a dollar's at the
         // rate in force.
@@ -1275,11 +1327,11 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     {"Unrealized_Cash_Balance",
                      [now, total] { return now().cash + (total ? now().apartCash : 0); }},
                     {"Unrealized_Trading_Limit", [now] { return now().limit; }},
-                    {"P/L", [&, now] { return plBefore + now().realised; }},
-                    {"Total_Buy", [&, now] { return boughtBefore + now().bought; }},
-                    {"Total_Sell", [&, now] { return soldBefore + now().sold; }},
+                    {"P/L", [now] { return now().realised; }},
+                    {"Total_Buy", [now] { return now().bought; }},
+                    {"Total_Sell", [now] { return now().sold; }},
                     {"Net_Buy/Sell",
-                     [&, now] { return boughtBefore + now().bought - soldBefore - now().sold; }}};
+                     [now] { return now().bought - now().sold; }}};
             };
             expectRow(account + QStringLiteral("_GROUP"), group(false));
             expectRow(account, group(true));
@@ -1319,7 +1371,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 {5006, [&] { return start.groupLimit() - now().limit; }},
                 {604, [&] { return marginBefore + ledger.margin; }},
                 {606, [&] { return maintenanceBefore + ledger.maintenance; }},
-                {607, [&] { return plBefore + now().realised; }},
+                {607, [&] { return now().realised; }},
                 {996, [&] { return marginCall; }},
                 {185, [&] { return start.groupLimit(); }},
                 {186, [&] { return start.groupCash(); }}};
@@ -1367,13 +1419,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
 
         // The account's P&L of the day by hand: what every closing fill realised on the day's
         // average (those before the login too), each currency not kept apart at its rate now.
-        const auto dayPL = [&] {
-            double pl = totalsNow(start, ledger).realised;
-            for (const auto& [currency, moves] : start.before)
-                if (!keptApart(currency))
-                    pl += moves.realised * rateNow(currency);
-            return pl;
-        };
+        const auto dayPL = [&] { return totalsNow(start, ledger).realised; };
         // The account overview (Account Info without positions), made as the registry makes it
         // for a login whose positions are not netted off: each figure row it shows of the
         // ledger's is the ledger's, the account's own figures (the group's, without the money
@@ -1392,7 +1438,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                 {185, [&] { return start.groupLimit(); }},
                 {604, [&] { return marginBefore + ledger.margin; }},
                 {606, [&] { return maintenanceBefore + ledger.maintenance; }},
-                {607, [&] { return plBefore + now().realised; }},
+                {607, [&] { return now().realised; }},
                 {996, [&] { return marginCall; }},
                 {156, [&] { return now().cash; }},
                 {186, [&] { return start.groupCash(); }}};
@@ -2111,6 +2157,11 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         const auto rate = fees.initialMargin.find(i.market);
         h.margin = (rate == fees.initialMargin.end() ? 0 : rate->second) * h.openAvg * std::fabs(h.openQty) * i.size;
     }
+    // The fills before the login come first: a future the morning opened is what the day's
+    // first fill of it meets.
+    for (const QString& account : {QStringLiteral("DEMO"), QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("F1")})
+        for (const Fill& f : fillsBeforeLogin(account))
+            ledgers[account].add(f, fees, serverRate(f.currency));
     int fills = 0, partial = 0;
     day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {
         const testpeer::DayInstrument i = dataOf(order.value(0));
@@ -2399,8 +2450,8 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                     return true;
                 },
                 15000);
-            // The internet client's own account counts the fills it had before the login.
-            const Start start = withFillsBeforeLogin(starts.at(account), account, fees);
+            // The ledger holds the fills before the login already.
+            const Start& start = starts.at(account);
             const Ledger& ledger = ledgers[account];
             const auto now = [&] { return totalsNow(start, ledger); };
             // Each symbol of the day: the position's quantity, the trade summary's sides.

@@ -136,13 +136,14 @@ TEST(OrderServerDayValues, AFuturesMarginReachesTheMarginMonitorsMarginValue) {
 }
 
 // The fills the day already holds when the server starts move the accounts they belong to
-// before anyone logs in: each trade once as it last stands, only when filled, only those of
-// an internet client's own account (its id is its user's, in whatever letter case), and only
-// once however often asked. By hand, with SEHK charging 0.25 % at least 100: DEMO bought
-// 1,000 at 5 (5,000 + 100) and sold 100 of them at 6 (600 - 100), and its user's own "demo"
-// order bought 200 at 10 (2,000 + 100); the cancelled trade, the dealer's fill of A1 and the
-// first image of a trade that later filled in part are not DEMO's cash.
-TEST(OrderServerDayValues, TheDaysFillsBeforeTheLoginMoveTheirOwnAccountsOnce) {
+// before anyone logs in: each trade once as it last stands, only when filled, every
+// account's (an internet client's own, in whatever letter case its login spells it, and a
+// dealer's client alike), and only once however often asked. By hand, with SEHK charging
+// 0.25 % at least 100: DEMO bought 1,000 at 5 (5,000 + 100) and sold 100 of them at 6
+// (600 - 100), and its user's own "demo" order bought 200 at 10 (2,000 + 100); the cancelled
+// trade and the first image of a trade that later filled in part are not DEMO's cash. The
+// dealer's fill of A1 bought 1,000 at 61 (61,000 + 152.50).
+TEST(OrderServerDayValues, TheDaysFillsBeforeTheLoginMoveEveryAccountOnce) {
     OrderServerSimulator server;
     ASSERT_TRUE(server.loadFixtureText(
         "item ACCT_DEMO 10|DEMO|23|HKD|156|500000.00|155|800000.00|186|500000.00|\n"
@@ -155,7 +156,7 @@ TEST(OrderServerDayValues, TheDaysFillsBeforeTheLoginMoveTheirOwnAccountsOnce) {
         "trade 8|T21|6|O21|0|00005|10|demo|11|0|5|3|4|200|3|10|13|DEMO|20|SEHK|\n"
         "trade 8|T1|6|O1|0|00005|10|A1|11|0|5|3|4|1000|3|61|13|DEMO|20|SEHK|\n"));
     ASSERT_TRUE(server.loadChargesText("SEHK 402 0.0025 100\n"));
-    EXPECT_EQ(server.bookDayFills(), 3);
+    EXPECT_EQ(server.bookDayFills(), 4);
     EXPECT_EQ(server.bookDayFills(), 0);
     const auto demo = server.account(QStringLiteral("DEMO"));
     const double cash = 500000 - 5100 + 500 - 2100;
@@ -167,8 +168,29 @@ TEST(OrderServerDayValues, TheDaysFillsBeforeTheLoginMoveTheirOwnAccountsOnce) {
     EXPECT_NEAR(demo.value(991).toDouble(), 5000 + 2000, 0.005);
     EXPECT_NEAR(demo.value(990).toDouble(), 600, 0.005);
     EXPECT_TRUE(server.account(QStringLiteral("demo")).isEmpty()) << "the login's spelling is the same account";
-    EXPECT_NEAR(server.account(QStringLiteral("A1")).value(156).toDouble(), 300000, 0.005);
+    const auto a1 = server.account(QStringLiteral("A1"));
+    EXPECT_NEAR(a1.value(156).toDouble(), 300000 - 61000 - 152.50, 0.005);
+    EXPECT_NEAR(a1.value(155).toDouble(), 1000000 - 61000 - 152.50, 0.005);
+    EXPECT_NEAR(a1.value(991).toDouble(), 61000, 0.005);
     EXPECT_NEAR(server.recordsOf(QStringLiteral("ACCT_DEMO_HKD")).value(0).value(156).toDouble(), cash, 0.005);
+}
+
+// The day's fills are booked in the order the market made them, whatever the order of the
+// fixture's lines: A2 sold 100 short at 12 (09:30), covered at 11 (09:45) and then bought 100
+// at 10 (10:00), so the day realised (12 - 11) x 100 = 100. Booked as the lines stand, the
+// purchase at 10 would have been closed by the sale at 12 (200).
+TEST(OrderServerDayValues, TheDaysFillsBeforeTheLoginAreBookedInTheirTimeOrder) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText(
+        "item ACCT_A2 10|A2|156|300000.00|155|1000000.00|186|300000.00|\n"
+        "trade 8|TA|6|OA|0|00700|10|A2|11|0|5|3|4|100|3|10|13|DEMO|20|SEHK|33|10:00:00|\n"
+        "trade 8|TB|6|OB|0|00700|10|A2|11|1|5|3|4|100|3|12|13|DEMO|20|SEHK|33|09:30:00|\n"
+        "trade 8|TC|6|OC|0|00700|10|A2|11|0|5|3|4|100|3|11|13|DEMO|20|SEHK|33|09:45:00|\n"));
+    ASSERT_TRUE(server.loadChargesText("SEHK 402 0 0\n"));
+    EXPECT_EQ(server.bookDayFills(), 3);
+    const auto a2 = server.account(QStringLiteral("A2"));
+    EXPECT_NEAR(a2.value(607).toDouble(), 100, 0.005);
+    EXPECT_NEAR(a2.value(156).toDouble(), 300000 - 1000 + 1200 - 1100, 0.005);
 }
 
 // An account's P&L of the day realises every instrument where a fill closes what the day's

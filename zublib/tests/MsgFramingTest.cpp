@@ -191,45 +191,54 @@ const QList<QByteArray>& streamsWithNuls() {
     return streams;
 }
 
-TEST(MsgReader, NulsOfALotsReadAreBlankedAsWhenCutOneByOne) {
+// Each stream with NULs cut in two at every place, handed with the lines and the bytes left of
+// the same bytes appended whole and cut one by one.
+template <class Check>
+void forEachCutOfTheNulStreams(Check&& check) {
     CodePage big5(950);
     for (const QByteArray& stream : streamsWithNuls()) {
         zubMsgReader oneByOne(nullptr);
         oneByOne.appendToBuffer(stream);
         const QList<QByteArray> want = drainLines(oneByOne);
-        for (int cut = 1; cut <= stream.size(); ++cut) {
-            // takeAll off: the handler takes one line a lot and the rest stays in the buffer.
-            for (const bool takeAll : {true, false}) {
-                SocketPair pair;
-                kx2test::LogCapture log;
-                zubMsgReader reader(pair.socket());
-                QList<QByteArray> got;
-                int nulReads = 0;
-                for (const QByteArray& piece : {stream.left(cut), stream.mid(cut)}) {
-                    if (piece.isEmpty())
-                        continue;
-                    nulReads += piece.contains('\0');
-                    pair.peer->SendText(piece);
-                    ASSERT_TRUE(kx2test::waitUntil(
-                        [&] { return pair.socket()->ReceiveLength() == piece.size(); }));
-                    bool canRead = true;
-                    reader.deliverLot(canRead, [&](zubLineLot& lot) {
-                        for (QByteArrayView l = lot.next(); !l.isEmpty(); l = lot.next()) {
-                            got << l.toByteArray();
-                            if (!takeAll)
-                                break;
-                        }
-                    });
-                    if (!takeAll)
-                        got << drainLines(reader);
-                }
-                const std::string what = stream.toStdString() + " cut " + std::to_string(cut);
-                EXPECT_EQ(got, want) << what << " takeAll " << takeAll;
-                EXPECT_EQ(reader.buffer(), oneByOne.buffer()) << what;
-                EXPECT_EQ(log.count("Null character in >"), nulReads) << what;
-            }
-        }
+        for (int cut = 1; cut <= stream.size(); ++cut)
+            check(stream, cut, want, oneByOne.buffer());
     }
+}
+
+TEST(MsgReader, NulsOfALotsReadAreBlankedAsWhenCutOneByOne) {
+    forEachCutOfTheNulStreams([](const QByteArray& stream, int cut, const QList<QByteArray>& want,
+                                 QByteArrayView left) {
+        const std::string what = stream.toStdString() + " cut " + std::to_string(cut);
+        // takeAll off: the handler takes one line a lot and the rest stays in the buffer.
+        for (const bool takeAll : {true, false}) {
+            SocketPair pair;
+            kx2test::LogCapture log;
+            zubMsgReader reader(pair.socket());
+            QList<QByteArray> got;
+            int nulReads = 0;
+            for (const QByteArray& piece : {stream.left(cut), stream.mid(cut)}) {
+                if (piece.isEmpty())
+                    continue;
+                nulReads += piece.contains('\0');
+                pair.peer->SendText(piece);
+                ASSERT_TRUE(kx2test::waitUntil(
+                    [&] { return pair.socket()->ReceiveLength() == piece.size(); }));
+                bool canRead = true;
+                reader.deliverLot(canRead, [&](zubLineLot& lot) {
+                    for (QByteArrayView l = lot.next(); !l.isEmpty(); l = lot.next()) {
+                        got << l.toByteArray();
+                        if (!takeAll)
+                            break;
+                    }
+                });
+                if (!takeAll)
+                    got << drainLines(reader);
+            }
+            EXPECT_EQ(got, want) << what << " takeAll " << takeAll;
+            EXPECT_EQ(reader.buffer(), left) << what;
+            EXPECT_EQ(log.count("Null character in >"), nulReads) << what;
+        }
+    });
 }
 
 // Once a reader has cut plain lines, what is appended is searched for NUL by nextLine's own
@@ -237,40 +246,35 @@ TEST(MsgReader, NulsOfALotsReadAreBlankedAsWhenCutOneByOne) {
 // left and the warnings must be those of the bytes appended and cut the full way, and a line
 // asked for the full way meanwhile is blanked too.
 TEST(MsgReader, NulsAppendedToAPlainReaderAreBlankedAsWhenCutOneByOne) {
-    CodePage big5(950);
-    for (const QByteArray& stream : streamsWithNuls()) {
-        zubMsgReader oneByOne(nullptr);
-        oneByOne.appendToBuffer(stream);
-        const QList<QByteArray> want = drainLines(oneByOne);
-        for (int cut = 1; cut <= stream.size(); ++cut) {
-            // fullWayFirst: the first line of each piece is asked for with getMessageFromBuffer.
-            for (const bool fullWayFirst : {false, true}) {
-                kx2test::LogCapture log;
-                zubMsgReader reader(nullptr);
-                reader.appendToBuffer("primer|\n");
-                bool canRead = false;
-                ASSERT_EQ(reader.nextLine(canRead), "primer|");
-                QList<QByteArray> got;
-                int nulPieces = 0;
-                for (const QByteArray& piece : {stream.left(cut), stream.mid(cut)}) {
-                    nulPieces += piece.contains('\0');
-                    reader.appendToBuffer(piece);
-                    if (fullWayFirst) {
-                        const QByteArray first = reader.getMessageFromBuffer();
-                        if (!first.isEmpty())
-                            got << first;
-                    }
-                    for (QByteArrayView l = reader.nextLine(canRead); !l.isEmpty();
-                         l = reader.nextLine(canRead))
-                        got << l.toByteArray();
+    forEachCutOfTheNulStreams([](const QByteArray& stream, int cut, const QList<QByteArray>& want,
+                                 QByteArrayView left) {
+        const std::string what = stream.toStdString() + " cut " + std::to_string(cut);
+        // fullWayFirst: the first line of each piece is asked for with getMessageFromBuffer.
+        for (const bool fullWayFirst : {false, true}) {
+            kx2test::LogCapture log;
+            zubMsgReader reader(nullptr);
+            reader.appendToBuffer("primer|\n");
+            bool canRead = false;
+            ASSERT_EQ(reader.nextLine(canRead), "primer|");
+            QList<QByteArray> got;
+            int nulPieces = 0;
+            for (const QByteArray& piece : {stream.left(cut), stream.mid(cut)}) {
+                nulPieces += piece.contains('\0');
+                reader.appendToBuffer(piece);
+                if (fullWayFirst) {
+                    const QByteArray first = reader.getMessageFromBuffer();
+                    if (!first.isEmpty())
+                        got << first;
                 }
-                const std::string what = stream.toStdString() + " cut " + std::to_string(cut);
-                EXPECT_EQ(got, want) << what << " fullWayFirst " << fullWayFirst;
-                EXPECT_EQ(reader.buffer(), oneByOne.buffer()) << what;
-                EXPECT_EQ(log.count("Null character in >"), nulPieces) << what;
+                for (QByteArrayView l = reader.nextLine(canRead); !l.isEmpty();
+                     l = reader.nextLine(canRead))
+                    got << l.toByteArray();
             }
+            EXPECT_EQ(got, want) << what << " fullWayFirst " << fullWayFirst;
+            EXPECT_EQ(reader.buffer(), left) << what;
+            EXPECT_EQ(log.count("Null character in >"), nulPieces) << what;
         }
-    }
+    });
 }
 
 TEST(MsgReader, NextMessageReadsTheSocketOncePerCall) {

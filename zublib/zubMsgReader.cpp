@@ -37,6 +37,7 @@ const zubMsgReader::LeadBytes& zubMsgReader::leadBytes() {
             if (slot->lead[b] && b < slot->lowest)
                 slot->lowest = b;
         }
+        Q_ASSERT(slot->lowest >= BelowEveryLeadByte);
     }
     current.store(slot.get(), std::memory_order_release);
     return *slot;
@@ -162,7 +163,11 @@ void zubMsgReader::appendToBuffer(const char* data, qsizetype size) {
         return;
     keepLent();
     compact();
-    if (std::memchr(data, 0, size_t(size))) {
+    // Once the reader is known to cut plain lines, the cut looks for NUL and LF in one pass
+    // over each line (see checkNuls), so the bytes are not read twice.
+    if (m_fastCut)
+        m_nulUnchecked = true;
+    else if (std::memchr(data, 0, size_t(size))) {
         m_mayHoldNul = true;
         refreshFastCut();
     }
@@ -303,8 +308,8 @@ int zubMsgReader::receive() {
     m_buffer.resize(old + std::max(0, n));
     if (n <= 0)
         return 0;
-    // Inside a lot that cuts inline, the cut finds the NULs as it goes (see checkNuls).
-    if (m_batchLead && m_fastCut)
+    // A reader that cuts plain lines finds the NULs as it goes (see checkNuls).
+    if (m_fastCut)
         m_nulUnchecked = true;
     else if (std::memchr(m_buffer.constData() + old, 0, size_t(n))) {
         m_mayHoldNul = true;
@@ -351,12 +356,24 @@ QByteArray zubMsgReader::nextMessage(bool& canRead) {
     return line;
 }
 
-QByteArrayView zubMsgReader::nextLine(bool& canRead) {
-    QByteArrayView line = lineFromBuffer();
-    if (line.isEmpty() && canRead) {
-        if (receive() > 0)
-            line = lineFromBuffer();
+QByteArrayView zubMsgReader::nextLineSlow(bool& canRead, bool atEnd) {
+    for (;;) {
+        if (atEnd) {
+            // The inline cut has just read the partial line at the end: it holds neither LF
+            // nor NUL and stays as it is.
+            atEnd = false;
+            m_nulUnchecked = false;
+        } else {
+            const QByteArrayView line = lineFromBuffer();
+            if (!line.isEmpty())
+                return line;
+        }
+        if (!canRead)
+            return {};
         canRead = false;
+        if (receive() <= 0)
+            return {};
+        if (m_fastCut)
+            return nextLine(canRead);
     }
-    return line;
 }

@@ -41,7 +41,7 @@ public:
     // while it is lent (see Lend), until the lending ends, whatever the borrower does to
     // the reader meanwhile: read it again from a nested event loop, clear it, or free its
     // owner (the reader's deletion then waits for the lending to end; see Release).
-    QByteArrayView nextLine(bool& canRead);
+    [[gnu::always_inline]] QByteArrayView nextLine(bool& canRead);
     // Every line nextLine would give, one call after another, handed to deliver(line) while
     // lent (see Lend): the lines the buffer holds, then, when canRead is set, those of one
     // receive. The code page is read once for the lot instead of once a line. Once the owner
@@ -140,6 +140,15 @@ private:
     QByteArrayView cutLine(const LeadBytes& lead);
     // cutLine with its common case inline: an LF after a byte that leads no character.
     QByteArrayView cutLineInline(const LeadBytes& lead);
+    // No code page leads a character with a byte below this, so an LF after such a byte
+    // ends its line whatever the page.
+    static constexpr int BelowEveryLeadByte = 0x80;
+    // The common line, cut inline: plain lines, no NUL before the line's LF, the LF after a
+    // byte below `lowest`, not empty. Empty when the line is anything else; atEnd then tells
+    // that the scan met neither LF nor NUL up to the end of the buffer.
+    [[gnu::always_inline]] QByteArrayView cutPlainLine(int lowest, bool& atEnd);
+    // nextLine past its inline cut (see lotLineSlow).
+    QByteArrayView nextLineSlow(bool& canRead, bool atEnd);
     // The next line of the lot under way (see deliverLot); the common case inline.
     [[gnu::always_inline]] QByteArrayView lotLine(bool& canRead);
     // atEnd: the inline cut found neither LF nor NUL up to the end of the buffer.
@@ -154,9 +163,10 @@ private:
         }
     }
     void blankNuls();
-    // A read made while a lot cuts its lines inline is not searched for NULs on arrival: the
-    // inline cut looks for NUL and LF in one pass over each line. Whatever the lot leaves
-    // unread is searched when it ends, or when anything but the inline cut reads the buffer.
+    // Bytes that reach a reader known to cut plain lines are not searched for NULs on
+    // arrival: the inline cuts (a lot's and nextLine's) look for NUL and LF in one pass over
+    // each line. Whatever they leave unread is searched when a lot ends, or when anything but
+    // an inline cut reads the buffer.
     void checkNuls() {
         if (m_nulUnchecked)
             checkNulsNow();
@@ -223,25 +233,46 @@ inline QByteArrayView zubMsgReader::cutLineInline(const LeadBytes& lead) {
     }
 }
 
-inline QByteArrayView zubMsgReader::lotLine(bool& canRead) {
-    // The common line inline: plain lines, no NUL, an LF after a byte that leads no
-    // character, not empty. Anything else, and the receive, takes lotLineSlow; a NUL found
-    // on the way is blanked there.
-    if (m_fastCut) {
-        const char* data = m_buffer.constData();
-        const char* from = data + m_start;
-        const char* lf = findLfOrNul(from, data + m_buffer.size());
-        if (lf > from && *lf == '\n' && uchar(lf[-1]) < m_batchLowest) {
-            const char* end = lf[-1] == '\r' ? lf - 1 : lf;
-            if (end > from) {
-                m_start = lf + 1 - data;
-                // A handler that read the socket again may have moved the buffer, keeping the
-                // bytes lent before: this line lies in the present ones.
-                m_lentHere = true;
-                return QByteArrayView(from, end - from);
-            }
+inline QByteArrayView zubMsgReader::cutPlainLine(int lowest, bool& atEnd) {
+    const char* data = m_buffer.constData();
+    const char* from = data + m_start;
+    const char* lf = findLfOrNul(from, data + m_buffer.size());
+    atEnd = !lf;
+    if (lf > from && *lf == '\n' && uchar(lf[-1]) < lowest) {
+        const char* end = lf[-1] == '\r' ? lf - 1 : lf;
+        if (end > from) {
+            m_start = lf + 1 - data;
+            return QByteArrayView(from, end - from);
         }
-        return lotLineSlow(canRead, !lf);
+    }
+    return {};
+}
+
+inline QByteArrayView zubMsgReader::nextLine(bool& canRead) {
+    // Any other line, a NUL met on the way, and the receive take nextLineSlow.
+    if (m_fastCut) {
+        bool atEnd;
+        const QByteArrayView line = cutPlainLine(BelowEveryLeadByte, atEnd);
+        if (!line.isEmpty())
+            return line;
+        return nextLineSlow(canRead, atEnd);
+    }
+    return nextLineSlow(canRead, false);
+}
+
+inline QByteArrayView zubMsgReader::lotLine(bool& canRead) {
+    // Anything but the common line, and the receive, takes lotLineSlow; a NUL found on the
+    // way is blanked there.
+    if (m_fastCut) {
+        bool atEnd;
+        const QByteArrayView line = cutPlainLine(m_batchLowest, atEnd);
+        if (!line.isEmpty()) {
+            // A handler that read the socket again may have moved the buffer, keeping the
+            // bytes lent before: this line lies in the present ones.
+            m_lentHere = true;
+            return line;
+        }
+        return lotLineSlow(canRead, atEnd);
     }
     return lotLineSlow(canRead, false);
 }

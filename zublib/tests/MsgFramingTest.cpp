@@ -177,9 +177,8 @@ TEST(MsgReader, DeliveredLinesAreTheLinesCutOneByOne) {
 // partial line at the end, after an LF that follows a lead byte, the lines a handler left
 // in the buffer), the lines and the warnings must be those of the bytes appended and cut
 // one by one.
-TEST(MsgReader, NulsOfALotsReadAreBlankedAsWhenCutOneByOne) {
-    CodePage big5(950);
-    const QByteArray streams[] = {
+const QList<QByteArray>& streamsWithNuls() {
+    static const QList<QByteArray> streams = {
         QByteArray("a\0b|\nc|\n", 8),
         QByteArray("a|\nb|\nc\0d|\nz|\n", 13),
         QByteArray("0123456789abcdefghij\0xyz|\nnext|\n", 31),
@@ -189,43 +188,93 @@ TEST(MsgReader, NulsOfALotsReadAreBlankedAsWhenCutOneByOne) {
         // Lines longer than the widest compare: a NUL and an LF past it.
         QByteArray(40, 'x') + '\0' + QByteArray(30, 'y') + "|\n" + QByteArray(90, 'z') + "|\n",
     };
-    for (const QByteArray& stream : streams) {
+    return streams;
+}
+
+// Each stream with NULs cut in two at every place, handed with the lines and the bytes left of
+// the same bytes appended whole and cut one by one.
+template <class Check>
+void forEachCutOfTheNulStreams(Check&& check) {
+    CodePage big5(950);
+    for (const QByteArray& stream : streamsWithNuls()) {
         zubMsgReader oneByOne(nullptr);
         oneByOne.appendToBuffer(stream);
         const QList<QByteArray> want = drainLines(oneByOne);
-        for (int cut = 1; cut <= stream.size(); ++cut) {
-            // takeAll off: the handler takes one line a lot and the rest stays in the buffer.
-            for (const bool takeAll : {true, false}) {
-                SocketPair pair;
-                kx2test::LogCapture log;
-                zubMsgReader reader(pair.socket());
-                QList<QByteArray> got;
-                int nulReads = 0;
-                for (const QByteArray& piece : {stream.left(cut), stream.mid(cut)}) {
-                    if (piece.isEmpty())
-                        continue;
-                    nulReads += piece.contains('\0');
-                    pair.peer->SendText(piece);
-                    ASSERT_TRUE(kx2test::waitUntil(
-                        [&] { return pair.socket()->ReceiveLength() == piece.size(); }));
-                    bool canRead = true;
-                    reader.deliverLot(canRead, [&](zubLineLot& lot) {
-                        for (QByteArrayView l = lot.next(); !l.isEmpty(); l = lot.next()) {
-                            got << l.toByteArray();
-                            if (!takeAll)
-                                break;
-                        }
-                    });
-                    if (!takeAll)
-                        got << drainLines(reader);
-                }
-                const std::string what = stream.toStdString() + " cut " + std::to_string(cut);
-                EXPECT_EQ(got, want) << what << " takeAll " << takeAll;
-                EXPECT_EQ(reader.buffer(), oneByOne.buffer()) << what;
-                EXPECT_EQ(log.count("Null character in >"), nulReads) << what;
-            }
-        }
+        for (int cut = 1; cut <= stream.size(); ++cut)
+            check(stream, cut, want, oneByOne.buffer());
     }
+}
+
+TEST(MsgReader, NulsOfALotsReadAreBlankedAsWhenCutOneByOne) {
+    forEachCutOfTheNulStreams([](const QByteArray& stream, int cut, const QList<QByteArray>& want,
+                                 QByteArrayView left) {
+        const std::string what = stream.toStdString() + " cut " + std::to_string(cut);
+        // takeAll off: the handler takes one line a lot and the rest stays in the buffer.
+        for (const bool takeAll : {true, false}) {
+            SocketPair pair;
+            kx2test::LogCapture log;
+            zubMsgReader reader(pair.socket());
+            QList<QByteArray> got;
+            int nulReads = 0;
+            for (const QByteArray& piece : {stream.left(cut), stream.mid(cut)}) {
+                if (piece.isEmpty())
+                    continue;
+                nulReads += piece.contains('\0');
+                pair.peer->SendText(piece);
+                ASSERT_TRUE(kx2test::waitUntil(
+                    [&] { return pair.socket()->ReceiveLength() == piece.size(); }));
+                bool canRead = true;
+                reader.deliverLot(canRead, [&](zubLineLot& lot) {
+                    for (QByteArrayView l = lot.next(); !l.isEmpty(); l = lot.next()) {
+                        got << l.toByteArray();
+                        if (!takeAll)
+                            break;
+                    }
+                });
+                if (!takeAll)
+                    got << drainLines(reader);
+            }
+            EXPECT_EQ(got, want) << what << " takeAll " << takeAll;
+            EXPECT_EQ(reader.buffer(), left) << what;
+            EXPECT_EQ(log.count("Null character in >"), nulReads) << what;
+        }
+    });
+}
+
+// Once a reader has cut plain lines, what is appended is searched for NUL by nextLine's own
+// scan of each line: wherever the NUL lies and however the bytes came, the lines, the bytes
+// left and the warnings must be those of the bytes appended and cut the full way, and a line
+// asked for the full way meanwhile is blanked too.
+TEST(MsgReader, NulsAppendedToAPlainReaderAreBlankedAsWhenCutOneByOne) {
+    forEachCutOfTheNulStreams([](const QByteArray& stream, int cut, const QList<QByteArray>& want,
+                                 QByteArrayView left) {
+        const std::string what = stream.toStdString() + " cut " + std::to_string(cut);
+        // fullWayFirst: the first line of each piece is asked for with getMessageFromBuffer.
+        for (const bool fullWayFirst : {false, true}) {
+            kx2test::LogCapture log;
+            zubMsgReader reader(nullptr);
+            reader.appendToBuffer("primer|\n");
+            bool canRead = false;
+            ASSERT_EQ(reader.nextLine(canRead), "primer|");
+            QList<QByteArray> got;
+            int nulPieces = 0;
+            for (const QByteArray& piece : {stream.left(cut), stream.mid(cut)}) {
+                nulPieces += piece.contains('\0');
+                reader.appendToBuffer(piece);
+                if (fullWayFirst) {
+                    const QByteArray first = reader.getMessageFromBuffer();
+                    if (!first.isEmpty())
+                        got << first;
+                }
+                for (QByteArrayView l = reader.nextLine(canRead); !l.isEmpty();
+                     l = reader.nextLine(canRead))
+                    got << l.toByteArray();
+            }
+            EXPECT_EQ(got, want) << what << " fullWayFirst " << fullWayFirst;
+            EXPECT_EQ(reader.buffer(), left) << what;
+            EXPECT_EQ(log.count("Null character in >"), nulPieces) << what;
+        }
+    });
 }
 
 TEST(MsgReader, NextMessageReadsTheSocketOncePerCall) {

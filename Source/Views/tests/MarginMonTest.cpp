@@ -465,6 +465,34 @@ TEST_F(MarginMon, ATwinAccountNamedLikeACurrencyRowKeepsItsOwnRow) {
     }
 }
 
+// A rate change runs the account handler over every account and sums the groups and the total
+// once at the end: they must be the sums at the new rate, flat and grouped by AE.
+TEST_F(MarginMon, ARateChangeLeavesGroupsAndTheTotalAtTheNewRate) {
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
+    clientApp("MarginMonColumn", "Account,AE,Currency,Market_Value");
+    TAccount* a1 = account("A1", 100);
+    accounts->row(a1, QStringLiteral("TOTAL"));
+    accounts->row(a1, QStringLiteral("GROUP"));
+    accounts->row(a1, QStringLiteral("HKD"));
+    accounts->row(a1, QStringLiteral("USD"));
+    account("C1", 100, 0, "AE2");
+    price(QStringLiteral("00005"), 61, 60);
+    price(QStringLiteral("09988"), 88, 87, 1, QStringLiteral("USD"));
+    bod("00005", 1000, 60);
+    bod("09988", 100, 87);
+    for (const char* tree : {"N", "Y"}) {
+        clientApp("IsDisplayGrpByAEMode", tree);
+        TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+        open();
+        // 1,000 x 61 in HKD and 100 x 88 in US dollars at 7.8, then at 8.
+        EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 998), "129,640") << tree;
+        TCurrencyProcessor::GetInstance().SetRate("USD", 8);
+        EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 998), "131,400") << tree;
+        if (view->FTreeView)
+            EXPECT_EQ(cell(QStringLiteral("GroupNode_DEALER"), 998), "131,400");
+    }
+}
+
 TEST_F(MarginMon, TreeGroupsComeAndGoAndSumNegativeMarginCalls) {
     clientApp("IsDisplayGrpByAEMode", "Y");
     clientApp("MarginMonColumn", "Account,AE,Margin_Call,N_MarginCall,Cash_Balance");

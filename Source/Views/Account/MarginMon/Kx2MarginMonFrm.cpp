@@ -48,6 +48,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -796,11 +797,25 @@ void TKx2MarginMonFrm::addListeners() {
             TAccountModel* m = TAccountModel::GetInstance();
             if (!record || !m || m_closing)
                 return;
-            for (int i = 0; i < FAccounts.Count(); ++i) {
-                TAccount* a = FAccounts.At(i);
-                if (a->CurrencyList.Get(record->Code))
-                    m->UpdateAccountTotalInfo(a->AccountID);
-                OnAccountUpdate(a);
+            {
+                m_sumsDeferred = true;
+                const auto undefer = qScopeGuard([this] { m_sumsDeferred = false; });
+                for (int i = 0; i < FAccounts.Count(); ++i) {
+                    TAccount* a = FAccounts.At(i);
+                    if (a->CurrencyList.Get(record->Code))
+                        m->UpdateAccountTotalInfo(a->AccountID);
+                    OnAccountUpdate(a);
+                }
+            }
+            if (!std::exchange(m_sumsDue, false) || m_closing)
+                return;
+            try {
+                updateSumRows(std::exchange(m_groupsDue, {}));
+            } catch (const std::exception& e) {
+                zubLogMsg(QStringLiteral("MarginMon update account failed:") +
+                              QString::fromUtf8(e.what()),
+                          FTreeView ? zubLogError : zubLogInfo);
+                FRefreshPending = true;
             }
         }));
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
@@ -1205,14 +1220,15 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
         } else {
             return;
         }
-        if (FTreeView)
-            for (const QString& g : groupsOf(account))
-                if (TMMNode* group = FNodes.value(QStringLiteral("GroupNode_") + g)) {
-                    updateGroupRow(group);
-                    ApplyAlertLevel(group, true);
-                }
-        updateTotalRow();
-        repaintRule();
+        if (m_sumsDeferred) {
+            m_sumsDue = true;
+            if (FTreeView)
+                for (const QString& g : groupsOf(account))
+                    if (!m_groupsDue.contains(g))
+                        m_groupsDue << g;
+            return;
+        }
+        updateSumRows(FTreeView ? groupsOf(account) : QStringList());
     } catch (const std::exception& e) {
         zubLogMsg(QStringLiteral("MarginMon update account failed:") + QString::fromUtf8(e.what()),
                   FTreeView ? zubLogError : zubLogInfo);
@@ -1751,6 +1767,17 @@ void TKx2MarginMonFrm::updateAllGroupRows() {
     for (const auto& n : m_root.Children)
         if (n->Key.startsWith(QLatin1String("GroupNode_")))
             updateGroupRow(n.get());
+}
+
+void TKx2MarginMonFrm::updateSumRows(const QStringList& groups) {
+    if (FTreeView)
+        for (const QString& g : groups)
+            if (TMMNode* group = FNodes.value(QStringLiteral("GroupNode_") + g)) {
+                updateGroupRow(group);
+                ApplyAlertLevel(group, true);
+            }
+    updateTotalRow();
+    repaintRule();
 }
 
 void TKx2MarginMonFrm::updateTotalRow() {

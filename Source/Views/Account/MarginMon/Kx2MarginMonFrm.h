@@ -331,6 +331,14 @@ private:
     void updateGroupRow(TMMNode* row);
     void updateAllGroupRows();
     void updateTotalRow();
+    // The rows that sum over accounts (the named groups' rows and the total row), then the
+    // repaint rule: after an account's update, or once after a run of them (see m_sumsDeferred).
+    void updateSumRows(const QStringList& groups);
+    // While a rate change runs the account handler over every account, the sums and the
+    // repaint wait for the end of the run: each would walk every account again per account.
+    bool m_sumsDeferred = false;
+    bool m_sumsDue = false;
+    QStringList m_groupsDue;
     void removeAccountRows(TAccount* account);
     void removeFlatRows(TAccount* account);
     void deleteNode(const QString& key);

@@ -150,6 +150,8 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
     const bool trace = qEnvironmentVariableIsSet("KX2_SCHEME_WALK_TRACE");
     // KX2_SCHEME_WALK_SHOTS names a folder that keeps a picture of every view walked.
     const QString shots = qEnvironmentVariable("KX2_SCHEME_WALK_SHOTS");
+    // KX2_SCHEME_WALK_ONLY names the functions to walk, comma-separated, when looking into a few.
+    const QStringList only = qEnvironmentVariable("KX2_SCHEME_WALK_ONLY").split(u',', Qt::SkipEmptyParts);
     QString current;
     const auto read = [&](QWidget* view) {
         if (!shots.isEmpty())
@@ -183,6 +185,8 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
         if (!item || !shown || !item->isEnabled())
             continue;
         current = function->GetFunctionName();
+        if (!only.isEmpty() && !only.contains(current))
+            continue;
         TGlobalSelection::GetInstance().setValue(10, account);
         const QSet<QWidget*> before = kx2view::windowsOf(form);
         item->trigger();

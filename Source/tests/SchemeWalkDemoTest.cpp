@@ -11,6 +11,7 @@
 #include "DemoSchemes.h"
 #include "DrawnText.h"
 #include "DrawnViewChecks.h"
+#include "LanguageWalkChecks.h"
 #include "MenuItems.h"
 #include "TradingDay.h"
 
@@ -62,6 +63,13 @@ QRect areaIn(QWidget* root, QWidget* child, const QRect& rect) {
     return QRect(child->mapTo(root, shown.topLeft()), shown.size());
 }
 
+// The drawn area of a grid cell, or an empty one for a cell the view's edge cuts across: its
+// shown part may hold a piece of its text or none of it, a right-aligned figure most often.
+QRect cellIn(QWidget* root, QWidget* child, const QRect& cell) {
+    const QRect shown = child->visibleRegion().boundingRect() & cell;
+    return shown.width() < cell.width() ? QRect() : areaIn(root, child, cell);
+}
+
 // The texts under root that do not stand out from their ground: the controls of
 // unreadableControls, the text panes, and every cell of the shown grids that holds a text.
 QStringList unreadableTexts(QWidget* root) {
@@ -93,7 +101,7 @@ QStringList unreadableTexts(QWidget* root) {
                 if (grid->ColWidths(c) > 0)
                     judge(QStringLiteral("%1 cell %2,%3").arg(grid->objectName()).arg(c).arg(r),
                           kx2view::drawnText(grid->Cells(c, r)),
-                          areaIn(root, grid, grid->CellRect(c, r)));
+                          cellIn(root, grid, grid->CellRect(c, r)));
     }
     for (rt::TTreeGrid* tree : root->findChildren<rt::TTreeGrid*>()) {
         if (!tree->isVisibleTo(root) || !tree->isEnabled())
@@ -107,7 +115,7 @@ QStringList unreadableTexts(QWidget* root) {
                     text.startsWith(QLatin1String("_FLY")) || text.contains(u'<'))
                     continue;
                 judge(QStringLiteral("%1 \"%2\" row %3").arg(tree->objectName(), tree->Column(c).Caption).arg(r),
-                      text, areaIn(root, tree->viewport(), tree->CellRect(c, r)));
+                      text, cellIn(root, tree->viewport(), tree->CellRect(c, r)));
             }
         }
     }
@@ -233,15 +241,19 @@ QString placeOf(const QString& fault) {
 }
 
 // The places a scheme walk of the mode may still find unreadable, one "<mode>: <place>" a
-// line in SchemeWalkOpen.txt beside this file: seen and not mended yet.
+// line in SchemeWalkOpen.txt beside this file: seen and not mended yet, with the reason after
+// " # " where one is known.
 QStringList openPlaces(const QString& mode) {
     QFile file(QStringLiteral(KX2_TEST_DATA_DIR "/SchemeWalkOpen.txt"));
     QStringList open;
     const QString prefix = mode + QStringLiteral(": ");
     if (file.open(QIODevice::ReadOnly))
         for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
-            if (line.startsWith(prefix))
-                open << line.mid(prefix.size()).trimmed();
+            if (line.startsWith(prefix)) {
+                // A reason may follow the place, after " # ".
+                const qsizetype reason = line.indexOf(QLatin1String(" # "));
+                open << line.mid(prefix.size(), reason < 0 ? -1 : reason - prefix.size()).trimmed();
+            }
     return open;
 }
 
@@ -324,8 +336,7 @@ TEST_P(SchemeWalkTest, AnOpenPageFollowsTheSchemeChosenOnPreference) {
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
-// The dealing desk opens the most views; the other modes' walks come once their lists do.
-INSTANTIATE_TEST_SUITE_P(Walk, SchemeWalkTest, ::testing::Values(""),
-                         [](const auto&) { return std::string("Desk"); });
+INSTANTIATE_TEST_SUITE_P(Walk, SchemeWalkTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) { return kx2lang::modeTestName(info.param); });
 
 }  // namespace

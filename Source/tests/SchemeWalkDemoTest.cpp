@@ -67,7 +67,7 @@ QRect areaIn(QWidget* root, QWidget* child, const QRect& rect) {
 // shown part may hold a piece of its text or none of it, a right-aligned figure most often.
 QRect cellIn(QWidget* root, QWidget* child, const QRect& cell) {
     const QRect shown = child->visibleRegion().boundingRect() & cell;
-    return shown.width() < cell.width() ? QRect() : areaIn(root, child, cell);
+    return shown.size() != cell.size() ? QRect() : areaIn(root, child, cell);
 }
 
 // The texts under root that do not stand out from their ground: the controls of

@@ -221,8 +221,8 @@ double ContrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-TColor ReadableInk(TColor ink, TColor ground, TColor fallback) {
-    return ContrastRatio(toQColor(ink), toQColor(ground)) >= 3.0 ? ink : fallback;
+TColor ReadableInk(TColor ink, TColor ground, TColor fallback, double least) {
+    return ContrastRatio(toQColor(ink), toQColor(ground)) >= least ? ink : fallback;
 }
 
 }  // namespace rt

@@ -93,7 +93,8 @@ bool ColorToIdent(TColor color, QString& ident);
 // relative luminance as the accessibility guidelines define it.
 double ContrastRatio(const QColor& a, const QColor& b);
 // A text colour fixed by its control (green, navy, orange) where it reads on the ground it
-// is drawn on, a ratio of 3 or more; otherwise the fallback, the scheme's own text colour.
-TColor ReadableInk(TColor ink, TColor ground, TColor fallback);
+// is drawn on, a ratio of `least` or more (3 by default, the least for captions and large
+// text); otherwise the fallback, the scheme's own text colour.
+TColor ReadableInk(TColor ink, TColor ground, TColor fallback, double least = 3.0);
 
 }  // namespace rt

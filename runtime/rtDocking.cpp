@@ -1,5 +1,6 @@
 #include "rtDocking.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QLayout>
@@ -14,6 +15,10 @@ namespace rt {
 // set on the two main windows only, which alone draw those splitters.
 class TSplitterStyle : public QProxyStyle {
 public:
+    // A style of the application's own kind: a proxy left to choose would take the desktop's
+    // default, whose other metrics would move the docked windows.
+    TSplitterStyle() : QProxyStyle(QApplication::style()->name()) {}
+
     QColor Colour;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

@@ -21,6 +21,7 @@
 #include "Kx2PositionView.h"
 #include "OrderActionControl.h"
 #include "ResourceMan.h"
+#include "Kx2ColorManager.h"
 #include "UserConfigMgr.h"
 #include "rtDateUtils.h"
 #include "rtDocking.h"
@@ -865,16 +866,10 @@ void TKx2BaseMain::ModeSwitch() {
 void TKx2BaseMain::updateColor() {
     const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     const QString section = store.GetStrValue("Preference", "Color");
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, rt::toQColor(store.GetColorValue(section, "BackColor")));
-    setPalette(palette);
-    if (m_dockServer) {
-        // The splitters between docked windows take the scheme's splitter colour.
-        const QColor splitter = rt::toQColor(store.GetColorValue(section, "SplitterColor"));
-        const QString sheet = QString("QMainWindow::separator { background: %1; }").arg(splitter.name());
-        setStyleSheet(sheet);
-        m_dockServer->Centre()->setStyleSheet(sheet);
-    }
+    setPalette(TKx2ColorManager::SchemePalette(palette()));
+    // The splitters between docked windows take the scheme's splitter colour.
+    if (m_dockServer)
+        m_dockServer->SetSplitterColor(rt::toQColor(store.GetColorValue(section, "SplitterColor")));
     update();
 }
 

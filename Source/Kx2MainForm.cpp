@@ -2722,8 +2722,8 @@ void TFormMain::updateColor() {
         p.setColor(QPalette::Window, rt::toQColor(bar));
         statusAppMain->setAutoFillBackground(true);
         statusAppMain->setPalette(p);
-        // The panels' texts in the scheme's own colour: a dark bar kept them black. Each panel
-        // takes it itself, as the window's style sheet stops a palette passing down.
+        // The panels' texts in the bar's own text colour, which may differ from the labels'
+        // colour the window hands down: a dark bar kept them black.
         const QColor text = rt::toQColor(store.GetColorValueDef(
             scheme, QStringLiteral("coStatusBarFontColor"),
             store.GetColorValueDef(scheme, QStringLiteral("LabelFontColor"), rt::clWindowText)));

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace rt {
@@ -205,6 +207,22 @@ QString ColorToString(TColor color) {
     }
     return QStringLiteral("$") +
            QStringLiteral("%1").arg(quint32(color), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TColor ReadableInk(TColor ink, TColor ground, TColor fallback, double least) {
+    return ContrastRatio(toQColor(ink), toQColor(ground)) >= least ? ink : fallback;
 }
 
 }  // namespace rt

@@ -89,4 +89,12 @@ QString ColorToString(TColor color);
 bool IdentToColor(const QString& ident, TColor& color);
 bool ColorToIdent(TColor color, QString& ident);
 
+// The contrast ratio of two colours, 1 (the same) to 21 (black and white), from their
+// relative luminance as the accessibility guidelines define it.
+double ContrastRatio(const QColor& a, const QColor& b);
+// A text colour fixed by its control (green, navy, orange) where it reads on the ground it
+// is drawn on, a ratio of `least` or more (3 by default, the least for captions and large
+// text); otherwise the fallback, the scheme's own text colour.
+TColor ReadableInk(TColor ink, TColor ground, TColor fallback, double least = 3.0);
+
 }  // namespace rt

@@ -1,12 +1,51 @@
 #include "rtDocking.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QLayout>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QTabBar>
 
 namespace rt {
+
+// The application's style, but for the dock splitters, which it fills in one colour. It is
+// set on the two main windows only, which alone draw those splitters.
+class TSplitterStyle : public QProxyStyle {
+public:
+    // A style of the application's own kind: a proxy left to choose would take the desktop's
+    // default, whose other metrics would move the docked windows.
+    TSplitterStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    QColor Colour;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_IndicatorDockWidgetResizeHandle && Colour.isValid()) {
+            painter->fillRect(option->rect, Colour);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+void TDockServer::SetSplitterColor(const QColor& colour) {
+    if (!m_splitterStyle) {
+        m_splitterStyle = new TSplitterStyle;
+        m_splitterStyle->setParent(this);
+        m_host->setStyle(m_splitterStyle);
+        m_centre->setStyle(m_splitterStyle);
+    }
+    m_splitterStyle->Colour = colour;
+    m_host->update();
+    m_centre->update();
+}
+
+QColor TDockServer::SplitterColor() const {
+    return m_splitterStyle ? m_splitterStyle->Colour : QColor();
+}
 
 TDockServer::TDockServer(QMainWindow* host) : QObject(host), m_host(host) {
     m_centre = new QMainWindow(host);

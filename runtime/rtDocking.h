@@ -46,9 +46,16 @@ public:
 
     QList<TDockClient*> Clients() const;
 
+    // The colour of the splitters between docked windows, in the host and the centre panel.
+    // Drawn by a style of their own: a style sheet would put every window below them under
+    // the style-sheet style, which lets the colours the views set on their controls go.
+    void SetSplitterColor(const QColor& colour);
+    QColor SplitterColor() const;
+
 private:
     QMainWindow* m_host;
     QMainWindow* m_centre;
+    class TSplitterStyle* m_splitterStyle = nullptr;
 };
 
 // How one host window docks: a dock widget named after the host that carries it, floating

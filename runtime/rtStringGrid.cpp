@@ -1251,6 +1251,13 @@ void TStringGrid::setColColor(int col, TColor color) {
         repaintLater();
 }
 
+void TStringGrid::resetColColor(int col) {
+    if (col < 0 || col >= m_colCount || !m_colStyles[col].color)
+        return;
+    m_colStyles[col].color.reset();
+    repaintLater();
+}
+
 void TStringGrid::setColFont(int col, const QFont& font) {
     if (col < 0 || col >= m_colCount)
         return;

@@ -189,6 +189,8 @@ public:
     void setRowFontColor(int row, TColor color);
     void setRowAlignment(int row, TMyAlign alignment);
     void setColColor(int col, TColor color);
+    // The column falls back to the grid's colour again.
+    void resetColColor(int col);
     void setColFont(int col, const QFont& font);
     void setColFontColor(int col, TColor color);
     void setColAlignment(int col, TMyAlign alignment);

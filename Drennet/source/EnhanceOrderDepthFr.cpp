@@ -246,7 +246,8 @@ void TEnhanceOrderDepthFr::setColList(int mode) {
         const PColinfo info = m_columns.getColInfo(c);
         grid->setColAlignment(c, rt::TMyAlign(info->alignment));
         grid->setCells(c, 0, info->showLabel);
-        grid->setColColor(c, rt::clWindow);
+        // The grid's own ground, white until a scheme gives one.
+        grid->resetColColor(c);
     }
     if (separatorIndex() > 0)
         grid->setColColor(separatorIndex(), kEnhancedSeparator);

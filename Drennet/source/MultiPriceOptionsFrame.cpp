@@ -1313,9 +1313,14 @@ QString TMultiPriceOptionsFrame::getColorScheme() const {
     return OptionsPriceFr->ColorScheme();
 }
 
+// A header label on a ground of its own colour: its text in black or white, whichever reads on
+// that ground, as the scheme pairs no text colour with it and the window's own label colour
+// (light under a dark scheme) may be as light as the ground.
 static void paintLabel(QLabel* label, rt::TColor colour) {
     QPalette p = label->palette();
-    p.setColor(QPalette::Window, rt::toQColor(colour));
+    const QColor ground = rt::toQColor(colour);
+    p.setColor(QPalette::Window, ground);
+    p.setColor(QPalette::WindowText, ground.lightness() >= 128 ? Qt::black : Qt::white);
     label->setPalette(p);
 }
 

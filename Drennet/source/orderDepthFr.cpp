@@ -336,6 +336,14 @@ void TOrderDepthFrameBase::setColorScheme(const QString& name) {
     m_colorScheme = name.isEmpty() ? QStringLiteral("DefaultColor") : name;
     applyBuySellColours(*section, *this);
     rt::TColor c = 0;
+    // The rows between the alternate ones take the scheme's grid ground and the header the
+    // label ground, as the other price frames' grids do: left white and button grey, the
+    // scheme's light bid and ask colours could not be read on them.
+    if (section->colour("coBground", c))
+        grid->setColor(c);
+    if (section->colour("coLabelBground", c))
+        grid->setFixedColor(c);
+    grid->update();
     setAlternateColor(section->colour("coLabelBground", c) ? c : rt::TColor(rt::clWindow));
     setOrderTextColor(section->colour("coOrderFground", c) ? c : rt::TColor(rt::clWindowText));
     setComboTextColor(section->colour("coComboFground", c) ? c : rt::TColor(0x00C0C0C0));

@@ -55,6 +55,16 @@ void colourBox(QWidget* box, const QColor& colour) {
     box->setPalette(p);
 }
 
+// The expiry picker's grounds (a fixed grey under the dark scheme, the warning yellow) come
+// with no text colour of their own: its date is drawn in black or white, whichever reads.
+void colourDateBox(QWidget* box, const QColor& colour) {
+    colourBox(box, colour);
+    // Set even where it is the colour shown now: an inherited colour changes with the window's.
+    QPalette p = box->palette();
+    p.setColor(QPalette::Text, colour.lightness() >= 128 ? Qt::black : Qt::white);
+    box->setPalette(p);
+}
+
 QLineEdit* lamp(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -427,7 +437,7 @@ void ToptionFr::SetDatePickerNormalColor(const QColor& colour) {
     if (colour == FDateNormalColor)
         return;
     FDateNormalColor = colour;
-    colourBox(expDatePicker, colour);
+    colourDateBox(expDatePicker, colour);
 }
 
 void ToptionFr::setType(udt_callPut_type type) {
@@ -637,7 +647,7 @@ void ToptionFr::FormReset() {
     for (QLineEdit* box : {symbolEdit, strikeEdit, priceEdit, volEdit, valueEdit, rateEdit,
                            loanRateEdit, elnValueEdit})
         colourBox(box, FInputBackColor);
-    colourBox(expDatePicker, FDateNormalColor);
+    colourDateBox(expDatePicker, FDateNormalColor);
     for (QLineEdit* box : {volEdit, deltaEdit, strikeEdit, priceEdit, valueEdit, elnValueEdit,
                            rateEdit, loanRateEdit})
         box->clear();
@@ -737,7 +747,7 @@ void ToptionFr::ValidInput() {
     mark(strikeEdit);
     mark(priceEdit);
     mark(GetTargetIndex() == 1 ? valueEdit : volEdit);
-    colourBox(expDatePicker, pickerDate() > today() ? FDateNormalColor : FWarningColor);
+    colourDateBox(expDatePicker, pickerDate() > today() ? FDateNormalColor : FWarningColor);
 }
 
 void ToptionFr::ReloadRate() {

@@ -506,7 +506,9 @@ TQuantityEditM::TQuantityEditM(QWidget* owner)
     m_edit = new Fennick::TColorEdit(this);
     m_edit->setObjectName(QStringLiteral("FEdit"));
     m_edit->setText(QStringLiteral("0"));
-    m_edit->SetColor(rt::clWhite);
+    // The field starts on the scheme's entry ground: a fixed white under a dark scheme's light
+    // data colour left the quantity unreadable until the field was first entered.
+    m_edit->SetColor(EntrySettings::entryColour(false));
     m_edit->installEventFilter(this);
     setFocusProxy(m_edit);
     m_up = EntrySettings::spinButton(this, 1, "FUpButton");
@@ -618,6 +620,7 @@ void TQuantityEditM::UpdateColor(void*, void*) {
     const Fennick::TeColorManager& table = *Fennick::TeColorManager::GetInstance();
     m_edit->SetFontColor(table.DataColor);
     m_edit->SetBorderColor(table.coBorderColor);
+    m_edit->SetColor(EntrySettings::entryColour(m_edit->hasFocus()));
     EntrySettings::colourSpinButtons(m_up, m_down, table.coEmbeddedBtnBackColor,
                                      table.coArrowColor);
     EntrySettings::setTextColour(m_label, table.LabelFontColor);

@@ -2,6 +2,7 @@
 
 #include "UserConfigMgr.h"
 #include "eColorManager.h"
+#include "rtColor.h"
 
 TKx2ColorManager& TKx2ColorManager::GetInstance() {
     static TKx2ColorManager manager;
@@ -56,4 +57,28 @@ void TKx2ColorManager::InitializeColor() {
 void TKx2ColorManager::UpdateColor() {
     InitializeColor();
     Fennick::TeColorManager::GetInstance()->DispatchColorUpdated(this);
+}
+
+QPalette TKx2ColorManager::SchemePalette(QPalette palette) {
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString section = store.GetStrValue("Preference", "Color");
+    const struct {
+        QPalette::ColorRole role;
+        const char* key;
+        rt::TColor fallback;
+    } roles[] = {
+        {QPalette::Window, "BackColor", rt::clBtnFace},
+        {QPalette::WindowText, "LabelFontColor", rt::clWindowText},
+        {QPalette::Button, "ButtonBackColor", rt::clBtnFace},
+        {QPalette::ButtonText, "ButtonFontColor", rt::clWindowText},
+        {QPalette::Base, "NormalInputBackColor", rt::clWindow},
+        {QPalette::Text, "DataColor", rt::clWindowText},
+    };
+    for (const auto& r : roles) {
+        const QColor colour =
+            rt::toQColor(store.GetColorValueDef(section, QString::fromLatin1(r.key), r.fallback));
+        palette.setColor(QPalette::Active, r.role, colour);
+        palette.setColor(QPalette::Inactive, r.role, colour);
+    }
+    return palette;
 }

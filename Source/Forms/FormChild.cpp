@@ -4,6 +4,7 @@
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
+#include "Kx2ColorManager.h"
 #include "UserConfigMgr.h"
 #include "ZubCustom.h"
 #include "rtDateUtils.h"
@@ -598,9 +599,11 @@ void TFormChild::HandleChangeUserPreferenceBtn() {
 void TFormChild::updateColor() {
     const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
     const QString section = store.GetStrValue("Preference", "Color");
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, rt::toQColor(store.GetColorValue(section, "BackColor")));
-    setPalette(palette);
+    setPalette(TKx2ColorManager::SchemePalette(palette()));
+    // The host paints its own ground: floating, it sits in a dock window of its own, which
+    // takes no colour from the main window and would show the platform's light grey under the
+    // scheme's light labels.
+    setAutoFillBackground(true);
     if (m_painter) {
         m_painter->ActiveCaptionFontColor = store.GetColorValue(section, "coActiveCaptionFontColor");
         m_painter->InactiveCaptionFontColor =

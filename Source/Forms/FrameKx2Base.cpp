@@ -4,6 +4,7 @@
 #include "rtColor.h"
 
 #include "KX2Dialogs.h"
+#include "Kx2ColorManager.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "rtAction.h"
@@ -68,6 +69,10 @@ void TFrameKx2Base::InitializeColor() {
         *field.target = store.GetColorValue(section, QString::fromLatin1(field.key));
     if (!store.GetStrValue(section, "coMultiSelBground").isEmpty())
         coSelectedBground = store.GetColorValue(section, "coMultiSelBground");
+    // The base's label, button and data colours become the frame's own, for every control the
+    // view leaves to them: a frame in a window of its own (not a docking host) takes nothing
+    // from the main window, and would draw them in the platform's black.
+    setPalette(TKx2ColorManager::SchemePalette(palette()));
 }
 
 bool TFrameKx2Base::SchemeDrawsOwnGridLines(const QString& scheme) {

@@ -11,6 +11,7 @@
 #include "DemoSchemes.h"
 #include "DrawnText.h"
 #include "DrawnViewChecks.h"
+#include "LanguageWalkChecks.h"
 #include "MenuItems.h"
 #include "TradingDay.h"
 
@@ -67,15 +68,6 @@ QRect areaIn(QWidget* root, QWidget* child, const QRect& rect, const QRect& clip
     return QRect(child->mapTo(root, shown.topLeft()), shown.size());
 }
 
-// A grid cell's drawn area: a row its view's foot or a scroll bar cuts shows too little of its
-// text to be judged.
-QRect cellAreaIn(QWidget* root, QWidget* child, const QRect& rect, const QRect& clip = QRect()) {
-    const QRect shown = areaIn(root, child, rect, clip);
-    if (shown.height() < rect.height())
-        return QRect();
-    return shown;
-}
-
 // The part of a grid its cells are drawn in: what its shown scroll bars cover is not.
 QRect cellsArea(rt::TStringGrid* grid) {
     QRect area = grid->rect();
@@ -88,6 +80,16 @@ QRect cellsArea(rt::TStringGrid* grid) {
             area.setBottom(std::min(area.bottom(), bar->y() - 1));
     }
     return area;
+}
+
+// The drawn area of a grid cell, or an empty one for a cell the view's edge, its grid's scroll
+// bars (clip) or its foot cut across: its shown part may hold a piece of its text or none of
+// it, a right-aligned figure most often.
+QRect cellIn(QWidget* root, QWidget* child, const QRect& cell, const QRect& clip = QRect()) {
+    QRect shown = child->visibleRegion().boundingRect() & cell;
+    if (clip.isValid())
+        shown &= clip;
+    return shown.size() != cell.size() ? QRect() : areaIn(root, child, cell);
 }
 
 // The texts under root that do not stand out from their ground: the controls of
@@ -121,7 +123,7 @@ QStringList unreadableTexts(QWidget* root) {
                 if (grid->ColWidths(c) > 0)
                     judge(QStringLiteral("%1 cell %2,%3").arg(grid->objectName()).arg(c).arg(r),
                           kx2view::drawnText(grid->Cells(c, r)),
-                          cellAreaIn(root, grid, grid->CellRect(c, r), cellsArea(grid)));
+                          cellIn(root, grid, grid->CellRect(c, r), cellsArea(grid)));
     }
     for (rt::TTreeGrid* tree : root->findChildren<rt::TTreeGrid*>()) {
         if (!tree->isVisibleTo(root) || !tree->isEnabled())
@@ -135,7 +137,7 @@ QStringList unreadableTexts(QWidget* root) {
                     text.startsWith(QLatin1String("_FLY")) || text.contains(u'<'))
                     continue;
                 judge(QStringLiteral("%1 \"%2\" row %3").arg(tree->objectName(), tree->Column(c).Caption).arg(r),
-                      text, cellAreaIn(root, tree->viewport(), tree->CellRect(c, r)));
+                      text, cellIn(root, tree->viewport(), tree->CellRect(c, r)));
             }
         }
     }
@@ -178,6 +180,8 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
     const bool trace = qEnvironmentVariableIsSet("KX2_SCHEME_WALK_TRACE");
     // KX2_SCHEME_WALK_SHOTS names a folder that keeps a picture of every view walked.
     const QString shots = qEnvironmentVariable("KX2_SCHEME_WALK_SHOTS");
+    // KX2_SCHEME_WALK_ONLY names the functions to walk, comma-separated, when looking into a few.
+    const QStringList only = qEnvironmentVariable("KX2_SCHEME_WALK_ONLY").split(u',', Qt::SkipEmptyParts);
     QString current;
     const auto read = [&](QWidget* view) {
         if (!shots.isEmpty())
@@ -211,6 +215,8 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
         if (!item || !shown || !item->isEnabled())
             continue;
         current = function->GetFunctionName();
+        if (!only.isEmpty() && !only.contains(current))
+            continue;
         TGlobalSelection::GetInstance().setValue(10, account);
         const QSet<QWidget*> before = kx2view::windowsOf(form);
         item->trigger();
@@ -257,15 +263,19 @@ QString placeOf(const QString& fault) {
 }
 
 // The places a scheme walk of the mode may still find unreadable, one "<mode>: <place>" a
-// line in SchemeWalkOpen.txt beside this file: seen and not mended yet.
+// line in SchemeWalkOpen.txt beside this file: seen and not mended yet, with the reason after
+// " # " where one is known.
 QStringList openPlaces(const QString& mode) {
     QFile file(QStringLiteral(KX2_TEST_DATA_DIR "/SchemeWalkOpen.txt"));
     QStringList open;
     const QString prefix = mode + QStringLiteral(": ");
     if (file.open(QIODevice::ReadOnly))
         for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
-            if (line.startsWith(prefix))
-                open << line.mid(prefix.size()).trimmed();
+            if (line.startsWith(prefix)) {
+                // A reason may follow the place, after " # ".
+                const qsizetype reason = line.indexOf(QLatin1String(" # "));
+                open << line.mid(prefix.size(), reason < 0 ? -1 : reason - prefix.size()).trimmed();
+            }
     return open;
 }
 
@@ -348,8 +358,7 @@ TEST_P(SchemeWalkTest, AnOpenPageFollowsTheSchemeChosenOnPreference) {
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
-// The dealing desk opens the most views; the other modes' walks come once their lists do.
-INSTANTIATE_TEST_SUITE_P(Walk, SchemeWalkTest, ::testing::Values(""),
-                         [](const auto&) { return std::string("Desk"); });
+INSTANTIATE_TEST_SUITE_P(Walk, SchemeWalkTest, ::testing::Values("", "i", "ae"),
+                         [](const auto& info) { return kx2lang::modeTestName(info.param); });
 
 }  // namespace

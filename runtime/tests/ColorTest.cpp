@@ -132,3 +132,23 @@ TEST(ColorTest, QColorConversionKeepsChannelOrder) {
     EXPECT_EQ(fromQColor(QColor(Qt::transparent)), clNone);
     EXPECT_EQ(fromQColor(QColor()), clNone);
 }
+
+// A control's own caption colour stays where it reads on its ground and gives way to the
+// scheme's text colour where it does not.
+TEST(ColorTest, ReadableInkKeepsAFixedColourOnlyWhereItReads) {
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(QColor(0x40, 0x40, 0x40), QColor(0x40, 0x40, 0x40)), 1.0, 1e-9);
+    const TColor darkFace = 0x00404040, lightFace = clBtnFace, schemeText = 0x00F0F0F0;
+    const struct {
+        TColor ink, ground, expected;
+    } cases[] = {
+        {clNavy, lightFace, clNavy},       // navy on the light face reads
+        {clNavy, darkFace, schemeText},    // navy on a dark scheme's face does not
+        {clGreen, darkFace, schemeText},   // nor green (ratio about 1.9)
+        {clWhite, darkFace, clWhite},      // white on dark reads
+        {0x000080FF, lightFace, schemeText},  // orange on light grey (about 2.3) does not
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadableInk(c.ink, c.ground, schemeText), c.expected)
+            << std::hex << c.ink << " on " << c.ground;
+}

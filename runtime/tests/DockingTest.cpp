@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTabBar>
@@ -142,3 +143,48 @@ TEST(Docking, ATabBehindTakesTheSizeOfTheTabInFront) {
 }
 
 }  // namespace
+
+namespace {
+
+bool drawsColour(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// The splitters between docked windows take the scheme's colour, and the docked views still
+// draw in the colours handed down to them: the splitter colour leaves every other control to
+// its palette.
+TEST(Docking, SplittersTakeTheirColourAndLeaveTheViewsTheirPalette) {
+    QMainWindow host;
+    rt::TDockServer server(&host);
+    host.resize(900, 600);
+    QPalette scheme = host.palette();
+    scheme.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    scheme.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0x10));
+    host.setPalette(scheme);
+    auto* view = new QWidget;
+    auto* layout = new QHBoxLayout(view);
+    auto* label = new QLabel(QStringLiteral("Price"), view);
+    QFont big = label->font();
+    big.setPixelSize(24);
+    label->setFont(big);
+    layout->addWidget(label);
+    rt::TDockClient client(view, &server);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    client.DockIntoPanel(0, false);
+    server.SetSplitterColor(QColor(0x40, 0xFF, 0x40));
+    QApplication::processEvents();
+
+    EXPECT_EQ(server.SplitterColor(), QColor(0x40, 0xFF, 0x40));
+    EXPECT_TRUE(host.styleSheet().isEmpty());
+    const QImage drawn = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(drawsColour(drawn, QColor(0x40, 0xFF, 0x40))) << "no splitter in its colour";
+    const QImage text = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(drawsColour(text, QColor(0xE0, 0xE0, 0x10))) << "the label left its palette";
+}

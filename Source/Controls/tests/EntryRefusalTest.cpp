@@ -4,6 +4,7 @@
 #include "EntryRefusal.h"
 #include "PriceEntryEdit.h"
 #include "QuantityEdit.h"
+#include "UserConfigMgr.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -109,4 +110,15 @@ TEST(EntryRefusal, TextRules) {
     EXPECT_FALSE(EntryRefusal::IsPriceText(QStringLiteral("5-")));
     EXPECT_FALSE(EntryRefusal::IsSymbolText(QStringLiteral("00005|4|9")));
     EXPECT_TRUE(EntryRefusal::IsSymbolText(QStringLiteral("HSIZ4")));
+}
+
+// Before it is first entered the composite quantity shows the scheme's entry ground, as after
+// it is left: a fixed white under a dark scheme's light data colour could not be read.
+TEST(EntryRefusal, TheCompositeQuantityStartsOnTheSchemesEntryGround) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "color", "QtyScheme");
+    store.StoreIniColorValue("QtyScheme", "coEntryInactiveBground", 0x303030);
+    TQuantityEditM edit;
+    EXPECT_EQ(edit.Edit()->Color(), rt::TColor(0x303030));
+    store.StoreIniValue("Preference", "color", "");
 }

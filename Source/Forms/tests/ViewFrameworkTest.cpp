@@ -8,11 +8,13 @@
 #include "UserConfigMgr.h"
 
 #include "DialogAnswerer.h"
+#include "DrawnText.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -217,6 +219,36 @@ TEST(ViewFramework, SaveRuntimeTemplateStoresTheLayoutAndSaysSoInTheUsersLanguag
     }
     store.StoreIniValue("Preference", "Language", "");
     TResourceMan::SetInstance(nullptr);
+}
+
+// A view left to the base's colours, in a window of its own as some views open, under a dark
+// scheme: its label and edit draw in the scheme's label and data colours, never the
+// platform's black on the scheme's dark ground.
+TEST(ViewFramework, AFrameInAWindowOfItsOwnDrawsItsControlsInTheSchemesColours) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    store.StoreIniValue("Preference", "Color", "NightTestColor");
+    store.StoreIniValue("NightTestColor", "BackColor", "$00202020");
+    store.StoreIniValue("NightTestColor", "LabelFontColor", "$0010E0E0");
+    store.StoreIniValue("NightTestColor", "DataColor", "$00E0E010");
+    store.StoreIniValue("NightTestColor", "NormalInputBackColor", "$00303030");
+    QWidget window;
+    auto* frame = new TPlainFrame(&window);
+    auto* label = new QLabel(QStringLiteral("Price"), frame);
+    auto* edit = new QLineEdit(QStringLiteral("1234"), frame);
+    edit->move(0, 30);
+    frame->InitializeColor();
+    // Views paint their own ground in the window's colour, as Account Status does.
+    frame->setAutoFillBackground(true);
+    frame->resize(200, 60);
+    window.resize(200, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xE0, 0xE0, 0x10));
+    EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(0x10, 0xE0, 0xE0));
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(0x30, 0x30, 0x30));
+    EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(0x20, 0x20, 0x20));
+    EXPECT_EQ(kx2test::unreadableControls(&window), QStringList());
+    store.StoreIniValue("Preference", "Color", "");
 }
 
 #include "ViewFrameworkTest.moc"

@@ -9,6 +9,7 @@
 #include "CurrencyProcessor.h"
 #include "CustomColumnForm.h"
 #include "eButton.h"
+#include "FennickSet.h"
 #include "Formatter.h"
 #include "GlobalSelection.h"
 #include "GlobeProfile.h"
@@ -243,7 +244,7 @@ void TKx2AccountInfoFrm::buildControls() {
     btnRefresh = button("btnRefresh", QStringLiteral("&Refresh"));
     btnRefresh->hide();
     btnClosePosition = button("btnClosePosition", QStringLiteral("&Close"));
-    cbCurrency = new QComboBox(panelAccount);
+    cbCurrency = new Fennick::TColorCombobox(panelAccount);
     cbCurrency->setObjectName(QStringLiteral("cbCurrency"));
     cbCurrency->setFixedWidth(60);
     cbCurrency->hide();

@@ -28,6 +28,7 @@ class TPositionListClass;
 class TzubOrder;
 struct TCustomColumnFormInfo;
 namespace Fennick {
+class TColorCombobox;
 class TeButton;
 }
 namespace rt {
@@ -145,7 +146,7 @@ public:
     Fennick::TeButton* btnMoreInfo = nullptr;
     Fennick::TeButton* btnRefresh = nullptr;
     Fennick::TeButton* btnClosePosition = nullptr;
-    QComboBox* cbCurrency = nullptr;
+    Fennick::TColorCombobox* cbCurrency = nullptr;
     Fennick::TeButton* btnBankAccount = nullptr;
     QFrame* panelAccountInfo = nullptr;
     rt::TStringGrid* FMyGridView = nullptr;

@@ -446,7 +446,9 @@ void TKx2AcctStatusFrm::displayOverallInTradeStat() {
     }
     if (TotalRowColor)
         sgTradeStat->setRowColor(1, TotalRowColor);
-    sgTradeStat->setRowFontColor(1, rt::TColor(0xFF0000));
+    // The total in blue, where blue reads on the row's ground; a dark scheme's in its data colour.
+    sgTradeStat->setRowFontColor(
+        1, rt::ReadableInk(rt::TColor(0xFF0000), TotalRowColor ? TotalRowColor : GridBackColor, DataColor));
     const double sums[] = {t.tradeValue, t.commission, t.transCost, t.debit, t.credit, t.net};
     // The value, debit, credit and net of a total that lacks a row's value are not known, nor
     // are the charges and the net of one that lacks a row's charges.

@@ -3,6 +3,7 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "CurrencyProcessor.h"
+#include "FennickSet.h"
 #include "Formatter.h"
 #include "Kx2BaseSessionModel.h"
 #include "Kx2EventMgr.h"

@@ -187,9 +187,12 @@ void TKx2PositionSummaryDetailFrm::CreateView() {
         m_current.deleteColInfo(from);
         m_current.insertColInfo(to, key, info);
     };
-    Grid->OnGetNodeAttributes = [this](rt::TTreeGridNode* node, int, rt::TColor& back, rt::TColor&) {
-        if (static_cast<TSummaryNode*>(node)->Total)
+    Grid->OnGetNodeAttributes = [this](rt::TTreeGridNode* node, int, rt::TColor& back, rt::TColor& fore) {
+        if (static_cast<TSummaryNode*>(node)->Total) {
             back = m_totalColor;
+            // The total's light ground under a dark scheme's light data colour: black reads.
+            fore = rt::ReadableInk(fore, m_totalColor, rt::clBlack);
+        }
     };
     layout->addWidget(Grid, 1);
     PopupMenu = new QMenu(this);

@@ -632,7 +632,8 @@ void TTradeSummaryAdvanceFrm::OnColorUpdate() {
     TradeSummaryGird->SetColor(GridBackColor);
     TradeSummaryGird->SetFixedColor(TitleBackColor);
     TradeSummaryGird->SetSelectionColors(FHLColor, FSelFontColor);
-    applyFontColor(TradeSummaryGird, DataColor);
+    // The tree grid draws its rows in its own font colour, not its palette's.
+    TradeSummaryGird->SetFontColor(DataColor);
     for (int i = 0; i < TradeSummaryGird->ColCount(); ++i) {
         TradeSummaryGird->Column(i).TitleColor = TitleBackColor;
         TradeSummaryGird->Column(i).TitleFontColor = TitleFontColor;

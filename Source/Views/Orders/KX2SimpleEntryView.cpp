@@ -980,7 +980,7 @@ void TKx2SimpleEntryFrm::DoUpdateColor() {
     OrderEntryShared::PaintButtons({btnBuyMO, btnSellMO},
                                    own("coSimpleEntryButtonFont", c.buttonFont),
                                    own("coSimpleEntryButtonBack", c.buttonBack));
-    // White on the side colours; a scheme without them keeps blue and red faces, and so does
+    // White on the side colours where it reads; a scheme without them keeps blue and red faces, and so does
     // one that gives both sides one colour (a text colour, black in the plain scheme): two
     // faces alike would let the trader press Sell for Buy.
     rt::TColor buyFace = own("coBuyColorFground", rt::clBlue);
@@ -989,10 +989,11 @@ void TKx2SimpleEntryFrm::DoUpdateColor() {
         buyFace = rt::clBlue;
         sellFace = rt::clRed;
     }
+    // A dark scheme's side colours are light (they colour text there): black reads on them.
     btnBuy->SetColor(buyFace);
-    btnBuy->SetFontColor(rt::clWhite);
+    btnBuy->SetFontColor(rt::ReadableInk(rt::clWhite, buyFace, rt::clBlack));
     btnSell->SetColor(sellFace);
-    btnSell->SetFontColor(rt::clWhite);
+    btnSell->SetFontColor(rt::ReadableInk(rt::clWhite, sellFace, rt::clBlack));
     if (Active)
         applyWindowColor(this, activeBack());
     else

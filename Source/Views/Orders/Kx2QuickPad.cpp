@@ -574,7 +574,11 @@ void TQuickPad::ApplyQuickPadColors() {
     for (auto it = m_classicFont.cbegin(); it != m_classicFont.cend(); ++it) {
         if (named)
             it.key()->SetColor(FButtonBackColor);
-        it.key()->SetFontColor(modern ? FButtonFontColor : it.value());
+        // A classic caption colour (the orange PASS) gives way to the scheme's button text where
+        // it would not read on the face.
+        it.key()->SetFontColor(modern ? FButtonFontColor
+                                      : rt::ReadableInk(it.value(), named ? FButtonBackColor : rt::clBtnFace,
+                                                        named ? FButtonFontColor : rt::clBtnText));
     }
     for (QLabel* l : std::as_const(m_labels)) {
         QPalette p = l->palette();

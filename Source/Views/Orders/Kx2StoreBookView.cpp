@@ -169,8 +169,15 @@ void TKx2StoreBookFrm::OnColorUpdate() {
     applyBackColor(this, BackColor);
     applyBackColor(BtnPanel, BackColor);
     applyBackColor(GridPanel, BackColor);
-    for (TeButton* b : {bSubmit, bDelete})
-        b->SetColor(ButtonBackColor);
+    // Submit in green and Delete in navy, where those read on the scheme's button face.
+    const struct {
+        TeButton* button;
+        rt::TColor caption;
+    } buttons[] = {{bSubmit, rt::clGreen}, {bDelete, rt::clNavy}};
+    for (const auto& b : buttons) {
+        b.button->SetColor(ButtonBackColor);
+        b.button->SetFontColor(rt::ReadableInk(b.caption, ButtonBackColor, ButtonFontColor));
+    }
     Grid->ApplyColors();
 }
 

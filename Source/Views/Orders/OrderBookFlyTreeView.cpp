@@ -484,7 +484,7 @@ void TOrderBookFlyTreeView::buildSourceBoxes() {
         box->setObjectName(QStringLiteral("SourceBox%1").arg(n + 1));
         box->setText(text);
         box->setFont(font);
-        box->SetFontColor(rt::clBlack);
+        box->SetFontColor(LabelFontColor);
         box->setMinimumSize(35, 15);
         box->setChecked(false);
         // Two columns of two: down first, then across.
@@ -652,8 +652,13 @@ void TOrderBookFlyTreeView::LoadColorScheme(const QString& scheme) {
         if (auto* colour = qobject_cast<Fennick::TColorCheckBox*>(box))
             colour->SetColor(panel1);
     }
-    if (auto* colour = qobject_cast<Fennick::TColorCheckBox*>(cbAll))
-        colour->SetFontColor(LabelFontColor);
+    // The source boxes are made with a black caption; on a dark scheme's panel it takes the
+    // scheme's label colour, as the All box does.
+    QList<QCheckBox*> captioned = FSourceBoxes;
+    captioned.append(cbAll);
+    for (QCheckBox* box : std::as_const(captioned))
+        if (auto* colour = qobject_cast<Fennick::TColorCheckBox*>(box))
+            colour->SetFontColor(LabelFontColor);
     OrderEntryShared::PaintButtons({bAll}, ButtonFontColor, ButtonBackColor);
     OrderGrid->viewport()->update();
     // The rows carry their colours in their texts; a view switched in under the same

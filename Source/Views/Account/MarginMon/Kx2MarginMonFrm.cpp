@@ -414,11 +414,14 @@ void TKx2MarginMonFrm::buildForm() {
         back = RowColor(row);
         // A row the view colours (the total, an alert level, a triggered cut-loss) keeps the
         // data colour only where it reads on that colour: a dark scheme's light text on the
-        // total's light teal would not.
+        // total's light teal or an alert's red would not.
         if (back != MarginCallGrid->Color()) {
-            const int ink = rt::toQColor(text).lightness(), paper = rt::toQColor(back).lightness();
-            if (std::abs(ink - paper) < 96)
-                text = paper >= 128 ? rt::clBlack : rt::clWhite;
+            const QColor paper = rt::toQColor(back);
+            const rt::TColor plain =
+                rt::ContrastRatio(Qt::black, paper) >= rt::ContrastRatio(Qt::white, paper) ? rt::clBlack
+                                                                                         : rt::clWhite;
+            // Small figures: the ratio asked of body text.
+            text = rt::ReadableInk(text, back, plain, 4.5);
         }
         // The message time of an account whose risk notice was read.
         if (col >= 0 && col < FGridColumns.size() && FGridColumns[col].Id == 5015 &&

@@ -250,10 +250,18 @@ void TKx2CTFFrm::InitializeColor() {
         return;
     for (QWidget* panel : {static_cast<QWidget*>(this), Panel2, Panel3})
         applyBackColor(panel, BackColor);
-    for (rt::TStringGrid* grid : {BuyTradeGrid, SellTradeGrid}) {
-        grid->setColor(GridBackColor);
-        grid->setFontColor(DataColor);
-        grid->setRowFontColor(0, TitleFontColor);
+    const TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
+    const struct {
+        rt::TStringGrid* grid;
+        const char* titleKey;
+    } sides[] = {{BuyTradeGrid, "coBuyColorLabel"}, {SellTradeGrid, "coSellColorLabel"}};
+    for (const auto& side : sides) {
+        side.grid->setColor(GridBackColor);
+        side.grid->setFontColor(DataColor);
+        side.grid->setRowFontColor(0, TitleFontColor);
+        // The title rows in the side's label colour, the scheme's title ground without one.
+        side.grid->setRowColor(0, store.GetColorValueDef(scheme, QLatin1String(side.titleKey), TitleBackColor));
     }
 }
 

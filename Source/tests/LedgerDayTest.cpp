@@ -35,6 +35,7 @@
 #include "PriceClass.h"
 #include "Kx2CreditView.h"
 #include "KX2CashView.h"
+#include "KX2CashSummary.h"
 #include "Kx2SettleCash.h"
 #include "Kx2MarginCallFrame.h"
 #include "MarginActions.h"
@@ -70,6 +71,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace {
@@ -327,9 +329,7 @@ Start startOf(const QString& account) {
 // 00939 in three fills, sold 100 of its 00700 at 320 and bought 100 at 310, and the user's
 // own buy of 1,000 00005 at 61.2 names the account as the login spells it ("demo"). Every
 // view that reads DEMO's holdings counts them; its cash and limit must too.
-Start withFillsBeforeLogin(Start start, const QString& account, const FeeTable& fees) {
-    if (account != QLatin1String("DEMO"))
-        return start;
+Ledger fillsBeforeLogin(const FeeTable& fees) {
     Ledger earlier;
     for (const Fill& f : std::vector<Fill>{{"00939", "SEHK", 0, 1200, 5.0, 1, 1},
                                            {"00939", "SEHK", 0, 800, 5.0, 1, 1},
@@ -338,7 +338,12 @@ Start withFillsBeforeLogin(Start start, const QString& account, const FeeTable& 
                                            {"00700", "SEHK", 0, 100, 310.0, 1, 1},
                                            {"00005", "SEHK", 0, 1000, 61.2, 1, 1}})
         earlier.add(f, fees);
-    start.before = earlier.byCurrency;
+    return earlier;
+}
+Start withFillsBeforeLogin(Start start, const QString& account, const FeeTable& fees) {
+    if (account != QLatin1String("DEMO"))
+        return start;
+    start.before = fillsBeforeLogin(fees).byCurrency;
     return start;
 }
 
@@ -382,7 +387,7 @@ Totals totalsNow(const Start& start, const Ledger& ledger) {
 }
 
 // A Cash View cell of a row as drawn, by the column's caption; NaN where it shows none.
-double drawnCashCell(const TKX2CashViewFrm* cash, const QString& key, const char* caption) {
+double drawnCashCell(const TKX2CashInfoBaseFrame* cash, const QString& key, const char* caption) {
     const TCashRow* row = cash->RowOf(key);
     for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
         if (cash->CurrentColumns[i].Caption == QLatin1String(caption))
@@ -2085,6 +2090,242 @@ struct Traded {
     double buyQty = 0, sellQty = 0, buyAmount = 0, sellAmount = 0;
 };
 
+// A check of the every-account day: the view, the figure and the account, what the view draws
+// and what the ledger gives, the difference allowed.
+using DayCheck = std::function<void(const QString& view, const QString& figure, const QString& account,
+                                    const std::function<double()>& drawn, const std::function<double()>& expected,
+                                    double allowed)>;
+
+// The views of the day's P&L, opened once and switched from account to account: the P & L
+// view, the P & L Monitor's account detail and summary where the menu offers it, 3 in 1's
+// account information where the program offers it, and one Position Detail of each symbol
+// of the day.
+struct EveryAccountDayViews {
+    TKx2PLCostFrm* pl = nullptr;
+    TKX2PLMonitorView* monitor = nullptr;
+    std::shared_ptr<TKx2PackAccountInfoView> pack;
+    TKx2AccountInfoFrm* packInfo = nullptr;
+    std::map<QString, std::shared_ptr<TKx2PositionSummaryDetailFrm>> details;
+    TKX2CashSummaryFrm* cashSummary = nullptr;
+    TTradeSummaryAdvanceFrm* advance = nullptr;
+};
+
+EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
+    using Day = kx2day::TradingDayTest;
+    EveryAccountDayViews v;
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("P&L Cost"), QString());
+    v.pl = Day::shown<TKx2PLCostFrm>(form);
+    EXPECT_NE(v.pl, nullptr) << "no P & L view opened";
+    // (Its menu caption doubles the "&" the menu shows.)
+    if (QAction* item = Day::menuItem(form, "MenuAccount", QStringLiteral("P  L Monitor"))) {
+        item->trigger();
+        v.monitor = Day::shown<TKX2PLMonitorView>(form);
+        EXPECT_NE(v.monitor, nullptr) << "no P & L Monitor opened";
+    }
+    if (TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("Pack Account Info"))) {
+        v.pack.reset(TKx2PackAccountInfoView::CreateView());
+        v.pack->resize(1000, 700);
+        v.pack->show();
+        v.packInfo = v.pack->findChild<TKx2AccountInfoFrm*>();
+        EXPECT_NE(v.packInfo, nullptr) << "3 in 1 hosts no account information";
+    }
+    // Cash Summary, where the user may open it: every account's cash at once.
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Cash Summary"), QString());
+    v.cashSummary = Day::shown<TKX2CashSummaryFrm>(form, 2000);
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Trade Summary Advance"), QString());
+    v.advance = Day::shown<TTradeSummaryAdvanceFrm>(form, 2000);
+    for (const QString& symbol : symbols) {
+        std::shared_ptr<TKx2PositionSummaryDetailFrm> detail(
+            static_cast<TKx2PositionSummaryDetailFrm*>(TKx2PositionSummaryDetailFrm().Clone()));
+        detail->SetupParam({QStringLiteral("Symbol=") + symbol});
+        v.details[symbol] = detail;
+    }
+    return v;
+}
+
+// The account's day in the P&L views, against the ledger: each symbol's quantities of the
+// start and of the day, its amounts of each side (price x quantity x contract size, in the
+// base currency at the rate) and its P&L of the day's trades at the drawn market price (what
+// the day's net is worth less what it cost net of what was sold, times the contract size);
+// the account's cash, day's realised P&L and NAV (the start of day and that P&L); the cash
+// and trading limit of the account's top row in Cash Summary, as the Cash View's total row.
+void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const QString& account, const Start& start,
+                   const Ledger& ledger, const std::map<QString, Traded>& traded,
+                   const std::map<std::pair<QString, QString>, std::pair<double, double>>& bod,
+                   const std::function<double(const QString&)>& sizeOf,
+                   const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
+    const auto numberOr0 = [](const QString& text) { return text.isEmpty() ? 0.0 : drawnNumber(text); };
+    // The one row of a symbol in a grid as drawn; none where it shows none or several.
+    const auto rowOf = [](rt::TStringGrid* grid, const QString& symbol) {
+        const QList<Row> rows = rowsBySymbol(grid).value(symbol);
+        return rows.size() == 1 ? std::optional<Row>(rows.first()) : std::nullopt;
+    };
+    if (v.pl)
+        v.pl->setCurrentAcct(account);
+    if (v.advance)
+        v.advance->SwitchAccount(account);
+    if (v.monitor) {
+        v.monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
+        v.monitor->FAcctEdit->setText(account);
+        v.monitor->FAcctEditExit();
+    }
+    for (const auto& [symbol, s] : traded) {
+        const auto held = bod.find({account, symbol});
+        const double startQty = held == bod.end() ? 0 : held->second.first;
+        const double size = sizeOf(symbol), rate = rateNow(dataOf(symbol).currency);
+        const double net = s.buyQty - s.sellQty;
+        // The P&L of the day's trades at the market price the row draws.
+        const auto execPL = [&, size, rate, net](const Row& row, const char* priceCaption) {
+            return (drawnNumber(row.value(QLatin1String(priceCaption))) * net - s.buyAmount + s.sellAmount) * size *
+                   rate;
+        };
+        if (v.pl) {
+            rt::TStringGrid* grid = v.pl->PLCostGrid;
+            // The columns of the mode's page: each quantity it shows.
+            const std::pair<const char*, double> quantities[] = {{"Day Buy", s.buyQty},
+                                                                 {"Day Sell", s.sellQty},
+                                                                 {"Today Net", net},
+                                                                 {"BOD Pos", startQty},
+                                                                 {"Tot Pos", startQty + net}};
+            for (const auto& [caption, expected] : quantities)
+                check(QStringLiteral("P & L"), QLatin1String(caption) + u' ' + symbol, account,
+                      [&, symbol = symbol, caption = caption, e = expected] {
+                          const auto row = rowOf(grid, symbol);
+                          if (row && !row->contains(QLatin1String(caption)))
+                              return e;  // not a column of this page
+                          return row ? numberOr0(row->value(QLatin1String(caption))) : qQNaN();
+                      },
+                      [expected = expected] { return expected; }, 0);
+            check(QStringLiteral("P & L"), QStringLiteral("Exec PL ") + symbol, account,
+                  [&, symbol = symbol] {
+                      const auto row = rowOf(grid, symbol);
+                      return row ? drawnNumber(row->value(QStringLiteral("Exec PL"))) : qQNaN();
+                  },
+                  [&, symbol = symbol] {
+                      const auto row = rowOf(grid, symbol);
+                      return row ? execPL(*row, "Mkt") : qQNaN();
+                  },
+                  0.01);
+        }
+        if (v.monitor) {
+            rt::TStringGrid* grid = v.monitor->Grid(TPLMonitorData::AccountDetail);
+            const std::pair<const char*, double> figures[] = {
+                {"Current", startQty + net},
+                {"Total B", s.buyQty},
+                {"Total S", s.sellQty},
+                {"B$", s.buyAmount * size * rate},
+                {"S$", s.sellAmount * size * rate},
+                // The averages are prices: what a unit cost, the contract size apart.
+                {"Avg B$", s.buyQty > 0 ? s.buyAmount / s.buyQty : 0},
+                {"Avg S$", s.sellQty > 0 ? s.sellAmount / s.sellQty : 0}};
+            for (const auto& [caption, expected] : figures)
+                check(QStringLiteral("P & L Monitor"), QLatin1String(caption) + u' ' + symbol, account,
+                      [&, symbol = symbol, caption = caption] {
+                          const auto row = rowOf(grid, symbol);
+                          return row ? numberOr0(row->value(QLatin1String(caption))) : qQNaN();
+                      },
+                      [expected = expected] { return expected; }, 0.0051);
+            check(QStringLiteral("P & L Monitor"), QStringLiteral("Exec PL ") + symbol, account,
+                  [&, symbol = symbol] {
+                      const auto row = rowOf(grid, symbol);
+                      return row ? numberOr0(row->value(QStringLiteral("Exec PL"))) : qQNaN();
+                  },
+                  [&, symbol = symbol] {
+                      const auto row = rowOf(grid, symbol);
+                      return row ? execPL(*row, "Mkt Price") : qQNaN();
+                  },
+                  0.01);
+        }
+        // Trade Summary Advance: each side's quantity, its average price and its amount in money.
+        for (const bool buy : {true, false}) {
+            const double qty = buy ? s.buyQty : s.sellQty;
+            if (!v.advance || qty <= 0)
+                continue;
+            const double amount = buy ? s.buyAmount : s.sellAmount;
+            const QString key = symbol + (buy ? QStringLiteral(" Buy") : QStringLiteral(" Sell"));
+            const auto cell = [&v, key](int column) {
+                v.advance->RepaintSummary();
+                TFlyNodes* root = v.advance->Nodes();
+                for (int i = 0; root && i < root->GetCount(); ++i) {
+                    TFlyNodes* row = root->GetNode(i);
+                    if (row->NodeText(0) + u' ' + row->NodeText(1) == key)
+                        return drawnNumber(row->NodeText(column));
+                }
+                return qQNaN();
+            };
+            check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Sum Quantity ") + key, account,
+                  [cell] { return cell(2); }, [qty] { return qty; }, 0);
+            check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Avg Price ") + key, account,
+                  [cell] { return cell(3); }, [amount, qty] { return amount / qty; }, 0.0005);
+            check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Transaction Amount ") + key, account,
+                  [cell] { return cell(4); }, [amount, size] { return amount * size; }, 0.005);
+        }
+        // Position Detail of the symbol narrowed to the account: the start, the day's long and
+        // short, the net.
+        const auto found = v.details.find(symbol);
+        if (found != v.details.end()) {
+            TKx2PositionSummaryDetailFrm* detail = found->second.get();
+            detail->AccountFilter = account;
+            detail->ApplyFilter();
+            const auto field = [detail, account](const char* caption) {
+                detail->Rebuild();
+                TSummaryNode* node = detail->Node(account);
+                const int at = detailField(caption);
+                if (!node || at < 0)
+                    return qQNaN();
+                const QString text = node->Texts.value(at);
+                return text.isEmpty() ? 0.0 : drawnNumber(text);
+            };
+            const std::pair<QString, std::function<double()>> figures[] = {
+                {QStringLiteral("Prev Long - Prev Short"), [&] { return field("Prev Long") - field("Prev Short"); }},
+                {QStringLiteral("Day Long"), [&] { return field("Day Long"); }},
+                {QStringLiteral("Day Short"), [&] { return field("Day Short"); }},
+                {QStringLiteral("Net Long - Net Short"), [&] { return field("Net Long") - field("Net Short"); }}};
+            const double expected[] = {startQty, s.buyQty, s.sellQty, startQty + net};
+            for (int i = 0; i < 4; ++i)
+                check(QStringLiteral("Position Detail"), figures[i].first + u' ' + symbol, account, figures[i].second,
+                      [e = expected[i]] { return e; }, 0);
+        }
+    }
+    if (v.cashSummary) {
+        const double cents = 0.01 + 0.005 * (ledger.settled.size() + 2);
+        check(QStringLiteral("Cash Summary"), QStringLiteral("Unrealized_Cash_Balance"), account,
+              [&] { return drawnCashCell(v.cashSummary, account, "Unrealized_Cash_Balance"); },
+              [&] {
+                  const Totals t = totalsNow(start, ledger);
+                  return t.cash + t.apartCash;
+              },
+              cents);
+        check(QStringLiteral("Cash Summary"), QStringLiteral("Unrealized_Trading_Limit"), account,
+              [&] { return drawnCashCell(v.cashSummary, account, "Unrealized_Trading_Limit"); },
+              [&] { return totalsNow(start, ledger).limit; }, cents);
+    }
+    // 3 in 1's account information: the cash, the day's realised P&L (what every closing fill
+    // realised on the day's average, those before the login too) and the NAV.
+    if (v.pack && v.packInfo) {
+        v.pack->AccountSelected(account);
+        const auto dayPL = [&] {
+            double pl = totalsNow(start, ledger).realised;
+            for (const auto& [currency, moves] : start.before)
+                if (!keptApart(currency))
+                    pl += moves.realised * rateNow(currency);
+            return pl;
+        };
+        const std::pair<const char*, std::function<double()>> rows[] = {
+            {"ZUB_CASH_BALANCE", [&] { return totalsNow(start, ledger).cash; }},
+            {"ZUB_PL", dayPL},
+            {"ZUB_NETAV", [&] { return start.groupCash() + dayPL(); }}};
+        const double cents = 0.01 + 0.005 * (ledger.settled.size() + 2);
+        for (const auto& [token, expected] : rows)
+            check(QStringLiteral("3 in 1"), QLatin1String(token), account,
+                  [&, token = token] {
+                      const int r = v.packInfo->SummaryRowOf(QLatin1String(token));
+                      return r < 0 ? qQNaN() : drawnNumber(v.packInfo->FMyGridView->Cells(1, r));
+                  },
+                  expected, cents);
+    }
+}
+
 TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     prepareDay();
     FeeTable fees;
@@ -2120,6 +2361,14 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         h.openAvg = row.value("115").toDouble();
         const auto rate = fees.initialMargin.find(i.market);
         h.margin = (rate == fees.initialMargin.end() ? 0 : rate->second) * h.openAvg * std::fabs(h.openQty) * i.size;
+    }
+    // What the internet client's own account bought before the login is open on the day's
+    // book: a sale of it later in the day realises against it (the order server books those
+    // fills as the day's).
+    for (const auto& [symbol, h] : fillsBeforeLogin(fees).holdings) {
+        Ledger::Holding& open = ledgers[QStringLiteral("DEMO")].holdings[symbol];
+        open.openQty = h.openQty;
+        open.openAvg = h.openAvg;
     }
     int fills = 0, partial = 0;
     day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {
@@ -2371,6 +2620,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             const QList<Row> found = rows.value(symbol) + rows.value(u'*' + symbol);
             return found.size() == 1 ? drawnNumber(found.first().value(QLatin1String(caption))) : qQNaN();
         };
+        const EveryAccountDayViews dayViews = openDayViews(form, symbols);
 
         for (const QString& account : accounts) {
             SCOPED_TRACE(account.toStdString());
@@ -2469,6 +2719,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                       [&] { return drawnNumber(monitor->CellText(account, 155)); }, [&] { return now().limit; },
                       cents);
             }
+            checkDayViews(dayViews, check, account, start, ledger, traded[account], bod, sizeOf, dataOf);
         }
         for (const QString& told : expectedSeen)
             std::cout << "[ ledger day ] expected elsewhere: " << told.toStdString() << std::endl;

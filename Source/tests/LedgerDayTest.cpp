@@ -34,6 +34,7 @@
 #include "LME/Kx2LMEPositionFrm.h"
 #include "PriceClass.h"
 #include "Kx2CreditView.h"
+#include "Kx2AccountOrderSummary.h"
 #include "KX2CashView.h"
 #include "KX2CashSummary.h"
 #include "Kx2SettleCash.h"
@@ -2009,6 +2010,11 @@ const QStringList kOpenDisagreements{
     // The margin monitor's row of A1's yuan, made for the yuan stock it holds, shows no cash
     // and limit while the ledger pays the stock from yuan.
     QStringLiteral("desk/margin monitor/*/A1_CNY"),
+    // So does Cash Summary's top row of it on some days, while the Cash View's has it.
+    QStringLiteral("desk/Cash Summary/*/A1_CNY"),
+    // The credit view of the executive's C3, whose money is US dollars only: its Hong Kong
+    // dollar row holds no trading limit, while the account's start gives it 150,000.
+    QStringLiteral("ae/Credit Tool/Initial Trading Limit/C3"),
 };
 
 bool listed(const QStringList& list, const QString& mode, const QString& view, const QString& figure,
@@ -2108,6 +2114,8 @@ struct EveryAccountDayViews {
     std::map<QString, std::shared_ptr<TKx2PositionSummaryDetailFrm>> details;
     TKX2CashSummaryFrm* cashSummary = nullptr;
     TTradeSummaryAdvanceFrm* advance = nullptr;
+    TKx2AccountOrderSummaryFrm* orderStatistic = nullptr;
+    TKx2CreditFrame* credit = nullptr;
 };
 
 EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
@@ -2134,6 +2142,10 @@ EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
     v.cashSummary = Day::shown<TKX2CashSummaryFrm>(form, 2000);
     TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Trade Summary Advance"), QString());
     v.advance = Day::shown<TTradeSummaryAdvanceFrm>(form, 2000);
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("AccountOrderSummary"), QString());
+    v.orderStatistic = Day::shown<TKx2AccountOrderSummaryFrm>(form, 2000);
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Credit View"), QString());
+    v.credit = Day::shown<TKx2CreditFrame>(form, 2000);
     for (const QString& symbol : symbols) {
         std::shared_ptr<TKx2PositionSummaryDetailFrm> detail(
             static_cast<TKx2PositionSummaryDetailFrm*>(TKx2PositionSummaryDetailFrm().Clone()));
@@ -2164,6 +2176,8 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
         v.pl->setCurrentAcct(account);
     if (v.advance)
         v.advance->SwitchAccount(account);
+    if (v.orderStatistic)
+        v.orderStatistic->LoadRows(account);
     if (v.monitor) {
         v.monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
         v.monitor->FAcctEdit->setText(account);
@@ -2260,6 +2274,48 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
             check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Transaction Amount ") + key, account,
                   [cell] { return cell(4); }, [amount, size] { return amount * size; }, 0.005);
         }
+        // Account Order Statistic, the account's row of the symbol and side: the filled size, the
+        // average price per unit (VWAP of Fills) and the trade value in money (price x quantity
+        // x contract size, in the base currency at the rate).
+        for (const bool buy : {true, false}) {
+            const double qty = buy ? s.buyQty : s.sellQty;
+            if (!v.orderStatistic || qty <= 0)
+                continue;
+            const double amount = buy ? s.buyAmount : s.sellAmount;
+            const QString what = symbol + (buy ? QStringLiteral(" Buy") : QStringLiteral(" Sell"));
+            // The side's rows (one of each order source where the view splits them by source):
+            // the filled sizes and the values add up, the average weighs each row's by its size.
+            const auto cell = [&v, account, symbol = symbol, buy](const char* field) {
+                TKx2AccountOrderSummaryFrm* view = v.orderStatistic;
+                double sum = 0, filled = 0;
+                int rows = 0;
+                for (const QString& key : view->NodeKeys())
+                    if (view->CellText(key, QStringLiteral("RAccount")) == account &&
+                        view->CellText(key, QStringLiteral("RSymbol")) == symbol &&
+                        view->CellText(key, QStringLiteral("RSide")).compare(buy ? QLatin1String("Buy") : QLatin1String("Sell"),
+                                                                           Qt::CaseInsensitive) == 0) {
+                        ++rows;
+                        // A row of orders that filled nothing leaves its fill cells empty.
+                        const auto number = [&](const QString& f) {
+                            const QString text = view->CellText(key, f);
+                            return text.isEmpty() ? 0.0 : drawnNumber(text);
+                        };
+                        const double size = number(QStringLiteral("RTFillSize"));
+                        const double value = number(QLatin1String(field));
+                        sum += qstrcmp(field, "RVWapOfFills") == 0 ? value * size : value;
+                        filled += size;
+                    }
+                if (rows == 0 || (qstrcmp(field, "RVWapOfFills") == 0 && filled == 0))
+                    return qQNaN();
+                return qstrcmp(field, "RVWapOfFills") == 0 ? sum / filled : sum;
+            };
+            check(QStringLiteral("Account Order Statistic"), QStringLiteral("Total Filled Size ") + what, account,
+                  [cell] { return cell("RTFillSize"); }, [qty] { return qty; }, 0);
+            check(QStringLiteral("Account Order Statistic"), QStringLiteral("VWAP of Fills ") + what, account,
+                  [cell] { return cell("RVWapOfFills"); }, [amount, qty] { return amount / qty; }, 0.001);
+            check(QStringLiteral("Account Order Statistic"), QStringLiteral("Trade Value ") + what, account,
+                  [cell] { return cell("ROrdVal"); }, [amount, size, rate] { return amount * size * rate; }, 0.01);
+        }
         // Position Detail of the symbol narrowed to the account: the start, the day's long and
         // short, the net.
         const auto found = v.details.find(symbol);
@@ -2286,6 +2342,15 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
                 check(QStringLiteral("Position Detail"), figures[i].first + u' ' + symbol, account, figures[i].second,
                       [e = expected[i]] { return e; }, 0);
         }
+    }
+    // The credit view: the day's start of the account's Hong Kong dollars, which no fill moves.
+    if (v.credit) {
+        v.credit->SetAccount(account);
+        const Start::Money hkd = start.currencies.at(QStringLiteral("HKD"));
+        check(QStringLiteral("Credit Tool"), QStringLiteral("Initial Trading Limit"), account,
+              [&] { return drawnNumber(v.credit->eITL->text()); }, [hkd] { return hkd.limit; }, 0.005);
+        check(QStringLiteral("Credit Tool"), QStringLiteral("Initial Cash Balance"), account,
+              [&] { return drawnNumber(v.credit->eICB->text()); }, [hkd] { return hkd.cash; }, 0.005);
     }
     if (v.cashSummary) {
         const double cents = 0.01 + 0.005 * (ledger.settled.size() + 2);

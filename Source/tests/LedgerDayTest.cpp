@@ -387,6 +387,16 @@ Totals totalsNow(const Start& start, const Ledger& ledger) {
     return t;
 }
 
+// The account's P&L of the day by hand: what every closing fill realised on the day's average
+// (those before the login too), each currency not kept apart at its rate now.
+double dayRealised(const Start& start, const Ledger& ledger) {
+    double pl = totalsNow(start, ledger).realised;
+    for (const auto& [currency, moves] : start.before)
+        if (!keptApart(currency))
+            pl += moves.realised * rateNow(currency);
+    return pl;
+}
+
 // A Cash View cell of a row as drawn, by the column's caption; NaN where it shows none.
 double drawnCashCell(const TKX2CashInfoBaseFrame* cash, const QString& key, const char* caption) {
     const TCashRow* row = cash->RowOf(key);
@@ -1367,15 +1377,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             EXPECT_NEAR(cell(1), ledger.average(prompt), 0.0005);
         }
 
-        // The account's P&L of the day by hand: what every closing fill realised on the day's
-        // average (those before the login too), each currency not kept apart at its rate now.
-        const auto dayPL = [&] {
-            double pl = totalsNow(start, ledger).realised;
-            for (const auto& [currency, moves] : start.before)
-                if (!keptApart(currency))
-                    pl += moves.realised * rateNow(currency);
-            return pl;
-        };
+        const auto dayPL = [&] { return dayRealised(start, ledger); };
         // The account overview (Account Info without positions), made as the registry makes it
         // for a login whose positions are not netted off: each figure row it shows of the
         // ledger's is the ledger's, the account's own figures (the group's, without the money
@@ -2193,71 +2195,62 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
             return (drawnNumber(row.value(QLatin1String(priceCaption))) * net - s.buyAmount + s.sellAmount) * size *
                    rate;
         };
-        if (v.pl) {
-            rt::TStringGrid* grid = v.pl->PLCostGrid;
-            // The columns of the mode's page: each quantity it shows.
-            const std::pair<const char*, double> quantities[] = {{"Day Buy", s.buyQty},
-                                                                 {"Day Sell", s.sellQty},
-                                                                 {"Today Net", net},
-                                                                 {"BOD Pos", startQty},
-                                                                 {"Tot Pos", startQty + net}};
-            for (const auto& [caption, expected] : quantities)
-                check(QStringLiteral("P & L"), QLatin1String(caption) + u' ' + symbol, account,
-                      [&, symbol = symbol, caption = caption, e = expected] {
+        // A P&L grid's row of the symbol: each figure of a column the row shows (a page that
+        // shows no such column passes it), and its Exec PL at the row's drawn market price.
+        const auto checkPLGrid = [&, symbol = symbol](const QString& view, rt::TStringGrid* grid,
+                                                     const std::vector<std::pair<const char*, double>>& figures,
+                                                     const char* priceCaption) {
+            for (const auto& [caption, expected] : figures)
+                check(view, QLatin1String(caption) + u' ' + symbol, account,
+                      [&, caption = caption, e = expected] {
                           const auto row = rowOf(grid, symbol);
                           if (row && !row->contains(QLatin1String(caption)))
-                              return e;  // not a column of this page
+                              return e;
                           return row ? numberOr0(row->value(QLatin1String(caption))) : qQNaN();
                       },
-                      [expected = expected] { return expected; }, 0);
-            check(QStringLiteral("P & L"), QStringLiteral("Exec PL ") + symbol, account,
-                  [&, symbol = symbol] {
-                      const auto row = rowOf(grid, symbol);
-                      return row ? drawnNumber(row->value(QStringLiteral("Exec PL"))) : qQNaN();
-                  },
-                  [&, symbol = symbol] {
-                      const auto row = rowOf(grid, symbol);
-                      return row ? execPL(*row, "Mkt") : qQNaN();
-                  },
-                  0.01);
-        }
-        if (v.monitor) {
-            rt::TStringGrid* grid = v.monitor->Grid(TPLMonitorData::AccountDetail);
-            const std::pair<const char*, double> figures[] = {
-                {"Current", startQty + net},
-                {"Total B", s.buyQty},
-                {"Total S", s.sellQty},
-                {"B$", s.buyAmount * size * rate},
-                {"S$", s.sellAmount * size * rate},
-                // The averages are prices: what a unit cost, the contract size apart.
-                {"Avg B$", s.buyQty > 0 ? s.buyAmount / s.buyQty : 0},
-                {"Avg S$", s.sellQty > 0 ? s.sellAmount / s.sellQty : 0}};
-            for (const auto& [caption, expected] : figures)
-                check(QStringLiteral("P & L Monitor"), QLatin1String(caption) + u' ' + symbol, account,
-                      [&, symbol = symbol, caption = caption] {
-                          const auto row = rowOf(grid, symbol);
-                          return row ? numberOr0(row->value(QLatin1String(caption))) : qQNaN();
-                      },
-                      [expected = expected] { return expected; }, 0.0051);
-            check(QStringLiteral("P & L Monitor"), QStringLiteral("Exec PL ") + symbol, account,
-                  [&, symbol = symbol] {
+                      [e = expected] { return e; }, 0.0051);
+            check(view, QStringLiteral("Exec PL ") + symbol, account,
+                  [&] {
                       const auto row = rowOf(grid, symbol);
                       return row ? numberOr0(row->value(QStringLiteral("Exec PL"))) : qQNaN();
                   },
-                  [&, symbol = symbol] {
+                  [&] {
                       const auto row = rowOf(grid, symbol);
-                      return row ? execPL(*row, "Mkt Price") : qQNaN();
+                      return row ? execPL(*row, priceCaption) : qQNaN();
                   },
                   0.01);
-        }
-        // Trade Summary Advance: each side's quantity, its average price and its amount in money.
+        };
+        // The P & L view: the columns of the mode's page.
+        if (v.pl)
+            checkPLGrid(QStringLiteral("P & L"), v.pl->PLCostGrid,
+                        {{"Day Buy", s.buyQty},
+                         {"Day Sell", s.sellQty},
+                         {"Today Net", net},
+                         {"BOD Pos", startQty},
+                         {"Tot Pos", startQty + net}},
+                        "Mkt");
+        // The averages are prices: what a unit cost, the contract size apart.
+        if (v.monitor)
+            checkPLGrid(QStringLiteral("P & L Monitor"), v.monitor->Grid(TPLMonitorData::AccountDetail),
+                        {{"Current", startQty + net},
+                         {"Total B", s.buyQty},
+                         {"Total S", s.sellQty},
+                         {"B$", s.buyAmount * size * rate},
+                         {"S$", s.sellAmount * size * rate},
+                         {"Avg B$", s.buyQty > 0 ? s.buyAmount / s.buyQty : 0},
+                         {"Avg S$", s.sellQty > 0 ? s.sellAmount / s.sellQty : 0}},
+                        "Mkt Price");
+        // Each side of the symbol: Trade Summary Advance's quantity, average price and amount in
+        // money; Account Order Statistic's filled size, average price per unit (VWAP of Fills)
+        // and trade value in money (price x quantity x contract size, in the base currency at
+        // the rate).
         for (const bool buy : {true, false}) {
             const double qty = buy ? s.buyQty : s.sellQty;
-            if (!v.advance || qty <= 0)
+            if (qty <= 0)
                 continue;
             const double amount = buy ? s.buyAmount : s.sellAmount;
             const QString key = symbol + (buy ? QStringLiteral(" Buy") : QStringLiteral(" Sell"));
-            const auto cell = [&v, key](int column) {
+            const auto advanceCell = [&v, key](int column) {
                 v.advance->RepaintSummary();
                 TFlyNodes* root = v.advance->Nodes();
                 for (int i = 0; root && i < root->GetCount(); ++i) {
@@ -2267,22 +2260,16 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
                 }
                 return qQNaN();
             };
-            check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Sum Quantity ") + key, account,
-                  [cell] { return cell(2); }, [qty] { return qty; }, 0);
-            check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Avg Price ") + key, account,
-                  [cell] { return cell(3); }, [amount, qty] { return amount / qty; }, 0.0005);
-            check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Transaction Amount ") + key, account,
-                  [cell] { return cell(4); }, [amount, size] { return amount * size; }, 0.005);
-        }
-        // Account Order Statistic, the account's row of the symbol and side: the filled size, the
-        // average price per unit (VWAP of Fills) and the trade value in money (price x quantity
-        // x contract size, in the base currency at the rate).
-        for (const bool buy : {true, false}) {
-            const double qty = buy ? s.buyQty : s.sellQty;
-            if (!v.orderStatistic || qty <= 0)
+            if (v.advance) {
+                check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Sum Quantity ") + key, account,
+                      [advanceCell] { return advanceCell(2); }, [qty] { return qty; }, 0);
+                check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Avg Price ") + key, account,
+                      [advanceCell] { return advanceCell(3); }, [amount, qty] { return amount / qty; }, 0.0005);
+                check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Transaction Amount ") + key, account,
+                      [advanceCell] { return advanceCell(4); }, [amount, size] { return amount * size; }, 0.005);
+            }
+            if (!v.orderStatistic)
                 continue;
-            const double amount = buy ? s.buyAmount : s.sellAmount;
-            const QString what = symbol + (buy ? QStringLiteral(" Buy") : QStringLiteral(" Sell"));
             // The side's rows (one of each order source where the view splits them by source):
             // the filled sizes and the values add up, the average weighs each row's by its size.
             const auto cell = [&v, account, symbol = symbol, buy](const char* field) {
@@ -2309,11 +2296,11 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
                     return qQNaN();
                 return qstrcmp(field, "RVWapOfFills") == 0 ? sum / filled : sum;
             };
-            check(QStringLiteral("Account Order Statistic"), QStringLiteral("Total Filled Size ") + what, account,
+            check(QStringLiteral("Account Order Statistic"), QStringLiteral("Total Filled Size ") + key, account,
                   [cell] { return cell("RTFillSize"); }, [qty] { return qty; }, 0);
-            check(QStringLiteral("Account Order Statistic"), QStringLiteral("VWAP of Fills ") + what, account,
+            check(QStringLiteral("Account Order Statistic"), QStringLiteral("VWAP of Fills ") + key, account,
                   [cell] { return cell("RVWapOfFills"); }, [amount, qty] { return amount / qty; }, 0.001);
-            check(QStringLiteral("Account Order Statistic"), QStringLiteral("Trade Value ") + what, account,
+            check(QStringLiteral("Account Order Statistic"), QStringLiteral("Trade Value ") + key, account,
                   [cell] { return cell("ROrdVal"); }, [amount, size, rate] { return amount * size * rate; }, 0.01);
         }
         // Position Detail of the symbol narrowed to the account: the start, the day's long and
@@ -2369,13 +2356,7 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
     // realised on the day's average, those before the login too) and the NAV.
     if (v.pack && v.packInfo) {
         v.pack->AccountSelected(account);
-        const auto dayPL = [&] {
-            double pl = totalsNow(start, ledger).realised;
-            for (const auto& [currency, moves] : start.before)
-                if (!keptApart(currency))
-                    pl += moves.realised * rateNow(currency);
-            return pl;
-        };
+        const auto dayPL = [&] { return dayRealised(start, ledger); };
         const std::pair<const char*, std::function<double()>> rows[] = {
             {"ZUB_CASH_BALANCE", [&] { return totalsNow(start, ledger).cash; }},
             {"ZUB_PL", dayPL},

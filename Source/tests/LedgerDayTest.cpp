@@ -2157,6 +2157,44 @@ EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
     return v;
 }
 
+// The P & L Monitor's other tabs, each read once over every account: the Account Summary's
+// day values (every trade of the account, price x quantity x contract size at the rate) and
+// the Position Detail tab's holding of each account and symbol (start + bought - sold).
+void checkMonitorTabs(const EveryAccountDayViews& v, const DayCheck& check, const QStringList& accounts,
+                      std::map<QString, std::map<QString, Traded>>& traded,
+                      const std::map<std::pair<QString, QString>, std::pair<double, double>>& bod,
+                      const std::map<QString, std::pair<std::function<double()>, std::function<double()>>>& dayValues) {
+    if (!v.monitor)
+        return;
+    const auto cellOf = [&v](int set, const QString& key, const char* caption) {
+        const QList<Row> rows = rowsBySymbol(v.monitor->Grid(set)).value(key);
+        return rows.size() == 1 && rows.first().contains(QLatin1String(caption))
+                   ? drawnNumber(rows.first().value(QLatin1String(caption)))
+                   : qQNaN();
+    };
+    v.monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountSummary);
+    for (const QString& account : accounts) {
+        const auto& [bought, sold] = dayValues.at(account);
+        check(QStringLiteral("P & L Monitor"), QStringLiteral("Total B.Value"), account,
+              [&] { return cellOf(TPLMonitorData::AccountSummary, account, "Total B.Value"); }, bought, 0.01);
+        check(QStringLiteral("P & L Monitor"), QStringLiteral("Total S.Value"), account,
+              [&] { return cellOf(TPLMonitorData::AccountSummary, account, "Total S.Value"); }, sold, 0.01);
+    }
+    v.monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::PositionDetail);
+    for (const QString& account : accounts)
+        for (const auto& [symbol, s] : traded[account]) {
+            const auto held = bod.find({account, symbol});
+            const double expected = (held == bod.end() ? 0 : held->second.first) + s.buyQty - s.sellQty;
+            check(QStringLiteral("P & L Monitor"), QStringLiteral("Position Detail Qty ") + symbol, account,
+                  [&, key = account + u'#' + symbol] {
+                      // A holding that came back to nothing leaves the tab while zeros are hidden.
+                      const double drawn = cellOf(TPLMonitorData::PositionDetail, key, "Qty");
+                      return qIsNaN(drawn) && std::fabs(expected) < 1e-9 ? 0.0 : drawn;
+                  },
+                  [expected] { return expected; }, 0);
+        }
+}
+
 // The account's day in the P&L views, against the ledger: each symbol's quantities of the
 // start and of the day, its amounts of each side (price x quantity x contract size, in the
 // base currency at the rate) and its P&L of the day's trades at the drawn market price (what
@@ -2558,6 +2596,25 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             (t.value(11) == QLatin1String("1") ? s.sellQty : s.buyQty) += qty;
             (t.value(11) == QLatin1String("1") ? s.sellAmount : s.buyAmount) += qty * price;
         }
+        // The account's day over every symbol it traded (the demo's own among them): the bought
+        // and sold value of each trade, price x quantity x contract size, at its currency's rate.
+        std::map<QString, std::pair<std::function<double()>, std::function<double()>>> dayValues;
+        for (const QString& account : accounts) {
+            QList<std::pair<double, QString>> bought, sold;  // value in its own money, currency
+            for (const auto& t : lastImages)
+                if (accountOf(t.value(10)) == account && t.value(5) == QLatin1String("3")) {
+                    const testpeer::DayInstrument i = dataOf(t.value(0));
+                    (t.value(11) == QLatin1String("1") ? sold : bought)
+                        << std::make_pair(t.value(4).toDouble() * t.value(3).toDouble() * i.size, i.currency);
+                }
+            const auto atRate = [](const QList<std::pair<double, QString>>& values) {
+                double sum = 0;
+                for (const auto& [value, currency] : values)
+                    sum += value * rateNow(currency);
+                return sum;
+            };
+            dayValues[account] = {[atRate, bought] { return atRate(bought); }, [atRate, sold] { return atRate(sold); }};
+        }
         const auto sizeOf = [&](const QString& symbol) {
             for (const testpeer::DayInstrument& i : instruments)
                 if (i.symbol == symbol)
@@ -2767,6 +2824,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             }
             checkDayViews(dayViews, check, account, start, ledger, traded[account], bod, sizeOf, dataOf);
         }
+        checkMonitorTabs(dayViews, check, accounts, traded, bod, dayValues);
         for (const QString& told : expectedSeen)
             std::cout << "[ ledger day ] expected elsewhere: " << told.toStdString() << std::endl;
         for (const QString& told : openSeen)

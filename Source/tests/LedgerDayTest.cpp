@@ -2118,6 +2118,7 @@ struct EveryAccountDayViews {
     TTradeSummaryAdvanceFrm* advance = nullptr;
     TKx2AccountOrderSummaryFrm* orderStatistic = nullptr;
     TKx2CreditFrame* credit = nullptr;
+    TKx2LMEPositionFrm* lme = nullptr;
 };
 
 EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
@@ -2148,6 +2149,15 @@ EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
     v.orderStatistic = Day::shown<TKx2AccountOrderSummaryFrm>(form, 2000);
     TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Credit View"), QString());
     v.credit = Day::shown<TKx2CreditFrame>(form, 2000);
+    // LME Position, where the mode offers it, on the copper product, one account at a time.
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("LMEPosition"), QString());
+    v.lme = Day::shown<TKx2LMEPositionFrm>(form, 2000);
+    if (v.lme) {
+        EXPECT_TRUE(kx2test::waitUntil([&] { return v.lme->cmbProduct->count() > 0; }, 5000)) << "no LME products";
+        v.lme->SelectProduct(QStringLiteral("CA"));
+        if (v.lme->chkAllAcct->isChecked())
+            v.lme->chkAllAcct->click();
+    }
     for (const QString& symbol : symbols) {
         std::shared_ptr<TKx2PositionSummaryDetailFrm> detail(
             static_cast<TKx2PositionSummaryDetailFrm*>(TKx2PositionSummaryDetailFrm().Clone()));
@@ -2218,6 +2228,10 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
         v.advance->SwitchAccount(account);
     if (v.orderStatistic)
         v.orderStatistic->LoadRows(account);
+    if (v.lme) {
+        v.lme->eAccount->setText(account);
+        v.lme->AccountExit();
+    }
     if (v.monitor) {
         v.monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
         v.monitor->FAcctEdit->setText(account);
@@ -2340,6 +2354,20 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
                   [cell] { return cell("RVWapOfFills"); }, [amount, qty] { return amount / qty; }, 0.001);
             check(QStringLiteral("Account Order Statistic"), QStringLiteral("Trade Value ") + key, account,
                   [cell] { return cell("ROrdVal"); }, [amount, size, rate] { return amount * size * rate; }, 0.01);
+        }
+        // LME Position of the copper prompt: the long lots (the start's long and those bought),
+        // the short lots (the start's short and those sold) and the net.
+        if (v.lme && symbol == QLatin1String(kLmePrompt)) {
+            const auto lmeCell = [&v, symbol = symbol](int id) {
+                const QString text = v.lme->CellText(symbol, id);
+                return text.isEmpty() ? 0.0 : drawnNumber(text);
+            };
+            const std::pair<int, double> figures[] = {{16, std::max(startQty, 0.0) + s.buyQty},
+                                                      {19, std::max(-startQty, 0.0) + s.sellQty},
+                                                      {4, startQty + net}};
+            for (const auto& [id, expected] : figures)
+                check(QStringLiteral("LME Position"), QStringLiteral("%1 %2").arg(id).arg(symbol), account,
+                      [lmeCell, id = id] { return lmeCell(id); }, [e = expected] { return e; }, 0);
         }
         // Position Detail of the symbol narrowed to the account: the start, the day's long and
         // short, the net.

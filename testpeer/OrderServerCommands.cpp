@@ -217,7 +217,7 @@ bool OrderServerSimulator::orderAction(const QByteArray& raw) {
         auditRow(QStringLiteral("CHG"), order, order.value(4).toDouble());
     else if (word == QLatin1String("cancel"))
         auditRow(QStringLiteral("CXL"), order, order.value(4).toDouble());
-    const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+    const QString exchNo = exchangeNoOf(orderNo);
     if (m_exchOrders.contains(exchNo) && word != QLatin1String("schange")) {
         Record& e = m_exchOrders[exchNo];
         for (int tag : {3, 4, 5})

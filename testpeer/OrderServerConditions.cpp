@@ -374,7 +374,7 @@ bool OrderServerSimulator::cancelLateOcoLeg(const QString& orderNo) {
         return false;
     order.insert(5, QStringLiteral("4"));
     order.insert(33, clockText());
-    const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+    const QString exchNo = exchangeNoOf(orderNo);
     if (m_exchOrders.contains(exchNo)) {
         Record& exch = m_exchOrders[exchNo];
         exch.insert(5, order.value(5));
@@ -399,7 +399,7 @@ void OrderServerSimulator::cancelOcoSiblings(const Record& filled) {
         m_conditional.remove(orderNo);
         if (m_inMarket.remove(orderNo) && cancelInMarket)
             cancelInMarket(orderNo);
-        const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+        const QString exchNo = exchangeNoOf(orderNo);
         if (m_exchOrders.contains(exchNo)) {
             Record& exch = m_exchOrders[exchNo];
             exch.insert(5, other.value(5));

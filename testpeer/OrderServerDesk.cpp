@@ -105,7 +105,7 @@ void OrderServerSimulator::bulkCancel(const Record& pairs) {
         o.insert(33, clockText());
         if (m_inMarket.remove(it.key()) && cancelInMarket)
             cancelInMarket(it.key());
-        const QString exchNo = QStringLiteral("E") + it.key().mid(1);
+        const QString exchNo = exchangeNoOf(it.key());
         if (m_exchOrders.contains(exchNo)) {
             m_exchOrders[exchNo].insert(5, QStringLiteral("4"));
             publishExch(exchNo);
@@ -158,7 +158,7 @@ void OrderServerSimulator::workOrder(const Record& pairs) {
     for (int tag : {0, 3, 4, 5, 10, 11, 13, 20})
         exch.insert(tag, child.value(tag));
     exch.insert(6, childNo);
-    exch.insert(7, QStringLiteral("E") + childNo.mid(1));
+    exch.insert(7, exchangeNoOf(childNo));
     m_exchOrders.insert(exch.value(7), exch);
     publishExch(exch.value(7));
     if (enterMarket) {

@@ -82,7 +82,7 @@ void OrderServerSimulator::fillManual(Record& order) {
     const QString orderNo = order.value(6);
     order.insert(5, QStringLiteral("3"));
     order.insert(34, order.value(4));
-    const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+    const QString exchNo = exchangeNoOf(orderNo);
     Record exch;
     for (int tag : {0, 3, 4, 5, 6, 10, 11, 13, 20, 34, 43, 44})
         exch.insert(tag, order.value(tag));

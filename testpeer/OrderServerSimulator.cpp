@@ -1357,7 +1357,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         for (int tag : {0, 3, 4, 5, 10, 11, 13, 20})
             exch.insert(tag, order.value(tag));
         exch.insert(6, orderNo);
-        exch.insert(7, QStringLiteral("E") + orderNo.mid(1));
+        exch.insert(7, exchangeNoOf(orderNo));
         // Odd lots trade on the odd-lot board, not in the board-lot book.
         const bool oddLot = (order.value(40).toUInt() & 0x1Fu) == 3u;
         if (oddLot)
@@ -1405,7 +1405,7 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
     if (!m_orders.contains(orderNo))
         return;
     Record& order = m_orders[orderNo];
-    const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+    const QString exchNo = exchangeNoOf(orderNo);
     bool approved = false;
     if (word == QLatin1String("cancel") && working(order)) {
         order.insert(5, QStringLiteral("4"));
@@ -1608,13 +1608,25 @@ QList<QByteArray> OrderServerSimulator::directRequests() const {
     return out;
 }
 
+// An order's exchange order number: "E" and the order number without its first letter, as
+// the demo's fixtures number them (O13 and E13). Where another order holds that number already
+// (OE1 and LE1 would both be EE1) the whole order number follows the "E": two orders never
+// share an exchange order, or the one's trades would be reported under the other.
+QString OrderServerSimulator::exchangeNoOf(const QString& orderNo) const {
+    const QString plain = QStringLiteral("E") + orderNo.mid(1);
+    const auto held = m_exchOrders.constFind(plain);
+    if (held == m_exchOrders.cend() || held->value(6).isEmpty() || held->value(6) == orderNo)
+        return plain;
+    return QStringLiteral("E") + orderNo;
+}
+
 void OrderServerSimulator::fill(Record& order, double qty, double price) {
     const double filled = number(order, 34) + qty;
     order.insert(34, num(filled));
     order.insert(5, filled >= number(order, 4) ? QStringLiteral("3") : QStringLiteral("2"));
     order.insert(33, clockText());
     const QString orderNo = order.value(6);
-    const QString exchNo = QStringLiteral("E") + orderNo.mid(1);
+    const QString exchNo = exchangeNoOf(orderNo);
     // A fixture order may rest without an exchange order; its trades need one to hang on,
     // or the desk shows the order done with nothing filled.
     if (!m_exchOrders.contains(exchNo)) {
@@ -1926,7 +1938,7 @@ void OrderServerSimulator::generateAccounts(const QStringList& words) {
             for (int tag : {0, 3, 4, 5, 10, 11, 13, 20, 34})
                 exch.insert(tag, order.value(tag));
             exch.insert(6, no);
-            exch.insert(7, QStringLiteral("E") + no.mid(1));
+            exch.insert(7, exchangeNoOf(no));
             m_exchOrders.insert(exch.value(7), exch);
             Record trade;
             for (int tag : {0, 3, 4, 10, 11, 13, 20})

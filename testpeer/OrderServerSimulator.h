@@ -501,6 +501,8 @@ private:
             return std::round(std::max(consideration * rate, minimum) * 100) / 100;
         }
     };
+    // The exchange order number of an order, unique among the orders.
+    QString exchangeNoOf(const QString& orderNo) const;
     void fill(Record& order, double qty, double price);
     bool refuseByCheck(const Record& order);
     bool overApprovalLimit(const Record& order) const;

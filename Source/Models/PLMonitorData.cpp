@@ -395,8 +395,9 @@ void TPLMonitorData::RefreshAccountDetail(bool redisplay) {
         auto toBase = [price](double v) { return price ? price->ToBaseCurrency(v) : v; };
         r->Symbol = p->Key;
         r->Name = DisplaySymbolName(p->Symbol.isEmpty() ? p->Key : p->Symbol);
-        r->InitialQty = p->BODQty;
-        r->CurrentQty = p->Qty;
+        // The holding is long less short: the start's short leg and the day's short sales count.
+        r->InitialQty = portfolio->GetBODNetQty(p);
+        r->CurrentQty = p->GetNetQty();
         r->TotalBuyQty = p->GetBuyQty();
         r->TotalSellQty = p->GetSellQty();
         r->PrevClose = p->GetPrevClose();
@@ -444,7 +445,7 @@ void TPLMonitorData::mergePositionSummary(TPortfolioClass* portfolio) {
         TPositionDataClass* p = portfolio->Positions.At(i);
         if (p->IsCurrency)
             continue;
-        const double q = p->Qty;
+        const double q = p->GetNetQty();
         const QString key = portfolio->AccountID + u'#' + p->Key;
         // A position that fell to zero still counts, so that the symbol's total loses what
         // the account held; only one never seen with a quantity is left out.
@@ -477,13 +478,13 @@ void TPLMonitorData::mergePositionDetail(TPortfolioClass* portfolio) {
         const QString key = portfolio->AccountID + u'#' + p->Key;
         TPositionDetailRecord* row = PosDetail.Find(key);
         // As in the summary: a position that falls to zero leaves the set, not a stale figure.
-        if (HideZero && std::fabs(p->Qty) < 1e-5) {
+        if (HideZero && std::fabs(p->GetNetQty()) < 1e-5) {
             if (row)
                 PosDetail.Remove(key);
             continue;
         }
         if (row) {
-            row->Quantity = p->Qty;
+            row->Quantity = p->GetNetQty();
             continue;
         }
         row = PosDetail.Append(key);
@@ -491,7 +492,7 @@ void TPLMonitorData::mergePositionDetail(TPortfolioClass* portfolio) {
         row->Symbol = p->Key;
         row->AccountID = portfolio->AccountID;
         row->AccountName = account->DisplayAcctName;
-        row->Quantity = p->Qty;
+        row->Quantity = p->GetNetQty();
     }
 }
 

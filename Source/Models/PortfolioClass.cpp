@@ -760,6 +760,13 @@ double TPortfolioClass::GetAvgSellPrice(const QString& key) {
     return (amount + (s > 0 ? s * bod->GetAvgPriceOrClose() : 0)) / (s + t);
 }
 
+double TPortfolioClass::GetBODNetQty(const TPositionDataClass* combined) const {
+    if (!combined)
+        return 0;
+    const TPositionDataClass* bod = GetBODPosition(combined->Key);
+    return combined->BODQty - (bod ? bod->ShortQty : 0);
+}
+
 double TPortfolioClass::GetAvgCostPrice(const QString& key) {
     TPositionDataClass* bod = BODPositions.Get(key);
     TPositionDataClass* combined = Positions.Get(key);

@@ -70,6 +70,9 @@ public:
     static quint64& CurrentRefreshPass();
 
     virtual TPositionDataClass* GetBODPosition(const QString& key) const;
+    // The start-of-day holding of a combined row: its start's long leg less the start's short
+    // leg (the desk keeps the two apart, the other modes hold a net long leg).
+    double GetBODNetQty(const TPositionDataClass* combined) const;
     virtual TPositionDataClass* GetTradePosition(const QString& key) const;
     virtual void SetAccount(const QString& accountId);
     virtual void AddBODPositions(const TPositionListClass& list);

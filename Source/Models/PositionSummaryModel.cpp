@@ -169,19 +169,21 @@ TPositionSides GrossPositionSides(TPortfolioClass* portfolio, TPositionDataClass
     return s;
 }
 
-TPositionSides NetPositionSides(TPositionDataClass* p) {
+TPositionSides NetPositionSides(TPortfolioClass* portfolio, TPositionDataClass* p) {
     TPositionSides s;
-    if (p->BODQty > 1e-6)
-        s.PrevLong = p->BODQty;
+    const double prev = portfolio ? portfolio->GetBODNetQty(p) : p->BODQty;
+    if (prev > 1e-6)
+        s.PrevLong = prev;
     else
-        s.PrevShort = std::fabs(p->BODQty);
+        s.PrevShort = std::fabs(prev);
     s.DayLong = p->GetBuyQty();
     s.DayShort = p->GetSellQty();
-    if (p->Qty > 1e-6)
-        s.NetLong = p->Qty;
+    const double net = p->GetNetQty();
+    if (net > 1e-6)
+        s.NetLong = net;
     else
-        s.NetShort = std::fabs(p->Qty);
-    s.Net = p->Qty;
+        s.NetShort = std::fabs(net);
+    s.Net = net;
     return s;
 }
 
@@ -221,7 +223,7 @@ double PositionSidesPL(TPortfolioClass* portfolio, TPositionDataClass* p, const 
     const double size = ContractSizeOrOne(p->Symbol.isEmpty() ? p->Key : p->Symbol);
     if (gross)
         return (price - s.AvgLong) * s.NetLong * size - (price - s.AvgShort) * s.NetShort * size;
-    const double q = p->Qty;
+    const double q = s.Net;
     return q <= 1e-6 ? (price - s.AvgShort) * q * size : (price - s.AvgLong) * q * size;
 }
 

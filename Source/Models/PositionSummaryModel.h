@@ -89,8 +89,9 @@ struct TPositionSides {
 TPositionSides GrossPositionSides(TPortfolioClass* portfolio, TPositionDataClass* combined,
                                   bool fromBODQty);
 // Net: the previous quantity, today's bought and sold quantities and the position, each on
-// the side its sign gives.
-TPositionSides NetPositionSides(TPositionDataClass* combined);
+// the side its sign gives; the previous quantity and the position are long less short, the
+// start's short leg and the day's short sales among them.
+TPositionSides NetPositionSides(TPortfolioClass* portfolio, TPositionDataClass* combined);
 // The average cost of a net position of one account by the average-price mode (CLIENT APP
 // "PVAvgPriceMode"): 2 the P&L engine's running cost, 1 the previous close of the BOD
 // holding weighed with today's buys, otherwise the portfolio's average cost.

@@ -2104,7 +2104,11 @@ TEST_F(DeskDemoTest, TheDefaultDesktopFitsAFullHdScreenWithRoomForTheMonitor) {
         EXPECT_EQ(figure.value("ZUB_NAME"), "Chan Tai Man");
         EXPECT_EQ(figure.value("ZUB_USER_ID"), "DEMO");
         EXPECT_EQ(figure.value("ZUB_BOD_TRADE_LIMIT"), "800,000.00");
-        EXPECT_EQ(figure.value("ZUB_BOD_CASH_BALANCE"), "500,000.00");
+        // The start of day is A1's 344,000 Hong Kong dollars and its 20,000 US dollars at the
+        // rate in force (500,000 at the opening 7.80): it follows the rate as every total does.
+        const double usd = TCurrencyProcessor::GetInstance().GetCurrencyData(QStringLiteral("USD")).Rate;
+        EXPECT_NEAR(figure.value("ZUB_BOD_CASH_BALANCE").remove(u',').toDouble(), 344000 + 20000 * usd, 0.005)
+            << figure.value("ZUB_BOD_CASH_BALANCE").toStdString() << " at " << usd;
     }
 }
 

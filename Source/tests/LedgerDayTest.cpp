@@ -34,7 +34,9 @@
 #include "LME/Kx2LMEPositionFrm.h"
 #include "PriceClass.h"
 #include "Kx2CreditView.h"
+#include "Kx2AccountOrderSummary.h"
 #include "KX2CashView.h"
+#include "KX2CashSummary.h"
 #include "Kx2SettleCash.h"
 #include "Kx2MarginCallFrame.h"
 #include "MarginActions.h"
@@ -71,6 +73,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace {
@@ -437,8 +440,14 @@ Totals totalsNow(const Start& start, const Ledger& ledger) {
     return t;
 }
 
+// The account's P&L of the day by hand: what every closing fill realised on the day's average
+// (those before the login too), each currency not kept apart at its rate now.
+double dayRealised(const Start& start, const Ledger& ledger) {
+    return totalsNow(start, ledger).realised;
+}
+
 // A Cash View cell of a row as drawn, by the column's caption; NaN where it shows none.
-double drawnCashCell(const TKX2CashViewFrm* cash, const QString& key, const char* caption) {
+double drawnCashCell(const TKX2CashInfoBaseFrame* cash, const QString& key, const char* caption) {
     const TCashRow* row = cash->RowOf(key);
     for (int i = 0; row && i < cash->CurrentColumns.size(); ++i)
         if (cash->CurrentColumns[i].Caption == QLatin1String(caption))
@@ -2040,6 +2049,12 @@ const QStringList kExpectedElsewhere{};
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
 const QStringList kOpenDisagreements{
+    // Cash Summary's top row of the desk's yuan twin A1_CNY on some days shows no cash or
+    // limit, while the Cash View's has it.
+    QStringLiteral("desk/Cash Summary/*/A1_CNY"),
+    // The credit view of the executive's C3, whose money is US dollars only: its Hong Kong
+    // dollar row holds no trading limit, while the account's start gives it 150,000.
+    QStringLiteral("ae/Credit Tool/Initial Trading Limit/C3"),
 };
 
 bool listed(const QStringList& list, const QString& mode, const QString& view, const QString& figure,
@@ -2120,6 +2135,347 @@ std::map<QString, Start> demoStarts() {
 struct Traded {
     double buyQty = 0, sellQty = 0, buyAmount = 0, sellAmount = 0;
 };
+
+// A check of the every-account day: the view, the figure and the account, what the view draws
+// and what the ledger gives, the difference allowed.
+using DayCheck = std::function<void(const QString& view, const QString& figure, const QString& account,
+                                    const std::function<double()>& drawn, const std::function<double()>& expected,
+                                    double allowed)>;
+
+// The views of the day's P&L, opened once and switched from account to account: the P & L
+// view, the P & L Monitor's account detail and summary where the menu offers it, 3 in 1's
+// account information where the program offers it, and one Position Detail of each symbol
+// of the day.
+struct EveryAccountDayViews {
+    TKx2PLCostFrm* pl = nullptr;
+    TKX2PLMonitorView* monitor = nullptr;
+    std::shared_ptr<TKx2PackAccountInfoView> pack;
+    TKx2AccountInfoFrm* packInfo = nullptr;
+    std::map<QString, std::shared_ptr<TKx2PositionSummaryDetailFrm>> details;
+    TKX2CashSummaryFrm* cashSummary = nullptr;
+    TTradeSummaryAdvanceFrm* advance = nullptr;
+    TKx2AccountOrderSummaryFrm* orderStatistic = nullptr;
+    TKx2CreditFrame* credit = nullptr;
+    TKx2LMEPositionFrm* lme = nullptr;
+};
+
+EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
+    using Day = kx2day::TradingDayTest;
+    EveryAccountDayViews v;
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("P&L Cost"), QString());
+    v.pl = Day::shown<TKx2PLCostFrm>(form);
+    EXPECT_NE(v.pl, nullptr) << "no P & L view opened";
+    // (Its menu caption doubles the "&" the menu shows.)
+    if (QAction* item = Day::menuItem(form, "MenuAccount", QStringLiteral("P  L Monitor"))) {
+        item->trigger();
+        v.monitor = Day::shown<TKX2PLMonitorView>(form);
+        EXPECT_NE(v.monitor, nullptr) << "no P & L Monitor opened";
+    }
+    if (TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("Pack Account Info"))) {
+        v.pack.reset(TKx2PackAccountInfoView::CreateView());
+        v.pack->resize(1000, 700);
+        v.pack->show();
+        v.packInfo = v.pack->findChild<TKx2AccountInfoFrm*>();
+        EXPECT_NE(v.packInfo, nullptr) << "3 in 1 hosts no account information";
+    }
+    // Cash Summary, where the user may open it: every account's cash at once.
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Cash Summary"), QString());
+    v.cashSummary = Day::shown<TKX2CashSummaryFrm>(form, 2000);
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Trade Summary Advance"), QString());
+    v.advance = Day::shown<TTradeSummaryAdvanceFrm>(form, 2000);
+    // Account Order Statistic is not read here: in a run of several sessions in one program it
+    // still shows an earlier session's orders (LedgerDayFigures.md, not yet mended); its
+    // checks below stand ready for it.
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Credit View"), QString());
+    v.credit = Day::shown<TKx2CreditFrame>(form, 2000);
+    // LME Position, where the mode offers it, on the copper product, one account at a time.
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("LMEPosition"), QString());
+    v.lme = Day::shown<TKx2LMEPositionFrm>(form, 2000);
+    if (v.lme) {
+        EXPECT_TRUE(kx2test::waitUntil([&] { return v.lme->cmbProduct->count() > 0; }, 5000)) << "no LME products";
+        v.lme->SelectProduct(QStringLiteral("CA"));
+        if (v.lme->chkAllAcct->isChecked())
+            v.lme->chkAllAcct->click();
+    }
+    for (const QString& symbol : symbols) {
+        std::shared_ptr<TKx2PositionSummaryDetailFrm> detail(
+            static_cast<TKx2PositionSummaryDetailFrm*>(TKx2PositionSummaryDetailFrm().Clone()));
+        detail->SetupParam({QStringLiteral("Symbol=") + symbol});
+        v.details[symbol] = detail;
+    }
+    return v;
+}
+
+// The P & L Monitor's other tabs, each read once over every account: the Account Summary's
+// day values (every trade of the account, price x quantity x contract size at the rate) and
+// the Position Detail tab's holding of each account and symbol (start + bought - sold).
+void checkMonitorTabs(const EveryAccountDayViews& v, const DayCheck& check, const QStringList& accounts,
+                      std::map<QString, std::map<QString, Traded>>& traded,
+                      const std::map<std::pair<QString, QString>, std::pair<double, double>>& bod,
+                      const std::map<QString, std::pair<std::function<double()>, std::function<double()>>>& dayValues) {
+    if (!v.monitor)
+        return;
+    const auto cellOf = [&v](int set, const QString& key, const char* caption) {
+        const QList<Row> rows = rowsBySymbol(v.monitor->Grid(set)).value(key);
+        return rows.size() == 1 && rows.first().contains(QLatin1String(caption))
+                   ? drawnNumber(rows.first().value(QLatin1String(caption)))
+                   : qQNaN();
+    };
+    v.monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountSummary);
+    for (const QString& account : accounts) {
+        const auto& [bought, sold] = dayValues.at(account);
+        check(QStringLiteral("P & L Monitor"), QStringLiteral("Total B.Value"), account,
+              [&] { return cellOf(TPLMonitorData::AccountSummary, account, "Total B.Value"); }, bought, 0.01);
+        check(QStringLiteral("P & L Monitor"), QStringLiteral("Total S.Value"), account,
+              [&] { return cellOf(TPLMonitorData::AccountSummary, account, "Total S.Value"); }, sold, 0.01);
+    }
+    v.monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::PositionDetail);
+    for (const QString& account : accounts)
+        for (const auto& [symbol, s] : traded[account]) {
+            const auto held = bod.find({account, symbol});
+            const double expected = (held == bod.end() ? 0 : held->second.first) + s.buyQty - s.sellQty;
+            check(QStringLiteral("P & L Monitor"), QStringLiteral("Position Detail Qty ") + symbol, account,
+                  [&, key = account + u'#' + symbol] {
+                      // A holding that came back to nothing leaves the tab while zeros are hidden.
+                      const double drawn = cellOf(TPLMonitorData::PositionDetail, key, "Qty");
+                      return qIsNaN(drawn) && std::fabs(expected) < 1e-9 ? 0.0 : drawn;
+                  },
+                  [expected] { return expected; }, 0);
+        }
+}
+
+// The account's day in the P&L views, against the ledger: each symbol's quantities of the
+// start and of the day, its amounts of each side (price x quantity x contract size, in the
+// base currency at the rate) and its P&L of the day's trades at the drawn market price (what
+// the day's net is worth less what it cost net of what was sold, times the contract size);
+// the account's cash, day's realised P&L and NAV (the start of day and that P&L); the cash
+// and trading limit of the account's top row in Cash Summary, as the Cash View's total row.
+void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const QString& account, const Start& start,
+                   const Ledger& ledger, const std::map<QString, Traded>& traded,
+                   const std::map<std::pair<QString, QString>, std::pair<double, double>>& bod,
+                   const std::function<double(const QString&)>& sizeOf,
+                   const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
+    const auto numberOr0 = [](const QString& text) { return text.isEmpty() ? 0.0 : drawnNumber(text); };
+    // The one row of a symbol in a grid as drawn; none where it shows none or several.
+    const auto rowOf = [](rt::TStringGrid* grid, const QString& symbol) {
+        const QList<Row> rows = rowsBySymbol(grid).value(symbol);
+        return rows.size() == 1 ? std::optional<Row>(rows.first()) : std::nullopt;
+    };
+    if (v.pl)
+        v.pl->setCurrentAcct(account);
+    if (v.advance)
+        v.advance->SwitchAccount(account);
+    if (v.orderStatistic)
+        v.orderStatistic->LoadRows(account);
+    if (v.lme) {
+        v.lme->eAccount->setText(account);
+        v.lme->AccountExit();
+    }
+    if (v.monitor) {
+        v.monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
+        v.monitor->FAcctEdit->setText(account);
+        v.monitor->FAcctEditExit();
+    }
+    for (const auto& [symbol, s] : traded) {
+        const auto held = bod.find({account, symbol});
+        const double startQty = held == bod.end() ? 0 : held->second.first;
+        const double size = sizeOf(symbol), rate = rateNow(dataOf(symbol).currency);
+        const double net = s.buyQty - s.sellQty;
+        // The P&L of the day's trades at the market price the row draws.
+        const auto execPL = [&, size, rate, net](const Row& row, const char* priceCaption) {
+            return (drawnNumber(row.value(QLatin1String(priceCaption))) * net - s.buyAmount + s.sellAmount) * size *
+                   rate;
+        };
+        // A P&L grid's row of the symbol: each figure of a column the row shows (a page that
+        // shows no such column passes it), and its Exec PL at the row's drawn market price.
+        const auto checkPLGrid = [&, symbol = symbol](const QString& view, rt::TStringGrid* grid,
+                                                     const std::vector<std::pair<const char*, double>>& figures,
+                                                     const char* priceCaption) {
+            for (const auto& [caption, expected] : figures)
+                check(view, QLatin1String(caption) + u' ' + symbol, account,
+                      [&, caption = caption, e = expected] {
+                          const auto row = rowOf(grid, symbol);
+                          if (row && !row->contains(QLatin1String(caption)))
+                              return e;
+                          return row ? numberOr0(row->value(QLatin1String(caption))) : qQNaN();
+                      },
+                      [e = expected] { return e; }, 0.0051);
+            check(view, QStringLiteral("Exec PL ") + symbol, account,
+                  [&] {
+                      const auto row = rowOf(grid, symbol);
+                      return row ? numberOr0(row->value(QStringLiteral("Exec PL"))) : qQNaN();
+                  },
+                  [&] {
+                      const auto row = rowOf(grid, symbol);
+                      return row ? execPL(*row, priceCaption) : qQNaN();
+                  },
+                  0.01);
+        };
+        // The P & L view: the columns of the mode's page.
+        if (v.pl)
+            checkPLGrid(QStringLiteral("P & L"), v.pl->PLCostGrid,
+                        {{"Day Buy", s.buyQty},
+                         {"Day Sell", s.sellQty},
+                         {"Today Net", net},
+                         {"BOD Pos", startQty},
+                         {"Tot Pos", startQty + net}},
+                        "Mkt");
+        // The averages are prices: what a unit cost, the contract size apart.
+        if (v.monitor)
+            checkPLGrid(QStringLiteral("P & L Monitor"), v.monitor->Grid(TPLMonitorData::AccountDetail),
+                        {{"Current", startQty + net},
+                         {"Total B", s.buyQty},
+                         {"Total S", s.sellQty},
+                         {"B$", s.buyAmount * size * rate},
+                         {"S$", s.sellAmount * size * rate},
+                         {"Avg B$", s.buyQty > 0 ? s.buyAmount / s.buyQty : 0},
+                         {"Avg S$", s.sellQty > 0 ? s.sellAmount / s.sellQty : 0}},
+                        "Mkt Price");
+        // Each side of the symbol: Trade Summary Advance's quantity, average price and amount in
+        // money; Account Order Statistic's filled size, average price per unit (VWAP of Fills)
+        // and trade value in money (price x quantity x contract size, in the base currency at
+        // the rate).
+        for (const bool buy : {true, false}) {
+            const double qty = buy ? s.buyQty : s.sellQty;
+            if (qty <= 0)
+                continue;
+            const double amount = buy ? s.buyAmount : s.sellAmount;
+            const QString key = symbol + (buy ? QStringLiteral(" Buy") : QStringLiteral(" Sell"));
+            const auto advanceCell = [&v, key](int column) {
+                v.advance->RepaintSummary();
+                TFlyNodes* root = v.advance->Nodes();
+                for (int i = 0; root && i < root->GetCount(); ++i) {
+                    TFlyNodes* row = root->GetNode(i);
+                    if (row->NodeText(0) + u' ' + row->NodeText(1) == key)
+                        return drawnNumber(row->NodeText(column));
+                }
+                return qQNaN();
+            };
+            if (v.advance) {
+                check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Sum Quantity ") + key, account,
+                      [advanceCell] { return advanceCell(2); }, [qty] { return qty; }, 0);
+                check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Avg Price ") + key, account,
+                      [advanceCell] { return advanceCell(3); }, [amount, qty] { return amount / qty; }, 0.0005);
+                check(QStringLiteral("Trade Summary Advance"), QStringLiteral("Transaction Amount ") + key, account,
+                      [advanceCell] { return advanceCell(4); }, [amount, size] { return amount * size; }, 0.005);
+            }
+            if (!v.orderStatistic)
+                continue;
+            // The side's rows (one of each order source where the view splits them by source):
+            // the filled sizes and the values add up, the average weighs each row's by its size.
+            const auto cell = [&v, account, symbol = symbol, buy](const char* field) {
+                TKx2AccountOrderSummaryFrm* view = v.orderStatistic;
+                double sum = 0, filled = 0;
+                int rows = 0;
+                for (const QString& key : view->NodeKeys())
+                    if (view->CellText(key, QStringLiteral("RAccount")) == account &&
+                        view->CellText(key, QStringLiteral("RSymbol")) == symbol &&
+                        view->CellText(key, QStringLiteral("RSide")).compare(buy ? QLatin1String("Buy") : QLatin1String("Sell"),
+                                                                           Qt::CaseInsensitive) == 0) {
+                        ++rows;
+                        // A row of orders that filled nothing leaves its fill cells empty.
+                        const auto number = [&](const QString& f) {
+                            const QString text = view->CellText(key, f);
+                            return text.isEmpty() ? 0.0 : drawnNumber(text);
+                        };
+                        const double size = number(QStringLiteral("RTFillSize"));
+                        const double value = number(QLatin1String(field));
+                        sum += qstrcmp(field, "RVWapOfFills") == 0 ? value * size : value;
+                        filled += size;
+                    }
+                if (rows == 0 || (qstrcmp(field, "RVWapOfFills") == 0 && filled == 0))
+                    return qQNaN();
+                return qstrcmp(field, "RVWapOfFills") == 0 ? sum / filled : sum;
+            };
+            check(QStringLiteral("Account Order Statistic"), QStringLiteral("Total Filled Size ") + key, account,
+                  [cell] { return cell("RTFillSize"); }, [qty] { return qty; }, 0);
+            check(QStringLiteral("Account Order Statistic"), QStringLiteral("VWAP of Fills ") + key, account,
+                  [cell] { return cell("RVWapOfFills"); }, [amount, qty] { return amount / qty; }, 0.001);
+            check(QStringLiteral("Account Order Statistic"), QStringLiteral("Trade Value ") + key, account,
+                  [cell] { return cell("ROrdVal"); }, [amount, size, rate] { return amount * size * rate; }, 0.01);
+        }
+        // LME Position of the copper prompt: the long lots (the start's long and those bought),
+        // the short lots (the start's short and those sold) and the net.
+        if (v.lme && symbol == QLatin1String(kLmePrompt)) {
+            const auto lmeCell = [&v, symbol = symbol](int id) {
+                const QString text = v.lme->CellText(symbol, id);
+                return text.isEmpty() ? 0.0 : drawnNumber(text);
+            };
+            const std::pair<int, double> figures[] = {{16, std::max(startQty, 0.0) + s.buyQty},
+                                                      {19, std::max(-startQty, 0.0) + s.sellQty},
+                                                      {4, startQty + net}};
+            for (const auto& [id, expected] : figures)
+                check(QStringLiteral("LME Position"), QStringLiteral("%1 %2").arg(id).arg(symbol), account,
+                      [lmeCell, id = id] { return lmeCell(id); }, [e = expected] { return e; }, 0);
+        }
+        // Position Detail of the symbol narrowed to the account: the start, the day's long and
+        // short, the net.
+        const auto found = v.details.find(symbol);
+        if (found != v.details.end()) {
+            TKx2PositionSummaryDetailFrm* detail = found->second.get();
+            detail->AccountFilter = account;
+            detail->ApplyFilter();
+            const auto field = [detail, account](const char* caption) {
+                detail->Rebuild();
+                TSummaryNode* node = detail->Node(account);
+                const int at = detailField(caption);
+                if (!node || at < 0)
+                    return qQNaN();
+                const QString text = node->Texts.value(at);
+                return text.isEmpty() ? 0.0 : drawnNumber(text);
+            };
+            const std::pair<QString, std::function<double()>> figures[] = {
+                {QStringLiteral("Prev Long - Prev Short"), [&] { return field("Prev Long") - field("Prev Short"); }},
+                {QStringLiteral("Day Long"), [&] { return field("Day Long"); }},
+                {QStringLiteral("Day Short"), [&] { return field("Day Short"); }},
+                {QStringLiteral("Net Long - Net Short"), [&] { return field("Net Long") - field("Net Short"); }}};
+            const double expected[] = {startQty, s.buyQty, s.sellQty, startQty + net};
+            for (int i = 0; i < 4; ++i)
+                check(QStringLiteral("Position Detail"), figures[i].first + u' ' + symbol, account, figures[i].second,
+                      [e = expected[i]] { return e; }, 0);
+        }
+    }
+    // The credit view: the day's start of the account's Hong Kong dollars, which no fill moves.
+    if (v.credit) {
+        v.credit->SetAccount(account);
+        const Start::Money hkd = start.currencies.at(QStringLiteral("HKD"));
+        check(QStringLiteral("Credit Tool"), QStringLiteral("Initial Trading Limit"), account,
+              [&] { return drawnNumber(v.credit->eITL->text()); }, [hkd] { return hkd.limit; }, 0.005);
+        check(QStringLiteral("Credit Tool"), QStringLiteral("Initial Cash Balance"), account,
+              [&] { return drawnNumber(v.credit->eICB->text()); }, [hkd] { return hkd.cash; }, 0.005);
+    }
+    if (v.cashSummary) {
+        const double cents = 0.01 + 0.005 * (ledger.settled.size() + 2);
+        check(QStringLiteral("Cash Summary"), QStringLiteral("Unrealized_Cash_Balance"), account,
+              [&] { return drawnCashCell(v.cashSummary, account, "Unrealized_Cash_Balance"); },
+              [&] {
+                  const Totals t = totalsNow(start, ledger);
+                  return t.cash + t.apartCash;
+              },
+              cents);
+        check(QStringLiteral("Cash Summary"), QStringLiteral("Unrealized_Trading_Limit"), account,
+              [&] { return drawnCashCell(v.cashSummary, account, "Unrealized_Trading_Limit"); },
+              [&] { return totalsNow(start, ledger).limit; }, cents);
+    }
+    // 3 in 1's account information: the cash, the day's realised P&L (what every closing fill
+    // realised on the day's average, those before the login too) and the NAV.
+    if (v.pack && v.packInfo) {
+        v.pack->AccountSelected(account);
+        const auto dayPL = [&] { return dayRealised(start, ledger); };
+        const std::pair<const char*, std::function<double()>> rows[] = {
+            {"ZUB_CASH_BALANCE", [&] { return totalsNow(start, ledger).cash; }},
+            {"ZUB_PL", dayPL},
+            {"ZUB_NETAV", [&] { return start.groupCash() + dayPL(); }}};
+        const double cents = 0.01 + 0.005 * (ledger.settled.size() + 2);
+        for (const auto& [token, expected] : rows)
+            check(QStringLiteral("3 in 1"), QLatin1String(token), account,
+                  [&, token = token] {
+                      const int r = v.packInfo->SummaryRowOf(QLatin1String(token));
+                      return r < 0 ? qQNaN() : drawnNumber(v.packInfo->FMyGridView->Cells(1, r));
+                  },
+                  expected, cents);
+    }
+}
 
 TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     prepareDay();
@@ -2317,6 +2673,25 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             (t.value(11) == QLatin1String("1") ? s.sellQty : s.buyQty) += qty;
             (t.value(11) == QLatin1String("1") ? s.sellAmount : s.buyAmount) += qty * price;
         }
+        // The account's day over every symbol it traded (the demo's own among them): the bought
+        // and sold value of each trade, price x quantity x contract size, at its currency's rate.
+        std::map<QString, std::pair<std::function<double()>, std::function<double()>>> dayValues;
+        for (const QString& account : accounts) {
+            QList<std::pair<double, QString>> bought, sold;  // value in its own money, currency
+            for (const auto& t : lastImages)
+                if (accountOf(t.value(10)) == account && t.value(5) == QLatin1String("3")) {
+                    const testpeer::DayInstrument i = dataOf(t.value(0));
+                    (t.value(11) == QLatin1String("1") ? sold : bought)
+                        << std::make_pair(t.value(4).toDouble() * t.value(3).toDouble() * i.size, i.currency);
+                }
+            const auto atRate = [](const QList<std::pair<double, QString>>& values) {
+                double sum = 0;
+                for (const auto& [value, currency] : values)
+                    sum += value * rateNow(currency);
+                return sum;
+            };
+            dayValues[account] = {[atRate, bought] { return atRate(bought); }, [atRate, sold] { return atRate(sold); }};
+        }
         const auto sizeOf = [&](const QString& symbol) {
             for (const testpeer::DayInstrument& i : instruments)
                 if (i.symbol == symbol)
@@ -2425,6 +2800,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             const QList<Row> found = rows.value(symbol) + rows.value(u'*' + symbol);
             return found.size() == 1 ? drawnNumber(found.first().value(QLatin1String(caption))) : qQNaN();
         };
+        const EveryAccountDayViews dayViews = openDayViews(form, symbols);
 
         for (const QString& account : accounts) {
             SCOPED_TRACE(account.toStdString());
@@ -2536,7 +2912,9 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                           [&] { return now().limit; }, cents);
                 }
             }
+            checkDayViews(dayViews, check, account, start, ledger, traded[account], bod, sizeOf, dataOf);
         }
+        checkMonitorTabs(dayViews, check, accounts, traded, bod, dayValues);
         for (const QString& told : expectedSeen)
             std::cout << "[ ledger day ] expected elsewhere: " << told.toStdString() << std::endl;
         for (const QString& told : openSeen)

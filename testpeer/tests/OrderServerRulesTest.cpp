@@ -581,3 +581,26 @@ TEST(DemoAccounts, EveryTradeBelongsToTheExchangeOrderOfItsOwnOrder) {
     }
     EXPECT_GT(checked, 100);
 }
+
+// Orders whose numbers differ in their first letter only (the demo's OE1, another client's
+// LE1) each get an exchange order of their own: a trade hangs on its own order's exchange
+// order, so a program that finds the order through it books the trade to the right account
+// and symbol.
+TEST_F(OrderServerRulesTest, OrdersDifferingInTheirFirstLetterShareNoExchangeOrder) {
+    ASSERT_TRUE(server.loadFixtureText("quote 00939 5.10 5.11 5000 5000\n"
+                                       "order 6|OE1|0|00005|10|A1|11|0|5|1|4|1000|3|61.5|13|U1|20|SEHK|34|0|\n"
+                                       "order 6|LE1|0|00939|10|A2|11|0|5|1|4|2000|3|5.11|13|U1|20|SEHK|34|0|\n"));
+    server.matchRound();
+    QMap<QString, QString> exchangeOf;  // order -> the exchange order its trades hang on
+    for (const auto& t : server.trades()) {
+        const QString order = t.value(6);
+        if (order != QLatin1String("OE1") && order != QLatin1String("LE1"))
+            continue;
+        EXPECT_TRUE(!exchangeOf.contains(order) || exchangeOf.value(order) == t.value(7)) << order.toStdString();
+        exchangeOf.insert(order, t.value(7));
+    }
+    ASSERT_EQ(exchangeOf.size(), 2) << "both orders filled";
+    EXPECT_NE(exchangeOf.value("OE1"), exchangeOf.value("LE1"));
+    // The first to reach the market keeps the usual number, the other the whole order number.
+    EXPECT_TRUE(exchangeOf.values().contains(QStringLiteral("EE1")));
+}

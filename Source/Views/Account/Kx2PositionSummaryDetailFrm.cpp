@@ -318,9 +318,9 @@ TKx2PositionSummaryDetailFrm::CalcAccountPosition(const TPositionSummaryDetailDa
     if (m_gross) {
         v.sides = GrossPositionSides(portfolio, p, true);
     } else {
-        v.sides = NetPositionSides(p);
+        v.sides = NetPositionSides(portfolio, p);
         const double avg = NetAveragePrice(portfolio, p, m_avgMode);
-        if (p->Qty > 1e-6)
+        if (p->GetNetQty() > 1e-6)
             v.sides.AvgLong = avg;
         else
             v.sides.AvgShort = avg;

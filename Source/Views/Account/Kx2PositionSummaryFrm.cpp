@@ -399,7 +399,7 @@ TPositionSides TKx2PositionSummaryFrm::figures(TPositionSummaryData* row, bool* 
         TPositionDataClass* p = entry->Position();
         if (!p)
             continue;
-        sum.Add(*gross ? GrossPositionSides(entry->Portfolio(), p, false) : NetPositionSides(p));
+        sum.Add(*gross ? GrossPositionSides(entry->Portfolio(), p, false) : NetPositionSides(entry->Portfolio(), p));
     }
     return sum;
 }

@@ -15,6 +15,8 @@
 #include "PortfolioList.h"
 #include "RiskManModel.h"
 #include "PLFilterRule.h"
+#include "PLMonitorData.h"
+#include "PositionSummaryModel.h"
 #include "ProductMaster.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
@@ -611,6 +613,17 @@ TEST_F(PositionViews, ShortSalesMoveTheShortLegAndEveryViewShowsOneNet) {
         EXPECT_EQ(infoRow.value("Symbol"), "00005");
         EXPECT_EQ(infoRow.value("Prev"), TFormatter::FormatFloatPlain(start.bodLong - start.bodShort));
         EXPECT_EQ(infoRow.value("Net"), TFormatter::FormatFloatPlain(net));
+        // The P & L Monitor's account detail (Initial, Current) and the position summary's
+        // sides (Prev, Net): the same start and the same holding, short legs and all.
+        TPLMonitorData data(&portfolios, nullptr, accounts.get(), TPLMonitorSettings{});
+        data.SetDetailAccount(QStringLiteral("A1"));
+        ASSERT_EQ(data.Detail.Count(), 1);
+        EXPECT_DOUBLE_EQ(data.Detail.At(0)->InitialQty, start.bodLong - start.bodShort);
+        EXPECT_DOUBLE_EQ(data.Detail.At(0)->CurrentQty, net);
+        const TPositionSides sides = NetPositionSides(portfolio.get(), portfolio->GetPosition(QStringLiteral("00005")));
+        EXPECT_DOUBLE_EQ(sides.PrevLong - sides.PrevShort, start.bodLong - start.bodShort);
+        EXPECT_DOUBLE_EQ(sides.NetLong - sides.NetShort, net);
+        EXPECT_DOUBLE_EQ(sides.Net, net);
         // A short sale cancelled gives its quantity back to the net once.
         TzubTrade* cancel = trade(made[1]->tradeNo, exchOrders[exchOrders.size() - 4].get(), 300,
                                   62, QStringLiteral("10:00:00"), 4);

@@ -4,6 +4,8 @@
 #include "AccountModel.h"
 #include "UserProfile.h"
 
+#include <functional>
+
 namespace {
 
 // Texts that cannot be account ids never reach the model: its on-demand loads would carry
@@ -46,7 +48,17 @@ bool IsValid(const QString& accountId, bool lenient) {
     return entry->First;
 }
 
-QString Resolve(const QString& typed, bool lenient) {
+namespace {
+
+using TPrefixRule = std::function<QString(TAccountModel&, const QString&)>;
+
+QString askedPrefix(TAccountModel& accounts, const QString& id) {
+    QString replaced;
+    accounts.PrefixReplacement(id, replaced);
+    return replaced;
+}
+
+QString resolveWith(const QString& typed, bool lenient, const TPrefixRule& prefixed) {
     const QString trimmed = typed.trimmed();
     TAccountModel* accounts = TAccountModel::GetInstance();
     if (!accounts || !plausibleAccountText(trimmed))
@@ -55,15 +67,17 @@ QString Resolve(const QString& typed, bool lenient) {
     accounts->GetAccountIdByShortcut(resolvingUser(), trimmed, account);
     if (account.isEmpty())
         accounts->GetAccountIdByShortcut(QStringLiteral("***"), trimmed, account);
-    QString replaced;
-    if (account.isEmpty()) {
-        accounts->PrefixReplacement(trimmed, replaced);
-        return replaced;
-    }
+    if (account.isEmpty())
+        return prefixed(*accounts, trimmed);
     if (IsValid(account, lenient))
         return account;
-    accounts->PrefixReplacement(account, replaced);
-    return replaced;
+    return prefixed(*accounts, account);
+}
+
+}  // namespace
+
+QString Resolve(const QString& typed, bool lenient) {
+    return resolveWith(typed, lenient, askedPrefix);
 }
 
 bool ResolveAndCheck(QString& text, bool lenient) {
@@ -77,7 +91,21 @@ bool TResolvedOnce::ResolveAndCheck(QString& text) {
     auto it = m_known.constFind(text);
     if (it == m_known.constEnd()) {
         QString resolved = text;
-        const bool valid = AccountResolution::ResolveAndCheck(resolved);
+        bool valid = false;
+        if (!resolved.trimmed().isEmpty()) {
+            resolved = resolveWith(resolved, false, [this](TAccountModel& accounts,
+                                                          const QString& id) {
+                if (!m_prefixRead) {
+                    m_prefixRead = true;
+                    TAccountPrefixTable rows;
+                    if (accounts.ReadPrefixTable(rows))
+                        m_prefixRows = std::move(rows);
+                }
+                return m_prefixRows ? ApplyAccountPrefixTable(*m_prefixRows, id)
+                                    : askedPrefix(accounts, id);
+            });
+            valid = IsValid(resolved);
+        }
         it = m_known.insert(text, {resolved, valid});
     }
     text = it->first;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 // How a typed account becomes an account id, in one place for every field that takes one
@@ -23,10 +25,10 @@ QString Resolve(const QString& typed, bool lenient = false);
 // is and gives false.
 bool ResolveAndCheck(QString& text, bool lenient = false);
 
-// One action over many rows (a batch's Buy, a bulk Send) resolves each text of its rows once:
-// the rows repeat their accounts, and the prefix rule of DB-Mode reads the broker's table
-// each time it is asked. Kept for the one action only, so a later one sees the accounts and
-// shortcuts as they then stand.
+// One action over many rows (a batch's Buy, a bulk Send) resolves each text of its rows once,
+// as the rows repeat their accounts, and reads the prefix rule's table (DB-Mode's broker
+// table) once for all of them, at the first text that needs it. Kept for the one action
+// only, so a later one sees the accounts, shortcuts and prefixes as they then stand.
 class TResolvedOnce {
 public:
     // As ResolveAndCheck, the answer for a text asked before given again.
@@ -34,6 +36,10 @@ public:
 
 private:
     QHash<QString, std::pair<QString, bool>> m_known;
+    // The prefix rule's rows, read at the first id that needs them; none when the model
+    // answers each id itself.
+    bool m_prefixRead = false;
+    std::optional<QList<std::pair<QString, QString>>> m_prefixRows;
 };
 
 }  // namespace AccountResolution

@@ -306,6 +306,13 @@ void setOrClearBit(TAccount& account, int bit, bool on) {
 
 }  // namespace
 
+QString ApplyAccountPrefixTable(const TAccountPrefixTable& rows, const QString& accountId) {
+    for (const auto& [code, prefix] : rows)
+        if (!code.isEmpty() && accountId.startsWith(code))
+            return prefix + accountId.mid(code.size());
+    return accountId;
+}
+
 TAccountModel::TAccountModel() {
     readClientApp();
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class TAttrObject;
 class TRiskManRecord;
@@ -26,6 +27,11 @@ class TRiskManRecord;
 
 using TAccountEnumCallback = std::function<void(TAccount* account, bool isLast)>;
 using TAccountInvestorInfoFunction = std::function<QString(const QString& accountNum)>;
+
+// The broker's prefix rule as its rows (code, prefix), in the table's order: the first row
+// whose code starts an id replaces that code by its prefix; an id no row starts stays as it is.
+using TAccountPrefixTable = QList<std::pair<QString, QString>>;
+QString ApplyAccountPrefixTable(const TAccountPrefixTable& rows, const QString& accountId);
 
 // Every account of the session and every question about accounts. A base: the connection
 // mode's model fills the accounts and implements the loads; this class holds the lists, the
@@ -154,6 +160,10 @@ public:
     virtual void GetShortcutbyAccountId(const QString& user, const QString& accountId,
                                         QString& shortcut) = 0;
     virtual void PrefixReplacement(const QString& accountId, QString& result) = 0;
+    // The rows PrefixReplacement applies, read now, for an action that rewrites many ids
+    // with one reading. False where the rule is no table, or it could not be read: each id
+    // is then asked of PrefixReplacement.
+    virtual bool ReadPrefixTable(TAccountPrefixTable& /*rows*/) { return false; }
     virtual bool UpdateAccountShortcut(const QString& user, const QString& accountId,
                                        const QString& shortcut) = 0;
     virtual QStringList GetCurrentAccount() const;

@@ -1006,23 +1006,25 @@ void TDBAccountModel::RemoveShortcutOfAccount(const QString& user, const QString
 }
 
 void TDBAccountModel::PrefixReplacement(const QString& accountId, QString& result) {
-    result = accountId;
+    TAccountPrefixTable rows;
+    result = ReadPrefixTable(rows) ? ApplyAccountPrefixTable(rows, accountId) : accountId;
+}
+
+bool TDBAccountModel::ReadPrefixTable(TAccountPrefixTable& rows) {
+    rows.clear();
     rt::TDatabase* db = database();
     if (!db)
-        return;
+        return false;
     try {
         rt::TQuery query(db);
         query.setSQL(QStringLiteral("select * from acprefix"));
-        for (query.Open(); !query.Eof(); query.Next()) {
-            const QString code = text(query, "code").trimmed();
-            const QString prefix = text(query, "prefix").trimmed();
-            if (!code.isEmpty() && accountId.startsWith(code)) {
-                result = prefix + accountId.mid(code.size());
-                return;
-            }
-        }
+        for (query.Open(); !query.Eof(); query.Next())
+            rows.append({text(query, "code").trimmed(), text(query, "prefix").trimmed()});
+        return true;
     } catch (const std::exception& error) {
         zubLogMsg(QStringLiteral("PrefixReplacement failed: ") + errorText(error), zubLogError);
+        rows.clear();
+        return false;
     }
 }
 

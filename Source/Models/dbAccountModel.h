@@ -113,6 +113,7 @@ public:
                                 QString& shortcut) override;
     // The first acprefix row whose code starts the id replaces that code by its prefix.
     void PrefixReplacement(const QString& accountId, QString& result) override;
+    bool ReadPrefixTable(TAccountPrefixTable& rows) override;
     bool UpdateAccountShortcut(const QString& user, const QString& accountId,
                                const QString& shortcut) override;
     void RemoveAccountShortcut(const QString& user, const QString& accountId) override;

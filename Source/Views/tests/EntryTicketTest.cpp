@@ -3,6 +3,7 @@
 // service, account checks on the SQLite accounts and the AE-Mode on-demand loads.
 #include "FennickSet.h"
 #include "AEAccountModel.h"
+#include "AccountResolution.h"
 #include "AccountTestSupport.h"
 #include "AcctEdit.h"
 #include "AcctListView.h"
@@ -681,6 +682,41 @@ TEST_F(TicketFixture, AccountFieldDotCommandsShortcutsAndChecks) {
     edit->clear();
     // The counter dies with this scope, the edit only with the fixture's host.
     edit->OnExit = nullptr;
+}
+
+// A batch or bulk action resolves its rows' accounts with one reading of the prefix table;
+// every text comes out as the account field's own resolution makes it.
+TEST_F(TicketFixture, OneActionsAccountsResolveAsEachAloneWithOneReadingOfThePrefixes) {
+    accounts();
+    db->addRow("acprefix", {{"code", "QQ"}, {"prefix", "B"}});  // "Q" comes first and wins
+    db->addRow("acprefix", {{"code", "Z"}, {"prefix", "A1"}});
+    const struct {
+        const char* typed;
+        const char* account;
+        bool valid;
+    } cases[] = {
+        {"Q100", "A100", true},  {"A100", "A100", true}, {" Q101 ", "A101", true},
+        {"77", "A101", true},    {"Q200", "A200", true}, {"Z00", "A100", true},
+        {"QQ1", "AQ1", false},   {"99", "X1", false},    {"M1", "M1", false},
+        {"Q1|X", "Q1|X", false}, {"", "", false},        {"Q100", "A100", true},
+    };
+    AccountResolution::TResolvedOnce action;
+    for (const auto& c : cases) {
+        QString alone = QString::fromLatin1(c.typed);
+        QString inAction = alone;
+        EXPECT_EQ(AccountResolution::ResolveAndCheck(alone), c.valid) << c.typed;
+        EXPECT_EQ(alone, c.account) << c.typed;
+        EXPECT_EQ(action.ResolveAndCheck(inAction), c.valid) << c.typed;
+        EXPECT_EQ(inAction, c.account) << c.typed;
+    }
+    // A row added while the action runs is for the next action.
+    db->addRow("acprefix", {{"code", "K"}, {"prefix", "A"}});
+    QString during = QStringLiteral("K100");
+    EXPECT_FALSE(action.ResolveAndCheck(during));
+    EXPECT_EQ(during, "K100");
+    QString next = QStringLiteral("K100");
+    EXPECT_TRUE(AccountResolution::TResolvedOnce().ResolveAndCheck(next));
+    EXPECT_EQ(next, "A100");
 }
 
 TEST_F(TicketFixture, AccountSearchListsMatchesAndTheKeysPickThem) {

@@ -588,7 +588,7 @@ void TKx2FutureEntryFrm::buildControls() {
     m_grid = new QGridLayout;
     m_grid->setContentsMargins(6, 6, 6, 4);
     m_grid->setHorizontalSpacing(4);
-    m_grid->setVerticalSpacing(3);
+    m_grid->setVerticalSpacing(2);
     int row = 0;
     auto line = [&](QWidget* l, QWidget* edit, QWidget* fixed = nullptr, QWidget* extra = nullptr) {
         if (l)

@@ -78,16 +78,26 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
         EXPECT_EQ(rows, expected);
 
         // Each currency row starts at the account's balance row of it, trading limit too,
-        // not at 0 until a fill moves it; the Hong Kong dollars and the US dollars at 7.80
-        // are the group's start. By hand: DEMO 500,000 HKD (limit 800,000) + 10,000 USD x
-        // 7.80 = 578,000; A1 344,000 HKD (limit 800,000) + 20,000 USD x 7.80 = 500,000, the
-        // cash of its account item and, on the desk, of its customer file.
+        // not at 0 until a fill moves it; the Hong Kong dollars and the US dollars at the rate
+        // in force are the group's start. By hand: DEMO 500,000 HKD (limit 800,000) + 10,000
+        // USD x 7.80 = 578,000; A1 344,000 HKD (limit 800,000) + 20,000 USD x 7.80 = 500,000,
+        // the cash of its account item and, on the desk, of its customer file; 200 more for
+        // A1 (100 for DEMO) once the dollar moved to 7.81.
         const double hkdStart = mode() == "i" ? 500000 : 344000;
         const double usdStart = mode() == "i" ? 10000 : 20000;
         EXPECT_EQ(figure(view, key("HKD"), "Initial_Cash_Balance"), hkdStart);
         EXPECT_EQ(figure(view, key("HKD"), "Initial_Trading_Limit"), 800000);
         EXPECT_EQ(figure(view, key("USD"), "Initial_Cash_Balance"), usdStart);
-        EXPECT_EQ(figure(view, group, "Initial_Cash_Balance"), hkdStart + usdStart * 7.80);
+        const auto groupStart = [&] {
+            return hkdStart + usdStart * TCurrencyProcessor::GetInstance().GetCurrencyData(QStringLiteral("USD")).Rate;
+        };
+        kx2test::waitUntil(
+            [&] {
+                view->RefreshTick();
+                return std::fabs(figure(view, group, "Initial_Cash_Balance") - groupStart()) < 0.005;
+            },
+            3000);
+        EXPECT_NEAR(figure(view, group, "Initial_Cash_Balance"), groupStart(), 0.005);
         // The server's figure as it stands when the view is read: the demo's resting orders
         // of the account fill through the day.
         const auto serverLimit = [&] {

@@ -972,7 +972,9 @@ TEST_F(DeskDemoTest, TheExecutivesAccountInfoShowsA1sCashWithoutPositions) {
         for (int r = 0; r < frame->FMyGridView->RowCount(); ++r)
             if (frame->FMyGridView->Cells(0, r) == caption)
                 cash = frame->FMyGridView->Cells(1, r);
-        if (cash.trimmed().isEmpty())
+        // The view may draw the account's start before the server's image of it comes.
+        const double server = day.orders->account(QStringLiteral("A1")).value(156).toDouble();
+        if (cash.trimmed().isEmpty() || std::fabs(QString(cash).remove(u',').toDouble() - server) > 0.005)
             return false;
         shown = frame->AccountId();
         for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())

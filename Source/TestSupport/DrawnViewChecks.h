@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontInfo>
@@ -329,6 +330,37 @@ inline bool holdsData(QWidget* view) {
             return true;
     return false;
 }
+
+// Tells when views have stopped changing what they draw: drawn again every `stepMs`, they
+// are still once no picture differed from the one before for `stillMs`. A view that shows no
+// data is done waiting then: the answers to what it asked on opening came in (or never
+// will) and were drawn.
+class DrawnStill {
+public:
+    explicit DrawnStill(int stillMs = 200, int stepMs = 50) : m_still(stillMs), m_step(stepMs) {
+        m_since.start();
+        m_drawn.start();
+    }
+    bool operator()(const QList<QPointer<QWidget>>& views) {
+        if (m_drawn.isValid() && m_drawn.elapsed() < m_step && !m_pictures.isEmpty())
+            return m_since.elapsed() >= m_still;
+        m_drawn.restart();
+        QList<QImage> pictures;
+        for (const QPointer<QWidget>& view : views)
+            if (view)
+                pictures << view->grab().toImage();
+        if (pictures != m_pictures) {
+            m_pictures = pictures;
+            m_since.restart();
+        }
+        return m_since.elapsed() >= m_still;
+    }
+
+private:
+    int m_still, m_step;
+    QElapsedTimer m_since, m_drawn;
+    QList<QImage> m_pictures;
+};
 
 // A message id shown in place of its text: "Res_...", "MSG_...", "CID_...", or a heading
 // that is a bare number.

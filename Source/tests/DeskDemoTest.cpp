@@ -1223,7 +1223,10 @@ TEST_F(DeskPaletteRestartTest, AUserTabComesBackInTheNextStartUp) {
             madeTabs << tab.first;
         if (TFormChild* host = TFormChild::HostOf(palette))
             host->resize(900, 500);
-        kx2test::waitUntil([] { return false; }, 1500);
+        // A picture asked for is taken once the view has drawn what it was given.
+        if (qEnvironmentVariableIsSet("KX2_RENDER_DIR"))
+            kx2test::waitUntil([] { return false; }, 1500);
+        QCoreApplication::processEvents();
         kx2startup::renderIfAsked(palette, QStringLiteral("palette-usertab-made"));
         form->SaveLayout(TFormMain::ProgramFolder() + QStringLiteral("DockLayout_Default.dmlt"));
         return true;
@@ -1273,7 +1276,10 @@ TEST(DeskPaletteRestartChild, SaysWhatTheUserTabsHold) {
                 symbols << list->getSymbol(i);
             palette->PageControl1->setCurrentIndex(palette->PageControl1->count() - 1);
         }
-        kx2test::waitUntil([] { return false; }, 1500);
+        // A picture asked for is taken once the view has drawn what it was given.
+        if (qEnvironmentVariableIsSet("KX2_RENDER_DIR"))
+            kx2test::waitUntil([] { return false; }, 1500);
+        QCoreApplication::processEvents();
         kx2startup::renderIfAsked(palette, QStringLiteral("palette-usertab-back"));
         std::printf("palette tabs: %s\npalette list: %s\n", qPrintable(tabs.join(u',')),
                     qPrintable(symbols.join(u',')));
@@ -1568,7 +1574,10 @@ TEST_F(DeskDemoTest, OptionsShowTheChosenAccountsPosition) {
             return false;
         if (position >= 0)
             grid->setTopRow(qMax(grid->FixedRows(), position + 2 - 5));
-        kx2test::waitUntil([] { return false; }, 300);
+        // A picture asked for is taken once the view has drawn what it was given.
+        if (qEnvironmentVariableIsSet("KX2_RENDER_DIR"))
+            kx2test::waitUntil([] { return false; }, 300);
+        QCoreApplication::processEvents();
         kx2startup::renderIfAsked(TFormChild::HostOf(view), QStringLiteral("options-a1-position"));
         return true;
     });
@@ -1633,7 +1642,11 @@ TEST_F(DeskDemoTest, ThePriceDepthFollowsAContractPickedFromTheProductIdDialog) 
         shown = depth->CurrentSymbol;
         if (picked.isEmpty() || shown != picked)
             return false;
-        kx2test::waitUntil([] { return false; }, 1000);
+        // The title follows the contract once the depth has its quote.
+        kx2test::waitUntil([&] {
+            const TFormChild* host = TFormChild::HostOf(depth);
+            return host && host->windowTitle().startsWith(picked + QStringLiteral(" - "));
+        }, 1000);
         if (TFormChild* host = TFormChild::HostOf(depth))
             title = host->windowTitle();
         kx2startup::renderIfAsked(TFormChild::HostOf(depth), QStringLiteral("productid-depth"));

@@ -48,6 +48,7 @@ using kx2day::drawnText;
 using kx2view::blackRows;
 using kx2view::captionsOf;
 using kx2view::cutFigures;
+using kx2view::DrawnStill;
 using kx2view::holdsFigures;
 using kx2view::shownCaption;
 using kx2view::translations;
@@ -228,7 +229,12 @@ TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
                     },
                     1000);
                 for (QWidget* view : opened) {
-                    kx2test::waitUntil([&] { return holdsFigures(view); }, 1000);
+                    // A view that shows no figures is read once what it draws stood still a
+                    // moment (the walk of the menus waits out the slow feeds of those that
+                    // show data).
+                    DrawnStill still;
+                    const QList<QPointer<QWidget>> drawn{view};
+                    kx2test::waitUntil([&] { return holdsFigures(view) || still(drawn); }, 1000);
                     // Read as the trader sees it after the next frame: a grid widens a column
                     // its figures outgrew once a paint has found them.
                     view->grab();

@@ -21,6 +21,7 @@
 #include "LoginDialog.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "ZUBDlgbox.h"
 #include "rtIniFile.h"
 
 #include <QApplication>
@@ -331,13 +332,14 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         if (clock.elapsed() > 2000)
             faults << QStringLiteral("%1: hung %2 ms on opening").arg(name).arg(clock.elapsed());
         // The view the item opened, or the one it brought forward where only one may be open.
-        // A view may close itself while it is read: it is held by a guarded pointer.
+        // A view may close itself while it is read: it is held by a guarded pointer. A notice
+        // box the day's fills pop up meanwhile is the desk's, not the item's.
         QList<QPointer<QWidget>> opened;
         kx2test::waitUntil(
             [&] {
                 opened.clear();
                 for (QWidget* w : windowsOf(form))
-                    if (!before.contains(w))
+                    if (!before.contains(w) && !(qobject_cast<TZUBDlgbox*>(w) && !w->isModal()))
                         opened << w;
                 return !opened.isEmpty() || !modals.isEmpty();
             },
@@ -360,17 +362,20 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
             result.outcome = QStringLiteral("ran");
         } else {
             // A view known to show data is given the time a slow feed takes; one that shows
-            // none is looked at once its first answers could have come.
+            // none is looked at once what it draws stood still a moment (its first answers
+            // came and were drawn), or at the latest after a second.
             const bool data = !listed.contains(name) ||
                               listed.value(name).outcome == QLatin1String("shows data");
-            const bool held = kx2test::waitUntil(
-                [&] {
-                    for (const QPointer<QWidget>& view : looked)
-                        if (view && holdsData(view))
-                            return true;
-                    return gone();
-                },
-                data ? 8000 : 1000);
+            DrawnStill still;
+            const auto holds = [&] {
+                for (const QPointer<QWidget>& view : looked)
+                    if (view && holdsData(view))
+                        return true;
+                return false;
+            };
+            kx2test::waitUntil([&] { return holds() || gone() || (!data && still(looked)); },
+                               data ? 8000 : 1000);
+            const bool held = holds();
             result.outcome = gone()   ? QStringLiteral("closed itself")
                              : held ? QStringLiteral("shows data")
                                     : QStringLiteral("shows no data");

@@ -37,6 +37,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
@@ -233,11 +234,24 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
     test.beforeLogin = language.choose;
     TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = true;
     // Waits for the message an action makes appear, for as long as a reply from the servers
-    // takes; an action that makes none costs the wait.
+    // takes once the action reached the order server; an action that sent it nothing and
+    // showed nothing in a moment (a buy button that only chooses the side) makes none.
     const auto awaitMessage = [&](const std::function<void()>& act) {
         const int before = shown;
+        int asked = 0;
+        testpeer::OrderServerSimulator& server = test.orderServer();
+        const auto count = [&asked](int, const QByteArray&) { ++asked; };
+        const QMetaObject::Connection its =
+            QObject::connect(&server.its(), &testpeer::LineServer::lineReceived, count);
+        const QMetaObject::Connection ord =
+            QObject::connect(&server.ord(), &testpeer::LineServer::lineReceived, count);
+        QElapsedTimer clock;
+        clock.start();
         act();
-        kx2test::waitUntil([&] { return shown > before; }, 1500);
+        kx2test::waitUntil(
+            [&] { return shown > before || (asked == 0 && clock.elapsed() >= 300); }, 1500);
+        QObject::disconnect(its);
+        QObject::disconnect(ord);
     };
     // The batch ticket sends the rows of a template: the desk's, where the quick start puts it.
     const QString templates = TUserConfigMgr::GetInstance().GetUserDocumentPath() +

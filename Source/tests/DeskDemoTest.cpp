@@ -946,6 +946,7 @@ TEST_F(DeskDemoTest, TheExecutivesAccountInfoShowsA1sCashWithoutPositions) {
     TFormMain* form = nullptr;
     QStringList offered;
     QString shown, cash;
+    double serverCash = qQNaN();
     bool withPositions = false;
     runDesk(form, [&] {
         TKx2AccountInfoNoPositionFrm* view = nullptr;
@@ -972,9 +973,11 @@ TEST_F(DeskDemoTest, TheExecutivesAccountInfoShowsA1sCashWithoutPositions) {
         for (int r = 0; r < frame->FMyGridView->RowCount(); ++r)
             if (frame->FMyGridView->Cells(0, r) == caption)
                 cash = frame->FMyGridView->Cells(1, r);
-        // The view may draw the account's start before the server's image of it comes.
-        const double server = day.orders->account(QStringLiteral("A1")).value(156).toDouble();
-        if (cash.trimmed().isEmpty() || std::fabs(QString(cash).remove(u',').toDouble() - server) > 0.005)
+        // The view may draw the account's start before the server's image of it comes, and the
+        // demo's resting orders of A1 fill as the market runs: the cash is the server's as it
+        // stands when the view is read.
+        serverCash = day.orders->account(QStringLiteral("A1")).value(156).toDouble();
+        if (cash.trimmed().isEmpty() || std::fabs(QString(cash).remove(u',').toDouble() - serverCash) > 0.005)
             return false;
         shown = frame->AccountId();
         for (QAction* item : form->TopMenu(QStringLiteral("MenuAccount"))->actions())
@@ -986,8 +989,7 @@ TEST_F(DeskDemoTest, TheExecutivesAccountInfoShowsA1sCashWithoutPositions) {
     EXPECT_TRUE(offered.contains("Account Info")) << offered.join(u',').toStdString();
     EXPECT_FALSE(withPositions);
     EXPECT_EQ(shown, "A1");
-    EXPECT_NEAR(QString(cash).remove(u',').toDouble(), day.orders->account(QStringLiteral("A1")).value(156).toDouble(), 0.005)
-        << cash.toStdString();
+    EXPECT_NEAR(QString(cash).remove(u',').toDouble(), serverCash, 0.005) << cash.toStdString();
 }
 
 // The Account menu's "Shortcut" opens the account explorer; the executive's "<Show All>"

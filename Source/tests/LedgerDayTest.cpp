@@ -66,6 +66,7 @@
 #include <QDateTime>
 #include <QDateEdit>
 #include <QFile>
+#include <QSet>
 #include <QLabel>
 
 #include <cmath>
@@ -336,7 +337,7 @@ Start startOf(const QString& account) {
 // cash, the limit and the P&L at the login are the start moved by them. The fee table charges
 // each at its instrument's exchange (a fill routed to "HKEX" pays SEHK's); the metal exchange,
 // the Shanghai futures and the American market have no charges or margin in it.
-const std::vector<Fill>& fillsBeforeLogin(const QString& account) {
+const std::map<QString, std::vector<Fill>>& morningFills() {
     const QString usd = QStringLiteral("USD"), cny = QStringLiteral("CNY");
     static const std::map<QString, std::vector<Fill>> morning{
         // DEMO bought 00939 in three fills, sold 100 of its 00700 at 320 and bought 100 at
@@ -384,9 +385,30 @@ const std::vector<Fill>& fillsBeforeLogin(const QString& account) {
           {"CU2501", "SHFE", 0, 5, 74000, 5, 2, cny},
           {"CU2501", "SHFE", 1, 2, 74300, 5, 2, cny}}},
     };
+    return morning;
+}
+const std::vector<Fill>& fillsBeforeLogin(const QString& account) {
     static const std::vector<Fill> none;
-    const auto fills = morning.find(account);
-    return fills == morning.end() ? none : fills->second;
+    const auto fills = morningFills().find(account);
+    return fills == morningFills().end() ? none : fills->second;
+}
+
+// The accounts the demo's order file gives a trade of the morning (field 10 of its trade
+// lines, the login's spelling of the internet client's account among them, in capitals).
+QSet<QString> accountsTradedBeforeLogin() {
+    QSet<QString> accounts;
+    QFile file(QStringLiteral(KX2_REPO_DIR "/demo/orders.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return accounts;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (!line.startsWith(QLatin1String("trade ")))
+            continue;
+        const QStringList fields = line.mid(6).trimmed().split(u'|');
+        for (int i = 0; i + 1 < fields.size(); i += 2)
+            if (fields[i] == QLatin1String("10"))
+                accounts.insert(fields[i + 1].toUpper());
+    }
+    return accounts;
 }
 Start withFillsBeforeLogin(Start start, const QString& account, const FeeTable& fees) {
     Ledger earlier;
@@ -2515,8 +2537,13 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     }
     // The fills before the login come first: a future the morning opened is what the day's
     // first fill of it meets.
-    for (const QString& account : {QStringLiteral("DEMO"), QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("F1")})
-        for (const Fill& f : fillsBeforeLogin(account))
+    // first fill of it meets. The hand table holds every account the demo traded before the login.
+    const QSet<QString> traded = accountsTradedBeforeLogin();
+    EXPECT_FALSE(traded.isEmpty()) << "no trade in the demo's order file";
+    for (const QString& account : traded)
+        EXPECT_TRUE(morningFills().count(account)) << account.toStdString() << " traded before the login";
+    for (const auto& [account, morning] : morningFills())
+        for (const Fill& f : morning)
             ledgers[account].add(f, fees, serverRate(f.currency));
     int fills = 0, partial = 0;
     day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {

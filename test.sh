@@ -8,5 +8,12 @@ kx2_install_packages
 kx2_build
 
 export QT_QPA_PLATFORM=offscreen
+repo=$(pwd)
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+status=0
+ctest --output-on-failure -j "$(nproc)" --timeout 600 || status=$?
+if ((status)); then
+    echo "--- why the failed tests failed ---"
+    bash "$repo/scripts/failure-digest.sh" Testing/Temporary/LastTest.log
+fi
+exit "$status"

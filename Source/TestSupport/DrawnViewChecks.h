@@ -536,6 +536,50 @@ inline void settleGrids(QWidget* view) {
     }
 }
 
+// The columns of a tree grid that cut a text of a shown row, as the cells draw it.
+template <typename Widest>
+QStringList cutTreeColumns(rt::TTreeGrid* tree, const Widest& widest) {
+    QStringList cut;
+    // The texts as the shown cells draw them, between the cell's margins; the structure
+    // column indents its rows and is left to the tree's own fitting.
+    const QFontMetrics metrics(tree->font());
+    const QRect shown = tree->viewport()->rect();
+    for (int c = 0; c < tree->ColCount(); ++c) {
+        const int width = tree->GetColWidths(c);
+        if (!tree->Column(c).Visible || width <= 0 || c == tree->StructureCol())
+            continue;
+        QString text;
+        int need = 0;
+        for (int r = tree->FixedRows(); r < tree->RowCount(); ++r) {
+            const QRect at = tree->CellRect(c, r);
+            if (!at.intersects(shown))
+                continue;
+            rt::TTreeGridNode* node = tree->GetNodeAtRow(r);
+            if (!node)
+                continue;
+            // Colour marks are not drawn; a button or check box cell draws no text.
+            static const QRegularExpression colour(QStringLiteral("<Color=[^>]*>"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+            const QString cell = QString(tree->CellText(node, c)).remove(colour);
+            if (cell.startsWith(QLatin1String("_FLY")))
+                continue;
+            const int w = widest(cell, [&](const QString& line) {
+                              return metrics.horizontalAdvance(line);
+                          }) + 4;
+            if (w > need) {
+                need = w;
+                text = cell;
+            }
+        }
+        if (need > width)
+            cut << QStringLiteral("%1 column \"%2\" cuts \"%3\": needs %4 of %5")
+                       .arg(tree->objectName(), tree->Column(c).Caption, text.left(40))
+                       .arg(need)
+                       .arg(width);
+    }
+    return cut;
+}
+
 // Every column of the view's shown grids and tree grids that cuts a text it holds, its
 // caption or a value: a column is at least as wide as its widest text.
 inline QStringList cutColumns(QWidget* view) {
@@ -599,49 +643,21 @@ inline QStringList cutColumns(QWidget* view) {
         if (!tree->isVisible() || tree->WordWrap())
             continue;
         // Read as the trader sees it after the next frame: a column widens to a text it cut
-        // once a paint has found it.
+        // once a paint has found it. A row that comes in between that paint and the reading
+        // is painted and widened on the next frame: a cut counts when it outlives a few.
         const QPointer<rt::TTreeGrid> alive(tree);
-        tree->grab();
-        QCoreApplication::processEvents();
-        if (!alive)
-            continue;
-        // The texts as the shown cells draw them, between the cell's margins; the structure
-        // column indents its rows and is left to the tree's own fitting.
-        const QFontMetrics metrics(tree->font());
-        const QRect shown = tree->viewport()->rect();
-        for (int c = 0; c < tree->ColCount(); ++c) {
-            const int width = tree->GetColWidths(c);
-            if (!tree->Column(c).Visible || width <= 0 || c == tree->StructureCol())
-                continue;
-            QString text;
-            int need = 0;
-            for (int r = tree->FixedRows(); r < tree->RowCount(); ++r) {
-                const QRect at = tree->CellRect(c, r);
-                if (!at.intersects(shown))
-                    continue;
-                rt::TTreeGridNode* node = tree->GetNodeAtRow(r);
-                if (!node)
-                    continue;
-                // Colour marks are not drawn; a button or check box cell draws no text.
-                static const QRegularExpression colour(QStringLiteral("<Color=[^>]*>"),
-                                                       QRegularExpression::CaseInsensitiveOption);
-                const QString cell = QString(tree->CellText(node, c)).remove(colour);
-                if (cell.startsWith(QLatin1String("_FLY")))
-                    continue;
-                const int w = widest(cell, [&](const QString& line) {
-                                  return metrics.horizontalAdvance(line);
-                              }) + 4;
-                if (w > need) {
-                    need = w;
-                    text = cell;
-                }
-            }
-            if (need > width)
-                cut << QStringLiteral("%1 column \"%2\" cuts \"%3\": needs %4 of %5")
-                           .arg(tree->objectName(), tree->Column(c).Caption, text.left(40))
-                           .arg(need)
-                           .arg(width);
+        QStringList treeCuts;
+        for (int frame = 0; frame < 3; ++frame) {
+            tree->grab();
+            QCoreApplication::processEvents();
+            if (!alive)
+                break;
+            treeCuts = cutTreeColumns(tree, widest);
+            if (treeCuts.isEmpty())
+                break;
         }
+        if (alive)
+            cut << treeCuts;
     }
     return cut;
 }

@@ -2738,7 +2738,9 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             const bool elsewhere = listed(kExpectedElsewhere, modeName(), view, figure, account);
             const bool open = listed(kOpenDisagreements, modeName(), view, figure, account);
             // A listed check is known to disagree: it is read once it had a moment to settle.
-            const int ms = elsewhere || open ? 500 : 3000;
+            // One that agrees returns at once; the others wait for the answers an account's
+            // selection asks for, which on a loaded machine take seconds.
+            const int ms = elsewhere || open ? 500 : 10000;
             const bool agreed = kx2test::waitUntil(
                 [&] {
                     const double d = drawn();

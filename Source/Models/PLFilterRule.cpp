@@ -337,9 +337,10 @@ inline double mainInitPL(TPLRowFigures* sides, const TInitInputs& in) {
     // long average and its short leg (shares sold short and held over night) at the short
     // average, which gains as the price falls: left out, a short start would make nothing
     // whatever the market did.
-    const double init = in.productType == 2
-                            ? cs * (p - a) * (in.qty - in.shortQty) * in.rate
-                            : cs * ((p - a) * in.qty - (p - in.OrClose(in.sPrice)) * in.shortQty) * in.rate;
+    const double init =
+        in.productType == 2
+            ? cs * (p - a) * (in.qty - in.shortQty) * in.rate
+            : cs * ((p - a) * in.qty - (p - in.OrClose(in.sPrice)) * in.shortQty) * in.rate;
     if (sides && in.marginSplit) {
         sides->LongInitPL = cs * (p - a) * in.qty * in.rate;
         sides->ShortInitPL = cs * (p - in.OrClose(in.sPrice)) * in.shortQty * -1 * in.rate;

@@ -102,9 +102,11 @@ TEST(TradeRegister, ADerivativesTradeValueCountsItsContractSize) {
     const auto cellsOf = [](const QString& line) { return line.split("\",\""); };
     EXPECT_EQ(cellsOf(TradeRegister::DetailLine(future)).value(9), "1981000");
     const QStringList lines = TradeRegister::WriteBody({future, option}, "HKD", {});
-    EXPECT_EQ(labels(lines).mid(1, 5), (QStringList{"Total B=1981000.00", "<detail>", "Total S=24150.00",
-                                                    "Trade Amt=2005150.00", "Net Amt=-1956850.00"}));
-    EXPECT_EQ(labels(lines).mid(7, 2), (QStringList{"Overall Total B(HKD)=1981000.00", "Overall Total S(HKD)=24150.00"}));
+    EXPECT_EQ(labels(lines).mid(1, 5),
+              (QStringList{"Total B=1981000.00", "<detail>", "Total S=24150.00",
+                           "Trade Amt=2005150.00", "Net Amt=-1956850.00"}));
+    EXPECT_EQ(labels(lines).mid(7, 2),
+              (QStringList{"Overall Total B(HKD)=1981000.00", "Overall Total S(HKD)=24150.00"}));
     TTradeRegisterReportRecord unknown = future;
     unknown.Size = 0;
     EXPECT_EQ(cellsOf(TradeRegister::DetailLine(unknown)).value(9), "");

@@ -188,9 +188,10 @@ TEST_F(TradeSummaryAdvance, APaintBeforeTheRepaintDrawsTheRowsAsTheyNowStand) {
     ASSERT_EQ(grid->RowCount(), shown.size() + 1) << "the title row and one row per node";
     // Each drawn row is a node of the tree as it stands.
     for (int r = 1; r < grid->RowCount(); ++r)
-        EXPECT_EQ(static_cast<TFlyNodes*>(grid->GetNodeAtRow(r))->NodeText(0) + "|" +
-                      static_cast<TFlyNodes*>(grid->GetNodeAtRow(r))->NodeText(2),
-                  shown[r - 1].section(':', 1).section('|', 0, 0) + "|" + shown[r - 1].section('|', 2, 2))
+        EXPECT_EQ(
+            static_cast<TFlyNodes*>(grid->GetNodeAtRow(r))->NodeText(0) + "|" +
+                static_cast<TFlyNodes*>(grid->GetNodeAtRow(r))->NodeText(2),
+            shown[r - 1].section(':', 1).section('|', 0, 0) + "|" + shown[r - 1].section('|', 2, 2))
             << r;
 }
 

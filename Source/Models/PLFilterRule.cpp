@@ -333,8 +333,14 @@ namespace {
 inline double mainInitPL(TPLRowFigures* sides, const TInitInputs& in) {
     const double p = in.plPrice, cs = in.contractSize;
     const double a = in.OrClose(in.avgPrice);
-    const double qty = in.productType == 2 ? in.qty - in.shortQty : in.qty;
-    const double init = cs * (p - a) * qty * in.rate;
+    // A future's start is its net at its one average; any other start is its long leg at the
+    // long average and its short leg (shares sold short and held over night) at the short
+    // average, which gains as the price falls: left out, a short start would make nothing
+    // whatever the market did.
+    const double init =
+        in.productType == 2
+            ? cs * (p - a) * (in.qty - in.shortQty) * in.rate
+            : cs * ((p - a) * in.qty - (p - in.OrClose(in.sPrice)) * in.shortQty) * in.rate;
     if (sides && in.marginSplit) {
         sides->LongInitPL = cs * (p - a) * in.qty * in.rate;
         sides->ShortInitPL = cs * (p - in.OrClose(in.sPrice)) * in.shortQty * -1 * in.rate;

@@ -1,10 +1,18 @@
 #include "TradeRegisterReport.h"
 
+#include "ContractSize.h"
 #include "zubLog.h"
 
 #include "rtLanguageModule.h"
 
+#include <QtNumeric>
+
 #include <cmath>
+
+double TTradeRegisterReportRecord::Value() const {
+    const std::optional<double> value = ContractSize::Amount(ExePrice, ExeQty, Size);
+    return value ? *value : qQNaN();
+}
 
 namespace TradeRegister {
 
@@ -17,12 +25,16 @@ QString trCell(const QString& text, bool tab) {
 }
 
 QString trNumber(double value) {
+    if (qIsNaN(value))
+        return {};
     return QString::number(value, 'g', 15);
 }
 
 }  // namespace
 
 QString TotalText(double value) {
+    if (qIsNaN(value))
+        return {};
     QString text = QString::number(value, 'f', 2);
     if (text.startsWith(QLatin1String("0.")))
         text.remove(0, 1);

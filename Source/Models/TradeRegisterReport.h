@@ -14,7 +14,12 @@ struct TTradeRegisterReportRecord {
     QString User, Exchange, Source, StatusText;
     double OrderPrice = 0, OrderQty = 0;
     QString ExeTime, InputTime, OrderNo, ExchangeNo;
-    double Value() const { return ExePrice * ExeQty; }
+    // What one unit of quantity is worth per point of price: 1 for shares, a contract's size
+    // for a future or an option (0 while not known).
+    double Size = 1;
+    // exe price x exe qty x contract size: a future's trade is worth its contracts' value, not
+    // its price level; NaN while the size is not known, so no total passes for complete.
+    double Value() const;
 };
 
 // The register's lines: trades grouped by currency and account (the rows come ordered so,
@@ -30,7 +35,8 @@ QString TotalLine(const QString& label, double value);
 using TRateOf = std::function<bool(const QString& currency, double& rate)>;
 QStringList WriteBody(const QList<TTradeRegisterReportRecord>& rows, const QString& baseCurrency,
                       const TRateOf& rateOf);
-// "####.00": no thousands separator, no leading zero (0 gives ".00").
+// "####.00": no thousands separator, no leading zero (0 gives ".00"); a figure that cannot be
+// told (NaN) is left empty.
 QString TotalText(double value);
 
 }  // namespace TradeRegister

@@ -58,7 +58,10 @@ void registerEmbeddedTradeRegister() {
             " WHERE substr(t.DateTime_Created, 1, 10) = :day"
             // A history holds the same exchange-order and trade numbers on many days: the
             // trade's own exchange order and order are the ones of its day.
-            " AND substr(e.DateTime_Created, 1, 10) = :day AND substr(z.DateTime_Created, 1, 10) = :day");
+            " AND substr(e.DateTime_Created, 1, 10) = :day AND substr(z.DateTime_Created, 1, 10) = :day"
+            // A trade the exchange cancelled (its last image says so) is no trade of the day:
+            // it neither stands in the register nor counts in its totals.
+            " AND UPPER(COALESCE(t.Status, '')) <> 'CANC'");
         sql += userMarks.isEmpty() ? QStringLiteral(" AND 1 = 0")
                                    : QStringLiteral(" AND UPPER(t.user_no) IN (") + userMarks.join(u',') + u')';
         if (!exchangeMarks.isEmpty())

@@ -39,6 +39,16 @@
 #include "KX2CashSummary.h"
 #include "Kx2SettleCash.h"
 #include "Kx2MarginCallFrame.h"
+#include "Kx2MarginSimulationView.h"
+#include "Kx2MarginSimulationInfoView.h"
+#include "Kx2AllInOneTicketView.h"
+#include "Kx2AllInOneView.h"
+#include "SymbolHistoryEdit.h"
+#include "RapidTradeFrame.h"
+#include "CustomerTradeRegisterFrame.h"
+#include "RegisteredFrames.h"
+#include "TempDir.h"
+#include "rtFileDialog.h"
 #include "MarginActions.h"
 #include "MarginMon/Kx2MarginMonFrm.h"
 #include "Kx2OptionsPayOff.h"
@@ -2228,6 +2238,319 @@ EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
     return v;
 }
 
+// ---------------------------------------------------------------------------------------------
+// More views of the every-account day: the P & L Monitor's Position Summary tab and its Account
+// Detail's market value and position P&L, the margin simulation's account view, the click and
+// trade ladder's own figures and the desk's customer trade register, each read over every
+// account against the ledger.
+
+// The account figures an Account Info frame draws in its summary (3 in 1's, the margin
+// simulation's): the group's cash, the day's realised P&L (every closing fill at the day's open
+// average, those before the login too) and the NAV (the group's start at the rate in force +
+// that P&L).
+void checkAccountSummary(const QString& view, TKx2AccountInfoFrm* info, const DayCheck& check, const QString& account,
+                         const Start& start, const Ledger& ledger) {
+    const auto dayPL = [&] { return dayRealised(start, ledger); };
+    const std::pair<const char*, std::function<double()>> rows[] = {
+        {"ZUB_CASH_BALANCE", [&] { return totalsNow(start, ledger).cash; }},
+        {"ZUB_PL", dayPL},
+        {"ZUB_NETAV", [&] { return start.groupCash() + dayPL(); }}};
+    const double cents = 0.01 + 0.005 * (ledger.settled.size() + 2);
+    for (const auto& [token, expected] : rows)
+        check(view, QLatin1String(token), account,
+              [&, token = token] {
+                  const int r = info->SummaryRowOf(QLatin1String(token));
+                  return r < 0 ? qQNaN() : drawnNumber(info->FMyGridView->Cells(1, r));
+              },
+              expected, cents);
+}
+
+// The P & L Monitor's Position Summary tab, read once over every account: each symbol's
+// quantity is the sum of every account's holding (long less short), the ledger's accounts at
+// the ledger's (start + bought - sold), the accounts the demo starts without money at their
+// rows of the Position Detail tab, read at the same moment.
+void checkPositionSummaryTab(TKX2PLMonitorView* monitor, const DayCheck& check, const QStringList& accounts,
+                             const QStringList& symbols, std::map<QString, std::map<QString, Traded>>& traded,
+                             const StartOfDay& bod) {
+    if (!monitor)
+        return;
+    const auto quantityOf = [monitor](int set, const QString& key, const char* caption) {
+        const QList<Row> rows = rowsBySymbol(monitor->Grid(set)).value(key);
+        return rows.size() == 1 ? drawnNumber(rows.first().value(QLatin1String(caption))) : qQNaN();
+    };
+    for (const QString& symbol : symbols) {
+        double ledgers = 0;
+        bool held = false;
+        for (const QString& account : accounts) {
+            const auto start = bod.find({account, symbol});
+            const auto day = traded[account].find(symbol);
+            held = held || start != bod.end() || day != traded[account].end();
+            ledgers += (start == bod.end() ? 0 : start->second.first) +
+                       (day == traded[account].end() ? 0 : day->second.buyQty - day->second.sellQty);
+        }
+        if (!held)
+            continue;
+        // The other accounts' holdings of the symbol, as the Position Detail tab draws them.
+        const auto others = [=] {
+            monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::PositionDetail);
+            double sum = 0;
+            for (const auto& [key, rows] : rowsBySymbol(monitor->Grid(TPLMonitorData::PositionDetail)).asKeyValueRange())
+                if (key.section(u'#', 1) == symbol && !accounts.contains(key.section(u'#', 0, 0)))
+                    for (const Row& row : rows)
+                        sum += drawnNumber(row.value(QStringLiteral("Qty")));
+            return sum;
+        };
+        double expected = 0;
+        check(QStringLiteral("P & L Monitor"), QStringLiteral("Position Summary Qty ") + symbol, QStringLiteral("*"),
+              [&, symbol] {
+                  expected = ledgers + others();
+                  monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::PositionSummary);
+                  const double drawn = quantityOf(TPLMonitorData::PositionSummary, symbol, "Qty");
+                  // A symbol every account came back to nothing of leaves the tab while zeros are hidden.
+                  return qIsNaN(drawn) && std::fabs(expected) < 1e-9 ? 0.0 : drawn;
+              },
+              [&] { return expected; }, 0);
+    }
+}
+
+// The P & L Monitor's Account Detail, each symbol of the account: its market value (a share at
+// the drawn Mkt Price x the holding, an option x its contract size too, a future none) and its
+// position P&L, what the start-of-day holding made on its start-of-day cost, (Mkt Price - the
+// start's average) x the start x the contract size, in the base currency at the rate.
+void checkMonitorDetailValues(TKX2PLMonitorView* monitor, const DayCheck& check, const QString& account,
+                              const std::map<QString, Traded>& traded, const StartOfDay& bod,
+                              const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
+    if (!monitor)
+        return;
+    for (const auto& [symbol, s] : traded) {
+        const testpeer::DayInstrument i = dataOf(symbol);
+        const auto start = bod.find({account, symbol});
+        const double startQty = start == bod.end() ? 0 : start->second.first;
+        const double startAvg = start == bod.end() ? 0 : start->second.second;
+        const double holding = startQty + s.buyQty - s.sellQty;
+        const auto cell = [monitor, symbol = symbol](const char* caption) {
+            const QList<Row> rows = rowsBySymbol(monitor->Grid(TPLMonitorData::AccountDetail)).value(symbol);
+            return rows.size() == 1 ? drawnNumber(rows.first().value(QLatin1String(caption))) : qQNaN();
+        };
+        const auto mktPrice = [cell] { return cell("Mkt Price"); };
+        const double unit = i.type == 2 ? 0 : i.type == 3 ? i.size : 1;
+        check(QStringLiteral("P & L Monitor"), QStringLiteral("Mkt Value ") + symbol, account,
+              [cell] { return cell("Mkt Value"); },
+              [=] { return mktPrice() * holding * unit * rateNow(i.currency); }, 0.01);
+        check(QStringLiteral("P & L Monitor"), QStringLiteral("Position PL ") + symbol, account,
+              [cell] { return cell("Position PL"); },
+              [=] { return (mktPrice() - startAvg) * startQty * i.size * rateNow(i.currency); }, 0.01);
+    }
+}
+
+// A money figure of the click and trade ladder as drawn: whole units, thousands ("K") above
+// 999,999 and millions ("M") above 999,999,999; the difference its rounding allows.
+std::pair<double, double> ladderMoney(const QString& text) {
+    QString plain = drawnText(text);
+    double unit = 1;
+    if (plain.endsWith(u'K'))
+        unit = 1000;
+    else if (plain.endsWith(u'M'))
+        unit = 1000000;
+    if (unit > 1)
+        plain.chop(1);
+    return {drawnNumber(plain) * unit, unit / 2 + 0.01};
+}
+
+// The click and trade ladder on the account and each of its symbols (the metal exchange's
+// prompt apart, which the ladder trades as its three-month symbol): the position in its header
+// (the net, or long/short where the account holds the contract gross), the account's trading
+// limit (the group's, as the margin monitor's account row) and the symbol's P&L (what the
+// holding made on its start-of-day cost and the day's fills: the holding at the P&L's market
+// price less the start's cost, less what was bought, plus what was sold, x the contract size,
+// at the rate).
+void checkClickAndTrade(TKx2AllInOneFrame* ladder, TKx2PLCostFrm* pl, const DayCheck& check, const QString& account,
+                        const Start& start, const Ledger& ledger, const std::map<QString, Traded>& traded,
+                        const StartOfDay& bod, const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
+    if (!ladder)
+        return;
+    ladder->setCurrentAcct(account);
+    rt::TStringGrid* grid = ladder->Grid->GridPriceDepth;
+    const auto cellAt = [grid](const QPoint& at) { return grid->Cells(at.x(), at.y()); };
+    const double cents = 0.01 + 0.005 * (ledger.settled.size() + 2);
+    for (const auto& [symbol, s] : traded) {
+        if (symbol == QLatin1String(kLmePrompt))
+            continue;
+        // The symbol typed into the ladder's ticket, as a user picks it.
+        kx2test::typeKeys(ladder->Ticket->eBSymbol->lineEdit(), symbol);
+        QTest::keyClick(ladder->Ticket->eBSymbol->lineEdit(), Qt::Key_Return);
+        const testpeer::DayInstrument i = dataOf(symbol);
+        const auto held = bod.find({account, symbol});
+        const double startQty = held == bod.end() ? 0 : held->second.first;
+        const double startCost = held == bod.end() ? 0 : held->second.first * held->second.second;
+        const double holding = startQty + s.buyQty - s.sellQty;
+        check(QStringLiteral("Click And Trade"), QStringLiteral("Position ") + symbol, account,
+              [&] {
+                  if (ladder->OrderSymbol() != symbol)
+                      return qQNaN();
+                  const QString text = drawnText(cellAt(ladder->Grid->PositionCell()));
+                  if (text.isEmpty())
+                      return 0.0;
+                  const QStringList legs = text.split(u'/');
+                  return legs.size() == 2 ? drawnNumber(legs[0]) - drawnNumber(legs[1]) : drawnNumber(text);
+              },
+              [holding] { return holding; }, 0.5);
+        // The P&L's market price, as the P & L view draws it on the account.
+        const auto mkt = [pl, symbol = symbol] {
+            const QList<Row> rows = pl ? rowsBySymbol(pl->PLCostGrid).value(symbol) : QList<Row>();
+            return rows.size() == 1 ? drawnNumber(rows.first().value(QStringLiteral("Mkt"))) : qQNaN();
+        };
+        const auto expectedPL = [=, &s] {
+            return (mkt() * holding - startCost - s.buyAmount + s.sellAmount) * i.size * rateNow(i.currency);
+        };
+        check(QStringLiteral("Click And Trade"), QStringLiteral("P&L ") + symbol, account,
+              [&] {
+                  // The ladder works the P&L as the account or the holding changes, not on
+                  // every price: choosing the account again shows it at the price now.
+                  ladder->setCurrentAcct(account);
+                  const auto [drawn, allowed] = ladderMoney(cellAt(ladder->Grid->ProfitCell()));
+                  // Within the ladder's rounding the drawn figure stands for the ledger's.
+                  const double e = expectedPL();
+                  return std::fabs(drawn - e) <= allowed ? e : drawn;
+              },
+              expectedPL, 0.01);
+    }
+    check(QStringLiteral("Click And Trade"), QStringLiteral("Trading Limit"), account,
+          [&] {
+              const auto [drawn, allowed] = ladderMoney(cellAt(ladder->Grid->TradingLimitCell()));
+              const double e = totalsNow(start, ledger).limit;
+              return std::fabs(drawn - e) <= allowed + cents ? e : drawn;
+          },
+          [&] { return totalsNow(start, ledger).limit; }, cents);
+}
+
+// The desk's customer trade register of the day (every exchange, the desk user's own trades),
+// written as the user writes it into a folder, against the server's trades of the same user:
+// each account's rows of each symbol and side (quantity, average price, value: price x quantity
+// x contract size, in the instrument's own money under its currency), and the overall totals of
+// every account in the base currency, each trade's value at its currency's rate.
+void checkTradeRegister(const DayCheck& check, const QStringList& accounts,
+                        const QList<testpeer::OrderServerSimulator::Record>& trades,
+                        const std::function<QString(const QString&)>& accountOf,
+                        const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
+    TKx2FunctionBase* function =
+        TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("Customer Trade Register Frame"));
+    if (!function || !function->GetFunctionFrame() || !function->GetFunctionFrame()->GetIsVisible())
+        return;
+    const TUserProfile* profile = TUserProfile::GetInstance();
+    const QString user = profile ? profile->UserID : QString();
+    kx2test::TempDir folder;
+    const rt::FolderDialogHook previous = rt::setFolderDialogHook([&](const rt::FolderDialogRequest&) { return folder.path(); });
+    std::unique_ptr<TCustomerTradeRegister> view(
+        static_cast<TCustomerTradeRegister*>(function->GetFunctionFrame()->Clone()));
+    view->cbExchange->setCurrentIndex(0);
+    if (view->cbMember->isChecked())
+        view->cbMember->click();
+    // Without the wait for symbol names the file is written at once; with it, once they came.
+    view->btnGetReportClick();
+    const bool written = kx2test::waitUntil([&] { return !view->LastFile().isEmpty(); }, 10000);
+    rt::setFolderDialogHook(previous);
+    ASSERT_TRUE(written) << "no customer trade register written";
+    QFile file(view->LastFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll().mid(3)).split(QStringLiteral("\r\n"));
+    // What the register and the server hold, by "account symbol side": quantity, amount (price
+    // x quantity) and value (x contract size), and the currency.
+    struct Side {
+        double qty = 0, amount = 0, value = 0;
+        QStringList currencies;
+    };
+    std::map<QString, Side> drawn, expected;
+    double overallB = 0, overallS = 0;
+    QString drawnOverallB, drawnOverallS;
+    const auto cellText = [](const QString& cell) {
+        QString t = cell;
+        if (t.startsWith(u'"'))
+            t.remove(0, 1);
+        if (t.endsWith(u'"'))
+            t.chop(1);
+        return t.startsWith(u'\t') ? t.mid(1) : t;
+    };
+    for (const QString& line : lines) {
+        const QStringList cells = line.split(QStringLiteral("\",\""));
+        if (cells.size() == 2 && cellText(cells[0]).startsWith(QLatin1String("Overall Total B")))
+            drawnOverallB = cellText(cells[1]);
+        if (cells.size() == 2 && cellText(cells[0]).startsWith(QLatin1String("Overall Total S")))
+            drawnOverallS = cellText(cells[1]);
+        if (cells.size() != 20)
+            continue;
+        Side& d = drawn[cellText(cells[1]) + u' ' + cellText(cells[3]) + u' ' + cellText(cells[6])];
+        d.qty += cellText(cells[8]).toDouble();
+        d.amount += cellText(cells[7]).toDouble() * cellText(cells[8]).toDouble();
+        d.value += cellText(cells[9]).toDouble();
+        if (!d.currencies.contains(cellText(cells[0])))
+            d.currencies << cellText(cells[0]);
+    }
+    const auto add = [&](const QString& account, const QString& symbol, bool sell, double qty, double price) {
+        const testpeer::DayInstrument i = dataOf(symbol);
+        (sell ? overallS : overallB) += qty * price * i.size * rateNow(i.currency);
+        Side& e = expected[account + u' ' + symbol + (sell ? QStringLiteral(" S") : QStringLiteral(" B"))];
+        e.qty += qty;
+        e.amount += qty * price;
+        e.value += qty * price * i.size;
+        if (!e.currencies.contains(i.currency))
+            e.currencies << i.currency;
+    };
+    // A trade reported again stands as its last image; a cancelled one is no trade.
+    QMap<QString, testpeer::OrderServerSimulator::Record> last;
+    for (const auto& t : trades)
+        last.insert(t.value(8), t);
+    for (const auto& t : last)
+        if (t.value(5) == QLatin1String("3") && t.value(13).compare(user, Qt::CaseInsensitive) == 0 &&
+            t.value(20) != QLatin1String("MANU"))
+            add(accountOf(t.value(10)), t.value(0), t.value(11) == QLatin1String("1"), t.value(4).toDouble(),
+                t.value(3).toDouble());
+    // The block desk's trades of the morning, which the desk's database holds beside the order
+    // server's: "trade no order symbol side qty price ..." lines of the block account (and its
+    // user) of the "account" line above them.
+    QFile block(QStringLiteral(KX2_REPO_DIR "/demo/pta/block_trades.txt"));
+    if (block.open(QIODevice::ReadOnly)) {
+        QString blockAccount, blockUser;
+        for (const QString& line : QString::fromUtf8(block.readAll()).split(u'\n')) {
+            const QStringList w = line.simplified().split(u' ');
+            if (w.size() >= 3 && w[0] == QLatin1String("account")) {
+                blockAccount = w[1];
+                blockUser = w[2];
+            } else if (w.size() >= 7 && w[0] == QLatin1String("trade") &&
+                       blockUser.compare(user, Qt::CaseInsensitive) == 0) {
+                add(blockAccount, w[3], w[4] == QLatin1String("1"), w[5].toDouble(), w[6].toDouble());
+            }
+        }
+    }
+    for (const auto& [key, e] : expected) {
+        const QString account = key.section(u' ', 0, 0);
+        if (!accounts.contains(account))
+            continue;
+        const QString what = key.section(u' ', 1);
+        const auto found = drawn.find(key);
+        const Side d = found == drawn.end() ? Side{qQNaN(), qQNaN(), qQNaN(), {}} : found->second;
+        check(QStringLiteral("Customer Trade Register"), QStringLiteral("Exe Qty ") + what, account,
+              [d] { return d.qty; }, [e = e] { return e.qty; }, 0);
+        check(QStringLiteral("Customer Trade Register"), QStringLiteral("Exe Price ") + what, account,
+              [d] { return d.amount / d.qty; }, [e = e] { return e.amount / e.qty; }, 0.0005);
+        check(QStringLiteral("Customer Trade Register"), QStringLiteral("Trade Value ") + what, account,
+              [d] { return d.value; }, [e = e] { return e.value; }, 0.005);
+        // Each trade in its own currency's group.
+        check(QStringLiteral("Customer Trade Register"), QStringLiteral("Currency ") + what + u' ' + e.currencies.join(u','),
+              account, [d, e = e] { return d.currencies == e.currencies ? 0.0 : 1.0; }, [] { return 0.0; }, 0);
+    }
+    // A row of the register the server holds no trade of.
+    for (const auto& [key, d] : drawn)
+        if (!expected.count(key))
+            check(QStringLiteral("Customer Trade Register"), QStringLiteral("Exe Qty ") + key.section(u' ', 1),
+                  key.section(u' ', 0, 0), [d = d] { return d.qty; }, [] { return 0.0; }, 0);
+    const double cents = 0.005 * (last.size() + 2);
+    check(QStringLiteral("Customer Trade Register"), QStringLiteral("Overall Total B"), QStringLiteral("*"),
+          [&] { return drawnNumber(drawnOverallB); }, [&] { return overallB; }, cents);
+    check(QStringLiteral("Customer Trade Register"), QStringLiteral("Overall Total S"), QStringLiteral("*"),
+          [&] { return drawnNumber(drawnOverallS); }, [&] { return overallS; }, cents);
+}
+
 // The P & L Monitor's other tabs, each read once over every account: the Account Summary's
 // day values (every trade of the account, price x quantity x contract size at the rate) and
 // the Position Detail tab's holding of each account and symbol (start + bought - sold).
@@ -2483,24 +2806,49 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
     // realised on the day's average, those before the login too) and the NAV.
     if (v.pack && v.packInfo) {
         v.pack->AccountSelected(account);
-        const auto dayPL = [&] { return dayRealised(start, ledger); };
-        const std::pair<const char*, std::function<double()>> rows[] = {
-            {"ZUB_CASH_BALANCE", [&] { return totalsNow(start, ledger).cash; }},
-            {"ZUB_PL", dayPL},
-            {"ZUB_NETAV", [&] { return start.groupCash() + dayPL(); }}};
-        const double cents = 0.01 + 0.005 * (ledger.settled.size() + 2);
-        for (const auto& [token, expected] : rows)
-            check(QStringLiteral("3 in 1"), QLatin1String(token), account,
-                  [&, token = token] {
-                      const int r = v.packInfo->SummaryRowOf(QLatin1String(token));
-                      return r < 0 ? qQNaN() : drawnNumber(v.packInfo->FMyGridView->Cells(1, r));
-                  },
-                  expected, cents);
+        checkAccountSummary(QStringLiteral("3 in 1"), v.packInfo, check, account, start, ledger);
     }
+}
+
+// The views of this block opened once: the margin simulation's account view where the menu
+// offers it, the click and trade ladder where the user may open it.
+struct MoreDayViews {
+    TKx2MarginSimulationInfoView* simulation = nullptr;
+    std::unique_ptr<TKx2AllInOneFrame> ladder;
+};
+
+MoreDayViews openMoreDayViews(TFormMain* form) {
+    using Day = kx2day::TradingDayTest;
+    MoreDayViews v;
+    if (QAction* item = Day::menuItem(form, "MenuAccount", QStringLiteral("Margin Simulation"))) {
+        item->trigger();
+        auto* view = Day::shown<TKx2MarginSimulationView>(form, 2000);
+        EXPECT_NE(view, nullptr) << "no Margin Simulation opened";
+        v.simulation = view ? view->AccountView : nullptr;
+    }
+    TKx2FunctionBase* ladder = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("all in one"));
+    if (ladder && ladder->GetFunctionFrame() && ladder->GetFunctionFrame()->GetIsVisible())
+        v.ladder = kx2test::openRegistered<TKx2AllInOneFrame>("all in one", 800, 300);
+    return v;
+}
+
+// The account's figures in this block's views, once the day's views are on the account.
+void checkMoreDayViews(const MoreDayViews& more, const EveryAccountDayViews& v, const DayCheck& check,
+                       const QString& account, const Start& start, const Ledger& ledger,
+                       const std::map<QString, Traded>& traded, const StartOfDay& bod,
+                       const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
+    if (more.simulation)
+        checkAccountSummary(QStringLiteral("Margin Simulation"), more.simulation, check, account, start, ledger);
+    checkMonitorDetailValues(v.monitor, check, account, traded, bod, dataOf);
+    checkClickAndTrade(more.ladder.get(), v.pl, check, account, start, ledger, traded, bod, dataOf);
 }
 
 TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     prepareDay();
+    // The order server keeps the desk's database as the demo's does: the day's orders and
+    // trades reach the tables the desk's customer trade register reads.
+    if (desk())
+        day.orders->attachDatabase(day.database.get());
     FeeTable fees;
     ASSERT_TRUE(fees.load(day.demoFile(QStringLiteral("charges.txt"))));
     const std::map<QString, Start> starts = demoStarts();
@@ -2830,6 +3178,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             return found.size() == 1 ? drawnNumber(found.first().value(QLatin1String(caption))) : qQNaN();
         };
         const EveryAccountDayViews dayViews = openDayViews(form, symbols);
+        const MoreDayViews moreViews = openMoreDayViews(form);
 
         for (const QString& account : accounts) {
             SCOPED_TRACE(account.toStdString());
@@ -2942,8 +3291,11 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                 }
             }
             checkDayViews(dayViews, check, account, start, ledger, traded[account], bod, sizeOf, dataOf);
+            checkMoreDayViews(moreViews, dayViews, check, account, start, ledger, traded[account], bod, dataOf);
         }
         checkMonitorTabs(dayViews, check, accounts, traded, bod, dayValues);
+        checkPositionSummaryTab(dayViews.monitor, check, accounts, symbols, traded, bod);
+        checkTradeRegister(check, accounts, day.orders->trades(), accountOf, dataOf);
         for (const QString& told : expectedSeen)
             std::cout << "[ ledger day ] expected elsewhere: " << told.toStdString() << std::endl;
         for (const QString& told : openSeen)

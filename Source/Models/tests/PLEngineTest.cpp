@@ -88,6 +88,25 @@ TEST_P(PLCases, HandWorkedFigures) {
 INSTANTIATE_TEST_SUITE_P(Engine, PLCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stock held short over night makes or loses on its short average as the price moves (at
+// its close where the start gives no short average); a start of both legs nets the two.
+TEST_F(PLEngine, AShortStartOfAStockIsValuedOnItsShortAverage) {
+    price("00005", 12, 11, 1, "HKD", "");
+    struct {
+        double qty, avg, shortQty, sPrice, init;
+    } cases[] = {{0, 0, 100, 10, -(12 - 10) * 100},
+                 {0, 0, 100, 0, -(12 - 11) * 100},
+                 {300, 9, 100, 10, (12 - 9) * 300 - (12 - 10) * 100}};
+    for (const auto& c : cases) {
+        bod("00005", c.qty, c.avg, c.shortQty, c.sPrice);
+        TPLFilterRule engine;
+        engine.CalcPortfolio(portfolio.get());
+        const TPLPositionData* row = engine.PLPortfolioList.Portfolios.Get("A1")->Rows.Get("00005");
+        ASSERT_TRUE(row) << c.qty << "/" << c.shortQty;
+        EXPECT_NEAR(row->InitPL, c.init, 1e-6) << c.qty << "/" << c.shortQty << " at " << c.sPrice;
+    }
+}
+
 TEST_F(PLEngine, DayTradeEngineValuesTheBODAgainstThePreviousClose) {
     price("HSIF", 110, 105, 2, "HKD", "504|50|");
     bod("HSIF", 10, 100, 4);

@@ -89,4 +89,31 @@ TEST(TradeRegister, CellsAreQuotedAndTotalsWrittenWithoutLeadingZero) {
         EXPECT_EQ(TradeRegister::TotalText(c.value), c.text) << c.value;
 }
 
+// A future's or an option's trade is worth its contracts' value (price x quantity x contract
+// size), in its detail line and in every total it reaches; a contract whose size is not known
+// leaves its value and the totals that would lack it empty rather than passing for complete.
+TEST(TradeRegister, ADerivativesTradeValueCountsItsContractSize) {
+    TTradeRegisterReportRecord future = trade("HKD", "A1", 0, 19810, 2, "HKFE");
+    future.Symbol = "HSIZ4";
+    future.Size = 50;
+    TTradeRegisterReportRecord option = trade("HKD", "A1", 1, 161, 3, "HKFE");
+    option.Symbol = "HHI6860L6";
+    option.Size = 50;
+    const auto cellsOf = [](const QString& line) { return line.split("\",\""); };
+    EXPECT_EQ(cellsOf(TradeRegister::DetailLine(future)).value(9), "1981000");
+    const QStringList lines = TradeRegister::WriteBody({future, option}, "HKD", {});
+    EXPECT_EQ(labels(lines).mid(1, 5),
+              (QStringList{"Total B=1981000.00", "<detail>", "Total S=24150.00",
+                           "Trade Amt=2005150.00", "Net Amt=-1956850.00"}));
+    EXPECT_EQ(labels(lines).mid(7, 2),
+              (QStringList{"Overall Total B(HKD)=1981000.00", "Overall Total S(HKD)=24150.00"}));
+    TTradeRegisterReportRecord unknown = future;
+    unknown.Size = 0;
+    EXPECT_EQ(cellsOf(TradeRegister::DetailLine(unknown)).value(9), "");
+    const QStringList withUnknown = labels(TradeRegister::WriteBody({unknown, option}, "HKD", {}));
+    EXPECT_EQ(withUnknown.value(1), "Total B=");
+    EXPECT_EQ(withUnknown.value(7), "Overall Total B(HKD)=");
+    EXPECT_EQ(withUnknown.value(8), "Overall Total S(HKD)=24150.00");
+}
+
 }  // namespace

@@ -497,10 +497,14 @@ void TTradeSummaryAdvanceFrm::AddTrade(TzubTrade* trade, bool incremental) {
 void TTradeSummaryAdvanceFrm::SyncTotal(const QString& totalKey) {
     TTradeSummaryTotalData* total = FTree.Total(totalKey);
     TFlyNodes* node = FSymbolNodes.value(totalKey);
+    // The rows are taken down and made again: the grid must not paint the rows it laid out
+    // before (their nodes are gone), also while an update is still open, so it is told at
+    // once and lays them out again at its next paint or at the end of the update.
     if (!total) {
         if (node) {
             FSymbolNodes.remove(totalKey);
             delete node;
+            TradeSummaryGird->NodesChanged();
         }
         return;
     }
@@ -527,6 +531,7 @@ void TTradeSummaryAdvanceFrm::SyncTotal(const QString& totalKey) {
         for (TTradeDetailData* price : FTree.PricesOf(bcan->Key))
             WriteCells(bcanNode->AddNode(QString()), *price, false);
     }
+    TradeSummaryGird->NodesChanged();
 }
 
 QString TTradeSummaryAdvanceFrm::QuantityText(double quantity) const {

@@ -2,6 +2,7 @@
 
 #include "Account.h"
 #include "AccountModel.h"
+#include "ContractSize.h"
 #include "CurrencyProcessor.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -281,6 +282,7 @@ void TCustomerTradeRegister::ReadRows() {
     for (TTradeRegisterReportRecord& r : m_rows) {
         r.AccountName = AccountNameOf(r.Account);
         r.SymbolName = SymbolNameOf(r.Symbol);
+        r.Size = ContractSize::OfSymbol(r.Symbol);
         r.StatusText = StatusTextOf(r.StatusText, r.Exchange);
     }
 }

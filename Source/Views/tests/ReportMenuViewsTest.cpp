@@ -279,6 +279,9 @@ TEST_F(ReportMenuViews, TradeRegisterGroupsTheDaysTradesAndTellsAProcedureError)
     dayTrade("003", "A1", "HKD", 1, 12, 30, "SEHK", "10:00:00");
     dayTrade("004", "A2", "HKD", 1, 5, 200, "SEHK", "11:00:00");
     dayTrade("005", "A2", "HKD", 1, 99, 1, "MANU", "11:30:00");
+    // A trade the exchange cancelled afterwards (its last image) is no trade: it stands nowhere.
+    dayTrade("006", "A2", "HKD", 1, 7, 300, "SEHK", "11:40:00");
+    live->exec(QStringLiteral("UPDATE Trans_File SET Status='Canc' WHERE Tran_No='T006'"), {});
     std::unique_ptr<TCustomerTradeRegister> view(TCustomerTradeRegister::CreateView());
     EXPECT_EQ(view->Exchanges(), (QStringList{"All", "HKFE"}));
     EXPECT_EQ(view->ExchangeParameter(), "All,HKFE");

@@ -172,6 +172,29 @@ TEST_F(TradeSummaryAdvance, ACancelledTradeLeavesAndTheLastOneTakesItsSymbolRow)
     EXPECT_FALSE(shown.join(' ').contains("Sell"));
 }
 
+// A trade that arrives between two repaints takes the symbol's rows down and makes them again;
+// a paint in between (the window uncovered, say) draws the rows as they now stand, never the
+// nodes that went.
+TEST_F(TradeSummaryAdvance, APaintBeforeTheRepaintDrawsTheRowsAsTheyNowStand) {
+    order("O1", "B1");
+    fill("O1", "T1", 1000, 10);
+    TTradeSummaryAdvanceFrm* v = open();
+    ASSERT_EQ(rows().size(), 4);
+    fill("O1", "T2", 1000, 10.5, true);
+    ASSERT_TRUE(v->RepaintPending());
+    v->grab();
+    rt::TTreeGrid* grid = v->TradeSummaryGird;
+    const QStringList shown = rows();
+    ASSERT_EQ(grid->RowCount(), shown.size() + 1) << "the title row and one row per node";
+    // Each drawn row is a node of the tree as it stands.
+    for (int r = 1; r < grid->RowCount(); ++r)
+        EXPECT_EQ(
+            static_cast<TFlyNodes*>(grid->GetNodeAtRow(r))->NodeText(0) + "|" +
+                static_cast<TFlyNodes*>(grid->GetNodeAtRow(r))->NodeText(2),
+            shown[r - 1].section(':', 1).section('|', 0, 0) + "|" + shown[r - 1].section('|', 2, 2))
+            << r;
+}
+
 TEST_F(TradeSummaryAdvance, DepositsAndCurrencySettlementsAreNeverListedAndReloadEqualsLive) {
     order("O1", "B1");
     TzubOrder* deposit = order("O2", "B1");

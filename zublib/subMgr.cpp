@@ -175,11 +175,48 @@ TsubItem* TsubMgr::findItem(const QString& symbol) const {
 
 namespace {
 
+constexpr quint64 kEveryByte = 0x0101010101010101ull;
+constexpr quint64 kHighBits = 0x8080808080808080ull;
+
+quint64 wordAt(const char* p) {
+    quint64 word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The high bit of the word's bytes that are above 0x7F or, with `also` set, equal to it. The
+// test for a byte equal to another cannot flag a byte where there is none, so the answer
+// "none" is exact.
+quint64 flaggedBytes(quint64 word, bool also, char c) {
+    quint64 flags = word;
+    if (also) {
+        const quint64 x = word ^ (kEveryByte * uchar(c));
+        flags |= (x - kEveryByte) & ~x;
+    }
+    return flags & kHighBits;
+}
+
+// Whether no byte is above 0x7F (and, with `also` set, none is c): eight bytes a step, the
+// last step over the view's last eight bytes, so nothing past the view is read. Every line
+// of the feed passes here twice (its head looked at ahead, then the line itself).
+bool noByteFlagged(QByteArrayView bytes, bool also, char c) {
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    if (n < 8) {
+        for (qsizetype i = 0; i < n; ++i)
+            if (uchar(p[i]) >= 0x80 || (also && p[i] == c))
+                return false;
+        return true;
+    }
+    quint64 flags = 0;
+    for (qsizetype i = 0; i + 8 <= n; i += 8)
+        flags |= flaggedBytes(wordAt(p + i), also, c);
+    flags |= flaggedBytes(wordAt(p + n - 8), also, c);
+    return flags == 0;
+}
+
 bool plainAscii(QByteArrayView bytes) {
-    for (const char c : bytes)
-        if (uchar(c) >= 0x80)
-            return false;
-    return true;
+    return noByteFlagged(bytes, false, 0);
 }
 
 }  // namespace
@@ -236,9 +273,12 @@ bool TsubMgr::quoteHead(QByteArrayView line, QByteArrayView& command, QByteArray
     const auto* bar = static_cast<const char*>(std::memchr(data, '|', size_t(line.size())));
     if (!bar)
         return false;
-    command = QByteArrayView(data, bar - data);
-    if (command != "update" && command != "image")
+    // The two commands compared as bytes where they lie.
+    const qsizetype commandSize = bar - data;
+    if (!(commandSize == 6 && std::memcmp(data, "update", 6) == 0) &&
+        !(commandSize == 5 && std::memcmp(data, "image", 5) == 0))
         return false;
+    command = QByteArrayView(data, commandSize);
     const char* const keyAt = bar + 1;
     bar = static_cast<const char*>(std::memchr(keyAt, '|', size_t(end - keyAt)));
     // A key without a "|" after it is the rest of the line, and no pairs follow.
@@ -609,13 +649,11 @@ bool TsubMgr::plainSymbolKey(QByteArrayView field, QByteArrayView& symbol) {
         return false;
     // The taking off of the prefix as the key's text has it (stripPrefix below).
     const qsizetype n = m_prefixBytes.size();
-    if (n > 0 && field.size() > n && field[n] == '_' && field.startsWith(m_prefixBytes))
+    if (n > 0 && field.size() > n && field[n] == '_' &&
+        std::memcmp(field.data(), m_prefixBytes.constData(), size_t(n)) == 0)
         field = field.sliced(n + 1);
-    if (field.size() > ShortKey)
+    if (field.size() > ShortKey || !noByteFlagged(field, true, '_'))
         return false;
-    for (const char c : field)
-        if (uchar(c) >= 0x80 || c == '_')
-            return false;
     symbol = field;
     return true;
 }

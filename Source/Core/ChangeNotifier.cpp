@@ -63,6 +63,12 @@ TChangeNotifier::TChangeNotifier() = default;
 
 TChangeNotifier::~TChangeNotifier() = default;
 
+TChangeNotifier::State& TChangeNotifier::state() {
+    if (!m_state)
+        m_state = std::make_unique<State>();
+    return *m_state;
+}
+
 void TChangeNotifier::OnRegisterCallback(const TChangeNotifyEvent&, TObjectRef) {}
 
 void TChangeNotifier::OnRegisterChannelizedCallback(const QString&, const TChangeNotifyEvent&,
@@ -70,7 +76,7 @@ void TChangeNotifier::OnRegisterChannelizedCallback(const QString&, const TChang
 
 void TChangeNotifier::RegisterCallback(TChangeNotifyEvent callback, TObjectRef key) {
     auto shared = std::make_shared<const TChangeNotifyEvent>(std::move(callback));
-    m_general.push_back(Record{shared, key, false});
+    state().general.push_back(Record{shared, key, false});
     OnRegisterCallback(*shared, key);
 }
 
@@ -78,8 +84,9 @@ void TChangeNotifier::RegisterChannelizedCallback(const QString& channel,
                                                   TChangeNotifyEvent callback, TObjectRef key) {
     Channel* entry = findChannel(channel);
     if (!entry) {
-        m_channels.push_back(std::make_unique<Channel>(Channel{channel, {}}));
-        entry = m_channels.back().get();
+        auto& channels = state().channels;
+        channels.push_back(std::make_unique<Channel>(Channel{channel, {}}));
+        entry = channels.back().get();
     }
     auto shared = std::make_shared<const TChangeNotifyEvent>(std::move(callback));
     entry->records.push_back(Record{shared, key, false});
@@ -87,12 +94,13 @@ void TChangeNotifier::RegisterChannelizedCallback(const QString& channel,
 }
 
 void TChangeNotifier::RemoveCallback(TObjectRef key) {
-    removeKey(m_general, key, m_generalPass > 0);
+    if (m_state)
+        removeKey(m_state->general, key, m_state->generalPass > 0);
 }
 
 void TChangeNotifier::RemoveChannelizedCallback(const QString& channel, TObjectRef key) {
     if (Channel* entry = findChannel(channel))
-        removeKey(entry->records, key, m_channelPass > 0);
+        removeKey(entry->records, key, m_state->channelPass > 0);
 }
 
 void TChangeNotifier::removeKey(RecordList& list, TObjectRef key, bool onlyMark) {
@@ -121,7 +129,8 @@ void TChangeNotifier::FireEvent(TObjectRef event) {
         Current() { currentEvent = ++eventsBegun; }
         ~Current() { currentEvent = outer; }
     } current;
-    runPass(m_general, m_generalPass, event, "FireEvent");
+    if (m_state)
+        runPass(m_state->general, m_state->generalPass, event, "FireEvent");
 }
 
 void TChangeNotifier::FireChannelizedEvent(const QString& channel, TObjectRef event) {
@@ -130,7 +139,7 @@ void TChangeNotifier::FireChannelizedEvent(const QString& channel, TObjectRef ev
     Channel* entry = findChannel(channel);
     if (!entry)
         return;
-    runPass(entry->records, m_channelPass, event, "FireChannelizedEvent");
+    runPass(entry->records, m_state->channelPass, event, "FireChannelizedEvent");
 }
 
 void TChangeNotifier::runPass(RecordList& list, int& depth, TObjectRef event, const char* what) {
@@ -171,18 +180,22 @@ void TChangeNotifier::runPass(RecordList& list, int& depth, TObjectRef event, co
 }
 
 void TChangeNotifier::ClearAllCallback() {
-    m_general.clear();
+    if (m_state)
+        m_state->general.clear();
 }
 
 void TChangeNotifier::ClearAllChanelCallback() {
-    for (auto& channel : m_channels)
+    if (!m_state)
+        return;
+    for (auto& channel : m_state->channels)
         channel->records.clear();
 }
 
 const std::shared_ptr<TChangeNotifier*>& TChangeNotifier::self() {
-    if (!m_self)
-        m_self = std::make_shared<TChangeNotifier*>(this);
-    return m_self;
+    std::shared_ptr<TChangeNotifier*>& self = state().self;
+    if (!self)
+        self = std::make_shared<TChangeNotifier*>(this);
+    return self;
 }
 
 TNotifyHandle TChangeNotifier::Listen(TChangeNotifyEvent callback, TObjectRef key) {
@@ -202,7 +215,9 @@ int TChangeNotifier::ChannelCallbackCount(const QString& channel) const {
 }
 
 TChangeNotifier::Channel* TChangeNotifier::findChannel(const QString& name) const {
-    for (const auto& channel : m_channels) {
+    if (!m_state)
+        return nullptr;
+    for (const auto& channel : m_state->channels) {
         // Names equal but for case have the same length: the length sorts most out unread.
         if (channel->name.size() == name.size() &&
             channel->name.compare(name, Qt::CaseInsensitive) == 0)

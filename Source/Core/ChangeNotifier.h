@@ -143,7 +143,7 @@ public:
     void SetEnabled(bool enabled) { m_enabled = enabled; }
 
     // Records held (marked ones included), for views and tests that check their clean-up.
-    int CallbackCount() const { return static_cast<int>(m_general.size()); }
+    int CallbackCount() const { return m_state ? static_cast<int>(m_state->general.size()) : 0; }
     int ChannelCallbackCount(const QString& channel) const;
     bool ChannelExists(const QString& channel) const { return findChannel(channel) != nullptr; }
 
@@ -161,21 +161,31 @@ private:
         RecordList records;
     };
 
+    // The lists and what goes with them, made at the first registration or handle: every
+    // record of the day (orders, exchange orders, trades) is a notifier and most of them
+    // never have a listener, so each keeps one pointer instead of the lists' 64 bytes, which
+    // every record made would write and carry. Once made it stays until the notifier goes,
+    // so a pass keeps its list while a listener registers more.
+    struct State {
+        RecordList general;
+        // Entries are never removed, and each lives at a fixed address, so a channel pass
+        // keeps its list while a listener opens new channels.
+        std::vector<std::unique_ptr<Channel>> channels;
+        // Depth of running passes: removals are marks while a pass of that kind runs, and
+        // only the outermost pass drops marked records, so no pass sees its list shift
+        // under it.
+        int generalPass = 0;
+        int channelPass = 0;
+        // What the handles watch to outlive the notifier, made at the first handle.
+        std::shared_ptr<TChangeNotifier*> self;
+    };
+    State& state();
+
     Channel* findChannel(const QString& name) const;
     void runPass(RecordList& list, int& depth, TObjectRef event, const char* what);
     static void removeKey(RecordList& list, TObjectRef key, bool onlyMark);
-
-    RecordList m_general;
-    // Entries are never removed, and each lives at a fixed address, so a channel pass keeps
-    // its list while a listener opens new channels.
-    std::vector<std::unique_ptr<Channel>> m_channels;
-    bool m_enabled = true;
-    // Depth of running passes: removals are marks while a pass of that kind runs, and only
-    // the outermost pass drops marked records, so no pass sees its list shift under it.
-    int m_generalPass = 0;
-    int m_channelPass = 0;
-    // What the handles watch to outlive the notifier. Made at the first handle: every record
-    // is a notifier, and most of them (a day's orders and trades) never hand one out.
     const std::shared_ptr<TChangeNotifier*>& self();
-    std::shared_ptr<TChangeNotifier*> m_self;
+
+    std::unique_ptr<State> m_state;
+    bool m_enabled = true;
 };

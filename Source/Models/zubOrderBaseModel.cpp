@@ -290,12 +290,12 @@ TzubOrder* TZUBOrderBaseList::linkExchOrder(TexchOrder* exchOrder) {
     if (order)
         listExchOrderIn(exchOrder, order, true);
     else if (!exchOrder->zubOrderNo.isEmpty())
-        m_exchAwaitingOrder.insert(exchOrder->zubOrderNo, exchOrder);
+        awaitOrder(exchOrder->zubOrderNo, exchOrder);
     return order;
 }
 
 void TZUBOrderBaseList::unlinkExchOrder(TexchOrder* exchOrder) {
-    m_exchAwaitingOrder.remove(exchOrder->zubOrderNo, exchOrder);
+    stopAwaitingOrder(exchOrder);
     if (TzubOrder* order = ParentOrderOf(exchOrder))
         unlistExchOrder(exchOrder, order);
     // Whatever its number says by now, it is no longer the listing order's.
@@ -310,24 +310,37 @@ TzubOrder* TZUBOrderBaseList::AddOrder(std::unique_ptr<TzubOrder> order, bool* i
     return AddOrderListed(std::move(order), listed);
 }
 
-namespace {
+void TZUBOrderBaseList::awaitOrder(const QString& orderNo, TexchOrder* exchOrder) {
+    stopAwaitingOrder(exchOrder);
+    m_exchAwaitingOrder.insert(orderNo, exchOrder);
+    m_exchAwaitingUnder.insert(exchOrder, orderNo);
+}
 
-// Takes the children waiting for a record, latest first. Each probe of a large table is a
-// cache miss, so an empty table is not asked at all and a full one once.
-template <class T>
-QList<T*> takeWaiting(QMultiHash<QString, T*>& waiting, const QString& key) {
-    QList<T*> found;
-    if (waiting.isEmpty())
+void TZUBOrderBaseList::stopAwaitingOrder(const TexchOrder* exchOrder) {
+    // Most lists have nothing waiting: an empty table is not asked.
+    if (m_exchAwaitingUnder.isEmpty())
+        return;
+    const auto under = m_exchAwaitingUnder.constFind(exchOrder);
+    if (under == m_exchAwaitingUnder.cend())
+        return;
+    m_exchAwaitingOrder.remove(under.value(), const_cast<TexchOrder*>(exchOrder));
+    m_exchAwaitingUnder.erase(under);
+}
+
+QList<TexchOrder*> TZUBOrderBaseList::takeAwaitingOrder(const QString& orderNo) {
+    QList<TexchOrder*> found;
+    // Each probe of a large table is a cache miss, so an empty table is not asked at all
+    // and a full one once.
+    if (m_exchAwaitingOrder.isEmpty())
         return found;
-    auto it = waiting.find(key);
-    while (it != waiting.end() && it.key() == key) {
+    auto it = m_exchAwaitingOrder.find(orderNo);
+    while (it != m_exchAwaitingOrder.end() && it.key() == orderNo) {
         found.append(it.value());
-        it = waiting.erase(it);
+        m_exchAwaitingUnder.remove(it.value());
+        it = m_exchAwaitingOrder.erase(it);
     }
     return found;
 }
-
-}  // namespace
 
 TzubOrder* TZUBOrderBaseList::AddOrderListed(std::unique_ptr<TzubOrder> order, TzubOrder* listed) {
     if (listed) {
@@ -337,7 +350,7 @@ TzubOrder* TZUBOrderBaseList::AddOrderListed(std::unique_ptr<TzubOrder> order, T
     TzubOrder* stored = order.release();
     m_orders->AddItem(stored->zubOrderNo, stored);
     // Exchange orders that came before their order, latest first.
-    const QList<TexchOrder*> waiting = takeWaiting(m_exchAwaitingOrder, stored->zubOrderNo);
+    const QList<TexchOrder*> waiting = takeAwaitingOrder(stored->zubOrderNo);
     for (auto it = waiting.crbegin(); it != waiting.crend(); ++it)
         listExchOrderIn(*it, stored, false);
     if (!waiting.isEmpty())
@@ -561,7 +574,7 @@ bool TZUBOrderBaseList::DeleteOrder(const QString& orderNo) {
             auto* exchOrder = static_cast<TexchOrder*>(exchOrders->GetByIndex(i));
             if (exchOrder->m_listedIn == order)
                 exchOrder->m_listedIn = nullptr;
-            m_exchAwaitingOrder.insert(orderNo, exchOrder);
+            awaitOrder(orderNo, exchOrder);
         }
     }
     // Parents keep references to their children: drop this one from every parent.
@@ -578,6 +591,7 @@ bool TZUBOrderBaseList::DeleteOrder(const QString& orderNo) {
 
 void TZUBOrderBaseList::ClearRecords() {
     m_exchAwaitingOrder.clear();
+    m_exchAwaitingUnder.clear();
     m_tradesAwaitingExch.clear();
     freeAll<TzubTrade>(m_trades.get());
     freeAll<TzubTrade>(m_cmpTrades.get());

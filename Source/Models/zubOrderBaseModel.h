@@ -228,10 +228,16 @@ private:
     std::unique_ptr<TElHashList> m_crossRefs;
     QHash<QString, TElHashList*> m_approvals;
     // Records whose partner has not arrived: exchange orders by order number, trades by
-    // exchange order number. Each trade keeps the number it was filed under itself, so a
-    // record leaves the very list it joined, whatever its fields say by then, and a waiting
-    // trade is in this one index alone.
+    // exchange order number. A record leaves the very entry it joined, whatever its fields
+    // say by then (an exchange order renumbered outside the list and deleted would stay
+    // listed freed): each trade keeps the number it was filed under itself, and each waiting
+    // exchange order's number is kept beside it, so a waiting trade is in one index alone.
+    void awaitOrder(const QString& orderNo, TexchOrder* exchOrder);
+    void stopAwaitingOrder(const TexchOrder* exchOrder);
+    // The exchange orders waiting for the number, latest first.
+    QList<TexchOrder*> takeAwaitingOrder(const QString& orderNo);
     QMultiHash<QString, TexchOrder*> m_exchAwaitingOrder;
+    QHash<const TexchOrder*, QString> m_exchAwaitingUnder;
     // The waiting trades are filed by the hash of the number they wait for, a chain through
     // the trades, latest first, holding every number of that hash: the index keeps no text
     // of its own, and growing it reads no trade's number. A chain is sorted out by number

@@ -72,6 +72,17 @@ std::unique_ptr<TZUBOrderList> newList() {
     return list;
 }
 
+// The program keeps its day's records, so its heap does not shrink and grow again between
+// them. Freeing a merged list between rounds handed most of its heap back whenever the
+// allocator's thresholds, moved by the sizes of the blocks freed before, said so, and the
+// next round paid a first touch of every page again: 100,000 more page faults in some runs
+// than in others of the same merge, the half of a round by which the figure swung. Freed
+// heap is kept for the next round, as the records bench does.
+void keepFreedHeap() {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+}
+
 // The first merge in a process pays for every page the heap grows by, whichever arrival
 // order it uses: on the shared virtual machine a first touch of a page costs about 30 us,
 // which made the first merge benchmark four times slower than the same merge repeated.
@@ -82,6 +93,7 @@ void growHeapOnce(const std::vector<Lines>& lines) {
     if (grown)
         return;
     grown = true;
+    keepFreedHeap();
     auto list = newList();
     for (const Lines& l : lines)
         merge(*list, l, false);
@@ -89,6 +101,7 @@ void growHeapOnce(const std::vector<Lines>& lines) {
 
 // The floor: the same lines decoded into records and dropped.
 void BM_DecodeFloor(benchmark::State& state) {
+    keepFreedHeap();
     const std::vector<Lines> lines = makeLines(int(state.range(0)));
     for (auto _ : state) {
         for (const Lines& l : lines)

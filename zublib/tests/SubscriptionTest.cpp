@@ -889,3 +889,44 @@ TEST(Subscription, TheLinesOfALotShareOneReceiveStamp) {
     off.manager.processDDSMessage(nullptr, "update|00005|3|5|");
     EXPECT_GT(a->receiveCounter, b->receiveCounter);
 }
+
+// Keys of every length up to the longest short key and past it, with a "_", a Big5
+// character or a byte above 0x7F at each place, and the commands next to the two a symbol's
+// line carries: each line reaches the item of its own key (the Big5 ones through the code
+// page) and no other, once, and a line of another command reaches none.
+TEST(Subscription, EachKeyOfAnyLengthAndBytesReachesItsOwnItem) {
+    const int page = rt::ansiCodePage();
+    rt::setAnsiCodePage(950);
+    const auto restore = qScopeGuard([page] { rt::setAnsiCodePage(page); });
+    OfflineManager off;
+    off.manager.keyPrefix = "4194307";
+    // Up to two bytes past the longest key kept as bytes (19).
+    const QByteArray base = "0123456789abcdefghijklmn";
+    QList<QByteArray> keys;
+    for (int length = 1; length <= 21; ++length) {
+        const QByteArray plain = base.left(length);
+        keys << plain;
+        for (int at = 0; at < length; ++at) {
+            keys << QByteArray(plain).replace(at, 1, "_");
+            keys << QByteArray(plain).replace(at, 1, "\xa4\xa4");
+        }
+    }
+    std::vector<std::unique_ptr<DispatchCounter>> counters;
+    QList<TsubItem*> filed;
+    for (const QByteArray& k : keys) {
+        filed << off.item(rt::ansiToString(k), "3|x|");
+        counters.push_back(std::make_unique<DispatchCounter>(filed.last()));
+    }
+    const QByteArray commands[] = {"update", "image", "updat", "updatex", "Update", "imag",
+                                   "images", ""};
+    for (int i = 0; i < keys.size(); ++i) {
+        for (const QByteArray& command : commands)
+            off.manager.processDDSMessage(nullptr, command + "|4194307_" + keys[i] + "|3|" +
+                                                       command + QByteArray::number(i) + "|");
+    }
+    for (int i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].toStdString());
+        EXPECT_EQ(filed[i]->getValue(3), "image" + QString::number(i));
+        EXPECT_EQ(counters[size_t(i)]->calls, 2);
+    }
+}

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace {
 
 // A listening object: each instance records its calls into a shared journal.
@@ -254,3 +256,35 @@ TEST(ObjectRefTest, IdentityIsTheObjectWhicheverBaseItIsSeenThrough) {
 }
 
 }  // namespace
+
+// A notifier keeps its lists only from its first registration on (most records never have
+// a listener): before that every call answers as an empty notifier does, and the first
+// registrations after any of them work as on a fresh one.
+TEST_F(ChangeNotifierTest, ANotifierWithoutListenersAnswersAsAnEmptyOne) {
+    const std::function<void(TChangeNotifier&)> calls[] = {
+        [](TChangeNotifier& n) { n.FireEvent(nullptr); },
+        [](TChangeNotifier& n) { n.FireChannelizedEvent("CID_X", nullptr); },
+        [](TChangeNotifier& n) { n.RemoveCallback(nullptr); },
+        [](TChangeNotifier& n) { n.RemoveChannelizedCallback("CID_X", nullptr); },
+        [](TChangeNotifier& n) { n.ClearAllCallback(); },
+        [](TChangeNotifier& n) { n.ClearAllChanelCallback(); },
+        [](TChangeNotifier& n) { n.SetEnabled(true); },
+    };
+    for (size_t k = 0; k < std::size(calls); ++k) {
+        SCOPED_TRACE(k);
+        journal.clear();
+        TChangeNotifier fresh;
+        calls[k](fresh);
+        EXPECT_EQ(fresh.CallbackCount(), 0);
+        EXPECT_EQ(fresh.ChannelCallbackCount("CID_X"), 0);
+        EXPECT_FALSE(fresh.ChannelExists("CID_X"));
+        fresh.RegisterCallback(a.handler(), &a);
+        TNotifyHandle channel = fresh.ListenChannel("cid_x", b.handler(), &b);
+        fresh.FireEvent(nullptr);
+        fresh.FireChannelizedEvent("CID_X", nullptr);
+        EXPECT_EQ(journal, QStringList({"a", "b"}));
+        channel.reset();
+        EXPECT_EQ(fresh.ChannelCallbackCount("CID_X"), 0);
+        EXPECT_EQ(fresh.CallbackCount(), 1);
+    }
+}

@@ -162,6 +162,45 @@ TEST_F(OrderList, AMovedSubOrderCountsForItsNewOrderOnly) {
     }
 }
 
+// A sub-order waiting for its order that is renumbered outside the list's links (through
+// another user's feed naming it as a former order, or by hand) and then deleted is no longer
+// waiting: the order it waited for comes and lists nothing freed.
+TEST_F(OrderList, ASubOrderThatLeavesWhileWaitingIsNotListedWhenItsOrderComes) {
+    const std::function<void()> leaves[] = {
+        [this] {
+            feed("SUBORDER_HKEX",
+                 "7|E5|6|O8|0|00005|10|A9|11|0|5|2|4|1000|13|U9|20|HKEX|487|fOrd=O5|",
+                 [this](void* i) { list.OnEXCHOrderReceived(i); });
+            EXPECT_EQ(list.getExchOrder("E5")->zubOrderNo, "O8");
+            EXPECT_TRUE(list.DeleteExchOrder(QStringLiteral("E5")));
+        },
+        [this] {
+            list.getExchOrder("E5")->zubOrderNo = "O2";
+            EXPECT_TRUE(list.DeleteExchOrder(QStringLiteral("E5")));
+        },
+    };
+    for (size_t k = 0; k < std::size(leaves); ++k) {
+        SCOPED_TRACE(k);
+        list.clearOrders();
+        order("O2");
+        exch("E5", "O5");
+        trade("T5", "E5", 100, 10);
+        ASSERT_NE(list.getExchOrder("E5"), nullptr);
+        leaves[k]();
+        ASSERT_EQ(list.getExchOrder("E5"), nullptr);
+        order("O5");
+        TzubOrder* o5 = list.getOrderByOrderNum("O5");
+        ASSERT_NE(o5, nullptr);
+        EXPECT_TRUE(!o5->exchOrderList() || o5->exchOrderList()->Count() == 0);
+        EXPECT_EQ(o5->fillQty, 0);
+        // Its trade waits for an exchange order of that number again, and joins it.
+        exch("E5", "O5");
+        ASSERT_NE(o5->exchOrderList(), nullptr);
+        EXPECT_EQ(o5->exchOrderList()->Count(), 1);
+        EXPECT_EQ(o5->fillQty, 100);
+    }
+}
+
 TEST_F(OrderList, UpdatesKeepTheHeldRecordAndItsTurnover) {
     order("O1");
     exch("E1", "O1");

@@ -2059,6 +2059,35 @@ TEST(LedgerStart, EverySourceStartsEveryAccountWithOneCashAndOneLimit) {
     }
 }
 
+// One account, one name: the desk's customer file, the margin call server's clients and the
+// executive's account rows (203, the display name) name each account they share alike.
+TEST(LedgerStart, EverySourceNamesAnAccountAlike) {
+    const QString demo = QStringLiteral(KX2_REPO_DIR "/demo/");
+    std::map<QString, std::map<std::string, QString>> names;
+    QFile customers(demo + QStringLiteral("zubdata/Customer_File.txt"));
+    ASSERT_TRUE(customers.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(customers.readAll()).split(u'\n')) {
+        const QStringList v = line.trimmed().split(u'|');
+        if (v.size() > 4 && v[0] != QLatin1String("Account") && !v[0].startsWith(u'#'))
+            names[v[0]]["Customer_File"] = v[4].trimmed();
+    }
+    QFile clients(demo + QStringLiteral("margincall.txt"));
+    ASSERT_TRUE(clients.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(clients.readAll()).split(u'\n')) {
+        const QStringList w = line.simplified().split(u' ');
+        if (w.size() > 5 && w[0] == QLatin1String("client"))
+            names[w[1]]["margincall.txt client"] = QStringList(w.mid(5)).join(u' ');
+    }
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadUserAccounts"), "orders.txt", true))
+        if (!row.value("203").isEmpty())
+            names[row.value("10")]["orders.txt LoadUserAccounts 203"] = row.value("203").trimmed();
+    ASSERT_EQ(names[QStringLiteral("A2")].size(), 3u) << "A2 in every source";
+    for (const auto& [account, sources] : names)
+        for (const auto& [source, name] : sources)
+            EXPECT_EQ(name, sources.begin()->second)
+                << account.toStdString() << " in " << source << " against " << sources.begin()->first;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every account of the mode: a seeded random day of fills over all the accounts the mode's user
 // may trade, each figure worked out by hand from the demo's start-of-day files, the fills the
@@ -2965,6 +2994,15 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             checkDayViews(dayViews, check, account, start, ledger, traded[account], bod, sizeOf, dataOf, ordersOf);
         }
         checkMonitorTabs(dayViews, check, accounts, traded, bod, dayValues);
+        // As drawn, to be looked at: every account's cash at once (the yuan twin beside A1 on the
+        // desk), the order statistics of the last account read, the credit view of the
+        // executive's dollar-only C3.
+        kx2startup::renderIfAsked(dayViews.cashSummary, QStringLiteral("LedgerDay-CashSummary-") + modeName());
+        kx2startup::renderIfAsked(dayViews.orderStatistic, QStringLiteral("LedgerDay-AOS-") + modeName());
+        if (dayViews.credit && accounts.contains(QStringLiteral("C3"))) {
+            dayViews.credit->SetAccount(QStringLiteral("C3"));
+            kx2startup::renderIfAsked(dayViews.credit, QStringLiteral("LedgerDay-Credit-C3-") + modeName());
+        }
         for (const QString& told : expectedSeen)
             std::cout << "[ ledger day ] expected elsewhere: " << told.toStdString() << std::endl;
         for (const QString& told : openSeen)

@@ -145,19 +145,26 @@ TEST_F(OrderStatDay, ChangesAreCollectedForASecondAndOnlyTheirRowsAnnounced) {
     EXPECT_EQ(model.RowOf("00700:B:A1")->TradeValue, 100 * 300 * 7.75);
 }
 
+namespace {
+// A1 bought 2 HSIZ4 at 19,793, the list a model follows.
+void boughtTwoFutures(TZUBOrderList& list, StatModel& model) {
+    list.AddOrder(TzubOrder::CreateFromCommand(
+        QByteArray("o|6|F1|0|HSIZ4|10|A1|11|0|4|2|34|2|42|19793|23|HKD|5|3|")));
+    list.AddExchOrder(TexchOrder::CreateFromCommand(QByteArray("o|7|FE1|6|F1|0|HSIZ4|10|A1|11|0|4|2|")));
+    list.AddTrade(TzubTrade::CreateFromCommand(QByteArray("o|8|FT1|7|FE1|6|F1|0|HSIZ4|11|0|3|19793|4|2|5|3|")));
+    model.SetOrderList(&list);
+    model.LoadAllOrders();
+}
+}  // namespace
+
 // A future's traded value is price x contracts x its contract size: 2 HSIZ4 at 19,793 with a
 // size of 50 are worth 1,979,300, in the row and in its price level.
 TEST(OrderStatFuture, ValueCountsTheContractSize) {
     OfflineMarketFeed feed;
     feed.staticImage("HSIZ4", "0|HSIZ4|22|2|504|50|");
     TZUBOrderList list;
-    list.AddOrder(TzubOrder::CreateFromCommand(
-        QByteArray("o|6|F1|0|HSIZ4|10|A1|11|0|4|2|34|2|42|19793|23|HKD|5|3|")));
-    list.AddExchOrder(TexchOrder::CreateFromCommand(QByteArray("o|7|FE1|6|F1|0|HSIZ4|10|A1|11|0|4|2|")));
-    list.AddTrade(TzubTrade::CreateFromCommand(QByteArray("o|8|FT1|7|FE1|6|F1|0|HSIZ4|11|0|3|19793|4|2|5|3|")));
     StatModel model;
-    model.SetOrderList(&list);
-    model.LoadAllOrders();
+    boughtTwoFutures(list, model);
     const StatRow* row = model.RowOf("HSIZ4:B:A1");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->TradeValue, 2 * 19793.0 * 50);
@@ -171,13 +178,8 @@ TEST(OrderStatFuture, ValueCountsTheContractSize) {
 TEST(OrderStatFuture, ARowWorkedBeforeTheImageTakesTheSizeOnceItComes) {
     OfflineMarketFeed feed;
     TZUBOrderList list;
-    list.AddOrder(TzubOrder::CreateFromCommand(
-        QByteArray("o|6|F1|0|HSIZ4|10|A1|11|0|4|2|34|2|42|19793|23|HKD|5|3|")));
-    list.AddExchOrder(TexchOrder::CreateFromCommand(QByteArray("o|7|FE1|6|F1|0|HSIZ4|10|A1|11|0|4|2|")));
-    list.AddTrade(TzubTrade::CreateFromCommand(QByteArray("o|8|FT1|7|FE1|6|F1|0|HSIZ4|11|0|3|19793|4|2|5|3|")));
     StatModel model;
-    model.SetOrderList(&list);
-    model.LoadAllOrders();
+    boughtTwoFutures(list, model);
     QStringList announced;
     TNotifyHandle stats = model.RegisterStatListener(&announced, [&](TObjectRef event, TObjectRef) {
         if (auto* row = event.as<StatRow>())

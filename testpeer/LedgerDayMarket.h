@@ -8,6 +8,8 @@
 #include "MdsSimulator.h"
 #include "OrderServerSimulator.h"
 
+#include "rtClock.h"
+
 #include <QDateTime>
 #include <QStringList>
 
@@ -43,14 +45,23 @@ inline DayInstrument dayInstrument(const MdsSimulator& prices, const QString& sy
 }
 
 // The day's instruments: stocks, a US-dollar stock, an index future, the copper prompt of the
-// metal exchange, and the first index and stock options the price server quotes. Empty when
-// it quotes no option of either kind.
+// metal exchange, and the first index and stock options the price server quotes (in symbol
+// order, so a seed trades the same day again) that are still trading on the exchange's day.
+// Empty when it quotes no option of either kind.
 inline std::vector<DayInstrument> ledgerDayInstruments(const MdsSimulator& prices) {
     QStringList symbols{QStringLiteral("00005"), QStringLiteral("00939"), QStringLiteral("09988"),
                         QStringLiteral("HSIZ4"), QStringLiteral("CA270217")};
     QString indexOption, stockOption;
-    for (const QString& s : prices.symbols()) {
+    QStringList quoted = prices.symbols();
+    quoted.sort();
+    const QDate today = rt::Clock::exchangeNow().date();
+    for (const QString& s : std::as_const(quoted)) {
         if (prices.currentValue(s, 22) != "3" || prices.currentValue(s, 504).toDouble() <= 0)
+            continue;
+        // A series past its expiry (29, "yyyy/mm/dd") trades no more.
+        const QDate expiry =
+            QDate::fromString(QString::fromLatin1(prices.currentValue(s, 29)).trimmed(), QStringLiteral("yyyy/MM/dd"));
+        if (!expiry.isValid() || expiry < today)
             continue;
         if (s.startsWith(QLatin1String("HHI")) && indexOption.isEmpty())
             indexOption = s;

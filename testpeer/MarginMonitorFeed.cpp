@@ -151,17 +151,15 @@ void MarginMonitorFeed::refresh() {
             continue;
         // A program that keeps currencies follows the account's currency item: one that has
         // none yet starts from the account's balance row of the currency, or without one from
-        // the account's figures, all in its own currency (as a fill starts it), so that the
-        // risk figures reach it as well. (The totals of an account that holds other currencies
-        // are not its own currency's.)
+        // what of the account's figures its other currencies do not hold (as a fill starts it),
+        // so that the risk figures reach it as well.
         const QString currency = item.value(23).isEmpty() ? QStringLiteral("HKD") : item.value(23);
         const QString currencyItem = QStringLiteral("ACCT_") + account + u'_' + currency;
-        // (An item never filed answers with the account and currency alone.)
-        if (!m_orders.recordsOf(currencyItem).value(0).contains(156)) {
+        if (!m_orders.hasItem(currencyItem)) {
             QByteArray pairs;
             OrderServerSimulator::Record start = m_orders.currencyBalanceStart(account, currency);
             if (start.isEmpty())
-                start = item;
+                start = m_orders.ownCurrencyRemainder(account, item);
             start.insert(23, currency);
             for (auto it = start.cbegin(); it != start.cend(); ++it)
                 pairs += QByteArray::number(it.key()) + '|' + it.value().toUtf8() + '|';

@@ -275,11 +275,13 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     Record currency = m_items.value(currencyName);
     if (currency.isEmpty())
         currency = currencyBalanceStart(accountId, tradeCurrency);
+    if (currency.isEmpty() && !foreign)
+        currency = ownCurrencyRemainder(accountId, before);
     if (currency.isEmpty()) {
         currency = Record{{10, accountId}, {23, tradeCurrency}};
         for (const int id : kMovedFigures)
-            if (before.contains(id) || id == 156 || id == 155 || id == 998)
-                currency.insert(id, amount(foreign ? 0 : before.value(id).toDouble()));
+            if (id == 156 || id == 155 || id == 998)
+                currency.insert(id, amount(0));
     }
     applyMove(currency, move, 1.0);
     m_items.insert(currencyName, currency);
@@ -344,6 +346,35 @@ OrderServerSimulator::Record OrderServerSimulator::currencyBalanceStart(
         return start;
     }
     return {};
+}
+
+OrderServerSimulator::Record OrderServerSimulator::ownCurrencyRemainder(const QString& accountId,
+                                                                        const Record& accountItem) const {
+    const QString own = accountItem.value(23).isEmpty() ? QStringLiteral("HKD") : accountItem.value(23);
+    // The other currencies' money as it stands: each one's item, else its balance row.
+    QHash<QString, Record> others;
+    const QString prefix = QStringLiteral("ACCT_") + accountId + u'_';
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        const QString currency = it.value().value(23);
+        if (currency != own && it.key().compare(prefix + currency, Qt::CaseInsensitive) == 0)
+            others.insert(currency, it.value());
+    }
+    for (const QueryRow& q : m_queries) {
+        const QString currency = q.attrs.value(23);
+        if (q.name == QLatin1String("LoadCurrencyBal") && currency != own && !others.contains(currency) &&
+            q.attrs.value(10).trimmed().compare(accountId, Qt::CaseInsensitive) == 0)
+            others.insert(currency, currencyBalanceStart(accountId, currency));
+    }
+    Record remainder{{10, accountId}, {23, own}};
+    for (const int id : kConvertedTotals) {
+        if (!accountItem.contains(id) && id != 156 && id != 155 && id != 998)
+            continue;
+        double held = accountItem.value(id).toDouble();
+        for (auto it = others.cbegin(); it != others.cend(); ++it)
+            held -= it.value().value(id).toDouble() * convertedShare(accountItem, it.key());
+        remainder.insert(id, amount(held));
+    }
+    return remainder;
 }
 
 int OrderServerSimulator::startAccountsFrom(const MdsSimulator& accounts) {

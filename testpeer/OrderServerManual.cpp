@@ -47,7 +47,10 @@ QString OrderServerSimulator::reportManualTrade(const Record& fields) {
         trade.insert(8, QStringLiteral("%1").arg(5000 + n));
     if (trade.value(7).isEmpty())
         trade.insert(7, QStringLiteral("M%1").arg(n));
-    trade.insert(33, clockText());
+    // The exchange's report tells when the trade was done; one told now is done now, at the
+    // market's clock.
+    if (trade.value(33).trimmed().isEmpty())
+        trade.insert(33, clockText());
     Record exch;
     for (int tag : {0, 3, 4, 5, 11, 13, 20, 43, 45})
         exch.insert(tag, trade.value(tag));

@@ -662,6 +662,8 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
                 if (row.contains(field) && item.contains(figure))
                     row.insert(field, item.value(figure));
         }
+    if (known && !accountRows && name.compare(QLatin1String("LoadCurrencyBal"), Qt::CaseInsensitive) == 0)
+        rows << currencyItemsWithoutRows(request, rows);
     if (!known) {
         reply(m_its, clientId,
               "error|CUSTOMQUERY|9|CUSTOMQUERY|457|" + rt::stringToAnsi(name) +
@@ -669,6 +671,42 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         return;
     }
     answerRows(rows);
+}
+
+QList<OrderServerSimulator::Record> OrderServerSimulator::currencyItemsWithoutRows(
+    const Record& request, const QList<Record>& rows) const {
+    // The user of each account, as its account and balance rows name it.
+    QHash<QString, QString> users;
+    for (const QueryRow& q : m_queries)
+        if ((q.name == QLatin1String("LoadUserAccounts") || q.name == QLatin1String("LoadCurrencyBal")) &&
+            !q.attrs.value(13).isEmpty())
+            users.insert(q.attrs.value(10).trimmed().toUpper(), q.attrs.value(13));
+    const QString askedAccount = request.value(10).trimmed(), askedUser = request.value(13).trimmed();
+    QList<Record> born;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        const Record& item = it.value();
+        const QString account = item.value(10).trimmed(), currency = item.value(23);
+        if (account.isEmpty() || currency.isEmpty() || it.key() != QStringLiteral("ACCT_") + account + u'_' + currency)
+            continue;
+        const QString user = users.value(account.toUpper());
+        if ((!askedAccount.isEmpty() && account.compare(askedAccount, Qt::CaseInsensitive) != 0) ||
+            (!askedUser.isEmpty() && (user.isEmpty() || !userMatches(user, askedUser))) ||
+            (askedAccount.isEmpty() && askedUser.isEmpty()))
+            continue;
+        const bool listed = std::any_of(rows.cbegin(), rows.cend(), [&](const Record& row) {
+            return row.value(10).trimmed().compare(account, Qt::CaseInsensitive) == 0 && row.value(23) == currency;
+        });
+        if (listed)
+            continue;
+        // A currency the account first held in the day starts from nothing.
+        Record row{{10, account}, {23, currency}, {186, item.value(186, QStringLiteral("0.00"))}, {185, item.value(185, QStringLiteral("0.00"))}};
+        if (!user.isEmpty())
+            row.insert(13, user);
+        for (const int id : {156, 155})
+            row.insert(id, item.value(id, QStringLiteral("0.00")));
+        born << row;
+    }
+    return born;
 }
 
 void OrderServerSimulator::setHistory(const QList<Record>& orders, const QList<Record>& exchOrders,
@@ -784,6 +822,13 @@ QList<OrderServerSimulator::Record> OrderServerSimulator::recordsOf(const QStrin
         if (!known && account.endsWith(QLatin1String("_") + currency)) {
             account.chop(currency.size() + 1);
             known = isKnown(account);
+            // The base currency's item before anything moved it: its balance row, else what of
+            // the account's money and limit its other currencies do not hold.
+            if (known) {
+                Record start = currencyBalanceStart(account, currency);
+                out << (start.isEmpty() ? ownCurrencyRemainder(account, this->account(account)) : start);
+                return out;
+            }
         }
         // Another currency's item exists once the account's balance row of that currency or a
         // fill started it (it is then an item above): a currency the account does not hold opens

@@ -86,6 +86,15 @@ public:
     // The balance the internet and AE clients read for an account and currency
     // (LoadCurrencyBal): where the currency item starts; empty when no row names it.
     Record currencyBalanceStart(const QString& accountId, const QString& currency) const;
+    // The item of the account's own currency before anything started it (no balance row names
+    // it): the account's figures less those of the other currencies it holds (their items,
+    // else their balance rows) at the rate, the currencies kept apart aside. An account whose
+    // money is all in US dollars holds its trading limit there, and no cash.
+    Record ownCurrencyRemainder(const QString& accountId, const Record& accountItem) const;
+    // The balance rows a LoadCurrencyBal answer adds for the currency items the day started
+    // (a first dollar fill, those before the login too) where no row of the fixture names
+    // them, so the client knows the currency from its login as the desk does.
+    QList<Record> currencyItemsWithoutRows(const Record& request, const QList<Record>& rows) const;
     // The initial margin the account's futures bought or sold today hold (what the fills
     // moved its 604 by), in the account's money.
     double futuresMarginHeld(const QString& accountId) const;
@@ -307,7 +316,8 @@ public:
 
     // SEHK manual trades of the desk's broker (43 of 1 odd lot .. 4 oversea), each reported
     // with an exchange order of its own that no order owns until a booking takes it. The
-    // fields given override the defaults; the trade number is returned.
+    // fields given override the defaults (a trade without its time, 33, is done at the market's
+    // clock); the trade number is returned.
     QString reportManualTrade(const Record& fields);
     bool loadManualTrades(const QString& file, QString* error = nullptr);
     QList<Record> manualTrades() const { return m_manualTrades; }

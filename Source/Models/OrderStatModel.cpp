@@ -6,6 +6,8 @@
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
 #include "rtClock.h"
+#include "subItem.h"
+#include "subMgr.h"
 #include "zubContainers.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -112,6 +114,52 @@ TOrderStatModel::TOrderStatModel() : m_timer(std::make_unique<rt::ClockTimer>())
 
 TOrderStatModel::~TOrderStatModel() {
     m_timer->stop();
+    forgetAwaited();
+}
+
+const QByteArray kContractSizeArrived = QByteArrayLiteral("TOrderStatModel.ContractSizeArrived");
+
+void TOrderStatModel::forgetAwaited() {
+    // The items go with their manager: only a manager still there holds them.
+    if (TsubMgr::alive(m_awaitedManager))
+        for (TsubItem* item : std::as_const(m_awaited))
+            item->DeleteOnData(kContractSizeArrived, this);
+    m_awaited.clear();
+}
+
+void TOrderStatModel::awaitContractSize(const QString& symbol) {
+    TsubMgr* manager = TsubMgr::last();
+    if (!manager || symbol.isEmpty())
+        return;
+    // A later session's manager: the earlier one's items are gone with it.
+    if (m_awaitedManager.lock().get() != manager->lifetime().lock().get()) {
+        forgetAwaited();
+        m_awaitedManager = manager->lifetime();
+    }
+    if (m_awaited.contains(symbol))
+        return;
+    TsubItem* item = manager->SymbolOfStatic(symbol, true);
+    if (!item || item->state == 1 || item->state == 3)
+        return;
+    m_awaited.insert(symbol, item);
+    item->AddOnData(kContractSizeArrived, this, [this, symbol](void* sender) {
+        auto* arrived = static_cast<TsubItem*>(sender);
+        if (!arrived || (arrived->state != 1 && arrived->state != 3))
+            return;
+        arrived->DeleteOnData(kContractSizeArrived, this);
+        m_awaited.remove(symbol);
+        contractSizeArrived(symbol);
+    });
+}
+
+void TOrderStatModel::contractSizeArrived(const QString& symbol) {
+    QList<const TOrderList*> groups;
+    for (const auto& [key, row] : m_rows)
+        if (row->Symbol == symbol)
+            if (const auto group = m_groups.constFind(key); group != m_groups.constEnd())
+                groups << &group.value();
+    for (const TOrderList* group : std::as_const(groups))
+        RecalcRow(group, true);
 }
 
 TOrderStatModel* TOrderStatModel::GetInstance() {
@@ -136,6 +184,13 @@ void TOrderStatModel::SetOrderList(TZUBOrderList* list, bool listen) {
     m_orderUpdates = m_list->Listen([this](TObjectRef event, TObjectRef key) { Update(event, key); }, this);
     m_rates = TCurrencyProcessor::GetInstance().RegisterRatioCallback(
         this, [this](TCurrencyData* record) { Update(record, nullptr); });
+}
+
+void TOrderStatModel::FollowOrderList(TZUBOrderList* list) {
+    if (!list || list == m_list)
+        return;
+    SetOrderList(list, true);
+    Reload();
 }
 
 void TOrderStatModel::SetBySource(bool on) {
@@ -335,6 +390,7 @@ TOrderStatData* TOrderStatModel::RecalcRow(const TOrderList* group, bool notify)
             // A future's or an option's value is its price times contracts times the size.
             contractSize = ContractSize::OfSymbol(order->symbol);
             row.ContractSize = contractSize;
+            awaitContractSize(order->symbol);
             row.Account = GetStatAccount(*order, false);
             row.Symbol = order->symbol;
             row.Side = order->side;

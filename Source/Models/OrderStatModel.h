@@ -12,6 +12,8 @@
 
 class TCurrencyData;
 class TZUBOrderList;
+class TsubItem;
+class TsubMgr;
 class TzubOrder;
 namespace rt {
 class ClockTimer;
@@ -86,6 +88,10 @@ public:
     // updates and the currency model's rates. The registrations are handles, so a list or
     // model that goes first is never called again.
     void SetOrderList(TZUBOrderList* list, bool listen = false);
+    TZUBOrderList* OrderList() const { return m_list; }
+    // The model outlives a session: a later session's order list (a relogin makes its own)
+    // is followed from its own orders only, the earlier session's rows let go.
+    void FollowOrderList(TZUBOrderList* list);
     void SetBySource(bool on);
     bool BySource() const { return m_bySource; }
     // Every order of the list into its row, without announcing them.
@@ -121,6 +127,11 @@ private:
     void collectTradeLevels(TOrderStatData& row, const TzubOrder& order, double rate,
                             double contractSize);
     void clear();
+    // A row's symbol counts as shares until its image tells its contract size: the rows of
+    // the symbol are worked again once it has come.
+    void awaitContractSize(const QString& symbol);
+    void contractSizeArrived(const QString& symbol);
+    void forgetAwaited();
 
     std::map<QString, std::unique_ptr<TOrderStatData>> m_rows;
     // The rows in key order for reading by index; remade after a row is added or removed.
@@ -134,6 +145,9 @@ private:
     bool m_processing = false;
     std::unique_ptr<rt::ClockTimer> m_timer;
     TNotifyHandle m_clearOrder, m_orderUpdates, m_rates;
+    // The symbols whose images are awaited, and the price manager whose items they are.
+    QHash<QString, TsubItem*> m_awaited;
+    std::weak_ptr<TsubMgr*> m_awaitedManager;
 };
 
 }  // namespace orderstatmodel

@@ -163,10 +163,9 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
         EXPECT_EQ(rows.join(u','), expected.join(u','));
         if (mode() != "i") {
             TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A2"));
-            // The desk's A2 bought five copper prompts of the metal exchange in the morning,
-            // in US dollars: its dollar row shows from the login.
-            const QStringList a2 = desk() ? QStringList{"A2_GROUP", "  A2_HKD", "  A2_USD", "A2"}
-                                          : QStringList{"A2_GROUP", "  A2_HKD", "A2"};
+            // A2 bought five copper prompts of the metal exchange in the morning, in US
+            // dollars: its dollar row shows from the login, for the desk and the executive.
+            const QStringList a2{"A2_GROUP", "  A2_HKD", "  A2_USD", "A2"};
             kx2test::waitUntil([&] { view->RefreshTick(); return shape(view) == a2; }, 5000);
             EXPECT_EQ(shape(view).join(u','), a2.join(u','));
         }

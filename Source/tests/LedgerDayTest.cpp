@@ -13,6 +13,7 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "GlobalSelection.h"
+#include "Kx2ApplicationProfile.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2PositionFrm.h"
 #include "Kx2PositionMon.h"
@@ -2068,6 +2069,35 @@ TEST(LedgerStart, EverySourceStartsEveryAccountWithOneCashAndOneLimit) {
     }
 }
 
+// One account, one name: the desk's customer file, the margin call server's clients and the
+// executive's account rows (203, the display name) name each account they share alike.
+TEST(LedgerStart, EverySourceNamesAnAccountAlike) {
+    const QString demo = QStringLiteral(KX2_REPO_DIR "/demo/");
+    std::map<QString, std::map<std::string, QString>> names;
+    QFile customers(demo + QStringLiteral("zubdata/Customer_File.txt"));
+    ASSERT_TRUE(customers.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(customers.readAll()).split(u'\n')) {
+        const QStringList v = line.trimmed().split(u'|');
+        if (v.size() > 4 && v[0] != QLatin1String("Account") && !v[0].startsWith(u'#'))
+            names[v[0]]["Customer_File"] = v[4].trimmed();
+    }
+    QFile clients(demo + QStringLiteral("margincall.txt"));
+    ASSERT_TRUE(clients.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(clients.readAll()).split(u'\n')) {
+        const QStringList w = line.simplified().split(u' ');
+        if (w.size() > 5 && w[0] == QLatin1String("client"))
+            names[w[1]]["margincall.txt client"] = QStringList(w.mid(5)).join(u' ');
+    }
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadUserAccounts"), "orders.txt", true))
+        if (!row.value("203").isEmpty())
+            names[row.value("10")]["orders.txt LoadUserAccounts 203"] = row.value("203").trimmed();
+    ASSERT_EQ(names[QStringLiteral("A2")].size(), 3u) << "A2 in every source";
+    for (const auto& [account, sources] : names)
+        for (const auto& [source, name] : sources)
+            EXPECT_EQ(name, sources.begin()->second)
+                << account.toStdString() << " in " << source << " against " << sources.begin()->first;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every account of the mode: a seeded random day of fills over all the accounts the mode's user
 // may trade, each figure worked out by hand from the demo's start-of-day files, the fills the
@@ -2080,14 +2110,7 @@ TEST(LedgerStart, EverySourceStartsEveryAccountWithOneCashAndOneLimit) {
 const QStringList kExpectedElsewhere{};
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
-const QStringList kOpenDisagreements{
-    // Cash Summary's top row of the desk's yuan twin A1_CNY on some days shows no cash or
-    // limit, while the Cash View's has it.
-    QStringLiteral("desk/Cash Summary/*/A1_CNY"),
-    // The credit view of the executive's C3, whose money is US dollars only: its Hong Kong
-    // dollar row holds no trading limit, while the account's start gives it 150,000.
-    QStringLiteral("ae/Credit Tool/Initial Trading Limit/C3"),
-};
+const QStringList kOpenDisagreements{};
 
 bool listed(const QStringList& list, const QString& mode, const QString& view, const QString& figure,
             const QString& account) {
@@ -2215,9 +2238,12 @@ EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
     v.cashSummary = Day::shown<TKX2CashSummaryFrm>(form, 2000);
     TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Trade Summary Advance"), QString());
     v.advance = Day::shown<TTradeSummaryAdvanceFrm>(form, 2000);
-    // Account Order Statistic is not read here: in a run of several sessions in one program it
-    // still shows an earlier session's orders (LedgerDayFigures.md, not yet mended); its
-    // checks below stand ready for it.
+    // Account Order Statistic, where the mode offers it (not to the internet client): its model
+    // outlives the sessions the program ran before, and shows this session's orders only.
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("AccountOrderSummary"), QString());
+    v.orderStatistic = Day::shown<TKx2AccountOrderSummaryFrm>(form, 2000);
+    EXPECT_EQ(v.orderStatistic == nullptr, TKx2ApplicationProfile::GetInstance().Mode == 1)
+        << "Account Order Statistic is offered where the mode has it";
     TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("Credit View"), QString());
     v.credit = Day::shown<TKx2CreditFrame>(form, 2000);
     // LME Position, where the mode offers it, on the copper product, one account at a time.
@@ -2599,7 +2625,8 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
                    const Ledger& ledger, const std::map<QString, Traded>& traded,
                    const std::map<std::pair<QString, QString>, std::pair<double, double>>& bod,
                    const std::function<double(const QString&)>& sizeOf,
-                   const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
+                   const std::function<testpeer::DayInstrument(const QString&)>& dataOf,
+                   const std::function<std::pair<int, double>(const QString& symbol, bool buy)>& ordersOf) {
     const auto numberOr0 = [](const QString& text) { return text.isEmpty() ? 0.0 : drawnNumber(text); };
     // The one row of a symbol in a grid as drawn; none where it shows none or several.
     const auto rowOf = [](rt::TStringGrid* grid, const QString& symbol) {
@@ -2738,6 +2765,13 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
                   [cell] { return cell("RVWapOfFills"); }, [amount, qty] { return amount / qty; }, 0.001);
             check(QStringLiteral("Account Order Statistic"), QStringLiteral("Trade Value ") + key, account,
                   [cell] { return cell("ROrdVal"); }, [amount, size, rate] { return amount * size * rate; }, 0.01);
+            // The orders of the side the session holds: how many, and their sizes.
+            check(QStringLiteral("Account Order Statistic"), QStringLiteral("No. of Orders ") + key, account,
+                  [cell] { return cell("RNoOfOrd"); }, [&, symbol = symbol, buy] { return double(ordersOf(symbol, buy).first); },
+                  0);
+            check(QStringLiteral("Account Order Statistic"), QStringLiteral("Total Order Sizes ") + key, account,
+                  [cell] { return cell("RTOrdSize"); }, [&, symbol = symbol, buy] { return ordersOf(symbol, buy).second; },
+                  0);
         }
         // LME Position of the copper prompt: the long lots (the start's long and those bought),
         // the short lots (the start's short and those sold) and the net.
@@ -3290,12 +3324,37 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                           [&] { return now().limit; }, cents);
                 }
             }
-            checkDayViews(dayViews, check, account, start, ledger, traded[account], bod, sizeOf, dataOf);
+            // The account's orders of a symbol and side as the session holds them (those of the
+            // users it follows), as the order statistics count them: a voided order or a child of
+            // a work order counts nowhere, a transfer under the account it moves to.
+            const auto ordersOf = [&](const QString& symbol, bool buy) {
+                std::pair<int, double> book{0, 0};
+                for (const auto& o : day.orders->orders()) {
+                    const int flags = o.value(489).toInt();
+                    if (accountOf(o.value(10)) != account || o.value(0) != symbol ||
+                        (o.value(11) == QLatin1String("1")) == buy || !followed(o.value(13)) ||
+                        (flags & 0x100) || (flags & 0x20000000) || o.value(487).contains(QLatin1String("PTA=")))
+                        continue;
+                    ++book.first;
+                    book.second += o.value(4).toDouble();
+                }
+                return book;
+            };
+            checkDayViews(dayViews, check, account, start, ledger, traded[account], bod, sizeOf, dataOf, ordersOf);
             checkMoreDayViews(moreViews, dayViews, check, account, start, ledger, traded[account], bod, dataOf);
         }
         checkMonitorTabs(dayViews, check, accounts, traded, bod, dayValues);
         checkPositionSummaryTab(dayViews.monitor, check, accounts, symbols, traded, bod);
         checkTradeRegister(check, accounts, day.orders->trades(), accountOf, dataOf);
+        // As drawn, to be looked at: every account's cash at once (the yuan twin beside A1 on the
+        // desk), the order statistics of the last account read, the credit view of the
+        // executive's dollar-only C3.
+        kx2startup::renderIfAsked(dayViews.cashSummary, QStringLiteral("LedgerDay-CashSummary-") + modeName());
+        kx2startup::renderIfAsked(dayViews.orderStatistic, QStringLiteral("LedgerDay-AOS-") + modeName());
+        if (dayViews.credit && accounts.contains(QStringLiteral("C3"))) {
+            dayViews.credit->SetAccount(QStringLiteral("C3"));
+            kx2startup::renderIfAsked(dayViews.credit, QStringLiteral("LedgerDay-Credit-C3-") + modeName());
+        }
         for (const QString& told : expectedSeen)
             std::cout << "[ ledger day ] expected elsewhere: " << told.toStdString() << std::endl;
         for (const QString& told : openSeen)

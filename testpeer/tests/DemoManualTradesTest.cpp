@@ -1,5 +1,6 @@
 // The demo's manual trades (Dealing > Manual Trade) are in instruments the price server
-// serves, so every row shows its English and Chinese names.
+// serves, so every row shows its English and Chinese names, and each was done at a time of the
+// market's day.
 
 #include "DemoMarket.h"
 #include "MdsSimulator.h"
@@ -28,6 +29,14 @@ TEST(DemoMarket, EveryManualTradeIsInAnInstrumentWithItsNames) {
         ++seen;
         EXPECT_FALSE(prices.currentValue(symbol, 21).isEmpty()) << symbol.toStdString();
         EXPECT_FALSE(prices.currentValue(symbol, 36).isEmpty()) << symbol.toStdString();
+        // Reported by the market's start, each at the exchange's time it was done: a trade
+        // without one would be stamped when the server reads the file, the machine's clock.
+        const int at = pairs.indexOf("33");
+        const QTime done = at > 0 && at % 2 == 0 && at + 1 < pairs.size()
+                               ? QTime::fromString(QString::fromLatin1(pairs[at + 1]), QStringLiteral("HH:mm:ss"))
+                               : QTime();
+        EXPECT_TRUE(done.isValid()) << line.constData();
+        EXPECT_LE(done, market.startTime) << line.constData();
     }
     EXPECT_GT(seen, 0);
 }

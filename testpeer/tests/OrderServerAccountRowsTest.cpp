@@ -87,4 +87,22 @@ TEST(OrderServerAccountRows, AnAccountsFeeRowsAnswerItsIdInAnyCase) {
                 });
 }
 
+// A currency the day started (A2's first dollar fill, before the login) answers the balance
+// query beside the fixture's rows, from nothing, so the client knows the currency from its
+// login; another user's query does not hear of it.
+TEST(OrderServerAccountRows, ACurrencyTheDayStartedAnswersTheBalanceQuery) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText(
+        "query LoadUserAccounts 13|demo|10|A2|209|1000000|210|300000|\n"
+        "query LoadCurrencyBal 13|demo|10|A2|23|HKD|186|300000|156|300000|185|1000000|\n"
+        "query LoadCurrencyBal 13|U2|10|B2|23|HKD|186|90000|156|90000|185|200000|\n"
+        "item ACCT_A2_USD 10|A2|23|USD|155|-1093750.00|156|-1093750.00|\n"));
+    const QByteArray usd = "10|A2|13|demo|23|USD|155|-1093750.00|156|-1093750.00|185|0.00|186|0.00|";
+    expectAnswers(server, {
+                              {"LoadCurrencyBal|13|DEMO|10||", {"10|A2|13|demo|23|HKD|", usd}},
+                              {"LoadCurrencyBal|10|a2|13||", {"10|A2|13|demo|23|HKD|", usd}},
+                              {"LoadCurrencyBal|13|U2|10||", {"10|B2|13|U2|23|HKD|"}},
+                          });
+}
+
 }  // namespace

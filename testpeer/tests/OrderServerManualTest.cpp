@@ -149,3 +149,13 @@ TEST_F(OrderServerManualTest, TheAeQueriesAnswerEveryRowNumbered) {
     EXPECT_TRUE(answer.contains("customquery|2/2|"));
     EXPECT_TRUE(answer.contains("|8|7002|"));
 }
+
+// A trade the exchange reports tells when it was done; one without a time is done now, at the
+// market's clock, never the machine's.
+TEST_F(OrderServerManualTest, AReportedTradeKeepsItsTimeOrTakesTheMarketsClock) {
+    server.marketTime = [] { return QTime(10, 15, 30); };
+    server.reportManualTrade({{8, "8001"}, {33, "09:21:40"}});
+    server.reportManualTrade({{8, "8002"}});
+    EXPECT_EQ(manualTrade("8001").value(33), "09:21:40");
+    EXPECT_EQ(manualTrade("8002").value(33), "10:15:30");
+}

@@ -390,6 +390,42 @@ TEST_F(OrderServerRulesTest, AFillInAnotherCurrencyMovesThatCurrencyAndTheTotals
     }
 }
 
+// An account's own currency before anything started it is what of the account's money and
+// limit its other currencies do not hold: C3 keeps 8,000 US dollars (62,400 at 7.80) and a
+// trading limit of 150,000, so its Hong Kong dollars hold no cash and the whole limit, and its
+// first Hong Kong dollar fill moves them from there (100 00005 at 61.50 and the minimum 100).
+// An account whose balance row names the currency starts from that row.
+TEST_F(OrderServerRulesTest, AnAccountsOwnCurrencyHoldsWhatItsOtherCurrenciesDoNot) {
+    ASSERT_TRUE(server.loadFixtureText("user U3 C3,A2\n"
+                                       "item ACCT_C3 10|C3|156|62400.00|186|62400.00|155|150000.00|185|150000.00|\n"
+                                       "query LoadCurrencyBal 13|U3|10|C3|23|USD|186|8000|156|8000|185|0|\n"
+                                       "item ACCT_A2 10|A2|156|300000.00|186|300000.00|155|1000000.00|185|1000000.00|\n"
+                                       "query LoadCurrencyBal 13|U3|10|A2|23|HKD|186|300000|156|300000|185|1000000|\n"
+                                       "rate USD 7.80\n"));
+    ASSERT_TRUE(server.loadChargesText("SEHK 402 0.0025 100\n"));
+    const auto hkd = [this](const char* account, int id) {
+        return server.recordsOf(QStringLiteral("ACCT_%1_HKD").arg(QLatin1String(account))).value(0).value(id).toDouble();
+    };
+    const struct {
+        const char* account;
+        double cash, startCash, limit, startLimit;
+    } starts[] = {{"C3", 0, 0, 150000, 150000}, {"A2", 300000, 300000, 1000000, 1000000}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.account);
+        EXPECT_NEAR(hkd(start.account, 156), start.cash, 0.005);
+        EXPECT_NEAR(hkd(start.account, 186), start.startCash, 0.005);
+        EXPECT_NEAR(hkd(start.account, 155), start.limit, 0.005);
+        EXPECT_NEAR(hkd(start.account, 185), start.startLimit, 0.005);
+    }
+    send("add|0|00005|10|C3|11|0|13|U3|20|SEHK|23|HKD|4|100|3|61.5|");
+    server.matchRound();
+    ASSERT_TRUE(server.hasItem(QStringLiteral("ACCT_C3_HKD")));
+    EXPECT_NEAR(hkd("C3", 156), -6250, 0.005);
+    EXPECT_NEAR(hkd("C3", 155), 150000 - 6250, 0.005);
+    EXPECT_NEAR(hkd("C3", 185), 150000, 0.005);
+    EXPECT_NEAR(server.account(QStringLiteral("C3")).value(156).toDouble(), 62400 - 6250, 0.005);
+}
+
 // The account's totals are its currencies' money at the rate in force: a rate that moves
 // works the converted figures again from the currency items, a fill in dollars is converted
 // at the rate of its moment, and the yen, kept apart, never reach the totals. By hand: A1

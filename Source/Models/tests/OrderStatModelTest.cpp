@@ -145,23 +145,73 @@ TEST_F(OrderStatDay, ChangesAreCollectedForASecondAndOnlyTheirRowsAnnounced) {
     EXPECT_EQ(model.RowOf("00700:B:A1")->TradeValue, 100 * 300 * 7.75);
 }
 
+namespace {
+// A1 bought 2 HSIZ4 at 19,793, the list a model follows.
+void boughtTwoFutures(TZUBOrderList& list, StatModel& model) {
+    list.AddOrder(TzubOrder::CreateFromCommand(
+        QByteArray("o|6|F1|0|HSIZ4|10|A1|11|0|4|2|34|2|42|19793|23|HKD|5|3|")));
+    list.AddExchOrder(TexchOrder::CreateFromCommand(QByteArray("o|7|FE1|6|F1|0|HSIZ4|10|A1|11|0|4|2|")));
+    list.AddTrade(TzubTrade::CreateFromCommand(QByteArray("o|8|FT1|7|FE1|6|F1|0|HSIZ4|11|0|3|19793|4|2|5|3|")));
+    model.SetOrderList(&list);
+    model.LoadAllOrders();
+}
+}  // namespace
+
 // A future's traded value is price x contracts x its contract size: 2 HSIZ4 at 19,793 with a
 // size of 50 are worth 1,979,300, in the row and in its price level.
 TEST(OrderStatFuture, ValueCountsTheContractSize) {
     OfflineMarketFeed feed;
     feed.staticImage("HSIZ4", "0|HSIZ4|22|2|504|50|");
     TZUBOrderList list;
-    list.AddOrder(TzubOrder::CreateFromCommand(
-        QByteArray("o|6|F1|0|HSIZ4|10|A1|11|0|4|2|34|2|42|19793|23|HKD|5|3|")));
-    list.AddExchOrder(TexchOrder::CreateFromCommand(QByteArray("o|7|FE1|6|F1|0|HSIZ4|10|A1|11|0|4|2|")));
-    list.AddTrade(TzubTrade::CreateFromCommand(QByteArray("o|8|FT1|7|FE1|6|F1|0|HSIZ4|11|0|3|19793|4|2|5|3|")));
     StatModel model;
-    model.SetOrderList(&list);
-    model.LoadAllOrders();
+    boughtTwoFutures(list, model);
     const StatRow* row = model.RowOf("HSIZ4:B:A1");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->TradeValue, 2 * 19793.0 * 50);
     ASSERT_EQ(row->GetLevelCount(), 1);
     EXPECT_EQ(row->GetLevel(0)->Value, 2 * 19793.0 * 50);
+    TCurrencyProcessor::ResetInstance();
+}
+
+// A future's row worked before its image came counts the contracts as shares; once the image
+// tells the size, the row is worked again and announced.
+TEST(OrderStatFuture, ARowWorkedBeforeTheImageTakesTheSizeOnceItComes) {
+    OfflineMarketFeed feed;
+    TZUBOrderList list;
+    StatModel model;
+    boughtTwoFutures(list, model);
+    QStringList announced;
+    TNotifyHandle stats = model.RegisterStatListener(&announced, [&](TObjectRef event, TObjectRef) {
+        if (auto* row = event.as<StatRow>())
+            announced << row->Key;
+    });
+    const StatRow* row = model.RowOf("HSIZ4:B:A1");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->TradeValue, 2 * 19793.0);
+    feed.staticImage("HSIZ4", "0|HSIZ4|22|2|504|50|");
+    EXPECT_EQ(row->TradeValue, 2 * 19793.0 * 50);
+    EXPECT_EQ(row->ContractSize, 50);
+    EXPECT_EQ(announced, QStringList{"HSIZ4:B:A1"});
+    TCurrencyProcessor::ResetInstance();
+}
+
+// The model outlives the session: a relogin's order list is followed from its own orders only.
+TEST(OrderStatSessions, ALaterSessionsListStartsTheRowsFromItsOwnOrders) {
+    TZUBOrderList first, second;
+    first.AddOrder(TzubOrder::CreateFromCommand(QByteArray("o|6|O1|0|00005|10|A1|11|1|4|9000|34|9000|42|61|23|HKD|5|3|")));
+    second.AddOrder(TzubOrder::CreateFromCommand(QByteArray("o|6|O1|0|00005|10|A1|11|1|4|700|34|700|42|61|23|HKD|5|3|")));
+    StatModel model;
+    model.SetOrderList(&first, true);
+    model.LoadAllOrders();
+    ASSERT_TRUE(model.RowOf("00005:S:A1"));
+    EXPECT_EQ(model.RowOf("00005:S:A1")->FillQty, 9000);
+    model.FollowOrderList(&second);
+    EXPECT_EQ(model.OrderList(), &second);
+    ASSERT_EQ(model.GetRowCount(), 1);
+    EXPECT_EQ(model.RowOf("00005:S:A1")->FillQty, 700);
+    EXPECT_EQ(model.RowOf("00005:S:A1")->OrderCount, 1);
+    // Nothing of the program's: the list it follows stays.
+    model.FollowOrderList(nullptr);
+    EXPECT_EQ(model.OrderList(), &second);
     TCurrencyProcessor::ResetInstance();
 }

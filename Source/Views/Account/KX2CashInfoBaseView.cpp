@@ -590,6 +590,14 @@ void TKX2CashInfoBaseFrame::ShowColumns(const TCashColumnSet& columns) {
     BuildGridColumns();
 }
 
+QString CurrencyRowKey(const QString& accountKey, const QString& accountId, const QString& currency) {
+    const QString plain = accountKey + u'_' + currency;
+    TAccountModel* model = TAccountModel::GetInstance();
+    if (model && model->Accounts.Get(accountId + u'_' + currency))
+        return plain + QStringLiteral("_Currency");
+    return plain;
+}
+
 TCashRow* TKX2CashInfoBaseFrame::AddRow(TCashRow* parent, const QString& key, bool first) {
     if (!parent)
         parent = &m_root;

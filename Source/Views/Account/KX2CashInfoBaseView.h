@@ -117,6 +117,12 @@ QString CashColumnListText(const TCashColumnSet& columns);
 TCashColumnSet CashColumnsFromText(const QString& text, const TCashColumnSet& offered,
                                    const std::function<QString(int id)>& captionOf = {});
 
+// The key of an account's currency row: the account's key and the currency, unless that names
+// another account (A1's yuan row and the yuan twin account A1_CNY are both "A1_CNY"). The account
+// keeps the plain key, since sorting, selection and every update find its row by it, and the
+// currency row takes a suffix, so neither row shows the other's figures.
+QString CurrencyRowKey(const QString& accountKey, const QString& accountId, const QString& currency);
+
 // One row of a cash grid: its key, caption, the record or account it shows and its cells.
 class TCashRow : public rt::TTreeGridNode {
 public:

@@ -339,6 +339,7 @@ void TKX2CashSummaryFrm::ShowAccount(TAccount* account) {
     if (aggregated)
         if (TAccount* aggregate = model->GetMasterAcctInfo(id, true))
             account = aggregate;
+    claimAccountKey(id);
     TCashRow* top = row(nullptr, id, true);
     TMultiCurrencyData* total =
         MultiCurrency ? account->CurrencyList.Get(QStringLiteral("TOTAL")) : nullptr;
@@ -385,11 +386,24 @@ void TKX2CashSummaryFrm::ShowAccount(TAccount* account) {
         if (aggregated && !record->Unconverted)
             continue;
         TCashRow* parent = record->Unconverted || !groupRow ? top : groupRow;
-        TCashRow* currencyRow = row(parent, id + QLatin1Char('_') + record->Currency, false);
+        TCashRow* currencyRow = row(parent, CurrencyRowKey(id, id, record->Currency), false);
         fill(currencyRow, account, record, ckCurrency, record->Currency);
         if (aggregated)
             shares(currencyRow, record->Currency, ckCurrency);
     }
+}
+
+// An account's key may be held by another account's currency row made before the account was
+// known (A1's yuan row "A1_CNY" before the twin A1_CNY came): that row goes, and its account's
+// rows are made again, the currency row under its suffixed key.
+void TKX2CashSummaryFrm::claimAccountKey(const QString& id) {
+    TCashRow* held = RowOf(id);
+    if (!held || held->Parent == Root())
+        return;
+    const QString owner = held->Record ? held->Record->AccountID : QString();
+    removeRow(held);
+    if (TAccount* account = owner.isEmpty() || owner == id ? nullptr : accountOf(owner))
+        ShowAccount(account);
 }
 
 void TKX2CashSummaryFrm::FillRow(TAccount* account, TCashRow* row, int kind) {

@@ -88,6 +88,7 @@ public:
 private:
     bool updateOne(TAccount* account);
     bool isShown(const QString& id) const;
+    void claimAccountKey(const QString& id);
     bool totalPartOf(const QString& id, TAccount*& account, const TMultiCurrencyData*& record) const;
     void fillTotalRows();
     void sortTopRows();

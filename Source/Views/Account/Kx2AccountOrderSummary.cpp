@@ -341,6 +341,8 @@ void TKx2AccountOrderSummaryFrm::build() {
         model->LoadAllOrders();
         m_model = model.get();
         orderstatmodel::TOrderStatModel::SetInstance(std::move(model));
+    } else {
+        m_model->FollowOrderList(list);
     }
 
     m_refreshTimer = std::make_unique<rt::ClockTimer>();

@@ -772,6 +772,45 @@ TEST_F(CashSummary, ListsEveryAccountWithTheAllAccountsTotalLast) {
     EXPECT_EQ(tops().size(), 4);
 }
 
+// A1's yuan row and the yuan twin account A1_CNY share the name "A1_CNY": the twin keeps it
+// for its own top row, with its own cash, whether it came before the summary opened or after
+// A1's yuan row was made; A1's yuan row stands under A1 apart from it.
+TEST_F(CashSummary, ATwinAccountNamedLikeACurrencyRowKeepsItsOwnRow) {
+    for (const bool twinFirst : {true, false}) {
+        SCOPED_TRACE(twinFirst ? "twin before the summary" : "twin after the summary");
+        summary.reset();
+        start("CashViewRefreshTime=1000\n");
+        addAccounts();
+        TCurrencyProcessor::GetInstance().SetRate("CNY", 1.08);
+        accounts->model->row(a1, "CNY");
+        accounts->model->UpdateAccountTotalInfo(QStringLiteral("A1"));
+        const auto addTwin = [this] {
+            TAccount* twin = accounts->model->add("A1_CNY");
+            twin->CashBalance = 8640;
+            accounts->model->row(twin, "CNY")->CashBalance = 8000;
+            accounts->model->UpdateAccountTotalInfo(QStringLiteral("A1_CNY"));
+            return twin;
+        };
+        TAccount* twin = twinFirst ? addTwin() : nullptr;
+        openSummary();
+        if (!twin) {
+            ASSERT_NE(summary->RowOf("A1_CNY"), nullptr) << "A1's yuan row";
+            twin = addTwin();
+            now += 1500;
+            accounts->model->FireEvent(twin);
+        }
+        const TCashRow* top = summary->RowOf("A1_CNY");
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->Parent, summary->Root());
+        EXPECT_EQ(top->NodeText(at(156)).trimmed(), "8,640");
+        const TCashRow* yuan = summary->RowOf("A1_CNY_Currency");
+        ASSERT_NE(yuan, nullptr) << "A1's own yuan row";
+        EXPECT_NE(yuan->Parent, summary->Root());
+        EXPECT_EQ(yuan->Record, a1->CurrencyList.Get("CNY"));
+        EXPECT_TRUE(lines().contains("A1_CNY|HKD=8,640")) << lines().join(u',').toStdString();
+    }
+}
+
 TEST_F(CashSummary, TheCurrencyFilterShowsThatCurrencyAndItsEqual) {
     openSummary();
     filter("USD");

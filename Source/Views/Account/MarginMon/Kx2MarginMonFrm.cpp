@@ -10,6 +10,7 @@
 #include "FormChild.h"
 #include "Formatter.h"
 #include "GlobalSelection.h"
+#include "KX2CashInfoBaseView.h"
 #include "KX2Dialogs.h"
 #include "KX2MMonAlertSettingView.h"
 #include "Kx2AcctGroupList.h"
@@ -1400,17 +1401,9 @@ void TKx2MarginMonFrm::updateAccountRows(TAccount* account) {
         treeBuilder(account, account->UserID);
 }
 
-// A currency row is keyed after its account's row, but that key can be another account's
-// id: A1's yuan row and the yuan twin account A1_CNY are both "A1_CNY". The account keeps the
-// key (sorting, selection and every update find an account's row by it), and the currency row
-// takes a suffix, so neither row shows the other's figures.
 QString TKx2MarginMonFrm::currencyRowKey(const QString& key, const TAccount* account,
                                          const QString& currency) const {
-    const QString plain = key + u'_' + currency;
-    TAccountModel* model = TAccountModel::GetInstance();
-    if (model && model->Accounts.Get(account->AccountID + u'_' + currency))
-        return plain + QStringLiteral("_Currency");
-    return plain;
+    return CurrencyRowKey(key, account->AccountID, currency);
 }
 
 // The key of an account's row may have been taken by another account's currency row made

@@ -1401,10 +1401,17 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
                                rt::moduleText(order->GetBuySellText()), qtyText(order->qty));
             continue;
         }
-        // The side reads in the user's language, as in the one order's confirmation.
-        summary += QStringLiteral("%1, %2, %3 x  %4 @ %5")
-                       .arg(order->account, rt::moduleText(order->GetBuySellText()), order->symbol,
-                            qtyText(order->qty), priceText(order->price));
+        // The side reads in the user's language, as in the one order's confirmation. The
+        // line is appended where the question grows: a list asks about hundreds.
+        summary += order->account;
+        summary += QLatin1String(", ");
+        summary += rt::moduleText(order->GetBuySellText());
+        summary += QLatin1String(", ");
+        summary += order->symbol;
+        summary += QLatin1String(" x  ");
+        summary += qtyText(order->qty);
+        summary += QLatin1String(" @ ");
+        summary += priceText(order->price);
         const QString dual = GetDualCounterText(*order);
         if (!dual.isEmpty())
             summary += dual + QStringLiteral("\r\n");
@@ -1498,6 +1505,21 @@ bool TOrderActionControl::CheckBetterPrice(TzubOrder* order) {
 
 namespace {
 
+// The rows of the lot size and price rule as the setting now reads: parsed again only when
+// its text changes, not for each order of a list.
+TLotSizePriceRules lotSizePriceRules() {
+    static bool read = false;
+    static QString text;
+    static TLotSizePriceRules rules;
+    const QString now = services().Preference(QStringLiteral("LotSizePrice_Warning"));
+    if (!read || now != text) {
+        rules = ParseLotSizePriceRules(now);
+        text = now;
+        read = true;
+    }
+    return rules;
+}
+
 QString underlyingOf(const QString& symbol, const TAttrObject* staticItem) {
     const QString u = staticItem ? staticItem->getValue(141).trimmed() : QString();
     return u.isEmpty() ? symbol.left(3) : u;
@@ -1507,8 +1529,7 @@ QString underlyingOf(const QString& symbol, const TAttrObject* staticItem) {
 
 bool TOrderActionControl::CheckLotSizePriceRule(TzubOrder* order, bool showMessages) {
     RuleApplied = false;
-    const TLotSizePriceRules rules =
-        ParseLotSizePriceRules(services().Preference(QStringLiteral("LotSizePrice_Warning")));
+    const TLotSizePriceRules rules = lotSizePriceRules();
     if (rules.isEmpty())
         return true;
     const TRecordServices::SymbolItem live = services().symbolOf(order->symbol);
@@ -1566,8 +1587,7 @@ bool TOrderActionControl::CheckWarningQty(TzubOrder* order, bool showMessages) {
     const int type = productTypeOf(stat.item, 1);
     int maximum = 0, warning = 0;
     if (type == 2 || type == 3) {
-        const TLotSizePriceRules rules =
-            ParseLotSizePriceRules(services().Preference(QStringLiteral("LotSizePrice_Warning")));
+        const TLotSizePriceRules rules = lotSizePriceRules();
         const TLotSizePriceRule* row =
             FindLotSizePriceRule(rules, underlyingOf(order->symbol, stat.item), QString::number(type));
         maximum = row ? row->MaxLotsValue() : preferenceInt(QStringLiteral("MaxLotSize"), 10);

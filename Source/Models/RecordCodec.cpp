@@ -351,31 +351,13 @@ void DDSAddDouble(QString& message, int tag, double value) {
         message += QLatin1Char('|');
         return;
     }
-    // A price of a few decimals: its shortest digits are the mask's text whenever they fit the
-    // mask (at most 7 decimals) and the fifteen digits the mask rounds to.
-    if (std::fabs(value) < 1e15 && std::fabs(value) >= 1e-7) {
-        char digits[48];
-        const auto [end, error] =
-            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
-        int significant = 0, decimals = error == std::errc() ? -1 : 8;
-        bool leading = true;
-        for (const char* p = digits; decimals <= 7 && p < end; ++p) {
-            if (*p == '.') {
-                decimals = 0;
-                continue;
-            }
-            if (*p < '0' || *p > '9')
-                continue;
-            leading = leading && *p == '0';
-            significant += !leading;
-            decimals += decimals >= 0;
-        }
-        if (significant <= 15 && decimals <= 7) {
-            appendTag(message, tag);
-            message += QLatin1StringView(digits, end - digits);
-            message += QLatin1Char('|');
-            return;
-        }
+    // A price of a few decimals: its shortest text is the mask's.
+    char text[32];
+    if (const int size = rt::ShortDecimalText(value, 7, text)) {
+        appendTag(message, tag);
+        message += QLatin1StringView(text, size);
+        message += QLatin1Char('|');
+        return;
     }
     appendPair(message, tag, rt::FormatFloat(QStringLiteral("0.#######"), value));
 }

@@ -890,6 +890,8 @@ void TOrderActionControl::stampReferences(TzubOrder& order) {
             }
         order.extraAttrs << std::move(item);
     };
+    // Room for the stamps at once: the list grows by up to three here.
+    order.extraAttrs.reserve(order.extraAttrs.size() + 3);
     LastOrderRef = GetNextGUID();
     setAttr(QLatin1String("ORDERREF"), LastOrderRef);
     setAttr(QLatin1String("pCode"),

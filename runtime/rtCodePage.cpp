@@ -104,12 +104,8 @@ bool isAscii(const QByteArray& bytes) {
 }
 
 bool isAscii(const QString& text) {
-    for (QChar ch : text) {
-        if (ch.unicode() >= 0x80) {
-            return false;
-        }
-    }
-    return true;
+    // Every protocol line passes here on its way out: Qt's vectorised scan.
+    return QtPrivate::isAscii(QStringView(text));
 }
 
 int initialAnsiCodePage() {

@@ -41,11 +41,17 @@ QString extractQuoted(const QString& text, int& pos, QChar quote) {
 QString writeDelimited(const QStringList& items, QChar delimiter, QChar quote, bool strict) {
     if (items.size() == 1 && items[0].isEmpty())
         return QString(2, quote);
+    // Grown once: an order's attributes are joined into every line it sends.
+    qsizetype size = items.size();
+    for (const QString& s : items)
+        size += s.size();
     QString out;
+    out.reserve(size + 2);
     for (int i = 0; i < items.size(); ++i) {
         const QString& s = items[i];
         const bool needsQuotes = std::any_of(s.begin(), s.end(), [&](QChar c) {
-            return c == quote || c == delimiter || c.isNull() || (!strict && isBlank(c));
+            const char16_t u = c.unicode();
+            return u == quote.unicode() || u == delimiter.unicode() || (strict ? u == 0 : u <= u' ');
         });
         if (i > 0)
             out += delimiter;

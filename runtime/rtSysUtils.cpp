@@ -4,6 +4,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <array>
 #include <cfenv>
 #include <charconv>
@@ -69,11 +70,50 @@ int significantDigits(const char* b, const char* e) {
     return n;
 }
 
+// |v| as a whole number of its last decimal place, whole / 10^decimals, with the fewest
+// decimals (at most maxDecimals, at most 8) that read back as v and at most fifteen digits:
+// the digits the shortest form gives, found by scaling, which is many times quicker than
+// the general digit search for the prices and quantities most numbers are. False when
+// there is none. The quotient of two exact doubles is correctly rounded, so a whole number
+// whose quotient is v is a decimal that reads back as v; scaling up to 10^8 keeps the
+// nearest whole number the right one.
+bool fewDecimals(double v, int maxDecimals, qint64& whole, int& decimals) {
+    static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    const double a = std::fabs(v);
+    // The arithmetic is exact as said only when it rounds to nearest.
+    if (!(a >= 1e-8 && a < 1e15) || std::fegetround() != FE_TONEAREST)
+        return false;
+    for (int k = 0; k <= qMin(maxDecimals, 8); ++k) {
+        const double scaled = a * kTens[k];
+        if (scaled >= 1e15)
+            return false;
+        const double n = std::nearbyint(scaled);
+        if (n / kTens[k] == a) {
+            whole = qint64(n);
+            decimals = k;
+            return true;
+        }
+    }
+    return false;
+}
+
 Decimal toDecimal(double v, int precision = 15) {
     Decimal d;
     v = std::fabs(v);
     if (v == 0)
         return d;
+    qint64 whole = 0;
+    int decimals = 0;
+    if (precision <= 15 && fewDecimals(v, 8, whole, decimals)) {
+        char digits[24];
+        const int count = int(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+        d.digits = QByteArray(digits, count);
+        d.exponent = count - decimals;
+        stripTrailingZeros(d);
+        if (d.digits.size() <= precision)
+            return d;
+        d = Decimal();
+    }
     // The digits printf's "%.*e" gives, without its format parsing and locale. The shortest
     // digits that read back as v are those same digits whenever there are no more of them than
     // asked for, up to 15: the decimals of that many digits lie further apart than two doubles
@@ -853,6 +893,31 @@ QString FormatFloat(const QString& mask, double v, const TFormatSettings& fs) {
     // Zero, or a value that rounds to zero: the zero section, else the first, unsigned.
     const int zero = hasZero ? 2 : 0;
     return *formatSection(parsed.sections[zero], parsed.layouts[zero], 0, true, fs);
+}
+
+int ShortDecimalText(double v, int maxDecimals, char* out) {
+    qint64 whole = 0;
+    int decimals = 0;
+    if (!fewDecimals(v, maxDecimals, whole, decimals))
+        return 0;
+    char digits[24];
+    const int count = int(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+    char* o = out;
+    if (v < 0)
+        *o++ = '-';
+    if (count <= decimals) {
+        *o++ = '0';
+        *o++ = '.';
+        o = std::fill_n(o, decimals - count, '0');
+        o = std::copy_n(digits, count, o);
+    } else {
+        o = std::copy_n(digits, count - decimals, o);
+        if (decimals > 0) {
+            *o++ = '.';
+            o = std::copy_n(digits + count - decimals, decimals, o);
+        }
+    }
+    return int(o - out);
 }
 
 QString FloatToStr(double v, const TFormatSettings& fs) {

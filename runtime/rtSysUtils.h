@@ -64,6 +64,11 @@ bool TryFormat(const QString& fmt, const QVariantList& args, QString& out,
 QString FormatFloat(const QString& mask, double v,
                     const TFormatSettings& fs = DefaultFormatSettings());
 
+// The shortest text that reads back as v ("61.5", "-0.05", "1500") when it has at most
+// maxDecimals decimals (at most 8) and fifteen digits, written to out (at least 32 bytes) in
+// ASCII; its length, or 0 when v has no such text. The "0.###" masks write the same.
+int ShortDecimalText(double v, int maxDecimals, char* out);
+
 // Fifteen significant digits, fixed form unless the exponent is >= 15 or < -4 ("1.5E20").
 QString FloatToStr(double v, const TFormatSettings& fs = DefaultFormatSettings());
 

@@ -156,7 +156,17 @@ int TKx2BaseSessionModel::RequestOTP(const QString& destination, const QString& 
 }
 
 bool TKx2BaseSessionModel::CheckEntitlement(const QString& code) const {
-    return m_entitlements.contains(code.toUpper());
+    // Every order's checks ask a right or two: a code of plain letters is upper-cased here,
+    // any other through the full case mapping.
+    QString key(code.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    for (QChar c : code) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return m_entitlements.contains(code.toUpper());
+        *out++ = u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+    }
+    return m_entitlements.contains(key);
 }
 
 bool TKx2BaseSessionModel::IsHighTouchSales() const {

@@ -735,15 +735,27 @@ void rewriteAttrs(QStringView text, const QString& source, orderaction::AttrRewr
 }  // namespace
 
 bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
+    // A new order's line comes written as it leaves: its keys are known and its attribute
+    // field already carries the origin, so nothing is read back out of it.
+    const PreparedAdd* prepared = m_preparedAdd && m_preparedAdd->line == &commandIn && kind == 1
+                                      ? m_preparedAdd
+                                      : nullptr;
+    m_preparedAdd = nullptr;
     QString command = commandIn;
     const QStringView body =
         kind == 2 ? QStringView(commandIn).sliced(commandIn.indexOf(u'|') + 1) : QStringView(commandIn);
-    const CommandKeys keys = commandKeys(body);
-    // A batch's commands mostly carry the same attributes: their rewrite is kept.
+    CommandKeys keys;
     orderaction::AttrRewrite own;
-    orderaction::AttrRewrite& attrs = m_batch ? m_batch->attrs : own;
-    if (!attrs.valid || attrs.from != keys.extraAttrs)
-        rewriteAttrs(keys.extraAttrs, orderSourceCode(), attrs);
+    // A batch's commands mostly carry the same attributes: their rewrite is kept.
+    orderaction::AttrRewrite& attrs = m_batch && !prepared ? m_batch->attrs : own;
+    if (prepared) {
+        keys.account = prepared->account;
+        attrs.orderRef = prepared->orderRef;
+    } else {
+        keys = commandKeys(body);
+        if (!attrs.valid || attrs.from != keys.extraAttrs)
+            rewriteAttrs(keys.extraAttrs, orderSourceCode(), attrs);
+    }
     const CommandName name(!attrs.orderRef.isEmpty()     ? u"ORDERREF "
                            : !keys.zubOrderNo.isEmpty() ? u"order "
                                                         : u"without reference",
@@ -797,6 +809,55 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
 
 // --- new orders ---
 
+namespace {
+
+// An attribute the comma text writes as it stands and reads back as the same item: not
+// empty, no blank, control character, quote or comma.
+bool plainAttrItem(QStringView item) {
+    if (item.isEmpty())
+        return false;
+    for (QChar c : item) {
+        const char16_t u = c.unicode();
+        if (u <= u' ' || u == u'"' || u == u',')
+            return false;
+    }
+    return true;
+}
+
+// The attributes as the send step leaves them: each "opflag=" item the origin's, or the
+// origin's added at the end, with the first ORDERREF's value, which names the command in the
+// log. False when an item would not read back as written; the send step then rewrites the
+// field it finds in the line.
+bool attrsAsSent(const QStringList& attrs, const QString& opflag, QStringList& sent,
+                 QString& orderRef) {
+    if (attrs.isEmpty() || !plainAttrItem(opflag))
+        return false;
+    const QLatin1String ref("ORDERREF");
+    bool haveRef = false, replaced = false;
+    sent.clear();
+    sent.reserve(attrs.size() + 1);
+    for (const QString& item : attrs) {
+        if (!plainAttrItem(item))
+            return false;
+        if (!haveRef && item.size() > ref.size() && item.at(ref.size()) == u'=' &&
+            item.startsWith(ref, Qt::CaseInsensitive)) {
+            orderRef = item.sliced(ref.size() + 1);
+            haveRef = true;
+        }
+        if (item.startsWith(QLatin1String("opflag="))) {
+            sent << opflag;
+            replaced = true;
+        } else {
+            sent << item;
+        }
+    }
+    if (!replaced)
+        sent << opflag;
+    return true;
+}
+
+}  // namespace
+
 QString TOrderActionControl::addCommand(TzubOrder& order) const {
     // Typed texts travel escaped; CR and LF still refuse the line (EUnsafeRecordValue).
     const QString message = order.message, userRef = order.userRef;
@@ -816,24 +877,31 @@ QString TOrderActionControl::addCommand(TzubOrder& order) const {
 }
 
 void TOrderActionControl::stampReferences(TzubOrder& order) {
-    const auto setAttr = [&](const QString& name, const QString& value) {
+    const auto setAttr = [&](QLatin1String name, const QString& value) {
+        QString item;
+        item.reserve(name.size() + 1 + value.size());
+        item += name;
+        item += u'=';
+        item += value;
         for (QString& a : order.extraAttrs)
-            if (a.startsWith(name + u'=')) {
-                a = name + u'=' + value;
+            if (a.size() > name.size() && a.at(name.size()) == u'=' && a.startsWith(name)) {
+                a = std::move(item);
                 return;
             }
-        order.extraAttrs << name + u'=' + value;
+        order.extraAttrs << std::move(item);
     };
+    // Room for the stamps at once: the list grows by up to three here.
+    order.extraAttrs.reserve(order.extraAttrs.size() + 3);
     LastOrderRef = GetNextGUID();
-    setAttr(QStringLiteral("ORDERREF"), LastOrderRef);
-    setAttr(QStringLiteral("pCode"),
+    setAttr(QLatin1String("ORDERREF"), LastOrderRef);
+    setAttr(QLatin1String("pCode"),
             QString::number(TKx2ApplicationProfile::GetInstance().ProductCode()));
     if (order.exchange.compare(QLatin1String("HKFE"), Qt::CaseInsensitive) == 0)
         if (TAccountModel* accounts = TAccountModel::GetInstance()) {
             QString ica;
             accounts->GetICA(order.account, ica);
             if (!ica.isEmpty())
-                setAttr(QStringLiteral("ICA"), ica);
+                setAttr(QLatin1String("ICA"), ica);
         }
 }
 
@@ -841,16 +909,36 @@ bool TOrderActionControl::sendAdd(TzubOrder& order) {
     if (!CheckQuantityAndPrice(&order, false))
         return false;
     stampReferences(order);
+    // The line is written once with its attribute field as it leaves; the order keeps its
+    // own attributes.
+    PreparedAdd prepared;
+    QStringList sent;
+    const bool prepare =
+        order.zubOrderNo.isEmpty() &&
+        attrsAsSent(order.extraAttrs, QStringLiteral("opflag=") + orderSourceCode(), sent,
+                    prepared.orderRef);
+    if (prepare)
+        order.extraAttrs.swap(sent);
     QString line;
     try {
         line = addCommand(order);
     } catch (const EUnsafeRecordValue& error) {
+        if (prepare)
+            order.extraAttrs.swap(sent);
         zubLogMsg(QStringLiteral("Order command ORDERREF %1 not sent: %2")
                       .arg(order.ExtraAttr(QStringLiteral("ORDERREF")), error.message()),
                   zubLogError);
         return false;
     }
-    return SendCommand(line, 1);
+    if (!prepare)
+        return SendCommand(line, 1);
+    order.extraAttrs.swap(sent);
+    prepared.line = &line;
+    prepared.account = order.account;
+    m_preparedAdd = &prepared;
+    const bool result = SendCommand(line, 1);
+    m_preparedAdd = nullptr;
+    return result;
 }
 
 void TOrderActionControl::keepLastOrder(const TzubOrder& order) {
@@ -1315,10 +1403,17 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
                                rt::moduleText(order->GetBuySellText()), qtyText(order->qty));
             continue;
         }
-        // The side reads in the user's language, as in the one order's confirmation.
-        summary += QStringLiteral("%1, %2, %3 x  %4 @ %5")
-                       .arg(order->account, rt::moduleText(order->GetBuySellText()), order->symbol,
-                            qtyText(order->qty), priceText(order->price));
+        // The side reads in the user's language, as in the one order's confirmation. The
+        // line is appended where the question grows: a list asks about hundreds.
+        summary += order->account;
+        summary += QLatin1String(", ");
+        summary += rt::moduleText(order->GetBuySellText());
+        summary += QLatin1String(", ");
+        summary += order->symbol;
+        summary += QLatin1String(" x  ");
+        summary += qtyText(order->qty);
+        summary += QLatin1String(" @ ");
+        summary += priceText(order->price);
         const QString dual = GetDualCounterText(*order);
         if (!dual.isEmpty())
             summary += dual + QStringLiteral("\r\n");
@@ -1412,6 +1507,21 @@ bool TOrderActionControl::CheckBetterPrice(TzubOrder* order) {
 
 namespace {
 
+// The rows of the lot size and price rule as the setting now reads: parsed again only when
+// its text changes, not for each order of a list.
+TLotSizePriceRules lotSizePriceRules() {
+    static bool read = false;
+    static QString text;
+    static TLotSizePriceRules rules;
+    const QString now = services().Preference(QStringLiteral("LotSizePrice_Warning"));
+    if (!read || now != text) {
+        rules = ParseLotSizePriceRules(now);
+        text = now;
+        read = true;
+    }
+    return rules;
+}
+
 QString underlyingOf(const QString& symbol, const TAttrObject* staticItem) {
     const QString u = staticItem ? staticItem->getValue(141).trimmed() : QString();
     return u.isEmpty() ? symbol.left(3) : u;
@@ -1421,8 +1531,7 @@ QString underlyingOf(const QString& symbol, const TAttrObject* staticItem) {
 
 bool TOrderActionControl::CheckLotSizePriceRule(TzubOrder* order, bool showMessages) {
     RuleApplied = false;
-    const TLotSizePriceRules rules =
-        ParseLotSizePriceRules(services().Preference(QStringLiteral("LotSizePrice_Warning")));
+    const TLotSizePriceRules rules = lotSizePriceRules();
     if (rules.isEmpty())
         return true;
     const TRecordServices::SymbolItem live = services().symbolOf(order->symbol);
@@ -1480,8 +1589,7 @@ bool TOrderActionControl::CheckWarningQty(TzubOrder* order, bool showMessages) {
     const int type = productTypeOf(stat.item, 1);
     int maximum = 0, warning = 0;
     if (type == 2 || type == 3) {
-        const TLotSizePriceRules rules =
-            ParseLotSizePriceRules(services().Preference(QStringLiteral("LotSizePrice_Warning")));
+        const TLotSizePriceRules rules = lotSizePriceRules();
         const TLotSizePriceRule* row =
             FindLotSizePriceRule(rules, underlyingOf(order->symbol, stat.item), QString::number(type));
         maximum = row ? row->MaxLotsValue() : preferenceInt(QStringLiteral("MaxLotSize"), 10);

@@ -566,6 +566,13 @@ private:
     // starts acting instead of once an order; set only while it acts.
     struct Batch;
     Batch* m_batch = nullptr;
+    // A new order's line handed to SendCommand already in the form it leaves in, with the
+    // keys the send step would otherwise read out of it; set only for that one call.
+    struct PreparedAdd {
+        const QString* line = nullptr;
+        QString account, orderRef;
+    };
+    const PreparedAdd* m_preparedAdd = nullptr;
     // Adds the number to ActedOnOrders unless it is there. The list is appended to only here
     // and the alerter only takes numbers out, so a set beside it, made again whenever the
     // list's size is not the one this left, answers without walking the list (a dealer's

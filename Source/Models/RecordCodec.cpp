@@ -351,6 +351,14 @@ void DDSAddDouble(QString& message, int tag, double value) {
         message += QLatin1Char('|');
         return;
     }
+    // A price of a few decimals: its shortest text is the mask's.
+    char text[32];
+    if (const int size = rt::ShortDecimalText(value, 7, text)) {
+        appendTag(message, tag);
+        message += QLatin1StringView(text, size);
+        message += QLatin1Char('|');
+        return;
+    }
     appendPair(message, tag, rt::FormatFloat(QStringLiteral("0.#######"), value));
 }
 

@@ -19,10 +19,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QScreen>
-#include <QUuid>
 #include <QWidget>
 
+#include <array>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -185,7 +187,27 @@ QString CaptionEx(const QString& text) {
 }
 
 QString GetNextGUID() {
-    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
+    // A random (version 4) UUID as 32 upper-case hex digits. The system's random source is
+    // read for many at a time: one read an id cost more than the rest of a new order's stamps.
+    constexpr int kIdsARead = 64;
+    thread_local std::array<quint32, 4 * kIdsARead> pool;
+    thread_local int next = kIdsARead;
+    if (next == kIdsARead) {
+        QRandomGenerator::system()->fillRange(pool.data(), qsizetype(pool.size()));
+        next = 0;
+    }
+    uchar bytes[16];
+    std::memcpy(bytes, pool.data() + 4 * next++, sizeof bytes);
+    bytes[6] = uchar((bytes[6] & 0x0F) | 0x40);  // version 4
+    bytes[8] = uchar((bytes[8] & 0x3F) | 0x80);  // the RFC 4122 variant
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QString id(32, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(id.data());
+    for (uchar b : bytes) {
+        *out++ = char16_t(kHex[b >> 4]);
+        *out++ = char16_t(kHex[b & 0x0F]);
+    }
+    return id;
 }
 
 QString PasswordMasker(const QString& line) {

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <locale.h>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace rt;
 
@@ -84,6 +86,52 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FormatFloatTest, NonFiniteValuesHaveNames) {
     EXPECT_EQ(FormatFloat("0.00", std::numeric_limits<double>::quiet_NaN()), "NAN");
     EXPECT_EQ(FormatFloat("0.00", -std::numeric_limits<double>::infinity()), "-INF");
+}
+
+// The short road to a number's digits (prices and quantities of every order line and
+// question) against the C library's shortest form: the same text whenever that has few enough
+// decimals and at most fifteen digits, and none otherwise, for decimals of every length and
+// size, their binary neighbours and random bit patterns.
+TEST(ShortDecimalTextTest, GivesTheShortestFormWhereItHasFewDecimals) {
+    std::vector<double> values = {61.5, -61.45, 0.05, 0.1 + 0.2, 1.0 / 3, 1e-7, 5e-8, 1e-8,
+                                  9.99999995, 999999999999999.9, 99999999999999.5, 1e15, 1500,
+                                  -0.0000001, 2.675, 1e-300, 123456789.123456};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 100000; ++i) {
+        const double places = std::pow(10.0, int(random() % 10));
+        const double v = double(random() % 10000000000000000ull) / places /
+                         std::pow(10.0, int(random() % 8));
+        values.push_back(i % 2 ? -v : v);
+        values.push_back(std::nextafter(v, 0.0));
+        values.push_back(std::bit_cast<double>(quint64(random())));
+    }
+    for (double v : values) {
+        if (!std::isfinite(v))
+            continue;
+        for (int maxDecimals : {2, 7, 8}) {
+            char shortest[400];
+            const auto end = std::to_chars(shortest, shortest + sizeof shortest, v,
+                                           std::chars_format::fixed).ptr;
+            int decimals = 0, significant = 0;
+            bool point = false, leading = true;
+            for (const char* p = shortest; p < end; ++p) {
+                if (*p == '.') {
+                    point = true;
+                } else if (*p >= '0' && *p <= '9') {
+                    leading = leading && *p == '0';
+                    significant += !leading;
+                    decimals += point;
+                }
+            }
+            const bool fits = v != 0 && decimals <= maxDecimals && significant <= 15;
+            char ours[32];
+            const int size = ShortDecimalText(v, maxDecimals, ours);
+            ASSERT_EQ(size > 0, fits) << std::string(shortest, end) << " / " << maxDecimals;
+            if (fits) {
+                ASSERT_EQ(std::string(ours, size), std::string(shortest, end)) << maxDecimals;
+            }
+        }
+    }
 }
 
 TEST(FloatToStrTest, FifteenDigitsAndExponentLimits) {

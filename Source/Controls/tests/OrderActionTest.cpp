@@ -2,6 +2,7 @@
 #include "CommaDecimalLocale.h"
 #include "DialogAnswerer.h"
 #include "FrozenClock.h"
+#include "Kx2Utils.h"
 #include "rtClock.h"
 
 #include <ctime>
@@ -151,6 +152,80 @@ TEST_F(OrderActionFixture, AttributeFieldsTakeTheOriginsOpflagInEveryForm) {
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent.first().line, "add|0|00005|10|A1|487|" + c.sent + "|11|0|");
     }
+}
+
+// A new order's line is written once in the form it leaves in. It must leave exactly as the
+// send step writes a line it is handed and rewrites itself: every field, the attribute field
+// in each form (plain, with origins to replace, with items the comma text quotes or keeps
+// empty), an order already numbered, in each mode, with the exchange tag stripped and with
+// the CNY account mapped.
+TEST_F(OrderActionFixture, NewOrderLinesLeaveAsTheSendStepWritesThemFromTheLine) {
+    struct Setting {
+        const char* name;
+        int mode;
+        QHash<QString, QString> clientApp, preference;
+    };
+    struct Case {
+        QStringList attrs;
+        QString zubOrderNo, userRef, exchange;
+    };
+    const QList<Case> cases = {
+        {{}, {}, {}, "SEHK"},
+        {{"BulkOrderGroupID=0123456789abcdef"}, {}, "R 1", "SEHK"},
+        {{"a=1", "opflag=X", "b=2"}, {}, {}, "SEHK"},
+        {{"opflag=X", "opflag=Y"}, {}, {}, "HKFE"},
+        {{"orderref=Z", "ORDERREF=old"}, {}, {}, "SEHK"},
+        {{"note=x y", "k=v"}, {}, {}, "SEHK"},
+        {{"", "k=v"}, {}, {}, "SEHK"},
+        {{"pair=a,b"}, {}, {}, "SEHK"},
+        {{"q=\"x\""}, {}, {}, "SEHK"},
+        {{"k=v"}, "ORD77", {}, "SEHK"},
+    };
+    const QList<Setting> settings = {
+        {"mode 0", 0, {}, {}},
+        {"exchange tag stripped", 0, {{"sendEXCH", "N"}}, {}},
+        {"CNY accounts mapped", 0, {}, {{"CNYAcctMapExchList", "SEHK,HKFE"}}},
+        {"mode 1", 1, {}, {}},
+    };
+    for (const Setting& setting : settings) {
+        clientApp = setting.clientApp;
+        preference = setting.preference;
+        make(setting.mode);
+        env->session->setShortSession("S123456789012345678901234");
+        env->services.item("00005").setValue(20, "SEHK");
+        env->services.item("HSIZ6").setValue(20, "HKFE");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(setting.name) + " / " + c.attrs.join(';').toStdString());
+            auto o = order(c.exchange);
+            o->extraAttrs = c.attrs;
+            o->zubOrderNo = c.zubOrderNo;
+            o->userRef = c.userRef;
+            sent.clear();
+            ASSERT_TRUE(service->SendAddOrder(nullptr, o.get()));
+            // The origin is the line's only: the order's attributes are as it had them.
+            const auto origins = [](const QStringList& attrs) {
+                return attrs.filter(QRegularExpression("^opflag=")).join(',');
+            };
+            EXPECT_EQ(origins(o->extraAttrs), origins(c.attrs));
+            // The same order's line as the send step is handed it and rewrites it.
+            TzubOrder image;
+            image.assign(*o);
+            image.userRef = ZUBHttpEncode(image.userRef);
+            ASSERT_TRUE(service->SendCommand("add|" + image.DDSImageMessage(), 1));
+            ASSERT_EQ(sent.size(), 2);
+            EXPECT_EQ(sent.at(0).line, sent.at(1).line);
+            EXPECT_EQ(sent.at(0).key, sent.at(1).key);
+            EXPECT_EQ(sent.at(0).kind, sent.at(1).kind);
+            EXPECT_TRUE(sent.at(0).line.contains("opflag=")) << sent.at(0).line.toStdString();
+        }
+    }
+    // A refused line is named by its reference in the log, as before.
+    writerAccepts = false;
+    auto o = order();
+    EXPECT_FALSE(service->SendAddOrder(nullptr, o.get()));
+    EXPECT_TRUE(log.contains("Order command ORDERREF " + service->LastOrderRef +
+                                 " not sent: the sender refused it",
+                             zubLogError));
 }
 
 TEST_F(OrderActionFixture, ExchangeTagFollowsSendExchAndTheSpecialList) {

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "RecordCodec.h"
 #include "exchOrder.h"
+#include "rtSysUtils.h"
 #include "zubContainers.h"
 #include "zubOrder.h"
 #include "zubTrade.h"
@@ -12,8 +13,11 @@
 #include <QLocale>
 
 #include <clocale>
+#include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -42,6 +46,36 @@ TEST(RecordCodec, AppendersWriteTagPipeValuePipe) {
         DDSAddDouble(m, 4, v);
     EXPECT_EQ(m, QStringLiteral("4|2800|4|-400|4|0|4|999999999999999|4|1000000000000000|"
                                 "4|-10000000000000000|4|0|"));
+}
+
+// A price goes out as the "0.#######" mask writes it, whether it takes the short road of its
+// shortest digits or the mask's: decimals at and over seven, fifteen digits and more, tiny
+// and huge values, and random prices of every size.
+TEST(RecordCodec, FractionalNumbersReadAsTheMaskWritesThem) {
+    std::vector<double> values = {61.5,      -61.45,   0.05,      0.1 + 0.2, 1.0 / 3,   0.0000001,
+                                  0.00000005, 0.00000015, 1e-8,   123.4567891, 9.99999995,
+                                  -0.00000004, 99999999.5, 12345678.1234567, 1234567890.12345,
+                                  123456789012345.6, 12345678901234.5, 999999999999999.9, 5e-324,
+                                  2.2250738585072014e-308, 1e300, -1e15 + 0.5, 385.4, 2.675};
+    std::mt19937_64 random(12);
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = std::pow(10.0, int(random() % 12) - 3);
+        const double cents = double(random() % 100000000) / std::pow(10.0, int(random() % 9));
+        values.push_back((random() % 2 ? -1 : 1) * cents * scale);
+        double bits;
+        const quint64 raw = random();
+        std::memcpy(&bits, &raw, sizeof bits);
+        if (std::isfinite(bits))
+            values.push_back(bits);
+    }
+    for (double v : values) {
+        if (v == std::trunc(v))
+            continue;
+        QString m;
+        DDSAddDouble(m, 3, v);
+        ASSERT_EQ(m, QStringLiteral("3|") + rt::FormatFloat(QStringLiteral("0.#######"), v) + u'|')
+            << std::setprecision(17) << v;
+    }
 }
 
 TEST(RecordCodec, NumbersUseAPointWhateverTheLocale) {

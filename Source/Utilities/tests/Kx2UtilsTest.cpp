@@ -3,6 +3,8 @@
 #include "LogCapture.h"
 
 #include <QCoreApplication>
+#include <QSet>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,26 @@ TEST(Kx2UtilsTest, CaptionsCharactersAndGroups) {
     EXPECT_FALSE(IsValidChar('a'));
     EXPECT_EQ(GetNextGUID().size(), 32);
     EXPECT_EQ(PasswordMasker("login|13|u|510|abcdefgh|21|x|"), "login|13|u|510|***|21|x|");
+}
+
+// Order references are these ids: each a random UUID in upper-case hex, none repeated,
+// also where one read of the random source ends and the next begins.
+TEST(Kx2UtilsTest, GuidsAreDistinctRandomUuidsInUpperHex) {
+    QSet<QString> seen;
+    for (int i = 0; i < 1000; ++i) {
+        const QString id = GetNextGUID();
+        ASSERT_EQ(id.size(), 32) << id.toStdString();
+        for (QChar c : id)
+            ASSERT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')) << id.toStdString();
+        const QUuid uuid = QUuid::fromString(QStringLiteral("{%1-%2-%3-%4-%5}")
+                                                 .arg(id.mid(0, 8), id.mid(8, 4), id.mid(12, 4),
+                                                      id.mid(16, 4), id.mid(20)));
+        ASSERT_EQ(uuid.version(), QUuid::Random) << id.toStdString();
+        ASSERT_EQ(uuid.variant(), QUuid::DCE) << id.toStdString();
+        ASSERT_EQ(uuid.toString(QUuid::Id128).toUpper(), id);
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 1000);
 }
 
 TEST(Kx2UtilsTest, FontStringRestoresFaceSizeAndStyleButNotColour) {

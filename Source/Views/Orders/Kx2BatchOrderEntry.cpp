@@ -1168,30 +1168,46 @@ void TBatchOrderEntryFrm::SubmitOrders() {
     // order type and time in force are read once for it.
     FSubmitAccounts.emplace();
     FSubmitChoice = currentChoice();
+    FSubmitFields = currentFields();
     struct EndOfSubmit {
         TBatchOrderEntryFrm& view;
         ~EndOfSubmit() {
             view.FSubmitAccounts.reset();
             view.FSubmitChoice.reset();
+            view.FSubmitFields.reset();
         }
     } endOfSubmit{*this};
     if (CheckAllOrders())
         SendGroupOrder();
 }
 
-void TBatchOrderEntryFrm::FillOrder(TzubOrder& order, const TBatchOrderItem& item) const {
-    order.account = item.Account;
-    order.symbol = symbolEdit->currentText().trimmed();
+TBatchOrderEntryFrm::TOrderFields TBatchOrderEntryFrm::currentFields() const {
+    TOrderFields f;
+    f.symbol = symbolEdit->currentText().trimmed();
     // The edit's value is already in the symbol's own price unit (its factor applied once).
-    order.price = priceEdit->GetValueWithoutWarn();
-    order.qty = double(item.Qty) * double(qMax(0, multiplierEdit->Value()));
-    order.side = FSide;
-    order.userRef = refIDEdit->text().trimmed();
+    f.price = priceEdit->GetValueWithoutWarn();
+    f.multiplier = qMax(0, multiplierEdit->Value());
+    f.userRef = refIDEdit->text().trimmed();
     if (TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance())
-        order.user = session->GetLoginID();
-    order.orderSource = TAlerter::SessionOrderSource();
+        f.user = session->GetLoginID();
+    f.orderSource = TAlerter::SessionOrderSource();
     if (FSymbolItem)
-        order.exchange = FSymbolItem->getValue(20);
+        f.exchange = FSymbolItem->getValue(20);
+    return f;
+}
+
+void TBatchOrderEntryFrm::FillOrder(TzubOrder& order, const TBatchOrderItem& item) const {
+    std::optional<TOrderFields> own;
+    const TOrderFields& f = FSubmitFields ? *FSubmitFields : own.emplace(currentFields());
+    order.account = item.Account;
+    order.symbol = f.symbol;
+    order.price = f.price;
+    order.qty = double(item.Qty) * double(f.multiplier);
+    order.side = FSide;
+    order.userRef = f.userRef;
+    order.user = f.user;
+    order.orderSource = f.orderSource;
+    order.exchange = f.exchange;
     SetOrderTypeValue(order);
 }
 

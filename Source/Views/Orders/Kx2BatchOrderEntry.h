@@ -187,10 +187,18 @@ private:
         int type = 0, tif = 0;
     };
     TOrderChoice currentChoice() const;
+    // What every row's order takes from the boxes and the session: read once a submission.
+    struct TOrderFields {
+        QString symbol, userRef, user, orderSource, exchange;
+        double price = 0;
+        int multiplier = 0;
+    };
+    TOrderFields currentFields() const;
 
     TBatchOrderRows FRows;
     std::optional<AccountResolution::TResolvedOnce> FSubmitAccounts;
     std::optional<TOrderChoice> FSubmitChoice;
+    std::optional<TOrderFields> FSubmitFields;
     QStringList FColKeys;
     int FSide = 0;
     QString FAppliedSymbol;

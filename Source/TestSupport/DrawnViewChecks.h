@@ -372,6 +372,8 @@ inline void eachTabShown(QWidget* view, const std::function<void()>& read, bool 
     QPointer<QWidget> guard(view);
     if (!guard)
         return;
+    // A paint first: a grid widens a column to a row that came in since the last one.
+    guard->grab();
     read();
     QSet<QTabBar*> done;
     std::function<void()> step = [&] {

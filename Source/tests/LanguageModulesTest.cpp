@@ -10,6 +10,7 @@
 #include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
+#include "Kx2PositionView.h"
 #include "Kx2Vintrel.h"
 #include "LanguageControl.h"
 #include "MultipleApprForm.h"
@@ -408,6 +409,25 @@ TEST_F(LanguageModulesTest, ThePreferenceDialogsMarketTabFollowsTheLanguage) {
         QWidget* page = view->findChild<QWidget*>(QStringLiteral("tsMarket"));
         ASSERT_TRUE(tabs && page);
         EXPECT_EQ(tabs->tabText(tabs->indexOf(page)), QString::fromUtf8(c.tab));
+    }
+}
+
+// The Qux position view's column of a holding's market reads in the session's language
+// through an entry of its own, which leaves the word alone without one.
+TEST_F(LanguageModulesTest, TheQuxPositionViewsMarketColumnFollowsTheLanguage) {
+    const struct {
+        int language;
+        const char* title;
+    } cases[] = {{2, "\xe5\xb8\x82\xe5\xa0\xb4"}, {3, "\xe5\xb8\x82\xe5\x9c\xba"}, {1, "Market"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        control.ChangeLanguage(c.language, true);
+        EXPECT_EQ(rt::moduleText(QStringLiteral("Market")), QStringLiteral("Market"));
+        TKx2PositionViewFrm view;
+        view.InitView();
+        const int column = view.ColumnIndex(5003);
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(view.grid_pos->Cells(column, 0), QString::fromUtf8(c.title));
     }
 }
 

@@ -393,7 +393,8 @@ TEST_F(LanguageModulesTest, AccountSettlementCreditMarginAndTicketLabelsFollowTh
 }
 
 // The preference dialog's "Market" tab reads the language of the session from its page's own
-// entry; the word alone has no entry, so a "Market" that names something else stays as it is.
+// entry, and the Qux position view's column of a holding's market from an entry of its own;
+// the word alone has no entry, so a "Market" that names something else stays as it is.
 TEST_F(LanguageModulesTest, ThePreferenceDialogsMarketTabFollowsTheLanguage) {
     const struct {
         int language;
@@ -409,25 +410,11 @@ TEST_F(LanguageModulesTest, ThePreferenceDialogsMarketTabFollowsTheLanguage) {
         QWidget* page = view->findChild<QWidget*>(QStringLiteral("tsMarket"));
         ASSERT_TRUE(tabs && page);
         EXPECT_EQ(tabs->tabText(tabs->indexOf(page)), QString::fromUtf8(c.tab));
-    }
-}
-
-// The Qux position view's column of a holding's market reads in the session's language
-// through an entry of its own, which leaves the word alone without one.
-TEST_F(LanguageModulesTest, TheQuxPositionViewsMarketColumnFollowsTheLanguage) {
-    const struct {
-        int language;
-        const char* title;
-    } cases[] = {{2, "\xe5\xb8\x82\xe5\xa0\xb4"}, {3, "\xe5\xb8\x82\xe5\x9c\xba"}, {1, "Market"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.language);
-        control.ChangeLanguage(c.language, true);
-        EXPECT_EQ(rt::moduleText(QStringLiteral("Market")), QStringLiteral("Market"));
-        TKx2PositionViewFrm view;
-        view.InitView();
-        const int column = view.ColumnIndex(5003);
+        TKx2PositionViewFrm positions;
+        positions.InitView();
+        const int column = positions.ColumnIndex(5003);
         ASSERT_GE(column, 0);
-        EXPECT_EQ(view.grid_pos->Cells(column, 0), QString::fromUtf8(c.title));
+        EXPECT_EQ(positions.grid_pos->Cells(column, 0), QString::fromUtf8(c.tab));
     }
 }
 

@@ -74,6 +74,11 @@ elif [[ -n "$MODE" ]]; then
     if [[ -f "demo/DockLayout_$MODE.dmlt" ]]; then
         cp "demo/DockLayout_$MODE.dmlt" "$RUN_DIR/DockLayout_Default.dmlt"
     fi
+    # The mode's own user files over the desk's (an internet client's batch templates name
+    # its own account, not the desk's).
+    if [[ -d "demo/home_$MODE" ]]; then
+        cp -r "demo/home_$MODE/." "$RUN_DIR/home/"
+    fi
 fi
 # The stand-in set-up's signature, made at build time, beside the demo's "newer" index; with
 # KX2_DEMO_UPDATE=newer "Check Update" asks that index, which offers the signed set-up.

@@ -121,6 +121,13 @@ QString moduleText(const QString& english) {
     return english;
 }
 
+QString moduleTextOf(const QString& key, const QString& english) {
+    if (const TLanguageModule* module = current().get())
+        if (const QString text = module->Text(key); !text.isNull())
+            return text;
+    return english;
+}
+
 namespace {
 
 // The text with its stretch `trimmed` (blanks around it kept) replaced by the entry, if any.

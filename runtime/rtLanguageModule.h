@@ -63,6 +63,10 @@ const TLanguageModule* previousResourceModule();
 // resource module: the module's [Texts] entry named by the English text, or the English text
 // when there is no module or no entry.
 QString moduleText(const QString& english);
+// A word that means different things in different places ("Open" a position, "Market" the
+// exchange a holding trades on) has an entry of its own, named by `key`, so that its other
+// uses keep theirs: the entry's text, or `english` when there is no module or no entry.
+QString moduleTextOf(const QString& key, const QString& english);
 // A message the program builds of lines (a question, then "Label : value" lines such as an
 // order confirmation's account, symbol and quantity) in the module's language: a line that is
 // a [Texts] entry takes it whole; otherwise the label before the line's first colon takes its

@@ -51,6 +51,8 @@ OrderServerSimulator::OrderServerSimulator(const QString& fixtureFile, QObject* 
         };
     }
     m_timer.OnTimer = [this] { matchRound(); };
+    m_heartbeatTimer.setInterval(1000);
+    m_heartbeatTimer.OnTimer = [this] { heartbeatRound(); };
     if (!fixtureFile.isEmpty())
         loadFixture(fixtureFile);
 }
@@ -63,7 +65,28 @@ bool OrderServerSimulator::listen(quint16 itsPort, quint16 ordPort, quint16 ordd
         !m_acctdds.listen(acctddsPort))
         return false;
     setMatchInterval(m_interval);
+    m_heartbeatTimer.start();
     return true;
+}
+
+void OrderServerSimulator::heartbeatRound() {
+    QList<QPair<QString, QByteArray>> beats;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String("SUMMARY_")))
+            continue;
+        bool whole = false;
+        const int countdown = it.value().value(4).toInt(&whole);
+        if (!whole || countdown <= 0)
+            continue;
+        int& age = m_heartbeatAge[it.key()];
+        if (++age * 3 < countdown)
+            continue;
+        age = 0;
+        const QByteArray beat = "5|" + it.value().value(5).toUtf8() + "|4|" + QByteArray::number(countdown) + "|";
+        beats.append({it.key(), beat});
+    }
+    for (const auto& [name, beat] : beats)
+        m_heartbeatsSent += pushItem(name, beat);
 }
 
 void OrderServerSimulator::setMatchInterval(int ms) {

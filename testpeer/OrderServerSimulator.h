@@ -218,6 +218,11 @@ public:
     // its live subscribers on both feeds; the number of lines sent. A rate that moves
     // ("USD=" with 3) also moves the accounts' totals that hold money of its currency.
     int pushItem(const QString& name, const QByteArray& pairs);
+    // A summary item that carries a countdown (attribute 4, seconds to its next status) is
+    // sent again, status and countdown, each time a third of that countdown has passed, as
+    // a live gateway keeps its heartbeat: the clients time it out only when it falls silent.
+    // The number of such heartbeats sent so far.
+    int heartbeatsSent() const { return m_heartbeatsSent; }
     // A row of a row list ("row" lines of the fixture, e.g. SPANFILE), keyed by its attribute
     // 0: a new key appends a row, a known one updates it; the row goes out to the list's
     // subscribers on both feeds. The number of lines sent.
@@ -636,6 +641,10 @@ private:
     LineServer m_its, m_ord, m_orddds, m_acctdds, m_margin;
     rt::ClockTimer m_timer;
     int m_interval = 1000;
+    void heartbeatRound();
+    rt::ClockTimer m_heartbeatTimer;
+    QHash<QString, int> m_heartbeatAge;  // SUMMARY_ item -> seconds since it was last sent
+    int m_heartbeatsSent = 0;
     TestDatabase* m_database = nullptr;
     // The back office of post-trade allocation: its trades and the booking order of each
     // allocation order (booked, and taken back).

@@ -22,8 +22,7 @@ QString said(const char* english) {
 // A word whose English stands for something else elsewhere ("Open", the market's opening) is
 // looked up by a key of its own, and reads as its English word where the key has no entry.
 QString saidAs(const char* key, const char* english) {
-    const QString text = rt::moduleText(QString::fromLatin1(key));
-    return text == QLatin1String(key) ? QString::fromLatin1(english) : text;
+    return rt::moduleTextOf(QString::fromLatin1(key), QString::fromLatin1(english));
 }
 
 QString priceText(const TzubOrder& order, double value) {

@@ -362,6 +362,54 @@ private:
     QList<QImage> m_pictures;
 };
 
+// Reads the view as the user who clicks through its tabs sees it: once as it stands, then once
+// with each other tab of every tab bar it shows brought to the front (a tab bar that page
+// holds, in turn), each when what it draws stood still a moment, or after a second at the
+// latest. `wait` off brings each tab forward with a paint only, for a window read from inside
+// a timer, where waiting would run that timer again. The tabs are put back as they were;
+// `read` may close the view.
+inline void eachTabShown(QWidget* view, const std::function<void()>& read, bool wait = true) {
+    QPointer<QWidget> guard(view);
+    if (!guard)
+        return;
+    // A paint first: a grid widens a column to a row that came in since the last one.
+    guard->grab();
+    read();
+    QSet<QTabBar*> done;
+    std::function<void()> step = [&] {
+        if (!guard)
+            return;
+        for (QTabBar* bar : guard->findChildren<QTabBar*>()) {
+            if (!guard)
+                return;
+            if (done.contains(bar) || !bar->isVisible())
+                continue;
+            done.insert(bar);
+            QPointer<QTabBar> alive(bar);
+            const int front = bar->currentIndex();
+            for (int i = 0; alive && guard && i < alive->count(); ++i) {
+                if (i == front || !alive->isTabVisible(i) || !alive->isTabEnabled(i))
+                    continue;
+                alive->setCurrentIndex(i);
+                guard->grab();
+                QCoreApplication::processEvents();
+                if (wait && guard) {
+                    DrawnStill still(150);
+                    kx2test::waitUntil([&] { return !guard || still({guard}); }, 1000);
+                }
+                if (!guard)
+                    return;
+                guard->grab();
+                read();
+                step();
+            }
+            if (alive && guard)
+                alive->setCurrentIndex(front);
+        }
+    };
+    step();
+}
+
 // A message id shown in place of its text: "Res_...", "MSG_...", "CID_...", or a heading
 // that is a bare number.
 inline QStringList rawIds(const QList<DrawnText>& texts) {

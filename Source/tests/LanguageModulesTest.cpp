@@ -10,6 +10,7 @@
 #include "Kx2AppContext.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
+#include "Kx2PositionView.h"
 #include "Kx2Vintrel.h"
 #include "LanguageControl.h"
 #include "MultipleApprForm.h"
@@ -392,7 +393,8 @@ TEST_F(LanguageModulesTest, AccountSettlementCreditMarginAndTicketLabelsFollowTh
 }
 
 // The preference dialog's "Market" tab reads the language of the session from its page's own
-// entry; the word alone has no entry, so a "Market" that names something else stays as it is.
+// entry, and the Qux position view's column of a holding's market from an entry of its own;
+// the word alone has no entry, so a "Market" that names something else stays as it is.
 TEST_F(LanguageModulesTest, ThePreferenceDialogsMarketTabFollowsTheLanguage) {
     const struct {
         int language;
@@ -408,6 +410,11 @@ TEST_F(LanguageModulesTest, ThePreferenceDialogsMarketTabFollowsTheLanguage) {
         QWidget* page = view->findChild<QWidget*>(QStringLiteral("tsMarket"));
         ASSERT_TRUE(tabs && page);
         EXPECT_EQ(tabs->tabText(tabs->indexOf(page)), QString::fromUtf8(c.tab));
+        TKx2PositionViewFrm positions;
+        positions.InitView();
+        const int column = positions.ColumnIndex(5003);
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(positions.grid_pos->Cells(column, 0), QString::fromUtf8(c.tab));
     }
 }
 

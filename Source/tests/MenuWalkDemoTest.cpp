@@ -226,7 +226,7 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
     const QHash<QString, QString> variants = variantsOffering(registry);
     // KX2_MENU_WALK_SHOTS names a folder that keeps a picture of every view walked.
     const QString shots = qEnvironmentVariable("KX2_MENU_WALK_SHOTS");
-    const auto read = [&](const QString& name, QWidget* view) {
+    const auto readOnce = [&](const QString& name, QWidget* view) {
         if (!shots.isEmpty())
             view->grab().save(QDir(shots).filePath(
                 QString(name).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")),
@@ -252,8 +252,15 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         seen << kx2lang::languageFaults(kx2lang::shownTexts(view), module);
         if (module.isEmpty())
             seen << kx2lang::emptyCaptions(view);
+        // What the tabs share (a title, the tool bar) is told once, not once a tab.
         for (const QString& fault : seen)
-            faults << name + QStringLiteral(": ") + fault;
+            if (const QString line = name + QStringLiteral(": ") + fault; !faults.contains(line))
+                faults << line;
+    };
+    // Every tab of the view is read, not only the one in front.
+    const auto read = [&](const QString& name, QWidget* view, bool wait = true) {
+        QPointer<QWidget> guard(view);
+        eachTabShown(view, [&] { if (guard) readOnce(name, guard); }, wait);
     };
     for (const QString& fault : kx2lang::languageFaults(
              kx2lang::menuBarTexts(form->menuBar()) + kx2lang::shownTexts(form->statusBar()), module))
@@ -265,9 +272,10 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
     QPointer<QWidget> waiting;
     int ticks = 0;
     QTimer closer;
+    bool closing = false;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
+        if (!modal || closing)
             return;
         if (modal != waiting) {
             waiting = modal;
@@ -278,7 +286,9 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         modals << modal->windowTitle();
         // Read as drawn: a window takes its language's texts when it is painted.
         modal->grab();
-        read(current, modal);
+        closing = true;
+        read(current, modal, false);
+        closing = false;
         if (!waiting)
             return;
         closeModal(modal);

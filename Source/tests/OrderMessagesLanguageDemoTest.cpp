@@ -253,11 +253,14 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
         QObject::disconnect(its);
         QObject::disconnect(ord);
     };
-    // The batch ticket sends the rows of a template: the desk's, where the quick start puts it.
+    // The batch ticket sends the rows of a template, the mode's own where the quick start puts
+    // it: an internet client's names its own account.
     const QString templates = TUserConfigMgr::GetInstance().GetUserDocumentPath() +
                               QStringLiteral("/BulkOrders");
     QDir().mkpath(templates);
-    QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/home/Documents/kx2/BulkOrders/Morning.backup"),
+    QFile::copy(test.mode() == "i"
+                    ? QStringLiteral(KX2_REPO_DIR "/demo/home_i/Documents/kx2/BulkOrders/Morning.backup")
+                    : QStringLiteral(KX2_REPO_DIR "/demo/home/Documents/kx2/BulkOrders/Morning.backup"),
                 templates + QStringLiteral("/Morning.backup"));
     // What the servers send and the user's profile holds is no text of the program.
     kx2lang::ServerWords serverWords;
@@ -338,12 +341,12 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
                     buttons << b->objectName() + u'=' + b->text();
                 read << name + QStringLiteral(" | no buy button: ") + buttons.join(u',');
             }
-            // The desk's template names the desk's accounts: an internet client's batch has
-            // no rows to send.
             auto* batch = dynamic_cast<TBatchOrderEntryFrm*>(ticket);
-            if (batch && test.mode() != "i") {
+            if (batch) {
                 batch->orderFileComboBox->setEditText(QStringLiteral("Morning"));
                 batch->orderFileComboBoxSelect();
+                if (batch->RowCount() == 0)
+                    faults << name + QStringLiteral(": the template \"Morning\" gave no rows");
             }
             if (symbol && price && qty && buy) {
                 const int sent = shown;
@@ -366,7 +369,7 @@ void readOrderMessages(OrderMessagesTest& test, const Language& language) {
                         send && shown == before)
                         awaitMessage([&] { QTest::mouseClick(send, Qt::LeftButton); });
                 }
-                if (shown == sent && !(batch && batch->RowCount() == 0))
+                if (shown == sent)
                     faults << name + QStringLiteral(": none of its orders made a message appear");
             }
             if (alive)

@@ -7,8 +7,12 @@
 #include "Kx2EventMgr.h"
 #include "Kx2SummaryManager.h"
 #include "MarketTestSupport.h"
+#include "OrderServerSimulator.h"
 #include "PosCallPortfolio.h"
 #include "QuxProductMaster.h"
+#include "WaitUntil.h"
+#include "subMgr.h"
+#include "zubServiceClient.h"
 #include "zubTrade.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +70,47 @@ TEST_F(SummaryManager, CountdownAnnouncesTheTimeoutOnceOnItsLastTick) {
     EXPECT_EQ(summary->NextStatus, "CLOSE");
     clock.advance(1000);
     EXPECT_EQ(heard.size(), 2);
+}
+
+// A gateway's summary over the order-data feed, on a moved clock: while the server keeps its
+// heartbeat the countdown never runs out, however long the day; once the feed falls silent
+// the countdown ends in a time-out.
+TEST_F(SummaryManager, AGatewayStaysLiveOnItsHeartbeatAndTimesOutWhenTheFeedFallsSilent) {
+    testpeer::OrderServerSimulator server;
+    ASSERT_TRUE(server.loadFixtureText("item SUMMARY_GW1 20|GW1|5|Connected|4|90|\n"));
+    ASSERT_TRUE(server.listen());
+    zubServiceClient feed(nullptr, "127.0.0.1", server.orddds().port(), true);
+    feed.SetKeepAlive(false);
+    feed.Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return feed.GetActive(); }));
+    TsubMgr subscriptions(&feed);
+    TsubItem* item = subscriptions.symbolOf("SUMMARY_GW1");
+    ASSERT_TRUE(item);
+    TKx2SummaryManager& manager = TKx2SummaryManager::GetInstance();
+    int heard = 0;
+    item->AddOnData("UpdateSummary", this, [&](void* sender) {
+        ++heard;
+        manager.UpdateSummary(static_cast<TsubItem*>(sender));
+    });
+    ASSERT_TRUE(kx2test::waitUntil([&] { return item->state == 1 && manager.GetSummaryItem("GW1"); }));
+    const int image = heard;
+    // Ten minutes, a second at a time; each heartbeat sent is heard before the clock moves on.
+    QStringList states;
+    for (int second = 0; second < 600; ++second) {
+        clock.advance(1000);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return heard - image >= server.heartbeatsSent(); }));
+        states << manager.StateOf("GW1");
+    }
+    EXPECT_GE(server.heartbeatsSent(), 19);
+    EXPECT_FALSE(states.contains("Timeout"));
+    EXPECT_EQ(manager.StateOf("GW1"), "Connected");
+
+    server.orddds().setRefuse(true);
+    server.orddds().dropAll();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !feed.GetActive(); }));
+    for (int second = 0; second < 90; ++second)
+        clock.advance(1000);
+    EXPECT_EQ(manager.StateOf("GW1"), "Timeout");
 }
 
 TEST_F(SummaryManager, StatusListIsReadOnceAndKeysIgnoreCase) {

@@ -432,7 +432,7 @@ void TKX2CashInfoBaseFrame::fillCurrencySelectors() {
     }
     codes.sort();
     cbCurrency->clear();
-    cbCurrency->addItem(QStringLiteral("ALL"));
+    cbCurrency->addItem(rt::moduleText(QStringLiteral("ALL")));
     cbCurrency->addItems(codes);
     const QString base = TCurrencyProcessor::BaseCurrency();
     codes.removeAll(base);

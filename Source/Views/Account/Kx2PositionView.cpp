@@ -473,8 +473,13 @@ void TKx2PositionViewFrm::buildCatalogue() {
                                                         [this](const QString& k) { return FPVColumn.contains(k); });
         if (d.attr == 470)
             listed = listed && Entitled(QStringLiteral("OEShortS"));
+        // "Market" alone names other things as well (a preference page), so the column of a
+        // holding's market reads through an entry of its own.
+        const QString header = d.attr == 5003
+                                   ? rt::moduleTextOf(QStringLiteral("Position market"), QString::fromLatin1(d.header))
+                                   : QString::fromLatin1(d.header);
         if (listed)
-            FCatalogue.AddColumn(d.attr, QString::fromLatin1(d.header), d.align, d.width, -1, csNormal);
+            FCatalogue.AddColumn(d.attr, header, d.align, d.width, -1, csNormal);
     }
     FCatalogueBuilt = true;
 }

@@ -1,5 +1,7 @@
 #include "Kx2PreferenceLists.h"
 
+#include "rtLanguageModule.h"
+
 #include <QComboBox>
 
 #include <vector>
@@ -154,7 +156,9 @@ QString CodeOfIndex(const TPrefValueList& list, int index) {
 void FillCombo(QComboBox* box, const TPrefValueList& list) {
     box->clear();
     box->setEditable(false);
-    box->addItems(list.items);
+    // The items read in the user's language; the choice is kept by its place in the list.
+    for (const QString& item : list.items)
+        box->addItem(rt::moduleText(item));
     box->setCurrentIndex(0);
 }
 

@@ -1,5 +1,7 @@
 #include "Kx2ClearTrade.h"
 
+#include "rtLanguageModule.h"
+
 #include "CurrencyProcessor.h"
 #include "EntrySettings.h"
 #include "FlyNodes.h"
@@ -287,7 +289,8 @@ QString TKx2ClearTradeView::CellText(TzubTrade* trade, int id) {
         case 0:
             return trade->symbol;
         case 5:
-            return trade->statusMessage();
+            // The status reads in the user's language, as the order book shows it.
+            return rt::moduleText(trade->statusMessage());
         case 6:
             if (TzubOrder* o = order())
                 return o->zubOrderNo;

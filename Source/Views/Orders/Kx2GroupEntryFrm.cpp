@@ -26,6 +26,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "iAccountModel.h"
+#include "rtLanguageModule.h"
 #include "subItem.h"
 #include "subMgr.h"
 #include "zubLog.h"
@@ -603,12 +604,12 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     TypeComboBox->setObjectName(QStringLiteral("TypeComboBox"));
     s->addWidget(TypeComboBox, 0, 1);
     if (grEntitled("OEEnhancedStop"))
-        StopTypeKeys << QStringLiteral("EnhancedStop"), TypeComboBox->addItem(QStringLiteral("Enhanced Stop"));
+        StopTypeKeys << QStringLiteral("EnhancedStop"), TypeComboBox->addItem(rt::moduleText(QStringLiteral("Enhanced Stop")));
     if (grEntitled("OEStopL")) {
         for (auto [k, c] : {std::pair{"StopLoss", "Stop Loss"}, {"AutoTrigger", "Auto Trigger"},
                             {"UpTrigger", "Up Trigger"}, {"DownTrigger", "Down Trigger"}}) {
             StopTypeKeys << QString::fromLatin1(k);
-            TypeComboBox->addItem(QString::fromLatin1(c));
+            TypeComboBox->addItem(rt::moduleText(QString::fromLatin1(c)));
         }
     }
     StopLbl = new QLabel(QStringLiteral("Stop"), StopTabSheet);
@@ -726,7 +727,7 @@ void TKx2GroupEntryFrm::buildOptionTabs() {
     cbglv = new QComboBox(AlgoTabSheet);
     cbglv->setObjectName(QStringLiteral("cbglv"));
     for (int level = 1; level <= 5; ++level)
-        cbglv->addItem(QStringLiteral("Level %1").arg(level));
+        cbglv->addItem(rt::moduleText(QStringLiteral("Level %1").arg(level)));
     a->addWidget(cbglv, 1, 1);
     a->addWidget(new QLabel(QStringLiteral("Start Time"), AlgoTabSheet), 2, 0);
     StartTimePicker = new QTimeEdit(AlgoTabSheet);
@@ -1391,13 +1392,13 @@ void TKx2GroupEntryFrm::fillGoodTillList() {
     const QSignalBlocker quiet(GTTypeComboBox);
     GoodTillKeys = {QStringLiteral("EOT")};
     GTTypeComboBox->clear();
-    GTTypeComboBox->addItem(QStringLiteral("End of Today"));
+    GTTypeComboBox->addItem(rt::moduleText(QStringLiteral("End of Today")));
     for (auto [k, c, allowed] : {std::tuple{"GTW", "End of Week (GTW)", AllowGTW},
                                  {"GTD", "End of SpecDate (GTD)", AllowGTD},
                                  {"GTC", "User Cancel (GTC)", AllowGTC}})
         if (allowed) {
             GoodTillKeys << QString::fromLatin1(k);
-            GTTypeComboBox->addItem(QString::fromLatin1(c));
+            GTTypeComboBox->addItem(rt::moduleText(QString::fromLatin1(c)));
         }
 }
 

@@ -40,6 +40,14 @@ bool tabClientFlag(const char* key) {
 
 constexpr int kTabRowHeight = 28;
 
+// A preset key's text in the user's language. The name of a language entry cannot hold "=",
+// so a text with one ("Bid Prc(When Prc=0)+Focus on Qty") is looked up with " is " there.
+QString presetText(const QString& text) {
+    if (!text.contains(u'='))
+        return rt::moduleText(text);
+    return rt::moduleTextOf(QString(text).replace(u'=', QStringLiteral(" is ")), text);
+}
+
 }  // namespace
 
 // --- one row ---
@@ -171,14 +179,14 @@ void TKx2ShortcutTabFrme::BuildPages(int width, int height) {
             if (text.isEmpty() || noRow.contains(tag))
                 continue;
             auto* row = new TKx2Shortcutfrme(page);
-            row->lbl1->setText(text);
+            row->lbl1->setText(presetText(text));
             // The label's hint says what the key does in words the user reads: the
             // action's own hint (its program name is no text for a trader), and for the
             // keys that also take the best price, which one.
             // The actions are made with the views' prototypes, before the user picked a
             // language: their hint is read in the user's language here.
             QString hint = action->toolTip().trimmed();
-            hint = hint.isEmpty() || hint == action->Name() ? rt::moduleText(text) : rt::moduleText(hint);
+            hint = hint.isEmpty() || hint == action->Name() ? presetText(text) : presetText(hint);
             if (tag == 5 || tag == 108 || tag == 205 || tag == 304)
                 hint += QStringLiteral(" / ") + rt::moduleText(QStringLiteral("Sell Best Ask"));
             else if (tag == 6 || tag == 109 || tag == 206 || tag == 305)

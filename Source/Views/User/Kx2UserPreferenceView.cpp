@@ -871,7 +871,12 @@ QWidget* TKx2UserPreferenceFrm::buildNumHotKeyPage() {
         auto* grid = new QGridLayout(group);
         for (int i = 0; i < 4; ++i) {
             const QString name = QString::fromLatin1(prefix) + QString::number(i + 1);
-            grid->addWidget(new QLabel(name, group), i, 0);
+            // Labelled as the hot key whose quantity it holds ("Buy Tran1"), not by its
+            // setting's name.
+            grid->addWidget(new QLabel(QString::fromLatin1(caption) + QStringLiteral(" Tran") +
+                                           QString::number(i + 1),
+                                       group),
+                            i, 0);
             auto* edit = new QLineEdit(group);
             edit->setObjectName(QStringLiteral("edt") + name);
             edit->setMaximumWidth(100);
@@ -1210,7 +1215,9 @@ void saveShownFlag(const QCheckBox* box, const char* key, bool& changed) {
 void fillFixed(QComboBox* box, const QStringList& items) {
     const QSignalBlocker block(box);
     box->clear();
-    box->addItems(items);
+    // Shown in the user's language; the choice is kept by its place in the list.
+    for (const QString& item : items)
+        box->addItem(rt::moduleText(item));
 }
 
 }  // namespace userpref
@@ -1494,9 +1501,10 @@ void TKx2UserPreferenceFrm::loadPLCost() {
     {
         const QSignalBlocker block(cmbPL);
         cmbPL->clear();
-        cmbPL->addItem(QStringLiteral("Today P&L"));
-        if (costView)
-            cmbPL->addItem(QStringLiteral("P&L Cost"));
+        // Shown in the user's language, each keeping its English caption, which names the view.
+        for (const QString& caption : {QStringLiteral("Today P&L"), QStringLiteral("P&L Cost")})
+            if (costView || caption == QLatin1String("Today P&L"))
+                cmbPL->addItem(rt::moduleText(caption), caption);
         cmbPL->setCurrentIndex(0);
     }
     for (const auto& [box, key] : kPLCostFlags)
@@ -1507,7 +1515,7 @@ void TKx2UserPreferenceFrm::loadPLCost() {
 // The options of the chosen P&L view are the ones shown.
 void TKx2UserPreferenceFrm::cmbPLChange() {
     const bool today =
-        preflists::PLViewCaptionToKey(cmbPL->currentText()) != QLatin1String("PLCost");
+        preflists::PLViewCaptionToKey(cmbPL->currentData().toString()) != QLatin1String("PLCost");
     for (QCheckBox* box : {cbTVShowName, cbTVBSBreakdown, cbTVDayTradeOnly})
         box->setVisible(today);
     for (QCheckBox* box : {cbCVShowName, cbCVBSBreakdown})

@@ -271,7 +271,7 @@ private:
             return false;
         const QRect column(before.right(), before.top(), 1, before.height());
         store->beginPaint(QRegion(column.translated(offset)));
-        {
+        if (!copyColumn(store->paintDevice(), column, offset)) {
             QPainter painter(store->paintDevice());
             painter.translate(offset);
             drawPart(painter, column);
@@ -280,6 +280,42 @@ private:
         store->flush(QRegion((before | at).translated(offset)), handle);
         m_shown = at;
         m_shownAt = m_label->pos();
+        return true;
+    }
+    // The column of a step as drawPart draws it, its pixels copied from the picture and the
+    // bar's plain ground: a painter made on the window's image for one column was a tenth of
+    // the step. Only for a plain image at scale 1 with a plain ground; else false.
+    bool copyColumn(QPaintDevice* device, const QRect& column, const QPoint& offset) {
+        if (!device || device->devType() != QInternal::Image || devicePixelRatioF() != 1.0)
+            return false;
+        auto* image = static_cast<QImage*>(device);
+        const QBrush ground = palette().brush(backgroundRole());
+        const QImage::Format format = image->format();
+        if (ground.style() != Qt::SolidPattern || !ground.isOpaque() || image->depth() != 32 ||
+            (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied))
+            return false;
+        const QPixmap& shown = picture();
+        if (m_pictureImage.isNull() || m_pictureImage.format() != format ||
+            m_pictureKey != shown.cacheKey()) {
+            m_pictureImage = shown.toImage().convertToFormat(format);
+            m_pictureKey = shown.cacheKey();
+        }
+        const QRect target = column.translated(offset);
+        if (!image->rect().contains(target))
+            return false;
+        const QRgb plain = ground.color().rgba();
+        const QRect at = textRect();
+        const QPoint origin = m_label->pos();
+        for (int y = column.top(); y <= column.bottom(); ++y) {
+            const QPoint inPicture(column.x() - origin.x(), y - origin.y());
+            const bool text = at.contains(column.x(), y) && m_pictureImage.rect().contains(inPicture);
+            auto* line = reinterpret_cast<QRgb*>(image->scanLine(y + offset.y()));
+            // Both images are in one format: the pixel is copied as it is stored.
+            line[target.x()] =
+                text ? reinterpret_cast<const QRgb*>(
+                           m_pictureImage.constScanLine(inPicture.y()))[inPicture.x()]
+                     : plain;
+        }
         return true;
     }
     // Whether a widget of the window lies over `strip` (a page over the desktop, say): the
@@ -342,6 +378,9 @@ private:
     QRect m_shown;
     std::optional<QPoint> m_shownAt;
     QPixmap m_picture;
+    // The picture in the window image's format, for the steps' columns.
+    QImage m_pictureImage;
+    qint64 m_pictureKey = 0;
     QString m_text;
     QSize m_size;
     QFont m_font;

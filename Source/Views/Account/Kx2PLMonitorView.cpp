@@ -90,7 +90,7 @@ void TKX2PLMonitorView::makeData() {
 
 void TKX2PLMonitorView::connectData() {
     Data->ActiveSet = [this] { return PageCtrlSummary->currentIndex(); };
-    Data->OnRefill = [this](int set, int row) { FillGrid(set, row); };
+    Data->OnRefill = [this](int set, int row) { RowsChanged(set, row); };
     Data->OnTotals = [this](int set) { UpdateTotals(set); };
     Data->OnUpdateButtons = [this](bool visible) {
         for (int set : {0, 2, 3})
@@ -463,6 +463,26 @@ QString TKX2PLMonitorView::CellText(int set, int row, int id) const {
     }
 }
 
+rt::TStringGrid* TKX2PLMonitorView::Grid(int set) {
+    FillIfStale(set);
+    return m_grids[set];
+}
+
+// The portfolio list's pass runs every second and changes the rows of all four sets; filling
+// the three hidden tabs' grids each time was most of the monitor's work at rest.
+void TKX2PLMonitorView::RowsChanged(int set, int row) {
+    if (PageCtrlSummary && PageCtrlSummary->currentIndex() != set) {
+        m_gridStale[set] = true;
+        return;
+    }
+    FillGrid(set, row);
+}
+
+void TKX2PLMonitorView::FillIfStale(int set) {
+    if (m_gridStale[set])
+        FillGrid(set);
+}
+
 void TKX2PLMonitorView::FillGrid(int set, int row) {
     rt::TStringGrid* grid = m_grids[set];
     if (!grid || !Data)
@@ -480,6 +500,7 @@ void TKX2PLMonitorView::FillGrid(int set, int row) {
         fillRow(row);
         return;
     }
+    m_gridStale[set] = false;
     // An empty set shows one empty row.
     const int rows = std::max(count, 1) + 1;
     if (grid->RowCount() != rows)
@@ -635,6 +656,7 @@ void TKX2PLMonitorView::UpdateClick(int set) {
 void TKX2PLMonitorView::pgc1Change(int index) {
     if (!Data || index < 0)
         return;
+    FillIfStale(index);
     if (index != TPLMonitorData::AccountDetail) {
         FillGrid(index);
         Data->TabShown(index);

@@ -61,8 +61,9 @@ public:
     // The header column under a point of a grid (-1 below the header or past the columns).
     int PerGridMouseUp(rt::TStringGrid* grid, const QPoint& pos) const;
 
-    // The grid of a set, its column list, and the text of one cell.
-    rt::TStringGrid* Grid(int set) const { return m_grids[set]; }
+    // The grid of a set (filled first when its rows changed while its tab was hidden), its
+    // column list, and the text of one cell.
+    rt::TStringGrid* Grid(int set);
     TcolList& Columns(int set) { return m_cols[set]; }
     QString CellText(int set, int row, int columnId) const;
     void FillGrid(int set, int row = -1);
@@ -95,11 +96,17 @@ private:
     void GridMouseDown(rt::TStringGrid* grid, Qt::MouseButton button, QPoint pos);
     void GridMouseUp(rt::TStringGrid* grid, Qt::MouseButton button, QPoint pos);
     void ColumnMoved(int set, int from, int to);
+    // The monitor's rows changed: a shown set's grid is filled now, a hidden tab's when it is
+    // shown or read.
+    void RowsChanged(int set, int row);
+    void FillIfStale(int set);
 
     bool m_built = false;
     // The fonts the columns were last fitted to.
     QString m_fittedFonts;
     rt::TStringGrid* m_grids[4] = {nullptr, nullptr, nullptr, nullptr};
+    // The sets whose rows changed since their grid was last filled.
+    bool m_gridStale[4] = {false, false, false, false};
     TcolList m_cols[4];
     int m_amountPrecision = 2, m_qtyPrecision = 0, m_pricePrecision = 3, m_defaultPrecision = 3;
     int m_avgPriceMode = 0;

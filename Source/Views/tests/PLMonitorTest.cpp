@@ -543,6 +543,50 @@ TEST_F(PLMonitorView, AccountDetailHideZeroAndTotalsLabels) {
     EXPECT_EQ(view->DetailValues[0]->text().remove(u',').toDouble(), 100);
 }
 
+// The refresh pass changes every set, the hidden tabs' too: what a tab shows once it is chosen
+// is the rows as they stand then. By hand: A2 held 30 of 00005 bought at 10 and buys 15 more
+// at 10 and 5 of 00011 at 20 while only the account summary is shown; the desk's 00005 is
+// A1's 10, A2's 45 and A3's 20.
+TEST_F(PLMonitorView, AHiddenTabShowsTheRowsAsTheyStandWhenItIsChosen) {
+    view->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
+    view->FAcctEdit->setText(QStringLiteral("A2"));
+    view->FAcctEditExit();
+    view->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountSummary);
+    view->Data->OnPortfolioChangeEnd();
+    fillFor("A2", 0, 15, 10);
+    fillFor("A2", 0, 5, 20, QStringLiteral("00011"));
+    view->Data->OnPortfolioChangeEnd();
+    struct {
+        int set;
+        const char* key;
+        const char* caption;
+        double value;
+    } cases[] = {{TPLMonitorData::AccountDetail, "00005", "Current", 45},
+                 {TPLMonitorData::AccountDetail, "00005", "B$", 450},
+                 {TPLMonitorData::AccountDetail, "00011", "Current", 5},
+                 {TPLMonitorData::AccountDetail, "00011", "B$", 100},
+                 {TPLMonitorData::PositionSummary, "00005", "Qty", 75},
+                 {TPLMonitorData::PositionSummary, "00011", "Qty", 5},
+                 {TPLMonitorData::PositionDetail, "A2#00005", "Qty", 45},
+                 {TPLMonitorData::PositionDetail, "A2#00011", "Qty", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.set).arg(c.key, c.caption).toStdString());
+        view->PageCtrlSummary->setCurrentIndex(c.set);
+        // The grid the tab's page holds, as it is drawn.
+        const auto* grid = view->PageCtrlSummary->widget(c.set)->findChild<rt::TStringGrid*>();
+        ASSERT_NE(grid, nullptr);
+        int col = 0, row = 1;
+        while (col < grid->ColCount() && grid->Cells(col, 0) != QLatin1String(c.caption))
+            ++col;
+        while (row < grid->RowCount() && grid->Cells(0, row) != QLatin1String(c.key))
+            ++row;
+        ASSERT_LT(col, grid->ColCount());
+        ASSERT_LT(row, grid->RowCount());
+        EXPECT_DOUBLE_EQ(grid->Cells(col, row).remove(u',').toDouble(), c.value);
+        view->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountSummary);
+    }
+}
+
 // The monitor is built once in a run of the program; opened again in a later session (new
 // portfolio model, engine and accounts after a new login), it shows that session's rows, not
 // the last session's frozen ones.

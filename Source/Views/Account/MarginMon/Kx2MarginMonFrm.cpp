@@ -650,6 +650,9 @@ void TKx2MarginMonFrm::readSettings() {
     FShowMarginCallMode = clientApp("ShowMarginCallMode").trimmed().toInt();
     FNewMarginCallMode = yes(clientApp("NewMarginCallMode"));
     FMarketValueByDDS = yes(clientApp("MarginMon_MktValueByDDS"));
+    // Read here with the others, not per cell: every exchange-rate change writes the column
+    // again for every account.
+    FNetEquityMargin = yes(clientApp("NetEquityMargin"));
     // The trading-status rule of the market value holds unless the setting begins with N.
     FMarketValueBySymbolStatus =
         !clientApp("DisableMktValBySymStatus").trimmed().startsWith(u'N', Qt::CaseInsensitive);
@@ -2120,10 +2123,9 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
             return std::fabs(V(185)) <= 1e-10
                        ? QStringLiteral("N/A")
                        : percent(std::optional<double>((1 - V(155) / V(185)) * 100));
-        case 5009: {
-            const bool netEquity = yes(clientApp("NetEquityMargin"));
-            return percent(MarginFigures::Percent(netEquity ? V(1503) : MarginFigures::NetAssetValue(V(607), V(186)), V(604)));
-        }
+        case 5009:
+            return percent(MarginFigures::Percent(
+                FNetEquityMargin ? V(1503) : MarginFigures::NetAssetValue(V(607), V(186)), V(604)));
         case 5010:
             return amt(V(445));
         case 5011:

@@ -253,6 +253,7 @@ public:
     bool FTreeView = false, FUseCustomGroups = false, FMultiCurrency = false;
     bool FChangeUIA = false, FNewMarginCallMode = false, FMarginCallFilter = false;
     bool FHideCashClients = false, FMarketValueByDDS = false, FMarketValueBySymbolStatus = true;
+    bool FNetEquityMargin = false;
     bool FPositionSummary = true, FPositionViewVariant = false, FAutoRowHeight = false;
     bool FSettingsLoaded = false, FDataLoading = false, FFillComplete = false;
     int FShowMarginCallMode = 0, FCurrencyPrecision = 0;

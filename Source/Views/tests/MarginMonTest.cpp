@@ -261,28 +261,19 @@ TEST_F(MarginMon, LaterAccountsWidenTheirColumnsButNotTheUsers) {
     view->OnAccountUpdate(account("A1", 11));
     rt::Clock::advance(1500);
     EXPECT_EQ(grid->GetColWidths(ae), 30);
-}
 
-// The name column follows rows that come after the first paint, whichever way they come: an
-// account the desk learns of by its update alone, a name that arrives later in Chinese, one
-// after another; each is wide enough before the grid draws it (not widened after a cut), and
-// a column the user sized keeps his width through them all.
-TEST_F(MarginMon, RowsAfterTheFirstPaintWidenTheNameColumnBeforeItIsDrawn) {
-    account("A1", 10)->DisplayAcctName = QStringLiteral("Chan");
-    open();
-    rt::TTreeGrid* grid = view->MarginCallGrid;
-    const int name = view->GridIndexOf(21), ae = view->GridIndexOf(13);
-    ASSERT_GE(name, 0);
-    ASSERT_GE(ae, 0);
+    // Rows after the first paint, whichever way they come (an account the desk learns of by
+    // its update alone, a name that arrives later in Chinese, one after another), are wide
+    // enough before the grid draws them, not widened after a paint that cut them; the
+    // user's column keeps his width through them all.
     grid->grab();
-    grid->SetColWidths(ae, 30);  // as the user drags it
     const struct {
         const char* id;
         QString name;
     } arrivals[] = {
-        {"A2", QStringLiteral("Leung Chi Keung Raymond")},
+        {"A3", QStringLiteral("Wong Tai Sin Investment Holdings Limited")},
         {"A1", QString::fromUtf8("陳大文有限公司投資戶口（港幣）")},
-        {"A3", QString::fromUtf8("張小明與李美玲聯名證券及期貨戶口")},
+        {"A4", QString::fromUtf8("張小明與李美玲聯名證券及期貨戶口")},
     };
     for (const auto& a : arrivals) {
         SCOPED_TRACE(a.id);
@@ -293,7 +284,7 @@ TEST_F(MarginMon, RowsAfterTheFirstPaintWidenTheNameColumnBeforeItIsDrawn) {
         ASSERT_EQ(cell(a.id, 21), a.name);
         // No turn of the loop yet: the grid has had no paint to widen it after.
         EXPECT_GE(grid->GetColWidths(name), grid->ContentWidth(name));
-        EXPECT_GT(grid->GetColWidths(name), QFontMetrics(grid->font()).horizontalAdvance(a.name));
+        EXPECT_GT(grid->GetColWidths(name), metrics.horizontalAdvance(a.name));
         grid->grab();
         EXPECT_EQ(grid->GetColWidths(ae), 30);
     }

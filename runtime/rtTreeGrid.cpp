@@ -44,6 +44,33 @@ bool treeGridTakeColorTag(QString& text, QColor& color) {
     return true;
 }
 
+// Amounts are padded with trailing blanks for the decimals they drop ("1,234.5" and two
+// blanks above "-32,562.46" and one, "1,234" and four), so that their points line up in a
+// right-aligned column. A plain blank is narrower than a digit and right alignment hangs it
+// past the edge, so each padding blank takes a digit's room; behind a figure without a point
+// the first one stands for the point.
+int paddingBlanks(const QString& text) {
+    int n = 0;
+    while (n < text.size() && text.at(text.size() - 1 - n) == QLatin1Char(' '))
+        ++n;
+    return n;
+}
+
+int paddingRoom(const QFontMetrics& metrics, const QString& figure, int blanks) {
+    if (blanks <= 0)
+        return 0;
+    const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
+    return figure.contains(QLatin1Char('.'))
+               ? blanks * digit
+               : metrics.horizontalAdvance(QLatin1Char('.')) + (blanks - 1) * digit;
+}
+
+int paddedAdvance(const QFontMetrics& metrics, const QString& text) {
+    const int pad = paddingBlanks(text);
+    const QString figure = text.left(text.size() - pad);
+    return metrics.horizontalAdvance(figure) + paddingRoom(metrics, figure, pad);
+}
+
 }  // namespace
 
 TTreeGrid::TTreeGrid(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -774,7 +801,7 @@ int TTreeGrid::textWidthNeeded(QString text, const QFontMetrics& metrics, int in
     if (m_html)
         for (QColor ignored; treeGridTakeColorTag(text, ignored);) {
         }
-    return text.isEmpty() ? 0 : indent + metrics.horizontalAdvance(text) + frame;
+    return text.isEmpty() ? 0 : indent + paddedAdvance(metrics, text) + frame;
 }
 
 void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes) {
@@ -1236,9 +1263,15 @@ bool TTreeGrid::paintText(QPainter& painter, const QRect& rect, QString text, TA
         return false;
     }
     QFontMetrics metrics(painter.font());
-    const bool cut = metrics.horizontalAdvance(text) > area.width();
+    const int pad = paddingBlanks(text);
+    text.chop(pad);
+    const int width = metrics.horizontalAdvance(text);
+    const bool cut = width > area.width();
     if (cut)
         text = metrics.elidedText(text, Qt::ElideRight, area.width());
+    else if (align == taRightJustify)
+        // The padding gives way first: it never costs the figure a digit.
+        area.setRight(area.right() - std::min(paddingRoom(metrics, text, pad), area.width() - width));
     painter.drawText(area, flags | Qt::AlignVCenter | Qt::TextSingleLine, text);
     return cut;
 }

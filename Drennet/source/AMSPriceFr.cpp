@@ -1,5 +1,6 @@
 #include "AMSPriceFr.h"
 
+#include "ColorScheme.h"
 #include "PriceSource.h"
 #include "PropertySetting.h"
 #include "SelectAttr.h"
@@ -894,8 +895,8 @@ void TAMSPriceFr::applyQuoteColors() {
         }
         pg->setCellColor(c, 1, buy ? m_buyLabelColor : m_sellLabelColor);
     }
-    pg->setCellFontColor(0, 1, m_labelTextColor);
-    pg->setCellFontColor(2, 1, m_labelTextColor);
+    pg->setCellFontColor(0, 1, readableOn(m_labelTextColor, m_buyLabelColor));
+    pg->setCellFontColor(2, 1, readableOn(m_labelTextColor, m_sellLabelColor));
 }
 
 void TAMSPriceFr::fillQuoteFrm() {
@@ -1774,12 +1775,15 @@ void TAMSPriceFr::rebuildBrokerTable() {
 void TAMSPriceFr::applyColors() {
     int b = bestRow();
     rt::TStringGrid* r = RightPriceGrid;
+    // The label ink is one colour over the label, bid and ask label grounds; where a scheme
+    // leaves one of them pale (white "BID SIZE" on the designed lavender), the ink there turns
+    // readable.
     LeftPriceGrid->setColColor(0, m_labelColor);
-    LeftPriceGrid->setColFontColor(0, m_labelTextColor);
-    r->setCellFontColor(0, b + 1, m_labelTextColor);
-    r->setCellFontColor(2, b + 1, m_labelTextColor);
-    queueGrid->setCellFontColor(0, 0, m_labelTextColor);
-    queueGrid->setCellFontColor(4, 0, m_labelTextColor);
+    LeftPriceGrid->setColFontColor(0, readableOn(m_labelTextColor, m_labelColor));
+    r->setCellFontColor(0, b + 1, readableOn(m_labelTextColor, m_buyLabelColor));
+    r->setCellFontColor(2, b + 1, readableOn(m_labelTextColor, m_sellLabelColor));
+    queueGrid->setCellFontColor(0, 0, readableOn(m_labelTextColor, m_buyLabelColor));
+    queueGrid->setCellFontColor(4, 0, readableOn(m_labelTextColor, m_sellLabelColor));
     int first = depthRow(), last = r->RowCount() - 1;
     for (int c = 0; c < 4; ++c) {
         bool buy = c < 2;

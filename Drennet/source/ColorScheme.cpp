@@ -28,3 +28,7 @@ bool TColorSchemeSection::colour(const char* key, rt::TColor& out) const {
         return false;
     }
 }
+
+rt::TColor readableOn(rt::TColor ink, rt::TColor ground) {
+    return rt::ReadableInk(ink, ground, rt::ReadableInk(rt::clBlack, ground, rt::clWhite, 4.5));
+}

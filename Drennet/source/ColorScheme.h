@@ -24,6 +24,11 @@ private:
     rt::TStringList m_values;
 };
 
+// The ink of a text drawn on a ground that its scheme does not pair with it (a label's white
+// on a pale label colour, a bid's light blue on an order mark): its own where it reads, else
+// black, or white on a dark ground.
+rt::TColor readableOn(rt::TColor ink, rt::TColor ground);
+
 // The buy and sell keys every depth frame reads, applied through the frame's setters; a size
 // colour left empty follows its side's text colour.
 template <class Frame>

@@ -503,16 +503,17 @@ void TorderDepthFr::processMessagePerOrder() {
         }
         const TOrderDepthRecord& r = list.at(i);
         grid->setCells(priceCol, row, formatPrice(r.price));
-        rt::TColor colour = 0;
-        if (m_colorStyle == 1 && upDownColour(r.price, colour))
-            grid->setCellFontColor(priceCol, row, colour);
         grid->setCells(qtyCol, row, cachedFormatfloat(r.qty, 0, true, false, false));
+        std::optional<rt::TColor> mark;
         if (r.orderType != 0)
-            grid->setCellColor(priceCol, row, m_comboTextColor);
+            mark = m_comboTextColor;
         else if (isOwnOrder(r.orderID))
-            grid->setCellColor(priceCol, row, m_orderTextColor);
+            mark = m_orderTextColor;
+        if (mark)
+            grid->setCellColor(priceCol, row, *mark);
         else
             grid->resetCellColor(priceCol, row);
+        inkPriceCell(priceCol, row, r.price, mark);
         int q = 0;
         if (rt::TryStrToInt(r.qty, q)) {
             total += q;
@@ -553,6 +554,7 @@ void TorderDepthFr::processMessageSummarize() {
         int priceCol, qtyCol;
         bool resetsMark;
         int row = 0, count = 0;
+        bool marked = false;
         qint64 sum = 0, total = 0;
         qsizetype next = 0;
     };
@@ -578,9 +580,7 @@ void TorderDepthFr::processMessageSummarize() {
             s.count = 1;
             s.sum = q;
             texts.at(s.priceCol, s.row) = text;
-            rt::TColor colour = 0;
-            if (m_colorStyle == 1 && upDownColour(r.price, colour))
-                grid->setCellFontColor(s.priceCol, s.row, colour);
+            s.marked = false;
         } else {
             s.count += 1;
             s.sum += q;
@@ -589,9 +589,15 @@ void TorderDepthFr::processMessageSummarize() {
             cachedFormatfloat(QString::number(s.sum), 0, true, false, false) + u'(' +
             QString::number(s.count) + u')';
         if (isOwnOrder(r.orderID))
-            grid->setCellColor(s.priceCol, s.row, m_orderTextColor);
+            s.marked = true;
         else if (s.resetsMark)
+            s.marked = false;
+        if (s.marked)
+            grid->setCellColor(s.priceCol, s.row, m_orderTextColor);
+        else
             grid->resetCellColor(s.priceCol, s.row);
+        inkPriceCell(s.priceCol, s.row, r.price,
+                     s.marked ? std::optional<rt::TColor>(m_orderTextColor) : std::nullopt);
         s.total += q;
         grid->setCellHint(s.qtyCol, s.row, QString::number(s.total));
     };
@@ -602,6 +608,25 @@ void TorderDepthFr::processMessageSummarize() {
     }
     grid->setRowCount(qMax(qMax(sides[0].row, sides[1].row), 1) + 1);
     texts.flush(grid, grid->RowCount());
+}
+
+void TorderDepthFr::inkPriceCell(int col, int row, const QString& price,
+                                 std::optional<rt::TColor> mark) {
+    const rt::TColor column = col == 1 ? m_buyTextColor : m_sellTextColor;
+    rt::TColor ink = column;
+    // With the up/down style the price's own colour; a price that is no number keeps the
+    // colour it had.
+    if (m_colorStyle == 1 && !upDownColour(price, ink))
+        ink = grid->CellFontColor(col, row);
+    // A marked price stands on the mark's colour, which the scheme does not match to its bid
+    // and ask inks: a dark scheme's light blue on the silver of a combination order cannot be
+    // read, so such a price takes black, or white on a dark mark.
+    if (mark)
+        ink = readableOn(ink, *mark);
+    if (ink == column && m_colorStyle != 1)
+        grid->resetCellFont(col, row);
+    else
+        grid->setCellFontColor(col, row, ink);
 }
 
 void TorderDepthFr::applyAlternateColor() {

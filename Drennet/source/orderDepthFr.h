@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -242,4 +243,7 @@ private:
     void processMessagePerOrder();
     void processMessageSummarize();
     void ResizeInit();
+    // The ink of a price cell, given the mark under it (none, or the own-order or combination
+    // colour).
+    void inkPriceCell(int col, int row, const QString& price, std::optional<rt::TColor> mark);
 };

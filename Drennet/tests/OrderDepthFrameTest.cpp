@@ -2,6 +2,7 @@
 #include "orderDepthFr.h"
 
 #include "FakePriceSource.h"
+#include "DrawnText.h"
 #include "InFolder.h"
 #include "LiveMdsFeed.h"
 #include "LogCapture.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -166,6 +168,58 @@ TEST(OrderDepth, OwnAndCombinationOrdersAlternateRowsAndPickedPrice) {
     EXPECT_EQ(fr.Caption(), "TST1 Order Depth - 4");
     fr.SelectedCell(2, 3);
     EXPECT_EQ(fr.Caption(), "TST1 Order Depth");
+}
+
+// A dark scheme's light bid and ask inks do not read on the silver of a combination order or
+// on a pale own-order mark: such a price is drawn in black or white, and takes its side's ink
+// again once the order under it is a plain one. Per order and in the summary alike.
+TEST(OrderDepth, MarkedPricesReadOnTheirMarkAndGiveTheInkBack) {
+    InFolder folder;
+    LiveDepthFeed feed;
+    feed.book("7:1:23150:0,8:2:23149:2", "9:4:23151:3");
+    TElHashList own;
+    own.AddItem("7", nullptr);
+    const rt::TColor lightBlue = 0x00FFC080, lightRed = 0x008080FF, paleYellow = 0x0080FFFF;
+    for (bool summary : {false, true}) {
+        SCOPED_TRACE(summary ? "summary" : "per order");
+        TorderDepthFr fr;
+        fr.OrderIDList = &own;
+        fr.grid->setColor(rt::clBlack);
+        fr.setAlternateColor(rt::clBlack);
+        fr.setBuyTextColor(lightBlue);
+        fr.setSellTextColor(lightRed);
+        fr.setOrderTextColor(paleYellow);
+        fr.setSummarize(summary);
+        fr.resize(300, 200);
+        fr.show();
+        fr.setSymbol("TST1");
+        ASSERT_TRUE(kx2test::waitUntil([&] { return fr.grid->Cells(3, 1) == "23,151"; }));
+        // Own order 7 (both views), combination 8 and 9 (only per order).
+        std::vector<std::tuple<int, int, rt::TColor>> marked{{1, 1, paleYellow}};
+        if (!summary)
+            marked.insert(marked.end(), {{1, 2, fr.ComboTextColor()}, {3, 1, fr.ComboTextColor()}});
+        const QImage drawn = fr.grid->grab().toImage();
+        for (const auto& [col, row, mark] : marked) {
+            EXPECT_EQ(fr.grid->CellColor(col, row), mark) << col << "," << row;
+            QColor ink, ground;
+            EXPECT_GE(kx2test::inkOnGround(drawn, fr.grid->CellRect(col, row).adjusted(1, 1, -1, -1),
+                                           &ink, &ground),
+                      4.5)
+                << col << "," << row << ": " << ink.name().toStdString() << " on "
+                << ground.name().toStdString();
+        }
+        // The same prices as plain orders of someone else: the sides' own inks.
+        own.Clear();
+        feed.update("7:1:23150:0,8:2:23149:0", "9:4:23151:0");
+        ASSERT_TRUE(kx2test::waitUntil([&] { return fr.grid->CellColor(3, 1) == fr.grid->Color(); }));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return fr.grid->CellColor(1, 1) == fr.grid->Color(); }));
+        for (int row : {1, 2})
+            EXPECT_EQ(fr.grid->CellFontColor(1, row), lightBlue) << row;
+        EXPECT_EQ(fr.grid->CellFontColor(3, 1), lightRed);
+        own.AddItem("7", nullptr);
+        feed.update("7:1:23150:0,8:2:23149:2", "9:4:23151:3");
+        ASSERT_TRUE(kx2test::waitUntil([&] { return fr.grid->CellColor(1, 1) == paleYellow; }));
+    }
 }
 
 TEST(OrderDepth, ABadRecordNeverCostsTheFrameItsSubscription) {

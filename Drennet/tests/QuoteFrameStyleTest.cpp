@@ -1,4 +1,5 @@
 #include "AMSPriceFr.h"
+#include "DrawnText.h"
 #include "FakePriceSource.h"
 #include "FennickSet.h"
 #include "InFolder.h"
@@ -7,7 +8,9 @@
 #include "rtSysUtils.h"
 #include "zubIni.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -66,12 +69,53 @@ TEST(QuoteFrameColors, SchemesFromTheProfileRepaintTheirCells) {
     EXPECT_EQ(fr.BuyColor(), rt::clRed);  // absent keys keep their colours
     EXPECT_EQ(fr.LeftPriceGrid->CellColor(0, 3), rt::TColor(0x00202020));
     EXPECT_EQ(fr.LeftPriceGrid->CellFontColor(0, 3), rt::clAqua);
-    EXPECT_EQ(fr.queueGrid->CellFontColor(4, 0), rt::clAqua);
+    EXPECT_EQ(fr.LabelTextColor(), rt::clAqua);
+    // Aqua cannot be read on the pale sell label this scheme leaves as it was: that header
+    // is drawn in black; on the lime buy label it is black too.
+    EXPECT_EQ(fr.queueGrid->CellFontColor(4, 0), rt::clBlack);
+    EXPECT_EQ(fr.queueGrid->CellFontColor(0, 0), rt::clBlack);
 
     // An unreadable colour stops the scheme; the keys before it stay applied.
     EXPECT_THROW(fr.setColorScheme("Broken"), rt::EConvertError);
     EXPECT_EQ(fr.BuyColor(), rt::clYellow);
     EXPECT_EQ(fr.SellLabelColor(), sellLabel);
+}
+
+// The size headers ("BID SIZE", "ASK SIZE") and the queue's BUY and SELL stand on the bid and
+// ask label colours in the label ink; whichever of the demo's schemes is chosen, or none when
+// the profile is missing (white on the designed pale lavender and pink), they are drawn in an
+// ink that reads on their ground.
+TEST(QuoteFrameColors, SizeAndQueueHeadersReadOnTheirLabelColoursInEveryDemoScheme) {
+    InFolder folder;
+    QFile shipped(QStringLiteral(KX2_REPO_DIR "/demo/zubProfile.ini"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray profile = shipped.readAll();
+    for (const QString scheme : {"", "DefaultColor", "BlackStyleColor", "DayStyleColor"}) {
+        SCOPED_TRACE(scheme.isEmpty() ? "no profile" : scheme.toStdString());
+        if (!scheme.isEmpty())
+            folder.dir.write("zubProfile.ini", profile);
+        TAMSPriceFr fr(nullptr, Normal, 0);
+        fr.setShowBrokerQueue(true);
+        fr.setColorScheme(scheme);
+        fr.resize(700, 400);
+        fr.show();
+        QApplication::processEvents();
+        const struct {
+            rt::TStringGrid* grid;
+            int col, row;
+        } headers[] = {{fr.RightPriceGrid, 0, 7}, {fr.RightPriceGrid, 2, 7}, {fr.queueGrid, 0, 0},
+                       {fr.queueGrid, 4, 0}};
+        for (const auto& h : headers) {
+            ASSERT_FALSE(h.grid->Cells(h.col, h.row).isEmpty());
+            const QImage drawn = h.grid->grab().toImage();
+            QColor ink, ground;
+            EXPECT_GE(kx2test::inkOnGround(drawn, h.grid->CellRect(h.col, h.row).adjusted(1, 1, -1, -1),
+                                           &ink, &ground),
+                      3.0)
+                << h.grid->Cells(h.col, h.row).toStdString() << ": " << ink.name().toStdString()
+                << " on " << ground.name().toStdString();
+        }
+    }
 }
 
 TEST(QuoteFrameColors, WithoutAProfileNothingChanges) {

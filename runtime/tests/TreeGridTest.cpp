@@ -707,3 +707,52 @@ TEST_F(TreeGridFixture, AColumnThatCutATextTakesItsWidestAfterThePaint) {
     EXPECT_GT(grid.GetColWidths(1), 80);
     EXPECT_EQ(grid.GetColWidths(0), 120);
 }
+
+namespace {
+
+// The rightmost column of the area holding a pixel darker than the ground, or -1.
+int inkRight(const QImage& image, const QRect& area) {
+    for (int x = area.right(); x >= area.left(); --x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                return x;
+    return -1;
+}
+
+}  // namespace
+
+// Amounts padded with blanks for the decimals they drop stand with their points lined up in a
+// right-aligned column: each blank takes a digit's room, the column is fitted to that room,
+// and a column too narrow for the padding drops the padding before a digit of the figure.
+TEST_F(TreeGridFixture, PaddedAmountsLineUpTheirPoints) {
+    grid.SetColWidths(1, 120);
+    grid.Column(1).Alignment = rt::taRightJustify;
+    grid.Column(1).Color = rt::clWhite;
+    grid.SetFontColor(rt::clBlack);
+    grid.ColumnsChanged();
+    a->texts[1] = "-119,180.7  ";
+    a1->texts[1] = "-32,562.46 ";
+    a2->texts[1] = "1,234    ";
+    grid.TextsChanged();
+    const QFontMetrics metrics(grid.font());
+    const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
+    const QImage image = grid.renderToImage();
+    const int tenths = inkRight(image, grid.CellRect(1, 1));
+    const int hundredths = inkRight(image, grid.CellRect(1, 2));
+    const int units = inkRight(image, grid.CellRect(1, 3));
+    ASSERT_GT(tenths, 0);
+    // One digit more of the second figure; the whole number stands a point and two digits in.
+    EXPECT_NEAR(hundredths - tenths, digit, 2);
+    EXPECT_NEAR(hundredths - units, 2 * digit + metrics.horizontalAdvance(QLatin1Char('.')), 3);
+    // Fitted to the padded room.
+    EXPECT_GE(grid.ContentWidth(1),
+              metrics.horizontalAdvance(QStringLiteral("-119,180.7")) + 2 * digit);
+
+    // Too narrow for the padding: the figure is drawn whole against the edge, not cut.
+    const int narrowWidth = metrics.horizontalAdvance(QStringLiteral("-119,180.7")) + 6;
+    grid.SetColWidths(1, narrowWidth);
+    const QImage narrow = grid.renderToImage();
+    EXPECT_GT(inkRight(narrow, grid.CellRect(1, 1)), grid.CellRect(1, 1).right() - digit);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetColWidths(1), narrowWidth);  // nothing was cut to widen it for
+}

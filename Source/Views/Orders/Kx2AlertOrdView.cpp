@@ -49,6 +49,7 @@ TKx2AlertOrderView::TKx2AlertOrderView(QWidget* owner)
     layout->setContentsMargins(0, 0, 0, 0);
     AlertOrdList = new QListWidget(this);
     AlertOrdList->setObjectName(QStringLiteral("AlertOrdList"));
+    AlertOrdList->setWordWrap(true);
     layout->addWidget(AlertOrdList);
     connect(AlertOrdList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!m_syncing)

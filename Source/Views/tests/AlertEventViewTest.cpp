@@ -14,6 +14,9 @@
 #include "zubOrder.h"
 #include "zubServiceClient.h"
 
+#include "DrawnText.h"
+#include "WaitUntil.h"
+
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -32,6 +35,9 @@ struct AlertViewFixture : ::testing::Test {
         manager->AddZubId("U1", false, "ZUB01");
         subMgr = kx2test::attachOrderDepthManager(instance);
     }
+    // A view closed with rows unticked clears their alerts into `alerts` as it goes: it must
+    // go while the list is still there.
+    ~AlertViewFixture() override { view.reset(); }
     // A refused order of the user, as the server's error item carries it.
     void refuse(const QString& user, const QString& orderNo, const QString& text, int error = 0) {
         TsubItem* item = subMgr->findItem("ERRORD_" + user);
@@ -101,6 +107,44 @@ TEST_F(AlertViewFixture, AViewOfLaterHasKeysOfItsOwnAndNoViewIsOfferedOutsideThe
     // Outside DB-Mode nothing is offered.
     TKx2ApplicationProfile::GetInstance().Mode = 1;
     EXPECT_FALSE(view->GetIsVisible());
+}
+
+// A refusal longer than the view is as wide is drawn whole: its row wraps in the list's width
+// and grows to its lines, the rows under it move down, and nothing runs past the right edge.
+TEST_F(AlertViewFixture, ALongRefusalWrapsInsideTheView) {
+    openView();
+    view->resize(320, 240);
+    view->show();
+    const QString refusal = QStringLiteral(
+        "Order refused: the quantity asked is over the account's trading limit for the day and "
+        "over the limit of the market");
+    refuse("demo", "R1", "Insufficient cash");
+    refuse("U2", "R2", refusal);
+    refuse("demo", "R3", "Over limit");
+    QListWidget* list = view->AlertOrdList;
+    ASSERT_EQ(list->count(), 3);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return list->visualItemRect(list->item(2)).top() > 0; }));
+    const QRect room = list->viewport()->rect();
+    const QFontMetrics metrics(list->font());
+    int below = -1;
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect cell = list->visualItemRect(list->item(i));
+        EXPECT_LE(cell.right(), room.right()) << i;
+        EXPECT_GE(cell.top(), below) << i;  // rows never overlap
+        below = cell.bottom();
+        // The text's lines, wrapped in the room the row leaves beside its check box.
+        const QRect text = metrics.boundingRect(QRect(0, 0, cell.width() - 30, 10000),
+                                                Qt::TextWordWrap, list->item(i)->text());
+        EXPECT_GE(cell.height(), text.height()) << i;
+    }
+    const QRect longRow = list->visualItemRect(list->item(1));
+    EXPECT_GE(longRow.height(), 2 * metrics.lineSpacing());
+    // Drawn: ink reaches the row's second line.
+    const QImage drawn = list->viewport()->grab().toImage();
+    const QRect secondLine(longRow.left() + 30, longRow.top() + metrics.lineSpacing() + 2,
+                           longRow.width() - 40, metrics.height() - 4);
+    EXPECT_GT(kx2test::inkOnGround(drawn, secondLine), 2.0);
+    view->hide();
 }
 
 TEST(EventView, InactiveAlertsOnceEachAndNewAccountsNewestOnTop) {

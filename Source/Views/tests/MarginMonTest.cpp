@@ -261,6 +261,33 @@ TEST_F(MarginMon, LaterAccountsWidenTheirColumnsButNotTheUsers) {
     view->OnAccountUpdate(account("A1", 11));
     rt::Clock::advance(1500);
     EXPECT_EQ(grid->GetColWidths(ae), 30);
+
+    // Rows after the first paint, whichever way they come (an account the desk learns of by
+    // its update alone, a name that arrives later in Chinese, one after another), are wide
+    // enough before the grid draws them, not widened after a paint that cut them; the
+    // user's column keeps his width through them all.
+    grid->grab();
+    const struct {
+        const char* id;
+        QString name;
+    } arrivals[] = {
+        {"A3", QStringLiteral("Wong Tai Sin Investment Holdings Limited")},
+        {"A1", QString::fromUtf8("陳大文有限公司投資戶口（港幣）")},
+        {"A4", QString::fromUtf8("張小明與李美玲聯名證券及期貨戶口")},
+    };
+    for (const auto& a : arrivals) {
+        SCOPED_TRACE(a.id);
+        TAccount* acc = account(a.id, 20, 0, "EXECUTIVE1");
+        acc->DisplayAcctName = a.name;
+        view->OnAccountUpdate(acc);
+        rt::Clock::advance(1500);
+        ASSERT_EQ(cell(a.id, 21), a.name);
+        // No turn of the loop yet: the grid has had no paint to widen it after.
+        EXPECT_GE(grid->GetColWidths(name), grid->ContentWidth(name));
+        EXPECT_GT(grid->GetColWidths(name), metrics.horizontalAdvance(a.name));
+        grid->grab();
+        EXPECT_EQ(grid->GetColWidths(ae), 30);
+    }
 }
 
 TEST_F(MarginMon, SettingsFallBackAndTimersAlwaysTick) {

@@ -1077,6 +1077,8 @@ void TKx2MarginMonFrm::finishFill() {
     if (FTreeView)
         updateAllGroupRows();
     updateTotalRow();
+    if (FFillComplete && !m_root.Children.empty())
+        m_rowsToFit.clear();  // every row is measured below
     if (EndGridUpdate()) {
         ++FRepaintCount;
         FLastRefresh = rt::Clock::tickCount();
@@ -1087,20 +1089,40 @@ void TKx2MarginMonFrm::finishFill() {
     // in since) each column whose width the user left as the view set it; a column the user
     // sized keeps his width.
     if (FFillComplete && !m_root.Children.empty()) {
-        // The position cell wraps its lines in its own width.
-        const int position = GridIndexOf(5021);
-        QHash<int, int> fitted;
-        for (int c = 0; c < MarginCallGrid->ColCount(); ++c) {
-            const int width = MarginCallGrid->GetColWidths(c);
-            const bool usersOwn = FColumnsWidened && m_fittedWidths.value(c, width) != width;
-            if (c != position && width > 0 && !usersOwn && MarginCallGrid->Column(c).Visible)
-                MarginCallGrid->SetColWidths(c, qMax(width, MarginCallGrid->ContentWidth(c)));
-            fitted.insert(c, MarginCallGrid->GetColWidths(c));
-        }
-        m_fittedWidths = fitted;
+        fitColumns(nullptr);
         FColumnsWidened = true;
     }
     ApplyAllAlertLevels();
+}
+
+void TKx2MarginMonFrm::fitColumns(const QList<const rt::TTreeGridNode*>* rows) {
+    m_rowsToFit.clear();
+    // The position cell wraps its lines in its own width.
+    const int position = GridIndexOf(5021);
+    QHash<int, int> kept;
+    QSet<int> usersOwn;
+    for (int c = 0; c < MarginCallGrid->ColCount(); ++c) {
+        const int width = MarginCallGrid->GetColWidths(c);
+        if (FColumnsWidened && m_fittedWidths.value(c, width) != width)
+            usersOwn.insert(c);
+        if (c == position || width <= 0 || usersOwn.contains(c) || !MarginCallGrid->Column(c).Visible)
+            kept.insert(c, width);
+        else if (!rows)
+            MarginCallGrid->SetColWidths(c, qMax(width, MarginCallGrid->ContentWidth(c)));
+    }
+    if (rows) {
+        // Only the rows that changed are measured: a desk of thousands of accounts is not
+        // measured again on every update.
+        MarginCallGrid->WidenColsToTextsOf(*rows);
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            if (MarginCallGrid->GetColWidths(it.key()) != it.value())
+                MarginCallGrid->SetColWidths(it.key(), it.value());
+    }
+    // A column the user sized stays his: its entry keeps the width the view gave it.
+    QHash<int, int> fitted;
+    for (int c = 0; c < MarginCallGrid->ColCount(); ++c)
+        fitted.insert(c, usersOwn.contains(c) ? m_fittedWidths.value(c) : MarginCallGrid->GetColWidths(c));
+    m_fittedWidths = fitted;
 }
 
 bool TKx2MarginMonFrm::BeginGridUpdate() {
@@ -1113,6 +1135,16 @@ bool TKx2MarginMonFrm::BeginGridUpdate() {
 bool TKx2MarginMonFrm::EndGridUpdate() {
     if (!MarginCallGrid->InUpdate())
         return false;
+    // Rows that came or changed after the fill (an account that arrives late, a name that
+    // comes in another language) widen their columns before they are drawn, never after a
+    // paint that cut them.
+    if (FColumnsWidened && !m_rowsToFit.isEmpty()) {
+        QList<const rt::TTreeGridNode*> rows;
+        for (const QString& key : std::as_const(m_rowsToFit))
+            if (const TMMNode* row = FNodes.value(key))
+                rows << row;
+        fitColumns(&rows);
+    }
     while (MarginCallGrid->InUpdate())
         MarginCallGrid->EndUpdate();
     return true;
@@ -1960,6 +1992,8 @@ void TKx2MarginMonFrm::refreshRowCells(TAccount* account, TMMNode* row, int kind
     const double equalRate = rateOf(equalTo());
     const double filterRate = rateOf(currencyFilter());
     row->Cells.resize(FGridColumns.size());
+    if (FColumnsWidened)
+        m_rowsToFit.insert(row->Key);
     for (int i = 0; i < FGridColumns.size(); ++i) {
         const int id = FGridColumns[i].Id;
         row->Cells[i] = blanked(row, id)

@@ -15,6 +15,7 @@
 #include "rtTreeGrid.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QStringList>
 
@@ -401,6 +402,12 @@ private:
     bool m_prototype = true, m_closing = false;
     bool FPortfolioUpdates = false, FSubscribed = false, FColumnsWidened = false;
     QHash<int, int> m_fittedWidths;  // the width the view last gave each column
+    // Rows written since the columns were last fitted (their keys): the columns follow them
+    // before the grid paints them.
+    QSet<QString> m_rowsToFit;
+    // Widens each column the view sizes (the user's own and the position cell's are kept) to
+    // the rows given, or to every row.
+    void fitColumns(const QList<const rt::TTreeGridNode*>* rows);
     QStringList m_statusHistory;
     // What the fill last said, shown again once the links are back.
     QString m_status;

@@ -6,6 +6,9 @@
 #include "Kx2BaseSessionModel.h"
 #include "Kx2ColorManager.h"
 #include "Kx2ConnectionManager.h"
+#include "Kx2TestingSessionModel.h"
+#include "zubMsgWriter.h"
+#include "zubServiceClient.h"
 #include "LanguageControl.h"
 #include "LoginDialog.h"
 #include "PropertySetting.h"
@@ -114,12 +117,27 @@ TAppContext::~TAppContext() {
     m_centralClient.reset();
 }
 
+namespace {
+
+// Whether a line sent to the session manager still waits in the writer's queue.
+bool logoutQueued(TKx2BaseSessionModel* model) {
+    auto* session = dynamic_cast<TKx2TestingSessionModel*>(model);
+    zubServiceClient* client = session ? session->Client() : nullptr;
+    zubMsgWriter* writer = client ? client->writer() : nullptr;
+    return writer && writer->Count() > 0 && client->GetIsConnected();
+}
+
+}  // namespace
+
 void TAppContext::LogoutSession() {
     TKx2BaseSessionModel* model = TKx2BaseSessionModel::GetInstance();
     if (!model || model->GetSessionID().isEmpty())
         return;
-    model->Logout(model->GetSessionID());
-    rt::processMessagesUntil([] { return false; }, 300);
+    if (model->Logout(model->GetSessionID()) < 0)
+        return;
+    // The program ends or logs in afresh right after this: the line must have left the queue
+    // for the socket by then. A link that cannot take it gets a moment, no more.
+    rt::processMessagesUntil([model] { return !logoutQueued(model); }, 300);
 }
 
 void TAppContext::failLogin(const QString& message) {

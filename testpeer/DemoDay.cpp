@@ -95,11 +95,14 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     // Option orders (the pay-off view's legs) fill against the chains' quotes.
     orders->bindOptionChains(*prices);
     database = std::make_unique<TestDatabase>(QDir(m_run).filePath("orders.db"));
-    orders->writeDatabase(*database);
-    // The block desk's fills for post-trade allocation.
-    AllocationDesk desk;
-    if (desk.load(demoFile("pta/block_trades.txt")))
-        desk.write(*database, rt::Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
+    {
+        TestDatabase::Batch batch(*database);
+        orders->writeDatabase(*database);
+        // The block desk's fills for post-trade allocation.
+        AllocationDesk desk;
+        if (desk.load(demoFile("pta/block_trades.txt")))
+            desk.write(*database, rt::Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
+    }
     // As the real order server: secure for a client that asks, clear text otherwise.
     orders->its().setSecure(true);
     // The desk's risk server takes the credit resets of the users who may make them.

@@ -235,7 +235,10 @@ TestDatabase::TestDatabase(const QString& filePath)
     // A fixture file: nothing to lose in a crash, so no waiting for the disk on each row.
     exec(QStringLiteral("PRAGMA synchronous=OFF"));
     exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
-    buildTables();
+    {
+        Batch batch(*this);
+        buildTables();
+    }
     rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_insert_new_order"), insertNewOrder);
     rt::TStoredProc::RegisterLocalProcedure(QStringLiteral("sp_getPositionMarginMethod"),
                                             getPositionMarginMethod);
@@ -311,6 +314,14 @@ void TestDatabase::addRiskAttribute(const QString& targetSystem, const QString& 
                         " attribute, value) VALUES (:t, :rt, :rid, :a, :v)"),
          {targetSystem, receiverType, receiverId, attribute,
           value.isNull() ? QVariant() : QVariant(value.toString())});
+}
+
+TestDatabase::Batch::Batch(TestDatabase& database) : m_database(database) {
+    m_database.exec(QStringLiteral("BEGIN"));
+}
+
+TestDatabase::Batch::~Batch() {
+    m_database.exec(QStringLiteral("COMMIT"));
 }
 
 int TestDatabase::exec(const QString& sql, const QVariantList& values) {

@@ -73,6 +73,18 @@ public:
 
     // Any other statement, values bound in the order of their ":name" parameters.
     int exec(const QString& sql, const QVariantList& values = {});
+    // Every statement run while one lives is one transaction of the file: a fixture written
+    // row by row otherwise takes the file's locks and writes its pages once per statement.
+    class Batch {
+    public:
+        explicit Batch(TestDatabase& database);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TestDatabase& m_database;
+    };
 
     rt::TDatabase& database() { return m_database; }
     // Drops a table (a test of a broker without it).

@@ -179,12 +179,16 @@ int openEveryView(TFormMain* form) {
 // Every window's figures, once the views have shown what they show, with the tables whose
 // rows move by themselves while the desk is left alone marked.
 Desk settledDesk(TFormMain* form) {
+    // A window that holds no table data (a ticket, a form of fields) has shown what it shows
+    // once its drawing stood still for a while; the others once their data came.
+    DrawnStill still(1000, 100);
     kx2test::waitUntil(
         [&] {
+            QList<QPointer<QWidget>> empty;
             for (TFormChild* host : form->HostWindows())
                 if (!holdsData(host))
-                    return false;
-            return true;
+                    empty << host;
+            return empty.isEmpty() || still(empty);
         },
         6000);
     Desk desk = deskOf(form);

@@ -48,6 +48,18 @@ namespace {
 
 using StartUpTest = kx2startup::DemoStartUpTest;
 
+// Whether a request starting with the text reaches the day's session manager: the program
+// hands its last lines to the socket as it ends, and the server, in this process, reads
+// them once its events run.
+bool reachesTheSessionManager(kx2startup::DemoDay& day, const QByteArray& start) {
+    return kx2test::waitUntil([&] {
+        for (const QByteArray& line : day.ssm->requests())
+            if (line.startsWith(start))
+                return true;
+        return false;
+    });
+}
+
 TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExit) {
     prepare(QByteArray());
     {
@@ -241,10 +253,7 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
     EXPECT_EQ(bound.value(7), pricePort + " ");
     EXPECT_EQ(bound.value(8), pricePort + " ");
     // The logout reached the session manager.
-    bool loggedOut = false;
-    for (const QByteArray& line : day.ssm->requests())
-        loggedOut |= line.startsWith("logout|");
-    EXPECT_TRUE(loggedOut);
+    EXPECT_TRUE(reachesTheSessionManager(day, "logout|"));
 }
 
 // i-Mode and AE-Mode: the order server's ITS link is secured and verified, the status bar
@@ -324,10 +333,7 @@ TEST_P(NetworkStartUpTest, SecuresAndVerifiesTheItsLinkBuildsTheModelsAndLogsOut
         << checked[1].toStdString();
     EXPECT_EQ(checked[2].left(7), "HKEX - ");
     EXPECT_EQ(checked[3], "1");
-    bool loggedOut = false;
-    for (const QByteArray& line : day.ssm->requests())
-        loggedOut |= line.startsWith("logout|");
-    EXPECT_TRUE(loggedOut);
+    EXPECT_TRUE(reachesTheSessionManager(day, "logout|"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NetworkStartUpTest,
@@ -373,10 +379,7 @@ TEST_P(ProgramExitTest, EndsWithStatusZero) {
         QStringLiteral("ProgramExitChild.RunsTheProgramAndEnds"), QStringLiteral("KX2_EXIT_CHILD"),
         day.dir.path(), &ended);
     EXPECT_TRUE(ended) << output.right(3000).toStdString();
-    bool loggedOut = false;
-    for (const QByteArray& line : day.ssm->requests())
-        loggedOut |= line.startsWith("logout|");
-    EXPECT_TRUE(loggedOut);
+    EXPECT_TRUE(reachesTheSessionManager(day, "logout|"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProgramExitTest, ::testing::Values("db", "i", "ae"),

@@ -204,25 +204,27 @@ TEST_F(GlobalOrderDemoTest, ABullAndBearGroupFromTheDeskReachesTheServer) {
         t->edtProfit->setText(QStringLiteral("1"));
         t->edtLoss->setText(QStringLiteral("2"));
         QSet<QString> before;
-        groupLines = buy(t, before, [&] {
-            const QList<TzubOrder*> placed = newOrders(before, "00005");
-            return placed.size() == 3 &&
-                   std::any_of(placed.cbegin(), placed.cend(),
-                               [](const TzubOrder* o) { return o->status == 3; });
-        });
-        for (const TzubOrder* o : newOrders(before, "00005")) {
-            groupStates += QStringLiteral("%1 %2 %3 [%4]; ")
-                               .arg(o->side)
-                               .arg(o->price)
-                               .arg(o->status)
-                               .arg(o->algoCommand);
-            // The buy triggers the group; its profit and loss sells cancel each other.
-            if (o->algoCommand.contains(QLatin1String("TRIGGER=1")))
-                parentStatus = o->status;
-            else if (o->side == 1 && o->algoCommand.contains(QLatin1String("OCO:")) &&
-                     o->status == 1)
-                ++legs;
-        }
+        // The buy triggers the group; its profit and loss sells cancel each other.
+        const auto readGroup = [&] {
+            groupStates.clear();
+            parentStatus = 0;
+            legs = 0;
+            for (const TzubOrder* o : newOrders(before, "00005")) {
+                groupStates += QStringLiteral("%1 %2 %3 [%4]; ")
+                                   .arg(o->side)
+                                   .arg(o->price)
+                                   .arg(o->status)
+                                   .arg(o->algoCommand);
+                if (o->algoCommand.contains(QLatin1String("TRIGGER=1")))
+                    parentStatus = o->status;
+                else if (o->side == 1 && o->algoCommand.contains(QLatin1String("OCO:")) &&
+                         o->status == 1)
+                    ++legs;
+            }
+            return parentStatus == 3 && legs == 2;
+        };
+        groupLines = buy(t, before, readGroup);
+        readGroup();
         kx2startup::renderIfAsked(t->window(), QStringLiteral("desk-bull-and-bear"));
     }, failure);
     EXPECT_EQ(Kx2StartUp(), 0);

@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -110,6 +111,15 @@ protected:
                 lines << QString::fromLatin1(all.at(i));
         return lines;
     }
+    // Whether the server has read every line the program wrote until now: the work the submit
+    // queued runs first, then a ping goes after those lines on the same connection and the
+    // server reads the lines in order.
+    bool everyLineRead() {
+        QCoreApplication::processEvents();
+        const QByteArray ping = "PING|" + QByteArray::number(++m_pings) + '|';
+        ord->SendMessage(ping);
+        return server.ord().waitForLine(ping);
+    }
     void live(const char* symbol) {
         TsubItem* item = mgr->findItem(QString::fromLatin1(symbol));
         ASSERT_NE(item, nullptr) << symbol;
@@ -120,6 +130,7 @@ protected:
     kx2test::FrozenClock clock;
     testpeer::OrderServerSimulator server{orderServerFixture()};
     zubServiceClient* ord = nullptr;
+    int m_pings = 0;
     testpeer::MdsSimulator mds{
         QStringLiteral(KX2_REPO_DIR "/testpeer/fixtures/mds_instruments.txt")};
     std::unique_ptr<zubServiceClient> client;
@@ -314,8 +325,9 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
             edit->clearFocus();
             const QString shown = edit->text().remove(u',');
             t.submit(ticket.get());
-            // A line on its way has reached the server by now: the service writes at once.
-            kx2test::waitUntil([&] { return !ordersSince(from).isEmpty(); }, 300);
+            // The service writes at once: a line on its way is in the server once it has read
+            // what came before the ping.
+            ASSERT_TRUE(everyLineRead());
             const QStringList lines = ordersSince(from);
             for (const QString& line : lines) {
                 EXPECT_GT(kx2test::commandQuantity(line), 0) << line.toStdString();
@@ -400,7 +412,10 @@ TEST_F(BadQuantityLoopback, TheFuturesTicketsLimitsAndMarketOrderAsTheServerRece
         ticket->editQty->Edit()->clearFocus();
         EXPECT_EQ(ticket->editQty->Text(), QString::fromLatin1(c.qty)) << "what the field shows";
         press(*c.price ? ticket->btnBuy : ticket->btnBuyMO);
-        kx2test::waitUntil([&] { return !ordersSince(from).isEmpty(); }, c.sent ? 5000 : 300);
+        if (c.sent)
+            kx2test::waitUntil([&] { return !ordersSince(from).isEmpty(); }, 5000);
+        else
+            ASSERT_TRUE(everyLineRead());
         const QStringList lines = ordersSince(from);
         if (*c.asked) {
             ASSERT_GE(dialogs.count(), 1);

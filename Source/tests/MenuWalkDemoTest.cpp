@@ -273,6 +273,8 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
     int ticks = 0;
     QTimer closer;
     bool closing = false;
+    // The time the walk spends reading a modal window is not the item's time to open it.
+    qint64 readMs = 0;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || closing)
@@ -285,10 +287,13 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
             return;
         modals << modal->windowTitle();
         // Read as drawn: a window takes its language's texts when it is painted.
+        QElapsedTimer reading;
+        reading.start();
         modal->grab();
         closing = true;
         read(current, modal, false);
         closing = false;
+        readMs += reading.elapsed();
         if (!waiting)
             return;
         closeModal(modal);
@@ -337,10 +342,11 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         current = name;
         QElapsedTimer clock;
         clock.start();
+        readMs = 0;
         item->trigger();
         QCoreApplication::processEvents();
-        if (clock.elapsed() > 2000)
-            faults << QStringLiteral("%1: hung %2 ms on opening").arg(name).arg(clock.elapsed());
+        if (const qint64 opening = clock.elapsed() - readMs; opening > 2000)
+            faults << QStringLiteral("%1: hung %2 ms on opening").arg(name).arg(opening);
         // The view the item opened, or the one it brought forward where only one may be open.
         // A view may close itself while it is read: it is held by a guarded pointer. A notice
         // box the day's fills pop up meanwhile is the desk's, not the item's.

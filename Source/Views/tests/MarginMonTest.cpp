@@ -90,6 +90,19 @@ protected:
     QString cell(const QString& key, int column) const {
         return view->CellText(key, column).trimmed();
     }
+    // A1 holds 1,000 00005 at 61 in Hong Kong dollars and 100 09988 at 88 in US dollars, each
+    // in its own currency's row; C1 (of the executive given) holds cash alone.
+    void holdingsInBothDollars(const char* c1User) {
+        TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
+        TAccount* a1 = account("A1", 100);
+        for (const char* row : {"TOTAL", "GROUP", "HKD", "USD"})
+            accounts->row(a1, QString::fromLatin1(row));
+        account("C1", 100, 0, c1User);
+        price(QStringLiteral("00005"), 61, 60);
+        price(QStringLiteral("09988"), 88, 87, 1, QStringLiteral("USD"));
+        bod("00005", 1000, 60);
+        bod("09988", 100, 87);
+    }
     // Individual alerts on the margin call: level 1 below 0, `level` (2 or 3) below -100.
     void alertOnMarginCall(int level, bool sound = false) {
         TMMAlertInfo info;
@@ -496,18 +509,8 @@ TEST_F(MarginMon, ATwinAccountNamedLikeACurrencyRowKeepsItsOwnRow) {
 // A rate change runs the account handler over every account and sums the groups and the total
 // once at the end: they must be the sums at the new rate, flat and grouped by AE.
 TEST_F(MarginMon, ARateChangeLeavesGroupsAndTheTotalAtTheNewRate) {
-    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
     clientApp("MarginMonColumn", "Account,AE,Currency,Market_Value");
-    TAccount* a1 = account("A1", 100);
-    accounts->row(a1, QStringLiteral("TOTAL"));
-    accounts->row(a1, QStringLiteral("GROUP"));
-    accounts->row(a1, QStringLiteral("HKD"));
-    accounts->row(a1, QStringLiteral("USD"));
-    account("C1", 100, 0, "AE2");
-    price(QStringLiteral("00005"), 61, 60);
-    price(QStringLiteral("09988"), 88, 87, 1, QStringLiteral("USD"));
-    bod("00005", 1000, 60);
-    bod("09988", 100, 87);
+    holdingsInBothDollars("AE2");
     for (const char* tree : {"N", "Y"}) {
         clientApp("IsDisplayGrpByAEMode", tree);
         TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
@@ -526,21 +529,11 @@ TEST_F(MarginMon, ARateChangeLeavesGroupsAndTheTotalAtTheNewRate) {
 // x 61 in HKD and 100 x 88 in US dollars at 7.8, then at 8), not the rows in their own currency
 // nor C1, who holds only Hong Kong dollars.
 TEST_F(MarginMon, ARateChangeRedrawsOnlyTheRowsWhoseFiguresMoved) {
-    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
     clientApp("MarginMonColumn", "Account,Currency,Market_Value");
     clientApp("IsDisplayGrpByAEMode", "N");
-    TAccount* a1 = account("A1", 100);
-    accounts->row(a1, QStringLiteral("TOTAL"));
-    accounts->row(a1, QStringLiteral("GROUP"));
-    accounts->row(a1, QStringLiteral("HKD"));
-    accounts->row(a1, QStringLiteral("USD"));
-    account("C1", 100);
+    holdingsInBothDollars("DEALER");
     accounts->Accounts.Remove(QStringLiteral("A2"));
     accounts->Accounts.Remove(QStringLiteral("A3"));
-    price(QStringLiteral("00005"), 61, 60);
-    price(QStringLiteral("09988"), 88, 87, 1, QStringLiteral("USD"));
-    bod("00005", 1000, 60);
-    bod("09988", 100, 87);
     open();
     view->show();
     rt::TTreeGrid* grid = view->MarginCallGrid;

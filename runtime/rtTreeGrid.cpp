@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <utility>
 #include <cstdlib>
 
 namespace rt {
@@ -173,7 +174,9 @@ void TTreeGrid::ChildrenReordered(TTreeGridNode* parent) {
     if (m_editor && !m_ending)
         EndEdit(false);
     if (m_updateCount == 0)
-        viewport()->update();  // else the last EndUpdate repaints
+        viewport()->update();
+    else
+        m_movedInUpdate = true;  // the last EndUpdate repaints
 }
 
 void TTreeGrid::ChildrenPermuted(TTreeGridNode* parent, const std::vector<TTreeGridNode*>& before,
@@ -199,7 +202,9 @@ void TTreeGrid::ChildrenPermuted(TTreeGridNode* parent, const std::vector<TTreeG
         if (m_editor && !m_ending)
             EndEdit(false);
         if (m_updateCount == 0)
-            viewport()->update();  // else the last EndUpdate repaints
+            viewport()->update();
+        else
+            m_movedInUpdate = true;  // the last EndUpdate repaints
     };
     int first = 0, level = -1;
     if (parent != m_root) {
@@ -287,19 +292,35 @@ void TTreeGrid::BeginUpdate() {
 }
 
 void TTreeGrid::EndUpdate() {
+    endUpdate(nullptr);
+}
+
+void TTreeGrid::EndUpdateRepainting(const QList<const TTreeGridNode*>& nodes) {
+    endUpdate(&nodes);
+}
+
+void TTreeGrid::endUpdate(const QList<const TTreeGridNode*>* onlyRows) {
     if (m_updateCount == 0)
         return;
     if (--m_updateCount > 0)
         return;
     bool changed = m_changedInUpdate;
     const bool heights = m_heightsChangedInUpdate;
+    const bool moved = std::exchange(m_movedInUpdate, false);
     m_changedInUpdate = m_heightsChangedInUpdate = false;
-    if (changed)
+    if (changed) {
         NodesChanged();
-    else if (heights)
+    } else if (heights) {
         changedLayout();
-    else
+    } else if (onlyRows && !moved && m_rowsValid) {
+        // A node without a row (collapsed away, or never shown) is not read.
+        const QHash<TTreeGridNode*, int>& rows = rowOfNode();
+        for (const TTreeGridNode* node : *onlyRows)
+            if (auto it = rows.constFind(const_cast<TTreeGridNode*>(node)); it != rows.constEnd())
+                InvalidateRow(it.value() + m_fixedRows);
+    } else {
         viewport()->update();
+    }
     if (OnEndUpdate)
         OnEndUpdate();
 }

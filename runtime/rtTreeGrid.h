@@ -170,6 +170,10 @@ public:
                           const std::vector<int>& order);
     void BeginUpdate();
     void EndUpdate();
+    // Closes an update in which, the owner knows, only the texts or colours of these nodes'
+    // rows changed: when it is the last and nothing was added, moved or resized meanwhile,
+    // only their rows are repainted (none for an empty list); otherwise as EndUpdate.
+    void EndUpdateRepainting(const QList<const TTreeGridNode*>& nodes);
     int UpdateCount() const { return m_updateCount; }
     // An owner may keep one update open across many events (a busy feed) and close it on a
     // timer: nothing is rebuilt or painted until then. True when an update is open.
@@ -447,9 +451,11 @@ private:
     // (a sort asks for its current row once), later ones make the table.
     mutable int m_rowWalks = 0;
     const QHash<TTreeGridNode*, int>& rowOfNode() const;
+    void endUpdate(const QList<const TTreeGridNode*>* onlyRows);
     int m_updateCount = 0;
     bool m_changedInUpdate = false;
     bool m_heightsChangedInUpdate = false;
+    bool m_movedInUpdate = false;  // rows moved in place while an update was open
     bool m_multiSelect = false;
     QSet<TTreeGridNode*> m_selected;
     void selectionChanged();

@@ -1,5 +1,6 @@
 #include "rtTreeGrid.h"
 
+#include "PaintedRegion.h"
 #include "WaitUntil.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -337,6 +339,44 @@ TEST_F(TreeGridFixture, UpdateCountHoldsTheRebuildUntilTheLastEnd) {
     // An unbalanced end does not underflow.
     grid.EndUpdate();
     EXPECT_EQ(grid.UpdateCount(), 0);
+}
+
+// An owner that changed only some rows' texts has only those rows repainted; anything that
+// moved or added rows meanwhile repaints the whole grid, as a plain EndUpdate does.
+TEST_F(TreeGridFixture, AnUpdateOfSomeRowsTextsRepaintsOnlyThoseRows) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::vector<Node*> given;
+        std::vector<Node*> repainted;  // of a, a1, a2, b
+    };
+    const std::vector<Case> cases = {
+        {"the rows given", {}, {a1, b}, {a1, b}},
+        {"none given", {}, {}, {}},
+        {"a node without a row", {}, {b1}, {}},
+        {"a node added", [&] { b->add({"B.2", "q"}); grid.NodesChanged(); }, {a1}, {a, a1, a2, b}},
+        {"rows moved in place",
+         [&] {
+             std::reverse(a->children.begin(), a->children.end());
+             grid.ChildrenReordered(a);
+         },
+         {a1},
+         {a, a1, a2, b}},
+    };
+    for (const Case& c : cases) {
+        const auto painted = kx2test::paintedBy(grid.viewport(), [&] {
+            grid.BeginUpdate();
+            if (c.meanwhile)
+                c.meanwhile();
+            grid.EndUpdateRepainting({c.given.begin(), c.given.end()});
+        });
+        ASSERT_TRUE(painted) << c.name;
+        for (Node* n : {a, a1, a2, b}) {
+            const QPoint centre = grid.CellRect(1, grid.GetRow(n)).center();
+            const bool due = std::find(c.repainted.begin(), c.repainted.end(), n) != c.repainted.end();
+            EXPECT_EQ(painted->contains(centre), due) << c.name << " " << n->texts.value(0).toStdString();
+        }
+    }
 }
 
 TEST_F(TreeGridFixture, RowLookupFollowsRebuildsWithoutAScan) {

@@ -12,6 +12,7 @@
 #include "MarginMonColumns.h"
 #include "MarginMonOrder.h"
 #include "MarginMonPositionText.h"
+#include "PaintedRegion.h"
 
 #include "rtClock.h"
 #include "rtCodePage.h"
@@ -88,6 +89,19 @@ protected:
     }
     QString cell(const QString& key, int column) const {
         return view->CellText(key, column).trimmed();
+    }
+    // A1 holds 1,000 00005 at 61 in Hong Kong dollars and 100 09988 at 88 in US dollars, each
+    // in its own currency's row; C1 (of the executive given) holds cash alone.
+    void holdingsInBothDollars(const char* c1User) {
+        TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
+        TAccount* a1 = account("A1", 100);
+        for (const char* row : {"TOTAL", "GROUP", "HKD", "USD"})
+            accounts->row(a1, QString::fromLatin1(row));
+        account("C1", 100, 0, c1User);
+        price(QStringLiteral("00005"), 61, 60);
+        price(QStringLiteral("09988"), 88, 87, 1, QStringLiteral("USD"));
+        bod("00005", 1000, 60);
+        bod("09988", 100, 87);
     }
     // Individual alerts on the margin call: level 1 below 0, `level` (2 or 3) below -100.
     void alertOnMarginCall(int level, bool sound = false) {
@@ -495,18 +509,8 @@ TEST_F(MarginMon, ATwinAccountNamedLikeACurrencyRowKeepsItsOwnRow) {
 // A rate change runs the account handler over every account and sums the groups and the total
 // once at the end: they must be the sums at the new rate, flat and grouped by AE.
 TEST_F(MarginMon, ARateChangeLeavesGroupsAndTheTotalAtTheNewRate) {
-    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
     clientApp("MarginMonColumn", "Account,AE,Currency,Market_Value");
-    TAccount* a1 = account("A1", 100);
-    accounts->row(a1, QStringLiteral("TOTAL"));
-    accounts->row(a1, QStringLiteral("GROUP"));
-    accounts->row(a1, QStringLiteral("HKD"));
-    accounts->row(a1, QStringLiteral("USD"));
-    account("C1", 100, 0, "AE2");
-    price(QStringLiteral("00005"), 61, 60);
-    price(QStringLiteral("09988"), 88, 87, 1, QStringLiteral("USD"));
-    bod("00005", 1000, 60);
-    bod("09988", 100, 87);
+    holdingsInBothDollars("AE2");
     for (const char* tree : {"N", "Y"}) {
         clientApp("IsDisplayGrpByAEMode", tree);
         TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
@@ -517,6 +521,50 @@ TEST_F(MarginMon, ARateChangeLeavesGroupsAndTheTotalAtTheNewRate) {
         EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 998), "131,400") << tree;
         if (view->FTreeView)
             EXPECT_EQ(cell(QStringLiteral("GroupNode_DEALER"), 998), "131,400");
+    }
+}
+
+// A rate change writes only the figures it moves, and only their rows are drawn again: a yen
+// rate touches no one here; the US dollar's moves A1's top and group rows and the total (1,000
+// x 61 in HKD and 100 x 88 in US dollars at 7.8, then at 8), not the rows in their own currency
+// nor C1, who holds only Hong Kong dollars.
+TEST_F(MarginMon, ARateChangeRedrawsOnlyTheRowsWhoseFiguresMoved) {
+    clientApp("MarginMonColumn", "Account,Currency,Market_Value");
+    clientApp("IsDisplayGrpByAEMode", "N");
+    holdingsInBothDollars("DEALER");
+    accounts->Accounts.Remove(QStringLiteral("A2"));
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    open();
+    view->show();
+    rt::TTreeGrid* grid = view->MarginCallGrid;
+    const QStringList keys = {"A1", "A1_GROUP", "A1_HKD", "A1_USD", "C1", "ALLTOTAL"};
+    struct Step {
+        const char* currency;
+        double rate;
+        QStringList figures;  // column 998 of each row of keys
+        QStringList redrawn;
+    } steps[] = {
+        {"JPY", 0.06, {"129,640", "129,640", "61,000", "8,800", "0", "129,640"}, {}},
+        {"USD", 8, {"131,400", "131,400", "61,000", "8,800", "0", "131,400"},
+         {"A1", "A1_GROUP", "ALLTOTAL"}},
+    };
+    for (const Step& s : steps) {
+        rt::Clock::advance(1500);  // the last repaint is old: this one is drawn at once
+        const auto painted = kx2test::paintedBy(grid->viewport(), [&] {
+            TCurrencyProcessor::GetInstance().SetRate(QString::fromLatin1(s.currency), s.rate);
+        });
+        ASSERT_TRUE(painted) << s.currency;
+        EXPECT_FALSE(grid->InUpdate()) << s.currency;
+        for (int i = 0; i < keys.size(); ++i) {
+            TMMNode* row = view->Node(keys[i]);
+            ASSERT_TRUE(row) << keys[i].toStdString();
+            EXPECT_EQ(cell(keys[i], 998), s.figures[i]) << s.currency << " " << keys[i].toStdString();
+            const int r = grid->GetRow(row);
+            ASSERT_GE(r, 0) << keys[i].toStdString();
+            const QRect rect = grid->CellRect(grid->ColCount() - 1, r);
+            EXPECT_EQ(painted->contains(rect.center()), s.redrawn.contains(keys[i]))
+                << s.currency << " " << keys[i].toStdString();
+        }
     }
 }
 

@@ -1125,7 +1125,8 @@ void TKx2MarginMonFrm::fitColumns(const QList<const rt::TTreeGridNode*>* rows) {
     m_fittedWidths = fitted;
 }
 
-bool TKx2MarginMonFrm::BeginGridUpdate() {
+bool TKx2MarginMonFrm::BeginGridUpdate(bool onlyCells) {
+    m_wholeGridDue = m_wholeGridDue || !onlyCells;
     if (MarginCallGrid->InUpdate())
         return false;
     MarginCallGrid->BeginUpdate();
@@ -1145,8 +1146,19 @@ bool TKx2MarginMonFrm::EndGridUpdate() {
                 rows << row;
         fitColumns(&rows);
     }
-    while (MarginCallGrid->InUpdate())
+    while (MarginCallGrid->UpdateCount() > 1)
         MarginCallGrid->EndUpdate();
+    if (std::exchange(m_wholeGridDue, false)) {
+        MarginCallGrid->EndUpdate();
+    } else {
+        // A resting desk's account and rate lines mostly leave every figure as it was.
+        QList<const rt::TTreeGridNode*> rows;
+        for (const QString& key : std::as_const(m_rowsToRepaint))
+            if (const TMMNode* row = FNodes.value(key))
+                rows << row;
+        MarginCallGrid->EndUpdateRepainting(rows);
+    }
+    m_rowsToRepaint.clear();
     return true;
 }
 
@@ -1236,7 +1248,7 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
         writeAlertLine(account);
         const bool passes = AcceptsAccount(account);
         if (passes) {
-            BeginGridUpdate();
+            BeginGridUpdate(true);
             if (!FAccounts.Contains(account->AccountID))
                 FAccounts.Add(account->AccountID, account);
             CalcMarketValue(account);
@@ -1827,6 +1839,7 @@ void TKx2MarginMonFrm::updateTotalRow() {
         m_root.Add(m_root.Take(total), false);
         MarginCallGrid->NodesChanged();
     }
+    const QString caption = total->Caption;
     total->Caption = !FMultiCurrency ? QString() : !c.isEmpty() ? c : equalTo();
     TMultiCurrencyData& sum = *total->Owned;
     TMMNode* row = total;
@@ -1860,9 +1873,9 @@ void TKx2MarginMonFrm::updateTotalRow() {
         total->Caption = QStringLiteral("Total");
     else if (!FMultiCurrency && GridIndexOf(13) < 0)
         total->Caption = QStringLiteral("Total");
+    if (total->Caption != caption)
+        m_rowsToRepaint.insert(total->Key);
     refreshRowCells(nullptr, total, total->Kind);
-    if (!FTreeView && FMultiCurrency && GridIndexOf(13) < 0 && GridIndexOf(10) >= 0)
-        total->Cells[GridIndexOf(10)] = QStringLiteral("Total");
 }
 
 // ---- cells ----------------------------------------------------------------------------------
@@ -1988,17 +2001,25 @@ QString TKx2MarginMonFrm::rowKeyText(const TMMNode* row) const {
     return row->Record ? row->Record->AccountID : QString();
 }
 
-void TKx2MarginMonFrm::refreshRowCells(TAccount* account, TMMNode* row, int kind) {
+bool TKx2MarginMonFrm::refreshRowCells(TAccount* account, TMMNode* row, int kind) {
     const double equalRate = rateOf(equalTo());
     const double filterRate = rateOf(currencyFilter());
+    bool changed = row->Cells.size() != FGridColumns.size();
     row->Cells.resize(FGridColumns.size());
-    if (FColumnsWidened)
-        m_rowsToFit.insert(row->Key);
     for (int i = 0; i < FGridColumns.size(); ++i) {
         const int id = FGridColumns[i].Id;
-        row->Cells[i] = blanked(row, id)
-                            ? QString()
-                            : escaped(cellText(account, row, kind, id, filterRate, equalRate));
+        QString text = blanked(row, id)
+                           ? QString()
+                           : escaped(cellText(account, row, kind, id, filterRate, equalRate));
+        if (text != row->Cells[i]) {
+            row->Cells[i] = std::move(text);
+            changed = true;
+        }
+    }
+    if (changed) {
+        m_rowsToRepaint.insert(row->Key);
+        if (FColumnsWidened)
+            m_rowsToFit.insert(row->Key);
     }
     if (IsColumnShown(5021) && FAutoRowHeight) {
         const QString text = row->Cells.value(GridIndexOf(5021)).trimmed();
@@ -2011,6 +2032,7 @@ void TKx2MarginMonFrm::refreshRowCells(TAccount* account, TMMNode* row, int kind
     }
     if (row->Account != row->IndexedAccount || row->Record != row->IndexedRecord)
         FAlertRowsStale = true;
+    return changed;
 }
 
 bool TKx2MarginMonFrm::blanked(TMMNode* row, int column) const {
@@ -2082,7 +2104,13 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
         case 1:
             return amt(MarginFigures::NetAssetValue(V(607), V(186)));
         case 10:
-            return A ? A->AccountID : QString();
+            if (A)
+                return A->AccountID;
+            // A flat multi-currency list without the executive's column names its total here.
+            return row->Key == QLatin1String("ALLTOTAL") && !FTreeView && FMultiCurrency &&
+                           GridIndexOf(13) < 0
+                       ? QStringLiteral("Total")
+                       : QString();
         case 13:
             if (A)
                 return A->UserID;
@@ -2388,6 +2416,8 @@ void TKx2MarginMonFrm::ApplyAlertLevel(TMMNode* row, bool withSound) {
         it->changed = it->level != result;
         it->level = result;
     }
+    if (it->changed)
+        m_rowsToRepaint.insert(row->Key);  // its colours follow the level
     if (withSound && it->changed && FAlertInfo->IsSoundAlert && result >= 1 && result <= 3)
         PlayAlertSound(result);
 }

@@ -104,7 +104,9 @@ public:
     // Rows.
     void Reload(bool refilter);
     void Refill(bool force);
-    bool BeginGridUpdate();
+    // onlyCells: the caller changes no more than rows' cells (an account's figures), so the
+    // grid repaints only the rows whose texts moved when the update closes.
+    bool BeginGridUpdate(bool onlyCells = false);
     bool EndGridUpdate();
     void OnAccountUpdate(TAccount* account);
     void OnBatchProcessEnd();
@@ -345,7 +347,8 @@ private:
     void removeFlatRows(TAccount* account);
     void deleteNode(const QString& key);
     TMMNode* makeNode(const QString& key, TMMNode* parent, bool first, const QString& caption);
-    void refreshRowCells(TAccount* account, TMMNode* row, int kind);
+    // Writes only the cells whose text changed; true when one did.
+    bool refreshRowCells(TAccount* account, TMMNode* row, int kind);
     void addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAccount* account,
                      TMultiCurrencyData* record, bool conditional);
     QStringList groupsOf(TAccount* account) const;
@@ -405,6 +408,10 @@ private:
     // Rows written since the columns were last fitted (their keys): the columns follow them
     // before the grid paints them.
     QSet<QString> m_rowsToFit;
+    // Rows whose drawn texts or alert level changed in the open update (their keys), and
+    // whether anything else was opened for, which repaints the whole grid.
+    QSet<QString> m_rowsToRepaint;
+    bool m_wholeGridDue = true;
     // Widens each column the view sizes (the user's own and the position cell's are kept) to
     // the rows given, or to every row.
     void fitColumns(const QList<const rt::TTreeGridNode*>* rows);

@@ -141,8 +141,23 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
         // 1,500,000 yen.
         const double yen = mode() == "i" ? 1000000 : 1500000;
         EXPECT_EQ(figure(view, key("JPY"), "Initial_Cash_Balance"), yen);
-        if (mode() == "i")
-            EXPECT_EQ(figure(view, group, "Initial_Cash_Balance"), 578000);
+        if (mode() == "i") {
+            // By hand, at the rate in force when the view is read: the demo's dollar swings
+            // from 7.80 to 7.81 during the day, so the group is read again until it and the
+            // rate agree rather than once against the opening rate.
+            const auto byHand = [] {
+                const double usd = TCurrencyProcessor::GetInstance().GetCurrencys("USD").Rate;
+                return std::fabs(usd - 7.81) < 1e-9 ? 578100.0 : std::fabs(usd - 7.80) < 1e-9 ? 578000.0 : qQNaN();
+            };
+            kx2test::waitUntil(
+                [&] {
+                    view->RefreshTick();
+                    return figure(view, group, "Initial_Cash_Balance") == byHand();
+                },
+                5000);
+            EXPECT_EQ(figure(view, group, "Initial_Cash_Balance"), byHand())
+                << "at USD " << TCurrencyProcessor::GetInstance().GetCurrencys("USD").Rate;
+        }
         kx2test::waitUntil(
             [&] {
                 view->RefreshTick();

@@ -98,6 +98,17 @@ TEST_P(NotLiveTest, MonitorsMarkTheirFiguresNotLiveWhileTheirServersAreGone) {
             if (!kx2test::waitUntil([&] { return saysNotLive(viewOf(form, frames[i])); }, 10000))
                 faults << frames[i] + QStringLiteral(" does not say its figures are not live");
         EXPECT_NE(margin->StatusText(), QLatin1String("Ready"));
+        // The marks can show on the loss of one link of a service (the instance's price link)
+        // before every client has seen its own: a client that has not yet is not reconnected
+        // below and would only try again a minute later.
+        const auto clientsSawTheLoss = [&] {
+            for (const char* service : {"ORD", "ORDDDS"})
+                if (zubServiceClient* link = tradingSocket(QString::fromLatin1(service)); link && link->GetIsConnected())
+                    return false;
+            TSocketInstance* prices = TKx2ConnectionManager::GetInstance()->PRCDDS;
+            return !prices || !prices->client() || !prices->client()->GetIsConnected();
+        };
+        EXPECT_TRUE(kx2test::waitUntil(clientsSawTheLoss, 10000));
 
         // Back: the links reconnect, the figures are filled again and the marks go.
         for (testpeer::LineServer* server : servers)

@@ -219,6 +219,7 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
             continue;
         TGlobalSelection::GetInstance().setValue(10, account);
         const QSet<QWidget*> before = kx2view::windowsOf(form);
+        const QList<QPointer<TFormChild>> single = kx2view::singleHostsOf(frame);
         item->trigger();
         QList<QPointer<QWidget>> opened;
         kx2test::waitUntil(
@@ -227,7 +228,7 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
                 for (QWidget* w : kx2view::windowsOf(form))
                     if (!before.contains(w))
                         opened << w;
-                return !opened.isEmpty();
+                return !opened.isEmpty() || kx2view::broughtForward(single);
             },
             frame ? 1500 : 200);
         // A view brought forward where only one may be open is read as well, and left open.
@@ -235,8 +236,10 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
         if (looked.isEmpty() && frame)
             for (TFormChild* host : registry.GetChildFormList(frame->GetFrameName()))
                 looked << host;
-        // The first answers of its servers come within a few turns of the loop.
-        kx2test::waitUntil([&] { return false; }, 150);
+        // The first answers of its servers come within a few turns of the loop: read once what
+        // it draws stood still a moment, their rows and colours drawn.
+        kx2view::DrawnStill still(80, 20);
+        kx2test::waitUntil([&] { return still(looked); }, 1000);
         for (const QPointer<QWidget>& view : looked)
             if (view && view->isVisible())
                 read(view);

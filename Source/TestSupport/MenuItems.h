@@ -5,12 +5,15 @@
 
 #include "DrawnViewChecks.h"
 #include "FormChild.h"
+#include "FrameKx2Base.h"
+#include "Kx2FunctionRegistry.h"
 #include "Kx2MainForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
@@ -52,6 +55,26 @@ inline QSet<QWidget*> windowsOf(TFormMain* form) {
         if (top->isVisible() && top != form && !qobject_cast<QMenu*>(top))
             windows.insert(top);
     return windows;
+}
+
+// The windows open for `frame`'s view before its item runs, where only one of that view may be
+// open: the item then brings one forward in place of opening another.
+inline QList<QPointer<TFormChild>> singleHostsOf(TFrameKx2Base* frame) {
+    QList<QPointer<TFormChild>> hosts;
+    if (frame && frame->GetIsSingleInstance())
+        for (TFormChild* host :
+             TKx2FunctionRegistry::GetInstance().GetChildFormList(frame->GetFrameName()))
+            hosts << host;
+    return hosts;
+}
+
+// Whether the item brought one of those windows forward: its view is the active one, and no
+// other window is coming.
+inline bool broughtForward(const QList<QPointer<TFormChild>>& hosts) {
+    for (const QPointer<TFormChild>& host : hosts)
+        if (host && host->Frame() && host->Frame()->Active)
+            return true;
+    return false;
 }
 
 }  // namespace kx2view

@@ -338,6 +338,7 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         }
         TGlobalSelection::GetInstance().setValue(10, account);
         const QSet<QWidget*> before = windowsOf(form);
+        const QList<QPointer<TFormChild>> single = singleHostsOf(frame);
         modals.clear();
         current = name;
         QElapsedTimer clock;
@@ -357,7 +358,7 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
                 for (QWidget* w : windowsOf(form))
                     if (!before.contains(w) && !(qobject_cast<TZUBDlgbox*>(w) && !w->isModal()))
                         opened << w;
-                return !opened.isEmpty() || !modals.isEmpty();
+                return !opened.isEmpty() || !modals.isEmpty() || broughtForward(single);
             },
             frame ? 2000 : 300);
         QList<QPointer<QWidget>> looked = opened;

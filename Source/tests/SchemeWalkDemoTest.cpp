@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -192,15 +193,23 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
         for (const QString& fault : unreadableTexts(view))
             faults << QStringLiteral("%1: %2: %3").arg(scheme, current, fault);
     };
-    // A window opened modally is read and closed, as the user would close it.
+    // A window opened modally is read and closed, as the user would close it. An item that
+    // ran its dialog (answered by the test's hook, or read and closed here) opens no window.
+    int modals = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++modals;
             read(modal);
             kx2view::closeModal(modal);
         }
     });
     closer.start(100);
+    const KX2ModalHook answer = KX2SetModalHook(nullptr);
+    KX2SetModalHook([&](QDialog& dialog) {
+        ++modals;
+        return answer ? answer(dialog) : int(QDialog::Rejected);
+    });
     read(form->statusBar());
     for (int i = 0; i < registry.GetFunctionCount(); ++i) {
         TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
@@ -219,6 +228,10 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
             continue;
         TGlobalSelection::GetInstance().setValue(10, account);
         const QSet<QWidget*> before = kx2view::windowsOf(form);
+        const QList<QPointer<TFormChild>> single = kx2view::singleHostsOf(frame);
+        const int modalsBefore = modals;
+        QElapsedTimer clock;
+        clock.start();
         item->trigger();
         QList<QPointer<QWidget>> opened;
         kx2test::waitUntil(
@@ -227,7 +240,8 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
                 for (QWidget* w : kx2view::windowsOf(form))
                     if (!before.contains(w))
                         opened << w;
-                return !opened.isEmpty();
+                return !opened.isEmpty() || kx2view::broughtForward(single) ||
+                       modals != modalsBefore;
             },
             frame ? 1500 : 200);
         // A view brought forward where only one may be open is read as well, and left open.
@@ -235,8 +249,11 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
         if (looked.isEmpty() && frame)
             for (TFormChild* host : registry.GetChildFormList(frame->GetFrameName()))
                 looked << host;
-        // The first answers of its servers come within a few turns of the loop.
-        kx2test::waitUntil([&] { return false; }, 150);
+        // The first answers of its servers come within a few turns of the loop: read once what
+        // it draws stood still a moment, their rows and colours drawn.
+        kx2view::DrawnStill still(80, 20);
+        if (!looked.isEmpty())
+            kx2test::waitUntil([&] { return still(looked); }, 1000);
         for (const QPointer<QWidget>& view : looked)
             if (view && view->isVisible())
                 read(view);
@@ -245,8 +262,10 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
                 view->close();
         QCoreApplication::processEvents();
         if (trace)
-            fprintf(stderr, "walked %s under %s\n", qPrintable(current), qPrintable(scheme));
+            fprintf(stderr, "walked %s under %s in %lld ms\n", qPrintable(current),
+                    qPrintable(scheme), clock.elapsed());
     }
+    KX2SetModalHook(answer);
 }
 
 // Where a fault was seen: the scheme, the view and the control or the grid's column, without

@@ -611,9 +611,11 @@ bool TMultiPriceOptionsFrame::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Hide)
-        if (watched == OptionsPriceFr->MultiPricing || watched->parent() == OptionsPriceFr->MultiPricing)
-            ChangeColWidth();
+    const bool shownPartMoves = event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                                event->type() == QEvent::Hide;
+    if (shownPartMoves && OptionsPriceFr &&
+        (watched == OptionsPriceFr->MultiPricing || watched->parent() == OptionsPriceFr->MultiPricing))
+        ChangeColWidth();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -346,7 +346,8 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         readMs = 0;
         item->trigger();
         QCoreApplication::processEvents();
-        if (const qint64 opening = clock.elapsed() - readMs; opening > 2000)
+        const qint64 opening = clock.elapsed() - readMs;
+        if (opening > 2000)
             faults << QStringLiteral("%1: hung %2 ms on opening").arg(name).arg(opening);
         // The view the item opened, or the one it brought forward where only one may be open.
         // A view may close itself while it is read: it is held by a guarded pointer. A notice
@@ -413,8 +414,8 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
                 view->close();
         QCoreApplication::processEvents();
         if (trace)
-            fprintf(stderr, "walked %s: %s in %lld ms\n", qPrintable(name),
-                    qPrintable(result.outcome), clock.elapsed());
+            fprintf(stderr, "walked %s: %s in %lld ms (opening %lld ms)\n", qPrintable(name),
+                    qPrintable(result.outcome), clock.elapsed(), opening);
     }
     return walked;
 }

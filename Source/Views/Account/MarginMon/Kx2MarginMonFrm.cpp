@@ -1870,9 +1870,9 @@ void TKx2MarginMonFrm::updateTotalRow() {
     }
     total->Kind = c.isEmpty() ? 4 : 5;
     if (FTreeView)
-        total->Caption = QStringLiteral("Total");
+        total->Caption = rt::moduleText(QStringLiteral("Total"));
     else if (!FMultiCurrency && GridIndexOf(13) < 0)
-        total->Caption = QStringLiteral("Total");
+        total->Caption = rt::moduleText(QStringLiteral("Total"));
     if (total->Caption != caption)
         m_rowsToRepaint.insert(total->Key);
     refreshRowCells(nullptr, total, total->Kind);
@@ -2109,14 +2109,14 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
             // A flat multi-currency list without the executive's column names its total here.
             return row->Key == QLatin1String("ALLTOTAL") && !FTreeView && FMultiCurrency &&
                            GridIndexOf(13) < 0
-                       ? QStringLiteral("Total")
+                       ? rt::moduleText(QStringLiteral("Total"))
                        : QString();
         case 13:
             if (A)
                 return A->UserID;
             return R && R->AccountID.contains(QLatin1String("GroupNode_"))
                        ? QString()
-                       : QStringLiteral("Total");
+                       : rt::moduleText(QStringLiteral("Total"));
         case 21:
             return A ? A->DisplayAcctName : QString();
         case 23:

@@ -148,11 +148,21 @@ void TsubMgr::processDDSLines(QObject* sender, zubLineLot& lines) {
     const std::shared_ptr<TsubMgr*> alive = m_alive;
     TReceiveStamp stamp;
     TAhead ahead[3];
+    // What was cut of this line's head while the line before it was processed, and of the
+    // next line's while this one is.
+    TAhead cut, following;
     for (QByteArrayView l = lines.next(); !l.isEmpty(); l = lines.next()) {
-        prefetchAhead(lines, ahead);
-        processLine(sender, QByteArray::fromRawData(l.data(), l.size()), stamp);
+        // Asked once the line is cut: a NUL blanked or a read made on the way shows in the mark.
+        const bool cutHeld = cutHolds(cut, l, lines.mark());
+        prefetchAhead(lines, ahead, following);
+        const QByteArray line = QByteArray::fromRawData(l.data(), l.size());
+        if (cutHeld)
+            processCutLine(sender, line, cut, stamp);
+        else
+            processLine(sender, line, stamp);
         if (!*alive)
             return;
+        cut = following;
     }
 }
 
@@ -290,16 +300,24 @@ bool TsubMgr::quoteHead(QByteArrayView line, QByteArrayView& command, QByteArray
     return true;
 }
 
-TsubMgr::TAhead TsubMgr::aheadOf(QByteArrayView head) {
+TsubMgr::TAhead TsubMgr::aheadOf(QByteArrayView head, quint64 mark) {
     // Enough of the line for its command and key; the rest is not looked at.
     TAhead line;
     line.at = head.data();
+    line.mark = mark;
     head = head.first(std::min<qsizetype>(head.size(), 8 + m_prefixBytes.size() + ShortKey));
     QByteArrayView command, key, pairs, symbol;
     if (quoteHead(head, command, key, pairs) && plainSymbolKey(key, symbol)) {
         line.symbol = true;
         line.hash = quint32(qHash(symbol));
         line.size = quint32(symbol.size());
+        line.commandSize = quint8(command.size());
+        line.prefix = m_prefixGeneration;
+        // The symbol is the key's last bytes; a key cut short by the end of the head is no
+        // cut of the line's.
+        const char* const keyEnd = key.data() + key.size();
+        if (keyEnd < head.data() + head.size())
+            line.bar = keyEnd;
     }
     return line;
 }
@@ -314,31 +332,35 @@ TsubItem* TsubMgr::slotItem(const TAhead& line) const {
     return nullptr;
 }
 
-void TsubMgr::prefetchAhead(const zubLineLot& lines, TAhead (&ahead)[3]) {
-    if (m_keySlots.empty())
+void TsubMgr::prefetchAhead(const zubLineLot& lines, TAhead (&ahead)[3], TAhead& following) {
+    if (m_keySlots.empty()) {
+        following = TAhead();
         return;
-    // What was worked out a line ago holds unless a listener took lines of the lot meanwhile.
-    const QByteArrayView next = lines.ahead(1);
-    if (ahead[0].at != next.data()) {
-        ahead[0] = aheadOf(next);
-        ahead[1] = aheadOf(lines.ahead(2));
     }
-    ahead[2] = aheadOf(lines.ahead(3));
+    // What was worked out a line ago holds unless a listener took lines of the lot meanwhile
+    // or the bytes have moved or changed since.
+    const QByteArrayView next = lines.ahead(1);
+    const quint64 mark = lines.mark();
+    if (ahead[0].at != next.data() || ahead[0].mark != mark) {
+        ahead[0] = aheadOf(next, mark);
+        ahead[1] = aheadOf(lines.ahead(2), mark);
+    }
+    ahead[2] = aheadOf(lines.ahead(3), mark);
     if (ahead[2].symbol)
         __builtin_prefetch(&m_keySlots[ahead[2].hash & (m_keySlots.size() - 1)]);
     if (ahead[1].symbol && (ahead[1].item = slotItem(ahead[1])))
         ahead[1].item->prefetchFields();
     if (ahead[0].item)
         ahead[0].item->prefetchTable();
+    following = ahead[0];
     // A line on for the next step.
     ahead[0] = ahead[1];
     ahead[1] = ahead[2];
 }
 
-TsubItem* TsubMgr::itemOfShortKey(QByteArrayView bytes) const {
+TsubItem* TsubMgr::itemOfShortKey(QByteArrayView bytes, quint32 hash) const {
     if (m_keySlots.empty())
         return nullptr;
-    const quint32 hash = quint32(qHash(bytes));
     const size_t mask = m_keySlots.size() - 1;
     for (size_t i = hash & mask; m_keySlots[i].item; i = (i + 1) & mask) {
         const TKeySlot& s = m_keySlots[i];
@@ -635,11 +657,11 @@ void TsubMgr::ClearMktDataVendorData(TsubItem* item) {
 
 bool TsubMgr::plainSymbolKey(QByteArrayView field, QByteArrayView& symbol) {
     // Our prefix as bytes, made again only when the prefix text is another one.
-    if (m_prefixFor.constData() != keyPrefix.constData() ||
-        m_prefixFor.size() != keyPrefix.size()) {
+    if (!prefixInForce()) {
         // Read through the kept copy: a walk of the prefix itself would detach it from the
         // copy, and the next line would make the bytes again.
         m_prefixFor = keyPrefix;
+        ++m_prefixGeneration;
         m_prefixAscii = true;
         m_prefixBytes = m_prefixFor.toLatin1();
         for (const QChar c : std::as_const(m_prefixFor))
@@ -664,11 +686,7 @@ void TsubMgr::processLine(QObject* sender, const QByteArray& line, TReceiveStamp
     QByteArrayView command, keyField, pairs, symbol;
     const bool price = fromPrice(sender);
     if (quoteHead(line, command, keyField, pairs) && plainSymbolKey(keyField, symbol)) {
-        TsubItem* item = itemOfShortKey(symbol);
-        if (item && !applyItemLine(item, command, pairs, line, price, stamp))
-            return;
-        if (OnRawMessage)
-            OnRawMessage(sender, line);
+        routeSymbolLine(sender, line, command, pairs, itemOfShortKey(symbol), price, stamp);
         return;
     }
     LineParser parser(QByteArrayView(line), '|', true);
@@ -759,6 +777,29 @@ void TsubMgr::processLine(QObject* sender, const QByteArray& line, TReceiveStamp
     } else {
         zubLogMsg(QStringLiteral("DDS>|") + rt::ansiToString(zubMaskLine(line)), zubLogInfo);
     }
+    if (OnRawMessage)
+        OnRawMessage(sender, line);
+}
+
+void TsubMgr::processCutLine(QObject* sender, const QByteArray& line, const TAhead& cut,
+                             TReceiveStamp& stamp) {
+    const QByteArrayView command(cut.at, cut.commandSize);
+    const QByteArrayView pairs(cut.bar + 1, line.constData() + line.size() - cut.bar - 1);
+    const QByteArrayView symbol(cut.bar - cut.size, cut.size);
+    // The slot's item matched the hash and size when it was looked up; a key of its own is
+    // never taken from an item, so its bytes decide. Anything else is looked up again (an
+    // item made by a listener since, a hash shared by two keys).
+    TsubItem* item = cut.item;
+    if (!item || std::memcmp(item->m_shortKey, symbol.data(), size_t(symbol.size())) != 0)
+        item = itemOfShortKey(symbol, cut.hash);
+    routeSymbolLine(sender, line, command, pairs, item, fromPrice(sender), stamp);
+}
+
+void TsubMgr::routeSymbolLine(QObject* sender, const QByteArray& line, QByteArrayView command,
+                              QByteArrayView pairs, TsubItem* item, bool price,
+                              TReceiveStamp& stamp) {
+    if (item && !applyItemLine(item, command, pairs, line, price, stamp))
+        return;
     if (OnRawMessage)
         OnRawMessage(sender, line);
 }

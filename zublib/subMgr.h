@@ -162,10 +162,10 @@ private:
     // was taken off.
     TsubItem* itemOfKey(QByteArrayView field, const QString& key) const;
     // The item of a key of plain ASCII up to ShortKey bytes, from the slots alone.
-    TsubItem* itemOfShortKey(QByteArrayView bytes) const {
-        return itemOfShortKey(bytes, quint32(qHash(bytes)));
-    }
+    TsubItem* itemOfShortKey(QByteArrayView bytes) const;
     TsubItem* itemOfShortKey(QByteArrayView bytes, quint32 hash) const;
+    // The slots' hash of a key of up to ShortKey bytes.
+    static quint32 shortKeyHash(QByteArrayView bytes);
     // When the lines in hand were received, read at the first update that needs it.
     struct TReceiveStamp {
         qint64 counter = -1;  // -1: not read yet

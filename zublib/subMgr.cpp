@@ -242,7 +242,7 @@ bool plainAscii(QByteArrayView bytes) {
 // Whether the n bytes at a and b are the same, for the short runs of a line's head (a
 // command, our prefix, a key): words compared in line, the last word over the last bytes, so
 // nothing past either run is read.
-bool sameBytes(const char* a, const char* b, qsizetype n) {
+[[gnu::always_inline]] inline bool sameBytes(const char* a, const char* b, qsizetype n) {
     if (n >= 8) {
         for (qsizetype i = 0; i + 8 <= n; i += 8)
             if (wordAt(a + i) != wordAt(b + i))

@@ -458,7 +458,7 @@ void TexchOrder::assign(const TzubTrade& t) {
     for (double& v : tag1105)
         v = 0;
     exchange = t.exchange;
-    setDestination(t.destination);
+    setDestination(t.destination());
     settleType = t.settleType;
     tradeType = t.tradeType;
     setRunner(t.runner);

@@ -182,7 +182,7 @@ TEST(RecordCodec, TradeLineRoundTrips) {
     auto again = TzubTrade::CreateFromCommand("x|" + image);
     EXPECT_EQ(again->DDSImageMessage(), image);
     EXPECT_EQ(again->fillPrice, 385.2);
-    EXPECT_TRUE(again->attrText.isEmpty());  // 457 is read, never written
+    EXPECT_TRUE(again->attrText().isEmpty());  // 457 is read, never written
 }
 
 struct LineCase {

@@ -825,7 +825,8 @@ int TTreeGrid::textWidthNeeded(QString text, const QFontMetrics& metrics, int in
     return text.isEmpty() ? 0 : indent + paddedAdvance(metrics, text) + frame;
 }
 
-void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes, const QSet<int>& kept) {
+void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes,
+                                   const QSet<int>& kept) {
     const QFontMetrics metrics(font());
     bool changed = false;
     for (const TTreeGridNode* node : nodes) {

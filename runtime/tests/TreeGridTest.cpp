@@ -364,7 +364,10 @@ TEST_F(TreeGridFixture, AnUpdateOfSomeRowsTextsRepaintsOnlyThoseRows) {
          {a, a1, a2, b}},
         // A text wider than its column widens it, and the columns to its right move.
         {"a column widened",
-         [&] { a1->texts[0] = "A.1 a longer name"; grid.WidenColsToTextsOf({a1}); },
+         [&] {
+             a1->texts[0] = "A.1 a longer name";
+             grid.WidenColsToTextsOf({a1});
+         },
          {a1},
          {a, a1, a2, b}},
     };

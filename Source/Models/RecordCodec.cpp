@@ -342,24 +342,35 @@ void DDSAddInteger(QString& message, int tag, qint64 value) {
     message += QLatin1Char('|');
 }
 
+namespace {
+
+// The mask's text of a number that has a short one, or 0. Quantities are mostly whole: below
+// 10^15 a whole double is its own fifteen-digit text, the mask's form, written as the integer
+// it is; a price of a few decimals has its shortest text as the mask's.
+int shortNumberText(double value, char (&text)[32]) {
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return int(std::to_chars(text, text + sizeof text, qint64(value)).ptr - text);
+    return rt::ShortDecimalText(value, 7, text);
+}
+
+}  // namespace
+
 void DDSAddDouble(QString& message, int tag, double value) {
-    // Quantities are mostly whole: below 10^15 a whole double is its own fifteen-digit text,
-    // the mask's form, and is written as the integer it is.
-    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        appendTag(message, tag);
-        appendNumber(message, qint64(value));
-        message += QLatin1Char('|');
-        return;
-    }
-    // A price of a few decimals: its shortest text is the mask's.
     char text[32];
-    if (const int size = rt::ShortDecimalText(value, 7, text)) {
+    if (const int size = shortNumberText(value, text)) {
         appendTag(message, tag);
         message += QLatin1StringView(text, size);
         message += QLatin1Char('|');
         return;
     }
     appendPair(message, tag, rt::FormatFloat(QStringLiteral("0.#######"), value));
+}
+
+QString DDSDoubleText(double value) {
+    char text[32];
+    if (const int size = shortNumberText(value, text))
+        return QString::fromLatin1(text, size);
+    return rt::FormatFloat(QStringLiteral("0.#######"), value);
 }
 
 bool IsControlCharacter(QChar c) {
@@ -383,6 +394,38 @@ void DDSAddString(QString& message, int tag, const QString& text) {
             QStringLiteral("Value of tag %1 holds a field or line separator or a control character").arg(tag));
     }
     appendPair(message, tag, text);
+}
+
+void DDSAddCommaText(QString& message, int tag, const QStringList& items) {
+    // An order's attributes are mostly plain items, which the comma text writes as they
+    // stand: those are copied straight into the line, each checked once on the way; any
+    // other list is joined and added as a text.
+    const auto plain = [](const QString& item) {
+        return !item.isEmpty() && std::all_of(item.begin(), item.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u > u' ' && u != u'"' && u != u',' && u != u'|' && !(u >= 0x7f && u <= 0x9f);
+        });
+    };
+    qsizetype size = items.size();  // the commas and the closing "|"
+    for (const QString& item : items) {
+        if (!plain(item)) {
+            DDSAddString(message, tag, rt::joinCommaText(items));
+            return;
+        }
+        size += item.size();
+    }
+    appendTag(message, tag);
+    const qsizetype at = message.size();
+    message.resize(at + size);
+    char16_t* out = reinterpret_cast<char16_t*>(message.data()) + at;
+    bool first = true;
+    for (const QString& item : items) {
+        if (!first)
+            *out++ = u',';
+        first = false;
+        out = std::copy(item.utf16(), item.utf16() + item.size(), out);
+    }
+    *out = u'|';
 }
 
 bool TryDDSImage(const std::function<QString()>& write, const QString& recordNo, QString& image) {

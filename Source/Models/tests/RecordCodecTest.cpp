@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "RecordCodec.h"
 #include "exchOrder.h"
+#include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubContainers.h"
 #include "zubOrder.h"
@@ -103,6 +104,37 @@ TEST(RecordCodec, StringAppenderRefusesSeparators) {
     EXPECT_TRUE(m.isEmpty());
     DDSAddString(m, 74, QStringLiteral("P:\u00a0\u8cb7\u5165 ok"));
     EXPECT_EQ(m, QStringLiteral("74|P:\u00a0\u8cb7\u5165 ok|"));
+}
+
+// An attribute list goes into the line as its comma text would as a string field: plain items
+// as they stand, others quoted or joined as the comma text writes them; a list that cannot
+// travel is refused and leaves the line as it was.
+TEST(RecordCodec, AttributeListsWriteTheirCommaText) {
+    const QList<QStringList> lists = {
+        {"ORDERREF=0A1B", "pCode=2001", "opflag=I"},
+        {"one"},
+        {"a b", "c"},
+        {"say \"hi\"", "x"},
+        {"", "x"},
+        {""},
+        {"x", ""},
+        {"\u8cb7\u5165", "A"},
+    };
+    for (const QStringList& items : lists) {
+        QString written = QStringLiteral("add|");
+        DDSAddCommaText(written, 487, items);
+        QString joined = QStringLiteral("add|");
+        DDSAddString(joined, 487, rt::joinCommaText(items));
+        EXPECT_EQ(written, joined) << items.join(u'/').toStdString();
+    }
+    const QList<QStringList> unsafe = {
+        {"a|40|1", "b"}, {"ok", "a\r\nb"}, {"x\x1b"}, {QStringLiteral("y") + QChar(0x85), "z"},
+        {"a b", "c|d"}};
+    for (const QStringList& items : unsafe) {
+        QString m = QStringLiteral("add|0|00005|");
+        EXPECT_THROW(DDSAddCommaText(m, 487, items), EUnsafeRecordValue);
+        EXPECT_EQ(m, QStringLiteral("add|0|00005|"));
+    }
 }
 
 TEST(RecordCodec, TypedTextThatWouldBreakALineIsRefusedAndImagesDoNotThrow) {

@@ -1414,6 +1414,8 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
     }
     QList<TzubOrder*> working;
     QString summary, aoText;
+    // About a line of fifty characters an order: the question is written once, not regrown.
+    summary.reserve(orders.size() * 56);
     for (TzubOrder* order : orders) {
         if (!order)
             continue;

@@ -108,23 +108,36 @@ namespace {
 
 using TextBlock = RecordField::TextBlock;
 
-// The digits of a whole number, written where the line grows rather than made into a text
-// of their own (a line of twenty pairs made twenty such texts).
-void appendNumber(QString& message, qint64 value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    message += QLatin1StringView(digits, end - digits);
+// A field is written where the line ends: the line grows once by the field's length and the
+// tag, the value and both "|" are written into that room. Appended piece by piece, each piece
+// checking and growing the line, they were most of an order line's cost; numbers are written
+// as their digits, never made into a text of their own.
+// Returns where the value of `valueSize` characters goes; the closing "|" follows it.
+char16_t* openField(QString& message, int tag, qsizetype valueSize) {
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, tag).ptr;
+    const qsizetype at = message.size();
+    message.resize(at + (end - digits) + valueSize + 2);
+    char16_t* out = std::copy(static_cast<const char*>(digits), end, reinterpret_cast<char16_t*>(message.data()) + at);
+    *out++ = u'|';
+    return out;
 }
 
-void appendTag(QString& message, int tag) {
-    appendNumber(message, tag);
-    message += QLatin1Char('|');
+// A field of plain ASCII text (the digits of a number).
+void appendAsciiField(QString& message, int tag, const char* text, qsizetype size) {
+    char16_t* out = std::copy(text, text + size, openField(message, tag, size));
+    *out = u'|';
 }
 
 void appendPair(QString& message, int tag, const QString& value) {
-    appendTag(message, tag);
-    message += value;
-    message += QLatin1Char('|');
+    if (&value == &message) {
+        // The line's own text: a copy shares it, so the line's growth leaves the value whole.
+        appendPair(message, tag, QString(value));
+        return;
+    }
+    char16_t* out = std::copy(value.utf16(), value.utf16() + value.size(),
+                              openField(message, tag, value.size()));
+    *out = u'|';
 }
 
 bool plainAscii(QByteArrayView bytes) {
@@ -337,9 +350,9 @@ bool plainNumber(QByteArrayView bytes, double& out) {
 }  // namespace
 
 void DDSAddInteger(QString& message, int tag, qint64 value) {
-    appendTag(message, tag);
-    appendNumber(message, value);
-    message += QLatin1Char('|');
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    appendAsciiField(message, tag, digits, end - digits);
 }
 
 namespace {
@@ -358,9 +371,7 @@ int shortNumberText(double value, char (&text)[32]) {
 void DDSAddDouble(QString& message, int tag, double value) {
     char text[32];
     if (const int size = shortNumberText(value, text)) {
-        appendTag(message, tag);
-        message += QLatin1StringView(text, size);
-        message += QLatin1Char('|');
+        appendAsciiField(message, tag, text, size);
         return;
     }
     appendPair(message, tag, rt::FormatFloat(QStringLiteral("0.#######"), value));
@@ -406,18 +417,15 @@ void DDSAddCommaText(QString& message, int tag, const QStringList& items) {
             return u > u' ' && u != u'"' && u != u',' && u != u'|' && !(u >= 0x7f && u <= 0x9f);
         });
     };
-    qsizetype size = items.size();  // the commas and the closing "|"
-    for (const QString& item : items) {
-        if (!plain(item)) {
-            DDSAddString(message, tag, rt::joinCommaText(items));
-            return;
-        }
-        size += item.size();
+    const bool allPlain = !items.isEmpty() && std::all_of(items.begin(), items.end(), plain);
+    if (!allPlain) {
+        DDSAddString(message, tag, rt::joinCommaText(items));
+        return;
     }
-    appendTag(message, tag);
-    const qsizetype at = message.size();
-    message.resize(at + size);
-    char16_t* out = reinterpret_cast<char16_t*>(message.data()) + at;
+    qsizetype size = items.size() - 1;  // the commas
+    for (const QString& item : items)
+        size += item.size();
+    char16_t* out = openField(message, tag, size);
     bool first = true;
     for (const QString& item : items) {
         if (!first)

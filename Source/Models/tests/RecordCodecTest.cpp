@@ -119,6 +119,7 @@ TEST(RecordCodec, AttributeListsWriteTheirCommaText) {
         {""},
         {"x", ""},
         {"\u8cb7\u5165", "A"},
+        {},
     };
     for (const QStringList& items : lists) {
         QString written = QStringLiteral("add|");
@@ -135,6 +136,29 @@ TEST(RecordCodec, AttributeListsWriteTheirCommaText) {
         EXPECT_THROW(DDSAddCommaText(m, 487, items), EUnsafeRecordValue);
         EXPECT_EQ(m, QStringLiteral("add|0|00005|"));
     }
+}
+
+// Each field grows the line once and is written in place: long values, a line grown past its
+// room many times, a line shared with a copy (which keeps its text) and the line's own text
+// as a value.
+TEST(RecordCodec, FieldsWrittenInPlaceGrowTheLineAsAppendsWould) {
+    QString m = QStringLiteral("add|");
+    QString expected = m;
+    const QString copy = m;
+    for (int i = 0; i < 200; ++i) {
+        const QString value = QString(i, u'x');
+        DDSAddString(m, i, value);
+        DDSAddInteger(m, -i, qint64(i) * -1000000007);
+        DDSAddDouble(m, 3, i + 0.25);
+        expected += QString::number(i) + u'|' + value + u'|' + QString::number(-i) + u'|' +
+                    QString::number(qint64(i) * -1000000007) + u'|' + QStringLiteral("3|") +
+                    QString::number(i + 0.25) + u'|';
+    }
+    EXPECT_EQ(m, expected);
+    EXPECT_EQ(copy, QStringLiteral("add|"));
+    QString self = QStringLiteral("add");
+    DDSAddString(self, 7, self);
+    EXPECT_EQ(self, QStringLiteral("add7|add|"));
 }
 
 TEST(RecordCodec, TypedTextThatWouldBreakALineIsRefusedAndImagesDoNotThrow) {

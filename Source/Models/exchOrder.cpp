@@ -238,7 +238,7 @@ void TexchOrder::writeExchPart(QString& m) const {
     if (!riskCtrlLevel().isEmpty())
         DDSAddString(m, 2020, riskCtrlLevel());
     if (!extraAttrs.isEmpty())
-        DDSAddString(m, 487, rt::joinCommaText(extraAttrs));
+        DDSAddCommaText(m, 487, extraAttrs);
     if (!shortSessionId().isEmpty())
         DDSAddString(m, 191, shortSessionId());
     if (!gateway().isEmpty())

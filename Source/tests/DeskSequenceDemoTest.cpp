@@ -35,14 +35,29 @@ using namespace kx2view;
 
 class DeskSequenceTest : public TradingDayTest {
 public:
-    // The mode's own default desktop, as the quick start puts it beside the program.
-    void useModesDefaultDesktop() {
-        if (mode() != "i")
-            return;
-        QFile::remove(day.dir.filePath("DockLayout_Default.dmlt"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/DockLayout_i.dmlt"),
-                                day.dir.filePath("DockLayout_Default.dmlt")));
+    // The demo day with the mode's own default desktop, as the quick start puts it beside the
+    // program; every box is answered with OK, every question of a view with Cancel.
+    void prepareDesk() {
+        prepareDay();
+        if (mode() == "i") {
+            QFile::remove(day.dir.filePath("DockLayout_Default.dmlt"));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/DockLayout_i.dmlt"),
+                                    day.dir.filePath("DockLayout_Default.dmlt")));
+        }
+        m_dialogs = std::make_unique<kx2test::DialogAnswerer>(
+            [](const rt::DialogRequest&) { return int(rt::mrOk); });
+        KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+        KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
     }
+    void TearDown() override {
+        KX2SetModalHook(nullptr);
+        KX2SetInputQueryHook(nullptr);
+        m_dialogs.reset();
+        TradingDayTest::TearDown();
+    }
+
+private:
+    std::unique_ptr<kx2test::DialogAnswerer> m_dialogs;
 };
 
 // One grid of a view as it is drawn: its column titles and the texts of its rows.
@@ -326,11 +341,7 @@ struct DeskSteps {
 };
 
 TEST_P(DeskSequenceTest, EveryViewComesBackWithItsFiguresThroughLayoutsLockAndExit) {
-    prepareDay();
-    useModesDefaultDesktop();
-    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
-    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
-    KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    prepareDesk();
     QStringList faults;
     runDay([&](TFormMain* form) {
         DeskSteps desk{form, faults};
@@ -363,8 +374,6 @@ TEST_P(DeskSequenceTest, EveryViewComesBackWithItsFiguresThroughLayoutsLockAndEx
         desk.step(QStringLiteral("Load Default Layout at the end"), [&] { desk.loadDefault(); },
                   defaults);
     });
-    KX2SetModalHook(nullptr);
-    KX2SetInputQueryHook(nullptr);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     EXPECT_EQ(exitCode, 0);
 }
@@ -400,11 +409,7 @@ QStringList windowDifferences(const QStringList& expected, const QStringList& no
 // again and again, before and after the user logs in once more. No load may crash the program
 // or lose a window: reloading the layout with a full desk is where a trader saw the program die.
 TEST_P(DeskSequenceTest, EveryRegisteredViewOutlivesTheLayoutLoadedAgainAndAgain) {
-    prepareDay();
-    useModesDefaultDesktop();
-    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
-    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
-    KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    prepareDesk();
     QStringList faults, skipped, defaults, arranged;
     QString desktopFile;
     runDay([&](TFormMain* form) {
@@ -466,8 +471,6 @@ TEST_P(DeskSequenceTest, EveryRegisteredViewOutlivesTheLayoutLoadedAgainAndAgain
                       windowDifferences);
         }
     });
-    KX2SetModalHook(nullptr);
-    KX2SetInputQueryHook(nullptr);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     EXPECT_EQ(exitCode, 0);
 }

@@ -39,6 +39,9 @@ public:
     // program; every box is answered with OK, every question of a view with Cancel.
     void prepareDesk() {
         prepareDay();
+        // The Qux variant is a dealing desk too, on the broker's database.
+        if (mode() == "qux")
+            ASSERT_TRUE(addDeskDatabase());
         if (mode() == "i") {
             QFile::remove(day.dir.filePath("DockLayout_Default.dmlt"));
             ASSERT_TRUE(QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/DockLayout_i.dmlt"),
@@ -408,7 +411,10 @@ QStringList windowDifferences(const QStringList& expected, const QStringList& no
 // closed again), kept as a desktop; then the default layout and that desktop loaded in turn,
 // again and again, before and after the user logs in once more. No load may crash the program
 // or lose a window: reloading the layout with a full desk is where a trader saw the program die.
-TEST_P(DeskSequenceTest, EveryRegisteredViewOutlivesTheLayoutLoadedAgainAndAgain) {
+// The reloads, in every mode and on the Qux desk.
+class DeskReloadTest : public DeskSequenceTest {};
+
+TEST_P(DeskReloadTest, EveryRegisteredViewOutlivesTheLayoutLoadedAgainAndAgain) {
     prepareDesk();
     QStringList faults, skipped, defaults, arranged;
     QString desktopFile;
@@ -475,10 +481,13 @@ TEST_P(DeskSequenceTest, EveryRegisteredViewOutlivesTheLayoutLoadedAgainAndAgain
     EXPECT_EQ(exitCode, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DeskSequenceTest, ::testing::Values("", "i", "ae"),
-                         [](const auto& info) {
-                             const std::string m = info.param;
-                             return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
-                         });
+std::string modeTestName(const ::testing::TestParamInfo<const char*>& info) {
+    const std::string m = info.param;
+    return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : m == "ae" ? "AEMode" : "Qux";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeskSequenceTest, ::testing::Values("", "i", "ae"), modeTestName);
+INSTANTIATE_TEST_SUITE_P(Modes, DeskReloadTest, ::testing::Values("", "i", "ae", "qux"),
+                         modeTestName);
 
 }  // namespace

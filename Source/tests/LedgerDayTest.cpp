@@ -2143,24 +2143,35 @@ bool listed(const QStringList& list, const QString& mode, const QString& view, c
     return false;
 }
 
+// The account lines of a kind ("image", "item") of a demo server's file, each an account's own
+// (ACCT_<account>, not a currency's), as attribute id to value.
+QList<QHash<QString, QString>> accountLines(const char* file, const char* kind) {
+    QList<QHash<QString, QString>> lines;
+    QFile f(QStringLiteral(KX2_REPO_DIR "/demo/") + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList w = line.simplified().split(u' ');
+        if (w.size() < 3 || w[0] != QLatin1String(kind) || !w[1].startsWith(QLatin1String("ACCT_")))
+            continue;
+        QHash<QString, QString> a;
+        const QStringList v = QStringList(w.mid(2)).join(u' ').split(u'|');
+        for (int i = 0; i + 1 < v.size(); i += 2)
+            a.insert(v[i], v[i + 1]);
+        if (w[1] == QStringLiteral("ACCT_") + a.value("10"))
+            lines << a;
+    }
+    return lines;
+}
+
 // The demo's start of day of every account with money, by currency in its own money: the
 // account data server's images (totals in Hong Kong dollars) or a user's account row, split by
 // currency where the desk's currency rows or the order server's balance rows hold the account.
 std::map<QString, Start> demoStarts() {
     std::map<QString, std::pair<double, double>> totals;
-    QFile images(QStringLiteral(KX2_REPO_DIR "/demo/acctdds.txt"));
-    if (images.open(QIODevice::ReadOnly))
-        for (const QString& line : QString::fromUtf8(images.readAll()).split(u'\n')) {
-            const QStringList w = line.simplified().split(u' ');
-            if (w.size() < 3 || w[0] != QLatin1String("image") || !w[1].startsWith(QLatin1String("ACCT_")))
-                continue;
-            QHash<QString, QString> a;
-            const QStringList v = QStringList(w.mid(2)).join(u' ').split(u'|');
-            for (int i = 0; i + 1 < v.size(); i += 2)
-                a.insert(v[i], v[i + 1]);
-            if (a.contains("400") && w[1] == QStringLiteral("ACCT_") + a.value("10"))
-                totals[a.value("10")] = {a.value("400").toDouble(), a.value("401").toDouble()};
-        }
+    for (const auto& a : accountLines("acctdds.txt", "image"))
+        if (a.contains("400"))
+            totals[a.value("10")] = {a.value("400").toDouble(), a.value("401").toDouble()};
     for (const auto& row : fixtureRows("query", QStringLiteral("LoadUserAccounts"), "orders.txt", true))
         if (row.contains("213"))
             totals.try_emplace(row.value("10"), row.value("213").toDouble(), row.value("212").toDouble());
@@ -2190,19 +2201,8 @@ std::map<QString, Start> demoStarts() {
     // The order server's start-of-day items (its account lines of the demo's orders): the
     // margin the start's futures hold and the surplus or call.
     std::map<QString, std::array<double, 3>> items;
-    QFile itemLines(QStringLiteral(KX2_REPO_DIR "/demo/orders.txt"));
-    if (itemLines.open(QIODevice::ReadOnly))
-        for (const QString& line : QString::fromUtf8(itemLines.readAll()).split(u'\n')) {
-            const QStringList w = line.simplified().split(u' ');
-            if (w.size() < 3 || w[0] != QLatin1String("item") || !w[1].startsWith(QLatin1String("ACCT_")))
-                continue;
-            QHash<QString, QString> a;
-            const QStringList v = w[2].split(u'|');
-            for (int i = 0; i + 1 < v.size(); i += 2)
-                a.insert(v[i], v[i + 1]);
-            if (w[1] == QStringLiteral("ACCT_") + a.value("10"))
-                items[a.value("10")] = {a.value("604").toDouble(), a.value("606").toDouble(), a.value("996").toDouble()};
-        }
+    for (const auto& a : accountLines("orders.txt", "item"))
+        items[a.value("10")] = {a.value("604").toDouble(), a.value("606").toDouble(), a.value("996").toDouble()};
     std::map<QString, Start> starts;
     for (const auto& [account, total] : totals) {
         if (std::fabs(total.first) < 0.005 && std::fabs(total.second) < 0.005)
@@ -2610,7 +2610,9 @@ void checkLadderOwnOrders(TKx2AllInOneFrame* ladder, const DayCheck& check, test
                               return qQNaN();
                           for (int slot = 0; slot < ladder->Grid->VisibleCount(); ++slot) {
                               const QPoint at = ladder->Grid->PriceCell(slot);
-                              const QString shown = drawnText(grid->Cells(at.x(), at.y()));
+                              // The price, and a mark after it where the level is the day's
+                              // high, low or previous close ("61.2 P").
+                              const QString shown = drawnText(grid->Cells(at.x(), at.y())).section(u' ', 0, 0);
                               if (!shown.isEmpty() && std::fabs(drawnNumber(shown) - price) < 1e-6) {
                                   const QPoint lane = buy ? ladder->Grid->BuyCell(slot) : ladder->Grid->SellCell(slot);
                                   // Within the short form's rounding the drawn figure stands for the ledger's.

@@ -2312,9 +2312,11 @@ EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
 // average, those before the login too) and the NAV (the group's start at the rate in force +
 // that P&L); with `margins`, also the group's trading limit, the start of day, the futures'
 // initial and maintenance margin (the start item's and what the fills moved) and the surplus
-// or call the start item gives (the day calls nobody).
-void checkAccountSummary(const QString& view, TKx2AccountInfoFrm* info, const DayCheck& check, const QString& account,
-                         const Start& start, const Ledger& ledger, bool margins = false) {
+// or call the start item gives (the day calls nobody). With `shownOnly` the rows the mode's
+// settings leave out of the view are passed over (the account overview's), NAV apart.
+template <class Frame>
+int checkAccountSummary(const QString& view, Frame* info, const DayCheck& check, const QString& account,
+                         const Start& start, const Ledger& ledger, bool margins = false, bool shownOnly = false) {
     const auto dayPL = [&] { return dayRealised(start, ledger); };
     const auto now = [&] { return totalsNow(start, ledger); };
     std::vector<std::pair<const char*, std::function<double()>>> rows = {
@@ -2329,13 +2331,19 @@ void checkAccountSummary(const QString& view, TKx2AccountInfoFrm* info, const Da
                                  {"ZUB_MNTMARGIN", [&] { return now().maintenance; }},
                                  {"ZUB_MARGINCALL", [&] { return start.call; }}});
     const double cents = 0.01 + 0.005 * (ledger.settled.size() + 2);
-    for (const auto& [token, expected] : rows)
+    int compared = 0;
+    for (const auto& [token, expected] : rows) {
+        if (shownOnly && info->SummaryRowOf(QLatin1String(token)) < 0 && qstrcmp(token, "ZUB_NETAV") != 0)
+            continue;
+        ++compared;
         check(view, QLatin1String(token), account,
               [&, token = token] {
                   const int r = info->SummaryRowOf(QLatin1String(token));
                   return r < 0 ? qQNaN() : drawnNumber(info->FMyGridView->Cells(1, r));
               },
               expected, cents);
+    }
+    return compared;
 }
 
 // The P & L Monitor's Position Summary tab, read once over every account: each symbol's
@@ -2662,9 +2670,11 @@ void checkMarginCalls(TFormMain* form, const DayCheck& check, testpeer::MarginAc
         }
         return rows;
     };
+    int read = 0;
     for (const auto& [account, call] : calls) {
         if (call >= 0)
             continue;
+        ++read;
         check(QStringLiteral("Margin Call Info"), QStringLiteral("Margin Call"), account,
               [&, account = account] {
                   const QList<Row> rows = rowsOf(account);
@@ -2672,6 +2682,7 @@ void checkMarginCalls(TFormMain* form, const DayCheck& check, testpeer::MarginAc
               },
               [call = call] { return call; }, 0.005);
     }
+    std::cout << "[ ledger day ] Margin Call Info: " << read << " accounts under a call" << std::endl;
 }
 
 // The desk's customer trade register of the day (every exchange, the desk user's own trades),
@@ -3073,6 +3084,8 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
 struct MoreDayViews {
     TKx2MarginSimulationInfoView* simulation = nullptr;
     std::unique_ptr<TKx2AllInOneFrame> ladder;
+    // The account overview (Account Info without positions), made as the registry makes it.
+    std::unique_ptr<TKx2AccountInfoNoPositionFrm> overview;
 };
 
 MoreDayViews openMoreDayViews(TFormMain* form) {
@@ -3087,6 +3100,9 @@ MoreDayViews openMoreDayViews(TFormMain* form) {
     TKx2FunctionBase* ladder = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("all in one"));
     if (ladder && ladder->GetFunctionFrame() && ladder->GetFunctionFrame()->GetIsVisible())
         v.ladder = kx2test::openRegistered<TKx2AllInOneFrame>("all in one", 800, 300);
+    v.overview.reset(static_cast<TKx2AccountInfoNoPositionFrm*>(TKx2AccountInfoNoPositionFrm().Clone()));
+    v.overview->resize(600, 700);
+    v.overview->show();
     return v;
 }
 
@@ -3097,6 +3113,13 @@ void checkMoreDayViews(const MoreDayViews& more, const EveryAccountDayViews& v, 
                        const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
     if (more.simulation)
         checkAccountSummary(QStringLiteral("Margin Simulation"), more.simulation, check, account, start, ledger, true);
+    if (more.overview) {
+        more.overview->Frame->SetAccount(account);
+        EXPECT_GT(checkAccountSummary(QStringLiteral("account overview"), more.overview->Frame, check, account, start,
+                                      ledger, true, true),
+                  3)
+            << "the overview shows few of the ledger's figures";
+    }
     checkMonitorDetailValues(v.monitor, check, account, traded, bod, dataOf);
     checkClickAndTrade(more.ladder.get(), v.pl, check, account, start, ledger, traded, bod, dataOf);
 }

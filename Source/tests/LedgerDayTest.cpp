@@ -44,6 +44,7 @@
 #include "Kx2MarginSimulationInfoView.h"
 #include "Kx2AllInOneTicketView.h"
 #include "Kx2AllInOneView.h"
+#include "LadderDepthModel.h"
 #include "SymbolHistoryEdit.h"
 #include "RapidTradeFrame.h"
 #include "CustomerTradeRegisterFrame.h"
@@ -80,6 +81,7 @@
 #include <QSet>
 #include <QLabel>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -87,6 +89,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -169,7 +172,7 @@ struct Ledger {
     // The same moves by the fill's currency, in its own money (the account's currency items):
     // cash, bought and sold value, futures margin and realised P&L.
     struct CurrencyMoves {
-        double cash = 0, bought = 0, sold = 0, margin = 0, realised = 0;
+        double cash = 0, bought = 0, sold = 0, margin = 0, realised = 0, maintenance = 0;
     };
     std::map<QString, CurrencyMoves> byCurrency;
 
@@ -220,6 +223,8 @@ struct Ledger {
             return found == rates.end() ? 0.0 : found->second;
         };
         const double initial = rate0(fees.initialMargin, f.market);
+        // The maintenance margin moves with the initial one, at the market's ratio of the two.
+        const double maintenancePart = initial > 0 ? rate0(fees.maintenanceMargin, f.market) / initial : 0;
         double opening = f.qty;
         if (h.openQty * sign < 0) {
             const double closing = std::min(std::fabs(h.openQty), f.qty);
@@ -232,6 +237,7 @@ struct Ledger {
             own.realised += realised;
             const double freed = h.margin * closing / std::fabs(h.openQty);
             own.margin -= freed / rate;
+            own.maintenance -= freed / rate * maintenancePart;
             h.margin -= freed;
             margin -= freed;
             h.openQty += sign * closing;
@@ -244,6 +250,7 @@ struct Ledger {
             h.margin += initial * f.price * opening * f.contractSize * rate;
             margin += initial * f.price * opening * f.contractSize * rate;
             own.margin += initial * f.price * opening * f.contractSize;
+            own.maintenance += initial * f.price * opening * f.contractSize * maintenancePart;
         }
         if (initial > 0)
             maintenance = margin * rate0(fees.maintenanceMargin, f.market) / initial;
@@ -313,6 +320,9 @@ struct Start {
     // What the fills the account already had at the login moved, by currency in its own
     // money: they are the day's as much as the ledger's (the start of day itself stays).
     std::map<QString, Ledger::CurrencyMoves> before;
+    // The order server's start-of-day item of the account: the margin its futures held at the
+    // start (initial, maintenance) and its surplus or margin call, in the base currency.
+    double margin = 0, maintenance = 0, call = 0;
     // The Hong Kong dollar row's.
     double cash() const { return currencies.at(QStringLiteral("HKD")).cash; }
     double limit() const { return currencies.at(QStringLiteral("HKD")).limit; }
@@ -435,11 +445,15 @@ Start withFillsBeforeLogin(Start start, const QString& account, const FeeTable& 
 // every currency not kept apart; the money kept apart is added into the total only.
 struct Totals {
     double cash = 0, limit = 0, realised = 0, bought = 0, sold = 0;
+    // The futures' initial and maintenance margin: the start's and what the fills moved.
+    double margin = 0, maintenance = 0;
     // The money kept apart, at its rate now: cash, and the start of day's.
     double apartCash = 0, apartStart = 0;
 };
 Totals totalsNow(const Start& start, const Ledger& ledger) {
     Totals t;
+    t.margin = start.margin;
+    t.maintenance = start.maintenance;
     for (const auto& [currency, money] : start.currencies) {
         const double rate = rateNow(currency);
         (keptApart(currency) ? t.apartCash : t.cash) += money.cash * rate;
@@ -457,6 +471,8 @@ Totals totalsNow(const Start& start, const Ledger& ledger) {
         t.realised += moves.realised * rate;
         t.bought += moves.bought * rate;
         t.sold += moves.sold * rate;
+        t.margin += moves.margin * rate;
+        t.maintenance += moves.maintenance * rate;
     }
     for (const auto& [currency, moves] : ledger.byCurrency) {
         const double rate = rateNow(currency);
@@ -469,6 +485,8 @@ Totals totalsNow(const Start& start, const Ledger& ledger) {
         t.realised += moves.realised * rate;
         t.bought += moves.bought * rate;
         t.sold += moves.sold * rate;
+        t.margin += moves.margin * rate;
+        t.maintenance += moves.maintenance * rate;
     }
     return t;
 }
@@ -2125,24 +2143,35 @@ bool listed(const QStringList& list, const QString& mode, const QString& view, c
     return false;
 }
 
+// The account lines of a kind ("image", "item") of a demo server's file, each an account's own
+// (ACCT_<account>, not a currency's), as attribute id to value.
+QList<QHash<QString, QString>> accountLines(const char* file, const char* kind) {
+    QList<QHash<QString, QString>> lines;
+    QFile f(QStringLiteral(KX2_REPO_DIR "/demo/") + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList w = line.simplified().split(u' ');
+        if (w.size() < 3 || w[0] != QLatin1String(kind) || !w[1].startsWith(QLatin1String("ACCT_")))
+            continue;
+        QHash<QString, QString> a;
+        const QStringList v = QStringList(w.mid(2)).join(u' ').split(u'|');
+        for (int i = 0; i + 1 < v.size(); i += 2)
+            a.insert(v[i], v[i + 1]);
+        if (w[1] == QStringLiteral("ACCT_") + a.value("10"))
+            lines << a;
+    }
+    return lines;
+}
+
 // The demo's start of day of every account with money, by currency in its own money: the
 // account data server's images (totals in Hong Kong dollars) or a user's account row, split by
 // currency where the desk's currency rows or the order server's balance rows hold the account.
 std::map<QString, Start> demoStarts() {
     std::map<QString, std::pair<double, double>> totals;
-    QFile images(QStringLiteral(KX2_REPO_DIR "/demo/acctdds.txt"));
-    if (images.open(QIODevice::ReadOnly))
-        for (const QString& line : QString::fromUtf8(images.readAll()).split(u'\n')) {
-            const QStringList w = line.simplified().split(u' ');
-            if (w.size() < 3 || w[0] != QLatin1String("image") || !w[1].startsWith(QLatin1String("ACCT_")))
-                continue;
-            QHash<QString, QString> a;
-            const QStringList v = QStringList(w.mid(2)).join(u' ').split(u'|');
-            for (int i = 0; i + 1 < v.size(); i += 2)
-                a.insert(v[i], v[i + 1]);
-            if (a.contains("400") && w[1] == QStringLiteral("ACCT_") + a.value("10"))
-                totals[a.value("10")] = {a.value("400").toDouble(), a.value("401").toDouble()};
-        }
+    for (const auto& a : accountLines("acctdds.txt", "image"))
+        if (a.contains("400"))
+            totals[a.value("10")] = {a.value("400").toDouble(), a.value("401").toDouble()};
     for (const auto& row : fixtureRows("query", QStringLiteral("LoadUserAccounts"), "orders.txt", true))
         if (row.contains("213"))
             totals.try_emplace(row.value("10"), row.value("213").toDouble(), row.value("212").toDouble());
@@ -2169,6 +2198,11 @@ std::map<QString, Start> demoStarts() {
     for (const auto& [account, money] : rows)
         if (!totals.count(account) && money.count(QStringLiteral("HKD")))
             totals[account] = money.at(QStringLiteral("HKD"));
+    // The order server's start-of-day items (its account lines of the demo's orders): the
+    // margin the start's futures hold and the surplus or call.
+    std::map<QString, std::array<double, 3>> items;
+    for (const auto& a : accountLines("orders.txt", "item"))
+        items[a.value("10")] = {a.value("604").toDouble(), a.value("606").toDouble(), a.value("996").toDouble()};
     std::map<QString, Start> starts;
     for (const auto& [account, total] : totals) {
         if (std::fabs(total.first) < 0.005 && std::fabs(total.second) < 0.005)
@@ -2180,6 +2214,9 @@ std::map<QString, Start> demoStarts() {
         Start& start = starts[account];
         for (const auto& [currency, m] : money)
             start.currencies[currency] = {m.first, m.second, opening.count(currency) ? opening.at(currency) : 0.0};
+        if (const auto item = items.find(account); item != items.end())
+            std::tie(start.margin, start.maintenance, start.call) =
+                std::tuple(item->second[0], item->second[1], item->second[2]);
     }
     return starts;
 }
@@ -2273,22 +2310,40 @@ EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
 // The account figures an Account Info frame draws in its summary (3 in 1's, the margin
 // simulation's): the group's cash, the day's realised P&L (every closing fill at the day's open
 // average, those before the login too) and the NAV (the group's start at the rate in force +
-// that P&L).
-void checkAccountSummary(const QString& view, TKx2AccountInfoFrm* info, const DayCheck& check, const QString& account,
-                         const Start& start, const Ledger& ledger) {
+// that P&L); with `margins`, also the group's trading limit, the start of day, the futures'
+// initial and maintenance margin (the start item's and what the fills moved) and the surplus
+// or call the start item gives (the day calls nobody). With `shownOnly` the rows the mode's
+// settings leave out of the view are passed over (the account overview's), NAV apart.
+template <class Frame>
+int checkAccountSummary(const QString& view, Frame* info, const DayCheck& check, const QString& account,
+                         const Start& start, const Ledger& ledger, bool margins = false, bool shownOnly = false) {
     const auto dayPL = [&] { return dayRealised(start, ledger); };
-    const std::pair<const char*, std::function<double()>> rows[] = {
-        {"ZUB_CASH_BALANCE", [&] { return totalsNow(start, ledger).cash; }},
+    const auto now = [&] { return totalsNow(start, ledger); };
+    std::vector<std::pair<const char*, std::function<double()>>> rows = {
+        {"ZUB_CASH_BALANCE", [&] { return now().cash; }},
         {"ZUB_PL", dayPL},
         {"ZUB_NETAV", [&] { return start.groupCash() + dayPL(); }}};
+    if (margins)
+        rows.insert(rows.end(), {{"ZUB_TRADE_LIMIT", [&] { return now().limit; }},
+                                 {"ZUB_BOD_TRADE_LIMIT", [&] { return start.groupLimit(); }},
+                                 {"ZUB_BOD_CASH_BALANCE", [&] { return start.groupCash(); }},
+                                 {"ZUB_REQUIREDMARGIN", [&] { return now().margin; }},
+                                 {"ZUB_MNTMARGIN", [&] { return now().maintenance; }},
+                                 {"ZUB_MARGINCALL", [&] { return start.call; }}});
     const double cents = 0.01 + 0.005 * (ledger.settled.size() + 2);
-    for (const auto& [token, expected] : rows)
+    int compared = 0;
+    for (const auto& [token, expected] : rows) {
+        if (shownOnly && info->SummaryRowOf(QLatin1String(token)) < 0 && qstrcmp(token, "ZUB_NETAV") != 0)
+            continue;
+        ++compared;
         check(view, QLatin1String(token), account,
               [&, token = token] {
                   const int r = info->SummaryRowOf(QLatin1String(token));
                   return r < 0 ? qQNaN() : drawnNumber(info->FMyGridView->Cells(1, r));
               },
               expected, cents);
+    }
+    return compared;
 }
 
 // The P & L Monitor's Position Summary tab, read once over every account: each symbol's
@@ -2448,6 +2503,186 @@ void checkClickAndTrade(TKx2AllInOneFrame* ladder, TKx2PLCostFrm* pl, const DayC
               return std::fabs(drawn - e) <= allowed + cents ? e : drawn;
           },
           [&] { return totalsNow(start, ledger).limit; }, cents);
+}
+
+// The user's own working quantity a ladder cell shows ahead of the level's: "unqueued+" and
+// "queued/" before the market's quantity (0 where it shows none), and what the short forms'
+// rounding allows ("14.5K", "15K").
+std::pair<double, double> ladderOwn(const QString& cell) {
+    QString text = drawnText(cell);
+    std::pair<double, double> own{0, 0};
+    const auto add = [&own](const QString& part) {
+        const QString plain = part.trimmed();
+        const auto [value, allowed] = ladderMoney(plain);
+        const bool tenths = plain.contains(u'.');
+        own.first += value;
+        own.second += allowed < 0.5 ? 0 : tenths ? allowed / 10 : allowed;
+    };
+    if (const int plus = text.indexOf(u'+'); plus >= 0) {
+        add(text.left(plus));
+        text = text.mid(plus + 1);
+    }
+    if (const int slash = text.indexOf(u'/'); slash >= 0)
+        add(text.left(slash));
+    return own;
+}
+
+// The click and trade ladder's own-order lanes: working orders away from the market, which no
+// round of the day reaches, of the first two accounts in one stock (two buys at one price and a
+// sale at another for the first, a buy of the second at the first one's price). Each account's
+// ladder shows, at each price, what the account's working orders of that side still offer there
+// (the server's orders of the users the session follows: quantity less what filled), the other
+// account's apart.
+void checkLadderOwnOrders(TKx2AllInOneFrame* ladder, const DayCheck& check, testpeer::OrderServerSimulator& orders,
+                          const QStringList& accounts, const testpeer::DayInstrument& stock,
+                          const std::function<QString(const QString&)>& accountOf,
+                          const std::function<bool(const QString&)>& followed) {
+    if (!ladder || accounts.isEmpty())
+        return;
+    const TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
+    const QString user = list ? list->Users().value(0) : QString();
+    ASSERT_FALSE(user.isEmpty()) << "the session follows no user's orders";
+    const QStringList owners = accounts.mid(0, 2);
+    // Room for the levels round the market, whichever way the ladder runs.
+    ladder->resize(4800, 1000);
+    // The ladder's ticket takes the account the user selected, as the day's loop selects it.
+    const auto showOn = [&](const QString& account) {
+        TGlobalSelection::GetInstance().setValue(10, account);
+        ladder->setCurrentAcct(account);
+        kx2test::typeKeys(ladder->Ticket->eBSymbol->lineEdit(), stock.symbol);
+        QTest::keyClick(ladder->Ticket->eBSymbol->lineEdit(), Qt::Key_Return);
+    };
+    showOn(owners.first());
+    // Three tick levels below the best bid and above the best ask, as the ladder has them.
+    TLadderDepthModel* model = ladder->Model();
+    ASSERT_TRUE(kx2test::waitUntil(
+        [&] { return ladder->OrderSymbol() == stock.symbol && model->BestBid > 0 && model->BestAsk > 0; }, 10000))
+        << "the ladder shows no market of " << stock.symbol.toStdString();
+    // Away from the ladder's market and from the order server's quote (its last round's: the
+    // stock's price and a tick below), which its market rounds match against.
+    const double low = std::min(model->BestBid, stock.price - stock.tick);
+    const double high = std::max(model->BestAsk, stock.price);
+    int lowAt = -1, highAt = -1;
+    for (int i = 0; i < model->Count(); ++i) {
+        if (lowAt < 0 && model->Level(i)->Price > low - 1e-6)
+            lowAt = i;
+        if (model->Level(i)->Price < high + 1e-6)
+            highAt = i;
+    }
+    const TPriceObject* below = lowAt >= 3 ? model->Level(lowAt - 3) : nullptr;
+    const TPriceObject* above = highAt >= 0 ? model->Level(highAt + 3) : nullptr;
+    ASSERT_TRUE(below && above) << "no tick levels round the market";
+    const double buyAt = below->Price, sellAt = above->Price;
+    const struct {
+        QString account;
+        bool buy;
+        double qty, price;
+    } resting[] = {{owners.first(), true, 300, buyAt},
+                   {owners.first(), true, 200, buyAt},
+                   {owners.first(), false, 400, sellAt},
+                   {owners.last(), true, 100, buyAt}};
+    int no = 0;
+    for (const auto& r : resting)
+        orders.enterOrder({{6, QStringLiteral("LW%1").arg(++no)},
+                           {0, stock.symbol},
+                           {10, r.account},
+                           {11, r.buy ? QStringLiteral("0") : QStringLiteral("1")},
+                           {5, QStringLiteral("1")},
+                           {4, QString::number(r.qty)},
+                           {3, QString::number(r.price, 'f', 4)},
+                           {13, user},
+                           {20, stock.market},
+                           {23, stock.currency},
+                           {34, QStringLiteral("0")}});
+    rt::TStringGrid* grid = ladder->Grid->GridPriceDepth;
+    for (const QString& account : owners) {
+        showOn(account);
+        for (const double price : {buyAt, sellAt})
+            for (const bool buy : {true, false}) {
+                const auto expected = [&, account, price, buy] {
+                    double open = 0;
+                    for (const auto& o : orders.orders())
+                        if (accountOf(o.value(10)) == account && o.value(0) == stock.symbol &&
+                            (o.value(11) == QLatin1String("1")) != buy &&
+                            (o.value(5) == QLatin1String("1") || o.value(5) == QLatin1String("2")) &&
+                            std::fabs(o.value(3).toDouble() - price) < 1e-6 && followed(o.value(13)) &&
+                            // A voided order and a work order's child offer nothing of their own.
+                            !(o.value(489).toInt() & 0x100) && !(o.value(489).toUInt() & 0x20000000u))
+                            open += o.value(4).toDouble() - o.value(34).toDouble();
+                    return open;
+                };
+                check(QStringLiteral("Click And Trade"),
+                      QStringLiteral("Own %1 at %2 %3").arg(buy ? QLatin1String("Buy") : QLatin1String("Sell")).arg(price).arg(stock.symbol), account,
+                      [&, price, buy] {
+                          if (ladder->OrderSymbol() != stock.symbol)
+                              return qQNaN();
+                          for (int slot = 0; slot < ladder->Grid->VisibleCount(); ++slot) {
+                              const QPoint at = ladder->Grid->PriceCell(slot);
+                              // The price, and a mark after it where the level is the day's
+                              // high, low or previous close ("61.2 P").
+                              const QString shown = drawnText(grid->Cells(at.x(), at.y())).section(u' ', 0, 0);
+                              if (!shown.isEmpty() && std::fabs(drawnNumber(shown) - price) < 1e-6) {
+                                  const QPoint lane = buy ? ladder->Grid->BuyCell(slot) : ladder->Grid->SellCell(slot);
+                                  // Within the short form's rounding the drawn figure stands for the ledger's.
+                                  const auto [drawn, allowed] = ladderOwn(grid->Cells(lane.x(), lane.y()));
+                                  const double e = expected();
+                                  return std::fabs(drawn - e) <= allowed + 1e-9 ? e : drawn;
+                              }
+                          }
+                          return qQNaN();
+                      },
+                      expected, 0);
+            }
+    }
+    ladder->resize(800, 300);
+}
+
+// Margin Call Info, where the mode offers it: the risk desk calls two accounts of the day; every
+// account under a call (the start item's, or the risk desk's) has one row with its call.
+void checkMarginCalls(TFormMain* form, const DayCheck& check, testpeer::MarginActions& risk,
+                      const QStringList& accounts, const std::map<QString, Start>& starts) {
+    std::map<QString, double> calls;
+    for (const QString& account : accounts)
+        calls[account] = starts.at(account).call;
+    const std::pair<double, const char*> riskDesk[] = {{-6000, "-6000.00"}, {-12345.67, "-12345.67"}};
+    int called = 0;
+    for (const QString& account : accounts) {
+        if (called == int(std::size(riskDesk)))
+            break;
+        if (calls[account] < 0)
+            continue;
+        risk.setMarginCall(QStringLiteral("DEMO"), account, QLatin1String(riskDesk[called].second), QString());
+        calls[account] = riskDesk[called++].first;
+    }
+    TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("MarginCallInfo"), QString());
+    auto* view = kx2day::TradingDayTest::shown<TKx2MarginCallInfoFrm>(form, 2000);
+    if (!view)
+        return;
+    const auto rowsOf = [view](const QString& account) {
+        QList<Row> rows;
+        rt::TStringGrid* grid = view->MarginCallDetail;
+        for (int r = 1; r < grid->RowCount(); ++r) {
+            Row row;
+            for (int c = 0; c < grid->ColCount(); ++c)
+                row.insert(drawnText(grid->Cells(c, 0)), drawnText(grid->Cells(c, r)));
+            if (row.value(QStringLiteral("Account No")) == account)
+                rows << row;
+        }
+        return rows;
+    };
+    int read = 0;
+    for (const auto& [account, call] : calls) {
+        if (call >= 0)
+            continue;
+        ++read;
+        check(QStringLiteral("Margin Call Info"), QStringLiteral("Margin Call"), account,
+              [&, account = account] {
+                  const QList<Row> rows = rowsOf(account);
+                  return rows.size() == 1 ? drawnNumber(rows.first().value(QStringLiteral("Margin Call"))) : qQNaN();
+              },
+              [call = call] { return call; }, 0.005);
+    }
+    std::cout << "[ ledger day ] Margin Call Info: " << read << " accounts under a call" << std::endl;
 }
 
 // The desk's customer trade register of the day (every exchange, the desk user's own trades),
@@ -2849,6 +3084,8 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
 struct MoreDayViews {
     TKx2MarginSimulationInfoView* simulation = nullptr;
     std::unique_ptr<TKx2AllInOneFrame> ladder;
+    // The account overview (Account Info without positions), made as the registry makes it.
+    std::unique_ptr<TKx2AccountInfoNoPositionFrm> overview;
 };
 
 MoreDayViews openMoreDayViews(TFormMain* form) {
@@ -2863,6 +3100,9 @@ MoreDayViews openMoreDayViews(TFormMain* form) {
     TKx2FunctionBase* ladder = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("all in one"));
     if (ladder && ladder->GetFunctionFrame() && ladder->GetFunctionFrame()->GetIsVisible())
         v.ladder = kx2test::openRegistered<TKx2AllInOneFrame>("all in one", 800, 300);
+    v.overview.reset(static_cast<TKx2AccountInfoNoPositionFrm*>(TKx2AccountInfoNoPositionFrm().Clone()));
+    v.overview->resize(600, 700);
+    v.overview->show();
     return v;
 }
 
@@ -2872,7 +3112,14 @@ void checkMoreDayViews(const MoreDayViews& more, const EveryAccountDayViews& v, 
                        const std::map<QString, Traded>& traded, const StartOfDay& bod,
                        const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
     if (more.simulation)
-        checkAccountSummary(QStringLiteral("Margin Simulation"), more.simulation, check, account, start, ledger);
+        checkAccountSummary(QStringLiteral("Margin Simulation"), more.simulation, check, account, start, ledger, true);
+    if (more.overview) {
+        more.overview->Frame->SetAccount(account);
+        EXPECT_GT(checkAccountSummary(QStringLiteral("account overview"), more.overview->Frame, check, account, start,
+                                      ledger, true, true),
+                  3)
+            << "the overview shows few of the ledger's figures";
+    }
     checkMonitorDetailValues(v.monitor, check, account, traded, bod, dataOf);
     checkClickAndTrade(more.ladder.get(), v.pl, check, account, start, ledger, traded, bod, dataOf);
 }
@@ -3353,6 +3600,14 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         checkMonitorTabs(dayViews, check, accounts, traded, bod, dayValues);
         checkPositionSummaryTab(dayViews.monitor, check, accounts, symbols, traded, bod);
         checkTradeRegister(check, accounts, day.orders->trades(), accountOf, dataOf);
+        // Orders left working away from the market, and margin calls of the risk desk: read
+        // last, as nothing above counts them.
+        for (const testpeer::DayInstrument& i : instruments)
+            if (i.type == 1 && i.currency == QLatin1String("HKD")) {
+                checkLadderOwnOrders(moreViews.ladder.get(), check, *day.orders, accounts, i, accountOf, followed);
+                break;
+            }
+        checkMarginCalls(form, check, *day.marginActions, accounts, starts);
         // As drawn, to be looked at: every account's cash at once (the yuan twin beside A1 on the
         // desk), the order statistics of the last account read, the credit view of the
         // executive's dollar-only C3.

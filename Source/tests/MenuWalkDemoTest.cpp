@@ -214,6 +214,25 @@ QHash<QString, QString> variantsOffering(TKx2FunctionRegistry& registry) {
 
 using Language = kx2lang::LoginLanguage;
 
+// What the views that open a function by name pass it: the walked account and a symbol of the
+// demo day.
+QString openedWith(const QString& function, const QString& account) {
+    const QString symbol = QStringLiteral("00700");
+    const QHash<QString, QString> params{
+        {QStringLiteral("Approve History"), QStringLiteral("1")},
+        {QStringLiteral("Contract Detail"), symbol},
+        {QStringLiteral("LMEDetails"),
+         QStringLiteral("Product=,Symbol=,User=,Account=") + account},
+        {QStringLiteral("PopUpEntry"), QStringLiteral("10=%1,0=%2,4=100,11=1").arg(account, symbol)},
+        {QStringLiteral("PortfolioRiskReport"), account},
+        {QStringLiteral("PositionDetail"), QStringLiteral("Symbol=") + symbol},
+        {QStringLiteral("Price Alert Settings"), QStringLiteral("Symbol=") + symbol},
+        {QStringLiteral("Clear Trade Info"), QStringLiteral("AcctID=%1,Symbol=%2").arg(account, symbol)},
+        {QStringLiteral("Order Report"), QStringLiteral("ORDER_NO=1")},
+        {QStringLiteral("KX2ExternalPortfolioEditor"), account}};
+    return params.value(function);
+}
+
 // Walks every registered function of the mode, returns what it did with each, and adds every
 // fault it saw to `faults`.
 WalkList walk(TFormMain* form, const QString& account, const QString& module,
@@ -262,12 +281,24 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         QPointer<QWidget> guard(view);
         eachTabShown(view, [&] { if (guard) readOnce(name, guard); }, wait);
     };
+    // A dialog a view runs through the package's modal entry point, or its one-line prompt, is
+    // shown, read as drawn and cancelled.
+    QString current;
+    const auto readDialog = [&](QDialog& dialog) {
+        dialog.show();
+        QCoreApplication::processEvents();
+        dialog.grab();
+        read(current, &dialog, false);
+        dialog.hide();
+        return int(QDialog::Rejected);
+    };
+    KX2SetModalHook(readDialog);
+    KX2SetInputQueryHook([&](QDialog& dialog, QLineEdit&) { return readDialog(dialog); });
     for (const QString& fault : kx2lang::languageFaults(
              kx2lang::menuBarTexts(form->menuBar()) + kx2lang::shownTexts(form->statusBar()), module))
         faults << QStringLiteral("desk: ") + fault;
     // A window opened modally is given a moment to fill, read, then closed, as the user
     // would close it.
-    QString current;
     QList<QString> modals;
     QPointer<QWidget> waiting;
     int ticks = 0;
@@ -299,43 +330,12 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         closeModal(modal);
     });
     closer.start(100);
-    for (int i = 0; i < registry.GetFunctionCount(); ++i) {
-        TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
-        if (!function)
-            continue;
+    // Opens a function the way `open` does (its menu item, or its name as another view opens
+    // it), gives what it opened time to show the day's data, reads it and closes it.
+    const auto openAndRead = [&](TKx2FunctionBase* function, const QString& path,
+                                 const std::function<void()>& open) {
         const QString name = function->GetFunctionName();
         TFrameKx2Base* frame = function->GetFunctionFrame();
-        QString path;
-        bool shown = false;
-        QAction* item = itemOf(form, i, &path, &shown);
-        const auto skip = [&](const QString& why) {
-            walked.insert(name, Walked{item ? path : QStringLiteral("-"),
-                                       QStringLiteral("skipped: ") + why});
-        };
-        const QString code = function->GetRequireEntitlement();
-        if (!function->GetIsVisible()) {
-            skip(variants.contains(name) ? QStringLiteral("needs a variant: ") + variants.value(name)
-                 : !code.isEmpty() && session && !session->CheckEntitlement(code)
-                     ? QStringLiteral("not entitled (%1)").arg(code)
-                     : QStringLiteral("not offered in this mode"));
-            continue;
-        }
-        if (frame && !frame->GetIsMenuOffered()) {
-            skip(QStringLiteral("opened from other views, in no menu"));
-            continue;
-        }
-        if (!item) {
-            skip(QStringLiteral("in no menu"));
-            continue;
-        }
-        if (!shown || !item->isEnabled()) {
-            skip(QStringLiteral("its menu item is hidden in this mode"));
-            continue;
-        }
-        if (leftOut().contains(name)) {
-            skip(leftOut().value(name));
-            continue;
-        }
         TGlobalSelection::GetInstance().setValue(10, account);
         const QSet<QWidget*> before = windowsOf(form);
         const QList<QPointer<TFormChild>> single = singleHostsOf(frame);
@@ -344,7 +344,7 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         QElapsedTimer clock;
         clock.start();
         readMs = 0;
-        item->trigger();
+        open();
         QCoreApplication::processEvents();
         if (const qint64 opening = clock.elapsed() - readMs; opening > 2000)
             faults << QStringLiteral("%1: hung %2 ms on opening").arg(name).arg(opening);
@@ -415,7 +415,53 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         if (trace)
             fprintf(stderr, "walked %s: %s in %lld ms\n", qPrintable(name),
                     qPrintable(result.outcome), clock.elapsed());
+    };
+    // The views other views open, that no menu item does, are opened by name as those views
+    // open them, with what they pass.
+    QList<TKx2FunctionBase*> byName;
+    for (int i = 0; i < registry.GetFunctionCount(); ++i) {
+        TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+        if (!function)
+            continue;
+        const QString name = function->GetFunctionName();
+        TFrameKx2Base* frame = function->GetFunctionFrame();
+        QString path;
+        bool shown = false;
+        QAction* item = itemOf(form, i, &path, &shown);
+        const auto skip = [&](const QString& why) {
+            walked.insert(name, Walked{item ? path : QStringLiteral("-"),
+                                       QStringLiteral("skipped: ") + why});
+        };
+        const QString code = function->GetRequireEntitlement();
+        if (!function->GetIsVisible()) {
+            skip(variants.contains(name) ? QStringLiteral("needs a variant: ") + variants.value(name)
+                 : !code.isEmpty() && session && !session->CheckEntitlement(code)
+                     ? QStringLiteral("not entitled (%1)").arg(code)
+                     : QStringLiteral("not offered in this mode"));
+            continue;
+        }
+        if ((frame && !frame->GetIsMenuOffered()) || !item) {
+            byName << function;
+            continue;
+        }
+        if (!shown || !item->isEnabled()) {
+            skip(QStringLiteral("its menu item is hidden in this mode"));
+            continue;
+        }
+        if (leftOut().contains(name)) {
+            skip(leftOut().value(name));
+            continue;
+        }
+        openAndRead(function, path, [item] { item->trigger(); });
     }
+    for (TKx2FunctionBase* function : byName) {
+        const QString name = function->GetFunctionName();
+        openAndRead(function, QStringLiteral("opened by name"), [&] {
+            registry.ExecuteFunction(form, name, openedWith(name, account));
+        });
+    }
+    KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
     return walked;
 }
 

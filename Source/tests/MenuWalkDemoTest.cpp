@@ -214,6 +214,12 @@ QHash<QString, QString> variantsOffering(TKx2FunctionRegistry& registry) {
 
 using Language = kx2lang::LoginLanguage;
 
+bool platformDialog(const QWidget* window) {
+    return window->inherits("QFileDialog") || window->inherits("QFontDialog") ||
+           window->inherits("QColorDialog") || window->inherits("QPrintDialog") ||
+           window->inherits("QPageSetupDialog") || window->inherits("QPrintPreviewDialog");
+}
+
 // What the views that open a function by name pass it: the walked account and a symbol of the
 // demo day.
 QString openedWith(const QString& function, const QString& account) {
@@ -245,6 +251,20 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
     const QHash<QString, QString> variants = variantsOffering(registry);
     // KX2_MENU_WALK_SHOTS names a folder that keeps a picture of every view walked.
     const QString shots = qEnvironmentVariable("KX2_MENU_WALK_SHOTS");
+    // The texts of the window in the walk's language: a caption the modules translate left in
+    // English, a word of Latin letters left on the Chinese desk, an empty caption in English.
+    const auto textFaults = [&](QWidget* view, const QList<DrawnText>& texts) {
+        QStringList seen;
+        const QHash<QString, QString> held =
+            english.isEmpty() ? QHash<QString, QString>() : translationsFor(view, english);
+        for (const DrawnText& t : texts)
+            if (t.caption() && held.contains(t.text.trimmed()))
+                seen << QStringLiteral("English caption %1: \"%2\"").arg(t.where, t.text);
+        seen << kx2lang::languageFaults(kx2lang::shownTexts(view), module);
+        if (module.isEmpty())
+            seen << kx2lang::emptyCaptions(view);
+        return seen;
+    };
     const auto readOnce = [&](const QString& name, QWidget* view) {
         if (!shots.isEmpty())
             view->grab().save(QDir(shots).filePath(
@@ -263,15 +283,22 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
             seen << QStringLiteral("raw id ") + id;
         for (const QString& box : emptyGlyphs(texts))
             seen << QStringLiteral("empty glyph box ") + box;
-        const QHash<QString, QString> held =
-            english.isEmpty() ? QHash<QString, QString>() : translationsFor(view, english);
-        for (const DrawnText& t : texts)
-            if (t.caption() && held.contains(t.text.trimmed()))
-                seen << QStringLiteral("English caption %1: \"%2\"").arg(t.where, t.text);
-        seen << kx2lang::languageFaults(kx2lang::shownTexts(view), module);
-        if (module.isEmpty())
-            seen << kx2lang::emptyCaptions(view);
+        seen << textFaults(view, texts);
         // What the tabs share (a title, the tool bar) is told once, not once a tab.
+        for (const QString& fault : seen)
+            if (const QString line = name + QStringLiteral(": ") + fault; !faults.contains(line))
+                faults << line;
+    };
+    // What a window a view's button or pop-up item opened says, read without running the
+    // event loop: such a window may close itself on the next turn.
+    const auto readTexts = [&](const QString& name, QWidget* window) {
+        QStringList seen;
+        const QList<DrawnText> texts = drawnTexts(window);
+        for (const QString& id : rawIds(texts))
+            seen << QStringLiteral("raw id ") + id;
+        for (const QString& box : emptyGlyphs(texts))
+            seen << QStringLiteral("empty glyph box ") + box;
+        seen << textFaults(window, texts);
         for (const QString& fault : seen)
             if (const QString line = name + QStringLiteral(": ") + fault; !faults.contains(line))
                 faults << line;
@@ -284,11 +311,16 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
     // A dialog a view runs through the package's modal entry point, or its one-line prompt, is
     // shown, read as drawn and cancelled.
     QString current;
+    // While a view's own buttons and pop-up items are tried, what they open is read at once.
+    bool probing = false;
     const auto readDialog = [&](QDialog& dialog) {
         dialog.show();
         QCoreApplication::processEvents();
         dialog.grab();
-        read(current, &dialog, false);
+        if (probing)
+            readTexts(current, &dialog);
+        else
+            read(current, &dialog, false);
         dialog.hide();
         return int(QDialog::Rejected);
     };
@@ -307,14 +339,30 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
     // The time the walk spends reading a modal window is not the item's time to open it.
     qint64 readMs = 0;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || closing)
+        if (closing)
             return;
+        // A menu an item pops up in turn is read and closed as a dialog is.
+        if (QWidget* popup = QApplication::activePopupWidget(); popup && probing) {
+            closing = true;
+            readTexts(current, popup);
+            closing = false;
+            popup->close();
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        // The platform's font, colour and file choosers speak the platform's language, not
+        // the program's texts.
+        if (platformDialog(modal)) {
+            closeModal(modal);
+            return;
+        }
         if (modal != waiting) {
             waiting = modal;
             ticks = 0;
         }
-        if (++ticks < 4 && !holdsData(modal))
+        if (++ticks < 4 && !holdsData(modal) && !probing)
             return;
         modals << modal->windowTitle();
         // Read as drawn: a window takes its language's texts when it is painted.
@@ -322,7 +370,10 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         reading.start();
         modal->grab();
         closing = true;
-        read(current, modal, false);
+        if (probing)
+            readTexts(current, modal);
+        else
+            read(current, modal, false);
         closing = false;
         readMs += reading.elapsed();
         if (!waiting)
@@ -330,6 +381,71 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         closeModal(modal);
     });
     closer.start(100);
+    // Tries each item of a view's pop-up menus and each of its push buttons, as the user
+    // would, once per kind of view and item: every dialog, message, menu or window one opens
+    // is read and closed (a question is answered Cancel, so nothing it asks is done). A check
+    // item only turns a setting of the view, and opens nothing.
+    QSet<QString> probed;
+    const auto probe = [&](const QString& name, QWidget* view) {
+        QPointer<QWidget> guard(view);
+        QElapsedTimer probeClock;
+        probeClock.start();
+        QList<QPointer<QObject>> tried;
+        const auto once = [&](QObject* item, const QString& text) {
+            const QString kind = QString::fromLatin1(item->parent() ? item->parent()->metaObject()->className() : "") +
+                                 u'/' + (item->objectName().isEmpty() ? text : item->objectName());
+            if (!probed.contains(kind)) {
+                probed.insert(kind);
+                tried << item;
+            }
+        };
+        for (QMenu* menu : view->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && !action->menu() && !action->isCheckable() &&
+                    action->isEnabled() && action->isVisible())
+                    once(action, menu->objectName() + u'/' + action->text());
+        for (QPushButton* button : view->findChildren<QPushButton*>())
+            if (button->isVisible() && button->isEnabled() && !button->isCheckable())
+                once(button, button->text());
+        // What an item opens modally is read on the closer's next turn: a short one here.
+        probing = true;
+        closer.setInterval(10);
+        for (const QPointer<QObject>& item : tried) {
+            if (!guard)
+                break;
+            if (!item)
+                continue;
+            const QString what = item->objectName().isEmpty()
+                                     ? QString::fromLatin1(item->metaObject()->className())
+                                     : item->objectName();
+            current = name + QStringLiteral(" > ") + what;
+            const QSet<QWidget*> before = windowsOf(form);
+            if (auto* action = qobject_cast<QAction*>(item.data()))
+                action->trigger();
+            else if (auto* button = qobject_cast<QPushButton*>(item.data()))
+                button->click();
+            QCoreApplication::processEvents();
+            // Closing one window may take another with it: each is held by a guarded pointer.
+            QList<QPointer<QWidget>> opened;
+            for (QWidget* w : windowsOf(form))
+                if (!before.contains(w) && !(qobject_cast<TZUBDlgbox*>(w) && !w->isModal()))
+                    opened << w;
+            for (const QPointer<QWidget>& w : opened) {
+                if (!w)
+                    continue;
+                w->grab();
+                readTexts(current, w);
+                w->close();
+            }
+        }
+        probing = false;
+        closer.setInterval(100);
+        current = name;
+        QCoreApplication::processEvents();
+        if (trace)
+            fprintf(stderr, "probed %s: %lld items in %lld ms\n", qPrintable(name),
+                    qint64(tried.size()), probeClock.elapsed());
+    };
     // Opens a function the way `open` does (its menu item, or its name as another view opens
     // it), gives what it opened time to show the day's data, reads it and closes it.
     const auto openAndRead = [&](TKx2FunctionBase* function, const QString& path,
@@ -406,6 +522,10 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
                 if (view)
                     read(name, view);
             }
+            if (!module.isEmpty())
+                for (const QPointer<QWidget>& view : looked)
+                    if (view)
+                        probe(name, view);
         }
         walked.insert(name, result);
         for (const QPointer<QWidget>& view : opened)

@@ -1,5 +1,6 @@
 #include "Kx2SettleCash.h"
 
+#include "rtLanguageModule.h"
 #include "AcctEdit.h"
 #include "CurrencyProcessor.h"
 #include "FennickSet.h"
@@ -147,7 +148,7 @@ void TKx2SettleCashView::bSendClick() {
     TSettlementFields f;
     f.flagWord = SettlementFlagWord(FConditionType);
     if (!rDeposit->isChecked() && !rWithdraw->isChecked()) {
-        KX2ShowMessage(QStringLiteral("Please select Deposit/Withdraw"));
+        KX2ShowMessage(rt::moduleText(QStringLiteral("Please select Deposit/Withdraw")));
         return;
     }
     f.side = rDeposit->isChecked() ? QStringLiteral("1") : QStringLiteral("0");

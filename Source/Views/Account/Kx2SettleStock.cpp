@@ -1,5 +1,6 @@
 #include "Kx2SettleStock.h"
 
+#include "rtLanguageModule.h"
 #include "AcctEdit.h"
 #include "FennickSet.h"
 #include "Formatter.h"
@@ -166,7 +167,7 @@ void TKx2SettleStockView::bSendClick() {
     TSettlementFields f;
     f.flagWord = SettlementFlagWord(FConditionType);
     if (!rDeposit->isChecked() && !rWithdraw->isChecked()) {
-        KX2ShowMessage(QStringLiteral("Please select Deposit/Withdraw"));
+        KX2ShowMessage(rt::moduleText(QStringLiteral("Please select Deposit/Withdraw")));
         return;
     }
     f.side = rDeposit->isChecked() ? QStringLiteral("0") : QStringLiteral("1");

@@ -2,6 +2,7 @@
 // service (close only, margin freeze, suspend, credit limit, cut-loss amount, resuming a
 // stopped cut loss) and the items that open another view or close the account's positions.
 
+#include "rtLanguageModule.h"
 #include "Kx2MarginMonFrm.h"
 
 #include "Account.h"
@@ -52,7 +53,7 @@ bool safeServiceAddress(const QString& address) {
 }
 
 void actionWarn(const QString& text) {
-    KX2MessageDlg(text, rt::mtWarning, rt::mbOK, 0);
+    KX2MessageDlg(rt::moduleText(text), rt::mtWarning, rt::mbOK, 0);
 }
 
 bool yesText(const QString& v) {

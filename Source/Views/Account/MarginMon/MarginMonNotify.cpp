@@ -2,6 +2,7 @@
 // selected account with a template, the send time and the read mark in the grid, the history
 // of an account's messages and the clean-up of old history files.
 
+#include "rtLanguageModule.h"
 #include "Kx2MarginMonFrm.h"
 #include "ShowMsgInfoFrm.h"
 
@@ -115,7 +116,7 @@ void TKx2MarginMonFrm::tbtnSendMsgClick(QObject* sender) {
             FReplySubscribed = true;
         }
         if (!account) {
-            KX2MessageDlg(QStringLiteral("Please select account record!"), rt::mtWarning, rt::mbOK, 0);
+            KX2MessageDlg(rt::moduleText(QStringLiteral("Please select account record!")), rt::mtWarning, rt::mbOK, 0);
             return;
         }
         QStringList params{QStringLiteral("ACCOUNT=") + account->AccountID,

@@ -1,5 +1,6 @@
 #include "LoanContractForm.h"
 
+#include "rtLanguageModule.h"
 #include "Formatter.h"
 #include "FrameKx2Base.h"
 #include "PortfolioList.h"
@@ -35,9 +36,9 @@ constexpr LoanColumn kLoanColumns[] = {
 
 QString statusText(int status) {
     switch (status) {
-    case 0: return QStringLiteral("Created");
-    case 1: return QStringLiteral("Applied");
-    case 9: return QStringLiteral("Completed/Expired");
+    case 0: return rt::moduleText(QStringLiteral("Created"));
+    case 1: return rt::moduleText(QStringLiteral("Applied"));
+    case 9: return rt::moduleText(QStringLiteral("Completed/Expired"));
     default: return {};
     }
 }

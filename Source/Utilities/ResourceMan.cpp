@@ -3,8 +3,8 @@
 #include "Kx2ApplicationProfile.h"
 #include "rtException.h"
 #include "rtFolders.h"
-#include "rtLanguageModule.h"
 #include "zubLog.h"
+#include "rtLanguageModule.h"
 
 #include <QFile>
 #include <QSet>

@@ -2,8 +2,8 @@
 // built from its own texts is English left standing, though the servers send the same word;
 // what the servers sent, shown as it came, is not.
 #include "LanguageWalkChecks.h"
-
 #include "rtLanguageModule.h"
+
 
 #include <QLabel>
 #include <QVBoxLayout>

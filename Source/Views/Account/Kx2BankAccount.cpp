@@ -1,12 +1,12 @@
 #include "Kx2BankAccount.h"
 
-#include "rtLanguageModule.h"
 #include "Account.h"
 #include "AccountModel.h"
 #include "FrameKx2Base.h"
 #include "UserConfigMgr.h"
 
 #include "rtColor.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 
 #include <QFrame>

@@ -1,6 +1,5 @@
 #include "Kx2OptionsPayOff.h"
 
-#include "rtLanguageModule.h"
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
@@ -23,6 +22,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtSysUtils.h"
 

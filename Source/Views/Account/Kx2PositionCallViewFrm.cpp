@@ -1,6 +1,5 @@
 #include "Kx2PositionCallViewFrm.h"
 
-#include "rtLanguageModule.h"
 #include "Account.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
@@ -38,6 +37,7 @@
 
 #include "KX2Dialogs.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"

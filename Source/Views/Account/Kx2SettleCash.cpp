@@ -1,6 +1,5 @@
 #include "Kx2SettleCash.h"
 
-#include "rtLanguageModule.h"
 #include "AcctEdit.h"
 #include "CurrencyProcessor.h"
 #include "FennickSet.h"
@@ -11,6 +10,7 @@
 #include "UserConfigMgr.h"
 #include "eButton.h"
 
+#include "rtLanguageModule.h"
 #include "rtSysUtils.h"
 
 #include <QLabel>

@@ -1,6 +1,5 @@
 #include "Kx2SettleStock.h"
 
-#include "rtLanguageModule.h"
 #include "AcctEdit.h"
 #include "FennickSet.h"
 #include "Formatter.h"
@@ -15,6 +14,7 @@
 #include "subMgr.h"
 #include "zubFormat.h"
 
+#include "rtLanguageModule.h"
 #include "rtSysUtils.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,5 @@
 #include "Kx2StrategyEntryView.h"
 
-#include "rtLanguageModule.h"
 #include "AccountModel.h"
 #include "AccountResolution.h"
 #include "AcctEdit.h"
@@ -28,6 +27,7 @@
 #include "UserProfile.h"
 #include "ZubBtnFactory.h"
 #include "ZubButton.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "rtTreeGrid.h"

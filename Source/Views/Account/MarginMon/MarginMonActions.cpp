@@ -2,7 +2,6 @@
 // service (close only, margin freeze, suspend, credit limit, cut-loss amount, resuming a
 // stopped cut loss) and the items that open another view or close the account's positions.
 
-#include "rtLanguageModule.h"
 #include "Kx2MarginMonFrm.h"
 
 #include "Account.h"
@@ -17,6 +16,7 @@
 
 #include "rtDialogs.h"
 #include "rtException.h"
+#include "rtLanguageModule.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,7 +2,6 @@
 // selected account with a template, the send time and the read mark in the grid, the history
 // of an account's messages and the clean-up of old history files.
 
-#include "rtLanguageModule.h"
 #include "Kx2MarginMonFrm.h"
 #include "ShowMsgInfoFrm.h"
 
@@ -20,6 +19,7 @@
 #include "rtDateUtils.h"
 #include "rtDialogs.h"
 #include "rtDownload.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 
 #include <QDialog>

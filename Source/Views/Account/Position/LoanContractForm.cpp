@@ -1,6 +1,5 @@
 #include "LoanContractForm.h"
 
-#include "rtLanguageModule.h"
 #include "Formatter.h"
 #include "FrameKx2Base.h"
 #include "PortfolioList.h"
@@ -8,6 +7,7 @@
 #include "UserConfigMgr.h"
 
 #include "rtColor.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 
 #include <QLocale>

@@ -251,10 +251,15 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
     const QHash<QString, QString> variants = variantsOffering(registry);
     // KX2_MENU_WALK_SHOTS names a folder that keeps a picture of every view walked.
     const QString shots = qEnvironmentVariable("KX2_MENU_WALK_SHOTS");
-    // The texts of the window in the walk's language: a caption the modules translate left in
-    // English, a word of Latin letters left on the Chinese desk, an empty caption in English.
+    // The texts of the window: no raw id, no empty glyph box and, in the walk's language, no
+    // caption the modules translate left in English, no word of Latin letters left on the
+    // Chinese desk, no empty caption in English.
     const auto textFaults = [&](QWidget* view, const QList<DrawnText>& texts) {
         QStringList seen;
+        for (const QString& id : rawIds(texts))
+            seen << QStringLiteral("raw id ") + id;
+        for (const QString& box : emptyGlyphs(texts))
+            seen << QStringLiteral("empty glyph box ") + box;
         const QHash<QString, QString> held =
             english.isEmpty() ? QHash<QString, QString>() : translationsFor(view, english);
         for (const DrawnText& t : texts)
@@ -264,6 +269,12 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         if (module.isEmpty())
             seen << kx2lang::emptyCaptions(view);
         return seen;
+    };
+    // What the tabs share (a title, the tool bar) is told once, not once a tab.
+    const auto tell = [&](const QString& name, const QStringList& seen) {
+        for (const QString& fault : seen)
+            if (const QString line = name + QStringLiteral(": ") + fault; !faults.contains(line))
+                faults << line;
     };
     const auto readOnce = [&](const QString& name, QWidget* view) {
         if (!shots.isEmpty())
@@ -279,29 +290,12 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         // Every time of day is the exchange's, but for the world clocks of the other markets.
         if (name != QLatin1String("Clocks"))
             seen << futureTimes(texts);
-        for (const QString& id : rawIds(texts))
-            seen << QStringLiteral("raw id ") + id;
-        for (const QString& box : emptyGlyphs(texts))
-            seen << QStringLiteral("empty glyph box ") + box;
-        seen << textFaults(view, texts);
-        // What the tabs share (a title, the tool bar) is told once, not once a tab.
-        for (const QString& fault : seen)
-            if (const QString line = name + QStringLiteral(": ") + fault; !faults.contains(line))
-                faults << line;
+        tell(name, seen + textFaults(view, texts));
     };
     // What a window a view's button or pop-up item opened says, read without running the
     // event loop: such a window may close itself on the next turn.
     const auto readTexts = [&](const QString& name, QWidget* window) {
-        QStringList seen;
-        const QList<DrawnText> texts = drawnTexts(window);
-        for (const QString& id : rawIds(texts))
-            seen << QStringLiteral("raw id ") + id;
-        for (const QString& box : emptyGlyphs(texts))
-            seen << QStringLiteral("empty glyph box ") + box;
-        seen << textFaults(window, texts);
-        for (const QString& fault : seen)
-            if (const QString line = name + QStringLiteral(": ") + fault; !faults.contains(line))
-                faults << line;
+        tell(name, textFaults(window, drawnTexts(window)));
     };
     // Every tab of the view is read, not only the one in front.
     const auto read = [&](const QString& name, QWidget* view, bool wait = true) {

@@ -1663,8 +1663,8 @@ void TKx2AccountInfoFrm::closeRows(bool allRows) {
     const int dataRows = PositionGrid->RowCount() - 1;
     if ((allRows || selected.size() > 1) && selected.size() >= dataRows) {
         TKX2WarningBox box(this);
-        box.SetTitle(QStringLiteral("Close All Warning !"));
-        box.SetMessage(QStringLiteral("Do you want to Close all?"));
+        box.SetTitle(rt::moduleText(QStringLiteral("Close All Warning !")));
+        box.SetMessage(rt::moduleText(QStringLiteral("Do you want to Close all?")));
         if (KX2ShowModal(box) != rt::mrYes)
             return;
     }

@@ -46,7 +46,6 @@ TnewsfeedFr::TnewsfeedFr(QWidget* owner) : QWidget(owner) {
     f.setFixedPitch(true);
     f.setStyleHint(QFont::TypeWriter);
     ComboBox1->setFont(f);
-    connect(ComboBox1, &QComboBox::activated, this, [this] { setArticle(); });
     ComboBox1->SetItemHeight(14);
     newsMemo = new Fennick::TColorMemo(this);
     newsMemo->setObjectName(QStringLiteral("newsMemo"));

@@ -1318,7 +1318,7 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
                     return;
                 if (m_mode == 0) {
                     m_readyMessage = true;
-                    KX2MessageDlg(QStringLiteral("Server is ready to connect. Please restart Tessaline"),
+                    KX2MessageDlg(rt::moduleText(QStringLiteral("Server is ready to connect. Please restart Tessaline")),
                                   rt::mtInformation, rt::mbOK, 0);
                     m_readyMessage = false;
                 }
@@ -2215,7 +2215,7 @@ void TFormMain::ProcessSessionDisconnect(int code) {
 
 void TFormMain::HandleITSVerifyFailed() {
     HandleITSDDSDisconnect();
-    KX2MessageDlg(QStringLiteral("Your session is invalid!"), rt::mtConfirmation, rt::mbOK, 0);
+    KX2MessageDlg(rt::moduleText(QStringLiteral("Your session is invalid!")), rt::mtConfirmation, rt::mbOK, 0);
     TAppContext::Terminate();
     QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
 }
@@ -3647,11 +3647,11 @@ void TFormMain::SaveAsClientDefaultLayout() {
         AutoSaveLayout(userId());
     } catch (...) {
         zubLogMsg(QStringLiteral("Save Client Default Layout Failed!"), zubLogInfo);
-        KX2MessageDlg(QStringLiteral("Save Client Default Layout Failed!"), rt::mtError, rt::mbOK, 0);
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Save Client Default Layout Failed!")), rt::mtError, rt::mbOK, 0);
         return;
     }
     // The desktop looks the same after a save: say that it was kept.
-    KX2MessageDlg(QStringLiteral("The client default layout has been saved."), rt::mtInformation,
+    KX2MessageDlg(rt::moduleText(QStringLiteral("The client default layout has been saved.")), rt::mtInformation,
                   rt::mbOK, 0);
 }
 
@@ -3685,12 +3685,12 @@ void TFormMain::LoadClientDefaultLayout() {
     const QString own = QDir(TUserConfigMgr::GetInstance().GetUserDocumentPath())
                             .filePath(QStringLiteral("DockLayout_%1.dmlt").arg(userId()));
     if (!QFileInfo::exists(own)) {
-        KX2MessageDlg(QStringLiteral("No client default layout has been saved."),
+        KX2MessageDlg(rt::moduleText(QStringLiteral("No client default layout has been saved.")),
                       rt::mtInformation, rt::mbOK, 0);
         return;
     }
     if (!HostWindows().isEmpty() &&
-        KX2MessageDlg(QStringLiteral("Close all views and load the client default layout?"),
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Close all views and load the client default layout?")),
                       rt::mtConfirmation, rt::mbYesNo, 0) != rt::mrYes)
         return;
     loadClientDefault();
@@ -3819,7 +3819,7 @@ void TFormMain::ProcessMaskUI(bool unmask) {
             LoadDefaultLayout();
         }
     } else {
-        KX2MessageDlg(QStringLiteral("Loading layout error. Client default layout will be loaded."),
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Loading layout error. Client default layout will be loaded.")),
                       rt::mtError, rt::mbOK, 0);
         loadClientDefault();
     }

@@ -2,6 +2,7 @@
 
 #include "KX2Dialogs.h"
 #include "Kx2BaseSessionModel.h"
+#include "rtLanguageModule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,7 +74,7 @@ void TUnlockForm::unlockBitBtnClick() {
             logoutBitBtnClick();
             return;
         }
-        KX2MessageDlg(QStringLiteral("Invalid Password"), rt::mtWarning, rt::mbOK, 0);
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Invalid Password")), rt::mtWarning, rt::mbOK, 0);
         pwdEdit->setFocus();
         pwdEdit->selectAll();
         return;

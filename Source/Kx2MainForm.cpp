@@ -1343,8 +1343,11 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
                     m_pendingMessages.insert(kind);
                 }
                 if (m_mode != 1 && !vendor && !IsChgPriceDDSSocketIns(socket)) {
-                    KX2MessageDlg(label + QStringLiteral(" is disconnected! Please restart the application."),
-                                  rt::mtError, rt::mbOK, 0);
+                    KX2MessageDlg(
+                        rt::moduleText(
+                            QStringLiteral("%1 is disconnected! Please restart the application."))
+                            .arg(label),
+                        rt::mtError, rt::mbOK, 0);
                 }
                 processMsgBoxClickEven(kind);
                 if (m_mode != 0 && label == QLatin1String("DDS")) {
@@ -1382,9 +1385,10 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
             if (vendor && activeVendor && socket->client()) {
                 QPointer<zubServiceClient> client = socket->client();
                 client->autoReconnect = false;
-                KX2MessageDlg(label + QStringLiteral(" is Disconnected!") +
-                                  QStringLiteral("Click [OK] to reconnect."),
-                              rt::mtInformation, rt::mbOK, 0);
+                KX2MessageDlg(
+                    rt::moduleText(QStringLiteral("%1 is Disconnected!Click [OK] to reconnect."))
+                        .arg(label),
+                    rt::mtInformation, rt::mbOK, 0);
                 if (client) {
                     client->autoReconnect = true;
                     if (!client->GetIsConnected())
@@ -3008,20 +3012,22 @@ void TFormMain::RefreshMainMenu() {
     // map that loads nothing otherwise looks like a menu item that did nothing.
     addMenuItem(edit, menuText("Load Default Keyboard"), [] {
         if (!QFileInfo::exists(DefaultKeyboardMapPath())) {
-            KX2ShowMessage(QStringLiteral("%1 was not found.").arg(DefaultKeyboardMapPath()));
+            KX2ShowMessage(
+                rt::moduleText(QStringLiteral("%1 was not found.")).arg(DefaultKeyboardMapPath()));
             return;
         }
         LoadDefaultKeyboardMap();
-        KX2ShowMessage(QStringLiteral("Default keyboard loaded: %1 shortcuts.")
+        KX2ShowMessage(rt::moduleText(QStringLiteral("Default keyboard loaded: %1 shortcuts."))
                            .arg(KeyboardMapLines.size()));
     });
     addMenuItem(edit, menuText("Load Default Joystick"), [] {
         if (!QFileInfo::exists(DefaultJoystickMapPath())) {
-            KX2ShowMessage(QStringLiteral("%1 was not found.").arg(DefaultJoystickMapPath()));
+            KX2ShowMessage(
+                rt::moduleText(QStringLiteral("%1 was not found.")).arg(DefaultJoystickMapPath()));
             return;
         }
         LoadDefaultJoystickMap();
-        KX2ShowMessage(QStringLiteral("Default joystick loaded: %1 buttons.")
+        KX2ShowMessage(rt::moduleText(QStringLiteral("Default joystick loaded: %1 buttons."))
                            .arg(JoystickMapLines.size()));
     });
     if (m_mode == 1 && QFileInfo::exists(ProgramFolder() + QStringLiteral("Taldrune.exe"))) {

@@ -12,6 +12,7 @@
 #include "Kx2Utils.h"
 #include "rtCodePage.h"
 #include "rtFileDialog.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtException.h"
 
@@ -170,9 +171,10 @@ bool saveSynchronized(const QString& path, const QString& lockName, int waitMs,
     lock.setStaleLockTime(0);
     if (!lock.tryLock(waitMs)) {
         zubLogMsg(QStringLiteral("%1 Mutex Timeout[%2]").arg(path, lockName), zubLogInfo);
-        KX2ShowMessage(QStringLiteral("The map was not saved to %1: another copy of the "
-                                      "program is saving it.")
-                           .arg(path));
+        KX2ShowMessage(
+            rt::moduleText(QStringLiteral("The map was not saved to %1: another copy of the "
+                                          "program is saving it."))
+                .arg(path));
         return false;
     }
     save();  // the lock is released on every way out

@@ -241,7 +241,12 @@ static FormRunner& formRunnerSlot() {
     return runner;
 }
 
-int ShowDialog(const DialogRequest& request) {
+int ShowDialog(const DialogRequest& asked) {
+    // The program writes its messages in English; each line that is one of its texts is shown
+    // in the user's language. A server's reply or a file name has no entry and stays as given,
+    // and so does a text the caller has translated already.
+    DialogRequest request = asked;
+    request.text = moduleLines(asked.text);
     // Copied, so a hook that replaces itself while answering does not destroy the running one.
     if (const DialogHook hook = hookSlot())
         return hook(request);

@@ -97,6 +97,8 @@ struct DialogRequest {
 using DialogHook = std::function<int(const DialogRequest&)>;
 
 // Shows the dialog (or hands it to the hook) and returns the modal result of the button pressed.
+// The text is read in the user's language first, line by line (see moduleLines): the hook and
+// the box see it as the user does.
 // Without a hook, on the offscreen platform or without a QApplication, the request is written to
 // stderr and unattendedResult() is returned at once.
 int ShowDialog(const DialogRequest& request);

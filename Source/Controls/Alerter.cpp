@@ -577,9 +577,10 @@ void TAlerter::dispatchExch(TexchOrder* exch) {
         return;
     if (!validateErrorExch(exch) || !newErrorText(exch->orderNo, exch->message))
         return;
-    KX2MessageDlg(QStringLiteral("Order ") + exch->zubOrderNo + QStringLiteral(" - ") +
-                      errorMessage(exch->message, exch->errorCode, exch->rejectCode),
-                  rt::mtWarning, rt::mbOK, 0);
+    KX2MessageDlg(
+        rt::moduleText(QStringLiteral("Order %1 - %2"))
+            .arg(exch->zubOrderNo, errorMessage(exch->message, exch->errorCode, exch->rejectCode)),
+        rt::mtWarning, rt::mbOK, 0);
 }
 
 void TAlerter::dispatchErrorExch(TexchOrder* exch) {
@@ -587,7 +588,8 @@ void TAlerter::dispatchErrorExch(TexchOrder* exch) {
         return;
     const QString message = errorMessage(exch->message, exch->errorCode, exch->rejectCode);
     if (m_errorHandleActive && !message.isEmpty() && validateErrorExch(exch))
-        KX2ShowMessage(QStringLiteral("Order %1 : ").arg(exch->zubOrderNo) + message);
+        KX2ShowMessage(
+            rt::moduleText(QStringLiteral("Order %1 : %2")).arg(exch->zubOrderNo, message));
 }
 
 void TAlerter::dispatchOrvoError(TzubOrder* order) {
@@ -638,7 +640,8 @@ void TAlerter::processGeneralErr(const TAttrObject* message) {
         return;
     const QString text =
         errorMessage(message->getValue(25), intOr(code, 0), intOr(message->getValue(464), 0));
-    KX2ShowMessage(QStringLiteral("Error (") + code + QStringLiteral("):\r\n") + text);
+    KX2ShowMessage(rt::moduleText(QStringLiteral("Error (%1):")).arg(code) +
+                   QStringLiteral("\r\n") + text);
 }
 
 void TAlerter::ProcessSettlement(const QString& text) {
@@ -648,7 +651,9 @@ void TAlerter::ProcessSettlement(const QString& text) {
     const QString id = reply.getValue(160);
     if (!id.isEmpty())
         KX2MessageDlg(
-            QStringLiteral("Your Settlement has been received, and your Reference ID is: ") + id,
+            rt::moduleText(
+                QStringLiteral("Your Settlement has been received, and your Reference ID is: %1"))
+                .arg(id),
             rt::mtInformation, rt::mbOK, 0);
 }
 

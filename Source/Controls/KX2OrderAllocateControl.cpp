@@ -8,6 +8,7 @@
 #include "exchOrder.h"
 #include "rtClock.h"
 #include "rtCodePage.h"
+#include "rtLanguageModule.h"
 #include "zubServiceClient.h"
 #include "zubContainers.h"
 #include "zubLog.h"
@@ -116,7 +117,8 @@ bool TKX2OrderAllocateControl::AllocateOrder(void*, TzubOrder* order) {
     // must not be moved again, nor a leg of an allocation.
     if (m_done.contains(source->zubOrderNo) || m_inProgress.contains(source->zubOrderNo) ||
         isLegMark(source->userRef)) {
-        KX2MessageDlg(QStringLiteral("Order %1 is already allocated.").arg(source->zubOrderNo),
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Order %1 is already allocated."))
+                          .arg(source->zubOrderNo),
                       rt::mtError, rt::mbOK, 0);
         return false;
     }

@@ -22,6 +22,7 @@
 #include "UserConfigMgr.h"
 #include "WorkingForm.h"
 #include "rtClock.h"
+#include "rtLanguageModule.h"
 #include "rtUrlOpener.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
@@ -567,8 +568,9 @@ bool TKx2OrderEntryControl::ShowOrvoTradeAmendDialog(void* sender, const QString
         return false;
     TzubTrade* trade = list->getTradeByTradeNum(tradeNo);
     if (!trade) {
-        rt::MessageDlg(QStringLiteral("Can not find the trade by trade no %1!").arg(tradeNo),
-                       rt::mtError, rt::mbOK);
+        rt::MessageDlg(
+            rt::moduleText(QStringLiteral("Can not find the trade by trade no %1!")).arg(tradeNo),
+            rt::mtError, rt::mbOK);
         return false;
     }
     if (trade->exchange.isEmpty()) {

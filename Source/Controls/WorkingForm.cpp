@@ -11,6 +11,7 @@
 #include "RecordServices.h"
 #include "Kx2ApplicationProfile.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "rtSysUtils.h"
 #include "zubContainers.h"
 #include "zubOrder.h"
@@ -566,9 +567,10 @@ void TOrderWorking::FSubmitClick() {
         }
         if (m_orderInvestorId.isEmpty() && !text.isEmpty()) {
             m_work->instruction = savedInstruction;
-            KX2ShowMessage(QStringLiteral("Invalid  CCOG InvestorID [%1]! The CCOG InvestorID "
-                                          "should be null!")
-                               .arg(text));
+            KX2ShowMessage(
+                rt::moduleText(QStringLiteral("Invalid  CCOG InvestorID [%1]! The CCOG InvestorID "
+                                              "should be null!"))
+                    .arg(text));
             return;
         }
     }

@@ -1,10 +1,13 @@
 #include "rtDialogs.h"
 
 #include "DialogAnswerer.h"
+#include "rtLanguageModule.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -133,6 +136,50 @@ TEST(Dialogs, BuiltBoxHasTheButtonsDefaultEscapeAndResultOfEachButton) {
     const std::unique_ptr<QMessageBox> plain = CreateMessageDialog(r);
     EXPECT_EQ(plain->textFormat(), Qt::PlainText);
     EXPECT_EQ(plain->text(), r.text);
+}
+
+// On a Chinese desk every line of a message that is one of the program's texts reaches the
+// hook (and the box) in the user's language; a server's text, a text already translated and
+// the English desk's texts pass as given, and a confirmation form's answers still reach the
+// asker.
+TEST(Dialogs, MessagesReadInTheUserLanguageLineByLine) {
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& texts) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Texts]\n" + texts);
+    };
+    write("prog.ZHH", "Invalid Price!=價格無效！\nAllocate Failed!=分配失敗！\nAccount=戶口\n");
+    write("prog.ENG", "Invalid Price!=Invalid Price!\nAllocate Failed!=Allocate Failed!\nAccount=Account\n");
+    const struct {
+        const char* what;
+        const char* text;
+        const char* traditional;
+    } cases[] = {
+        {"a program's text", "Invalid Price!", "價格無效！"},
+        {"a server's reply", "Order rejected by exchange (E102)", "Order rejected by exchange (E102)"},
+        {"two lines, each its own", "Allocate Failed!\r\nAccount : A1", "分配失敗！\r\n戶口 : A1"},
+        {"already translated", "價格無效！", "價格無效！"},
+    };
+    for (const auto& [locale, traditional] : {std::pair{3076, true}, std::pair{2057, false}}) {
+        ASSERT_TRUE(rt::LoadNewResourceModule(dir.filePath("prog.bin"), locale));
+        kx2test::DialogAnswerer answerer([](const DialogRequest&) { return mrOk; });
+        for (const auto& c : cases) {
+            MessageDlg(QString::fromUtf8(c.text), mtWarning, mbOK);
+            EXPECT_EQ(answerer.lastText(), QString::fromUtf8(traditional ? c.traditional : c.text))
+                << locale << " " << c.what;
+        }
+    }
+    kx2test::DialogAnswerer answerer([](const DialogRequest& r) {
+        r.form->password = QStringLiteral("secret");
+        return mrOk;
+    });
+    DialogRequest confirm;
+    confirm.text = QStringLiteral("Invalid Price!");
+    confirm.form = std::make_shared<DialogForm>();
+    EXPECT_EQ(ShowDialog(confirm), mrOk);
+    EXPECT_EQ(confirm.form->password, QStringLiteral("secret"));
+    rt::resetResourceModule();
 }
 
 }  // namespace

@@ -782,7 +782,8 @@ void TKX2CashInfoBaseFrame::CustomColumnsChanged(TCustomColumnFormInfo& info) {
             chosen.prepend(QStringLiteral("Currency"));
     } else if (!chosen.contains(QStringLiteral("Account"))) {
         chosen.prepend(QStringLiteral("Account"));
-        rt::MessageDlg(QStringLiteral("Can not miss the %1 column!").arg(QStringLiteral("Account")),
+        rt::MessageDlg(rt::moduleText(QStringLiteral("Can not miss the %1 column!"))
+                           .arg(rt::moduleText(QStringLiteral("Account"))),
                        rt::mtWarning, rt::mbOK);
     }
     if (offersAccount && MultiCurrency && !chosen.contains(QStringLiteral("Currency")))

@@ -1121,7 +1121,8 @@ void TKx2AccountInfoFrm::HandleCustomColumnEvent(TCustomColumnFormInfo& info) {
         const QString symbol = positionLabel(0);
         if (!labels.contains(symbol)) {
             labels.prepend(symbol);
-            KX2MessageDlg(QStringLiteral("Can not miss the %s column!").replace(QLatin1String("%s"), symbol),
+            KX2MessageDlg(rt::moduleText(QStringLiteral("Can not miss the %s column!"))
+                              .replace(QLatin1String("%s"), symbol),
                           rt::mtWarning, rt::mbOK, 0);
         }
         shown.clear();
@@ -1768,8 +1769,11 @@ void TKx2AccountInfoFrm::ClosePositionByPortfolio(TPortfolioClass* portfolio, bo
         }
     }
     if (!refused.isEmpty())
-        KX2MessageDlg(QStringLiteral("No price to close %1: the position has no nominal price.").arg(refused.join(u',')),
-                      rt::mtWarning, rt::mbOK, 0);
+        KX2MessageDlg(
+            rt::moduleText(
+                QStringLiteral("No price to close %1: the position has no nominal price."))
+                .arg(refused.join(u',')),
+            rt::mtWarning, rt::mbOK, 0);
     if (kept.empty() || !OnCloseOrders)
         return;
     zubLogMsg(QStringLiteral("Acct Info: close position [%1].").arg(log.join(u',')), zubLogDump);

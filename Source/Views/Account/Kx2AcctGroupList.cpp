@@ -7,6 +7,7 @@
 #include "FormChild.h"
 #include "Kx2EventMgr.h"
 #include "ResourceMan.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtTabBar.h"
 #include "Position/PositionViewTools.h"
@@ -697,7 +698,8 @@ bool TCustomAcctGrpView::saveTo(const QString& text, const QString& file) {
         return false;
     }
     FSaved = true;
-    KX2MessageDlg(QStringLiteral("Save account group file success: %1!").arg(file), rt::mtInformation, rt::mbOK, 0);
+    KX2MessageDlg(rt::moduleText(QStringLiteral("Save account group file success: %1!")).arg(file),
+                  rt::mtInformation, rt::mbOK, 0);
     return true;
 }
 

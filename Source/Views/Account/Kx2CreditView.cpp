@@ -17,6 +17,7 @@
 
 #include "rtException.h"
 
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 
@@ -478,7 +479,9 @@ void TKx2CreditFrame::bResetCutLossClick() {
     zubLogMsg(QStringLiteral("Credit View: set account %1 cut loss amount failed: %2")
                   .arg(account, why.isEmpty() ? QStringLiteral("code %1").arg(code) : why),
               zubLogWarning);
-    KX2MessageDlg(QStringLiteral("Set account %1 cut loss amount failed!").arg(account), rt::mtWarning, rt::mbOK, 0);
+    KX2MessageDlg(
+        rt::moduleText(QStringLiteral("Set account %1 cut loss amount failed!")).arg(account),
+        rt::mtWarning, rt::mbOK, 0);
 }
 
 void TKx2CreditFrame::bApplyAllClick() {

@@ -1119,7 +1119,9 @@ void TKx2OptionsPayOff::BtnAddOrderClick() {
         // stops every leg.
         double price = 0;
         if (!number(FLegGrid->Cells(cPremium, r), price) || !(price > 0)) {
-            KX2ShowMessage(QStringLiteral("Invalid price of symbol %1 (row %2)").arg(symbol).arg(r));
+            KX2ShowMessage(rt::moduleText(QStringLiteral("Invalid price of symbol %1 (row %2)"))
+                               .arg(symbol)
+                               .arg(r));
             return;
         }
         QString bareQty = FLegGrid->Cells(cQty, r).trimmed();
@@ -1127,11 +1129,14 @@ void TKx2OptionsPayOff::BtnAddOrderClick() {
         bool ok = false;
         const qint64 qty = bareQty.toLongLong(&ok);
         if (!ok || qty <= 0) {
-            KX2ShowMessage(QStringLiteral("Invalid quantity of symbol %1 (row %2)").arg(symbol).arg(r));
+            KX2ShowMessage(rt::moduleText(QStringLiteral("Invalid quantity of symbol %1 (row %2)"))
+                               .arg(symbol)
+                               .arg(r));
             return;
         }
         if (account.contains(u'|') || account.contains(u'\r') || account.contains(u'\n')) {
-            KX2ShowMessage(QStringLiteral("Invalid account %1").arg(account.simplified()));
+            KX2ShowMessage(
+                rt::moduleText(QStringLiteral("Invalid account %1")).arg(account.simplified()));
             return;
         }
         auto order = std::make_unique<TzubOrder>();

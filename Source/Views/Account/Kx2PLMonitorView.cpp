@@ -882,13 +882,13 @@ QString TKX2PLMonitorView::GridPrintClick() {
         return {};
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) {
-        KX2ShowMessage(QStringLiteral("The file cannot be written: ") + file);
+        KX2ShowMessage(rt::moduleText(QStringLiteral("The file cannot be written: %1")).arg(file));
         return {};
     }
     out.write(lines.join(QStringLiteral("\r\n")).toUtf8());
     out.write("\r\n");
     if (!out.commit()) {
-        KX2ShowMessage(QStringLiteral("The file cannot be written: ") + file);
+        KX2ShowMessage(rt::moduleText(QStringLiteral("The file cannot be written: %1")).arg(file));
         return {};
     }
     // The written file itself is opened, never a command line; a failure is of no matter.

@@ -1030,7 +1030,8 @@ void TKx2PositionCallViewFrm::ShowPositionCalls(void* object) {
         FLastList = list;
         if (list->Count() == 0 && FSearchBySymbol) {
             if (!TKx2ApplicationProfile::GetInstance().LayoutRestoring)
-                KX2MessageDlg(QStringLiteral("No %1 position record found").arg(FSymbolEdit->currentText().trimmed()),
+                KX2MessageDlg(rt::moduleText(QStringLiteral("No %1 position record found"))
+                                  .arg(FSymbolEdit->currentText().trimmed()),
                               rt::mtWarning, rt::mbOK, 0);
             if (FSymbolEdit->isVisible())
                 FSymbolEdit->setFocus();
@@ -1287,7 +1288,8 @@ bool TKx2PositionCallViewFrm::placeOrders(QList<TzubOrder*>& orders) {
             orders.removeAt(i);
         }
     if (!unpriced.isEmpty())
-        KX2MessageDlg(QStringLiteral("No price for %1: no order is placed for it.").arg(unpriced.join(QStringLiteral(", "))),
+        KX2MessageDlg(rt::moduleText(QStringLiteral("No price for %1: no order is placed for it."))
+                          .arg(unpriced.join(QStringLiteral(", "))),
                       rt::mtWarning, rt::mbOK, 0);
     bool placed = false;
     if (!orders.isEmpty() && OnAddOrder)

@@ -617,7 +617,7 @@ QString TKx2PositionSummaryDetailFrm::bExportClick() {
     if (file.isEmpty())
         return {};
     if (!WriteSummaryCsv(file, ExportLines())) {
-        KX2ShowMessage(QStringLiteral("The file cannot be written: ") + file);
+        KX2ShowMessage(rt::moduleText(QStringLiteral("The file cannot be written: %1")).arg(file));
         return {};
     }
     return file;

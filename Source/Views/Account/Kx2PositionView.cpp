@@ -1257,8 +1257,9 @@ void TKx2PositionViewFrm::ApplyChosenColumns(const QString& chosenCaptions) {
         captions << chosen.Strings(i);
     if (!captions.contains(QStringLiteral("Symbol"))) {
         captions.prepend(QStringLiteral("Symbol"));
-        KX2MessageDlg(QStringLiteral("Can not miss the %1 column!").arg(QStringLiteral("Symbol")), rt::mtWarning,
-                      rt::mbOK, 0);
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Can not miss the %1 column!"))
+                          .arg(rt::moduleText(QStringLiteral("Symbol"))),
+                      rt::mtWarning, rt::mbOK, 0);
     }
     for (int r = 1; r < grid_pos->RowCount(); ++r)
         grid_pos->clearRow(r);

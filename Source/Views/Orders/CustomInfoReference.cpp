@@ -219,7 +219,9 @@ void TCustomInfoReference::btnOKClick() {
     const QString field2 = edtReference2->text();
     for (const QString& field : {field1, field2})
         if (field.contains(u';') || field.contains(u'|')) {
-            KX2ShowMessage(QStringLiteral("A reference may not contain \";\" or \"|\"."));
+            KX2ShowMessage(
+                rt::moduleText(QStringLiteral("A reference may not contain \";\" or \"%1\"."))
+                    .arg(u'|'));
             return;
         }
     bool number = false;

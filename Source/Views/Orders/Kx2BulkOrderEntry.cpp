@@ -32,6 +32,7 @@
 #include "ZubButton.h"
 #include "eButton.h"
 #include "rtCodePage.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "subItem.h"
@@ -752,8 +753,8 @@ std::unique_ptr<TBulkOrderItem> TBulkOrderEntryFrm::NewBulkOrder() {
     if (account.isEmpty() || ValidateAccountId(account))
         item->account = account;
     else
-        KX2MessageDlg(QStringLiteral("Account \"%1\" Invalid.").arg(account), rt::mtError, rt::mbOK,
-                      0);
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Account \"%1\" Invalid.")).arg(account),
+                      rt::mtError, rt::mbOK, 0);
     item->symbol = FSymbolEdit->currentText().trimmed();
     item->side = buySellComboBox->currentText().trimmed() == ManyOrderEntry::Text("Buy")
                      ? QStringLiteral("Buy")
@@ -1341,7 +1342,8 @@ void TBulkOrderEntryFrm::BulkOrderEntryGridValidateNodeData(TBulkOrderItem* row,
             } else {
                 QString account = text.toUpper();
                 if (!account.isEmpty() && !ValidateAccountId(account)) {
-                    KX2MessageDlg(QStringLiteral("Account \"%1\" Invalid.").arg(text.toUpper()),
+                    KX2MessageDlg(rt::moduleText(QStringLiteral("Account \"%1\" Invalid."))
+                                      .arg(text.toUpper()),
                                   rt::mtError, rt::mbOK, 0);
                     account.clear();
                 }

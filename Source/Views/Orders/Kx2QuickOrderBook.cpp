@@ -1167,7 +1167,7 @@ void TKx2QuickOrderBookView::CopyAllTrade1Click() {
     if (path.isEmpty())
         return;
     if (!WriteTradeCsv(path))
-        KX2ShowMessage(QStringLiteral("Cannot write ") + path);
+        KX2ShowMessage(rt::moduleText(QStringLiteral("Cannot write")) + u' ' + path);
 }
 
 bool TKx2QuickOrderBookView::WriteTradeCsv(const QString& path) {

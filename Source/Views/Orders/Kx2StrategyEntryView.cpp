@@ -1302,7 +1302,7 @@ void TKx2StrategyEntryFrm::deleteStrgyBtnClick() {
     const int index = cmb_strategyType->findText(name);
     if (name.isEmpty() || index < 0)
         return;
-    if (!confirm(QStringLiteral("Delete the strategy \"%1\"?").arg(name)))
+    if (!confirm(rt::moduleText(QStringLiteral("Delete the strategy \"%1\"?")).arg(name)))
         return;
     QString path = QDir(strategyFolder).absoluteFilePath(name + QStringLiteral(".txt"));
     for (const auto& s : strategyInfoList)
@@ -1320,7 +1320,7 @@ void TKx2StrategyEntryFrm::deleteStrgyBtnClick() {
 void TKx2StrategyEntryFrm::recoverBtnClick() {
     const QStringList conflicts = strategy::RecoverConflicts(defaultFolder, strategyFolder);
     if (!conflicts.isEmpty() &&
-        !confirm(QStringLiteral("Recover the default strategies and replace %1?")
+        !confirm(rt::moduleText(QStringLiteral("Recover the default strategies and replace %1?"))
                      .arg(conflicts.join(QStringLiteral(", ")))))
         return;
     clearStrategyInfoUI();

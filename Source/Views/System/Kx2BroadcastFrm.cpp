@@ -548,7 +548,8 @@ void TKx2BroadcastFrm::LoadMessageFile(const QString& fileName) {
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        KX2MessageDlg(rt::moduleText(QStringLiteral("Load file failed:")) + QStringLiteral("Catch Exception."),
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Load file failed:")) +
+                          rt::moduleText(QStringLiteral("Catch Exception.")),
                       rt::mtWarning, rt::mbOK, 0);
         zubLogMsg(QStringLiteral("Load broadcast message failed: %1 !").arg(file.errorString()), zubLogError);
         return;
@@ -584,7 +585,8 @@ void TKx2BroadcastFrm::btnSaveClick() {
     for (const QString& line : mmoInputMsg->toPlainText().split(u'\n'))
         bytes += rt::stringToAnsi(line) + "\r\n";
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        KX2MessageDlg(rt::moduleText(QStringLiteral("Save file failed!")) + QStringLiteral("Catch Exception."),
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Save file failed!")) +
+                          rt::moduleText(QStringLiteral("Catch Exception.")),
                       rt::mtWarning, rt::mbOK, 0);
         zubLogMsg(QStringLiteral("Save broadcast message failed: %1!").arg(file.errorString()), zubLogError);
     }

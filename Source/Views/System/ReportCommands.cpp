@@ -11,6 +11,7 @@
 #include "rtClock.h"
 #include "rtDialogs.h"
 #include "rtFileDialog.h"
+#include "rtLanguageModule.h"
 #include "zubLog.h"
 #include "zubOrderBaseModel.h"
 
@@ -108,8 +109,8 @@ bool isPdf(const QString& file) {
 
 void tellResult(bool written, const QString& file) {
     if (written)
-        rt::MessageDlg(QStringLiteral("The report was written to %1.").arg(file), rt::mtInformation,
-                       rt::mbOK);
+        rt::MessageDlg(rt::moduleText(QStringLiteral("The report was written to %1.")).arg(file),
+                       rt::mtInformation, rt::mbOK);
     else
         rt::MessageDlg(QStringLiteral("No order or trade qualified for the report; no file was "
                                       "written."),
@@ -215,11 +216,12 @@ void TReportCommands::GenVornClientTradeReport(QWidget* owner) {
         return;
     QString error;
     if (newReport(owner, false)->VornTradeReport(file, &error))
-        rt::MessageDlg(QStringLiteral("The report was written to %1.").arg(file), rt::mtInformation,
-                       rt::mbOK);
+        rt::MessageDlg(rt::moduleText(QStringLiteral("The report was written to %1.")).arg(file),
+                       rt::mtInformation, rt::mbOK);
     else
-        rt::MessageDlg(QStringLiteral("The Vorn trade file was not written. ") + error, rt::mtError,
-                       rt::mbOK);
+        rt::MessageDlg(
+            rt::moduleText(QStringLiteral("The Vorn trade file was not written. %1")).arg(error),
+            rt::mtError, rt::mbOK);
 }
 
 void TReportCommands::AddReportMenuItems(QMenu* menu, int mode, bool newCategoryStyle,

@@ -13,6 +13,7 @@
 #include "rtCodePage.h"
 #include "rtDialogs.h"
 #include "rtFolders.h"
+#include "rtLanguageModule.h"
 #include "rtProcess.h"
 #include "rtSysUtils.h"
 #include "subItem.h"
@@ -467,11 +468,13 @@ void TCustomReport::startQuarlo(const QString& tag, const QStringList& args,
     QString error;
     m_lastPid = 0;
     if (ExecuteQuarlo(args, &error)) {
-        rt::MessageDlg(QStringLiteral("The report program was asked to write %1.").arg(pdfPath),
+        rt::MessageDlg(rt::moduleText(QStringLiteral("The report program was asked to write %1."))
+                           .arg(pdfPath),
                        rt::mtInformation, rt::mbOK);
     } else {
         zubLogMsg(tag + QStringLiteral("execute report system error: ") + error, zubLogError);
-        rt::MessageDlg(QStringLiteral("The report program could not be started: ") + error,
+        rt::MessageDlg(rt::moduleText(QStringLiteral("The report program could not be started: %1"))
+                           .arg(error),
                        rt::mtError, rt::mbOK);
     }
     kept.pid = m_lastPid;

@@ -215,9 +215,10 @@ void TKx2CustomJoystickFrm::btnAssignClick() {
         const QString holder = JoystickMapLines[line].section(u'=', -1);
         if (holder != tag && m_index.contains(holder)) {
             const rt::TAction* other = m_index.value(holder).data();
-            KX2ShowMessage(QStringLiteral("Key already assigned to [%1 -> %2] ")
-                               .arg(other ? rt::moduleText(other->Category) : QString(),
-                                    other ? ShortcutCommandText(other) : holder));
+            KX2ShowMessage(
+                (rt::moduleText(QStringLiteral("Key already assigned to [%1 -> %2]")) + u' ')
+                    .arg(other ? rt::moduleText(other->Category) : QString(),
+                         other ? ShortcutCommandText(other) : holder));
         }
         // Held by this command already, or by one this view does not list: left as it is.
         return;

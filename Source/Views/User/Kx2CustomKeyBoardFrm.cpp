@@ -424,9 +424,10 @@ void TKx2CustomKeyBoardFrm::btnAssignClick() {
             return;
         if (m_index.contains(holder)) {
             const rt::TAction* other = m_index.value(holder).data();
-            KX2ShowMessage(QStringLiteral("Key already assigned to [%1 -> %2] ")
-                               .arg(other ? rt::moduleText(other->Category) : QString(),
-                                    other ? ShortcutCommandText(other) : holder));
+            KX2ShowMessage(
+                (rt::moduleText(QStringLiteral("Key already assigned to [%1 -> %2]")) + u' ')
+                    .arg(other ? rt::moduleText(other->Category) : QString(),
+                         other ? ShortcutCommandText(other) : holder));
             return;
         }
         // Held by a command this user is not offered: the key moves to this one.

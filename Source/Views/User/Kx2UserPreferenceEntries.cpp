@@ -12,6 +12,7 @@
 #include "QuantityEdit.h"
 #include "UserConfigMgr.h"
 
+#include "rtLanguageModule.h"
 #include "rtSysUtils.h"
 
 #include <QApplication>
@@ -699,8 +700,8 @@ void TKx2UserPreferenceFrm::checkDeviationPrice() {
     double value = 0;
     const QString text = typed.trimmed();
     if (text.isEmpty() || !rt::TryStrToFloat(text, value)) {
-        KX2MessageDlg(QStringLiteral("Invalid checking price %1!").arg(typed), rt::mtWarning,
-                      rt::mbOK, 0);
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Invalid checking price %1!")).arg(typed),
+                      rt::mtWarning, rt::mbOK, 0);
         refocus(editPrice);
     } else if (value < 0) {
         KX2MessageDlg(QStringLiteral("Deviation price should not be negative!"), rt::mtWarning,
@@ -715,9 +716,11 @@ void TKx2UserPreferenceFrm::checkGTDLimit() {
         KX2MessageDlg(QStringLiteral("Input value should be integer"), rt::mtWarning, rt::mbOK, 0);
         refocus(eGTDDateAmoutLimit);
     } else if (m_gtdLimit != 0 && value > m_gtdLimit) {
-        KX2MessageDlg(QStringLiteral("Input value out of max date limit [%1], set max as value")
-                          .arg(m_gtdLimit),
-                      rt::mtWarning, rt::mbOK, 0);
+        KX2MessageDlg(
+            rt::moduleText(
+                QStringLiteral("Input value out of max date limit [%1], set max as value"))
+                .arg(m_gtdLimit),
+            rt::mtWarning, rt::mbOK, 0);
         eGTDDateAmoutLimit->setText(QString::number(m_gtdLimit));
         refocus(eGTDDateAmoutLimit);
     }
@@ -736,13 +739,16 @@ void TKx2UserPreferenceFrm::checkAutoLockInterval() {
     const QString typed = eAutoLockInterval->text();
     int value = 0;
     if (!rt::TryStrToInt(typed, value)) {
-        KX2MessageDlg(QStringLiteral("Invalid lock interval [%1], should be integer!").arg(typed),
-                      rt::mtError, rt::mbOK, 0);
+        KX2MessageDlg(
+            rt::moduleText(QStringLiteral("Invalid lock interval [%1], should be integer!"))
+                .arg(typed),
+            rt::mtError, rt::mbOK, 0);
         refocus(eAutoLockInterval);
     } else if (value <= 0) {
-        KX2MessageDlg(
-            QStringLiteral("Invalid lock interval [%1], should be positive integer!").arg(typed),
-            rt::mtError, rt::mbOK, 0);
+        KX2MessageDlg(rt::moduleText(
+                          QStringLiteral("Invalid lock interval [%1], should be positive integer!"))
+                          .arg(typed),
+                      rt::mtError, rt::mbOK, 0);
         refocus(eAutoLockInterval);
     }
 }

@@ -2066,7 +2066,8 @@ void TKx2UserPreferenceFrm::exportSettings(bool allSettings) {
                 reserved || name.compare(QString::fromLatin1(system), Qt::CaseInsensitive) == 0;
         if (reserved) {
             KX2MessageDlg(
-                QStringLiteral("Can Not save a file name as %1, %1 is a system reserved file.")
+                rt::moduleText(
+                    QStringLiteral("Can Not save a file name as %1, %1 is a system reserved file."))
                     .arg(name),
                 rt::mtWarning, rt::mbOK, 0);
             continue;

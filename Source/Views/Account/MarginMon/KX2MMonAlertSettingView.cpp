@@ -3,6 +3,7 @@
 #include "UserConfigMgr.h"
 
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 
 #include <QCheckBox>
@@ -238,7 +239,8 @@ TKX2MMAlertDetailEditorFrm* TKX2MMonAlertSettingView::AddRow() {
 void TKX2MMonAlertSettingView::btnAddAlertFieldClick() {
     if (int(m_rows.size()) >= m_captions.size()) {
         rt::MessageDlg(
-            QStringLiteral("Achieve to the max %1 count for alert filed!").arg(m_captions.size()),
+            rt::moduleText(QStringLiteral("Achieve to the max %1 count for alert filed!"))
+                .arg(m_captions.size()),
             rt::mtInformation, rt::mbOK);
         return;
     }

@@ -1950,7 +1950,8 @@ void TKx2MarginMonFrm::ApplyCustomColumns(const QStringList& captionsIn) {
     QStringList captions = captionsIn;
     if (!captions.contains(QStringLiteral("Account"))) {
         captions.prepend(QStringLiteral("Account"));
-        rt::MessageDlg(QStringLiteral("Can not miss the %1 column!").arg(QStringLiteral("Account")),
+        rt::MessageDlg(rt::moduleText(QStringLiteral("Can not miss the %1 column!"))
+                           .arg(rt::moduleText(QStringLiteral("Account"))),
                        rt::mtWarning, rt::mbOK);
     }
     if (FMultiCurrency && !captions.contains(QStringLiteral("Currency")))

@@ -290,11 +290,13 @@ bool TKx2MarginMonFrm::SetAcctCutLossAmount(TAccount* a, double amount) {
     if (!a)
         return false;
     const QString id = a->AccountID, value = amountText(amount);
-    return callService(a, true, "CUTLOSS", "MAM", &value,
-                       QStringLiteral("Set account %1 cut loss amount failed!").arg(id),
-                       QStringLiteral("Set account %1 cut loss amount failed! Error code: %2").arg(id, QStringLiteral("%1")),
-                       QStringLiteral("Set account %1 cut loss amount failed: %2").arg(id, QStringLiteral("%1")),
-                       "OECutLossAmount");
+    return callService(
+        a, true, "CUTLOSS", "MAM", &value,
+        rt::moduleText(QStringLiteral("Set account %1 cut loss amount failed!")).arg(id),
+        QStringLiteral("Set account %1 cut loss amount failed! Error code: %2")
+            .arg(id, QStringLiteral("%1")),
+        QStringLiteral("Set account %1 cut loss amount failed: %2").arg(id, QStringLiteral("%1")),
+        "OECutLossAmount");
 }
 
 bool TKx2MarginMonFrm::UnsetAcctCutLossTrigger(TAccount* a) {
@@ -403,7 +405,7 @@ void TKx2MarginMonFrm::mSellAllPositionClick() {
     if (id.isEmpty())
         return;
     // Closing every position of an account cannot be undone: the user confirms first.
-    if (KX2MessageDlg(QStringLiteral("Sell all positions of account %1?").arg(id),
+    if (KX2MessageDlg(rt::moduleText(QStringLiteral("Sell all positions of account %1?")).arg(id),
                       rt::mtConfirmation, rt::mbOKCancel, 0) != rt::mrOk)
         return;
     if (OnClosePositions)

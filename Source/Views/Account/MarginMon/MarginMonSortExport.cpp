@@ -11,6 +11,7 @@
 #include "rtClock.h"
 #include "rtDialogs.h"
 #include "rtFileDialog.h"
+#include "rtLanguageModule.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -375,7 +376,8 @@ bool TKx2MarginMonFrm::ExportToFile(const QString& fileName) {
         ok = file.commit();
     }
     if (!ok)
-        rt::MessageDlg(QStringLiteral("Cannot write file %1: %2").arg(fileName, file.errorString()),
+        rt::MessageDlg(rt::moduleText(QStringLiteral("Cannot write file %1: %2"))
+                           .arg(fileName, file.errorString()),
                        rt::mtError, rt::mbOK);
     return ok;
 }

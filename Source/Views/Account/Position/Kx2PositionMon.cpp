@@ -1127,7 +1127,8 @@ bool TKx2PositionMonFrm::SearchSymbol(const QString& text) {
 bool TKx2PositionMonFrm::ExportTo(const QString& path) {
     QString error;
     if (!ExportGrid(*FPositionGrid, path, !path.toLower().endsWith(QLatin1String(".csv")), &error)) {
-        KX2MessageDlg(QStringLiteral("Export failed: %1").arg(error), rt::mtError, rt::mbOK, 0);
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Export failed: %1")).arg(error), rt::mtError,
+                      rt::mbOK, 0);
         return false;
     }
     return true;
@@ -1164,7 +1165,8 @@ void TKx2PositionMonFrm::ApplyCustomColumns(const QString& chosenCaptions) {
     const QString symbol = GetColumnCaption(0);
     if (!captions.contains(symbol)) {
         captions.prepend(symbol);
-        KX2MessageDlg(QStringLiteral("Can not miss the %1 column!").arg(symbol), rt::mtWarning, rt::mbOK, 0);
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Can not miss the %1 column!")).arg(symbol),
+                      rt::mtWarning, rt::mbOK, 0);
     }
     FPositionGrid->setRowCount(2);
     FPositionGrid->clearRow(1);

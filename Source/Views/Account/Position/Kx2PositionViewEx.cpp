@@ -1713,7 +1713,9 @@ void TKx2PositionViewExFrm::ApplyCustomColumns(const QString& chosenCaptions) {
     auto baseCaption = [](const QString& caption) { return caption.section(u'(', 0, 0); };
     if (!std::any_of(captions.begin(), captions.end(), [](const QString& s) { return s == QLatin1String("Symbol"); })) {
         captions.prepend(QStringLiteral("Symbol"));
-        KX2MessageDlg(QStringLiteral("Can not miss the %1 column!").arg(QStringLiteral("Symbol")), rt::mtWarning, rt::mbOK, 0);
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Can not miss the %1 column!"))
+                          .arg(rt::moduleText(QStringLiteral("Symbol"))),
+                      rt::mtWarning, rt::mbOK, 0);
     }
     TcolList columns;
     for (const QString& caption : captions)
@@ -2172,7 +2174,8 @@ bool TKx2PositionViewExFrm::ExportTo(const QString& path) {
     if (html)
         AddTableCaption(header, FAccount, LoginUser());
     if (!ExportGrid(*FPositionGrid, path, html, &error, header)) {
-        KX2MessageDlg(QStringLiteral("Export failed: %1").arg(error), rt::mtError, rt::mbOK, 0);
+        KX2MessageDlg(rt::moduleText(QStringLiteral("Export failed: %1")).arg(error), rt::mtError,
+                      rt::mbOK, 0);
         return false;
     }
     // The web page opens in the browser once written.

@@ -20,6 +20,7 @@
 #include "zubOrder.h"
 
 #include "rtClock.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "zubLog.h"
@@ -155,7 +156,9 @@ bool SendCloseOrders(std::vector<std::unique_ptr<TzubOrder>>& orders, void* send
     }
     if (!refused.isEmpty())
         KX2MessageDlg(
-            QStringLiteral("No price to close %1: the position has no nominal price.").arg(refused.join(u',')),
+            rt::moduleText(
+                QStringLiteral("No price to close %1: the position has no nominal price."))
+                .arg(refused.join(u',')),
             rt::mtWarning, rt::mbOK, 0);
     if (list.isEmpty())
         return false;

@@ -6,6 +6,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
 
@@ -81,8 +82,11 @@ bool TWebPortalFrm::PostForm(const QString& url, const QByteArray& body, bool ca
     if (carriesSecrets && !portal::MayCarrySecrets(url)) {
         zubLogMsg(GetFrameName() + QStringLiteral(": not sent, the address is neither https nor this machine: ") + url,
                   zubLogError);
-        rt::MessageDlg(QStringLiteral("The address of %1 is not secure (https): nothing was sent.").arg(GetMenuCaption()),
-                       rt::mtWarning, rt::mbOK);
+        rt::MessageDlg(
+            rt::moduleText(
+                QStringLiteral("The address of %1 is not secure (https): nothing was sent."))
+                .arg(GetMenuCaption()),
+            rt::mtWarning, rt::mbOK);
         return false;
     }
     Requests << Sent{"POST", url, body};

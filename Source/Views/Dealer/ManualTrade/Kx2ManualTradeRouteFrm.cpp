@@ -6,6 +6,7 @@
 #include "MarketViewSupport.h"
 #include "OrderActionControl.h"
 #include "SEHKManualTradeEntry.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "zubOrder.h"
 #include "zubOrderModel.h"
@@ -62,7 +63,7 @@ void TKx2ManualTradeRouteFrm::SetParams(const QStringList& params) {
     TZUBOrderList* orders = TZUBOrderList::getInstance();
     TzubOrder* order = orders ? orders->getOrderByOrderNum(number) : nullptr;
     if (!order) {
-        KX2ShowMessage(QStringLiteral("Order %1 not found").arg(number));
+        KX2ShowMessage(rt::moduleText(QStringLiteral("Order %1 not found")).arg(number));
         return;
     }
     FEntry->LoadRouteOrder(this, order);

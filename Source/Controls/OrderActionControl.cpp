@@ -562,6 +562,7 @@ int TOrderActionControl::showMessage(const QString& message, rt::TMsgDlgType typ
                                      rt::TMsgDlgButtons buttons, rt::TMsgDlgBtn defaultButton) {
     // The service's messages are built in English of labelled lines; the user reads them in
     // the session's language.
+    ++m_shown;
     return rt::MessageDlg(rt::moduleLines(message), type, buttons, 0, defaultButton);
 }
 
@@ -1106,7 +1107,22 @@ bool TOrderActionControl::CheckAddOrderValidation(TzubOrder* order) {
     LastCheckMessage.clear();
     if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
         order->price = 0;
-    return runNewOrderChecks(order, true, true) && !IsAOUnsupported(order, true);
+    const int shown = m_shown;
+    // The entitlement check may spend the order's one-time pass; the list must then see it.
+    const auto flags3 = order->flags3;
+    const bool passed = runNewOrderChecks(order, true, true) && !IsAOUnsupported(order, true);
+    if (passed && m_quietlyChecked && m_shown == shown && order->flags3 == flags3)
+        m_quietlyChecked->insert(order);
+    return passed;
+}
+
+TOrderActionControl::TCheckedSubmission::TCheckedSubmission(TOrderActionControl& service)
+    : m_service(service) {
+    m_service.m_quietlyChecked = std::make_unique<QSet<const TzubOrder*>>();
+}
+
+TOrderActionControl::TCheckedSubmission::~TCheckedSubmission() {
+    m_service.m_quietlyChecked.reset();
 }
 
 bool TOrderActionControl::DoPlaceOrder(void* sender, TzubOrder* order) {
@@ -1421,18 +1437,23 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
             continue;
         if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
             order->price = 0;
-        // A closing order takes its price as it is sent; the send checks it then.
-        if ((!closePosition && !CheckQuantityAndPrice(order, true)) ||
-            !CheckEntitlement(order, true))
-            continue;
-        if (!CheckBetterPrice(order))
-            return false;
-        if (!CheckLotSizePriceRule(order, true))
-            continue;
-        if (!RuleApplied && (!CheckWarningQty(order, true) || !CheckWarningPrice(order, true)))
-            continue;
-        if (!CheckOrderAmount(order) || !CheckT1Session(order, true))
-            return false;
+        const bool checked =
+            !closePosition && m_quietlyChecked && m_quietlyChecked->contains(order);
+        if (!checked) {
+            // A closing order takes its price as it is sent; the send checks it then.
+            if ((!closePosition && !CheckQuantityAndPrice(order, true)) ||
+                !CheckEntitlement(order, true))
+                continue;
+            if (!CheckBetterPrice(order))
+                return false;
+            if (!CheckLotSizePriceRule(order, true))
+                continue;
+            if (!RuleApplied &&
+                (!CheckWarningQty(order, true) || !CheckWarningPrice(order, true)))
+                continue;
+            if (!CheckOrderAmount(order) || !CheckT1Session(order, true))
+                return false;
+        }
         std::unique_ptr<TzubOrder> openCopy;
         if (!splitOpenClose(*order, openCopy))
             return false;
@@ -1539,6 +1560,7 @@ bool TOrderActionControl::CheckBetterPrice(TzubOrder* order) {
                         (order->side == 1 && bid != 0 && order->price < bid);
     if (!better)
         return true;
+    ++m_shown;
     const int answer = OrderMessageDlg(
         QString(), QStringLiteral("Better price warning! Are you sure to place the order?"),
         m_settings.betterPriceDefaultYes ? 2 : 3, nullptr, nullptr, PendingConfirmKey, 0, 0,

@@ -135,8 +135,9 @@ void appendPair(QString& message, int tag, const QString& value) {
         appendPair(message, tag, QString(value));
         return;
     }
-    char16_t* out = std::copy(value.utf16(), value.utf16() + value.size(),
-                              openField(message, tag, value.size()));
+    // Read through a view: QString::utf16() copies a literal's text to the heap first.
+    const char16_t* from = QStringView(value).utf16();
+    char16_t* out = std::copy(from, from + value.size(), openField(message, tag, value.size()));
     *out = u'|';
 }
 
@@ -431,7 +432,8 @@ void DDSAddCommaText(QString& message, int tag, const QStringList& items) {
         if (!first)
             *out++ = u',';
         first = false;
-        out = std::copy(item.utf16(), item.utf16() + item.size(), out);
+        const char16_t* from = QStringView(item).utf16();
+        out = std::copy(from, from + item.size(), out);
     }
     *out = u'|';
 }

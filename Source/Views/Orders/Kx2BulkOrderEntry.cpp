@@ -1572,7 +1572,7 @@ void TBulkOrderEntryFrm::CheckReadyToSendGroup(int& ticked, int& sendable) {
         CheckOrderAvailable(*row);
         if (row->sendable && !sendAccount(account))
             row->sendable = false;
-        if (row->sendable && !Prices.ValidPriceByDouble(LiveItem(row->symbol), row->price).valid)
+        if (row->sendable && !Prices.PriceAllowed(LiveItem(row->symbol), row->price))
             row->sendable = false;
         if (row->sendable)
             ++sendable;

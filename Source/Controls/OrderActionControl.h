@@ -592,6 +592,9 @@ private:
     // none is open. m_shown counts the messages and questions the checks have shown.
     std::unique_ptr<QSet<const TzubOrder*>> m_quietlyChecked;
     int m_shown = 0;
+    // "opflag=" and the origin, the item the send step sets on a new order's attributes.
+    const QString& opflagItem();
+    QString m_opflagSource, m_opflagItem;
     // Adds the number to ActedOnOrders unless it is there. The list is appended to only here
     // and the alerter only takes numbers out, so a set beside it, made again whenever the
     // list's size is not the one this left, answers without walking the list (a dealer's

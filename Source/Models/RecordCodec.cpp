@@ -385,6 +385,14 @@ QString DDSDoubleText(double value) {
     return rt::FormatFloat(QStringLiteral("0.#######"), value);
 }
 
+void DDSAppendDoubleText(QString& to, double value) {
+    char text[32];
+    if (const int size = shortNumberText(value, text))
+        to.append(QLatin1String(text, size));
+    else
+        to.append(rt::FormatFloat(QStringLiteral("0.#######"), value));
+}
+
 bool IsControlCharacter(QChar c) {
     const char16_t u = c.unicode();
     return u < 0x20 || (u >= 0x7f && u <= 0x9f);

@@ -70,7 +70,8 @@ struct OrderLinesDesk {
         return fields;
     }
     // The floor's work: each line built again with the field builder and handed to the writer.
-    void writeAgain(const QList<QList<std::pair<int, QString>>>& fields) {
+    // Kept out of line so that a profile can count it alone (--toggle-collect=*writeAgain*).
+    [[gnu::noinline]] void writeAgain(const QList<QList<std::pair<int, QString>>>& fields) {
         for (const auto& pairs : fields) {
             QString line = QStringLiteral("add|");
             for (const auto& [tag, value] : pairs)

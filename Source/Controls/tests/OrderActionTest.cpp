@@ -177,6 +177,7 @@ TEST_F(OrderActionFixture, NewOrderLinesLeaveAsTheSendStepWritesThemFromTheLine)
         {{"a=1", "opflag=X", "b=2"}, {}, {}, "SEHK"},
         {{"opflag=X", "opflag=Y"}, {}, {}, "HKFE"},
         {{"orderref=Z", "ORDERREF=old"}, {}, {}, "SEHK"},
+        {{"oRdErReF=Q", "\u00D6RDERREF=x"}, {}, {}, "SEHK"},
         {{"note=x y", "k=v"}, {}, {}, "SEHK"},
         {{"", "k=v"}, {}, {}, "SEHK"},
         {{"pair=a,b"}, {}, {}, "SEHK"},

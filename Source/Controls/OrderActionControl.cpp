@@ -763,9 +763,12 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
                                       ? m_preparedAdd
                                       : nullptr;
     m_preparedAdd = nullptr;
-    QString command = commandIn;
-    const QStringView body =
-        kind == 2 ? QStringView(commandIn).sliced(commandIn.indexOf(u'|') + 1) : QStringView(commandIn);
+    // A prepared line is the caller's to give up: the fields added below grow it in place
+    // instead of a copy of it.
+    QString command = prepared ? std::move(*prepared->line) : commandIn;
+    const QStringView body = kind == 2 ? QStringView(commandIn).sliced(commandIn.indexOf(u'|') + 1)
+                             : prepared ? QStringView(command)
+                                        : QStringView(commandIn);
     CommandKeys keys;
     orderaction::AttrRewrite own;
     // A batch's commands mostly carry the same attributes: their rewrite is kept.

@@ -584,7 +584,7 @@ private:
     // A new order's line handed to SendCommand already in the form it leaves in, with the
     // keys the send step would otherwise read out of it; set only for that one call.
     struct PreparedAdd {
-        const QString* line = nullptr;
+        QString* line = nullptr;  // given up to the send step
         QString account, orderRef;
     };
     const PreparedAdd* m_preparedAdd = nullptr;

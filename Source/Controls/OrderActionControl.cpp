@@ -994,7 +994,8 @@ bool TOrderActionControl::sendAdd(TzubOrder& order) {
     // The line is written once with its attribute field as it leaves; the order keeps its
     // own attributes.
     PreparedAdd prepared;
-    QStringList sent;
+    // The list's room is kept from order to order; it is given back before the line leaves.
+    QStringList& sent = m_sentAttrs;
     const bool prepare =
         order.zubOrderNo.isEmpty() &&
         attrsAsSent(order.extraAttrs, opflagItem(), sent, prepared.orderRef);

@@ -595,6 +595,7 @@ private:
     // "opflag=" and the origin, the item the send step sets on a new order's attributes.
     const QString& opflagItem();
     QString m_opflagSource, m_opflagItem;
+    QStringList m_sentAttrs;  // a new order's attributes as its line carries them
     // Adds the number to ActedOnOrders unless it is there. The list is appended to only here
     // and the alerter only takes numbers out, so a set beside it, made again whenever the
     // list's size is not the one this left, answers without walking the list (a dealer's

@@ -147,20 +147,27 @@ bool isAO(const TzubOrder& order) {
 }
 
 // Record texts of the confirmations: quantities grouped, prices as the server keeps them.
-QString qtyText(double qty) {
-    // A list's question shows hundreds of quantities, nearly all whole: their digits are
-    // grouped here rather than through the mask.
-    if (!(std::fabs(qty) < 1e15 && qty == std::trunc(qty) && !std::signbit(qty)))
-        return rt::FormatFloat(QStringLiteral("#,##0.####"), qty);
+// A list's question shows hundreds of quantities, nearly all whole: their digits are grouped
+// here rather than through the mask, appended where the question grows.
+void appendQtyText(QString& to, double qty) {
+    if (!(std::fabs(qty) < 1e15 && qty == std::trunc(qty) && !std::signbit(qty))) {
+        to += rt::FormatFloat(QStringLiteral("#,##0.####"), qty);
+        return;
+    }
     char digits[24];
     const int size = int(std::to_chars(digits, digits + sizeof digits, qint64(qty)).ptr - digits);
-    QString text(size + (size - 1) / 3, Qt::Uninitialized);
-    QChar* out = text.data();
+    const qsizetype at = to.size();
+    to.resize(at + size + (size - 1) / 3);
+    QChar* out = to.data() + at;
     for (int i = 0; i < size; ++i) {
         if (i > 0 && (size - i) % 3 == 0)
             *out++ = u',';
         *out++ = QLatin1Char(digits[i]);
     }
+}
+QString qtyText(double qty) {
+    QString text;
+    appendQtyText(text, qty);
     return text;
 }
 QString priceText(double price) {
@@ -562,6 +569,7 @@ int TOrderActionControl::showMessage(const QString& message, rt::TMsgDlgType typ
                                      rt::TMsgDlgButtons buttons, rt::TMsgDlgBtn defaultButton) {
     // The service's messages are built in English of labelled lines; the user reads them in
     // the session's language.
+    ++m_shown;
     return rt::MessageDlg(rt::moduleLines(message), type, buttons, 0, defaultButton);
 }
 
@@ -755,9 +763,12 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
                                       ? m_preparedAdd
                                       : nullptr;
     m_preparedAdd = nullptr;
-    QString command = commandIn;
-    const QStringView body =
-        kind == 2 ? QStringView(commandIn).sliced(commandIn.indexOf(u'|') + 1) : QStringView(commandIn);
+    // A prepared line is the caller's to give up: the fields added below grow it in place
+    // instead of a copy of it.
+    QString command = prepared ? std::move(*prepared->line) : commandIn;
+    const QStringView body = kind == 2 ? QStringView(commandIn).sliced(commandIn.indexOf(u'|') + 1)
+                             : prepared ? QStringView(command)
+                                        : QStringView(commandIn);
     CommandKeys keys;
     orderaction::AttrRewrite own;
     // A batch's commands mostly carry the same attributes: their rewrite is kept.
@@ -836,16 +847,33 @@ bool beginsWith(QStringView text, QLatin1String name) {
     return true;
 }
 
-// The product code's text, made again only when the code changes: every order carries it.
-const QString& productCodeText() {
+// The product code's item ("pCode=" and the code), made again only when the code changes:
+// every order carries the same one, shared.
+const QString& productCodeItem() {
     static int code = 0;
-    static QString text;
+    static QString item;
     const int now = TKx2ApplicationProfile::GetInstance().ProductCode();
-    if (text.isNull() || now != code) {
+    if (item.isNull() || now != code) {
         code = now;
-        text = QString::number(now);
+        item = QStringLiteral("pCode=") + QString::number(now);
     }
-    return text;
+    return item;
+}
+
+// Whether the text begins with the ASCII name in any case, as QString::startsWith with
+// Qt::CaseInsensitive answers; a text whose first characters are not all ASCII is left to it.
+bool beginsWithNoCase(const QString& text, QLatin1String name) {
+    if (text.size() < name.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80)
+            return text.startsWith(name, Qt::CaseInsensitive);
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (lower(u) != lower(char16_t(name[i].unicode())))
+            return false;
+    }
+    return true;
 }
 
 // An attribute the comma text writes as it stands and reads back as the same item: not
@@ -877,7 +905,7 @@ bool attrsAsSent(const QStringList& attrs, const QString& opflag, QStringList& s
         if (!plainAttrItem(item))
             return false;
         if (!haveRef && item.size() > ref.size() && item.at(ref.size()) == u'=' &&
-            item.startsWith(ref, Qt::CaseInsensitive)) {
+            beginsWithNoCase(item, ref)) {
             orderRef = item.sliced(ref.size() + 1);
             haveRef = true;
         }
@@ -917,14 +945,7 @@ QString TOrderActionControl::addCommand(TzubOrder& order) const {
 }
 
 void TOrderActionControl::stampReferences(TzubOrder& order) {
-    const auto setAttr = [&](QLatin1String name, const QString& value) {
-        // Made at its size and written in place: two such items on every order.
-        QString item(name.size() + 1 + value.size(), Qt::Uninitialized);
-        QChar* out = item.data();
-        for (char c : name)
-            *out++ = QLatin1Char(c);
-        *out++ = u'=';
-        std::copy(value.begin(), value.end(), out);
+    const auto putAttr = [&](QLatin1String name, QString item) {
         for (QString& a : order.extraAttrs)
             if (a.size() > name.size() && a.at(name.size()) == u'=' && beginsWith(a, name)) {
                 a = std::move(item);
@@ -932,11 +953,21 @@ void TOrderActionControl::stampReferences(TzubOrder& order) {
             }
         order.extraAttrs << std::move(item);
     };
+    const auto setAttr = [&](QLatin1String name, const QString& value) {
+        // Made at its size and written in place.
+        QString item(name.size() + 1 + value.size(), Qt::Uninitialized);
+        QChar* out = item.data();
+        for (char c : name)
+            *out++ = QLatin1Char(c);
+        *out++ = u'=';
+        std::copy(value.begin(), value.end(), out);
+        putAttr(name, std::move(item));
+    };
     // Room for the stamps at once: the list grows by up to three here.
     order.extraAttrs.reserve(order.extraAttrs.size() + 3);
     LastOrderRef = GetNextGUID();
     setAttr(QLatin1String("ORDERREF"), LastOrderRef);
-    setAttr(QLatin1String("pCode"), productCodeText());
+    putAttr(QLatin1String("pCode"), productCodeItem());
     if (order.exchange.compare(QLatin1String("HKFE"), Qt::CaseInsensitive) == 0)
         if (TAccountModel* accounts = TAccountModel::GetInstance()) {
             QString ica;
@@ -946,6 +977,16 @@ void TOrderActionControl::stampReferences(TzubOrder& order) {
         }
 }
 
+const QString& TOrderActionControl::opflagItem() {
+    // Every new order carries it: made again only when the origin changes.
+    const QString source = orderSourceCode();
+    if (m_opflagItem.isNull() || source != m_opflagSource) {
+        m_opflagSource = source;
+        m_opflagItem = QStringLiteral("opflag=") + source;
+    }
+    return m_opflagItem;
+}
+
 bool TOrderActionControl::sendAdd(TzubOrder& order) {
     if (!CheckQuantityAndPrice(&order, false))
         return false;
@@ -953,11 +994,11 @@ bool TOrderActionControl::sendAdd(TzubOrder& order) {
     // The line is written once with its attribute field as it leaves; the order keeps its
     // own attributes.
     PreparedAdd prepared;
-    QStringList sent;
+    // The list's room is kept from order to order; it is given back before the line leaves.
+    QStringList& sent = m_sentAttrs;
     const bool prepare =
         order.zubOrderNo.isEmpty() &&
-        attrsAsSent(order.extraAttrs, QStringLiteral("opflag=") + orderSourceCode(), sent,
-                    prepared.orderRef);
+        attrsAsSent(order.extraAttrs, opflagItem(), sent, prepared.orderRef);
     if (prepare)
         order.extraAttrs.swap(sent);
     QString line;
@@ -1106,7 +1147,22 @@ bool TOrderActionControl::CheckAddOrderValidation(TzubOrder* order) {
     LastCheckMessage.clear();
     if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
         order->price = 0;
-    return runNewOrderChecks(order, true, true) && !IsAOUnsupported(order, true);
+    const int shown = m_shown;
+    // The entitlement check may spend the order's one-time pass; the list must then see it.
+    const auto flags3 = order->flags3;
+    const bool passed = runNewOrderChecks(order, true, true) && !IsAOUnsupported(order, true);
+    if (passed && m_quietlyChecked && m_shown == shown && order->flags3 == flags3)
+        m_quietlyChecked->insert(order);
+    return passed;
+}
+
+TOrderActionControl::TCheckedSubmission::TCheckedSubmission(TOrderActionControl& service)
+    : m_service(service) {
+    m_service.m_quietlyChecked = std::make_unique<QSet<const TzubOrder*>>();
+}
+
+TOrderActionControl::TCheckedSubmission::~TCheckedSubmission() {
+    m_service.m_quietlyChecked.reset();
 }
 
 bool TOrderActionControl::DoPlaceOrder(void* sender, TzubOrder* order) {
@@ -1421,18 +1477,23 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
             continue;
         if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
             order->price = 0;
-        // A closing order takes its price as it is sent; the send checks it then.
-        if ((!closePosition && !CheckQuantityAndPrice(order, true)) ||
-            !CheckEntitlement(order, true))
-            continue;
-        if (!CheckBetterPrice(order))
-            return false;
-        if (!CheckLotSizePriceRule(order, true))
-            continue;
-        if (!RuleApplied && (!CheckWarningQty(order, true) || !CheckWarningPrice(order, true)))
-            continue;
-        if (!CheckOrderAmount(order) || !CheckT1Session(order, true))
-            return false;
+        const bool checked =
+            !closePosition && m_quietlyChecked && m_quietlyChecked->contains(order);
+        if (!checked) {
+            // A closing order takes its price as it is sent; the send checks it then.
+            if ((!closePosition && !CheckQuantityAndPrice(order, true)) ||
+                !CheckEntitlement(order, true))
+                continue;
+            if (!CheckBetterPrice(order))
+                return false;
+            if (!CheckLotSizePriceRule(order, true))
+                continue;
+            if (!RuleApplied &&
+                (!CheckWarningQty(order, true) || !CheckWarningPrice(order, true)))
+                continue;
+            if (!CheckOrderAmount(order) || !CheckT1Session(order, true))
+                return false;
+        }
         std::unique_ptr<TzubOrder> openCopy;
         if (!splitOpenClose(*order, openCopy))
             return false;
@@ -1454,9 +1515,9 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
         summary += QLatin1String(", ");
         summary += order->symbol;
         summary += QLatin1String(" x  ");
-        summary += qtyText(order->qty);
+        appendQtyText(summary, order->qty);
         summary += QLatin1String(" @ ");
-        summary += priceText(order->price);
+        DDSAppendDoubleText(summary, order->price);
         const QString dual = GetDualCounterText(*order);
         if (!dual.isEmpty())
             summary += dual + QStringLiteral("\r\n");
@@ -1539,6 +1600,7 @@ bool TOrderActionControl::CheckBetterPrice(TzubOrder* order) {
                         (order->side == 1 && bid != 0 && order->price < bid);
     if (!better)
         return true;
+    ++m_shown;
     const int answer = OrderMessageDlg(
         QString(), QStringLiteral("Better price warning! Are you sure to place the order?"),
         m_settings.betterPriceDefaultYes ? 2 : 3, nullptr, nullptr, PendingConfirmKey, 0, 0,

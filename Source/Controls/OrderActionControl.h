@@ -114,6 +114,21 @@ public:
     // before the first goes); LastCheckMessage holds the refusal.
     bool CheckAddOrderValidation(TzubOrder* order);
     bool PlaceOrderList(const QList<TzubOrder*>& orders, void* sender, bool closePosition);
+    // Open around a submission that checks each of its orders with CheckAddOrderValidation
+    // and then places those same orders, unchanged, as one list: an order whose checks passed
+    // without a word to the user (no message, no question, the order left as it was) is not
+    // checked again by the list, which would read the same figures and pass it again. Every
+    // other order is checked again as before.
+    class TCheckedSubmission {
+    public:
+        explicit TCheckedSubmission(TOrderActionControl& service);
+        ~TCheckedSubmission();
+        TCheckedSubmission(const TCheckedSubmission&) = delete;
+        TCheckedSubmission& operator=(const TCheckedSubmission&) = delete;
+
+    private:
+        TOrderActionControl& m_service;
+    };
     std::function<bool(void* sender, TzubOrder* order)> OnClosePosition;
 
     // --- checks; true lets the order go on (IsAOUnsupported: true stops it) ---
@@ -569,10 +584,18 @@ private:
     // A new order's line handed to SendCommand already in the form it leaves in, with the
     // keys the send step would otherwise read out of it; set only for that one call.
     struct PreparedAdd {
-        const QString* line = nullptr;
+        QString* line = nullptr;  // given up to the send step
         QString account, orderRef;
     };
     const PreparedAdd* m_preparedAdd = nullptr;
+    // The orders of the open checked submission that passed their checks quietly; null while
+    // none is open. m_shown counts the messages and questions the checks have shown.
+    std::unique_ptr<QSet<const TzubOrder*>> m_quietlyChecked;
+    int m_shown = 0;
+    // "opflag=" and the origin, the item the send step sets on a new order's attributes.
+    const QString& opflagItem();
+    QString m_opflagSource, m_opflagItem;
+    QStringList m_sentAttrs;  // a new order's attributes as its line carries them
     // Adds the number to ActedOnOrders unless it is there. The list is appended to only here
     // and the alerter only takes numbers out, so a set beside it, made again whenever the
     // list's size is not the one this left, answers without walking the list (a dealer's

@@ -135,8 +135,9 @@ void appendPair(QString& message, int tag, const QString& value) {
         appendPair(message, tag, QString(value));
         return;
     }
-    char16_t* out = std::copy(value.utf16(), value.utf16() + value.size(),
-                              openField(message, tag, value.size()));
+    // Read through a view: QString::utf16() copies a literal's text to the heap first.
+    const char16_t* from = QStringView(value).utf16();
+    char16_t* out = std::copy(from, from + value.size(), openField(message, tag, value.size()));
     *out = u'|';
 }
 
@@ -384,6 +385,14 @@ QString DDSDoubleText(double value) {
     return rt::FormatFloat(QStringLiteral("0.#######"), value);
 }
 
+void DDSAppendDoubleText(QString& to, double value) {
+    char text[32];
+    if (const int size = shortNumberText(value, text))
+        to.append(QLatin1String(text, size));
+    else
+        to.append(rt::FormatFloat(QStringLiteral("0.#######"), value));
+}
+
 bool IsControlCharacter(QChar c) {
     const char16_t u = c.unicode();
     return u < 0x20 || (u >= 0x7f && u <= 0x9f);
@@ -431,7 +440,8 @@ void DDSAddCommaText(QString& message, int tag, const QStringList& items) {
         if (!first)
             *out++ = u',';
         first = false;
-        out = std::copy(item.utf16(), item.utf16() + item.size(), out);
+        const char16_t* from = QStringView(item).utf16();
+        out = std::copy(from, from + item.size(), out);
     }
     *out = u'|';
 }

@@ -31,6 +31,8 @@ void DDSAddInteger(QString& message, int tag, qint64 value);
 void DDSAddDouble(QString& message, int tag, double value);
 // The number's text as DDSAddDouble writes it.
 QString DDSDoubleText(double value);
+// The same text appended to `to` (a question lists hundreds of prices).
+void DDSAppendDoubleText(QString& to, double value);
 // The text as it stands. A "|", CR or LF would split the field or the line and let the
 // value smuggle tags into an order command, and the servers read no other control character
 // (NUL, ESC) as text either, so such a text raises EUnsafeRecordValue; the caller escapes "|"

@@ -74,6 +74,8 @@ void BM_BatchEntryWriteLinesFloor(benchmark::State& state) {
     const auto fields = d.pairsOfLinesOf([&] { d.buy(); });
     if (fields.size() != kBatchRows)
         state.SkipWithError("lines not captured");
+    else if (!d.writesTheCapturedLines(fields))
+        state.SkipWithError("the floor's lines differ from the case's");
     for (auto _ : state)
         d.writeAgain(fields);
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatchRows);

@@ -104,6 +104,8 @@ void BM_BulkSendWriteLinesFloor(benchmark::State& state) {
     const auto fields = d.pairsOfLinesOf([&] { d.send(); });
     if (fields.size() != kRows)
         state.SkipWithError("lines not captured");
+    else if (!d.writesTheCapturedLines(fields))
+        state.SkipWithError("the floor's lines differ from the case's");
     for (auto _ : state)
         d.writeAgain(fields);
     state.SetItemsProcessed(int64_t(state.iterations()) * kRows);

@@ -69,8 +69,22 @@ struct OrderLinesDesk {
         }
         return fields;
     }
+    // Whether the floor writes the very bytes the action wrote, line for line.
+    bool writesTheCapturedLines(const QList<QList<std::pair<int, QString>>>& fields) const {
+        if (fields.size() != captured.size())
+            return false;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            QString line = QStringLiteral("add|");
+            for (const auto& [tag, value] : fields[i])
+                DDSAddString(line, tag, value);
+            if (line.toLatin1() != captured[i])
+                return false;
+        }
+        return true;
+    }
     // The floor's work: each line built again with the field builder and handed to the writer.
-    void writeAgain(const QList<QList<std::pair<int, QString>>>& fields) {
+    // Kept out of line so that a profile can count it alone (--toggle-collect=*writeAgain*).
+    [[gnu::noinline]] void writeAgain(const QList<QList<std::pair<int, QString>>>& fields) {
         for (const auto& pairs : fields) {
             QString line = QStringLiteral("add|");
             for (const auto& [tag, value] : pairs)

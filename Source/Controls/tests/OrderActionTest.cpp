@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <optional>
 
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -176,6 +177,7 @@ TEST_F(OrderActionFixture, NewOrderLinesLeaveAsTheSendStepWritesThemFromTheLine)
         {{"a=1", "opflag=X", "b=2"}, {}, {}, "SEHK"},
         {{"opflag=X", "opflag=Y"}, {}, {}, "HKFE"},
         {{"orderref=Z", "ORDERREF=old"}, {}, {}, "SEHK"},
+        {{"oRdErReF=Q", "\u00D6RDERREF=x"}, {}, {}, "SEHK"},
         {{"note=x y", "k=v"}, {}, {}, "SEHK"},
         {{"", "k=v"}, {}, {}, "SEHK"},
         {{"pair=a,b"}, {}, {}, "SEHK"},
@@ -502,6 +504,64 @@ TEST_F(OrderActionFixture, TradingPasswordIsChecked) {
         ASSERT_TRUE(dialogs.requests().first().form);
         EXPECT_TRUE(dialogs.requests().first().form->showPassword);
     }
+}
+
+// A submission that checks its orders one by one and then places them as one list: the user
+// sees every question and refusal, and the same lines leave, as when the list checks all of its
+// orders again. Of three orders one is quiet, one is above the warning quantity (asked by the
+// check and by the list) and one spends its one-time entitlement pass in the check (the list
+// then refuses it).
+TEST_F(OrderActionFixture, ACheckedSubmissionAsksAndRefusesAsTheListsOwnChecks) {
+    preference = {{"StockWarningLotSize", "5000"}};
+    struct Run {
+        QStringList shown, confirmed, lines;
+        QList<bool> checked;
+        bool placed = false;
+    };
+    Run runs[2];
+    for (bool inSubmission : {false, true}) {
+        SCOPED_TRACE(inSubmission);
+        make();
+        sent.clear();
+        Run& run = runs[inSubmission];
+        service->OnConfirm = [&](const QString& text, rt::TMsgDlgType, rt::TMsgDlgButtons, int,
+                                 bool) {
+            run.confirmed << text;
+            return int(rt::mrYes);
+        };
+        kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+        std::vector<std::unique_ptr<TzubOrder>> owned;
+        owned.push_back(order());
+        owned.push_back(order("SEHK", 1, 8000, 60.5));
+        owned.push_back(order());
+        owned.back()->symbol = "X1";
+        owned.back()->exchange = "NYSE";
+        owned.back()->flags3 = 0x4;
+        QList<TzubOrder*> orders;
+        for (const auto& o : owned)
+            orders << o.get();
+        {
+            std::optional<TOrderActionControl::TCheckedSubmission> submission;
+            if (inSubmission)
+                submission.emplace(*service);
+            for (TzubOrder* o : orders)
+                run.checked << service->CheckAddOrderValidation(o);
+            run.placed = service->PlaceOrderList(orders, nullptr, false);
+        }
+        run.shown = dialogs.texts();
+        for (const QString& line : lines())
+            run.lines << QString(line).remove(QRegularExpression("ORDERREF=[0-9A-F-]+"));
+    }
+    EXPECT_EQ(runs[1].checked, QList<bool>({true, true, true}));
+    EXPECT_EQ(runs[1].shown, runs[0].shown);
+    EXPECT_EQ(runs[1].confirmed, runs[0].confirmed);
+    EXPECT_EQ(runs[1].lines, runs[0].lines);
+    EXPECT_EQ(runs[1].placed, runs[0].placed);
+    ASSERT_EQ(runs[1].shown.size(), 3);
+    EXPECT_TRUE(runs[1].shown[0].contains("is more than 5000,Press OK"));
+    EXPECT_EQ(runs[1].shown[1], runs[1].shown[0]);
+    EXPECT_TRUE(runs[1].shown[2].contains("You are not entitled to trade[X1]"));
+    EXPECT_EQ(runs[1].lines.size(), 2);
 }
 
 TEST_F(OrderActionFixture, CheckOutcomes) {

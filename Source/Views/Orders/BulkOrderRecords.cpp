@@ -189,6 +189,12 @@ TPriceResult TPriceRules::ValidPriceByDouble(const TAttrObject* item, double pri
     return r;
 }
 
+bool TPriceRules::PriceAllowed(const TAttrObject* item, double price) {
+    // The symbol's denominator is read as the text would read it: later texts take it.
+    fractionMode(item);
+    return !negativeRefused(item, price);
+}
+
 }  // namespace BulkOrderPrice
 
 namespace BulkOrderText {

@@ -63,6 +63,9 @@ struct TPriceRules {
     TPriceResult ValidPriceByStr(const QString& text, const TAttrObject* item, bool showMessage,
                                  bool allowStyle);
     TPriceResult ValidPriceByDouble(const TAttrObject* item, double price);
+    // ValidPriceByDouble's verdict alone, without the price's text: the Send asks it of
+    // every ticked row.
+    bool PriceAllowed(const TAttrObject* item, double price);
     // The price of a text without its display form (files and pasted lines).
     TPriceResult ReadPrice(const QString& text, const TAttrObject* item, bool allowStyle,
                            bool* fraction = nullptr);

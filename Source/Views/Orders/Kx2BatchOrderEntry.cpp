@@ -1178,6 +1178,11 @@ void TBatchOrderEntryFrm::SubmitOrders() {
             view.FCheckedOrders.clear();
         }
     } endOfSubmit{*this};
+    // The list places the very orders the checks passed: the service need not check again
+    // those that passed without a word.
+    std::optional<TOrderActionControl::TCheckedSubmission> checked;
+    if (TOrderActionControl* service = TOrderActionControl::GetInstance())
+        checked.emplace(*service);
     if (CheckAllOrders())
         SendGroupOrder();
 }

@@ -1574,7 +1574,7 @@ void TBulkOrderEntryFrm::CheckReadyToSendGroup(int& ticked, int& sendable) {
         CheckOrderAvailable(*row);
         if (row->sendable && !sendAccount(account))
             row->sendable = false;
-        if (row->sendable && !Prices.ValidPriceByDouble(LiveItem(row->symbol), row->price).valid)
+        if (row->sendable && !Prices.PriceAllowed(LiveItem(row->symbol), row->price))
             row->sendable = false;
         if (row->sendable)
             ++sendable;
@@ -1639,7 +1639,13 @@ void TBulkOrderEntryFrm::UpdateanZUBOrder(TBulkOrderItem& item, QList<TzubOrder*
     order->side = item.side == QLatin1String("Sell") ? 1 : 0;
     if (live)
         order->exchange = live->getValue(20);
-    order->extraAttrs << QStringLiteral("BulkOrderGroupID=") + FLastGroupId;
+    // One item for the whole group, shared by its orders; room for the service's stamps.
+    if (FGroupAttrId != FLastGroupId || FGroupAttr.isNull()) {
+        FGroupAttrId = FLastGroupId;
+        FGroupAttr = QStringLiteral("BulkOrderGroupID=") + FLastGroupId;
+    }
+    order->extraAttrs.reserve(4);
+    order->extraAttrs << FGroupAttr;
     if (item.t1)
         order->flags2 |= 0x200;
     orders << order;

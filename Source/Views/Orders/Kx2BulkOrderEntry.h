@@ -232,6 +232,8 @@ private:
     QHash<QString, int> FUses;
     QString FOrderFolder, FSeedFolder;
     QString FLastGroupId;
+    // The orders' group item and the id it was made for.
+    QString FGroupAttr, FGroupAttrId;
     QStringList FTypeCodes;
     bool FAllTicked = false;
     int FShowInput = 1;

@@ -114,6 +114,12 @@ TEST(BulkOrderPrices, TextsBecomePricesByTheSymbolsForm) {
     const auto stored = rules.ValidPriceByDouble(&stock, -1.5);
     EXPECT_FALSE(stored.valid);
     EXPECT_EQ(stored.text, "-1.5");
+    // The Send's verdict without the text is the same verdict.
+    const std::pair<const TAttrObject*, double> sent[] = {
+        {&stock, -1.5}, {&stock, 1.5}, {&bond, -98.5}, {nullptr, -1.0}};
+    for (const auto& [item, price] : sent)
+        EXPECT_EQ(rules.PriceAllowed(item, price), rules.ValidPriceByDouble(item, price).valid)
+            << price;
     {
         BondStyle style(1);
         EXPECT_DOUBLE_EQ(BondPriceText::genBondValueByStr("98 0/4", 4), 0);

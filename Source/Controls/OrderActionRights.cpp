@@ -112,7 +112,7 @@ double TOrderActionControl::GetUncommittedQty(const TzubOrder& order) const {
 
 bool TOrderActionControl::IsBBOGroupOrder(const TzubOrder& order) {
     return (quint32(order.flags1) & 0x8000000u) &&
-           order.algoCommand.contains(QLatin1String("BBO:BBOGroup="));
+           order.algoCommand().contains(QLatin1String("BBO:BBOGroup="));
 }
 
 bool TOrderActionControl::MayActOnFractional(const TzubOrder& order) const {

@@ -428,7 +428,7 @@ bool TFilterControl::MatchOrderField(TzubOrder* order) {
     } else if (f == QLatin1String("ROrder_No")) {
         match = InList(order->zubOrderNo, v);
     } else if (f == QLatin1String("Date")) {
-        match = AtOrAfter(order->orderDate, v);
+        match = AtOrAfter(order->orderDate(), v);
     } else if (f == QLatin1String("RDest_Broker")) {
         match = InList(order->GetDestBroker(), v);
     } else if (f == QLatin1String("RGroupID")) {

@@ -140,14 +140,38 @@ void TexchOrder::noteUnreadable(const RecordField& field) {
     const int tag = field.tag();
     if (tag != 3 && tag != 4 && tag != 34 && tag != 41 && tag != 42)
         return;
-    unreadableFigures.append({tag, field.text()});
-    if (!noValueTags.contains(tag))
-        noValueTags.append(tag);
+    if (!m_unread)
+        m_unread = std::make_unique<UnreadableFigures>();
+    m_unread->figures.append({tag, field.text()});
+    if (!m_unread->noValue.contains(tag))
+        m_unread->noValue.append(tag);
+}
+
+const QList<QPair<int, QString>>& TexchOrder::unreadableFigures() const {
+    static const QList<QPair<int, QString>> none;
+    return m_unread ? m_unread->figures : none;
+}
+
+const QList<int>& TexchOrder::noValueTags() const {
+    static const QList<int> none;
+    return m_unread ? m_unread->noValue : none;
+}
+
+void TexchOrder::setUnreadableFigures(const QList<QPair<int, QString>>& figures,
+                                      const QList<int>& noValue) {
+    if (figures.isEmpty() && noValue.isEmpty()) {
+        m_unread.reset();
+        return;
+    }
+    if (!m_unread)
+        m_unread = std::make_unique<UnreadableFigures>();
+    m_unread->figures = figures;
+    m_unread->noValue = noValue;
 }
 
 QString TexchOrder::UnreadableFiguresText() const {
     QStringList parts;
-    for (const auto& [tag, text] : unreadableFigures) {
+    for (const auto& [tag, text] : unreadableFigures()) {
         const char* name = tag == 3    ? "Price"
                            : tag == 4  ? "Qty"
                            : tag == 34 ? "Filled Qty"
@@ -287,7 +311,6 @@ void TexchOrder::resetExch() {
     tag35 = tag48 = 0;
     orderTime.clear();
     createTime.clear();
-    orderDate.clear();
     openClose = errorCode = rejectCode = 0;
     exchange.clear();
     m_trades.reset();
@@ -414,7 +437,6 @@ void TexchOrder::assign(const TexchOrder& s) {
     tag48 = s.tag48;
     orderTime = s.orderTime;
     createTime = s.createTime;
-    orderDate = s.orderDate;
     price1 = s.price1;
     price2 = s.price2;
     price3 = s.price3;
@@ -452,7 +474,7 @@ void TexchOrder::assign(const TzubTrade& t) {
     orderTime = t.exeTime;
     setLastModTime(t.exeTime);
     createTime.clear();
-    orderDate.clear();
+    setOrderDate(QString());
     price1 = price2 = price3 = price4 = 0;
     openClose = errorCode = 0;
     for (double& v : tag1105)
@@ -478,11 +500,19 @@ TzubTrade* TexchOrder::addTrade(TzubTrade* trade) {
 
 void TexchOrder::addCMPTrade(TzubTrade* trade) {
     // Every report of the feed counts, so a number seen twice is kept twice.
-    m_cmpTrades.append(trade);
+    if (!m_cmpTrades)
+        m_cmpTrades = std::make_unique<QList<TzubTrade*>>();
+    m_cmpTrades->append(trade);
 }
 
 void TexchOrder::removeCMPTrade(const TzubTrade* trade) {
-    m_cmpTrades.removeAll(trade);
+    if (m_cmpTrades)
+        m_cmpTrades->removeAll(trade);
+}
+
+const QList<TzubTrade*>& TexchOrder::cmpTradeList() const {
+    static const QList<TzubTrade*> none;
+    return m_cmpTrades ? *m_cmpTrades : none;
 }
 
 QString TexchOrder::GetOrderOptionInfo() const {

@@ -452,9 +452,9 @@ void orderSaveOrder(TzubOrder& order) {
             {"@m_reference", order.userRef},
             {"@m_exchange", order.exchange},
             {"@m_original_no", order.GetOriginalOrderNum()},
-            {"@m_basket_id", order.basketId},
+            {"@m_basket_id", order.basketId()},
             {"@m_wave_id", order.waveId()},
-            {"@m_system_ref", order.sysRefValue},
+            {"@m_system_ref", order.sysRefValue()},
         };
         for (const auto& [name, value] : optional) {
             if (!value.isEmpty())

@@ -83,19 +83,19 @@ using OrderFieldTable = TRecordFieldTable<TzubOrder>;
         OrderFieldTable::Rare(422),
         OrderFieldTable::Rare(423),
         OrderFieldTable::Rare(428),
-        OrderFieldTable::Text(440, &TzubOrder::algoCommand),
+        OrderFieldTable::Rare(440),
         OrderFieldTable::Integer(442, &TzubOrder::statusFlags),
-        OrderFieldTable::Text(455, &TzubOrder::basketId),
+        OrderFieldTable::Rare(455),
         OrderFieldTable::Rare(456),
         OrderFieldTable::Rare(458),
         OrderFieldTable::Number(459, &TzubOrder::approvalChange),
         OrderFieldTable::Rare(460),
         OrderFieldTable::Rare(462),
         OrderFieldTable::Rare(463),
-        OrderFieldTable::Text(485, &TzubOrder::sysRefName),
-        OrderFieldTable::Text(486, &TzubOrder::sysRefValue),
-        OrderFieldTable::Text(488, &TzubOrder::desk),
-        OrderFieldTable::Text(495, &TzubOrder::expiryDate),
+        OrderFieldTable::Rare(485),
+        OrderFieldTable::Rare(486),
+        OrderFieldTable::Rare(488),
+        OrderFieldTable::Rare(495),
         OrderFieldTable::Number(503, &TzubOrder::held),
         OrderFieldTable::Rare(530),
         OrderFieldTable::Rare(1000),
@@ -158,24 +158,24 @@ void TzubOrder::AppendImageMessage(QString& m) const {
         DDSAddString(m, 400, orderSource);
     if (!currency.isEmpty())
         DDSAddString(m, 23, currency);
-    if (!basketId.isEmpty())
-        DDSAddString(m, 455, basketId);
+    if (!basketId().isEmpty())
+        DDSAddString(m, 455, basketId());
     if (!waveId().isEmpty())
         DDSAddString(m, 456, waveId());
     if (!appReason().isEmpty())
         DDSAddString(m, 188, appReason());
-    if (!sysRefName.isEmpty())
-        DDSAddString(m, 485, sysRefName);
-    if (!sysRefValue.isEmpty())
-        DDSAddString(m, 486, sysRefValue);
+    if (!sysRefName().isEmpty())
+        DDSAddString(m, 485, sysRefName());
+    if (!sysRefValue().isEmpty())
+        DDSAddString(m, 486, sysRefValue());
     if (!gtcOriginal.isEmpty())
         DDSAddString(m, 1304, rt::joinCommaText(gtcOriginal));
-    if (!expiryDate.isEmpty())
-        DDSAddString(m, 495, expiryDate);
+    if (!expiryDate().isEmpty())
+        DDSAddString(m, 495, expiryDate());
     if (!valueDate().isEmpty())
         DDSAddString(m, 1000, valueDate());
-    if (!desk.isEmpty())
-        DDSAddString(m, 488, desk);
+    if (!desk().isEmpty())
+        DDSAddString(m, 488, desk());
     if (tag1109 != 0)
         DDSAddInteger(m, 1109, tag1109);
     if (reqStatus != 0)
@@ -200,8 +200,8 @@ void TzubOrder::AppendImageMessage(QString& m) const {
         DDSAddString(m, 187, requestCommand());
     if (held != 0)
         DDSAddDouble(m, 503, held);
-    if (!algoCommand.isEmpty())
-        DDSAddString(m, 440, algoCommand);
+    if (!algoCommand().isEmpty())
+        DDSAddString(m, 440, algoCommand());
     if (statusFlags != 0)
         DDSAddInteger(m, 442, statusFlags);
     if (serverQueueQty > 0)
@@ -231,14 +231,8 @@ void TzubOrder::resetOrderOnly() {
     const QString zero = QStringLiteral("0");
     for (int tag : {100, 402, 403, 404, 405, 421, 422, 423})
         m_rare.set(tag, zero);
-    algoCommand.clear();
     statusFlags = 0;
-    basketId.clear();
     approvalChange = 0;
-    sysRefName.clear();
-    sysRefValue.clear();
-    desk.clear();
-    expiryDate.clear();
     held = 0;
     tag1109 = 0;
     reqStatus = 0;
@@ -262,14 +256,8 @@ void TzubOrder::copyOrderOnly(const TzubOrder& s) {
     m_rare.copyTags(s.m_rare, kOrderCopiedTags);
     orderSource = s.orderSource;
     workingQty = s.workingQty;
-    algoCommand = s.algoCommand;
     statusFlags = s.statusFlags;
-    basketId = s.basketId;
     approvalChange = s.approvalChange;
-    sysRefName = s.sysRefName;
-    sysRefValue = s.sysRefValue;
-    desk = s.desk;
-    expiryDate = s.expiryDate;
     held = s.held;
     tag1109 = s.tag1109;
     reqStatus = s.reqStatus;

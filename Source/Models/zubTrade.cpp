@@ -142,7 +142,7 @@ QString TzubTrade::GetSymbol() const {
 }
 
 void TzubTrade::assign(const TzubTrade& s) {
-    m_rare.copyTags(s.m_rare, {457, 78, kTextExtra});
+    m_rare.copyTags(s.m_rare, {457, 78, kTextExtra, kTextTradeDate});
     exchNo = s.exchNo;
     tradeNo = s.tradeNo;
     symbol = s.symbol;
@@ -154,7 +154,6 @@ void TzubTrade::assign(const TzubTrade& s) {
     exchange = s.exchange;
     orderNo = s.orderNo;
     runner = s.runner;
-    tradeDate = s.tradeDate;
     extraFlag = s.extraFlag;
     fillPrice = s.fillPrice;
     fillQty = s.fillQty;

@@ -86,6 +86,9 @@ public:
     void setDestination(const QString& v) { m_rare.set(78, v); }
     const QString& extraText() const { return m_rare.get(kTextExtra); }  // for derived records
     void setExtraText(const QString& v) { m_rare.set(kTextExtra, v); }
+    // The day of a trade loaded from the history; the live feed's carry none.
+    const QString& tradeDate() const { return m_rare.get(kTextTradeDate); }
+    void setTradeDate(const QString& v) { m_rare.set(kTextTradeDate, v); }
     void setRareText(int tag, const QString& v) { m_rare.set(tag, v); }
 
     QString exchNo;       // 7
@@ -99,7 +102,6 @@ public:
     QString exchange;     // 20
     QString orderNo;      // 6
     QString runner;       // 418
-    QString tradeDate;    // set by the trade-history loaders
     bool extraFlag = false;
     TPrice fillPrice = 0;    // 3
     TQuantity fillQty = 0;   // 4
@@ -119,6 +121,7 @@ private:
         kTextSymbolChi = -2,
         kTextExtra = -3,
         kTextCmpFiledUnder = -4,
+        kTextTradeDate = -5,
     };
     TRecordTexts m_rare;
 

@@ -154,7 +154,7 @@ void BM_FloorReadTheRightsFields(benchmark::State& state) {
                           quint64(o->workingQty) + quint64(o->netProceeds) +
                           quint64(o->serverQueueQty) + quint64(o->user == login) +
                           quint64(o->message.size()) + quint64(o->extraAttrs.size()) +
-                          quint64(o->algoCommand.size()) + quintptr(o->exchOrderList()) +
+                          quint64(o->algoCommand().size()) + quintptr(o->exchOrderList()) +
                           quintptr(o->GetChildWorkOrderList());
             benchmark::DoNotOptimize(sum);
         }

@@ -63,10 +63,10 @@ QStringList orderFields(const TzubOrder& r) {
     RF(tag22); RF(currency); RF(creditChange); RF(tag71); RF(netProceeds);
     RF(serverQueueQty); RT(requestCommand); RT(appReason); RF(orderSource); RF(workingQty);
     RT(ccassFee); RT(commission); RT(stampDuty); RT(levy); RT(transactionCost);
-    RT(tradingFee); RT(tax); RT(icLevy); RT(otherCharges); RT(tag407); RF(algoCommand);
-    RF(statusFlags); RF(basketId); RT(waveId); RT(approvalLimit); RF(approvalChange);
-    RT(approvalId); RT(rejectId); RT(lastUser); RF(sysRefName); RF(sysRefValue); RF(desk);
-    RF(expiryDate); RF(held); RT(reqNum); RT(valueDate); RF(tag1109); RT(lastTrdNum);
+    RT(tradingFee); RT(tax); RT(icLevy); RT(otherCharges); RT(tag407); RT(algoCommand);
+    RF(statusFlags); RT(basketId); RT(waveId); RT(approvalLimit); RF(approvalChange);
+    RT(approvalId); RT(rejectId); RT(lastUser); RT(sysRefName); RT(sysRefValue); RT(desk);
+    RT(expiryDate); RF(held); RT(reqNum); RT(valueDate); RF(tag1109); RT(lastTrdNum);
     RF(reqStatus); RF(amount); RF(gtcOriginal); RF(avgPrice);
     for (int i = 0; i < TzubOrder::kCalcFigures; ++i)
         recordFieldsAdd(out, "calc", r.calcFigure(i));
@@ -345,10 +345,18 @@ TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {
         RARE(valueDate, setValueDate, Cleared, true),
         RARE(lastTrdNum, setLastTrdNum, Cleared, true),
         RARE(Last_MOD_Time, setLast_MOD_Time, Kept, false),
+        RARE(orderDate, setOrderDate, Cleared, true),
+        RARE(algoCommand, setAlgoCommand, Cleared, true),
+        RARE(basketId, setBasketId, Cleared, true),
+        RARE(sysRefName, setSysRefName, Cleared, true),
+        RARE(sysRefValue, setSysRefValue, Cleared, true),
+        RARE(desk, setDesk, Cleared, true),
+        RARE(expiryDate, setExpiryDate, Cleared, true),
     };
 #undef RARE
-    TzubOrder reset, source, target, blankSource, blankTarget;
+    TzubOrder reset, source, target, blankSource, blankTarget, emptySource, emptyTarget;
     for (const Case& c : cases) {
+        c.set(emptySource, QStringLiteral(""));
         c.set(reset, QStringLiteral("r-") + QLatin1String(c.name));
         c.set(source, QStringLiteral("s-") + QLatin1String(c.name));
         c.set(target, QStringLiteral("t-") + QLatin1String(c.name));
@@ -362,6 +370,7 @@ TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {
     reset.reset();
     target.assignNoMarket(source);
     blankTarget.assignNoMarket(blankSource);
+    emptyTarget.assignNoMarket(emptySource);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QLatin1String(c.name);
@@ -377,10 +386,13 @@ TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {
                 break;
         }
         EXPECT_EQ(c.get(target), (c.copied ? "s-" : "t-") + name);
-        // Copied from an order without it, the text is gone (null, as the member was).
-        if (c.copied)
+        // Copied from an order without it, the text is gone (null, as the member was); one
+        // set empty arrives empty, not null.
+        if (c.copied) {
             EXPECT_TRUE(c.get(blankTarget).isNull());
-        else
+            EXPECT_TRUE(c.get(emptyTarget).isEmpty());
+            EXPECT_FALSE(c.get(emptyTarget).isNull());
+        } else
             EXPECT_EQ(c.get(blankTarget), "t-" + name);
     }
     for (int i = 0; i < TzubOrder::kCalcFigures; ++i) {
@@ -403,6 +415,7 @@ TEST(RecordFields, TradeAssignTreatsEachRareTextAsItsMemberWas) {
         {"attrText", &TzubTrade::attrText, &TzubTrade::setAttrText, true},
         {"destination", &TzubTrade::destination, &TzubTrade::setDestination, true},
         {"extraText", &TzubTrade::extraText, &TzubTrade::setExtraText, true},
+        {"tradeDate", &TzubTrade::tradeDate, &TzubTrade::setTradeDate, true},
         {"symbolEng", &TzubTrade::symbolEng, &TzubTrade::setSymbolEng, false},
         {"symbolChi", &TzubTrade::symbolChi, &TzubTrade::setSymbolChi, false},
     };

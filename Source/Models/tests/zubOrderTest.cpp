@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
         RemarkCase{"GoodTillDate",
                    [](TzubOrder& o) {
                        o.instruction = 0x100000;
-                       o.expiryDate = "2024/05/31";
+                       o.setExpiryDate("2024/05/31");
                    },
                    "GTD[2024/05/31];"},
         RemarkCase{"StopUp",
@@ -385,14 +385,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TzubOrder& o) {
                        o.flags1 = 0x8000000;
                        o.side = 0;
-                       o.algoCommand = "BBO:BBOGroup=G1,STOPGAIN=1,STOPLOSS=2,TOLER=0.5";
+                       o.setAlgoCommand("BBO:BBOGroup=G1,STOPGAIN=1,STOPLOSS=2,TOLER=0.5");
                        o.extraAttrs = {"BBOOrigPx=10"};
                    },
                    "BBO ID:G1 Close;STOPGAIN:9 STOPLOSS:12 TOLER:0.5;"},
         RemarkCase{"Vwap",
                    [](TzubOrder& o) {
                        o.flags1 = 0x8000000;
-                       o.algoCommand = "VWAP:AGGR=3,ENDTIME=160000";
+                       o.setAlgoCommand("VWAP:AGGR=3,ENDTIME=160000");
                    },
                    "VWAP:AGGR=Level 3,StartTime=,EndTime=16:00:00;"}),
     [](const ::testing::TestParamInfo<RemarkCase>& info) { return info.param.name; });

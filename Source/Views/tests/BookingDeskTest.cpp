@@ -384,7 +384,7 @@ protected:
                            .arg(TRequestBookGridView::Stage(r));
         };
         view->FGrid->OnChangeOrderAttr = [this](TzubOrder* o) {
-            attrs << o->sysRefName + u'=' + o->sysRefValue;
+            attrs << o->sysRefName() + u'=' + o->sysRefValue();
             return true;
         };
         return view;

@@ -392,8 +392,9 @@ TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {
             EXPECT_TRUE(c.get(blankTarget).isNull());
             EXPECT_TRUE(c.get(emptyTarget).isEmpty());
             EXPECT_FALSE(c.get(emptyTarget).isNull());
-        } else
+        } else {
             EXPECT_EQ(c.get(blankTarget), "t-" + name);
+        }
     }
     for (int i = 0; i < TzubOrder::kCalcFigures; ++i) {
         EXPECT_EQ(reset.calcFigure(i), QStringLiteral("r%1").arg(i));

@@ -483,7 +483,7 @@ bool TFilterControl::instructMatches(const TzubOrder* order, const QString& v) c
 
 bool TFilterControl::approvalMatches(TzubOrder* order, const QString& v) const {
     const QString r = order->message;
-    const double a = std::fabs(order->netProceeds);
+    const double a = std::fabs(order->netProceeds());
     const double U = FApprovalLimitUp, D = FApprovalLimitDown;
     const bool balance = containsAnyOf(r, kBalancePhrases);
     const bool position = containsAnyOf(r, kPositionPhrases);

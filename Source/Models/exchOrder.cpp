@@ -105,8 +105,12 @@ using ExchFieldTable = TRecordFieldTable<TexchOrder>;
         ExchFieldTable::Integer(490, &TexchOrder::flags2),
         ExchFieldTable::Integer(491, &TexchOrder::flags3),
         ExchFieldTable::Integer(492, &TexchOrder::flags4),
-        ExchFieldTable::Number(493, &TexchOrder::price3),
-        ExchFieldTable::Number(494, &TexchOrder::price4),
+        ExchFieldTable::Own(493, [](TexchOrder& r, const RecordField& f, bool& ok) {
+            r.setPrice3(f.number(ok));
+        }),
+        ExchFieldTable::Own(494, [](TexchOrder& r, const RecordField& f, bool& ok) {
+            r.setPrice4(f.number(ok));
+        }),
         ExchFieldTable::Text(501, &TexchOrder::createTime),
         ExchFieldTable::Rare(632),
         ExchFieldTable::Rare(1119),
@@ -115,7 +119,7 @@ using ExchFieldTable = TRecordFieldTable<TexchOrder>;
             f.splitInto(&r.extraAttrs, QStringLiteral(","));
         }),
         ExchFieldTable::Own(1105, 1108, [](TexchOrder& r, const RecordField& f, bool& ok) {
-            r.tag1105[f.tag() - 1105] = f.number(ok);
+            r.setTag1105(f.tag() - 1105, f.number(ok));
         }),
     };
     return table;
@@ -229,10 +233,10 @@ void TexchOrder::writeExchPart(QString& m) const {
         DDSAddDouble(m, 41, price1);
     if (price2 != 0)
         DDSAddDouble(m, 42, price2);
-    if (price3 != 0)
-        DDSAddDouble(m, 493, price3);
-    if (price4 != 0)
-        DDSAddDouble(m, 494, price4);
+    if (price3() != 0)
+        DDSAddDouble(m, 493, price3());
+    if (price4() != 0)
+        DDSAddDouble(m, 494, price4());
     if (openClose > 0)
         DDSAddInteger(m, 12, openClose);
     if (hedge != 0)
@@ -248,8 +252,8 @@ void TexchOrder::writeExchPart(QString& m) const {
     if (!destination().isEmpty())
         DDSAddString(m, 78, destination());
     for (int i = 0; i < 4; ++i) {
-        if (tag1105[i] != 0)
-            DDSAddDouble(m, 1105 + i, tag1105[i]);
+        if (tag1105(i) != 0)
+            DDSAddDouble(m, 1105 + i, tag1105(i));
     }
     if (settleType >= 0)
         DDSAddInteger(m, 44, settleType);
@@ -300,9 +304,11 @@ void TexchOrder::resetExch() {
     user.clear();
     m_rare.clearTags(kExchResetTags);
     price = qty = 0;
-    price1 = price2 = price3 = price4 = 0;
-    for (double& v : tag1105)
-        v = 0;
+    price1 = price2 = 0;
+    setPrice3(0);
+    setPrice4(0);
+    for (int i = 0; i < 4; ++i)
+        setTag1105(i, 0);
     side = -1;
     status = instruction = flags1 = flags2 = flags3 = flags4 = 0;
     hedge = origin = shortSell = 0;
@@ -421,7 +427,7 @@ void TexchOrder::assign(const TexchOrder& s) {
     price = s.price;
     qty = s.qty;
     for (int i = 0; i < 4; ++i)
-        tag1105[i] = s.tag1105[i];
+        setTag1105(i, s.tag1105(i));
     side = s.side;
     status = s.status;
     instruction = s.instruction;
@@ -439,8 +445,8 @@ void TexchOrder::assign(const TexchOrder& s) {
     createTime = s.createTime;
     price1 = s.price1;
     price2 = s.price2;
-    price3 = s.price3;
-    price4 = s.price4;
+    setPrice3(s.price3());
+    setPrice4(s.price4());
     openClose = s.openClose;
     errorCode = s.errorCode;
     rejectCode = s.rejectCode;
@@ -475,10 +481,12 @@ void TexchOrder::assign(const TzubTrade& t) {
     setLastModTime(t.exeTime);
     createTime.clear();
     setOrderDate(QString());
-    price1 = price2 = price3 = price4 = 0;
+    price1 = price2 = 0;
+    setPrice3(0);
+    setPrice4(0);
     openClose = errorCode = 0;
-    for (double& v : tag1105)
-        v = 0;
+    for (int i = 0; i < 4; ++i)
+        setTag1105(i, 0);
     exchange = t.exchange;
     setDestination(t.destination());
     settleType = t.settleType;

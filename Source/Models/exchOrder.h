@@ -130,6 +130,18 @@ public:
     TBuySellSide ROrderType() const { return side; }
     double RDonePercent() const { return GetDonePercent(); }
 
+    // Figures most records leave at zero, kept in a block of their own: the prices of tags
+    // 493 and 494, the allocation quantity (1105) and 1106 to 1108 (tag1105(0) to (3)).
+    TPrice price3() const { return m_figures.get().price3; }
+    void setPrice3(TPrice v) { m_figures.set(&Figures::price3, v); }
+    TPrice price4() const { return m_figures.get().price4; }
+    void setPrice4(TPrice v) { m_figures.set(&Figures::price4, v); }
+    double tag1105(int i) const { return m_figures.get().tag1105[i]; }
+    void setTag1105(int i, double v) {
+        if (m_figures.has() || v != 0 || std::signbit(v))
+            m_figures.edit().tag1105[i] = v;
+    }
+
     // Texts most records leave unset, kept by tag in the record's table of rare texts;
     // read and written as the fields they were, through these. The order list and the
     // order database loaders set them directly.
@@ -181,11 +193,8 @@ public:
     TPrice price = 0;                  // 3
     TPrice price1 = 0;                 // 41 stop or trigger price
     TPrice price2 = 0;                 // 42
-    TPrice price3 = 0;                 // 493
-    TPrice price4 = 0;                 // 494
     TQuantity qty = 0;                 // 4
     TQuantity fillQty = 0;             // 34
-    double tag1105[4] = {0, 0, 0, 0};  // 1105 allocation quantity, 1106 to 1108
     TBuySellSide side = -1;            // 11
     int status = 0;                    // 5
     int instruction = 0;               // 40
@@ -222,9 +231,12 @@ public:
 
     // Kept on the record by the order list.
     int previousStatus = 0;
-    double cmpTradedQty = 0;
-    double cmpTradedAvgPrice = 0;
-    int cmpFillState = 0;
+    double cmpTradedQty() const { return m_figures.get().cmpTradedQty; }
+    void setCmpTradedQty(double v) { m_figures.set(&Figures::cmpTradedQty, v); }
+    double cmpTradedAvgPrice() const { return m_figures.get().cmpTradedAvgPrice; }
+    void setCmpTradedAvgPrice(double v) { m_figures.set(&Figures::cmpTradedAvgPrice, v); }
+    int cmpFillState() const { return m_figures.get().cmpFillState; }
+    void setCmpFillState(int v) { m_figures.set(&Figures::cmpFillState, v); }
     // The order of the session's order list that lists this exchange order among its own,
     // set and cleared by that list alone (assign never copies it), so a trade's add finds
     // the order without looking its number up again.
@@ -260,6 +272,15 @@ protected:
     void resetExch();
 
 private:
+    struct Figures {
+        TPrice price3 = 0;
+        TPrice price4 = 0;
+        double tag1105[4] = {0, 0, 0, 0};
+        double cmpTradedQty = 0;
+        double cmpTradedAvgPrice = 0;
+        int cmpFillState = 0;
+    };
+    TRecordFigures<Figures> m_figures;
     struct UnreadableFigures {
         QList<QPair<int, QString>> figures;
         QList<int> noValue;

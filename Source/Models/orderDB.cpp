@@ -446,8 +446,8 @@ void orderSaveOrder(TzubOrder& order) {
         if (order.origin != 0)
             set("@m_origin", order.origin);
         set("@m_working", order.workingQty);
-        set("@m_netproceed", order.netProceeds);
-        set("@m_creditChange", order.creditChange);
+        set("@m_netproceed", order.netProceeds());
+        set("@m_creditChange", order.creditChange());
         const std::pair<const char*, QString> optional[] = {
             {"@m_reference", order.userRef},
             {"@m_exchange", order.exchange},

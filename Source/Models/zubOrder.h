@@ -239,21 +239,31 @@ public:
     const QString& expiryDate() const { return m_rare.get(495); }
     void setExpiryDate(const QString& v) { m_rare.set(495, v); }
 
+    // Order-only figures most orders leave at zero, in a block of their own: the credit
+    // change (70), tag 71, the net proceeds (95), the approval change (459) and the two
+    // latencies (1003, 1004).
+    double creditChange() const { return m_orderFigures.get().creditChange; }
+    void setCreditChange(double v) { m_orderFigures.set(&OrderFigures::creditChange, v); }
+    double tag71() const { return m_orderFigures.get().tag71; }
+    void setTag71(double v) { m_orderFigures.set(&OrderFigures::tag71, v); }
+    double netProceeds() const { return m_orderFigures.get().netProceeds; }
+    void setNetProceeds(double v) { m_orderFigures.set(&OrderFigures::netProceeds, v); }
+    double approvalChange() const { return m_orderFigures.get().approvalChange; }
+    void setApprovalChange(double v) { m_orderFigures.set(&OrderFigures::approvalChange, v); }
+    qint64 latency1003() const { return m_orderFigures.get().latency1003; }
+    void setLatency1003(qint64 v) { m_orderFigures.set(&OrderFigures::latency1003, v); }
+    qint64 latency1004() const { return m_orderFigures.get().latency1004; }
+    void setLatency1004(qint64 v) { m_orderFigures.set(&OrderFigures::latency1004, v); }
+
     // Order-only fields, with their tags.
     QString currency;         // 23
     QString orderSource;      // 400
     QString exeTime;          // of the last trade, set by the order list
     QStringList gtcOriginal;  // 1304
-    double creditChange = 0;  // 70
-    double tag71 = 0;
-    double netProceeds = 0;     // 95
     double serverQueueQty = 0;  // 122
     double workingQty = 0;      // 401
-    double approvalChange = 0;  // 459
     double held = 0;            // 503
     double amount = 0;          // 1117
-    qint64 latency1003 = 0;
-    qint64 latency1004 = 0;
     double avgPrice = 0;
     double turnover = 0;
     TmarketInfo* mktinfo = nullptr;
@@ -278,6 +288,15 @@ private:
     void resetOrderOnly();
     void copyOrderOnly(const TzubOrder& s);
 
+    struct OrderFigures {
+        double creditChange = 0;
+        double tag71 = 0;
+        double netProceeds = 0;
+        double approvalChange = 0;
+        qint64 latency1003 = 0;
+        qint64 latency1004 = 0;
+    };
+    TRecordFigures<OrderFigures> m_orderFigures;
     std::unique_ptr<TElHashList> m_children;
     std::unique_ptr<TElHashList> m_exchOrders;
     // The rule object that assign made for this order; set orders hold their own.

@@ -650,12 +650,12 @@ void TZUBOrderList::ProcessCompanyTrade(std::unique_ptr<TzubTrade> trade) {
             value += t->fillPrice * t->fillQty;
         }
     }
-    order->cmpTradedQty = qty;
+    order->setCmpTradedQty(qty);
     if (qty != 0)
-        order->cmpTradedAvgPrice = value / qty;
-    order->cmpFillState = qty != order->qty ? 2 : 3;
+        order->setCmpTradedAvgPrice(value / qty);
+    order->setCmpFillState(qty != order->qty ? 2 : 3);
     order->calAveragePrice();
-    if (order->cmpTradedQty > order->fillQty)
+    if (order->cmpTradedQty() > order->fillQty)
         FireCMPTradeForOrder(order);
 }
 
@@ -1183,7 +1183,7 @@ void TZUBOrderList::getDisplayCMPOrders(TElHashList* table) {
         if (!hasCmp)
             continue;
         order->calAveragePrice();
-        if (order->cmpTradedQty > order->fillQty)
+        if (order->cmpTradedQty() > order->fillQty)
             table->AddItem(order->zubOrderNo, order);
     }
 }

@@ -230,7 +230,7 @@ TEST_F(OrderRights, ApprovalBeyondTheUpperBoundGetsOnlyTheStepFourteenApproval) 
     approvalLimit("APPRLMTUP", 1000);
     TzubOrder* o = add("O1", 5, [](TzubOrder& o) {
         o.rejectCode = -60001;
-        o.netProceeds = 2000;
+        o.setNetProceeds(2000);
     });
     TOrderActionSet s = service->GetOrderActions(nullptr, o);
     EXPECT_FALSE(s.containsAny({2, 11}));
@@ -241,7 +241,7 @@ TEST_F(OrderRights, ApprovalBeyondTheUpperBoundGetsOnlyTheStepFourteenApproval) 
     approvalLimit("APPRLMTUP", 1000);
     o = add("O1", 5, [](TzubOrder& o) {
         o.rejectCode = -60001;
-        o.netProceeds = 2000;
+        o.setNetProceeds(2000);
     });
     EXPECT_FALSE(service->GetOrderActions(nullptr, o).contains(10));
 }

@@ -1344,7 +1344,7 @@ TEST_F(OrderActionFixture, ApprovalMarkerFollowsTheReasonRightsAndLowerBound) {
         o->message = c.text;
         if (*c.extra)
             o->extraAttrs << c.extra;
-        o->netProceeds = c.amount;
+        o->setNetProceeds(c.amount);
         o->flags2 = c.flags2;
         TOrderActionSet actions;
         service->GetOrderActions(nullptr, o.get(), actions);

@@ -370,7 +370,7 @@ TEST_F(OrderList, EveryCompanyTradeCountsTheFirstToo) {
     company("C2", 200);
     TzubOrder* o = list.getOrderByOrderNum("O1");
     EXPECT_EQ(list.getCMPTradeCount(), 2);
-    EXPECT_DOUBLE_EQ(o->cmpTradedQty, 500);
-    EXPECT_EQ(o->cmpFillState, 2);
+    EXPECT_DOUBLE_EQ(o->cmpTradedQty(), 500);
+    EXPECT_EQ(o->cmpFillState(), 2);
     EXPECT_EQ(announced, 2);
 }

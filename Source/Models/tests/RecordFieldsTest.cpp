@@ -49,22 +49,22 @@ QStringList exchFields(const TexchOrder& r) {
     RT(counterParty); RF(message); RF(orderTime); RF(createTime); RF(exchange);
     RT(destination); RF(userRef); RT(runner); RT(riskCtrlLevel); RT(lastModTime);
     RT(shortSessionId); RT(gateway); RT(systemRef); RF(price); RF(price1); RF(price2);
-    RF(price3); RF(price4); RF(qty); RF(fillQty); RF(side); RF(status); RF(instruction);
+    RT(price3); RT(price4); RF(qty); RF(fillQty); RF(side); RF(status); RF(instruction);
     RF(flags1); RF(flags2); RF(flags3); RF(flags4); RF(hedge); RF(origin); RF(shortSell);
     RF(tag35); RF(tag48); RF(openClose); RF(errorCode); RF(rejectCode); RF(tradeType);
     RF(settleType); RF(extraAttrs);
     for (int i = 0; i < 4; ++i)
-        recordFieldsAdd(out, "tag1105", r.tag1105[i]);
+        recordFieldsAdd(out, "tag1105", r.tag1105(i));
     return out;
 }
 
 QStringList orderFields(const TzubOrder& r) {
     QStringList out = exchFields(r);
-    RF(tag22); RF(currency); RF(creditChange); RF(tag71); RF(netProceeds);
+    RF(tag22); RF(currency); RT(creditChange); RT(tag71); RT(netProceeds);
     RF(serverQueueQty); RT(requestCommand); RT(appReason); RF(orderSource); RF(workingQty);
     RT(ccassFee); RT(commission); RT(stampDuty); RT(levy); RT(transactionCost);
     RT(tradingFee); RT(tax); RT(icLevy); RT(otherCharges); RT(tag407); RT(algoCommand);
-    RF(statusFlags); RT(basketId); RT(waveId); RT(approvalLimit); RF(approvalChange);
+    RF(statusFlags); RT(basketId); RT(waveId); RT(approvalLimit); RT(approvalChange);
     RT(approvalId); RT(rejectId); RT(lastUser); RT(sysRefName); RT(sysRefValue); RT(desk);
     RT(expiryDate); RF(held); RT(reqNum); RT(valueDate); RF(tag1109); RT(lastTrdNum);
     RF(reqStatus); RF(amount); RF(gtcOriginal); RF(avgPrice);

@@ -200,7 +200,7 @@ TEST(Order, ResetAndCopies) {
     EXPECT_EQ(order.ccassFee(), "");
     EXPECT_EQ(order.commission(), "");
     order.setOtherCharges("9");
-    order.netProceeds = 5;
+    order.setNetProceeds(5);
     order.currency = "HKD";
     order.gtcOriginal = {"a", "1"};
     order.reset();
@@ -212,7 +212,7 @@ TEST(Order, ResetAndCopies) {
 
     TzubOrder source;
     source.zubOrderNo = "O1";
-    source.netProceeds = 5;
+    source.setNetProceeds(5);
     source.currency = "USD";
     source.avgPrice = 3.5;
     source.extraAttrs = {"DLR=A"};
@@ -221,7 +221,7 @@ TEST(Order, ResetAndCopies) {
     EXPECT_EQ(copy.zubOrderNo, "O1");
     EXPECT_EQ(copy.currency, "USD");
     EXPECT_EQ(copy.avgPrice, 3.5);
-    EXPECT_EQ(copy.netProceeds, 0);  // net proceeds are not copied
+    EXPECT_EQ(copy.netProceeds(), 0);  // net proceeds are not copied
     EXPECT_EQ(copy.GetDealer(), "A");
 }
 

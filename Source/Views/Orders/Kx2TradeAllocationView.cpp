@@ -351,7 +351,7 @@ QString TKx2TradeAllocationFrm::OrderCellText(const TzubOrder* order, int attr) 
         case 33: return order->orderTime;
         case 45: return order->destination();
         case 74: return order->userRef;
-        case kAllocateQty: return qtyText(order->tag1105[0]);
+        case kAllocateQty: return qtyText(order->tag1105(0));
         case kAcknowledge:
             return (quint32(order->flags1) & 0x40000u) ? QStringLiteral("False")
                                                         : QStringLiteral("True");

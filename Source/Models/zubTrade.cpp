@@ -70,7 +70,7 @@ using TradeFieldTable = TRecordFieldTable<TzubTrade>;
         TradeFieldTable::Text(418, &TzubTrade::runner),
         TradeFieldTable::Own(457, [](TzubTrade& r, const RecordField& f, bool&) {
             r.setAttrText(f.text());
-            r.attrList = rt::splitCommaText(r.attrText());
+            r.setAttrList(rt::splitCommaText(r.attrText()));
         }),
     };
     return table;
@@ -164,7 +164,7 @@ void TzubTrade::assign(const TzubTrade& s) {
     tradeType = s.tradeType;
     settleType = s.settleType;
     status = s.status;
-    attrList = rt::splitCommaText(rt::joinCommaText(s.attrList));
+    setAttrList(rt::splitCommaText(rt::joinCommaText(s.attrList())));
 }
 
 QString TzubTrade::statusMessage() const {
@@ -189,8 +189,23 @@ QString TzubTrade::statusMessage() const {
     }
 }
 
+const QStringList& TzubTrade::attrList() const {
+    static const QStringList none;
+    return m_attrList ? *m_attrList : none;
+}
+
+void TzubTrade::setAttrList(const QStringList& items) {
+    if (items.isEmpty()) {
+        m_attrList.reset();
+        return;
+    }
+    if (!m_attrList)
+        m_attrList = std::make_unique<QStringList>();
+    *m_attrList = items;
+}
+
 QString TzubTrade::GetSystemRefBy(const QString& name) const {
-    return rt::Trim(ExtraAttrValue(attrList, name));
+    return rt::Trim(ExtraAttrValue(attrList(), name));
 }
 
 QString TzubTrade::getengname() {

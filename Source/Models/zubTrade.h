@@ -112,7 +112,9 @@ public:
     int tradeType = 0;       // 43
     int settleType = 0;      // 44
     int status = 0;          // 5
-    QStringList attrList;    // 457 as name=value items
+    // 457 as name=value items, kept in a block of their own made when the list has any.
+    const QStringList& attrList() const;
+    void setAttrList(const QStringList& items);
 
 private:
     // Keys of the rare texts that no line carries, below every tag.
@@ -134,12 +136,17 @@ private:
     const QString& cmpFiledUnder() const { return m_rare.get(kTextCmpFiledUnder); }
     void setCmpFiledUnder(const QString& v) { m_rare.set(kTextCmpFiledUnder, v); }
     bool m_cmpFiled = false;
+    std::unique_ptr<QStringList> m_attrList;
     // The trades waiting for one exchange order are a chain through the trades, latest
     // first, whose head the list's index holds under that number's hash (with any other
-    // number of the same hash in the same chain).
-    QString m_waitingFor;
-    TzubTrade* m_nextWaiting = nullptr;
-    bool m_waiting = false;
+    // number of the same hash in the same chain). A trade that waits holds the number it
+    // waits for and the next of its chain in a block made when it starts waiting, which
+    // few trades do.
+    struct Waiting {
+        QString exchNo;
+        TzubTrade* next = nullptr;
+    };
+    std::unique_ptr<Waiting> m_waiting;
 };
 
 // A trade of the SEHK manual (off-exchange) trades, which may be booked to an order.

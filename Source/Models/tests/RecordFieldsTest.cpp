@@ -78,7 +78,7 @@ QStringList tradeFields(const TzubTrade& r) {
     RT(attrText); RF(exchNo); RF(tradeNo); RF(symbol); RF(account); RF(user); RF(brokerId);
     RF(remark); RF(exeTime); RF(exchange); RT(destination); RF(orderNo); RF(runner);
     RF(fillPrice); RF(fillQty); RF(side); RF(hedge); RF(principal); RF(shortSell);
-    RF(tradeType); RF(settleType); RF(status); RF(attrList);
+    RF(tradeType); RF(settleType); RF(status); RT(attrList);
     return out;
 }
 

@@ -447,6 +447,63 @@ TEST(RecordFields, TradeAssignTreatsEachRareTextAsItsMemberWas) {
     }
 }
 
+// The figures kept in the records' blocks of figures: a reset zeroes those it zeroed and an
+// assign copies those it copied, as when they were members; a record that never had one reads
+// 0, and so does one whose figure was set back to 0.
+TEST(RecordFields, ResetAndAssignTreatEachFigureAsItsMemberWas) {
+    struct Case {
+        const char* name;
+        double (*get)(const TzubOrder&);
+        void (*set)(TzubOrder&, double);
+        bool reset;  // zeroed by a reset
+        bool copied;
+    };
+#define FIGURE(field, setter, reset, copied)                                              \
+    Case{#field, [](const TzubOrder& o) { return double(o.field()); },                     \
+         [](TzubOrder& o, double v) { o.setter(decltype(o.field())(v)); }, reset, copied}
+#define ALLOCATION(i)                                                                    \
+    Case{"tag1105(" #i ")", [](const TzubOrder& o) { return o.tag1105(i); },                \
+         [](TzubOrder& o, double v) { o.setTag1105(i, v); }, true, true}
+    const Case cases[] = {
+        FIGURE(price3, setPrice3, true, true),
+        FIGURE(price4, setPrice4, true, true),
+        ALLOCATION(0), ALLOCATION(1), ALLOCATION(2), ALLOCATION(3),
+        FIGURE(cmpTradedQty, setCmpTradedQty, false, false),
+        FIGURE(cmpTradedAvgPrice, setCmpTradedAvgPrice, false, false),
+        FIGURE(cmpFillState, setCmpFillState, false, false),
+        FIGURE(creditChange, setCreditChange, true, true),
+        FIGURE(tag71, setTag71, true, true),
+        FIGURE(netProceeds, setNetProceeds, true, false),
+        FIGURE(approvalChange, setApprovalChange, true, true),
+        FIGURE(latency1003, setLatency1003, false, false),
+        FIGURE(latency1004, setLatency1004, false, false),
+    };
+#undef FIGURE
+#undef ALLOCATION
+    TzubOrder reset, source, target, blankSource, blankTarget, setBack;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(c.get(blankSource), 0) << c.name;
+        c.set(reset, 10 + double(i));
+        c.set(source, 20 + double(i));
+        c.set(target, 30 + double(i));
+        c.set(blankTarget, 30 + double(i));
+        c.set(setBack, 40 + double(i));
+        c.set(setBack, 0);
+    }
+    reset.reset();
+    target.assignNoMarket(source);
+    blankTarget.assignNoMarket(blankSource);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.get(reset), c.reset ? 0 : 10 + double(i));
+        EXPECT_EQ(c.get(target), (c.copied ? 20 : 30) + double(i));
+        EXPECT_EQ(c.get(blankTarget), c.copied ? 0 : 30 + double(i));
+        EXPECT_EQ(c.get(setBack), 0);
+    }
+}
+
 namespace {
 
 // The pairs of a line as the line reader cut them before the records walked their lines

@@ -206,7 +206,7 @@ QString TKx2OrderEntryControl::GetOrderOrigin(const TzubOrder& order) const {
 }
 
 bool TKx2OrderEntryControl::IsAlgoChangeOrder(const TzubOrder& order) {
-    const QString& algo = order.algoCommand;
+    const QString& algo = order.algoCommand();
     return (quint32(order.flags1) & (1u << 27)) && !algo.isEmpty() &&
            (algo.contains(QLatin1String("TRAILING:")) || algo.contains(QLatin1String("MOS:")) ||
             algo.contains(QLatin1String("TTS:")));

@@ -409,7 +409,7 @@ QString algoValue(const QString& text, const char* key) {
 
 // The detailed question of one bracket order: its gain and loss levels around its price.
 QString TOrderActionControl::bracketQuestion(TzubOrder& order) const {
-    const QString algo = order.algoCommand.section(u';', 0, 0);
+    const QString algo = order.algoCommand().section(u';', 0, 0);
     const auto number = [&](const char* key) {
         return rt::StrToFloatDef(algoValue(algo, key), 0);
     };
@@ -479,7 +479,7 @@ bool TOrderActionControl::PlaceStrategyOrders(const QList<TzubOrder*>& orders, v
                         .arg(order->symbol, rt::moduleText(order->GetBuySellText()), qty);
         kept << order;
         if (IsBBOGroupOrder(*order) &&
-            algoValue(order->algoCommand.section(u';', 0, 0), "TRIGGER") == QLatin1String("0"))
+            algoValue(order->algoCommand().section(u';', 0, 0), "TRIGGER") == QLatin1String("0"))
             detailed = bracketQuestion(*order);
     }
     if (!aoText.isEmpty())
@@ -515,7 +515,7 @@ bool TOrderActionControl::PlaceStrategyEntryOrders(const QList<TzubOrder*>& orde
             const QString dual = GetDualCounterText(*order);
             if (dual.isEmpty())
                 text += QStringLiteral("\r\n");
-            if (IsBBOGroupOrder(*order) && algoValue(order->algoCommand, "TRIGGER") == QLatin1String("0"))
+            if (IsBBOGroupOrder(*order) && algoValue(order->algoCommand(), "TRIGGER") == QLatin1String("0"))
                 text += order->GetBBOCloseRemark().replace(u' ', QStringLiteral("\r\n"));
             if (!dual.isEmpty())
                 text += dual + QStringLiteral("\r\n\r\n");

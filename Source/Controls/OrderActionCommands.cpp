@@ -45,7 +45,7 @@ bool escapedImage(const Record& record, QString& image) {
         copy.message = ZUBHttpEncode(copy.message);
         copy.userRef = ZUBHttpEncode(copy.userRef);
         copy.setAppReason(ZUBHttpEncode(copy.appReason()));
-        copy.sysRefValue = ZUBHttpEncode(copy.sysRefValue);
+        copy.setSysRefValue(ZUBHttpEncode(copy.sysRefValue()));
     }
     return copy.TryImageMessage(image);
 }
@@ -158,13 +158,13 @@ void TOrderActionControl::addMasterMarking(QString& line, const TzubOrder& order
         const QString login = userId();
         if (order.account != login)
             l.s(485, QStringLiteral("LastMaster")).s(486, login);
-        else if (ownAttrWhenNone && !order.sysRefValue.isEmpty())
-            l.typed(485, order.sysRefName).typed(486, order.sysRefValue);
+        else if (ownAttrWhenNone && !order.sysRefValue().isEmpty())
+            l.typed(485, order.sysRefName()).typed(486, order.sysRefValue());
     } else if (!order.extraAttrs.isEmpty() &&
                !order.ExtraAttr(QStringLiteral("LastMaster")).isEmpty()) {
         l.s(485, QStringLiteral("LastMaster")).s(486, QStringLiteral(" "));
-    } else if (ownAttrWhenNone && !order.sysRefValue.isEmpty()) {
-        l.typed(485, order.sysRefName).typed(486, order.sysRefValue);
+    } else if (ownAttrWhenNone && !order.sysRefValue().isEmpty()) {
+        l.typed(485, order.sysRefName()).typed(486, order.sysRefValue());
     }
     line = std::move(l.text);
 }
@@ -298,7 +298,7 @@ bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
             const quint32 f40 = quint32(order->instruction);
             quint32 f489 = quint32(order->flags1);
             if (f40 & 0x100000u)
-                l.s(495, order->expiryDate).s(1304, rt::joinCommaText(order->gtcOriginal));
+                l.s(495, order->expiryDate()).s(1304, rt::joinCommaText(order->gtcOriginal));
             addManualTradeFields(l, *order);
             l.s(400, orderSourceCode());
             if (f40 & 0x800u)
@@ -306,15 +306,15 @@ bool TOrderActionControl::change(TzubOrder* order, bool withFlags) {
             if (OrderKind(order->instruction) == 4)
                 l.word(40, f40).d(41, order->price1);
             if (withFlags) {
-                if (!order->sysRefValue.isEmpty())
-                    l.typed(485, order->sysRefName).typed(486, order->sysRefValue);
+                if (!order->sysRefValue().isEmpty())
+                    l.typed(485, order->sysRefName()).typed(486, order->sysRefValue());
             } else {
                 addMasterMarking(l.text, *order, true);
             }
             if (!order->userRef.isEmpty())
                 l.typed(74, order->userRef);
-            if ((f489 & 0x8000000u) && !order->algoCommand.isEmpty())
-                l.word(40, f40).word(489, f489).s(440, order->algoCommand);
+            if ((f489 & 0x8000000u) && !order->algoCommand().isEmpty())
+                l.word(40, f40).word(489, f489).s(440, order->algoCommand());
             addRequestMarking(l, *order, false);
             f489 = quint32(order->flags1);
             if (m_settings.changeOrderAddWorking)
@@ -417,8 +417,8 @@ bool TOrderActionControl::ChangeOrderReference(void*, TzubOrder* order) {
             l.s(6, order->zubOrderNo).s(13, userId()).s(33, TimeText());
             l.word(40, quint32(order->instruction)).typed(25, order->message);
             l.s(400, orderSourceCode());
-            if (!order->sysRefValue.isEmpty())
-                l.typed(485, order->sysRefName).typed(486, order->sysRefValue);
+            if (!order->sysRefValue().isEmpty())
+                l.typed(485, order->sysRefName()).typed(486, order->sysRefValue());
             if (!order->userRef.isEmpty())
                 l.typed(74, order->userRef);
             if (!m_settings.desk.isEmpty())
@@ -950,8 +950,8 @@ namespace {
 QString attrLine(const TzubOrder& order, const QString& user, bool withFlags) {
     Line l(QStringLiteral("schange|"));
     l.s(6, order.zubOrderNo).s(13, user);
-    if (!order.sysRefValue.isEmpty())
-        l.typed(485, order.sysRefName).typed(486, order.sysRefValue);
+    if (!order.sysRefValue().isEmpty())
+        l.typed(485, order.sysRefName()).typed(486, order.sysRefValue());
     if (withFlags)
         l.word(40, quint32(order.instruction)).word(490, quint32(order.flags2));
     return l.text;
@@ -1027,7 +1027,7 @@ bool TOrderActionControl::PassOrders(const QList<TzubOrder*>& orders, void*) {
     for (TzubOrder* order : orders) {
         if (!order)
             continue;
-        if (order->sysRefName != QLatin1String("PASS") && order->sysRefValue == login)
+        if (order->sysRefName() != QLatin1String("PASS") && order->sysRefValue() == login)
             break;
         // The lists are named by the listed order's user: the copy the dialog hands over
         // carries the receiver.
@@ -1055,8 +1055,8 @@ bool TOrderActionControl::PassOrders(const QList<TzubOrder*>& orders, void*) {
             [&] {
                 Line l(QStringLiteral("schange|"));
                 l.s(6, order->zubOrderNo).s(13, login);
-                if (!order->sysRefValue.isEmpty())
-                    l.typed(485, order->sysRefName).typed(486, order->sysRefValue);
+                if (!order->sysRefValue().isEmpty())
+                    l.typed(485, order->sysRefName()).typed(486, order->sysRefValue());
                 l.s(33, TimeText()).s(400, orderSourceCode());
                 if (!m_settings.desk.isEmpty())
                     l.s(488, m_settings.desk);
@@ -1096,8 +1096,8 @@ bool TOrderActionControl::AllocateOrder(void*, TzubOrder* order) {
     return sendLine(
         [&] {
             Line l(QStringLiteral("schange|"));
-            if (!order->sysRefValue.isEmpty())
-                l.typed(485, order->sysRefName).typed(486, order->sysRefValue);
+            if (!order->sysRefValue().isEmpty())
+                l.typed(485, order->sysRefName()).typed(486, order->sysRefValue());
             l.s(6, order->zubOrderNo).s(13, userId()).s(33, TimeText());
             l.word(489, quint32(order->flags1)).s(400, orderSourceCode());
             if (!m_settings.desk.isEmpty())

@@ -1121,7 +1121,7 @@ bool TOrderActionControl::splitOpenClose(TzubOrder& order, std::unique_ptr<TzubO
 void TOrderActionControl::stampAfterChecks(TzubOrder& order, bool withRequestRule) {
     stampRequestOddLotMaster(order, withRequestRule);
     if (!m_settings.desk.isEmpty())
-        order.desk = m_settings.desk;
+        order.setDesk(m_settings.desk);
     ConvertLMESymbol(order);
     ClearCoveredShortSell(order);
     MarkComplianceCheck(&order);
@@ -1218,7 +1218,7 @@ bool TOrderActionControl::SendAddOrder(void*, TzubOrder* order) {
             return refuseAccount(*order, QStringLiteral("the user may not use it"));
     order->user = userId();
     if (!m_settings.desk.isEmpty())
-        order->desk = m_settings.desk;
+        order->setDesk(m_settings.desk);
     ConvertLMESymbol(*order);
     ClearCoveredShortSell(*order);
     MarkComplianceCheck(order);
@@ -1275,20 +1275,20 @@ bool TOrderActionControl::PlaceSplitQtyOrder(void* sender, TzubOrder* order, boo
 
 bool TOrderActionControl::IsMOOOrder(const TzubOrder& o) {
     return (o.flags2 & 0x4000) ||
-           ((o.flags1 & 0x8000000) && o.algoCommand.contains(QLatin1String("MOO:")));
+           ((o.flags1 & 0x8000000) && o.algoCommand().contains(QLatin1String("MOO:")));
 }
 bool TOrderActionControl::IsMOCOrder(const TzubOrder& o) {
     return (o.flags2 & 0x8000) ||
-           ((o.flags1 & 0x8000000) && o.algoCommand.contains(QLatin1String("MOC:")));
+           ((o.flags1 & 0x8000000) && o.algoCommand().contains(QLatin1String("MOC:")));
 }
 bool TOrderActionControl::IsMOOrder(const TzubOrder& o) {
-    return (o.flags1 & 0x8000000) && o.algoCommand.contains(QLatin1String("MO:"));
+    return (o.flags1 & 0x8000000) && o.algoCommand().contains(QLatin1String("MO:"));
 }
 bool TOrderActionControl::IsMOSOrder(const TzubOrder& o) {
-    return (o.flags1 & 0x8000000) && o.algoCommand.contains(QLatin1String("MOS:"));
+    return (o.flags1 & 0x8000000) && o.algoCommand().contains(QLatin1String("MOS:"));
 }
 bool TOrderActionControl::IsTrailingOrder(const TzubOrder& o) {
-    return (o.flags1 & 0x8000000) && o.algoCommand.contains(QLatin1String("TRAILING:"));
+    return (o.flags1 & 0x8000000) && o.algoCommand().contains(QLatin1String("TRAILING:"));
 }
 
 bool TOrderActionControl::IsFeePopupMarket(const TzubOrder& order) const {
@@ -2007,7 +2007,7 @@ bool TOrderActionControl::CalculateAndPlaceOrder(void*, TzubOrder* order) {
         [](const QString& line) { return line.startsWith(QLatin1String("CalculateID=")); });
     order->extraAttrs << QStringLiteral("CalculateID=") + id;
     if (!m_settings.desk.isEmpty())
-        order->desk = m_settings.desk;
+        order->setDesk(m_settings.desk);
     ConvertLMESymbol(*order);
     QString command;
     try {
@@ -2360,7 +2360,7 @@ bool TOrderActionControl::PlaceCrossOrders(void*, TzubOrder* buy, TzubOrder* sel
         if (TKx2ApplicationProfile::GetInstance().GetIsMasterLogin() && o->account != userId())
             o->extraAttrs << QStringLiteral("Master=") + userId();
         if (!m_settings.desk.isEmpty())
-            o->desk = m_settings.desk;
+            o->setDesk(m_settings.desk);
     }
     // Both lines are built before either goes, so a leg that cannot travel sends neither.
     stampReferences(*buy);
@@ -2735,8 +2735,8 @@ void TOrderActionControl::UpdateRequest(TzubOrder* order, int answer) {
         return;
     TzubOrder copy;
     copy.assign(*order);
-    copy.sysRefName.clear();
-    copy.sysRefValue.clear();
+    copy.setSysRefName(QString());
+    copy.setSysRefValue(QString());
     const QString kind = copy.requestCommand().trimmed().toLower();
     quint32 flags = quint32(copy.flags1);
     if ((kind == QLatin1String("change") || kind == QLatin1String("cancel")) && (flags & 0x40000u))

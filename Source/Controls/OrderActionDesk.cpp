@@ -319,7 +319,7 @@ bool TOrderActionControl::ReleaseCombinedWorkedOrder(TzubOrder* order) {
 bool TOrderActionControl::MarkParentWorked(TzubOrder* order) {
     if (!order || !(quint32(order->flags1) & 0x20000000u) || !OrderList)
         return false;
-    TzubOrder* parent = OrderList->getOrderByOrderNum(order->basketId);
+    TzubOrder* parent = OrderList->getOrderByOrderNum(order->basketId());
     if (!parent)
         return false;
     return sendLine(
@@ -656,8 +656,8 @@ bool TOrderActionControl::RejectByApprovalId(TzubOrder* order) {
 bool TOrderActionControl::SetCustomInfo(void*, TzubOrder* order) {
     if (!order)
         return false;
-    m_customName = order->sysRefName;
-    m_customValue = order->sysRefValue;
+    m_customName = order->sysRefName();
+    m_customValue = order->sysRefValue();
     m_customRef = order->userRef;
     m_customConfirmed = true;
     return true;
@@ -680,8 +680,8 @@ bool TOrderActionControl::BulkEditCustomInfo(void* sender, TzubOrder* order,
 }
 
 void TOrderActionControl::ApplyCustomInfo(TzubOrder& order) const {
-    order.sysRefName = m_customName;
-    order.sysRefValue = m_customValue;
+    order.setSysRefName(m_customName);
+    order.setSysRefValue(m_customValue);
     order.userRef = m_customRef;
 }
 
@@ -700,8 +700,8 @@ bool TOrderActionControl::ChangeOrderCustomInfo(void*, TzubOrder* order) {
             l.s(6, copy.zubOrderNo).s(13, userId()).s(33, TimeText());
             l.word(40, quint32(copy.instruction)).typed(25, copy.message);
             l.s(400, orderSourceCode());
-            if (!copy.sysRefValue.isEmpty())
-                l.typed(485, copy.sysRefName).typed(486, copy.sysRefValue);
+            if (!copy.sysRefValue().isEmpty())
+                l.typed(485, copy.sysRefName()).typed(486, copy.sysRefValue());
             if (!copy.userRef.isEmpty())
                 l.typed(74, copy.userRef);
             if (!m_settings.desk.isEmpty())

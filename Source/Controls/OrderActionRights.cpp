@@ -112,7 +112,7 @@ double TOrderActionControl::GetUncommittedQty(const TzubOrder& order) const {
 
 bool TOrderActionControl::IsBBOGroupOrder(const TzubOrder& order) {
     return (quint32(order.flags1) & 0x8000000u) &&
-           order.algoCommand.contains(QLatin1String("BBO:BBOGroup="));
+           order.algoCommand().contains(QLatin1String("BBO:BBOGroup="));
 }
 
 bool TOrderActionControl::MayActOnFractional(const TzubOrder& order) const {
@@ -124,7 +124,7 @@ bool TOrderActionControl::MayActOnFractional(const TzubOrder& order) const {
 bool TOrderActionControl::withinApprovalLimit(const TzubOrder& order) const {
     // Read at each use: the risk records may arrive after the service was made.
     const double upper = TUserRiskManModel::GetApprovalLimitUpperBound(userId());
-    return upper < 0 || std::fabs(order.netProceeds) <= upper;
+    return upper < 0 || std::fabs(order.netProceeds()) <= upper;
 }
 
 bool TOrderActionControl::AddPositionApprovalActions(const TzubOrder& order, int approvalCode,
@@ -256,7 +256,7 @@ void TOrderActionControl::GetOrderActions(void*, TzubOrder* order, TOrderActionS
             }
             if (S.contains(11) || S.contains(12)) {
                 const double lower = TUserRiskManModel::GetApprovalLimitLowerBound(login);
-                if (lower < 0 || std::fabs(o.netProceeds) >= lower)
+                if (lower < 0 || std::fabs(o.netProceeds()) >= lower)
                     S.insert(51);
             }
             if (S.contains(10))

@@ -290,8 +290,8 @@ QList<TzubOrder*> TOrderPassRunnerForm::GetPassOrders() const {
             continue;
         auto* copy = new TzubOrder;
         copy->assign(*o);
-        copy->sysRefName = QStringLiteral("PASS");
-        copy->sysRefValue = target;
+        copy->setSysRefName(QStringLiteral("PASS"));
+        copy->setSysRefValue(target);
         copy->user = target;
         out << copy;
     }
@@ -388,13 +388,13 @@ std::unique_ptr<TzubOrder> TOrderAllocationForm::BuildAllocationOrder(const QStr
     if (m_order)
         out->assign(*m_order);
     out->account = account;
-    out->sysRefName = QStringLiteral("PTA");
+    out->setSysRefName(QStringLiteral("PTA"));
     const QString pta = m_order ? m_order->ExtraAttr(QStringLiteral("PTA")) : QString();
     if (pta.isEmpty()) {
-        out->sysRefValue = account;
+        out->setSysRefValue(account);
     } else {
         const int gt = pta.indexOf(u'>');
-        out->sysRefValue = (gt < 0 ? pta : pta.mid(gt + 1)) + QStringLiteral("->") + account;
+        out->setSysRefValue((gt < 0 ? pta : pta.mid(gt + 1)) + QStringLiteral("->") + account);
     }
     return out;
 }
@@ -435,8 +435,8 @@ void TVoidOrderAllocationForm::butAdjustClick() {
     transfer.price = m_order->price;
     transfer.side = m_order->side;
     transfer.exchange = TransferExchange;
-    transfer.sysRefName = QStringLiteral("MSEQ");
-    transfer.sysRefValue = m_order->zubOrderNo;
+    transfer.setSysRefName(QStringLiteral("MSEQ"));
+    transfer.setSysRefValue(m_order->zubOrderNo);
     transfer.status = 0;
     if (OnPlaceTransfer)
         OnPlaceTransfer(this, &transfer);

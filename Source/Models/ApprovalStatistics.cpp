@@ -55,7 +55,7 @@ QList<TApproveRecord> LimitStatistics(const QList<const TzubOrder*>& orders, boo
     QList<TApproveRecord> records;
     QHash<QString, qsizetype> index;
     for (const TzubOrder* order : orders) {
-        if (!order || order->approvalChange == 0 || order->approvalId().isEmpty())
+        if (!order || order->approvalChange() == 0 || order->approvalId().isEmpty())
             continue;
         const QString key = byAccount ? order->account : order->approvalId();
         auto found = index.constFind(key);
@@ -67,7 +67,7 @@ QList<TApproveRecord> LimitStatistics(const QList<const TzubOrder*>& orders, boo
             found = index.insert(key, records.size() - 1);
         }
         TApproveRecord& r = records[*found];
-        (IsCompleted(order->status) ? r.Completed : r.Outstanding) += order->approvalChange;
+        (IsCompleted(order->status) ? r.Completed : r.Outstanding) += order->approvalChange();
     }
     return records;
 }

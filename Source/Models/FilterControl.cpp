@@ -428,7 +428,7 @@ bool TFilterControl::MatchOrderField(TzubOrder* order) {
     } else if (f == QLatin1String("ROrder_No")) {
         match = InList(order->zubOrderNo, v);
     } else if (f == QLatin1String("Date")) {
-        match = AtOrAfter(order->orderDate, v);
+        match = AtOrAfter(order->orderDate(), v);
     } else if (f == QLatin1String("RDest_Broker")) {
         match = InList(order->GetDestBroker(), v);
     } else if (f == QLatin1String("RGroupID")) {
@@ -483,7 +483,7 @@ bool TFilterControl::instructMatches(const TzubOrder* order, const QString& v) c
 
 bool TFilterControl::approvalMatches(TzubOrder* order, const QString& v) const {
     const QString r = order->message;
-    const double a = std::fabs(order->netProceeds);
+    const double a = std::fabs(order->netProceeds());
     const double U = FApprovalLimitUp, D = FApprovalLimitDown;
     const bool balance = containsAnyOf(r, kBalancePhrases);
     const bool position = containsAnyOf(r, kPositionPhrases);

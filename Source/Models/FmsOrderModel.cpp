@@ -116,9 +116,9 @@ void TFmsOrderModel::OrderListChanged(TObjectRef object) {
 }
 
 bool TFmsOrderModel::HasFmsParent(const TzubOrder* order) const {
-    if (!order || order->basketId.isEmpty() || !m_list)
+    if (!order || order->basketId().isEmpty() || !m_list)
         return false;
-    const TzubOrder* parent = m_list->getOrderByOrderNum(order->basketId);
+    const TzubOrder* parent = m_list->getOrderByOrderNum(order->basketId());
     return parent && fmsOrder(*parent);
 }
 
@@ -230,7 +230,7 @@ void TFmsOrderModel::OnChildExchOrder(TexchOrder* exchOrder) {
     TzubOrder* order = m_list->getOrderByOrderNum(exchOrder->zubOrderNo);
     if (!order || order->userRef.contains(QLatin1String("AutoAllocator")))
         return;
-    TzubOrder* parent = m_list->getOrderByOrderNum(order->basketId);
+    TzubOrder* parent = m_list->getOrderByOrderNum(order->basketId());
     if (parent && (quint32(parent->flags3) & 0x20u) && OnSendAddTrade)
         OnSendAddTrade(exchOrder);
 }

@@ -513,11 +513,11 @@ bool IsAlgoOrder(const TzubOrder* order) {
 }
 
 bool IsBBOOrder(const TzubOrder* order) {
-    return IsAlgoOrder(order) && order->algoCommand.contains(QLatin1String("BBO:BBOGroup="));
+    return IsAlgoOrder(order) && order->algoCommand().contains(QLatin1String("BBO:BBOGroup="));
 }
 
 bool IsTTSOrder(const TzubOrder* order) {
-    return IsAlgoOrder(order) && order->algoCommand.contains(QLatin1String("TTS:"));
+    return IsAlgoOrder(order) && order->algoCommand().contains(QLatin1String("TTS:"));
 }
 
 int GetDWFlag(const TzubOrder* order) {

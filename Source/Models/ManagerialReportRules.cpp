@@ -25,16 +25,16 @@ TManagerialReportIndex::TManagerialReportIndex(const std::vector<std::unique_ptr
     for (const auto& owned : orders) {
         const TzubOrder& o = *owned;
         if (mrIsTemplate(o)) {
-            const TKey key = mrKey(o.basketId, o.orderDate);
+            const TKey key = mrKey(o.basketId(), o.orderDate());
             if (!m_templateFM.contains(key))
                 m_templateFM.insert(key, o.ExtraAttr(QStringLiteral("FM")));
         } else {
-            TSum& sum = m_children[mrKey(o.symbol, o.orderDate, o.basketId)];
+            TSum& sum = m_children[mrKey(o.symbol, o.orderDate(), o.basketId())];
             sum.qty += o.fillQty;
             sum.amount += o.avgPrice * o.fillQty;
         }
         // The first order of that number and day names the user: one lookup a row.
-        TFirst& first = m_orderUser[mrKey(o.zubOrderNo, o.orderDate)];
+        TFirst& first = m_orderUser[mrKey(o.zubOrderNo, o.orderDate())];
         if (!first.set) {
             first.set = true;
             first.user = o.user;
@@ -43,7 +43,7 @@ TManagerialReportIndex::TManagerialReportIndex(const std::vector<std::unique_ptr
 }
 
 TManagerialReportIndex::TFill TManagerialReportIndex::SumChildFills(const TzubOrder& instruction) const {
-    const TSum sum = m_children.value(mrKey(instruction.symbol, instruction.orderDate, instruction.basketId));
+    const TSum sum = m_children.value(mrKey(instruction.symbol, instruction.orderDate(), instruction.basketId()));
     TFill fill;
     fill.qty = sum.qty;
     if (sum.qty != 0)
@@ -52,11 +52,11 @@ TManagerialReportIndex::TFill TManagerialReportIndex::SumChildFills(const TzubOr
 }
 
 QString TManagerialReportIndex::ParentRefViaTemplate(const TzubOrder& order) const {
-    return m_templateFM.value(mrKey(order.basketId, order.orderDate));
+    return m_templateFM.value(mrKey(order.basketId(), order.orderDate()));
 }
 
 QString TManagerialReportIndex::ParentRefDirect(const TzubOrder& order) const {
-    const auto it = m_orderUser.constFind(mrKey(order.basketId, order.orderDate));
+    const auto it = m_orderUser.constFind(mrKey(order.basketId(), order.orderDate()));
     return it == m_orderUser.cend() ? QString() : it->user;
 }
 
@@ -64,8 +64,8 @@ TManagerialReportIndex::TFill TManagerialReportIndex::SumChildFillsByScan(
     const std::vector<std::unique_ptr<TzubOrder>>& orders, const TzubOrder& instruction) {
     double qty = 0, amount = 0;
     for (const auto& c : orders)
-        if (c->symbol == instruction.symbol && c->orderDate == instruction.orderDate &&
-            c->basketId == instruction.basketId && !mrIsTemplate(*c)) {
+        if (c->symbol == instruction.symbol && c->orderDate() == instruction.orderDate() &&
+            c->basketId() == instruction.basketId() && !mrIsTemplate(*c)) {
             qty += c->fillQty;
             amount += c->avgPrice * c->fillQty;
         }
@@ -79,7 +79,7 @@ TManagerialReportIndex::TFill TManagerialReportIndex::SumChildFillsByScan(
 QString TManagerialReportIndex::ParentRefViaTemplateByScan(const std::vector<std::unique_ptr<TzubOrder>>& orders,
                                                            const TzubOrder& order) {
     for (const auto& p : orders)
-        if (p->basketId == order.basketId && mrIsTemplate(*p) && p->orderDate == order.orderDate)
+        if (p->basketId() == order.basketId() && mrIsTemplate(*p) && p->orderDate() == order.orderDate())
             return p->ExtraAttr(QStringLiteral("FM"));
     return {};
 }
@@ -87,7 +87,7 @@ QString TManagerialReportIndex::ParentRefViaTemplateByScan(const std::vector<std
 QString TManagerialReportIndex::ParentRefDirectByScan(const std::vector<std::unique_ptr<TzubOrder>>& orders,
                                                       const TzubOrder& order) {
     for (const auto& p : orders)
-        if (p->zubOrderNo == order.basketId && p->orderDate == order.orderDate)
+        if (p->zubOrderNo == order.basketId() && p->orderDate() == order.orderDate())
             return p->user;
     return {};
 }

@@ -122,7 +122,7 @@ QString sameDayExchJoin(bool odbc) {
 void stampOrderDates(const rt::TDataSet& row, TzubOrder& order) {
     QString date, time;
     splitDateTime(row.FieldByName(QStringLiteral("DateTime_Created")).Value(), date, time);
-    order.orderDate = date;
+    order.setOrderDate(date);
     order.createTime = time;
     splitDateTime(row.FieldByName(QStringLiteral("DateTime_Modified")).Value(), date, time);
     order.orderTime = time.isEmpty() ? order.createTime : time;
@@ -184,22 +184,22 @@ rt::TDatabase* TZUBHistoryList::historyDatabase() {
 }
 
 QString TZUBHistoryList::ExchangeOrderKey(const TexchOrder& e) {
-    return e.orderDate.isEmpty() ? e.orderNo : e.orderNo + u'@' + e.orderDate;
+    return e.orderDate().isEmpty() ? e.orderNo : e.orderNo + u'@' + e.orderDate();
 }
 
 QString TZUBHistoryList::TradeKey(const TzubTrade& t) {
-    return t.exeTime.isEmpty() || t.tradeDate.isEmpty() ? t.tradeNo
-                                                        : t.tradeNo + u'@' + t.tradeDate;
+    return t.exeTime.isEmpty() || t.tradeDate().isEmpty() ? t.tradeNo
+                                                        : t.tradeNo + u'@' + t.tradeDate();
 }
 
 QString TZUBHistoryList::TradeExchangeKey(const TzubTrade& t) {
-    return t.exeTime.isEmpty() || t.tradeDate.isEmpty() ? t.exchNo : t.exchNo + u'@' + t.tradeDate;
+    return t.exeTime.isEmpty() || t.tradeDate().isEmpty() ? t.exchNo : t.exchNo + u'@' + t.tradeDate();
 }
 
 QString TZUBHistoryList::RepoTradeKey(const TzubTrade& t) {
     QString key = t.tradeNo + u'@' + t.orderNo;
-    if (!t.tradeDate.isEmpty())
-        key += u'@' + t.tradeDate;
+    if (!t.tradeDate().isEmpty())
+        key += u'@' + t.tradeDate();
     return key;
 }
 
@@ -424,7 +424,7 @@ void TZUBHistoryList::loadHistoryFromDatabase(const QString& account, const QStr
                     QString date, time;
                     splitDateTime(row.FieldByName(QStringLiteral("DateTime_Created")).Value(), date,
                                   time);
-                    e->orderDate = date;
+                    e->setOrderDate(date);
                     ReceiveExchangeOrder(std::move(e));
                 });
         } catch (const std::exception& error) {
@@ -450,7 +450,7 @@ void TZUBHistoryList::loadHistoryFromDatabase(const QString& account, const QStr
             orderReadTradeRow(row, *t);
             QString date, time;
             splitDateTime(row.FieldByName(QStringLiteral("DateTime_Created")).Value(), date, time);
-            t->tradeDate = date;
+            t->setTradeDate(date);
             t->exeTime = time;
             ReceiveTrade(std::move(t));
         });
@@ -502,7 +502,7 @@ void TZUBHistoryList::LoadRepoTrades() {
                 QString date, time;
                 splitDateTime(row.FieldByName(QStringLiteral("DateTime_Created")).Value(), date,
                               time);
-                t->tradeDate = date;
+                t->setTradeDate(date);
                 t->exeTime = time;
                 t->orderNo = row.FieldByName(QStringLiteral("Order_No")).AsString().trimmed();
                 t->remark = row.FieldByName(QStringLiteral("currency")).AsString().trimmed();
@@ -552,7 +552,7 @@ void readRowCommon(const TAttrObject& row, TexchOrder& record) {
     QString date, time, changedDate, changedTime;
     splitDateTime(row.getValue(33), date, time);
     splitDateTime(row.getValue(1119), changedDate, changedTime);
-    record.orderDate = date;
+    record.setOrderDate(date);
     record.createTime = time;
     record.orderTime = changedTime.isEmpty() ? time : changedTime;
 }
@@ -588,7 +588,9 @@ std::unique_ptr<TzubTrade> HistoryTradeFromRow(const TAttrObject& row) {
         setField(*t, tag, row.getValue(tag));
     t->side = sideOf(row);
     t->status = t->RawStatus(row.getValue(5).trimmed());
-    splitDateTime(row.getValue(33), t->tradeDate, t->exeTime);
+    QString date;
+    splitDateTime(row.getValue(33), date, t->exeTime);
+    t->setTradeDate(date);
     return t;
 }
 

@@ -398,7 +398,7 @@ void TZUBHistoryList::QueryManagerialReport(const QString& databaseName, int kin
             order->zubOrderNo = dbrow::text(row, "Order_No");
             QString created = dbrow::text(row, "DateTime_Created");
             created.replace(u'T', u' ');
-            order->orderDate = created.left(10);
+            order->setOrderDate(created.left(10));
             order->createTime = created.mid(11, 8);
             order->orderTime = order->createTime;
             order->account = account.toString();
@@ -421,7 +421,7 @@ void TZUBHistoryList::QueryManagerialReport(const QString& databaseName, int kin
             if (present("fill"))
                 order->fillQty = rowNumber(row, "fill");
             if (present("BasketID"))
-                order->basketId = dbrow::text(row, "BasketID");
+                order->setBasketId(dbrow::text(row, "BasketID"));
             if (present("instruction1"))
                 order->flags1 = int(rowNumber(row, "instruction1"));
             if (present("Open_Close"))

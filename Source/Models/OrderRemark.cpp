@@ -121,7 +121,7 @@ QString TzubOrder::GetRemark() {
     if ((flags2 & 0x1F) == 4 && !r.contains(QLatin1String("AON;")))
         r += said("AON") + ';';
     if (instruction & 0x100000) {
-        r += (expiryDate.isEmpty() ? "GTC" : "GTD") + GetGTCRemark() + ';';
+        r += (expiryDate().isEmpty() ? "GTC" : "GTD") + GetGTCRemark() + ';';
     }
     if (flags1 & 0x800000)
         r += said("Open End") + ';';
@@ -271,8 +271,8 @@ QString TzubOrder::GetGTCRemark() const {
         return {};
     QString r;
     if (gtcOriginal.isEmpty()) {
-        if (!expiryDate.isEmpty())
-            r += '[' + expiryDate + ']';
+        if (!expiryDate().isEmpty())
+            r += '[' + expiryDate() + ']';
         const QString commaText = rt::joinCommaText(extraAttrs);
         const int at = commaText.indexOf(QLatin1String("GTC"));
         if (at >= 0) {
@@ -302,15 +302,15 @@ QString TzubOrder::GetGTCRemark() const {
     if (!keepOriginal || rt::TryStrToFloat(priceItem, p)) {
         priceShown = services.DisplayFormat(symbol, p, services.DefaultPrecision(), true);
     }
-    if (expiryDate.isEmpty())
+    if (expiryDate().isEmpty())
         return '[' + priceShown + " X " + qtyText + ']';
-    return '[' + expiryDate + ';' + priceShown + " X " + qtyText + ']';
+    return '[' + expiryDate() + ';' + priceShown + " X " + qtyText + ']';
 }
 
 QString TzubOrder::GetAlgoCmdRemark() const {
-    if (!(flags1 & 0x8000000) || algoCommand.isEmpty())
+    if (!(flags1 & 0x8000000) || algoCommand().isEmpty())
         return {};
-    QString command = algoCommand;
+    QString command = algoCommand();
     command.replace(QLatin1Char(';'), QLatin1Char(',')).replace(QLatin1Char(':'), QLatin1Char(','));
     const AlgoItems a(rt::splitCommaText(command));
     QString r;
@@ -400,7 +400,7 @@ QString TzubOrder::GetAlgoCmdRemark() const {
 }
 
 QString TzubOrder::GetBBOCloseRemark() const {
-    const QStringList items = rt::splitCommaText(algoCommand.section(QLatin1Char(';'), 0, 0));
+    const QStringList items = rt::splitCommaText(algoCommand().section(QLatin1Char(';'), 0, 0));
     auto number = [](const QString& text) { return rt::StrToFloatDef(rt::Trim(text), 0); };
     const double gain = number(ExtraAttrValue(items, "STOPGAIN"));
     const double loss = number(ExtraAttrValue(items, "STOPLOSS"));

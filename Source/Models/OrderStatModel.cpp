@@ -269,7 +269,7 @@ void TOrderStatModel::QueueOrder(TzubOrder* order) {
     if (!order)
         return;
     if (childWorkOrder(*order)) {
-        order = m_list ? m_list->getOrderByOrderNum(order->basketId) : nullptr;
+        order = m_list ? m_list->getOrderByOrderNum(order->basketId()) : nullptr;
         if (!order)
             return;
     }

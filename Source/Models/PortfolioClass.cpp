@@ -192,7 +192,7 @@ bool TPortfolioClass::IsTransferTrade(const TzubTrade* trade) const {
 }
 
 bool TPortfolioClass::CountsForPending(const TzubOrder* order) {
-    if (order->basketId.isEmpty())
+    if (order->basketId().isEmpty())
         return true;
     const bool templateWave = order->waveId() == QLatin1String("TEMPLATE");
     if ((order->flags1 & 0x10000) && templateWave)
@@ -558,7 +558,7 @@ int TPortfolioClass::CompareDateToToday(const QString& text) {
 }
 
 void TPortfolioClass::applyGTCCash(const TzubOrder& order, TPositionDataClass* row, double sign) {
-    if (order.expiryDate.isEmpty() || order.valueDate().isEmpty()) {
+    if (order.expiryDate().isEmpty() || order.valueDate().isEmpty()) {
         zubLogMsg(
             QStringLiteral("==========GTC Deposit/WithDraw,but miss ExpireDate Or ValueDate==: ") +
                 order.zubOrderNo,
@@ -568,7 +568,7 @@ void TPortfolioClass::applyGTCCash(const TzubOrder& order, TPositionDataClass* r
     const double amount =
         sign * ((order.instruction & 0x80) ? std::fabs(order.amount) : double(order.price));
     const bool valued = CompareDateToToday(order.valueDate()) <= 0;
-    const bool expired = CompareDateToToday(order.expiryDate) <= 0;
+    const bool expired = CompareDateToToday(order.expiryDate()) <= 0;
     if (order.side == 1) {
         if (valued)
             row->GTCCashSellByValue += amount;
@@ -581,7 +581,7 @@ void TPortfolioClass::applyGTCCash(const TzubOrder& order, TPositionDataClass* r
 }
 
 void TPortfolioClass::applyGTCQty(const TzubOrder& order, TPositionDataClass* row, double sign) {
-    if (order.expiryDate.isEmpty() || order.valueDate().isEmpty()) {
+    if (order.expiryDate().isEmpty() || order.valueDate().isEmpty()) {
         zubLogMsg(
             QStringLiteral("==========GTC Deposit/WithDraw,but miss ExpireDate Or ValueDate==: ") +
                 order.zubOrderNo,
@@ -591,7 +591,7 @@ void TPortfolioClass::applyGTCQty(const TzubOrder& order, TPositionDataClass* ro
     const double q =
         sign * ((order.instruction & 0x80) ? std::fabs(order.amount) : double(order.qty));
     const bool valued = CompareDateToToday(order.valueDate()) <= 0;
-    const bool expired = CompareDateToToday(order.expiryDate) <= 0;
+    const bool expired = CompareDateToToday(order.expiryDate()) <= 0;
     if (order.side == 1) {
         if (valued || expired) {
             row->GTCWithdrawQty2 += q;

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <type_traits>
 
 // The record line shared by orders, exchange orders and trades: a first word that the
@@ -136,6 +138,33 @@ private:
     void release();
 
     Block* m_block = nullptr;
+};
+
+// The figures a record keeps only now and then, in one block beside it made at the first
+// value other than zero; until then each reads as 0, as the member it was.
+template <class Figures>
+class TRecordFigures {
+public:
+    const Figures& get() const {
+        static const Figures zero{};
+        return m_block ? *m_block : zero;
+    }
+    // Stores the figure; a zero (a plain one, not -0) into a record without the block stores
+    // nothing, which reads back the same.
+    template <class T>
+    void set(T Figures::*figure, T value) {
+        if (m_block || value != T{} || std::signbit(double(value)))
+            edit().*figure = value;
+    }
+    bool has() const { return m_block != nullptr; }
+    Figures& edit() {
+        if (!m_block)
+            m_block = std::make_unique<Figures>();
+        return *m_block;
+    }
+
+private:
+    std::unique_ptr<Figures> m_block;
 };
 
 using RecordFieldSink = void (*)(void* reader, const RecordField& field);

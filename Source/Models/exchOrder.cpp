@@ -105,8 +105,12 @@ using ExchFieldTable = TRecordFieldTable<TexchOrder>;
         ExchFieldTable::Integer(490, &TexchOrder::flags2),
         ExchFieldTable::Integer(491, &TexchOrder::flags3),
         ExchFieldTable::Integer(492, &TexchOrder::flags4),
-        ExchFieldTable::Number(493, &TexchOrder::price3),
-        ExchFieldTable::Number(494, &TexchOrder::price4),
+        ExchFieldTable::Own(493, [](TexchOrder& r, const RecordField& f, bool& ok) {
+            r.setPrice3(f.number(ok));
+        }),
+        ExchFieldTable::Own(494, [](TexchOrder& r, const RecordField& f, bool& ok) {
+            r.setPrice4(f.number(ok));
+        }),
         ExchFieldTable::Text(501, &TexchOrder::createTime),
         ExchFieldTable::Rare(632),
         ExchFieldTable::Rare(1119),
@@ -115,7 +119,7 @@ using ExchFieldTable = TRecordFieldTable<TexchOrder>;
             f.splitInto(&r.extraAttrs, QStringLiteral(","));
         }),
         ExchFieldTable::Own(1105, 1108, [](TexchOrder& r, const RecordField& f, bool& ok) {
-            r.tag1105[f.tag() - 1105] = f.number(ok);
+            r.setTag1105(f.tag() - 1105, f.number(ok));
         }),
     };
     return table;
@@ -140,14 +144,38 @@ void TexchOrder::noteUnreadable(const RecordField& field) {
     const int tag = field.tag();
     if (tag != 3 && tag != 4 && tag != 34 && tag != 41 && tag != 42)
         return;
-    unreadableFigures.append({tag, field.text()});
-    if (!noValueTags.contains(tag))
-        noValueTags.append(tag);
+    if (!m_unread)
+        m_unread = std::make_unique<UnreadableFigures>();
+    m_unread->figures.append({tag, field.text()});
+    if (!m_unread->noValue.contains(tag))
+        m_unread->noValue.append(tag);
+}
+
+const QList<QPair<int, QString>>& TexchOrder::unreadableFigures() const {
+    static const QList<QPair<int, QString>> none;
+    return m_unread ? m_unread->figures : none;
+}
+
+const QList<int>& TexchOrder::noValueTags() const {
+    static const QList<int> none;
+    return m_unread ? m_unread->noValue : none;
+}
+
+void TexchOrder::setUnreadableFigures(const QList<QPair<int, QString>>& figures,
+                                      const QList<int>& noValue) {
+    if (figures.isEmpty() && noValue.isEmpty()) {
+        m_unread.reset();
+        return;
+    }
+    if (!m_unread)
+        m_unread = std::make_unique<UnreadableFigures>();
+    m_unread->figures = figures;
+    m_unread->noValue = noValue;
 }
 
 QString TexchOrder::UnreadableFiguresText() const {
     QStringList parts;
-    for (const auto& [tag, text] : unreadableFigures) {
+    for (const auto& [tag, text] : unreadableFigures()) {
         const char* name = tag == 3    ? "Price"
                            : tag == 4  ? "Qty"
                            : tag == 34 ? "Filled Qty"
@@ -205,10 +233,10 @@ void TexchOrder::writeExchPart(QString& m) const {
         DDSAddDouble(m, 41, price1);
     if (price2 != 0)
         DDSAddDouble(m, 42, price2);
-    if (price3 != 0)
-        DDSAddDouble(m, 493, price3);
-    if (price4 != 0)
-        DDSAddDouble(m, 494, price4);
+    if (price3() != 0)
+        DDSAddDouble(m, 493, price3());
+    if (price4() != 0)
+        DDSAddDouble(m, 494, price4());
     if (openClose > 0)
         DDSAddInteger(m, 12, openClose);
     if (hedge != 0)
@@ -224,8 +252,8 @@ void TexchOrder::writeExchPart(QString& m) const {
     if (!destination().isEmpty())
         DDSAddString(m, 78, destination());
     for (int i = 0; i < 4; ++i) {
-        if (tag1105[i] != 0)
-            DDSAddDouble(m, 1105 + i, tag1105[i]);
+        if (tag1105(i) != 0)
+            DDSAddDouble(m, 1105 + i, tag1105(i));
     }
     if (settleType >= 0)
         DDSAddInteger(m, 44, settleType);
@@ -276,9 +304,11 @@ void TexchOrder::resetExch() {
     user.clear();
     m_rare.clearTags(kExchResetTags);
     price = qty = 0;
-    price1 = price2 = price3 = price4 = 0;
-    for (double& v : tag1105)
-        v = 0;
+    price1 = price2 = 0;
+    setPrice3(0);
+    setPrice4(0);
+    for (int i = 0; i < 4; ++i)
+        setTag1105(i, 0);
     side = -1;
     status = instruction = flags1 = flags2 = flags3 = flags4 = 0;
     hedge = origin = shortSell = 0;
@@ -287,7 +317,6 @@ void TexchOrder::resetExch() {
     tag35 = tag48 = 0;
     orderTime.clear();
     createTime.clear();
-    orderDate.clear();
     openClose = errorCode = rejectCode = 0;
     exchange.clear();
     m_trades.reset();
@@ -398,7 +427,7 @@ void TexchOrder::assign(const TexchOrder& s) {
     price = s.price;
     qty = s.qty;
     for (int i = 0; i < 4; ++i)
-        tag1105[i] = s.tag1105[i];
+        setTag1105(i, s.tag1105(i));
     side = s.side;
     status = s.status;
     instruction = s.instruction;
@@ -414,11 +443,10 @@ void TexchOrder::assign(const TexchOrder& s) {
     tag48 = s.tag48;
     orderTime = s.orderTime;
     createTime = s.createTime;
-    orderDate = s.orderDate;
     price1 = s.price1;
     price2 = s.price2;
-    price3 = s.price3;
-    price4 = s.price4;
+    setPrice3(s.price3());
+    setPrice4(s.price4());
     openClose = s.openClose;
     errorCode = s.errorCode;
     rejectCode = s.rejectCode;
@@ -452,11 +480,13 @@ void TexchOrder::assign(const TzubTrade& t) {
     orderTime = t.exeTime;
     setLastModTime(t.exeTime);
     createTime.clear();
-    orderDate.clear();
-    price1 = price2 = price3 = price4 = 0;
+    setOrderDate(QString());
+    price1 = price2 = 0;
+    setPrice3(0);
+    setPrice4(0);
     openClose = errorCode = 0;
-    for (double& v : tag1105)
-        v = 0;
+    for (int i = 0; i < 4; ++i)
+        setTag1105(i, 0);
     exchange = t.exchange;
     setDestination(t.destination());
     settleType = t.settleType;
@@ -478,11 +508,19 @@ TzubTrade* TexchOrder::addTrade(TzubTrade* trade) {
 
 void TexchOrder::addCMPTrade(TzubTrade* trade) {
     // Every report of the feed counts, so a number seen twice is kept twice.
-    m_cmpTrades.append(trade);
+    if (!m_cmpTrades)
+        m_cmpTrades = std::make_unique<QList<TzubTrade*>>();
+    m_cmpTrades->append(trade);
 }
 
 void TexchOrder::removeCMPTrade(const TzubTrade* trade) {
-    m_cmpTrades.removeAll(trade);
+    if (m_cmpTrades)
+        m_cmpTrades->removeAll(trade);
+}
+
+const QList<TzubTrade*>& TexchOrder::cmpTradeList() const {
+    static const QList<TzubTrade*> none;
+    return m_cmpTrades ? *m_cmpTrades : none;
 }
 
 QString TexchOrder::GetOrderOptionInfo() const {

@@ -60,7 +60,7 @@ public:
     // Trades of this exchange order in arrival order (null until the first).
     TElHashList* tradeList() const { return m_trades.get(); }
     // Trades of the CMP feed as they arrived, repeats included.
-    const QList<TzubTrade*>& cmpTradeList() const { return m_cmpTrades; }
+    const QList<TzubTrade*>& cmpTradeList() const;
 
     QString GetOrderOptionInfo() const;
     QString getengname();
@@ -130,6 +130,18 @@ public:
     TBuySellSide ROrderType() const { return side; }
     double RDonePercent() const { return GetDonePercent(); }
 
+    // Figures most records leave at zero, kept in a block of their own: the prices of tags
+    // 493 and 494, the allocation quantity (1105) and 1106 to 1108 (tag1105(0) to (3)).
+    TPrice price3() const { return m_figures.get().price3; }
+    void setPrice3(TPrice v) { m_figures.set(&Figures::price3, v); }
+    TPrice price4() const { return m_figures.get().price4; }
+    void setPrice4(TPrice v) { m_figures.set(&Figures::price4, v); }
+    double tag1105(int i) const { return m_figures.get().tag1105[i]; }
+    void setTag1105(int i, double v) {
+        if (m_figures.has() || v != 0 || std::signbit(v))
+            m_figures.edit().tag1105[i] = v;
+    }
+
     // Texts most records leave unset, kept by tag in the record's table of rare texts;
     // read and written as the fields they were, through these. The order list and the
     // order database loaders set them directly.
@@ -158,6 +170,10 @@ public:
     void setGateway(const QString& v) { m_rare.set(632, v); }
     const QString& systemRef() const { return m_rare.get(457); }
     void setSystemRef(const QString& v) { m_rare.set(457, v); }
+    // The day of a record loaded from the order query or the history (the live feed's are
+    // today's and carry none).
+    const QString& orderDate() const { return m_rare.get(kTextOrderDate); }
+    void setOrderDate(const QString& v) { m_rare.set(kTextOrderDate, v); }
     // The rare texts by tag, as the field tables store them.
     const QString& rareText(int tag) const { return m_rare.get(tag); }
     void setRareText(int tag, const QString& v) { m_rare.set(tag, v); }
@@ -172,17 +188,13 @@ public:
     QString message;                   // 25
     QString orderTime;                 // 33 time of the last change
     QString createTime;                // 501
-    QString orderDate;                 // set by the order list
     QString exchange;                  // 20
     QString userRef;                   // 74
     TPrice price = 0;                  // 3
     TPrice price1 = 0;                 // 41 stop or trigger price
     TPrice price2 = 0;                 // 42
-    TPrice price3 = 0;                 // 493
-    TPrice price4 = 0;                 // 494
     TQuantity qty = 0;                 // 4
     TQuantity fillQty = 0;             // 34
-    double tag1105[4] = {0, 0, 0, 0};  // 1105 allocation quantity, 1106 to 1108
     TBuySellSide side = -1;            // 11
     int status = 0;                    // 5
     int instruction = 0;               // 40
@@ -207,17 +219,24 @@ public:
     // line's number stays unread: the order list keeps what the held record had for it, and
     // a figure the record never had a value for is shown empty (noValueTags), never as 0.
     // Views mark the record while any is listed; the next readable line clears them.
-    QList<QPair<int, QString>> unreadableFigures;
-    QList<int> noValueTags;
-    bool ShowsNoValue(int tag) const { return noValueTags.contains(tag); }
+    // Both lists are kept in a block of their own, made for the first such figure: most
+    // records never have one.
+    const QList<QPair<int, QString>>& unreadableFigures() const;
+    const QList<int>& noValueTags() const;
+    void setUnreadableFigures(const QList<QPair<int, QString>>& figures,
+                              const QList<int>& noValue);
+    bool ShowsNoValue(int tag) const { return m_unread && m_unread->noValue.contains(tag); }
     // "QTY [1O00]" and the like, for the mark of the record's row.
     QString UnreadableFiguresText() const;
 
     // Kept on the record by the order list.
     int previousStatus = 0;
-    double cmpTradedQty = 0;
-    double cmpTradedAvgPrice = 0;
-    int cmpFillState = 0;
+    double cmpTradedQty() const { return m_figures.get().cmpTradedQty; }
+    void setCmpTradedQty(double v) { m_figures.set(&Figures::cmpTradedQty, v); }
+    double cmpTradedAvgPrice() const { return m_figures.get().cmpTradedAvgPrice; }
+    void setCmpTradedAvgPrice(double v) { m_figures.set(&Figures::cmpTradedAvgPrice, v); }
+    int cmpFillState() const { return m_figures.get().cmpFillState; }
+    void setCmpFillState(int v) { m_figures.set(&Figures::cmpFillState, v); }
     // The order of the session's order list that lists this exchange order among its own,
     // set and cleared by that list alone (assign never copies it), so a trade's add finds
     // the order without looking its number up again.
@@ -233,14 +252,15 @@ protected:
         kTextSymbolCurrency = -3,
         kTextCustomerType = -4,
         kTextListModTime = -5,
+        kTextOrderDate = -6,
     };
     // The rare texts of the exchange-order part that an assign copies (the symbol's two
     // names are not), and those a reset clears: the same but the gateway, which a reset
     // has always kept.
     static constexpr std::initializer_list<int> kExchCopiedTags = {
-        15, 45, 78, 418, 2020, 1119, 191, 632, 457, kTextSymbolCurrency};
+        15, 45, 78, 418, 2020, 1119, 191, 632, 457, kTextSymbolCurrency, kTextOrderDate};
     static constexpr std::initializer_list<int> kExchResetTags = {
-        15, 45, 78, 418, 2020, 1119, 191, 457, kTextSymbolCurrency};
+        15, 45, 78, 418, 2020, 1119, 191, 457, kTextSymbolCurrency, kTextOrderDate};
     TRecordTexts m_rare;
 
     // The reader a line's pairs are handed to: readField of the record's own class, called
@@ -252,8 +272,23 @@ protected:
     void resetExch();
 
 private:
+    struct Figures {
+        TPrice price3 = 0;
+        TPrice price4 = 0;
+        double tag1105[4] = {0, 0, 0, 0};
+        double cmpTradedQty = 0;
+        double cmpTradedAvgPrice = 0;
+        int cmpFillState = 0;
+    };
+    TRecordFigures<Figures> m_figures;
+    struct UnreadableFigures {
+        QList<QPair<int, QString>> figures;
+        QList<int> noValue;
+    };
+    std::unique_ptr<UnreadableFigures> m_unread;
     std::unique_ptr<TElHashList> m_trades;
-    QList<TzubTrade*> m_cmpTrades;
+    // Made at the first company trade, which few exchange orders have.
+    std::unique_ptr<QList<TzubTrade*>> m_cmpTrades;
 };
 
 // Flag word 3 bit 0x200; with bit 0x10 as well a combined parent.

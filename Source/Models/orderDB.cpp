@@ -446,15 +446,15 @@ void orderSaveOrder(TzubOrder& order) {
         if (order.origin != 0)
             set("@m_origin", order.origin);
         set("@m_working", order.workingQty);
-        set("@m_netproceed", order.netProceeds);
-        set("@m_creditChange", order.creditChange);
+        set("@m_netproceed", order.netProceeds());
+        set("@m_creditChange", order.creditChange());
         const std::pair<const char*, QString> optional[] = {
             {"@m_reference", order.userRef},
             {"@m_exchange", order.exchange},
             {"@m_original_no", order.GetOriginalOrderNum()},
-            {"@m_basket_id", order.basketId},
+            {"@m_basket_id", order.basketId()},
             {"@m_wave_id", order.waveId()},
-            {"@m_system_ref", order.sysRefValue},
+            {"@m_system_ref", order.sysRefValue()},
         };
         for (const auto& [name, value] : optional) {
             if (!value.isEmpty())

@@ -65,9 +65,15 @@ using OrderFieldTable = TRecordFieldTable<TzubOrder>;
         OrderFieldTable::Integer(22, &TzubOrder::tag22),
         OrderFieldTable::Text(23, &TzubOrder::currency),
         OrderFieldTable::Number(42, &TzubOrder::avgPrice),
-        OrderFieldTable::Number(70, &TzubOrder::creditChange),
-        OrderFieldTable::Number(71, &TzubOrder::tag71),
-        OrderFieldTable::Number(95, &TzubOrder::netProceeds),
+        OrderFieldTable::Own(70, [](TzubOrder& r, const RecordField& f, bool& ok) {
+            r.setCreditChange(f.number(ok));
+        }),
+        OrderFieldTable::Own(71, [](TzubOrder& r, const RecordField& f, bool& ok) {
+            r.setTag71(f.number(ok));
+        }),
+        OrderFieldTable::Own(95, [](TzubOrder& r, const RecordField& f, bool& ok) {
+            r.setNetProceeds(f.number(ok));
+        }),
         OrderFieldTable::Rare(100),
         OrderFieldTable::Number(122, &TzubOrder::serverQueueQty),
         OrderFieldTable::Rare(187),
@@ -83,19 +89,21 @@ using OrderFieldTable = TRecordFieldTable<TzubOrder>;
         OrderFieldTable::Rare(422),
         OrderFieldTable::Rare(423),
         OrderFieldTable::Rare(428),
-        OrderFieldTable::Text(440, &TzubOrder::algoCommand),
+        OrderFieldTable::Rare(440),
         OrderFieldTable::Integer(442, &TzubOrder::statusFlags),
-        OrderFieldTable::Text(455, &TzubOrder::basketId),
+        OrderFieldTable::Rare(455),
         OrderFieldTable::Rare(456),
         OrderFieldTable::Rare(458),
-        OrderFieldTable::Number(459, &TzubOrder::approvalChange),
+        OrderFieldTable::Own(459, [](TzubOrder& r, const RecordField& f, bool& ok) {
+            r.setApprovalChange(f.number(ok));
+        }),
         OrderFieldTable::Rare(460),
         OrderFieldTable::Rare(462),
         OrderFieldTable::Rare(463),
-        OrderFieldTable::Text(485, &TzubOrder::sysRefName),
-        OrderFieldTable::Text(486, &TzubOrder::sysRefValue),
-        OrderFieldTable::Text(488, &TzubOrder::desk),
-        OrderFieldTable::Text(495, &TzubOrder::expiryDate),
+        OrderFieldTable::Rare(485),
+        OrderFieldTable::Rare(486),
+        OrderFieldTable::Rare(488),
+        OrderFieldTable::Rare(495),
         OrderFieldTable::Number(503, &TzubOrder::held),
         OrderFieldTable::Rare(530),
         OrderFieldTable::Rare(1000),
@@ -147,35 +155,35 @@ QString TzubOrder::DDSImageMessage() const {
 
 void TzubOrder::AppendImageMessage(QString& m) const {
     writeExchPart(m);
-    if (creditChange != 0)
-        DDSAddDouble(m, 70, creditChange);
-    if (tag71 != 0)
-        DDSAddDouble(m, 71, tag71);
-    if (netProceeds != 0)
-        DDSAddDouble(m, 95, netProceeds);
+    if (creditChange() != 0)
+        DDSAddDouble(m, 70, creditChange());
+    if (tag71() != 0)
+        DDSAddDouble(m, 71, tag71());
+    if (netProceeds() != 0)
+        DDSAddDouble(m, 95, netProceeds());
     DDSAddDouble(m, 401, workingQty);
     if (!orderSource.isEmpty())
         DDSAddString(m, 400, orderSource);
     if (!currency.isEmpty())
         DDSAddString(m, 23, currency);
-    if (!basketId.isEmpty())
-        DDSAddString(m, 455, basketId);
+    if (!basketId().isEmpty())
+        DDSAddString(m, 455, basketId());
     if (!waveId().isEmpty())
         DDSAddString(m, 456, waveId());
     if (!appReason().isEmpty())
         DDSAddString(m, 188, appReason());
-    if (!sysRefName.isEmpty())
-        DDSAddString(m, 485, sysRefName);
-    if (!sysRefValue.isEmpty())
-        DDSAddString(m, 486, sysRefValue);
+    if (!sysRefName().isEmpty())
+        DDSAddString(m, 485, sysRefName());
+    if (!sysRefValue().isEmpty())
+        DDSAddString(m, 486, sysRefValue());
     if (!gtcOriginal.isEmpty())
         DDSAddString(m, 1304, rt::joinCommaText(gtcOriginal));
-    if (!expiryDate.isEmpty())
-        DDSAddString(m, 495, expiryDate);
+    if (!expiryDate().isEmpty())
+        DDSAddString(m, 495, expiryDate());
     if (!valueDate().isEmpty())
         DDSAddString(m, 1000, valueDate());
-    if (!desk.isEmpty())
-        DDSAddString(m, 488, desk);
+    if (!desk().isEmpty())
+        DDSAddString(m, 488, desk());
     if (tag1109 != 0)
         DDSAddInteger(m, 1109, tag1109);
     if (reqStatus != 0)
@@ -188,8 +196,8 @@ void TzubOrder::AppendImageMessage(QString& m) const {
         DDSAddInteger(m, 22, tag22);
     if (!lastUser().isEmpty())
         DDSAddString(m, 463, lastUser());
-    if (approvalChange != 0)
-        DDSAddDouble(m, 459, approvalChange);
+    if (approvalChange() != 0)
+        DDSAddDouble(m, 459, approvalChange());
     if (!tag407().isEmpty())
         DDSAddString(m, 407, tag407());
     if (!lastTrdNum().isEmpty())
@@ -200,16 +208,16 @@ void TzubOrder::AppendImageMessage(QString& m) const {
         DDSAddString(m, 187, requestCommand());
     if (held != 0)
         DDSAddDouble(m, 503, held);
-    if (!algoCommand.isEmpty())
-        DDSAddString(m, 440, algoCommand);
+    if (!algoCommand().isEmpty())
+        DDSAddString(m, 440, algoCommand());
     if (statusFlags != 0)
         DDSAddInteger(m, 442, statusFlags);
     if (serverQueueQty > 0)
         DDSAddDouble(m, 122, serverQueueQty);
-    if (latency1003 > 0)
-        DDSAddInteger(m, 1003, latency1003);
-    if (latency1004 > 0)
-        DDSAddInteger(m, 1004, latency1004);
+    if (latency1003() > 0)
+        DDSAddInteger(m, 1003, latency1003());
+    if (latency1004() > 0)
+        DDSAddInteger(m, 1004, latency1004());
 }
 
 QString TzubOrder::statusMessage() const {
@@ -225,20 +233,17 @@ QString TzubOrder::statusMessage() const {
 void TzubOrder::resetOrderOnly() {
     tag22 = 0;
     currency.clear();
-    creditChange = tag71 = netProceeds = serverQueueQty = workingQty = 0;
+    setCreditChange(0);
+    setTag71(0);
+    setNetProceeds(0);
+    serverQueueQty = workingQty = 0;
     m_rare.clearTags(kOrderResetTags);
     orderSource.clear();
     const QString zero = QStringLiteral("0");
     for (int tag : {100, 402, 403, 404, 405, 421, 422, 423})
         m_rare.set(tag, zero);
-    algoCommand.clear();
     statusFlags = 0;
-    basketId.clear();
-    approvalChange = 0;
-    sysRefName.clear();
-    sysRefValue.clear();
-    desk.clear();
-    expiryDate.clear();
+    setApprovalChange(0);
     held = 0;
     tag1109 = 0;
     reqStatus = 0;
@@ -256,20 +261,14 @@ void TzubOrder::reset() {
 void TzubOrder::copyOrderOnly(const TzubOrder& s) {
     tag22 = s.tag22;
     currency = s.currency;
-    creditChange = s.creditChange;
-    tag71 = s.tag71;
+    setCreditChange(s.creditChange());
+    setTag71(s.tag71());
     serverQueueQty = s.serverQueueQty;
     m_rare.copyTags(s.m_rare, kOrderCopiedTags);
     orderSource = s.orderSource;
     workingQty = s.workingQty;
-    algoCommand = s.algoCommand;
     statusFlags = s.statusFlags;
-    basketId = s.basketId;
-    approvalChange = s.approvalChange;
-    sysRefName = s.sysRefName;
-    sysRefValue = s.sysRefValue;
-    desk = s.desk;
-    expiryDate = s.expiryDate;
+    setApprovalChange(s.approvalChange());
     held = s.held;
     tag1109 = s.tag1109;
     reqStatus = s.reqStatus;

@@ -130,7 +130,7 @@ public:
     TQuantity RRemain() const { return GetRemainingQty(); }
     QString RStatus() const { return statusMessage(); }
     QString ROrder_Time() const { return createTime; }
-    QString ROrder_Date() const { return orderDate; }
+    QString ROrder_Date() const { return orderDate(); }
     QString RRemark() { return GetRemark(); }
     QString ROrder_Source() const { return orderSource; }
     TQuantity RQueu_Qty() const { return CalculateQueuQty(); }
@@ -141,7 +141,7 @@ public:
     QString RAppReason() const { return appReason(); }
     QString REXE_Time() const { return exeTime; }
     QString RRef_ID() const { return userRef; }
-    QString RSysRefValue() const { return sysRefValue; }
+    QString RSysRefValue() const { return sysRefValue(); }
     double RHeld() const { return held; }
     QString RInvestor_ID() const { return getInvestorID(); }
     int RReqStatus() const { return reqStatus; }
@@ -150,12 +150,12 @@ public:
     QString RBB_ACTION() const { return GetBBAction(); }
     QString RCDMRemark() const { return GetCDMRemark(); }
     QString RAPPROVAL_LIMIT() const { return approvalLimit(); }
-    QString RBASKET_ID() const { return basketId; }
+    QString RBASKET_ID() const { return basketId(); }
     QString RWAVE_ID() const { return waveId(); }
     QString RUUID() const { return GetUUID(); }
     QString ROriginalOrdNum() const { return GetOriginalOrderNum(); }
     TElHashList* RChildWorkOrder() const { return GetChildWorkOrderList(); }
-    QString RAlgoCommand() const { return algoCommand; }
+    QString RAlgoCommand() const { return algoCommand(); }
     QString RCutLossRemark() const { return GetCutLossRemark(); }
     QString RDealer() const { return GetDealer(); }
     TQuantity RAvailableQty() const { return getAvailableQty(); }
@@ -223,28 +223,47 @@ public:
     void setLastTrdNum(const QString& v) { m_rare.set(1113, v); }
     const QString& Last_MOD_Time() const { return m_rare.get(kTextListModTime); }
     void setLast_MOD_Time(const QString& v) { m_rare.set(kTextListModTime, v); }
+    // The algorithm's command (440), the basket, or for a child work order its parent (455),
+    // the system reference's name and value (485, 486), the desk (488) and the expiry date
+    // (495): most orders carry none of them.
+    const QString& algoCommand() const { return m_rare.get(440); }
+    void setAlgoCommand(const QString& v) { m_rare.set(440, v); }
+    const QString& basketId() const { return m_rare.get(455); }
+    void setBasketId(const QString& v) { m_rare.set(455, v); }
+    const QString& sysRefName() const { return m_rare.get(485); }
+    void setSysRefName(const QString& v) { m_rare.set(485, v); }
+    const QString& sysRefValue() const { return m_rare.get(486); }
+    void setSysRefValue(const QString& v) { m_rare.set(486, v); }
+    const QString& desk() const { return m_rare.get(488); }
+    void setDesk(const QString& v) { m_rare.set(488, v); }
+    const QString& expiryDate() const { return m_rare.get(495); }
+    void setExpiryDate(const QString& v) { m_rare.set(495, v); }
+
+    // Order-only figures most orders leave at zero, in a block of their own: the credit
+    // change (70), tag 71, the net proceeds (95), the approval change (459) and the two
+    // latencies (1003, 1004).
+    double creditChange() const { return m_orderFigures.get().creditChange; }
+    void setCreditChange(double v) { m_orderFigures.set(&OrderFigures::creditChange, v); }
+    double tag71() const { return m_orderFigures.get().tag71; }
+    void setTag71(double v) { m_orderFigures.set(&OrderFigures::tag71, v); }
+    double netProceeds() const { return m_orderFigures.get().netProceeds; }
+    void setNetProceeds(double v) { m_orderFigures.set(&OrderFigures::netProceeds, v); }
+    double approvalChange() const { return m_orderFigures.get().approvalChange; }
+    void setApprovalChange(double v) { m_orderFigures.set(&OrderFigures::approvalChange, v); }
+    qint64 latency1003() const { return m_orderFigures.get().latency1003; }
+    void setLatency1003(qint64 v) { m_orderFigures.set(&OrderFigures::latency1003, v); }
+    qint64 latency1004() const { return m_orderFigures.get().latency1004; }
+    void setLatency1004(qint64 v) { m_orderFigures.set(&OrderFigures::latency1004, v); }
 
     // Order-only fields, with their tags.
     QString currency;         // 23
     QString orderSource;      // 400
-    QString algoCommand;      // 440
-    QString basketId;         // 455
-    QString sysRefName;       // 485
-    QString sysRefValue;      // 486
-    QString desk;             // 488
-    QString expiryDate;       // 495
     QString exeTime;          // of the last trade, set by the order list
     QStringList gtcOriginal;  // 1304
-    double creditChange = 0;  // 70
-    double tag71 = 0;
-    double netProceeds = 0;     // 95
     double serverQueueQty = 0;  // 122
     double workingQty = 0;      // 401
-    double approvalChange = 0;  // 459
     double held = 0;            // 503
     double amount = 0;          // 1117
-    qint64 latency1003 = 0;
-    qint64 latency1004 = 0;
     double avgPrice = 0;
     double turnover = 0;
     TmarketInfo* mktinfo = nullptr;
@@ -260,15 +279,24 @@ private:
     // to "0" apart) and those an assign copies; the other charges (428), the figures in the
     // symbol's currency and the list's modification time are neither, as ever.
     static constexpr std::initializer_list<int> kOrderResetTags = {
-        187, 188, 407, 456, 458, 460, 462, 463, 530, 1000, 1113};
+        187, 188, 407, 440, 455, 456, 458, 460, 462, 463, 485, 486, 488, 495, 530, 1000, 1113};
     static constexpr std::initializer_list<int> kOrderCopiedTags = {
-        187, 188, 100, 402, 403, 404, 405, 421, 422, 423, 407, 456, 458, 460, 462, 463,
-        kTextCustomerType, 530, 1000, 1113};
+        187, 188, 100, 402, 403, 404, 405, 421, 422, 423, 407, 440, 455, 456, 458, 460, 462,
+        463, 485, 486, 488, 495, kTextCustomerType, 530, 1000, 1113};
 
     RecordFieldSink lineFieldSink() const override;
     void resetOrderOnly();
     void copyOrderOnly(const TzubOrder& s);
 
+    struct OrderFigures {
+        double creditChange = 0;
+        double tag71 = 0;
+        double netProceeds = 0;
+        double approvalChange = 0;
+        qint64 latency1003 = 0;
+        qint64 latency1004 = 0;
+    };
+    TRecordFigures<OrderFigures> m_orderFigures;
     std::unique_ptr<TElHashList> m_children;
     std::unique_ptr<TElHashList> m_exchOrders;
     // The rule object that assign made for this order; set orders hold their own.

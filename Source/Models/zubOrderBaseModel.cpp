@@ -457,28 +457,24 @@ size_t TZUBOrderBaseList::awaitKey(const QString& exchNo) {
 void TZUBOrderBaseList::awaitExch(const QString& exchNo, TzubTrade* trade) {
     stopAwaiting(trade);
     TzubTrade*& head = m_tradesAwaitingExch[awaitKey(exchNo)];
-    trade->m_nextWaiting = head;
-    trade->m_waitingFor = exchNo;
-    trade->m_waiting = true;
+    trade->m_waiting = std::make_unique<TzubTrade::Waiting>(TzubTrade::Waiting{exchNo, head});
     head = trade;
 }
 
 void TZUBOrderBaseList::stopAwaiting(TzubTrade* trade) {
     if (!trade->m_waiting)
         return;
-    const auto head = m_tradesAwaitingExch.find(awaitKey(trade->m_waitingFor));
+    const auto head = m_tradesAwaitingExch.find(awaitKey(trade->m_waiting->exchNo));
     if (head != m_tradesAwaitingExch.end()) {
         TzubTrade** link = &head.value();
         while (*link && *link != trade)
-            link = &(*link)->m_nextWaiting;
+            link = &(*link)->m_waiting->next;
         if (*link)
-            *link = trade->m_nextWaiting;
+            *link = trade->m_waiting->next;
         if (!head.value())
             m_tradesAwaitingExch.erase(head);
     }
-    trade->m_nextWaiting = nullptr;
-    trade->m_waitingFor.clear();
-    trade->m_waiting = false;
+    trade->m_waiting.reset();
 }
 
 QList<TzubTrade*> TZUBOrderBaseList::takeAwaitingExch(const QString& exchNo) {
@@ -493,13 +489,12 @@ QList<TzubTrade*> TZUBOrderBaseList::takeAwaitingExch(const QString& exchNo) {
     // of the same hash stay in theirs.
     TzubTrade** link = &head.value();
     while (TzubTrade* trade = *link) {
-        if (trade->m_waitingFor != exchNo) {
-            link = &trade->m_nextWaiting;
+        if (trade->m_waiting->exchNo != exchNo) {
+            link = &trade->m_waiting->next;
             continue;
         }
-        *link = std::exchange(trade->m_nextWaiting, nullptr);
-        trade->m_waitingFor.clear();
-        trade->m_waiting = false;
+        *link = trade->m_waiting->next;
+        trade->m_waiting.reset();
         found.append(trade);
     }
     if (!head.value())

@@ -390,8 +390,8 @@ TzubOrder* TZUBOrderList::addOrder(std::unique_ptr<TzubOrder> order, TzubOrder* 
     const bool isNew = held == nullptr;
     // A figure the line could not read keeps what the held order had; one the order never had
     // a value for stays without one. The record is marked until a line reads again.
-    const QList<QPair<int, QString>> unreadable = order->unreadableFigures;
-    QList<int> noValue = order->noValueTags;
+    const QList<QPair<int, QString>> unreadable = order->unreadableFigures();
+    QList<int> noValue = order->noValueTags();
     if (held && !unreadable.isEmpty()) {
         noValue.clear();
         for (const auto& figure : unreadable) {
@@ -419,8 +419,7 @@ TzubOrder* TZUBOrderList::addOrder(std::unique_ptr<TzubOrder> order, TzubOrder* 
         held->changed = true;
     }
     TzubOrder* result = AddOrderListed(std::move(order), held);
-    result->unreadableFigures = unreadable;
-    result->noValueTags = noValue;
+    result->setUnreadableFigures(unreadable, noValue);
     if (isNew) {
         result->changed = true;
         // Exchange orders that were waiting for this order have just been attached.
@@ -435,8 +434,8 @@ TzubOrder* TZUBOrderList::addOrder(std::unique_ptr<TzubOrder> order, TzubOrder* 
             }
         }
     }
-    if ((result->flags1 & 0x20000000) && !result->basketId.isEmpty()) {
-        if (TzubOrder* parent = getOrderByOrderNum(result->basketId))
+    if ((result->flags1 & 0x20000000) && !result->basketId().isEmpty()) {
+        if (TzubOrder* parent = getOrderByOrderNum(result->basketId()))
             parent->AddChildWorkOrder(result);
     }
     return result;
@@ -574,7 +573,7 @@ TzubTrade* TZUBOrderList::AddTrade(std::unique_ptr<TzubTrade> trade) {
     if (order) {
         order->changed = true;
         if (order->flags1 & 0x20000000) {
-            if (TzubOrder* parent = getOrderByOrderNum(order->basketId))
+            if (TzubOrder* parent = getOrderByOrderNum(order->basketId()))
                 parent->calAveragePrice();
         }
         announceExecTime(result, order);
@@ -607,7 +606,7 @@ void TZUBOrderList::ExecTimeUpdate4lv(TzubTrade* trade) {
 void TZUBOrderList::basketExecTime(TzubTrade* trade, TzubOrder* order) {
     if (!order || !(order->flags1 & 0x20000000))
         return;
-    TzubOrder* parent = getOrderByOrderNum(order->basketId);
+    TzubOrder* parent = getOrderByOrderNum(order->basketId());
     if (!parent)
         return;
     if (trade->status == -1 && parent->ExtraAttr(QStringLiteral("LastTradeStatus")).isEmpty())
@@ -651,12 +650,12 @@ void TZUBOrderList::ProcessCompanyTrade(std::unique_ptr<TzubTrade> trade) {
             value += t->fillPrice * t->fillQty;
         }
     }
-    order->cmpTradedQty = qty;
+    order->setCmpTradedQty(qty);
     if (qty != 0)
-        order->cmpTradedAvgPrice = value / qty;
-    order->cmpFillState = qty != order->qty ? 2 : 3;
+        order->setCmpTradedAvgPrice(value / qty);
+    order->setCmpFillState(qty != order->qty ? 2 : 3);
     order->calAveragePrice();
-    if (order->cmpTradedQty > order->fillQty)
+    if (order->cmpTradedQty() > order->fillQty)
         FireCMPTradeForOrder(order);
 }
 
@@ -772,8 +771,8 @@ void TZUBOrderList::HandleAutoCrossTrade(TzubOrder* order) {
     }
     if (!sell->ExtraAttr(QStringLiteral("CrossTo")).isEmpty())
         return;
-    sell->sysRefName = QStringLiteral("CrossTo");
-    sell->sysRefValue = buy->zubOrderNo;
+    sell->setSysRefName(QStringLiteral("CrossTo"));
+    sell->setSysRefValue(buy->zubOrderNo);
     sell->extraAttrs << QStringLiteral("CrossTo=") + buy->zubOrderNo;
     zubLogMsg(QStringLiteral("Auto activation of cross order %1 to %2")
                   .arg(sell->zubOrderNo, buy->zubOrderNo),
@@ -1098,7 +1097,7 @@ void TZUBOrderList::HandleQueryOrder(const TAttrObject* row) {
     // One guard over the three steps: an unreadable creation time skips the others.
     QDateTime created, changed;
     if (parseQueryDateTime(row->getValue(33), created)) {
-        order->orderDate = created.date().toString(QStringLiteral("yyyy-MM-dd"));
+        order->setOrderDate(created.date().toString(QStringLiteral("yyyy-MM-dd")));
         order->createTime = hms(created);
         order->orderTime.clear();
         if (parseQueryDateTime(row->getValue(1119), changed))
@@ -1184,7 +1183,7 @@ void TZUBOrderList::getDisplayCMPOrders(TElHashList* table) {
         if (!hasCmp)
             continue;
         order->calAveragePrice();
-        if (order->cmpTradedQty > order->fillQty)
+        if (order->cmpTradedQty() > order->fillQty)
             table->AddItem(order->zubOrderNo, order);
     }
 }

@@ -70,7 +70,7 @@ using TradeFieldTable = TRecordFieldTable<TzubTrade>;
         TradeFieldTable::Text(418, &TzubTrade::runner),
         TradeFieldTable::Own(457, [](TzubTrade& r, const RecordField& f, bool&) {
             r.setAttrText(f.text());
-            r.attrList = rt::splitCommaText(r.attrText());
+            r.setAttrList(rt::splitCommaText(r.attrText()));
         }),
     };
     return table;
@@ -142,7 +142,7 @@ QString TzubTrade::GetSymbol() const {
 }
 
 void TzubTrade::assign(const TzubTrade& s) {
-    m_rare.copyTags(s.m_rare, {457, 78, kTextExtra});
+    m_rare.copyTags(s.m_rare, {457, 78, kTextExtra, kTextTradeDate});
     exchNo = s.exchNo;
     tradeNo = s.tradeNo;
     symbol = s.symbol;
@@ -154,7 +154,6 @@ void TzubTrade::assign(const TzubTrade& s) {
     exchange = s.exchange;
     orderNo = s.orderNo;
     runner = s.runner;
-    tradeDate = s.tradeDate;
     extraFlag = s.extraFlag;
     fillPrice = s.fillPrice;
     fillQty = s.fillQty;
@@ -165,7 +164,7 @@ void TzubTrade::assign(const TzubTrade& s) {
     tradeType = s.tradeType;
     settleType = s.settleType;
     status = s.status;
-    attrList = rt::splitCommaText(rt::joinCommaText(s.attrList));
+    setAttrList(rt::splitCommaText(rt::joinCommaText(s.attrList())));
 }
 
 QString TzubTrade::statusMessage() const {
@@ -190,8 +189,23 @@ QString TzubTrade::statusMessage() const {
     }
 }
 
+const QStringList& TzubTrade::attrList() const {
+    static const QStringList none;
+    return m_attrList ? *m_attrList : none;
+}
+
+void TzubTrade::setAttrList(const QStringList& items) {
+    if (items.isEmpty()) {
+        m_attrList.reset();
+        return;
+    }
+    if (!m_attrList)
+        m_attrList = std::make_unique<QStringList>();
+    *m_attrList = items;
+}
+
 QString TzubTrade::GetSystemRefBy(const QString& name) const {
-    return rt::Trim(ExtraAttrValue(attrList, name));
+    return rt::Trim(ExtraAttrValue(attrList(), name));
 }
 
 QString TzubTrade::getengname() {

@@ -86,6 +86,9 @@ public:
     void setDestination(const QString& v) { m_rare.set(78, v); }
     const QString& extraText() const { return m_rare.get(kTextExtra); }  // for derived records
     void setExtraText(const QString& v) { m_rare.set(kTextExtra, v); }
+    // The day of a trade loaded from the history; the live feed's carry none.
+    const QString& tradeDate() const { return m_rare.get(kTextTradeDate); }
+    void setTradeDate(const QString& v) { m_rare.set(kTextTradeDate, v); }
     void setRareText(int tag, const QString& v) { m_rare.set(tag, v); }
 
     QString exchNo;       // 7
@@ -99,7 +102,6 @@ public:
     QString exchange;     // 20
     QString orderNo;      // 6
     QString runner;       // 418
-    QString tradeDate;    // set by the trade-history loaders
     bool extraFlag = false;
     TPrice fillPrice = 0;    // 3
     TQuantity fillQty = 0;   // 4
@@ -110,7 +112,9 @@ public:
     int tradeType = 0;       // 43
     int settleType = 0;      // 44
     int status = 0;          // 5
-    QStringList attrList;    // 457 as name=value items
+    // 457 as name=value items, kept in a block of their own made when the list has any.
+    const QStringList& attrList() const;
+    void setAttrList(const QStringList& items);
 
 private:
     // Keys of the rare texts that no line carries, below every tag.
@@ -119,6 +123,7 @@ private:
         kTextSymbolChi = -2,
         kTextExtra = -3,
         kTextCmpFiledUnder = -4,
+        kTextTradeDate = -5,
     };
     TRecordTexts m_rare;
 
@@ -131,12 +136,17 @@ private:
     const QString& cmpFiledUnder() const { return m_rare.get(kTextCmpFiledUnder); }
     void setCmpFiledUnder(const QString& v) { m_rare.set(kTextCmpFiledUnder, v); }
     bool m_cmpFiled = false;
+    std::unique_ptr<QStringList> m_attrList;
     // The trades waiting for one exchange order are a chain through the trades, latest
     // first, whose head the list's index holds under that number's hash (with any other
-    // number of the same hash in the same chain).
-    QString m_waitingFor;
-    TzubTrade* m_nextWaiting = nullptr;
-    bool m_waiting = false;
+    // number of the same hash in the same chain). A trade that waits holds the number it
+    // waits for and the next of its chain in a block made when it starts waiting, which
+    // few trades do.
+    struct Waiting {
+        QString exchNo;
+        TzubTrade* next = nullptr;
+    };
+    std::unique_ptr<Waiting> m_waiting;
 };
 
 // A trade of the SEHK manual (off-exchange) trades, which may be booked to an order.

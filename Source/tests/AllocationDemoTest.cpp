@@ -122,7 +122,7 @@ TEST_F(AllocationDemoTest, APreAllocationMarksTheOrderForTheNewAccount) {
             const bool marked = kx2test::waitUntil(
                 [&] {
                     TzubOrder* shown = list->getOrderByOrderNum("OD3");
-                    return shown && shown->sysRefName == "PTA" && shown->sysRefValue == "A2";
+                    return shown && shown->sysRefName() == "PTA" && shown->sysRefValue() == "A2";
                 },
                 10000);
             if (!marked)

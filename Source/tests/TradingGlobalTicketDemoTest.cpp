@@ -214,10 +214,10 @@ TEST_F(GlobalOrderDemoTest, ABullAndBearGroupFromTheDeskReachesTheServer) {
                                    .arg(o->side)
                                    .arg(o->price)
                                    .arg(o->status)
-                                   .arg(o->algoCommand);
-                if (o->algoCommand.contains(QLatin1String("TRIGGER=1")))
+                                   .arg(o->algoCommand());
+                if (o->algoCommand().contains(QLatin1String("TRIGGER=1")))
                     parentStatus = o->status;
-                else if (o->side == 1 && o->algoCommand.contains(QLatin1String("OCO:")) &&
+                else if (o->side == 1 && o->algoCommand().contains(QLatin1String("OCO:")) &&
                          o->status == 1)
                     ++legs;
             }

@@ -100,7 +100,7 @@ TEST_P(GroupStrategyDemoTest, AnOcoStrategySurvivesItsFileAndOneFillCancelsTheOt
                     for (int i = 0; i < list->getOrderCount(); ++i) {
                         TzubOrder* o = list->getOrderByIndex(i);
                         if (!before.contains(o->zubOrderNo) &&
-                            o->algoCommand.contains(QLatin1String("OCOGroup=")))
+                            o->algoCommand().contains(QLatin1String("OCOGroup=")))
                             placed << o;
                     }
                     return placed.size() == 2 && placed[0]->status != 1 && placed[1]->status != 1 &&

@@ -92,7 +92,7 @@ TEST_P(StrategyEntryDemoTest, TheShippedOcoPairFillsOneLegAndTheServerCancelsThe
                 for (int i = 0; i < list->getOrderCount(); ++i) {
                     TzubOrder* o = list->getOrderByIndex(i);
                     if (!before.contains(o->zubOrderNo) &&
-                        o->algoCommand.contains(QLatin1String("OCOGroup=")))
+                        o->algoCommand().contains(QLatin1String("OCOGroup=")))
                         placed << o;
                 }
                 return placed.size() == 2 && settled(placed[0]) && settled(placed[1]);
@@ -104,7 +104,7 @@ TEST_P(StrategyEntryDemoTest, TheShippedOcoPairFillsOneLegAndTheServerCancelsThe
             states << o->status;
             if (o->status < 0)
                 failure += QStringLiteral("refused %1 %2 (%3): %4; ")
-                               .arg(o->symbol, o->account, o->algoCommand, o->RRemark());
+                               .arg(o->symbol, o->account, o->algoCommand(), o->RRemark());
         }
         kx2startup::renderIfAsked(view->window(),
                                   QStringLiteral("strategy-entry-") + QString::fromLatin1(GetParam()));

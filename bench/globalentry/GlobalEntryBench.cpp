@@ -133,7 +133,7 @@ void BM_FloorAddLinesOfTheSameOrders(benchmark::State& state) {
     for (const auto& row : g->Rows) {
         auto order = std::make_unique<TzubOrder>();
         g->RowToOrder(*row, *order);
-        order->algoCommand = QStringLiteral("OCO:OCOGroup=0123456789ABCDEF0123456789ABCDEF,SEQ=1");
+        order->setAlgoCommand(QStringLiteral("OCO:OCOGroup=0123456789ABCDEF0123456789ABCDEF,SEQ=1"));
         orders.push_back(std::move(order));
     }
     for (auto _ : state)

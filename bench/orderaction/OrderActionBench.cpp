@@ -151,10 +151,10 @@ void BM_FloorReadTheRightsFields(benchmark::State& state) {
             quint64 sum = quint64(o->status) + quint64(o->instruction) + quint64(o->flags1) +
                           quint64(o->flags2) + quint64(o->flags3) + quint64(o->statusFlags) +
                           quint64(o->rejectCode) + quint64(o->fillQty) + quint64(o->qty) +
-                          quint64(o->workingQty) + quint64(o->netProceeds) +
+                          quint64(o->workingQty) + quint64(o->netProceeds()) +
                           quint64(o->serverQueueQty) + quint64(o->user == login) +
                           quint64(o->message.size()) + quint64(o->extraAttrs.size()) +
-                          quint64(o->algoCommand.size()) + quintptr(o->exchOrderList()) +
+                          quint64(o->algoCommand().size()) + quintptr(o->exchOrderList()) +
                           quintptr(o->GetChildWorkOrderList());
             benchmark::DoNotOptimize(sum);
         }

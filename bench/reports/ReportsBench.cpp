@@ -28,9 +28,9 @@ std::vector<std::unique_ptr<TzubOrder>> makeOrders() {
         auto o = std::make_unique<TzubOrder>();
         const int basket = i / 20;
         o->zubOrderNo = QStringLiteral("O%1").arg(i);
-        o->orderDate = QStringLiteral("2024-03-%1").arg(1 + basket % 28, 2, 10, QLatin1Char('0'));
+        o->setOrderDate(QStringLiteral("2024-03-%1").arg(1 + basket % 28, 2, 10, QLatin1Char('0')));
         o->symbol = QStringLiteral("%1").arg(basket % 500, 5, 10, QLatin1Char('0'));
-        o->basketId = QStringLiteral("BK%1").arg(basket);
+        o->setBasketId(QStringLiteral("BK%1").arg(basket));
         o->user = QStringLiteral("U%1").arg(i % 7);
         if (i % 20 == 0) {
             o->setWaveId(QStringLiteral("TEMPLATE"));
@@ -76,7 +76,7 @@ void BM_ManagerialOnePassFloor(benchmark::State& state) {
         size_t seen = 0;
         for (const auto& o : list) {
             fills += o->fillQty * o->avgPrice;
-            seen ^= qHashMulti(0, o->symbol, o->orderDate, o->basketId) ^ qHashMulti(0, o->zubOrderNo, o->orderDate) ^
+            seen ^= qHashMulti(0, o->symbol, o->orderDate(), o->basketId()) ^ qHashMulti(0, o->zubOrderNo, o->orderDate()) ^
                     qHash(o->waveId()) ^ qHash(o->user);
         }
         benchmark::DoNotOptimize(fills);

@@ -460,7 +460,7 @@ TEST_F(DeskActions, WorkedFlagAndOddLotRemainder) {
     add("P", 1, [](TzubOrder& x) { x.flags1 = 0x10000001; });
     TzubOrder* child = add("C", 1, [](TzubOrder& x) {
         x.flags1 = 0x20000000;
-        x.basketId = "P";
+        x.setBasketId("P");
     });
     EXPECT_TRUE(service->CancelOrder(nullptr, child));
     ASSERT_EQ(sent.size(), 2);
@@ -769,7 +769,7 @@ protected:
                      const QStringList& attrs = {}) {
         return add(no, status, [=](TzubOrder& o) {
             o.flags3 = f491;
-            o.basketId = "P";
+            o.setBasketId("P");
             o.extraAttrs = QStringList{"combineRef=K1"} + attrs;
         });
     }
@@ -879,7 +879,7 @@ TEST_F(DeskActions, StrategyListsAskOnceAndPlaceAllOrNothing) {
         o->price = 100;
         if (!algo.isEmpty()) {
             o->flags1 = 0x8000000;
-            o->algoCommand = algo;
+            o->setAlgoCommand(algo);
         }
         return o;
     };

@@ -132,7 +132,7 @@ protected:
     }
     TzubOrder* childOf(const QString& parent) const {
         for (int i = 0; i < list->getOrderCount(); ++i)
-            if (list->getOrderByIndex(i)->basketId == parent)
+            if (list->getOrderByIndex(i)->basketId() == parent)
                 return list->getOrderByIndex(i);
         return nullptr;
     }
@@ -259,8 +259,8 @@ protected:
             SCOPED_TRACE(c.name);
             auto o = order("A1", 0);
             o->price = 61.5;  // at the ask: a plain limit order would fill
-            o->sysRefName = "DLR";
-            o->sysRefValue = "D01";
+            o->setSysRefName("DLR");
+            o->setSysRefValue("D01");
             o->extraAttrs << "BCAN=778899";
             o->flags3 |= 0x1000000;
             c.shape(*o);
@@ -274,8 +274,8 @@ protected:
             server.matchRound();
             TzubOrder* back = listed(ref);
             EXPECT_EQ(server.orders().last().value(34).toDouble(), c.filled);
-            EXPECT_EQ(back->sysRefName, "DLR");
-            EXPECT_EQ(back->sysRefValue, "D01");
+            EXPECT_EQ(back->sysRefName(), "DLR");
+            EXPECT_EQ(back->sysRefValue(), "D01");
             EXPECT_EQ(back->GetBCAN(), "778899");
             EXPECT_TRUE(back->flags3 & 0x1000000);
         }

@@ -230,7 +230,7 @@ TEST_F(OrderRights, ApprovalBeyondTheUpperBoundGetsOnlyTheStepFourteenApproval) 
     approvalLimit("APPRLMTUP", 1000);
     TzubOrder* o = add("O1", 5, [](TzubOrder& o) {
         o.rejectCode = -60001;
-        o.netProceeds = 2000;
+        o.setNetProceeds(2000);
     });
     TOrderActionSet s = service->GetOrderActions(nullptr, o);
     EXPECT_FALSE(s.containsAny({2, 11}));
@@ -241,7 +241,7 @@ TEST_F(OrderRights, ApprovalBeyondTheUpperBoundGetsOnlyTheStepFourteenApproval) 
     approvalLimit("APPRLMTUP", 1000);
     o = add("O1", 5, [](TzubOrder& o) {
         o.rejectCode = -60001;
-        o.netProceeds = 2000;
+        o.setNetProceeds(2000);
     });
     EXPECT_FALSE(service->GetOrderActions(nullptr, o).contains(10));
 }
@@ -406,7 +406,7 @@ TEST_F(OrderRights, ChangeLinesKeepEveryRepeatedTagInOrder) {
     c.price = 61;
     c.instruction = 0x100000 | 0x800 | 4;
     c.price1 = 59.5;
-    c.expiryDate = "20261231";
+    c.setExpiryDate("20261231");
     c.gtcOriginal = QStringList{"A", "B"};
     c.userRef = "R|1";
     ASSERT_TRUE(service->ChangeOrder(nullptr, &c));
@@ -443,8 +443,8 @@ TEST_F(OrderRights, AMasterUserMarksTheChangesOfOtherAccounts) {
     ASSERT_TRUE(service->ChangeOrder(nullptr, &c));
     EXPECT_TRUE(sent.last().contains("|485|LastMaster|486|U1|")) << sent.last().toStdString();
     listed->account = c.account = "U1";
-    c.sysRefName = "N";
-    c.sysRefValue = "V";
+    c.setSysRefName("N");
+    c.setSysRefValue("V");
     ASSERT_TRUE(service->ChangeOrder(nullptr, &c));
     EXPECT_TRUE(sent.last().contains("|485|N|486|V|")) << sent.last().toStdString();
 }
@@ -576,8 +576,8 @@ TEST_F(OrderRights, PassingOrdersSetsUpTheListsOfTheirOwner) {
         c->zubOrderNo = no;
         c->user = "B";  // the dialog's copy names the receiver
         c->account = "A1";
-        c->sysRefName = "PASS";
-        c->sysRefValue = "B";
+        c->setSysRefName("PASS");
+        c->setSysRefValue("B");
         orders << c.get();
         copies.push_back(std::move(c));
     }

@@ -433,7 +433,7 @@ TEST_F(OrderActionFixture, WhenTheNewOrderIsConfirmed) {
         auto o = order();
         o->instruction = c.instruction;
         o->flags1 = c.flags1;
-        o->algoCommand = c.algo;
+        o->setAlgoCommand(c.algo);
         EXPECT_TRUE(service->DoPlaceOrder(nullptr, o.get()));
         EXPECT_EQ(dialogs.count(), c.asked ? 1 : 0) << c.instruction;
         EXPECT_EQ(sent.size(), 1);
@@ -1321,8 +1321,8 @@ TEST_F(OrderActionFixture, RequestAnswersSendTheImageAsThisUser) {
         o->setRequestCommand(c.request);
         o->flags1 = c.flagsIn;
         o->message = "T";
-        o->sysRefName = "N";
-        o->sysRefValue = "V";
+        o->setSysRefName("N");
+        o->setSysRefValue("V");
         service->UpdateRequest(o.get(), c.answer);
         if (c.flagsOut < 0) {
             EXPECT_TRUE(sent.isEmpty());
@@ -1404,7 +1404,7 @@ TEST_F(OrderActionFixture, ApprovalMarkerFollowsTheReasonRightsAndLowerBound) {
         o->message = c.text;
         if (*c.extra)
             o->extraAttrs << c.extra;
-        o->netProceeds = c.amount;
+        o->setNetProceeds(c.amount);
         o->flags2 = c.flags2;
         TOrderActionSet actions;
         service->GetOrderActions(nullptr, o.get(), actions);

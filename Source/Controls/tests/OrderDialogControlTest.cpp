@@ -178,7 +178,7 @@ TEST_F(OrderDialogControl, ChangeDialogFollowsTheOriginAndTheAlgoBit) {
         if (*c.origin)
             o.extraAttrs << QStringLiteral("Original=") + c.origin;
         o.flags1 = c.algoBit ? (1 << 27) : 0;
-        o.algoCommand = c.algo;
+        o.setAlgoCommand(c.algo);
         EXPECT_EQ(control().ChooseChangeDialog(o), c.kind) << c.origin << " " << c.algo;
     }
 }
@@ -535,8 +535,8 @@ TEST_F(OrderDialogControl, AllocationExtendsThePTAChainOfAKnownAccount) {
         TOrderAllocationForm form;
         form.LoadOrder(&o);
         const auto built = form.BuildAllocationOrder(c.account);
-        EXPECT_EQ(built->sysRefName, "PTA");
-        EXPECT_EQ(built->sysRefValue, c.chain);
+        EXPECT_EQ(built->sysRefName(), "PTA");
+        EXPECT_EQ(built->sysRefValue(), c.chain);
         EXPECT_EQ(built->account, c.account);
     }
     // An empty or unknown account is refused and the dialog stays open.
@@ -580,8 +580,8 @@ TEST_F(OrderDialogControl, BulkCustomInformationGoesToEveryListedOrderAfterOk) {
             }
             TzubOrder typed;
             typed.assign(*shown);
-            typed.sysRefName = "CI";
-            typed.sysRefValue = "X1";
+            typed.setSysRefName("CI");
+            typed.setSysRefValue("X1");
             typed.userRef = "R1";
             confirmOf(nullptr, &typed);
             d.accept();

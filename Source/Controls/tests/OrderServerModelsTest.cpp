@@ -1083,7 +1083,7 @@ void expectAnUnreadableFigureKeepsItsValue(testpeer::OrderServerSimulator& serve
     // The next line that reads clears the mark.
     server.its().sendLineAll("image|ORD_U1|6|O32|5|2|4|1200|3|60.5|" + rest);
     ASSERT_TRUE(kx2test::waitUntil([&] { return held->qty == 1200; }));
-    EXPECT_TRUE(held->unreadableFigures.isEmpty());
+    EXPECT_TRUE(held->unreadableFigures().isEmpty());
     EXPECT_DOUBLE_EQ(held->price, 60.5);
 }
 

@@ -102,7 +102,7 @@ TEST(OrderUtils, SidesFlagsAndCodes) {
     TzubOrder order;
     EXPECT_FALSE(IsAlgoOrder(nullptr));
     order.flags1 = 0x8000000;
-    order.algoCommand = "BBO:BBOGroup=1";
+    order.setAlgoCommand("BBO:BBOGroup=1");
     EXPECT_TRUE(IsBBOOrder(&order));
     EXPECT_FALSE(IsTTSOrder(&order));
     order.flags2 = 0x1;

@@ -131,14 +131,14 @@ std::unique_ptr<TzubOrder> order(const char* no, int side) {
     auto o = std::make_unique<TzubOrder>();
     o->zubOrderNo = no;
     o->side = side;
-    o->orderDate = "2024-03-08";
+    o->setOrderDate("2024-03-08");
     return o;
 }
 std::unique_ptr<TexchOrder> exch(const char* no, const char* orderNo, const char* date) {
     auto e = std::make_unique<TexchOrder>();
     e->orderNo = no;
     e->zubOrderNo = orderNo;
-    e->orderDate = date;
+    e->setOrderDate(date);
     return e;
 }
 std::unique_ptr<TzubTrade> trade(const char* no, const char* exchNo, int status, double qty,
@@ -146,7 +146,7 @@ std::unique_ptr<TzubTrade> trade(const char* no, const char* exchNo, int status,
     auto t = std::make_unique<TzubTrade>();
     t->tradeNo = no;
     t->exchNo = exchNo;
-    t->tradeDate = "2024-03-08";
+    t->setTradeDate("2024-03-08");
     t->exeTime = "10:00:00";
     t->status = status;
     t->fillQty = qty;

@@ -262,7 +262,7 @@ TEST_F(OrderList, AutoCrossRejectsTheSurvivorAndActivatesTheSellSide) {
     EXPECT_EQ(env.services.actions,
               QStringList({"ChangeOrdSysRefNInstructEx:S1", "ActivateOrderNoConfirm:S1"}));
     TzubOrder* sell = list.getOrderByOrderNum("S1");
-    EXPECT_EQ(sell->sysRefValue, "B1");
+    EXPECT_EQ(sell->sysRefValue(), "B1");
     EXPECT_EQ(sell->ExtraAttr("CrossTo"), "B1");
     EXPECT_TRUE(sell->flags2 & 0x400000);
 
@@ -301,7 +301,7 @@ TEST_F(OrderList, QueryRowsNeverOverwriteLiveRecords) {
     EXPECT_TRUE(list.getOrderByOrderNum("O6")->createTime.isEmpty());
     EXPECT_EQ(o->status, 1);
     EXPECT_EQ(o->userRef, "REF1");
-    EXPECT_EQ(o->orderDate, "2024-01-02");
+    EXPECT_EQ(o->orderDate(), "2024-01-02");
     EXPECT_EQ(o->createTime, "09:15:00");
     EXPECT_EQ(o->orderTime, "09:15:00");  // no change time: the creation time
     EXPECT_TRUE(o->systemRef().isEmpty());  // the query name is no field of the order
@@ -370,7 +370,7 @@ TEST_F(OrderList, EveryCompanyTradeCountsTheFirstToo) {
     company("C2", 200);
     TzubOrder* o = list.getOrderByOrderNum("O1");
     EXPECT_EQ(list.getCMPTradeCount(), 2);
-    EXPECT_DOUBLE_EQ(o->cmpTradedQty, 500);
-    EXPECT_EQ(o->cmpFillState, 2);
+    EXPECT_DOUBLE_EQ(o->cmpTradedQty(), 500);
+    EXPECT_EQ(o->cmpFillState(), 2);
     EXPECT_EQ(announced, 2);
 }

@@ -224,7 +224,7 @@ TEST(RecordCodec, OrderLineRoundTripsWithItsOwnTagsAfterTheExchangePart) {
     EXPECT_EQ(image.count(QStringLiteral("23|HKD|")), 2);
     auto again = TzubOrder::CreateFromCommand("add|" + image);
     EXPECT_EQ(again->DDSImageMessage(), image);
-    EXPECT_EQ(again->algoCommand, "VWAP:AGGR=3");
+    EXPECT_EQ(again->algoCommand(), "VWAP:AGGR=3");
     EXPECT_EQ(again->statusFlags, 1);
 }
 

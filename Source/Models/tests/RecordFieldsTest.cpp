@@ -49,24 +49,24 @@ QStringList exchFields(const TexchOrder& r) {
     RT(counterParty); RF(message); RF(orderTime); RF(createTime); RF(exchange);
     RT(destination); RF(userRef); RT(runner); RT(riskCtrlLevel); RT(lastModTime);
     RT(shortSessionId); RT(gateway); RT(systemRef); RF(price); RF(price1); RF(price2);
-    RF(price3); RF(price4); RF(qty); RF(fillQty); RF(side); RF(status); RF(instruction);
+    RT(price3); RT(price4); RF(qty); RF(fillQty); RF(side); RF(status); RF(instruction);
     RF(flags1); RF(flags2); RF(flags3); RF(flags4); RF(hedge); RF(origin); RF(shortSell);
     RF(tag35); RF(tag48); RF(openClose); RF(errorCode); RF(rejectCode); RF(tradeType);
     RF(settleType); RF(extraAttrs);
     for (int i = 0; i < 4; ++i)
-        recordFieldsAdd(out, "tag1105", r.tag1105[i]);
+        recordFieldsAdd(out, "tag1105", r.tag1105(i));
     return out;
 }
 
 QStringList orderFields(const TzubOrder& r) {
     QStringList out = exchFields(r);
-    RF(tag22); RF(currency); RF(creditChange); RF(tag71); RF(netProceeds);
+    RF(tag22); RF(currency); RT(creditChange); RT(tag71); RT(netProceeds);
     RF(serverQueueQty); RT(requestCommand); RT(appReason); RF(orderSource); RF(workingQty);
     RT(ccassFee); RT(commission); RT(stampDuty); RT(levy); RT(transactionCost);
-    RT(tradingFee); RT(tax); RT(icLevy); RT(otherCharges); RT(tag407); RF(algoCommand);
-    RF(statusFlags); RF(basketId); RT(waveId); RT(approvalLimit); RF(approvalChange);
-    RT(approvalId); RT(rejectId); RT(lastUser); RF(sysRefName); RF(sysRefValue); RF(desk);
-    RF(expiryDate); RF(held); RT(reqNum); RT(valueDate); RF(tag1109); RT(lastTrdNum);
+    RT(tradingFee); RT(tax); RT(icLevy); RT(otherCharges); RT(tag407); RT(algoCommand);
+    RF(statusFlags); RT(basketId); RT(waveId); RT(approvalLimit); RT(approvalChange);
+    RT(approvalId); RT(rejectId); RT(lastUser); RT(sysRefName); RT(sysRefValue); RT(desk);
+    RT(expiryDate); RF(held); RT(reqNum); RT(valueDate); RF(tag1109); RT(lastTrdNum);
     RF(reqStatus); RF(amount); RF(gtcOriginal); RF(avgPrice);
     for (int i = 0; i < TzubOrder::kCalcFigures; ++i)
         recordFieldsAdd(out, "calc", r.calcFigure(i));
@@ -78,7 +78,7 @@ QStringList tradeFields(const TzubTrade& r) {
     RT(attrText); RF(exchNo); RF(tradeNo); RF(symbol); RF(account); RF(user); RF(brokerId);
     RF(remark); RF(exeTime); RF(exchange); RT(destination); RF(orderNo); RF(runner);
     RF(fillPrice); RF(fillQty); RF(side); RF(hedge); RF(principal); RF(shortSell);
-    RF(tradeType); RF(settleType); RF(status); RF(attrList);
+    RF(tradeType); RF(settleType); RF(status); RT(attrList);
     return out;
 }
 
@@ -345,10 +345,18 @@ TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {
         RARE(valueDate, setValueDate, Cleared, true),
         RARE(lastTrdNum, setLastTrdNum, Cleared, true),
         RARE(Last_MOD_Time, setLast_MOD_Time, Kept, false),
+        RARE(orderDate, setOrderDate, Cleared, true),
+        RARE(algoCommand, setAlgoCommand, Cleared, true),
+        RARE(basketId, setBasketId, Cleared, true),
+        RARE(sysRefName, setSysRefName, Cleared, true),
+        RARE(sysRefValue, setSysRefValue, Cleared, true),
+        RARE(desk, setDesk, Cleared, true),
+        RARE(expiryDate, setExpiryDate, Cleared, true),
     };
 #undef RARE
-    TzubOrder reset, source, target, blankSource, blankTarget;
+    TzubOrder reset, source, target, blankSource, blankTarget, emptySource, emptyTarget;
     for (const Case& c : cases) {
+        c.set(emptySource, QStringLiteral(""));
         c.set(reset, QStringLiteral("r-") + QLatin1String(c.name));
         c.set(source, QStringLiteral("s-") + QLatin1String(c.name));
         c.set(target, QStringLiteral("t-") + QLatin1String(c.name));
@@ -362,6 +370,7 @@ TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {
     reset.reset();
     target.assignNoMarket(source);
     blankTarget.assignNoMarket(blankSource);
+    emptyTarget.assignNoMarket(emptySource);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QLatin1String(c.name);
@@ -377,11 +386,15 @@ TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {
                 break;
         }
         EXPECT_EQ(c.get(target), (c.copied ? "s-" : "t-") + name);
-        // Copied from an order without it, the text is gone (null, as the member was).
-        if (c.copied)
+        // Copied from an order without it, the text is gone (null, as the member was); one
+        // set empty arrives empty, not null.
+        if (c.copied) {
             EXPECT_TRUE(c.get(blankTarget).isNull());
-        else
+            EXPECT_TRUE(c.get(emptyTarget).isEmpty());
+            EXPECT_FALSE(c.get(emptyTarget).isNull());
+        } else {
             EXPECT_EQ(c.get(blankTarget), "t-" + name);
+        }
     }
     for (int i = 0; i < TzubOrder::kCalcFigures; ++i) {
         EXPECT_EQ(reset.calcFigure(i), QStringLiteral("r%1").arg(i));
@@ -403,6 +416,7 @@ TEST(RecordFields, TradeAssignTreatsEachRareTextAsItsMemberWas) {
         {"attrText", &TzubTrade::attrText, &TzubTrade::setAttrText, true},
         {"destination", &TzubTrade::destination, &TzubTrade::setDestination, true},
         {"extraText", &TzubTrade::extraText, &TzubTrade::setExtraText, true},
+        {"tradeDate", &TzubTrade::tradeDate, &TzubTrade::setTradeDate, true},
         {"symbolEng", &TzubTrade::symbolEng, &TzubTrade::setSymbolEng, false},
         {"symbolChi", &TzubTrade::symbolChi, &TzubTrade::setSymbolChi, false},
     };
@@ -430,6 +444,63 @@ TEST(RecordFields, TradeAssignTreatsEachRareTextAsItsMemberWas) {
             EXPECT_EQ((blankTarget.*c.get)(), "t-" + name);
             EXPECT_TRUE((emptyTarget.*c.get)().isNull());
         }
+    }
+}
+
+// The figures kept in the records' blocks of figures: a reset zeroes those it zeroed and an
+// assign copies those it copied, as when they were members; a record that never had one reads
+// 0, and so does one whose figure was set back to 0.
+TEST(RecordFields, ResetAndAssignTreatEachFigureAsItsMemberWas) {
+    struct Case {
+        const char* name;
+        double (*get)(const TzubOrder&);
+        void (*set)(TzubOrder&, double);
+        bool reset;  // zeroed by a reset
+        bool copied;
+    };
+#define FIGURE(field, setter, reset, copied)                                              \
+    Case{#field, [](const TzubOrder& o) { return double(o.field()); },                     \
+         [](TzubOrder& o, double v) { o.setter(decltype(o.field())(v)); }, reset, copied}
+#define ALLOCATION(i)                                                                    \
+    Case{"tag1105(" #i ")", [](const TzubOrder& o) { return o.tag1105(i); },                \
+         [](TzubOrder& o, double v) { o.setTag1105(i, v); }, true, true}
+    const Case cases[] = {
+        FIGURE(price3, setPrice3, true, true),
+        FIGURE(price4, setPrice4, true, true),
+        ALLOCATION(0), ALLOCATION(1), ALLOCATION(2), ALLOCATION(3),
+        FIGURE(cmpTradedQty, setCmpTradedQty, false, false),
+        FIGURE(cmpTradedAvgPrice, setCmpTradedAvgPrice, false, false),
+        FIGURE(cmpFillState, setCmpFillState, false, false),
+        FIGURE(creditChange, setCreditChange, true, true),
+        FIGURE(tag71, setTag71, true, true),
+        FIGURE(netProceeds, setNetProceeds, true, false),
+        FIGURE(approvalChange, setApprovalChange, true, true),
+        FIGURE(latency1003, setLatency1003, false, false),
+        FIGURE(latency1004, setLatency1004, false, false),
+    };
+#undef FIGURE
+#undef ALLOCATION
+    TzubOrder reset, source, target, blankSource, blankTarget, setBack;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(c.get(blankSource), 0) << c.name;
+        c.set(reset, 10 + double(i));
+        c.set(source, 20 + double(i));
+        c.set(target, 30 + double(i));
+        c.set(blankTarget, 30 + double(i));
+        c.set(setBack, 40 + double(i));
+        c.set(setBack, 0);
+    }
+    reset.reset();
+    target.assignNoMarket(source);
+    blankTarget.assignNoMarket(blankSource);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.get(reset), c.reset ? 0 : 10 + double(i));
+        EXPECT_EQ(c.get(target), (c.copied ? 20 : 30) + double(i));
+        EXPECT_EQ(c.get(blankTarget), c.copied ? 0 : 30 + double(i));
+        EXPECT_EQ(c.get(setBack), 0);
     }
 }
 

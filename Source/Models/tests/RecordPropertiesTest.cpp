@@ -24,7 +24,7 @@ void fillExch(TexchOrder& r) {
     r.user = "USR";
     r.orderTime = "10:00:01";
     r.createTime = "09:30:00";
-    r.orderDate = "20261215";
+    r.setOrderDate("20261215");
     r.exchange = "SEHK";
     r.setDestination("DEST");
     r.setCounterParty("CP");

@@ -200,7 +200,7 @@ TEST(Order, ResetAndCopies) {
     EXPECT_EQ(order.ccassFee(), "");
     EXPECT_EQ(order.commission(), "");
     order.setOtherCharges("9");
-    order.netProceeds = 5;
+    order.setNetProceeds(5);
     order.currency = "HKD";
     order.gtcOriginal = {"a", "1"};
     order.reset();
@@ -212,7 +212,7 @@ TEST(Order, ResetAndCopies) {
 
     TzubOrder source;
     source.zubOrderNo = "O1";
-    source.netProceeds = 5;
+    source.setNetProceeds(5);
     source.currency = "USD";
     source.avgPrice = 3.5;
     source.extraAttrs = {"DLR=A"};
@@ -221,7 +221,7 @@ TEST(Order, ResetAndCopies) {
     EXPECT_EQ(copy.zubOrderNo, "O1");
     EXPECT_EQ(copy.currency, "USD");
     EXPECT_EQ(copy.avgPrice, 3.5);
-    EXPECT_EQ(copy.netProceeds, 0);  // net proceeds are not copied
+    EXPECT_EQ(copy.netProceeds(), 0);  // net proceeds are not copied
     EXPECT_EQ(copy.GetDealer(), "A");
 }
 
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
         RemarkCase{"GoodTillDate",
                    [](TzubOrder& o) {
                        o.instruction = 0x100000;
-                       o.expiryDate = "2024/05/31";
+                       o.setExpiryDate("2024/05/31");
                    },
                    "GTD[2024/05/31];"},
         RemarkCase{"StopUp",
@@ -385,14 +385,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TzubOrder& o) {
                        o.flags1 = 0x8000000;
                        o.side = 0;
-                       o.algoCommand = "BBO:BBOGroup=G1,STOPGAIN=1,STOPLOSS=2,TOLER=0.5";
+                       o.setAlgoCommand("BBO:BBOGroup=G1,STOPGAIN=1,STOPLOSS=2,TOLER=0.5");
                        o.extraAttrs = {"BBOOrigPx=10"};
                    },
                    "BBO ID:G1 Close;STOPGAIN:9 STOPLOSS:12 TOLER:0.5;"},
         RemarkCase{"Vwap",
                    [](TzubOrder& o) {
                        o.flags1 = 0x8000000;
-                       o.algoCommand = "VWAP:AGGR=3,ENDTIME=160000";
+                       o.setAlgoCommand("VWAP:AGGR=3,ENDTIME=160000");
                    },
                    "VWAP:AGGR=Level 3,StartTime=,EndTime=16:00:00;"}),
     [](const ::testing::TestParamInfo<RemarkCase>& info) { return info.param.name; });

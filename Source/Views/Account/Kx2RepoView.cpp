@@ -81,7 +81,7 @@ bool figuresOf(const TsubItem* item, const TzubTrade& trade, double& interest, d
     const TRepoTerms terms = TRepoTerms::Of(*item);
     interest = terms.Interest(trade.fillQty, trade.fillPrice);
     amount = terms.AmountAtExpiry(trade.fillQty, trade.fillPrice);
-    expiry = terms.ExpiryDate(trade.tradeDate);
+    expiry = terms.ExpiryDate(trade.tradeDate());
     return true;
 }
 
@@ -120,7 +120,7 @@ struct RegisterRepo {
 
 TTotalNodeData::TTotalNodeData(const QString& currency) : Currency(currency) {
     const QDateTime now = rt::Clock::now();
-    tradeDate = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    setTradeDate(now.date().toString(QStringLiteral("yyyy-MM-dd")));
     exeTime = now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -496,7 +496,7 @@ QString TKx2RepoFrm::GetCellText(TzubTrade* trade, int columnId) const {
     case 3: return repoview::trimmedNumber(FPricePrecision, trade->fillPrice);
     case 1000: return ready ? repoview::trimmedNumber(FAmountPrecision, amount) : QString();
     case 1001: return ready ? repoview::trimmedNumber(FAmountPrecision, interest) : QString();
-    case 33: return (trade->tradeDate + u' ' + trade->exeTime).trimmed();
+    case 33: return (trade->tradeDate() + u' ' + trade->exeTime).trimmed();
     case 6: return trade->orderNo;
     case 8: return trade->tradeNo;
     case 495:
@@ -517,7 +517,7 @@ bool TKx2RepoFrm::IsRowShown(TzubTrade* trade) const {
         !matches(eExchange, trade->exchange))
         return false;
     if (cbOrderTime->isChecked()) {
-        const QDate traded = QDate::fromString(trade->tradeDate, QStringLiteral("yyyy-MM-dd"));
+        const QDate traded = QDate::fromString(trade->tradeDate(), QStringLiteral("yyyy-MM-dd"));
         if (traded.isValid() && traded < dtOrderTime->date())
             return false;
     }
@@ -526,9 +526,9 @@ bool TKx2RepoFrm::IsRowShown(TzubTrade* trade) const {
     if (!repoview::itemReady(item))
         return true;
     const TRepoTerms terms = TRepoTerms::Of(*item);
-    if (!terms.OpenOn(trade->tradeDate, Today()))
+    if (!terms.OpenOn(trade->tradeDate(), Today()))
         return false;
-    const QDate expiry = terms.ExpiryDate(trade->tradeDate);
+    const QDate expiry = terms.ExpiryDate(trade->tradeDate());
     if (cbExpire->isChecked() && expiry < dtExpiry->date())
         return false;
     return true;
@@ -636,8 +636,8 @@ int TKx2RepoFrm::CompareRows(TzubTrade* a, TzubTrade* b) const {
         if (!result)
             result = ordinal(a->symbol, b->symbol);
         if (!result)
-            result = repoview::compareDates((a->tradeDate + u' ' + a->exeTime).trimmed(),
-                                            (b->tradeDate + u' ' + b->exeTime).trimmed(), true);
+            result = repoview::compareDates((a->tradeDate() + u' ' + a->exeTime).trimmed(),
+                                            (b->tradeDate() + u' ' + b->exeTime).trimmed(), true);
     }
     return FSortDescending == 1 ? -result : result;
 }

@@ -74,7 +74,7 @@ QString TAccountSum::GetOperatorFlag(TzubOrder* order) const {
     if (!(order->flags1 & 0x20000000))
         return order->orderSource;
     TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
-    if (TzubOrder* parent = list ? list->getOrderByOrderNum(order->basketId) : nullptr)
+    if (TzubOrder* parent = list ? list->getOrderByOrderNum(order->basketId()) : nullptr)
         return parent->orderSource;
     zubLogMsg(QStringLiteral("%1 can not find parent order, so can not get parent order operatorFlag!")
                   .arg(order->zubOrderNo),

@@ -121,8 +121,8 @@ void TChangeGlobalOrderForm::ApplyOrderOptions(const TzubOrder& order) {
         widened << QStringLiteral("OEGoodtillWeek") << QStringLiteral("OEGoodtillDate")
                 << QStringLiteral("OEGoodtillCancel");
     const bool iows = ((f489 & OrderFlags::ConditionText) &&
-                       order.algoCommand.contains(QLatin1String("MO:")) &&
-                       order.algoCommand.contains(QLatin1String("Level"))) ||
+                       order.algoCommand().contains(QLatin1String("MO:")) &&
+                       order.algoCommand().contains(QLatin1String("Level"))) ||
                       chHeld("OEIOWS");
     if (iows)
         widened << QStringLiteral("OEIOWS");
@@ -403,7 +403,7 @@ void TChangeGroupOrderForm::LoadOrder(const TzubOrder& order, int focusField) {
 
 void TChangeGroupOrderForm::ApplyAlgoEntries(const TzubOrder& order) {
     using OrderEntryShared::TGroupAlgoEntries;
-    const TGroupAlgoEntries e = TGroupAlgoEntries::Read(order.algoCommand);
+    const TGroupAlgoEntries e = TGroupAlgoEntries::Read(order.algoCommand());
     TKx2GroupEntryFrm* g = FGroupEntry;
     QTabWidget* pages = g->SelectionPageControl;
     pages->setCurrentIndex(0);
@@ -507,12 +507,12 @@ bool TChangeGroupOrderForm::SubmitChange(TzubOrder* built) {
     changed.assign(*FOrderCopy);
     changed.price = built->price;
     changed.price1 = built->price1;
-    if (!built->algoCommand.isEmpty())
-        changed.algoCommand = built->algoCommand;
+    if (!built->algoCommand().isEmpty())
+        changed.setAlgoCommand(built->algoCommand());
     // Bits are added, never taken away.
     changed.instruction = int(quint32(changed.instruction) | quint32(built->instruction));
     if (quint32(changed.instruction) & OrderFlags::GoodTill) {
-        changed.expiryDate = built->expiryDate;
+        changed.setExpiryDate(built->expiryDate());
         changed.qty = built->qty;
         if (changed.gtcOriginal.size() > 2) {
             const double total = changed.gtcOriginal.size() < 4

@@ -246,10 +246,10 @@ void TCustomInfoReference::btnOKClick() {
     CustomInfoText = QStringList{orNA(field1), orNA(field2), shown3, shown4, qtyText}.join(u';');
     CustomInfoValue = QStringList{field1, field2, stored3, stored4, qtyText}.join(u';');
     if (OrderLoaded) {
-        if (m_order->sysRefName.isEmpty())
-            m_order->sysRefName = CustomKey;
+        if (m_order->sysRefName().isEmpty())
+            m_order->setSysRefName(CustomKey);
         m_order->userRef = CustomInfoText;
-        m_order->sysRefValue = CustomInfoValue;
+        m_order->setSysRefValue(CustomInfoValue);
         if (OnOrderRefChange)
             OnOrderRefChange(btnOK, m_order.get());
     }

@@ -267,13 +267,13 @@ void TFireChangeOrderForm::loadValidity(const TzubOrder& order) {
         resize(width(), height() + 20);
         // A good-till order stays one: no day order to switch to.
         t->RemoveValidityItem(QStringLiteral("DayOrder"));
-        const bool dated = !order.expiryDate.trimmed().isEmpty();
+        const bool dated = !order.expiryDate().trimmed().isEmpty();
         const int at = t->ValidityKeys.indexOf(dated ? QStringLiteral("GTDate")
                                                       : QStringLiteral("GTCancel"));
         t->eGoodTillCacelSelect->setCurrentIndex(at);
         if (dated) {
             t->DatePicker->show();
-            t->SetExpiryDate(OrderEntryShared::ReadGoodTillDate(order.expiryDate));
+            t->SetExpiryDate(OrderEntryShared::ReadGoodTillDate(order.expiryDate()));
         }
         t->eGoodTillCacelSelect->setEnabled(false);
         return;
@@ -285,9 +285,9 @@ void TFireChangeOrderForm::loadValidity(const TzubOrder& order) {
     };
     if ((order.flags1 & 0x18000001) == 0x18000001) {
         select("MOC");
-    } else if ((order.flags1 & 0x8000000) && order.algoCommand.contains(QLatin1String("MO:"))) {
+    } else if ((order.flags1 & 0x8000000) && order.algoCommand().contains(QLatin1String("MO:"))) {
         select("IOWS");
-        t->cmbIOWSLevel->setCurrentIndex(OrderEntryShared::ReadAuctionLevel(order.algoCommand) - 1);
+        t->cmbIOWSLevel->setCurrentIndex(OrderEntryShared::ReadAuctionLevel(order.algoCommand()) - 1);
     } else {
         t->eGoodTillCacelSelect->hide();
     }
@@ -305,7 +305,7 @@ void TFireChangeOrderForm::limitWorkChild(const TzubOrder& order) {
     t->ePrice->Rules().MinValue = -2000000000.0;
     t->ePrice->Rules().MaxValue = 2000000000.0;
     if (m_workChild) {
-        TzubOrder* parent = OnFindOrder ? OnFindOrder(order.basketId) : nullptr;
+        TzubOrder* parent = OnFindOrder ? OnFindOrder(order.basketId()) : nullptr;
         if (parent && (parent->flags1 & 0x10000000)) {
             m_parentIsWork = true;
             m_parentPrice = parent->price;
@@ -376,7 +376,7 @@ TzubOrder* TFireChangeOrderForm::GetChangedOrder() {
     copy.price1 = built->price1;
     copy.account = built->account;
     if (copy.instruction & 0x100000) {
-        copy.expiryDate = built->expiryDate;
+        copy.setExpiryDate(built->expiryDate());
         copy.qty = built->qty;
         if (copy.gtcOriginal.size() > 2) {
             const double total = copy.gtcOriginal.size() >= 4
@@ -391,7 +391,7 @@ TzubOrder* TFireChangeOrderForm::GetChangedOrder() {
         copy.qty = built->qty;
     }
     if (copy.flags1 & 0x8000000)
-        copy.algoCommand = built->algoCommand;
+        copy.setAlgoCommand(built->algoCommand());
     copy.userRef = built->userRef;
     return m_orderCopy.get();
 }

@@ -604,8 +604,8 @@ const TzubOrder* TKx2CombineOrderFrm::BuildCombinedOrder() {
     c.exchange = first->exchange;
     c.currency = first->currency;
     c.orderSource = TAlerter::SessionOrderSource();
-    c.sysRefName = QStringLiteral("combineKey");
-    c.sysRefValue = first->zubOrderNo + QStringLiteral(".comb");
+    c.setSysRefName(QStringLiteral("combineKey"));
+    c.setSysRefValue(first->zubOrderNo + QStringLiteral(".comb"));
     const QString master = masterOf(first->account);
     c.account = master.isEmpty() ? first->account : master;
     double qty = 0;
@@ -649,7 +649,7 @@ void TKx2CombineOrderFrm::btnCombineClick() {
 }
 
 void TKx2CombineOrderFrm::LinkChildOrders() {
-    const QString combineId = m_combined->sysRefValue;
+    const QString combineId = m_combined->sysRefValue();
     TFmsOrderModel* model = TFmsOrderModel::GetInstance();
     TFmsChildOrders* children = model ? model->ChildOrdersOf(combineId) : nullptr;
     if (children)
@@ -663,8 +663,8 @@ void TKx2CombineOrderFrm::LinkChildOrders() {
             children->Add(order);
         TzubOrder change;
         change.assign(*order);
-        change.sysRefName = QStringLiteral("combineRef");
-        change.sysRefValue = combineId;
+        change.setSysRefName(QStringLiteral("combineRef"));
+        change.setSysRefValue(combineId);
         if (service)
             service->ChangeOrderAttr(this, &change);
     }

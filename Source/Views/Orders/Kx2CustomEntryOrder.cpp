@@ -666,9 +666,9 @@ void TKx2CustomEntry::CopyOrder(TzubOrder* order) {
             condition = QStringLiteral("FAK");
         else if ((order->instruction & co_kFOK) && co_entitled("OEFOK"))
             condition = QStringLiteral("FOK");
-        else if (goodTill && !order->expiryDate.isEmpty() && co_entitled("OEGoodtillDate"))
+        else if (goodTill && !order->expiryDate().isEmpty() && co_entitled("OEGoodtillDate"))
             condition = QStringLiteral("GTD");
-        else if (goodTill && order->expiryDate.isEmpty() && co_entitled("OEGoodtillCancel"))
+        else if (goodTill && order->expiryDate().isEmpty() && co_entitled("OEGoodtillCancel"))
             condition = QStringLiteral("GTC");
         else if ((order->flags1 & co_kMOCWord) == co_kMOCWord && co_entitled("OEMarketOnClose"))
             condition = QStringLiteral("MOC");
@@ -677,7 +677,7 @@ void TKx2CustomEntry::CopyOrder(TzubOrder* order) {
             paneCondition->Combo->setCurrentIndex(i);
             ConditionChange();
             if (condition == QLatin1String("GTD"))
-                paneDate->Picker->setDate(OrderEntryShared::ReadGoodTillDate(order->expiryDate));
+                paneDate->Picker->setDate(OrderEntryShared::ReadGoodTillDate(order->expiryDate()));
         }
     }
     if (!order->symbol.isEmpty() && !Locked(lockSymbol)) {
@@ -905,13 +905,13 @@ std::unique_ptr<TzubOrder> TKx2CustomEntry::GetOrder() {
             goodTill();
         } else if (condition == QLatin1String("GTW")) {
             goodTill();
-            order->expiryDate = OrderEntryShared::GoodTillDateText(OrderEntryShared::ComingFriday(now));
+            order->setExpiryDate(OrderEntryShared::GoodTillDateText(OrderEntryShared::ComingFriday(now)));
         } else if (condition == QLatin1String("GTD")) {
             goodTill();
-            order->expiryDate = OrderEntryShared::GoodTillDateText(paneDate->Picker->date());
+            order->setExpiryDate(OrderEntryShared::GoodTillDateText(paneDate->Picker->date()));
         } else if (condition == QLatin1String("MOC")) {
             order->flags1 |= co_kMOCWord;
-            order->algoCommand = QStringLiteral("MOC:");
+            order->setAlgoCommand(QStringLiteral("MOC:"));
             order->price = 0;
         }
     }

@@ -1573,8 +1573,8 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2FutureEntryFrm::BuildOrder() {
                 order->exchange = item->getValue(20);
     order->qty = editQty->Value();
     order->side = Side;
-    order->sysRefName = QStringLiteral("Original");
-    order->sysRefValue = QStringLiteral("FutureForm");
+    order->setSysRefName(QStringLiteral("Original"));
+    order->setSysRefValue(QStringLiteral("FutureForm"));
     if (CalculateFirst && ConfirmBeforePlace && ClearOnSuccessOnly)
         order->extraAttrs << QStringLiteral("IdentifyID=") + IdentifyID;
     quint32 f40 = 0, f489 = 0, f490 = 0, f491 = 0, f492 = 0;
@@ -1607,17 +1607,17 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2FutureEntryFrm::BuildOrder() {
         }
         order->flags1 |= int(OrderFlags::ConditionText);
         double step = editESStep->isEnabled() ? editESStep->GetValueWithoutWarn() : 0;
-        order->algoCommand = OrderCondition::StopText(editESStopPrice->GetValueWithoutWarn(),
-                                                      reference, editESToler->Value(), step);
+        order->setAlgoCommand(OrderCondition::StopText(editESStopPrice->GetValueWithoutWarn(),
+                                                       reference, editESToler->Value(), step));
     } else if (condition == QLatin1String("TIMSTOSEND")) {
         order->flags1 |= int(OrderFlags::ConditionText);
         QDate day = dtTTSDate->date();
         if (day <= today())
             day = today();
         const bool dated = !dtTTSDate->isHidden();
-        order->algoCommand = OrderCondition::TimeToSendText(
+        order->setAlgoCommand(OrderCondition::TimeToSendText(
             dated ? day.toString(QStringLiteral("yyyyMMdd")) : QString(),
-            dtTTSTime->time().toString(QStringLiteral("HHmmss")));
+            dtTTSTime->time().toString(QStringLiteral("HHmmss"))));
     } else if (condition == QLatin1String("NORMAL")) {
         applyTypeFlags(*order);
     }
@@ -1675,13 +1675,13 @@ void TKx2FutureEntryFrm::applyTypeFlags(TzubOrder& order) {
         f490 |= OrderFlags::LimitOnClose;
     if (chosen("IOWS")) {
         f489 |= OrderFlags::ConditionText;
-        order.algoCommand = OrderCondition::MarketLevelText(cmbIOWSLevel->currentIndex() + 1);
+        order.setAlgoCommand(OrderCondition::MarketLevelText(cmbIOWSLevel->currentIndex() + 1));
     }
     const bool gtc = chosen("GTC"), gtd = chosen("GTD") || chosen("GTW");
     if (gtc || gtd) {
         f40 |= OrderFlags::GoodTill;
         if (gtd)
-            order.expiryDate = dtNormalDate->date().toString(QStringLiteral("yyyy/MM/dd"));
+            order.setExpiryDate(dtNormalDate->date().toString(QStringLiteral("yyyy/MM/dd")));
         order.gtcOriginal = rt::splitCommaText(goodTillInfo(today(), order.price, order.qty));
     }
     order.instruction = int(f40);
@@ -1744,7 +1744,7 @@ bool TKx2FutureEntryFrm::buildBullBear(std::unique_ptr<TzubOrder> built,
         const double toler = editMarkToler->GetValueWithoutWarn();
         parent->price = parent->side == 1 ? itemNumber(1) - toler : itemNumber(2) + toler;
     }
-    parent->algoCommand = OrderCondition::BullBearParentText(group);
+    parent->setAlgoCommand(OrderCondition::BullBearParentText(group));
     const double price = parent->price;
     const double profit = editBBOProfit->GetValueWithoutWarn();
     const double loss = editBBOLoss->GetValueWithoutWarn();
@@ -1769,7 +1769,7 @@ bool TKx2FutureEntryFrm::buildBullBear(std::unique_ptr<TzubOrder> built,
         l->side = parent->side == 0 ? 1 : 0;
         if (parent->side == 0)
             l->flags2 |= int(OrderFlags::BullBearBuyLeg);
-        l->algoCommand = OrderCondition::BullBearLegText(group, gain, stop, toler, oco, sequence);
+        l->setAlgoCommand(OrderCondition::BullBearLegText(group, gain, stop, toler, oco, sequence));
         return l;
     };
     std::unique_ptr<TzubOrder> first = leg(1), second = leg(2);
@@ -1846,11 +1846,11 @@ void TKx2FutureEntryFrm::setTypeFromFlags(const TzubOrder& order) {
     if (f40 & OrderFlags::FOK)
         tif = QStringLiteral("FOK");
     if (f40 & OrderFlags::GoodTill) {
-        if (order.expiryDate.trimmed().isEmpty()) {
+        if (order.expiryDate().trimmed().isEmpty()) {
             tif = QStringLiteral("GTC");
         } else {
             tif = QStringLiteral("GTD");
-            const QDate d = QDate::fromString(order.expiryDate.trimmed(), QStringLiteral("yyyy/MM/dd"));
+            const QDate d = QDate::fromString(order.expiryDate().trimmed(), QStringLiteral("yyyy/MM/dd"));
             if (d.isValid())
                 dtNormalDate->setDate(d);
         }
@@ -1975,8 +1975,8 @@ void TKx2FutureEntryFrm::LoadOrder(const TzubOrder& order) {
     editPrice->SetValue(order.price);
     edtRefID->setText(UnescapeFieldText(order.userRef));
     setTypeFromFlags(order);
-    if (IsAlgoOrder(&order) && !order.algoCommand.isEmpty())
-        loadConditionText(order.algoCommand, false);
+    if (IsAlgoOrder(&order) && !order.algoCommand().isEmpty())
+        loadConditionText(order.algoCommand(), false);
     const bool dateShown = !dtTTSDate->isHidden();
     RelayoutRows(false);
     if (IsTTSOrder(&order)) {
@@ -1999,10 +1999,10 @@ TzubOrder* TKx2FutureEntryFrm::GetChangedOrder() {
         HeldOrder->userRef = b.userRef;
     // The held condition stays unless the ticket rebuilt one: a bull and bear parent or leg
     // keeps its group link, which the ticket cannot write back.
-    if (!b.algoCommand.isEmpty())
-        HeldOrder->algoCommand = b.algoCommand;
+    if (!b.algoCommand().isEmpty())
+        HeldOrder->setAlgoCommand(b.algoCommand());
     if (HeldOrder->instruction & int(OrderFlags::GoodTill)) {
-        HeldOrder->expiryDate = b.expiryDate;
+        HeldOrder->setExpiryDate(b.expiryDate());
         HeldOrder->qty = b.qty;
     } else if (ChangeOrdUseOutQty) {
         HeldOrder->qty = HeldOrder->qty - (HeldOrder->GetRemainingQty() - b.qty);
@@ -2136,24 +2136,24 @@ void TKx2FutureEntryFrm::CopyOrder(const TzubOrder& order) {
             }
         if ((f40 & OrderFlags::GoodTill) && GoodTillOn) {
             SelectConditionByCode(QStringLiteral("NORMAL"));
-            if (!order.expiryDate.trimmed().isEmpty() && GTDAllowed) {
+            if (!order.expiryDate().trimmed().isEmpty() && GTDAllowed) {
                 SelectOrderType(QStringLiteral("GTD"));
-                const QDate d = QDate::fromString(order.expiryDate.trimmed(), QStringLiteral("yyyy/MM/dd"));
+                const QDate d = QDate::fromString(order.expiryDate().trimmed(), QStringLiteral("yyyy/MM/dd"));
                 if (d.isValid())
                     dtNormalDate->setDate(d);
-            } else if (order.expiryDate.trimmed().isEmpty() && GTCAllowed) {
+            } else if (order.expiryDate().trimmed().isEmpty() && GTCAllowed) {
                 SelectOrderType(QStringLiteral("GTC"));
             }
         }
-    } else if (!order.algoCommand.isEmpty()) {
-        loadConditionText(order.algoCommand, true);
+    } else if (!order.algoCommand().isEmpty()) {
+        loadConditionText(order.algoCommand(), true);
     }
     if (order.price != 0 && !priceZero) {
         if (BullBearAllowed)
             cbMarkFixed->setChecked(false);
         SetPrice(order.price);
     }
-    if (order.algoCommand.contains(QLatin1String("BBOGroup"))) {
+    if (order.algoCommand().contains(QLatin1String("BBOGroup"))) {
         double orig = 0;
         if (rt::TryStrToFloat(order.ExtraAttr(QStringLiteral("BBOOrigPx")), orig))
             SetPrice(orig);

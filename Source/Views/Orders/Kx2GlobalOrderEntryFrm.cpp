@@ -2254,8 +2254,8 @@ bool TKx2GlobalOrderEntryFrm::BuildOrder() {
     }
     if (!btnCustomInfo->isHidden()) {
         o.userRef = EscapeFieldText(FCustomInfoRef);
-        o.sysRefName = FCustomInfoKey;
-        o.sysRefValue = FCustomInfoValue;
+        o.setSysRefName(FCustomInfoKey);
+        o.setSysRefValue(FCustomInfoValue);
     }
     quint32 f40 = 0, f489 = quint32(o.flags1), f490 = quint32(o.flags2), f491 = quint32(o.flags3);
     auto on = [](QCheckBox* b) { return !b->isHidden() && b->isChecked(); };
@@ -2297,7 +2297,7 @@ bool TKx2GlobalOrderEntryFrm::BuildOrder() {
         o.instruction |= GetStopDirectionFlags(o);
     }
     f40 = quint32(o.instruction);
-    o.algoCommand.clear();
+    o.setAlgoCommand(QString());
     const QDate day = today();
     const QString key = conditionKey();
     if (!key.isEmpty()) {
@@ -2307,36 +2307,36 @@ bool TKx2GlobalOrderEntryFrm::BuildOrder() {
             f40 |= OrderFlags::GoodTill;
             o.gtcOriginal = rt::splitCommaText(gtcList);
             if (key == QLatin1String("GTW"))
-                o.expiryDate = OrderEntryShared::GoodTillDateText(OrderEntryShared::ComingFriday(day));
+                o.setExpiryDate(OrderEntryShared::GoodTillDateText(OrderEntryShared::ComingFriday(day)));
             else if (key == QLatin1String("GTD"))
-                o.expiryDate = OrderEntryShared::GoodTillDateText(OrderEntryShared::ClampGoodTillDate(
-                    DateTimePicker->date(), day, GTDDateAmountLimit));
+                o.setExpiryDate(OrderEntryShared::GoodTillDateText(OrderEntryShared::ClampGoodTillDate(
+                    DateTimePicker->date(), day, GTDDateAmountLimit)));
         } else if (key == QLatin1String("MOO") || key == QLatin1String("MOC")) {
             const bool open = key == QLatin1String("MOO");
             if (!FGlobalMarketMode) {
                 f489 |= kGtAuctionAlgo;
-                o.algoCommand = open ? QStringLiteral("MOO:") : QStringLiteral("MOC:");
+                o.setAlgoCommand(open ? QStringLiteral("MOO:") : QStringLiteral("MOC:"));
             }
             f490 |= open ? OrderFlags::MarketOnOpen : OrderFlags::MarketOnClose;
             o.price = 0;
         } else if (key == QLatin1String("IOWS")) {
             f489 |= OrderFlags::ConditionText;
-            o.algoCommand = OrderCondition::MarketLevelText(cmbIOWSLevel->currentIndex() + 1);
+            o.setAlgoCommand(OrderCondition::MarketLevelText(cmbIOWSLevel->currentIndex() + 1));
         } else if (key == QLatin1String("LOC")) {
             f490 |= OrderFlags::LimitOnClose;
         } else if (key == QLatin1String("MOSpread") || key == QLatin1String("MOAggressive")) {
             f40 |= OrderFlags::FAK;
             f489 |= OrderFlags::ConditionText;
-            o.algoCommand = QStringLiteral("MOS:");
+            o.setAlgoCommand(QStringLiteral("MOS:"));
             if (key == QLatin1String("MOAggressive"))
-                o.algoCommand += QStringLiteral("Spread=") +
-                                 FMOLevelCombo->currentText().mid(6).trimmed();
+                o.setAlgoCommand(o.algoCommand() + QStringLiteral("Spread=") +
+                                 FMOLevelCombo->currentText().mid(6).trimmed());
             o.price = 0;
         } else if (key == QLatin1String("Trailing stop limit")) {
             f489 |= OrderFlags::ConditionText;
-            o.algoCommand = QStringLiteral("TRAILING:Amount=%1,Offset=%2")
+            o.setAlgoCommand(QStringLiteral("TRAILING:Amount=%1,Offset=%2")
                                 .arg(OrderCondition::NumberText(FTrailAmountEdit->GetValueWithoutWarn()),
-                                     OrderCondition::NumberText(FTrailOffsetEdit->GetValueWithoutWarn()));
+                                     OrderCondition::NumberText(FTrailOffsetEdit->GetValueWithoutWarn())));
             o.price = 0;
         }
     }
@@ -2348,7 +2348,7 @@ bool TKx2GlobalOrderEntryFrm::BuildOrder() {
         const QString tts = OrderCondition::TimeToSendText(
             dtpTimeToSentDate->isHidden() ? QString() : when.toString(QStringLiteral("yyyyMMdd")),
             dtpTimeToSendTime->time().toString(QStringLiteral("HHmmss")));
-        o.algoCommand = o.algoCommand.isEmpty() ? tts : o.algoCommand + u';' + tts;
+        o.setAlgoCommand(o.algoCommand().isEmpty() ? tts : o.algoCommand() + u';' + tts);
     }
     if (on(cbAON))
         f490 |= OrderFlags::AllOrNone;
@@ -2403,7 +2403,7 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2GlobalOrderEntryFrm::BuildBullBearOr
         const double toler = edtMarkToler->GetValueWithoutWarn();
         main->price = main->side == 0 ? itemNumber(2) + toler : itemNumber(1) - toler;
     }
-    main->algoCommand = OrderCondition::BullBearParentText(group);
+    main->setAlgoCommand(OrderCondition::BullBearParentText(group));
     const double price = main->price, profit = edtProfit->GetValueWithoutWarn(),
                  loss = edtLoss->GetValueWithoutWarn();
     const bool absolute = BBOPLType == QLatin1String("A");
@@ -2427,8 +2427,8 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2GlobalOrderEntryFrm::BuildBullBearOr
         l->side = main->side == 0 ? 1 : 0;
         if (main->side == 0)
             l->flags2 |= int(OrderFlags::BullBearBuyLeg);
-        l->algoCommand = OrderCondition::BullBearLegText(
-            group, gain, stop, edtLossToler->GetValueWithoutWarn(), oco, sequence);
+        l->setAlgoCommand(OrderCondition::BullBearLegText(
+            group, gain, stop, edtLossToler->GetValueWithoutWarn(), oco, sequence));
         return l;
     };
     auto first = leg(1), second = leg(2);
@@ -2575,7 +2575,7 @@ void TKx2GlobalOrderEntryFrm::CopyOrder(const TzubOrder& order) {
         LoadOrderOptions(order);
     if (order.price != 0)
         SetPriceIfFree(order.price);
-    if (order.algoCommand.contains(QLatin1String("BBOGroup")) &&
+    if (order.algoCommand().contains(QLatin1String("BBOGroup")) &&
         (gtEntitled("OEBullAndBearOrder") || FChangeMode)) {
         double origin = 0;
         if (rt::TryStrToFloat(order.ExtraAttr(QStringLiteral("BBOOrigPx")), origin))
@@ -2613,13 +2613,13 @@ void TKx2GlobalOrderEntryFrm::CopyOrder(const TzubOrder& order) {
 
 bool TKx2GlobalOrderEntryFrm::IsMOOOrder(const TzubOrder& order) {
     return ((quint32(order.flags1) & OrderFlags::ConditionText) &&
-            order.algoCommand.contains(QLatin1String("MOO:"))) ||
+            order.algoCommand().contains(QLatin1String("MOO:"))) ||
            (quint32(order.flags2) & OrderFlags::MarketOnOpen);
 }
 
 bool TKx2GlobalOrderEntryFrm::IsMOCOrder(const TzubOrder& order) {
     return ((quint32(order.flags1) & OrderFlags::ConditionText) &&
-            order.algoCommand.contains(QLatin1String("MOC:"))) ||
+            order.algoCommand().contains(QLatin1String("MOC:"))) ||
            (quint32(order.flags2) & OrderFlags::MarketOnClose);
 }
 
@@ -2660,10 +2660,10 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
         return true;
     };
     if ((f40 & OrderFlags::GoodTill) && FConditionTypesEnabled) {
-        if (order.expiryDate.isEmpty())
+        if (order.expiryDate().isEmpty())
             choose(QStringLiteral("GTC"));
         else if (choose(QStringLiteral("GTD")))
-            DateTimePicker->setDate(OrderEntryShared::ReadGoodTillDate(order.expiryDate));
+            DateTimePicker->setDate(OrderEntryShared::ReadGoodTillDate(order.expiryDate()));
     }
     if ((f490 & OrderFlags::LimitOnClose) && allowed("OELOC"))
         choose(QStringLiteral("LOC"));
@@ -2671,7 +2671,7 @@ void TKx2GlobalOrderEntryFrm::LoadOrderOptions(const TzubOrder& order) {
         choose(QStringLiteral("MOO"));
     if (IsMOCOrder(order) && allowed("OEMarketOnClose"))
         choose(QStringLiteral("MOC"));
-    const QString algo = (quint32(order.flags1) & OrderFlags::ConditionText) ? order.algoCommand
+    const QString algo = (quint32(order.flags1) & OrderFlags::ConditionText) ? order.algoCommand()
                                                                              : QString();
     if (algo.contains(QLatin1String("MO:")) && allowed("OEIOWS") && choose(QStringLiteral("IOWS")))
         cmbIOWSLevel->setCurrentIndex(

@@ -1553,8 +1553,8 @@ bool TKx2GroupEntryFrm::BuildOrder(TzubOrder& order) {
     order.price = PriceEntryEditM->GetValueWithoutWarn();
     order.qty = QuantityEditM->Value();
     order.side = sbtnBuy->isChecked() ? 0 : sbtnSell->isChecked() ? 1 : -1;
-    order.sysRefName = QStringLiteral("Original");
-    order.sysRefValue = QStringLiteral("GroupForm");
+    order.setSysRefName(QStringLiteral("Original"));
+    order.setSysRefValue(QStringLiteral("GroupForm"));
     order.extraAttrs << QStringLiteral("Original=GroupForm");
     double price1 = 0;
     QString algo, expiry, gtcInfo;
@@ -1562,7 +1562,7 @@ bool TKx2GroupEntryFrm::BuildOrder(TzubOrder& order) {
                       order.price, order.qty))
         return false;
     order.price1 = price1;
-    order.expiryDate = expiry;
+    order.setExpiryDate(expiry);
     if (!gtcInfo.isEmpty())
         order.gtcOriginal = rt::splitCommaText(gtcInfo);
     const auto hhmmss = [](const QTimeEdit* t) { return t->time().toString(QStringLiteral("HHmmss")); };
@@ -1579,7 +1579,7 @@ bool TKx2GroupEntryFrm::BuildOrder(TzubOrder& order) {
         algo += rbSlices->isChecked() ? QStringLiteral("TYPE=1,COUNTER=%1").arg(seSlices->value())
                                       : QStringLiteral("TYPE=0,INTERVAL=%1").arg(seTimeInteval->value());
     }
-    order.algoCommand = algo;
+    order.setAlgoCommand(algo);
     if (grEntitled("AddOrderSmartQtyChg"))
         order.flags4 |= int(OrderFlags::SmartQtyChange);
     return true;
@@ -1867,11 +1867,11 @@ void TKx2GroupEntryFrm::RowToOrder(const TGroupOrderInfo& row, TzubOrder& order)
     order.flags1 = int(quint32(row.instruct1) & (kRow489Mask | kGroupAlgo));
     // The operator flag (tag 400) is the session's own, written by the order service.
     if (!row.algoCom.isEmpty())
-        order.algoCommand = row.algoCom;
+        order.setAlgoCommand(row.algoCom);
     if (TsubMgr* manager = TsubMgr::last())
         if (TsubItem* statics = manager->SymbolOfStatic(row.symbol, true))
             order.exchange = statics->getValue(20).trimmed();
-    order.expiryDate = row.expirDate;
+    order.setExpiryDate(row.expirDate);
     if (!row.GTCInfoText.isEmpty())
         order.gtcOriginal = rt::splitCommaText(row.GTCInfoText);
     if (grEntitled("AddOrderSmartQtyChg"))
@@ -2057,12 +2057,12 @@ bool TKx2GroupEntryFrm::SendStrategy() {
             warn(QStringLiteral("Account not specified"));
             return false;
         }
-        order->sysRefName = QStringLiteral("Original");
-        order->sysRefValue = QStringLiteral("GroupForm");
+        order->setSysRefName(QStringLiteral("Original"));
+        order->setSysRefValue(QStringLiteral("GroupForm"));
         order->extraAttrs << QStringLiteral("Original=GroupForm");
         if (Rows.size() > 1 && (type == QLatin1String("OAO") || type == QLatin1String("OCO"))) {
             const QString link = QStringLiteral("%1:%1Group=%2,SEQ=%3").arg(type, group).arg(n);
-            order->algoCommand = order->algoCommand.isEmpty() ? link : link + u';' + order->algoCommand;
+            order->setAlgoCommand(order->algoCommand().isEmpty() ? link : link + u';' + order->algoCommand());
             order->flags1 |= int(OrderFlags::ConditionText);
         }
         orders.push_back(std::move(order));
@@ -2484,7 +2484,7 @@ void TKx2GroupEntryFrm::copyIn(const TzubOrder& order) {
                                                 : QStringLiteral("StopLoss"));
         StopPriceEdit->SetValue(order.price1);
     }
-    const QString algo = order.algoCommand;
+    const QString algo = order.algoCommand();
     const auto items = [](const QString& text) {
         QMap<QString, QString> map;
         for (const QString& item : text.mid(text.indexOf(u':') + 1).split(u','))
@@ -2561,12 +2561,12 @@ void TKx2GroupEntryFrm::copyIn(const TzubOrder& order) {
         SelectOptionTab(2);
         if (!GTCheckBox->isHidden())
             GTCheckBox->setChecked(true);
-        if (!order.expiryDate.trimmed().isEmpty() && AllowGTD) {
+        if (!order.expiryDate().trimmed().isEmpty() && AllowGTD) {
             GTTypeComboBox->setCurrentIndex(int(GoodTillKeys.indexOf(QStringLiteral("GTD"))));
-            const QDate day = QDate::fromString(order.expiryDate.trimmed(), QStringLiteral("yyyy/MM/dd"));
+            const QDate day = QDate::fromString(order.expiryDate().trimmed(), QStringLiteral("yyyy/MM/dd"));
             if (day.isValid())
                 GTPicker->setDate(day);
-        } else if (order.expiryDate.trimmed().isEmpty() && AllowGTC) {
+        } else if (order.expiryDate().trimmed().isEmpty() && AllowGTC) {
             GTTypeComboBox->setCurrentIndex(int(GoodTillKeys.indexOf(QStringLiteral("GTC"))));
         }
     }

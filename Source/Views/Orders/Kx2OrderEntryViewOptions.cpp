@@ -548,20 +548,20 @@ void TKx2OrderEntryFrm::applyOptions(TzubOrder& order) {
         };
         if (key == QLatin1String("GTWeek")) {
             goodTill();
-            order.expiryDate =
-                OrderEntryShared::GoodTillDateText(OrderEntryShared::ComingFriday(now));
+            order.setExpiryDate(
+                OrderEntryShared::GoodTillDateText(OrderEntryShared::ComingFriday(now)));
         } else if (key == QLatin1String("GTDate")) {
             goodTill();
-            order.expiryDate = OrderEntryShared::GoodTillDateText(DatePicker->date());
+            order.setExpiryDate(OrderEntryShared::GoodTillDateText(DatePicker->date()));
         } else if (key == QLatin1String("GTCancel")) {
             goodTill();
         } else if (key == QLatin1String("MOC")) {
             order.flags1 |= 0x18000001;
-            order.algoCommand = QStringLiteral("MOC:");
+            order.setAlgoCommand(QStringLiteral("MOC:"));
             order.price = 0;
         } else if (key == QLatin1String("IOWS")) {
             order.flags1 |= 0x8000000;
-            order.algoCommand = OrderEntryShared::AuctionLevelAlgo(cmbIOWSLevel->currentIndex() + 1);
+            order.setAlgoCommand(OrderEntryShared::AuctionLevelAlgo(cmbIOWSLevel->currentIndex() + 1));
         }
     }
     if (cODDLOT->isChecked())
@@ -650,8 +650,8 @@ void TKx2OrderEntryFrm::copyValidity(const TzubOrder& order) {
     };
     using MarketViewSupport::entitled;
     if (order.instruction & 0x100000) {
-        const QDate expiry = OrderEntryShared::ReadGoodTillDate(order.expiryDate);
-        if (!order.expiryDate.trimmed().isEmpty()) {
+        const QDate expiry = OrderEntryShared::ReadGoodTillDate(order.expiryDate());
+        if (!order.expiryDate().trimmed().isEmpty()) {
             if (entitled(QStringLiteral("OEGoodtillDate")) && select("GTDate")) {
                 eGoodTillCacelSelectOnChange();
                 if (expiry.isValid())
@@ -664,9 +664,9 @@ void TKx2OrderEntryFrm::copyValidity(const TzubOrder& order) {
     if ((order.flags1 & 0x18000001) == 0x18000001 && entitled(QStringLiteral("OEMarketOnClose")) &&
         select("MOC"))
         eGoodTillCacelSelectOnChange();
-    if ((order.flags1 & 0x8000000) && order.algoCommand.contains(QLatin1String("MO:")) &&
+    if ((order.flags1 & 0x8000000) && order.algoCommand().contains(QLatin1String("MO:")) &&
         select("IOWS")) {
         eGoodTillCacelSelectOnChange();
-        cmbIOWSLevel->setCurrentIndex(OrderEntryShared::ReadAuctionLevel(order.algoCommand) - 1);
+        cmbIOWSLevel->setCurrentIndex(OrderEntryShared::ReadAuctionLevel(order.algoCommand()) - 1);
     }
 }

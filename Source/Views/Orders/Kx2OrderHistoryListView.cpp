@@ -74,12 +74,12 @@ void TKx2OrderHistoryBook::AddColumnDefinitions() {
 
 QString TKx2OrderHistoryBook::ExchangeNodeKey(const TexchOrder* exchOrder) const {
     const QString key = TOrderBookFlyTreeView::ExchangeNodeKey(exchOrder);
-    return exchOrder->orderDate.isEmpty() ? key : key + u'@' + exchOrder->orderDate;
+    return exchOrder->orderDate().isEmpty() ? key : key + u'@' + exchOrder->orderDate();
 }
 
 QString TKx2OrderHistoryBook::TradeNodeKey(const TzubTrade* trade) const {
     const QString key = TOrderBookFlyTreeView::TradeNodeKey(trade);
-    return trade->tradeDate.isEmpty() ? key : key + u'@' + trade->tradeDate;
+    return trade->tradeDate().isEmpty() ? key : key + u'@' + trade->tradeDate();
 }
 
 void TKx2OrderHistoryBook::ReloadOrders() {

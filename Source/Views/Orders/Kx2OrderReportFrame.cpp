@@ -260,9 +260,9 @@ QString TKx2OrderReport::cellText(const TzubOrder& o, int id, int kind) const {
     const auto qty = [this](double v) { return TFormatter::FormatNumber(m_qtyPrecision, false, v); };
     const auto price = [this](double v) { return TFormatter::FormatNumber(m_pricePrecision, false, v); };
     switch (id) {
-        case 0: return o.orderDate;
+        case 0: return o.orderDate();
         case 1: return o.createTime;
-        case 19: return o.basketId;
+        case 19: return o.basketId();
         case 3:
         case 18: return o.zubOrderNo;
         case 4:
@@ -373,7 +373,7 @@ void TKx2OrderReport::FillGrid(const QString& databaseAlias, const QDate& start,
         }
         if (!row)
             continue;
-        TFlyNodes* node = nodes->AddNode(r.orderDate);
+        TFlyNodes* node = nodes->AddNode(r.orderDate());
         QStringList cells;
         for (int c = 1; c < columns.getCount(); ++c) {
             const int id = columns.getColInfo(c)->attr;

@@ -1064,23 +1064,23 @@ std::unique_ptr<TzubOrder> TKx2OrderTicketFrm::BuildOrder() {
                                   QStringLiteral("0"), QStringLiteral("0")};
     if (cond == QLatin1String("Good Till Week")) {
         order->instruction |= 0x100000;
-        order->expiryDate = day.addDays(daysToFriday(day)).toString(QStringLiteral("yyyy/MM/dd"));
+        order->setExpiryDate(day.addDays(daysToFriday(day)).toString(QStringLiteral("yyyy/MM/dd")));
         order->gtcOriginal = original;
     } else if (cond == QLatin1String("Good Till Date")) {
         order->instruction |= 0x100000;
-        order->expiryDate = DatePicker->date().toString(QStringLiteral("yyyy/MM/dd"));
+        order->setExpiryDate(DatePicker->date().toString(QStringLiteral("yyyy/MM/dd")));
         order->gtcOriginal = original;
     } else if (cond == QLatin1String("Good Till Cancel")) {
         order->instruction |= 0x100000;
         order->gtcOriginal = original;
     } else if (cond == QLatin1String("MOC")) {
         order->flags1 |= 0x18000001;
-        order->algoCommand = QStringLiteral("MOC:");
+        order->setAlgoCommand(QStringLiteral("MOC:"));
         order->price = 0;
     } else if (cond == QLatin1String("IOWS")) {
         order->flags1 |= 0x8000000;
-        order->algoCommand =
-            QStringLiteral("MO:Level=%1").arg(std::max(0, cmbIOWSLevel->currentIndex()) + 1);
+        order->setAlgoCommand(
+            QStringLiteral("MO:Level=%1").arg(std::max(0, cmbIOWSLevel->currentIndex()) + 1));
     }
     if (ticketShown(cbAggregated) && cbAggregated->isChecked())
         order->flags3 |= 0x1000000;
@@ -1095,8 +1095,8 @@ std::unique_ptr<TzubOrder> TKx2OrderTicketFrm::BuildOrder() {
                 return nullptr;
             }
             order->flags1 |= 0x40000;
-            order->sysRefName = QStringLiteral("DLR");
-            order->sysRefValue = dealer.left(open);
+            order->setSysRefName(QStringLiteral("DLR"));
+            order->setSysRefValue(dealer.left(open));
         }
     }
     if (ActionKind == QLatin1String("Work") || ActionKind == QLatin1String("OPENEND")) {
@@ -1109,8 +1109,8 @@ std::unique_ptr<TzubOrder> TKx2OrderTicketFrm::BuildOrder() {
         order->instruction |= 0x20;
     } else if (ActionKind == QLatin1String("Away")) {
         if (!MSEQedit->text().isEmpty()) {
-            order->sysRefName = QStringLiteral("MSEQ");
-            order->sysRefValue = MSEQedit->text();
+            order->setSysRefName(QStringLiteral("MSEQ"));
+            order->setSysRefValue(MSEQedit->text());
         }
         order->exchange = cbAwayexch->currentText();
     } else if (ActionKind == QLatin1String("Normal") && ticketEntitled("AddOrderSmartQtyChg")) {
@@ -1728,16 +1728,16 @@ void TKx2OrderTicketFrm::CopyOrder(const TzubOrder& order) {
         } else if ((flags & 0x100) && ticketEntitled("OEFOK")) {
             choose(QStringLiteral("FOK"));
         } else if ((flags & 0x100000) && goodTill) {
-            if (!order.expiryDate.isEmpty() && m_goodTill[1]) {
+            if (!order.expiryDate().isEmpty() && m_goodTill[1]) {
                 choose(QStringLiteral("Good Till Date"));
                 // An explicit pattern: the process-wide date format stays as the user has it.
                 const QDate expiry =
-                    QDate::fromString(order.expiryDate.trimmed(), QStringLiteral("yyyy/MM/dd"));
+                    QDate::fromString(order.expiryDate().trimmed(), QStringLiteral("yyyy/MM/dd"));
                 if (expiry.isValid()) {
                     const QSignalBlocker block(DatePicker);
                     DatePicker->setDate(expiry);
                 }
-            } else if (order.expiryDate.isEmpty() && m_goodTill[2]) {
+            } else if (order.expiryDate().isEmpty() && m_goodTill[2]) {
                 choose(QStringLiteral("Good Till Cancel"));
             }
         } else if ((order.flags1 & 0x8000000) && (order.flags1 & 0x10000000) &&
@@ -1745,8 +1745,8 @@ void TKx2OrderTicketFrm::CopyOrder(const TzubOrder& order) {
             choose(QStringLiteral("MOC"));
         } else if (shortSell && ticketEntitled("OEShortS")) {
             cShortSell->setChecked(true);
-        } else if ((order.flags1 & 0x8000000) && order.algoCommand.contains(QLatin1String("MO:"))) {
-            QString text = order.algoCommand;
+        } else if ((order.flags1 & 0x8000000) && order.algoCommand().contains(QLatin1String("MO:"))) {
+            QString text = order.algoCommand();
             text.replace(u';', u',').replace(u':', u',');
             int level = 1;
             for (const QString& item : rt::splitCommaText(text))

@@ -415,12 +415,12 @@ void TRequestBookGridView::AssignRequest(TzubOrder* r, const QString& group, con
     if (OnChangeOrderAttr) {
         TzubOrder change;
         change.assign(*order);
-        change.sysRefName = QStringLiteral("DLR");
-        change.sysRefValue = dealer;
+        change.setSysRefName(QStringLiteral("DLR"));
+        change.setSysRefValue(dealer);
         OnChangeOrderAttr(&change);
         if (group.startsWith(u'[') && group.indexOf(u']') == group.size() - 1) {
-            change.sysRefName = QStringLiteral("UG");
-            change.sysRefValue = group;
+            change.setSysRefName(QStringLiteral("UG"));
+            change.setSysRefValue(group);
             OnChangeOrderAttr(&change);
         }
     }

@@ -1538,7 +1538,7 @@ std::unique_ptr<TzubOrder> TKx2StrategyEntryFrm::copyOrderInfoToZuborder(
     order->flags1 = int(o.instruct1);
     order->orderSource = o.operatorFlag;
     if (!o.algoCommand.isEmpty())
-        order->algoCommand = o.algoCommand;
+        order->setAlgoCommand(o.algoCommand);
     if (TsubItem* statics = manager ? manager->SymbolOfStatic(o.symbol, true) : nullptr)
         order->exchange = statics->getValue(20).trimmed();
     if (order->exchange.isEmpty())
@@ -1553,12 +1553,12 @@ std::unique_ptr<TzubOrder> TKx2StrategyEntryFrm::copyOrderInfoToZuborder(
 namespace {
 
 void markOrder(TzubOrder& order, const QString& mark) {
-    order.sysRefName = QStringLiteral("Original");
-    order.sysRefValue = QStringLiteral("GroupForm");
+    order.setSysRefName(QStringLiteral("Original"));
+    order.setSysRefValue(QStringLiteral("GroupForm"));
     if (mark.isEmpty())
         return;
     order.flags1 |= int(OrderFlags::ConditionText);
-    order.algoCommand = order.algoCommand.isEmpty() ? mark : mark + u';' + order.algoCommand;
+    order.setAlgoCommand(order.algoCommand().isEmpty() ? mark : mark + u';' + order.algoCommand());
 }
 
 }  // namespace
@@ -1780,7 +1780,7 @@ void TKx2StrategyEntryFrm::HandleOrderUpdate(const TzubOrder& order) {
         return;
     QString groupId;
     int sequence = 0;
-    if (!strategy::ParseGroupMark(order.algoCommand, groupId, sequence) || sequence != 1)
+    if (!strategy::ParseGroupMark(order.algoCommand(), groupId, sequence) || sequence != 1)
         return;
     const auto it = sendOAOIDList.find(groupId);
     if (it == sendOAOIDList.end())

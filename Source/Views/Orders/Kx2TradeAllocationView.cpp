@@ -307,10 +307,10 @@ bool TKx2TradeAllocationFrm::IsShownCombinedOrder(const TzubOrder* order) const 
 }
 
 bool TKx2TradeAllocationFrm::IsWorkOrderOfShown(const TzubOrder* order) const {
-    if (!order || order->basketId.isEmpty())
+    if (!order || order->basketId().isEmpty())
         return false;
     TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
-    const TzubOrder* named = list ? list->getOrderByOrderNum(order->basketId) : nullptr;
+    const TzubOrder* named = list ? list->getOrderByOrderNum(order->basketId()) : nullptr;
     return named && isCombined(named) &&
            (m_showAll || named->account.compare(m_account, Qt::CaseInsensitive) == 0);
 }
@@ -351,7 +351,7 @@ QString TKx2TradeAllocationFrm::OrderCellText(const TzubOrder* order, int attr) 
         case 33: return order->orderTime;
         case 45: return order->destination();
         case 74: return order->userRef;
-        case kAllocateQty: return qtyText(order->tag1105[0]);
+        case kAllocateQty: return qtyText(order->tag1105(0));
         case kAcknowledge:
             return (quint32(order->flags1) & 0x40000u) ? QStringLiteral("False")
                                                         : QStringLiteral("True");
@@ -412,7 +412,7 @@ TFlyNodes* TKx2TradeAllocationFrm::FindRowOfParent(const QHash<QString, TFlyNode
     TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
     const TexchOrder* exch = list ? list->getExchOrder(trade->exchNo) : nullptr;
     const TzubOrder* work = exch ? list->getOrderByOrderNum(exch->zubOrderNo) : nullptr;
-    return work && !work->basketId.isEmpty() ? parents.value(work->basketId) : nullptr;
+    return work && !work->basketId().isEmpty() ? parents.value(work->basketId()) : nullptr;
 }
 
 void TKx2TradeAllocationFrm::WriteTradeRow(TKx2BaseFlyGridView* grid,
@@ -555,7 +555,7 @@ void TKx2TradeAllocationFrm::LoadClientOrders(const TFmsChildOrders& clients) {
     if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
         for (int i = 0; i < list->getOrderCount(); ++i) {
             TzubOrder* work = list->getOrderByIndex(i);
-            if (work && !work->basketId.isEmpty() && m_clientRows.contains(work->basketId))
+            if (work && !work->basketId().isEmpty() && m_clientRows.contains(work->basketId()))
                 forEachTrade(work, [&](TzubTrade* t) {
                     WriteTradeRow(AllocateGrid, m_clientRows, m_allocTradeRows, t);
                 });
@@ -720,8 +720,8 @@ void TKx2TradeAllocationFrm::btnAllocationClick() {
         } else if (total < order->qty) {
             TzubOrder change;
             change.assign(*order);
-            change.sysRefName = QStringLiteral("AllocationQty");
-            change.sysRefValue = rt::FormatFloat(QStringLiteral("##0"), total);
+            change.setSysRefName(QStringLiteral("AllocationQty"));
+            change.setSysRefValue(rt::FormatFloat(QStringLiteral("##0"), total));
             service->ChangeOrderAttr(this, &change);
         }
     }

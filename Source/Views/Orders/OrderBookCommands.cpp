@@ -798,7 +798,7 @@ void TOrderBookFlyTreeView::buildPopupMenu() {
                  chosen.insert(o->zubOrderNo);
              QStringList numbers;
              for (TzubOrder* o : orders)
-                 if (!(isChildOrder(o) && chosen.contains(o->basketId)))
+                 if (!(isChildOrder(o) && chosen.contains(o->basketId())))
                      numbers.append(o->zubOrderNo);
              sendList(numbers, 60);
          }},

@@ -285,12 +285,14 @@ bool TOrderBookControl::TakeOwner(TObjectRef item, TObjectRef) {
     }
     // The pair rides on the order only while the change is built: the list goes on with
     // the update it announced.
-    const QString name = std::exchange(order->sysRefName, QStringLiteral("DLR"));
-    const QString value = std::exchange(order->sysRefValue, order->lastUser());
+    const QString name = order->sysRefName();
+    const QString value = order->sysRefValue();
+    order->setSysRefName(QStringLiteral("DLR"));
+    order->setSysRefValue(order->lastUser());
     TOrderActionControl* service = TOrderActionControl::GetInstance();
     const bool sent = service && service->ChangeOrderAttr(this, order);
-    order->sysRefName = name;
-    order->sysRefValue = value;
+    order->setSysRefName(name);
+    order->setSysRefValue(value);
     return sent;
 }
 

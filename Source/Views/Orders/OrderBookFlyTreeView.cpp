@@ -1254,8 +1254,8 @@ bool TOrderBookFlyTreeView::PassesFilter(TzubOrder* order, bool* byItself) {
     } else if (isChildOrder(order)) {
         if (!FShowChildByParent) {
             result = self = FFilter->Matches(order);
-        } else if (TOrderBookNode* parent = FOrderNodes.value(order->basketId); !parent || !parent->Order()) {
-            zubLogMsg(QStringLiteral("Order %1 : not find its parent node and not show this order!").arg(order->basketId),
+        } else if (TOrderBookNode* parent = FOrderNodes.value(order->basketId()); !parent || !parent->Order()) {
+            zubLogMsg(QStringLiteral("Order %1 : not find its parent node and not show this order!").arg(order->basketId()),
                       zubLogInfo);
         } else if (FFilter->Matches(parent->Order())) {
             result = self = true;
@@ -1541,7 +1541,7 @@ bool TOrderBookFlyTreeView::IsOrderVisible(TzubOrder* order) {
             return passes;
         if (!parent) {
             zubLogMsg(QStringLiteral("Order %1 : not find its parent order and not show this order!")
-                          .arg(order->basketId),
+                          .arg(order->basketId()),
                       zubLogInfo);
             return false;
         }
@@ -1596,7 +1596,7 @@ void TOrderBookFlyTreeView::openUpdate() {
 
 TzubOrder* TOrderBookFlyTreeView::parentOf(TzubOrder* child) const {
     TZUBOrderBaseList* list = m_list ? m_list : TZUBOrderBaseList::GetInstance();
-    return list ? list->getOrderByOrderNum(child->basketId) : nullptr;
+    return list ? list->getOrderByOrderNum(child->basketId()) : nullptr;
 }
 
 void TOrderBookFlyTreeView::EnsureGroupNodes(TzubOrder* order) {
@@ -1797,7 +1797,7 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
             current = order->zubOrderNo;
             TOrderBookNode* parent = nullptr;
             if (isChildOrder(order)) {
-                parent = FOrderNodes.value(order->basketId);
+                parent = FOrderNodes.value(order->basketId());
                 if (!parent) {
                     if (!FOrphanChildren.contains(order->zubOrderNo))
                         FOrphanOrder.append(order->zubOrderNo);
@@ -1832,7 +1832,7 @@ void TOrderBookFlyTreeView::DisplayAll(TZUBOrderBaseList* orderList) {
         FOrphanChildren.clear();
         FOrphanOrder.clear();
         for (const QString& no : orphans)
-            if (TzubOrder* o = waiting.value(no); o && FOrderNodes.contains(o->basketId))
+            if (TzubOrder* o = waiting.value(no); o && FOrderNodes.contains(o->basketId()))
                 load(o);
         placeCollectedRows();
         // Children that came before or after their parents take their parent's order.
@@ -2002,7 +2002,7 @@ void TOrderBookFlyTreeView::UpdateOrder(TzubOrder* order) {
     }
     TOrderBookNode* parent = nullptr;
     if (isChildOrder(order)) {
-        parent = FOrderNodes.value(order->basketId);
+        parent = FOrderNodes.value(order->basketId());
         if (!parent)
             return;
     } else if (FTreeView) {
@@ -2076,7 +2076,7 @@ void TOrderBookFlyTreeView::RefreshAll() {
         if (!IsExchangeInView(order))
             continue;
         if (FDrawAllNodes || IsOrderVisible(order)) {
-            if (isChildOrder(order) && !FOrderNodes.contains(order->basketId)) {
+            if (isChildOrder(order) && !FOrderNodes.contains(order->basketId())) {
                 FOrphanChildren.insert(order->zubOrderNo, order);
                 continue;
             }
@@ -2165,7 +2165,7 @@ QString TOrderBookFlyTreeView::FillPriceText(TzubOrder* order) {
 
 QString TOrderBookFlyTreeView::cellText(TexchOrder* record, const QString& p) {
     auto* order = dynamic_cast<TzubOrder*>(record);
-    if (!order || order->unreadableFigures.isEmpty())
+    if (!order || order->unreadableFigures().isEmpty())
         return plainCellText(record, p);
     // A figure the order server sent that could not be read: the cell shows what the order
     // had (nothing for an order that never had one), never a 0, and the remark says why.
@@ -2353,7 +2353,7 @@ void TOrderBookFlyTreeView::AccountInfoLoaded() {
 
 bool TOrderBookFlyTreeView::usesSymbolPriceFormat(const TzubOrder* o) const {
     return (o->instruction & (1 << 11)) || OrderKind(o->instruction) == 4 || (o->flags1 & (1 << 20)) ||
-           (o->instruction & (1 << 20)) || ((o->flags1 & (1 << 27)) && !o->algoCommand.isEmpty());
+           (o->instruction & (1 << 20)) || ((o->flags1 & (1 << 27)) && !o->algoCommand().isEmpty());
 }
 
 void TOrderBookFlyTreeView::RefreshPriceCells(TOrderBookNode* node) {
@@ -2508,7 +2508,7 @@ void TOrderBookFlyTreeView::ExpandGroups() {
 }
 
 void TOrderBookFlyTreeView::ParentOrderChanged(TzubOrder* subOrder) {
-    TOrderBookNode* node = subOrder ? FOrderNodes.value(subOrder->basketId) : nullptr;
+    TOrderBookNode* node = subOrder ? FOrderNodes.value(subOrder->basketId()) : nullptr;
     if (!node || !node->Order())
         return;
     FillRow(node->Order(), node);
@@ -2900,7 +2900,7 @@ void TOrderBookFlyTreeView::ApplyOrderChange(TzubOrder* order) {
         TzubOrder* parent = parentOf(order);
         if (!parent) {
             zubLogMsg(QStringLiteral("Order %1 : not find its parent order and not show this order!")
-                          .arg(order->basketId),
+                          .arg(order->basketId()),
                       zubLogInfo);
             return;
         }

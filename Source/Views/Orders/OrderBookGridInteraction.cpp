@@ -248,7 +248,7 @@ QList<TzubOrder*> TOrderBookFlyTreeView::CollectTickedOrders(const QString& acti
     for (TzubOrder* child : children) {
         bool parentListed = false;
         for (TzubOrder* o : std::as_const(result))
-            parentListed = parentListed || o->zubOrderNo == child->basketId;
+            parentListed = parentListed || o->zubOrderNo == child->basketId();
         if (!parentListed)
             result.append(child);
     }

@@ -204,10 +204,10 @@ TEST_F(AccountStatus, AWorkChildCountsUnderItsParentsChannel) {
     listed("P1", 0, 0, 0, "W");
     TzubOrder* child = listed("C1", 0, 200, 60, "D");
     child->flags1 = 1 << 29;
-    child->basketId = QStringLiteral("P1");
+    child->setBasketId(QStringLiteral("P1"));
     TzubOrder* orphan = listed("C2", 1, 100, 60, "D");
     orphan->flags1 = 1 << 29;
-    orphan->basketId = QStringLiteral("NONE");
+    orphan->setBasketId(QStringLiteral("NONE"));
     kx2test::LogCapture log;
     open();
     EXPECT_EQ(frame->sgTradeStat->Cells(0, 2), QStringLiteral("D"));  // the orphan (sorts first)

@@ -32,7 +32,7 @@ struct Book {
         o->price = price;
         o->qty = qty;
         o->status = status;
-        o->approvalChange = approvalAmount;
+        o->setApprovalChange(approvalAmount);
         o->account = account;
         orders.push_back(std::move(o));
         return orders.back().get();

@@ -536,9 +536,9 @@ TEST_F(Environment, CustomReferenceRoundTrips) {
         EXPECT_EQ(dialog.edtQty->text(), c.qty);
         dialog.btnOK->click();
         ASSERT_NE(changed, nullptr);
-        EXPECT_EQ(changed->sysRefValue, c.stored);
+        EXPECT_EQ(changed->sysRefValue(), c.stored);
         EXPECT_EQ(changed->userRef, c.shown);
-        EXPECT_EQ(changed->sysRefName, "CINFO");
+        EXPECT_EQ(changed->sysRefName(), "CINFO");
     }
     // A ticket's reference: empty fields, a refused separator, and Cancel.
     TCustomInfoReference dialog;

@@ -226,7 +226,8 @@ protected:
         t->side = side;
         t->fillPrice = price;
         t->fillQty = qty;
-        t->attrList << QStringLiteral("BookStatus=") + QString::fromLatin1(bookStatus);
+        t->setAttrList(t->attrList() + QStringList{QStringLiteral("BookStatus=") +
+                                                  QString::fromLatin1(bookStatus)});
         return orders.AddTrade(std::move(t));
     }
     TzubOrder* order(const char* no, double price, int side, const char* ref = "") {
@@ -267,14 +268,14 @@ TEST_F(ManualBooking, OnlyTradesWaitingForBookingAreListedAndAKnownRowStays) {
     trade("T2", 10.0);
     auto view = open();
     EXPECT_EQ(view->ShownTrades(), QStringList({"T2"}));
-    waiting->attrList = QStringList{"BookStatus=0"};
+    waiting->setAttrList(QStringList{"BookStatus=0"});
     view->OrderListChanged(waiting);
     EXPECT_EQ(view->ShownTrades(), QStringList({"T2", "T1"}));
     // A second update of a listed trade leaves its row as drawn.
     waiting->fillQty = 999;
     view->OrderListChanged(waiting);
     EXPECT_FALSE(view->Grid->FindRow("T1")->CellTexts().join(' ').contains("999"));
-    waiting->attrList = QStringList{"BookStatus=1"};
+    waiting->setAttrList(QStringList{"BookStatus=1"});
     view->OrderListChanged(waiting);
     EXPECT_EQ(view->ShownTrades(), QStringList({"T2"}));
 }
@@ -384,7 +385,7 @@ protected:
                            .arg(TRequestBookGridView::Stage(r));
         };
         view->FGrid->OnChangeOrderAttr = [this](TzubOrder* o) {
-            attrs << o->sysRefName + u'=' + o->sysRefValue;
+            attrs << o->sysRefName() + u'=' + o->sysRefValue();
             return true;
         };
         return view;

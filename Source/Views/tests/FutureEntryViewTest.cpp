@@ -361,10 +361,10 @@ TEST_F(FutureEntryFixture, EachTypeAndConditionBuildsItsFlagsAndText) {
     o = build();
     EXPECT_TRUE(o->instruction & int(OrderFlags::GoodTill));
     EXPECT_EQ(o->gtcOriginal, QStringList({"2026/12/18", "19800", "3", "0", "0"}));
-    EXPECT_TRUE(o->expiryDate.isEmpty());
+    EXPECT_TRUE(o->expiryDate().isEmpty());
     t->SelectOrderType("GTD");
     t->dtNormalDate->setDate(QDate(2026, 12, 30));
-    EXPECT_EQ(build()->expiryDate, "2026/12/30");
+    EXPECT_EQ(build()->expiryDate(), "2026/12/30");
 
     t->SelectOrderType("DayOrder");
     t->SelectOrderType("TRAILING");
@@ -372,11 +372,11 @@ TEST_F(FutureEntryFixture, EachTypeAndConditionBuildsItsFlagsAndText) {
     t->editESToler->SetValue(5);
     o = build();
     EXPECT_TRUE(o->flags1 & int(OrderFlags::ConditionText));
-    EXPECT_EQ(o->algoCommand, QStringLiteral("STOP:ACTDOWN=%1,EXEDOWN=%1,TOLER=5").arg(last - 20));
+    EXPECT_EQ(o->algoCommand(), QStringLiteral("STOP:ACTDOWN=%1,EXEDOWN=%1,TOLER=5").arg(last - 20));
 
     t->SelectOrderType("IOWS");
     t->cmbIOWSLevel->setCurrentIndex(2);
-    EXPECT_EQ(build()->algoCommand, "MO:Level=3");
+    EXPECT_EQ(build()->algoCommand(), "MO:Level=3");
 
     t->SelectOrderType("MO");
     EXPECT_EQ(quint32(build()->instruction) & 0x3F, OrderFlags::KindMarket);
@@ -388,7 +388,7 @@ TEST_F(FutureEntryFixture, EachTypeAndConditionBuildsItsFlagsAndText) {
     t->dtTTSTime->setTime(QTime(14, 30, 5));
     QSignalBlocker keepYesterday(t->dtTTSDate);
     t->dtTTSDate->setDate(QDate(2026, 12, 17));
-    EXPECT_EQ(build()->algoCommand, "TTS:ACTDATE=20261218,ACTTIME=143005");
+    EXPECT_EQ(build()->algoCommand(), "TTS:ACTDATE=20261218,ACTTIME=143005");
 }
 
 TEST_F(FutureEntryFixture, ARouteGoesToTheExchangeAndBrokerFields) {
@@ -419,8 +419,8 @@ TEST_F(FutureEntryFixture, BullAndBearBuildsAParentAndTwoLinkedLegs) {
     t->editBBOLossToler->SetValue(10);
     auto orders = t->BuildOrder();
     ASSERT_EQ(orders.size(), 3u);
-    const QString group = orders[0]->algoCommand.section(u'=', 1).section(u',', 0, 0);
-    EXPECT_EQ(orders[0]->algoCommand, "BBO:BBOGroup=" + group + ",TRIGGER=1");
+    const QString group = orders[0]->algoCommand().section(u'=', 1).section(u',', 0, 0);
+    EXPECT_EQ(orders[0]->algoCommand(), "BBO:BBOGroup=" + group + ",TRIGGER=1");
     EXPECT_FALSE(group.contains(u'-'));
     QString oco;
     for (int i = 1; i <= 2; ++i) {
@@ -428,10 +428,10 @@ TEST_F(FutureEntryFixture, BullAndBearBuildsAParentAndTwoLinkedLegs) {
         EXPECT_EQ(leg.side, 1);
         EXPECT_TRUE(leg.flags2 & int(OrderFlags::BullBearBuyLeg));
         EXPECT_EQ(leg.ExtraAttr("BBOOrigPx"), "19800");
-        EXPECT_TRUE(leg.algoCommand.startsWith(
+        EXPECT_TRUE(leg.algoCommand().startsWith(
             "BBO:BBOGroup=" + group + ",TRIGGER=0,STOPGAIN=50,STOPLOSS=30,TOLER=10;OCO:OCOGroup="));
-        EXPECT_TRUE(leg.algoCommand.endsWith(QStringLiteral(",SEQ=%1").arg(i)));
-        const QString mine = leg.algoCommand.section("OCOGroup=", 1).section(u',', 0, 0);
+        EXPECT_TRUE(leg.algoCommand().endsWith(QStringLiteral(",SEQ=%1").arg(i)));
+        const QString mine = leg.algoCommand().section("OCOGroup=", 1).section(u',', 0, 0);
         if (i == 2) {
             EXPECT_EQ(mine, oco);
         }
@@ -451,7 +451,7 @@ TEST_F(FutureEntryFixture, BullAndBearBuildsAParentAndTwoLinkedLegs) {
     std::vector<QString> placed;
     t->OnPlaceOrderList = [&](std::vector<std::unique_ptr<TzubOrder>>& list) {
         for (auto& o : list)
-            placed.push_back(o->algoCommand);
+            placed.push_back(o->algoCommand());
         return true;
     };
     QTest::mouseClick(t->btnBuy, Qt::LeftButton);
@@ -488,7 +488,7 @@ TEST_F(FutureEntryFixture, ChangeModeLoadsTheOrderAndBuildsTheChange) {
     gtd.qty = 10;
     gtd.fillQty = 4;
     gtd.instruction = int(OrderFlags::GoodTill);
-    gtd.expiryDate = "2026/12/30";
+    gtd.setExpiryDate("2026/12/30");
     t->LoadOrder(gtd);
     EXPECT_EQ(t->TIFCode(), "GTD");
     EXPECT_EQ(t->dtNormalDate->date(), QDate(2026, 12, 30));
@@ -503,7 +503,7 @@ TEST_F(FutureEntryFixture, ChangeModeLoadsTheOrderAndBuildsTheChange) {
     TzubOrder plain;
     plain.assign(gtd);
     plain.instruction = 0;
-    plain.expiryDate.clear();
+    plain.setExpiryDate(QString());
     out->LoadOrder(plain);
     EXPECT_EQ(out->editQty->Value(), 6);
     out->editQty->SetValue(3);
@@ -517,7 +517,7 @@ TEST_F(FutureEntryFixture, ChangeModeLoadsTheOrderAndBuildsTheChange) {
     TzubOrder timed;
     timed.assign(plain);
     timed.flags1 = int(OrderFlags::ConditionText);
-    timed.algoCommand = "TTS:ACTTIME=143000";
+    timed.setAlgoCommand("TTS:ACTTIME=143000");
     tts->show();
     tts->LoadOrder(timed);
     EXPECT_EQ(tts->ConditionCode(), "TIMSTOSEND");
@@ -529,14 +529,14 @@ TEST_F(FutureEntryFixture, ChangeModeLoadsTheOrderAndBuildsTheChange) {
     TzubOrder leg;
     leg.assign(plain);
     leg.flags1 = int(OrderFlags::ConditionText);
-    leg.algoCommand = "BBO:BBOGroup=G,TRIGGER=0,STOPGAIN=50;OCO:OCOGroup=O,SEQ=1";
+    leg.setAlgoCommand("BBO:BBOGroup=G,TRIGGER=0,STOPGAIN=50;OCO:OCOGroup=O,SEQ=1");
     auto bbo = std::make_unique<TKx2FutureEntryFrm>();
     bbo->LoadSettings();
     bbo->LoadOrder(leg);
     bbo->SetPrice(19810);
     changed = bbo->GetChangedOrder();
     ASSERT_TRUE(changed);
-    EXPECT_EQ(changed->algoCommand, leg.algoCommand);
+    EXPECT_EQ(changed->algoCommand(), leg.algoCommand());
     EXPECT_EQ(changed->price, 19810);
 
     // Its Cancel Order asks the host to cancel and clears nothing.
@@ -573,7 +573,7 @@ TEST_F(FutureEntryFixture, CopiedOrdersFillTheTicket) {
     leg.qty = 1;
     leg.flags1 = int(OrderFlags::ConditionText);
     leg.extraAttrs << "BBOOrigPx=19800";
-    leg.algoCommand = "BBO:BBOGroup=G,TRIGGER=0,STOPGAIN=50,STOPLOSS=30,TOLER=10;OCO:OCOGroup=O,SEQ=1";
+    leg.setAlgoCommand("BBO:BBOGroup=G,TRIGGER=0,STOPGAIN=50,STOPLOSS=30,TOLER=10;OCO:OCOGroup=O,SEQ=1");
     TKx2EventMgr::GetInstance()->DispatchCopyOrder(nullptr, &leg);
     EXPECT_EQ(t->ConditionCode(), "BULL & BEAR");
     EXPECT_EQ(t->editBBOProfit->GetValueWithoutWarn(), 50);

@@ -179,7 +179,7 @@ protected:
         twap->account = "A1";
         twap->side = side;
         twap->qty = 800;
-        twap->algoCommand = "TWAP:ACTTIME=100000,ENDTime=110000,TYPE=1,COUNTER=5";
+        twap->setAlgoCommand("TWAP:ACTTIME=100000,ENDTime=110000,TYPE=1,COUNTER=5");
         twap->flags1 = 0x18000001;
         return twap;
     }
@@ -1381,7 +1381,7 @@ TEST_F(GlobalGroupTicketFixture, GroupSingleOrdersBuildTheirConditionTexts) {
     g->ActOrderCheckBox->setChecked(true);
     g->ActTimePicker->setTime(QTime(9, 30));
     auto stop = build();
-    EXPECT_EQ(stop->algoCommand.toStdString(),
+    EXPECT_EQ(stop->algoCommand().toStdString(),
               "STOP:ACTDOWN=61.4,EXEDOWN=61.4,TOLER=2,ACTDATE=20261218,ACTTIME=093000");
     EXPECT_EQ(quint32(stop->flags1) & OrderFlags::ConditionText, OrderFlags::ConditionText);
     EXPECT_EQ(quint32(stop->instruction) & OrderFlags::StopLimit, 0u);
@@ -1410,7 +1410,7 @@ TEST_F(GlobalGroupTicketFixture, GroupSingleOrdersBuildTheirConditionTexts) {
         g->SelectionPageControl->setCurrentIndex(c.tab);
         c.set();
         auto order = build();
-        EXPECT_EQ(order->algoCommand, c.text);
+        EXPECT_EQ(order->algoCommand(), c.text);
         EXPECT_EQ(quint32(order->flags1) & 0x18000001u, 0x18000001u);
         EXPECT_FALSE(g->Btn_NextOrder->isEnabled());
     }
@@ -1992,7 +1992,7 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadWhatTheyCanAndClampTheRest) {
         orderOf(order, "00005", "SEHK", side, price, qty);
         order.instruction = f40;
         order.flags1 = f489;
-        order.algoCommand = algo;
+        order.setAlgoCommand(algo);
         t->CopyOrder(order);
     };
     for (const Case& c : cases) {
@@ -2069,7 +2069,7 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopyKeepsTheLocksAndPressesTheCopiedSideW
     book.assign(depth);
     book.copyFlags = 0;
     book.account = "A1";
-    book.algoCommand = "BBO:BBOGroup=G1,TRIGGER=0,STOPGAIN=1,STOPLOSS=1;OCO:OCOGroup=G2,SEQ=1";
+    book.setAlgoCommand("BBO:BBOGroup=G1,TRIGGER=0,STOPGAIN=1,STOPLOSS=1;OCO:OCOGroup=G2,SEQ=1");
     book.extraAttrs << "BBOOrigPx=9.8";
     t->CopyOrder(book);
     EXPECT_FALSE(t->FFractionalCheck->isChecked());
@@ -2221,7 +2221,7 @@ TEST_F(GlobalGroupTicketFixture, GlobalCopiesReadTimesClosingOrdersSessionsAndAm
         order.flags1 = algo.isEmpty() ? 0 : int(OrderFlags::ConditionText);
         order.flags2 = f490;
         order.flags3 = f491;
-        order.algoCommand = algo;
+        order.setAlgoCommand(algo);
         if (!extra.isEmpty())
             order.extraAttrs << extra;
         t->cmbMkt->setCurrentIndex(t->cmbMkt->findText(QString::fromLatin1(exchange) == "US" ? "US Stocks" : "HK Stocks"));
@@ -2377,8 +2377,8 @@ TEST_F(GlobalGroupTicketFixture, GroupCopiesFillANewEntryWithTheirOptions) {
         auto order = copy("00005", 61.5, c.qty);
         order->instruction = c.f40;
         order->flags1 = c.f489;
-        order->algoCommand = c.algo;
-        order->expiryDate = c.expiry;
+        order->setAlgoCommand(c.algo);
+        order->setExpiryDate(c.expiry);
         order->price1 = c.price1;
         g->CopyOrder(*order);
         EXPECT_EQ(g->Symbol(), "00005");
@@ -2553,8 +2553,8 @@ TEST_F(GlobalGroupTicketFixture, GroupAlgoTabTakesThePresetAggressiveness) {
         EXPECT_EQ(g->cbglv->currentIndex(), c.enabled ? 0 : c.index);
         TzubOrder order;
         g->BuildOrder(order);
-        EXPECT_TRUE(order.algoCommand.startsWith(QStringLiteral("VWAP:AGGR=%1,").arg(c.index + 1)))
-            << order.algoCommand.toStdString();
+        EXPECT_TRUE(order.algoCommand().startsWith(QStringLiteral("VWAP:AGGR=%1,").arg(c.index + 1)))
+            << order.algoCommand().toStdString();
         g->SelectionPageControl->setCurrentIndex(0);
     }
 }

@@ -82,7 +82,7 @@ protected:
         o->side = 0;
         o->qty = 8;
         o->price = 61.5;
-        o->algoCommand = algo;
+        o->setAlgoCommand(algo);
         o->extraAttrs << "Original=GroupForm";
         return o;
     }

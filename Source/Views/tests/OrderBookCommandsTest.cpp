@@ -128,7 +128,7 @@ struct CommandFixture : ::testing::Test {
     TzubOrder* child(const QString& no, const QString& parent, int status) {
         TzubOrder* c = order(no, 0, status);
         c->flags1 = 0x20000000;
-        c->basketId = parent;
+        c->setBasketId(parent);
         return c;
     }
     // A click on the row, as the user makes it (ctrl adds to the selection); clicks land

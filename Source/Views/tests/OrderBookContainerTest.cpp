@@ -739,7 +739,7 @@ TEST_F(ContainerFixture, OwnershipIsClaimedOnceForAllBooksAndOnlyForTheUser) {
     auto first = std::make_unique<TKx2OrderBookFrm>(nullptr, &list);
     auto second = std::make_unique<TKx2OrderBookFrm>(nullptr, &list);
     TzubOrder* o = list.getOrderByOrderNum("B1");
-    o->sysRefName = "REF";
+    o->setSysRefName("REF");
     struct Case {
         bool requestMode;
         const char* newOwner;
@@ -762,7 +762,7 @@ TEST_F(ContainerFixture, OwnershipIsClaimedOnceForAllBooksAndOnlyForTheUser) {
         list.FireTakeOwnership(o);
         EXPECT_EQ(service.sent, c.sent) << c.requestMode << c.newOwner;
     }
-    EXPECT_EQ(o->sysRefName, "REF");
+    EXPECT_EQ(o->sysRefName(), "REF");
     // The listener goes with the last book.
     first.reset();
     service.sent.clear();

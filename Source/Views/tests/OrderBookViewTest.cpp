@@ -91,7 +91,7 @@ struct BookFixture : ::testing::Test {
     TzubOrder* child(const QString& no, const QString& parent, int status) {
         TzubOrder* c = order(no, 0, status);
         c->flags1 = 0x20000000;
-        c->basketId = parent;
+        c->setBasketId(parent);
         return c;
     }
     TexchOrder* exch(const QString& no, const QString& orderNo, int status) {

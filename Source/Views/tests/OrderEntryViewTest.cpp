@@ -358,18 +358,18 @@ TEST_F(OrderEntryOptionsFixture, EachOptionReachesTheBuiltOrder) {
         {"GTWeek", [](auto& f) { f.chooseValidity("GTWeek"); },
          [](const TzubOrder& o) {
              EXPECT_EQ(o.instruction, 0x100000);
-             EXPECT_EQ(o.expiryDate, "2026/12/25");
+             EXPECT_EQ(o.expiryDate(), "2026/12/25");
              EXPECT_EQ(o.gtcOriginal, QStringList({"2026/12/19", "61.5", "2000", "0", "0"}));
          }},
         {"GTCancel", [](auto& f) { f.chooseValidity("GTCancel"); },
          [](const TzubOrder& o) {
              EXPECT_EQ(o.instruction, 0x100000);
-             EXPECT_EQ(o.expiryDate, "");
+             EXPECT_EQ(o.expiryDate(), "");
          }},
         {"MOC", [](auto& f) { f.chooseValidity("MOC"); },
          [](const TzubOrder& o) {
              EXPECT_EQ(o.flags1, 0x18000001);
-             EXPECT_EQ(o.algoCommand, "MOC:");
+             EXPECT_EQ(o.algoCommand(), "MOC:");
              EXPECT_EQ(o.price, 0);
          }},
         {"IOWS level 3",
@@ -379,7 +379,7 @@ TEST_F(OrderEntryOptionsFixture, EachOptionReachesTheBuiltOrder) {
          },
          [](const TzubOrder& o) {
              EXPECT_EQ(o.flags1, 0x8000000);
-             EXPECT_EQ(o.algoCommand, "MO:Level=3");
+             EXPECT_EQ(o.algoCommand(), "MO:Level=3");
          }},
     };
     for (const auto& c : cases) {
@@ -479,13 +479,13 @@ TEST_F(OrderEntryOptionsFixture, ExpiryDatesFollowTheValidity) {
     EXPECT_EQ(ticket->DatePicker->date(), QDate(2027, 1, 15));
     const std::unique_ptr<TzubOrder> built = ticket->BuildOrder();
     ASSERT_TRUE(built);
-    EXPECT_EQ(built->expiryDate, OrderEntryShared::GoodTillDateText(QDate(2027, 1, 15)));
+    EXPECT_EQ(built->expiryDate(), OrderEntryShared::GoodTillDateText(QDate(2027, 1, 15)));
     TzubOrder copied;
     copied.symbol = "00005";
     copied.qty = 1000;
     copied.price = 61.5;
     copied.instruction = 0x100000;
-    copied.expiryDate = "2030/01/31";
+    copied.setExpiryDate("2030/01/31");
     ticket->eQty->setFocus();
     ticket->CopyOrder(copied);
     EXPECT_EQ(ticket->DatePicker->date(), QDate(2030, 1, 31));
@@ -512,12 +512,12 @@ TEST_F(OrderEntryOptionsFixture, CopiedOrdersBringTheirOptions) {
     EXPECT_TRUE(ticket->cALO->isChecked());
     EXPECT_TRUE(ticket->ePrice->isEnabled());
     EXPECT_DOUBLE_EQ(ticket->ePrice->GetValueWithoutWarn(), 61.2);
-    copy(0x100000, 61.2, [](TzubOrder& o) { o.expiryDate = "2030/01/31"; });
+    copy(0x100000, 61.2, [](TzubOrder& o) { o.setExpiryDate("2030/01/31"); });
     EXPECT_EQ(ticket->SelectedValidity(), "GTDate");
     EXPECT_EQ(ticket->DatePicker->date(), QDate(2030, 1, 31));
     copy(0, 61.2, [](TzubOrder& o) {
         o.flags1 = 0x8000000;
-        o.algoCommand = "MO:Level=12";
+        o.setAlgoCommand("MO:Level=12");
     });
     EXPECT_EQ(ticket->SelectedValidity(), "IOWS");
     EXPECT_EQ(ticket->cmbIOWSLevel->currentIndex(), 0);
@@ -800,7 +800,7 @@ TEST_F(ChangeOrderFixture, AWorkChildMayGrowToWhatItsParentHasLeft) {
     parent->flags1 = 0x10000001;
     auto child = order(3000);
     child->flags1 = 0x20000001;
-    child->basketId = "W1";
+    child->setBasketId("W1");
     auto sibling = order(2000, 2000, 3);
     sibling->zubOrderNo = "O2";
     sibling->flags1 = 0x20000001;
@@ -1648,7 +1648,7 @@ TEST_F(ChangeOrderFixture, AWorkChildFollowingItsParentKeepsBelowTheParentsPrice
     parent->price = 10.5;
     auto child = order(3000);
     child->flags1 = 0x20000001;
-    child->basketId = "W1";
+    child->setBasketId("W1");
     child->price = 10.2;
     parent->AddChildWorkOrder(child.get());
     dialog->OnFindOrder = [&](const QString& no) { return no == "W1" ? parent.get() : nullptr; };

@@ -131,9 +131,9 @@ TEST_F(OrderHistoryView, TheDateFieldKeepsOrdersFromThatDayOn) {
         for (int i = 0; i < list->getOrderCount(); ++i) {
             TzubOrder* order = list->getOrderByIndex(i);
             TOrderBookNode* node = book->FindOrderNode(order->zubOrderNo);
-            const bool expected = order->orderDate >= QLatin1String(from);
+            const bool expected = order->orderDate() >= QLatin1String(from);
             EXPECT_EQ(node && !node->Hidden, expected) << from << " " << order->zubOrderNo.toStdString() << " "
-                                               << order->orderDate.toStdString();
+                                               << order->orderDate().toStdString();
             kept += expected;
         }
         // Each day brings orders of its own, so every bound but today's keeps some.

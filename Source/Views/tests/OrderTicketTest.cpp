@@ -512,7 +512,7 @@ TEST_F(OrderTicketFixture, CopiedOrdersFillTheTicketUnlessItsSymbolIsFixed) {
     // Good till with an expiry is Good Till Date on that day; without one Good Till Cancel.
     copy([](TzubOrder& o) {
         o.instruction = 0x100000;
-        o.expiryDate = "2027/03/15";
+        o.setExpiryDate("2027/03/15");
     });
     EXPECT_EQ(ticket->cbCondition->currentText(), "Good Till Date");
     EXPECT_EQ(ticket->DatePicker->date(), QDate(2027, 3, 15));

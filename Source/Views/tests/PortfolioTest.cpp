@@ -119,7 +119,7 @@ TEST_F(Portfolio, GoodTillDateDepositsMoveOnceTheirDateIsReached) {
         o->orderSource = "S";
         o->instruction = 0x100000;
         o->setValueDate(c.valueDate);
-        o->expiryDate = c.expiryDate;
+        o->setExpiryDate(c.expiryDate);
         portfolio->AddOrder(o);
         EXPECT_EQ(portfolio->GetPosition("00700")->Qty, c.qty) << c.name;
         EXPECT_EQ(portfolio->GetPosition("00700")->GTCDepositValuedQty, c.valued) << c.name;

@@ -61,7 +61,7 @@ struct PadFixture : ::testing::Test {
         p1->flags1 = 0x10000000;
         TzubOrder* c1 = order("C1", 0, 1);
         c1->flags1 = 0x20000000;
-        c1->basketId = "P1";
+        c1->setBasketId("P1");
         c1->fillQty = 1000;
         c1->avgPrice = 100;
         p1->AddChildWorkOrder(c1);

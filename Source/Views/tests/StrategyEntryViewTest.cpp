@@ -67,8 +67,8 @@ protected:
         };
         view->OnSendStrategyOrders = [this](const QList<TzubOrder*>& list) {
             for (TzubOrder* o : list)
-                sent.push_back({o->algoCommand, o->side, o->price, o->qty, o->flags1,
-                                o->sysRefName, o->sysRefValue});
+                sent.push_back({o->algoCommand(), o->side, o->price, o->qty, o->flags1,
+                                o->sysRefName(), o->sysRefValue()});
             return true;
         };
         view->MarketStatusOf = [this](const QString& exchange, const QString&) {
@@ -132,7 +132,7 @@ protected:
     // An order update of a sent order as the order list reports it.
     void update(const Sent& o, int status, double filled) {
         TzubOrder order;
-        order.algoCommand = o.algoCommand;
+        order.setAlgoCommand(o.algoCommand);
         order.flags1 = o.flags1;
         order.qty = o.qty;
         order.status = status;

@@ -74,7 +74,7 @@ protected:
         o->orderSource = "D";
         o->flags3 = f491;
         o->extraAttrs = attrs;
-        o->basketId = workOf;
+        o->setBasketId(workOf);
         TzubOrder* added = list.loadOrder(std::move(o));
         auto update = std::make_unique<TzubOrder>();
         update->assign(*added);

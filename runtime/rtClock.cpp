@@ -181,9 +181,10 @@ ClockTimer::ClockTimer(QObject* parent) : QObject(parent)
 {
     m_qtimer.setSingleShot(true);
     connect(&m_qtimer, &QTimer::timeout, this, [this] {
-        // A QTimer can fire a little early; wait out the rest on the clock.
+        // A QTimer can fire a little early; wait out the rest on the clock, unless the wake
+        // is within the repeating timer's slack (see DueOnWake).
         if (!m_active) return;
-        if (Clock::tickCount() < m_due) {
+        if (!DueOnWake(Clock::tickCount(), m_due, m_interval, m_singleShot)) {
             armQTimer();
             return;
         }
@@ -196,6 +197,18 @@ ClockTimer::~ClockTimer()
 {
     auto& timers = state().timers;
     timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+}
+
+bool ClockTimer::DueOnWake(qint64 now, qint64 due, int interval, bool singleShot)
+{
+    if (now >= due) return true;
+    // Qt's coarse timers wake within a twentieth of their period either side of it, on
+    // boundaries shared with the program's other timers; waiting out the rest of an early
+    // wake cost a second wake of its own for every period. The next due time still counts
+    // from this one, so the timer keeps its rate. A millisecond more covers the tick count's
+    // rounding. A single shot never fires before its time.
+    if (singleShot || interval < 20) return false;
+    return due - now <= interval / 20 + 1;
 }
 
 void ClockTimer::setInterval(int ms)

@@ -63,6 +63,11 @@ public:
 
     std::function<void()> OnTimer;
 
+    // Whether a wake of the underlying QTimer at tick `now` fires a timer due at `due`: at or
+    // after its time, or, repeating every `interval` ms (20 or more), within the coarse
+    // timer's slack before it.
+    static bool DueOnWake(qint64 now, qint64 due, int interval, bool singleShot);
+
 signals:
     void timeout();
 

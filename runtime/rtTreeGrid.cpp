@@ -797,7 +797,7 @@ int TTreeGrid::ContentWidth(int col) const {
     ensureRows();
     const QFontMetrics metrics(font());
     for (const RowInfo& r : m_rows)
-        widest = qMax(widest, textWidthNeeded(r.node->NodeText(FieldOf(col)), metrics,
+        widest = qMax(widest, cellWidthNeeded(r.node->NodeText(FieldOf(col)), metrics,
                                               col == m_structureCol ? structureTextLeft(r.level) : 0));
     return widest;
 }
@@ -825,6 +825,29 @@ int TTreeGrid::textWidthNeeded(QString text, const QFontMetrics& metrics, int in
     return text.isEmpty() ? 0 : indent + paddedAdvance(metrics, text) + frame;
 }
 
+int TTreeGrid::cellWidthNeeded(const QString& text, const QFontMetrics& metrics, int indent) const {
+    if (text.isEmpty())
+        return 0;
+    TKeptWidths& kept = m_keptWidths;
+    // Widths hold only for the font, the screen's metrics of it and the drawing rules they
+    // were measured with; a grid of ever new figures does not keep them all.
+    if (kept.font != font() || kept.height != metrics.height() ||
+        kept.average != metrics.averageCharWidth() || kept.html != m_html ||
+        kept.vertLines != m_vertLines || kept.widths.size() > 8192) {
+        kept.widths.clear();
+        kept.font = font();
+        kept.height = metrics.height();
+        kept.average = metrics.averageCharWidth();
+        kept.html = m_html;
+        kept.vertLines = m_vertLines;
+    }
+    auto at = kept.widths.constFind(text);
+    if (at == kept.widths.constEnd())
+        at = kept.widths.insert(text, textWidthNeeded(text, metrics, 0));
+    // An empty text after its colour tags needs no room, whatever the indent.
+    return at.value() == 0 ? 0 : at.value() + indent;
+}
+
 void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes,
                                    const QSet<int>& kept) {
     const QFontMetrics metrics(font());
@@ -838,7 +861,7 @@ void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes,
         for (int c = 0; c < m_columns.size(); ++c) {
             if (!m_columns[c].Visible || kept.contains(c))
                 continue;
-            const int need = textWidthNeeded(node->NodeText(FieldOf(c)), metrics,
+            const int need = cellWidthNeeded(node->NodeText(FieldOf(c)), metrics,
                                              c == m_structureCol ? structureTextLeft(level) : 0);
             if (need > m_columns[c].Width) {
                 m_columns[c].Width = need;

@@ -425,6 +425,10 @@ private:
     int structureTextLeft(int level) const;
     // The width a cell's text needs: its colour tags left out, the margins and the tree's indent added.
     int textWidthNeeded(QString text, const QFontMetrics& metrics, int indent) const;
+    // The same for a cell's text in the grid's own font (`metrics` made from font()), kept
+    // per text: a live grid measures the rows of every update, and most of their texts were
+    // measured before.
+    int cellWidthNeeded(const QString& text, const QFontMetrics& metrics, int indent) const;
     QRect buttonRect(const QRect& cell, int level) const;
     QRect stateRect(const QRect& cell, int level) const;
     QRect imageRect(const QRect& cell, int level) const;
@@ -477,6 +481,14 @@ private:
     bool m_transparent = false;
     bool m_toolTips = true;
     bool m_html = false;
+    // cellWidthNeeded's widths (the margins in, no indent) and what they were measured with.
+    struct TKeptWidths {
+        QHash<QString, int> widths;
+        QFont font;
+        int height = -1, average = -1;
+        bool html = false, vertLines = false;
+    };
+    mutable TKeptWidths m_keptWidths;
     bool m_rowSelect = true;
     int m_indent = 16;
     bool m_fitStructureCol = false;

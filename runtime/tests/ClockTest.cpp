@@ -80,6 +80,43 @@ TEST(ClockTimerRealTime, FiresOnTheEventLoop)
     EXPECT_FALSE(timer.isActive());
 }
 
+// An early wake of the QTimer fires a repeating timer when it lies within the coarse slack of
+// its period (a twentieth, and a millisecond for the tick's rounding); anything earlier, and
+// any early wake of a single shot, waits out the rest.
+TEST(ClockTimerRealTime, AnEarlyWakeFiresOnlyARepeatingTimerWithinItsSlack)
+{
+    struct Case {
+        qint64 now, due;
+        int interval;
+        bool singleShot, fires;
+    } cases[] = {
+        {1000, 1000, 1000, false, true},  {1001, 1000, 1000, true, true},
+        {949, 1000, 1000, false, true},   {948, 1000, 1000, false, false},
+        {999, 1000, 1000, true, false},   {189, 200, 200, false, true},
+        {188, 200, 200, false, false},    {99, 100, 19, false, false},
+        {98, 100, 20, false, true},       {97, 100, 20, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::ClockTimer::DueOnWake(c.now, c.due, c.interval, c.singleShot), c.fires)
+            << c.now << " " << c.due << " " << c.interval << " " << c.singleShot;
+}
+
+// A repeating timer keeps its rate from its due times, however early each wake came.
+TEST(ClockTimerRealTime, ARepeatingTimerKeepsItsRate)
+{
+    rt::ClockTimer timer;
+    QList<qint64> fired;
+    timer.OnTimer = [&] { fired << rt::Clock::tickCount(); };
+    const qint64 start = rt::Clock::tickCount();
+    timer.start(50);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return fired.size() >= 10; }, 5000));
+    timer.stop();
+    // Ten firings: never sooner than the slack allows before the tenth due time.
+    EXPECT_GE(fired[9] - start, 10 * 50 - 50 / 20 - 1);
+    for (int i = 1; i < 10; ++i)
+        EXPECT_GE(fired[i] - start, (i + 1) * 50 - 50 / 20 - 1) << i;
+}
+
 // The exchange's clock is Hong Kong's, and a desk beside a simulated market takes the
 // market's reading of a given instant and runs on from it.
 TEST_F(FrozenClock, TheExchangeClockIsHongKongsOrTheMarketsItFollows) {

@@ -405,6 +405,47 @@ TEST_F(TreeGridFixture, AKeptColumnLeavesAnUpdateToItsOwnRows) {
             << n->texts.value(0).toStdString();
 }
 
+// The widths a grid keeps for texts it measured hold only for what they were measured with:
+// after a larger font, colour tags read as tags, or the grid lines turned off, the same texts
+// widen their columns as a grid that never measured them does.
+TEST_F(TreeGridFixture, TextsMeasuredBeforeWidenAsFreshAfterTheFontOrRulesChange) {
+    a1->texts = {"<#FF0000>A.1 a long red name", "1,234.5  "};
+    auto widenedFresh = [&](const std::function<void(rt::TTreeGrid&)>& set) {
+        rt::TTreeGrid fresh;
+        fresh.SetColCount(2);
+        fresh.SetRootNode(&root);
+        set(fresh);
+        fresh.SetColWidths(0, 1);
+        fresh.SetColWidths(1, 1);
+        fresh.WidenColsToTextsOf({a1});
+        return std::pair(fresh.GetColWidths(0), fresh.GetColWidths(1));
+    };
+    QFont larger = grid.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    const struct {
+        const char* name;
+        std::function<void(rt::TTreeGrid&)> set;
+    } cases[] = {
+        {"as built", [](rt::TTreeGrid&) {}},
+        {"a larger font", [&](rt::TTreeGrid& g) { g.setFont(larger); }},
+        {"colour tags", [&](rt::TTreeGrid& g) { g.setFont(larger); g.SetHTMLDrawing(true); }},
+        {"no grid lines",
+         [&](rt::TTreeGrid& g) {
+             g.setFont(larger);
+             g.SetHTMLDrawing(true);
+             g.SetGridLines(true, false);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.set(grid);
+        grid.SetColWidths(0, 1);
+        grid.SetColWidths(1, 1);
+        grid.WidenColsToTextsOf({a1});
+        EXPECT_EQ(std::pair(grid.GetColWidths(0), grid.GetColWidths(1)), widenedFresh(c.set)) << c.name;
+        EXPECT_EQ(grid.ContentWidth(1), widenedFresh(c.set).second) << c.name;
+    }
+}
+
 TEST_F(TreeGridFixture, RowLookupFollowsRebuildsWithoutAScan) {
     // Many rows: the lookup is a table, and it follows hides and inserts.
     for (int i = 0; i < 2000; ++i)

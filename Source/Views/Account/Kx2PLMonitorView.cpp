@@ -36,6 +36,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <bit>
 #include <cmath>
 
 namespace plmon {
@@ -501,6 +502,14 @@ void TKX2PLMonitorView::FillGrid(int set, int row) {
         return;
     }
     m_gridStale[set] = false;
+    // The portfolio list's pass asks for the account summary every second, mostly when no
+    // figure of it moved: a fill from what it was last filled from is left out.
+    std::optional<TSummaryFilled> from;
+    if (set == TPLMonitorData::AccountSummary) {
+        from = summaryFilledFrom(grid);
+        if (from == m_summaryFilled)
+            return;
+    }
     // An empty set shows one empty row.
     const int rows = std::max(count, 1) + 1;
     if (grid->RowCount() != rows)
@@ -511,6 +520,29 @@ void TKX2PLMonitorView::FillGrid(int set, int row) {
         const bool odd = r % 2 == 1;
         grid->setRowColor(r, odd ? m_oddColor : m_evenColor);
     }
+    if (from) {
+        from->generation = grid->TextGeneration();
+        m_summaryFilled = std::move(from);
+    }
+}
+
+TKX2PLMonitorView::TSummaryFilled TKX2PLMonitorView::summaryFilledFrom(const rt::TStringGrid* grid) const {
+    TSummaryFilled f;
+    const TcolList& c = m_cols[TPLMonitorData::AccountSummary];
+    for (int i = 0; i < c.getCount(); ++i)
+        f.columns << c.getColInfo(i)->attr;
+    for (int r = 0; r < Data->Summary.Count(); ++r) {
+        const TAccountSummaryRecord* row = Data->Summary.At(r);
+        f.accounts << row->AccountID;
+        f.noMarketValue.push_back(row->NoMarketValue);
+        for (const int id : f.columns)
+            f.figures.push_back(std::bit_cast<quint64>(row->Number(id)));
+    }
+    f.precision = m_amountPrecision;
+    f.odd = m_oddColor;
+    f.even = m_evenColor;
+    f.generation = grid->TextGeneration();
+    return f;
 }
 
 void TKX2PLMonitorView::UpdateTotals(int set) {

@@ -9,6 +9,8 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -114,6 +116,22 @@ private:
     };
     QHash<const QLabel*, TLabelsLayout> m_labelsLaidOut;
     rt::TStringGrid* m_grids[4] = {nullptr, nullptr, nullptr, nullptr};
+    // What the account summary's grid was last filled from: its cells show no more than the
+    // rows' own figures in the grid's columns, at the amount precision and row colours, so
+    // a fill from the same, into the grid untouched since (its text generation), would
+    // change nothing. The figures are kept as their bits: -0 and 0 read apart.
+    struct TSummaryFilled {
+        QStringList accounts;
+        std::vector<quint64> figures;
+        std::vector<bool> noMarketValue;
+        QList<int> columns;
+        int precision = 0;
+        rt::TColor odd = 0, even = 0;
+        quint64 generation = 0;
+        bool operator==(const TSummaryFilled&) const = default;
+    };
+    TSummaryFilled summaryFilledFrom(const rt::TStringGrid* grid) const;
+    std::optional<TSummaryFilled> m_summaryFilled;
     // The sets whose rows changed since their grid was last filled.
     bool m_gridStale[4] = {false, false, false, false};
     TcolList m_cols[4];

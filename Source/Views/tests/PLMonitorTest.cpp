@@ -587,6 +587,36 @@ TEST_F(PLMonitorView, AHiddenTabShowsTheRowsAsTheyStandWhenItIsChosen) {
     }
 }
 
+// The portfolio list's pass asks for the account summary every second: a pass that moved
+// none of its figures leaves the grid as it stands, and the pass after an input changed shows
+// the new figures. By hand: A2 holds 30 of 00005, worth 300 at 10 and 360 at 12; A1 buys 5
+// more at 10, 150 bought in all.
+TEST_F(PLMonitorView, ASummaryPassThatMovesNoFigureLeavesTheGridAndTheNextShowsTheMove) {
+    auto figure = [&](const char* account, const char* caption) {
+        const rt::TStringGrid* g = view->Grid(TPLMonitorData::AccountSummary);
+        int col = 0, row = 1;
+        while (col < g->ColCount() && g->Cells(col, 0) != QLatin1String(caption))
+            ++col;
+        while (row < g->RowCount() && g->Cells(0, row) != QLatin1String(account))
+            ++row;
+        return col < g->ColCount() && row < g->RowCount() ? g->Cells(col, row).remove(u',').toDouble()
+                                                         : -1.0;
+    };
+    view->Data->OnPortfolioChangeEnd();
+    EXPECT_DOUBLE_EQ(figure("A2", "Total Mkt.Value"), 300);
+    const quint64 filled = view->Grid(TPLMonitorData::AccountSummary)->TextGeneration();
+    view->Data->OnPortfolioChangeEnd();
+    EXPECT_EQ(view->Grid(TPLMonitorData::AccountSummary)->TextGeneration(), filled);
+    price("00005", 12, 10);
+    view->Data->OnPortfolioChangeEnd();
+    EXPECT_DOUBLE_EQ(figure("A2", "Total Mkt.Value"), 360);
+    fillFor("A1", 0, 5, 10);
+    engine.CalcPortfolio(list.GetPortfolio(QStringLiteral("A1")));
+    view->Data->OnPortfolioChangeEnd();
+    EXPECT_DOUBLE_EQ(figure("A1", "Total B.Value"), 150);
+    EXPECT_DOUBLE_EQ(figure("A1", "Total Mkt.Value"), 180);
+}
+
 // The monitor is built once in a run of the program; opened again in a later session (new
 // portfolio model, engine and accounts after a new login), it shows that session's rows, not
 // the last session's frozen ones.

@@ -114,7 +114,25 @@ QString TLanguageModule::SourceOf(const QString& translated) const {
     return m_sources.value(translated);
 }
 
+namespace {
+TextLookupObserver& lookupObserver() {
+    static TextLookupObserver observer;
+    return observer;
+}
+void lookedUp(const QString& english) {
+    if (lookupObserver())
+        lookupObserver()(english);
+}
+}  // namespace
+
+TextLookupObserver setTextLookupObserver(TextLookupObserver observer) {
+    TextLookupObserver previous = std::move(lookupObserver());
+    lookupObserver() = std::move(observer);
+    return previous;
+}
+
 QString moduleText(const QString& english) {
+    lookedUp(english);
     if (const TLanguageModule* module = current().get())
         if (const QString text = module->Text(english); !text.isNull())
             return text;
@@ -122,6 +140,7 @@ QString moduleText(const QString& english) {
 }
 
 QString moduleTextOf(const QString& key, const QString& english) {
+    lookedUp(english);
     if (const TLanguageModule* module = current().get())
         if (const QString text = module->Text(key); !text.isNull())
             return text;
@@ -268,6 +287,7 @@ QString builtCaption(const QString& shown, const TLanguageModule& module, const 
     if (shownIn && shownIn != &module)
         if (const QString source = shownIn->SourceOf(core); !source.isNull())
             english = source;
+    lookedUp(english);
     QString text = module.Text(english);
     if (text.isNull())
         text = english;

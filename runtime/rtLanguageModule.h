@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -78,6 +79,11 @@ QString moduleLines(const QString& text);
 // text it starts with, so that a view's title followed by what it shows (an account, a
 // client's name) reads as the view's title does.
 QString moduleTitle(const QString& title);
+// Told every English text the program asks its texts for (moduleText, moduleTextOf and the
+// built captions), found or not: a caption that stays English on a translated desk is then
+// known as the program's own, whatever the servers send. Null to stop; returns the previous.
+using TextLookupObserver = std::function<void(const QString& english)>;
+TextLookupObserver setTextLookupObserver(TextLookupObserver observer);
 
 // Reads the texts of the form's classes, base classes first (Qt's own classes have none),
 // over the live form: components keep their identity, only their texts change. True when at

@@ -825,7 +825,8 @@ int TTreeGrid::textWidthNeeded(QString text, const QFontMetrics& metrics, int in
     return text.isEmpty() ? 0 : indent + paddedAdvance(metrics, text) + frame;
 }
 
-void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes) {
+void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes,
+                                   const QSet<int>& kept) {
     const QFontMetrics metrics(font());
     bool changed = false;
     for (const TTreeGridNode* node : nodes) {
@@ -835,7 +836,7 @@ void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes) {
         for (const TTreeGridNode* p = node; p && p != m_root; p = p->NodeParent())
             ++level;
         for (int c = 0; c < m_columns.size(); ++c) {
-            if (!m_columns[c].Visible)
+            if (!m_columns[c].Visible || kept.contains(c))
                 continue;
             const int need = textWidthNeeded(node->NodeText(FieldOf(c)), metrics,
                                              c == m_structureCol ? structureTextLeft(level) : 0);

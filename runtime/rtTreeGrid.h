@@ -209,8 +209,10 @@ public:
     // never narrowed.
     void WidenColsToTexts();
     // The same over the texts of these nodes only (the rows that changed since the columns
-    // were last widened), so a large grid need not measure every row again.
-    void WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes);
+    // were last widened), so a large grid need not measure every row again. The columns in
+    // kept are neither measured nor widened (a column the user sized, one that wraps its
+    // lines): widened and put back, they would lay the grid out and repaint it twice.
+    void WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes, const QSet<int>& kept = {});
     void MoveColumn(int from, int to);
     // Two columns change places (no OnColumnMoved: the owner asked for it).
     void ExchangeColumns(int a, int b);

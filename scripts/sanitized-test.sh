@@ -2,7 +2,8 @@
 # Builds the main program's tests under the address and undefined-behaviour sanitizers in a
 # build folder of its own (build-asan/, or KX2_ASAN_BUILD_DIR) and runs the desk sequence of
 # every mode in it: every view opened, the default layout loaded again and again, the desktop
-# saved and loaded, the screen locked and unlocked, File > Exit. Any use of freed memory,
+# saved and loaded, the screen locked and unlocked, File > Exit, and every registered view
+# arranged and reloaded again and again, also after a relogin. Any use of freed memory,
 # overflow or undefined behaviour ends the run with the sanitizer's report and a non-zero
 # status.
 #
@@ -14,7 +15,7 @@ source scripts/common.sh
 kx2_install_packages
 
 build="${KX2_ASAN_BUILD_DIR:-build-asan}"
-filter="${1:-Modes/DeskSequenceTest.*}"
+filter="${1:-Modes/DeskSequenceTest.*:Modes/DeskReloadTest.*}"
 if [[ ! -f "$build/build.ninja" ]]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX2_SANITIZE=ON
 fi

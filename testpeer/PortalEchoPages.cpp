@@ -49,6 +49,9 @@ QString requestUser(const Request& request) {
             if (name == QLatin1String("account") || name == QLatin1String("acct") ||
                 name == QLatin1String("usercode") || name == QLatin1String("userid"))
                 return decodeFormValue(pair.mid(eq + 1));
+            // The reports name the user first, then the members under him.
+            if (name == QLatin1String("usermembers"))
+                return decodeFormValue(pair.mid(eq + 1)).section(u',', 0, 0);
         }
     return QString();
 }

@@ -139,6 +139,19 @@ double inkOnGround(const QImage& drawn, const QRect& area, QColor* ink, QColor* 
     return best;
 }
 
+namespace {
+
+// The part of w that root's picture shows: w's rectangle cut by each of its parents up to root,
+// as a child is drawn only inside them (a control in a collapsed panel is not drawn at all).
+QRect drawnArea(QWidget* root, QWidget* w) {
+    QRect area(w->mapTo(root, QPoint(0, 0)), w->size());
+    for (QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        area &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
+    return area;
+}
+
+}  // namespace
+
 QStringList unreadableControls(QWidget* root, double minimum, bool disabledToo) {
     const QImage drawn = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QStringList faults;
@@ -149,12 +162,17 @@ QStringList unreadableControls(QWidget* root, double minimum, bool disabledToo) 
         const QString text = shownText(w).trimmed();
         if (text.isEmpty() || (!disabledToo && !w->isEnabled()))
             continue;
-        const QRect area = QRect(w->mapTo(root, QPoint(0, 0)), w->size()) & drawn.rect();
+        const QRect area = drawnArea(root, w) & drawn.rect();
         if (area.width() < 4 || area.height() < 4)
             continue;
-        // The frame's edge is no part of the ground: two pixels in.
+        // The frame's edge is no part of the ground: two pixels in. A label as narrow as its
+        // glyph ("I") has no ground inside its edges: it is read on the ground beside it.
+        QRect measured = area.adjusted(2, 2, -2, -2);
+        if (auto* label = qobject_cast<QLabel*>(w);
+            label && label->contentsRect().width() < label->fontMetrics().horizontalAdvance(text) + 4)
+            measured = area.adjusted(-3, 2, 3, -2) & drawnArea(root, w->parentWidget());
         QColor ink, ground;
-        if (inkOnGround(drawn, area.adjusted(2, 2, -2, -2), &ink, &ground) < minimum)
+        if (inkOnGround(drawn, measured, &ink, &ground) < minimum)
             faults << QStringLiteral("%1: %2 %3 on %4")
                           .arg(w->objectName(), text, ink.name(), ground.name());
     }

@@ -49,9 +49,10 @@ double inkOnGround(const QImage& drawn, const QRect& area, QColor* ink = nullptr
 // The text controls under root (labels, buttons, boxes, line edits, combo boxes) whose drawn
 // text does not stand out from its ground: root is drawn once, each control's area is cut out,
 // its most common colour taken as the ground and the colour furthest from it as the text;
-// a contrast ratio below minimum is a fault ("name: text #ink on #ground"). Hidden and empty
-// controls are left out, and with disabledToo false the disabled ones (their text is dim by
-// design).
+// a contrast ratio below minimum is a fault ("name: text #ink on #ground"). A control is cut
+// to its parents, as drawn; a label no wider than its text is read with the ground beside it.
+// Hidden, undrawn and empty controls are left out, and with disabledToo false the disabled
+// ones (their text is dim by design).
 QStringList unreadableControls(QWidget* root, double minimum = 3.0, bool disabledToo = true);
 
 }  // namespace kx2test

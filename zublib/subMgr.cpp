@@ -148,11 +148,21 @@ void TsubMgr::processDDSLines(QObject* sender, zubLineLot& lines) {
     const std::shared_ptr<TsubMgr*> alive = m_alive;
     TReceiveStamp stamp;
     TAhead ahead[3];
+    // What was cut of this line's head while the line before it was processed, and of the
+    // next line's while this one is.
+    TAhead cut, following;
     for (QByteArrayView l = lines.next(); !l.isEmpty(); l = lines.next()) {
-        prefetchAhead(lines, ahead);
-        processLine(sender, QByteArray::fromRawData(l.data(), l.size()), stamp);
+        // Asked once the line is cut: a NUL blanked or a read made on the way shows in the mark.
+        const bool cutHeld = cutHolds(cut, l, lines.mark());
+        prefetchAhead(lines, ahead, following);
+        const QByteArray line = QByteArray::fromRawData(l.data(), l.size());
+        if (cutHeld)
+            processCutLine(sender, line, cut, stamp);
+        else
+            processLine(sender, line, stamp);
         if (!*alive)
             return;
+        cut = following;
     }
 }
 
@@ -184,6 +194,12 @@ quint64 wordAt(const char* p) {
     return word;
 }
 
+quint32 word32At(const char* p) {
+    quint32 word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
 // The high bit of the word's bytes that are above 0x7F or, with `also` set, equal to it. The
 // test for a byte equal to another cannot flag a byte where there is none, so the answer
 // "none" is exact.
@@ -202,6 +218,10 @@ quint64 flaggedBytes(quint64 word, bool also, char c) {
 bool noByteFlagged(QByteArrayView bytes, bool also, char c) {
     const char* p = bytes.data();
     const qsizetype n = bytes.size();
+    if (n < 8 && n >= 4) {
+        const quint64 words = quint64(word32At(p)) << 32 | word32At(p + n - 4);
+        return flaggedBytes(words, also, c) == 0;
+    }
     if (n < 8) {
         for (qsizetype i = 0; i < n; ++i)
             if (uchar(p[i]) >= 0x80 || (also && p[i] == c))
@@ -217,6 +237,46 @@ bool noByteFlagged(QByteArrayView bytes, bool also, char c) {
 
 bool plainAscii(QByteArrayView bytes) {
     return noByteFlagged(bytes, false, 0);
+}
+
+// Whether the n bytes at a and b are the same, for the short runs of a line's head (a
+// command, our prefix, a key): words compared in line, the last word over the last bytes, so
+// nothing past either run is read.
+[[gnu::always_inline]] inline bool sameBytes(const char* a, const char* b, qsizetype n) {
+    if (n >= 8) {
+        for (qsizetype i = 0; i + 8 <= n; i += 8)
+            if (wordAt(a + i) != wordAt(b + i))
+                return false;
+        return wordAt(a + n - 8) == wordAt(b + n - 8);
+    }
+    if (n >= 4)
+        return word32At(a) == word32At(b) && word32At(a + n - 4) == word32At(b + n - 4);
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// The first "|" or byte above 0x7F in [p, end), or null. Eight bytes a step: the lowest
+// flagged byte of a word is always a true one (a false flag only follows a true "|").
+const char* barOrHighByte(const char* p, const char* end) {
+    if (end - p >= 8) {
+        const char* const last = end - 8;
+        for (;;) {
+            const quint64 flags = flaggedBytes(wordAt(p), true, '|');
+            if (flags)
+                return p + __builtin_ctzll(flags) / 8;
+            if (p == last)
+                return nullptr;
+            // The last step reads the last eight bytes, some of them read already and found
+            // plain.
+            p = std::min(p + 8, last);
+        }
+    }
+    for (; p < end; ++p)
+        if (*p == '|' || uchar(*p) >= 0x80)
+            return p;
+    return nullptr;
 }
 
 }  // namespace
@@ -236,7 +296,7 @@ void TsubMgr::indexKey(TsubItem* item) {
     slot.item = item;
     slot.size = quint32(item->key.size());
     std::memcpy(item->m_shortKey, bytes, slot.size);
-    slot.hash = quint32(qHash(QByteArrayView(bytes, slot.size)));
+    slot.hash = shortKeyHash(QByteArrayView(bytes, slot.size));
     // At most half full, so a probe ends soon.
     if (2 * (m_keySlotsUsed + 1) > qsizetype(m_keySlots.size())) {
         const std::vector<TKeySlot> previous = std::exchange(
@@ -266,40 +326,48 @@ TsubItem* TsubMgr::itemOfKey(QByteArrayView field, const QString& key) const {
 
 bool TsubMgr::quoteHead(QByteArrayView line, QByteArrayView& command, QByteArrayView& key,
                         QByteArrayView& pairs) {
-    if (line.isEmpty())
-        return false;
     const char* const data = line.data();
     const char* const end = data + line.size();
-    const auto* bar = static_cast<const char*>(std::memchr(data, '|', size_t(line.size())));
-    if (!bar)
-        return false;
-    // The two commands compared as bytes where they lie.
-    const qsizetype commandSize = bar - data;
-    if (!(commandSize == 6 && std::memcmp(data, "update", 6) == 0) &&
-        !(commandSize == 5 && std::memcmp(data, "image", 5) == 0))
+    // The two commands compared as bytes where they lie, with the "|" after them: neither
+    // holds one, so that is the line's first.
+    qsizetype commandSize;
+    if (line.size() > 6 && data[6] == '|' && sameBytes(data, "update", 6))
+        commandSize = 6;
+    else if (line.size() > 5 && data[5] == '|' && sameBytes(data, "image", 5))
+        commandSize = 5;
+    else
         return false;
     command = QByteArrayView(data, commandSize);
-    const char* const keyAt = bar + 1;
-    bar = static_cast<const char*>(std::memchr(keyAt, '|', size_t(end - keyAt)));
+    const char* const keyAt = data + commandSize + 1;
+    // A byte above 0x7F in the key may lead a character whose trail byte is a "|": such a
+    // key is no plain one, wherever its "|" lies.
+    const char* const bar = barOrHighByte(keyAt, end);
+    if (bar && *bar != '|')
+        return false;
     // A key without a "|" after it is the rest of the line, and no pairs follow.
     key = QByteArrayView(keyAt, (bar ? bar : end) - keyAt);
-    // A byte above 0x7F in the key may lead a character whose trail byte is a "|".
-    if (!plainAscii(key))
-        return false;
     pairs = bar ? QByteArrayView(bar + 1, end - bar - 1) : QByteArrayView();
     return true;
 }
 
-TsubMgr::TAhead TsubMgr::aheadOf(QByteArrayView head) {
+TsubMgr::TAhead TsubMgr::aheadOf(QByteArrayView head, quint64 mark) {
     // Enough of the line for its command and key; the rest is not looked at.
     TAhead line;
     line.at = head.data();
+    line.mark = mark;
     head = head.first(std::min<qsizetype>(head.size(), 8 + m_prefixBytes.size() + ShortKey));
     QByteArrayView command, key, pairs, symbol;
     if (quoteHead(head, command, key, pairs) && plainSymbolKey(key, symbol)) {
         line.symbol = true;
-        line.hash = quint32(qHash(symbol));
+        line.hash = shortKeyHash(symbol);
         line.size = quint32(symbol.size());
+        line.commandSize = quint8(command.size());
+        line.prefix = m_prefixGeneration;
+        // The symbol is the key's last bytes; a key cut short by the end of the head is no
+        // cut of the line's.
+        const char* const keyEnd = key.data() + key.size();
+        if (keyEnd < head.data() + head.size())
+            line.bar = keyEnd;
     }
     return line;
 }
@@ -314,31 +382,63 @@ TsubItem* TsubMgr::slotItem(const TAhead& line) const {
     return nullptr;
 }
 
-void TsubMgr::prefetchAhead(const zubLineLot& lines, TAhead (&ahead)[3]) {
-    if (m_keySlots.empty())
+void TsubMgr::prefetchAhead(const zubLineLot& lines, TAhead (&ahead)[3], TAhead& following) {
+    if (m_keySlots.empty()) {
+        following = TAhead();
         return;
-    // What was worked out a line ago holds unless a listener took lines of the lot meanwhile.
-    const QByteArrayView next = lines.ahead(1);
-    if (ahead[0].at != next.data()) {
-        ahead[0] = aheadOf(next);
-        ahead[1] = aheadOf(lines.ahead(2));
     }
-    ahead[2] = aheadOf(lines.ahead(3));
+    // What was worked out a line ago holds unless a listener took lines of the lot meanwhile
+    // or the bytes have moved or changed since.
+    const QByteArrayView next = lines.ahead(1);
+    const quint64 mark = lines.mark();
+    if (ahead[0].at != next.data() || ahead[0].mark != mark) {
+        ahead[0] = aheadOf(next, mark);
+        ahead[1] = aheadOf(lines.ahead(2), mark);
+    }
+    ahead[2] = aheadOf(lines.ahead(3), mark);
     if (ahead[2].symbol)
         __builtin_prefetch(&m_keySlots[ahead[2].hash & (m_keySlots.size() - 1)]);
     if (ahead[1].symbol && (ahead[1].item = slotItem(ahead[1])))
         ahead[1].item->prefetchFields();
     if (ahead[0].item)
         ahead[0].item->prefetchTable();
+    following = ahead[0];
     // A line on for the next step.
     ahead[0] = ahead[1];
     ahead[1] = ahead[2];
 }
 
+quint32 TsubMgr::shortKeyHash(QByteArrayView bytes) {
+    // Our own subscriptions fill the slots, so no seed is needed against keys chosen to
+    // collide: the bytes as up to three overlapping words, mixed by multiplication, cheaper
+    // than the general hash over so few bytes.
+    const char* const p = bytes.data();
+    const qsizetype n = bytes.size();
+    quint64 a = 0, b = 0;
+    if (n >= 8) {
+        a = wordAt(p);
+        b = wordAt(p + n - 8);
+        if (n > 16)
+            a ^= wordAt(p + 8) * 0xff51afd7ed558ccdull;
+    } else if (n >= 4) {
+        a = word32At(p);
+        b = word32At(p + n - 4);
+    } else if (n > 0) {
+        a = uchar(p[0]) | uint(uchar(p[n / 2])) << 8 | uint(uchar(p[n - 1])) << 16;
+    }
+    quint64 h = (a * 0x9e3779b97f4a7c15ull) ^ ((b + quint64(n)) * 0xc2b2ae3d27d4eb4full);
+    h ^= h >> 29;
+    h *= 0x165667b19e3779f9ull;
+    return quint32(h ^ (h >> 32));
+}
+
 TsubItem* TsubMgr::itemOfShortKey(QByteArrayView bytes) const {
+    return itemOfShortKey(bytes, shortKeyHash(bytes));
+}
+
+TsubItem* TsubMgr::itemOfShortKey(QByteArrayView bytes, quint32 hash) const {
     if (m_keySlots.empty())
         return nullptr;
-    const quint32 hash = quint32(qHash(bytes));
     const size_t mask = m_keySlots.size() - 1;
     for (size_t i = hash & mask; m_keySlots[i].item; i = (i + 1) & mask) {
         const TKeySlot& s = m_keySlots[i];
@@ -346,7 +446,7 @@ TsubItem* TsubMgr::itemOfShortKey(QByteArrayView bytes) const {
             continue;
         // Almost surely the item: what its line reads of it is asked for with its key.
         s.item->prefetchFields();
-        if (std::memcmp(s.item->m_shortKey, bytes.data(), size_t(bytes.size())) == 0)
+        if (sameBytes(s.item->m_shortKey, bytes.data(), bytes.size()))
             return s.item;
     }
     return nullptr;
@@ -635,11 +735,11 @@ void TsubMgr::ClearMktDataVendorData(TsubItem* item) {
 
 bool TsubMgr::plainSymbolKey(QByteArrayView field, QByteArrayView& symbol) {
     // Our prefix as bytes, made again only when the prefix text is another one.
-    if (m_prefixFor.constData() != keyPrefix.constData() ||
-        m_prefixFor.size() != keyPrefix.size()) {
+    if (!prefixInForce()) {
         // Read through the kept copy: a walk of the prefix itself would detach it from the
         // copy, and the next line would make the bytes again.
         m_prefixFor = keyPrefix;
+        ++m_prefixGeneration;
         m_prefixAscii = true;
         m_prefixBytes = m_prefixFor.toLatin1();
         for (const QChar c : std::as_const(m_prefixFor))
@@ -650,7 +750,7 @@ bool TsubMgr::plainSymbolKey(QByteArrayView field, QByteArrayView& symbol) {
     // The taking off of the prefix as the key's text has it (stripPrefix below).
     const qsizetype n = m_prefixBytes.size();
     if (n > 0 && field.size() > n && field[n] == '_' &&
-        std::memcmp(field.data(), m_prefixBytes.constData(), size_t(n)) == 0)
+        sameBytes(field.data(), m_prefixBytes.constData(), n))
         field = field.sliced(n + 1);
     if (field.size() > ShortKey || !noByteFlagged(field, true, '_'))
         return false;
@@ -664,11 +764,7 @@ void TsubMgr::processLine(QObject* sender, const QByteArray& line, TReceiveStamp
     QByteArrayView command, keyField, pairs, symbol;
     const bool price = fromPrice(sender);
     if (quoteHead(line, command, keyField, pairs) && plainSymbolKey(keyField, symbol)) {
-        TsubItem* item = itemOfShortKey(symbol);
-        if (item && !applyItemLine(item, command, pairs, line, price, stamp))
-            return;
-        if (OnRawMessage)
-            OnRawMessage(sender, line);
+        routeSymbolLine(sender, line, command, pairs, itemOfShortKey(symbol), price, stamp);
         return;
     }
     LineParser parser(QByteArrayView(line), '|', true);
@@ -763,6 +859,29 @@ void TsubMgr::processLine(QObject* sender, const QByteArray& line, TReceiveStamp
         OnRawMessage(sender, line);
 }
 
+void TsubMgr::processCutLine(QObject* sender, const QByteArray& line, const TAhead& cut,
+                             TReceiveStamp& stamp) {
+    const QByteArrayView command(cut.at, cut.commandSize);
+    const QByteArrayView pairs(cut.bar + 1, line.constData() + line.size() - cut.bar - 1);
+    const QByteArrayView symbol(cut.bar - cut.size, cut.size);
+    // The slot's item matched the hash and size when it was looked up; a key of its own is
+    // never taken from an item, so its bytes decide. Anything else is looked up again (an
+    // item made by a listener since, a hash shared by two keys).
+    TsubItem* item = cut.item;
+    if (!item || !sameBytes(item->m_shortKey, symbol.data(), symbol.size()))
+        item = itemOfShortKey(symbol, cut.hash);
+    routeSymbolLine(sender, line, command, pairs, item, fromPrice(sender), stamp);
+}
+
+void TsubMgr::routeSymbolLine(QObject* sender, const QByteArray& line, QByteArrayView command,
+                              QByteArrayView pairs, TsubItem* item, bool price,
+                              TReceiveStamp& stamp) {
+    if (item && !applyItemLine(item, command, pairs, line, price, stamp))
+        return;
+    if (OnRawMessage)
+        OnRawMessage(sender, line);
+}
+
 bool TsubMgr::applyItemLine(TsubItem* item, QByteArrayView command, QByteArrayView pairs,
                             const QByteArray& line, bool price, TReceiveStamp& stamp) {
     // The item's fields were asked for when its key was found in the slots; not so for a
@@ -786,7 +905,8 @@ bool TsubMgr::applyItemLine(TsubItem* item, QByteArrayView command, QByteArrayVi
         item->receiveCounter = stamp.counter;
         item->receiveTimeOfDay = stamp.timeOfDay;
         withoutRouting(item, !price, [&] { item->processCommand(line); });
-        if (command == "image")
+        // Only "image" and "update" come here.
+        if (command.size() == 5)
             item->processBodData();
         ClearMktDataVendorData(item);
         if (price || item->state == -2)

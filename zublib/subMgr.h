@@ -163,21 +163,48 @@ private:
     TsubItem* itemOfKey(QByteArrayView field, const QString& key) const;
     // The item of a key of plain ASCII up to ShortKey bytes, from the slots alone.
     TsubItem* itemOfShortKey(QByteArrayView bytes) const;
+    TsubItem* itemOfShortKey(QByteArrayView bytes, quint32 hash) const;
+    // The slots' hash of a key of up to ShortKey bytes.
+    static quint32 shortKeyHash(QByteArrayView bytes);
+    // When the lines in hand were received, read at the first update that needs it.
+    struct TReceiveStamp {
+        qint64 counter = -1;  // -1: not read yet
+        int timeOfDay = -1;
+    };
     // While a lot's line is processed, the memory of the next lines is asked for in steps,
     // each step a line later than the one it waits for: the slot of the third line on, the
     // item of the second (its slot asked for a line before), the table of the next (its item
     // asked for a line before). A lot over thousands of symbols then waits for none of them
-    // in turn. Only asks: each line is looked up as ever when it is processed.
+    // in turn. What was cut of the next line's head is handed back in `following`: when that
+    // line comes where it was looked at, its bytes unchanged and our prefix the same, it is
+    // routed on that cut instead of being cut again (see cutHolds).
     struct TAhead {
         const char* at = nullptr;  // where the line starts
         bool symbol = false;       // a symbol's line, whose key the slots may hold
+        quint8 commandSize = 0;
         quint32 hash = 0;
         quint32 size = 0;
-        TsubItem* item = nullptr;
+        TsubItem* item = nullptr;  // the slot's item of the same hash and size, if looked up
+        // The "|" after the key when the head looked at holds it (the symbol's bytes lie just
+        // before it); null when the key ran to the end of what was looked at.
+        const char* bar = nullptr;
+        quint64 mark = 0;     // the lot's mark when the head was looked at
+        quint32 prefix = 0;   // m_prefixGeneration then
     };
-    void prefetchAhead(const zubLineLot& lines, TAhead (&ahead)[3]);
-    TAhead aheadOf(QByteArrayView head);
+    void prefetchAhead(const zubLineLot& lines, TAhead (&ahead)[3], TAhead& following);
+    TAhead aheadOf(QByteArrayView head, quint64 mark);
     TsubItem* slotItem(const TAhead& line) const;
+    // Whether `cut`, worked out ahead of the line, is the line's own: the line starts where
+    // the head was looked at and holds the key's "|", the bytes have not moved or changed
+    // since (the lot's mark), and the prefix taken off is still ours.
+    bool cutHolds(const TAhead& cut, QByteArrayView line, quint64 mark) const {
+        return cut.bar && cut.at == line.data() && cut.bar < line.data() + line.size() &&
+               cut.mark == mark && cut.prefix == m_prefixGeneration && prefixInForce();
+    }
+    // A symbol's line routed on the cut made of it ahead (cutHolds): processLine's first
+    // branch without cutting the line's head again.
+    void processCutLine(QObject* sender, const QByteArray& line, const TAhead& cut,
+                        TReceiveStamp& stamp);
     // The command, key and pairs of a quote line cut in place when its head is plain ASCII
     // (as a parser in lead-byte mode would cut them too); false for any other line.
     static bool quoteHead(QByteArrayView line, QByteArrayView& command, QByteArrayView& key,
@@ -185,15 +212,23 @@ private:
     // The symbol a line's key field names when it is one the slots hold (plain ASCII, no
     // "_", short), our prefix taken off: the line needs no text of its key.
     bool plainSymbolKey(QByteArrayView field, QByteArrayView& symbol);
+    // keyPrefix as it was when m_prefixBytes were made from it, and a count of the times
+    // they were made again.
     QString m_prefixFor;
     QByteArray m_prefixBytes;
     bool m_prefixAscii = true;
-    // When the lines in hand were received, read at the first update that needs it.
-    struct TReceiveStamp {
-        qint64 counter = -1;  // -1: not read yet
-        int timeOfDay = -1;
-    };
+    quint32 m_prefixGeneration = 0;
+    // Whether m_prefixBytes are still those of keyPrefix: a prefix changed in place is
+    // detached from the kept copy, so the texts' data no longer match.
+    bool prefixInForce() const {
+        return m_prefixFor.constData() == keyPrefix.constData() &&
+               m_prefixFor.size() == keyPrefix.size();
+    }
     void processLine(QObject* sender, const QByteArray& line, TReceiveStamp& stamp);
+    // A symbol's line, cut either way: applied to its item when one is subscribed, then
+    // handed to OnRawMessage.
+    void routeSymbolLine(QObject* sender, const QByteArray& line, QByteArrayView command,
+                         QByteArrayView pairs, TsubItem* item, bool price, TReceiveStamp& stamp);
     // An image or update line of a symbol's item; false when the item keeps a newer quote
     // and the line is dropped.
     bool applyItemLine(TsubItem* item, QByteArrayView command, QByteArrayView pairs,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -51,22 +52,50 @@ quint32 TElHashList::hashOf(const QString& normalizedKey) {
     return quint32(h ^ (quint64(h) >> 32));
 }
 
+TElHashList::Spill& TElHashList::spill() {
+    if (!m_spill) {
+        auto block = std::make_unique<Spill>();
+        block->entries.reserve(size_t(InlineMax) * 2);
+        for (qsizetype i = 0; i < m_inlineCount; ++i)
+            block->entries.push_back(std::exchange(m_inline[i], Entry{}));
+        m_inlineCount = 0;
+        m_spill = std::move(block);
+    }
+    return *m_spill;
+}
+
+qsizetype TElHashList::findInline(const QString& key) const {
+    for (qsizetype i = 0; i < m_inlineCount; ++i) {
+        if (m_inline[i].normalizedKey == key)
+            return i;
+    }
+    return -1;
+}
+
+void TElHashList::removeInline(qsizetype e) {
+    for (qsizetype i = e + 1; i < m_inlineCount; ++i)
+        m_inline[i - 1] = std::move(m_inline[i]);
+    m_inline[--m_inlineCount] = Entry{};
+}
+
 qsizetype TElHashList::slotOf(const QString& normalizedKey, quint32 hash) const {
-    const qsizetype mask = qsizetype(m_slots.size()) - 1;
+    const std::vector<Slot>& table = m_spill->table;
+    const qsizetype mask = qsizetype(table.size()) - 1;
     qsizetype i = qsizetype(hash) & mask;
     for (;; i = (i + 1) & mask) {
-        const Slot& s = m_slots[size_t(i)];
+        const Slot& s = table[size_t(i)];
         if (s.entry < 0 ||
-            (s.hash == hash && m_entries[size_t(s.entry)].normalizedKey == normalizedKey))
+            (s.hash == hash && m_spill->entries[size_t(s.entry)].normalizedKey == normalizedKey))
             return i;
     }
 }
 
 qsizetype TElHashList::findEntry(const QString& normalizedKey) const {
     if (indexed())
-        return m_slots[size_t(slotOf(normalizedKey, hashOf(normalizedKey)))].entry;
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].normalizedKey == normalizedKey)
+        return m_spill->table[size_t(slotOf(normalizedKey, hashOf(normalizedKey)))].entry;
+    const std::vector<Entry>& entries = m_spill->entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].normalizedKey == normalizedKey)
             return qsizetype(i);
     }
     return -1;
@@ -75,29 +104,32 @@ qsizetype TElHashList::findEntry(const QString& normalizedKey) const {
 void TElHashList::keepOwnOrder() {
     if (m_ownOrder)
         return;
-    m_order.clear();
-    m_order.reserve(qsizetype(m_entries.size()));
-    for (const Entry& e : m_entries)
-        m_order.append(e.item);
+    Spill& s = spill();
+    s.order.clear();
+    s.order.reserve(qsizetype(s.entries.size()));
+    for (const Entry& e : s.entries)
+        s.order.append(e.item);
     m_ownOrder = true;
 }
 
 void TElHashList::buildIndex(qsizetype slotCount) {
     // Entries of an indexed table move when a key goes.
     keepOwnOrder();
+    std::vector<Slot>& table = m_spill->table;
     std::vector<Slot> old;
-    old.swap(m_slots);
-    m_slots.resize(size_t(slotCount));
+    old.swap(table);
+    table.resize(size_t(slotCount));
     const qsizetype mask = slotCount - 1;
     const auto place = [&](quint32 hash, qint32 entry) {
         qsizetype i = qsizetype(hash) & mask;
-        while (m_slots[size_t(i)].entry >= 0)
+        while (table[size_t(i)].entry >= 0)
             i = (i + 1) & mask;
-        m_slots[size_t(i)] = Slot{hash, entry};
+        table[size_t(i)] = Slot{hash, entry};
     };
     if (old.empty()) {
-        for (size_t e = 0; e < m_entries.size(); ++e)
-            place(hashOf(m_entries[e].normalizedKey), qint32(e));
+        const std::vector<Entry>& entries = m_spill->entries;
+        for (size_t e = 0; e < entries.size(); ++e)
+            place(hashOf(entries[e].normalizedKey), qint32(e));
         return;
     }
     for (const Slot& s : old) {
@@ -112,74 +144,78 @@ void TElHashList::appendEntry(const QString& normalizedKey, const QString& key, 
         placeEntry(slotOf(normalizedKey, hash), hash, normalizedKey, key, item);
         return;
     }
-    m_entries.push_back(Entry{normalizedKey, item});
+    Spill& s = spill();
+    s.entries.push_back(Entry{normalizedKey, item});
     if (m_ignoreCase)
-        m_keys.push_back(key);
-    if (m_entries.size() > size_t(SmallMax))
+        s.keys.push_back(key);
+    if (s.entries.size() > size_t(SmallMax))
         buildIndex(32);
 }
 
 void TElHashList::placeEntry(qsizetype slot, quint32 hash, const QString& normalizedKey,
                              const QString& key, void* item) {
-    // At most half the slots in use keeps the probe runs short.
-    if (2 * (m_entries.size() + 1) > m_slots.size()) {
-        buildIndex(2 * qsizetype(m_slots.size()));
+    Spill& s = *m_spill;
+    // At most half the table in use keeps the probe runs short.
+    if (2 * (s.entries.size() + 1) > s.table.size()) {
+        buildIndex(2 * qsizetype(s.table.size()));
         slot = slotOf(normalizedKey, hash);
     }
-    m_slots[size_t(slot)] = Slot{hash, qint32(m_entries.size())};
-    m_entries.push_back(Entry{normalizedKey, item});
+    s.table[size_t(slot)] = Slot{hash, qint32(s.entries.size())};
+    s.entries.push_back(Entry{normalizedKey, item});
     if (m_ignoreCase)
-        m_keys.push_back(key);
+        s.keys.push_back(key);
 }
 
 // Empties a slot and moves up the entries of the probe run behind it that may stand there,
 // so a run never has a hole and a search may stop at the first empty slot.
 void TElHashList::removeSlot(qsizetype slot) {
-    const qsizetype mask = qsizetype(m_slots.size()) - 1;
+    std::vector<Slot>& table = m_spill->table;
+    const qsizetype mask = qsizetype(table.size()) - 1;
     qsizetype hole = slot;
-    for (qsizetype i = (slot + 1) & mask; m_slots[size_t(i)].entry >= 0; i = (i + 1) & mask) {
-        const qsizetype home = qsizetype(m_slots[size_t(i)].hash) & mask;
+    for (qsizetype i = (slot + 1) & mask; table[size_t(i)].entry >= 0; i = (i + 1) & mask) {
+        const qsizetype home = qsizetype(table[size_t(i)].hash) & mask;
         // The entry stays when its home lies after the hole, up to its own slot.
         const bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
         if (!stays) {
-            m_slots[size_t(hole)] = m_slots[size_t(i)];
+            table[size_t(hole)] = table[size_t(i)];
             hole = i;
         }
     }
-    m_slots[size_t(hole)] = Slot{};
+    table[size_t(hole)] = Slot{};
 }
 
 bool TElHashList::removeEntry(const QString& normalizedKey) {
+    Spill& s = spill();
     if (!indexed()) {
         const qsizetype e = findEntry(normalizedKey);
         if (e < 0)
             return false;
-        m_entries.erase(m_entries.begin() + e);
+        s.entries.erase(s.entries.begin() + e);
         if (m_ignoreCase)
-            m_keys.erase(m_keys.begin() + e);
+            s.keys.erase(s.keys.begin() + e);
         return true;
     }
     const qsizetype slot = slotOf(normalizedKey, hashOf(normalizedKey));
-    const qint32 e = m_slots[size_t(slot)].entry;
+    const qint32 e = s.table[size_t(slot)].entry;
     if (e < 0)
         return false;
     removeSlot(slot);
     // The last entry fills the gap; its slot is told the new place.
-    const qint32 last = qint32(m_entries.size()) - 1;
+    const qint32 last = qint32(s.entries.size()) - 1;
     if (e != last) {
-        m_entries[size_t(e)] = std::move(m_entries[size_t(last)]);
+        s.entries[size_t(e)] = std::move(s.entries[size_t(last)]);
         if (m_ignoreCase)
-            m_keys[size_t(e)] = std::move(m_keys[size_t(last)]);
-        const quint32 hash = hashOf(m_entries[size_t(e)].normalizedKey);
-        const qsizetype mask = qsizetype(m_slots.size()) - 1;
+            s.keys[size_t(e)] = std::move(s.keys[size_t(last)]);
+        const quint32 hash = hashOf(s.entries[size_t(e)].normalizedKey);
+        const qsizetype mask = qsizetype(s.table.size()) - 1;
         qsizetype i = qsizetype(hash) & mask;
-        while (m_slots[size_t(i)].entry != last)
+        while (s.table[size_t(i)].entry != last)
             i = (i + 1) & mask;
-        m_slots[size_t(i)].entry = e;
+        s.table[size_t(i)].entry = e;
     }
-    m_entries.pop_back();
+    s.entries.pop_back();
     if (m_ignoreCase)
-        m_keys.pop_back();
+        s.keys.pop_back();
     return true;
 }
 
@@ -188,6 +224,18 @@ void TElHashList::AddItem(const QString& key, void* item) {
 }
 
 void TElHashList::InsertItem(int index, const QString& key, void* item) {
+    if (!m_spill) {
+        // Inline entries: case counts and the entries are the order.
+        if (findInline(key) >= 0)
+            return;
+        if (index < 0 || index > m_inlineCount)
+            listIndexError(index);
+        if (index == m_inlineCount && m_inlineCount < InlineMax) {
+            m_inline[m_inlineCount++] = Entry{key, item};
+            return;
+        }
+        spill();
+    }
     QString upper;
     const QString& k = normalized(key, upper);
     // An indexed table finds a present key and the slot of a new one in one probe.
@@ -196,7 +244,7 @@ void TElHashList::InsertItem(int index, const QString& key, void* item) {
     if (indexed()) {
         hash = hashOf(k);
         slot = slotOf(k, hash);
-        if (m_slots[size_t(slot)].entry >= 0)
+        if (m_spill->table[size_t(slot)].entry >= 0)
             return;
     } else if (findEntry(k) >= 0) {
         return;
@@ -206,7 +254,7 @@ void TElHashList::InsertItem(int index, const QString& key, void* item) {
     if (!m_ownOrder && index != orderSize())
         keepOwnOrder();
     if (m_ownOrder)
-        m_order.insert(index, item);
+        m_spill->order.insert(index, item);
     if (slot >= 0)
         placeEntry(slot, hash, k, key, item);
     else
@@ -214,22 +262,33 @@ void TElHashList::InsertItem(int index, const QString& key, void* item) {
 }
 
 void* TElHashList::GetItem(const QString& key) const {
+    if (!m_spill) {
+        const qsizetype e = findInline(key);
+        return e < 0 ? nullptr : m_inline[e].item;
+    }
     QString upper;
     const qsizetype e = findEntry(normalized(key, upper));
-    return e < 0 ? nullptr : m_entries[size_t(e)].item;
+    return e < 0 ? nullptr : m_spill->entries[size_t(e)].item;
 }
 
 int TElHashList::GetIndex(const QString& key) const {
-    QString upper;
-    const qsizetype e = findEntry(normalized(key, upper));
+    const Entry* entries = m_inline;
+    qsizetype e = -1;
+    if (!m_spill) {
+        e = findInline(key);
+    } else {
+        QString upper;
+        e = findEntry(normalized(key, upper));
+        entries = m_spill->entries.data();
+    }
     if (e < 0)
         return -1;
-    void* item = m_entries[size_t(e)].item;
+    void* item = entries[e].item;
     if (m_ownOrder)
-        return int(m_order.indexOf(item));
+        return int(m_spill->order.indexOf(item));
     // The first position that holds the item, as the list would tell.
     qsizetype first = 0;
-    while (m_entries[size_t(first)].item != item)
+    while (entries[first].item != item)
         ++first;
     return int(first);
 }
@@ -237,35 +296,55 @@ int TElHashList::GetIndex(const QString& key) const {
 void* TElHashList::GetByIndex(int index) const {
     if (index < 0 || index >= orderSize())
         listIndexError(index);
-    return m_ownOrder ? m_order.at(index) : m_entries[size_t(index)].item;
+    if (!m_spill)
+        return m_inline[index].item;
+    return m_ownOrder ? m_spill->order.at(index) : m_spill->entries[size_t(index)].item;
 }
 
 void TElHashList::DeleteItem(const QString& key) {
+    if (!m_spill) {
+        const qsizetype e = findInline(key);
+        if (e < 0)
+            throw EContainerError(kKeyNotFound);
+        // The order loses the first position that holds the item: the entry's own unless an
+        // earlier entry holds the same item, when order and entries part.
+        if (e == 0 || m_inline[0].item != m_inline[e].item) {
+            removeInline(e);
+            return;
+        }
+        spill();
+    }
     QString upper;
     const QString& k = normalized(key, upper);
     const qsizetype e = findEntry(k);
     if (e < 0)
         throw EContainerError(kKeyNotFound);
-    // The order loses the first position that holds the item: the entry's own unless an
-    // earlier entry holds the same item.
+    const std::vector<Entry>& entries = m_spill->entries;
     for (qsizetype i = 0; !m_ownOrder && i < e; ++i) {
-        if (m_entries[size_t(i)].item == m_entries[size_t(e)].item)
+        if (entries[size_t(i)].item == entries[size_t(e)].item)
             keepOwnOrder();
     }
     if (m_ownOrder) {
-        const qsizetype pos = m_order.indexOf(m_entries[size_t(e)].item);
+        QList<void*>& order = m_spill->order;
+        const qsizetype pos = order.indexOf(entries[size_t(e)].item);
         if (pos >= 0)
-            m_order.removeAt(pos);
+            order.removeAt(pos);
     }
     removeEntry(k);
 }
 
 void TElHashList::Clear() {
-    // Keeps the room of both: the lists that are cleared are mostly refilled at once.
-    m_order.clear();
-    m_entries.clear();
-    m_keys.clear();
-    std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    while (m_inlineCount > 0)
+        m_inline[--m_inlineCount] = Entry{};
+    if (!m_spill)
+        return;
+    // Keeps the room of the table's block: the lists that are cleared are mostly refilled
+    // at once.
+    Spill& s = *m_spill;
+    s.order.clear();
+    s.entries.clear();
+    s.keys.clear();
+    std::fill(s.table.begin(), s.table.end(), Slot{});
     m_ownOrder = indexed();
 }
 
@@ -274,26 +353,27 @@ void TElHashList::htlSetIgnoreCase(bool on) {
         return;
     // The order stays whole although keys may merge.
     keepOwnOrder();
+    Spill& s = *m_spill;
     // The keys as given: kept beside the entries while case did not count, else the entries'.
     struct Given {
         QString key;
         void* item;
     };
     std::vector<Given> given;
-    given.reserve(m_entries.size());
-    for (size_t i = 0; i < m_entries.size(); ++i)
-        given.push_back({m_ignoreCase ? m_keys[i] : m_entries[i].normalizedKey, m_entries[i].item});
+    given.reserve(s.entries.size());
+    for (size_t i = 0; i < s.entries.size(); ++i)
+        given.push_back({m_ignoreCase ? s.keys[i] : s.entries[i].normalizedKey, s.entries[i].item});
     m_ignoreCase = on;
     // Rebuilt in order, so of keys that differ only in case the first stored stays.
     QHash<void*, qsizetype> firstPosition;
-    for (qsizetype i = m_order.size() - 1; i >= 0; --i)
-        firstPosition.insert(m_order[i], i);
+    for (qsizetype i = s.order.size() - 1; i >= 0; --i)
+        firstPosition.insert(s.order[i], i);
     std::stable_sort(given.begin(), given.end(), [&](const Given& a, const Given& b) {
         return firstPosition.value(a.item, -1) < firstPosition.value(b.item, -1);
     });
-    m_entries.clear();
-    m_keys.clear();
-    m_slots.clear();
+    s.entries.clear();
+    s.keys.clear();
+    s.table.clear();
     for (const Given& e : given) {
         QString upper;
         const QString& k = normalized(e.key, upper);

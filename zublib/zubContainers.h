@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -42,7 +43,7 @@ public:
     // Removes the key and the first order position that holds the same item.
     void DeleteItem(const QString& key);
     void Clear();
-    int Count() const { return int(m_entries.size()); }
+    int Count() const { return m_spill ? int(m_spill->entries.size()) : m_inlineCount; }
     void SetQuickHash(bool flag) { m_quickHash = flag; }
     bool QuickHash() const { return m_quickHash; }
 
@@ -63,22 +64,42 @@ private:
         QString normalizedKey;
         void* item = nullptr;
     };
-    // Most tables are small (a record's children: one sub-order, a few trades): up to
-    // SmallMax keys the entries are searched in order. Past that an index over them finds a
-    // key: open addressing with linear probing, each slot holding the key's hash beside its
-    // entry, so a probe reads no key text unless the hashes agree and growing never reads one.
-    // A large table (the day's orders or trades) is mostly cold, and reading the text of
-    // every key it probes or rehashes cost more than the rest of filing a record.
+    // Most tables are small (a record's children: one sub-order, a few trades), and every
+    // record that has children makes one, so the first InlineMax entries live in the table
+    // itself: a record's table is one block of memory, written once. Past them, or for
+    // anything a short list of entries cannot answer alone (its own order, an index, keys
+    // whose case does not count), the table moves into a block of its own (Spill) and stays
+    // there. Up to SmallMax keys that block's entries are searched in order; past that an
+    // index over them finds a key: open addressing with linear probing, each slot holding the
+    // key's hash beside its entry, so a probe reads no key text unless the hashes agree and
+    // growing never reads one. A large table (the day's orders or trades) is mostly cold, and
+    // reading the text of every key it probes or rehashes cost more than the rest of filing a
+    // record.
+    static constexpr int InlineMax = 2;
     static constexpr int SmallMax = 8;
     struct Slot {
         quint32 hash = 0;
         qint32 entry = -1;  // -1: empty
     };
+    struct Spill {
+        std::vector<Entry> entries;
+        // While case does not count, the keys as given, one an entry, so switching it off
+        // again finds every key in its own case; where case counts the entry's key is the key
+        // as given, and a record filed in a large table costs one text and no copy of it.
+        std::vector<QString> keys;
+        std::vector<Slot> table;
+        QList<void*> order;  // the order, while m_ownOrder
+    };
+    // Moves the inline entries into the table's own block, made on first use.
+    Spill& spill();
+    qsizetype findInline(const QString& key) const;
+    void removeInline(qsizetype e);
+
     static quint32 hashOf(const QString& normalizedKey);
-    bool indexed() const { return !m_slots.empty(); }
+    bool indexed() const { return m_spill && !m_spill->table.empty(); }
     // The slot holding the key, or the empty slot where it would go.
     qsizetype slotOf(const QString& normalizedKey, quint32 hash) const;
-    // The position of the key's entry in m_entries, or -1.
+    // The position of the key's entry in the spilled entries, or -1.
     qsizetype findEntry(const QString& normalizedKey) const;
     // Add an entry for a key known to be absent; placeEntry into the empty slot that
     // slotOf gave for it.
@@ -92,18 +113,16 @@ private:
     // under two keys, or a change of case-insensitivity.
     void keepOwnOrder();
     qsizetype orderSize() const {
-        return m_ownOrder ? m_order.size() : qsizetype(m_entries.size());
+        if (!m_spill)
+            return m_inlineCount;
+        return m_ownOrder ? m_spill->order.size() : qsizetype(m_spill->entries.size());
     }
     bool removeEntry(const QString& normalizedKey);
     void removeSlot(qsizetype slot);
 
-    std::vector<Entry> m_entries;
-    // While case does not count, the keys as given, one an entry, so switching it off again
-    // finds every key in its own case; where case counts the entry's key is the key as given,
-    // and a record filed in a large table costs one text and no copy of it.
-    std::vector<QString> m_keys;
-    std::vector<Slot> m_slots;
-    QList<void*> m_order;  // the order, while m_ownOrder
+    Entry m_inline[InlineMax];
+    std::unique_ptr<Spill> m_spill;
+    quint8 m_inlineCount = 0;
     bool m_ownOrder = false;
     bool m_ignoreCase = false;
     bool m_quickHash = false;

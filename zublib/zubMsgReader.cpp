@@ -161,6 +161,7 @@ void zubMsgReader::Release::operator()(zubMsgReader* reader) const {
 void zubMsgReader::appendToBuffer(const char* data, qsizetype size) {
     if (size <= 0)
         return;
+    ++m_generation;
     keepLent();
     compact();
     // Once the reader is known to cut plain lines, the cut looks for NUL and LF in one pass
@@ -180,6 +181,7 @@ void zubMsgReader::compact() {
     // would move the whole block).
     if (m_start == 0 || m_start < m_buffer.size() - m_start)
         return;
+    ++m_generation;
     const qsizetype rest = m_buffer.size() - m_start;
     char* data = m_buffer.data();
     std::memmove(data, data + m_start, size_t(rest));
@@ -188,6 +190,7 @@ void zubMsgReader::compact() {
 }
 
 void zubMsgReader::clearBuffer() {
+    ++m_generation;
     keepLent();
     m_buffer.clear();
     m_start = 0;
@@ -199,6 +202,7 @@ void zubMsgReader::clearBuffer() {
 void zubMsgReader::consume(qsizetype n) {
     m_start += std::min(n, m_buffer.size() - m_start);
     if (m_start == m_buffer.size()) {
+        ++m_generation;
         keepLent();
         m_buffer.resize(0);
         m_start = 0;
@@ -217,6 +221,7 @@ void zubMsgReader::blankNuls() {
     m_mayHoldNul = false;
     m_nulUnchecked = false;
     refreshFastCut();
+    ++m_generation;
     keepLent();
     char* data = m_buffer.data() + m_start;
     const qsizetype size = m_buffer.size() - m_start;
@@ -300,6 +305,7 @@ QByteArrayView zubMsgReader::heldLine() {
 int zubMsgReader::receive() {
     if (!m_socket)
         return 0;
+    ++m_generation;
     keepLent();
     compact();
     const qsizetype old = m_buffer.size();

@@ -154,6 +154,10 @@ private:
     // atEnd: the inline cut found neither LF nor NUL up to the end of the buffer.
     QByteArrayView lotLineSlow(bool& canRead, bool atEnd);
     friend class zubLineLot;
+    // Counts the changes that may move, rewrite or free bytes already in the buffer (an
+    // append, a receive, the front dropped, NULs blanked, a clear). While it holds, a byte
+    // read from the buffer earlier still lies where it was read, unchanged.
+    quint64 m_generation = 0;
     // Before the buffer's bytes move or go while a line is lent: the lent bytes are kept
     // where they are (the buffer's text is shared, so the change copies it elsewhere).
     void keepLent() {
@@ -315,6 +319,10 @@ public:
         }
         return QByteArrayView(p, end - p);
     }
+    // A mark of the bytes ahead() looks at: while it stays the same, the bytes ahead() gave
+    // have neither moved nor changed, so what was read from them holds for the line that
+    // next() then cuts where they start. The lines of a lot without a reader never change.
+    quint64 mark() const { return m_reader ? m_reader->m_generation : 0; }
     // The line next() gave last, for a report of the failure of its handling.
     QByteArrayView last() const { return m_last; }
     // Whether the owner of the reader let go of it: nothing of the owner may be reached.

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -208,6 +209,14 @@ TMultiPriceOptionsFrame::TMultiPriceOptionsFrame(QWidget* owner) : QWidget(owner
         }
     };
     OptionsPriceFr->MultiPricing->OnColumnSized = [this](int) { ChangeColWidth(); };
+    // The header follows the ladder as it scrolls sideways and as its shown part grows or
+    // shrinks (the window resized, a scroll bar shown or hidden).
+    OptionsPriceFr->MultiPricing->installEventFilter(this);
+    for (QScrollBar* bar : OptionsPriceFr->MultiPricing->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+        bar->installEventFilter(this);
+        if (bar->orientation() == Qt::Horizontal)
+            connect(bar, &QScrollBar::valueChanged, this, [this] { ChangeColWidth(); });
+    }
 
     m_refreshTimer = new rt::ClockTimer(this);
     m_refreshTimer->setInterval(qMax(1, OptionsPriceFr->RefreshInterval() * 2));
@@ -602,6 +611,11 @@ bool TMultiPriceOptionsFrame::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    const bool shownPartMoves = event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                                event->type() == QEvent::Hide;
+    if (shownPartMoves && OptionsPriceFr &&
+        (watched == OptionsPriceFr->MultiPricing || watched->parent() == OptionsPriceFr->MultiPricing))
+        ChangeColWidth();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -1423,6 +1437,17 @@ void TMultiPriceOptionsFrame::resizeEvent(QResizeEvent* event) {
     ChangeColWidth();
 }
 
+// The right edge of the ladder's shown cells in the header's coordinates: the grid less a
+// shown vertical scroll bar.
+int TMultiPriceOptionsFrame::shownCellsRight() const {
+    rt::TStringGrid* grid = OptionsPriceFr->MultiPricing;
+    int right = grid->width();
+    for (QScrollBar* bar : grid->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (bar->orientation() == Qt::Vertical && !bar->isHidden())
+            right = qMin(right, bar->x());
+    return Panel3->mapFrom(Panel2, grid->mapTo(Panel2, QPoint(right, 0))).x();
+}
+
 void TMultiPriceOptionsFrame::ChangeColWidth() {
     const int s = OptionsPriceFr->getStrikeColIndex();
     rt::TStringGrid* grid = OptionsPriceFr->MultiPricing;
@@ -1437,9 +1462,15 @@ void TMultiPriceOptionsFrame::ChangeColWidth() {
     for (int c = s + 1; c < grid->ColCount(); ++c)
         putWidth += visibleWidth(c);
     const int x0 = OptionsPriceFr->x();
+    const int putLeft = x0 + callWidth + visibleWidth(s);
+    // A ladder wider than its window runs on past the shown edge: the put label ends there,
+    // so that its right-aligned caption stands over the put columns the trader sees.
+    const int shown = shownCellsRight() - putLeft;
+    if (shown > 0)
+        putWidth = qMin(putWidth, shown);
     LabelCall->setGeometry(x0, 0, callWidth, Panel3->height());
     LabelMonthStrike->setGeometry(x0 + callWidth, 0, visibleWidth(s), Panel3->height());
-    LabelPut->setGeometry(x0 + callWidth + visibleWidth(s), 0, putWidth, Panel3->height());
+    LabelPut->setGeometry(putLeft, 0, putWidth, Panel3->height());
     paintLabel(LabelCall, BuyColor);
     paintLabel(LabelMonthStrike, MonthStrikeBGColor);
     paintLabel(LabelPut, SellColor);

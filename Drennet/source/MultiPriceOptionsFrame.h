@@ -162,6 +162,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int shownCellsRight() const;
     // Follows an item or a list in one of the frame's roles; one instrument may serve in
     // several (the nearest-price instrument is often the underlying too).
     void follow(TAttrObject* item, int role, std::function<void(TAttrObject*)> handler);

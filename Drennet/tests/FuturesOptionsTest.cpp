@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -654,6 +655,44 @@ TEST(OptionMatrixLayout, ColourSchemeKeysPaintTheirOwnLabels) {
     EXPECT_EQ(frame.LabelPut->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(frame.LabelCall->palette().color(QPalette::Window), call);
     EXPECT_EQ(frame.LabelMonthStrike->palette().color(QPalette::Window), strike);
+}
+
+// The PUT caption stands right-aligned over the put side the window shows: at the shown edge
+// when the ladder runs on past it, over the last put column when the whole ladder fits.
+TEST(OptionMatrixLayout, ThePutCaptionStandsOverThePutSideTheWindowShows) {
+    InFolder folder;
+    FakePriceSource source;
+    for (const int width : {600, 2400}) {
+        TMultiPriceOptionsFrame frame;
+        frame.setSellColor(rt::clRed);
+        frame.resize(width, 300);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        rt::TStringGrid* grid = frame.OptionsPriceFr->MultiPricing;
+        const QRect last = grid->CellRect(grid->ColCount() - 1, 0);
+        ASSERT_EQ(grid->GridWidth() > width, width == 600);
+        int cellsRight = grid->width();
+        for (QScrollBar* bar : grid->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+            if (bar->orientation() == Qt::Vertical && bar->isVisible())
+                cellsRight = bar->x();
+        const int shownEnd = grid->mapTo(frame.Panel2, QPoint(last.isValid() ? qMin(last.right() + 1, cellsRight) : cellsRight, 0)).x() -
+                             frame.Panel3->x();
+        // The caption's ink: the pixels of the header's row that are neither the put label's
+        // red ground nor any other label's, right of the strike label.
+        const QImage drawn = frame.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint top = frame.Panel3->mapTo(&frame, QPoint(0, 0));
+        const int from = frame.LabelMonthStrike->geometry().right() + 1;
+        int inkLeft = -1, inkRight = -1;
+        for (int x = from; x < frame.Panel3->width() && top.x() + x < drawn.width(); ++x)
+            for (int y = 2; y < frame.Panel3->height() - 2; ++y)
+                if (drawn.pixelColor(top.x() + x, top.y() + y).lightness() < 60) {
+                    inkLeft = inkLeft < 0 ? x : inkLeft;
+                    inkRight = x;
+                }
+        ASSERT_GE(inkLeft, 0) << "no PUT drawn at width " << width;
+        EXPECT_LE(inkRight, shownEnd + 1) << width;  // the label takes in the last grid line
+        EXPECT_GT(inkRight, shownEnd - 12) << width << " ends at " << inkRight;
+    }
 }
 
 namespace {

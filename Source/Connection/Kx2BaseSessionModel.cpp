@@ -156,17 +156,30 @@ int TKx2BaseSessionModel::RequestOTP(const QString& destination, const QString& 
 }
 
 bool TKx2BaseSessionModel::CheckEntitlement(const QString& code) const {
-    // Every order's checks ask a right or two: a code of plain letters is upper-cased here,
-    // any other through the full case mapping.
-    QString key(code.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(key.data());
-    for (QChar c : code) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80)
-            return m_entitlements.contains(code.toUpper());
-        *out++ = u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+    return CheckEntitlement(code, QStringView());
+}
+
+bool TKx2BaseSessionModel::CheckEntitlement(QStringView code, QStringView suffix) const {
+    // Every order's checks ask a right or two: a code of plain letters is upper-cased on the
+    // stack and looked up through a text over that buffer, any other through the full case
+    // mapping.
+    constexpr qsizetype kRoom = 64;
+    const qsizetype size = code.size() + suffix.size();
+    if (size <= kRoom) {
+        char16_t key[kRoom];
+        char16_t* out = key;
+        bool ascii = true;
+        for (QStringView part : {code, suffix})
+            for (QChar c : part) {
+                const char16_t u = c.unicode();
+                ascii = ascii && u < 0x80;
+                *out++ = u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+            }
+        if (ascii)
+            return m_entitlements.contains(
+                QString::fromRawData(reinterpret_cast<const QChar*>(key), size));
     }
-    return m_entitlements.contains(key);
+    return m_entitlements.contains((code.toString() + suffix.toString()).toUpper());
 }
 
 bool TKx2BaseSessionModel::IsHighTouchSales() const {

@@ -100,6 +100,8 @@ public:
 
     // --- entitlements ---
     bool CheckEntitlement(const QString& code) const;
+    // The right named by the two parts together ("SEHK" and "Trade"), without making its text.
+    bool CheckEntitlement(QStringView code, QStringView suffix) const;
     bool IsHighTouchSales() const;
     bool IsHighTouchTrader() const;
     bool IsHighTouchSupervisor() const;

@@ -86,11 +86,7 @@ void TCrossTradeDeviceControl::ExchOrderUpdated(TObjectRef event, TObjectRef) {
     // Orders of the list come on this channel too; only exchange orders are cross orders.
     if (!record || typeid(*record) != typeid(TexchOrder))
         return;
-    QString english = record->symbolEng();
-    QString chinese = record->symbolChi();
-    nameRecord(record->symbol, english, chinese);
-    record->setSymbolEng(english);
-    record->setSymbolChi(chinese);
+    nameRecord(*record);
     if (OnExchOrder)
         OnExchOrder(record);
 }
@@ -99,7 +95,7 @@ void TCrossTradeDeviceControl::TradeUpdated(TObjectRef event, TObjectRef) {
     auto* record = event.as<TzubTrade>();
     if (!record || typeid(*record) != typeid(TzubTrade))
         return;
-    nameRecord(record->symbol, record->symbolEng, record->symbolChi);
+    nameRecord(*record);
     if (OnTrade)
         OnTrade(record);
 }

@@ -50,6 +50,15 @@ public:
 private:
     // Gives the record its stored names from the symbol's item, or waits for the item.
     void nameRecord(const QString& symbol, QString& english, QString& chinese);
+    // The same for an exchange order or a trade, which keep the names among their rare texts.
+    template <class Record>
+    void nameRecord(Record& record) {
+        QString english = record.symbolEng();
+        QString chinese = record.symbolChi();
+        nameRecord(record.symbol, english, chinese);
+        record.setSymbolEng(english);
+        record.setSymbolChi(chinese);
+    }
 
     TExchangeEnquiry& m_sender;
     QHash<QString, TsubItem*> m_pending;  // symbol -> the item listened to

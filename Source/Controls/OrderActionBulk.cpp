@@ -95,7 +95,7 @@ bool TOrderActionControl::listAction(void* sender, const QStringList& orders, in
         return false;
     }
     if (ask && OnConfirm &&
-        !answeredYes(OnConfirm(question + listed, rt::mtConfirmation, rt::mbYesNo, 0, askPassword)))
+        !answeredYes(OnConfirm(rt::moduleLines(question) + listed, rt::mtConfirmation, rt::mbYesNo, 0, askPassword)))
         return false;
     // A cancel of all acts on the listed orders only; the other members hand every number
     // to the dispatcher, whose checks refuse what does not allow the action. Each order is

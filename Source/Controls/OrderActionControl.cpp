@@ -48,6 +48,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -147,10 +148,23 @@ bool isAO(const TzubOrder& order) {
 
 // Record texts of the confirmations: quantities grouped, prices as the server keeps them.
 QString qtyText(double qty) {
-    return rt::FormatFloat(QStringLiteral("#,##0.####"), qty);
+    // A list's question shows hundreds of quantities, nearly all whole: their digits are
+    // grouped here rather than through the mask.
+    if (!(std::fabs(qty) < 1e15 && qty == std::trunc(qty) && !std::signbit(qty)))
+        return rt::FormatFloat(QStringLiteral("#,##0.####"), qty);
+    char digits[24];
+    const int size = int(std::to_chars(digits, digits + sizeof digits, qint64(qty)).ptr - digits);
+    QString text(size + (size - 1) / 3, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 0; i < size; ++i) {
+        if (i > 0 && (size - i) % 3 == 0)
+            *out++ = u',';
+        *out++ = QLatin1Char(digits[i]);
+    }
+    return text;
 }
 QString priceText(double price) {
-    return rt::FormatFloat(QStringLiteral("0.#######"), price);
+    return DDSDoubleText(price);
 }
 QString amountText(double value) {
     return rt::FormatFloat(QStringLiteral("#,##0.00"), value);
@@ -811,6 +825,29 @@ bool TOrderActionControl::SendCommand(const QString& commandIn, int kind) {
 
 namespace {
 
+// Whether the text begins with the ASCII name, compared as it stands: asked of every
+// attribute of every order, where the general comparison converts the name each time.
+bool beginsWith(QStringView text, QLatin1String name) {
+    if (text.size() < name.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (text[i].unicode() != name[i].unicode())
+            return false;
+    return true;
+}
+
+// The product code's text, made again only when the code changes: every order carries it.
+const QString& productCodeText() {
+    static int code = 0;
+    static QString text;
+    const int now = TKx2ApplicationProfile::GetInstance().ProductCode();
+    if (text.isNull() || now != code) {
+        code = now;
+        text = QString::number(now);
+    }
+    return text;
+}
+
 // An attribute the comma text writes as it stands and reads back as the same item: not
 // empty, no blank, control character, quote or comma.
 bool plainAttrItem(QStringView item) {
@@ -844,7 +881,7 @@ bool attrsAsSent(const QStringList& attrs, const QString& opflag, QStringList& s
             orderRef = item.sliced(ref.size() + 1);
             haveRef = true;
         }
-        if (item.startsWith(QLatin1String("opflag="))) {
+        if (beginsWith(item, QLatin1String("opflag="))) {
             sent << opflag;
             replaced = true;
         } else {
@@ -865,7 +902,10 @@ QString TOrderActionControl::addCommand(TzubOrder& order) const {
     order.userRef = ZUBHttpEncode(order.userRef);
     QString line;
     try {
-        line = QStringLiteral("add|") + order.DDSImageMessage();
+        // One buffer for the command word and the image, sized for an order's line.
+        line.reserve(512);
+        line += QLatin1String("add|");
+        order.AppendImageMessage(line);
     } catch (...) {
         order.message = message;
         order.userRef = userRef;
@@ -878,13 +918,15 @@ QString TOrderActionControl::addCommand(TzubOrder& order) const {
 
 void TOrderActionControl::stampReferences(TzubOrder& order) {
     const auto setAttr = [&](QLatin1String name, const QString& value) {
-        QString item;
-        item.reserve(name.size() + 1 + value.size());
-        item += name;
-        item += u'=';
-        item += value;
+        // Made at its size and written in place: two such items on every order.
+        QString item(name.size() + 1 + value.size(), Qt::Uninitialized);
+        QChar* out = item.data();
+        for (char c : name)
+            *out++ = QLatin1Char(c);
+        *out++ = u'=';
+        std::copy(value.begin(), value.end(), out);
         for (QString& a : order.extraAttrs)
-            if (a.size() > name.size() && a.at(name.size()) == u'=' && a.startsWith(name)) {
+            if (a.size() > name.size() && a.at(name.size()) == u'=' && beginsWith(a, name)) {
                 a = std::move(item);
                 return;
             }
@@ -894,8 +936,7 @@ void TOrderActionControl::stampReferences(TzubOrder& order) {
     order.extraAttrs.reserve(order.extraAttrs.size() + 3);
     LastOrderRef = GetNextGUID();
     setAttr(QLatin1String("ORDERREF"), LastOrderRef);
-    setAttr(QLatin1String("pCode"),
-            QString::number(TKx2ApplicationProfile::GetInstance().ProductCode()));
+    setAttr(QLatin1String("pCode"), productCodeText());
     if (order.exchange.compare(QLatin1String("HKFE"), Qt::CaseInsensitive) == 0)
         if (TAccountModel* accounts = TAccountModel::GetInstance()) {
             QString ica;
@@ -1373,6 +1414,8 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
     }
     QList<TzubOrder*> working;
     QString summary, aoText;
+    // About a line of fifty characters an order: the question is written once, not regrown.
+    summary.reserve(orders.size() * 56);
     for (TzubOrder* order : orders) {
         if (!order)
             continue;
@@ -1451,8 +1494,9 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
 // --- checks ---
 
 bool TOrderActionControl::CheckEntitlement(TzubOrder* order, bool showMessages) {
-    if (order->exchange == QLatin1String("MANU") ||
-        entitled(order->exchange + QStringLiteral("Trade")))
+    if (order->exchange == QLatin1String("MANU"))
+        return true;
+    if (TKx2BaseSessionModel* s = session(); s && s->CheckEntitlement(order->exchange, u"Trade"))
         return true;
     if (order->flags3 & 0x4) {
         order->flags3 &= ~0x4;

@@ -32,8 +32,14 @@ public:
         // A form the switch itself re-read keeps what its code set since.
         if (type == QEvent::Polish && watched->property(kReadFrom).toString() != module->FileName())
             rt::ReloadInheritedComponent(widget, *module);
-        if (givesOtherTexts(module))
+        if (givesOtherTexts(module)) {
             rt::TranslateBuiltCaptions(widget, *module);
+            // A dialog's title its code gave in English, read as it opens; a title that
+            // leads with the dialog's name and then names what it shows ("Loan Contract - A1")
+            // takes the name's entry.
+            if (type == QEvent::Show && widget->isWindow() && !widget->windowTitle().isEmpty())
+                widget->setWindowTitle(rt::moduleTitle(widget->windowTitle()));
+        }
         return false;
     }
 

@@ -4,10 +4,21 @@
 
 namespace listmoves {
 
+QString Key(const QListWidgetItem* item) {
+    const QVariant key = item->data(Qt::UserRole);
+    return key.isValid() ? key.toString() : item->text();
+}
+
+void AddKeyed(QListWidget* box, const QString& key, const QString& shown) {
+    auto* item = new QListWidgetItem(shown);
+    item->setData(Qt::UserRole, key);
+    box->addItem(item);
+}
+
 QStringList Texts(const QListWidget* box) {
     QStringList out;
     for (int i = 0; i < box->count(); ++i)
-        out.append(box->item(i)->text());
+        out.append(Key(box->item(i)));
     return out;
 }
 
@@ -20,12 +31,12 @@ void MoveSelected(QListWidget* from, QListWidget* to, Select select, const char*
             ++i;
             continue;
         }
-        to->addItem(item->text());
+        // The entry itself moves, with the key it stands for where it shows a translation.
+        to->addItem(from->takeItem(i));
         const int added = to->count() - 1;
         to->item(added)->setSelected(true);
         if (select == Select::LastMoved && added > 0)
             to->item(added - 1)->setSelected(false);
-        delete from->takeItem(i);
     }
 }
 

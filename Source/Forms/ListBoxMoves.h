@@ -6,11 +6,16 @@
 #include <QStringList>
 
 class QListWidget;
+class QListWidgetItem;
 
 namespace listmoves {
 
-// The entries' texts, top to bottom.
+// The entries' texts, top to bottom: the key an entry stands for where it was added with one.
 QStringList Texts(const QListWidget* box);
+// The key an entry stands for: its own text unless it was added with one.
+QString Key(const QListWidgetItem* item);
+// Adds an entry that shows `shown` (a name in the user's language) and stands for `key`.
+void AddKeyed(QListWidget* box, const QString& key, const QString& shown);
 
 // How the entries appended to the target list are selected there.
 enum class Select {

@@ -108,23 +108,36 @@ namespace {
 
 using TextBlock = RecordField::TextBlock;
 
-// The digits of a whole number, written where the line grows rather than made into a text
-// of their own (a line of twenty pairs made twenty such texts).
-void appendNumber(QString& message, qint64 value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    message += QLatin1StringView(digits, end - digits);
+// A field is written where the line ends: the line grows once by the field's length and the
+// tag, the value and both "|" are written into that room. Appended piece by piece, each piece
+// checking and growing the line, they were most of an order line's cost; numbers are written
+// as their digits, never made into a text of their own.
+// Returns where the value of `valueSize` characters goes; the closing "|" follows it.
+char16_t* openField(QString& message, int tag, qsizetype valueSize) {
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, tag).ptr;
+    const qsizetype at = message.size();
+    message.resize(at + (end - digits) + valueSize + 2);
+    char16_t* out = std::copy(static_cast<const char*>(digits), end, reinterpret_cast<char16_t*>(message.data()) + at);
+    *out++ = u'|';
+    return out;
 }
 
-void appendTag(QString& message, int tag) {
-    appendNumber(message, tag);
-    message += QLatin1Char('|');
+// A field of plain ASCII text (the digits of a number).
+void appendAsciiField(QString& message, int tag, const char* text, qsizetype size) {
+    char16_t* out = std::copy(text, text + size, openField(message, tag, size));
+    *out = u'|';
 }
 
 void appendPair(QString& message, int tag, const QString& value) {
-    appendTag(message, tag);
-    message += value;
-    message += QLatin1Char('|');
+    if (&value == &message) {
+        // The line's own text: a copy shares it, so the line's growth leaves the value whole.
+        appendPair(message, tag, QString(value));
+        return;
+    }
+    char16_t* out = std::copy(value.utf16(), value.utf16() + value.size(),
+                              openField(message, tag, value.size()));
+    *out = u'|';
 }
 
 bool plainAscii(QByteArrayView bytes) {
@@ -337,29 +350,38 @@ bool plainNumber(QByteArrayView bytes, double& out) {
 }  // namespace
 
 void DDSAddInteger(QString& message, int tag, qint64 value) {
-    appendTag(message, tag);
-    appendNumber(message, value);
-    message += QLatin1Char('|');
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    appendAsciiField(message, tag, digits, end - digits);
 }
 
+namespace {
+
+// The mask's text of a number that has a short one, or 0. Quantities are mostly whole: below
+// 10^15 a whole double is its own fifteen-digit text, the mask's form, written as the integer
+// it is; a price of a few decimals has its shortest text as the mask's.
+int shortNumberText(double value, char (&text)[32]) {
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return int(std::to_chars(text, text + sizeof text, qint64(value)).ptr - text);
+    return rt::ShortDecimalText(value, 7, text);
+}
+
+}  // namespace
+
 void DDSAddDouble(QString& message, int tag, double value) {
-    // Quantities are mostly whole: below 10^15 a whole double is its own fifteen-digit text,
-    // the mask's form, and is written as the integer it is.
-    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        appendTag(message, tag);
-        appendNumber(message, qint64(value));
-        message += QLatin1Char('|');
-        return;
-    }
-    // A price of a few decimals: its shortest text is the mask's.
     char text[32];
-    if (const int size = rt::ShortDecimalText(value, 7, text)) {
-        appendTag(message, tag);
-        message += QLatin1StringView(text, size);
-        message += QLatin1Char('|');
+    if (const int size = shortNumberText(value, text)) {
+        appendAsciiField(message, tag, text, size);
         return;
     }
     appendPair(message, tag, rt::FormatFloat(QStringLiteral("0.#######"), value));
+}
+
+QString DDSDoubleText(double value) {
+    char text[32];
+    if (const int size = shortNumberText(value, text))
+        return QString::fromLatin1(text, size);
+    return rt::FormatFloat(QStringLiteral("0.#######"), value);
 }
 
 bool IsControlCharacter(QChar c) {
@@ -383,6 +405,35 @@ void DDSAddString(QString& message, int tag, const QString& text) {
             QStringLiteral("Value of tag %1 holds a field or line separator or a control character").arg(tag));
     }
     appendPair(message, tag, text);
+}
+
+void DDSAddCommaText(QString& message, int tag, const QStringList& items) {
+    // An order's attributes are mostly plain items, which the comma text writes as they
+    // stand: those are copied straight into the line, each checked once on the way; any
+    // other list is joined and added as a text.
+    const auto plain = [](const QString& item) {
+        return !item.isEmpty() && std::all_of(item.begin(), item.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u > u' ' && u != u'"' && u != u',' && u != u'|' && !(u >= 0x7f && u <= 0x9f);
+        });
+    };
+    const bool allPlain = !items.isEmpty() && std::all_of(items.begin(), items.end(), plain);
+    if (!allPlain) {
+        DDSAddString(message, tag, rt::joinCommaText(items));
+        return;
+    }
+    qsizetype size = items.size() - 1;  // the commas
+    for (const QString& item : items)
+        size += item.size();
+    char16_t* out = openField(message, tag, size);
+    bool first = true;
+    for (const QString& item : items) {
+        if (!first)
+            *out++ = u',';
+        first = false;
+        out = std::copy(item.utf16(), item.utf16() + item.size(), out);
+    }
+    *out = u'|';
 }
 
 bool TryDDSImage(const std::function<QString()>& write, const QString& recordNo, QString& image) {

@@ -29,11 +29,15 @@ void DDSAddInteger(QString& message, int tag, qint64 value);
 // Pattern "0.#######", always with "." as the decimal point: the server reads a point
 // whatever the workstation's locale, so a comma would corrupt the price.
 void DDSAddDouble(QString& message, int tag, double value);
+// The number's text as DDSAddDouble writes it.
+QString DDSDoubleText(double value);
 // The text as it stands. A "|", CR or LF would split the field or the line and let the
 // value smuggle tags into an order command, and the servers read no other control character
 // (NUL, ESC) as text either, so such a text raises EUnsafeRecordValue; the caller escapes "|"
 // first (ZUBHttpEncode) where a value may hold one.
 void DDSAddString(QString& message, int tag, const QString& text);
+// The items' comma text (rt::joinCommaText) as DDSAddString adds it, written in place.
+void DDSAddCommaText(QString& message, int tag, const QStringList& items);
 
 // A C0 control character, DEL or a C1 control character: none is ever a character of a
 // field the servers read.

@@ -238,7 +238,7 @@ void TexchOrder::writeExchPart(QString& m) const {
     if (!riskCtrlLevel().isEmpty())
         DDSAddString(m, 2020, riskCtrlLevel());
     if (!extraAttrs.isEmpty())
-        DDSAddString(m, 487, rt::joinCommaText(extraAttrs));
+        DDSAddCommaText(m, 487, extraAttrs);
     if (!shortSessionId().isEmpty())
         DDSAddString(m, 191, shortSessionId());
     if (!gateway().isEmpty())
@@ -458,7 +458,7 @@ void TexchOrder::assign(const TzubTrade& t) {
     for (double& v : tag1105)
         v = 0;
     exchange = t.exchange;
-    setDestination(t.destination);
+    setDestination(t.destination());
     settleType = t.settleType;
     tradeType = t.tradeType;
     setRunner(t.runner);

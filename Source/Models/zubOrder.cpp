@@ -141,6 +141,11 @@ RecordFieldSink TzubOrder::lineFieldSink() const {
 QString TzubOrder::DDSImageMessage() const {
     QString m;
     m.reserve(384);
+    AppendImageMessage(m);
+    return m;
+}
+
+void TzubOrder::AppendImageMessage(QString& m) const {
     writeExchPart(m);
     if (creditChange != 0)
         DDSAddDouble(m, 70, creditChange);
@@ -205,7 +210,6 @@ QString TzubOrder::DDSImageMessage() const {
         DDSAddInteger(m, 1003, latency1003);
     if (latency1004 > 0)
         DDSAddInteger(m, 1004, latency1004);
-    return m;
 }
 
 QString TzubOrder::statusMessage() const {

@@ -46,6 +46,8 @@ public:
 
     void readField(const RecordField& field) override;
     QString DDSImageMessage() const override;
+    // The same image written at the end of `m` (after a command word, say).
+    void AppendImageMessage(QString& m) const;
     QString statusMessage() const override;
     void reset() override;
     QString GetBuySellText() const override;

@@ -236,10 +236,10 @@ bool TZUBOrderBaseList::DeleteCMPTrade(const QString& tradeNo) {
         return false;
     // Whatever its market, the exchange order that lists it lets it go.
     if (trade->m_cmpFiled) {
-        if (TexchOrder* exchOrder = getExchOrder(trade->m_cmpFiledUnder))
+        if (TexchOrder* exchOrder = getExchOrder(trade->cmpFiledUnder()))
             exchOrder->removeCMPTrade(trade);
         trade->m_cmpFiled = false;
-        trade->m_cmpFiledUnder.clear();
+        trade->setCmpFiledUnder(QString());
     }
     m_cmpTrades->DeleteItem(tradeNo);
     delete trade;
@@ -519,7 +519,7 @@ void TZUBOrderBaseList::AddCMPTrade(std::unique_ptr<TzubTrade> trade) {
 void TZUBOrderBaseList::LinkCMPTrade(TzubTrade* trade, TexchOrder* exchOrder) {
     exchOrder->addCMPTrade(trade);
     trade->m_cmpFiled = true;
-    trade->m_cmpFiledUnder = exchOrder->orderNo;
+    trade->setCmpFiledUnder(exchOrder->orderNo);
 }
 
 bool TZUBOrderBaseList::Numbered(const char* what, const QString& number) {
@@ -555,9 +555,9 @@ bool TZUBOrderBaseList::DeleteExchOrder(const QString& exchOrderNo) {
     }
     // Its company trades stay the list's; they are no longer listed anywhere.
     for (TzubTrade* trade : exchOrder->cmpTradeList()) {
-        if (trade->m_cmpFiled && trade->m_cmpFiledUnder == exchOrderNo) {
+        if (trade->m_cmpFiled && trade->cmpFiledUnder() == exchOrderNo) {
             trade->m_cmpFiled = false;
-            trade->m_cmpFiledUnder.clear();
+            trade->setCmpFiledUnder(QString());
         }
     }
     m_exchOrders->DeleteItem(exchOrderNo);

@@ -13,7 +13,7 @@
 TzubTrade::TzubTrade() = default;
 
 TzubTrade::~TzubTrade() {
-    if (symbolEng.isEmpty() || symbolChi.isEmpty()) {
+    if (symbolEng().isEmpty() || symbolChi().isEmpty()) {
         TRecordServices::Instance().DeleteOnData(symbol, this);
     }
 }
@@ -65,12 +65,12 @@ using TradeFieldTable = TRecordFieldTable<TzubTrade>;
         TradeFieldTable::Text(45, &TzubTrade::brokerId),
         TradeFieldTable::Integer(46, &TzubTrade::principal),
         TradeFieldTable::Integer(47, &TzubTrade::hedge),
-        TradeFieldTable::Text(78, &TzubTrade::destination),
+        TradeFieldTable::Rare(78),
         TradeFieldTable::Integer(101, &TzubTrade::shortSell),
         TradeFieldTable::Text(418, &TzubTrade::runner),
         TradeFieldTable::Own(457, [](TzubTrade& r, const RecordField& f, bool&) {
-            r.attrText = f.text();
-            r.attrList = rt::splitCommaText(r.attrText);
+            r.setAttrText(f.text());
+            r.attrList = rt::splitCommaText(r.attrText());
         }),
     };
     return table;
@@ -118,8 +118,8 @@ QString TzubTrade::DDSImageMessage() const {
         DDSAddString(m, 33, exeTime);
     if (!exchange.isEmpty())
         DDSAddString(m, 20, exchange);
-    if (!destination.isEmpty())
-        DDSAddString(m, 78, destination);
+    if (!destination().isEmpty())
+        DDSAddString(m, 78, destination());
     if (!remark.isEmpty())
         DDSAddString(m, 25, remark);
     if (!runner.isEmpty())
@@ -142,7 +142,7 @@ QString TzubTrade::GetSymbol() const {
 }
 
 void TzubTrade::assign(const TzubTrade& s) {
-    attrText = s.attrText;
+    m_rare.copyTags(s.m_rare, {457, 78, kTextExtra});
     exchNo = s.exchNo;
     tradeNo = s.tradeNo;
     symbol = s.symbol;
@@ -152,11 +152,9 @@ void TzubTrade::assign(const TzubTrade& s) {
     remark = s.remark;
     exeTime = s.exeTime;
     exchange = s.exchange;
-    destination = s.destination;
     orderNo = s.orderNo;
     runner = s.runner;
     tradeDate = s.tradeDate;
-    extraText = s.extraText;
     extraFlag = s.extraFlag;
     fillPrice = s.fillPrice;
     fillQty = s.fillQty;
@@ -197,40 +195,40 @@ QString TzubTrade::GetSystemRefBy(const QString& name) const {
 }
 
 QString TzubTrade::getengname() {
-    if (!symbolEng.isEmpty())
-        return symbolEng;
+    if (!symbolEng().isEmpty())
+        return symbolEng();
     TRecordServices& services = TRecordServices::Instance();
     if (!services.HasSubscriptionManager())
-        return symbolEng;
+        return symbolEng();
     const TRecordServices::SymbolItem live = services.symbolOf(symbol);
     if (live.has())
         return live.item->getValue(21);
     services.AddOnData(symbol, this, [this] { AssignName(); });
-    return symbolEng;
+    return symbolEng();
 }
 
 QString TzubTrade::getchiname() {
-    if (!symbolChi.isEmpty())
-        return symbolChi;
+    if (!symbolChi().isEmpty())
+        return symbolChi();
     TRecordServices& services = TRecordServices::Instance();
     if (!services.HasSubscriptionManager())
-        return symbolChi;
+        return symbolChi();
     const TRecordServices::SymbolItem live = services.symbolOf(symbol);
     if (live.has()) {
         return live.item->raw36.isEmpty() ? live.item->getValue(36)
                                           : rt::decodeCodePage(live.item->raw36, 950);
     }
     services.AddOnData(symbol, this, [this] { AssignName(); });
-    return symbolChi;
+    return symbolChi();
 }
 
 void TzubTrade::AssignName() {
     TRecordServices& services = TRecordServices::Instance();
     const TRecordServices::SymbolItem live = services.symbolOf(symbol);
     if (live.has()) {
-        symbolChi = live.item->raw36.isEmpty() ? live.item->getValue(36)
-                                               : rt::decodeCodePage(live.item->raw36, 950);
-        symbolEng = live.item->getValue(21);
+        setSymbolChi(live.item->raw36.isEmpty() ? live.item->getValue(36)
+                                                : rt::decodeCodePage(live.item->raw36, 950));
+        setSymbolEng(live.item->getValue(21));
     }
     services.DeleteOnData(symbol, this);
     FireEvent(this);

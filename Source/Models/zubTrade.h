@@ -75,8 +75,19 @@ public:
     QString RRunner() const { return runner; }
     TBuySellSide ROrderType() const { return side; }
 
-    QString attrText;  // 457
-    QString symbolEng, symbolChi;
+    // Texts most trades never carry, kept in the trade's table of rare texts.
+    const QString& attrText() const { return m_rare.get(457); }
+    void setAttrText(const QString& v) { m_rare.set(457, v); }
+    const QString& symbolEng() const { return m_rare.get(kTextSymbolEng); }
+    void setSymbolEng(const QString& v) { m_rare.set(kTextSymbolEng, v); }
+    const QString& symbolChi() const { return m_rare.get(kTextSymbolChi); }
+    void setSymbolChi(const QString& v) { m_rare.set(kTextSymbolChi, v); }
+    const QString& destination() const { return m_rare.get(78); }
+    void setDestination(const QString& v) { m_rare.set(78, v); }
+    const QString& extraText() const { return m_rare.get(kTextExtra); }  // for derived records
+    void setExtraText(const QString& v) { m_rare.set(kTextExtra, v); }
+    void setRareText(int tag, const QString& v) { m_rare.set(tag, v); }
+
     QString exchNo;       // 7
     QString tradeNo;      // 8
     QString symbol;       // 0
@@ -86,11 +97,9 @@ public:
     QString remark;       // 25
     QString exeTime;      // 33
     QString exchange;     // 20
-    QString destination;  // 78
     QString orderNo;      // 6
     QString runner;       // 418
     QString tradeDate;    // set by the trade-history loaders
-    QString extraText;    // for derived records
     bool extraFlag = false;
     TPrice fillPrice = 0;    // 3
     TQuantity fillQty = 0;   // 4
@@ -104,13 +113,23 @@ public:
     QStringList attrList;    // 457 as name=value items
 
 private:
+    // Keys of the rare texts that no line carries, below every tag.
+    enum : int {
+        kTextSymbolEng = -1,
+        kTextSymbolChi = -2,
+        kTextExtra = -3,
+        kTextCmpFiledUnder = -4,
+    };
+    TRecordTexts m_rare;
+
     friend class TZUBOrderBaseList;
     // Where the order list filed the trade: the exchange order number of its trade list or
     // of the trades waiting for that exchange order (empty when not filed), and the
-    // exchange order whose company trades list it. Kept on the trade, so filing costs no
-    // table of its own; assign never copies them.
+    // exchange order whose company trades list it (few trades are: a rare text). Kept on the
+    // trade, so filing costs no table of its own; assign never copies them.
     QString m_filedUnder;
-    QString m_cmpFiledUnder;
+    const QString& cmpFiledUnder() const { return m_rare.get(kTextCmpFiledUnder); }
+    void setCmpFiledUnder(const QString& v) { m_rare.set(kTextCmpFiledUnder, v); }
     bool m_cmpFiled = false;
     // The trades waiting for one exchange order are a chain through the trades, latest
     // first, whose head the list's index holds under that number's hash (with any other

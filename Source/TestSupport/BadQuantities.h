@@ -51,13 +51,20 @@ inline const BadQuantity kBadQuantities[] = {
     {"60000000", false, ""},
 };
 
-// The quantity a command line carries (tag 4), -1 without one.
-inline double commandQuantity(const QString& line) {
+// The figure a command line carries under a tag, -1 without one.
+inline double commandFigure(const QString& line, const QString& tag) {
     const QStringList f = line.split(u'|');
     for (int i = 1; i + 1 < f.size(); ++i)
-        if (f.at(i) == QLatin1String("4"))
+        if (f.at(i) == tag)
             return f.at(i + 1).toDouble();
     return -1;
+}
+// Its quantity (tag 4) and price (tag 3).
+inline double commandQuantity(const QString& line) {
+    return commandFigure(line, QStringLiteral("4"));
+}
+inline double commandPrice(const QString& line) {
+    return commandFigure(line, QStringLiteral("3"));
 }
 
 inline void enterQuantity(QLineEdit* edit, const BadQuantity& c) {

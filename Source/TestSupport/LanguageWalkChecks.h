@@ -231,6 +231,32 @@ public:
     ServerWords& operator=(const ServerWords&) = delete;
 };
 
+// The English texts the program asked its texts for while a walk ran: a caption that reads as
+// one of them is the program's own, wherever it stands.
+inline QSet<QString>& programTexts() {
+    static QSet<QString> texts;
+    return texts;
+}
+
+// While it lives, every text the program looks up in its texts is taken as the program's.
+class ProgramTexts {
+public:
+    ProgramTexts() {
+        programTexts().clear();
+        m_previous = rt::setTextLookupObserver(
+            [](const QString& english) { programTexts().insert(english.trimmed()); });
+    }
+    ~ProgramTexts() {
+        rt::setTextLookupObserver(std::move(m_previous));
+        programTexts().clear();
+    }
+    ProgramTexts(const ProgramTexts&) = delete;
+    ProgramTexts& operator=(const ProgramTexts&) = delete;
+
+private:
+    rt::TextLookupObserver m_previous;
+};
+
 // The words of a text a check reads: a stretch between blanks that holds a digit is a
 // figure, a symbol, an account, a time or a date, and no word.
 inline QStringList latinWords(const QString& text) {
@@ -302,8 +328,10 @@ inline QStringList englishLeft(const QList<ShownText>& texts) {
         if (stamped.match(shown).hasMatch())
             continue;
         // A button's, a tab's or a menu item's caption is the program's own: no word of the
-        // servers' stands there. A window's title may name what it shows.
-        const bool own = t.mnemonic && t.where != QLatin1String("title");
+        // servers' stands there; so is a label or header the program's texts were asked for,
+        // though a server sends the same word. A window's title may name what it shows.
+        const bool own = (t.mnemonic || (!t.value && programTexts().contains(shown))) &&
+                         t.where != QLatin1String("title");
         QStringList left;
         for (const QString& word : latinWords(shown))
             if ((own || (!dataWords().contains(word) && !sourceWords().contains(word))) &&

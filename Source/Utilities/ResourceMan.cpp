@@ -4,6 +4,7 @@
 #include "rtException.h"
 #include "rtFolders.h"
 #include "zubLog.h"
+#include "rtLanguageModule.h"
 
 #include <QFile>
 #include <QSet>
@@ -170,7 +171,8 @@ QString TResourceMan::GetPasswordError(int kind, const QString& id, int language
 
 QString TResourceMan::GetResourceString(const QString& id, int language) const {
     const QString text = GetString("ResourceStrings", id, language);
-    return text.isEmpty() ? id : text;
+    // A caption the message texts do not hold is one of the program's texts.
+    return text.isEmpty() ? rt::moduleText(id) : text;
 }
 
 QString TResourceMan::GetOwnCaption(const char* owner, const char* english, int language) const {

@@ -26,12 +26,42 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <iostream>
+
 namespace {
 
 using kx2day::TradingDayTest;
 using namespace kx2view;
 
-class DeskSequenceTest : public TradingDayTest {};
+class DeskSequenceTest : public TradingDayTest {
+public:
+    // The demo day with the mode's own default desktop, as the quick start puts it beside the
+    // program; every box is answered with OK, every question of a view with Cancel.
+    void prepareDesk() {
+        prepareDay();
+        // The Qux variant is a dealing desk too, on the broker's database.
+        if (mode() == "qux")
+            ASSERT_TRUE(addDeskDatabase());
+        if (mode() == "i") {
+            QFile::remove(day.dir.filePath("DockLayout_Default.dmlt"));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/DockLayout_i.dmlt"),
+                                    day.dir.filePath("DockLayout_Default.dmlt")));
+        }
+        m_dialogs = std::make_unique<kx2test::DialogAnswerer>(
+            [](const rt::DialogRequest&) { return int(rt::mrOk); });
+        KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+        KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    }
+    void TearDown() override {
+        KX2SetModalHook(nullptr);
+        KX2SetInputQueryHook(nullptr);
+        m_dialogs.reset();
+        TradingDayTest::TearDown();
+    }
+
+private:
+    std::unique_ptr<kx2test::DialogAnswerer> m_dialogs;
+};
 
 // One grid of a view as it is drawn: its column titles and the texts of its rows.
 struct Table {
@@ -159,17 +189,36 @@ QStringList differences(const Desk& expected, const Desk& now) {
     return faults;
 }
 
+// The views of the registry a window can hold in this mode: every visible one but the dialogs,
+// also those no menu offers (they open by their ID, as the views that open them do). Those
+// left out go to `skipped` with the reason.
+QStringList openableViews(QStringList* skipped = nullptr) {
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    QStringList names;
+    for (int i = 0; i < registry.GetFunctionCount(); ++i) {
+        TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+        TFrameKx2Base* frame = function ? function->GetFunctionFrame() : nullptr;
+        if (!frame)
+            continue;
+        const QString why = !function->GetIsVisible() ? QStringLiteral("not offered in this mode")
+                            : frame->GetIsDialog()    ? QStringLiteral("a dialog, no window")
+                                                      : QString();
+        if (why.isEmpty())
+            names << function->GetFunctionName();
+        else if (skipped)
+            *skipped << function->GetFunctionName() + QStringLiteral(" (") + why + u')';
+    }
+    return names;
+}
+
 // Opens every view the registry holds that the mode offers from a menu.
 int openEveryView(TFormMain* form) {
     TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     int opened = 0;
-    for (int i = 0; i < registry.GetFunctionCount(); ++i) {
-        TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
-        TFrameKx2Base* frame = function ? function->GetFunctionFrame() : nullptr;
-        if (!frame || !function->GetIsVisible() || !frame->GetIsMenuOffered() ||
-            frame->GetIsDialog())
+    for (const QString& name : openableViews()) {
+        if (!registry.GetFunctionByName(name)->GetFunctionFrame()->GetIsMenuOffered())
             continue;
-        registry.ExecuteFunction(form, function->GetFunctionName(), QString());
+        registry.ExecuteFunction(form, name, QString());
         QCoreApplication::processEvents();
         ++opened;
     }
@@ -230,107 +279,215 @@ void answerFileDialog(const QString& file) {
     });
 }
 
-TEST_P(DeskSequenceTest, EveryViewComesBackWithItsFiguresThroughLayoutsLockAndExit) {
-    prepareDay();
-    // The mode's own default desktop, as the quick start puts it beside the program.
-    if (mode() == "i") {
-        QFile::remove(day.dir.filePath("DockLayout_Default.dmlt"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KX2_REPO_DIR "/demo/DockLayout_i.dmlt"),
-                                day.dir.filePath("DockLayout_Default.dmlt")));
+// What the sequences do with the desk, as the trader does it from the menus, and the faults
+// each step leaves.
+struct DeskSteps {
+    TFormMain* form;
+    QStringList& faults;
+    QPointer<TFormMain> alive{form};
+    QDir documents{TUserConfigMgr::GetInstance().GetUserDocumentPath()};
+
+    // A step, then what the desk should be after it, looked at until it holds or time is up.
+    template <typename Now, typename Expected>
+    void step(const QString& name, const std::function<void()>& action, const Expected& expected,
+              Now now, QStringList (*compare)(const Expected&, const Expected&)) {
+        action();
+        if (!alive) {
+            faults << name + QStringLiteral(": the main window is gone");
+            return;
+        }
+        QStringList seen;
+        kx2test::waitUntil(
+            [&] {
+                seen = compare(expected, now(form));
+                return seen.isEmpty();
+            },
+            15000);
+        for (const QString& fault : seen)
+            faults << name + QStringLiteral(": ") + fault;
+        if constexpr (std::is_same_v<Expected, QStringList>)
+            if (!seen.isEmpty())
+                faults << name + QStringLiteral(": the desk holds ") + now(form).join(QLatin1String(", "));
     }
-    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
-    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
-    KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    void step(const QString& name, const std::function<void()>& action, const Desk& expected) {
+        step(name, action, expected, deskOf, differences);
+    }
+    void menu(const QString& caption) {
+        QAction* item = alive ? TradingDayTest::menuItem(form, "MenuDesktop", caption) : nullptr;
+        EXPECT_NE(item, nullptr) << caption.toStdString();
+        // The menu is off while a desktop loads or the screen is locked: it must be back.
+        EXPECT_TRUE(kx2test::waitUntil([&] { return item && item->isEnabled(); }, 5000))
+            << caption.toStdString() << " stays disabled";
+        if (item && item->isEnabled())
+            item->trigger();
+    }
+    void loadDefault() { menu(QStringLiteral("Load Default Layout")); }
+    void lockAndUnlock() {
+        kx2test::whenShown(QStringLiteral("UnlockForm"), [](QWidget* unlock) {
+            auto* edit = unlock->findChild<QLineEdit*>(QStringLiteral("pwdEdit"));
+            QTest::keyClicks(edit, QStringLiteral("demo1234"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QAction* lock = form->menuBar()->findChild<QAction*>(QStringLiteral("MenuLockScreen"));
+        ASSERT_NE(lock, nullptr);
+        lock->trigger();
+    }
+    void saveDesktop(const QString& file) {
+        answerFileDialog(file);
+        menu(QStringLiteral("Save Desktop"));
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    }
+    void loadDesktop(const QString& file) {
+        answerFileDialog(file);
+        menu(QStringLiteral("Load Desktop"));
+    }
+};
+
+TEST_P(DeskSequenceTest, EveryViewComesBackWithItsFiguresThroughLayoutsLockAndExit) {
+    prepareDesk();
     QStringList faults;
     runDay([&](TFormMain* form) {
-        QPointer<TFormMain> alive(form);
-        // A step, then the desk it should leave, looked at until it holds or time is up.
-        const auto step = [&](const QString& name, const std::function<void()>& action,
-                              const Desk& expected) {
-            action();
-            if (!alive) {
-                faults << name + QStringLiteral(": the main window is gone");
-                return;
-            }
-            QStringList seen;
-            kx2test::waitUntil(
-                [&] {
-                    seen = differences(expected, deskOf(form));
-                    return seen.isEmpty();
-                },
-                15000);
-            for (const QString& fault : seen)
-                faults << name + QStringLiteral(": ") + fault;
-        };
-        const auto menu = [&](const QString& caption) {
-            QAction* item = menuItem(form, "MenuDesktop", caption);
-            EXPECT_NE(item, nullptr) << caption.toStdString();
-            // The menu is off while a desktop loads or the screen is locked: it must be back.
-            EXPECT_TRUE(kx2test::waitUntil([&] { return item && item->isEnabled(); }, 5000))
-                << caption.toStdString() << " stays disabled";
-            if (item && item->isEnabled())
-                item->trigger();
-        };
-        const auto lockAndUnlock = [&] {
-            kx2test::whenShown(QStringLiteral("UnlockForm"), [](QWidget* unlock) {
-                auto* edit = unlock->findChild<QLineEdit*>(QStringLiteral("pwdEdit"));
-                QTest::keyClicks(edit, QStringLiteral("demo1234"));
-                QTest::keyClick(edit, Qt::Key_Return);
-            });
-            QAction* lock = form->menuBar()->findChild<QAction*>(QStringLiteral("MenuLockScreen"));
-            ASSERT_NE(lock, nullptr);
-            lock->trigger();
-        };
-
-        const QDir documents(TUserConfigMgr::GetInstance().GetUserDocumentPath());
-        const auto saveDesktop = [&](const QString& file) {
-            answerFileDialog(file);
-            menu(QStringLiteral("Save Desktop"));
-            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
-        };
-        const auto loadDesktop = [&](const QString& file) {
-            answerFileDialog(file);
-            menu(QStringLiteral("Load Desktop"));
-        };
-
+        DeskSteps desk{form, faults};
         // The default layout twice on the desk as the login leaves it, then once more with
         // every view open.
-        menu(QStringLiteral("Load Default Layout"));
+        desk.loadDefault();
         const Desk defaults = settledDesk(form);
         EXPECT_FALSE(defaults.isEmpty());
-        step(QStringLiteral("Load Default Layout 2"),
-             [&] { menu(QStringLiteral("Load Default Layout")); }, defaults);
+        desk.step(QStringLiteral("Load Default Layout 2"), [&] { desk.loadDefault(); }, defaults);
 
         ASSERT_GT(openEveryView(form), 10);
         const Desk everything = settledDesk(form);
         // The whole desk kept as a desktop of its own, loaded again near the end.
-        const QString whole = documents.filePath(QStringLiteral("Everything.mlt"));
-        saveDesktop(whole);
-        step(QStringLiteral("lock with every view open"), lockAndUnlock, everything);
-        step(QStringLiteral("Load Default Layout 3"),
-             [&] { menu(QStringLiteral("Load Default Layout")); }, defaults);
+        const QString whole = desk.documents.filePath(QStringLiteral("Everything.mlt"));
+        desk.saveDesktop(whole);
+        desk.step(QStringLiteral("lock with every view open"), [&] { desk.lockAndUnlock(); },
+                  everything);
+        desk.step(QStringLiteral("Load Default Layout 3"), [&] { desk.loadDefault(); }, defaults);
 
-        const QString kept = documents.filePath(QStringLiteral("Kept.mlt"));
-        saveDesktop(kept);
+        const QString kept = desk.documents.filePath(QStringLiteral("Kept.mlt"));
+        desk.saveDesktop(kept);
         for (TFormChild* host : form->HostWindows())
             host->close();
         EXPECT_TRUE(kx2test::waitUntil([&] { return form->HostWindows().isEmpty(); }, 5000));
-        step(QStringLiteral("Load Desktop"), [&] { loadDesktop(kept); }, defaults);
-        step(QStringLiteral("lock after Load Desktop"), lockAndUnlock, defaults);
-        step(QStringLiteral("Load Desktop of every view"), [&] { loadDesktop(whole); }, everything);
-        step(QStringLiteral("Load Default Layout at the end"),
-             [&] { menu(QStringLiteral("Load Default Layout")); }, defaults);
+        desk.step(QStringLiteral("Load Desktop"), [&] { desk.loadDesktop(kept); }, defaults);
+        desk.step(QStringLiteral("lock after Load Desktop"), [&] { desk.lockAndUnlock(); },
+                  defaults);
+        desk.step(QStringLiteral("Load Desktop of every view"), [&] { desk.loadDesktop(whole); },
+                  everything);
+        desk.step(QStringLiteral("Load Default Layout at the end"), [&] { desk.loadDefault(); },
+                  defaults);
     });
-    KX2SetModalHook(nullptr);
-    KX2SetInputQueryHook(nullptr);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     EXPECT_EQ(exitCode, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DeskSequenceTest, ::testing::Values("", "i", "ae"),
-                         [](const auto& info) {
-                             const std::string m = info.param;
-                             return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
-                         });
+// The windows of the desk by their view, each floating or docked, sorted: what a layout load
+// must bring back, however the views' own figures stand.
+QStringList windowsOf(TFormMain* form) {
+    // A window closed a moment ago is gone once its deletion has run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList windows;
+    for (TFormChild* host : form->HostWindows())
+        windows << host->Frame()->GetFrameName() +
+                       (host->DockClient() && host->DockClient()->Floating()
+                            ? QStringLiteral(" (floating)")
+                            : QString());
+    windows.sort();
+    return windows;
+}
+
+QStringList windowDifferences(const QStringList& expected, const QStringList& now) {
+    QStringList faults, left = now;
+    for (const QString& window : expected)
+        if (!left.removeOne(window))
+            faults << window + QStringLiteral(": lost");
+    for (const QString& window : std::as_const(left))
+        faults << window + QStringLiteral(": open, not expected");
+    return faults;
+}
+
+// Every view the registry holds, also those only other views open, open at once and arranged
+// as a trader does (one floating, one a tab of another, a second window of one view, one
+// closed again), kept as a desktop; then the default layout and that desktop loaded in turn,
+// again and again, before and after the user logs in once more. No load may crash the program
+// or lose a window: reloading the layout with a full desk is where a trader saw the program die.
+// The reloads, in every mode and on the Qux desk.
+class DeskReloadTest : public DeskSequenceTest {};
+
+TEST_P(DeskReloadTest, EveryRegisteredViewOutlivesTheLayoutLoadedAgainAndAgain) {
+    prepareDesk();
+    QStringList faults, skipped, defaults, arranged;
+    QString desktopFile;
+    runDay([&](TFormMain* form) {
+        DeskSteps desk{form, faults};
+        desk.loadDefault();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return !form->HostWindows().isEmpty(); }, 10000));
+        defaults = windowsOf(form);
+        TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+        const QStringList views = openableViews(&skipped);
+        std::cout << "[ desk sequence ] " << modeName().toStdString() << ": " << views.size()
+                  << " views opened, skipped " << skipped.join(", ").toStdString() << std::endl;
+        for (const QString& name : views) {
+            registry.ExecuteFunction(form, name, QString());
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(desk.alive) << "opening " << name.toStdString();
+        }
+        // Arranged: the docked windows are those a dock site holds (an MDI desk has none).
+        QList<TFormChild*> docked;
+        for (TFormChild* host : form->HostWindows())
+            if (host->DockClient() && host->IsDocked())
+                docked << host;
+        if (docked.size() >= 3) {
+            docked[0]->DockClient()->ShowFloating();
+            docked[1]->DockClient()->DockAsTab(docked[2]->DockClient()->DockWidget());
+        }
+        for (TFormChild* host : form->HostWindows())
+            if (!host->Frame()->GetIsSingleInstance() && !host->Frame()->GetIsLimitCount()) {
+                registry.ExecuteFunction(
+                    form, registry.GetFunctionByFrameName(host->Frame()->GetFrameName())->GetFunctionName(),
+                    QString());
+                break;
+            }
+        if (form->HostWindows().size() > 4)
+            form->HostWindows().at(3)->close();
+        QCoreApplication::processEvents();
+        arranged = windowsOf(form);
+        desktopFile = desk.documents.filePath(QStringLiteral("Arranged.mlt"));
+        desk.saveDesktop(desktopFile);
+        for (int round = 1; round <= 3 && desk.alive; ++round) {
+            desk.step(QStringLiteral("Load Default Layout %1").arg(round), [&] { desk.loadDefault(); },
+                      defaults, windowsOf, windowDifferences);
+            desk.step(QStringLiteral("Load Desktop %1").arg(round), [&] { desk.loadDesktop(desktopFile); },
+                      arranged, windowsOf, windowDifferences);
+        }
+    });
+    ASSERT_FALSE(HasFailure()) << faults.join(u'\n').toStdString();
+    EXPECT_GT(arranged.size(), defaults.size() + 10) << arranged.join(u'\n').toStdString();
+    // Logged in again: the desk the exit kept comes back, and the loads go on as before.
+    restart();
+    runDay([&](TFormMain* form) {
+        DeskSteps desk{form, faults};
+        desk.step(QStringLiteral("after the relogin"), [] {}, arranged, windowsOf,
+                  windowDifferences);
+        for (int round = 1; round <= 2 && desk.alive; ++round) {
+            desk.step(QStringLiteral("relogged, Load Default Layout %1").arg(round),
+                      [&] { desk.loadDefault(); }, defaults, windowsOf, windowDifferences);
+            desk.step(QStringLiteral("relogged, Load Desktop %1").arg(round),
+                      [&] { desk.loadDesktop(desktopFile); }, arranged, windowsOf,
+                      windowDifferences);
+        }
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_EQ(exitCode, 0);
+}
+
+std::string modeTestName(const ::testing::TestParamInfo<const char*>& info) {
+    const std::string m = info.param;
+    return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : m == "ae" ? "AEMode" : "Qux";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeskSequenceTest, ::testing::Values("", "i", "ae"), modeTestName);
+INSTANTIATE_TEST_SUITE_P(Modes, DeskReloadTest, ::testing::Values("", "i", "ae", "qux"),
+                         modeTestName);
 
 }  // namespace

@@ -3194,13 +3194,20 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                 return model && model->Accounts.Count() > 0;
             },
             10000));
-        // The accounts the mode's user may trade, of those the demo starts with money.
-        QStringList accounts;
+        // Every account the mode's user may trade, as the account model holds them, whose
+        // start of day the demo's files give. Those the order server makes as the day begins
+        // (its generated desk accounts) have none to begin the ledger with: they are named.
+        QStringList accounts, unstarted;
         for (const auto& [account, start] : starts)
             if (model->Accounts.Contains(account))
                 accounts << account;
-        std::cout << "[ ledger day ] " << modeName().toStdString() << ": " << accounts.size() << " accounts"
-                  << std::endl;
+        for (int i = 0; i < model->Accounts.Count(); ++i)
+            if (const QString account = model->Accounts.At(i)->AccountID;
+                !accounts.contains(account, Qt::CaseInsensitive) && !unstarted.contains(account))
+                unstarted << account;
+        std::cout << "[ ledger day ] " << modeName().toStdString() << ": " << accounts.size()
+                  << " accounts; without a start of day in the demo's files: "
+                  << unstarted.join(u' ').toStdString() << std::endl;
         ASSERT_FALSE(accounts.isEmpty()) << [&] {
             QStringList keys;
             for (int i = 0; i < model->Accounts.Count(); ++i)

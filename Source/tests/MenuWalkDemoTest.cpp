@@ -214,6 +214,31 @@ QHash<QString, QString> variantsOffering(TKx2FunctionRegistry& registry) {
 
 using Language = kx2lang::LoginLanguage;
 
+bool platformDialog(const QWidget* window) {
+    return window->inherits("QFileDialog") || window->inherits("QFontDialog") ||
+           window->inherits("QColorDialog") || window->inherits("QPrintDialog") ||
+           window->inherits("QPageSetupDialog") || window->inherits("QPrintPreviewDialog");
+}
+
+// What the views that open a function by name pass it: the walked account and a symbol of the
+// demo day.
+QString openedWith(const QString& function, const QString& account) {
+    const QString symbol = QStringLiteral("00700");
+    const QHash<QString, QString> params{
+        {QStringLiteral("Approve History"), QStringLiteral("1")},
+        {QStringLiteral("Contract Detail"), symbol},
+        {QStringLiteral("LMEDetails"),
+         QStringLiteral("Product=,Symbol=,User=,Account=") + account},
+        {QStringLiteral("PopUpEntry"), QStringLiteral("10=%1,0=%2,4=100,11=1").arg(account, symbol)},
+        {QStringLiteral("PortfolioRiskReport"), account},
+        {QStringLiteral("PositionDetail"), QStringLiteral("Symbol=") + symbol},
+        {QStringLiteral("Price Alert Settings"), QStringLiteral("Symbol=") + symbol},
+        {QStringLiteral("Clear Trade Info"), QStringLiteral("AcctID=%1,Symbol=%2").arg(account, symbol)},
+        {QStringLiteral("Order Report"), QStringLiteral("ORDER_NO=1")},
+        {QStringLiteral("KX2ExternalPortfolioEditor"), account}};
+    return params.value(function);
+}
+
 // Walks every registered function of the mode, returns what it did with each, and adds every
 // fault it saw to `faults`.
 WalkList walk(TFormMain* form, const QString& account, const QString& module,
@@ -226,6 +251,31 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
     const QHash<QString, QString> variants = variantsOffering(registry);
     // KX2_MENU_WALK_SHOTS names a folder that keeps a picture of every view walked.
     const QString shots = qEnvironmentVariable("KX2_MENU_WALK_SHOTS");
+    // The texts of the window: no raw id, no empty glyph box and, in the walk's language, no
+    // caption the modules translate left in English, no word of Latin letters left on the
+    // Chinese desk, no empty caption in English.
+    const auto textFaults = [&](QWidget* view, const QList<DrawnText>& texts) {
+        QStringList seen;
+        for (const QString& id : rawIds(texts))
+            seen << QStringLiteral("raw id ") + id;
+        for (const QString& box : emptyGlyphs(texts))
+            seen << QStringLiteral("empty glyph box ") + box;
+        const QHash<QString, QString> held =
+            english.isEmpty() ? QHash<QString, QString>() : translationsFor(view, english);
+        for (const DrawnText& t : texts)
+            if (t.caption() && held.contains(t.text.trimmed()))
+                seen << QStringLiteral("English caption %1: \"%2\"").arg(t.where, t.text);
+        seen << kx2lang::languageFaults(kx2lang::shownTexts(view), module);
+        if (module.isEmpty())
+            seen << kx2lang::emptyCaptions(view);
+        return seen;
+    };
+    // What the tabs share (a title, the tool bar) is told once, not once a tab.
+    const auto tell = [&](const QString& name, const QStringList& seen) {
+        for (const QString& fault : seen)
+            if (const QString line = name + QStringLiteral(": ") + fault; !faults.contains(line))
+                faults << line;
+    };
     const auto readOnce = [&](const QString& name, QWidget* view) {
         if (!shots.isEmpty())
             view->grab().save(QDir(shots).filePath(
@@ -240,34 +290,41 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         // Every time of day is the exchange's, but for the world clocks of the other markets.
         if (name != QLatin1String("Clocks"))
             seen << futureTimes(texts);
-        for (const QString& id : rawIds(texts))
-            seen << QStringLiteral("raw id ") + id;
-        for (const QString& box : emptyGlyphs(texts))
-            seen << QStringLiteral("empty glyph box ") + box;
-        const QHash<QString, QString> held =
-            english.isEmpty() ? QHash<QString, QString>() : translationsFor(view, english);
-        for (const DrawnText& t : texts)
-            if (t.caption() && held.contains(t.text.trimmed()))
-                seen << QStringLiteral("English caption %1: \"%2\"").arg(t.where, t.text);
-        seen << kx2lang::languageFaults(kx2lang::shownTexts(view), module);
-        if (module.isEmpty())
-            seen << kx2lang::emptyCaptions(view);
-        // What the tabs share (a title, the tool bar) is told once, not once a tab.
-        for (const QString& fault : seen)
-            if (const QString line = name + QStringLiteral(": ") + fault; !faults.contains(line))
-                faults << line;
+        tell(name, seen + textFaults(view, texts));
+    };
+    // What a window a view's button or pop-up item opened says, read without running the
+    // event loop: such a window may close itself on the next turn.
+    const auto readTexts = [&](const QString& name, QWidget* window) {
+        tell(name, textFaults(window, drawnTexts(window)));
     };
     // Every tab of the view is read, not only the one in front.
     const auto read = [&](const QString& name, QWidget* view, bool wait = true) {
         QPointer<QWidget> guard(view);
         eachTabShown(view, [&] { if (guard) readOnce(name, guard); }, wait);
     };
+    // A dialog a view runs through the package's modal entry point, or its one-line prompt, is
+    // shown, read as drawn and cancelled.
+    QString current;
+    // While a view's own buttons and pop-up items are tried, what they open is read at once.
+    bool probing = false;
+    const auto readDialog = [&](QDialog& dialog) {
+        dialog.show();
+        QCoreApplication::processEvents();
+        dialog.grab();
+        if (probing)
+            readTexts(current, &dialog);
+        else
+            read(current, &dialog, false);
+        dialog.hide();
+        return int(QDialog::Rejected);
+    };
+    KX2SetModalHook(readDialog);
+    KX2SetInputQueryHook([&](QDialog& dialog, QLineEdit&) { return readDialog(dialog); });
     for (const QString& fault : kx2lang::languageFaults(
              kx2lang::menuBarTexts(form->menuBar()) + kx2lang::shownTexts(form->statusBar()), module))
         faults << QStringLiteral("desk: ") + fault;
     // A window opened modally is given a moment to fill, read, then closed, as the user
     // would close it.
-    QString current;
     QList<QString> modals;
     QPointer<QWidget> waiting;
     int ticks = 0;
@@ -276,14 +333,30 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
     // The time the walk spends reading a modal window is not the item's time to open it.
     qint64 readMs = 0;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || closing)
+        if (closing)
             return;
+        // A menu an item pops up in turn is read and closed as a dialog is.
+        if (QWidget* popup = QApplication::activePopupWidget(); popup && probing) {
+            closing = true;
+            readTexts(current, popup);
+            closing = false;
+            popup->close();
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        // The platform's font, colour and file choosers speak the platform's language, not
+        // the program's texts.
+        if (platformDialog(modal)) {
+            closeModal(modal);
+            return;
+        }
         if (modal != waiting) {
             waiting = modal;
             ticks = 0;
         }
-        if (++ticks < 4 && !holdsData(modal))
+        if (++ticks < 4 && !holdsData(modal) && !probing)
             return;
         modals << modal->windowTitle();
         // Read as drawn: a window takes its language's texts when it is painted.
@@ -291,7 +364,10 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         reading.start();
         modal->grab();
         closing = true;
-        read(current, modal, false);
+        if (probing)
+            readTexts(current, modal);
+        else
+            read(current, modal, false);
         closing = false;
         readMs += reading.elapsed();
         if (!waiting)
@@ -299,43 +375,77 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         closeModal(modal);
     });
     closer.start(100);
-    for (int i = 0; i < registry.GetFunctionCount(); ++i) {
-        TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
-        if (!function)
-            continue;
+    // Tries each item of a view's pop-up menus and each of its push buttons, as the user
+    // would, once per kind of view and item: every dialog, message, menu or window one opens
+    // is read and closed (a question is answered Cancel, so nothing it asks is done). A check
+    // item only turns a setting of the view, and opens nothing.
+    QSet<QString> probed;
+    const auto probe = [&](const QString& name, QWidget* view) {
+        QPointer<QWidget> guard(view);
+        QElapsedTimer probeClock;
+        probeClock.start();
+        QList<QPointer<QObject>> tried;
+        const auto once = [&](QObject* item, const QString& text) {
+            const QString kind = QString::fromLatin1(item->parent() ? item->parent()->metaObject()->className() : "") +
+                                 u'/' + (item->objectName().isEmpty() ? text : item->objectName());
+            if (!probed.contains(kind)) {
+                probed.insert(kind);
+                tried << item;
+            }
+        };
+        for (QMenu* menu : view->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && !action->menu() && !action->isCheckable() &&
+                    action->isEnabled() && action->isVisible())
+                    once(action, menu->objectName() + u'/' + action->text());
+        for (QPushButton* button : view->findChildren<QPushButton*>())
+            if (button->isVisible() && button->isEnabled() && !button->isCheckable())
+                once(button, button->text());
+        // What an item opens modally is read on the closer's next turn: a short one here.
+        probing = true;
+        closer.setInterval(10);
+        for (const QPointer<QObject>& item : tried) {
+            if (!guard)
+                break;
+            if (!item)
+                continue;
+            const QString what = item->objectName().isEmpty()
+                                     ? QString::fromLatin1(item->metaObject()->className())
+                                     : item->objectName();
+            current = name + QStringLiteral(" > ") + what;
+            const QSet<QWidget*> before = windowsOf(form);
+            if (auto* action = qobject_cast<QAction*>(item.data()))
+                action->trigger();
+            else if (auto* button = qobject_cast<QPushButton*>(item.data()))
+                button->click();
+            QCoreApplication::processEvents();
+            // Closing one window may take another with it: each is held by a guarded pointer.
+            QList<QPointer<QWidget>> opened;
+            for (QWidget* w : windowsOf(form))
+                if (!before.contains(w) && !(qobject_cast<TZUBDlgbox*>(w) && !w->isModal()))
+                    opened << w;
+            for (const QPointer<QWidget>& w : opened) {
+                if (!w)
+                    continue;
+                w->grab();
+                readTexts(current, w);
+                w->close();
+            }
+        }
+        probing = false;
+        closer.setInterval(100);
+        current = name;
+        QCoreApplication::processEvents();
+        if (trace)
+            fprintf(stderr, "probed %s: %lld items in %lld ms\n", qPrintable(name),
+                    qint64(tried.size()), probeClock.elapsed());
+    };
+    // Opens a function the way `open` does (its menu item, or its name as another view opens
+    // it), gives what it opened time to show the day's data, reads it and closes it.
+    const auto openAndRead = [&](TKx2FunctionBase* function, const QString& path,
+                                 const std::function<void()>& open) {
         const QString name = function->GetFunctionName();
         TFrameKx2Base* frame = function->GetFunctionFrame();
-        QString path;
-        bool shown = false;
-        QAction* item = itemOf(form, i, &path, &shown);
-        const auto skip = [&](const QString& why) {
-            walked.insert(name, Walked{item ? path : QStringLiteral("-"),
-                                       QStringLiteral("skipped: ") + why});
-        };
-        const QString code = function->GetRequireEntitlement();
-        if (!function->GetIsVisible()) {
-            skip(variants.contains(name) ? QStringLiteral("needs a variant: ") + variants.value(name)
-                 : !code.isEmpty() && session && !session->CheckEntitlement(code)
-                     ? QStringLiteral("not entitled (%1)").arg(code)
-                     : QStringLiteral("not offered in this mode"));
-            continue;
-        }
-        if (frame && !frame->GetIsMenuOffered()) {
-            skip(QStringLiteral("opened from other views, in no menu"));
-            continue;
-        }
-        if (!item) {
-            skip(QStringLiteral("in no menu"));
-            continue;
-        }
-        if (!shown || !item->isEnabled()) {
-            skip(QStringLiteral("its menu item is hidden in this mode"));
-            continue;
-        }
-        if (leftOut().contains(name)) {
-            skip(leftOut().value(name));
-            continue;
-        }
         TGlobalSelection::GetInstance().setValue(10, account);
         const QSet<QWidget*> before = windowsOf(form);
         const QList<QPointer<TFormChild>> single = singleHostsOf(frame);
@@ -344,9 +454,10 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         QElapsedTimer clock;
         clock.start();
         readMs = 0;
-        item->trigger();
+        open();
         QCoreApplication::processEvents();
-        if (const qint64 opening = clock.elapsed() - readMs; opening > 2000)
+        const qint64 opening = clock.elapsed() - readMs;
+        if (opening > 2000)
             faults << QStringLiteral("%1: hung %2 ms on opening").arg(name).arg(opening);
         // The view the item opened, or the one it brought forward where only one may be open.
         // A view may close itself while it is read: it is held by a guarded pointer. A notice
@@ -406,6 +517,10 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
                 if (view)
                     read(name, view);
             }
+            if (!module.isEmpty())
+                for (const QPointer<QWidget>& view : looked)
+                    if (view)
+                        probe(name, view);
         }
         walked.insert(name, result);
         for (const QPointer<QWidget>& view : opened)
@@ -413,9 +528,55 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
                 view->close();
         QCoreApplication::processEvents();
         if (trace)
-            fprintf(stderr, "walked %s: %s in %lld ms\n", qPrintable(name),
-                    qPrintable(result.outcome), clock.elapsed());
+            fprintf(stderr, "walked %s: %s in %lld ms (opening %lld ms)\n", qPrintable(name),
+                    qPrintable(result.outcome), clock.elapsed(), opening);
+    };
+    // The views other views open, that no menu item does, are opened by name as those views
+    // open them, with what they pass.
+    QList<TKx2FunctionBase*> byName;
+    for (int i = 0; i < registry.GetFunctionCount(); ++i) {
+        TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+        if (!function)
+            continue;
+        const QString name = function->GetFunctionName();
+        TFrameKx2Base* frame = function->GetFunctionFrame();
+        QString path;
+        bool shown = false;
+        QAction* item = itemOf(form, i, &path, &shown);
+        const auto skip = [&](const QString& why) {
+            walked.insert(name, Walked{item ? path : QStringLiteral("-"),
+                                       QStringLiteral("skipped: ") + why});
+        };
+        const QString code = function->GetRequireEntitlement();
+        if (!function->GetIsVisible()) {
+            skip(variants.contains(name) ? QStringLiteral("needs a variant: ") + variants.value(name)
+                 : !code.isEmpty() && session && !session->CheckEntitlement(code)
+                     ? QStringLiteral("not entitled (%1)").arg(code)
+                     : QStringLiteral("not offered in this mode"));
+            continue;
+        }
+        if ((frame && !frame->GetIsMenuOffered()) || !item) {
+            byName << function;
+            continue;
+        }
+        if (!shown || !item->isEnabled()) {
+            skip(QStringLiteral("its menu item is hidden in this mode"));
+            continue;
+        }
+        if (leftOut().contains(name)) {
+            skip(leftOut().value(name));
+            continue;
+        }
+        openAndRead(function, path, [item] { item->trigger(); });
     }
+    for (TKx2FunctionBase* function : byName) {
+        const QString name = function->GetFunctionName();
+        openAndRead(function, QStringLiteral("opened by name"), [&] {
+            registry.ExecuteFunction(form, name, openedWith(name, account));
+        });
+    }
+    KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
     return walked;
 }
 

@@ -133,8 +133,12 @@ QStringList unreadableTexts(QWidget* root) {
             rt::TTreeGridNode* node = tree->GetNodeAtRow(r);
             for (int c = 0; node && c < tree->ColCount(); ++c) {
                 const QString text = tree->CellText(node, c);
-                // A button or check box cell draws no text of its own.
-                if (!tree->Column(c).Visible || tree->GetColWidths(c) <= 0 ||
+                // A button or check box cell draws no text of its own: an untitled column with
+                // its own painter shows a cell holding 0 or 1 as an empty or ticked box (a
+                // figure column keeps its title, and its 0 and 1 are read).
+                const bool box = tree->Column(c).Handler && tree->Column(c).Caption.isEmpty() &&
+                                 (text == QLatin1String("0") || text == QLatin1String("1"));
+                if (!tree->Column(c).Visible || tree->GetColWidths(c) <= 0 || box ||
                     text.startsWith(QLatin1String("_FLY")) || text.contains(u'<'))
                     continue;
                 judge(QStringLiteral("%1 \"%2\" row %3").arg(tree->objectName(), tree->Column(c).Caption).arg(r),

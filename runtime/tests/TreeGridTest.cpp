@@ -362,6 +362,14 @@ TEST_F(TreeGridFixture, AnUpdateOfSomeRowsTextsRepaintsOnlyThoseRows) {
          },
          {a1},
          {a, a1, a2, b}},
+        // A text wider than its column widens it, and the columns to its right move.
+        {"a column widened",
+         [&] {
+             a1->texts[0] = "A.1 a longer name";
+             grid.WidenColsToTextsOf({a1});
+         },
+         {a1},
+         {a, a1, a2, b}},
     };
     for (const Case& c : cases) {
         const auto painted = kx2test::paintedBy(grid.viewport(), [&] {
@@ -377,6 +385,24 @@ TEST_F(TreeGridFixture, AnUpdateOfSomeRowsTextsRepaintsOnlyThoseRows) {
             EXPECT_EQ(painted->contains(centre), due) << c.name << " " << n->texts.value(0).toStdString();
         }
     }
+}
+
+// A column its owner keeps at its width (here one whose lines wrap in it) is neither widened
+// nor laid out again by a text longer than it on one line: the update repaints its own row.
+TEST_F(TreeGridFixture, AKeptColumnLeavesAnUpdateToItsOwnRows) {
+    grid.SetWordWrap(true);
+    ASSERT_TRUE(kx2test::paintedBy(grid.viewport(), [] {}));
+    const auto painted = kx2test::paintedBy(grid.viewport(), [&] {
+        grid.BeginUpdate();
+        a2->texts[0] = "A.2 a name far longer than the column on one line";
+        grid.WidenColsToTextsOf({a2}, {0});
+        grid.EndUpdateRepainting({a2});
+    });
+    ASSERT_TRUE(painted);
+    EXPECT_EQ(grid.GetColWidths(0), 120);
+    for (Node* n : {a, a1, a2, b})
+        EXPECT_EQ(painted->contains(grid.CellRect(1, grid.GetRow(n)).center()), n == a2)
+            << n->texts.value(0).toStdString();
 }
 
 TEST_F(TreeGridFixture, RowLookupFollowsRebuildsWithoutAScan) {

@@ -35,6 +35,11 @@ TEST(PortalEchoPages, TheDemoPagesShowContentAndNothingOfTheForm) {
         EXPECT_FALSE(page.contains("Password")) << key;
     }
     EXPECT_TRUE(testpeer::portalContentPage(folder, "MarketDataSubscriptionURL", request).contains("user DEMO"));
+    // The reports' form names the user ahead of his members.
+    testpeer::Request report;
+    report.method = "POST";
+    report.body = "LangID=1&UserMembers=DEMO,P01,P02";
+    EXPECT_TRUE(testpeer::portalContentPage(folder, "ORDAuditRptURL", report).contains("user DEMO."));
     // A key is a page's name, never a path.
     EXPECT_TRUE(testpeer::portalContentPage(folder, "../portal/eIPOURL", request).isEmpty());
 }

@@ -327,9 +327,10 @@ TEST(ElHashList, LargeTableFindsEveryKeyThroughRemovalsAndRefills) {
 
 // A short table keeps its order in its entries and makes its own list only when the two part
 // (a place in the middle, a key taken off the table alone, one item under two keys, an
-// index). Random operations on a few keys and items, across the short and the long form and
-// back, must read exactly as the plain model of an ordered list beside a key table does.
-TEST(ElHashList, ReadsAsAnOrderedListBesideAKeyTable) {
+// index), and its first entries live in the table itself. Random operations on a few keys and
+// items, across the inline, the short and the long form, must read exactly as the plain model
+// of an ordered list beside a key table does.
+static void readsAsAnOrderedListBesideAKeyTable(int keyCount, bool plainOnly) {
     struct Model {
         std::vector<void*> order;
         QHash<QString, void*> keys;
@@ -340,7 +341,7 @@ TEST(ElHashList, ReadsAsAnOrderedListBesideAKeyTable) {
     };
     int items[6] = {};
     QStringList pool;
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < keyCount; ++i)
         pool << QStringLiteral("K%1").arg(i);
     quint32 seed = 12345;
     const auto next = [&seed](quint32 n) {
@@ -354,7 +355,9 @@ TEST(ElHashList, ReadsAsAnOrderedListBesideAKeyTable) {
         for (int step = 0; step < 120; ++step) {
             const QString key = pool[int(next(quint32(pool.size())))];
             void* item = &items[next(6)];
-            const quint32 op = next(round % 4 == 0 ? 10 : 7);  // some rounds clear often
+            quint32 op = next(round % 4 == 0 ? 10 : 7);  // some rounds clear often
+            if (plainOnly && (op == 3 || op == 6))
+                --op;  // an add or a delete instead
             if (op <= 2) {
                 list.AddItem(key, item);
                 if (!model.keys.contains(key)) {
@@ -402,6 +405,19 @@ TEST(ElHashList, ReadsAsAnOrderedListBesideAKeyTable) {
                     << k.toStdString() << " step " << step;
             }
         }
+    }
+}
+
+TEST(ElHashList, ReadsAsAnOrderedListBesideAKeyTable) {
+    {
+        SCOPED_TRACE("fourteen keys, every operation");
+        readsAsAnOrderedListBesideAKeyTable(14, false);
+    }
+    {
+        // Adds, deletes and clears over three keys: a table mostly stays inline, leaves it by
+        // growing alone and is emptied and refilled at every size.
+        SCOPED_TRACE("three keys, adds and deletes");
+        readsAsAnOrderedListBesideAKeyTable(3, true);
     }
 }
 

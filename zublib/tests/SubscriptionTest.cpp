@@ -7,8 +7,10 @@
 #include "rtCodePage.h"
 #include "subItem.h"
 #include "subMgr.h"
+#include "zubMsgReader.h"
 #include "zubServiceClient.h"
 
+#include <QMap>
 #include <QScopeGuard>
 #include <QTime>
 
@@ -888,6 +890,92 @@ TEST(Subscription, TheLinesOfALotShareOneReceiveStamp) {
 
     off.manager.processDDSMessage(nullptr, "update|00005|3|5|");
     EXPECT_GT(a->receiveCounter, b->receiveCounter);
+}
+
+// Each line of a read event is routed on the cut made of its head while the line before it
+// was processed. Whatever the first line's listener does meanwhile, and wherever the reader
+// meets a NUL only when it cuts the next line, every line reaches the item of its own key,
+// once, with its own values.
+TEST(Subscription, ALineCutAheadStillReachesItsOwnItemOnceIntact) {
+    enum class Meanwhile { Nothing, NewPrefix, PrefixAppended, Subscribe, NestedLot, Refill, Append };
+    struct Expect {
+        const char* key;
+        const char* value;  // of attribute 3; "x" when no line reached the item
+        int calls;
+    };
+    const QByteArray a = "update|P_A|3|1|\n";
+    const QByteArray c = "update|P_C|3|3|\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        Meanwhile meanwhile;
+        QList<Expect> expect;
+    } cases[] = {
+        {"a NUL in the next key", a + QByteArray("update|P_B\0|3|2|\n", 17) + c, Meanwhile::Nothing,
+         {{"B", "x", 0}, {"B ", "2", 1}, {"C", "3", 1}}},
+        {"a NUL in the next values", a + QByteArray("update|P_B|3|2\0y|\n", 18) + c,
+         Meanwhile::Nothing, {{"B", "2 y", 1}, {"C", "3", 1}}},
+        {"the prefix replaced", a + "update|P_B|3|2|\nupdate|Q_C|3|3|\n", Meanwhile::NewPrefix,
+         {{"B", "x", 0}, {"C", "3", 1}}},
+        {"the prefix changed in place", a + "update|P_B|3|2|\nupdate|PR_C|3|3|\n",
+         Meanwhile::PrefixAppended, {{"B", "x", 0}, {"C", "3", 1}}},
+        {"the next key subscribed", a + "update|P_D|3|2|\n" + c, Meanwhile::Subscribe,
+         {{"D", "2", 1}, {"C", "3", 1}}},
+        {"the next lines taken by a nested lot", a + "update|P_B|3|2|\n" + c, Meanwhile::NestedLot,
+         {{"B", "2", 1}, {"C", "3", 1}}},
+        {"the buffer cleared and refilled", a + "update|P_B|3|2|\n" + c, Meanwhile::Refill,
+         {{"B", "x", 0}, {"C", "9", 1}}},
+        {"bytes appended", a + "update|P_B|3|2|\n" + c, Meanwhile::Append,
+         {{"B", "2", 1}, {"C", "4", 2}}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        OfflineManager off;
+        off.manager.keyPrefix = "P";
+        zubMsgReader reader(nullptr);
+        bool canRead = false;
+        const auto deliver = [&] {
+            reader.deliverLot(canRead, [&](zubLineLot& lot) { off.manager.processDDSLines(nullptr, lot); });
+        };
+        // A line of no item first: from then on the reader cuts plain lines, and the bytes
+        // that come are searched for NULs only as their lines are cut.
+        reader.appendToBuffer(QByteArray("update|P_none|3|0|\n"));
+        deliver();
+        QMap<QString, std::shared_ptr<DispatchCounter>> counters;
+        for (const char* key : {"A", "B", "B ", "C"})
+            counters[key] = std::make_shared<DispatchCounter>(off.item(key, "3|x|"));
+        bool acted = false;
+        off.manager.findItem("A")->AddOnData(QByteArray("meanwhile"), &acted, [&](void*) {
+            if (std::exchange(acted, true))
+                return;
+            switch (test.meanwhile) {
+            case Meanwhile::Nothing: break;
+            case Meanwhile::NewPrefix: off.manager.keyPrefix = "Q"; break;
+            case Meanwhile::PrefixAppended: off.manager.keyPrefix.append(QLatin1Char('R')); break;
+            case Meanwhile::Subscribe:
+                counters["D"] = std::make_shared<DispatchCounter>(off.item("D", "3|x|"));
+                break;
+            case Meanwhile::NestedLot: deliver(); break;
+            case Meanwhile::Refill:
+                reader.clearBuffer();
+                reader.appendToBuffer(QByteArray("update|P_C|3|9|\n"));
+                break;
+            case Meanwhile::Append: reader.appendToBuffer(QByteArray("update|P_C|3|4|\n")); break;
+            }
+        });
+        reader.appendToBuffer(test.bytes);
+        deliver();
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(off.manager.findItem("A")->getValue(3), "1");
+        EXPECT_EQ(counters["A"]->calls, 1);
+        for (const Expect& e : test.expect) {
+            SCOPED_TRACE(e.key);
+            ASSERT_NE(off.manager.findItem(e.key), nullptr);
+            EXPECT_EQ(off.manager.findItem(e.key)->getValue(3), e.value);
+            EXPECT_EQ(counters[e.key]->calls, e.calls);
+        }
+        EXPECT_TRUE(reader.buffer().isEmpty());
+    }
 }
 
 // Keys of every length up to the longest short key and past it, with a "_", a Big5

@@ -68,6 +68,19 @@ TEST_F(SessionModelTest, EntitlementsAndMarketDataSourcesOfTheSession) {
     EXPECT_TRUE(model->CheckEntitlement("sales"));
     EXPECT_TRUE(model->CheckEntitlement("ORDER"));
     EXPECT_FALSE(model->CheckEntitlement("APPROVE"));
+    // A right asked by its two parts reads as the whole code would, in any case; a letter
+    // outside ASCII ("\u017f", the long s) goes through the full case mapping.
+    const struct {
+        QString code, suffix;
+        bool held;
+    } parts[] = {
+        {"Or", "der", true},           {"SAL", "es", true},      {"", "sales", true},
+        {"sales", "", true},           {"ORDER", "S", false},    {"APPR", "OVE", false},
+        {"\u017fal", "es", true},     {QString(70, u'a'), "", false},
+    };
+    for (const auto& p : parts)
+        EXPECT_EQ(model->CheckEntitlement(p.code, p.suffix), p.held)
+            << (p.code + p.suffix).toStdString();
     EXPECT_TRUE(model->IsHighTouchSupervisor());
     EXPECT_FALSE(model->IsHighTouchSales());
     EXPECT_FALSE(model->IsHighTouchTrader());

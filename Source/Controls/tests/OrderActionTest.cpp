@@ -4,6 +4,7 @@
 #include "FrozenClock.h"
 #include "Kx2Utils.h"
 #include "rtClock.h"
+#include "rtSysUtils.h"
 
 #include <ctime>
 #include "Kx2EventMgr.h"
@@ -1066,6 +1067,32 @@ TEST_F(OrderActionFixture, OrderListsConfirmOnceAndSendInOrder) {
     for (const QString& line : lines())
         accounts << field(line, 10);
     EXPECT_EQ(accounts, QStringList({"A1", "A3"}));
+}
+
+// The list's question writes each quantity grouped and each price as the server keeps it,
+// whichever road the text takes: whole quantities of every length, a fractional one, and
+// prices with few, many and no decimals.
+TEST_F(OrderActionFixture, ListQuestionsWriteQuantitiesAndPricesAsTheirMasks) {
+    make();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrNo; });
+    const std::pair<double, double> cases[] = {
+        {1, 60.5},          {100, 0.001},        {1000, 60},       {12000, 1234567.25},
+        {123456, 0.1 + 0.2}, {1234567, 99999.995}, {400.5, 1.0 / 3}, {9999999, 7},
+    };
+    std::vector<std::unique_ptr<TzubOrder>> orders;
+    QList<TzubOrder*> list;
+    QString expected = QStringLiteral("Place these orders:\r\n");
+    for (const auto& [qty, price] : cases) {
+        orders.push_back(order("SEHK", 0, qty, price));
+        list << orders.back().get();
+        expected += QStringLiteral("A1, BUY, 00005 x  ") +
+                    rt::FormatFloat(QStringLiteral("#,##0.####"), qty) + QStringLiteral(" @ ") +
+                    rt::FormatFloat(QStringLiteral("0.#######"), price) + QStringLiteral("\r\n");
+    }
+    EXPECT_FALSE(service->PlaceOrderList(list, nullptr, false));
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_EQ(dialogs.texts().last(), expected) << dialogs.texts().join("/").toStdString();
+    EXPECT_TRUE(lines().isEmpty());
 }
 
 // Who may act on an order by code, shown on the approve (10), the one code with an operation

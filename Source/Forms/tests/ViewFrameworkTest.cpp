@@ -251,4 +251,38 @@ TEST(ViewFramework, AFrameInAWindowOfItsOwnDrawsItsControlsInTheSchemesColours) 
     store.StoreIniValue("Preference", "Color", "");
 }
 
+// The readability measure the views' tests share reads what a person sees: a one-letter label
+// as narrow as its glyph on the ground beside it (readable dark on light, a fault black on
+// black), and a caption in a panel collapsed to a line not at all, as it is not drawn.
+TEST(ViewFramework, TheReadabilityMeasureReadsNarrowLabelsOnTheirGroundAndSkipsWhatIsNotDrawn) {
+    const struct {
+        const char* what;
+        QColor ground, text;
+        int panelHeight;
+        bool fault;
+    } cases[] = {
+        {"dark on light", QColor(0xF0, 0xF0, 0xF0), Qt::black, 30, false},
+        {"black on black", Qt::black, Qt::black, 30, true},
+        {"collapsed", Qt::black, Qt::black, 1, false},
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, c.ground);
+        palette.setColor(QPalette::WindowText, c.text);
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        auto* panel = new QWidget(&window);
+        panel->setGeometry(10, 10, 100, c.panelHeight);
+        auto* label = new QLabel(QStringLiteral("I"), panel);
+        label->setObjectName(QStringLiteral("lbI"));
+        label->move(20, 4);
+        label->resize(label->sizeHint());
+        window.resize(140, 60);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(kx2test::unreadableControls(&window).size(), c.fault ? 1 : 0) << c.what;
+    }
+}
+
 #include "ViewFrameworkTest.moc"

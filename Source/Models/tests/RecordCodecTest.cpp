@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "RecordCodec.h"
 #include "exchOrder.h"
+#include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubContainers.h"
 #include "zubOrder.h"
@@ -105,6 +106,61 @@ TEST(RecordCodec, StringAppenderRefusesSeparators) {
     EXPECT_EQ(m, QStringLiteral("74|P:\u00a0\u8cb7\u5165 ok|"));
 }
 
+// An attribute list goes into the line as its comma text would as a string field: plain items
+// as they stand, others quoted or joined as the comma text writes them; a list that cannot
+// travel is refused and leaves the line as it was.
+TEST(RecordCodec, AttributeListsWriteTheirCommaText) {
+    const QList<QStringList> lists = {
+        {"ORDERREF=0A1B", "pCode=2001", "opflag=I"},
+        {"one"},
+        {"a b", "c"},
+        {"say \"hi\"", "x"},
+        {"", "x"},
+        {""},
+        {"x", ""},
+        {"\u8cb7\u5165", "A"},
+        {},
+    };
+    for (const QStringList& items : lists) {
+        QString written = QStringLiteral("add|");
+        DDSAddCommaText(written, 487, items);
+        QString joined = QStringLiteral("add|");
+        DDSAddString(joined, 487, rt::joinCommaText(items));
+        EXPECT_EQ(written, joined) << items.join(u'/').toStdString();
+    }
+    const QList<QStringList> unsafe = {
+        {"a|40|1", "b"}, {"ok", "a\r\nb"}, {"x\x1b"}, {QStringLiteral("y") + QChar(0x85), "z"},
+        {"a b", "c|d"}};
+    for (const QStringList& items : unsafe) {
+        QString m = QStringLiteral("add|0|00005|");
+        EXPECT_THROW(DDSAddCommaText(m, 487, items), EUnsafeRecordValue);
+        EXPECT_EQ(m, QStringLiteral("add|0|00005|"));
+    }
+}
+
+// Each field grows the line once and is written in place: long values, a line grown past its
+// room many times, a line shared with a copy (which keeps its text) and the line's own text
+// as a value.
+TEST(RecordCodec, FieldsWrittenInPlaceGrowTheLineAsAppendsWould) {
+    QString m = QStringLiteral("add|");
+    QString expected = m;
+    const QString copy = m;
+    for (int i = 0; i < 200; ++i) {
+        const QString value = QString(i, u'x');
+        DDSAddString(m, i, value);
+        DDSAddInteger(m, -i, qint64(i) * -1000000007);
+        DDSAddDouble(m, 3, i + 0.25);
+        expected += QString::number(i) + u'|' + value + u'|' + QString::number(-i) + u'|' +
+                    QString::number(qint64(i) * -1000000007) + u'|' + QStringLiteral("3|") +
+                    QString::number(i + 0.25) + u'|';
+    }
+    EXPECT_EQ(m, expected);
+    EXPECT_EQ(copy, QStringLiteral("add|"));
+    QString self = QStringLiteral("add");
+    DDSAddString(self, 7, self);
+    EXPECT_EQ(self, QStringLiteral("add7|add|"));
+}
+
 TEST(RecordCodec, TypedTextThatWouldBreakALineIsRefusedAndImagesDoNotThrow) {
     EXPECT_EQ(RecordTextError(QStringLiteral("call back at 5")), "");
     for (const QString& bad :
@@ -182,7 +238,7 @@ TEST(RecordCodec, TradeLineRoundTrips) {
     auto again = TzubTrade::CreateFromCommand("x|" + image);
     EXPECT_EQ(again->DDSImageMessage(), image);
     EXPECT_EQ(again->fillPrice, 385.2);
-    EXPECT_TRUE(again->attrText.isEmpty());  // 457 is read, never written
+    EXPECT_TRUE(again->attrText().isEmpty());  // 457 is read, never written
 }
 
 struct LineCase {

@@ -75,8 +75,8 @@ QStringList orderFields(const TzubOrder& r) {
 
 QStringList tradeFields(const TzubTrade& r) {
     QStringList out;
-    RF(attrText); RF(exchNo); RF(tradeNo); RF(symbol); RF(account); RF(user); RF(brokerId);
-    RF(remark); RF(exeTime); RF(exchange); RF(destination); RF(orderNo); RF(runner);
+    RT(attrText); RF(exchNo); RF(tradeNo); RF(symbol); RF(account); RF(user); RF(brokerId);
+    RF(remark); RF(exeTime); RF(exchange); RT(destination); RF(orderNo); RF(runner);
     RF(fillPrice); RF(fillQty); RF(side); RF(hedge); RF(principal); RF(shortSell);
     RF(tradeType); RF(settleType); RF(status); RF(attrList);
     return out;
@@ -386,6 +386,50 @@ TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {
     for (int i = 0; i < TzubOrder::kCalcFigures; ++i) {
         EXPECT_EQ(reset.calcFigure(i), QStringLiteral("r%1").arg(i));
         EXPECT_EQ(target.calcFigure(i), QStringLiteral("t%1").arg(i));
+    }
+}
+
+// The same for the trade's rare texts: an assign copies each, as it copied its member, but the
+// symbol's two names, which stay the target's; a text the source lacks leaves the target
+// without it, and a text set empty reads back empty, not null.
+TEST(RecordFields, TradeAssignTreatsEachRareTextAsItsMemberWas) {
+    struct Case {
+        const char* name;
+        const QString& (TzubTrade::*get)() const;
+        void (TzubTrade::*set)(const QString&);
+        bool copied;
+    };
+    const Case cases[] = {
+        {"attrText", &TzubTrade::attrText, &TzubTrade::setAttrText, true},
+        {"destination", &TzubTrade::destination, &TzubTrade::setDestination, true},
+        {"extraText", &TzubTrade::extraText, &TzubTrade::setExtraText, true},
+        {"symbolEng", &TzubTrade::symbolEng, &TzubTrade::setSymbolEng, false},
+        {"symbolChi", &TzubTrade::symbolChi, &TzubTrade::setSymbolChi, false},
+    };
+    TzubTrade source, target, blankSource, blankTarget, emptySource, emptyTarget;
+    for (const Case& c : cases) {
+        const QString name = QLatin1String(c.name);
+        (source.*c.set)("s-" + name);
+        (target.*c.set)("t-" + name);
+        (blankTarget.*c.set)("t-" + name);
+        (emptySource.*c.set)(QStringLiteral(""));
+        EXPECT_TRUE((blankSource.*c.get)().isNull()) << c.name;  // never set
+    }
+    target.assign(source);
+    blankTarget.assign(blankSource);
+    emptyTarget.assign(emptySource);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QLatin1String(c.name);
+        EXPECT_EQ((target.*c.get)(), (c.copied ? "s-" : "t-") + name);
+        if (c.copied) {
+            EXPECT_TRUE((blankTarget.*c.get)().isNull());
+            EXPECT_TRUE((emptyTarget.*c.get)().isEmpty());
+            EXPECT_FALSE((emptyTarget.*c.get)().isNull());
+        } else {
+            EXPECT_EQ((blankTarget.*c.get)(), "t-" + name);
+            EXPECT_TRUE((emptyTarget.*c.get)().isNull());
+        }
     }
 }
 

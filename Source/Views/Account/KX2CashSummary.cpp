@@ -364,7 +364,7 @@ void TKX2CashSummaryFrm::ShowAccount(TAccount* account) {
     TCashRow* groupRow = nullptr;
     if (group) {
         groupRow = row(top, id + QStringLiteral("_GROUP"), true);
-        fill(groupRow, account, group, ckGroup, QStringLiteral("Group(%1)").arg(equal));
+        fill(groupRow, account, group, ckGroup, cashsummary::text("Group") + QStringLiteral("(%1)").arg(equal));
     }
     auto shares = [&](TCashRow* parent, const QString& code, int kind) {
         const QString prefix = parent->Key + QStringLiteral("_SubAcct_");

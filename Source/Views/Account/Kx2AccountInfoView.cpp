@@ -46,6 +46,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -1662,8 +1663,8 @@ void TKx2AccountInfoFrm::closeRows(bool allRows) {
     const int dataRows = PositionGrid->RowCount() - 1;
     if ((allRows || selected.size() > 1) && selected.size() >= dataRows) {
         TKX2WarningBox box(this);
-        box.SetTitle(QStringLiteral("Close All Warning !"));
-        box.SetMessage(QStringLiteral("Do you want to Close all?"));
+        box.SetTitle(rt::moduleText(QStringLiteral("Close All Warning !")));
+        box.SetMessage(rt::moduleText(QStringLiteral("Do you want to Close all?")));
         if (KX2ShowModal(box) != rt::mrYes)
             return;
     }
@@ -1810,7 +1811,11 @@ void TKx2AccountInfoFrm::FrameResize() {
         if (w > 25)
             PositionGrid->setColWidths(0, qMax(w, PositionGrid->ContentWidth(0)));
     }
-    const int summaryWidth = qMax(50, panelAccountInfo->width() - 4);
+    // A summary taller than its panel scrolls: its bar takes the right edge, where the figures
+    // are drawn flush right.
+    int summaryWidth = qMax(50, panelAccountInfo->width() - 4);
+    if (FMyGridView->GridHeight() > FMyGridView->height())
+        summaryWidth = qMax(50, summaryWidth - FMyGridView->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     FMyGridView->setColWidths(0, qMax(FMyGridView->ContentWidth(0), summaryWidth / 2));
     FMyGridView->setColWidths(1, qMax(25, summaryWidth - FMyGridView->ColWidths(0)));
 }

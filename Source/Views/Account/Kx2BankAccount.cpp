@@ -6,6 +6,7 @@
 #include "UserConfigMgr.h"
 
 #include "rtColor.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 
 #include <QFrame>
@@ -62,13 +63,13 @@ TBankAccountForm::~TBankAccountForm() = default;
 QString TBankAccountForm::GetEDDABindingStatusMap(int status) {
     switch (status) {
         case 1:
-            return QStringLiteral("Binding Pending");
+            return rt::moduleText(QStringLiteral("Binding Pending"));
         case 3:
-            return QStringLiteral("Binding Completed");
+            return rt::moduleText(QStringLiteral("Binding Completed"));
         case -1:
-            return QStringLiteral("Binding Failed");
+            return rt::moduleText(QStringLiteral("Binding Failed"));
         default:
-            return QStringLiteral("Not Binding");
+            return rt::moduleText(QStringLiteral("Not Binding"));
     }
 }
 

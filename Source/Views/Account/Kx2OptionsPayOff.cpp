@@ -22,6 +22,7 @@
 #include "subItem.h"
 #include "subMgr.h"
 
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtSysUtils.h"
 
@@ -802,7 +803,7 @@ void TKx2OptionsPayOff::BtnClearGridClick() {
 void TKx2OptionsPayOff::btnLoadClick() {
     const QString account = FAccountEdit->text().trimmed();
     if (account.isEmpty() || FSymbol.isEmpty() || FMonth.isEmpty()) {
-        KX2ShowMessage(QStringLiteral("Please fill symbol,month and account before load information"));
+        KX2ShowMessage(rt::moduleText(QStringLiteral("Please fill symbol,month and account before load information")));
         return;
     }
     resetGrid();
@@ -893,7 +894,7 @@ void TKx2OptionsPayOff::BtnCalcClick() {
     double down = 0, up = 0, interval = 0;
     auto fail = [this](const QString& message) {
         FDown = FUp = FInterval = 0;
-        KX2ShowMessage(message);
+        KX2ShowMessage(rt::moduleText(message));
     };
     if (!number(eDown->text(), down) || !number(eUp->text(), up) || !number(eInterval->text(), interval))
         return fail(QStringLiteral("Please fill Down, Up and Int before calculate"));
@@ -1155,7 +1156,7 @@ void TKx2OptionsPayOff::BtnAddOrderClick() {
         orders.push_back(std::move(order));
     }
     if (orders.empty()) {
-        KX2ShowMessage(QStringLiteral("No order can be sent out"));
+        KX2ShowMessage(rt::moduleText(QStringLiteral("No order can be sent out")));
         return;
     }
     QList<TzubOrder*> batch;

@@ -552,6 +552,20 @@ void TKX2PLMonitorView::layoutLabels(const QList<QLabel*>& captions, const QList
     };
     const bool english = plmon::pref("Language", 1) == 1;
     const int n = captions.size();
+    if (n == 0 || values.size() < n)
+        return;
+    TLabelsLayout inputs;
+    inputs.texts << QString::number(dpi) << QString::number(english) << QString::number(split)
+                 << QString::number(firstTop) << QString::number(secondTop);
+    inputs.fonts << LabelFont << DataFont;
+    for (int i = 0; i < n; ++i) {
+        inputs.texts << captions[i]->text() << values[i]->text();
+        inputs.fonts << captions[i]->font() << values[i]->font();
+    }
+    TLabelsLayout& laidOut = m_labelsLaidOut[captions.first()];
+    if (laidOut == inputs)
+        return;
+    laidOut = std::move(inputs);
     const int c1 = width(captions, 0, split, LabelFont, english);
     const int v1 = width(values, 0, split, DataFont, true);
     const int c2 = width(captions, split, n, LabelFont, english);

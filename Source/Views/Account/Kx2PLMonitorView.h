@@ -104,6 +104,15 @@ private:
     bool m_built = false;
     // The fonts the columns were last fitted to.
     QString m_fittedFonts;
+    // What each block of total labels (by its first caption) was last laid out from: its
+    // texts, fonts, language and resolution. The totals are set again every pass, mostly to
+    // the texts they show, and measuring them again would move nothing.
+    struct TLabelsLayout {
+        QStringList texts;
+        QList<QFont> fonts;
+        bool operator==(const TLabelsLayout&) const = default;
+    };
+    QHash<const QLabel*, TLabelsLayout> m_labelsLaidOut;
     rt::TStringGrid* m_grids[4] = {nullptr, nullptr, nullptr, nullptr};
     // The sets whose rows changed since their grid was last filled.
     bool m_gridStale[4] = {false, false, false, false};

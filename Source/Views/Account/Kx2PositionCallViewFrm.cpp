@@ -37,6 +37,7 @@
 
 #include "KX2Dialogs.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
@@ -1344,7 +1345,7 @@ void TKx2PositionCallViewFrm::FClosePosClick() {
     const int dataRows = FPosCallGrid->RowCount() - 2;
     const bool ask = selected.size() > 1 ||
                      (dataRows == 1 && selected.first() != FPosCallGrid->RowCount() - 1);
-    if (ask && OrderMessageDlg(QStringLiteral("Close All Warning !"), QStringLiteral("Do you want to Close all?"), 0,
+    if (ask && OrderMessageDlg(rt::moduleText(QStringLiteral("Close All Warning !")), rt::moduleText(QStringLiteral("Do you want to Close all?")), 0,
                                nullptr, nullptr, QStringLiteral("ConfirmationClosePosition"), 0, 0, QString()) != rt::mrYes)
         return;
     QList<TzubOrder*> orders;

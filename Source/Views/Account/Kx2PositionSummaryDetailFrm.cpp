@@ -352,7 +352,7 @@ QString TKx2PositionSummaryDetailFrm::CellText(const TSummaryNode* node, int id)
     }
     // The total row adds quantities only.
     if (node->Total)
-        return id == 21 ? QStringLiteral("Total") : QString();
+        return id == 21 ? rt::moduleText(QStringLiteral("Total")) : QString();
     TAccountModel* accounts = TAccountModel::GetInstance();
     switch (id) {
     case 10: return node->Key;

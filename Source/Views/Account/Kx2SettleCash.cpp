@@ -10,6 +10,7 @@
 #include "UserConfigMgr.h"
 #include "eButton.h"
 
+#include "rtLanguageModule.h"
 #include "rtSysUtils.h"
 
 #include <QLabel>
@@ -147,7 +148,7 @@ void TKx2SettleCashView::bSendClick() {
     TSettlementFields f;
     f.flagWord = SettlementFlagWord(FConditionType);
     if (!rDeposit->isChecked() && !rWithdraw->isChecked()) {
-        KX2ShowMessage(QStringLiteral("Please select Deposit/Withdraw"));
+        KX2ShowMessage(rt::moduleText(QStringLiteral("Please select Deposit/Withdraw")));
         return;
     }
     f.side = rDeposit->isChecked() ? QStringLiteral("1") : QStringLiteral("0");

@@ -14,6 +14,7 @@
 #include "subMgr.h"
 #include "zubFormat.h"
 
+#include "rtLanguageModule.h"
 #include "rtSysUtils.h"
 
 #include <QKeyEvent>
@@ -166,7 +167,7 @@ void TKx2SettleStockView::bSendClick() {
     TSettlementFields f;
     f.flagWord = SettlementFlagWord(FConditionType);
     if (!rDeposit->isChecked() && !rWithdraw->isChecked()) {
-        KX2ShowMessage(QStringLiteral("Please select Deposit/Withdraw"));
+        KX2ShowMessage(rt::moduleText(QStringLiteral("Please select Deposit/Withdraw")));
         return;
     }
     f.side = rDeposit->isChecked() ? QStringLiteral("0") : QStringLiteral("1");

@@ -6,6 +6,7 @@
 #include "rtColor.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 
 #include <QCheckBox>
@@ -78,7 +79,8 @@ QString TCustomColForm::DefaultColumnList() const { return rt::joinCommaText(lis
 
 void TCustomColForm::SetDefaultColumnList(const QString& commaText) {
     DefaultColumnListBox->clear();
-    DefaultColumnListBox->addItems(rt::splitCommaText(commaText));
+    for (const QString& name : rt::splitCommaText(commaText))
+        listmoves::AddKeyed(DefaultColumnListBox, name, rt::moduleText(name));
 }
 
 void TCustomColForm::SetReservedColumn(const QString& commaText) {
@@ -93,12 +95,13 @@ void TCustomColForm::SetReservedColumn(const QString& commaText) {
 void TCustomColForm::SetCustomColumnList(const QString& commaText) {
     CustomColumnListBox->clear();
     const QStringList names = rt::splitCommaText(commaText);
-    if (!m_reserved || m_reserved->isEmpty()) {
-        CustomColumnListBox->addItems(names);
-        return;
+    // A column shows its title in the user's language and stands for its name; a reserved one
+    // is marked.
+    for (const QString& name : names) {
+        const bool reserved = m_reserved && m_reserved->contains(name, Qt::CaseInsensitive);
+        const QString mark = reserved ? kReserved : QString();
+        listmoves::AddKeyed(CustomColumnListBox, mark + name, mark + rt::moduleText(name));
     }
-    for (const QString& name : names)
-        CustomColumnListBox->addItem(m_reserved->contains(name, Qt::CaseInsensitive) ? kReserved + name : name);
 }
 
 QString TCustomColForm::CustomColumnList() const {

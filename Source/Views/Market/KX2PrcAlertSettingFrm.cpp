@@ -12,6 +12,7 @@
 #include "SymbolHistoryEdit.h"
 #include "UserConfigMgr.h"
 #include "FennickSet.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "subItem.h"
@@ -158,9 +159,9 @@ void TKX2PrcAlertSettingFrm::setUp() {
 
     cbbAction = new TKX2ComboBox(this);
     cbbAction->setObjectName(QStringLiteral("cbbAction"));
-    // Wide enough for its longest entry, "Popup Msg&Active Order".
+    // Wide enough for its longest entry, "Popup Msg&Active Order", in the user's language.
     cbbAction->setMinimumWidth(cbbAction->fontMetrics().horizontalAdvance(
-                                   QStringLiteral("Popup Msg&Active Order")) + 40);
+                                   rt::moduleText(QStringLiteral("Popup Msg&Active Order"))) + 40);
     grid->addWidget(label(lblAction, "lblAction", "Action"), 0, 3);
     grid->addWidget(cbbAction, 0, 4);
 
@@ -285,7 +286,7 @@ void TKX2PrcAlertSettingFrm::fillActions(bool withOrder) {
     cbbAction->clear();
     m_actionCodes.clear();
     for (int i = 0; i < (withOrder ? 3 : 1); ++i) {
-        cbbAction->addItem(QString::fromLatin1(kActionCaptions[i]));
+        cbbAction->addItem(rt::moduleText(QString::fromLatin1(kActionCaptions[i])));
         m_actionCodes << QString::fromLatin1(kActionCodes[i]);
     }
     cbbAction->setCurrentIndex(-1);

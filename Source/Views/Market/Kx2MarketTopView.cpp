@@ -7,6 +7,7 @@
 #include "multiPriceFr.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2Utils.h"
+#include "MarketSchemeColours.h"
 #include "MarketViewSupport.h"
 #include "rtStringList.h"
 
@@ -103,6 +104,9 @@ void TKx2MarketTopFrame::updateColor() {
     list->setAlternateColor(colour("coAlerterBground", GridBackColor));
     list->setSecondaryColor(colour("SBColor", GridBackColor));
     list->MultiPricing->setSelectedColor(colour("coSelectedBground", list->MultiPricing->SelectedColor()));
+    // The last price takes the rising or falling colour as it ticks: the list's own are black,
+    // which a dark scheme's rows would swallow.
+    MarketSchemeColours::colourPriceMoves(list, scheme);
     // A scheme without its own size colours keeps the list's.
     if (!store.GetStrValue(scheme, "coBidSizeFontColor").isEmpty())
         list->SetBidSizeColumnColor(store.GetColorValue(scheme, "coBidSizeFontColor"));

@@ -53,13 +53,20 @@ void colourQuoteList(TmultiPriceFr* list, const QString& scheme, const TFrameKx2
     list->setAlternateColor(s.value("coAlerterBground", list->AlternateColor(), byName));
     list->setSecondaryColor(s.value("SBColor", list->SecondaryColor(), byName));
     colourSelectedCell(grid, scheme, byName);
-    list->UpColor = s.number("coUpColor", list->UpColor);
-    list->DownColor = s.number("coDownColor", list->DownColor);
-    list->EqualColor = s.number("coEqualColor", list->EqualColor);
+    colourPriceMoves(list, scheme);
     list->SetBidSizeColumnColor(s.colour("coBidSizeFontColor", list->BidColumnColor()));
     list->SetAskSizeColumnColor(s.colour("coAskSizeFontColor", list->AskColumnColor()));
     view.applyGridLines(grid, scheme);
     list->ForceRefreshAll();
+}
+
+void colourPriceMoves(TmultiPriceFr* list, const QString& scheme) {
+    if (!list)
+        return;
+    const Scheme s{scheme};
+    list->UpColor = s.colour("coUpColor", list->UpColor);
+    list->DownColor = s.colour("coDownColor", list->DownColor);
+    list->EqualColor = s.colour("coEqualColor", list->EqualColor);
 }
 
 void colourSelectedCell(rt::TStringGrid* grid, const QString& scheme, bool byName) {
@@ -134,9 +141,7 @@ void colourOptionsFrame(TMultiPriceOptionsFrame* frame, const QString& scheme,
         view.applyFontColor(label, view.LabelFontColor);
     view.applyFontColor(frame->quote, view.ButtonFontColor);
     view.applyBackColor(frame->quote, view.ButtonBackColor);
-    prices->UpColor = s.number("coUpColor", prices->UpColor);
-    prices->DownColor = s.number("coDownColor", prices->DownColor);
-    prices->EqualColor = s.number("coEqualColor", prices->EqualColor);
+    colourPriceMoves(prices, scheme);
     if (grid->RowCount() > 1 && s.has("coStockFutureRowBground"))
         grid->setRowColor(1, s.colour("coStockFutureRowBground", 0));
     prices->SetBidSizeColumnColor(s.colour("coBidSizeFontColor", prices->BidColumnColor()));

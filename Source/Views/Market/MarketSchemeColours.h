@@ -20,9 +20,14 @@ namespace MarketSchemeColours {
 // cell and its text, rising, falling and unchanged prices, the size columns (their own
 // colours when the scheme has them, else the bid and ask colours) and the grid lines; then a
 // full redraw. byName: the scheme's values are colour texts (names or numbers); otherwise
-// they are numbers. Prices' up, down and unchanged colours are always numbers.
+// they are numbers. Prices' up, down and unchanged colours as colourPriceMoves reads them.
 void colourQuoteList(TmultiPriceFr* list, const QString& scheme, const TFrameKx2Base& view,
                      bool byName);
+
+// A quote list's colours of rising, falling and unchanged prices, which its last price takes
+// as it ticks, read in every notation the profile writes (numbers and names, "clBlack"): a
+// key the scheme leaves out keeps the list's colour.
+void colourPriceMoves(TmultiPriceFr* list, const QString& scheme);
 
 // The grid's current cell in the scheme's coSelectedBground with coSelectedFground text
 // (numbers, or colour texts with byName).
@@ -32,8 +37,7 @@ void colourSelectedCell(rt::TStringGrid* grid, const QString& scheme, bool byNam
 // the four boxes. Its price list is coloured by colourQuoteList.
 void colourSeriesSelectors(TfutureFr* frame, const TFrameKx2Base& view);
 
-// An option matrix with its selectors, labels and quote button; values read as colour texts
-// except the three price-move colours.
+// An option matrix with its selectors, labels and quote button; values read as colour texts.
 void colourOptionsFrame(TMultiPriceOptionsFrame* frame, const QString& scheme,
                         const TFrameKx2Base& view);
 

@@ -8,6 +8,7 @@
 #include "rtColor.h"
 #include "rtFolders.h"
 #include "rtIniFile.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubOrder.h"
@@ -25,6 +26,16 @@ using Fennick::TColorCombobox;
 using Fennick::TColorEdit;
 
 namespace {
+
+const QStringList& flagValues() {
+    static const QStringList values{QStringLiteral("NULL"), QStringLiteral("Y")};
+    return values;
+}
+
+const QStringList& capacityValues() {
+    static const QStringList values{QStringLiteral("agent"), QStringLiteral("principal")};
+    return values;
+}
 
 const char* const kDefaultLabels[5] = {"Local Code", "Reference 2", "Reference 3", "Reference 4",
                                        "Reference 5"};
@@ -54,10 +65,16 @@ TCustomInfoReference::TCustomInfoReference(QWidget* parent) : QDialog(parent) {
     edtReference2->setObjectName(QStringLiteral("edtReference2"));
     cmbReference3 = new TColorCombobox(this);
     cmbReference3->setObjectName(QStringLiteral("cmbReference3"));
-    cmbReference3->addItems({QStringLiteral("NULL"), QStringLiteral("Y")});
+    // The choices show in the user's language; what is kept and sent is the English value of
+    // the chosen place.
+    for (const QString& flag : flagValues())
+        cmbReference3->addItem(flag == QLatin1String("NULL")
+                                   ? rt::moduleTextOf(QStringLiteral("Reference flag NULL"), flag)
+                                   : flag);
     cmbReference4 = new TColorCombobox(this);
     cmbReference4->setObjectName(QStringLiteral("cmbReference4"));
-    cmbReference4->addItems({QStringLiteral("agent"), QStringLiteral("principal")});
+    for (const QString& capacity : capacityValues())
+        cmbReference4->addItem(rt::moduleText(capacity));
     edtQty = new QLineEdit(this);
     edtQty->setObjectName(QStringLiteral("edtQty"));
     grid->addWidget(edtReference1, 0, 1);
@@ -181,7 +198,7 @@ void TCustomInfoReference::ResetValue(const QString& value) {
         edtReference2->setText(items.at(1));
     if (items.size() > 2) {
         const QString flag = items.at(2).isEmpty() ? QStringLiteral("NULL") : items.at(2);
-        const int at = cmbReference3->findText(flag);
+        const int at = int(flagValues().indexOf(flag));
         cmbReference3->setCurrentIndex(at >= 0 ? at : 0);
     }
     if (items.size() > 3) {
@@ -190,7 +207,7 @@ void TCustomInfoReference::ResetValue(const QString& value) {
             capacity = QStringLiteral("agent");
         else if (capacity == QLatin1String("H"))
             capacity = QStringLiteral("principal");
-        const int at = cmbReference4->findText(capacity);
+        const int at = int(capacityValues().indexOf(capacity));
         cmbReference4->setCurrentIndex(at >= 0 ? at : 0);
     }
     if (items.size() > 4)
@@ -218,7 +235,9 @@ void TCustomInfoReference::btnOKClick() {
     const QString stored4 = capacity == 0   ? QStringLiteral("C")
                             : capacity == 1 ? QStringLiteral("H")
                                             : QString();
-    const QString shown4 = cmbReference4->currentText();
+    const QString shown4 = capacity >= 0 && capacity < capacityValues().size()
+                               ? capacityValues().at(capacity)
+                               : QString();
     const auto orNA = [](const QString& text) {
         return text.isEmpty() ? QStringLiteral("N/A") : text;
     };

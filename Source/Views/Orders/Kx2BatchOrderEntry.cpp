@@ -1175,6 +1175,7 @@ void TBatchOrderEntryFrm::SubmitOrders() {
             view.FSubmitAccounts.reset();
             view.FSubmitChoice.reset();
             view.FSubmitFields.reset();
+            view.FCheckedOrders.clear();
         }
     } endOfSubmit{*this};
     if (CheckAllOrders())
@@ -1217,6 +1218,11 @@ bool TBatchOrderEntryFrm::CheckAllOrders() {
         return false;
     }
     TOrderActionControl* service = TOrderActionControl::GetInstance();
+    // Within a submission the orders the checks passed are the ones placed.
+    const bool keepOrders = FSubmitAccounts.has_value();
+    FCheckedOrders.clear();
+    if (keepOrders)
+        FCheckedOrders.resize(FRows.Items.size());
     QString report;
     int number = 0;
     for (const auto& item : FRows.Items) {
@@ -1233,16 +1239,18 @@ bool TBatchOrderEntryFrm::CheckAllOrders() {
                 error.isEmpty() ? qtyError : rt::Format(QStringLiteral("%s;%s"), {error, qtyError});
         }
         if (error.isEmpty()) {
-            TzubOrder trial;
-            FillOrder(trial, *item);
-            trial.account = account;
-            if (OrderEntryShared::HoldsFreeTextSeparator(trial.userRef))
+            auto trial = std::make_unique<TzubOrder>();
+            FillOrder(*trial, *item);
+            trial->account = account;
+            if (OrderEntryShared::HoldsFreeTextSeparator(trial->userRef))
                 error = ManyOrderEntry::Text("Invalid Ref ID!");
-            else if (!service || !service->CheckAddOrderValidation(&trial))
+            else if (!service || !service->CheckAddOrderValidation(trial.get()))
                 error =
                     service ? service->LastCheckMessage : ManyOrderEntry::Text("Not connected!");
             if (!error.isEmpty() && error.trimmed().isEmpty())
                 error = ManyOrderEntry::Text("Order refused!");
+            if (error.isEmpty() && keepOrders)
+                FCheckedOrders[size_t(number - 1)] = std::move(trial);
         }
         if (error.isEmpty())
             item->Validated = true;
@@ -1348,12 +1356,21 @@ void TBatchOrderEntryFrm::SetOrderTypeValue(TzubOrder& order) const {
 bool TBatchOrderEntryFrm::SendGroupOrder() {
     QList<TzubOrder*> orders;
     const size_t k = size_t(RowCount());
+    orders.reserve(qsizetype(k));
+    const auto take = [&](size_t i) {
+        if (i < FCheckedOrders.size() && FCheckedOrders[i]) {
+            if (FRows.Items[i]->Validated)
+                orders << FCheckedOrders[i].release();
+        } else {
+            UpdateanZUBOrder(FRows.Items[i].get(), orders);
+        }
+    };
     if (RandomSequence) {
         for (size_t i : ManyOrderEntry::RandomOrder(k, Random))
-            UpdateanZUBOrder(FRows.Items[i].get(), orders);
+            take(i);
     } else {
         for (size_t i = 0; i < k; ++i)
-            UpdateanZUBOrder(FRows.Items[i].get(), orders);
+            take(i);
     }
     bool result = false;
     TOrderActionControl* service = TOrderActionControl::GetInstance();

@@ -199,6 +199,9 @@ private:
     std::optional<AccountResolution::TResolvedOnce> FSubmitAccounts;
     std::optional<TOrderChoice> FSubmitChoice;
     std::optional<TOrderFields> FSubmitFields;
+    // Each row's order as the checks passed it, by row, placed as it stands: a submission
+    // makes one order a row.
+    std::vector<std::unique_ptr<TzubOrder>> FCheckedOrders;
     QStringList FColKeys;
     int FSide = 0;
     QString FAppliedSymbol;

@@ -1005,7 +1005,7 @@ TzubTrade* TKx2QuickOrderBookView::SingleSelectedTrade() const {
 void TKx2QuickOrderBookView::SingleAction(int action) {
     TzubOrder* order = SingleSelectedOrder();
     if (!order) {
-        KX2ShowMessage(kSingleNode);
+        KX2ShowMessage(rt::moduleText(kSingleNode));
         return;
     }
     if (action == 7 && IsDepositWithdrawOrder(order))
@@ -1113,13 +1113,13 @@ void TKx2QuickOrderBookView::Report1Click() {
     if (TzubOrder* order = SingleSelectedOrder())
         OpenOrderReport(order->zubOrderNo);
     else
-        KX2ShowMessage(kSingleNode);
+        KX2ShowMessage(rt::moduleText(kSingleNode));
 }
 
 void TKx2QuickOrderBookView::OrderReport1Click() {
     TzubTrade* trade = SingleSelectedTrade();
     if (!trade) {
-        KX2ShowMessage(kSingleNode);
+        KX2ShowMessage(rt::moduleText(kSingleNode));
         return;
     }
     const QString orderNo = OrderNoOfTrade(trade);
@@ -1130,7 +1130,7 @@ void TKx2QuickOrderBookView::OrderReport1Click() {
 void TKx2QuickOrderBookView::PriceAlert1Click() {
     TzubOrder* order = SingleSelectedOrder();
     if (!order) {
-        KX2ShowMessage(kSingleNode);
+        KX2ShowMessage(rt::moduleText(kSingleNode));
         return;
     }
     rt::TStringList pairs;

@@ -27,6 +27,7 @@
 #include "UserProfile.h"
 #include "ZubBtnFactory.h"
 #include "ZubButton.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "rtTreeGrid.h"
@@ -822,7 +823,7 @@ bool TKx2StrategyEntryFrm::WarningShown() const { return pnl_warning && !pnl_war
 QString TKx2StrategyEntryFrm::WarningText() const { return lbl_warning ? lbl_warning->text() : QString(); }
 
 void TKx2StrategyEntryFrm::warn(const QString& text) const {
-    KX2MessageDlg(text, rt::mtWarning, rt::mbOK, 0);
+    KX2MessageDlg(rt::moduleText(text), rt::mtWarning, rt::mbOK, 0);
 }
 
 bool TKx2StrategyEntryFrm::confirm(const QString& text) const {

@@ -11,6 +11,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "eButton.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 #include "zubsymbolmap.h"
 
@@ -68,7 +69,7 @@ void setFieldBackground(QWidget* field, rt::TColor colour) {
 
 TMultiFilterFrm::TMultiFilterFrm(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("MultiFilterFrm"));
-    setWindowTitle(tr("Multi Filter"));
+    setWindowTitle(rt::moduleText(QStringLiteral("Multi Filter")));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     resize(733, 65);
@@ -100,29 +101,29 @@ TMultiFilterFrm::TMultiFilterFrm(QWidget* owner) : QDialog(owner) {
     };
 
     cmbResult = combo({QStringLiteral("="), QStringLiteral("<>")});
-    lResult = place(0, tr("Result"), "lResult", cmbResult, "cmbResult");
+    lResult = place(0, rt::moduleText(QStringLiteral("Result")), "lResult", cmbResult, "cmbResult");
     edAccount = new TFilterAccountEdit(Panel2);
-    place(1, tr("Account"), "lAccount", edAccount, "edAccount");
+    place(1, rt::moduleText(QStringLiteral("Account")), "lAccount", edAccount, "edAccount");
     edSymbol = new TSymbolHistoryEdit(Panel2);
-    place(2, tr("Symbol"), "lSymbol", edSymbol, "edSymbol");
+    place(2, rt::moduleText(QStringLiteral("Symbol")), "lSymbol", edSymbol, "edSymbol");
     edUser = new TColorEdit(Panel2);
-    place(3, tr("User"), "lUser", edUser, "edUser");
-    cbBuySell = combo({tr("Buy"), tr("Sell"), tr("N/A")});
-    place(4, tr("B / S "), "lBuySell", cbBuySell, "cbBuySell");
+    place(3, rt::moduleText(QStringLiteral("User")), "lUser", edUser, "edUser");
+    cbBuySell = combo({rt::moduleText(QStringLiteral("Buy")), rt::moduleText(QStringLiteral("Sell")), rt::moduleText(QStringLiteral("N/A"))});
+    place(4, rt::moduleText(QStringLiteral("B / S ")), "lBuySell", cbBuySell, "cbBuySell");
     edSource = new TColorEdit(Panel2);
-    place(5, tr("Source"), "lSource", edSource, "edSource");
+    place(5, rt::moduleText(QStringLiteral("Source")), "lSource", edSource, "edSource");
     edExchange = new TColorEdit(Panel2);
     edExchange->setMaxLength(15);
-    place(6, tr("Exchange"), "lExchange", edExchange, "edExchange");
+    place(6, rt::moduleText(QStringLiteral("Exchange")), "lExchange", edExchange, "edExchange");
     cbInstruct = combo({});
-    place(7, tr("Instruct"), "lInstruct", cbInstruct, "cbInstruct");
+    place(7, rt::moduleText(QStringLiteral("Instruct")), "lInstruct", cbInstruct, "cbInstruct");
 
     bOK = new TeButton(Panel2);
     bOK->setObjectName(QStringLiteral("bOK"));
-    bOK->setText(tr("Apply"));
+    bOK->setText(rt::moduleText(QStringLiteral("Apply")));
     bClear = new TeButton(Panel2);
     bClear->setObjectName(QStringLiteral("bClear"));
-    bClear->setText(tr("Clear"));
+    bClear->setText(rt::moduleText(QStringLiteral("Clear")));
     for (TeButton* b : {bOK, bClear})
         b->setAutoDefault(false);
     grid->addWidget(bOK, 0, 8, Qt::AlignTop | Qt::AlignRight);
@@ -225,7 +226,7 @@ void TMultiFilterFrm::FormShow() {
     cbInstruct->clear();
     for (const QString& line : std::as_const(m_filter->FInstructFilters))
         cbInstruct->addItem(line.section(QLatin1Char('='), 0, 0));
-    cbInstruct->addItem(tr("N/A"));
+    cbInstruct->addItem(rt::moduleText(QStringLiteral("N/A")));
     cbInstruct->setCurrentIndex(-1);
     // An internet client filters its own account only; a master user picks among its own.
     TUserProfile* profile = TUserProfile::GetInstance();

@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -272,6 +273,35 @@ TEST_F(AccountInfo, PositionCaptionsStayWholeInANarrowView) {
         EXPECT_EQ(cut.join(u',').toStdString(), "");
         EXPECT_EQ(clippedColumns(*grid), "");  // nor the texts under them
     }
+}
+
+// The summary holds more rows than its panel shows: its scroll bar takes the right edge, and
+// the figures, drawn flush right, must end left of it.
+TEST_F(AccountInfo, SummaryFiguresEndLeftOfItsScrollBar) {
+    a1->CashBalance = -123815.87;
+    a1->PL = 39363.85;
+    a1->RequiredMargin = 370000;
+    open();
+    view->show();
+    view->resize(400, 550);
+    QCoreApplication::processEvents();
+    view->FrameResize();
+    rt::TStringGrid* grid = view->FMyGridView;
+    const QScrollBar* bar = nullptr;
+    for (const QScrollBar* b : grid->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Vertical && b->isVisible())
+            bar = b;
+    ASSERT_NE(bar, nullptr) << "the fixture's summary fits its panel";
+    QStringList cut;
+    for (int r = 0; r < grid->RowCount(); ++r) {
+        const QRect cell = grid->CellRect(1, r);
+        const QFont font = grid->CellFont(1, r);
+        const int textLeft = cell.left() + grid->ColWidths(1) - rt::TStringGrid::kTextInset -
+                             grid->TextWidth(grid->Cells(1, r), &font);
+        if (cell.left() + grid->ColWidths(1) > bar->x() || textLeft < cell.left())
+            cut << grid->Cells(0, r) + u'=' + grid->Cells(1, r);
+    }
+    EXPECT_EQ(cut.join(u',').toStdString(), "");
 }
 
 TEST_F(AccountInfo, ClosingPositionsSendsWhatIsHeld) {

@@ -25,8 +25,13 @@
 #include "QuantityEdit.h"
 #include "RegisteredFrames.h"
 #include "SymbolHistoryEdit.h"
+#include "TicketFields.h"
+#include "Kx2FunctionRegistry.h"
+#include "FrameKx2Base.h"
 #include "UserProfile.h"
 #include "eButton.h"
+#include "AcctEdit.h"
+#include "rtSysUtils.h"
 
 #include "FrozenClock.h"
 #include "MdsSimulator.h"
@@ -44,11 +49,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
 
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -162,6 +169,9 @@ struct QuantityTicket {
     std::function<void(QWidget*)> fill;
     std::function<QLineEdit*(QWidget*)> quantity;
     std::function<void(QWidget*)> submit;
+    // Its limit price field, where the ticket takes one typed (not a delta or ticks off the
+    // market).
+    std::function<QLineEdit*(QWidget*)> price = {};
 };
 
 template <class Frame>
@@ -176,10 +186,10 @@ T* frameAs(QWidget* f) {
     return dynamic_cast<T*>(f);
 }
 
-}  // namespace
-
-TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
-    const QuantityTicket tickets[] = {
+// Every ticket and change dialog with its way to fill and submit; each registered view that
+// takes an order's quantity is here or in leftOutTickets().
+std::vector<QuantityTicket> quantityTickets() {
+    return {
         {"Order Entry", "00005", "2000", registered<TKx2OrderEntryFrm>("Order Entry"),
          [](QWidget* f) {
              auto* t = frameAs<TKx2OrderEntryFrm>(f);
@@ -188,7 +198,8 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
              typeInto(t->ePrice, "61.5");
          },
          [](QWidget* f) -> QLineEdit* { return frameAs<TKx2OrderEntryFrm>(f)->eQty; },
-         [](QWidget* f) { press(frameAs<TKx2OrderEntryFrm>(f)->bBuy); }},
+         [](QWidget* f) { press(frameAs<TKx2OrderEntryFrm>(f)->bBuy); },
+         [](QWidget* f) -> QLineEdit* { return frameAs<TKx2OrderEntryFrm>(f)->ePrice; }},
         {"OrderTicket", "00005", "2000", registered<TKx2OrderTicketFrm>("OrderTicket"),
          [](QWidget* f) {
              auto* t = frameAs<TKx2OrderTicketFrm>(f);
@@ -201,7 +212,8 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
              // The dealer's ticket takes its side first, then submits.
              press(frameAs<TKx2OrderTicketFrm>(f)->sbtnBuy);
              press(frameAs<TKx2OrderTicketFrm>(f)->bSubmit);
-         }},
+         },
+         [](QWidget* f) -> QLineEdit* { return frameAs<TKx2OrderTicketFrm>(f)->ePrice; }},
         {"FloatingEntry", "00005", "2000", registered<TKx2FloatingEntryFrm>("FloatingEntry"),
          [](QWidget* f) {
              auto* t = frameAs<TKx2FloatingEntryFrm>(f);
@@ -218,7 +230,8 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
              typeInto(t->editPrice->Edit(), "19700");
          },
          [](QWidget* f) -> QLineEdit* { return frameAs<TKx2FutureEntryFrm>(f)->editQty->Edit(); },
-         [](QWidget* f) { press(frameAs<TKx2FutureEntryFrm>(f)->btnBuy); }},
+         [](QWidget* f) { press(frameAs<TKx2FutureEntryFrm>(f)->btnBuy); },
+         [](QWidget* f) -> QLineEdit* { return frameAs<TKx2FutureEntryFrm>(f)->editPrice->Edit(); }},
         {"Global Order Entry", "00005", "2000",
          registered<TKx2GlobalOrderEntryFrm>("Global Order Entry"),
          [](QWidget* f) {
@@ -231,7 +244,8 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
          [](QWidget* f) {
              press(frameAs<TKx2GlobalOrderEntryFrm>(f)->btnBuy);
              press(frameAs<TKx2GlobalOrderEntryFrm>(f)->btnSubmit);
-         }},
+         },
+         [](QWidget* f) -> QLineEdit* { return frameAs<TKx2GlobalOrderEntryFrm>(f)->edtPrice; }},
         {"GroupEntry", "00005", "2000", registered<TKx2GroupEntryFrm>("GroupEntry"),
          [](QWidget* f) {
              auto* t = frameAs<TKx2GroupEntryFrm>(f);
@@ -243,7 +257,8 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
          [](QWidget* f) {
              press(frameAs<TKx2GroupEntryFrm>(f)->sbtnBuy);
              press(frameAs<TKx2GroupEntryFrm>(f)->SubmitBtn);
-         }},
+         },
+         [](QWidget* f) -> QLineEdit* { return frameAs<TKx2GroupEntryFrm>(f)->PriceEntryEditM; }},
         {"Change Order", "00005", "5000",
          [] {
              return std::unique_ptr<QWidget>(TFireChangeOrderForm::MakeForOrder(
@@ -303,6 +318,110 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
          },
          [](QWidget* f) { press(frameAs<TChangeGroupOrderForm>(f)->FGroupEntry->SubmitBtn); }},
     };
+}
+
+// The views that take an order's quantity, as the function registry lists them, by their
+// view's name.
+QStringList registeredTickets() {
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    QStringList names;
+    for (int i = 0; i < registry.GetFunctionCount(); ++i) {
+        TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+        TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;
+        if (!prototype || !kx2test::takesOrders(function->GetFunctionCategory()))
+            continue;
+        std::unique_ptr<TFrameKx2Base> frame;
+        try {
+            frame.reset(prototype->Clone());
+        } catch (const std::exception&) {
+            // A view that needs the servers' configuration to open takes no order here.
+        }
+        QStringList plain;
+        const QList<kx2test::EntryField> fields =
+            frame ? kx2test::entryFieldsOf(frame.get(), plain) : QList<kx2test::EntryField>();
+        if (std::any_of(fields.cbegin(), fields.cend(),
+                        [](const auto& f) { return f.kind == kx2test::FieldKind::Quantity; }))
+            names << prototype->GetFrameName();
+    }
+    return names;
+}
+
+// The first field of a kind the user can type into (and whose name holds the word, where one
+// is given).
+QLineEdit* typableField(QWidget* ticket, kx2test::FieldKind kind, const char* named = "") {
+    QStringList plain;
+    for (const kx2test::EntryField& f : kx2test::entryFieldsOf(ticket, plain))
+        if (f.kind == kind && f.edit->isEnabled() && !f.edit->isReadOnly() && f.edit->isVisible() &&
+            f.name.contains(QLatin1String(named), Qt::CaseInsensitive))
+            return f.edit;
+    return nullptr;
+}
+
+// A registered ticket the table above does not name, filled as a trader fills any ticket: the
+// account, the symbol (a future's where the view is a futures ticket), a price, then its buy
+// button and, where it takes the side first, its submit button.
+QuantityTicket anyTicket(const QString& frameName) {
+    // The table names its tickets by literals; a name made here lives as long as they do.
+    static QList<QByteArray> names;
+    names << frameName.toLatin1();
+    const bool future = frameName.contains(QLatin1String("Future"));
+    const char* symbol = future ? "HSIZ4" : "00005";
+    const QString price = QString::fromLatin1(future ? "19700" : "61.5");
+    const auto buttons = [](QWidget* f, const char* word) {
+        QList<QAbstractButton*> found;
+        for (QAbstractButton* b : f->findChildren<QAbstractButton*>()) {
+            const QString name = b->objectName().toLower();
+            if (b->isVisible() && b->isEnabled() && name.contains(QLatin1String(word)) &&
+                !name.endsWith(QLatin1String("mo")))
+                found << b;
+        }
+        return found;
+    };
+    return {names.last().constData(), symbol, future ? "1" : "2000",
+            [frameName] {
+                TKx2FunctionBase* function =
+                    TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(frameName);
+                QWidget* frame = function->GetFunctionFrame()->Clone();
+                frame->resize(600, 700);
+                frame->show();
+                QApplication::setActiveWindow(frame);
+                return std::unique_ptr<QWidget>(frame);
+            },
+            [symbol, price](QWidget* f) {
+                if (auto* account = f->findChild<TAccountEdit*>(); account && account->isEnabled())
+                    typeInto(account, "A1");
+                if (auto* box = f->findChild<TSymbolHistoryEdit*>())
+                    enterSymbolOf(box, QString::fromLatin1(symbol));
+                if (QLineEdit* edit = typableField(f, kx2test::FieldKind::Price, "price"))
+                    typeInto(edit, price);
+            },
+            [](QWidget* f) { return typableField(f, kx2test::FieldKind::Quantity); },
+            [buttons](QWidget* f) {
+                const QList<QAbstractButton*> buy = buttons(f, "buy");
+                if (!buy.isEmpty())
+                    press(buy.first());
+                for (QAbstractButton* submit : buttons(f, "submit"))
+                    press(submit);
+            },
+            [](QWidget* f) { return typableField(f, kx2test::FieldKind::Price, "price"); }};
+}
+
+// Every registered ticket: the table's own, then the rest filled as any ticket is.
+std::vector<QuantityTicket> everyTicket() {
+    std::vector<QuantityTicket> tickets = quantityTickets();
+    QSet<QString> named;
+    for (const QuantityTicket& t : tickets)
+        named << QString::fromLatin1(t.name);
+    for (const QString& name : registeredTickets())
+        if (!named.contains(name))
+            tickets.push_back(anyTicket(name));
+    return tickets;
+}
+
+}  // namespace
+
+TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
+    const std::vector<QuantityTicket> tickets = quantityTickets();
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });
@@ -355,6 +474,121 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
             EXPECT_EQ(kx2test::commandQuantity(line), QString::fromLatin1(t.good).toDouble())
                 << line.toStdString();
     }
+}
+
+// What a trader types, in the forms traders use, into every ticket the registry holds: each
+// order line the server receives carries the quantity and price as typed, or the ticket
+// refuses with a word (beside the field, as a key it cannot take, or in a message) and
+// sends nothing it did not show. Nothing is changed silently: a quantity rounded to the lot,
+// a price moved to the tick.
+TEST_F(BadQuantityLoopback, EveryTicketSendsWhatWasTypedOrSaysWhy) {
+    struct Form {
+        const char* what;
+        // The quantity keys typed and the quantity meant, from a quantity the ticket takes.
+        std::function<QString(int good)> keys;
+        std::function<int(int good)> meant;
+        const char* price = nullptr;  // a price typed in place of the ticket's own (stock, future)
+        const char* futurePrice = nullptr;
+    };
+    const Form forms[] = {
+        {"a multiple of the lot", [](int g) { return QString::number(3 * g); },
+         [](int g) { return 3 * g; }},
+        {"not a multiple of the lot", [](int g) { return QString::number(g + 1); },
+         [](int g) { return g + 1; }},
+        {"thousands separators", [](int g) { return rt::FormatFloat(QStringLiteral("#,##0"), 5 * g); },
+         [](int g) { return 5 * g; }},
+        {"leading zeros", [](int g) { return QStringLiteral("00") + QString::number(g); },
+         [](int g) { return g; }},
+        {"a K suffix", [](int g) { return g >= 1000 ? QString::number(g / 1000) + u'k' : QString::number(g); },
+         [](int g) { return g; }},
+        {"a price past the tick", [](int g) { return QString::number(g); }, [](int g) { return g; },
+         "61.53", "19700.5"},
+    };
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    // Registered tickets whose orders leave another way than a filled ticket's button; each
+    // is walked with typed quantities by the tests of its own view.
+    const QHash<QString, QString> leftOut = {
+        {QStringLiteral("CustomEntry"), QStringLiteral("its buttons are the user's own design")},
+        {QStringLiteral("REPO Entry"), QStringLiteral("a custom ticket's design, as CustomEntry")},
+        {QStringLiteral("Bulk Order Entry"), QStringLiteral("orders gathered in its grid, sent together")},
+        {QStringLiteral("Batch Order Entry"), QStringLiteral("orders gathered in its grid, sent together")},
+        {QStringLiteral("StrategyEntry"), QStringLiteral("quantities by leg, in its grid")},
+        {QStringLiteral("all in one"), QStringLiteral("the ticket of a position row, sent from the ladder")},
+        {QStringLiteral("all in one vertical"), QStringLiteral("the ticket of a position row, sent from the ladder")},
+        {QStringLiteral("PopUpEntry"), QStringLiteral("opened by a price view with its side and price")},
+        {QStringLiteral("BookTradeEntry"), QStringLiteral("a booked trade, under the dealer's booking right")},
+        {QStringLiteral("SimpleFutureEntry"), QStringLiteral("its contract picked from its month list")},
+        {QStringLiteral("ManualTrade"), QStringLiteral("a dealer's trade with its counter broker")},
+        {QStringLiteral("Manual Trade Route"), QStringLiteral("a dealer's trade with its counter broker")},
+    };
+    QStringList faults, silent;
+    for (const QuantityTicket& t : everyTicket()) {
+        SCOPED_TRACE(t.name);
+        if (leftOut.contains(QString::fromLatin1(t.name))) {
+            std::cout << "[ tickets ] " << t.name << " left out: "
+                      << leftOut.value(QString::fromLatin1(t.name)).toStdString() << std::endl;
+            continue;
+        }
+        std::unique_ptr<QWidget> ticket = t.open();
+        ASSERT_TRUE(ticket);
+        t.fill(ticket.get());
+        live(t.symbol);
+        QLineEdit* edit = t.quantity(ticket.get());
+        if (!edit) {
+            faults << QStringLiteral("%1: no quantity field to type into").arg(t.name);
+            continue;
+        }
+        const bool future = QByteArray(t.symbol) == "HSIZ4";
+        const int good = QByteArray(t.good).toInt();
+        bool sentAny = false;
+        QString lastSaid;
+        for (const Form& form : forms) {
+            const qsizetype from = server.commands().size();
+            const int asked = dialogs.count();
+            t.fill(ticket.get());
+            QLineEdit* priceEdit = t.price ? t.price(ticket.get()) : nullptr;
+            const char* price = future ? form.futurePrice : form.price;
+            if (price && !priceEdit)
+                continue;  // a ticket that takes no price of its own
+            if (price) {
+                EntryRefusal::Clear(priceEdit);
+                typeInto(priceEdit, QString::fromLatin1(price));
+            }
+            const QString keys = form.keys(good);
+            kx2test::enterQuantity(edit, {qPrintable(keys), false, ""});
+            edit->clearFocus();
+            const QString fieldSaid = EntryRefusal::LastRefusal(edit) +
+                                      (priceEdit ? EntryRefusal::LastRefusal(priceEdit) : QString());
+            const double shown = edit->text().remove(u',').toDouble();
+            t.submit(ticket.get());
+            ASSERT_TRUE(everyLineRead());
+            const QStringList lines = ordersSince(from);
+            const QString said = dialogs.texts().mid(asked).join(QLatin1String(" / ")) + fieldSaid;
+            const QString where = QStringLiteral("%1, %2 (\"%3\"%4)")
+                                      .arg(t.name, form.what, keys,
+                                           price ? QStringLiteral(" at ") + price : QString());
+            if (lines.isEmpty() && said.isEmpty())
+                faults << where + QStringLiteral(": nothing sent and nothing said");
+            sentAny |= !lines.isEmpty();
+            lastSaid = said;
+            for (const QString& line : lines) {
+                const double qty = kx2test::commandQuantity(line);
+                // A key the field refused with a word leaves what it shows, which is sent.
+                const bool asShown = !fieldSaid.isEmpty() && qty == shown;
+                if (qty != form.meant(good) && !asShown)
+                    silent << QStringLiteral("%1: sent quantity %2").arg(where).arg(qty);
+                if (price && kx2test::commandPrice(line) != QByteArray(price).toDouble())
+                    silent << QStringLiteral("%1: sent price %2").arg(where).arg(kx2test::commandPrice(line));
+            }
+        }
+        // A ticket that refused every form was never filled as a trader fills it.
+        if (!sentAny)
+            faults << QStringLiteral("%1: no form typed sent an order (\"%2\")").arg(t.name, lastSaid);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(silent.isEmpty()) << silent.join(u'\n').toStdString();
 }
 
 // The futures ticket against the user's limits and with its market order, as the order

@@ -13,6 +13,7 @@
 #include "Kx2FunctionRegistry.h"
 #include "UserConfigMgr.h"
 
+#include "rtLanguageModule.h"
 #include "rtDialogs.h"
 #include "KX2Dialogs.h"
 #include "colList.h"
@@ -731,6 +732,15 @@ TEST_F(CashSummary, ItsChosenColumnsComeBackWithTheAccountColumnFirst) {
     openSummary();
     summary->SetLayoutData(GetBytes("\"ColList=P/L:607:0:50:-1:0:0:-1,\""));
     EXPECT_EQ(captionsOf(summary->VisibleColumns), (QStringList{"P/L", "Account", "Currency"}));
+}
+
+// The group row's caption reads in the user's language, as the Cash View's does.
+TEST_F(CashSummary, TheGroupRowReadsInTheUsersLanguage) {
+    ASSERT_TRUE(rt::LoadNewResourceModule(QCoreApplication::applicationDirPath() + QStringLiteral("/kx2"), 2052));
+    openSummary();
+    const bool found = lines().contains(QStringLiteral("  |\u7ec4\u5408(HKD)=1,780"));
+    rt::resetResourceModule();
+    EXPECT_TRUE(found) << lines().join(u'\n').toStdString();
 }
 
 TEST_F(CashSummary, ListsEveryAccountWithTheAllAccountsTotalLast) {

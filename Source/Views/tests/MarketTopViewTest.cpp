@@ -59,6 +59,27 @@ TEST_F(MarketTopView, ColoursComeFromTheSchemeAndSizeColoursOnlyWhenItHasThem) {
     EXPECT_NE(ownBidSize, rt::clRed);
 }
 
+// A last price takes the rising, falling or unchanged colour as it ticks: in every scheme the
+// demo ships each stands out from both row grounds, whichever notation the scheme writes it in.
+TEST_F(MarketTopView, TickingPricesStandOutFromTheRowsInEveryDemoScheme) {
+    const QStringList schemes = kx2test::loadDemoSchemes();
+    ASSERT_TRUE(schemes.contains("BlackStyleColor"));
+    auto view = open<TKx2MarketTopFrame>();
+    TmultiPriceFr* list = view->Frame()->multiPrice;
+    for (const QString& scheme : schemes) {
+        kx2test::chooseScheme(scheme);
+        for (const rt::TColor ground : {list->SecondaryColor(), list->AlternateColor()})
+            for (const rt::TColor ink : {list->UpColor, list->DownColor, list->EqualColor})
+                EXPECT_GE(kx2test::contrastRatio(rt::toQColor(ink), rt::toQColor(ground)), 3.0)
+                    << scheme.toStdString() << ": " << rt::toQColor(ink).name().toStdString()
+                    << " on " << rt::toQColor(ground).name().toStdString();
+    }
+    // A colour written by name is that colour, not the black a number reader makes of it.
+    set("Night", "coUpColor", "clLime");
+    kx2test::chooseScheme("Night");
+    EXPECT_EQ(list->UpColor, rt::clLime);
+}
+
 TEST_F(MarketTopView, TheNewsBoxesTakeTheSchemeAgainOnAColourChange) {
     auto news = open<TKx2AMSNewsFrm>();
     set("Night", "NormalInputBackColor", "$00112233");

@@ -1099,24 +1099,22 @@ void TKx2MarginMonFrm::fitColumns(const QList<const rt::TTreeGridNode*>* rows) {
     m_rowsToFit.clear();
     // The position cell wraps its lines in its own width.
     const int position = GridIndexOf(5021);
-    QHash<int, int> kept;
+    QSet<int> kept;
     QSet<int> usersOwn;
     for (int c = 0; c < MarginCallGrid->ColCount(); ++c) {
         const int width = MarginCallGrid->GetColWidths(c);
         if (FColumnsWidened && m_fittedWidths.value(c, width) != width)
             usersOwn.insert(c);
         if (c == position || width <= 0 || usersOwn.contains(c) || !MarginCallGrid->Column(c).Visible)
-            kept.insert(c, width);
+            kept.insert(c);
         else if (!rows)
             MarginCallGrid->SetColWidths(c, qMax(width, MarginCallGrid->ContentWidth(c)));
     }
     if (rows) {
         // Only the rows that changed are measured: a desk of thousands of accounts is not
-        // measured again on every update.
-        MarginCallGrid->WidenColsToTextsOf(*rows);
-        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-            if (MarginCallGrid->GetColWidths(it.key()) != it.value())
-                MarginCallGrid->SetColWidths(it.key(), it.value());
+        // measured again on every update. The kept columns are left alone, so an update whose
+        // texts fit lays nothing out again and repaints only its own rows.
+        MarginCallGrid->WidenColsToTextsOf(*rows, kept);
     }
     // A column the user sized stays his: its entry keeps the width the view gave it.
     QHash<int, int> fitted;
@@ -1870,9 +1868,9 @@ void TKx2MarginMonFrm::updateTotalRow() {
     }
     total->Kind = c.isEmpty() ? 4 : 5;
     if (FTreeView)
-        total->Caption = QStringLiteral("Total");
+        total->Caption = rt::moduleText(QStringLiteral("Total"));
     else if (!FMultiCurrency && GridIndexOf(13) < 0)
-        total->Caption = QStringLiteral("Total");
+        total->Caption = rt::moduleText(QStringLiteral("Total"));
     if (total->Caption != caption)
         m_rowsToRepaint.insert(total->Key);
     refreshRowCells(nullptr, total, total->Kind);
@@ -2109,14 +2107,14 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
             // A flat multi-currency list without the executive's column names its total here.
             return row->Key == QLatin1String("ALLTOTAL") && !FTreeView && FMultiCurrency &&
                            GridIndexOf(13) < 0
-                       ? QStringLiteral("Total")
+                       ? rt::moduleText(QStringLiteral("Total"))
                        : QString();
         case 13:
             if (A)
                 return A->UserID;
             return R && R->AccountID.contains(QLatin1String("GroupNode_"))
                        ? QString()
-                       : QStringLiteral("Total");
+                       : rt::moduleText(QStringLiteral("Total"));
         case 21:
             return A ? A->DisplayAcctName : QString();
         case 23:

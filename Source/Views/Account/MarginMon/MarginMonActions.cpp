@@ -16,6 +16,7 @@
 
 #include "rtDialogs.h"
 #include "rtException.h"
+#include "rtLanguageModule.h"
 
 #include <QAction>
 #include <QMenu>
@@ -52,7 +53,7 @@ bool safeServiceAddress(const QString& address) {
 }
 
 void actionWarn(const QString& text) {
-    KX2MessageDlg(text, rt::mtWarning, rt::mbOK, 0);
+    KX2MessageDlg(rt::moduleText(text), rt::mtWarning, rt::mbOK, 0);
 }
 
 bool yesText(const QString& v) {

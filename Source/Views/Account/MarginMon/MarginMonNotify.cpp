@@ -19,6 +19,7 @@
 #include "rtDateUtils.h"
 #include "rtDialogs.h"
 #include "rtDownload.h"
+#include "rtLanguageModule.h"
 #include "rtStringList.h"
 
 #include <QDialog>
@@ -115,7 +116,7 @@ void TKx2MarginMonFrm::tbtnSendMsgClick(QObject* sender) {
             FReplySubscribed = true;
         }
         if (!account) {
-            KX2MessageDlg(QStringLiteral("Please select account record!"), rt::mtWarning, rt::mbOK, 0);
+            KX2MessageDlg(rt::moduleText(QStringLiteral("Please select account record!")), rt::mtWarning, rt::mbOK, 0);
             return;
         }
         QStringList params{QStringLiteral("ACCOUNT=") + account->AccountID,

@@ -7,6 +7,7 @@
 #include "UserConfigMgr.h"
 
 #include "rtColor.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 
 #include <QLocale>
@@ -35,9 +36,9 @@ constexpr LoanColumn kLoanColumns[] = {
 
 QString statusText(int status) {
     switch (status) {
-    case 0: return QStringLiteral("Created");
-    case 1: return QStringLiteral("Applied");
-    case 9: return QStringLiteral("Completed/Expired");
+    case 0: return rt::moduleText(QStringLiteral("Created"));
+    case 1: return rt::moduleText(QStringLiteral("Applied"));
+    case 9: return rt::moduleText(QStringLiteral("Completed/Expired"));
     default: return {};
     }
 }

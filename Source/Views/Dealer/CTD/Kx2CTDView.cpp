@@ -569,7 +569,7 @@ void TKx2CTDFrm::ShowTrade(TzubTrade* record) {
     const QString cells[9] = {
         record->tradeNo,
         record->symbol,
-        record->symbolEng,
+        record->symbolEng(),
         record->side == 0 ? QStringLiteral("B") : QStringLiteral("S"),
         m_formatter->FormatTradeRecordField(record, QStringLiteral("RFill_Price")),
         qty,

@@ -592,7 +592,7 @@ void TKx2SEHKManualTradeEntryFrm::bSubmitClick() {
         return;
     }
     if (missing) {
-        KX2ShowMessage(QString::fromLatin1(missing));
+        KX2ShowMessage(rt::moduleText(QString::fromLatin1(missing)));
         return;
     }
     std::unique_ptr<TzubOrder> order = BuildOrder();

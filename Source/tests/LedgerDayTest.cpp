@@ -3490,10 +3490,10 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                         const TPositionDataClass* p = portfolio->GetPosition(symbol);
                         if (!p || p->GetBuyQty() != t.buyQty || p->GetSellQty() != t.sellQty)
                             return false;
-                        // And its start of day: on a loaded machine the account's start-of-day
-                        // rows can come after its trades.
+                        // And its start of day, the copper prompt's too: on a loaded machine
+                        // the account's start-of-day rows can come after its trades.
                         const auto held = bod.find({account, symbol});
-                        if (held != bod.end() && symbol != QLatin1String(kLmePrompt) &&
+                        if (held != bod.end() &&
                             std::fabs(p->GetNetQty() - (held->second.first + t.buyQty - t.sellQty)) > 1e-9)
                             return false;
                     }

@@ -24,9 +24,16 @@ bool readNumber(const TsubItem* item, int id, double& value) {
 }  // namespace
 
 TLMEPositionModel::TLMEPositionModel(TPortfolioList* portfolios) : m_portfolios(portfolios) {
-    TPortfolioList* list = this->portfolios();
-    if (!list)
+    follow();
+}
+
+void TLMEPositionModel::follow() {
+    TPortfolioList* list = portfolios();
+    // The registration lapses with its list: one freed and another made in its place is a
+    // list of its own, even at the same address.
+    if (!list || (list == m_followed && m_bodHandle.isActive()))
         return;
+    m_followed = list;
     m_bodHandle = list->RegisterBODPortfolioCallback(
         [this](TObjectRef, TObjectRef) { OnBODPortfolioChange(); }, this);
     // The views sum BOD rows of every account, so all of them are loaded once up front.
@@ -39,6 +46,7 @@ TLMEPositionModel::~TLMEPositionModel() {
 }
 
 void TLMEPositionModel::HoldAllAccounts() {
+    follow();
     if (m_holds++ > 0)
         return;
     m_held = portfolios();
@@ -152,6 +160,7 @@ double TLMEPositionModel::ProfitLoss(const TDisplayData& data, double reference,
 }
 
 TNotifyHandle TLMEPositionModel::RegisterCallback(TChangeNotifyEvent callback, TObjectRef owner) {
+    follow();
     return m_notifier.Listen(std::move(callback), owner);
 }
 

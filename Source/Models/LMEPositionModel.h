@@ -35,7 +35,9 @@ enum class TLMEPromptType { Ordinary, Tom, Cash, ThreeMonths };
 // when the portfolio model's beginning-of-day rows change.
 class TLMEPositionModel {
 public:
-    // Registers with the portfolio model and asks it once for every account's BOD rows.
+    // Registers with the portfolio model and asks it once for every account's BOD rows; a
+    // portfolio model installed later (a later session's) is followed the same way as the
+    // next view holds the accounts or listens.
     explicit TLMEPositionModel(TPortfolioList* portfolios = nullptr);
     ~TLMEPositionModel();
     TLMEPositionModel(const TLMEPositionModel&) = delete;
@@ -70,11 +72,13 @@ public:
 
 private:
     TPortfolioList* portfolios() const;
+    void follow();
 
     TPortfolioList* m_portfolios;
     TPortfolioList* m_held = nullptr;  // the list asked to calculate every account
     int m_holds = 0;
     TChangeNotifier m_notifier;
+    TPortfolioList* m_followed = nullptr;  // the list m_bodHandle listens on
     TNotifyHandle m_bodHandle;
 };
 

@@ -3084,8 +3084,6 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
 struct MoreDayViews {
     TKx2MarginSimulationInfoView* simulation = nullptr;
     std::unique_ptr<TKx2AllInOneFrame> ladder;
-    // The account overview (Account Info without positions), made as the registry makes it.
-    std::unique_ptr<TKx2AccountInfoNoPositionFrm> overview;
 };
 
 MoreDayViews openMoreDayViews(TFormMain* form) {
@@ -3100,9 +3098,6 @@ MoreDayViews openMoreDayViews(TFormMain* form) {
     TKx2FunctionBase* ladder = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("all in one"));
     if (ladder && ladder->GetFunctionFrame() && ladder->GetFunctionFrame()->GetIsVisible())
         v.ladder = kx2test::openRegistered<TKx2AllInOneFrame>("all in one", 800, 300);
-    v.overview.reset(static_cast<TKx2AccountInfoNoPositionFrm*>(TKx2AccountInfoNoPositionFrm().Clone()));
-    v.overview->resize(600, 700);
-    v.overview->show();
     return v;
 }
 
@@ -3113,9 +3108,16 @@ void checkMoreDayViews(const MoreDayViews& more, const EveryAccountDayViews& v, 
                        const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
     if (more.simulation)
         checkAccountSummary(QStringLiteral("Margin Simulation"), more.simulation, check, account, start, ledger, true);
-    if (more.overview) {
-        more.overview->Frame->SetAccount(account);
-        EXPECT_GT(checkAccountSummary(QStringLiteral("account overview"), more.overview->Frame, check, account, start,
+    // The account overview (Account Info without positions), made as the registry makes it,
+    // on this account only: a view left open on every account would work through each trade
+    // the program hears while the day's other views are read.
+    {
+        std::unique_ptr<TKx2AccountInfoNoPositionFrm> overview(
+            static_cast<TKx2AccountInfoNoPositionFrm*>(TKx2AccountInfoNoPositionFrm().Clone()));
+        overview->resize(600, 700);
+        overview->show();
+        overview->Frame->SetAccount(account);
+        EXPECT_GT(checkAccountSummary(QStringLiteral("account overview"), overview->Frame, check, account, start,
                                       ledger, true, true),
                   3)
             << "the overview shows few of the ledger's figures";
@@ -3487,6 +3489,12 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
                     for (const auto& [symbol, t] : traded[account]) {
                         const TPositionDataClass* p = portfolio->GetPosition(symbol);
                         if (!p || p->GetBuyQty() != t.buyQty || p->GetSellQty() != t.sellQty)
+                            return false;
+                        // And its start of day, the copper prompt's too: on a loaded machine
+                        // the account's start-of-day rows can come after its trades.
+                        const auto held = bod.find({account, symbol});
+                        if (held != bod.end() &&
+                            std::fabs(p->GetNetQty() - (held->second.first + t.buyQty - t.sellQty)) > 1e-9)
                             return false;
                     }
                     return true;

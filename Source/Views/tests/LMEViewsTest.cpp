@@ -40,6 +40,8 @@ public:
     int GetCount() const override { return int(held.size()); }
     TPortfolioClass* GetPortfolioAt(int index) const override { return held[size_t(index)]; }
     TPortfolioClass* AddPortfolio(const QString&) override { return nullptr; }
+    void LoadAllBODPositions(int) override { ++bodLoads; }
+    int bodLoads = 0;
 };
 
 // The dealer's accounts A1 (own, "Chan") and A2 (user U2) with copper fills of the day: A1
@@ -226,6 +228,40 @@ TEST_F(LMEViews, TradesQueueTheirSymbolOnceAndTheTickRecomputesIt) {
     EXPECT_TRUE(view->Queued().isEmpty());
     orderList.FireEvent(liveTrade(QStringLiteral("A1"), QStringLiteral("CA270331")));
     EXPECT_EQ(view->Queued(), QStringList({"CA270331"}));
+}
+
+// A start of day that comes after the view opened redraws the rows, in the first session of
+// the process as in a later one, whose model set brought a portfolio model of its own.
+TEST_F(LMEViews, AStartOfDayThatComesAfterTheViewOpenedIsDrawnInEverySession) {
+    LmePortfolios later;
+    later.held = list.held;
+    for (LmePortfolios* session : {&list, &later}) {
+        SCOPED_TRACE(session == &list ? "first session" : "later session");
+        view.reset();
+        TPortfolioList::SetInstance(session);
+        portfolio->BODPositions.ClearAndFree();
+        openView();
+        chooseCopper();
+        EXPECT_EQ(session->bodLoads, 1) << "every account's start of day is asked for once";
+        ASSERT_EQ(view->CellText(QStringLiteral("CA-CASH"), 16), QStringLiteral("10"));
+        auto bod = std::make_unique<TPositionDataClass>();
+        bod->Key = QStringLiteral("CA-CASH");
+        bod->SetSymbol(bod->Key);
+        bod->Qty = 4;
+        bod->AvgPrice = 8600;
+        portfolio->BODPositions.Add(QStringLiteral("CA-CASH"), std::move(bod));
+        session->FireBODPortfolioChange();
+        struct {
+            const char* symbol;
+            int id;
+            const char* text;
+        } cells[] = {{"CA-CASH", 16, "14"}, {"CA-CASH", 19, "10"}, {"CA-CASH", 4, "4"}, {"Total", 16, "19"},
+                     {"Total", 4, "9"}};
+        for (const auto& c : cells)
+            EXPECT_EQ(view->CellText(QString::fromLatin1(c.symbol), c.id), QString::fromLatin1(c.text)) << c.symbol << " " << c.id;
+    }
+    view.reset();
+    TPortfolioList::SetInstance(&list);
 }
 
 TEST_F(LMEViews, TheThreeMonthPnLThatFallsToZeroShowsNoOldFigure) {

@@ -129,6 +129,12 @@ QStringList unreadableTexts(QWidget* root) {
     for (rt::TTreeGrid* tree : root->findChildren<rt::TTreeGrid*>()) {
         if (!tree->isVisibleTo(root) || !tree->isEnabled())
             continue;
+        // The column titles stand on the title ground, in the title colour.
+        if (tree->FixedRows() > 0)
+            for (int c = 0; c < tree->ColCount(); ++c)
+                if (tree->Column(c).Visible && tree->GetColWidths(c) > 0)
+                    judge(QStringLiteral("%1 title \"%2\"").arg(tree->objectName(), tree->Column(c).Caption),
+                          tree->Column(c).Caption, cellIn(root, tree->viewport(), tree->CellRect(c, 0)));
         for (int r = tree->FixedRows(); r < tree->RowCount() && r < 60; ++r) {
             rt::TTreeGridNode* node = tree->GetNodeAtRow(r);
             for (int c = 0; node && c < tree->ColCount(); ++c) {

@@ -278,8 +278,11 @@ bool ReloadInheritedComponent(QWidget* form, const TLanguageModule& module) {
 
 namespace {
 // The translation of a built caption, its surrounding blanks kept; a null string when the
-// module has none.
-QString builtCaption(const QString& shown, const TLanguageModule& module, const TLanguageModule* shownIn) {
+// module has none. A label's text or a hint may be an account's or an instrument's name as well
+// as a caption: only what is a caption by its place (a button, a tab, a header) is told to the
+// lookup observer as a text of the program.
+QString builtCaption(const QString& shown, const TLanguageModule& module, const TLanguageModule* shownIn,
+                     bool caption = true) {
     const QString core = shown.trimmed();
     if (core.isEmpty())
         return QString();
@@ -287,7 +290,8 @@ QString builtCaption(const QString& shown, const TLanguageModule& module, const 
     if (shownIn && shownIn != &module)
         if (const QString source = shownIn->SourceOf(core); !source.isNull())
             english = source;
-    lookedUp(english);
+    if (caption)
+        lookedUp(english);
     QString text = module.Text(english);
     if (text.isNull())
         text = english;
@@ -301,16 +305,16 @@ QString builtCaption(const QString& shown, const TLanguageModule& module, const 
 void TranslateBuiltCaptions(QWidget* widget, const TLanguageModule& module, const TLanguageModule* shownIn) {
     if (!widget)
         return;
-    const auto apply = [&](const QString& shown, const auto& set) {
-        if (const QString text = builtCaption(shown, module, shownIn); !text.isNull())
+    const auto apply = [&](const QString& shown, const auto& set, bool caption = true) {
+        if (const QString text = builtCaption(shown, module, shownIn, caption); !text.isNull())
             set(text);
     };
     // A hint is a caption too, read where the pointer rests.
     if (!widget->toolTip().isEmpty() && !Qt::mightBeRichText(widget->toolTip()))
-        apply(widget->toolTip(), [widget](const QString& t) { widget->setToolTip(t); });
+        apply(widget->toolTip(), [widget](const QString& t) { widget->setToolTip(t); }, false);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         if (label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text()))
-            apply(label->text(), [label](const QString& t) { label->setText(t); });
+            apply(label->text(), [label](const QString& t) { label->setText(t); }, false);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         apply(button->text(), [button](const QString& t) { button->setText(t); });
     } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {

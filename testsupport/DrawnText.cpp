@@ -171,6 +171,18 @@ QStringList unreadableControls(QWidget* root, double minimum, bool disabledToo) 
         if (auto* label = qobject_cast<QLabel*>(w);
             label && label->contentsRect().width() < label->fontMetrics().horizontalAdvance(text) + 4)
             measured = area.adjusted(-3, 2, 3, -2) & drawnArea(root, w->parentWidget());
+        // A check box or a radio button is read on its caption: its box, dark on a light ground
+        // or light on a dark one, would stand out though the caption beside it does not.
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(w);
+            const bool check = qobject_cast<QCheckBox*>(w) != nullptr;
+            const QRect caption = w->style()->subElementRect(
+                check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option, w);
+            measured = QRect(w->mapTo(root, caption.topLeft()), caption.size()).adjusted(0, 2, -2, -2) & area;
+            if (measured.width() < 4 || measured.height() < 4)
+                continue;
+        }
         QColor ink, ground;
         if (inkOnGround(drawn, measured, &ink, &ground) < minimum)
             faults << QStringLiteral("%1: %2 %3 on %4")

@@ -329,9 +329,10 @@ inline QStringList englishLeft(const QList<ShownText>& texts) {
             continue;
         // A button's, a tab's or a menu item's caption is the program's own: no word of the
         // servers' stands there; so is a label or header the program's texts were asked for,
-        // though a server sends the same word. A window's title may name what it shows.
+        // though a server sends the same word. A window's or a message box's title may name
+        // what it shows (the user, the desk).
         const bool own = (t.mnemonic || (!t.value && programTexts().contains(shown))) &&
-                         t.where != QLatin1String("title");
+                         t.where != QLatin1String("title") && t.where != QLatin1String("message title");
         QStringList left;
         for (const QString& word : latinWords(shown))
             if ((own || (!dataWords().contains(word) && !sourceWords().contains(word))) &&

@@ -606,6 +606,9 @@ void walkMode(MenuWalkTest& test, const Language& language) {
     WalkList walked;
     // What the servers send and the user's profile holds is no text of the program.
     kx2lang::ServerWords serverWords;
+    // A label or header the program asked its texts for is the program's, though a server
+    // sends the same word: left in English, it is a text the language tables lack.
+    kx2lang::ProgramTexts programTexts;
     test.runDay([&](TFormMain* form) {
         if (TUserProfile* profile = TUserProfile::GetInstance())
             kx2lang::addSourceTexts(profile->GetExchageTradeList());

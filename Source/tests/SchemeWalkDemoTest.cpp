@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
@@ -116,6 +117,16 @@ QStringList unreadableTexts(QWidget* root) {
         if (pane->isVisibleTo(root) && pane->isEnabled())
             judge(pane->objectName(), pane->toPlainText(),
                   areaIn(root, pane->viewport(), pane->viewport()->rect()));
+    // The item tables (the server states, the lists of a few views) colour their items.
+    for (QTableWidget* table : root->findChildren<QTableWidget*>()) {
+        if (!table->isVisibleTo(root) || !table->isEnabled())
+            continue;
+        for (int r = 0; r < table->rowCount() && r < 60; ++r)
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (const QTableWidgetItem* item = table->item(r, c))
+                    judge(QStringLiteral("%1 cell %2,%3").arg(table->objectName()).arg(c).arg(r),
+                          item->text(), cellIn(root, table->viewport(), table->visualItemRect(item)));
+    }
     for (rt::TStringGrid* grid : root->findChildren<rt::TStringGrid*>()) {
         if (!grid->isVisibleTo(root) || !grid->isEnabled())
             continue;
@@ -129,6 +140,12 @@ QStringList unreadableTexts(QWidget* root) {
     for (rt::TTreeGrid* tree : root->findChildren<rt::TTreeGrid*>()) {
         if (!tree->isVisibleTo(root) || !tree->isEnabled())
             continue;
+        // The column titles stand on the title ground, in the title colour.
+        if (tree->FixedRows() > 0)
+            for (int c = 0; c < tree->ColCount(); ++c)
+                if (tree->Column(c).Visible && tree->GetColWidths(c) > 0)
+                    judge(QStringLiteral("%1 title \"%2\"").arg(tree->objectName(), tree->Column(c).Caption),
+                          tree->Column(c).Caption, cellIn(root, tree->viewport(), tree->CellRect(c, 0)));
         for (int r = tree->FixedRows(); r < tree->RowCount() && r < 60; ++r) {
             rt::TTreeGridNode* node = tree->GetNodeAtRow(r);
             for (int c = 0; node && c < tree->ColCount(); ++c) {

@@ -1,5 +1,6 @@
 #include "Kx2CompanyStockMargin.h"
 
+#include "rtLanguageModule.h"
 #include "DatabaseAccess.h"
 #include "EmbeddedProcedures.h"
 #include "Formatter.h"
@@ -253,7 +254,9 @@ void TKx2CompanyStockMarginFrame::InitUI() {
     lblStockMargin = new QLabel(QStringLiteral("Stock Available Margin"), pStockMargin);
     cmbStockMargin = new QComboBox(pStockMargin);
     cmbStockMargin->setObjectName(QStringLiteral("cmbStockMargin"));
-    cmbStockMargin->addItems({QStringLiteral("Symbol"), QStringLiteral("Symbol Name"), QStringLiteral("Exchange")});
+    // The search field is told by its place in the list; its items read in the desk's language.
+    for (const char* field : {"Symbol", "Symbol Name", "Exchange"})
+        cmbStockMargin->addItem(rt::moduleText(QString::fromLatin1(field)));
     edtFilterInput = new QLineEdit(pStockMargin);
     edtFilterInput->setObjectName(QStringLiteral("edtFilterInput"));
     edtSymbol = new QLineEdit(pStockMargin);

@@ -1,4 +1,5 @@
 #include "Kx2MarginCallFrame.h"
+#include "rtLanguageModule.h"
 
 #include "Account.h"
 #include "AccountModel.h"
@@ -47,11 +48,14 @@ QString callText(double v) {
     return QLocale(QLocale::English).toString(v, 'f', 2);
 }
 
+// The phone columns are headed "Day" and "Home" in English; those words alone mean other
+// things elsewhere (a day order, the day theme), so their translations are keyed apart.
 const struct {
     const char* header;
     int width;
+    const char* key = nullptr;
 } kColumns[] = {{"AE", 70},          {"Account No", 86}, {"Account Name", 89},
-                {"Day", 76},         {"Home", 82},       {"Mobile", 79},
+                {"Day", 76, "Margin call Day"}, {"Home", 82, "Margin call Home"}, {"Mobile", 79},
                 {"Margin Call", 85}, {"Susp stk", 169}};
 
 struct RegisterMarginCallInfo {
@@ -79,7 +83,9 @@ TKx2MarginCallInfoFrm::TKx2MarginCallInfoFrm(QWidget* owner, bool prototype)
     MarginCallDetail->setFixedRows(1);
     MarginCallDetail->setFixedCols(0);
     for (int c = 0; c < 8; ++c) {
-        MarginCallDetail->setCells(c, 0, QString::fromLatin1(kColumns[c].header));
+        const QString header = QString::fromLatin1(kColumns[c].header);
+        MarginCallDetail->setCells(
+            c, 0, kColumns[c].key ? rt::moduleTextOf(QString::fromLatin1(kColumns[c].key), header) : header);
         MarginCallDetail->setColWidths(c, kColumns[c].width);
     }
     layout->addWidget(MarginCallDetail);

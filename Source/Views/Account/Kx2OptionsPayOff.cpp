@@ -911,7 +911,7 @@ void TKx2OptionsPayOff::BtnCalcClick() {
 
 void TKx2OptionsPayOff::buildChart(QWidget* parent) {
     auto* chart = new QChart;
-    chart->setTitle(QStringLiteral("Profit/Loss"));
+    chart->setTitle(rt::moduleText(QStringLiteral("Profit/Loss")));
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
     FPayOffSeries = new QLineSeries(chart);
@@ -1040,8 +1040,10 @@ void TKx2OptionsPayOff::CalculatePayOff() {
         if (const TAttrObject* item = staticItem(leg.LegSymbol); item && !item->getValue(23).trimmed().isEmpty())
             currency = item->getValue(23).trimmed();
     if (FChartView)
-        FChartView->chart()->setTitle(currency.isEmpty() ? QStringLiteral("Profit/Loss")
-                                                     : QStringLiteral("Profit/Loss(%1)").arg(currency));
+        FChartView->chart()->setTitle(currency.isEmpty()
+                                          ? rt::moduleText(QStringLiteral("Profit/Loss"))
+                                          : rt::moduleText(QStringLiteral("Profit/Loss")) +
+                                                QStringLiteral("(%1)").arg(currency));
     if (FLegs.isEmpty())
         return;
     QList<PayOff::SeriesTerms> terms;

@@ -963,6 +963,11 @@ void TKx2PositionSummaryFrm::InitializeColor() {
     m_totalColor = ApplySummaryGridColours(Grid, *this);
     for (QLabel* l : {lblUser, lblExchange, lblSeries, lblSymbol})
         applyFontColor(l, LabelFontColor);
+    // The check box paints its own ground: the view's, with its caption in the label colour.
+    if (cbExpireDate) {
+        cbExpireDate->SetColor(BackColor);
+        cbExpireDate->SetFontColor(LabelFontColor);
+    }
 }
 
 void TKx2PositionSummaryFrm::InitializeFont() {

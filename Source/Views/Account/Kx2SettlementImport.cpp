@@ -268,6 +268,11 @@ TFrameKx2Base* TKx2SettlementImport::Clone() {
     }
     connect(view->btnImport, &QPushButton::clicked, view, [view] { view->ImportFile(); });
     view->InitializeColor();
+    // The scheme's ground, as the settlement tickets take it; the check box paints its own
+    // ground and caption, which would stand light on light under a dark scheme.
+    applyBackColor(view, view->BackColor);
+    view->cbCreditTransfer->SetColor(view->BackColor);
+    view->cbCreditTransfer->SetFontColor(view->LabelFontColor);
     view->InitializeFont();
     return view;
 }

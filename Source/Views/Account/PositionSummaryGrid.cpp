@@ -71,6 +71,11 @@ rt::TColor ApplySummaryGridColours(rt::TTreeGrid* grid, const TFrameKx2Base& fra
     grid->SetColor(frame.GridBackColor);
     grid->SetFontColor(frame.DataColor);
     grid->SetFixedColor(frame.TitleBackColor);
+    // The titles are drawn on the scheme's title ground: in its title colour, not the system's
+    // button text, which is dark on a dark scheme's titles.
+    for (int i = 0; i < grid->ColCount(); ++i)
+        grid->Column(i).TitleFontColor = frame.TitleFontColor;
+    grid->update();
     grid->SetSelectionColors(
         config.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), rt::clHighlight),
         config.GetColorValueDef(scheme, QStringLiteral("coSelectedFground"), rt::clHighlightText));

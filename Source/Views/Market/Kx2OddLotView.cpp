@@ -233,6 +233,9 @@ void TKx2OddLotFrm::updateColor() {
     Grid->SetColor(GridBackColor);
     Grid->SetFontColor(DataColor);
     Grid->SetFixedColor(TitleBackColor);
+    for (int i = 0; i < Grid->ColCount(); ++i)
+        Grid->Column(i).TitleFontColor = TitleFontColor;
+    Grid->update();
     FStockEName->setStyleSheet(QString());
 }
 

@@ -1010,12 +1010,19 @@ void TKx2BookTradeEntryFrm::DoUpdateColor() {
     OrderEntryShared::PaintSideButtons(
         btnBuy, btnSell, scheme, OrderEntryShared::SchemeColour(scheme, "coBuyColorFground", rt::clBlue),
         OrderEntryShared::SchemeColour(scheme, "coSellColorFground", rt::clRed), c, nullptr);
-    applyWindowColor(this, FHasActiveBg ? FActiveBg : FFEColor);
+    PaintGround(FHasActiveBg ? FActiveBg : FFEColor);
+}
+
+// The ticket's ground, and that of the one check box with a caption, which paints its own and
+// would stand light on a dark scheme.
+void TKx2BookTradeEntryFrm::PaintGround(rt::TColor back) {
+    applyWindowColor(this, back);
+    chkAutoFill->SetColor(back);
 }
 
 void TKx2BookTradeEntryFrm::ProcessActivateEvent(QObject* sender) {
     TKx2OrderEntryBaseFrm::ProcessActivateEvent(sender);
-    applyWindowColor(this, FHasActiveBg ? FActiveBg : FFEColor);
+    PaintGround(FHasActiveBg ? FActiveBg : FFEColor);
     SymbolEditExit();
     if (EntrySettings::preferenceOn(QStringLiteral("AutoFilterByAcct")))
         TGlobalSelection::GetInstance().setValue(4001, edtAccount->text().trimmed());
@@ -1028,5 +1035,5 @@ void TKx2BookTradeEntryFrm::ProcessDeactivateEvent(QObject* sender) {
         back = FHasActiveBg ? FActiveBg : FFEColor;
     else if (FHasInactiveBg)
         back = FInactiveBg;
-    applyWindowColor(this, back);
+    PaintGround(back);
 }

@@ -115,6 +115,7 @@ protected:
 
 private:
     void createEntryControls();
+    void PaintGround(rt::TColor back);
     void fixPair(Fennick::TColorCheckBox* box, QWidget* field);
     void selectKey(const QString& key);
     QList<QWidget*> focusCycle() const;

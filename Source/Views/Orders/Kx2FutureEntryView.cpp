@@ -357,6 +357,14 @@ void TKx2FutureEntryFrm::LoadSettings() {
 
 void TKx2FutureEntryFrm::LoadColors() {
     InitializeColor();
+    // The option boxes paint their own ground: the ticket's, with the caption in the label
+    // colour, never the system's face under a dark scheme's light captions.
+    const rt::TColor ground = rt::fromQColor(palette().color(QPalette::Window));
+    for (Fennick::TColorCheckBox* b : {cbAHFT, cbAON, cbManual, cbFL})
+        if (b) {
+            b->SetColor(ground);
+            b->SetFontColor(LabelFontColor);
+        }
 }
 
 void TKx2FutureEntryFrm::LoadFonts() {

@@ -1187,6 +1187,12 @@ void TKx2StrategyEntryFrm::updateColor() {
         grid->SetColor(colour("coOrdBkBground", rt::clWindow));
         grid->SetFontColor(colour("coOrdBkFground", rt::clWindowText));
         grid->SetFixedColor(colour("coOrdFixedColor", rt::clBtnFace));
+        // Titles in the scheme's title colour: the system's button text is dark on a dark
+        // scheme's title ground.
+        const rt::TColor title = colour("TitleFontColor", rt::clBtnText);
+        for (int i = 0; i < grid->ColCount(); ++i)
+            grid->Column(i).TitleFontColor = title;
+        grid->update();
         const rt::TColor line = colour("coOrdLineColor", rt::clBtnShadow);
         grid->SetLineColors(line, line);
     }

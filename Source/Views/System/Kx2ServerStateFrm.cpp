@@ -291,7 +291,7 @@ void TKx2ServerStateFrm::setRow(int row, const QString& caption, bool connected)
                                                                 : QStringLiteral("Disconnected")));
     for (QTableWidgetItem* cell : {name, state})
         cell->setTextAlignment(Qt::AlignCenter);
-    state->setForeground(connected ? QColor(Qt::darkGreen) : QColor(Qt::red));
+    state->setForeground(stateColour(connected));
     grid->setItem(row - 1, 0, name);
     grid->setItem(row - 1, 1, state);
     // Addresses vary in length: the column grows to the longest name, never below its
@@ -307,6 +307,21 @@ QString TKx2ServerStateFrm::StateText(const QString& key) const {
     return cell ? cell->text() : QString();
 }
 
+// Green for a live link, red for a lost one; on a dark scheme's ground the green is a light
+// one, as the dark green sinks into it.
+QColor TKx2ServerStateFrm::stateColour(bool connected) const {
+    if (!connected)
+        return QColor(Qt::red);
+    const bool dark = grid && grid->palette().color(QPalette::Base).lightness() < 128;
+    return dark ? QColor(0x33, 0xCC, 0x33) : QColor(Qt::darkGreen);
+}
+
 void TKx2ServerStateFrm::updateColor() {
     InitializeColor();
+    if (!grid)
+        return;
+    const QString live = rt::moduleText(QStringLiteral("Connected"));
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (QTableWidgetItem* state = grid->item(r, 1))
+            state->setForeground(stateColour(state->text() == live));
 }

@@ -74,6 +74,7 @@ public:
 
 private:
     void setRow(int row, const QString& caption, bool connected);
+    QColor stateColour(bool connected) const;
 
     QHash<QString, int> m_rows;
     TNotifyHandle m_stateHandle, m_switchHandle, m_colorHandle;

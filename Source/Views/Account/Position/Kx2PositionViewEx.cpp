@@ -1945,13 +1945,13 @@ QString TKx2PositionViewExFrm::ShowAccountInfo(TAccount* a) {
     QString line = a->ClientFeature == 2 ? a->GetClientFeatureStr() + u'/' : QString();
     static const char* const kTypes[] = {"Cash Client", "Margin Client", "Custodian Client", "", "", "DVP Client"};
     if (a->MarginType >= 0 && a->MarginType < 6)
-        line += QString::fromLatin1(kTypes[a->MarginType]);
+        line += rt::moduleText(QString::fromLatin1(kTypes[a->MarginType]));
     if (const TAccountGroup* group = TProductMaster::GetInstance().GetAccountGroup(a->AccountID); group && !group->GroupID.isEmpty())
         line += u'(' + group->GroupID + u')';
     if (!a->NationalID.trimmed().isEmpty())
-        line += (line.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("National ID : ") + a->NationalID.trimmed();
+        line += (line.isEmpty() ? QString() : QStringLiteral("   ")) + rt::moduleText(QStringLiteral("National ID")) + QStringLiteral(" : ") + a->NationalID.trimmed();
     if (!a->Gender.trimmed().isEmpty())
-        line += (line.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("Gender : ") + a->Gender.trimmed();
+        line += (line.isEmpty() ? QString() : QStringLiteral("   ")) + rt::moduleText(QStringLiteral("Gender")) + QStringLiteral(" : ") + a->Gender.trimmed();
     if (a->ProfessionalInvestor) {
         if (line.isEmpty())
             line = QStringLiteral("Professional Investor");

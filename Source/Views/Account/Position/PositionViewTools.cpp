@@ -2,6 +2,7 @@
 
 #include "Account.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 
 #include "AccountModel.h"
 #include "Kx2BaseSessionModel.h"
@@ -229,6 +230,14 @@ void SetUpAccountInfoBox(QPlainTextEdit* box) {
     box->setFixedHeight(lineHeight * 3 + 12 + box->horizontalScrollBar()->sizeHint().height());
 }
 
+namespace {
+// "Name : " in the language the desk shows: the label is a program text, what follows it the
+// account's own.
+QString accountLabel(const char* english) {
+    return rt::moduleText(QString::fromLatin1(english)) + QStringLiteral(" : ");
+}
+}  // namespace
+
 QStringList AccountNameAndPhoneLines(const TAccount* a) {
     QStringList lines;
     const QString name = a->DisplayAcctName.trimmed();
@@ -236,16 +245,16 @@ QStringList AccountNameAndPhoneLines(const TAccount* a) {
     if (name.isEmpty())
         lines << QString();
     else if (!title.isEmpty() && title.toLower() != QLatin1String("na") && title.toLower() != QLatin1String("n/a"))
-        lines << QStringLiteral("Name : %1 %2").arg(title, name);
+        lines << accountLabel("Name") + title + u' ' + name;
     else
-        lines << QStringLiteral("Name : %1").arg(name);
+        lines << accountLabel("Name") + name;
     QString tel;
     if (!a->DayPhone.isEmpty())
-        tel = QStringLiteral("Tel : %1").arg(a->DayPhone);
+        tel = accountLabel("Tel") + a->DayPhone;
     if (!a->HomePhone.trimmed().isEmpty())
-        tel += QStringLiteral("   Home Tel : ") + a->HomePhone.trimmed();
+        tel += QStringLiteral("   ") + accountLabel("Home Tel") + a->HomePhone.trimmed();
     if (!a->Mobile.trimmed().isEmpty())
-        tel += QStringLiteral("   Mobile : ") + a->Mobile.trimmed();
+        tel += QStringLiteral("   ") + accountLabel("Mobile") + a->Mobile.trimmed();
     lines << tel;
     return lines;
 }

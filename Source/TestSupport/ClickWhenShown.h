@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -40,12 +41,26 @@ inline void whenShown(const QString& windowName, std::function<void(QWidget*)> a
     timer->start(10);
 }
 
-// Clicks a button of the window once it shows.
-inline void clickWhenShown(const QString& windowName, const QString& buttonName) {
-    whenShown(windowName, [buttonName](QWidget* window) {
-        if (auto* button = window->findChild<QAbstractButton*>(buttonName))
+// Clicks a button of the window once it shows and the button can take the click (laid out,
+// enabled): a click on a button not yet given its size would miss it.
+inline void clickWhenShown(const QString& windowName, const QString& buttonName,
+                           int limitMs = 5000) {
+    auto* timer = new QTimer;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* window = shownWindow(windowName);
+        auto* button = window ? window->findChild<QAbstractButton*>(buttonName) : nullptr;
+        if (button && button->isVisible() && button->isEnabled() && !button->rect().isEmpty()) {
+            timer->stop();
+            timer->deleteLater();
             QTest::mouseClick(button, Qt::LeftButton);
+        } else if (clock.elapsed() > limitMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
     });
+    timer->start(10);
 }
 
 }  // namespace kx2test

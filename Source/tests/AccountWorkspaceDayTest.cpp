@@ -15,6 +15,7 @@
 #include "Kx2PackAccountInfo.h"
 #include "Kx2PackCashView.h"
 #include "OrderActionControl.h"
+#include "PriceClass.h"
 #include "zubTrade.h"
 #include "Kx2PositionMon.h"
 #include "Kx2QuickOrderBook.h"
@@ -153,7 +154,10 @@ TEST_P(AccountWorkspaceDayTest, TheWorkspaceAndTheTradeSummaryShowA1sDay) {
         buy.currency = QStringLiteral("HKD");
         buy.side = 0;
         buy.qty = 400;
-        buy.price = 62;
+        // Above the ask in force: the demo's market moves with the clock, so a slow run can find
+        // the ask past a fixed price.
+        const TPriceClass* quote = TPriceClass::GetPrice(buy.symbol);
+        buy.price = quote && quote->Ask > 0 ? std::ceil((quote->Ask + 1.0) * 20) / 20 : 62;
         ASSERT_TRUE(service->SendAddOrder(nullptr, &buy)) << service->LastActionRefusal.toStdString();
         TzubOrder* filled = kx2startup::newFilledOrder(list, before, buy.symbol, 400, account, 15000);
         ASSERT_NE(filled, nullptr) << "the buy never filled";

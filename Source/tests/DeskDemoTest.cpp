@@ -904,14 +904,18 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
             << summary.join(u'|').toStdString();
     // The internet client's own account in the base currency: its HKD and USD balances, the
     // dollars at the rate in force (its yen are held apart): 500,000 + 10,000 x 7.80 = 578,000
-    // at the start of the day, which its start-of-day cash keeps; trading limits 800,000 + 0.
-    // The NAV is the P&L (none before a fill) plus the start-of-day cash.
+    // while the dollar stands at 7.80, 578,100 once it moved to 7.81; the start-of-day cash
+    // counts its dollars at the same rate; trading limits 800,000 + 0. The NAV is the P&L (none
+    // before a fill) plus the start-of-day cash.
     if (QLatin1String(mode) == "i") {
         EXPECT_NEAR(cashShown, cashAtRate, 0.005) << summary.join(u'|').toStdString();
-        for (const char* row : {"ZUB_BOD_CASH_BALANCE=578,000.00", "ZUB_TRADE_LIMIT=800,000.00",
-                                "ZUB_BOD_TRADE_LIMIT=800,000.00", "ZUB_NETAV=578,000.00"})
-            EXPECT_TRUE(summary.contains(QLatin1String(row)))
-                << row << " in " << summary.join(u'|').toStdString();
+        const QString atRate = QLocale(QLocale::English).toString(cashAtRate, 'f', 2);
+        for (const QString& row : {QStringLiteral("ZUB_BOD_CASH_BALANCE=") + atRate,
+                                   QStringLiteral("ZUB_TRADE_LIMIT=800,000.00"),
+                                   QStringLiteral("ZUB_BOD_TRADE_LIMIT=800,000.00"),
+                                   QStringLiteral("ZUB_NETAV=") + atRate})
+            EXPECT_TRUE(summary.contains(row))
+                << row.toStdString() << " in " << summary.join(u'|').toStdString();
         // Yen are the currency held apart; the dollars are in the group.
         EXPECT_EQ(currencies, (QStringList{"HKD", "JPY"}));
         EXPECT_TRUE(apartSummary.contains(QStringLiteral("ZUB_CASH_BALANCE=1,000,000.00"))) << apartSummary.join(u'|').toStdString();

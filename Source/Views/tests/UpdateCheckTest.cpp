@@ -177,6 +177,9 @@ TEST_F(UpdateCheckTest, CancelOnTheProgressFormEndsTheDownload) {
     });
     kx2test::LogCapture log;
     kx2test::clickWhenShown("CancelUpdateForm", "Button1");
+    // Should the cancel be missed, the index comes after 20 s and its confirmation is refused,
+    // so the test fails on its time rather than waits on the question.
+    kx2test::clickWhenShown("UCForm", "btnCancel", 30000);
     TUpdateFunc func;
     QElapsedTimer clock;
     clock.start();

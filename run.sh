@@ -143,22 +143,32 @@ else
             # The internet client shows the risk disclosure, then the consent form, each a
             # page of its own with Agree focused: agree to both as the demo user would. Without
             # a window manager a window cannot be activated, only given the keyboard.
-            agreed=0
-            for _ in $(seq 1 120); do
-                ((agreed >= 2)) && break
-                for w in $(xdotool search --onlyvisible --class kx2 2>/dev/null); do
-                    [[ "$w" == "$WINDOW" ]] && continue
-                    WIDTH=""
-                    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-                    if [[ -n "$WIDTH" && "$WIDTH" -lt 1000 ]]; then
-                        xdotool windowfocus --sync "$w" 2>/dev/null || true
-                        xdotool key space
-                        agreed=$((agreed + 1))
-                        sleep 2
-                        break
-                    fi
+            # The names are compared here: xdotool'"'"'s own --name search misses the risk
+            # disclosure, whose window name is the bare program name to it.
+            page_window() {
+                local w
+                for w in $(xdotool search --onlyvisible --class kx2 2>/dev/null || true); do
+                    [[ "$w" != "$WINDOW" && "$(xdotool getwindowname "$w" 2>/dev/null || true)" =~ $1 ]] &&
+                        { echo "$w"; return 0; }
                 done
-                sleep 0.5
+            }
+            for page in "^ValdrinSys Tessaline\$" "^Consent Form"; do
+                PAGE=""
+                for _ in $(seq 1 120); do
+                    PAGE=$(page_window "$page")
+                    [[ -n "$PAGE" ]] && break
+                    sleep 0.5
+                done
+                # The page may take the keyboard from its button while it loads: the key is
+                # given again while the page stays.
+                for _ in $(seq 1 20); do
+                    [[ -z "$PAGE" ]] && break
+                    xdotool windowfocus --sync "$PAGE" 2>/dev/null || true
+                    sleep 1
+                    xdotool key space
+                    sleep 1.5
+                    PAGE=$(page_window "$page")
+                done
             done
         fi
         wait "$KX2_PID"

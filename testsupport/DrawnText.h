@@ -29,6 +29,12 @@ QString shownText(const QWidget* w);
 QStringList captionFaults(const QWidget* root, bool english, const QSet<QString>& codes = {},
                           const QSet<const QWidget*>& skip = {});
 
+// How a label's, a button's or a group box's caption is cut as drawn, empty where it shows
+// whole: wider than the room its style leaves it (taller, for a label that wraps its words),
+// or standing beyond the edge of a parent that holds the control (a scroll area's content
+// excepted, the user scrolls to it). Rich text and empty captions are not measured.
+QString clippedCaption(const QWidget* w);
+
 // True when the widget, drawn as it stands, has at least one pixel of exactly the colour
 // (antialiasing blends a text's edges, never the core of its strokes).
 bool drawsColour(QWidget* w, const QColor& colour);

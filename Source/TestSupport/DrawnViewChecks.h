@@ -5,6 +5,7 @@
 // stand, a character drawn as an empty box, a caption left in English where the language
 // modules hold its translation.
 
+#include "DrawnText.h"
 #include "FormChild.h"
 #include "eButton.h"
 #include "TradingDay.h"
@@ -452,25 +453,16 @@ inline QStringList emptyGlyphs(const QList<DrawnText>& texts) {
     return found;
 }
 
-// A figure a label cuts: its text is wider than the label leaves it.
-inline QStringList cutLabels(QWidget* view) {
-    static const QRegularExpression figure(
-        QStringLiteral("^[-+(]?[0-9][0-9,]*(\\.[0-9]+)?[)%]?[KMB]?$"));
+// The captions of the view's labels, buttons and group boxes drawn cut: wider than their
+// control leaves them, or standing past the edge of the panel that holds the control. A
+// caption translated longer than its English, or a figure grown past its label, is read
+// half.
+inline QStringList cutCaptions(QWidget* view) {
     QStringList cut;
-    for (QLabel* label : view->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->wordWrap())
-            continue;
-        const QString text = label->text().trimmed();
-        if (!figure.match(text).hasMatch())
-            continue;
-        const int need = label->fontMetrics().horizontalAdvance(text);
-        const int room = label->contentsRect().width() - 2 * label->margin();
-        if (need > room)
-            cut << QStringLiteral("%1 \"%2\" needs %3 of %4")
-                       .arg(label->objectName(), text)
-                       .arg(need)
-                       .arg(room);
-    }
+    for (QWidget* w : view->findChildren<QWidget*>())
+        if (w->isVisible())
+            if (const QString fault = kx2test::clippedCaption(w); !fault.isEmpty())
+                cut << QStringLiteral("caption cut ") + fault;
     return cut;
 }
 

@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -282,6 +285,53 @@ TEST(ViewFramework, TheReadabilityMeasureReadsNarrowLabelsOnTheirGroundAndSkipsW
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_EQ(kx2test::unreadableControls(&window).size(), c.fault ? 1 : 0) << c.what;
+    }
+}
+
+// The measure of cut captions the walks share: a caption longer than its control, or standing
+// past the panel that holds its control, is cut; one the user scrolls to is not.
+TEST(ViewFramework, TheCutCaptionMeasureReadsTheControlAndThePanelThatHoldsIt) {
+    const QString caption = QStringLiteral("Available Balance");
+    const int need = QFontMetrics(QApplication::font()).horizontalAdvance(caption);
+    const struct {
+        const char* what;
+        int panelWidth, controlWidth;
+        bool scrolled, button, group;
+        bool cut;
+    } cases[] = {
+        {"label whole", need + 40, need + 10, false, false, false, false},
+        {"label narrower than its caption", need + 40, need / 2, false, false, false, true},
+        {"label whole, its panel ends mid-caption", need / 2 + 10, need + 10, false, false, false, true},
+        {"label past a scroll area's edge", need / 2 + 10, need + 10, true, false, false, false},
+        {"button narrower than its caption", need + 40, need / 2, false, true, false, true},
+        {"button whole", need + 40, need + 40, false, true, false, false},
+        {"group box narrower than its title", need + 40, need / 2, false, false, true, true},
+        {"group box whole", need + 60, need + 50, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        QWidget* panel = nullptr;
+        QScrollArea* scroll = nullptr;
+        if (c.scrolled) {
+            scroll = new QScrollArea(&window);
+            scroll->setGeometry(0, 0, c.panelWidth, 60);
+            panel = new QWidget;
+            panel->resize(c.controlWidth + 20, 40);
+            scroll->setWidget(panel);
+        } else {
+            panel = new QWidget(&window);
+            panel->setGeometry(0, 0, c.panelWidth, 60);
+        }
+        QWidget* control = c.button  ? static_cast<QWidget*>(new QPushButton(caption, panel))
+                           : c.group ? static_cast<QWidget*>(new QGroupBox(caption, panel))
+                                     : static_cast<QWidget*>(new QLabel(caption, panel));
+        control->setObjectName(QStringLiteral("control"));
+        control->setGeometry(4, 4, c.controlWidth, 40);
+        window.resize(need * 2 + 80, 80);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(!kx2test::clippedCaption(control).isEmpty(), c.cut)
+            << c.what << ": " << kx2test::clippedCaption(control).toStdString();
     }
 }
 

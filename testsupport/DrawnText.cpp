@@ -81,6 +81,26 @@ QRect captionBox(const QWidget* w) {
     return button->style()->subElementRect(element, &option, button);
 }
 
+// The widest line of a caption as the control's font draws it.
+int captionWidth(const QWidget* w, const QString& text) {
+    const QFontMetrics metrics(w->font());
+    int need = 0;
+    for (const QString& line : text.split(u'\n'))
+        need = std::max(need, metrics.horizontalAdvance(line));
+    return need;
+}
+
+// Where a label's or a button's caption of that width is drawn, in the control's own
+// coordinates: placed in the room its style leaves it as its alignment says.
+QRect captionPlace(const QWidget* w, int need) {
+    const auto* label = qobject_cast<const QLabel*>(w);
+    const Qt::Alignment align = label ? label->alignment()
+                                : qobject_cast<const QPushButton*>(w) ? Qt::AlignCenter
+                                                                      : Qt::AlignLeft | Qt::AlignVCenter;
+    const QRect box = captionBox(w);
+    return QStyle::alignedRect(w->layoutDirection(), align, QSize(need, box.height()), box);
+}
+
 // The part of the window where w may draw: where a scroll area holds it, the viewport's
 // edge is not the end of it (the user scrolls).
 QRect roomAmongParents(const QWidget* w) {
@@ -93,7 +113,7 @@ QRect roomAmongParents(const QWidget* w) {
 
 }  // namespace
 
-QString clippedCaption(const QWidget* w) {
+QString clippedCaption(const QWidget* w, bool parentsToo) {
     if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
         // The style lays the title out as wide as its text: it is cut where it runs past the
         // box or past a parent of the box.
@@ -113,7 +133,8 @@ QString clippedCaption(const QWidget* w) {
             group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
         const QRect placed(group->mapTo(group->window(), label.topLeft()), label.size());
         const QRect room = roomAmongParents(group);
-        if (label.right() > group->rect().right() || placed.right() > room.right() + 1)
+        if (label.right() > group->rect().right() ||
+            (parentsToo && placed.left() < room.right() && placed.right() > room.right() + 1))
             return QStringLiteral("%1 title \"%2\" runs past its box").arg(group->objectName(), title);
         return QString();
     }
@@ -132,29 +153,27 @@ QString clippedCaption(const QWidget* w) {
     if (text.trimmed().isEmpty())
         return QString();
     const QRect box = captionBox(w);
-    const QFontMetrics metrics(w->font());
     if (label && label->wordWrap()) {
         const int need = label->heightForWidth(label->width());
         return need > label->height()
                    ? QStringLiteral("%1 \"%2\" needs %3 of %4 high").arg(w->objectName(), text).arg(need).arg(label->height())
                    : QString();
     }
-    int need = 0;
-    for (const QString& line : text.split(u'\n'))
-        need = std::max(need, metrics.horizontalAdvance(line));
+    const int need = captionWidth(w, text);
     if (need > box.width())
         return QStringLiteral("%1 \"%2\" needs %3 of %4").arg(w->objectName(), text).arg(need).arg(box.width());
-    // A caption whole in its control may still be cut by a parent the control stands over.
-    const Qt::Alignment align = label ? label->alignment()
-                                      : qobject_cast<const QPushButton*>(w) ? Qt::AlignCenter
-                                                                            : Qt::AlignLeft | Qt::AlignVCenter;
-    const QRect drawn = QStyle::alignedRect(w->layoutDirection(), align, QSize(need, 1), box);
+    // A caption whole in its control may still be cut by a parent the control stands over. One
+    // its parents hide whole is not drawn at all (a button kept out of sight for its key).
+    if (!parentsToo)
+        return QString();
+    const QRect drawn = captionPlace(w, need);
     const QRect placed(w->mapTo(w->window(), drawn.topLeft()), drawn.size());
     const QRect room = roomAmongParents(w);
-    if (placed.left() < room.left() - 1 || placed.right() > room.right() + 1)
+    const int shown = std::min(placed.right(), room.right()) - std::max(placed.left(), room.left()) + 1;
+    if (shown > 0 && shown + 1 < need)
         return QStringLiteral("%1 \"%2\" cut by its parent: shows %3 of %4")
             .arg(w->objectName(), text)
-            .arg(std::max(0, std::min(placed.right(), room.right()) - std::max(placed.left(), room.left()) + 1))
+            .arg(shown)
             .arg(need);
     return QString();
 }
@@ -245,8 +264,22 @@ QStringList unreadableControls(QWidget* root, double minimum, bool disabledToo) 
         // glyph ("I") has no ground inside its edges: it is read on the ground beside it.
         QRect measured = area.adjusted(2, 2, -2, -2);
         if (auto* label = qobject_cast<QLabel*>(w);
-            label && label->contentsRect().width() < label->fontMetrics().horizontalAdvance(text) + 4)
+            label && label->contentsRect().width() < label->fontMetrics().horizontalAdvance(text) + 4) {
             measured = area.adjusted(-3, 2, 3, -2) & drawnArea(root, w->parentWidget());
+        } else if ((label && !label->wordWrap()) || qobject_cast<QPushButton*>(w)) {
+            // Else a caption is read where it is drawn: one that stands in a part its parents
+            // cut off shows no text to read (a window narrower than its view).
+            QString caption = shownText(w);
+            caption.remove(QLatin1Char('&'));
+            const QRect place = captionPlace(w, captionWidth(w, caption));
+            const QRect at(w->mapTo(root, place.topLeft()), place.size());
+            const int left = std::max(measured.left(), at.left() - 2);
+            const int right = std::min(measured.right(), at.right() + 2);
+            if (right - left < 3)
+                continue;
+            measured.setLeft(left);
+            measured.setRight(right);
+        }
         // A check box or a radio button is read on its caption: its box, dark on a light ground
         // or light on a dark one, would stand out though the caption beside it does not.
         if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {

@@ -32,8 +32,10 @@ QStringList captionFaults(const QWidget* root, bool english, const QSet<QString>
 // How a label's, a button's or a group box's caption is cut as drawn, empty where it shows
 // whole: wider than the room its style leaves it (taller, for a label that wraps its words),
 // or standing beyond the edge of a parent that holds the control (a scroll area's content
-// excepted, the user scrolls to it). Rich text and empty captions are not measured.
-QString clippedCaption(const QWidget* w);
+// excepted, the user scrolls to it; with parentsToo false, the control alone is measured). A
+// caption its parents hide whole is not drawn, and not cut. Rich text and empty captions are
+// not measured.
+QString clippedCaption(const QWidget* w, bool parentsToo = true);
 
 // True when the widget, drawn as it stands, has at least one pixel of exactly the colour
 // (antialiasing blends a text's edges, never the core of its strokes).

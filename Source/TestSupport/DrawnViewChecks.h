@@ -453,15 +453,24 @@ inline QStringList emptyGlyphs(const QList<DrawnText>& texts) {
     return found;
 }
 
+// Whether the view's window was made narrower to fit the screen the walk runs on, smaller
+// than a desk's: what its edge cuts then a desk shows whole.
+inline bool narrowedToScreen(QWidget* view) {
+    const QWidget* window = view->window();
+    return window && window->screen() &&
+           window->frameGeometry().width() >= window->screen()->availableGeometry().width();
+}
+
 // The captions of the view's labels, buttons and group boxes drawn cut: wider than their
-// control leaves them, or standing past the edge of the panel that holds the control. A
-// caption translated longer than its English, or a figure grown past its label, is read
-// half.
+// control leaves them, or standing past the edge of the panel that holds the control (unless
+// the window was narrowed to the walk's screen). A caption translated longer than its
+// English, or a figure grown past its label, is read half.
 inline QStringList cutCaptions(QWidget* view) {
     QStringList cut;
+    const bool narrowed = narrowedToScreen(view);
     for (QWidget* w : view->findChildren<QWidget*>())
         if (w->isVisible())
-            if (const QString fault = kx2test::clippedCaption(w); !fault.isEmpty())
+            if (const QString fault = kx2test::clippedCaption(w, !narrowed); !fault.isEmpty())
                 cut << QStringLiteral("caption cut ") + fault;
     return cut;
 }
@@ -632,10 +641,7 @@ inline QStringList cutColumns(QWidget* view) {
         return w;
     };
     QStringList cut;
-    const QWidget* window = view->window();
-    const bool narrowedToScreen =
-        window && window->screen() &&
-        window->frameGeometry().width() >= window->screen()->availableGeometry().width();
+    const bool narrowed = narrowedToScreen(view);
     for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
         if (!grid->isVisible())
             continue;
@@ -671,7 +677,7 @@ inline QStringList cutColumns(QWidget* view) {
             // A column the grid's edge cuts, in a grid that cannot scroll to it, is never
             // read whole; unless the window was made narrower to fit the screen the walk runs
             // on, smaller than a desk's.
-            if (!grid->ScrollBars() && header.left() + need > grid->width() && !narrowedToScreen)
+            if (!grid->ScrollBars() && header.left() + need > grid->width() && !narrowed)
                 cut << QStringLiteral("%1 column %2 \"%3\" is cut by the grid's edge, which "
                                       "does not scroll")
                            .arg(grid->objectName())

@@ -171,7 +171,16 @@ QStringList unreadableTexts(QWidget* root) {
 // Chooses the scheme on Tools > "User Preference" and confirms, as the user does; true once
 // the dialog has gone.
 bool chooseOnPreference(TFormMain* form, const QString& scheme) {
-    QAction* item = TradingDayTest::menuItem(form, "MenuTools", QStringLiteral("User Preference"));
+    // Its item is found by the view it opens, whatever language the desk reads in.
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    QAction* item = nullptr;
+    for (int i = 0; i < registry.GetFunctionCount() && !item; ++i)
+        if (TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+            function && qobject_cast<TKx2UserPreferenceFrm*>(function->GetFunctionFrame())) {
+            QString path;
+            bool shown = false;
+            item = kx2view::itemOf(form, i, &path, &shown);
+        }
     if (!item)
         return false;
     bool confirmed = false;

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QComboBox>
 #include <QFont>
@@ -176,6 +177,38 @@ QString clippedCaption(const QWidget* w, bool parentsToo) {
             .arg(shown)
             .arg(need);
     return QString();
+}
+
+QString clippedFigure(const QWidget* w) {
+    static const QRegularExpression figure(
+        QStringLiteral("^[-+(]?[0-9][0-9,]*(\\.[0-9]+)?[)%]?[KMB]?$"));
+    QString text;
+    int room = 0;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        if (edit->echoMode() != QLineEdit::Normal)
+            return QString();
+        text = edit->text().trimmed();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.state |= QStyle::State_Sunken;
+        // The edit keeps two pixels either side of its text, besides its text margins.
+        const QMargins margins = edit->textMargins();
+        room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
+               margins.left() - margins.right() - 4;
+    } else if (const auto* box = qobject_cast<const QComboBox*>(w)) {
+        text = box->currentText().trimmed();
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = box->hasFrame();
+        room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+    }
+    if (!figure.match(text).hasMatch())
+        return QString();
+    const int need = QFontMetrics(w->font()).horizontalAdvance(text);
+    return need > room ? QStringLiteral("%1 \"%2\" needs %3 of %4").arg(w->objectName(), text).arg(need).arg(room)
+                       : QString();
 }
 
 QStringList captionFaults(const QWidget* root, bool english, const QSet<QString>& codes,

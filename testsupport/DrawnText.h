@@ -37,6 +37,11 @@ QStringList captionFaults(const QWidget* root, bool english, const QSet<QString>
 // not measured.
 QString clippedCaption(const QWidget* w, bool parentsToo = true);
 
+// How a figure (a price, a quantity, an amount) is cut in a line edit or a choice box, empty
+// where it shows whole or the box holds no figure: wider than the room the box leaves its
+// text.
+QString clippedFigure(const QWidget* w);
+
 // True when the widget, drawn as it stands, has at least one pixel of exactly the colour
 // (antialiasing blends a text's edges, never the core of its strokes).
 bool drawsColour(QWidget* w, const QColor& colour);

@@ -463,8 +463,9 @@ inline bool narrowedToScreen(QWidget* view) {
 
 // The captions of the view's labels, buttons and group boxes drawn cut: wider than their
 // control leaves them, or standing past the edge of the panel that holds the control (unless
-// the window was narrowed to the walk's screen). A caption translated longer than its
-// English, or a figure grown past its label, is read half.
+// the window was narrowed to the walk's screen); and the figures its edits and choice boxes
+// cut. A caption translated longer than its English, or a figure grown past its label or its
+// box, is read half.
 inline QStringList cutCaptions(QWidget* view) {
     QStringList cut;
     const bool narrowed = narrowedToScreen(view);
@@ -472,6 +473,8 @@ inline QStringList cutCaptions(QWidget* view) {
         if (w->isVisible())
             if (const QString fault = kx2test::clippedCaption(w, !narrowed); !fault.isEmpty())
                 cut << QStringLiteral("caption cut ") + fault;
+            else if (const QString figure = kx2test::clippedFigure(w); !figure.isEmpty())
+                cut << QStringLiteral("figure cut ") + figure;
     return cut;
 }
 

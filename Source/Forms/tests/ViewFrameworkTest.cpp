@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -332,6 +333,43 @@ TEST(ViewFramework, TheCutCaptionMeasureReadsTheControlAndThePanelThatHoldsIt) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_EQ(!kx2test::clippedCaption(control).isEmpty(), c.cut)
             << c.what << ": " << kx2test::clippedCaption(control).toStdString();
+    }
+}
+
+// A figure wider than the box that holds it reads as another figure: the measure the walks
+// share finds it in a line edit and in a choice box, and leaves a box's words to scroll.
+TEST(ViewFramework, TheCutFigureMeasureReadsEditsAndChoiceBoxes) {
+    const QString figure = QStringLiteral("1,234,567.89");
+    const int need = QFontMetrics(QApplication::font()).horizontalAdvance(figure);
+    const struct {
+        const char* what;
+        QString text;
+        int width;
+        bool combo, cut;
+    } cases[] = {
+        {"edit whole", figure, need + 40, false, false},
+        {"edit narrower than its figure", figure, need / 2, false, true},
+        {"edit with words", QStringLiteral("Hang Seng Index Futures"), need / 2, false, false},
+        {"choice box whole", figure, need + 60, true, false},
+        {"choice box narrower than its figure", figure, need / 2, true, true},
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        QWidget* box = nullptr;
+        if (c.combo) {
+            auto* combo = new QComboBox(&window);
+            combo->addItem(c.text);
+            box = combo;
+        } else {
+            box = new QLineEdit(c.text, &window);
+        }
+        box->setObjectName(QStringLiteral("box"));
+        box->setGeometry(4, 4, c.width, 24);
+        window.resize(need * 2 + 80, 40);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(!kx2test::clippedFigure(box).isEmpty(), c.cut)
+            << c.what << ": " << kx2test::clippedFigure(box).toStdString();
     }
 }
 

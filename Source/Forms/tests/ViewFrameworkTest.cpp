@@ -257,17 +257,23 @@ TEST(ViewFramework, AFrameInAWindowOfItsOwnDrawsItsControlsInTheSchemesColours) 
 
 // The readability measure the views' tests share reads what a person sees: a one-letter label
 // as narrow as its glyph on the ground beside it (readable dark on light, a fault black on
-// black), and a caption in a panel collapsed to a line not at all, as it is not drawn.
+// black), a caption in a panel collapsed to a line not at all, as it is not drawn, and a wide
+// label on the part where its caption stands: one its panel cuts off is not read, one in the
+// shown part is.
 TEST(ViewFramework, TheReadabilityMeasureReadsNarrowLabelsOnTheirGroundAndSkipsWhatIsNotDrawn) {
     const struct {
         const char* what;
         QColor ground, text;
         int panelHeight;
+        QString caption;
+        Qt::Alignment align;
         bool fault;
     } cases[] = {
-        {"dark on light", QColor(0xF0, 0xF0, 0xF0), Qt::black, 30, false},
-        {"black on black", Qt::black, Qt::black, 30, true},
-        {"collapsed", Qt::black, Qt::black, 1, false},
+        {"dark on light", QColor(0xF0, 0xF0, 0xF0), Qt::black, 30, QStringLiteral("I"), Qt::AlignLeft, false},
+        {"black on black", Qt::black, Qt::black, 30, QStringLiteral("I"), Qt::AlignLeft, true},
+        {"collapsed", Qt::black, Qt::black, 1, QStringLiteral("I"), Qt::AlignLeft, false},
+        {"black on black, shown", Qt::black, Qt::black, 30, QStringLiteral("Qty"), Qt::AlignLeft, true},
+        {"black on black, cut off", Qt::black, Qt::black, 30, QStringLiteral("Qty"), Qt::AlignRight, false},
     };
     for (const auto& c : cases) {
         QWidget window;
@@ -278,10 +284,12 @@ TEST(ViewFramework, TheReadabilityMeasureReadsNarrowLabelsOnTheirGroundAndSkipsW
         window.setAutoFillBackground(true);
         auto* panel = new QWidget(&window);
         panel->setGeometry(10, 10, 100, c.panelHeight);
-        auto* label = new QLabel(QStringLiteral("I"), panel);
+        auto* label = new QLabel(c.caption, panel);
         label->setObjectName(QStringLiteral("lbI"));
+        label->setAlignment(c.align | Qt::AlignVCenter);
         label->move(20, 4);
-        label->resize(label->sizeHint());
+        // The one-letter label as narrow as its glyph; the others run on past the panel.
+        label->resize(c.caption.size() == 1 ? label->sizeHint() : QSize(300, 20));
         window.resize(140, 60);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -289,32 +297,41 @@ TEST(ViewFramework, TheReadabilityMeasureReadsNarrowLabelsOnTheirGroundAndSkipsW
     }
 }
 
-// The measure of cut captions the walks share: a caption longer than its control, or standing
-// past the panel that holds its control, is cut; one the user scrolls to is not.
-TEST(ViewFramework, TheCutCaptionMeasureReadsTheControlAndThePanelThatHoldsIt) {
+// The measures of cut texts the walks share: a caption longer than its control, or standing
+// past the panel that holds its control, is cut, one the user scrolls to is not; a figure
+// wider than its edit or choice box is cut (it reads as another figure), a box's words scroll.
+TEST(ViewFramework, TheCutTextMeasuresReadTheControlAndThePanelThatHoldsIt) {
     const QString caption = QStringLiteral("Available Balance");
+    const QString figure = QStringLiteral("1,234,567.89");
     const int need = QFontMetrics(QApplication::font()).horizontalAdvance(caption);
+    const int figureNeed = QFontMetrics(QApplication::font()).horizontalAdvance(figure);
+    enum Kind { Label, Button, Group, Edit, Choice };
     const struct {
         const char* what;
+        Kind kind;
+        QString text;
         int panelWidth, controlWidth;
-        bool scrolled, button, group;
-        bool cut;
+        bool scrolled, cut;
     } cases[] = {
-        {"label whole", need + 40, need + 10, false, false, false, false},
-        {"label narrower than its caption", need + 40, need / 2, false, false, false, true},
-        {"label whole, its panel ends mid-caption", need / 2 + 10, need + 10, false, false, false, true},
-        {"label past a scroll area's edge", need / 2 + 10, need + 10, true, false, false, false},
-        {"button narrower than its caption", need + 40, need / 2, false, true, false, true},
-        {"button whole", need + 40, need + 40, false, true, false, false},
-        {"group box narrower than its title", need + 40, need / 2, false, false, true, true},
-        {"group box whole", need + 60, need + 50, false, false, true, false},
+        {"label whole", Label, caption, need + 40, need + 10, false, false},
+        {"label narrower than its caption", Label, caption, need + 40, need / 2, false, true},
+        {"label whole, its panel ends mid-caption", Label, caption, need / 2 + 10, need + 10, false, true},
+        {"label past a scroll area's edge", Label, caption, need / 2 + 10, need + 10, true, false},
+        {"button narrower than its caption", Button, caption, need + 40, need / 2, false, true},
+        {"button whole", Button, caption, need + 40, need + 40, false, false},
+        {"group box narrower than its title", Group, caption, need + 40, need / 2, false, true},
+        {"group box whole", Group, caption, need + 60, need + 50, false, false},
+        {"edit whole", Edit, figure, need * 2, figureNeed + 40, false, false},
+        {"edit narrower than its figure", Edit, figure, need * 2, figureNeed / 2, false, true},
+        {"edit with words", Edit, caption, need * 2, need / 2, false, false},
+        {"choice box whole", Choice, figure, need * 2, figureNeed + 60, false, false},
+        {"choice box narrower than its figure", Choice, figure, need * 2, figureNeed / 2, false, true},
     };
     for (const auto& c : cases) {
         QWidget window;
         QWidget* panel = nullptr;
-        QScrollArea* scroll = nullptr;
         if (c.scrolled) {
-            scroll = new QScrollArea(&window);
+            auto* scroll = new QScrollArea(&window);
             scroll->setGeometry(0, 0, c.panelWidth, 60);
             panel = new QWidget;
             panel->resize(c.controlWidth + 20, 40);
@@ -323,53 +340,27 @@ TEST(ViewFramework, TheCutCaptionMeasureReadsTheControlAndThePanelThatHoldsIt) {
             panel = new QWidget(&window);
             panel->setGeometry(0, 0, c.panelWidth, 60);
         }
-        QWidget* control = c.button  ? static_cast<QWidget*>(new QPushButton(caption, panel))
-                           : c.group ? static_cast<QWidget*>(new QGroupBox(caption, panel))
-                                     : static_cast<QWidget*>(new QLabel(caption, panel));
+        QWidget* control = nullptr;
+        switch (c.kind) {
+        case Label: control = new QLabel(c.text, panel); break;
+        case Button: control = new QPushButton(c.text, panel); break;
+        case Group: control = new QGroupBox(c.text, panel); break;
+        case Edit: control = new QLineEdit(c.text, panel); break;
+        case Choice: {
+            auto* box = new QComboBox(panel);
+            box->addItem(c.text);
+            control = box;
+            break;
+        }
+        }
         control->setObjectName(QStringLiteral("control"));
-        control->setGeometry(4, 4, c.controlWidth, 40);
+        control->setGeometry(4, 4, c.controlWidth, c.kind == Group ? 40 : 24);
         window.resize(need * 2 + 80, 80);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        EXPECT_EQ(!kx2test::clippedCaption(control).isEmpty(), c.cut)
-            << c.what << ": " << kx2test::clippedCaption(control).toStdString();
-    }
-}
-
-// A figure wider than the box that holds it reads as another figure: the measure the walks
-// share finds it in a line edit and in a choice box, and leaves a box's words to scroll.
-TEST(ViewFramework, TheCutFigureMeasureReadsEditsAndChoiceBoxes) {
-    const QString figure = QStringLiteral("1,234,567.89");
-    const int need = QFontMetrics(QApplication::font()).horizontalAdvance(figure);
-    const struct {
-        const char* what;
-        QString text;
-        int width;
-        bool combo, cut;
-    } cases[] = {
-        {"edit whole", figure, need + 40, false, false},
-        {"edit narrower than its figure", figure, need / 2, false, true},
-        {"edit with words", QStringLiteral("Hang Seng Index Futures"), need / 2, false, false},
-        {"choice box whole", figure, need + 60, true, false},
-        {"choice box narrower than its figure", figure, need / 2, true, true},
-    };
-    for (const auto& c : cases) {
-        QWidget window;
-        QWidget* box = nullptr;
-        if (c.combo) {
-            auto* combo = new QComboBox(&window);
-            combo->addItem(c.text);
-            box = combo;
-        } else {
-            box = new QLineEdit(c.text, &window);
-        }
-        box->setObjectName(QStringLiteral("box"));
-        box->setGeometry(4, 4, c.width, 24);
-        window.resize(need * 2 + 80, 40);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        EXPECT_EQ(!kx2test::clippedFigure(box).isEmpty(), c.cut)
-            << c.what << ": " << kx2test::clippedFigure(box).toStdString();
+        const QString fault = c.kind == Edit || c.kind == Choice ? kx2test::clippedFigure(control)
+                                                                 : kx2test::clippedCaption(control);
+        EXPECT_EQ(!fault.isEmpty(), c.cut) << c.what << ": " << fault.toStdString();
     }
 }
 

@@ -96,8 +96,9 @@ int captionWidth(const QWidget* w, const QString& text) {
 QRect captionPlace(const QWidget* w, int need) {
     const auto* label = qobject_cast<const QLabel*>(w);
     const Qt::Alignment align = label ? label->alignment()
-                                : qobject_cast<const QPushButton*>(w) ? Qt::AlignCenter
-                                                                      : Qt::AlignLeft | Qt::AlignVCenter;
+                                : qobject_cast<const QPushButton*>(w)
+                                    ? Qt::AlignCenter
+                                    : Qt::AlignLeft | Qt::AlignVCenter;
     const QRect box = captionBox(w);
     return QStyle::alignedRect(w->layoutDirection(), align, QSize(need, box.height()), box);
 }
@@ -130,13 +131,14 @@ QString clippedCaption(const QWidget* w, bool parentsToo) {
             option.subControls |= QStyle::SC_GroupBoxCheckBox;
         option.lineWidth = 1;
         option.features = group->isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
-        const QRect label =
-            group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                           QStyle::SC_GroupBoxLabel, group);
         const QRect placed(group->mapTo(group->window(), label.topLeft()), label.size());
         const QRect room = roomAmongParents(group);
         if (label.right() > group->rect().right() ||
             (parentsToo && placed.left() < room.right() && placed.right() > room.right() + 1))
-            return QStringLiteral("%1 title \"%2\" runs past its box").arg(group->objectName(), title);
+            return QStringLiteral("%1 title \"%2\" runs past its box")
+                .arg(group->objectName(), title);
         return QString();
     }
     const auto* label = qobject_cast<const QLabel*>(w);
@@ -156,13 +158,18 @@ QString clippedCaption(const QWidget* w, bool parentsToo) {
     const QRect box = captionBox(w);
     if (label && label->wordWrap()) {
         const int need = label->heightForWidth(label->width());
-        return need > label->height()
-                   ? QStringLiteral("%1 \"%2\" needs %3 of %4 high").arg(w->objectName(), text).arg(need).arg(label->height())
-                   : QString();
+        return need > label->height() ? QStringLiteral("%1 \"%2\" needs %3 of %4 high")
+                                            .arg(w->objectName(), text)
+                                            .arg(need)
+                                            .arg(label->height())
+                                      : QString();
     }
     const int need = captionWidth(w, text);
     if (need > box.width())
-        return QStringLiteral("%1 \"%2\" needs %3 of %4").arg(w->objectName(), text).arg(need).arg(box.width());
+        return QStringLiteral("%1 \"%2\" needs %3 of %4")
+            .arg(w->objectName(), text)
+            .arg(need)
+            .arg(box.width());
     // A caption whole in its control may still be cut by a parent the control stands over. One
     // its parents hide whole is not drawn at all (a button kept out of sight for its key).
     if (!parentsToo)
@@ -170,7 +177,8 @@ QString clippedCaption(const QWidget* w, bool parentsToo) {
     const QRect drawn = captionPlace(w, need);
     const QRect placed(w->mapTo(w->window(), drawn.topLeft()), drawn.size());
     const QRect room = roomAmongParents(w);
-    const int shown = std::min(placed.right(), room.right()) - std::max(placed.left(), room.left()) + 1;
+    const int shown =
+        std::min(placed.right(), room.right()) - std::max(placed.left(), room.left()) + 1;
     if (shown > 0 && shown + 1 < need)
         return QStringLiteral("%1 \"%2\" cut by its parent: shows %3 of %4")
             .arg(w->objectName(), text)
@@ -190,7 +198,9 @@ QString clippedFigure(const QWidget* w) {
         text = edit->text().trimmed();
         QStyleOptionFrame option;
         option.initFrom(edit);
-        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(
+                                                  QStyle::PM_DefaultFrameWidth, &option, edit)
+                                            : 0;
         option.state |= QStyle::State_Sunken;
         // The edit keeps two pixels either side of its text, besides its text margins.
         const QMargins margins = edit->textMargins();
@@ -202,12 +212,17 @@ QString clippedFigure(const QWidget* w) {
         option.initFrom(box);
         option.editable = box->isEditable();
         option.frame = box->hasFrame();
-        room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+        room = box->style()
+                   ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                   .width();
     }
     if (!figure.match(text).hasMatch())
         return QString();
     const int need = QFontMetrics(w->font()).horizontalAdvance(text);
-    return need > room ? QStringLiteral("%1 \"%2\" needs %3 of %4").arg(w->objectName(), text).arg(need).arg(room)
+    return need > room ? QStringLiteral("%1 \"%2\" needs %3 of %4")
+                             .arg(w->objectName(), text)
+                             .arg(need)
+                             .arg(room)
                        : QString();
 }
 
@@ -297,7 +312,8 @@ QStringList unreadableControls(QWidget* root, double minimum, bool disabledToo) 
         // glyph ("I") has no ground inside its edges: it is read on the ground beside it.
         QRect measured = area.adjusted(2, 2, -2, -2);
         if (auto* label = qobject_cast<QLabel*>(w);
-            label && label->contentsRect().width() < label->fontMetrics().horizontalAdvance(text) + 4) {
+            label &&
+            label->contentsRect().width() < label->fontMetrics().horizontalAdvance(text) + 4) {
             measured = area.adjusted(-3, 2, 3, -2) & drawnArea(root, w->parentWidget());
         } else if ((label && !label->wordWrap()) || qobject_cast<QPushButton*>(w)) {
             // Else a caption is read where it is drawn: one that stands in a part its parents

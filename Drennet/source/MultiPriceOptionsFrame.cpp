@@ -1423,7 +1423,8 @@ void TMultiPriceOptionsFrame::SetUI(bool showExchange) {
     // A caption the user's language makes longer than its English ("交易所") takes the room it
     // needs.
     for (QLabel* lb : {lexch, lsym, lmon})
-        lb->setFixedWidth(std::max(lb->width(), lb->fontMetrics().horizontalAdvance(lb->text()) + 1));
+        lb->setFixedWidth(
+            std::max(lb->width(), lb->fontMetrics().horizontalAdvance(lb->text()) + 1));
     int x = 8;
     const std::initializer_list<std::pair<QWidget*, int>> order = {
         {lexch, 2}, {cb_exchangelist, 5}, {lsym, 2}, {ComboSymbol, 5},
@@ -1478,8 +1479,10 @@ void TMultiPriceOptionsFrame::ChangeColWidth() {
     // over the inner ends of the call and put labels, whose captions stand at their far ends.
     const int strike = visibleWidth(s);
     const int spread =
-        std::max(0, LabelMonthStrike->fontMetrics().horizontalAdvance(LabelMonthStrike->text()) + 4 - strike);
-    LabelMonthStrike->setGeometry(x0 + callWidth - spread / 2, 0, strike + spread, Panel3->height());
+        std::max(0, LabelMonthStrike->fontMetrics().horizontalAdvance(LabelMonthStrike->text()) +
+                        4 - strike);
+    LabelMonthStrike->setGeometry(x0 + callWidth - spread / 2, 0, strike + spread,
+                                  Panel3->height());
     LabelPut->setGeometry(putLeft, 0, putWidth, Panel3->height());
     LabelMonthStrike->raise();
     paintLabel(LabelCall, BuyColor);

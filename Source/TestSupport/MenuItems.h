@@ -85,13 +85,14 @@ inline QString openedWith(const QString& function, const QString& account) {
     const QHash<QString, QString> params{
         {QStringLiteral("Approve History"), QStringLiteral("1")},
         {QStringLiteral("Contract Detail"), symbol},
-        {QStringLiteral("LMEDetails"),
-         QStringLiteral("Product=,Symbol=,User=,Account=") + account},
-        {QStringLiteral("PopUpEntry"), QStringLiteral("10=%1,0=%2,4=100,11=1").arg(account, symbol)},
+        {QStringLiteral("LMEDetails"), QStringLiteral("Product=,Symbol=,User=,Account=") + account},
+        {QStringLiteral("PopUpEntry"),
+         QStringLiteral("10=%1,0=%2,4=100,11=1").arg(account, symbol)},
         {QStringLiteral("PortfolioRiskReport"), account},
         {QStringLiteral("PositionDetail"), QStringLiteral("Symbol=") + symbol},
         {QStringLiteral("Price Alert Settings"), QStringLiteral("Symbol=") + symbol},
-        {QStringLiteral("Clear Trade Info"), QStringLiteral("AcctID=%1,Symbol=%2").arg(account, symbol)},
+        {QStringLiteral("Clear Trade Info"),
+         QStringLiteral("AcctID=%1,Symbol=%2").arg(account, symbol)},
         {QStringLiteral("Order Report"), QStringLiteral("ORDER_NO=1")},
         {QStringLiteral("KX2ExternalPortfolioEditor"), account}};
     return params.value(function);

@@ -224,8 +224,9 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
                                      .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")),
                                               QStringLiteral("_"));
             const int taken = pictures[name]++;
-            view->grab().save(QDir(shots).filePath(
-                name + (taken ? QStringLiteral("_%1").arg(taken) : QString()) + QStringLiteral(".png")));
+            view->grab().save(
+                QDir(shots).filePath(name + (taken ? QStringLiteral("_%1").arg(taken) : QString()) +
+                                     QStringLiteral(".png")));
         }
         for (const QString& fault : unreadableTexts(view))
             faults << QStringLiteral("%1: %2: %3").arg(scheme, current, fault);
@@ -357,7 +358,8 @@ TEST_P(SchemeWalkTest, EveryViewIsReadableInEveryDemoScheme) {
     // KX2_SCHEME_WALK_LANGUAGE=ZHH or CHS logs in in Traditional or Simplified Chinese, to look
     // at the schemes as a Chinese desk draws them (the colours are the same in every language).
     const QString language = qEnvironmentVariable("KX2_SCHEME_WALK_LANGUAGE");
-    for (const kx2lang::LoginLanguage& login : {kx2lang::traditionalLogin(), kx2lang::simplifiedLogin()})
+    for (const kx2lang::LoginLanguage& login :
+         {kx2lang::traditionalLogin(), kx2lang::simplifiedLogin()})
         if (language == QLatin1String(login.module))
             beforeLogin = login.choose;
     runDay([&](TFormMain* form) {

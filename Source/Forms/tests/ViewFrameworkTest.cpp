@@ -269,11 +269,14 @@ TEST(ViewFramework, TheReadabilityMeasureReadsNarrowLabelsOnTheirGroundAndSkipsW
         Qt::Alignment align;
         bool fault;
     } cases[] = {
-        {"dark on light", QColor(0xF0, 0xF0, 0xF0), Qt::black, 30, QStringLiteral("I"), Qt::AlignLeft, false},
+        {"dark on light", QColor(0xF0, 0xF0, 0xF0), Qt::black, 30, QStringLiteral("I"),
+         Qt::AlignLeft, false},
         {"black on black", Qt::black, Qt::black, 30, QStringLiteral("I"), Qt::AlignLeft, true},
         {"collapsed", Qt::black, Qt::black, 1, QStringLiteral("I"), Qt::AlignLeft, false},
-        {"black on black, shown", Qt::black, Qt::black, 30, QStringLiteral("Qty"), Qt::AlignLeft, true},
-        {"black on black, cut off", Qt::black, Qt::black, 30, QStringLiteral("Qty"), Qt::AlignRight, false},
+        {"black on black, shown", Qt::black, Qt::black, 30, QStringLiteral("Qty"), Qt::AlignLeft,
+         true},
+        {"black on black, cut off", Qt::black, Qt::black, 30, QStringLiteral("Qty"), Qt::AlignRight,
+         false},
     };
     for (const auto& c : cases) {
         QWidget window;
@@ -315,7 +318,8 @@ TEST(ViewFramework, TheCutTextMeasuresReadTheControlAndThePanelThatHoldsIt) {
     } cases[] = {
         {"label whole", Label, caption, need + 40, need + 10, false, false},
         {"label narrower than its caption", Label, caption, need + 40, need / 2, false, true},
-        {"label whole, its panel ends mid-caption", Label, caption, need / 2 + 10, need + 10, false, true},
+        {"label whole, its panel ends mid-caption", Label, caption, need / 2 + 10, need + 10, false,
+         true},
         {"label past a scroll area's edge", Label, caption, need / 2 + 10, need + 10, true, false},
         {"button narrower than its caption", Button, caption, need + 40, need / 2, false, true},
         {"button whole", Button, caption, need + 40, need + 40, false, false},
@@ -325,7 +329,8 @@ TEST(ViewFramework, TheCutTextMeasuresReadTheControlAndThePanelThatHoldsIt) {
         {"edit narrower than its figure", Edit, figure, need * 2, figureNeed / 2, false, true},
         {"edit with words", Edit, caption, need * 2, need / 2, false, false},
         {"choice box whole", Choice, figure, need * 2, figureNeed + 60, false, false},
-        {"choice box narrower than its figure", Choice, figure, need * 2, figureNeed / 2, false, true},
+        {"choice box narrower than its figure", Choice, figure, need * 2, figureNeed / 2, false,
+         true},
     };
     for (const auto& c : cases) {
         QWidget window;
@@ -342,16 +347,24 @@ TEST(ViewFramework, TheCutTextMeasuresReadTheControlAndThePanelThatHoldsIt) {
         }
         QWidget* control = nullptr;
         switch (c.kind) {
-        case Label: control = new QLabel(c.text, panel); break;
-        case Button: control = new QPushButton(c.text, panel); break;
-        case Group: control = new QGroupBox(c.text, panel); break;
-        case Edit: control = new QLineEdit(c.text, panel); break;
-        case Choice: {
-            auto* box = new QComboBox(panel);
-            box->addItem(c.text);
-            control = box;
-            break;
-        }
+            case Label:
+                control = new QLabel(c.text, panel);
+                break;
+            case Button:
+                control = new QPushButton(c.text, panel);
+                break;
+            case Group:
+                control = new QGroupBox(c.text, panel);
+                break;
+            case Edit:
+                control = new QLineEdit(c.text, panel);
+                break;
+            case Choice: {
+                auto* box = new QComboBox(panel);
+                box->addItem(c.text);
+                control = box;
+                break;
+            }
         }
         control->setObjectName(QStringLiteral("control"));
         control->setGeometry(4, 4, c.controlWidth, c.kind == Group ? 40 : 24);

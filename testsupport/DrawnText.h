@@ -29,6 +29,19 @@ QString shownText(const QWidget* w);
 QStringList captionFaults(const QWidget* root, bool english, const QSet<QString>& codes = {},
                           const QSet<const QWidget*>& skip = {});
 
+// How a label's, a button's or a group box's caption is cut as drawn, empty where it shows
+// whole: wider than the room its style leaves it (taller, for a label that wraps its words),
+// or standing beyond the edge of a parent that holds the control (a scroll area's content
+// excepted, the user scrolls to it; with parentsToo false, the control alone is measured). A
+// caption its parents hide whole is not drawn, and not cut. Rich text and empty captions are
+// not measured.
+QString clippedCaption(const QWidget* w, bool parentsToo = true);
+
+// How a figure (a price, a quantity, an amount) is cut in a line edit or a choice box, empty
+// where it shows whole or the box holds no figure: wider than the room the box leaves its
+// text.
+QString clippedFigure(const QWidget* w);
+
 // True when the widget, drawn as it stands, has at least one pixel of exactly the colour
 // (antialiasing blends a text's edges, never the core of its strokes).
 bool drawsColour(QWidget* w, const QColor& colour);

@@ -766,6 +766,7 @@ void TMultiPriceOptionsFrame::monthChange() {
     LabelMonthStrike->setFont(f);
     LabelMonthStrike->setText(m_monthFilter.isEmpty() && !m_months.empty() ? res("res_ALL")
                                                                            : m_monthFilter);
+    ChangeColWidth();
 }
 
 const TOptionMonth* TMultiPriceOptionsFrame::shownMonth() const {
@@ -1419,6 +1420,11 @@ void TMultiPriceOptionsFrame::SetUI(bool showExchange) {
     if (!showExchange)
         return;
     MonthCombo->setFixedWidth(m_monthWithRemainder ? 120 : 81);
+    // A caption the user's language makes longer than its English ("交易所") takes the room it
+    // needs.
+    for (QLabel* lb : {lexch, lsym, lmon})
+        lb->setFixedWidth(
+            std::max(lb->width(), lb->fontMetrics().horizontalAdvance(lb->text()) + 1));
     int x = 8;
     const std::initializer_list<std::pair<QWidget*, int>> order = {
         {lexch, 2}, {cb_exchangelist, 5}, {lsym, 2}, {ComboSymbol, 5},
@@ -1469,8 +1475,16 @@ void TMultiPriceOptionsFrame::ChangeColWidth() {
     if (shown > 0)
         putWidth = qMin(putWidth, shown);
     LabelCall->setGeometry(x0, 0, callWidth, Panel3->height());
-    LabelMonthStrike->setGeometry(x0 + callWidth, 0, visibleWidth(s), Panel3->height());
+    // The month over the strike column may be wider than the column ("2026-12"): it spreads
+    // over the inner ends of the call and put labels, whose captions stand at their far ends.
+    const int strike = visibleWidth(s);
+    const int spread =
+        std::max(0, LabelMonthStrike->fontMetrics().horizontalAdvance(LabelMonthStrike->text()) +
+                        4 - strike);
+    LabelMonthStrike->setGeometry(x0 + callWidth - spread / 2, 0, strike + spread,
+                                  Panel3->height());
     LabelPut->setGeometry(putLeft, 0, putWidth, Panel3->height());
+    LabelMonthStrike->raise();
     paintLabel(LabelCall, BuyColor);
     paintLabel(LabelMonthStrike, MonthStrikeBGColor);
     paintLabel(LabelPut, SellColor);

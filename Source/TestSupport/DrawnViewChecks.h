@@ -5,6 +5,7 @@
 // stand, a character drawn as an empty box, a caption left in English where the language
 // modules hold its translation.
 
+#include "DrawnText.h"
 #include "FormChild.h"
 #include "eButton.h"
 #include "TradingDay.h"
@@ -452,25 +453,28 @@ inline QStringList emptyGlyphs(const QList<DrawnText>& texts) {
     return found;
 }
 
-// A figure a label cuts: its text is wider than the label leaves it.
-inline QStringList cutLabels(QWidget* view) {
-    static const QRegularExpression figure(
-        QStringLiteral("^[-+(]?[0-9][0-9,]*(\\.[0-9]+)?[)%]?[KMB]?$"));
+// Whether the view's window was made narrower to fit the screen the walk runs on, smaller
+// than a desk's: what its edge cuts then a desk shows whole.
+inline bool narrowedToScreen(QWidget* view) {
+    const QWidget* window = view->window();
+    return window && window->screen() &&
+           window->frameGeometry().width() >= window->screen()->availableGeometry().width();
+}
+
+// The captions of the view's labels, buttons and group boxes drawn cut: wider than their
+// control leaves them, or standing past the edge of the panel that holds the control (unless
+// the window was narrowed to the walk's screen); and the figures its edits and choice boxes
+// cut. A caption translated longer than its English, or a figure grown past its label or its
+// box, is read half.
+inline QStringList cutCaptions(QWidget* view) {
     QStringList cut;
-    for (QLabel* label : view->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->wordWrap())
-            continue;
-        const QString text = label->text().trimmed();
-        if (!figure.match(text).hasMatch())
-            continue;
-        const int need = label->fontMetrics().horizontalAdvance(text);
-        const int room = label->contentsRect().width() - 2 * label->margin();
-        if (need > room)
-            cut << QStringLiteral("%1 \"%2\" needs %3 of %4")
-                       .arg(label->objectName(), text)
-                       .arg(need)
-                       .arg(room);
-    }
+    const bool narrowed = narrowedToScreen(view);
+    for (QWidget* w : view->findChildren<QWidget*>())
+        if (w->isVisible())
+            if (const QString fault = kx2test::clippedCaption(w, !narrowed); !fault.isEmpty())
+                cut << QStringLiteral("caption cut ") + fault;
+            else if (const QString figure = kx2test::clippedFigure(w); !figure.isEmpty())
+                cut << QStringLiteral("figure cut ") + figure;
     return cut;
 }
 
@@ -640,10 +644,7 @@ inline QStringList cutColumns(QWidget* view) {
         return w;
     };
     QStringList cut;
-    const QWidget* window = view->window();
-    const bool narrowedToScreen =
-        window && window->screen() &&
-        window->frameGeometry().width() >= window->screen()->availableGeometry().width();
+    const bool narrowed = narrowedToScreen(view);
     for (rt::TStringGrid* grid : view->findChildren<rt::TStringGrid*>()) {
         if (!grid->isVisible())
             continue;
@@ -679,7 +680,7 @@ inline QStringList cutColumns(QWidget* view) {
             // A column the grid's edge cuts, in a grid that cannot scroll to it, is never
             // read whole; unless the window was made narrower to fit the screen the walk runs
             // on, smaller than a desk's.
-            if (!grid->ScrollBars() && header.left() + need > grid->width() && !narrowedToScreen)
+            if (!grid->ScrollBars() && header.left() + need > grid->width() && !narrowed)
                 cut << QStringLiteral("%1 column %2 \"%3\" is cut by the grid's edge, which "
                                       "does not scroll")
                            .arg(grid->objectName())

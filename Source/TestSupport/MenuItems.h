@@ -10,6 +10,7 @@
 #include "Kx2MainForm.h"
 
 #include <QAction>
+#include <QHash>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -75,6 +76,26 @@ inline bool broughtForward(const QList<QPointer<TFormChild>>& hosts) {
         if (host && host->Frame() && host->Frame()->Active)
             return true;
     return false;
+}
+
+// What the views that open a function by name pass it: the walked account and a symbol of the
+// demo day.
+inline QString openedWith(const QString& function, const QString& account) {
+    const QString symbol = QStringLiteral("00700");
+    const QHash<QString, QString> params{
+        {QStringLiteral("Approve History"), QStringLiteral("1")},
+        {QStringLiteral("Contract Detail"), symbol},
+        {QStringLiteral("LMEDetails"), QStringLiteral("Product=,Symbol=,User=,Account=") + account},
+        {QStringLiteral("PopUpEntry"),
+         QStringLiteral("10=%1,0=%2,4=100,11=1").arg(account, symbol)},
+        {QStringLiteral("PortfolioRiskReport"), account},
+        {QStringLiteral("PositionDetail"), QStringLiteral("Symbol=") + symbol},
+        {QStringLiteral("Price Alert Settings"), QStringLiteral("Symbol=") + symbol},
+        {QStringLiteral("Clear Trade Info"),
+         QStringLiteral("AcctID=%1,Symbol=%2").arg(account, symbol)},
+        {QStringLiteral("Order Report"), QStringLiteral("ORDER_NO=1")},
+        {QStringLiteral("KX2ExternalPortfolioEditor"), account}};
+    return params.value(function);
 }
 
 }  // namespace kx2view

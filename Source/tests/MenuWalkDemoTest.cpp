@@ -220,25 +220,6 @@ bool platformDialog(const QWidget* window) {
            window->inherits("QPageSetupDialog") || window->inherits("QPrintPreviewDialog");
 }
 
-// What the views that open a function by name pass it: the walked account and a symbol of the
-// demo day.
-QString openedWith(const QString& function, const QString& account) {
-    const QString symbol = QStringLiteral("00700");
-    const QHash<QString, QString> params{
-        {QStringLiteral("Approve History"), QStringLiteral("1")},
-        {QStringLiteral("Contract Detail"), symbol},
-        {QStringLiteral("LMEDetails"),
-         QStringLiteral("Product=,Symbol=,User=,Account=") + account},
-        {QStringLiteral("PopUpEntry"), QStringLiteral("10=%1,0=%2,4=100,11=1").arg(account, symbol)},
-        {QStringLiteral("PortfolioRiskReport"), account},
-        {QStringLiteral("PositionDetail"), QStringLiteral("Symbol=") + symbol},
-        {QStringLiteral("Price Alert Settings"), QStringLiteral("Symbol=") + symbol},
-        {QStringLiteral("Clear Trade Info"), QStringLiteral("AcctID=%1,Symbol=%2").arg(account, symbol)},
-        {QStringLiteral("Order Report"), QStringLiteral("ORDER_NO=1")},
-        {QStringLiteral("KX2ExternalPortfolioEditor"), account}};
-    return params.value(function);
-}
-
 // Walks every registered function of the mode, returns what it did with each, and adds every
 // fault it saw to `faults`.
 WalkList walk(TFormMain* form, const QString& account, const QString& module,
@@ -283,7 +264,7 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
                                       QStringLiteral("_")) +
                 QStringLiteral(".png")));
         const QList<DrawnText> texts = drawnTexts(view);
-        QStringList seen = cutFigures(view) + cutLabels(view) + blackRows(view) +
+        QStringList seen = cutFigures(view) + cutCaptions(view) + blackRows(view) +
                            cutColumns(view) + titleFaults(view) + rawNames(view, texts) +
                            emptyRows(view) + tinyTexts(texts) + cutSpinButtons(view) +
                            offScreen(view) + brokenWords(view);

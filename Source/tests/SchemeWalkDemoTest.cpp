@@ -1,6 +1,7 @@
 // Every colour scheme the demo ships, on the demo day's running desk: the scheme is chosen
 // on User Preference as the user chooses it, then every function the desk offers is opened
-// from its menu item and drawn, and every text on it (labels, buttons, edits and spin boxes,
+// from its menu item (or by its name, as the views that open it do) and drawn, tab by tab,
+// and every text on it (labels, buttons, edits and spin boxes,
 // choice boxes, text panes, grid cells, the status bar) must stand out from the ground it is
 // drawn on. The bound is a contrast ratio of 3: the accessibility guidelines' least for large
 // text and for the parts of a control, which a scheme's light text on a white box (about
@@ -170,7 +171,16 @@ QStringList unreadableTexts(QWidget* root) {
 // Chooses the scheme on Tools > "User Preference" and confirms, as the user does; true once
 // the dialog has gone.
 bool chooseOnPreference(TFormMain* form, const QString& scheme) {
-    QAction* item = TradingDayTest::menuItem(form, "MenuTools", QStringLiteral("User Preference"));
+    // Its item is found by the view it opens, whatever language the desk reads in.
+    TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+    QAction* item = nullptr;
+    for (int i = 0; i < registry.GetFunctionCount() && !item; ++i)
+        if (TKx2FunctionBase* function = registry.GetFunctionByIndex(i);
+            function && qobject_cast<TKx2UserPreferenceFrm*>(function->GetFunctionFrame())) {
+            QString path;
+            bool shown = false;
+            item = kx2view::itemOf(form, i, &path, &shown);
+        }
     if (!item)
         return false;
     bool confirmed = false;
@@ -195,8 +205,9 @@ bool chooseOnPreference(TFormMain* form, const QString& scheme) {
     return kx2test::waitUntil([&] { return confirmed && !dialog(); }, 10000);
 }
 
-// Opens every function the desk offers from its menu, under the scheme the desk shows now,
-// and adds the texts each view draws unreadably to faults.
+// Opens every function the desk offers, from its menu or by its name as other views open it,
+// under the scheme the desk shows now, and adds the texts each view draws unreadably, on any
+// of its tabs, to faults.
 void walkViews(TFormMain* form, const QString& scheme, const QString& account, QStringList& faults) {
     TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     const bool trace = qEnvironmentVariableIsSet("KX2_SCHEME_WALK_TRACE");
@@ -205,12 +216,18 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
     // KX2_SCHEME_WALK_ONLY names the functions to walk, comma-separated, when looking into a few.
     const QStringList only = qEnvironmentVariable("KX2_SCHEME_WALK_ONLY").split(u',', Qt::SkipEmptyParts);
     QString current;
+    // The pictures of a view's further tabs take a number after its name.
+    QHash<QString, int> pictures;
     const auto read = [&](QWidget* view) {
-        if (!shots.isEmpty())
-            view->grab().save(QDir(shots).filePath(
-                QString(scheme + u'_' + current).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")),
-                                                  QStringLiteral("_")) +
-                QStringLiteral(".png")));
+        if (!shots.isEmpty()) {
+            const QString name = QString(scheme + u'_' + current)
+                                     .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")),
+                                              QStringLiteral("_"));
+            const int taken = pictures[name]++;
+            view->grab().save(
+                QDir(shots).filePath(name + (taken ? QStringLiteral("_%1").arg(taken) : QString()) +
+                                     QStringLiteral(".png")));
+        }
         for (const QString& fault : unreadableTexts(view))
             faults << QStringLiteral("%1: %2: %3").arg(scheme, current, fault);
     };
@@ -237,12 +254,13 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
         if (!function || !function->GetIsVisible())
             continue;
         TFrameKx2Base* frame = function->GetFunctionFrame();
-        if (frame && !frame->GetIsMenuOffered())
-            continue;
         QString path;
         bool shown = false;
         QAction* item = kx2view::itemOf(form, i, &path, &shown);
-        if (!item || !shown || !item->isEnabled())
+        // A view other views open, that no menu item does, is opened by its name as they
+        // open it, with what they pass.
+        const bool byName = (frame && !frame->GetIsMenuOffered()) || !item;
+        if (!byName && (!shown || !item->isEnabled()))
             continue;
         current = function->GetFunctionName();
         if (!only.isEmpty() && !only.contains(current))
@@ -253,7 +271,10 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
         const int modalsBefore = modals;
         QElapsedTimer clock;
         clock.start();
-        item->trigger();
+        if (byName)
+            registry.ExecuteFunction(form, current, kx2view::openedWith(current, account));
+        else
+            item->trigger();
         QList<QPointer<QWidget>> opened;
         kx2test::waitUntil(
             [&] {
@@ -275,9 +296,13 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
         kx2view::DrawnStill still(80, 20);
         if (!looked.isEmpty())
             kx2test::waitUntil([&] { return still(looked); }, 1000);
+        // Every tab is read, not only the one in front.
         for (const QPointer<QWidget>& view : looked)
             if (view && view->isVisible())
-                read(view);
+                kx2view::eachTabShown(view, [&] {
+                    if (view)
+                        read(view);
+                });
         for (const QPointer<QWidget>& view : opened)
             if (view)
                 view->close();
@@ -330,6 +355,13 @@ TEST_P(SchemeWalkTest, EveryViewIsReadableInEveryDemoScheme) {
     TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = true;
     QStringList faults, notChosen;
     const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
+    // KX2_SCHEME_WALK_LANGUAGE=ZHH or CHS logs in in Traditional or Simplified Chinese, to look
+    // at the schemes as a Chinese desk draws them (the colours are the same in every language).
+    const QString language = qEnvironmentVariable("KX2_SCHEME_WALK_LANGUAGE");
+    for (const kx2lang::LoginLanguage& login :
+         {kx2lang::traditionalLogin(), kx2lang::simplifiedLogin()})
+        if (language == QLatin1String(login.module))
+            beforeLogin = login.choose;
     runDay([&](TFormMain* form) {
         for (const QString& scheme : schemes) {
             if (!chooseOnPreference(form, scheme)) {
@@ -339,6 +371,7 @@ TEST_P(SchemeWalkTest, EveryViewIsReadableInEveryDemoScheme) {
             walkViews(form, scheme, account, faults);
         }
     });
+    beforeLogin = nullptr;
     TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;
     KX2SetModalHook(nullptr);
     KX2SetInputQueryHook(nullptr);

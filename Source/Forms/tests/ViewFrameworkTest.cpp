@@ -14,9 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -253,17 +257,26 @@ TEST(ViewFramework, AFrameInAWindowOfItsOwnDrawsItsControlsInTheSchemesColours) 
 
 // The readability measure the views' tests share reads what a person sees: a one-letter label
 // as narrow as its glyph on the ground beside it (readable dark on light, a fault black on
-// black), and a caption in a panel collapsed to a line not at all, as it is not drawn.
+// black), a caption in a panel collapsed to a line not at all, as it is not drawn, and a wide
+// label on the part where its caption stands: one its panel cuts off is not read, one in the
+// shown part is.
 TEST(ViewFramework, TheReadabilityMeasureReadsNarrowLabelsOnTheirGroundAndSkipsWhatIsNotDrawn) {
     const struct {
         const char* what;
         QColor ground, text;
         int panelHeight;
+        QString caption;
+        Qt::Alignment align;
         bool fault;
     } cases[] = {
-        {"dark on light", QColor(0xF0, 0xF0, 0xF0), Qt::black, 30, false},
-        {"black on black", Qt::black, Qt::black, 30, true},
-        {"collapsed", Qt::black, Qt::black, 1, false},
+        {"dark on light", QColor(0xF0, 0xF0, 0xF0), Qt::black, 30, QStringLiteral("I"),
+         Qt::AlignLeft, false},
+        {"black on black", Qt::black, Qt::black, 30, QStringLiteral("I"), Qt::AlignLeft, true},
+        {"collapsed", Qt::black, Qt::black, 1, QStringLiteral("I"), Qt::AlignLeft, false},
+        {"black on black, shown", Qt::black, Qt::black, 30, QStringLiteral("Qty"), Qt::AlignLeft,
+         true},
+        {"black on black, cut off", Qt::black, Qt::black, 30, QStringLiteral("Qty"), Qt::AlignRight,
+         false},
     };
     for (const auto& c : cases) {
         QWidget window;
@@ -274,14 +287,93 @@ TEST(ViewFramework, TheReadabilityMeasureReadsNarrowLabelsOnTheirGroundAndSkipsW
         window.setAutoFillBackground(true);
         auto* panel = new QWidget(&window);
         panel->setGeometry(10, 10, 100, c.panelHeight);
-        auto* label = new QLabel(QStringLiteral("I"), panel);
+        auto* label = new QLabel(c.caption, panel);
         label->setObjectName(QStringLiteral("lbI"));
+        label->setAlignment(c.align | Qt::AlignVCenter);
         label->move(20, 4);
-        label->resize(label->sizeHint());
+        // The one-letter label as narrow as its glyph; the others run on past the panel.
+        label->resize(c.caption.size() == 1 ? label->sizeHint() : QSize(300, 20));
         window.resize(140, 60);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_EQ(kx2test::unreadableControls(&window).size(), c.fault ? 1 : 0) << c.what;
+    }
+}
+
+// The measures of cut texts the walks share: a caption longer than its control, or standing
+// past the panel that holds its control, is cut, one the user scrolls to is not; a figure
+// wider than its edit or choice box is cut (it reads as another figure), a box's words scroll.
+TEST(ViewFramework, TheCutTextMeasuresReadTheControlAndThePanelThatHoldsIt) {
+    const QString caption = QStringLiteral("Available Balance");
+    const QString figure = QStringLiteral("1,234,567.89");
+    const int need = QFontMetrics(QApplication::font()).horizontalAdvance(caption);
+    const int figureNeed = QFontMetrics(QApplication::font()).horizontalAdvance(figure);
+    enum Kind { Label, Button, Group, Edit, Choice };
+    const struct {
+        const char* what;
+        Kind kind;
+        QString text;
+        int panelWidth, controlWidth;
+        bool scrolled, cut;
+    } cases[] = {
+        {"label whole", Label, caption, need + 40, need + 10, false, false},
+        {"label narrower than its caption", Label, caption, need + 40, need / 2, false, true},
+        {"label whole, its panel ends mid-caption", Label, caption, need / 2 + 10, need + 10, false,
+         true},
+        {"label past a scroll area's edge", Label, caption, need / 2 + 10, need + 10, true, false},
+        {"button narrower than its caption", Button, caption, need + 40, need / 2, false, true},
+        {"button whole", Button, caption, need + 40, need + 40, false, false},
+        {"group box narrower than its title", Group, caption, need + 40, need / 2, false, true},
+        {"group box whole", Group, caption, need + 60, need + 50, false, false},
+        {"edit whole", Edit, figure, need * 2, figureNeed + 40, false, false},
+        {"edit narrower than its figure", Edit, figure, need * 2, figureNeed / 2, false, true},
+        {"edit with words", Edit, caption, need * 2, need / 2, false, false},
+        {"choice box whole", Choice, figure, need * 2, figureNeed + 60, false, false},
+        {"choice box narrower than its figure", Choice, figure, need * 2, figureNeed / 2, false,
+         true},
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        QWidget* panel = nullptr;
+        if (c.scrolled) {
+            auto* scroll = new QScrollArea(&window);
+            scroll->setGeometry(0, 0, c.panelWidth, 60);
+            panel = new QWidget;
+            panel->resize(c.controlWidth + 20, 40);
+            scroll->setWidget(panel);
+        } else {
+            panel = new QWidget(&window);
+            panel->setGeometry(0, 0, c.panelWidth, 60);
+        }
+        QWidget* control = nullptr;
+        switch (c.kind) {
+            case Label:
+                control = new QLabel(c.text, panel);
+                break;
+            case Button:
+                control = new QPushButton(c.text, panel);
+                break;
+            case Group:
+                control = new QGroupBox(c.text, panel);
+                break;
+            case Edit:
+                control = new QLineEdit(c.text, panel);
+                break;
+            case Choice: {
+                auto* box = new QComboBox(panel);
+                box->addItem(c.text);
+                control = box;
+                break;
+            }
+        }
+        control->setObjectName(QStringLiteral("control"));
+        control->setGeometry(4, 4, c.controlWidth, c.kind == Group ? 40 : 24);
+        window.resize(need * 2 + 80, 80);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QString fault = c.kind == Edit || c.kind == Choice ? kx2test::clippedFigure(control)
+                                                                 : kx2test::clippedCaption(control);
+        EXPECT_EQ(!fault.isEmpty(), c.cut) << c.what << ": " << fault.toStdString();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "UserConfigMgr.h"
 #include "eButton.h"
 
+#include "rtStringGrid.h"
 #include "rtStringList.h"
 
 #include <QAction>
@@ -167,6 +168,12 @@ void TKx2MarginSimulationView::applyColours() {
     applyBackColor(this, BackColor);
     applyBackColor(pAcctInfo, BackColor);
     applyBackColor(pSimInfo, BackColor);
+    // The pad's order grid in the scheme's grid colours, beside the account's grids.
+    if (Pad && Pad->OrderGrid) {
+        Pad->OrderGrid->setColor(GridBackColor);
+        Pad->OrderGrid->setFontColor(DataColor);
+        Pad->OrderGrid->setFixedColor(TitleBackColor);
+    }
     TUserConfigMgr& config = TUserConfigMgr::GetInstance();
     const QString scheme = config.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color"));
     bool ok = false;

@@ -736,6 +736,12 @@ void TKX2PLMonitorView::InitializeColor() {
         applyFontColor(l, LabelFontColor);
     for (QLabel* l : SummaryValues + DetailValues)
         applyFontColor(l, DataColor);
+    // The check box paints its own ground and caption: the system's face would stand under
+    // a dark scheme's light caption.
+    if (cbHideQty) {
+        cbHideQty->SetColor(BackColor);
+        cbHideQty->SetFontColor(LabelFontColor);
+    }
     for (int set = 0; set < 4; ++set)
         FillGrid(set);
 }

@@ -195,25 +195,26 @@ void TBatchOrderEntryFrm::CreateForm() {
                             ManyOrderEntry::Text("Qty Multiplier"), 9, 77);
     multiplierLabel->setWordWrap(true);
     multiplierLabel->setGeometry(9, 71, 68, 28);
-    TIFLabel = label(defaultSettingGroupBox, "TIFLabel", ManyOrderEntry::Text("TIF"), 218, 18);
+    TIFLabel = label(defaultSettingGroupBox, "TIFLabel", ManyOrderEntry::Text("TIF"), 211, 18);
     orderTypeLabel =
-        label(defaultSettingGroupBox, "orderTypeLabel", ManyOrderEntry::Text("Type"), 218, 48);
+        label(defaultSettingGroupBox, "orderTypeLabel", ManyOrderEntry::Text("Type"), 211, 48);
     refIDLabel =
-        label(defaultSettingGroupBox, "refIDLabel", ManyOrderEntry::Text("Ref ID"), 218, 77);
+        label(defaultSettingGroupBox, "refIDLabel", ManyOrderEntry::Text("Ref ID"), 211, 77);
+    // As wide as the longest caption the languages give them ("參考編號"), up to their boxes.
     for (QLabel* l : {TIFLabel, orderTypeLabel, refIDLabel})
-        l->setFixedWidth(34);
+        l->setFixedWidth(44);
 
     TIFComboBox = new TColorCombobox(defaultSettingGroupBox);
     TIFComboBox->setObjectName(QStringLiteral("TIFComboBox"));
-    TIFComboBox->setGeometry(252, 14, 95, 21);
+    TIFComboBox->setGeometry(256, 14, 91, 21);
     orderTypeCombobox = new TColorCombobox(defaultSettingGroupBox);
     orderTypeCombobox->setObjectName(QStringLiteral("orderTypeCombobox"));
-    orderTypeCombobox->setGeometry(252, 44, 95, 21);
+    orderTypeCombobox->setGeometry(256, 44, 91, 21);
     for (TColorCombobox* c : {TIFComboBox, orderTypeCombobox})
         c->setEditable(false);
     refIDEdit = new TColorEdit(defaultSettingGroupBox);
     refIDEdit->setObjectName(QStringLiteral("refIDEdit"));
-    refIDEdit->setGeometry(252, 74, 95, 21);
+    refIDEdit->setGeometry(256, 74, 91, 21);
 
     auto lock = [this](const char* name, int left, int top) {
         auto* c = new TColorCheckBox(defaultSettingGroupBox);

@@ -245,11 +245,11 @@ void TBulkOrderEntryFrm::CreateForm() {
         return l;
     };
     label(defaultSettingGroupBox, ManyOrderEntry::Text("Account"), 8, 44);
-    label(defaultSettingGroupBox, ManyOrderEntry::Text("Symbol"), 150, 40);
+    label(defaultSettingGroupBox, ManyOrderEntry::Text("Symbol"), 150, 42);
     FSymbolEdit = new TSymbolHistoryEdit(defaultSettingGroupBox);
     FSymbolEdit->setObjectName(QStringLiteral("FSymbolEdit"));
     FSymbolEdit->setGeometry(192, 17, 80, 21);
-    label(defaultSettingGroupBox, ManyOrderEntry::Text("B/S"), 280, 24);
+    label(defaultSettingGroupBox, ManyOrderEntry::Text("B/S"), 278, 28);
     buySellComboBox = new TColorCombobox(defaultSettingGroupBox);
     buySellComboBox->setObjectName(QStringLiteral("buySellComboBox"));
     buySellComboBox->setGeometry(306, 17, 60, 21);

@@ -2212,9 +2212,10 @@ void TKx2GroupEntryFrm::LoadColors() {
     // Edits and lists; the inner edit of a list or a spin box goes with its owner.
     const bool black = scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0;
     for (QWidget* w : findChildren<QWidget*>()) {
-        if (qobject_cast<QDateTimeEdit*>(w))
-            OrderEntryShared::PaintEntries({w}, c,
-                                           black ? rt::TColor(0x00808080) : NormalInputBackColor);
+        if (qobject_cast<QDateTimeEdit*>(w) && black)
+            OrderEntryShared::PaintGreyPickers({w}, c);
+        else if (qobject_cast<QDateTimeEdit*>(w))
+            OrderEntryShared::PaintEntries({w}, c, NormalInputBackColor);
         else if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
                  (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()) &&
                   !qobject_cast<QAbstractSpinBox*>(w->parentWidget())))

@@ -797,6 +797,12 @@ rt::TColor captionOn(rt::TColor face, rt::TColor text) {
 
 }  // namespace
 
+void PaintGreyPickers(std::initializer_list<QWidget*> widgets, TControlColours c) {
+    const rt::TColor grey = 0x00808080;
+    c.dataFont = captionOn(grey, c.dataFont);
+    PaintEntries(widgets, c, grey);
+}
+
 void PaintSideButtons(QWidget* buy, QWidget* sell, const QString& scheme, rt::TColor buyColour,
                       rt::TColor sellColour, const TControlColours& c, QWidget* datePicker) {
     const bool black = scheme.compare(QLatin1String("BlackStyleColor"), Qt::CaseInsensitive) == 0;
@@ -804,7 +810,7 @@ void PaintSideButtons(QWidget* buy, QWidget* sell, const QString& scheme, rt::TC
         PaintButtons({buy}, captionOn(buyColour, c.buttonFont), buyColour);
         PaintButtons({sell}, captionOn(sellColour, c.buttonFont), sellColour);
         if (black)
-            PaintEntries({datePicker}, c, rt::TColor(0x00808080));
+            PaintGreyPickers({datePicker}, c);
     } else {
         PaintButtons({buy}, buyColour, c.buttonBack);
         PaintButtons({sell}, sellColour, c.buttonBack);

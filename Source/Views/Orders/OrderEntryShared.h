@@ -266,6 +266,9 @@ void PaintEntries(std::initializer_list<QWidget*> widgets, const TControlColours
 void PaintCheckBoxes(std::initializer_list<QWidget*> widgets, const TControlColours& c);
 // Buttons: font and face.
 void PaintButtons(std::initializer_list<QWidget*> widgets, rt::TColor font, rt::TColor back);
+// The black scheme's grey date and time pickers: their text in the data colour where it reads
+// on the grey, else in black or white.
+void PaintGreyPickers(std::initializer_list<QWidget*> widgets, TControlColours c);
 // The side buttons: the side colours in their fonts on the button face, or, in the schemes
 // "BlackStyleColor" and "DayStyleColor", on their faces in the button font; the black scheme
 // also greys the expiry date.

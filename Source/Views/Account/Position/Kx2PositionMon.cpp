@@ -456,8 +456,16 @@ void TKx2PositionMonFrm::OnColorUpdate() {
     FHighlightColor = cfg.GetColorValueDef(scheme, QStringLiteral("coSelectedBground"), FHighlightColor);
     FPrimaryRowColor = cfg.GetColorValueDef(scheme, QStringLiteral("coAlerterBground"), FPrimaryRowColor);
     FSecondaryRowColor = cfg.GetColorValueDef(scheme, QStringLiteral("SBColor"), FSecondaryRowColor);
-    FPanelColor = cfg.GetColorValueDef(scheme, QStringLiteral("coPosViewBground"), FPanelColor);
+    // A scheme without a panel colour of its own gives the panel its ground, as the other
+    // position views take it: the light default under a dark scheme's light captions would
+    // not read.
+    FPanelColor = cfg.GetColorValueDef(scheme, QStringLiteral("coPosViewBground"),
+                                       scheme.isEmpty() ? FPanelColor : BackColor);
     FPositionGrid->setSelectedColor(FHighlightColor);
+    // The cells without a colour of their own (the symbol, the names) in the scheme's data
+    // colour, on the scheme's rows, the titles on the scheme's title ground.
+    FPositionGrid->setFontColor(DataColor);
+    FPositionGrid->setFixedColor(TitleBackColor);
     applyGridLines(FPositionGrid, scheme);
     const QString panel = QStringLiteral("background-color: %1").arg(rt::toQColor(FPanelColor).name());
     for (QWidget* w : std::initializer_list<QWidget*>{FAcctInfoPnl, pnlSummary, FAcctInfoMo})

@@ -1055,7 +1055,9 @@ void TOrderActionControl::MarkComplianceCheck(TzubOrder* order) const {
 }
 
 void TOrderActionControl::ConvertLMESymbol(TzubOrder& order) {
-    if (!order.symbol.contains(QLatin1String("3M")))
+    // Asked of every new order: the needle in UTF-16, which the search takes as it stands
+    // (a Latin-1 one is converted on each call).
+    if (!QStringView(order.symbol).contains(u"3M"))
         return;
     const TRecordServices::SymbolItem item = services().SymbolOfStatic(order.symbol);
     if (!item.has() || item.item->getValue(20).compare(QLatin1String("LME"), Qt::CaseInsensitive))
@@ -1856,9 +1858,9 @@ bool TOrderActionControl::CheckQuantityAndPrice(TzubOrder* order, bool showMessa
         message = TErrorStr::getErrorString(8);
     // Market, stop-market, auction (at-auction, market-on-open or -close), best-price and
     // algorithmic orders carry no limit price; a futures spread may trade at zero or below.
-    else if (CarriesLimitPrice(*order) &&
-             order->exchange.compare(QLatin1String("HKFE"), Qt::CaseInsensitive) != 0 &&
-             !(order->price > 1e-9))
+    // The price is read first: nearly every order has one, and the rest is then not asked.
+    else if (!(order->price > 1e-9) && CarriesLimitPrice(*order) &&
+             order->exchange.compare(QLatin1String("HKFE"), Qt::CaseInsensitive) != 0)
         message = QStringLiteral("Invalid price");
     if (message.isEmpty())
         return true;

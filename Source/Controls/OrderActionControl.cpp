@@ -876,33 +876,21 @@ bool beginsWithNoCase(const QString& text, QLatin1String name) {
     return true;
 }
 
-// An attribute the comma text writes as it stands and reads back as the same item: not
-// empty, no blank, control character, quote or comma.
-bool plainAttrItem(QStringView item) {
-    if (item.isEmpty())
-        return false;
-    for (QChar c : item) {
-        const char16_t u = c.unicode();
-        if (u <= u' ' || u == u'"' || u == u',')
-            return false;
-    }
-    return true;
-}
-
 // The attributes as the send step leaves them: each "opflag=" item the origin's, or the
 // origin's added at the end, with the first ORDERREF's value, which names the command in the
-// log. False when an item would not read back as written; the send step then rewrites the
-// field it finds in the line.
+// log. False when an item would not read back as written, or may not stand in a field (the
+// line is refused then, whichever way it is written); the send step then rewrites the field
+// it finds in the line. The items pass the very test the line's writer asks of them.
 bool attrsAsSent(const QStringList& attrs, const QString& opflag, QStringList& sent,
                  QString& orderRef) {
-    if (attrs.isEmpty() || !plainAttrItem(opflag))
+    if (attrs.isEmpty() || !IsPlainCommaItem(opflag))
         return false;
     const QLatin1String ref("ORDERREF");
     bool haveRef = false, replaced = false;
     sent.clear();
     sent.reserve(attrs.size() + 1);
     for (const QString& item : attrs) {
-        if (!plainAttrItem(item))
+        if (!IsPlainCommaItem(item))
             return false;
         if (!haveRef && item.size() > ref.size() && item.at(ref.size()) == u'=' &&
             beginsWithNoCase(item, ref)) {

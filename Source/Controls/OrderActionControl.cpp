@@ -876,6 +876,20 @@ bool beginsWithNoCase(const QString& text, QLatin1String name) {
     return true;
 }
 
+// An origin's item the comma text writes as it stands and reads back as the same item: not
+// empty, no blank, control character, quote or comma. One the line may not hold ("|", a C1
+// control) stays in the list, whose writer then refuses the line.
+bool plainOpflagItem(QStringView item) {
+    if (item.isEmpty())
+        return false;
+    for (QChar c : item) {
+        const char16_t u = c.unicode();
+        if (u <= u' ' || u == u'"' || u == u',')
+            return false;
+    }
+    return true;
+}
+
 // The attributes as the send step leaves them: each "opflag=" item the origin's, or the
 // origin's added at the end, with the first ORDERREF's value, which names the command in the
 // log. False when an item would not read back as written, or may not stand in a field (the
@@ -883,7 +897,7 @@ bool beginsWithNoCase(const QString& text, QLatin1String name) {
 // it finds in the line. The items pass the very test the line's writer asks of them.
 bool attrsAsSent(const QStringList& attrs, const QString& opflag, QStringList& sent,
                  QString& orderRef) {
-    if (attrs.isEmpty() || !IsPlainCommaItem(opflag))
+    if (attrs.isEmpty() || !plainOpflagItem(opflag))
         return false;
     const QLatin1String ref("ORDERREF");
     bool haveRef = false, replaced = false;

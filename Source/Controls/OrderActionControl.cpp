@@ -876,9 +876,10 @@ bool beginsWithNoCase(const QString& text, QLatin1String name) {
     return true;
 }
 
-// An attribute the comma text writes as it stands and reads back as the same item: not
-// empty, no blank, control character, quote or comma.
-bool plainAttrItem(QStringView item) {
+// An origin's item the comma text writes as it stands and reads back as the same item: not
+// empty, no blank, control character, quote or comma. One the line may not hold ("|", a C1
+// control) stays in the list, whose writer then refuses the line.
+bool plainOpflagItem(QStringView item) {
     if (item.isEmpty())
         return false;
     for (QChar c : item) {
@@ -891,18 +892,19 @@ bool plainAttrItem(QStringView item) {
 
 // The attributes as the send step leaves them: each "opflag=" item the origin's, or the
 // origin's added at the end, with the first ORDERREF's value, which names the command in the
-// log. False when an item would not read back as written; the send step then rewrites the
-// field it finds in the line.
+// log. False when an item would not read back as written, or may not stand in a field (the
+// line is refused then, whichever way it is written); the send step then rewrites the field
+// it finds in the line. The items pass the very test the line's writer asks of them.
 bool attrsAsSent(const QStringList& attrs, const QString& opflag, QStringList& sent,
                  QString& orderRef) {
-    if (attrs.isEmpty() || !plainAttrItem(opflag))
+    if (attrs.isEmpty() || !plainOpflagItem(opflag))
         return false;
     const QLatin1String ref("ORDERREF");
     bool haveRef = false, replaced = false;
     sent.clear();
     sent.reserve(attrs.size() + 1);
     for (const QString& item : attrs) {
-        if (!plainAttrItem(item))
+        if (!IsPlainCommaItem(item))
             return false;
         if (!haveRef && item.size() > ref.size() && item.at(ref.size()) == u'=' &&
             beginsWithNoCase(item, ref)) {
@@ -1055,7 +1057,9 @@ void TOrderActionControl::MarkComplianceCheck(TzubOrder* order) const {
 }
 
 void TOrderActionControl::ConvertLMESymbol(TzubOrder& order) {
-    if (!order.symbol.contains(QLatin1String("3M")))
+    // Asked of every new order: the needle in UTF-16, which the search takes as it stands
+    // (a Latin-1 one is converted on each call).
+    if (!QStringView(order.symbol).contains(u"3M"))
         return;
     const TRecordServices::SymbolItem item = services().SymbolOfStatic(order.symbol);
     if (!item.has() || item.item->getValue(20).compare(QLatin1String("LME"), Qt::CaseInsensitive))
@@ -1856,9 +1860,9 @@ bool TOrderActionControl::CheckQuantityAndPrice(TzubOrder* order, bool showMessa
         message = TErrorStr::getErrorString(8);
     // Market, stop-market, auction (at-auction, market-on-open or -close), best-price and
     // algorithmic orders carry no limit price; a futures spread may trade at zero or below.
-    else if (CarriesLimitPrice(*order) &&
-             order->exchange.compare(QLatin1String("HKFE"), Qt::CaseInsensitive) != 0 &&
-             !(order->price > 1e-9))
+    // The price is read first: nearly every order has one, and the rest is then not asked.
+    else if (!(order->price > 1e-9) && CarriesLimitPrice(*order) &&
+             order->exchange.compare(QLatin1String("HKFE"), Qt::CaseInsensitive) != 0)
         message = QStringLiteral("Invalid price");
     if (message.isEmpty())
         return true;

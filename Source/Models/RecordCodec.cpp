@@ -416,17 +416,47 @@ void DDSAddString(QString& message, int tag, const QString& text) {
     appendPair(message, tag, text);
 }
 
+bool IsPlainCommaItem(QStringView item) {
+    if (item.isEmpty())
+        return false;
+    const char16_t* at = item.utf16();
+    const char16_t* const end = at + item.size();
+    // Every attribute of every order line is asked (a reference alone is 45 characters):
+    // eight characters at a time where SSE2 is there.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i blank = _mm_set1_epi16(0x20), quote = _mm_set1_epi16(0x22),
+                  comma = _mm_set1_epi16(0x2c), bar = _mm_set1_epi16(0x7c),
+                  del = _mm_set1_epi16(0x7f);
+    for (; end - at >= 8; at += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Up to a blank: the difference from a blank, floored at zero, is zero. DEL and the
+        // C1 controls (0x7F to 0x9F): the distance past DEL, wrapping below it, is at most 0x20.
+        __m128i hit = _mm_cmpeq_epi16(_mm_subs_epu16(v, blank), zero);
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, quote));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, comma));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, bar));
+        hit =
+            _mm_or_si128(hit, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, del), blank), zero));
+        if (_mm_movemask_epi8(hit) != 0)
+            return false;
+    }
+#endif
+    for (; at != end; ++at) {
+        const char16_t u = *at;
+        if (u <= u' ' || u == u'"' || u == u',' || u == u'|' || (u >= 0x7f && u <= 0x9f))
+            return false;
+    }
+    return true;
+}
+
 void DDSAddCommaText(QString& message, int tag, const QStringList& items) {
     // An order's attributes are mostly plain items, which the comma text writes as they
     // stand: those are copied straight into the line, each checked once on the way; any
     // other list is joined and added as a text.
-    const auto plain = [](const QString& item) {
-        return !item.isEmpty() && std::all_of(item.begin(), item.end(), [](QChar c) {
-            const char16_t u = c.unicode();
-            return u > u' ' && u != u'"' && u != u',' && u != u'|' && !(u >= 0x7f && u <= 0x9f);
-        });
-    };
-    const bool allPlain = !items.isEmpty() && std::all_of(items.begin(), items.end(), plain);
+    const bool allPlain =
+        !items.isEmpty() && std::all_of(items.begin(), items.end(),
+                                        [](const QString& item) { return IsPlainCommaItem(item); });
     if (!allPlain) {
         DDSAddString(message, tag, rt::joinCommaText(items));
         return;

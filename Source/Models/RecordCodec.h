@@ -42,6 +42,10 @@ void DDSAppendDoubleText(QString& to, double value);
 void DDSAddString(QString& message, int tag, const QString& text);
 // The items' comma text (rt::joinCommaText) as DDSAddString adds it, written in place.
 void DDSAddCommaText(QString& message, int tag, const QStringList& items);
+// An item that comma text writes as it stands and a field may hold: not empty, no blank,
+// control character, quote, comma or "|". A list of such items is written into the line
+// without a join.
+bool IsPlainCommaItem(QStringView item);
 
 // A C0 control character, DEL or a C1 control character: none is ever a character of a
 // field the servers read.

@@ -231,6 +231,23 @@ TEST_F(OrderActionFixture, NewOrderLinesLeaveAsTheSendStepWritesThemFromTheLine)
                              zubLogError));
 }
 
+// An attribute the line may not hold ("|", a C1 control) refuses the order, numbered or not,
+// whichever road its line takes; nothing is sent.
+TEST_F(OrderActionFixture, AttributesALineMayNotHoldRefuseTheOrder) {
+    make(0);
+    env->services.item("00005").setValue(20, "SEHK");
+    for (const QString& bad : {QStringLiteral("k=a|b"), QStringLiteral("k=a") + QChar(0x85)})
+        for (const QString& number : {QString(), QStringLiteral("ORD77")}) {
+            SCOPED_TRACE(bad.toStdString() + " / " + number.toStdString());
+            auto o = order("SEHK");
+            o->extraAttrs = {QStringLiteral("a=1"), bad};
+            o->zubOrderNo = number;
+            sent.clear();
+            EXPECT_FALSE(service->SendAddOrder(nullptr, o.get()));
+            EXPECT_TRUE(sent.isEmpty());
+        }
+}
+
 TEST_F(OrderActionFixture, ExchangeTagFollowsSendExchAndTheSpecialList) {
     struct Case {
         QString special, exchange;

@@ -138,6 +138,42 @@ TEST(RecordCodec, AttributeListsWriteTheirCommaText) {
     }
 }
 
+// The test of an item is made eight characters at a time: each character that the join would
+// quote or the field refuse, and its neighbours that pass, at every place of a long item (in
+// a block of eight and in the rest after it), against the join and the field builder.
+TEST(RecordCodec, LongAttributeItemsAreTestedAtEveryPlace) {
+    const QList<char16_t> characters = {0x00, 0x09, 0x1f, 0x20,   0x21,   0x22,  0x23, 0x2b,
+                                        0x2c, 0x2d, 0x7b, 0x7c,   0x7d,   0x7e,  0x7f, 0x80,
+                                        0x85, 0x9f, 0xa0, 0x3000, 0x8cb7, 0xffff};
+    for (char16_t c : characters) {
+        for (qsizetype place = 0; place < 21; ++place) {
+            QString item = QStringLiteral("ORDERREF=0A1B2C3D4E5F");
+            item[place] = QChar(c);
+            const QStringList items = {QStringLiteral("pCode=2001"), item};
+            const QString label =
+                QStringLiteral("U+%1 at %2").arg(int(c), 4, 16, QChar(u'0')).arg(place);
+            QString written = QStringLiteral("add|");
+            QString joined = QStringLiteral("add|");
+            bool writtenRefused = false, joinedRefused = false;
+            try {
+                DDSAddCommaText(written, 487, items);
+            } catch (const EUnsafeRecordValue&) {
+                writtenRefused = true;
+            }
+            try {
+                DDSAddString(joined, 487, rt::joinCommaText(items));
+            } catch (const EUnsafeRecordValue&) {
+                joinedRefused = true;
+            }
+            EXPECT_EQ(writtenRefused, joinedRefused) << label.toStdString();
+            EXPECT_EQ(written, joined) << label.toStdString();
+            const bool plain =
+                c > 0x20 && c != 0x22 && c != 0x2c && c != 0x7c && !(c >= 0x7f && c <= 0x9f);
+            EXPECT_EQ(IsPlainCommaItem(item), plain) << label.toStdString();
+        }
+    }
+}
+
 // Each field grows the line once and is written in place: long values, a line grown past its
 // room many times, a line shared with a copy (which keeps its text) and the line's own text
 // as a value.

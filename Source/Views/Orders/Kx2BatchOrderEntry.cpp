@@ -1229,6 +1229,10 @@ bool TBatchOrderEntryFrm::CheckAllOrders() {
     FCheckedOrders.clear();
     if (keepOrders)
         FCheckedOrders.resize(FRows.Items.size());
+    // Every row's order takes the box's reference: it is asked about once.
+    std::optional<TOrderFields> own;
+    const TOrderFields& fields = FSubmitFields ? *FSubmitFields : own.emplace(currentFields());
+    const bool refusedRef = OrderEntryShared::HoldsFreeTextSeparator(fields.userRef);
     QString report;
     int number = 0;
     for (const auto& item : FRows.Items) {
@@ -1248,7 +1252,7 @@ bool TBatchOrderEntryFrm::CheckAllOrders() {
             auto trial = std::make_unique<TzubOrder>();
             FillOrder(*trial, *item);
             trial->account = account;
-            if (OrderEntryShared::HoldsFreeTextSeparator(trial->userRef))
+            if (refusedRef)
                 error = ManyOrderEntry::Text("Invalid Ref ID!");
             else if (!service || !service->CheckAddOrderValidation(trial.get()))
                 error =

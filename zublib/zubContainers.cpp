@@ -113,8 +113,6 @@ void TElHashList::keepOwnOrder() {
 }
 
 void TElHashList::buildIndex(qsizetype slotCount) {
-    // Entries of an indexed table move when a key goes.
-    keepOwnOrder();
     std::vector<Slot>& table = m_spill->table;
     std::vector<Slot> old;
     old.swap(table);
@@ -200,7 +198,8 @@ bool TElHashList::removeEntry(const QString& normalizedKey) {
     if (e < 0)
         return false;
     removeSlot(slot);
-    // The last entry fills the gap; its slot is told the new place.
+    // The last entry fills the gap; its slot is told the new place. The callers keep the
+    // order apart first (the entries no longer read in order after the move).
     const qint32 last = qint32(s.entries.size()) - 1;
     if (e != last) {
         s.entries[size_t(e)] = std::move(s.entries[size_t(last)]);
@@ -320,6 +319,10 @@ void TElHashList::DeleteItem(const QString& key) {
     if (e < 0)
         throw EContainerError(kKeyNotFound);
     const std::vector<Entry>& entries = m_spill->entries;
+    // An indexed table fills the gap with its last entry: its order is kept apart first
+    // unless the entry is the last.
+    if (indexed() && e + 1 != qsizetype(entries.size()))
+        keepOwnOrder();
     for (qsizetype i = 0; !m_ownOrder && i < e; ++i) {
         if (entries[size_t(i)].item == entries[size_t(e)].item)
             keepOwnOrder();
@@ -345,7 +348,7 @@ void TElHashList::Clear() {
     s.entries.clear();
     s.keys.clear();
     std::fill(s.table.begin(), s.table.end(), Slot{});
-    m_ownOrder = indexed();
+    m_ownOrder = false;
 }
 
 void TElHashList::htlSetIgnoreCase(bool on) {

@@ -107,10 +107,12 @@ private:
     void placeEntry(qsizetype slot, quint32 hash, const QString& normalizedKey, const QString& key,
                     void* item);
     void buildIndex(qsizetype slotCount);
-    // A short table keeps its order in its entries (searched in order, removed in place) and
-    // makes no list of its own; the list is made when the two part: an index over the
-    // entries, a place in the middle, a key removed from the table alone, an item stored
-    // under two keys, or a change of case-insensitivity.
+    // A table keeps its order in its entries (a short one removes in place, an indexed one
+    // adds at the end) and makes no list of its own; the list is made when the two part: a
+    // key other than the last removed from an indexed table (its last entry fills the gap),
+    // a place in the middle, a key removed from the table alone, an item stored under two
+    // keys, or a change of case-insensitivity. A day's large table (orders, trades) mostly
+    // only grows, and a list beside its entries was one more block to write and grow.
     void keepOwnOrder();
     qsizetype orderSize() const {
         if (!m_spill)

@@ -222,11 +222,26 @@ void TElHashList::AddItem(const QString& key, void* item) {
     InsertItem(int(orderSize()), key, item);
 }
 
+void* TElHashList::AddItemOrGet(const QString& key, void* item) {
+    void* held = nullptr;
+    insertAt(0, true, key, item, &held);
+    return held;
+}
+
 void TElHashList::InsertItem(int index, const QString& key, void* item) {
+    void* held = nullptr;
+    insertAt(index, false, key, item, &held);
+}
+
+void TElHashList::insertAt(int index, bool atEnd, const QString& key, void* item, void** held) {
     if (!m_spill) {
         // Inline entries: case counts and the entries are the order.
-        if (findInline(key) >= 0)
+        if (const qsizetype e = findInline(key); e >= 0) {
+            *held = m_inline[e].item;
             return;
+        }
+        if (atEnd)
+            index = m_inlineCount;
         if (index < 0 || index > m_inlineCount)
             listIndexError(index);
         if (index == m_inlineCount && m_inlineCount < InlineMax) {
@@ -243,11 +258,16 @@ void TElHashList::InsertItem(int index, const QString& key, void* item) {
     if (indexed()) {
         hash = hashOf(k);
         slot = slotOf(k, hash);
-        if (m_spill->table[size_t(slot)].entry >= 0)
+        if (const qint32 e = m_spill->table[size_t(slot)].entry; e >= 0) {
+            *held = m_spill->entries[size_t(e)].item;
             return;
-    } else if (findEntry(k) >= 0) {
+        }
+    } else if (const qsizetype e = findEntry(k); e >= 0) {
+        *held = m_spill->entries[size_t(e)].item;
         return;
     }
+    if (atEnd)
+        index = int(orderSize());
     if (index < 0 || index > orderSize())
         listIndexError(index);
     if (!m_ownOrder && index != orderSize())

@@ -36,6 +36,9 @@ public:
 
     // A present key keeps its first item; nothing is stored twice.
     void AddItem(const QString& key, void* item);
+    // AddItem that tells what it found: the item the key already held (nothing stored), or
+    // nullptr once the item is stored. One probe where a GetItem and an AddItem made two.
+    void* AddItemOrGet(const QString& key, void* item);
     void InsertItem(int index, const QString& key, void* item);
     void* GetItem(const QString& key) const;
     int GetIndex(const QString& key) const;
@@ -120,6 +123,8 @@ private:
         return m_ownOrder ? m_spill->order.size() : qsizetype(m_spill->entries.size());
     }
     bool removeEntry(const QString& normalizedKey);
+    // InsertItem at the index (or the end), the item the key held already in `held`.
+    void insertAt(int index, bool atEnd, const QString& key, void* item, void** held);
     void removeSlot(qsizetype slot);
 
     Entry m_inline[InlineMax];

@@ -359,7 +359,12 @@ static void readsAsAnOrderedListBesideAKeyTable(int keyCount, bool plainOnly) {
             if (plainOnly && (op == 3 || op == 6))
                 --op;  // an add or a delete instead
             if (op <= 2) {
-                list.AddItem(key, item);
+                if (op == 2) {
+                    // Tells the item the key held, or nullptr once it stored this one.
+                    ASSERT_EQ(list.AddItemOrGet(key, item), model.keys.value(key, nullptr));
+                } else {
+                    list.AddItem(key, item);
+                }
                 if (!model.keys.contains(key)) {
                     model.keys.insert(key, item);
                     model.order.push_back(item);

@@ -327,9 +327,9 @@ TEST(ElHashList, LargeTableFindsEveryKeyThroughRemovalsAndRefills) {
 
 // A table keeps its order in its entries and makes its own list only when the two part (a
 // place in the middle, a key taken off the table alone, one item under two keys, a key other
-// than the last taken off an indexed table), and its first entries live in the table itself. Random operations on a few keys and
-// items, across the inline, the short and the long form, must read exactly as the plain model
-// of an ordered list beside a key table does.
+// than the last taken off an indexed table), and its first entries live in the table itself.
+// Random operations on a few keys and items, across the inline, the short and the long form,
+// must read exactly as the plain model of an ordered list beside a key table does.
 static void readsAsAnOrderedListBesideAKeyTable(int keyCount, bool plainOnly) {
     struct Model {
         std::vector<void*> order;

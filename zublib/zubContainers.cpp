@@ -113,8 +113,6 @@ void TElHashList::keepOwnOrder() {
 }
 
 void TElHashList::buildIndex(qsizetype slotCount) {
-    // Entries of an indexed table move when a key goes.
-    keepOwnOrder();
     std::vector<Slot>& table = m_spill->table;
     std::vector<Slot> old;
     old.swap(table);
@@ -200,7 +198,8 @@ bool TElHashList::removeEntry(const QString& normalizedKey) {
     if (e < 0)
         return false;
     removeSlot(slot);
-    // The last entry fills the gap; its slot is told the new place.
+    // The last entry fills the gap; its slot is told the new place. The callers keep the
+    // order apart first (the entries no longer read in order after the move).
     const qint32 last = qint32(s.entries.size()) - 1;
     if (e != last) {
         s.entries[size_t(e)] = std::move(s.entries[size_t(last)]);
@@ -223,11 +222,26 @@ void TElHashList::AddItem(const QString& key, void* item) {
     InsertItem(int(orderSize()), key, item);
 }
 
+void* TElHashList::AddItemOrGet(const QString& key, void* item) {
+    void* held = nullptr;
+    insertAt(0, true, key, item, &held);
+    return held;
+}
+
 void TElHashList::InsertItem(int index, const QString& key, void* item) {
+    void* held = nullptr;
+    insertAt(index, false, key, item, &held);
+}
+
+void TElHashList::insertAt(int index, bool atEnd, const QString& key, void* item, void** held) {
     if (!m_spill) {
         // Inline entries: case counts and the entries are the order.
-        if (findInline(key) >= 0)
+        if (const qsizetype e = findInline(key); e >= 0) {
+            *held = m_inline[e].item;
             return;
+        }
+        if (atEnd)
+            index = m_inlineCount;
         if (index < 0 || index > m_inlineCount)
             listIndexError(index);
         if (index == m_inlineCount && m_inlineCount < InlineMax) {
@@ -244,11 +258,16 @@ void TElHashList::InsertItem(int index, const QString& key, void* item) {
     if (indexed()) {
         hash = hashOf(k);
         slot = slotOf(k, hash);
-        if (m_spill->table[size_t(slot)].entry >= 0)
+        if (const qint32 e = m_spill->table[size_t(slot)].entry; e >= 0) {
+            *held = m_spill->entries[size_t(e)].item;
             return;
-    } else if (findEntry(k) >= 0) {
+        }
+    } else if (const qsizetype e = findEntry(k); e >= 0) {
+        *held = m_spill->entries[size_t(e)].item;
         return;
     }
+    if (atEnd)
+        index = int(orderSize());
     if (index < 0 || index > orderSize())
         listIndexError(index);
     if (!m_ownOrder && index != orderSize())
@@ -320,6 +339,10 @@ void TElHashList::DeleteItem(const QString& key) {
     if (e < 0)
         throw EContainerError(kKeyNotFound);
     const std::vector<Entry>& entries = m_spill->entries;
+    // An indexed table fills the gap with its last entry: its order is kept apart first
+    // unless the entry is the last.
+    if (indexed() && e + 1 != qsizetype(entries.size()))
+        keepOwnOrder();
     for (qsizetype i = 0; !m_ownOrder && i < e; ++i) {
         if (entries[size_t(i)].item == entries[size_t(e)].item)
             keepOwnOrder();
@@ -345,7 +368,7 @@ void TElHashList::Clear() {
     s.entries.clear();
     s.keys.clear();
     std::fill(s.table.begin(), s.table.end(), Slot{});
-    m_ownOrder = indexed();
+    m_ownOrder = false;
 }
 
 void TElHashList::htlSetIgnoreCase(bool on) {

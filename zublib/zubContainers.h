@@ -36,6 +36,9 @@ public:
 
     // A present key keeps its first item; nothing is stored twice.
     void AddItem(const QString& key, void* item);
+    // AddItem that tells what it found: the item the key already held (nothing stored), or
+    // nullptr once the item is stored. One probe where a GetItem and an AddItem made two.
+    void* AddItemOrGet(const QString& key, void* item);
     void InsertItem(int index, const QString& key, void* item);
     void* GetItem(const QString& key) const;
     int GetIndex(const QString& key) const;
@@ -107,10 +110,12 @@ private:
     void placeEntry(qsizetype slot, quint32 hash, const QString& normalizedKey, const QString& key,
                     void* item);
     void buildIndex(qsizetype slotCount);
-    // A short table keeps its order in its entries (searched in order, removed in place) and
-    // makes no list of its own; the list is made when the two part: an index over the
-    // entries, a place in the middle, a key removed from the table alone, an item stored
-    // under two keys, or a change of case-insensitivity.
+    // A table keeps its order in its entries (a short one removes in place, an indexed one
+    // adds at the end) and makes no list of its own; the list is made when the two part: a
+    // key other than the last removed from an indexed table (its last entry fills the gap),
+    // a place in the middle, a key removed from the table alone, an item stored under two
+    // keys, or a change of case-insensitivity. A day's large table (orders, trades) mostly
+    // only grows, and a list beside its entries was one more block to write and grow.
     void keepOwnOrder();
     qsizetype orderSize() const {
         if (!m_spill)
@@ -118,6 +123,8 @@ private:
         return m_ownOrder ? m_spill->order.size() : qsizetype(m_spill->entries.size());
     }
     bool removeEntry(const QString& normalizedKey);
+    // InsertItem at the index (or the end), the item the key held already in `held`.
+    void insertAt(int index, bool atEnd, const QString& key, void* item, void** held);
     void removeSlot(qsizetype slot);
 
     Entry m_inline[InlineMax];

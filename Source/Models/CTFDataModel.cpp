@@ -361,7 +361,7 @@ void TCTFDataModel::refreshRates() {
 }
 
 void TCTFDataModel::addTrade(std::unique_ptr<TzubTrade> trade) {
-    const QString brokerId = trade->brokerId;
+    const QString brokerId = trade->brokerId();
     TBrokerInfo* broker = Brokers.Get(brokerId);
     if (!broker)
         broker = Brokers.Add(brokerId, std::make_unique<TBrokerInfo>(brokerId));
@@ -498,7 +498,7 @@ void TDBCTFDataModel::Load(const QString& exchanges, const QString& excludedAcco
             const QDateTime when = created.toDateTime();
             trade->exeTime = when.isValid() ? when.toString(QStringLiteral("HH:mm"))
                                             : created.toString().mid(11, 5);
-            trade->brokerId = query.FieldByName(QStringLiteral("Exch_Dest")).AsString().trimmed();
+            trade->setBrokerId(query.FieldByName(QStringLiteral("Exch_Dest")).AsString().trimmed());
             if (hasExchange && !query.FieldByName(QStringLiteral("Exchange")).IsNull())
                 trade->exchange =
                     query.FieldByName(QStringLiteral("Exchange")).AsString().trimmed();

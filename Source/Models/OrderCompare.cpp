@@ -234,7 +234,7 @@ int TOrderCompare::CompareTradesByAttribute(TzubTrade* a, TzubTrade* b, int id) 
     case 33: return CompareText(a->exeTime, b->exeTime);
     case 43: return diff(a->tradeType, b->tradeType);
     case 44: return diff(a->settleType, b->settleType);
-    case 45: return CompareText(a->brokerId, b->brokerId);
+    case 45: return CompareText(a->brokerId(), b->brokerId());
     case 46: return diff(a->principal, b->principal);
     case 78: return CompareText(a->destination(), b->destination());
     case 101: return diff(a->shortSell, b->shortSell);

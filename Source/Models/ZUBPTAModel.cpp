@@ -186,7 +186,7 @@ void TZUBPTAModel::loadSourceTrades() {
                 trade->shortSell = integer(query, "Shortsell");
             trade->tradeType = integer(query, "Trade_Type");
             if (!isNull(query, "BrokerID"))
-                trade->brokerId = text(query, "BrokerID");
+                trade->setBrokerId(text(query, "BrokerID"));
             if (hasExchange)
                 trade->exchange = text(query, "exchange");
             trade->TimeCreated = dateTime(query, "DateTime_Created");

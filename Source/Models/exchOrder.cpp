@@ -473,7 +473,7 @@ void TexchOrder::assign(const TzubTrade& t) {
     hedge = t.hedge;
     origin = t.principal;
     shortSell = t.shortSell;
-    setCounterParty(t.brokerId);
+    setCounterParty(t.brokerId());
     message = t.remark;
     fillQty = 0;
     tag35 = tag48 = 0;
@@ -491,7 +491,7 @@ void TexchOrder::assign(const TzubTrade& t) {
     setDestination(t.destination());
     settleType = t.settleType;
     tradeType = t.tradeType;
-    setRunner(t.runner);
+    setRunner(t.runner());
 }
 
 TzubTrade* TexchOrder::addTrade(TzubTrade* trade) {

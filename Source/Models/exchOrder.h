@@ -212,6 +212,8 @@ public:
     int rejectCode = 0;      // 464
     int tradeType = 0;       // 43
     int settleType = 0;      // 44
+    // Kept on the record by the order list.
+    int previousStatus = 0;
     QStringList extraAttrs;  // 487
 
     // The figures of the last line that could not be read as numbers ("1O00"), by tag, with
@@ -230,7 +232,6 @@ public:
     QString UnreadableFiguresText() const;
 
     // Kept on the record by the order list.
-    int previousStatus = 0;
     double cmpTradedQty() const { return m_figures.get().cmpTradedQty; }
     void setCmpTradedQty(double v) { m_figures.set(&Figures::cmpTradedQty, v); }
     double cmpTradedAvgPrice() const { return m_figures.get().cmpTradedAvgPrice; }

@@ -368,8 +368,8 @@ void TAEZUBOrderList::OnTradeData(std::unique_ptr<TzubTrade> trade) {
     firstDataHook();
     if (!trade || !Numbered("trade", trade->tradeNo))
         return;
-    trade->runner = GetRunnerByTradeExchNum(trade->exchNo);
-    if (!isMyUser(trade->user) && !isMyUser(trade->runner) && !isBookTrade(trade.get()) &&
+    trade->setRunner(GetRunnerByTradeExchNum(trade->exchNo));
+    if (!isMyUser(trade->user) && !isMyUser(trade->runner()) && !isBookTrade(trade.get()) &&
         !isMyTrade(trade.get())) {
         FireAllTrade(announce(std::move(trade)));
         return;

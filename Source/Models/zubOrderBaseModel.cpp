@@ -359,7 +359,9 @@ TzubOrder* TZUBOrderBaseList::AddOrderListed(std::unique_ptr<TzubOrder> order, T
 }
 
 TexchOrder* TZUBOrderBaseList::AddExchOrder(std::unique_ptr<TexchOrder> exchOrder, bool* isNew) {
-    if (TexchOrder* listed = getExchOrder(exchOrder->orderNo)) {
+    // Filed under its number at once unless the number is held: one probe of the large table.
+    if (auto* listed = static_cast<TexchOrder*>(
+            m_exchOrders->AddItemOrGet(exchOrder->orderNo, exchOrder.get()))) {
         if (isNew)
             *isNew = false;
         if (listed->zubOrderNo != exchOrder->zubOrderNo) {
@@ -374,7 +376,6 @@ TexchOrder* TZUBOrderBaseList::AddExchOrder(std::unique_ptr<TexchOrder> exchOrde
     if (isNew)
         *isNew = true;
     TexchOrder* stored = exchOrder.release();
-    m_exchOrders->AddItem(stored->orderNo, stored);
     TzubOrder* order = linkExchOrder(stored);
     const QList<TzubTrade*> waiting = takeAwaitingExch(stored->orderNo);
     for (auto it = waiting.crbegin(); it != waiting.crend(); ++it)
@@ -388,7 +389,8 @@ TzubTrade* TZUBOrderBaseList::AddTrade(std::unique_ptr<TzubTrade> trade, bool* i
                                        TzubOrder** parent) {
     if (parent)
         *parent = nullptr;
-    TzubTrade* stored = getTradeByTradeNum(trade->tradeNo);
+    // Filed under its number at once unless the number is held, as for an exchange order.
+    auto* stored = static_cast<TzubTrade*>(m_trades->AddItemOrGet(trade->tradeNo, trade.get()));
     TexchOrder* exchOrder = nullptr;
     if (stored) {
         if (isNew)
@@ -412,7 +414,6 @@ TzubTrade* TZUBOrderBaseList::AddTrade(std::unique_ptr<TzubTrade> trade, bool* i
         if (isNew)
             *isNew = true;
         stored = trade.release();
-        m_trades->AddItem(stored->tradeNo, stored);
         exchOrder = fileTrade(stored);
         if (!exchOrder)
             return stored;

@@ -541,8 +541,8 @@ void TZUBOrderList::OnZUBTradeReceived(void* sender) {
         return;
     }
     FireAllTrade(trade.get());
-    trade->runner = GetRunnerByTradeExchNum(trade->exchNo);
-    if (!isMyUser(trade->user) && !isMyUser(trade->runner) && !isBookTrade(trade.get()) &&
+    trade->setRunner(GetRunnerByTradeExchNum(trade->exchNo));
+    if (!isMyUser(trade->user) && !isMyUser(trade->runner()) && !isBookTrade(trade.get()) &&
         !isMyTrade(trade.get())) {
         if (trade->tradeType != 0) {
             FireManualTrade(trade.get());
@@ -859,8 +859,8 @@ void TZUBOrderList::reloadTrade(std::unique_ptr<TzubTrade> trade) {
     if (!trade || !Numbered("trade", trade->tradeNo))
         return;
     FireAllTrade(trade.get());
-    trade->runner = GetRunnerByTradeExchNum(trade->exchNo);
-    if (!isMyUser(trade->user) && !isMyUser(trade->runner) && !isBookTrade(trade.get()) &&
+    trade->setRunner(GetRunnerByTradeExchNum(trade->exchNo));
+    if (!isMyUser(trade->user) && !isMyUser(trade->runner()) && !isBookTrade(trade.get()) &&
         !isMyTrade(trade.get()))
         return;
     std::unique_ptr<TzubTrade> copy;

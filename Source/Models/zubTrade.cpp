@@ -62,12 +62,12 @@ using TradeFieldTable = TRecordFieldTable<TzubTrade>;
         TradeFieldTable::Text(33, &TzubTrade::exeTime),
         TradeFieldTable::Integer(43, &TzubTrade::tradeType),
         TradeFieldTable::Integer(44, &TzubTrade::settleType),
-        TradeFieldTable::Text(45, &TzubTrade::brokerId),
+        TradeFieldTable::Rare(45),
         TradeFieldTable::Integer(46, &TzubTrade::principal),
         TradeFieldTable::Integer(47, &TzubTrade::hedge),
         TradeFieldTable::Rare(78),
         TradeFieldTable::Integer(101, &TzubTrade::shortSell),
-        TradeFieldTable::Text(418, &TzubTrade::runner),
+        TradeFieldTable::Rare(418),
         TradeFieldTable::Own(457, [](TzubTrade& r, const RecordField& f, bool&) {
             r.setAttrText(f.text());
             r.setAttrList(rt::splitCommaText(r.attrText()));
@@ -109,8 +109,8 @@ QString TzubTrade::DDSImageMessage() const {
         DDSAddInteger(m, 46, principal);
     if (shortSell != 0)
         DDSAddInteger(m, 101, shortSell);
-    if (!brokerId.isEmpty())
-        DDSAddString(m, 45, brokerId);
+    if (!brokerId().isEmpty())
+        DDSAddString(m, 45, brokerId());
     DDSAddInteger(m, 43, tradeType);
     if (settleType > 0)
         DDSAddInteger(m, 44, settleType);
@@ -122,8 +122,8 @@ QString TzubTrade::DDSImageMessage() const {
         DDSAddString(m, 78, destination());
     if (!remark.isEmpty())
         DDSAddString(m, 25, remark);
-    if (!runner.isEmpty())
-        DDSAddString(m, 418, runner);
+    if (!runner().isEmpty())
+        DDSAddString(m, 418, runner());
     DDSAddString(m, 502, QStringLiteral("TRADE"));
     return m;
 }
@@ -142,18 +142,16 @@ QString TzubTrade::GetSymbol() const {
 }
 
 void TzubTrade::assign(const TzubTrade& s) {
-    m_rare.copyTags(s.m_rare, {457, 78, kTextExtra, kTextTradeDate});
+    m_rare.copyTags(s.m_rare, {457, 78, 45, 418, kTextExtra, kTextTradeDate});
     exchNo = s.exchNo;
     tradeNo = s.tradeNo;
     symbol = s.symbol;
     account = s.account;
     user = s.user;
-    brokerId = s.brokerId;
     remark = s.remark;
     exeTime = s.exeTime;
     exchange = s.exchange;
     orderNo = s.orderNo;
-    runner = s.runner;
     extraFlag = s.extraFlag;
     fillPrice = s.fillPrice;
     fillQty = s.fillQty;

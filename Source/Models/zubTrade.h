@@ -59,7 +59,7 @@ public:
     TQuantity RFill_Qty() const { return fillQty; }
     TPrice RFill_Price() const { return fillPrice; }
     QString RStatus() const { return statusMessage(); }
-    QString RBrokerID() const { return brokerId; }
+    QString RBrokerID() const { return brokerId(); }
     QString REXE_Time() const { return exeTime; }
     QString RRemark() const { return remark; }
     QString RExch() const { return exchange; }
@@ -72,7 +72,7 @@ public:
     QString RTradeType() const { return getTradeType(); }
     QString RShortsell() const { return getShortSell(); }
     QString RHedge() const { return getHedge(); }
-    QString RRunner() const { return runner; }
+    QString RRunner() const { return runner(); }
     TBuySellSide ROrderType() const { return side; }
 
     // Texts most trades never carry, kept in the trade's table of rare texts.
@@ -84,6 +84,11 @@ public:
     void setSymbolChi(const QString& v) { m_rare.set(kTextSymbolChi, v); }
     const QString& destination() const { return m_rare.get(78); }
     void setDestination(const QString& v) { m_rare.set(78, v); }
+    // The counterparty broker (45) and the runner (418), as the exchange order keeps them.
+    const QString& brokerId() const { return m_rare.get(45); }
+    void setBrokerId(const QString& v) { m_rare.set(45, v); }
+    const QString& runner() const { return m_rare.get(418); }
+    void setRunner(const QString& v) { m_rare.set(418, v); }
     const QString& extraText() const { return m_rare.get(kTextExtra); }  // for derived records
     void setExtraText(const QString& v) { m_rare.set(kTextExtra, v); }
     // The day of a trade loaded from the history; the live feed's carry none.
@@ -96,13 +101,10 @@ public:
     QString symbol;       // 0
     QString account;      // 10
     QString user;         // 13
-    QString brokerId;     // 45
     QString remark;       // 25
     QString exeTime;      // 33
     QString exchange;     // 20
     QString orderNo;      // 6
-    QString runner;       // 418
-    bool extraFlag = false;
     TPrice fillPrice = 0;    // 3
     TQuantity fillQty = 0;   // 4
     TBuySellSide side = -1;  // 11
@@ -112,6 +114,7 @@ public:
     int tradeType = 0;       // 43
     int settleType = 0;      // 44
     int status = 0;          // 5
+    bool extraFlag = false;
     // 457 as name=value items, kept in a block of their own made when the list has any.
     const QStringList& attrList() const;
     void setAttrList(const QStringList& items);
@@ -125,6 +128,8 @@ private:
         kTextCmpFiledUnder = -4,
         kTextTradeDate = -5,
     };
+    // Whether the exchange order's company trades list it; next to extraFlag, one word for both.
+    bool m_cmpFiled = false;
     TRecordTexts m_rare;
 
     friend class TZUBOrderBaseList;
@@ -135,7 +140,6 @@ private:
     QString m_filedUnder;
     const QString& cmpFiledUnder() const { return m_rare.get(kTextCmpFiledUnder); }
     void setCmpFiledUnder(const QString& v) { m_rare.set(kTextCmpFiledUnder, v); }
-    bool m_cmpFiled = false;
     std::unique_ptr<QStringList> m_attrList;
     // The trades waiting for one exchange order are a chain through the trades, latest
     // first, whose head the list's index holds under that number's hash (with any other

@@ -63,7 +63,7 @@ struct Day {
             auto trade = std::make_unique<TzubTrade>();
             const int symbol = (t * 7) % kSymbols;
             trade->tradeNo = QString::number(t);
-            trade->brokerId = QStringLiteral("B%1").arg(t % kBrokers);
+            trade->setBrokerId(QStringLiteral("B%1").arg(t % kBrokers));
             trade->symbol = QString::number(10000 + symbol);
             trade->exchange = t % 5 == 0 ? QStringLiteral("HKFE") : QString();
             trade->side = t % 2;

@@ -325,11 +325,11 @@ TEST(ElHashList, LargeTableFindsEveryKeyThroughRemovalsAndRefills) {
     EXPECT_EQ(list.Count(), 1);
 }
 
-// A short table keeps its order in its entries and makes its own list only when the two part
-// (a place in the middle, a key taken off the table alone, one item under two keys, an
-// index), and its first entries live in the table itself. Random operations on a few keys and
-// items, across the inline, the short and the long form, must read exactly as the plain model
-// of an ordered list beside a key table does.
+// A table keeps its order in its entries and makes its own list only when the two part (a
+// place in the middle, a key taken off the table alone, one item under two keys, a key other
+// than the last taken off an indexed table), and its first entries live in the table itself.
+// Random operations on a few keys and items, across the inline, the short and the long form,
+// must read exactly as the plain model of an ordered list beside a key table does.
 static void readsAsAnOrderedListBesideAKeyTable(int keyCount, bool plainOnly) {
     struct Model {
         std::vector<void*> order;
@@ -359,7 +359,12 @@ static void readsAsAnOrderedListBesideAKeyTable(int keyCount, bool plainOnly) {
             if (plainOnly && (op == 3 || op == 6))
                 --op;  // an add or a delete instead
             if (op <= 2) {
-                list.AddItem(key, item);
+                if (op == 2) {
+                    // Tells the item the key held, or nullptr once it stored this one.
+                    ASSERT_EQ(list.AddItemOrGet(key, item), model.keys.value(key, nullptr));
+                } else {
+                    list.AddItem(key, item);
+                }
                 if (!model.keys.contains(key)) {
                     model.keys.insert(key, item);
                     model.order.push_back(item);
@@ -418,6 +423,12 @@ TEST(ElHashList, ReadsAsAnOrderedListBesideAKeyTable) {
         // growing alone and is emptied and refilled at every size.
         SCOPED_TRACE("three keys, adds and deletes");
         readsAsAnOrderedListBesideAKeyTable(3, true);
+    }
+    {
+        // The same over forty keys: an indexed table reads its order from its entries until a
+        // key other than the last goes, and again once cleared.
+        SCOPED_TRACE("forty keys, adds and deletes");
+        readsAsAnOrderedListBesideAKeyTable(40, true);
     }
 }
 

@@ -153,7 +153,7 @@ std::unique_ptr<TzubTrade> trade(const char* no, const char* broker, const char*
                                  int status = 3) {
     auto t = std::make_unique<TzubTrade>();
     t->tradeNo = no;
-    t->brokerId = broker;
+    t->setBrokerId(broker);
     t->symbol = symbol;
     t->exchange = exchange;
     t->side = side;

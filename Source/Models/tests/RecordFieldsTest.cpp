@@ -75,8 +75,8 @@ QStringList orderFields(const TzubOrder& r) {
 
 QStringList tradeFields(const TzubTrade& r) {
     QStringList out;
-    RT(attrText); RF(exchNo); RF(tradeNo); RF(symbol); RF(account); RF(user); RF(brokerId);
-    RF(remark); RF(exeTime); RF(exchange); RT(destination); RF(orderNo); RF(runner);
+    RT(attrText); RF(exchNo); RF(tradeNo); RF(symbol); RF(account); RF(user); RT(brokerId);
+    RF(remark); RF(exeTime); RF(exchange); RT(destination); RF(orderNo); RT(runner);
     RF(fillPrice); RF(fillQty); RF(side); RF(hedge); RF(principal); RF(shortSell);
     RF(tradeType); RF(settleType); RF(status); RT(attrList);
     return out;
@@ -417,6 +417,8 @@ TEST(RecordFields, TradeAssignTreatsEachRareTextAsItsMemberWas) {
         {"destination", &TzubTrade::destination, &TzubTrade::setDestination, true},
         {"extraText", &TzubTrade::extraText, &TzubTrade::setExtraText, true},
         {"tradeDate", &TzubTrade::tradeDate, &TzubTrade::setTradeDate, true},
+        {"brokerId", &TzubTrade::brokerId, &TzubTrade::setBrokerId, true},
+        {"runner", &TzubTrade::runner, &TzubTrade::setRunner, true},
         {"symbolEng", &TzubTrade::symbolEng, &TzubTrade::setSymbolEng, false},
         {"symbolChi", &TzubTrade::symbolChi, &TzubTrade::setSymbolChi, false},
     };

@@ -157,7 +157,7 @@ TEST(RecordProperties, TradeReadsByName) {
     t.tradeNo = "T8";
     t.orderNo = "Z1";
     t.exchNo = "E7";
-    t.brokerId = "B45";
+    t.setBrokerId("B45");
     t.fillQty = 300;
     t.fillPrice = 10.5;
     t.side = 0;

@@ -98,7 +98,7 @@ void TZUBGridDlgBox::ShowTrades(const QList<TzubTrade*>& trades) {
                        m_formatter.FormatTradeRecordField(t, QStringLiteral("RFill_Price")));
         Grid->setCells(2, i + 1,
                        m_formatter.FormatTradeRecordField(t, QStringLiteral("RFill_Qty")));
-        Grid->setCells(3, i + 1, t->brokerId);
+        Grid->setCells(3, i + 1, t->brokerId());
     }
     fitColumns();
 }

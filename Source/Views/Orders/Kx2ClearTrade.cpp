@@ -314,7 +314,7 @@ QString TKx2ClearTradeView::CellText(TzubTrade* trade, int id) {
         case 33:
             return trade->exeTime;
         case 45:
-            return trade->brokerId;
+            return trade->brokerId();
         case 74:
             if (TzubOrder* o = order())
                 return o->userRef;

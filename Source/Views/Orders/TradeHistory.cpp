@@ -32,7 +32,7 @@ QString TTradeHistory::ItemText(const TzubTrade* trade) {
                                 .FormatTradeRecordField(const_cast<TzubTrade*>(trade), QStringLiteral("RFill_Price"))
                                 .left(8),
                             -8);
-    return line + trade->brokerId;
+    return line + trade->brokerId();
 }
 
 bool TTradeHistory::listed(const TzubTrade* trade) const {

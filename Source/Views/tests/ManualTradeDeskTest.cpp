@@ -50,7 +50,7 @@ std::unique_ptr<TzubTrade> trade(const char* no, int type, int side = 0, int sta
     t->symbol = QStringLiteral("00005");
     t->fillPrice = 50.25;
     t->fillQty = 400;
-    t->brokerId = QStringLiteral("1234");
+    t->setBrokerId(QStringLiteral("1234"));
     return t;
 }
 

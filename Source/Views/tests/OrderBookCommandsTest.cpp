@@ -562,7 +562,7 @@ TEST_F(CommandFixture, DoubleClickShowsTheTradeDetailsOfAFilledOrder) {
     later->fillPrice = 10.05;
     later->status = 3;
     later->exeTime = "09:45:10";
-    later->brokerId = "6999";
+    later->setBrokerId("6999");
     list.AddTrade(std::move(later));
     list.getTradeByTradeNum("T1")->exeTime = "09:30:02";
     view.BindGridDblClick("P");

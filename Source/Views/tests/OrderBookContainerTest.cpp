@@ -1035,7 +1035,7 @@ std::unique_ptr<TzubTrade> bookTrade(const QString& no, const QString& exch, con
     t->side = 0;
     t->fillQty = 400;
     t->fillPrice = 61.2;
-    t->brokerId = broker;
+    t->setBrokerId(broker);
     return t;
 }
 

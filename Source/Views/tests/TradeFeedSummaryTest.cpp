@@ -47,7 +47,7 @@ public:
         for (const Fill& f : fills) {
             auto trade = std::make_unique<TzubTrade>();
             trade->tradeNo = QString::number(++n);
-            trade->brokerId = QLatin1String(f.broker);
+            trade->setBrokerId(QLatin1String(f.broker));
             trade->symbol = QLatin1String(f.symbol);
             trade->side = f.side;
             trade->fillPrice = f.price;

@@ -67,7 +67,7 @@ void TSEHKManuControl::TradeSelected(TzubTrade* trade) {
     // An exchange order read back from the day's database carries no counterparty broker;
     // the trade the exchange reported names it.
     if (booking.counterParty().isEmpty())
-        booking.setCounterParty(trade->brokerId);
+        booking.setCounterParty(trade->brokerId());
     booking.userRef = QStringLiteral("BK:") + trade->tradeNo + u'.';
     booking.instruction = 0x60000;
     booking.flags2 |= 0x20000;

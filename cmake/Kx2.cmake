@@ -92,7 +92,10 @@ function(_kx2_add_pch_owner name)
     add_library(${name} OBJECT ${unit})
     target_link_libraries(${name} PRIVATE ${ARGN})
     target_compile_options(${name} PRIVATE ${KX2_WARNINGS})
-    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+    # The header is built by the compiler itself in each build folder: one the cache kept from
+    # another checkout of the tree names that checkout's paths, and the compiles that take it
+    # grow to gigabytes.
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF CXX_COMPILER_LAUNCHER "")
 endfunction()
 _kx2_add_pch_owner(kx2_pch_library Qt6::Core Qt6::Network Qt6::Widgets Qt6::Sql)
 target_precompile_headers(kx2_pch_library PRIVATE ${KX2_PCH_LIBRARY})

@@ -55,6 +55,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace marginmon {
@@ -86,12 +87,29 @@ int interval(const char* key) {
     return positive(key, 1000);
 }
 
+// A figure's text, kept by the figure's bits: an account line or a rate change writes every
+// row of an account (of every account for a rate) again, nearly all with the figures they
+// had, and laying out each figure's digits was most of that work. The texts depend on
+// nothing else, so a kept one is the text made afresh; the store starts again when full.
+template <typename Make>
+const QString& keptText(QHash<quint64, QString>& kept, double v, Make make) {
+    const quint64 bits = std::bit_cast<quint64>(v);
+    if (const auto it = kept.constFind(bits); it != kept.constEnd())
+        return *it;
+    if (kept.size() >= 4096)
+        kept.clear();
+    return *kept.insert(bits, make(v));
+}
+
 QString amount(double v) {
-    return TFormatter::FormatNumberPadded(2, true, v, 3);
+    static QHash<quint64, QString> kept;
+    return keptText(kept, v, [](double x) { return TFormatter::FormatNumberPadded(2, true, x, 3); });
 }
 
 QString percent(const std::optional<double>& v) {
-    return v ? amount(*v).trimmed() + u'%' : QStringLiteral("N/A");
+    static QHash<quint64, QString> kept;
+    return v ? keptText(kept, *v, [](double x) { return amount(x).trimmed() + u'%'; })
+             : QStringLiteral("N/A");
 }
 
 // The grid reads "<Color=...>" tags at the start of a text: a text from outside that starts

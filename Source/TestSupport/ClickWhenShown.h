@@ -42,9 +42,10 @@ inline void whenShown(const QString& windowName, std::function<void(QWidget*)> a
 }
 
 // Clicks a button of the window once it shows and the button can take the click (laid out,
-// enabled): a click on a button not yet given its size would miss it.
-inline void clickWhenShown(const QString& windowName, const QString& buttonName,
-                           int limitMs = 5000) {
+// enabled): a click on a button not yet given its size would miss it. The timer it returns
+// may be deleted to give up sooner.
+inline QPointer<QTimer> clickWhenShown(const QString& windowName, const QString& buttonName,
+                                       int limitMs = 5000) {
     auto* timer = new QTimer;
     QElapsedTimer clock;
     clock.start();
@@ -61,6 +62,7 @@ inline void clickWhenShown(const QString& windowName, const QString& buttonName,
         }
     });
     timer->start(10);
+    return timer;
 }
 
 }  // namespace kx2test

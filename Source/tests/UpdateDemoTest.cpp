@@ -43,11 +43,15 @@ protected:
         zubIniReset();
         TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(day.dir.filePath("user")));
         TUpdateInfo::ResetInstance();
+        // The index is fetched into a folder of the test's own: other test programs running
+        // at the same time fetch theirs too.
+        TUpdateInfo::SetAppParentPath(day.dir.path());
     }
     void TearDown() override {
         TUpdateFunc::OnTerminateApplication = nullptr;
         if (!m_stubUpdater.isEmpty())
             QFile::remove(m_stubUpdater);
+        TUpdateInfo::SetAppParentPath({});
         TUpdateInfo::ResetInstance();
         TUserConfigMgr::SetInstance(nullptr);
         QDir::setCurrent(m_oldCurrent);

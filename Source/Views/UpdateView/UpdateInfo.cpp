@@ -54,7 +54,20 @@ QString TUpdateInfo::getAppPath() {
     return rt::IncludeTrailingPathDelimiter(rt::programFolder());
 }
 
+namespace {
+QString& parentOverride() {
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+void TUpdateInfo::SetAppParentPath(const QString& folder) {
+    parentOverride() = folder;
+}
+
 QString TUpdateInfo::getAppParentPath() {
+    if (!parentOverride().isEmpty())
+        return rt::IncludeTrailingPathDelimiter(parentOverride());
     QDir parent(rt::programFolder());
     parent.cdUp();
     return rt::IncludeTrailingPathDelimiter(parent.absolutePath());

@@ -28,6 +28,9 @@ public:
     // The program's folder and the one above it, each with a trailing delimiter.
     static QString getAppPath();
     static QString getAppParentPath();
+    // Puts the update folder's parent elsewhere (a test's own folder, so test programs run at
+    // once do not share one index file); empty gives back the program's parent folder.
+    static void SetAppParentPath(const QString& folder);
 
     int Language = 1;
 

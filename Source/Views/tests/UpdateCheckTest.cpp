@@ -53,6 +53,7 @@ protected:
         dir.write("installationinfo", "[Package]\nversion=2.1.9\n");
         TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(dir.filePath("user")));
         TUpdateInfo::ResetInstance();
+        TUpdateInfo::SetAppParentPath(dir.path());
         updateFolder = TUpdateInfo::getAppParentPath() + "update/";
         QDir().mkpath(updateFolder);
         QFile::remove(updateFolder + "kx2updater-test.sh");
@@ -62,6 +63,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TUpdateFunc::OnTerminateApplication = nullptr;
         QFile::remove(updateFolder + "kx2updater-test.sh");
+        TUpdateInfo::SetAppParentPath({});
         TUpdateInfo::ResetInstance();
         TUserConfigMgr::SetInstance(nullptr);
         QDir::setCurrent(m_oldCurrent);
@@ -179,11 +181,12 @@ TEST_F(UpdateCheckTest, CancelOnTheProgressFormEndsTheDownload) {
     kx2test::clickWhenShown("CancelUpdateForm", "Button1");
     // Should the cancel be missed, the index comes after 20 s and its confirmation is refused,
     // so the test fails on its time rather than waits on the question.
-    kx2test::clickWhenShown("UCForm", "btnCancel", 30000);
+    const QPointer<QTimer> refusal = kx2test::clickWhenShown("UCForm", "btnCancel", 30000);
     TUpdateFunc func;
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(func.CheckForUpdate(true));
+    delete refusal.data();
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(log.texts().contains("Download Update file error: Cancelled"));
     EXPECT_FALSE(func.ProgressForm()->isVisible());

@@ -379,10 +379,9 @@ void DDSAddDouble(QString& message, int tag, double value) {
 }
 
 QString DDSDoubleText(double value) {
-    char text[32];
-    if (const int size = shortNumberText(value, text))
-        return QString::fromLatin1(text, size);
-    return rt::FormatFloat(QStringLiteral("0.#######"), value);
+    QString text;
+    DDSAppendDoubleText(text, value);
+    return text;
 }
 
 void DDSAppendDoubleText(QString& to, double value) {

@@ -109,7 +109,7 @@ TMultiFilterFrm::TMultiFilterFrm(QWidget* owner) : QDialog(owner) {
     edUser = new TColorEdit(Panel2);
     place(3, rt::moduleText(QStringLiteral("User")), "lUser", edUser, "edUser");
     cbBuySell = combo({rt::moduleText(QStringLiteral("Buy")), rt::moduleText(QStringLiteral("Sell")), rt::moduleText(QStringLiteral("N/A"))});
-    place(4, rt::moduleText(QStringLiteral("B / S ")), "lBuySell", cbBuySell, "cbBuySell");
+    place(4, rt::moduleText(QStringLiteral("B / S")) + u' ', "lBuySell", cbBuySell, "cbBuySell");
     edSource = new TColorEdit(Panel2);
     place(5, rt::moduleText(QStringLiteral("Source")), "lSource", edSource, "edSource");
     edExchange = new TColorEdit(Panel2);

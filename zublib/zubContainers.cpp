@@ -47,9 +47,39 @@ bool isPrimeByTrial(int n) {
 
 // ---- TElHashList -------------------------------------------------------------------
 
+// The day's numbers (orders, exchange orders, trades) are mostly a few letters around a
+// running number: "O1234", "T1234a". Their hash keeps eight numbers in a row side by side, in
+// one run of eight slots, and spreads the runs over the table as any hash would: a large
+// table is mostly cold, and a record filed after the one before it then finds its slot in
+// the cache line that one just read. The letters around the number, the number's run of
+// eight and the process's seed make the spread; a key without digits is spread by its
+// letters alone.
 quint32 TElHashList::hashOf(const QString& normalizedKey) {
-    const size_t h = qHash(normalizedKey, QHashSeed::globalSeed());
-    return quint32(h ^ (quint64(h) >> 32));
+    const char16_t* text = reinterpret_cast<const char16_t*>(normalizedKey.constData());
+    const qsizetype size = normalizedKey.size();
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    qsizetype end = size;
+    while (end > 0 && !isDigit(text[end - 1]))
+        --end;
+    // The number's last nine digits: longer runs leave their head with the letters.
+    qsizetype begin = end;
+    quint32 number = 0;
+    for (quint32 scale = 1; begin > 0 && end - begin < 9 && isDigit(text[begin - 1]); scale *= 10)
+        number += quint32(text[--begin] - u'0') * scale;
+    quint64 h = quint64(QHashSeed::globalSeed()) ^ 0x9e3779b97f4a7c15ull;
+    const auto mixIn = [&h](quint64 v) {
+        h = (h ^ v) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    };
+    for (qsizetype i = 0; i < begin; ++i)
+        mixIn(text[i]);
+    mixIn(0x10000);  // where the number stood, so "A1B" and "AB1" part
+    for (qsizetype i = end; i < size; ++i)
+        mixIn(text[i]);
+    mixIn(quint64(number >> 3) | (quint64(end - begin) << 32));
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 29;
+    return (quint32(h) & ~quint32(7)) | (number & 7);
 }
 
 TElHashList::Spill& TElHashList::spill() {

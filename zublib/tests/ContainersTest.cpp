@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -294,35 +295,62 @@ TEST(ElHashList, ShortAndLongTablesBehaveAlike) {
 
 // A large table moves entries when a key goes (probe runs close up, the last entry fills
 // the gap), so after every removal each remaining key must still find its own item.
+// A large table spreads its keys by their letters and keeps running numbers side by side;
+// every shape of key must still be found through removals and refills: scattered numbers,
+// numbers running on under a few prefixes and suffixes (runs of eight share their slots),
+// the same number with its letters on either side or with leading zeros, digit runs longer
+// than a number's nine digits, and keys without a digit.
 TEST(ElHashList, LargeTableFindsEveryKeyThroughRemovalsAndRefills) {
+    const std::vector<std::pair<const char*, std::function<QString(int)>>> shapes = {
+        {"scattered", [](int i) { return QStringLiteral("R%1").arg(i * 7919 % 1000); }},
+        {"running", [](int i) { return QStringLiteral("T%1%2").arg(i / 2).arg(i % 2 ? "b" : "a"); }},
+        {"prefixes", [](int i) { return QStringLiteral("%1%2").arg(QChar(u'A' + i % 3)).arg(i / 3); }},
+        {"letters around", [](int i) {
+             const QString n = QString::number(i / 3);
+             return i % 3 == 0 ? "A" + n + "B" : i % 3 == 1 ? "AB" + n : n + "AB";
+         }},
+        {"leading zeros", [](int i) { return "O" + QString(i % 4, u'0') + QString::number(i / 4); }},
+        {"long digit runs", [](int i) { return QStringLiteral("2026123100000%1").arg(i, 4, 10, QChar(u'0')); }},
+        {"no digits", [](int i) {
+             QString k;
+             for (int v = i + 1; v > 0; v /= 26)
+                 k += QChar(u'a' + v % 26);
+             return k;
+         }},
+    };
     constexpr int n = 300;
-    TElHashList list;
-    std::vector<int> items(static_cast<size_t>(n));
-    QHash<QString, void*> expected;
-    const auto key = [](int i) { return QStringLiteral("R%1").arg(i * 7919 % 1000); };
-    for (int i = 0; i < n; ++i) {
-        list.AddItem(key(i), &items[size_t(i)]);
-        expected.insert(key(i), &items[size_t(i)]);
-    }
-    for (int i = 0; i < n; i += 3) {
-        if (i % 2)
-            list.DeleteItem(key(i));
-        else
-            list.Delete(key(i));  // the table only
-        expected.remove(key(i));
-        if (i % 10 == 0) {
-            list.AddItem(key(i), &items[size_t(i)]);  // back again
+    for (const auto& [shape, key] : shapes) {
+        SCOPED_TRACE(shape);
+        TElHashList list;
+        std::vector<int> items(static_cast<size_t>(n));
+        QHash<QString, void*> expected;
+        for (int i = 0; i < n; ++i) {
+            list.AddItem(key(i), &items[size_t(i)]);
             expected.insert(key(i), &items[size_t(i)]);
         }
+        ASSERT_EQ(list.Count(), int(expected.size()));
+        for (int i = 0; i < n; i += 3) {
+            if (!expected.contains(key(i)))
+                continue;
+            if (i % 2)
+                list.DeleteItem(key(i));
+            else
+                list.Delete(key(i));  // the table only
+            expected.remove(key(i));
+            if (i % 10 == 0) {
+                list.AddItem(key(i), &items[size_t(i)]);  // back again
+                expected.insert(key(i), &items[size_t(i)]);
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(list.GetItem(key(i)), expected.value(key(i))) << key(i).toStdString();
+        EXPECT_EQ(list.GetItem(QStringLiteral("absent 1")), nullptr);
+        list.Clear();
+        EXPECT_EQ(list.GetItem(key(1)), nullptr);
+        list.AddItem(key(1), &a);
+        EXPECT_EQ(list.GetItem(key(1)), &a);
+        EXPECT_EQ(list.Count(), 1);
     }
-    ASSERT_EQ(list.Count(), int(expected.size()));
-    for (int i = 0; i < n; ++i)
-        EXPECT_EQ(list.GetItem(key(i)), expected.value(key(i))) << key(i).toStdString();
-    list.Clear();
-    EXPECT_EQ(list.GetItem(key(1)), nullptr);
-    list.AddItem(key(1), &a);
-    EXPECT_EQ(list.GetItem(key(1)), &a);
-    EXPECT_EQ(list.Count(), 1);
 }
 
 // A table keeps its order in its entries and makes its own list only when the two part (a

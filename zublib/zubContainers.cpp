@@ -48,38 +48,31 @@ bool isPrimeByTrial(int n) {
 // ---- TElHashList -------------------------------------------------------------------
 
 // The day's numbers (orders, exchange orders, trades) are mostly a few letters around a
-// running number: "O1234", "T1234a". Their hash keeps eight numbers in a row side by side, in
-// one run of eight slots, and spreads the runs over the table as any hash would: a large
-// table is mostly cold, and a record filed after the one before it then finds its slot in
-// the cache line that one just read. The letters around the number, the number's run of
-// eight and the process's seed make the spread; a key without digits is spread by its
-// letters alone.
+// running number: "O1234", "T1234a". Their hash keeps ten numbers in a row side by side: it
+// hashes the key without its last digit, which picks a run of sixteen slots, and the last
+// digit picks the slot in the run. A large table is mostly cold, and a record filed after
+// the one before it then finds its slot in the cache line that one just read; the runs
+// themselves are spread over the table as any hash spreads keys. A key without a digit is
+// hashed whole.
 quint32 TElHashList::hashOf(const QString& normalizedKey) {
     const char16_t* text = reinterpret_cast<const char16_t*>(normalizedKey.constData());
     const qsizetype size = normalizedKey.size();
-    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    qsizetype end = size;
-    while (end > 0 && !isDigit(text[end - 1]))
-        --end;
-    // The number's last nine digits: longer runs leave their head with the letters.
-    qsizetype begin = end;
-    quint32 number = 0;
-    for (quint32 scale = 1; begin > 0 && end - begin < 9 && isDigit(text[begin - 1]); scale *= 10)
-        number += quint32(text[--begin] - u'0') * scale;
-    quint64 h = quint64(QHashSeed::globalSeed()) ^ 0x9e3779b97f4a7c15ull;
-    const auto mixIn = [&h](quint64 v) {
-        h = (h ^ v) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
-    };
-    for (qsizetype i = 0; i < begin; ++i)
-        mixIn(text[i]);
-    mixIn(0x10000);  // where the number stood, so "A1B" and "AB1" part
-    for (qsizetype i = end; i < size; ++i)
-        mixIn(text[i]);
-    mixIn(quint64(number >> 3) | (quint64(end - begin) << 32));
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 29;
-    return (quint32(h) & ~quint32(7)) | (number & 7);
+    qsizetype last = size - 1;
+    while (last >= 0 && quint16(text[last] - u'0') > 9)
+        --last;
+    if (last < 0) {
+        const size_t h = qHash(normalizedKey, QHashSeed::globalSeed());
+        return quint32(h ^ (quint64(h) >> 32));
+    }
+    quint64 h = qHash(QStringView(text, last), QHashSeed::globalSeed());
+    // The letters after the number (usually none or one), and that a digit stood before them.
+    h = (h ^ 0x10000u) * 0x100000001b3ull;
+    for (qsizetype i = last + 1; i < size; ++i)
+        h = (h ^ text[i]) * 0x100000001b3ull;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return (quint32(h) & ~quint32(15)) | quint32(text[last] - u'0');
 }
 
 TElHashList::Spill& TElHashList::spill() {

@@ -497,11 +497,10 @@ void TexchOrder::assign(const TzubTrade& t) {
 TzubTrade* TexchOrder::addTrade(TzubTrade* trade) {
     if (!m_trades)
         m_trades = std::make_unique<TElHashList>();
-    if (auto* listed = static_cast<TzubTrade*>(m_trades->GetItem(trade->tradeNo))) {
+    // One search: the trade the number held, or nullptr once this one is listed.
+    if (auto* listed = static_cast<TzubTrade*>(m_trades->AddItemOrGet(trade->tradeNo, trade))) {
         if (listed != trade)
             listed->assign(*trade);
-    } else {
-        m_trades->AddItem(trade->tradeNo, trade);
     }
     return trade;
 }

@@ -13,7 +13,7 @@ namespace rt {
 
 namespace {
 
-SaveDialogHook& hookSlot() {
+SaveDialogHook& saveHookSlot() {
     static SaveDialogHook hook;
     return hook;
 }
@@ -27,8 +27,8 @@ bool unattended() {
 }  // namespace
 
 SaveDialogHook setSaveDialogHook(SaveDialogHook hook) {
-    SaveDialogHook previous = std::move(hookSlot());
-    hookSlot() = std::move(hook);
+    SaveDialogHook previous = std::move(saveHookSlot());
+    saveHookSlot() = std::move(hook);
     return previous;
 }
 
@@ -56,7 +56,7 @@ QString withDefaultExtension(const QString& fileName, const QString& chosenQtFil
 }
 
 QString PromptSaveFile(const SaveDialogRequest& request) {
-    if (const SaveDialogHook& hook = hookSlot())
+    if (const SaveDialogHook& hook = saveHookSlot())
         return hook(request);
     if (unattended()) {
         std::fprintf(stderr, "Save dialog \"%s\" (%s) taken as cancelled\n",

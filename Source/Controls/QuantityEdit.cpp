@@ -393,8 +393,7 @@ void TQuantityEdit::keyPressEvent(QKeyEvent* event) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             event->ignore();
         else if (!applied && EditorEnabled && !isReadOnly())
-            EntryRefusal::Refuse(this, EntryRefusal::KeyRefusal(EntryRefusal::Kind::Quantity,
-                                                                typed.at(0)));
+            EntryRefusal::RefuseKey(this, EntryRefusal::Kind::Quantity, typed.at(0));
         return;
     }
     QLineEdit::keyPressEvent(event);
@@ -675,8 +674,7 @@ bool TQuantityEditM::eventFilter(QObject* watched, QEvent* event) {
                 !IsValidChar(typed.at(0))) {
                 const QChar c = typed.at(0);
                 if (!applied && EditorEnabled && !m_edit->isReadOnly() && c.unicode() >= 32)
-                    EntryRefusal::Refuse(m_edit,
-                                         EntryRefusal::KeyRefusal(EntryRefusal::Kind::Quantity, c));
+                    EntryRefusal::RefuseKey(m_edit, EntryRefusal::Kind::Quantity, c);
                 return true;
             }
             if (OnKeyPress && !typed.isEmpty())

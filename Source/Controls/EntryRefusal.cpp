@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QToolTip>
 #include <QVariant>
 
@@ -89,10 +90,14 @@ public:
                 m_accepted = text;
             const bool edited = m_edited && text == m_editedText;
             m_edited = false;
-            // A field emptied is clean again; so is one the program fills with another figure.
+            // A field emptied is clean again; so is one the program fills with another figure
+            // while the trader is elsewhere (a ticket cleared, a price clicked in a view). What
+            // the field or its ticket set while the trader types in it, or as the trader leaves
+            // it (a clamp, a leading "0", a regrouping), is its answer to the keys, not a new
+            // figure.
             if (text.trimmed().isEmpty() ||
-                (!edited && figureOf(text) !=
-                                figureOf(m_edit->property(kHeldTextProperty).toString())))
+                (!edited && !m_edit->hasFocus() && !m_leaving &&
+                 figureOf(text) != figureOf(m_edit->property(kHeldTextProperty).toString())))
                 unhold(m_edit);
         });
         edit->installEventFilter(this);
@@ -153,6 +158,11 @@ protected:
         if (event->type() == QEvent::FocusIn) {
             // The tip goes; a hold stays until the field is cleared or typed again whole.
             EntryRefusal::Refuse(m_edit, QString());
+            m_leaving = false;
+        } else if (event->type() == QEvent::FocusOut) {
+            // The field's own handling of the leave runs next; the flag ends with it.
+            m_leaving = true;
+            QTimer::singleShot(0, this, [this] { m_leaving = false; });
         } else if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             m_overWhole = !m_edit->text().isEmpty() && m_edit->selectedText() == m_edit->text();
@@ -178,6 +188,7 @@ private:
     bool m_reverting = false;
     bool m_edited = false;
     bool m_overWhole = false;
+    bool m_leaving = false;
 };
 
 }  // namespace

@@ -142,8 +142,13 @@ void TQuantityRules::Step(bool up) {
 bool TQuantityRules::Multiply(int key) {
     if (!MultiplierKeys || (key != Qt::Key_K && key != Qt::Key_M && key != Qt::Key_Space))
         return false;
+    // Nothing (or nought) typed yet is nothing to multiply: the key is a stray one (a blank
+    // before the figure), refused as any other, not a "0" the figure typed next runs into
+    // ("0100").
     int v = GetValue();
-    if (v >= 0 && v <= 2147483) {
+    if (v <= 0)
+        return false;
+    if (v <= 2147483) {
         v *= 1000;
         if (key == Qt::Key_M && v <= 2147483)
             v *= 1000;

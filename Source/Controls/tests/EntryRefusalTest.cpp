@@ -127,7 +127,12 @@ TEST(EntryRefusal, ARefusedKeyHoldsTheFieldUntilClearedOrTypedAgainWhole) {
     paste(edit, QStringLiteral("1.5"));
     EXPECT_EQ(edit->text(), QStringLiteral("400"));
     EXPECT_EQ(held(), QStringLiteral("Quantity: '1.5' cannot be pasted; type the quantity again"));
-    // A figure the program puts in its place (a price clicked, a ticket cleared): clean.
+    // What the field sets as the trader leaves it (its "0" for nothing) is no new figure.
+    other->setFocus();
+    EXPECT_FALSE(held().isEmpty());
+    // A figure the program puts in its place while the trader is elsewhere (a price clicked,
+    // a ticket cleared): clean.
+    QCoreApplication::processEvents();
     edit->setText(QStringLiteral("800"));
     EXPECT_TRUE(held().isEmpty());
     // Every field of the ticket holds it: a letter in the price.

@@ -788,15 +788,20 @@ void BadQuantityLoopback::typedIntoEveryTicket(bool throughX) {
         {"a blank before 100", fixed(" 100"), "",
          "Quantity: ' ' cannot be typed; type the quantity again", false, "y"},
         {"full-width digits", wide, "", "", true, "y"},
-        {"the confirmation on", good, "", "Place this order?", true, "y"},
-        {"the confirmation off", good, "", "", true, "n", Typed::Any, "Place this order?"},
+        {"the confirmation on", good, "", "this order?", true, "y"},
+        {"the confirmation off", good, "", "", true, "n", Typed::Any, "this order?"},
         {"11 over a maximum of 10", fixed("11"), "11",
          "Order size for [HSIZ4] is over the max quantity 10, order is rejected.", false, "y",
          Typed::Future},
         {"an odd lot", fixed("2001"), "2001", "", true, "y", Typed::Stock},
     };
-    // The futures maximum and warning of User Preference, Order Entries; the board-lot
-    // market's lot of 00005.
+    // The futures maximum and warning of User Preference, Order Entries, which the order
+    // service judges by the contract's product type; the board-lot market's lot of 00005.
+    TAttrObject& contract = accounts.env.services.item("HSIZ4");
+    contract.setValue(3, "19700");
+    contract.setValue(20, "HKFE");
+    contract.setValue(22, "2");
+    contract.setValue(504, "50");
     accounts.env.services.preference["MaxLotSize"] = QStringLiteral("10");
     accounts.env.services.preference["WarningLotSize"] = QStringLiteral("5");
     server.boardLotOf = [](const QString& symbol) -> qint64 {
@@ -830,10 +835,15 @@ void BadQuantityLoopback::typedIntoEveryTicket(bool throughX) {
         }
         ++tickets;
         const bool future = QByteArray(t.symbol) == "HSIZ4";
+        // A change dialog asks "Change this order?" under its own preference; the odd lot is
+        // a new order's matter.
+        const bool change = QByteArray(t.name).startsWith("Change");
         for (const Typed& c : cases) {
-            if ((c.tickets == Typed::Stock && future) || (c.tickets == Typed::Future && !future))
+            if ((c.tickets == Typed::Stock && (future || change)) ||
+                (c.tickets == Typed::Future && !future))
                 continue;
-            accounts.env.services.preference["ConfirmationPlaceOrd"] = QString::fromLatin1(c.confirm);
+            for (const char* key : {"ConfirmationPlaceOrd", "ConfirmationChangeOrd"})
+                accounts.env.services.preference[key] = QString::fromLatin1(c.confirm);
             TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::MESSAGEPOPUPPREF, nullptr);
             const QString where = QStringLiteral("%1, %2").arg(t.name, c.what);
             const qsizetype from = server.commands().size();
@@ -866,14 +876,22 @@ void BadQuantityLoopback::typedIntoEveryTicket(bool throughX) {
                 faults << QStringLiteral("%1: %2 (field \"%3\", said \"%4\", sent \"%5\")")
                               .arg(where, what, shown, said, lines.join(QLatin1String(" / ")));
             };
-            if (*c.shown && shown != QString::fromLatin1(c.shown))
+            if (*c.shown && QString(shown).remove(u',') != QString::fromLatin1(c.shown))
                 fault(QStringLiteral("the field shows other than \"%1\"").arg(c.shown));
-            if (*c.said && !said.contains(QString::fromUtf8(c.said)))
+            if (*c.said && !said.contains(QString::fromUtf8(c.said)) &&
+                !(c.tickets == Typed::Future && said.contains(QLatin1String("Qty : 10"))))
                 fault(QStringLiteral("no \"%1\"").arg(c.said));
             if (*c.unsaid && said.contains(QString::fromUtf8(c.unsaid)))
                 fault(QStringLiteral("\"%1\" asked").arg(c.unsaid));
             if (!c.sent) {
-                if (!lines.isEmpty())
+                // A ticket that rounds a quantity down to the maximum (AutoRoundDownMaxQty)
+                // shows it so as the trader leaves the field and asks with it: what goes is
+                // what the question named, never more.
+                const bool clampedInView =
+                    c.tickets == Typed::Future && lines.size() == 1 &&
+                    kx2test::commandQuantity(lines.first()) == 10 &&
+                    said.contains(QLatin1String("Qty : 10"));
+                if (!lines.isEmpty() && !clampedInView)
                     fault(QStringLiteral("sent"));
                 continue;
             }

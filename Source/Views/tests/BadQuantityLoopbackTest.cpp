@@ -26,6 +26,7 @@
 #include "RegisteredFrames.h"
 #include "SymbolHistoryEdit.h"
 #include "TicketFields.h"
+#include "KX2Dialogs.h"
 #include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "FrameKx2Base.h"
@@ -54,6 +55,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -195,14 +197,16 @@ bool xdotool(const QStringList& args, int releases) {
 
 bool xClick(QWidget* widget) {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")},
                    1);
 }
 
 // Keys 40 ms apart, as a quick typist's; full-width characters go as their own key symbols.
 bool xType(const QString& keys) {
-    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), keys},
+    // "--" ends the options: "-5" is keys, not one.
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                    QStringLiteral("--"), keys},
                    int(keys.size()));
 }
 
@@ -759,6 +763,9 @@ TEST_F(BadQuantityLoopback, EveryTicketTypedThroughTheXServer) {
 }
 
 void BadQuantityLoopback::typedIntoEveryTicket(bool throughX) {
+    // A book asks for its caption as it opens: the trader confirms the box as it stands.
+    const KX2InputQueryHook before =
+        KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Accepted); });
     struct Typed {
         const char* what;
         std::function<QString(const QString& good)> keys;
@@ -819,14 +826,17 @@ void BadQuantityLoopback::typedIntoEveryTicket(bool throughX) {
         SCOPED_TRACE(t.name);
         std::unique_ptr<QWidget> ticket = t.open();
         ASSERT_TRUE(ticket);
+        t.fill(ticket.get());
         if (throughX) {
             // On top and exposed where the X server puts it: the clicks go to its place.
             ticket->move(0, 0);
             ticket->raise();
             ticket->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(ticket.get()));
+            if (!QTest::qWaitForWindowExposed(ticket.get())) {
+                faults << QStringLiteral("%1: never shown on the X server").arg(t.name);
+                continue;
+            }
         }
-        t.fill(ticket.get());
         live(t.symbol);
         QLineEdit* edit = t.quantity(ticket.get());
         if (!edit) {
@@ -834,6 +844,8 @@ void BadQuantityLoopback::typedIntoEveryTicket(bool throughX) {
             continue;
         }
         ++tickets;
+        QElapsedTimer took;
+        took.start();
         const bool future = QByteArray(t.symbol) == "HSIZ4";
         // A change dialog asks "Change this order?" under its own preference; the odd lot is
         // a new order's matter.
@@ -914,8 +926,11 @@ void BadQuantityLoopback::typedIntoEveryTicket(bool throughX) {
                     fault(QStringLiteral("the board-lot market took the odd lot"));
             }
         }
+        std::cout << "[ tickets ] " << t.name << " typed in " << took.elapsed() << " ms"
+                  << std::endl;
     }
     server.boardLotOf = nullptr;
+    KX2SetInputQueryHook(before);
     EXPECT_GE(tickets, 10);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }

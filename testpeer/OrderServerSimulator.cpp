@@ -1109,9 +1109,8 @@ bool OrderServerSimulator::refuseByCheck(const Record& order) {
         return true;
     };
     // A fractional order trades by its own rule, not in board lots.
-    const qint64 lot = boardLotOf && !(order.value(491).toUInt() & 0x2000000u)
-                           ? boardLotOf(order.value(0))
-                           : 0;
+    const qint64 lot =
+        boardLotOf && !(order.value(491).toUInt() & 0x2000000u) ? boardLotOf(order.value(0)) : 0;
     if (lot > 1 && std::fmod(number(order, 4), double(lot)) != 0)
         return refuse({{39, QStringLiteral("1")},
                        {464, QStringLiteral("0")},

@@ -227,11 +227,10 @@ void RefuseKey(QWidget* field, Kind kind, QChar typed) {
     if (!field)
         return;
     const QString key = typed.unicode() < 32 ? QStringLiteral("?") : QString(typed);
-    const char* because = kind == Kind::Quantity
-                              ? "Quantity: '%s' cannot be typed; type the quantity again"
-                          : kind == Kind::Price
-                              ? "Price: '%s' cannot be typed; type the price again"
-                              : "Symbol: '%s' cannot be typed; type the symbol again";
+    const char* because =
+        kind == Kind::Quantity ? "Quantity: '%s' cannot be typed; type the quantity again"
+        : kind == Kind::Price  ? "Price: '%s' cannot be typed; type the price again"
+                               : "Symbol: '%s' cannot be typed; type the symbol again";
     hold(field, localised(because, key));
     Refuse(field, KeyRefusal(kind, typed));
 }
@@ -239,11 +238,10 @@ void RefuseKey(QWidget* field, Kind kind, QChar typed) {
 void RefuseText(QWidget* field, Kind kind, const QString& text) {
     if (!field)
         return;
-    const char* because = kind == Kind::Quantity
-                              ? "Quantity: '%s' cannot be pasted; type the quantity again"
-                          : kind == Kind::Price
-                              ? "Price: '%s' cannot be pasted; type the price again"
-                              : "Symbol: '%s' cannot be pasted; type the symbol again";
+    const char* because =
+        kind == Kind::Quantity ? "Quantity: '%s' cannot be pasted; type the quantity again"
+        : kind == Kind::Price  ? "Price: '%s' cannot be pasted; type the price again"
+                               : "Symbol: '%s' cannot be pasted; type the symbol again";
     hold(field, localised(because, shown(text)));
     Refuse(field, TextRefusal(kind, text));
 }

@@ -985,8 +985,8 @@ protected:
             case QEvent::MouseButtonRelease: {
                 // The list grabs the mouse while open: a click on the box itself closes it.
                 const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-                const bool onBox = QRect(m_combo->mapToGlobal(QPoint(0, 0)), m_combo->size())
-                                       .contains(at);
+                const bool onBox =
+                    QRect(m_combo->mapToGlobal(QPoint(0, 0)), m_combo->size()).contains(at);
                 if (onBox && m_opened.isValid() && m_opened.elapsed() < 1000)
                     return true;
                 break;

@@ -197,8 +197,8 @@ bool xdotool(const QStringList& args, int releases) {
 
 bool xClick(QWidget* widget) {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
-                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")},
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                    QStringLiteral("click"), QStringLiteral("1")},
                    1);
 }
 
@@ -482,16 +482,24 @@ QHash<QString, QString> leftOutTickets() {
     return {
         {QStringLiteral("CustomEntry"), QStringLiteral("its buttons are the user's own design")},
         {QStringLiteral("REPO Entry"), QStringLiteral("a custom ticket's design, as CustomEntry")},
-        {QStringLiteral("Bulk Order Entry"), QStringLiteral("orders gathered in its grid, sent together")},
-        {QStringLiteral("Batch Order Entry"), QStringLiteral("orders gathered in its grid, sent together")},
+        {QStringLiteral("Bulk Order Entry"),
+         QStringLiteral("orders gathered in its grid, sent together")},
+        {QStringLiteral("Batch Order Entry"),
+         QStringLiteral("orders gathered in its grid, sent together")},
         {QStringLiteral("StrategyEntry"), QStringLiteral("quantities by leg, in its grid")},
-        {QStringLiteral("all in one"), QStringLiteral("the ticket of a position row, sent from the ladder")},
-        {QStringLiteral("all in one vertical"), QStringLiteral("the ticket of a position row, sent from the ladder")},
-        {QStringLiteral("PopUpEntry"), QStringLiteral("opened by a price view with its side and price")},
-        {QStringLiteral("BookTradeEntry"), QStringLiteral("a booked trade, under the dealer's booking right")},
-        {QStringLiteral("SimpleFutureEntry"), QStringLiteral("its contract picked from its month list")},
+        {QStringLiteral("all in one"),
+         QStringLiteral("the ticket of a position row, sent from the ladder")},
+        {QStringLiteral("all in one vertical"),
+         QStringLiteral("the ticket of a position row, sent from the ladder")},
+        {QStringLiteral("PopUpEntry"),
+         QStringLiteral("opened by a price view with its side and price")},
+        {QStringLiteral("BookTradeEntry"),
+         QStringLiteral("a booked trade, under the dealer's booking right")},
+        {QStringLiteral("SimpleFutureEntry"),
+         QStringLiteral("its contract picked from its month list")},
         {QStringLiteral("ManualTrade"), QStringLiteral("a dealer's trade with its counter broker")},
-        {QStringLiteral("Manual Trade Route"), QStringLiteral("a dealer's trade with its counter broker")},
+        {QStringLiteral("Manual Trade Route"),
+         QStringLiteral("a dealer's trade with its counter broker")},
     };
 }
 
@@ -629,8 +637,9 @@ TEST_F(BadQuantityLoopback, EveryTicketSendsWhatWasTypedOrSaysWhy) {
             const QString keys = form.keys(good);
             kx2test::enterQuantity(edit, {qPrintable(keys), false, ""});
             edit->clearFocus();
-            const QString fieldSaid = EntryRefusal::HeldBecause(edit) +
-                                      (priceEdit ? EntryRefusal::HeldBecause(priceEdit) : QString());
+            const QString fieldSaid =
+                EntryRefusal::HeldBecause(edit) +
+                (priceEdit ? EntryRefusal::HeldBecause(priceEdit) : QString());
             t.submit(ticket.get());
             ASSERT_TRUE(everyLineRead());
             const QStringList lines = ordersSince(from);
@@ -769,10 +778,10 @@ void BadQuantityLoopback::typedIntoEveryTicket(bool throughX) {
     struct Typed {
         const char* what;
         std::function<QString(const QString& good)> keys;
-        const char* shown;   // what the field shows; empty: not judged
-        const char* said;    // in a message; empty: nothing is refused
-        bool sent;           // the line reaches the server, with the field's quantity
-        const char* confirm; // the Preference ConfirmationPlaceOrd
+        const char* shown;    // what the field shows; empty: not judged
+        const char* said;     // in a message; empty: nothing is refused
+        bool sent;            // the line reaches the server, with the field's quantity
+        const char* confirm;  // the Preference ConfirmationPlaceOrd
         enum { Any, Stock, Future } tickets = Any;
         const char* unsaid = "";  // a text no message may hold
     };
@@ -789,7 +798,8 @@ void BadQuantityLoopback::typedIntoEveryTicket(bool throughX) {
     const Typed cases[] = {
         {"1.5", fixed("1.5"), "15", "Quantity: '.' cannot be typed; type the quantity again", false,
          "y"},
-        {"-5", fixed("-5"), "5", "Quantity: '-' cannot be typed; type the quantity again", false, "y"},
+        {"-5", fixed("-5"), "5", "Quantity: '-' cannot be typed; type the quantity again", false,
+         "y"},
         {"1e9", fixed("1e9"), "19", "Quantity: 'e' cannot be typed; type the quantity again", false,
          "y"},
         {"a blank before 100", fixed(" 100"), "",
@@ -899,10 +909,9 @@ void BadQuantityLoopback::typedIntoEveryTicket(bool throughX) {
                 // A ticket that rounds a quantity down to the maximum (AutoRoundDownMaxQty)
                 // shows it so as the trader leaves the field and asks with it: what goes is
                 // what the question named, never more.
-                const bool clampedInView =
-                    c.tickets == Typed::Future && lines.size() == 1 &&
-                    kx2test::commandQuantity(lines.first()) == 10 &&
-                    said.contains(QLatin1String("Qty : 10"));
+                const bool clampedInView = c.tickets == Typed::Future && lines.size() == 1 &&
+                                           kx2test::commandQuantity(lines.first()) == 10 &&
+                                           said.contains(QLatin1String("Qty : 10"));
                 if (!lines.isEmpty() && !clampedInView)
                     fault(QStringLiteral("sent"));
                 continue;

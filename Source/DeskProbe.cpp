@@ -74,6 +74,7 @@ QByteArray snapshot(TFormMain* form, int seq) {
     QStringList lines;
     lines << QStringLiteral("seq\t%1").arg(seq);
     lines << QStringLiteral("locked\t%1").arg(form->ScreenLock() && form->ScreenLock()->Locked());
+    lines << QStringLiteral("desktop\t%1").arg(form->DesktopLoaded());
     const auto xid = [](QWidget* window) { return QString::number(quint64(window->winId())); };
     lines << QStringLiteral("main\t%1\t%2").arg(xid(form), plain(form->windowTitle()));
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -120,7 +121,7 @@ void DeskProbeInstall(TFormMain* form) {
     if (file.isEmpty() || !form)
         return;
     auto* timer = new QTimer(form);
-    timer->setInterval(250);
+    timer->setInterval(100);
     QObject::connect(timer, &QTimer::timeout, form, [form, file, seq = 0]() mutable {
         QSaveFile out(file);
         if (out.open(QIODevice::WriteOnly)) {

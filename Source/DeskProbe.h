@@ -4,11 +4,12 @@ class TFormMain;
 
 // What a desk driven from outside through the X server (scripts/xdesk.sh) reads to know where
 // the menus are and what the desk shows: with KX2_DESK_PROBE naming a file, the main window
-// writes a few lines there four times a second. Nothing runs without the variable.
+// writes a few lines there ten times a second. Nothing runs without the variable.
 //
 // The lines, tab-separated:
 //   seq      <n>                                      counts the snapshots
 //   locked   0|1                                      the screen lock is up
+//   desktop  0|1                                      the first desktop has been loaded
 //   main     <X window> <title>                       the main window
 //   modal    <X window> <object name> <title>         the modal window the keyboard goes to
 //   popup    <X window> <title>                       the open pop-up (a menu)

@@ -126,13 +126,14 @@ kx2_demo_servers() {
 # risk disclosure's).
 kx2_find_window() {
     local end=$((SECONDS + $2)) win
-    while ((SECONDS < end)); do
+    while :; do
         for win in $(xdotool search --onlyvisible --class kx2 2>/dev/null || true); do
             if [[ "$(xdotool getwindowname "$win" 2>/dev/null || true)" =~ $1 ]]; then
                 echo "$win"
                 return 0
             fi
         done
+        ((SECONDS < end)) || return 0
         sleep 0.1
     done
 }

@@ -2,11 +2,12 @@
 # The desk sequence of one mode on a real X display (scripts/xdesk.sh): logged in as the demo
 # user, every view the menus offer opened from its menu, Desktop > "Load Default Layout" three
 # times, the desktop saved and loaded, the chart, both click-and-trade ladders and the P&L
-# views opened, the screen locked (nothing but the lock form shows) and unlocked twice, then
+# views opened, the screen locked (nothing but the lock form shows) and unlocked with every view
+# open and again and again with those, then
 # a relogin (the program started again in the same folder, as the user does) and File > Exit
 # with status 0. Every key and click goes through the X server.
 #
-#   scripts/x-desk-sequence.sh i          one mode: "" (the dealing desk), i, ae
+#   scripts/x-desk-sequence.sh i          one mode: db or "" (the dealing desk), i, ae, qux
 #
 # KX2_BUILD_DIR names the build (build); the shots of the locked screen are left in its
 # xdesk-<mode>/ folder (locked-<n>.png).
@@ -15,6 +16,7 @@ cd "$(dirname "$0")/.."
 source scripts/xdesk.sh
 
 MODE="${1:-}"
+[[ "$MODE" != db ]] || MODE=""
 FAULTS=0
 step() { xdesk_log "== ${MODE:-db}: $*"; }
 fault() { xdesk_log "FAULT: $*"; FAULTS=$((FAULTS + 1)); }
@@ -93,6 +95,10 @@ lock_unlock() {
 run_sequence() {
     xdesk_begin "$MODE"
     step "the default desktop"
+    # The internet client is asked for its consent once the desk is up, until it agrees.
+    [[ "$MODE" != i ]] || xdesk_agree "Consent Form" || return 1
+    xdesk_until '^desktop\t1' || return 1
+    xdesk_until '!^window\t[0-9]+\tFrmLoading' || return 1
     xdesk_answer_modals Return
     # The default desktop has come once the count of its views stays.
     local last=-1 count
@@ -117,6 +123,7 @@ run_sequence() {
     done < <(xdesk_items 1)
     xdesk_log "$opened items opened, $(xdesk_view_count) views open"
     ((opened > 10)) || fault "only $opened view items in the menus"
+    lock_unlock "with-every-view"
 
     load_default 3
 
@@ -154,11 +161,10 @@ run_sequence() {
     step "File > Exit"
     xdesk_exit || return 1
     step "relogin"
-    XDESK_PID=""
     # The same run folder, servers and display: the user starts the program again.
-    (cd "$XDESK_DIR" && exec ${XDESK_PROGRAM:-} "$XDESK_BIN/kx2") >>"$XDESK_DIR/kx2.out" 2>&1 &
-    XDESK_PID=$!
-    xdesk_login || return 1
+    xdesk_start || return 1
+    xdesk_until '^desktop\t1' || return 1
+    xdesk_until '!^window\t[0-9]+\tFrmLoading' || return 1
     xdesk_answer_modals Return
     lock_unlock 4
     load_default 6

@@ -2,7 +2,7 @@
 # display, no window manager, the demo's servers on a fixed market clock and seed, kx2 on the
 # xcb platform, and every key and click sent through the X server with xdotool. Where the menus
 # are and what the desk shows is read from the program's probe file (KX2_DESK_PROBE, written
-# four times a second by the main window: see Source/DeskProbe.h), so every step waits for a
+# ten times a second by the main window: see Source/DeskProbe.h), so every step waits for a
 # state with a deadline, never for a fixed time.
 #
 #   source scripts/xdesk.sh                  (from the repository's top folder)
@@ -14,6 +14,8 @@
 #   xdesk_probe                              the probe's last snapshot, on stdout
 #   xdesk_shot locked.png                    the screen (import -window root)
 #   xdesk_exit                               File > Exit, answered; the program's status
+#   xdesk_start                              kx2 started again in the same folder, logged in
+#   xdesk_agree "Consent Form"               agrees to a page that comes as a modal window
 #   xdesk_end                                stops whatever is left (also on EXIT)
 #
 # Environment: KX2_BUILD_DIR (build), XDESK_MARKET_START (10:30:00), XDESK_TIMEOUT (seconds a
@@ -32,7 +34,7 @@ XDESK_TIMEOUT="${XDESK_TIMEOUT:-60}"
 XDESK_STATUS=""
 PEER_PID=""
 
-xdesk_log() { echo "xdesk: $*" >&2; }
+xdesk_log() { echo "xdesk $(date +%T): $*" >&2; }
 
 # Fails the run with what it was waiting for, a shot of the screen and the program's last lines.
 xdesk_fail() {
@@ -125,6 +127,9 @@ xdesk_menu() {
     line="$(awk -F'\t' -v t="$top" '$1 == "top" && $2 == t' "$XDESK_DIR/probe.txt")"
     [[ -n "$line" ]] || { xdesk_fail "no menu title '$top'"; return 1; }
     x="$(cut -f3 <<<"$line")" y="$(cut -f4 <<<"$line")"
+    # Without a window manager a window of its own may lie over the menu bar: the main window
+    # comes to the top first, as a user's click on it would bring it.
+    xdotool windowraise "$(xdesk_field main '^main')" 2>/dev/null || true
     if [[ "$path" != *" > "* ]]; then
         xdotool mousemove "$x" "$y" click 1
         return 0
@@ -158,10 +163,12 @@ xdesk_window() { kx2_find_window "$1" "${2:-$XDESK_TIMEOUT}"; }
 # Whether the X window $1 still shows.
 xdesk_shown() { xdotool search --onlyvisible --class kx2 2>/dev/null | grep -qx "$1"; }
 
-# The login dialog answered as the demo user (and, for the internet client, the risk disclosure
-# and the consent form agreed to), then the main window with its menus.
+# The login dialog answered as the demo user, then the main window with its menus. The pages
+# the internet client shows before its desk (the risk disclosure, the consent form, each with
+# its Agree button in focus) are agreed to as they come: a page that takes the keyboard from
+# its button while it loads is given the key again while it stays.
 xdesk_login() {
-    local login page win
+    local login win page end
     login="$(xdesk_window "Tessaline|Logon" 120)"
     [[ -n "$login" ]] || { xdesk_fail "no login window"; return 1; }
     xdesk_focus "$login"
@@ -170,23 +177,47 @@ xdesk_login() {
     xdesk_key Return
     xdesk_type demo1234
     xdesk_key Return
-    if [[ "$XDESK_MODE" == i ]]; then
-        # Each page puts its Agree button in focus; a page that takes the keyboard from its
-        # button while it loads is given the key again while it stays.
+    end=$((SECONDS + 180))
+    until grep -q $'^top\t' "$XDESK_DIR/probe.txt" 2>/dev/null; do
+        ((SECONDS < end)) || { xdesk_fail "no desk after the login"; return 1; }
+        xdesk_alive || { xdesk_fail "the program ended at the login"; return 1; }
         for page in "^ValdrinSys Tessaline\$" "^Consent Form"; do
-            win="$(xdesk_window "$page" 120)"
-            [[ -n "$win" ]] || { xdesk_fail "no page '$page'"; return 1; }
-            local tries=0
-            while xdesk_shown "$win"; do
-                ((tries++ < 40)) || { xdesk_fail "the page '$page' stays"; return 1; }
-                xdesk_focus "$win"
-                xdesk_key space
-                local end=$((SECONDS + 2))
-                while ((SECONDS < end)) && xdesk_shown "$win"; do sleep 0.1; done
-            done
+            win="$(xdesk_window "$page" 0)"
+            [[ -n "$win" ]] || continue
+            xdesk_focus "$win"
+            xdesk_key space
+            local gone=$((SECONDS + 2))
+            while ((SECONDS < gone)) && xdesk_shown "$win"; do sleep 0.1; done
         done
-    fi
-    xdesk_until '^top\t' 180
+        sleep 0.1
+    done
+}
+
+# Agrees to the page whose title matches $1 (the consent form an internet client is asked
+# once the desk is up) as a modal window, waiting up to $2 seconds for it: its Agree button has
+# the focus, and the key is given again while the page stays (it may take the keyboard while it
+# loads).
+xdesk_agree() {
+    local title="$1" win tries=0
+    xdesk_until "^modal\\t[0-9]+\\t[^\\t]*\\t$title" "${2:-$XDESK_TIMEOUT}" || return 1
+    while win="$(xdesk_field modal "^modal\\t[0-9]+\\t[^\\t]*\\t$title")" && [[ -n "$win" ]]; do
+        ((tries++ < 40)) || { xdesk_fail "the page '$title' stays"; return 1; }
+        xdesk_focus "$win"
+        xdesk_key space
+        xdesk_fresh || return 1
+        xdesk_fresh || return 1
+    done
+}
+
+# Starts kx2 in the run folder on the display (again, for a relogin) and logs in.
+xdesk_start() {
+    rm -f "$XDESK_DIR/probe.txt"
+    # shellcheck disable=SC2086
+    (cd "$XDESK_DIR" && exec ${XDESK_PROGRAM:-} "$XDESK_BIN/kx2") >>"$XDESK_DIR/kx2.out" 2>&1 &
+    XDESK_PID=$!
+    echo "$XDESK_PID" >>"$XDESK_DIR/pids"
+    xdesk_log "${XDESK_MODE:-db}: kx2 $XDESK_PID on $DISPLAY in $XDESK_DIR"
+    xdesk_login
 }
 
 # Everything needed for a run of mode $1: the display, the run folder, the servers, the program
@@ -203,6 +234,7 @@ xdesk_begin() {
     done
     [[ -x "$XDESK_BIN/kx2" && -x "$XDESK_BIN/testpeer" ]] || { xdesk_log "no kx2/testpeer in $XDESK_BIN"; return 1; }
     trap xdesk_end EXIT
+    trap 'xdesk_end; exit 143' TERM INT
     exec 9>/tmp/kx2-demo.lock
     flock 9
     (cd "$XDESK_REPO" && BUILD_DIR="$build" kx2_demo_folder "$XDESK_MODE" "$XDESK_DIR")
@@ -218,16 +250,14 @@ xdesk_begin() {
         sleep 0.05
     done
     export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+    xdesk_watch
 
     kx2_demo_env "$XDESK_DIR"
     kx2_demo_clock "$XDESK_DIR"
     kx2_demo_servers "$XDESK_BIN" "$XDESK_DIR" || return 1
+    echo "$PEER_PID" >>"$XDESK_DIR/pids"
     export QT_QPA_PLATFORM=xcb KX2_DESK_PROBE="$XDESK_DIR/probe.txt"
-    # shellcheck disable=SC2086
-    (cd "$XDESK_DIR" && exec ${XDESK_PROGRAM:-} "$XDESK_BIN/kx2") >"$XDESK_DIR/kx2.out" 2>&1 &
-    XDESK_PID=$!
-    xdesk_log "${XDESK_MODE:-db}: kx2 $XDESK_PID on $DISPLAY in $XDESK_DIR"
-    xdesk_login
+    xdesk_start
 }
 
 # File > Exit, every question answered yes; the program's exit status in XDESK_STATUS, and
@@ -253,6 +283,19 @@ xdesk_exit() {
     XDESK_PID=""
     xdesk_log "exit status $XDESK_STATUS"
     ((XDESK_STATUS == 0))
+}
+
+# What this run started ends with it, also when the run is killed outright (a test's time
+# limit): a watcher ends the processes named in XDESK_DIR/pids once the run is gone.
+xdesk_watch() {
+    local run=$$ pids="$XDESK_DIR/pids"
+    echo "$XDESK_XVFB" >"$pids"
+    (
+        trap '' TERM INT
+        while kill -0 "$run" 2>/dev/null; do sleep 1; done
+        [[ -f "$pids" ]] && xargs -r kill 2>/dev/null <"$pids"
+    ) >/dev/null 2>&1 &
+    disown
 }
 
 xdesk_end() {

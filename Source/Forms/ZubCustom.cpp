@@ -80,10 +80,11 @@ TZubCustom::TZubCustom(TFormChild* host, bool isDialog) : QWidget(host), m_host(
 }
 
 TZubCustom::~TZubCustom() {
-    // The standard buttons are the painter's children; a view's buttons stay with their view.
+    // The standard buttons, and any the bar adopted, are its children and go after this body,
+    // when the bar's members are gone: none may tell the bar then. A view's buttons stay with
+    // their view.
     for (TZubButton* button : std::as_const(m_buttons))
-        if (button->parent() != this)
-            disconnect(button, nullptr, this, nullptr);
+        disconnect(button, nullptr, this, nullptr);
     m_buttons.clear();
 }
 
@@ -140,7 +141,10 @@ void TZubCustom::AddButton(TZubButton* button) {
     if (!button || m_buttons.contains(button))
         return;
     // The button belongs to its view, which may outlive this bar (a view of one window at a
-    // time moves to the next window that shows it): the bar only draws it while it lives.
+    // time moves to the next window that shows it): the bar only draws it while it lives. A
+    // button nobody owns is the bar's.
+    if (!button->parent())
+        button->setParent(this);
     connect(button, &QObject::destroyed, this, [this, button] {
         m_buttons.removeAll(button);
         m_pressed = -1;

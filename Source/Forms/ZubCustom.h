@@ -48,7 +48,8 @@ public:
     void SetEnableLearningBtn(bool flag);
     void SetEnableChangePreferenceBtn(bool flag);
     void SetDockClient(rt::TDockClient* client);
-    // Appends a view button, which stays the view's: it leaves the row when it is freed.
+    // Appends a view button, which stays the view's (the bar's when nobody owns it): it leaves
+    // the row when it is freed.
     void AddButton(TZubButton* button);
     void SetCaptionFont(const QFont& font);
     void Invalidate();

@@ -226,6 +226,12 @@ void Clear(QWidget* field) {
 void RefuseKey(QWidget* field, Kind kind, QChar typed) {
     if (!field)
         return;
+    // A grouping comma the field does not take leaves the same figure ("1,000" shows "1000"):
+    // it is refused in view but does not hold the field.
+    if (typed == u',' && kind != Kind::Symbol) {
+        Refuse(field, KeyRefusal(kind, typed));
+        return;
+    }
     const QString key = typed.unicode() < 32 ? QStringLiteral("?") : QString(typed);
     const char* because =
         kind == Kind::Quantity ? "Quantity: '%s' cannot be typed; type the quantity again"

@@ -45,7 +45,9 @@ inline const BadQuantity kBadQuantities[] = {
     // Nor is one in front, typed: the field holds "0100" or "100", not what was meant.
     {" 100", false, "", true},
     {"999999999999", false, "Invalid Quantity"},
-    {"2,100,000,001", false, "", true},
+    // Its commas are refused in view but leave the figure meant: no hold; what the field then
+    // shows (or clamps to, in view) is what goes, or the ticket refuses it with its reason.
+    {"2,100,000,001", false, ""},
     {"", false, "Please specify Quantity"},
     {"12abc", true, "", true},
     {"999999999999", true, "Invalid Quantity"},

@@ -135,6 +135,12 @@ TEST(EntryRefusal, ARefusedKeyHoldsTheFieldUntilClearedOrTypedAgainWhole) {
     QCoreApplication::processEvents();
     edit->setText(QStringLiteral("800"));
     EXPECT_TRUE(held().isEmpty());
+    // A grouping comma the field does not take leaves the figure meant: refused in view, the
+    // field is not held.
+    replaceBy(edit, QStringLiteral("1,000"), false);
+    EXPECT_EQ(edit->text(), QStringLiteral("1000"));
+    EXPECT_FALSE(EntryRefusal::LastRefusal(edit).isEmpty());
+    EXPECT_TRUE(held().isEmpty());
     // Every field of the ticket holds it: a letter in the price.
     replaceBy(price, QStringLiteral("6x"), false);
     EXPECT_EQ(EntryRefusal::HeldIn(&ticket),

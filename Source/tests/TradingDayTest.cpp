@@ -774,7 +774,7 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
                 << "the account explorer showed no " << client.toStdString() << ": "
                 << listed->join(u'|').toStdString();
             EXPECT_EQ(ticket->eAccount->text(), client);
-            TzubOrder* forClient = placeShown(QStringLiteral("55"), QStringLiteral("1000"), false, "the client's order");
+            TzubOrder* forClient = placeShown(QStringLiteral("55"), QStringLiteral("1200"), false, "the client's order");
             ASSERT_NE(forClient, nullptr);
             EXPECT_EQ(forClient->account, client);
             EXPECT_EQ(day.orders->order(forClient->zubOrderNo).value(10), client);

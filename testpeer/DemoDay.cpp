@@ -94,13 +94,6 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
     orders->bindInstruments(*prices);
     // Option orders (the pay-off view's legs) fill against the chains' quotes.
     orders->bindOptionChains(*prices);
-    // The board-lot market of the day's stocks: an odd lot comes back refused as one.
-    orders->boardLotOf = [mds = prices.get()](const QString& symbol) -> qint64 {
-        const QString code = symbol.size() < 5 ? symbol.rightJustified(5, u'0') : symbol;
-        if (mds->currentValue(code, 20) != "SEHK" || mds->currentValue(code, 22) != "1")
-            return 0;
-        return mds->currentValue(code, 24).toLongLong();
-    };
     database = std::make_unique<TestDatabase>(QDir(m_run).filePath("orders.db"));
     {
         TestDatabase::Batch batch(*database);

@@ -1,5 +1,7 @@
 #include "zubOrder.h"
 
+#include "OrderReconcile.h"
+
 #include "RecordFieldTable.h"
 #include "RecordProperties.h"
 #include "RecordServices.h"
@@ -236,7 +238,10 @@ void TzubOrder::resetOrderOnly() {
     setCreditChange(0);
     setTag71(0);
     setNetProceeds(0);
+    setLatency1003(0);
+    setLatency1004(0);
     serverQueueQty = workingQty = 0;
+    serverFillQty = 0;
     m_rare.clearTags(kOrderResetTags);
     orderSource.clear();
     const QString zero = QStringLiteral("0");
@@ -263,6 +268,10 @@ void TzubOrder::copyOrderOnly(const TzubOrder& s) {
     currency = s.currency;
     setCreditChange(s.creditChange());
     setTag71(s.tag71());
+    setNetProceeds(s.netProceeds());
+    serverFillQty = s.serverFillQty;
+    setLatency1003(s.latency1003());
+    setLatency1004(s.latency1004());
     serverQueueQty = s.serverQueueQty;
     m_rare.copyTags(s.m_rare, kOrderCopiedTags);
     orderSource = s.orderSource;
@@ -336,10 +345,11 @@ int TzubOrder::RawStatus(const QString& text) const {
 }
 
 TQuantity TzubOrder::CalculateQueuQty() const {
+    // A server that fills past the order must not show a quantity below nothing in queue.
     if (!TRecordServices::Instance().CalcQueueQtyByUI()) {
-        return serverQueueQty;
+        return qMax(0.0, serverQueueQty);
     }
-    return CalculateQueuQtyFromExchOrders();
+    return qMax(0.0, CalculateQueuQtyFromExchOrders());
 }
 
 TQuantity TzubOrder::CalculateQueuQtyFromExchOrders() const {
@@ -441,9 +451,13 @@ void TzubOrder::calAveragePrice() {
     forEachFillList(*this, [&](const TElHashList* exchOrders) { sumTrades(exchOrders, side); });
     if (!IsSwitchNotOff(TRecordServices::Instance().ClientApp(QStringLiteral("CalAvgPriceByUI"))))
         return;
-    if (localQty != fillQty)
-        fillQty = localQty;
+    // A filled order whose trades do not add up to what the server filled (a trade number
+    // sent twice with other figures) keeps the server's figure: filled stays filled.
+    const double filled = status == 3 && serverFillQty > localQty ? serverFillQty : localQty;
+    if (filled != fillQty)
+        fillQty = filled;
     avgPrice = localQty > 0 ? turnover / localQty : 0;
+    TOrderReconcile::GetInstance().checkFilled(*this);
 }
 
 TQuantity TzubOrder::GetRemainingQty() const {

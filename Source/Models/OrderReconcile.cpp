@@ -11,6 +11,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -60,20 +61,28 @@ bool TOrderReconcile::keepAdvancedState(const TexchOrder& held, TexchOrder& inco
     // Filled stays filled while the trades fill it, and against an image older than the
     // fill; once a trade moved or was cancelled, the server's image of the same time stands.
     // Cancelled stays cancelled unless the image is later.
-    const bool keep = held.status == 3 ? (held.qty > 0 && held.CalculateFillQty() >= held.qty) ||
+    // An order's fills are its exchange orders' trades, summed into its filled quantity; an
+    // exchange order's are its own trades.
+    const double filled = std::max(double(held.fillQty), double(held.CalculateFillQty()));
+    const bool keep = held.status == 3 ? (held.qty > 0 && filled >= held.qty) ||
                                              later(held.orderTime, incoming.orderTime)
                                        : !later(incoming.orderTime, held.orderTime);
     if (!keep)
         return false;
+    // An order filled past its quantity was told as such: the image that still shows it
+    // working is the same disagreement.
+    const bool overfilled = held.status == 3 && held.qty > 0 && filled > held.qty;
     const QString number = incoming.zubOrderNo.isEmpty() ? incoming.orderNo : incoming.zubOrderNo;
-    tell(QStringLiteral("state|%1|%2|%3")
-             .arg(number, QString::number(incoming.status), incoming.orderTime),
-         number, symbol,
-         rt::moduleText(QStringLiteral("the order server sent %1 at %2 %3 @ %4 (time %5) after %6 "
-                                       "(time %7); kept %6"))
-             .arg(statusText(incoming), quantityText(incoming.qty), incoming.symbol,
-                  rt::FormatFloat(QStringLiteral("#,##0.####"), double(incoming.price)),
-                  incoming.orderTime, statusText(held), held.orderTime));
+    if (!overfilled)
+        tell(QStringLiteral("state|%1|%2|%3")
+                 .arg(number, QString::number(incoming.status), incoming.orderTime),
+             number, symbol,
+             rt::moduleText(
+                 QStringLiteral("the order server sent %1 at %2 %3 @ %4 (time %5) after %6 "
+                                "(time %7); kept %6"))
+                 .arg(statusText(incoming), quantityText(incoming.qty), incoming.symbol,
+                      rt::FormatFloat(QStringLiteral("#,##0.####"), double(incoming.price)),
+                      incoming.orderTime, statusText(held), held.orderTime));
     incoming.status = held.status;
     incoming.price = held.price;
     incoming.qty = held.qty;

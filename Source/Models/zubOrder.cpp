@@ -1,5 +1,7 @@
 #include "zubOrder.h"
 
+#include "OrderConfirmations.h"
+#include "rtLanguageModule.h"
 #include "OrderReconcile.h"
 
 #include "RecordFieldTable.h"
@@ -544,6 +546,14 @@ QString TzubOrder::GetDisplayStatusMessage(bool completeOpenEnd) const {
         const QString localised = services.StatusString(key, exchange, services.Language());
         if (!localised.isEmpty())
             text = localised;
+    }
+    // A change or cancel written and not yet answered: the order is not yet what it shows.
+    if (status == 1 || status == 2 || status == 8) {
+        const QString waiting = TOrderConfirmations::GetInstance().awaitedAction(zubOrderNo);
+        if (waiting == QLatin1String("change"))
+            text = rt::moduleText(QStringLiteral("%1 (amending)")).arg(text);
+        else if (waiting == QLatin1String("cancel"))
+            text = rt::moduleText(QStringLiteral("%1 (cancelling)")).arg(text);
     }
     return text;
 }

@@ -13,6 +13,7 @@
 #include "GlobalSelection.h"
 #include "Kx2EventMgr.h"
 #include "LogCapture.h"
+#include "OrderConfirmations.h"
 #include "OrderReconcile.h"
 #include "MarketTestSupport.h"
 #include "OrderEnvironment.h"
@@ -1227,6 +1228,23 @@ void expectTheMostAdvancedStateKept(testpeer::OrderServerSimulator& server,
     send("ORD_U1", "6|O42|5|1|4|800|3|60.5|34|800|33|10:00:02|");
     kx2test::processEventsFor(50);
     EXPECT_EQ(dialogs.count(), 1);
+
+    // An amend or a cancel written and not yet answered shows on the order until its answer.
+    send("ORD_U1", "6|O45|5|1|4|500|3|60.0|33|10:00:08|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return book.list.getOrderByOrderNum("O45"); }));
+    const TzubOrder* working = book.list.getOrderByOrderNum("O45");
+    const QString pending = working->GetDisplayStatusMessage(false);
+    const void* link = &server;
+    TOrderConfirmations::GetInstance().noteSent(link, "change|6|O45|3|60.2|");
+    EXPECT_EQ(working->GetDisplayStatusMessage(false), pending + " (amending)");
+    send("ORD_U1", "6|O45|5|1|4|500|3|60.2|33|10:00:09|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return working->price == 60.2; }));
+    EXPECT_EQ(working->GetDisplayStatusMessage(false), pending);
+    TOrderConfirmations::GetInstance().noteSent(link, "cancel|6|O45|");
+    EXPECT_EQ(working->GetDisplayStatusMessage(false), pending + " (cancelling)");
+    send("ORD_U1", "6|O45|5|4|4|500|3|60.2|33|10:00:10|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return working->status == 4; }));
+    EXPECT_EQ(TOrderConfirmations::GetInstance().awaitedAction("O45"), "");
 }
 
 }  // namespace

@@ -1047,10 +1047,11 @@ void OrderServerSimulator::onOrddds(int clientId, const QByteArray& line) {
 // record keeps its row number.
 bool OrderServerSimulator::sessionSees(const LineServer& server, int clientId, const QString& name,
                                        const Record& record) const {
+    // An executive's and a desk's sessions hear every exchange order and trade (their cross
+    // and manual-trade devices list other users'); an internet client only its own accounts'.
     const QString own = m_itsUsers.value(clientId);
-    if (&server != &m_its || own.isEmpty())
+    if (!internetClients || &server != &m_its || own.isEmpty())
         return true;
-    // Only the items of orders' executions, which carry every account's records.
     if (!name.startsWith(QLatin1String("SUBORDER_")) && !name.startsWith(QLatin1String("TRADE_")) &&
         !name.startsWith(QLatin1String("CMPTRD_")))
         return true;
@@ -1058,21 +1059,7 @@ bool OrderServerSimulator::sessionSees(const LineServer& server, int clientId, c
     for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it)
         if (it.key().compare(own, Qt::CaseInsensitive) == 0)
             accounts << it.value();
-    if (accounts.contains(record.value(10).trimmed(), Qt::CaseInsensitive))
-        return true;
-    if (internetClients)
-        return false;
-    QStringList users{own};
-    for (const QueryRow& q : m_queries)
-        if (q.name == QLatin1String("LoadUserMembers") &&
-            q.attrs.value(13).compare(own, Qt::CaseInsensitive) == 0)
-            users << q.attrs.value(201).split(u',', Qt::SkipEmptyParts);
-    const Record order = m_orders.value(record.value(6));
-    for (const QString& user :
-         {record.value(13), record.value(418), order.value(13), order.value(418)})
-        if (!user.isEmpty() && users.contains(user.trimmed(), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return accounts.contains(record.value(10).trimmed(), Qt::CaseInsensitive);
 }
 
 void OrderServerSimulator::publishRecord(const QString& name, const Record& record, bool) {

@@ -483,8 +483,8 @@ private:
     QList<Record> externalPositionRows(const QString& account) const;
     void reply(LineServer& server, int clientId, const QByteArray& line);
     // Whether the verified session of an ITS socket may see an exchange order or a trade: an
-    // internet client only its own accounts', an executive its own user's and its members'.
-    // A session not yet verified, and every other socket, sees all.
+    // internet client only its own accounts'. Every other session, one not yet verified and
+    // every other socket see all.
     bool sessionSees(const LineServer& server, int clientId, const QString& name,
                      const Record& record) const;
     void customQuery(int clientId, const QList<QByteArray>& fields);

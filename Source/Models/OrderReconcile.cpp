@@ -11,7 +11,6 @@
 
 #include <QTimer>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -58,20 +57,18 @@ bool TOrderReconcile::keepAdvancedState(const TexchOrder& held, TexchOrder& inco
                                         const QString& symbol) {
     if (!isFinalState(held.status) || !isWorkingState(incoming.status))
         return false;
-    // Filled stays filled while the trades fill it, and against an image older than the
-    // fill; once a trade moved or was cancelled, the server's image of the same time stands.
+    // Filled stays filled against an image older than the fill, and against one whose own
+    // filled quantity still fills the order (it contradicts itself); once a trade moved or
+    // was cancelled, the server's image of the same time, with its lower fill, stands.
     // Cancelled stays cancelled unless the image is later.
-    // An order's fills are its exchange orders' trades, summed into its filled quantity; an
-    // exchange order's are its own trades.
-    const double filled = std::max(double(held.fillQty), double(held.CalculateFillQty()));
-    const bool keep = held.status == 3 ? (held.qty > 0 && filled >= held.qty) ||
+    const bool keep = held.status == 3 ? (incoming.qty > 0 && incoming.fillQty >= incoming.qty) ||
                                              later(held.orderTime, incoming.orderTime)
                                        : !later(incoming.orderTime, held.orderTime);
     if (!keep)
         return false;
     // An order filled past its quantity was told as such: the image that still shows it
     // working is the same disagreement.
-    const bool overfilled = held.status == 3 && held.qty > 0 && filled > held.qty;
+    const bool overfilled = held.status == 3 && held.qty > 0 && held.fillQty > held.qty;
     const QString number = incoming.zubOrderNo.isEmpty() ? incoming.orderNo : incoming.zubOrderNo;
     if (!overfilled)
         tell(QStringLiteral("state|%1|%2|%3")

@@ -243,7 +243,6 @@ void TzubOrder::resetOrderOnly() {
     setLatency1003(0);
     setLatency1004(0);
     serverQueueQty = workingQty = 0;
-    serverFillQty = 0;
     m_rare.clearTags(kOrderResetTags);
     orderSource.clear();
     const QString zero = QStringLiteral("0");
@@ -271,7 +270,6 @@ void TzubOrder::copyOrderOnly(const TzubOrder& s) {
     setCreditChange(s.creditChange());
     setTag71(s.tag71());
     setNetProceeds(s.netProceeds());
-    serverFillQty = s.serverFillQty;
     setLatency1003(s.latency1003());
     setLatency1004(s.latency1004());
     serverQueueQty = s.serverQueueQty;
@@ -453,17 +451,15 @@ void TzubOrder::calAveragePrice() {
     forEachFillList(*this, [&](const TElHashList* exchOrders) { sumTrades(exchOrders, side); });
     if (!IsSwitchNotOff(TRecordServices::Instance().ClientApp(QStringLiteral("CalAvgPriceByUI"))))
         return;
-    // A filled order whose trades do not add up to what the server filled (a trade number
-    // sent twice with other figures) keeps the server's figure: filled stays filled.
-    const double filled = status == 3 && serverFillQty > localQty ? serverFillQty : localQty;
-    if (filled != fillQty)
-        fillQty = filled;
+    if (localQty != fillQty)
+        fillQty = localQty;
     avgPrice = localQty > 0 ? turnover / localQty : 0;
     TOrderReconcile::GetInstance().checkFilled(*this);
 }
 
 TQuantity TzubOrder::GetRemainingQty() const {
-    if (status == 4 || status == -1 || status == 7)
+    // A filled order has nothing left to fill, whatever its trades add up to.
+    if (status == 3 || status == 4 || status == -1 || status == 7)
         return 0;
     return qMax(0.0, qty - fillQty);
 }

@@ -261,8 +261,6 @@ public:
     QString exeTime;          // of the last trade, set by the order list
     QStringList gtcOriginal;  // 1304
     double serverQueueQty = 0;  // 122
-    // The filled quantity (34) of the server's last image, which the trades' sum replaces.
-    double serverFillQty = 0;
     double workingQty = 0;      // 401
     double held = 0;            // 503
     double amount = 0;          // 1117

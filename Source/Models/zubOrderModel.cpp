@@ -2,8 +2,6 @@
 
 #include "OrderReconcile.h"
 
-#include <algorithm>
-
 #include "AttrObject.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -386,16 +384,8 @@ TzubOrder* TZUBOrderList::AddOrder(std::unique_ptr<TzubOrder> order) {
 }
 
 TzubOrder* TZUBOrderList::addOrder(std::unique_ptr<TzubOrder> order, TzubOrder* held) {
-    const bool stale =
-        held && TOrderReconcile::GetInstance().keepAdvancedState(*held, *order, order->symbol);
-    const auto& unread = order->unreadableFigures();
-    const bool fillUnread = std::any_of(unread.cbegin(), unread.cend(),
-                                        [](const auto& figure) { return figure.first == 34; });
-    if (held && (stale || fillUnread))
-        order->serverFillQty = held->serverFillQty;
-    else
-        order->serverFillQty = order->fillQty;
     if (held) {
+        TOrderReconcile::GetInstance().keepAdvancedState(*held, *order, order->symbol);
         if (held->qty != order->qty || held->price != order->price ||
             held->status != order->status || held->message != order->message)
             held->changed = true;

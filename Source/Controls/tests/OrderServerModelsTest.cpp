@@ -1186,7 +1186,8 @@ void expectTheMostAdvancedStateKept(testpeer::OrderServerSimulator& server,
     send("ORD_U1", "6|O43|5|4|4|500|3|60.0|33|10:00:05|");
     send("ORD_U1", "6|O43|5|1|4|500|3|60.2|33|10:00:04|");
     send("SUBORDER_HKEX", "7|E43|6|O43|5|1|4|500|3|60.2|33|10:00:04|");
-    // One trade number twice with other figures; the server's order says 1,000 filled.
+    // One trade number twice with other figures; the server's order says 1,000 filled. The
+    // order stays filled, with nothing remaining; its fill is its trades', as the position's.
     send("ORD_U1", "6|O44|5|1|4|1000|3|60.5|33|10:00:06|");
     send("SUBORDER_HKEX", "7|E44|6|O44|5|3|4|1000|3|60.5|33|10:00:06|");
     send("TRADE_HKEX", "8|T44|7|E44|6|O44|5|3|4|500|3|60.5|33|10:00:06|");
@@ -1202,7 +1203,7 @@ void expectTheMostAdvancedStateKept(testpeer::OrderServerSimulator& server,
         int status;
         double fill, price;
     } expected[] = {
-        {"O41", 3, 1500, 60.5}, {"O42", 3, 800, 60.5}, {"O43", 4, 0, 60.0}, {"O44", 3, 1000, 60.5}};
+        {"O41", 3, 1500, 60.5}, {"O42", 3, 800, 60.5}, {"O43", 4, 0, 60.0}, {"O44", 3, 500, 60.5}};
     for (const auto& e : expected) {
         const TzubOrder* o = book.list.getOrderByOrderNum(e.orderNo);
         ASSERT_NE(o, nullptr) << e.orderNo;
@@ -1351,4 +1352,32 @@ TEST_F(AEModeModels, AFillLostWithTheLinkIsLearntAtTheReconnect) {
     ASSERT_TRUE(connectAndVerify());
     expectAFillLostWithTheLinkLearntAtTheReconnect<TAEZUBOrderList, TAEPortfolioList>(
         server, *its, *client, "A1");
+}
+
+// The order server of internet clients sends a session the fills of its own accounts only;
+// an executive's session hears every fill (its devices list other users').
+TEST_F(IModeModels, TheOrderServerSendsEachSessionOnlyItsOwnFills) {
+    ASSERT_TRUE(server.loadFixtureText(
+        "trade 8|T9|7|E9|6|O2|0|00700|10|B2|11|1|5|3|4|100|3|320|13|U2|20|HKEX|33|09:31:05|\n"
+        "trade "
+        "8|T10|7|E10|6|O10|0|00700|10|P07|11|1|5|3|4|100|3|320|13|U7|20|HKEX|33|09:31:06|\n"));
+    const struct {
+        const char* connectionMode;
+        QStringList accounts;
+    } cases[] = {{"I", {"A1"}}, {"A", {"A1", "B2", "P07"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.connectionMode);
+        server.setConnectionMode(c.connectionMode);
+        QStringList heard;
+        its->OnTrade = [&](std::unique_ptr<TzubTrade> t) { heard << t->account; };
+        if (!its->Verified)
+            ASSERT_TRUE(connectAndVerify());
+        its->sendITSMessage("ITS|querytrade|");
+        its->sendITSMessage("DDS|open|TRADE_HKEX|");
+        ASSERT_TRUE(kx2test::waitUntil([&] { return heard.count("A1") >= 2; }));
+        kx2test::processEventsFor(50);
+        heard.removeDuplicates();
+        heard.sort();
+        EXPECT_EQ(heard, c.accounts);
+    }
 }

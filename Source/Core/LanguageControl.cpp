@@ -5,8 +5,14 @@
 #include "zubBroker.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -64,6 +70,46 @@ private:
     bool m_givesOtherTexts = false;
 };
 
+// The choices of a list a window keeps open through the switch ("Manual", "Normal") were given
+// in the last language: each one the last language gave is given in this one. A choice no
+// module names (an account, a symbol) stays as it is; the code reads a choice by its place.
+void translateChoices(QWidget* form, const rt::TLanguageModule* shownIn) {
+    if (!shownIn)
+        return;
+    for (QComboBox* box : form->findChildren<QComboBox*>()) {
+        if (box->isEditable())
+            continue;
+        const QSignalBlocker quiet(box);
+        for (int i = 0; i < box->count(); ++i)
+            if (const QString english = shownIn->SourceOf(box->itemText(i)); !english.isNull())
+                box->setItemText(i, rt::moduleText(english));
+    }
+}
+
+// Qt's own dialogs (the file chooser of Save and Load Desktop, the colour and font choosers)
+// speak the desk's language through Qt's translations, where the system holds them.
+void installQtTexts(int index) {
+    static QTranslator* translator = nullptr;
+    if (!qApp)
+        return;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    const QString locale = index == 2   ? QStringLiteral("zh_TW")
+                           : index == 3 ? QStringLiteral("zh_CN")
+                                        : QString();
+    if (locale.isEmpty())
+        return;
+    auto texts = std::make_unique<QTranslator>();
+    if (texts->load(QStringLiteral("qtbase_") + locale,
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        translator = texts.release();
+        QCoreApplication::installTranslator(translator);
+    }
+}
+
 void watchNewForms() {
     static TNewFormTexts* filter = nullptr;
     if (filter || !qApp)
@@ -111,6 +157,7 @@ void TLanguageControl::ChangeLanguage(int index, bool allForms) {
         BrokerCodePage = index == 2 ? 950 : index == 3 ? 936 : 0;
         if (!loaded)
             return;
+        installQtTexts(index);
         watchNewForms();
         try {
             for (QWidget* form : QApplication::topLevelWidgets()) {
@@ -123,6 +170,7 @@ void TLanguageControl::ChangeLanguage(int index, bool allForms) {
                     rt::TranslateBuiltCaptions(form, *rt::resourceModule(), shownIn);
                     for (QWidget* child : form->findChildren<QWidget*>())
                         rt::TranslateBuiltCaptions(child, *rt::resourceModule(), shownIn);
+                    translateChoices(form, shownIn);
                 }
             }
         } catch (const std::exception&) {

@@ -683,6 +683,81 @@ TEST_P(MenuWalkTest, EveryOfferedFunctionLeavesNoEnglishInSimplifiedChinese) {
     walkMode(*this, kx2lang::simplifiedLogin());
 }
 
+// A live switch from English to Traditional Chinese on the running desk: the menus, the status
+// bar and the views the desk keeps open read in the new language, and every view holds the
+// rows it held before.
+TEST_P(MenuWalkTest, ALiveSwitchKeepsEveryViewsRowsAndLeavesNoEnglish) {
+    prepareDay();
+    const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
+    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+    KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = true;
+    kx2lang::ServerWords serverWords;
+    kx2lang::ProgramTexts programTexts;
+    QStringList faults;
+    runDay([&](TFormMain* form) {
+        if (TUserProfile* profile = TUserProfile::GetInstance())
+            kx2lang::addSourceTexts(profile->GetExchageTradeList());
+        TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+        for (const char* name :
+             {"Alert Order", "CompanyTrade", "EventView", "ManualTrade", "Exchange Status",
+              "KX2PLMonitorView", "PositionCallView", "Account Info", "Pack Account Info"})
+            if (TKx2FunctionBase* f = registry.GetFunctionByName(QLatin1String(name));
+                f && f->GetIsVisible())
+                registry.ExecuteFunction(form, QLatin1String(name),
+                                         openedWith(QLatin1String(name), account));
+        const auto rowsByView = [form] {
+            QMap<QString, int> rows;
+            for (TFormChild* host : form->HostWindows())
+                if (host->Frame())
+                    rows[host->Frame()->GetFrameName()] += kx2lang::rowsHeld(host);
+            return rows;
+        };
+        // The views hold what the day gave them before the switch.
+        QMap<QString, int> before;
+        kx2test::waitUntil(
+            [&] {
+                before = rowsByView();
+                for (int rows : before)
+                    if (rows == 0)
+                        return false;
+                return !before.isEmpty();
+            },
+            8000);
+        const QString menuBefore = form->menuBar()->actions().value(0)->text();
+        kx2lang::switchLanguageLive(QStringLiteral("ZHH"));
+        QMap<QString, int> after;
+        kx2test::waitUntil(
+            [&] {
+                after = rowsByView();
+                for (auto it = before.begin(); it != before.end(); ++it)
+                    if (after.value(it.key()) < it.value())
+                        return false;
+                return form->menuBar()->actions().value(0)->text() != menuBefore;
+            },
+            8000);
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (after.value(it.key()) < it.value())
+                faults << QStringLiteral("%1: %2 rows before the switch, %3 after")
+                              .arg(it.key())
+                              .arg(it.value())
+                              .arg(after.value(it.key()));
+        QList<kx2lang::ShownText> texts =
+            kx2lang::menuBarTexts(form->menuBar()) + kx2lang::shownTexts(form->statusBar());
+        for (TFormChild* host : form->HostWindows()) {
+            host->grab();
+            texts += kx2lang::shownTexts(host);
+        }
+        faults << kx2lang::languageFaults(texts, QStringLiteral("ZHH"));
+        faults.removeDuplicates();
+    });
+    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;
+    KX2SetModalHook(nullptr);
+    KX2SetInputQueryHook(nullptr);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Walk, MenuWalkTest, ::testing::Values("", "i", "ae"),
                          [](const auto& info) { return kx2lang::modeTestName(info.param); });
 

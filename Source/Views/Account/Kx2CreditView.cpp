@@ -104,6 +104,9 @@ QRect TKx2CreditFrame::GetDefaultSize() const {
 }
 
 bool TKx2CreditFrame::GetIsVisible() const {
+    // A risk officer's tool: an internet client does not reset the limits of his own account.
+    if (TKx2ApplicationProfile::GetInstance().Mode == 1)
+        return false;
     return creditview::entitled(QStringLiteral("CCM.ITL")) || creditview::entitled(QStringLiteral("CCM.ICB")) ||
            creditview::entitled(QStringLiteral("CCM.WTL"));
 }

@@ -1,10 +1,12 @@
 #include "MarginMonPositionText.h"
 
 #include "Formatter.h"
+#include "Kx2OrderUtils.h"
 #include "PortfolioClass.h"
 #include "PosMarginMethodMaster.h"
 #include "PositionDataClass.h"
 #include "PriceClass.h"
+#include "subItem.h"
 
 #include <QMap>
 #include <QStringList>
@@ -153,6 +155,12 @@ QVector<TPosition> FromPortfolio(TPortfolioClass* portfolio, const QString& marg
         TPosition t;
         t.Symbol = p->Symbol;
         t.ProductType = p->GetProductType();
+        // An option is summed by its underlying and kind ("+5 HHI Call"), read from its
+        // instrument's call or put.
+        if (TPriceClass* price = p->GetPriceItem(); t.ProductType == 3 && price && price->Item) {
+            const int callPut = CallPutOf(price->Item->getValue(28));
+            t.OptionKind = callPut == 0 ? 1 : callPut == 1 ? 2 : 0;
+        }
         t.Underlying = p->GetUnderlying();
         if (t.Underlying.isEmpty())
             t.Underlying = p->Symbol.left(3);

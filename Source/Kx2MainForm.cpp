@@ -3881,6 +3881,13 @@ void TFormMain::updateLanguage() {
             loadWithMenuOff([this, file] { LoadLayout(file, false, false); });
         } catch (...) {
         }
+        // A view the layout brings back whole keeps the lists and tables it filled before.
+        for (TFormChild* host : HostWindows())
+            if (host->isVisible()) {
+                TLanguageControl::RetranslateItems(host);
+                if (TFrameKx2Base* frame = host->Frame())
+                    frame->LanguageChanged();
+            }
         QFile::remove(file);
         if (m_formShownTimer)
             m_formShownTimer->start();

@@ -5,8 +5,11 @@
 #include "zubBroker.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -84,6 +87,30 @@ void translateChoices(QWidget* form, const rt::TLanguageModule* shownIn) {
             if (const QString english = shownIn->SourceOf(box->itemText(i)); !english.isNull())
                 box->setItemText(i, rt::moduleText(english));
     }
+    // So are the cells and headers of its tables and lists ("Server", "Connected").
+    for (QAbstractItemView* view : form->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* model = view->model();
+        if (!model || qobject_cast<QComboBox*>(view->parentWidget()))
+            continue;
+        const auto again = [&](const QVariant& shown) {
+            const QString english = shownIn->SourceOf(shown.toString());
+            return english.isNull() ? QString() : rt::moduleText(english);
+        };
+        // Quietly: a view that takes a changed cell for the user's edit must not act on it.
+        const QSignalBlocker quiet(model);
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (const QString text = again(model->headerData(c, Qt::Horizontal)); !text.isEmpty())
+                model->setHeaderData(c, Qt::Horizontal, text);
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QModelIndex at = model->index(r, c);
+                if (const QString text = again(at.data()); !text.isEmpty())
+                    model->setData(at, text);
+            }
+        view->viewport()->update();
+        if (auto* table = qobject_cast<QTableView*>(view))
+            table->horizontalHeader()->viewport()->update();
+    }
 }
 
 // Qt's own dialogs (the file chooser of Save and Load Desktop, the colour and font choosers)
@@ -120,6 +147,17 @@ void watchNewForms() {
 }
 
 }  // namespace
+
+void TLanguageControl::RetranslateItems(QWidget* root) {
+    const rt::TLanguageModule* module = rt::resourceModule();
+    if (!root || !module)
+        return;
+    const rt::TLanguageModule* shownIn = rt::previousResourceModule();
+    rt::TranslateBuiltCaptions(root, *module, shownIn);
+    for (QWidget* child : root->findChildren<QWidget*>())
+        rt::TranslateBuiltCaptions(child, *module, shownIn);
+    translateChoices(root, shownIn);
+}
 
 TLanguageControl& TLanguageControl::GetInstance() {
     static TLanguageControl control;

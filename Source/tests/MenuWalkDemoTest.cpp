@@ -700,18 +700,21 @@ TEST_P(MenuWalkTest, ALiveSwitchKeepsEveryViewsRowsAndLeavesNoEnglish) {
         if (TUserProfile* profile = TUserProfile::GetInstance())
             kx2lang::addSourceTexts(profile->GetExchageTradeList());
         TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
-        for (const char* name :
-             {"Alert Order", "CompanyTrade", "EventView", "ManualTrade", "Exchange Status",
-              "KX2PLMonitorView", "PositionCallView", "Account Info", "Pack Account Info"})
-            if (TKx2FunctionBase* f = registry.GetFunctionByName(QLatin1String(name));
-                f && f->GetIsVisible())
-                registry.ExecuteFunction(form, QLatin1String(name),
-                                         openedWith(QLatin1String(name), account));
-        const auto rowsByView = [form] {
+        // The views that list the day's records; the rest are read for their texts.
+        const QStringList records{"Alert Order", "CompanyTrade", "EventView", "ManualTrade"};
+        for (const QString& name :
+             records + QStringList{"Exchange Status", "KX2PLMonitorView", "PositionCallView",
+                                   "Account Info", "Pack Account Info"})
+            if (TKx2FunctionBase* f = registry.GetFunctionByName(name); f && f->GetIsVisible())
+                registry.ExecuteFunction(form, name, openedWith(name, account));
+        const auto rowsByView = [form, records] {
             QMap<QString, int> rows;
+            // A window the switch closed may live on hidden until it is freed.
             for (TFormChild* host : form->HostWindows())
-                if (host->Frame())
-                    rows[host->Frame()->GetFrameName()] += kx2lang::rowsHeld(host);
+                if (host->Frame() && host->isVisible() &&
+                    records.contains(host->Frame()->GetFrameName()))
+                    rows[host->Frame()->GetFrameName()] = std::max(
+                        rows.value(host->Frame()->GetFrameName()), kx2lang::rowsHeld(host));
             return rows;
         };
         // The views hold what the day gave them before the switch.
@@ -743,13 +746,29 @@ TEST_P(MenuWalkTest, ALiveSwitchKeepsEveryViewsRowsAndLeavesNoEnglish) {
                               .arg(it.key())
                               .arg(it.value())
                               .arg(after.value(it.key()));
-        QList<kx2lang::ShownText> texts =
-            kx2lang::menuBarTexts(form->menuBar()) + kx2lang::shownTexts(form->statusBar());
-        for (TFormChild* host : form->HostWindows()) {
-            host->grab();
-            texts += kx2lang::shownTexts(host);
-        }
-        faults << kx2lang::languageFaults(texts, QStringLiteral("ZHH"));
+        // What the views do once the desk has switched (a list written again) runs on a later
+        // turn of the loop: the texts are read until they hold no English, for a while.
+        const auto englishLeft = [form] {
+            QList<kx2lang::ShownText> texts =
+                kx2lang::menuBarTexts(form->menuBar()) + kx2lang::shownTexts(form->statusBar());
+            for (TFormChild* host : form->HostWindows())
+                if (host->isVisible()) {
+                    host->grab();
+                    texts += kx2lang::shownTexts(host);
+                }
+            // The order book's views are named by the user (the first ones after their kind,
+            // in the language of the day they were made); the layout keeps the names as given.
+            static const QRegularExpression userNamed(
+                QStringLiteral("TColorCombobox: \"Default (Grid|Tree) [0-9]+\""));
+            QStringList left;
+            for (const QString& fault : kx2lang::languageFaults(texts, QStringLiteral("ZHH")))
+                if (!fault.contains(userNamed))
+                    left << fault;
+            return left;
+        };
+        QStringList left;
+        kx2test::waitUntil([&] { return (left = englishLeft()).isEmpty(); }, 4000);
+        faults << left;
         faults.removeDuplicates();
     });
     TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;

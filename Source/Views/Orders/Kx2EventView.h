@@ -35,6 +35,9 @@ public:
 
     // The orders the service offers to alert as inactive (action 51), then the new accounts.
     void Build();
+    // The lines again, in the language just switched to.
+    void LanguageChanged() override;
+    QString LineOf(TzubOrder* order) const;
     void AddOrder(TzubOrder* order);
     void AddNewAccount(TNewOpenAccount* record);
     void OnInacAlertOrder(TObjectRef event);

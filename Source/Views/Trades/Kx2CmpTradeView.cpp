@@ -10,6 +10,7 @@
 #include "UserProfile.h"
 #include "KX2Dialogs.h"
 #include "rtSysUtils.h"
+#include "zubOrderBaseModel.h"
 #include "zubTrade.h"
 
 #include <QListWidget>
@@ -83,6 +84,16 @@ TFrameKx2Base* TKx2CmpTradeFrm::Clone() {
     const TUserProfile* profile = TUserProfile::GetInstance();
     TPriceSource* source = TPriceSource::last();
     if (source && profile) {
+        // The company trades of the day the order list holds already, oldest first: a view
+        // opened later in the day (or again, by a switch of the language) shows them too.
+        if (const TZUBOrderBaseList* orders = TZUBOrderBaseList::GetInstance())
+            for (int i = 0; i < orders->getCMPTradeCount(); ++i)
+                if (const TzubTrade* trade = orders->getCMPTradeByIndex(i);
+                    trade &&
+                    (trade->exchange.isEmpty() || trade->exchange == QLatin1String("HKFE")) &&
+                    (trade->user.isEmpty() ||
+                     trade->user.compare(profile->UserID, Qt::CaseInsensitive) == 0))
+                    view->addTrade(*trade);
         view->m_item = source->symbolOf(QStringLiteral("CMPTRD_HKFE_%1").arg(profile->UserID));
         if (view->m_item) {
             source->AddOnData(view->m_item, view, [view](TAttrObject* item) { view->HandleUpdate(item); });
@@ -125,7 +136,18 @@ void TKx2CmpTradeFrm::HandleUpdate(TAttrObject* item) {
         return;
     const std::unique_ptr<TzubTrade> trade =
         TzubTrade::CreateFromCommand(item->getAttrValueList());
-    FMyView->insertItem(0, TradeLine(*trade));
+    if (trade)
+        addTrade(*trade);
+}
+
+void TKx2CmpTradeFrm::addTrade(const TzubTrade& trade) {
+    // A trade the view holds already (the item's last one, held by the order list too) is
+    // not listed twice. The feed's line carries no trade number: a trade is told by its line.
+    const QString line = TradeLine(trade);
+    if (m_shownTrades.contains(line))
+        return;
+    m_shownTrades.insert(line);
+    FMyView->insertItem(0, line);
 }
 
 QFont TKx2CmpTradeFrm::TextFont() const {

@@ -3,6 +3,8 @@
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
+#include <QSet>
+
 class QListWidget;
 class TAttrObject;
 class TzubTrade;
@@ -38,6 +40,9 @@ public:
     QListWidget* FMyView = nullptr;
 
 private:
+    void addTrade(const TzubTrade& trade);
+
     TAttrObject* m_item = nullptr;
+    QSet<QString> m_shownTrades;  // by their lines
     TNotifyHandle m_colours;
 };

@@ -445,6 +445,22 @@ inline int rowsHeld(QWidget* root) {
     return rows;
 }
 
+// The texts of a file chooser the program opens, Qt's own: its title, captions and buttons. The
+// files and folders it lists are the user's.
+inline QList<ShownText> fileDialogTexts(QWidget* dialog) {
+    QList<ShownText> out{ShownText{dialog->windowTitle(), QStringLiteral("title"), false, false}};
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            out << ShownText{label->text(), QStringLiteral("file dialog"),
+                             label->buddy() != nullptr, false};
+        else if (auto* button = qobject_cast<QPushButton*>(w))
+            out << ShownText{button->text(), QStringLiteral("file dialog button"), true, false};
+    }
+    return out;
+}
+
 // The check of the walk in the language it runs in: "" English, "ZHH" or "CHS".
 // A window's title as its user reads it in any language: no "&&" where it shows as two, no run
 // of blanks (a gap where the view joins its name and the account it shows).

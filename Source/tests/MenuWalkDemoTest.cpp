@@ -21,6 +21,7 @@
 #include "LoginDialog.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "ResourceMan.h"
 #include "ZUBDlgbox.h"
 #include "rtIniFile.h"
 
@@ -330,6 +331,9 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         // The platform's font, colour and file choosers speak the platform's language, not
         // the program's texts.
         if (platformDialog(modal)) {
+            // A file chooser speaks the desk's language through Qt's translations.
+            if (modal->inherits("QFileDialog"))
+                tell(current, kx2lang::languageFaults(kx2lang::fileDialogTexts(modal), module));
             closeModal(modal);
             return;
         }
@@ -769,6 +773,31 @@ TEST_P(MenuWalkTest, ALiveSwitchKeepsEveryViewsRowsAndLeavesNoEnglish) {
         QStringList left;
         kx2test::waitUntil([&] { return (left = englishLeft()).isEmpty(); }, 4000);
         faults << left;
+        // Desktop > Save Desktop opens Qt's file chooser: it speaks the new language too.
+        QAction* save = nullptr;
+        if (QMenu* desktop = form->menuBar()->findChild<QMenu*>(QStringLiteral("MenuDesktop")))
+            for (QAction* a : desktop->actions())
+                if (a->text() == TResourceMan::GetInstance().GetResourceString("Save Desktop", 2))
+                    save = a;
+        if (!save) {
+            faults << QStringLiteral("Desktop > Save Desktop not found");
+        } else {
+            QTimer reader;
+            int polls = 0;
+            QObject::connect(&reader, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal && modal->inherits("QFileDialog")) {
+                    for (const QString& fault : kx2lang::languageFaults(
+                             kx2lang::fileDialogTexts(modal), QStringLiteral("ZHH")))
+                        faults << QStringLiteral("Save Desktop: ") + fault;
+                    closeModal(modal);
+                } else if (++polls > 100 && modal) {
+                    closeModal(modal);
+                }
+            });
+            reader.start(20);
+            save->trigger();
+        }
         faults.removeDuplicates();
     });
     TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;

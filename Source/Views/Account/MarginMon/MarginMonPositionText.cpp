@@ -6,6 +6,7 @@
 #include "PosMarginMethodMaster.h"
 #include "PositionDataClass.h"
 #include "PriceClass.h"
+#include "rtLanguageModule.h"
 #include "subItem.h"
 
 #include <QMap>
@@ -97,9 +98,9 @@ QString SummaryText(const QVector<TPosition>& positions) {
                           suffix == QLatin1String("_OLP");
         QString line = (plus ? QStringLiteral("+") : QString()) + qty(it.value()) + u' ' + name;
         if (suffix.endsWith(u'C') && suffix.startsWith(QLatin1String("_O")))
-            line += QStringLiteral(" Call");
+            line += u' ' + rt::moduleText(QStringLiteral("Call"));
         else if (suffix.endsWith(u'P') && suffix.startsWith(QLatin1String("_O")))
-            line += QStringLiteral(" Put");
+            line += u' ' + rt::moduleText(QStringLiteral("Put"));
         lines << line;
     }
     return lines.join(QStringLiteral("\r\n"));

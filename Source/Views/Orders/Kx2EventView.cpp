@@ -154,7 +154,17 @@ void TKx2EventViewFrm::AddOrder(TzubOrder* order) {
     EventOrderList->insertItem(0, row);
 }
 
-QString TKx2EventViewFrm::LineOf(TzubOrder* order) const {
+void TKx2EventViewFrm::showEvent(QShowEvent* event) {
+    TFrameKx2Base::showEvent(event);
+    // A view kept from a session in another language shows its lines in this one.
+    const rt::TLanguageModule* module = rt::resourceModule();
+    if (module && !m_writtenIn.isEmpty() && module->FileName() != m_writtenIn)
+        LanguageChanged();
+}
+
+QString TKx2EventViewFrm::LineOf(TzubOrder* order) {
+    if (const rt::TLanguageModule* module = rt::resourceModule())
+        m_writtenIn = module->FileName();
     // An alert order the server sent no text for is told by what it is: a bare "OC8:" says
     // nothing.
     const QString text =

@@ -3,7 +3,7 @@
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
-#include <QSet>
+#include <QHash>
 
 class QListWidget;
 class TAttrObject;
@@ -43,6 +43,6 @@ private:
     void addTrade(const TzubTrade& trade);
 
     TAttrObject* m_item = nullptr;
-    QSet<QString> m_shownTrades;  // by their lines
+    QHash<QString, int> m_held;  // lines taken from the order list, not yet sent by the feed
     TNotifyHandle m_colours;
 };

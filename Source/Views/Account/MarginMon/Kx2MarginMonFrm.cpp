@@ -577,13 +577,17 @@ void TKx2MarginMonFrm::buildForm() {
             FAccountFilter.clear();
         Reload(true);
     });
-    connect(FAccountEdit, &QLineEdit::editingFinished, this, [this] {
+    const auto applyAccount = [this] {
         const QString text = FAccountEdit->text().trimmed().toUpper();
         if (text != FAccountFilter) {
             FAccountFilter = text;
             Reload(true);
         }
-    });
+    };
+    connect(FAccountEdit, &QLineEdit::editingFinished, this, applyAccount);
+    // The account box keeps Return to itself: a typed account is taken on Return as on Tab.
+    FAccountEdit->ExitOnEnter = true;
+    FAccountEdit->OnExit = [applyAccount](QObject*) { applyAccount(); };
     connect(chkMarginCallAcct, &QCheckBox::toggled, this, [this](bool on) {
         if (on != FMarginCallFilter) {
             FMarginCallFilter = on;

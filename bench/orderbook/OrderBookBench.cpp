@@ -183,17 +183,16 @@ void BM_Floor_SortKeys(benchmark::State& state) {
     for (int i = 0; i < kOrders; ++i)
         keys.emplace_back(b.list.getOrderByIndex(i)->qty + i % 7,
                           b.list.getOrderByIndex(i)->symbol);
+    // Sorted in place, as the book sorts its rows: each click starts from the order the last
+    // one left. (A fresh copy a click, made with the timer paused, let the old copy's release
+    // and the allocator's state fall in the timed part, which swung the floor threefold.)
     bool ascending = false;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto copy = keys;
-        state.ResumeTiming();
         ascending = !ascending;
-        std::stable_sort(copy.begin(), copy.end(), [ascending](const auto& x, const auto& y) {
+        std::stable_sort(keys.begin(), keys.end(), [ascending](const auto& x, const auto& y) {
             return ascending ? x < y : y < x;
         });
-        benchmark::DoNotOptimize(copy.data());
-        keys.swap(copy);  // the next click starts from this order, as the book's does
+        benchmark::DoNotOptimize(keys.data());
     }
 }
 BENCHMARK(BM_Floor_SortKeys)->Unit(benchmark::kMillisecond);
@@ -222,15 +221,11 @@ void BM_Floor_SortSymbols(benchmark::State& state) {
         keys.push_back(b.list.getOrderByIndex(i)->symbol);
     bool ascending = false;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto copy = keys;
-        state.ResumeTiming();
         ascending = !ascending;
-        std::stable_sort(copy.begin(), copy.end(), [ascending](const QString& x, const QString& y) {
+        std::stable_sort(keys.begin(), keys.end(), [ascending](const QString& x, const QString& y) {
             return ascending ? x < y : y < x;
         });
-        benchmark::DoNotOptimize(copy.data());
-        keys.swap(copy);
+        benchmark::DoNotOptimize(keys.data());
     }
 }
 BENCHMARK(BM_Floor_SortSymbols)->Unit(benchmark::kMillisecond);

@@ -217,28 +217,78 @@ void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, std::v
     children.swap(sorted);
 }
 
+// How one key compares, the same for every row of a title click: a text, a number exactly
+// (prices) or a number within 1e-7 (quantities), as TOrderCompare::CompareSortValues has it.
+enum class KeyKind : unsigned char { Text, Exact, Tolerant };
+
+// One key's value in 16 bytes: a text's characters and length, or a number.
+struct CompactValue {
+    const QChar* text;
+    union {
+        qsizetype size;
+        double number;
+    };
+};
+
+inline int compareCompact(KeyKind kind, const CompactValue& a, const CompactValue& b) {
+    switch (kind) {
+        case KeyKind::Text:
+            return QtPrivate::compareStrings(QStringView(a.text, a.size),
+                                             QStringView(b.text, b.size), Qt::CaseSensitive);
+        case KeyKind::Exact:
+            return a.number > b.number ? 1 : (a.number < b.number ? -1 : 0);
+        case KeyKind::Tolerant: {
+            const double d = a.number - b.number;
+            return d >= -1e-7 && d <= 1e-7 ? 0 : (d > 0 ? 1 : -1);
+        }
+    }
+    return 0;
+}
+
 // One or two keys (a title click, with or without the secondary column): the values travel
 // with their rows through the sort, as a plain sort of the keys would have them, so a
-// comparison reads nothing outside the two entries it compares.
+// comparison reads nothing outside the two entries it compares. Each key's kind is known once
+// for the click, so an entry holds only the values (two keys and the row's place in 40 bytes)
+// and a comparison goes straight to the numbers or to the texts' characters. False, with the
+// rows untouched, when a key's rows are not all of one kind.
 template <size_t K>
-void sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, const std::vector<TSortValue>& values,
-                  bool ascending, std::vector<int>& order) {
+bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children,
+                  const std::vector<TSortValue>& values, bool ascending, std::vector<int>& order) {
     struct Entry {
-        std::array<TSortValue, K> keys;
-        size_t index;
+        std::array<CompactValue, K> keys;
+        unsigned index;
     };
+    std::array<KeyKind, K> kinds{};
+    const auto kindOf = [](const TSortValue& v) {
+        return !v.IsNumber ? KeyKind::Text : v.Exact ? KeyKind::Exact : KeyKind::Tolerant;
+    };
+    if (!children.empty())
+        for (size_t j = 0; j < K; ++j)
+            kinds[j] = kindOf(values[j]);
     std::vector<Entry> entries(children.size());
     for (size_t i = 0; i < children.size(); ++i) {
-        for (size_t j = 0; j < K; ++j)
-            entries[i].keys[j] = values[i * K + j];
-        entries[i].index = i;
+        for (size_t j = 0; j < K; ++j) {
+            const TSortValue& v = values[i * K + j];
+            if (kindOf(v) != kinds[j])
+                return false;
+            CompactValue& c = entries[i].keys[j];
+            if (kinds[j] == KeyKind::Text) {
+                c.text = v.Text.data();
+                c.size = v.Text.size();
+            } else {
+                c.text = nullptr;
+                c.number = v.Number;
+            }
+        }
+        entries[i].index = unsigned(i);
     }
-    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& x, const Entry& y) {
-        for (size_t j = 0; j < K; ++j)
-            if (const int r = TOrderCompare::CompareSortValues(x.keys[j], y.keys[j]))
-                return ascending ? r < 0 : r > 0;
-        return false;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [ascending, kinds](const Entry& x, const Entry& y) {
+                         for (size_t j = 0; j < K; ++j)
+                             if (const int r = compareCompact(kinds[j], x.keys[j], y.keys[j]))
+                                 return ascending ? r < 0 : r > 0;
+                         return false;
+                     });
     std::vector<std::unique_ptr<TOrderBookNode>> sorted;
     sorted.reserve(children.size());
     order.clear();
@@ -248,6 +298,7 @@ void sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, const 
         order.push_back(int(e.index));
     }
     children.swap(sorted);
+    return true;
 }
 
 }  // namespace
@@ -287,14 +338,10 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
                 preRead = m_compare->ReadSortValue(order, keys[int(j)], v);
             }
     }
-    if (preRead && k == 1) {
-        sortByValues<1>(children, values, ascending, order);
+    if (preRead && k == 1 && sortByValues<1>(children, values, ascending, order))
         return;
-    }
-    if (preRead && k == 2) {
-        sortByValues<2>(children, values, ascending, order);
+    if (preRead && k == 2 && sortByValues<2>(children, values, ascending, order))
         return;
-    }
     if (preRead) {
         sortSiblings(children, order, [&](const SortEntry& x, const SortEntry& y) {
             if (!x.order || !y.order)

@@ -249,11 +249,12 @@ inline int compareCompact(KeyKind kind, const CompactValue& a, const CompactValu
 // with their rows through the sort, as a plain sort of the keys would have them, so a
 // comparison reads nothing outside the two entries it compares. Each key's kind is known once
 // for the click, so an entry holds only the values (two keys and the row's place in 40 bytes)
-// and a comparison goes straight to the numbers or to the texts' characters. False, with the
-// rows untouched, when a key's rows are not all of one kind.
-template <size_t K>
-bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children,
-                  const std::vector<TSortValue>& values, bool ascending, std::vector<int>& order) {
+// and a comparison goes straight to the numbers or to the texts' characters. The values are
+// read (read(row, key, value)) straight into the entries. False, with the rows untouched,
+// when a value cannot be read or a key's rows are not all of one kind.
+template <size_t K, class Read>
+bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read read, bool ascending,
+                  std::vector<int>& order) {
     struct Entry {
         std::array<CompactValue, K> keys;
         unsigned index;
@@ -262,14 +263,15 @@ bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children,
     const auto kindOf = [](const TSortValue& v) {
         return !v.IsNumber ? KeyKind::Text : v.Exact ? KeyKind::Exact : KeyKind::Tolerant;
     };
-    if (!children.empty())
-        for (size_t j = 0; j < K; ++j)
-            kinds[j] = kindOf(values[j]);
     std::vector<Entry> entries(children.size());
     for (size_t i = 0; i < children.size(); ++i) {
         for (size_t j = 0; j < K; ++j) {
-            const TSortValue& v = values[i * K + j];
-            if (kindOf(v) != kinds[j])
+            TSortValue v;
+            if (!read(i, j, v))
+                return false;
+            if (i == 0)
+                kinds[j] = kindOf(v);
+            else if (kindOf(v) != kinds[j])
                 return false;
             CompactValue& c = entries[i].keys[j];
             if (kinds[j] == KeyKind::Text) {
@@ -321,6 +323,23 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
         return key.Property == QLatin1String("RDebit") || key.Property == QLatin1String("RCredit");
     };
     const size_t k = size_t(keys.size());
+    // One or two keys: read straight into the sorted entries.
+    const auto read = [&](size_t i, size_t j, TSortValue& v) {
+        TzubOrder* order = children[i]->Order();
+        if (!order)
+            return false;  // other rows compare equal to every row: not keys
+        if (isStat(keys[int(j)])) {
+            v.Number = GetStatValue(order, keys[int(j)].Property);
+            v.IsNumber = true;
+            v.Exact = false;
+            return true;
+        }
+        return m_compare->ReadSortValue(order, keys[int(j)], v);
+    };
+    if (k == 1 && sortByValues<1>(children, read, ascending, order))
+        return;
+    if (k == 2 && sortByValues<2>(children, read, ascending, order))
+        return;
     std::vector<TSortValue> values(children.size() * k);
     bool preRead = true;
     for (size_t i = 0; i < children.size() && preRead; ++i) {
@@ -338,10 +357,6 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
                 preRead = m_compare->ReadSortValue(order, keys[int(j)], v);
             }
     }
-    if (preRead && k == 1 && sortByValues<1>(children, values, ascending, order))
-        return;
-    if (preRead && k == 2 && sortByValues<2>(children, values, ascending, order))
-        return;
     if (preRead) {
         sortSiblings(children, order, [&](const SortEntry& x, const SortEntry& y) {
             if (!x.order || !y.order)

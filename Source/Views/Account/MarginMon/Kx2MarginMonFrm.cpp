@@ -177,8 +177,12 @@ public:
     }
 };
 
-bool isCurrencyRecord(const TMultiCurrencyData* r, const char* code) {
-    return r && r->Currency == QLatin1String(code);
+// Asked for every cell a row writes: the length first, so that most rows are told apart
+// without comparing any character.
+template <size_t N>
+bool isCurrencyRecord(const TMultiCurrencyData* r, const char (&code)[N]) {
+    return r && r->Currency.size() == qsizetype(N - 1) &&
+           r->Currency == QLatin1StringView(code, qsizetype(N - 1));
 }
 
 struct RegisterMarginMon {

@@ -230,19 +230,48 @@ struct CompactValue {
     };
 };
 
-inline int compareCompact(KeyKind kind, const CompactValue& a, const CompactValue& b) {
-    switch (kind) {
-        case KeyKind::Text:
-            return QtPrivate::compareStrings(QStringView(a.text, a.size),
-                                             QStringView(b.text, b.size), Qt::CaseSensitive);
-        case KeyKind::Exact:
-            return a.number > b.number ? 1 : (a.number < b.number ? -1 : 0);
-        case KeyKind::Tolerant: {
-            const double d = a.number - b.number;
-            return d >= -1e-7 && d <= 1e-7 ? 0 : (d > 0 ? 1 : -1);
+template <KeyKind Kind>
+inline int compareAs(const CompactValue& a, const CompactValue& b) {
+    if constexpr (Kind == KeyKind::Text) {
+        return QtPrivate::compareStrings(QStringView(a.text, a.size), QStringView(b.text, b.size),
+                                         Qt::CaseSensitive);
+    } else if constexpr (Kind == KeyKind::Exact) {
+        return a.number > b.number ? 1 : (a.number < b.number ? -1 : 0);
+    } else {
+        const double d = a.number - b.number;
+        return d >= -1e-7 && d <= 1e-7 ? 0 : (d > 0 ? 1 : -1);
+    }
+}
+
+// The sort with the keys' kinds fixed at compile time: a comparison tests no kind.
+template <KeyKind... Kinds, class Entry>
+void sortAs(std::vector<Entry>& entries, bool ascending) {
+    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& x, const Entry& y) {
+        int r = 0;
+        size_t j = 0;
+        (void)(((r = compareAs<Kinds>(x.keys[j], y.keys[j])), ++j, r != 0) || ...);
+        return ascending ? r < 0 : r > 0;
+    });
+}
+
+// Picks the sort for the click's kinds, one key at a time.
+template <size_t K, class Entry, KeyKind... Known>
+void sortByKinds(std::vector<Entry>& entries, const std::array<KeyKind, K>& kinds, bool ascending) {
+    if constexpr (sizeof...(Known) == K) {
+        sortAs<Known...>(entries, ascending);
+    } else {
+        switch (kinds[sizeof...(Known)]) {
+            case KeyKind::Text:
+                sortByKinds<K, Entry, Known..., KeyKind::Text>(entries, kinds, ascending);
+                break;
+            case KeyKind::Exact:
+                sortByKinds<K, Entry, Known..., KeyKind::Exact>(entries, kinds, ascending);
+                break;
+            case KeyKind::Tolerant:
+                sortByKinds<K, Entry, Known..., KeyKind::Tolerant>(entries, kinds, ascending);
+                break;
         }
     }
-    return 0;
 }
 
 // One or two keys (a title click, with or without the secondary column): the values travel
@@ -284,13 +313,7 @@ bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read r
         }
         entries[i].index = unsigned(i);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [ascending, kinds](const Entry& x, const Entry& y) {
-                         for (size_t j = 0; j < K; ++j)
-                             if (const int r = compareCompact(kinds[j], x.keys[j], y.keys[j]))
-                                 return ascending ? r < 0 : r > 0;
-                         return false;
-                     });
+    sortByKinds<K, Entry>(entries, kinds, ascending);
     std::vector<std::unique_ptr<TOrderBookNode>> sorted;
     sorted.reserve(children.size());
     order.clear();

@@ -44,7 +44,15 @@ namespace {
 using kx2day::TradingDayTest;
 using namespace kx2view;
 
-class MenuWalkTest : public TradingDayTest {};
+// The walk reads a day that stands still, whatever the hour and the machine's speed, with
+// A1's large figures: a figure a view cuts only on a busy day is cut on every walk.
+class MenuWalkTest : public TradingDayTest {
+protected:
+    MenuWalkTest() {
+        marketStandsStill = true;
+        largeDay = true;
+    }
+};
 
 // What the walk did with one function.
 struct Walked {
@@ -483,7 +491,7 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
                 return false;
             };
             kx2test::waitUntil([&] { return holds() || gone() || (!data && still(looked)); },
-                               data ? 8000 : 1000);
+                               data ? 20000 : 1000);
             const bool held = holds();
             result.outcome = gone()   ? QStringLiteral("closed itself")
                              : held ? QStringLiteral("shows data")

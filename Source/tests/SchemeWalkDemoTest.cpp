@@ -51,8 +51,14 @@ using kx2day::TradingDayTest;
 
 constexpr double kLeastContrast = 3.0;
 
+// The walk reads a day that stands still, whatever the hour and the machine's speed, with
+// A1's large figures: a text that is unreadable only at some figures is read on every walk.
 class SchemeWalkTest : public TradingDayTest {
 protected:
+    SchemeWalkTest() {
+        marketStandsStill = true;
+        largeDay = true;
+    }
     void prepareSchemes() {
         // The schemes live in the profile beside the program, where the store and the price
         // frames read them.

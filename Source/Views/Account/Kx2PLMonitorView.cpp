@@ -626,11 +626,8 @@ void TKX2PLMonitorView::layoutLabels(const QList<QLabel*>& captions, const QList
         bottom = std::max(bottom, top + h);
     }
     // The panel under the grid holds every row of totals whole, in whatever font: a row it cut
-    // off would show its figure's ground and no figure. Nor does the window narrow past the
-    // last figure.
-    QWidget* labels = captions.first()->parentWidget();
-    labels->setMinimumWidth(xv2 + v2 + 5);
-    if (QWidget* panel = labels->parentWidget())
+    // off would show its figure's ground and no figure.
+    if (QWidget* panel = captions.first()->parentWidget()->parentWidget())
         panel->setFixedHeight(std::max(height, bottom + 5));
 }
 

@@ -439,8 +439,8 @@ TEST_F(PLMonitorView, CaptionsAndLargeFiguresAreDrawnWholeAndTheirWidthsAreKept)
 // moment of the view's life, in every scheme the demo ships: opened, before its first figure;
 // filled while its tab is hidden, with the largest figures a busy day brings (cash deposited
 // and withdrawn in the hundreds of billions, a trillion's worth bought); after the scheme
-// changes under it; and in a font larger than the panel was designed for, whose rows would
-// stand past the panel's foot and show their ground and no figure.
+// changes under it; and in fonts larger than the panel was designed for, whose rows would
+// stand past the panel's foot, wholly or in part, and show their ground and no figure.
 TEST_F(PLMonitorView, EveryTotalIsWholeAndReadableAtEveryMomentInEveryDemoScheme) {
     const QStringList schemes = kx2test::loadDemoSchemes();
     ASSERT_GE(schemes.size(), 3);
@@ -456,6 +456,10 @@ TEST_F(PLMonitorView, EveryTotalIsWholeAndReadableAtEveryMomentInEveryDemoScheme
                     continue;
                 if (const QString cut = kx2test::clippedCaption(total); !cut.isEmpty())
                     faults << moment + QStringLiteral(": cut ") + cut;
+                // Wholly inside the panel under the grid: one past its foot is not drawn at all.
+                const QWidget* panel = total->parentWidget()->parentWidget();
+                if (!panel->rect().contains(QRect(total->mapTo(panel, QPoint()), total->size())))
+                    faults << moment + QStringLiteral(": %1 past its panel's edge").arg(total->objectName());
                 // The room is the widest figure's, whatever today's is.
                 const QString widest = TFormatter::WidestAmount(2);
                 if (total->width() < total->fontMetrics().horizontalAdvance(widest))
@@ -486,10 +490,14 @@ TEST_F(PLMonitorView, EveryTotalIsWholeAndReadableAtEveryMomentInEveryDemoScheme
         kx2test::chooseScheme(schemes[(i + 1) % schemes.size()]);
         read(scheme + QStringLiteral(", then ") + schemes[(i + 1) % schemes.size()]);
         kx2test::chooseScheme(scheme);
-        view->LabelFont.setPointSize(16);
-        view->DataFont.setPointSize(16);
-        view->InitializeFont();
-        read(scheme + QStringLiteral(", a large font"));
+        // The user widens the window for the larger font's two columns of totals.
+        view->resize(1800, 600);
+        for (int points : {12, 14, 16}) {
+            view->LabelFont.setPointSize(points);
+            view->DataFont.setPointSize(points);
+            view->InitializeFont();
+            read(scheme + QStringLiteral(", a font of %1 points").arg(points));
+        }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     kx2test::chooseScheme(QString());

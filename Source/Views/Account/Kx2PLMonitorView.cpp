@@ -24,6 +24,7 @@
 #include "rtTabBar.h"
 #include "rtUrlOpener.h"
 
+#include <QEvent>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -358,6 +359,8 @@ void TKX2PLMonitorView::buildTabs() {
         auto* h = new QHBoxLayout(bottom);
         h->setContentsMargins(0, 0, 0, 0);
         auto* labels = new QWidget;
+        // A page the window makes shorter than its totals cuts their last rows.
+        page->installEventFilter(this);
         h->addWidget(labels, 1);
         auto* right = new QWidget;
         right->setFixedWidth(90);
@@ -629,6 +632,35 @@ void TKX2PLMonitorView::layoutLabels(const QList<QLabel*>& captions, const QList
     // off would show its figure's ground and no figure.
     if (QWidget* panel = captions.first()->parentWidget()->parentWidget())
         panel->setFixedHeight(std::max(height, bottom + 5));
+    showWholeRows(captions, values);
+}
+
+void TKX2PLMonitorView::showWholeRows(const QList<QLabel*>& captions, const QList<QLabel*>& values) {
+    for (qsizetype i = 0; i < captions.size() && i < values.size(); ++i) {
+        // Whole within each panel that holds it, up to the view.
+        bool whole = true;
+        QRect at = values[i]->geometry();
+        for (const QWidget* holder = values[i]->parentWidget(); holder && whole;
+             holder = holder->parentWidget()) {
+            whole = holder->rect().contains(at);
+            if (holder == this)
+                break;
+            at.translate(holder->pos());
+        }
+        captions[i]->setVisible(whole);
+        values[i]->setVisible(whole);
+    }
+}
+
+bool TKX2PLMonitorView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched->isWidgetType()) {
+        const auto* page = static_cast<QWidget*>(watched);
+        if (!SummaryValues.isEmpty() && page->isAncestorOf(SummaryValues.first()))
+            showWholeRows(SummaryCaptions, SummaryValues);
+        else if (!DetailValues.isEmpty() && page->isAncestorOf(DetailValues.first()))
+            showWholeRows(DetailCaptions, DetailValues);
+    }
+    return TFrameKx2Base::eventFilter(watched, event);
 }
 
 // ---- mouse, sorting, tabs -------------------------------------------------------------------

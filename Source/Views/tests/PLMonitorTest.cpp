@@ -439,8 +439,9 @@ TEST_F(PLMonitorView, CaptionsAndLargeFiguresAreDrawnWholeAndTheirWidthsAreKept)
 // moment of the view's life, in every scheme the demo ships: opened, before its first figure;
 // filled while its tab is hidden, with the largest figures a busy day brings (cash deposited
 // and withdrawn in the hundreds of billions, a trillion's worth bought); after the scheme
-// changes under it; and in fonts larger than the panel was designed for, whose rows would
-// stand past the panel's foot, wholly or in part, and show their ground and no figure.
+// changes under it; in a window too short for its totals; and in fonts larger than the panel
+// was designed for. A row past the panel's foot, wholly or in part, would show its ground and
+// no figure.
 TEST_F(PLMonitorView, EveryTotalIsWholeAndReadableAtEveryMomentInEveryDemoScheme) {
     const QStringList schemes = kx2test::loadDemoSchemes();
     ASSERT_GE(schemes.size(), 3);
@@ -490,6 +491,9 @@ TEST_F(PLMonitorView, EveryTotalIsWholeAndReadableAtEveryMomentInEveryDemoScheme
         kx2test::chooseScheme(schemes[(i + 1) % schemes.size()]);
         read(scheme + QStringLiteral(", then ") + schemes[(i + 1) % schemes.size()]);
         kx2test::chooseScheme(scheme);
+        // As short as the desk's bottom row opens it: a row the window cuts is not drawn half.
+        view->resize(1616, 153);
+        read(scheme + QStringLiteral(", a window too short for its totals"));
         // The user widens the window for the larger font's two columns of totals.
         view->resize(1800, 600);
         for (int points : {12, 14, 16}) {

@@ -635,7 +635,8 @@ void TKX2PLMonitorView::layoutLabels(const QList<QLabel*>& captions, const QList
     showWholeRows(captions, values);
 }
 
-void TKX2PLMonitorView::showWholeRows(const QList<QLabel*>& captions, const QList<QLabel*>& values) {
+void TKX2PLMonitorView::showWholeRows(const QList<QLabel*>& captions,
+                                      const QList<QLabel*>& values) {
     for (qsizetype i = 0; i < captions.size() && i < values.size(); ++i) {
         // Whole within each panel that holds it, up to the view.
         bool whole = true;

@@ -460,7 +460,8 @@ TEST_F(PLMonitorView, EveryTotalIsWholeAndReadableAtEveryMomentInEveryDemoScheme
                 // Wholly inside the panel under the grid: one past its foot is not drawn at all.
                 const QWidget* panel = total->parentWidget()->parentWidget();
                 if (!panel->rect().contains(QRect(total->mapTo(panel, QPoint()), total->size())))
-                    faults << moment + QStringLiteral(": %1 past its panel's edge").arg(total->objectName());
+                    faults << moment + QStringLiteral(": %1 past its panel's edge")
+                                           .arg(total->objectName());
                 // The room is the widest figure's, whatever today's is.
                 const QString widest = TFormatter::WidestAmount(2);
                 if (total->width() < total->fontMetrics().horizontalAdvance(widest))

@@ -381,8 +381,7 @@ void TKx2AMSPriceFrm::updateColor() {
     m_frame->setColorScheme(scheme);
     // A scheme that does not name a bid or ask colour leaves the quote's own one, so an older
     // scheme does not turn the ladders black.
-    const auto schemeColor = [this, &store, &scheme](const char* key,
-                                                     void (TAMSPriceFr::*set)(rt::TColor)) {
+    const auto schemeColor = [&](const char* key, void (TAMSPriceFr::*set)(rt::TColor)) {
         const QString name = QString::fromLatin1(key);
         if (!scheme.isEmpty() && !store.GetStrValue(scheme, name).isEmpty())
             (m_frame->*set)(store.GetColorValue(scheme, name));

@@ -182,7 +182,7 @@ xdesk_login() {
     until grep -q $'^top\t' "$XDESK_DIR/probe.txt" 2>/dev/null; do
         ((SECONDS < end)) || { xdesk_fail "no desk after the login"; return 1; }
         xdesk_alive || { xdesk_fail "the program ended at the login"; return 1; }
-        for page in "^ValdrinSys Tessaline\$" "^Consent Form"; do
+        for page in "^ValdrinSys Tessaline\$|^Risk Disclosure|^Data Risk Disclosure" "^Consent Form"; do
             win="$(xdesk_window "$page" 0)"
             [[ -n "$win" ]] || continue
             xdesk_focus "$win"

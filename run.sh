@@ -85,7 +85,7 @@ else
                         { echo "$w"; return 0; }
                 done
             }
-            for page in "^ValdrinSys Tessaline\$" "^Consent Form"; do
+            for page in "^ValdrinSys Tessaline\$|^Risk Disclosure" "^Consent Form"; do
                 PAGE=""
                 for _ in $(seq 1 120); do
                     PAGE=$(page_window "$page")

@@ -80,6 +80,16 @@ QByteArray snapshot(TFormMain* form, int seq) {
     if (QWidget* modal = QApplication::activeModalWidget())
         lines << QStringLiteral("modal\t%1\t%2\t%3")
                      .arg(xid(modal), modal->objectName(), plain(modal->windowTitle()));
+    if (QWidget* focus = QApplication::focusWidget()) {
+        const QRect place(focus->mapToGlobal(QPoint(0, 0)), focus->size());
+        lines << QStringLiteral("focus\t%1\t%2\t%3 %4 %5 %6")
+                     .arg(focus->objectName(),
+                          QString::fromLatin1(focus->metaObject()->className()))
+                     .arg(place.x())
+                     .arg(place.y())
+                     .arg(place.width())
+                     .arg(place.height());
+    }
     if (QWidget* popup = QApplication::activePopupWidget())
         lines << QStringLiteral("popup\t%1\t%2").arg(xid(popup), plain(popup->windowTitle()));
     QMenuBar* bar = form->menuBar();

@@ -12,6 +12,7 @@ class TFormMain;
 //   desktop  0|1                                      the first desktop has been loaded
 //   main     <X window> <title>                       the main window
 //   modal    <X window> <object name> <title>         the modal window the keyboard goes to
+//   focus    <object name> <class> <x y w h>          the widget with the keyboard, on the screen
 //   popup    <X window> <title>                       the open pop-up (a menu)
 //   top      <caption> <x> <y>                        a menu title's centre, screen coordinates
 //   item     <path> <keys> <kind 0|1|2>               a menu item, the keys that reach it once

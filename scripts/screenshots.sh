@@ -246,7 +246,7 @@ shoot() {
     # The internet client agrees to the risk disclosure before the desk (a window with the
     # bare program name) and to the consent form after it.
     if [[ "$mode" == i ]]; then
-        agree_to "^ValdrinSys Tessaline$" 60
+        agree_to "^ValdrinSys Tessaline$|^Risk Disclosure" 60
         agree_to "^Consent Form" 60
     fi
 

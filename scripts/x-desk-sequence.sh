@@ -24,6 +24,9 @@ fault() { xdesk_log "FAULT: $*"; FAULTS=$((FAULTS + 1)); }
 # The views the desk shows, "name<TAB>shown", sorted.
 views() { awk -F'\t' '$1 == "view" { print $2 "\t" $4 }' "$XDESK_DIR/probe.txt" | sort; }
 
+# The titles of the program's windows of their own that show now, sorted.
+windows() { awk -F'\t' '$1 == "window" && $3 != "FrmLoading" { print $4 }' "$XDESK_DIR/probe.txt" | sort; }
+
 # Waits until the desk has the views $1 names ("name<TAB>shown" lines) open again.
 until_views() {
     local want="$1" end=$((SECONDS + XDESK_TIMEOUT))
@@ -66,8 +69,9 @@ load_default() {
 
 # Locks the screen, looks at it, unlocks with the password; the same views come back.
 lock_unlock() {
-    local round="$1" before shot others
+    local round="$1" before windows shot others
     before="$(views)"
+    windows="$(windows)"
     step "Lock $round ($(wc -l <<<"$before") views)"
     xdesk_menu "Lock" || return 1
     xdesk_until '^locked\t1' || return 1
@@ -89,7 +93,11 @@ lock_unlock() {
     xdesk_type demo1234
     xdesk_key Return
     xdesk_until '^locked\t0' || return 1
-    until_views "$before"
+    until_views "$before" || return 1
+    # The windows of their own come back too (a pop-up that came meanwhile may add to them).
+    local missing
+    missing="$(comm -23 <(echo "$windows") <(windows))"
+    [[ -z "$missing" ]] || fault "not back after the unlock: $(tr '\n' ';' <<<"$missing")"
 }
 
 run_sequence() {

@@ -19,7 +19,8 @@
 #   xdesk_end                                stops whatever is left (also on EXIT)
 #
 # Environment: KX2_BUILD_DIR (build), XDESK_MARKET_START (10:30:00), XDESK_TIMEOUT (seconds a
-# wait may take, 60), XDESK_PROGRAM (a wrapper put before kx2, e.g. "gdb -batch -ex run --args").
+# wait may take, 60), XDESK_PROGRAM (a wrapper put before kx2, e.g. "gdb -batch -ex run --args"),
+# XDESK_LOCK_WAIT (seconds to wait for another demo's lock, 900).
 # The demo's servers listen on the fixed ports of demo/zub.ini: runs on one machine take the
 # lock /tmp/kx2-demo.lock (as scripts/screenshots.sh does) for as long as they run.
 
@@ -181,7 +182,7 @@ xdesk_login() {
     until grep -q $'^top\t' "$XDESK_DIR/probe.txt" 2>/dev/null; do
         ((SECONDS < end)) || { xdesk_fail "no desk after the login"; return 1; }
         xdesk_alive || { xdesk_fail "the program ended at the login"; return 1; }
-        for page in "^ValdrinSys Tessaline\$" "^Consent Form"; do
+        for page in "^ValdrinSys Tessaline\$|^Risk Disclosure|^Data Risk Disclosure" "^Consent Form"; do
             win="$(xdesk_window "$page" 0)"
             [[ -n "$win" ]] || continue
             xdesk_focus "$win"
@@ -236,7 +237,10 @@ xdesk_begin() {
     trap xdesk_end EXIT
     trap 'xdesk_end; exit 143' TERM INT
     exec 9>/tmp/kx2-demo.lock
-    flock 9
+    if ! flock -n 9; then
+        xdesk_log "waiting for another demo on this machine to end (/tmp/kx2-demo.lock)"
+        flock -w "${XDESK_LOCK_WAIT:-900}" 9 || { xdesk_log "the other demo did not end"; return 1; }
+    fi
     (cd "$XDESK_REPO" && BUILD_DIR="$build" kx2_demo_folder "$XDESK_MODE" "$XDESK_DIR")
     # A fixed start of the market: the same seed then gives the same day.
     sed -i "s/^start .*/start       ${XDESK_MARKET_START:-10:30:00}/" "$XDESK_DIR/market.txt"

@@ -106,6 +106,29 @@ TEST_F(ScreenLockTest, LocksOnlyAfterMoreThanTheIntervalWithoutInputAndUnlocksWi
     EXPECT_TRUE(lock.TimerActive());
 }
 
+// A window of its own (the account status, a ticket, a fill pop-up) shows nothing while the
+// lock is up, and is back where it was after the unlock; a window that was not shown stays so.
+TEST_F(ScreenLockTest, EveryOtherWindowGoesWhileLockedAndComesBackAfterTheUnlock) {
+    QWidget status;
+    status.setWindowTitle("Account Status");
+    status.setGeometry(300, 200, 200, 100);
+    status.show();
+    const QPoint place = status.pos();
+    QWidget unshown;
+    bool seenWhileLocked = true;
+    kx2test::whenShown("UnlockForm", [&](QWidget* form) {
+        seenWhileLocked = status.isVisible() || unshown.isVisible();
+        QTest::keyClicks(form->findChild<QLineEdit*>("pwdEdit"), "demo1234");
+        form->findChild<QPushButton*>("unlockBitBtn")->click();
+    });
+    lock.HandleManualLockUI();
+    EXPECT_FALSE(seenWhileLocked);
+    EXPECT_TRUE(status.isVisible());
+    EXPECT_EQ(status.pos(), place);
+    EXPECT_FALSE(unshown.isVisible());
+    EXPECT_EQ(masks, (QList<bool>{false, true}));
+}
+
 TEST_F(ScreenLockTest, WrongPasswordsWarnAndTheFifthLogsOut) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     int tries = 0;

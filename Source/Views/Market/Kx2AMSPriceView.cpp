@@ -384,15 +384,21 @@ void TKx2AMSPriceFrm::updateColor() {
     m_frame->setColorScheme(scheme);
     // A scheme that does not name a bid or ask colour leaves the quote's own one, so an older
     // scheme does not turn the ladders black.
-    const auto schemeColor = [&](const char* key, void (TAMSPriceFr::*set)(rt::TColor)) {
-        const QString name = QString::fromLatin1(key);
-        if (!scheme.isEmpty() && !store.GetStrValue(scheme, name).isEmpty())
-            (m_frame->*set)(store.GetColorValue(scheme, name));
+    const auto named = [&store, &scheme](const char* key) {
+        return !scheme.isEmpty() && !store.GetStrValue(scheme, QString::fromLatin1(key)).isEmpty();
     };
-    schemeColor("coBuyColorFground", &TAMSPriceFr::setBuyTextColor);
-    schemeColor("coSellColorFground", &TAMSPriceFr::setSellTextColor);
-    schemeColor("coBuyColorBground", &TAMSPriceFr::setBuyColor);
-    schemeColor("coSellColorBground", &TAMSPriceFr::setSellColor);
+    const auto color = [&store, &scheme](const char* key) {
+        return store.GetColorValue(scheme, QString::fromLatin1(key));
+    };
+    TAMSPriceFr* quote = m_frame;
+    if (named("coBuyColorFground"))
+        quote->setBuyTextColor(color("coBuyColorFground"));
+    if (named("coSellColorFground"))
+        quote->setSellTextColor(color("coSellColorFground"));
+    if (named("coBuyColorBground"))
+        quote->setBuyColor(color("coBuyColorBground"));
+    if (named("coSellColorBground"))
+        quote->setSellColor(color("coSellColorBground"));
     if (m_frame->symbolEdit)
         m_frame->symbolEdit->SetBorderColor(coBorderColor);
     if (m_frame->shieldBtn)

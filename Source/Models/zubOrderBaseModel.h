@@ -203,7 +203,6 @@ private:
     void runLastPass(std::vector<TLastNotifyRecord>& list, int& depth, TObjectRef object,
                      TObjectRef original, const char* what);
     LastChannel* findLastChannel(const QString& name) const;
-    static void removeLastKey(std::vector<TLastNotifyRecord>& list, TObjectRef key, bool mark);
     // Returns the order it linked to, nullptr when the exchange order waits for it.
     TzubOrder* linkExchOrder(TexchOrder* exchOrder);
     void unlinkExchOrder(TexchOrder* exchOrder);

@@ -55,7 +55,8 @@ bool ValidQty(const QString& text);
 struct TReadContext {
     QString userId;
     std::function<bool(const QString& account)> isOwnAccount;
-    // Taken by an order stored without an account (the shipped defaults).
+    // Taken by an order stored without an account of the user's own (the shipped defaults
+    // have none).
     QString selectedAccount;
     QDate today = QDate::currentDate();
 };

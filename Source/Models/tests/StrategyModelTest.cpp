@@ -117,14 +117,21 @@ TEST(StrategyModel, ReadsHalfStepsAndBadNumbersAsTheirDefaults) {
 }
 
 TEST(StrategyModel, RefusesOrdersThePanelCouldNotHaveMade) {
-    for (const char* text : {"key=1,account=X999", "key=1,account=C001,algoCommand=TWAP:X=1",
-                             "key=1,account=C001,instruct=4096", "key=1,instruct1=2",
-                             "key=1,account=C001,symbol=|HSIZ4", "key=1,\"symbol=HSI\x1bZ4\""}) {
+    for (const char* text :
+         {"key=1,account=C001,algoCommand=TWAP:X=1", "key=1,account=C001,instruct=4096",
+          "key=1,instruct1=2", "key=1,account=C001,symbol=|HSIZ4", "key=1,\"symbol=HSI\x1bZ4\""}) {
         TGroupOrderInfo o;
         QString refusal;
         EXPECT_FALSE(o.fromStr(text, ownAccounts(), refusal)) << text;
         EXPECT_FALSE(refusal.isEmpty()) << text;
     }
+    // An account that is not the user's is no refusal: the selected account takes its place.
+    TReadContext context = ownAccounts();
+    context.selectedAccount = "C002";
+    TGroupOrderInfo o;
+    QString refusal;
+    EXPECT_TRUE(o.fromStr("key=1,account=X999", context, refusal));
+    EXPECT_EQ(o.account, "C002");
 }
 
 TEST(StrategyModel, SavingKeysGroupsInPreOrderAndCountsVariables) {

@@ -102,16 +102,6 @@ void TPortfolioClass::SetTradePosition(const TPositionDataClass& row) {
     RecalcPosition(row.Key);
 }
 
-void TPortfolioClass::PositionChanged(TPositionDataClass* row) {
-    if (!row)
-        return;
-    RecalcPosition(row->Key);
-    if (OnChange) {
-        SetDirty(true);
-        OnChange(this, nullptr);
-    }
-}
-
 void TPortfolioClass::changed(TPositionDataClass* row) {
     SetDirty(true);
     if (OnChange)

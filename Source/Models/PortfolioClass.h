@@ -80,7 +80,6 @@ public:
     virtual void AddTradePositions(const TPositionListClass& list);
     virtual void SetTradePosition(const TPositionDataClass& row);
     virtual void AddTradeNoOrder(TzubTrade* trade) { AddTrade(trade, nullptr); }
-    virtual void PositionChanged(TPositionDataClass* row);
     virtual void AddTrade(TzubTrade* trade, TzubOrder* order);
     virtual void AddExchOrder(TexchOrder* exchOrder);
     virtual void AddOrder(TzubOrder* order);

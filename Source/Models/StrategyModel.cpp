@@ -562,16 +562,6 @@ TStrategyGroupInfo* TStrategyInfo::group(const QString& groupKey) const {
     return nullptr;
 }
 
-void TStrategyInfo::rebuildGroupList() {
-    groupList.clear();
-    std::function<void(TStrategyGroupInfo*)> walk = [&](TStrategyGroupInfo* g) {
-        groupList << g;
-        for (const auto& c : g->childGroups)
-            walk(c.get());
-    };
-    walk(rootGroup.get());
-}
-
 namespace {
 
 void addCounts(QStringList& into, const QStringList& from) {

@@ -148,7 +148,6 @@ public:
     QString fileName;
 
     TStrategyGroupInfo* group(const QString& groupKey) const;
-    void rebuildGroupList();
 };
 
 // The tree being edited, as the view holds it: a caption and maybe an order per node.

@@ -101,12 +101,6 @@ void TOrderServerOrderList::ownUser(TzubOrder& order) {
         order.user = loginUser();
 }
 
-void TOrderServerOrderList::OnOrderRowData(void* sender) {
-    auto* row = static_cast<TsubItem*>(sender);
-    if (row && row->errorCode >= 0)
-        OnOrderRow(row);
-}
-
 void TOrderServerOrderList::OnOrderRow(const TAttrObject* row) {
     if (!row)
         return;
@@ -122,12 +116,6 @@ void TOrderServerOrderList::OnOrderRow(const TAttrObject* row) {
     FireEvent(stored);
 }
 
-void TOrderServerOrderList::OnSubOrderRowData(void* sender) {
-    auto* row = static_cast<TsubItem*>(sender);
-    if (row && row->errorCode >= 0)
-        OnSubOrderRow(row);
-}
-
 void TOrderServerOrderList::OnSubOrderRow(const TAttrObject* row) {
     if (!row)
         return;
@@ -139,12 +127,6 @@ void TOrderServerOrderList::OnSubOrderRow(const TAttrObject* row) {
     } else if (manualTradeRight()) {
         FireEvent(announce(std::move(e)));
     }
-}
-
-void TOrderServerOrderList::OnTradeRowData(void* sender) {
-    auto* row = static_cast<TsubItem*>(sender);
-    if (row && row->errorCode >= 0)
-        OnTradeRow(row);
 }
 
 void TOrderServerOrderList::OnTradeRow(const TAttrObject* row) {

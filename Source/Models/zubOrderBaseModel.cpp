@@ -633,12 +633,6 @@ void TZUBOrderBaseList::RegisterLastChannelizedCallback(const QString& channel, 
         {std::make_shared<const TLastNotifyEvent>(std::move(method)), key, false});
 }
 
-void TZUBOrderBaseList::RemoveLastChannelizedCallback(const QString& channel, TObjectRef key) {
-    if (LastChannel* entry = findLastChannel(channel)) {
-        listener_list::removeKey(entry->records, key, m_lastChannelPass > 0);
-    }
-}
-
 void TZUBOrderBaseList::runLastPass(std::vector<TLastNotifyRecord>& list, int& depth,
                                     TObjectRef object, TObjectRef original, const char* what) {
     listener_list::runPass(list, depth, what,
@@ -681,10 +675,6 @@ void TZUBOrderBaseList::RegisterManualTrade(TObjectRef key, TChangeNotifyEvent m
     RegisterChannelizedCallback(kManualTrade, std::move(method), key);
 }
 
-void TZUBOrderBaseList::RemoveManualTradeCallback(TObjectRef key) {
-    RemoveChannelizedCallback(kManualTrade, key);
-}
-
 void TZUBOrderBaseList::FireManualTrade(TObjectRef trade) {
     FireChannelizedEvent(kManualTrade, trade);
 }
@@ -707,10 +697,6 @@ void TZUBOrderBaseList::RegisterAccountOrderCallBack(TObjectRef key, TChangeNoti
 
 void TZUBOrderBaseList::FireAccountOrder() {
     FireChannelizedEvent(kSuperModeOrder, nullptr);
-}
-
-void TZUBOrderBaseList::RemoveAccountOrderCallBack(TObjectRef key) {
-    RemoveChannelizedCallback(kSuperModeOrder, key);
 }
 
 #define KX2_ORDER_CHANNEL(Register, Remove, name)                                 \

@@ -690,13 +690,6 @@ TAccount* TAccountModel::GetMasterAcctInfo(const QString& accountId, bool recalc
     return master;
 }
 
-QStringList TAccountModel::GetCurrentAccount() const {
-    QStringList ids;
-    for (int i = 0; i < Accounts.Count(); ++i)
-        ids << Accounts.KeyAt(i);
-    return ids;
-}
-
 void TAccountModel::LoadCustomerOpenMultiplyBalanceList(const QString& accountId) {
     if (TAccount* a = Accounts.Get(accountId)) {
         a->CustomerOpenMultiplyBalanceLoaded = true;

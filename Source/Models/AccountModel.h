@@ -159,7 +159,6 @@ public:
     virtual bool ReadPrefixTable(TAccountPrefixTable& /*rows*/) { return false; }
     virtual bool UpdateAccountShortcut(const QString& user, const QString& accountId,
                                        const QString& shortcut) = 0;
-    virtual QStringList GetCurrentAccount() const;
     virtual void RemoveAccountShortcut(const QString& user, const QString& accountId) = 0;
     virtual void SubscribeAcctInfo(const QString& /*accountOrPrefix*/) {}
     virtual void SubscribeAcctMultiCurrencyInfo(void* /*manager*/, const QString& /*accountId*/) {}

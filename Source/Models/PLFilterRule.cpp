@@ -701,22 +701,6 @@ void TfilterRule::CalcListTotals(TPortfolioList*) {
     ++m_totalsRound;
 }
 
-void TfilterRule::RecalcAll(TPortfolioList* list, bool selectedOnly) {
-    if (!list)
-        return;
-    const QString selected = TGlobalSelection::GetInstance().getValue(10);
-    for (int i = 0; i < list->GetCount(); ++i) {
-        TPortfolioClass* portfolio = list->GetPortfolioAt(i);
-        // One portfolio the rule does not take leaves the others to be calculated.
-        if (!portfolio || !AcceptPortfolio(portfolio))
-            continue;
-        if (!selectedOnly || portfolio->AccountID == selected)
-            CalcPortfolio(portfolio);
-    }
-    CalcListTotals(list);
-    FireReloadAll();
-}
-
 void TfilterRule::OnPortfolioListChange(TObjectRef event) {
     if (TPortfolioList* list = event.as<TPortfolioList>())
         CalcListTotals(list);

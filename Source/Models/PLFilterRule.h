@@ -212,7 +212,6 @@ public:
     virtual void OnPortfolioChange(TObjectRef event);
     virtual void CalcPortfolio(TPortfolioClass* portfolio);
     virtual void CalcListTotals(TPortfolioList* list);
-    virtual void RecalcAll(TPortfolioList* list, bool selectedOnly);
     virtual double CalcInitPL(TPortfolioClass*, TPositionDataClass*, TPLPositionData*) { return 0; }
     // The BOD value of the position (and of its sides on the row's figures) from the given
     // inputs.

@@ -75,9 +75,7 @@ public:
     double GetBODNetQty(const TPositionDataClass* combined) const;
     virtual TPositionDataClass* GetTradePosition(const QString& key) const;
     virtual void SetAccount(const QString& accountId);
-    virtual void AddBODPositions(const TPositionListClass& list);
     virtual void SetBODPosition(const TPositionDataClass& row);
-    virtual void AddTradePositions(const TPositionListClass& list);
     virtual void SetTradePosition(const TPositionDataClass& row);
     virtual void AddTradeNoOrder(TzubTrade* trade) { AddTrade(trade, nullptr); }
     virtual void AddTrade(TzubTrade* trade, TzubOrder* order);

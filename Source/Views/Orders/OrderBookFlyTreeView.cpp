@@ -1274,10 +1274,6 @@ void TOrderBookFlyTreeView::RefilterChildren(TzubOrder* parent, bool recheck) {
         }
 }
 
-bool TOrderBookFlyTreeView::IsCrossItem(const QString&, TexchOrder* item) {
-    return item && (item->instruction & 0x20);
-}
-
 void TOrderBookFlyTreeView::UpdateGroupVisibility() {
     for (TOrderBookNode* g : std::as_const(FGroupNodes2)) {
         TOrderBookNode* parent = g->Parent;

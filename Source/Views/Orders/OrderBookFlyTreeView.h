@@ -498,7 +498,6 @@ public:
     // For rows already in the grid: passes, and whether by itself.
     bool PassesFilter(TzubOrder* order, bool* byItself = nullptr);
     void RefilterChildren(TzubOrder* parent, bool recheck);
-    static bool IsCrossItem(const QString& key, TexchOrder* item);
     // The order-source boxes of CLIENT APP SourceOptionsBox (at most four, each text once):
     // a tick adds the box's text to the sources the filter shows.
     void SourceBoxClick(QCheckBox* box);

@@ -319,14 +319,6 @@ void SavePopupFrmPosition(QWidget* form, int type) {
         store.StoreIniValue("Preference", "ChangeOrderPopupLeft", form->x());
 }
 
-static QWidget* lastVisible(const QList<QWidget*>& controls) {
-    for (int i = controls.size() - 1; i >= 0; --i) {
-        if (controls[i] && controls[i]->isVisibleTo(controls[i]->parentWidget()))
-            return controls[i];
-    }
-    return controls.isEmpty() ? nullptr : controls.first();
-}
-
 // --- environment ---
 
 QString GetLocalIP() {

@@ -710,10 +710,6 @@ void TfilterRule::FirePortfolioUpdate(TPortfolioClass* portfolio) {
     FireChannelizedEvent(QStringLiteral(CID_PNLPORTFOLIOUPDATE), portfolio);
 }
 
-void TfilterRule::FireReloadAll() {
-    FireChannelizedEvent(QStringLiteral(CID_PNLRELOADALL), TObjectRef());
-}
-
 TNotifyHandle TfilterRule::RegisterPortfolioUpdateCallback(TChangeNotifyEvent callback,
                                                            TObjectRef key) {
     return ListenChannel(QStringLiteral(CID_PNLPORTFOLIOUPDATE), std::move(callback), key);

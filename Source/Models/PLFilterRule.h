@@ -21,7 +21,6 @@ class TPositionDataClass;
 struct TPLKeptFigures;
 
 #define CID_PNLPORTFOLIOUPDATE "CID_PNLPORTFOLIOUPDATE"
-#define CID_PNLRELOADALL "CID_PNLRELOADALL"
 
 // What a pass writes on every P&L row that only moves with the prices, apart from the row: the
 // slots lie end to end in the order the rows are made, two rows a cache line, so a pass that
@@ -225,7 +224,6 @@ public:
 
     void OnPortfolioListChange(TObjectRef event);
     void FirePortfolioUpdate(TPortfolioClass* portfolio);
-    void FireReloadAll();
     TNotifyHandle RegisterPortfolioUpdateCallback(TChangeNotifyEvent callback, TObjectRef key);
 
     QSet<QString> ExcludedSymbols;

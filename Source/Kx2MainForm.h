@@ -249,6 +249,7 @@ public:
     bool ProcessLogout();
     void ActionExitExecute();
     void HandleITSDDSDisconnect();
+    TKx2ScreenLock* ScreenLock() const { return m_lock.get(); }
     bool LoggedOut() const { return m_loggedOut; }
 
     // The program folder (layouts shipped with the program), the folder the program runs in.

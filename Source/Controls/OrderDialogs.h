@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 
 #include <functional>
@@ -119,6 +120,8 @@ public:
     void OKBtnClick();
     qint64 LotSize() const { return m_lot; }
     std::function<bool(void* sender, TexchOrder* exchOrder)> OnChangeExch;
+    // The scheme's colours: ground, figures, buttons and captions.
+    void ApplyColors();
 
     QLineEdit* FExchNumEdit;
     QLineEdit* FCurrentPrice;
@@ -128,6 +131,8 @@ public:
     QPushButton* CXLBtn;
 
 private:
+    void setGround(const QColor& colour);
+
     std::unique_ptr<TexchOrder> m_order;
     QString m_symbol;
     qint64 m_lot = 1000, m_max = 0, m_current = 0;

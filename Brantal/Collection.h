@@ -30,7 +30,6 @@ public:
     explicit TCollection(const QMetaObject* itemClass = &TCollectionItem::staticMetaObject);
     ~TCollection() override;
 
-    const QMetaObject* ItemClass() const { return m_itemClass; }
     TCollectionItem* Add();
     void Clear();
     int Count() const { return int(m_items.size()); }

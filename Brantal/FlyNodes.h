@@ -24,7 +24,6 @@ public:
     // A child of this node, created as a TFlyNodes.
     TFlyNodes* AddNode(const QString& text);
     TFlyNodes* GetNode(int index) const;
-    TFlyNodes* GetFirstNode() const { return GetNode(0); }
     TFlyNodes* GetParentNode() const;
     // The node at a pre-order position among all descendants, or nullptr.
     TFlyNodes* GetNodeFromIndex(int index) const;
@@ -42,7 +41,6 @@ public:
     int Getdata() const { return m_data; }
     void Setdata(int data) { m_data = data; }
     bool Expanded() const { return m_expanded; }
-    void SetExpanded(bool on) { m_expanded = on; }
     bool Hidden() const { return m_hidden; }
     void SetHidden(bool on) { m_hidden = on; }
 

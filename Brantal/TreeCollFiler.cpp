@@ -167,12 +167,6 @@ quint8 TTreeCollFiler::ReadValue() {
     return value;
 }
 
-quint8 TTreeCollFiler::NextValue() {
-    const quint8 value = ReadValue();
-    m_stream->seek(m_stream->pos() - 1);
-    return value;
-}
-
 qint8 TTreeCollFiler::ReadShortInt() {
     qint8 value;
     Read(&value, 1);
@@ -254,12 +248,6 @@ qint64 TTreeCollFiler::Seek(qint64 offset, TSeekOrigin origin) {
                                               : m_stream->size();
     m_stream->seek(base + offset);
     return m_stream->pos();
-}
-
-void TTreeCollFiler::SkipClass() {
-    const qint32 length = ReadLongInt();
-    if (length > 0)
-        Seek(length, soCurrent);
 }
 
 void TTreeCollFiler::WriteObject(QObject* object) {

@@ -26,7 +26,6 @@ public:
     enum TSeekOrigin { soBeginning, soCurrent, soEnd };
 
     explicit TTreeCollFiler(QIODevice* stream = nullptr) : m_stream(stream) {}
-    void SetStream(QIODevice* stream) { m_stream = stream; }
     QIODevice* Stream() const { return m_stream; }
     void CheckStream() const;
 
@@ -52,7 +51,6 @@ public:
     void Read(void* buffer, qint64 count);
     void WriteValue(quint8 value) { Write(&value, 1); }
     quint8 ReadValue();
-    quint8 NextValue();
     void WriteString(const QString& text);
     QString ReadString();
     void WriteChar(QChar c) { WriteSmallInt(qint16(c.unicode())); }
@@ -65,12 +63,8 @@ public:
     qint16 ReadSmallInt();
     void WriteLongInt(qint32 value);
     qint32 ReadLongInt();
-    void WriteListBegin() { WriteValue(1); }
-    void WriteListEnd() { WriteValue(0); }
     qint64 Seek(qint64 offset, TSeekOrigin origin);
-    bool Bof() const { return m_stream->pos() == 0; }
     bool Eof() const { return m_stream->pos() >= m_stream->size(); }
-    void SkipClass();
 
 private:
     void writeContent(QObject* object);

@@ -70,7 +70,6 @@ public:
     enum Attribute { paDialog = 1 };
 
     TTreeCollectionPropEdit(IDesigner* designer, QObject* instance, const QString& propertyName);
-    int GetAttributes() const { return paDialog; }
     QString GetValue() const;
     TTreeCollEdit* Edit();
 

@@ -168,11 +168,6 @@ void TTreeCollection::SetCount(int count, const TTreeCollectionInitProc& initial
     EndUpdate();
 }
 
-void TTreeCollection::SetItem(int index, TTreeCollection* node) {
-    if (TTreeCollection* child = GetItem(index))
-        child->Assign(node);
-}
-
 int TTreeCollection::GetIndex() const {
     return m_collection ? int(m_collection->m_items.indexOf(this)) : -1;
 }
@@ -343,11 +338,6 @@ void TTreeCollection::Update(TTreeCollection* item) {
     if (!item)
         return;
     m_onChange(item);
-}
-
-void TTreeCollection::BeginUpdateMinCapacity(int count) {
-    m_items.reserve(count);
-    BeginUpdate();
 }
 
 void TTreeCollection::EndUpdate() {

@@ -51,12 +51,10 @@ public:
     TTreeCollection* Collection() const { return m_collection; }
     void Clear();
     void SetCount(int count, const TTreeCollectionInitProc& initialiser = nullptr);
-    void CheckListOnExist() {}
 
     // Access.
     int GetCount() const { return int(m_items.size()); }
     TTreeCollection* GetItem(int index) const { return m_items.value(index); }
-    void SetItem(int index, TTreeCollection* node);
     int GetIndex() const;
     virtual void SetIndex(int index);
     void Move(int from, int to);
@@ -72,7 +70,6 @@ public:
     const QString& Caption() const { return m_caption; }
     void SetCaption(const QString& text) { m_caption = text; }
     int ID() const { return m_id; }
-    int NextID() const { return m_nextId; }
     virtual QString GetDisplayName() const;
     virtual QObject* GetOwner() const;
     void SetOwner(QObject* owner) { m_owner = owner; }
@@ -91,7 +88,6 @@ public:
     virtual void Changed(bool whole);
     virtual void Update(TTreeCollection* item);
     virtual void BeginUpdate() { ++m_updateCount; }
-    virtual void BeginUpdateMinCapacity(int count);
     virtual void EndUpdate();
     void SetonChange(const TTreeCollectionOnChange& callback);
     const TTreeCollectionOnChange& onChange() const { return m_onChange; }

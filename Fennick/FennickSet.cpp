@@ -371,10 +371,6 @@ void TColorButton::SetGlyph(const QPixmap& glyph) {
     update();
 }
 
-void TColorButton::SetTransparent(bool value) {
-    setAndRepaint(this, m_transparent, value);
-}
-
 QSize TColorButton::sizeHint() const {
     return QSize(23, 22);
 }

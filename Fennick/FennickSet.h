@@ -149,10 +149,7 @@ public:
     void SetFontColor(rt::TColor value);
     int ArrowCaption() const { return m_arrowCaption; }
     void SetArrowCaption(int value);
-    const QPixmap& Glyph() const { return m_glyph; }
     void SetGlyph(const QPixmap& glyph);
-    bool Transparent() const { return m_transparent; }
-    void SetTransparent(bool value);
     bool MouseInControl() const { return m_mouseInControl; }
 
     QSize sizeHint() const override;

@@ -25,23 +25,19 @@ public:
     void SetBorderColor(rt::TColor value);
     rt::TColor MouseHoverColor() const { return m_mouseHoverColor; }
     void SetMouseHoverColor(rt::TColor value);
-    bool MouseHoverColorOn() const { return m_mouseHoverColorOn; }
     void SetMouseHoverColorOn(bool value);
-    bool DrawFocusRectOn() const { return m_drawFocusRectOn; }
     void SetDrawFocusRectOn(bool value);
     // 0 caption (and glyph), 1 arrow up, 2 arrow down; other values draw the caption.
     int ArrowCaption() const { return m_arrowCaption; }
     void SetArrowCaption(int value);
     rt::TColor FontColor() const { return m_fontColor; }
     void SetFontColor(rt::TColor value);
-    const QPixmap& Glyph() const { return m_glyph; }
     void SetGlyph(const QPixmap& glyph);
     // The framed look; off gives a plain face.
     bool Ctl3D() const { return m_ctl3D; }
     void SetCtl3D(bool value);
     // Whether the button is the form's active button (it has the focus).
     void SetButtonStyle(bool isDefault);
-    bool ButtonStyle() const { return m_focusStyle; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

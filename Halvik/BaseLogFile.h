@@ -14,8 +14,6 @@ public:
 
     virtual ~TCustomLogFile();
     virtual void WriteLog(const QString& text, TLogMsgType kind) = 0;
-    virtual void LogException(const std::exception& error, const QString& reference) = 0;
-    virtual void CloseLogFile() = 0;
 
     static TCustomLogFile* GetInstance();
     static void SetInstance(TCustomLogFile* log);

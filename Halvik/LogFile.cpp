@@ -179,16 +179,6 @@ void TLogFile::WriteLog(const QString& text, TLogMsgType kind) {
         FMyLogThread->Add(text, kind);
 }
 
-void TLogFile::LogException(const std::exception& error, const QString& reference) {
-    if (OnLogException)
-        OnLogException(this, error, reference);
-}
-
-void TLogFile::CloseLogFile() {
-    if (FMyLogThread)
-        FMyLogThread->Stop();
-}
-
 void TLogFile::ReCreate(const QString& logFileName, const QString& dumpFileName) {
     FLogFileCheckComplete = true;
     const bool newLog = !FLogFileEnable && !logFileName.isEmpty();

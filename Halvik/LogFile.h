@@ -60,12 +60,8 @@ public:
     ~TLogFile() override;
 
     void WriteLog(const QString& text, TLogMsgType kind) override;
-    void LogException(const std::exception& error, const QString& reference) override;
-    void CloseLogFile() override;
     void ReCreate(const QString& logFileName, const QString& dumpFileName);
 
-    bool LogFileEnable() const { return FLogFileEnable; }
-    bool DumpFileEnable() const { return FDumpFileEnable; }
     TExceptionEvent OnLogException;
 
 private:

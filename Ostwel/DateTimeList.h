@@ -13,9 +13,6 @@ class udt_TimeRemaining {
 public:
     virtual ~udt_TimeRemaining() = default;
 
-    virtual void SetCalendar(const QString& name) { calendar = name; }
-    virtual void RefreshCalendar() {}
-
     // Recalculates daysInYear and timeRemain from the two dates and the holiday counts. An
     // option that expires within one leap year is measured on 366 days, one that crosses a
     // year end on 365.

@@ -34,11 +34,6 @@ void TCustomOption::setSettlement(rt::TDateTime date) {
     remaining->time_calc();
 }
 
-double TCustomOption::transform_timeremain_till_expiry() {
-    remaining->time_calc();
-    return remaining->timeRemain;
-}
-
 rt::TFormatSettings TCustomOption::dateSettings() const {
     rt::TFormatSettings fs = rt::DefaultFormatSettings();
     fs.DateSeparator = dateSeparator;
@@ -79,14 +74,6 @@ void TOptionAnalyer::reset() {
 void TOptionAnalyer::reset_error() {
     errorCode = 0;
     errorText.clear();
-}
-
-void TOptionAnalyer::SetTimeRemain(udt_TimeRemaining* obj) {
-    if (!obj)
-        return;
-    if (obj != remaining.get())
-        remaining.reset(obj);
-    remaining->time_calc();
 }
 
 double TOptionAnalyer::computeImpVol() {

@@ -37,8 +37,6 @@ public:
     virtual rt::TDateTime getSettlement() const;
     virtual void setSettlement(rt::TDateTime date);
 
-    double transform_timeremain_till_expiry();
-
     // The date conventions the option frames read and write dates with ("/" and
     // "yyyy/mm/dd"), passed to each conversion: the process's own settings never change.
     rt::TFormatSettings dateSettings() const;
@@ -65,8 +63,6 @@ public:
     TOptionAnalyer();
     ~TOptionAnalyer() override;
 
-    // Takes obj over as the time to expiry (and owns it from then on).
-    virtual void SetTimeRemain(udt_TimeRemaining* obj);
     // The implied volatility of optionPrice when valuesReady, else volatility unchanged.
     virtual double computeImpVol();
     // The value at volatility when valuesReady, else the strike unchanged.

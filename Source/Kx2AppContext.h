@@ -56,8 +56,6 @@ public:
 
     bool LoginSucceeded() const { return m_loginSucceeded; }
     QStringList PendingList() const { return m_pendingList; }
-    zubServiceClient* CentralPriceClient() const { return m_centralClient.get(); }
-    TsubMgr* SubscriptionManager() const { return m_subMgr.get(); }
 
     // How long the central price server may take to name the session's server instances.
     static inline int ZubInstanceWaitMs = 30000;

@@ -353,11 +353,6 @@ void TKx2BaseMain::HandleFrameOpen(QObject* sender) {
         ExecuteFunction(sender, function, {});
 }
 
-void TKx2BaseMain::HandleChildFormClose(TFormChild* sender) {
-    if (sender)
-        sender->setAttribute(Qt::WA_DeleteOnClose, true);
-}
-
 void TKx2BaseMain::HandleFunctionExecute(QObject* sender, const QString& functionId,
                                          const QStringList& params) {
     if (TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByName(functionId))

@@ -53,13 +53,8 @@ public:
     ~TKx2BaseMain() override;
 
     virtual void HandleFrameOpen(QObject* sender);
-    virtual void HandleChildFormClose(TFormChild* sender);
     virtual void HandleManualLockUI() {}
     // Desktop layouts (restore of one item, save and load) belong to the main window.
-    virtual void ConstructRunTimeForm(QObject* item, bool isDefaultLayout) {
-        Q_UNUSED(item);
-        Q_UNUSED(isDefaultLayout);
-    }
     virtual void DoDocking();
     virtual void DoFloating();
     virtual void AutoSaveLayout(const QString& userId) { Q_UNUSED(userId); }
@@ -107,7 +102,6 @@ public:
     rt::TDockServer* DockServer() const { return m_dockServer; }
     TDockDrag* DockDrag() const { return m_dockDrag.get(); }
     QMdiArea* MdiArea() const { return m_mdiArea; }
-    bool ShortcutsOn() const { return m_shortcutsOn; }
     QTimer* JoyStickTimer() const { return m_joyTimer; }
     // The window a view sits in while it is full screen, nullptr when none.
     QWidget* FullScreenForm() const { return m_fullScreenForm; }

@@ -1964,8 +1964,11 @@ void TFormMain::HandleRefreshBOD(TsubItem* item) {
                   zubLogError);
         return;
     }
+    // The last refresh starts as the window's creation: an item stamped at that second, or
+    // before it, was taken by the start-up's own load.
+    const QDateTime last = m_lastRefresh.isValid() ? m_lastRefresh : CreateTime;
     if (stamp < CreateTime.addMSecs(-CreateTime.time().msec()) ||
-        (m_lastRefresh.isValid() && stamp.toSecsSinceEpoch() <= m_lastRefresh.toSecsSinceEpoch()))
+        stamp.toSecsSinceEpoch() <= last.toSecsSinceEpoch())
         return;
     const QStringList exchanges = item->getValue(20).split(u',', Qt::SkipEmptyParts);
     for (const QString& exchange : exchanges)
@@ -2030,6 +2033,7 @@ void TFormMain::RefreshBOD() {
         if (TProductMaster::HasInstance())
             TProductMaster::GetInstance().RefreshData();
         step(QStringLiteral("refreshing position data..."));
+        TForwardPositionModel::GetInstance().ClearAll();
         RefreshPortfolios();
         step(QStringLiteral("refreshing order data..."));
         if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
@@ -3122,8 +3126,6 @@ void TFormMain::HandleFormChildCreated(TFormChild* form) {
         renumber();
     });
 }
-
-void TFormMain::HandleFormClose(TFormChild*) {}
 
 void TFormMain::MenuWindowClick(QAction* item) {
     if (auto* form = qobject_cast<TFormChild*>(item->data().value<QObject*>()))

@@ -86,7 +86,6 @@ public:
     void subscrbeMarketCategory();
     void processSpreadUpdate(const QString& tableId);
     void HandleMarketListUpdate(TsubItem* item);
-    QStringList PendingSpread() const { return m_pendingSpread; }
     void SetMenuCategoryStyle();
     void SetLockScreenMenu();
     void ToggleMainMenu(bool enabled);
@@ -98,13 +97,10 @@ public:
     void processPriceDDSMessage(QObject* sender, const QByteArray& line);
     const TMainFormSettings& Settings() const { return m_settings; }
     // The market-data notice of the status bar (powered-by panel).
-    QString PoweredByText() const { return m_poweredBy; }
     void ToggleHSIInfoBar(bool show);
-    bool HSIInfoBarShown() const { return m_hsiShown; }
     QString GetHSIInfoBarCaption() const;
     void TurnOnDayStyleColor();
     void TurnOnNightStyleColor();
-    bool DayStyle() const { return m_dayStyle; }
     void updateColor() override;
     void SetAlertForm(const QString& schemeName);
     void updateDataPrecision();
@@ -134,7 +130,6 @@ public:
     bool checkSocketsStatus() const;
     void resetIsNewConnectStatus();
     void processMsgBoxClickEven(const QString& label);
-    bool AllConnected() const { return m_allConnected; }
     // The reconnect values of the i-Mode and AE-Mode price and depth clients: silent retry
     // count, silent retry interval, normal retry interval (ms).
     struct TReconnectValues {
@@ -205,7 +200,6 @@ public:
     QMenu* MenuOfCategory(int category) const;
     QMenu* TopMenu(const QString& name) const;
     void HandleFormChildCreated(TFormChild* form);
-    void HandleFormClose(TFormChild* form);
     void MenuWindowClick(QAction* item);
     void ModeSwitchTo(bool dock);
 
@@ -243,7 +237,6 @@ public:
     void updateLanguage();
     // The texts of the menu bar and the status bar in the language just switched to.
     void retranslateDesk();
-    QString CurrentLayoutFile() const { return m_layoutFile; }
     bool DesktopLoaded() const { return m_desktopLoaded; }
     // The loading page over the window while the first desktop loads; null once it closed.
     TFrmLoading* LoadingPage() const;

@@ -36,7 +36,6 @@ public:
     void ProcessAutoLockUI();
     void HandleManualLockUI();
 
-    bool AutoLock() const { return m_autoLock; }
     int IntervalSeconds() const { return m_interval; }
     bool HasTimer() const { return m_timer != nullptr; }
     bool TimerActive() const;

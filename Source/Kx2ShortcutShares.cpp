@@ -143,6 +143,17 @@ namespace {
 const QString kKeyboardLock = QStringLiteral("TKx2CustomKeyBoardFrm.Synchronize");
 const QString kJoystickLock = QStringLiteral("TKx2CustomJoystickFrm.Synchronize");
 
+// The file text of a key text: the reader trims a value and takes one pair of quotes off a
+// value quoted whole, so a key text it would change is written in quotes of its own and
+// reads back as it was.
+QString fileValue(const QString& key) {
+    const bool quotedWhole = key.size() >= 2 && (key.front() == u'"' || key.front() == u'\'') &&
+                             key.back() == key.front();
+    if (quotedWhole || key.trimmed() != key)
+        return u'"' + key + u'"';
+    return key;
+}
+
 void saveMapFile(const QString& path, const QString& section, const QStringList& lines,
                  const QString& savedText) {
     // Truncated first: a file holds only what this save writes, an empty map included.
@@ -157,7 +168,7 @@ void saveMapFile(const QString& path, const QString& section, const QStringList&
         const int eq = int(line.lastIndexOf(u'='));
         if (eq < 0)
             continue;
-        ini.WriteString(section, line.mid(eq + 1), line.left(eq));
+        ini.WriteString(section, line.mid(eq + 1), fileValue(line.left(eq)));
     }
     ini.UpdateFile();
     QString logged;

@@ -23,7 +23,6 @@ public:
     void Reset();
 
     bool Unlocked() const { return m_unlocked; }
-    int WrongTries() const { return m_wrongTries; }
     std::function<void(QObject* sender)> OnLogout;
 
     static constexpr int MaxTries = 5;

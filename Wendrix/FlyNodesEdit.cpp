@@ -137,17 +137,6 @@ void TSectionNodesDialog::DeleteClick() {
         OnModified();
 }
 
-bool EditSectionNodes(TFlyNodes* nodes, int colCount, int structureCol, QStringList& widths,
-                      QStringList& alignments, const std::function<void()>& onModified) {
-    TSectionNodesDialog dialog;
-    dialog.OnModified = onModified;
-    dialog.Load(nodes, colCount, structureCol, widths, alignments);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    dialog.Apply(nodes, widths, alignments);
-    return true;
-}
-
 QString TFlyNodesEdit::GetValue() const {
     return m_section ? QStringLiteral("(Items,Columns, Alignments)") : QStringLiteral("(None)");
 }

@@ -35,17 +35,12 @@ private:
     int m_colCount = 1;
 };
 
-// The section-nodes dialog: true when the user confirmed it.
-bool EditSectionNodes(TFlyNodes* nodes, int colCount, int structureCol, QStringList& widths,
-                      QStringList& alignments, const std::function<void()>& onModified);
-
 // The editor of a section's Items: the item tree and the drop-down columns together.
 class TFlyNodesEdit {
 public:
     enum Attribute { paDialog = 1 };
     TFlyNodesEdit(TYxPlugSection* section, std::function<void()> modified = nullptr)
         : m_section(section), m_modified(std::move(modified)) {}
-    int GetAttributes() const { return paDialog; }
     QString GetValue() const;
     // Opens the dialog; the dialog runner is replaceable so that hosts and tests decide
     // how it is shown.

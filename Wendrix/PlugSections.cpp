@@ -67,16 +67,6 @@ bool IsNumericDataType(TYxDataType kind) {
     }
 }
 
-QList<QPair<QString, rt::TColor>> PlugColorNames() {
-    QList<QPair<QString, rt::TColor>> names;
-    rt::GetColorValues([&](const QString& name) {
-        rt::TColor color = 0;
-        rt::IdentToColor(name, color);
-        names.append({name, color});
-    });
-    return names;
-}
-
 // ---- section ------------------------------------------------------------------------
 
 TYxPlugSection::TYxPlugSection(TCollection* collection) : TCollectionItem(collection) {
@@ -122,27 +112,6 @@ PLUG_PLAIN_SETTER(SetTickColor, m_tickColor, rt::TColor)
 PLUG_PLAIN_SETTER(SetBtnImageType, m_btnImageType, TZubPlugImageType)
 #undef PLUG_PLAIN_SETTER
 
-void TYxPlugSection::SetWidth(int width) {
-    if (m_width == width)
-        return;
-    m_width = width;
-    Changed(true);
-}
-
-void TYxPlugSection::SetPasswordChar(QChar c) {
-    if (m_passwordChar == c)
-        return;
-    m_passwordChar = c;
-    Changed(true);
-}
-
-void TYxPlugSection::SetLSeparator(const QString& text) {
-    if (m_leftSeparator == text)
-        return;
-    m_leftSeparator = text;
-    Changed(true);
-}
-
 void TYxPlugSection::SetRSeparator(const QString& text) {
     if (m_rightSeparator == text)
         return;
@@ -172,29 +141,6 @@ void TYxPlugSection::SetMaxValue(int v) {
         Changed(false);
     }
     Validate();
-}
-
-void TYxPlugSection::SetMaxLength(int length) {
-    if (m_dataType != tdtString || length == m_maxLength)
-        return;
-    m_maxLength = length;
-    Changed(false);
-    Validate();
-}
-
-void TYxPlugSection::SetItemSeparator(const QString& separator) {
-    if (m_itemSeparator == separator)
-        return;
-    m_itemSeparator = separator;
-    TYxPlugSections* sections = Sections();
-    TYxCustomWendrixit* control = sections ? sections->Control() : nullptr;
-    if (m_dataType == tdtROList && control) {
-        if (control->EditorType() == tetDropDownCheckList)
-            m_value = control->GetCheckText(Index());
-        else if (control->EditorType() == tetDropdownTree && m_selNode)
-            m_value = m_selNode->GetPath(m_itemSeparator);
-    }
-    Changed(false);
 }
 
 TFlyNodes* TYxPlugSection::GetItems() {
@@ -260,10 +206,6 @@ QString TYxPlugSection::FullNodeText(TFlyNodes* node) const {
 
 int TYxPlugSection::preorderCount() const {
     return m_items ? m_items->TotalCount() : 0;
-}
-
-int TYxPlugSection::GetRealMaxValue() const {
-    return preorderCount();
 }
 
 void TYxPlugSection::SetInternalIndex(int v) {
@@ -498,23 +440,6 @@ QList<int> TYxPlugSection::ColWidthsList() const {
     return list;
 }
 
-QList<int> TYxPlugSection::ColAlignmentsList() const {
-    QList<int> list;
-    for (int i = 0; i < m_dropDownColCount; ++i)
-        list.append(int(GetColAlignment(i)));
-    return list;
-}
-
-void TYxPlugSection::SetColWidthsList(const QList<int>& widths) {
-    for (int i = 0; i < widths.size(); ++i)
-        SetColWidth(i, widths[i]);
-}
-
-void TYxPlugSection::SetColAlignmentsList(const QList<int>& alignments) {
-    for (int i = 0; i < alignments.size(); ++i)
-        SetColAlignment(i, TAlignment(qBound(0, alignments[i], 2)));
-}
-
 // ---- collection ---------------------------------------------------------------------
 
 TYxPlugSections::TYxPlugSections(TYxCustomWendrixit* control)
@@ -543,22 +468,10 @@ TYxPlugSection* TYxPlugSections::Getsection(int index) const {
     return index < Count() ? static_cast<TYxPlugSection*>(Items(index)) : nullptr;
 }
 
-void TYxPlugSections::SetSection(int index, TYxPlugSection* section) {
-    if (index < Count())
-        Getsection(index)->Assign(section);
-}
-
 TYxPlugSection* TYxPlugSections::AddSection() {
     auto* section = static_cast<TYxPlugSection*>(Add());
     Update(nullptr);
     return section;
-}
-
-void TYxPlugSections::RemoveSection(TYxPlugSection* section) {
-    if (!section)
-        return;
-    delete section;
-    Update(nullptr);
 }
 
 void TYxPlugSections::Update(TCollectionItem* item) {

@@ -133,15 +133,10 @@ public:
     TYxDataType DataType() const { return m_dataType; }
     void SetType(TYxDataType kind);
     int MaxLength() const { return m_maxLength; }
-    void SetMaxLength(int length);
     int Width() const { return m_width; }
-    void SetWidth(int width);
     const QString& ItemSeparator() const { return m_itemSeparator; }
-    void SetItemSeparator(const QString& separator);
     QChar PasswordChar() const { return m_passwordChar; }
-    void SetPasswordChar(QChar c);
     const QString& LeftSeparator() const { return m_leftSeparator; }
-    void SetLSeparator(const QString& text);
     const QString& RightSeparator() const { return m_rightSeparator; }
     void SetRSeparator(const QString& text);
     TAlignment Alignment() const { return m_alignment; }
@@ -157,7 +152,6 @@ public:
     int DropDownColCount() const { return m_dropDownColCount; }
     void SetDropDownColCount(int n) { m_dropDownColCount = n; }
     int DropDownStructureCol() const { return m_dropDownStructureCol; }
-    void SetDropDownStructureCol(int n) { m_dropDownStructureCol = n; }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool on);
     bool ShowBorder() const { return m_showBorder; }
@@ -184,18 +178,15 @@ public:
     bool HasItems() const { return m_items && m_items->GetCount() > 0; }
     void SetItems(TFlyNodes* tree);
     TFlyNodes* SelectedNode() const { return m_selNode; }
-    void SetSelectedNode(TFlyNodes* node) { m_selNode = node; }
 
     // Columns of the drop-down list.
     int GetColWidth(int i) const;
     TAlignment GetColAlignment(int i) const;
     void SetColWidth(int i, int width);
     void SetColAlignment(int i, TAlignment alignment);
-    bool HasColumns() const { return m_columns != nullptr; }
 
     QString FullNodeText(TFlyNodes* node) const;
     void UpdateSelNode();
-    int GetRealMaxValue() const;
     void ItemsChanged();
     void Validate();
     void SetUndoValue();
@@ -215,13 +206,9 @@ public:
     void Changed(bool whole);
 
     // The stored extras of a section beside its published properties.
-    bool DataStored() const { return m_dataType != tdtColor; }
     void WriteData(QIODevice& stream);
     void ReadData(QIODevice& stream);
     QList<int> ColWidthsList() const;
-    QList<int> ColAlignmentsList() const;
-    void SetColWidthsList(const QList<int>& widths);
-    void SetColAlignmentsList(const QList<int>& alignments);
 
 private:
     friend class TYxPlugSections;  // builds the sections of an editor kind field by field
@@ -284,14 +271,11 @@ public:
 
     int Count() const { return TCollection::Count(); }
     TYxPlugSection* Getsection(int index) const;  // nullptr past the end
-    void SetSection(int index, TYxPlugSection* section);
     TYxPlugSection* AddSection();
-    void RemoveSection(TYxPlugSection* section);
     void Update(TCollectionItem* item) override;
 
     // The whole text.
     QString GetText() const;
-    QString GetTranslatedText() const { return GetText(); }
     void SetText(const QString& text);
     void ScanText(const QString& text);
 
@@ -329,5 +313,3 @@ private:
     const TPlugFormatSettings* m_settings = nullptr;
 };
 
-// The colour names of the runtime's colour table, in order, with their values.
-QList<QPair<QString, rt::TColor>> PlugColorNames();

@@ -392,14 +392,6 @@ void TPopupTree::SetCheckText(const QString& commaText, const QString& separator
     viewport()->update();
 }
 
-void TPopupTree::LocateItem(const QString& text) {
-    for (TTreeCollection* n = m_nodes->GetFirstChild(); n; n = n->GetNext())
-        if (n->Caption() == text) {
-            SetSelection(qobject_cast<TFlyNodes*>(n));
-            return;
-        }
-}
-
 // ---- the control's side -------------------------------------------------------------
 
 TPopupTree* TYxCustomWendrixit::DropdownCtl() const {
@@ -421,11 +413,6 @@ QString TYxCustomWendrixit::GetCheckText(int sectionIndex) const {
         if (auto* fly = qobject_cast<TFlyNodes*>(n); fly && fly->GetStateIndex() == 2)
             paths.append(fly->GetPath(s->ItemSeparator()));
     return rt::joinCommaText(paths);
-}
-
-void TYxCustomWendrixit::CMCancelMode(QObject* sender) {
-    if (sender != this && sender != m_dropDown && m_dropped)
-        CloseUp(false);
 }
 
 void TYxCustomWendrixit::fillDateList(TYxPlugSection* s) {

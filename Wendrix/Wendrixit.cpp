@@ -572,14 +572,6 @@ void TYxCustomWendrixit::SetValue(int index, const QString& text) {
         editor->setText(text);
 }
 
-void TYxCustomWendrixit::SetEditorIndex(int index) {
-    if (index >= m_sections->Count() || m_editors.size() != m_sections->Count())
-        return;
-    m_currentEditor = m_editors.value(index);
-    if (m_currentEditor)
-        m_currentEditor->setFocus(Qt::OtherFocusReason);
-}
-
 void TYxCustomWendrixit::SetText(const QString& text) {
     wendrixGuarded("text", [&] { m_sections->SetText(text); });
     update();
@@ -590,32 +582,6 @@ void TYxCustomWendrixit::SetReadOnly(bool on) {
         m_sections->Getsection(i)->SetReadOnly(on);
 }
 
-bool TYxCustomWendrixit::GetModified() const {
-    for (TYxAlignedEdit* editor : m_editors)
-        if (editor->isModified())
-            return true;
-    return false;
-}
-
-void TYxCustomWendrixit::SetModified(bool on) {
-    for (TYxAlignedEdit* editor : m_editors)
-        editor->setModified(on);
-}
-
-void TYxCustomWendrixit::SetSpacing(int n) {
-    if (n <= 0 || n == m_spacing)
-        return;
-    m_spacing = n;
-    ReArrangeSections();
-}
-
-void TYxCustomWendrixit::SetButtonWidth(int n) {
-    if (n <= 0 || n == m_buttonWidth)
-        return;
-    m_buttonWidth = n;
-    ReArrangeSections();
-}
-
 void TYxCustomWendrixit::SetButtonType(TButtonType type) {
     if (type == m_buttonType)
         return;
@@ -624,21 +590,6 @@ void TYxCustomWendrixit::SetButtonType(TButtonType type) {
     m_buttonType = type;
     ReArrangeSections();
     update();
-}
-
-void TYxCustomWendrixit::SetAutoSize(bool on) {
-    if (on == m_autoSize)
-        return;
-    m_autoSize = on;
-    if (on)
-        ReArrangeSections();
-}
-
-void TYxCustomWendrixit::SetRightAligned(bool on) {
-    if (on == m_rightAligned)
-        return;
-    m_rightAligned = on;
-    ReArrangeSections();
 }
 
 bool TYxCustomWendrixit::HasEditorFocus() const {

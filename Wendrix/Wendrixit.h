@@ -45,7 +45,6 @@ public:
     bool Multiline() const { return m_multiline; }
     bool Modified() const { return isModified(); }
     QToolButton* EditButton() const { return m_editButton; }
-    void DrawEditor() { update(); }
     bool Deleting() const { return m_deleting; }
 
 protected:
@@ -104,31 +103,17 @@ public:
     void ReArrangeSections();
     void ShiftControls(TYxAlignedEdit* editor);
     void ClearEditors();
-    int GetSectionCount() const { return m_sections->Count(); }
     QString GetValue(int index) const;
     void SetValue(int index, const QString& text);
-    void SetEditorIndex(int index);
     QString GetText() const { return m_sections->GetText(); }
     void SetText(const QString& text);
     void SetReadOnly(bool on);
-    bool GetModified() const;
-    void SetModified(bool on);
 
     int Spacing() const { return m_spacing; }
-    void SetSpacing(int n);
     void SetSpacingField(int n) { m_spacing = n; }
-    int ButtonWidth() const { return m_buttonWidth; }
-    void SetButtonWidth(int n);
     TButtonType ButtonType() const { return m_buttonType; }
     void SetButtonType(TButtonType type);
-    int DropDownWidth() const { return m_dropDownWidth; }
-    void SetDropDownWidth(int n) { m_dropDownWidth = n; }
-    int DropDownCount() const { return m_dropDownCount; }
-    void SetDropDownCount(int n) { m_dropDownCount = n; }
-    bool AutoSize() const { return m_autoSize; }
-    void SetAutoSize(bool on);
     bool RightAligned() const { return m_rightAligned; }
-    void SetRightAligned(bool on);
     void SetRightAlignedField(bool on) { m_rightAligned = on; }
     bool RightToLeft() const { return layoutDirection() == Qt::RightToLeft; }
     const TPlugImageList* Images() const { return m_images.isEmpty() ? nullptr : &m_images; }
@@ -148,7 +133,6 @@ public:
     void PrepareDropDown();
     void CloseUp(bool accept);
     QString GetCheckText(int sectionIndex) const;
-    void CMCancelMode(QObject* sender);
 
     // Buttons, keys and values.
     QRect BtnRect() const;
@@ -156,9 +140,7 @@ public:
     QRect DownBtnRect() const;
     QRect ClientRect() const;
     void ResetButtons();
-    bool UpPressed() const { return m_upPressed; }
     bool DownPressed() const { return m_downPressed; }
-    virtual bool DoTabKey() { return false; }
     // The control's own key handling; true when it consumed the key.
     bool KeyDown(int key, Qt::KeyboardModifiers shift);
     void KeyUp(int key);
@@ -170,7 +152,6 @@ public:
     static int DaysInMonth(int month, int year);
 
     void AddColors(const QString& name);
-    int ColorTarget() const { return m_colorTarget; }
     void SetColorTarget(int index) { m_colorTarget = index; }
 
     TYxAlignedEdit* CurrentEditor() const { return m_currentEditor; }
@@ -285,7 +266,6 @@ public:
     void NodeStateRefreshChildren(TFlyNodes* node);
     void NodeStateRefreshParent(TFlyNodes* node);
     int GetStateIndex(TFlyNodes* node) const;
-    void LocateItem(const QString& text);
     TYxPlugSection* CurrentSection() const;
 
 protected:

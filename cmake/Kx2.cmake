@@ -21,11 +21,11 @@
 # What keeps the build short on two cores comes with these helpers, so a new package or
 # test program gets it by being declared with them:
 # - Precompiled headers shared by every target: libraries and programs reuse one built from
-#   KX2_PCH_LIBRARY, test programs one built from KX2_PCH_TESTS. Each is compiled once per
-#   build, not once per target. PCH header... gives a target a set of its own instead, and
-#   PCH NONE none at all. The shared sets assume the Qt modules that runtime brings (Core,
-#   Gui, Network, Widgets, Sql): a target that links less gets "not used" warnings from
-#   -Winvalid-pch and needs PCH of its own.
+#   the KX2_PCH_<module> lists of the Qt modules they see, test programs the same with gtest
+#   and gmock. Each set is compiled once per build, not once per target, and holds only the
+#   headers of modules the target links, so a unit that includes a module its target does
+#   not declare does not compile. PCH header... gives a target a set of its own instead, and
+#   PCH NONE none at all.
 # - Unity builds: the units of every library, program and test program compile in batches
 #   of KX2_UNITY_BATCH_SIZE. A unit that does not fit a batch (a file-local name that another
 #   unit of the batch also uses, a macro it leaves defined) is kept out with
@@ -66,17 +66,21 @@ set(KX2_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Units in one batch of a test prog
 # rebuild is the time of its batch. A unit larger than the limit is a batch of its own.
 set(KX2_UNITY_BATCH_BYTES 120000 CACHE STRING "Most bytes of source in one batch of a library")
 
-# Headers nearly every unit includes, or large ones a good part of the units use.
-set(KX2_PCH_LIBRARY
-    <algorithm> <functional> <map> <memory> <optional> <string> <vector>
+# Headers nearly every unit includes, or large ones a good part of the units use, by the Qt
+# module that holds them: a target's shared set holds those of the modules it links only.
+set(KX2_PCH_STD <algorithm> <functional> <map> <memory> <optional> <string> <vector>)
+set(KX2_PCH_Core
     <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList>
-    <QMap> <QObject> <QPointer> <QSet> <QString> <QStringList> <QTimer> <QVariant>
-    <QHostAddress> <QTcpServer> <QTcpSocket> <QNetworkAccessManager> <QNetworkReply>
-    <QApplication> <QCheckBox> <QComboBox> <QDialog> <QFont> <QFontMetrics> <QHBoxLayout>
-    <QKeyEvent> <QLabel> <QLineEdit> <QMouseEvent> <QPainter> <QPixmap> <QPushButton>
-    <QScreen> <QVBoxLayout> <QWidget>
-    <QSqlDatabase> <QSqlQuery>)
-set(KX2_PCH_TESTS ${KX2_PCH_LIBRARY} <gtest/gtest.h> <gmock/gmock.h>)
+    <QMap> <QObject> <QPointer> <QSet> <QString> <QStringList> <QTimer> <QVariant>)
+set(KX2_PCH_Gui <QFont> <QFontMetrics> <QKeyEvent> <QMouseEvent> <QPainter> <QPixmap> <QScreen>)
+set(KX2_PCH_Widgets
+    <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QLabel> <QLineEdit>
+    <QPushButton> <QVBoxLayout> <QWidget>)
+set(KX2_PCH_Network
+    <QHostAddress> <QTcpServer> <QTcpSocket> <QNetworkAccessManager> <QNetworkReply>)
+set(KX2_PCH_Sql <QSqlDatabase> <QSqlQuery>)
+set(KX2_PCH_MODULES Core Gui Widgets Network Sql)
+set(KX2_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
 
 # Moc of a target runs without waiting for the targets it links; nothing here generates
 # headers that moc reads.
@@ -95,16 +99,89 @@ function(_kx2_add_pch_owner name)
     # The header is built by the compiler itself in each build folder: one the cache kept from
     # another checkout of the tree names that checkout's paths, and the compiles that take it
     # grow to gigabytes.
-    set_target_properties(${name} PROPERTIES AUTOMOC OFF CXX_COMPILER_LAUNCHER "")
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF CXX_COMPILER_LAUNCHER "")
 endfunction()
-_kx2_add_pch_owner(kx2_pch_library Qt6::Core Qt6::Network Qt6::Widgets Qt6::Sql)
-target_precompile_headers(kx2_pch_library PRIVATE ${KX2_PCH_LIBRARY})
-if(BUILD_TESTING)
-    _kx2_add_pch_owner(kx2_pch_tests Qt6::Core Qt6::Network Qt6::Widgets Qt6::Sql
-        GTest::gtest GTest::gmock)
-    target_compile_options(kx2_pch_tests PRIVATE ${KX2_TEST_OPTIMIZATION})
-    target_precompile_headers(kx2_pch_tests PRIVATE ${KX2_PCH_TESTS})
-endif()
+
+# The Qt modules of KX2_PCH_MODULES whose headers a target sees: those it links and those
+# that the targets it links expose (their INTERFACE_LINK_LIBRARIES, not what they link
+# privately, which reaches the target's link line only).
+function(_kx2_visible_qt_modules target out)
+    get_target_property(pending ${target} LINK_LIBRARIES)
+    if(NOT pending)
+        set(pending)
+    endif()
+    set(seen)
+    set(modules)
+    while(pending)
+        list(POP_FRONT pending item)
+        if(item MATCHES "^\\$<" OR item IN_LIST seen OR NOT TARGET ${item})
+            continue()
+        endif()
+        list(APPEND seen ${item})
+        get_target_property(aliased ${item} ALIASED_TARGET)
+        if(aliased)
+            list(APPEND pending ${aliased})
+            continue()
+        endif()
+        foreach(module IN LISTS KX2_PCH_MODULES)
+            if(item STREQUAL "Qt6::${module}")
+                list(APPEND modules ${module})
+            endif()
+        endforeach()
+        get_target_property(exposed ${item} INTERFACE_LINK_LIBRARIES)
+        if(exposed)
+            list(APPEND pending ${exposed})
+        endif()
+    endwhile()
+    set(${out} ${modules} PARENT_SCOPE)
+endfunction()
+
+# Gives each target that takes the shared precompiled headers (KX2_SHARED_PCH: library or
+# tests) the set built for the Qt modules it sees, with the headers of those modules only.
+# A unit that uses a module its target does not link then fails to compile, as it would
+# without the precompiled headers; and each set is built with the same Qt definitions
+# (QT_NETWORK_LIB, ...) as the targets that take it, which -Winvalid-pch requires. Called
+# once, after every folder has declared its targets.
+function(kx2_share_precompiled_headers)
+    set(dirs ${CMAKE_SOURCE_DIR})
+    set(targets)
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        get_property(dir_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        list(APPEND dirs ${subdirs})
+        list(APPEND targets ${dir_targets})
+    endwhile()
+    foreach(target IN LISTS targets)
+        get_target_property(kind ${target} KX2_SHARED_PCH)
+        if(NOT kind)
+            continue()
+        endif()
+        _kx2_visible_qt_modules(${target} modules)
+        set(owner kx2_pch_${kind})
+        set(headers ${KX2_PCH_STD})
+        set(libraries)
+        foreach(module IN LISTS KX2_PCH_MODULES)
+            if(module IN_LIST modules)
+                string(TOLOWER ${module} lower)
+                string(APPEND owner _${lower})
+                list(APPEND headers ${KX2_PCH_${module}})
+                list(APPEND libraries Qt6::${module})
+            endif()
+        endforeach()
+        if(NOT TARGET ${owner})
+            if(kind STREQUAL "tests")
+                _kx2_add_pch_owner(${owner} ${libraries} GTest::gtest GTest::gmock)
+                target_compile_options(${owner} PRIVATE ${KX2_TEST_OPTIMIZATION})
+                list(APPEND headers ${KX2_PCH_TEST_HEADERS})
+            else()
+                _kx2_add_pch_owner(${owner} ${libraries})
+            endif()
+            target_precompile_headers(${owner} PRIVATE ${headers})
+        endif()
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    endforeach()
+endfunction()
 
 # The linker: mold or lld link the test programs several times faster than ld.bfd.
 include(CheckLinkerFlag)
@@ -191,9 +268,10 @@ function(_kx2_setup_target name)
         target_precompile_headers(${name} PRIVATE ${ARG_PCH})
     else()
         if(NOT ARG_PCH_FROM)
-            set(ARG_PCH_FROM kx2_pch_library)
+            set(ARG_PCH_FROM library)
         endif()
-        target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
+        # The set is picked once every target is declared (kx2_share_precompiled_headers).
+        set_target_properties(${name} PROPERTIES KX2_SHARED_PCH ${ARG_PCH_FROM})
     endif()
     if(NOT ARG_BATCH)
         set(ARG_BATCH ${KX2_UNITY_BATCH_SIZE})
@@ -272,7 +350,7 @@ function(kx2_add_tests name)
     endif()
     _kx2_setup_target(${name} ${unity} DEPS ${ARG_DEPS} testsupport_main
         PRIVATE_DEPS ${ARG_PRIVATE_DEPS} PCH ${ARG_PCH}
-        PCH_FROM kx2_pch_tests BATCH ${KX2_TEST_UNITY_BATCH_SIZE})
+        PCH_FROM tests BATCH ${KX2_TEST_UNITY_BATCH_SIZE})
     target_compile_options(${name} PRIVATE ${KX2_TEST_OPTIMIZATION})
     target_compile_definitions(${name} PRIVATE
         KX2_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIRS}"
@@ -294,7 +372,7 @@ function(kx2_add_benchmark name)
     add_executable(${name} ${sources})
     target_compile_options(${name} PRIVATE ${KX2_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-    target_precompile_headers(${name} REUSE_FROM kx2_pch_library)
+    set_target_properties(${name} PROPERTIES KX2_SHARED_PCH library)
 endfunction()
 
 # Moc only where there is something to moc. A target whose sources (and the headers beside

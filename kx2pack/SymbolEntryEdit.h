@@ -18,7 +18,6 @@ public:
     // with "0" to five characters.
     QString IsValidSymbol(const QString& text) const;
     void setSymbol(const QString& text);
-    QString gettext() const { return text(); }
     // "code.suffix": shows the code and selects the suffix in the list.
     void settext(const QString& text);
     // The text with "." and the suffix, when there is a suffix and the text has no ".".
@@ -27,7 +26,6 @@ public:
     // Stores the suffix (a single blank for an empty one), adds it to the list when absent
     // and selects it.
     void setExchagneSuffix(const QString& suffix);
-    QString getExchange() const { return m_exchange; }
     QString getExchangeSuffix() const { return m_suffix.trimmed(); }
     QString getsym() const { return IsValidSymbol(text()); }
     void ClearView() { clear(); }

@@ -58,10 +58,6 @@ void startEngine(const QString& subProcess) {
 
 }  // namespace
 
-QString GetSystemPath(int specialFolder) {
-    return specialFolder == CSIDL_PERSONAL ? rt::documentsFolder() : QString();
-}
-
 QString GetChromiumDir() {
     QString folder;
     try {
@@ -84,10 +80,6 @@ bool GlobalChromeInited() {
         FChromeReady = true;
 #endif
     return FChromeReady;
-}
-
-void GlobalCEFApp_OnScheduleMessagePumpWork(qint64) {
-    // The engine pumps its own work from Qt's event loop; there is no scheduler to feed.
 }
 
 void InitGlobalChrome() {

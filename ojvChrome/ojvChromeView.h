@@ -22,12 +22,10 @@ class ClockTimer;
 // and with Qt::AA_ShareOpenGLContexts set before that.
 void InitGlobalChrome();
 bool GlobalChromeInited();
-void GlobalCEFApp_OnScheduleMessagePumpWork(qint64 delayMs);
 // The engine's resource folder: the current user's registry value "x86" of
 // "\Software\Valdrin Systems Ltd\Chromium", else Qt's own web engine resources.
 QString GetChromiumDir();
 // The user's documents folder (the one special folder the browser asks for).
-QString GetSystemPath(int specialFolder);
 constexpr int CSIDL_PERSONAL = 5;
 // The file whose presence marks a usable resource folder.
 extern const QString ChromiumLibraryFile;
@@ -92,7 +90,6 @@ public:
     bool Ready() const { return m_ready; }
     bool Closed() const { return m_closed; }
     QWebEngineView* ChromeBrowser() const;
-    TWebBrowser* IEBrowser() const { return m_ie; }
 
     TNotifyEvent OnBrowserCreated;
     TNotifyEvent OnAfterCreated;

@@ -52,7 +52,6 @@ public:
     void setInterval(int ms);
     int interval() const { return m_interval; }
     void setSingleShot(bool singleShot) { m_singleShot = singleShot; }
-    bool isSingleShot() const { return m_singleShot; }
     bool isActive() const { return m_active; }
     // Milliseconds until the next firing, 0 when due, -1 when stopped.
     qint64 remaining() const;

@@ -132,10 +132,6 @@ void setAnsiCodePage(int codePage) {
     ansiState().store(codePage, std::memory_order_relaxed);
 }
 
-bool isSupportedCodePage(int codePage) {
-    return codePage == 0 || iconvName(codePage) != nullptr;
-}
-
 QString decodeCodePage(const QByteArray& bytes, int codePage) {
     codePage = resolve(codePage);
     if (isAscii(bytes)) {

@@ -19,9 +19,6 @@ namespace rt {
 int ansiCodePage();
 void setAnsiCodePage(int codePage);
 
-// True for a page listed above (0 included).
-bool isSupportedCodePage(int codePage);
-
 // Bytes to text and back. A byte sequence the page does not define decodes as U+FFFD;
 // a character the page cannot hold encodes as '?'. Neither ever drops text silently.
 // An unsupported page throws rt::Exception.

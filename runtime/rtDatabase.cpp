@@ -615,10 +615,6 @@ TParam& TStoredProc::ParamByName(const QString& name) {
     throw EDatabaseError(QStringLiteral("Parameter '") + name + QStringLiteral("' not found"));
 }
 
-void TStoredProc::ClearParams() {
-    m_params.clear();
-}
-
 void TStoredProc::RegisterLocalProcedure(const QString& name, TLocalProcedure procedure) {
     localProcedures().insert(name.toUpper(), std::move(procedure));
 }

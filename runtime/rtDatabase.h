@@ -159,9 +159,7 @@ public:
 
     const QString& Name() const { return m_name; }
     TParamType ParamType() const { return m_paramType; }
-    void setParamType(TParamType type) { m_paramType = type; }
     TFieldType DataType() const { return m_dataType; }
-    void setDataType(TFieldType type) { m_dataType = type; }
     const QVariant& Value() const { return m_value; }
     void setValue(const QVariant& value) { m_value = value; }
     void setAsString(const QString& value) { m_value = value; }
@@ -236,7 +234,6 @@ public:
     // Setting the text closes the query and rebuilds its parameter list; values of
     // parameters that keep their names are kept.
     void setSQL(const QString& sql);
-    const QString& SQL() const { return m_sql; }
 
     // Raises EDatabaseError "Parameter '<name>' not found" for a name the text lacks.
     TParam& ParamByName(const QString& name);
@@ -278,7 +275,6 @@ public:
     TParam& ParamByName(const QString& name);
     int ParamCount() const { return int(m_params.size()); }
     TParam& Params(int index) { return *m_params.at(index); }
-    void ClearParams();
 
     // Runs the procedure without reading rows; output parameters receive their values.
     void ExecProc();

@@ -128,15 +128,6 @@ int TDockServer::PanelOf(QDockWidget* dock) const {
     return -1;
 }
 
-QList<TDockClient*> TDockServer::Clients() const {
-    QList<TDockClient*> clients;
-    for (QDockWidget* dock : m_host->findChildren<QDockWidget*>()) {
-        if (auto* client = dock->findChild<TDockClient*>(QString(), Qt::FindDirectChildrenOnly))
-            clients.append(client);
-    }
-    return clients;
-}
-
 TDockClient::TDockClient(QWidget* hostWindow, TDockServer* server)
     : QObject(nullptr), m_hostWindow(hostWindow), m_server(server) {
     m_dock = new QDockWidget(server ? static_cast<QWidget*>(server->Host()) : nullptr);

@@ -44,8 +44,6 @@ public:
     int PanelAt(const QPoint& screenPos) const;
     int PanelOf(QDockWidget* dock) const;
 
-    QList<TDockClient*> Clients() const;
-
     // The colour of the splitters between docked windows, in the host and the centre panel.
     // Drawn by a style of their own: a style sheet would put every window below them under
     // the style-sheet style, which lets the colours the views set on their controls go.
@@ -67,7 +65,6 @@ public:
     ~TDockClient() override;
 
     QDockWidget* DockWidget() const { return m_dock; }
-    QWidget* HostWindow() const { return m_hostWindow; }
     // The dock's title, shown as it stands on the tab Qt draws for it when it is tabbed.
     void SetTitle(const QString& caption);
     TDockServer* Server() const { return m_server; }

@@ -30,7 +30,6 @@ class TRegistry {
 public:
     TRegistry() = default;
 
-    RootKey rootKey() const { return m_root; }
     void setRootKey(RootKey root);  // closes the open key
 
     // Opens the key; a missing key is created when canCreate is true, else false is returned

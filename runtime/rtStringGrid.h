@@ -54,7 +54,6 @@ public:
     // every change: a feed of thousands of updates a second then costs the repaint manager
     // one request per changed row a frame. 0, the default, asks at each change.
     void SetFramePaintInterval(int ms);
-    int FramePaintInterval() const { return m_frameMs; }
     explicit TStringGrid(QWidget* parent = nullptr);
     ~TStringGrid() override;
 
@@ -94,15 +93,11 @@ public:
     // cell down after Enter, stopping at the last row.
     bool Editing() const { return m_editing; }
     void setEditing(bool on);
-    bool AlwaysShowEditor() const { return m_alwaysShowEditor; }
     void setAlwaysShowEditor(bool on) { m_alwaysShowEditor = on; }
-    bool MoveDownAfterEdit() const { return m_moveDownAfterEdit; }
     void setMoveDownAfterEdit(bool on) { m_moveDownAfterEdit = on; }
     bool ColEditable(int col) const;
     void setColEditable(int col, bool on);
-    bool ColSizing() const { return m_colSizing; }
     void setColSizing(bool on) { m_colSizing = on; }
-    bool ColMoving() const { return m_colMoving; }
     void setColMoving(bool on) { m_colMoving = on; }
 
     // The in-place editor: open on the current cell (when editable), its text, and closing.

@@ -38,9 +38,7 @@ public:
     bool Find(const QString& s, int& index) const;
     void Sort();
 
-    bool Sorted() const { return m_sorted; }
     void SetSorted(bool sorted);
-    TDuplicates Duplicates() const { return m_duplicates; }
     void SetDuplicates(TDuplicates d) { m_duplicates = d; }
     bool CaseSensitive() const { return m_caseSensitive; }
     void SetCaseSensitive(bool caseSensitive);

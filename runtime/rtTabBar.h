@@ -24,7 +24,6 @@ public:
     // Button style: each tab is a button of the style's tab size, set apart from the next by
     // a gap the owner does not paint, and the bar draws no base line under them.
     void setButtonStyle(bool on);
-    bool ButtonStyle() const { return m_buttonStyle; }
     // The part of a tab's rectangle that is its button (the rectangle less the gap).
     QRect buttonRect(int index) const;
     static constexpr int ButtonGap = 3;

@@ -888,13 +888,6 @@ void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes,
         ColumnsChanged();
 }
 
-void TTreeGrid::SetDefaultColWidth(int width) {
-    m_defaultColWidth = qMax(0, width);
-    for (TTreeGridColumn& c : m_columns)
-        c.Width = m_defaultColWidth;
-    ColumnsChanged();
-}
-
 void TTreeGrid::MoveColumn(int from, int to) {
     if (from < 0 || to < 0 || from >= m_columns.size() || to >= m_columns.size() || from == to)
         return;
@@ -1228,12 +1221,6 @@ bool TTreeGrid::ChangeState(TTreeGridNode* node, int state) {
     node->SetNodeStateIndex(state);
     InvalidateRow(GetRow(node));
     return true;
-}
-
-void TTreeGrid::InvalidateCell(int col, int row) {
-    QRect r = CellRect(col, row);
-    if (!r.isEmpty())
-        viewport()->update(r);
 }
 
 void TTreeGrid::InvalidateRow(int row) {

@@ -200,7 +200,6 @@ public:
     void ColumnsChanged();  // after Column(i) was changed in place
     int GetColWidths(int col) const;
     void SetColWidths(int col, int width);
-    void SetDefaultColWidth(int width);
     // The width a column needs to draw its caption (in its title font) and the text of every
     // shown row whole: the text margins, the line between columns and, in the structure
     // column, the row's indent included.
@@ -221,11 +220,9 @@ public:
     QString CellText(const TTreeGridNode* node, int col) const;
     // Dragging a title onto another column moves the column there (OnColumnMoved); a title
     // then counts as clicked when the button is released on it.
-    bool ColMoving() const { return m_colMoving; }
     void SetColMoving(bool on) { m_colMoving = on; }
     // Dragging the right edge of a title makes that column wider or narrower (the cursor
     // shows where); such a drag neither clicks nor moves the title.
-    bool ColSizing() const { return m_colSizing; }
     void SetColSizing(bool on);
     // The column whose title's right edge lies within a few pixels of a viewport point, or
     // -1 (also when sizing is off or the point is below the titles).
@@ -254,10 +251,7 @@ public:
     void SetShowLines(bool on);
     void SetShowImages(bool on);
     void SetShowLogic(bool on);  // check and radio state images
-    bool ShowRoot() const { return m_showRoot; }
     bool ShowButtons() const { return m_showButtons; }
-    bool ShowLines() const { return m_showLines; }
-    bool ShowImages() const { return m_showImages; }
     bool ShowLogic() const { return m_showLogic; }
     int Indent() const { return m_indent; }
     void SetIndent(int indent);
@@ -265,7 +259,6 @@ public:
     // other columns leave, as a tree view of one column is: a long caption scrolls sideways
     // rather than being cut.
     void SetFitStructureCol(bool on);
-    bool FitStructureCol() const { return m_fitStructureCol; }
     // Node texts changed in place (no node added, removed or moved): the paint and a fitted
     // structure column follow.
     void TextsChanged();
@@ -298,7 +291,6 @@ public:
     bool FixedHorzLines() const { return m_fixedHorzLines; }
     bool FixedVertLines() const { return m_fixedVertLines; }
     void SetLineColors(TColor horizontal, TColor vertical);
-    bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool on);
     // The 3-D look (on by default): a sunken frame and raised titles. Off, the grid is flat:
     // a one-pixel frame in the vertical line colour and titles edged by the grid's lines.
@@ -320,7 +312,6 @@ public:
     void Expand(TTreeGridNode* node, bool expanded);
     // Sets a node's state image; true when the state changed.
     bool ChangeState(TTreeGridNode* node, int state);
-    void InvalidateCell(int col, int row);
     void InvalidateRow(int row);
     void UpdateScrollRange();
     QRect CellRect(int col, int row) const;  // viewport coordinates

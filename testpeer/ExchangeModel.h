@@ -101,7 +101,6 @@ public:
         else
             walk(m_asks, f);
     }
-    int orderCount() const { return int(m_where.size()); }
 
 private:
     using Queue = std::deque<BookOrder>;

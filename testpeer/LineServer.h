@@ -54,7 +54,6 @@ public:
     void addStep(const ScriptStep& step) { m_script.append(step); }
     void expect(Match match, const QByteArray& pattern, const QList<QByteArray>& replies,
                 bool once = false);
-    void clearScript() { m_script.clear(); }
 
     // Sending; false when the client is unknown or gone.
     bool send(int clientId, const QByteArray& bytes);
@@ -68,7 +67,6 @@ public:
 
     // For the connections accepted from now on.
     void setSecure(bool secure) { m_secure = secure; }
-    bool isSecure() const { return m_secure; }
     // Secure connections accepted from now on cancel every key offer (frame 112), as a
     // server whose encryption is switched off does.
     bool refuseEncryption = false;

@@ -64,10 +64,6 @@ bool MarginCallServer::loadFixtureText(const QByteArray& text, QString* error) {
     return true;
 }
 
-void MarginCallServer::sendStatus() {
-    m_server.sendLineAll("STATUS|");
-}
-
 double MarginCallServer::priceOfHolding(const Holding& h) const {
     const double live = priceOf ? priceOf(h.symbol) : 0;
     return live > 0 ? live : h.price;

@@ -45,8 +45,6 @@ public:
     std::function<Record(const QString& account)> accountOf;
     // The last price of a symbol; unset (or 0), the fixture's price.
     std::function<double(const QString& symbol)> priceOf;
-    // Sends "STATUS|" to every client, as the server does when its data reloads.
-    void sendStatus();
 
     QStringList queries() const { return m_queries; }
     // While held, each query's answer waits; releaseAnswer sends the oldest (false: none).

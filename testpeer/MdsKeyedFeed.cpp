@@ -23,14 +23,6 @@ MdsKeyedFeed::MdsKeyedFeed(QObject* parent) : QObject(parent) {
     };
 }
 
-QByteArray MdsKeyedFeed::requestKeyOf(const QByteArray& key) const {
-    for (qsizetype i = m_subscriptions.size() - 1; i >= 0; --i) {
-        if (m_subscriptions[i].key == key)
-            return m_subscriptions[i].requestKey;
-    }
-    return QByteArray();
-}
-
 void MdsKeyedFeed::pushUpdate(const QByteArray& key, const QByteArray& pairs) {
     for (const Subscription& s : m_subscriptions) {
         if (s.key == key && s.updates)

@@ -43,8 +43,6 @@ public:
 
     // Sends an update of the key to every client subscribed to its updates.
     void pushUpdate(const QByteArray& key, const QByteArray& pairs);
-    // The request key last used for the key, empty when none.
-    QByteArray requestKeyOf(const QByteArray& key) const;
 
     QList<QByteArray> requests() const { return m_server.allLines(); }
 

@@ -521,10 +521,6 @@ void MdsSimulator::addDayEvent(const QString& symbol, const QByteArray& pairs) {
     pushUpdate(symbol, pairs);
 }
 
-void MdsSimulator::addUpdate(const QString& symbol, const QByteArray& pairs) {
-    m_updates[symbol].append(pairs);
-}
-
 void MdsSimulator::setGroup(const QString& name, const QStringList& members) {
     m_groups[name] = members;
 }

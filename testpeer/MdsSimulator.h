@@ -58,7 +58,6 @@ public:
     // that a client opening the item later hears every event of the day after the image,
     // as a listener from the start of the day did.
     void addDayEvent(const QString& symbol, const QByteArray& pairs);
-    void addUpdate(const QString& symbol, const QByteArray& pairs);
     void setGroup(const QString& name, const QStringList& members);
     void setListRows(const QString& name, const QList<QByteArray>& rows);
     // A row that joins a list now: its clients get it at once, later clients with the rest;

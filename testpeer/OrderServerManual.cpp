@@ -16,8 +16,6 @@ namespace {
 
 using Record = OrderServerSimulator::Record;
 
-QString manualNum(double value) { return QString::number(value, 'g', 15); }
-
 quint32 flagWord(const Record& r, int tag) { return quint32(r.value(tag).toLongLong()); }
 
 QString crossRefOf(const Record& order) {

@@ -351,11 +351,6 @@ void OrderServerSimulator::reply(LineServer& server, int clientId, const QByteAr
     server.sendLine(clientId, line);
 }
 
-void OrderServerSimulator::sendSessionError(int code) {
-    for (int client : m_its.clientIds())
-        m_its.sendLine(client, "error|0||39|" + QByteArray::number(code) + "|25|Session invalid|");
-}
-
 void OrderServerSimulator::sendDisconnect(const QString& why, int code) {
     for (int client : m_its.clientIds())
         m_its.sendLine(client, "disconnect|25|" + rt::stringToAnsi(why) + "|39|" +
@@ -1712,14 +1707,6 @@ bool OrderServerSimulator::loadChargesText(const QByteArray& text, QString* erro
         return false;
     }
     return true;
-}
-
-QList<QByteArray> OrderServerSimulator::directRequests() const {
-    QList<QByteArray> out;
-    for (const QByteArray& c : m_commands)
-        if (c.startsWith("direct|"))
-            out << c;
-    return out;
 }
 
 // An order's exchange order number: "E" and the order number without its first letter, as

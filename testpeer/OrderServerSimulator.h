@@ -201,7 +201,6 @@ public:
     // Names on the ITS feed: 0 plain, 1 with the "ORS_" prefix, 2 wrapped in "#".
     int nameStyle = 0;
     // Sends an error line with code 20 or 30, or a "disconnect" line, to every ITS client.
-    void sendSessionError(int code);
     void sendDisconnect(const QString& text, int code);
     // After the next n order commands the link they came on drops; what else the client
     // had written is never read.
@@ -261,8 +260,6 @@ public:
     // Charges of "calculate|" answers, per market (fixtures/charges.txt documents the form).
     bool loadCharges(const QString& file, QString* error = nullptr);
     bool loadChargesText(const QByteArray& text, QString* error = nullptr);
-    // The "direct|" requests (quote and order depth) as they came.
-    QList<QByteArray> directRequests() const;
     // Called with each "direct|" request as it comes (the demo answers quote refreshes).
     std::function<void(const QByteArray& line)> onDirect;
     // Told each fill after it was booked and published (the order, the quantity and price

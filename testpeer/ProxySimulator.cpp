@@ -77,11 +77,6 @@ bool ProxySimulator::isConnected(int connectionId) const {
     return c && c->client;
 }
 
-bool ProxySimulator::isRelaying(int connectionId) const {
-    const Connection* c = find(connectionId);
-    return c && c->relaying;
-}
-
 bool ProxySimulator::waitForRequests(int count, int timeoutMs) {
     return rt::processMessagesUntil([&] { return requestCount() >= count; }, timeoutMs);
 }

@@ -61,7 +61,6 @@ public:
     QByteArray earlyBytes(int connectionId) const;
     QList<QByteArray> requestHeads() const { return m_requests; }
     bool isConnected(int connectionId) const;
-    bool isRelaying(int connectionId) const;
 
     bool waitForRequests(int count, int timeoutMs = 5000);
     bool waitForDisconnect(int connectionId, int timeoutMs = 5000);

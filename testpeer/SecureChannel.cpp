@@ -162,13 +162,6 @@ bool SecureChannel::acceptProposal() {
     return true;
 }
 
-bool SecureChannel::refuseProposal() {
-    if (m_proposal.isEmpty())
-        return false;
-    answerProposal(false);
-    return true;
-}
-
 void SecureChannel::toClient(const QByteArray& text) {
     if (m_link == Link::Plain) {
         send(text);

@@ -46,7 +46,6 @@ public:
 
     // A key offer left waiting by OnProposal; false when none waits.
     bool acceptProposal();
-    bool refuseProposal();
 
     // Bytes to write to the client.
     std::function<void(const QByteArray& bytes)> OnSend;

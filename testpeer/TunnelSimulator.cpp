@@ -627,15 +627,6 @@ QByteArray TunnelSimulator::received(const QByteArray& id) const {
     return QByteArray();
 }
 
-void TunnelSimulator::disconnectTunnel(const QByteArray& id) {
-    Tunnel* tunnel = findTunnel(id);
-    if (!tunnel || !tunnel->target)
-        return;
-    tunnel->target->abort();
-    tunnel->targetClosed = true;
-    finishHeld(tunnel);
-}
-
 void TunnelSimulator::pushToClient(const QByteArray& id, const QByteArray& bytes) {
     Tunnel* tunnel = findTunnel(id);
     if (!tunnel)
@@ -696,11 +687,6 @@ const TRSAPublicKey& TunnelSimulator::publicKey() const {
 bool TunnelSimulator::acceptKey(const QByteArray& id) {
     Tunnel* tunnel = findTunnel(id);
     return tunnel && tunnel->channel.acceptProposal();
-}
-
-bool TunnelSimulator::refuseKey(const QByteArray& id) {
-    Tunnel* tunnel = findTunnel(id);
-    return tunnel && tunnel->channel.refuseProposal();
 }
 
 bool TunnelSimulator::hasProposal(const QByteArray& id) const {

@@ -87,10 +87,6 @@ public:
     void close();  // stops listening, drops every HTTP connection and every tunnel
     quint16 port() const { return m_port; }
 
-    // Where the tunnels go: 127.0.0.1:port for every connect; 0 (the default) uses the port
-    // of the request when its host is 127.0.0.1 or localhost.
-    void setTargetPort(quint16 port) { m_targetPort = port; }
-
     // ---- How answers go out
     // Chunked answers; chunkSize > 0 cuts the body into chunks of that size, each written in
     // its own turn of the event loop so that the client sees them in separate reads.
@@ -119,12 +115,9 @@ public:
     // ---- Tunnels
     QList<QByteArray> tunnelIds() const;  // open now, in the order they were made
     int tunnelCount() const { return static_cast<int>(tunnelIds().size()); }
-    int connectsAnswered() const { return m_connectsAnswered; }  // "connected" answers so far
     bool isOpen(const QByteArray& id) const;
     // Everything the client sent on the tunnel, as decoded from its data fields.
     QByteArray received(const QByteArray& id) const;
-    // Closes the tunnel's target socket; the next answer on it reports status=disconnected.
-    void disconnectTunnel(const QByteArray& id);
     // Bytes to go out as they are in the tunnel's next answer (ahead of later target data).
     void pushToClient(const QByteArray& id, const QByteArray& bytes);
 
@@ -135,7 +128,6 @@ public:
     // When off, key proposals wait for acceptKey() or refuseKey().
     void setAutoAccept(bool accept) { m_autoAccept = accept; }
     bool acceptKey(const QByteArray& id);  // false when no proposal waits
-    bool refuseKey(const QByteArray& id);
     bool hasProposal(const QByteArray& id) const;
     bool isSecured(const QByteArray& id) const;
     QByteArray sessionKey(const QByteArray& id) const;
@@ -153,7 +145,6 @@ public:
         return m_requests.isEmpty() ? TunnelRequest() : m_requests.last();
     }
     int connectionCount() const { return m_connectionCount; }  // HTTP connections accepted
-    int openConnectionCount() const { return static_cast<int>(m_connections.size()); }
     bool waitForRequests(int count, int timeoutMs = 5000);
     bool waitForTunnels(int count, int timeoutMs = 5000);
 

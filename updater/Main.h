@@ -28,8 +28,6 @@ public:
     // Starts the file when it exists; true when it was started.
     static bool RunProgram(const QString& path);
 
-    bool Transferring() const { return m_transferring; }
-
     // The gauge as a transfer goes on: the share of the expected size received so far, or
     // full while the size is not known.
     void IdHTTPWork(qint64 received);

@@ -95,13 +95,6 @@ QString TrimChineseChar(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-void SetMonthName(rt::TFormatSettings& settings) {
-    static const char* const names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    for (int i = 0; i < 12; ++i)
-        settings.ShortMonthNames[i] = QLatin1String(names[i]);
-}
-
 QString FormatSymbol(const QString& text, int width) {
     int value = 0;
     if (!rt::TryStrToInt(text, value))
@@ -130,14 +123,6 @@ QString FormatVolume(int volume) {
     if (d < 10)
         return rt::FormatFloat(QStringLiteral("0.0"), d) + letter;
     return QString::number(rt::Round(d)) + letter;
-}
-
-bool SetDateTime(rt::TDateTime t) {
-    const QDateTime local = rt::toQDateTime(t);
-    timespec ts{};
-    ts.tv_sec = time_t(local.toSecsSinceEpoch());
-    ts.tv_nsec = long(local.time().msec()) * 1000000L;
-    return clock_settime(CLOCK_REALTIME, &ts) == 0;
 }
 
 rt::TDateTime ParseDate(const QString& text) {

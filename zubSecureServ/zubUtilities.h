@@ -26,17 +26,11 @@ bool isChineseSpace(const QString& text, int position);
 // The text without leading and trailing blanks and full-width spaces.
 QString TrimChineseChar(const QString& text);
 
-// There are no process-wide date formats: this sets the English short month names on the
-// settings the caller formats with.
-void SetMonthName(rt::TFormatSettings& settings);
-
 // A whole number left-padded with "0" to width; any other text unchanged.
 QString FormatSymbol(const QString& text, int width);
 // 999, 12K, 1.2M, 2.0B; empty for 0 and less.
 QString FormatVolume(int volume);
 
-// Sets the machine's clock (needs the right to do so); false when refused.
-bool SetDateTime(rt::TDateTime t);
 // Month/day, year-month-day, month-day-year or day-month-year; 0 when the text is not a
 // date. Numbers that pass the checks but form no date raise rt::EConvertError.
 rt::TDateTime ParseDate(const QString& text);

@@ -29,7 +29,6 @@ public:
     ~TChartControl() override;
 
     void SetInteractionMode(TInteractionMode mode);
-    TInteractionMode InteractionMode() const { return m_mode; }
     // Plots keeping an active zoom.
     void Plot();
     void Plot(bool reload);
@@ -46,7 +45,6 @@ public:
     // What the screen shows now: the buffer or the copy with the pointer's feedback on it.
     const QImage& Screen() const { return m_screen; }
     bool Zoomed() const { return m_zoomed; }
-    rt::TDateTime BaseStart() const { return m_baseFrom; }
 
     bool extendedLength = true;
     bool straightLine = false;

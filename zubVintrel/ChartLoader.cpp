@@ -365,8 +365,6 @@ void TChartDataManager::SetDataURL(const QString& commaText) {
         m_currentUrl = m_urls.first();
 }
 
-QString TChartDataManager::GetDataURL() const { return rt::joinCommaText(m_urls); }
-
 void TChartDataManager::SetProxy(const QString& host) {
     // An empty value clears the proxy, so a host once set can be taken away again.
     m_proxyHost = host.trimmed();

@@ -130,7 +130,6 @@ public:
     bool LoadDataByHISD();
 
     void SetDataURL(const QString& commaText);
-    QString GetDataURL() const;
     QString currentURL() const { return m_currentUrl; }
     void SetUrlTimeout(int ms) { timeOut = ms; }
     void SetProxy(const QString& host);
@@ -176,10 +175,8 @@ public:
     bool HisdQuery(const TDataLoadRecord& r, QByteArray& line) const;
 
     TDataLoadRecord* loaded(const QString& dataSymbol) const;
-    int loadedCount() const { return int(m_loaded.size()); }
     int pendingCount() const { return int(m_pending.size()); }
     int waitingCount() const { return int(m_waiting.size()); }
-    TDataLoadRecord* currentRequirement() const { return m_current; }
     TChartHistoryClient* historyClient() const { return m_history; }
     // A bar of an interval reply, with the requirement's current-bar bookkeeping.
     void addIntervalBar(TDataLoadRecord* r, rt::TDateTime t, double o, double h, double l,

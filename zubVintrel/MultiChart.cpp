@@ -505,13 +505,6 @@ const TMultiChartPanel* TMultiChart::Panel(const QString& name) const {
     return nullptr;
 }
 
-TMultiChartSeries* TMultiChart::FindSeries(const QString& Name) const {
-    for (const auto& s : m_series)
-        if (s->Name == Name)
-            return s.get();
-    return nullptr;
-}
-
 double TMultiChart::GetValueWidth(TMultiChartPanel*, TMultiChartAxis, double A, double B) const {
     return A - B;
 }
@@ -839,10 +832,6 @@ rt::TDateTime TMultiChart::TimeAt(int x) const {
 double TMultiChart::ValueOfTime(rt::TDateTime t) const {
     const auto it = std::lower_bound(m_times.begin(), m_times.end(), t - 1e-9);
     return double(it - m_times.begin()) + 1;
-}
-
-int TMultiChart::XOfTime(rt::TDateTime t) const {
-    return XOfValue(ValueOfTime(t));
 }
 
 rt::TDateTime TMultiChart::TimeOfIndex(int i) const {

@@ -62,9 +62,7 @@ public:
     // The read-out at pixel x; 0 asks for the latest value.
     virtual QString GetValueStringAtX(int) { return QString(); }
     virtual void SetTopValue(double) {}
-    virtual void SetLeftValue(double) {}
     virtual void SetBottomValue(double) {}
-    virtual void SetRightValue(double) {}
     virtual void Draw(QPainter& canvas) = 0;
     virtual void EnumLegendLabels(int x, QPainter* canvas, const TLegendLabelHandler& handler);
     virtual QString FormatValue(double) const { return QString(); }
@@ -204,9 +202,7 @@ public:
     virtual void ClearSeries();
     virtual void ClearPanels();
     TMultiChartPanel* GetPanel(int i);
-    int GetPanelCount() const { return int(m_panels.size()); }
     TMultiChartPanel* GetPanelAt(int x, int y);
-    TMultiChartSeries* FindSeries(const QString& Name) const;
     // The panels' shares of the plot height and their edges; only the lowest visible panel
     // shows the time labels.
     void RelocatePanels(int width, int height);
@@ -235,8 +231,6 @@ public:
     double ValueAtX(int x) const;
     int XOfValue(double v) const;
     rt::TDateTime TimeAt(int x) const;
-    // The x of a time: of its record, or of the first shown record after it.
-    int XOfTime(rt::TDateTime t) const;
     // The record number of a time: of its record, or of the first shown record after it.
     double ValueOfTime(rt::TDateTime t) const;
     rt::TDateTime TimeOfIndex(int i) const;

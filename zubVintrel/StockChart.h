@@ -27,7 +27,6 @@ public:
     // The store under Key, or none; never creates one.
     TStockData* DataRequireHandler(TStockFunction* Sender, const QString& Key) const;
     bool HasStockData(const QString& Key) const { return m_stores.count(Key) > 0; }
-    int StockDataCount() const { return int(m_stores.size()); }
 
     virtual void AddData(const QString& Key, rt::TDateTime Time, double High, double Low,
                          double Open, double Close, qint64 Volume, int Denominator);

@@ -233,17 +233,6 @@ qint64 TStockData::GetMaxVolumeInRange(rt::TDateTime from, rt::TDateTime to) {
     return best;
 }
 
-const TStockDataRecord* TStockData::GetStockDataByDateTime(rt::TDateTime from, rt::TDateTime to,
-                                                           rt::TDateTime d) {
-    const int p = SearchFirstIndexInRange(from, to);
-    if (p < 0)
-        return nullptr;
-    for (int i = p, end = rangeEnd(p, to); i < end; ++i)
-        if (m_records[size_t(i)].time == d && shown(i))
-            return &m_records[size_t(i)];
-    return nullptr;
-}
-
 int TStockData::IndexByDate(rt::TDateTime from, rt::TDateTime to, rt::TDateTime d) {
     const int p = SearchFirstIndexInRange(from, to);
     if (p < 0)

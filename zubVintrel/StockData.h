@@ -54,7 +54,6 @@ public:
     const TStockDataRecord* record(int i) const {
         return i >= 0 && i < GetItemCount() ? &m_records[size_t(i)] : nullptr;
     }
-    bool CheckIsValidRecord(rt::TDateTime d) { return !recordFilter || recordFilter(this, d); }
     bool GetIsIntraday() const { return tickMode || minInterval < 1.0; }
     rt::TDateTime DateByAbsIndex(int i) const;
     int SearchFirstIndexInRange(rt::TDateTime from, rt::TDateTime to);
@@ -63,8 +62,6 @@ public:
     double GetMaxValueInRange(rt::TDateTime from, rt::TDateTime to);
     double GetMinValueInRange(rt::TDateTime from, rt::TDateTime to);
     qint64 GetMaxVolumeInRange(rt::TDateTime from, rt::TDateTime to);
-    const TStockDataRecord* GetStockDataByDateTime(rt::TDateTime from, rt::TDateTime to,
-                                                   rt::TDateTime d);
     int IndexByDate(rt::TDateTime from, rt::TDateTime to, rt::TDateTime d);
     rt::TDateTime DateByIndex(rt::TDateTime from, rt::TDateTime to, int n);
     int SearchIndex(rt::TDateTime d) const;

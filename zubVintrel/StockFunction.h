@@ -30,7 +30,6 @@ public:
     virtual int GetTickCount() const { return 0; }
     virtual double GetTicks(int) const { return 0; }
     virtual int GetValueSetCount() const { return 1; }
-    virtual int GetParameterSetCount() const { return 0; }
     virtual bool GetIsAreaFunction() const { return false; }
     virtual int GetDrawingConvention(int) const { return 0; }
     virtual QString GetCurveName(int) const { return QString(); }
@@ -76,7 +75,6 @@ public:
     using TStockFunction::TStockFunction;
 
     void PushValue(double v);
-    double GetBufferValue(int i) const { return Buffer[size_t(i)]; }
     double GetFormerValue(int k) const;
     void SetBufferSize(int n);
     // Empties the ring; every slot reads 0 until written again.

@@ -83,18 +83,8 @@ void TStockSeries::SetTopValue(double v) {
     Computed = true;
 }
 
-void TStockSeries::SetLeftValue(double v) {
-    LeftValue = v;
-    Computed = true;
-}
-
 void TStockSeries::SetBottomValue(double v) {
     BottomValue = v;
-    Computed = true;
-}
-
-void TStockSeries::SetRightValue(double v) {
-    RightValue = v;
     Computed = true;
 }
 

@@ -21,11 +21,8 @@ public:
     double GetBottomValue() override;
     double GetRightValue() override;
     void SetTopValue(double v) override;
-    void SetLeftValue(double v) override;
     void SetBottomValue(double v) override;
-    void SetRightValue(double v) override;
     virtual void CalculateValues() = 0;
-    virtual bool GetIsIndexedTiming() const { return true; }
 
     // Pixels from one step of d to the next, the first that is not zero.
     int GetTickWidth(double d);

@@ -1332,9 +1332,6 @@ void TVintrel::SetUseMinVol(bool on) {
 void TVintrel::SetRealTimeDrawing(bool on) {
     Loader()->Manager.realTimeDrawing = on;
 }
-void TVintrel::SetRealTimeDrawInterval(int ms) {
-    m_control->liveRedrawInterval = ms;
-}
 void TVintrel::SetSeriesMapRule(const QString& rule) {
     m_seriesMapRule = rule;
     Loader()->Manager.seriesMapRule = rule;
@@ -1346,8 +1343,4 @@ void TVintrel::SetAHFTMarketList(const QStringList* list) {
 void TVintrel::SetAHFTStartTime(rt::TDateTime time) {
     m_ahftStart = time;
     Loader()->Manager.afterHoursStartTime = time;
-}
-void TVintrel::SetBondPriceStyle(int style) {
-    BondPriceStyle = style;
-    ::BondPriceStyle = style;
 }

@@ -107,11 +107,9 @@ public:
     void SetOpenPrcMode(int mode);
     void SetUseMinVol(bool on);
     void SetRealTimeDrawing(bool on);
-    void SetRealTimeDrawInterval(int ms);
     void SetSeriesMapRule(const QString& rule);
     void SetAHFTMarketList(const QStringList* list);
     void SetAHFTStartTime(rt::TDateTime time);
-    void SetBondPriceStyle(int style);
     void DoExportData(const QString& fileName);
     void HandleSubscrbSymbolUpdate(void* sender);
 
@@ -155,7 +153,6 @@ private:
     void buildEditPages();
     void refillDateRanges(TChartType type);
     void applyWindow();
-    void setFlag(int id, bool on);
     void readPagesInto(QMap<int, QString>& attrs);
     void writePages(const QMap<int, QString>& attrs);
     void applyItem(TsubItem* item);

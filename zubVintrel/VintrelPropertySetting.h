@@ -22,7 +22,6 @@ rt::TLanguageModule* VintrelResourceModule();
 void resetVintrelResourceModule();
 // Where the modules are looked for: the package file (tests point it elsewhere).
 QString VintrelPackageFileName();
-void setVintrelPackageFileName(const QString& fileName);
 
 // Gives a form of the package the texts the loaded module holds for its class (its children
 // by name, its pages' tab captions, its lists' items); false when there is no module or the

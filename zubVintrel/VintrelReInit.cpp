@@ -24,10 +24,6 @@ QString VintrelPackageFileName() {
     return QString();
 }
 
-void setVintrelPackageFileName(const QString& fileName) {
-    g_packageFile = fileName;
-}
-
 rt::TLanguageModule* VintrelResourceModule() {
     return g_module.get();
 }

@@ -354,6 +354,3 @@ int GetSubItemProdType(const TsubItem* item) {
     return item ? rt::StrToIntDef(item->getValue(22), 0) : 0;
 }
 
-int GetListDataProdType(const TsubListData* listData) {
-    return listData ? GetSubItemProdType(listData->rowAt(0)) : 0;
-}

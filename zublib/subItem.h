@@ -232,7 +232,6 @@ public:
 protected:
     // Shared by both listener lists of a list-data subscription.
     void dispatch(TEventList& list, void* sender, const QByteArray& line);
-    void removeListener(TEventList& list, const QByteArray& procedure, const void* owner);
 
 private:
     TEventList m_complete;
@@ -270,4 +269,3 @@ private:
 };
 
 int GetSubItemProdType(const TsubItem* item);
-int GetListDataProdType(const TsubListData* listData);

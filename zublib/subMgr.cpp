@@ -546,18 +546,6 @@ TsubItem* TsubMgr::SymbolOfStatic(const QString& symbol, bool quiet) {
     return item;
 }
 
-void TsubMgr::subscribeTo(const QString& symbol, bool quiet) {
-    if (symbol.isEmpty())
-        return;
-    sendRequest({"open", handlePrefix() + symbol, symbol, "mode", "both"}, nullptr, quiet);
-}
-
-void TsubMgr::subscribeToList(const QString& name) {
-    if (name.isEmpty())
-        return;
-    sendRequest({"list", handlePrefix() + listMark + name, name, "mode", "both"}, nullptr, false);
-}
-
 TsubList* TsubMgr::groupEntry(const QString& name) const {
     auto* list = static_cast<TsubList*>(lists.GetItem(name));
     return list && !dynamic_cast<TsubListData*>(list) ? list : nullptr;

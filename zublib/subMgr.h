@@ -51,8 +51,6 @@ public:
     TsubItem* findItem(const QString& symbol) const;
     TsubList* listOf(const QString& name, bool request);
     TsubListData* listDataOf(const QString& name, bool request);
-    void subscribeTo(const QString& symbol, bool quiet = false);
-    void subscribeToList(const QString& name);
     QString handlePrefix() const;
     void sendDDSMessage(const QByteArray& line, zubServiceClient* client, bool quiet);
 

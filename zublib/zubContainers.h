@@ -47,12 +47,10 @@ public:
     void DeleteItem(const QString& key);
     void Clear();
     int Count() const { return m_spill ? int(m_spill->entries.size()) : m_inlineCount; }
-    void SetQuickHash(bool flag) { m_quickHash = flag; }
     bool QuickHash() const { return m_quickHash; }
 
     // Operations of the table underneath.
     void htlSetIgnoreCase(bool on);
-    bool htlIgnoreCase() const { return m_ignoreCase; }
     // Removes the key from the table only: the order keeps the item.
     void Delete(const QString& key);
 
@@ -187,7 +185,6 @@ public:
 
     int Count() const { return m_count; }
     int TableSize() const { return int(m_slots.size()); }
-    bool IsDataOwner() const { return m_dataOwner; }
     bool IgnoreCase() const { return m_ignoreCase; }
     THashFunction HashFunction() const { return m_hash; }
 

@@ -45,10 +45,6 @@ void zubIniSetDefaultFileName(const QString& name) {
     iniState().defaultIniName = name;
 }
 
-QString zubIniDefaultFileName() {
-    return iniState().defaultIniName;
-}
-
 QString zubIniFileName() {
     return iniState().iniFileName;
 }

@@ -11,7 +11,6 @@
 // a copy from the configuration web server named in the registry.
 
 void zubIniSetDefaultFileName(const QString& name);
-QString zubIniDefaultFileName();
 // A reader on the file found (it reads nothing when the file is missing). An empty name
 // means the default file, whose path is then remembered for zubIniFileName.
 std::unique_ptr<rt::TCustomIniFile> zubIniFile(const QString& name = QString());

@@ -109,7 +109,6 @@ public:
     static qsizetype findLineEnd(QByteArrayView data, qsizetype from);
 
     rt::TCustomWinSocket* socket() const { return m_socket; }
-    void setSocket(rt::TCustomWinSocket* socket) { m_socket = socket; }
 
     // Set when the server side closes the connection; the reading operations ignore it.
     bool closed = false;

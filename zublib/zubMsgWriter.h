@@ -53,7 +53,6 @@ public:
     void Push(const QByteArray& text);
 
     rt::TCustomWinSocket* socket() const { return m_socket; }
-    void setSocket(rt::TCustomWinSocket* socket) { m_socket = socket; }
 
     // Milliseconds the oldest line may wait before OnMessageDelay; 0 switches it off.
     int delayThreshold = 5000;

@@ -58,10 +58,6 @@ void zubService::setName(const QString& section) {
     delaythreshold = ini->ReadInteger(section, QStringLiteral("delaythreshold"), 5000);
 }
 
-QString zubService::currtime() {
-    return rt::Clock::now().toString(QStringLiteral("dd/MM/yy hh:mm:ss.zzz"));
-}
-
 void zubService::setKeepAliveOption(rt::TCustomWinSocket* socket) {
     if (!socket->SetOption(SOL_SOCKET, SO_KEEPALIVE, 1))
         zubLogMsg(QStringLiteral("Cannot set Socket KeepAlive"), zubLogError);

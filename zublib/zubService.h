@@ -55,8 +55,6 @@ public:
     TMessageHandler(F handler) : m_lot(std::move(handler)) {}
 
     explicit operator bool() const { return m_view || m_bytes || m_lot; }
-    bool takesViews() const { return bool(m_view); }
-    bool takesLots() const { return bool(m_lot); }
 
     // One line; a lot handler gets it as a lot of one.
     void operator()(QObject* sender, const QByteArray& line) const;
@@ -126,8 +124,6 @@ public:
     void setName(const QString& section);
     // Renames the service for the log only.
     void ChangeName(const QString& name) { serviceName = name; }
-    // Now as "dd/mm/yy hh:nn:ss.zzz".
-    static QString currtime();
 
     // The most lines a connection's writer may hold before it closes the link; 0: no limit.
     int queueLimit = 0;

@@ -289,11 +289,6 @@ void zubServiceClient::SetKeepAlive(bool on) {
     }
 }
 
-void zubServiceClient::SetReconnectInterval(int ms) {
-    reconnectTimer.setInterval(ms);
-    reconnectInterval = ms;
-}
-
 void zubServiceClient::clearbuffer() {
     if (m_reader)
         m_reader->clearBuffer();

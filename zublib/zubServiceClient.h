@@ -42,7 +42,6 @@ public:
     virtual void ChangeHost(const QString& newHost, int newPort);
     void ChangeHost(const QString& section);
     void SetKeepAlive(bool on);
-    void SetReconnectInterval(int ms);
     void clearbuffer();
 
     zubMsgReader* reader() const { return m_reader.get(); }

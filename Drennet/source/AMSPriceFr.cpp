@@ -1751,9 +1751,6 @@ void TAMSPriceFr::SetDetailSpecialBrokerColor(const QString& t) {
         m_specialColorFlag = true;
     rebuildBrokerTable();
 }
-QString TAMSPriceFr::SpecialBrokerColor() const {
-    return rt::joinCommaText(m_specialColors);
-}
 
 void TAMSPriceFr::rebuildBrokerTable() {
     if (m_specialBroker.isEmpty() || m_specialBroker.size() != m_specialColors.size())

@@ -78,7 +78,6 @@ public:
     void SetAMSPriceMode(TAMSPriceMode mode);
     TAMSPriceMode AMSPriceMode() const { return m_mode; }
     void SetMktDataMode(int mode);
-    int MktDataMode() const { return m_mktDataMode; }
     void setShowBrokerQueue(bool show);
     bool ShowBrokerQueue() const { return m_showBrokerQueue; }
     void setShowBrokerName(bool show);
@@ -94,7 +93,6 @@ public:
     void SetDetailSpecialBroker(const QString& commaText);
     QString SpecialBroker() const;
     void SetDetailSpecialBrokerColor(const QString& commaText);
-    QString SpecialBrokerColor() const;
     void HandleTradeInfoUpdate(const TTradeRecord* record, void* unused = nullptr);
 
     // Colours, fonts and sizing.
@@ -179,15 +177,12 @@ public:
     // The detail window last opened by the "Detail" action (nullptr once it closed).
     QWidget* detailWindow() const { return m_detailWindow; }
     void warrantDetailExecute();
-    // The code the "D" marker switches to.
-    QString dualCode() const { return m_dualCode; }
 
     // Redraws done so far (hosts and tests watch the cycle).
     int redrawCount() const { return m_redrawCount; }
     // The minimum interval between redraws in milliseconds (from AMSPriceUpdateInterval).
     int updateInterval() const { return m_intervalMs; }
     void setUpdateInterval(int ms) { m_intervalMs = ms; }
-    int limitRows() const { return m_limitRows; }
     int bestRow() const { return m_mode == Enhance2 ? 1 : 6; }
     int depthRow() const { return bestRow() + 2; }
     // Picks the value of a cell as a click would (the grid's current cell and dispatch).

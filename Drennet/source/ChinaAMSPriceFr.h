@@ -64,37 +64,25 @@ public:
     void setLabelColor(rt::TColor c);
     void SetQuantityColor(rt::TColor c);
     void setSymbolColor(rt::TColor c);
-    rt::TColor BackgroundColor() const { return m_background; }
-    rt::TColor QuantityColor() const { return m_quantity; }
     rt::TColor LabelColor() const { return m_label; }
-    rt::TColor SymbolColor() const { return m_symbolColour; }
     void SetDoubleClickCopy(bool on);
     bool GetDoubleClickCopy() const { return m_doubleClickCopy; }
     void SetLoginLangCode(int code);
-    int LoginLangCode() const { return m_loginLangCode; }
     void SetPriceAutoColWidth(int w);
     void SetQtyAutoColWidth(int w);
     void SetCommThanColWidth(int w);
     void SetCommSendColWidth(int w);
     int PriceAutoColWidth() const { return m_priceColWidth; }
-    int QtyAutoColWidth() const { return m_qtyColWidth; }
-    int CommThanColWidth() const { return m_commThanWidth; }
-    int CommSendColWidth() const { return m_commSendWidth; }
     void SetMinFrameWidth(int w) { m_minFrameWidth = w; }
-    int MinFrameWidth() const { return m_minFrameWidth; }
     void SetOnSizeChanged(std::function<void(int width)> event) {
         m_onSizeChanged = std::move(event);
     }
-    void SetCurrentSymbol(const QString& s) { m_currentSymbol = s; }
     QString CurrentSymbol() const { return m_currentSymbol; }
-    void SetAMSCurPriceMode(TAMSPriceMode m) { m_curMode = m; }
     void SetNewRect(const QRect& r) { m_preferred = r; }
     QRect NewRect() const { return m_preferred; }
-    void SetPriceDataFont(const QFont* font) { m_priceDataFont = font; }
     void SetPriceDenominator(int d) { PriceDenominator = d; }
     void SetPricePrecision(int p) { PricePrecision = p; }
     void SetFullMarketStyle(bool on) { m_fullMarketStyle = on; }
-    bool IsFullMarketStyle() const { return m_fullMarketStyle; }
     TAttrObject* uAMSPriceData() const { return m_item; }
     // The frame's caption: the name line.
     QString Caption() const { return m_caption; }
@@ -115,7 +103,6 @@ public:
     // formatter's when the instrument has no denominator.
     QString reformat(const QString& text);
     bool denominatorKnown() const { return m_denominatorKnown; }
-    int effectiveDenominator() const { return m_denominator; }
 
     // Stored settings.
     rt::TColor ClosePriColor = rt::clWhite;

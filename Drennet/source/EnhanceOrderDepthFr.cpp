@@ -344,15 +344,6 @@ QList<const TQtyEntry*> TEnhanceOrderDepthFr::GetSmallerQtyList(const TPriceEntr
     return smallest;
 }
 
-bool TEnhanceOrderDepthFr::isQtyEntryContainOrder(const TQtyEntry& bucket) const {
-    if (!OrderIDList)
-        return false;
-    for (int i = 0; i < bucket.SpreadInfoHashList().Count(); ++i)
-        if (isOwnOrder(bucket.SpreadInfoHashList().GetByIndex(i)->OrderID()))
-            return true;
-    return false;
-}
-
 void TEnhanceOrderDepthFr::forgetPicture() {
     m_pictureKnown = false;
 }
@@ -657,9 +648,3 @@ void TEnhanceOrderDepthFr::SelectedCell(int col, int row) {
     setOwnCaption(row <= 0 || col == 2 ? QString() : QStringLiteral(" - "));
 }
 
-void TEnhanceOrderDepthFr::processSelectAttr(TAttrObject* item, int attr) {
-    Q_UNUSED(attr);
-    TPriceSource* src = source();
-    if (item && src && src->stateOf(item) == 1 && item->getValue(0).isEmpty())
-        setSymbol(item->key);
-}

@@ -35,7 +35,6 @@ public:
     void setSellTextColor(rt::TColor c) override;
     void SelectedCell(int col, int row) override;
     void FrameResize() override;
-    void processSelectAttr(TAttrObject* item, int attr) override;
 
     // Helpers.
     // "8", "9", "10" (bid) or "11", "12", "13" (ask) for quantities up to 5, 6-50 and above;
@@ -53,12 +52,9 @@ public:
     // The buckets of a price whose quantity is the smallest, when the price has two or more
     // buckets of unequal quantities; else none.
     static QList<const TQtyEntry*> GetSmallerQtyList(const TPriceEntry& entry);
-    bool isQtyEntryContainOrder(const TQtyEntry& bucket) const;
     void resizeColumns();
     void FitGridToFrame() { resizeColumns(); }
 
-    const TOrderDepthInfo* bidModel() const { return m_bid.get(); }
-    const TOrderDepthInfo* askModel() const { return m_ask.get(); }
     // The column of an attribute id in the current mode; -1 when the mode has none.
     int columnOf(int id) const;
 

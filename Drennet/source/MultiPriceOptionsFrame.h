@@ -88,7 +88,6 @@ public:
     void setBuyColor(rt::TColor c);
     void setSellColor(rt::TColor c);
     void setAlternateColor(rt::TColor c);
-    rt::TColor getAlternateColor() const { return AlternateColor; }
     void setMonthStrikeBGColor(rt::TColor c);
     void setMonthStrikeFGColor(rt::TColor c);
     void setLabelColor(rt::TColor c);
@@ -100,7 +99,6 @@ public:
     void SetIsNewPriceAlertModel(bool on);
     void SetLoadColWidth(bool on);
     void SetPrcDepthTickerVisible(bool on) { prcDepthTickerVisible = on; }
-    bool GetPrcDepthTickerVisible() const { return prcDepthTickerVisible; }
     void SetQuoteVisible(bool on);
     void SetComboboxRefresh(bool on);
     void SetUI(bool showExchange);
@@ -114,16 +112,12 @@ public:
     static TOrderSenderFactory& orderSenderFactory();
     static TOrderSender* sharedSender();
     static void resetSharedSender();
-    QString orderServerName() const { return m_orderServer; }
 
     // What the ladder shows, for the host and tests.
     const QStringList& strikeKeys() const { return m_strikeKeys; }
     QString underlyingSymbol() const { return m_underlyingSymbol; }
     QString nearestPriceSymbol() const { return m_nearestSymbol; }
-    const std::map<QString, std::unique_ptr<TOptionMonth>>& monthTables() const { return m_months; }
     TAttrObject* selectedItem() const;
-    QObject* selectedGrid() const { return m_selectedGrid; }
-    bool monthWithRemainder() const { return m_monthWithRemainder; }
 
     Fennick::TColorCombobox* cb_exchangelist = nullptr;
     Fennick::TColorCombobox* ComboSymbol = nullptr;

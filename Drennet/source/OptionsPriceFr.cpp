@@ -152,10 +152,6 @@ void TOptionsPriceFr::growToFit(int col, const QString& text) {
         MultiPricing->setColWidths(col, needed);
 }
 
-int TOptionsPriceFr::sideCount(bool isCall) const {
-    return int(side(isCall).size());
-}
-
 void TOptionsPriceFr::resetStrikeColIndex() {
     strikeCol = columns ? columns->indexOf(QStringLiteral("2050")) : -1;
 }

@@ -23,7 +23,6 @@ public:
     TAttrObject* sideItem(int position, bool isCall) const;
     // The position of a symbol in a side; -1 when absent.
     int positionOf(const QString& symbol, bool isCall) const;
-    int sideCount(bool isCall) const;
     int getStrikeColIndex() const { return strikeCol; }
     void resetStrikeColIndex();
     // The tick direction of an update ("1" up, "2" down, else the last one), kept in the
@@ -58,7 +57,6 @@ public:
     // The strike column's text per position, written by the owner: the strike, and its month
     // when the ladder holds several months.
     void setStrikeLabels(const QStringList& labels);
-    const QStringList& strikeLabels() const { return m_strikeLabels; }
     // With auto-fitting on, widens a column to a text written into it.
     void growToFit(int col, const QString& text);
 

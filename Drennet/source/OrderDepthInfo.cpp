@@ -6,12 +6,6 @@ TSpreadInfo::TSpreadInfo(const QString& orderID, const QString& qty, const QStri
                          int orderType)
     : m_orderID(orderID), m_qty(qty), m_price(price), m_orderType(orderType) {}
 
-void TQtyEntry::addSpreadInfo(const QString& orderID, const QString& qty, const QString& price,
-                              int orderType) {
-    if (!m_orders.find(orderID))
-        addCounted(orderID, qty, price, orderType, rt::StrToInt(qty));
-}
-
 TSpreadInfo* TQtyEntry::addCounted(const QString& orderID, const QString& qty, const QString& price,
                                    int orderType, int q) {
     if (m_orders.find(orderID))
@@ -22,12 +16,6 @@ TSpreadInfo* TQtyEntry::addCounted(const QString& orderID, const QString& qty, c
     if (orderType != 0)
         m_comboSum += q;
     return order;
-}
-
-void TPriceEntry::addQtyLevel(const QString& orderID, const QString& qty, const QString& price,
-                              const QString& level, int orderType) {
-    // Converted before anything is stored, so a bad record leaves the entry as it was.
-    addCounted(orderID, qty, price, level, orderType, rt::StrToInt(qty));
 }
 
 TSpreadInfo* TPriceEntry::addCounted(const QString& orderID, const QString& qty,

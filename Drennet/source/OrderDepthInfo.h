@@ -102,10 +102,6 @@ class TQtyEntry {
 public:
     explicit TQtyEntry(const QString& level) : m_level(level) {}
 
-    // A repeated order id adds nothing. Throws rt::EConvertError for a quantity that is not a
-    // decimal integer.
-    void addSpreadInfo(const QString& orderID, const QString& qty, const QString& price,
-                       int orderType);
     // The same with the quantity already converted; the order added, or null for a repeated id.
     TSpreadInfo* addCounted(const QString& orderID, const QString& qty, const QString& price,
                             int orderType, int q);
@@ -131,8 +127,6 @@ class TPriceEntry {
 public:
     explicit TPriceEntry(const QString& price) : m_price(price) {}
 
-    void addQtyLevel(const QString& orderID, const QString& qty, const QString& price,
-                     const QString& level, int orderType);
     // The order added to its bucket, or null for an id the bucket already holds.
     TSpreadInfo* addCounted(const QString& orderID, const QString& qty, const QString& price,
                             const QString& level, int orderType, int q);

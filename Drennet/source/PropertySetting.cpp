@@ -65,18 +65,6 @@ rt::TLanguageModule* LoadNewResourceModule(unsigned locale) {
     return g_module.get();
 }
 
-rt::TLanguageModule* priceFormSetLanguage(unsigned locale) {
-    return LoadNewResourceModule(locale);
-}
-
-void ReinitializeForms() {
-    if (!g_module)
-        return;
-    const auto tops = QApplication::topLevelWidgets();
-    for (QWidget* form : tops)
-        rt::ReloadInheritedComponent(form, *g_module);
-}
-
 void TPropertySetting::ChangeLanguage(int language) {
     CurrentLangID = language;
     if (int locale = localeOf(language))

@@ -25,9 +25,6 @@ public:
 // first, then its first two letters) and makes it the package's texts; the earlier module
 // is released. Returns the new module, or nullptr when none was found (nothing changes).
 rt::TLanguageModule* LoadNewResourceModule(unsigned locale);
-rt::TLanguageModule* priceFormSetLanguage(unsigned locale);
-// Re-reads the texts of every open window from the package's module.
-void ReinitializeForms();
 
 // The package's current language module; nullptr while it uses its built-in texts.
 rt::TLanguageModule* DrennetResourceModule();

@@ -70,12 +70,6 @@ bool TdetailFr::fitColumns() {
     return grew;
 }
 
-void TdetailFr::setAutoUpdate(bool on) {
-    m_autoUpdate = on;
-    if (on && m_item)
-        setData(m_item);
-}
-
 void TdetailFr::refreshData() {
     if (!m_list || !m_item)
         return;

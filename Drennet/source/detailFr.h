@@ -20,8 +20,6 @@ public:
 
     void setData(TAttrObject* item);
     void setColList(const TcolList* list);
-    void setAutoUpdate(bool on);
-    bool autoUpdate() const { return m_autoUpdate; }
     void refreshData();
     void processMessage(void* sender);
 

@@ -317,25 +317,6 @@ void TfutureFr::SetTypeIndex(int n) {
         buttons[n]->setChecked(true);
 }
 
-void TfutureFr::setFutureStatus(bool on) {
-    if (on) {
-        SetTypeIndex(0);
-        undChange();
-    }
-}
-void TfutureFr::setOptionStatus(bool on) {
-    if (on) {
-        SetTypeIndex(1);
-        undChange();
-    }
-}
-void TfutureFr::setSpreadStatus(bool on) {
-    if (on) {
-        SetTypeIndex(2);
-        undChange();
-    }
-}
-
 QString TfutureFr::symbol() const {
     return symbolBox->currentText();
 }

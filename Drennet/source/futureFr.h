@@ -55,12 +55,6 @@ public:
     void SideComboBoxChange();
     int GetTypeIndex() const;
     void SetTypeIndex(int n);
-    bool FutureStatus() const { return GetTypeIndex() == 0; }
-    bool OptionStatus() const { return GetTypeIndex() == 1; }
-    bool SpreadStatus() const { return GetTypeIndex() == 2; }
-    void setFutureStatus(bool on);
-    void setOptionStatus(bool on);
-    void setSpreadStatus(bool on);
     QString symbol() const;
     void setSymbol(const QString& name);
     void SetExchangeList(const QStringList& list);
@@ -86,11 +80,8 @@ public:
     void StartOrderDepth();
     void StartTreeViewAction();
 
-    // The month table, by month key in order of first occurrence.
-    const std::vector<std::unique_ptr<TOptionMonth>>& monthTable() const { return m_months; }
     // The underlyer a typed code maps to; empty when none.
     QString mappedUnderlyer(const QString& code) const;
-    TcolList* futuresColumns() const { return m_futureCols.get(); }
     TcolList* optionsColumns() const { return m_optionCols.get(); }
 
     // Layout; the host reaches some by name.

@@ -562,14 +562,8 @@ QString TmultiPriceFr::GetSelectedSeries() const {
     return item ? item->getValue(141) : QString();
 }
 
-int TmultiPriceFr::getTopRow() const {
-    return MultiPricing->TopRow();
-}
 void TmultiPriceFr::setTopRow(int row) {
     MultiPricing->setTopRow(row);
-}
-int TmultiPriceFr::getLeftCol() const {
-    return MultiPricing->LeftCol();
 }
 void TmultiPriceFr::setLeftCol(int col) {
     MultiPricing->setLeftCol(col);
@@ -1307,23 +1301,6 @@ void TmultiPriceFr::loadColList(TcolList* set) {
     setColList(set);
 }
 
-TcolList* TmultiPriceFr::LibLoadCollist(TcolList* set) {
-    if (!set)
-        return nullptr;
-    for (int i = 0; i < set->getCount(); ++i) {
-        PColinfo info = set->getColInfo(i);
-        info->showLabel = getResourceStr(info->showLabel, info->attr);
-    }
-    return set;
-}
-
-void TmultiPriceFr::SetIniPrecision(int decimals) {
-    IniPrecision = decimals;
-    if (columns)
-        for (int i = 0; i < columns->getCount(); ++i)
-            columns->getColInfo(i)->precision = decimals;
-}
-
 QFont TmultiPriceFr::getTextFont() const {
     return MultiPricing->font();
 }
@@ -1348,10 +1325,6 @@ void TmultiPriceFr::setFixedFont(const QFont& font) {
         MultiPricing->setRowHeights(r, PriceFrameRowHeight(font));
     }
     resizeColumns();
-}
-
-int TmultiPriceFr::getDefColWidth() const {
-    return MultiPricing->DefaultColWidth();
 }
 
 void TmultiPriceFr::setDefColWidth(int width) {
@@ -1630,14 +1603,6 @@ bool LibColWidthFromString(rt::TStringGrid& grid, const QString& text, QString& 
             grid.setColWidths(c, width);
     }
     return true;
-}
-
-void LibSplitStrToList(const QString& text, const QString& separator, QStringList& list) {
-    if (separator.isEmpty()) {
-        list << text;
-        return;
-    }
-    list << text.split(separator);
 }
 
 QString TmultiPriceFr::getFormData() const {

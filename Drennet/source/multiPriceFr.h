@@ -67,9 +67,7 @@ public:
     TAttrObject* itemAt(int index) const;
     // The attribute a grid column shows; 0 for none.
     int columnAttr(int col) const { return attrOfColumn(col); }
-    int getTopRow() const;
     void setTopRow(int row);
-    int getLeftCol() const;
     void setLeftCol(int col);
     void SetConcealMktDataByExch(const QString& text);
     QString GetConcealMktDataByExch() const;
@@ -90,14 +88,11 @@ public:
     // Columns, widths, fonts and form data.
     virtual void setColList(TcolList* set);
     void loadColList(TcolList* set);
-    static TcolList* LibLoadCollist(TcolList* set);
     TcolList* getColList() const { return columns; }
-    void SetIniPrecision(int decimals);
     QFont getTextFont() const;
     virtual void setTextFont(const QFont& font);
     QFont getFixedFont() const;
     virtual void setFixedFont(const QFont& font);
-    int getDefColWidth() const;
     void setDefColWidth(int width);
     void resizeColumns();
     void AutoFitColumnWidth(bool all);
@@ -379,4 +374,3 @@ extern TMultiPriceFm* MultiPriceFm;
 QString LibColToStr(rt::TColor colour);
 QString LibColWidthToString(const rt::TStringGrid& grid);
 bool LibColWidthFromString(rt::TStringGrid& grid, const QString& text, QString& message);
-void LibSplitStrToList(const QString& text, const QString& separator, QStringList& list);

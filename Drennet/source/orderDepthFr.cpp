@@ -429,12 +429,6 @@ void TOrderDepthFrameBase::processMouseUp(Qt::MouseButton, QPoint pos) {
     defaultSelection.DispatchSelect(item, 1001, false);
 }
 
-void TOrderDepthFrameBase::processSelectAttr(TAttrObject* item, int attr) {
-    Q_UNUSED(attr);
-    if (item && item->getValue(0).isEmpty())
-        setSymbol(item->key);
-}
-
 // ---------------------------------------------------------------------------------------
 // The order-depth frame.
 

@@ -110,7 +110,6 @@ public:
     rt::TColor BuyTextColor() const { return m_buyTextColor; }
     rt::TColor SellTextColor() const { return m_sellTextColor; }
     rt::TColor AlternateColor() const { return m_alternateColor; }
-    rt::TColor OrderTextColor() const { return m_orderTextColor; }
     rt::TColor ComboTextColor() const { return m_comboTextColor; }
     int AlternateInterval() const { return m_alternateInterval; }
     QString ColorScheme() const { return m_colorScheme; }
@@ -125,7 +124,6 @@ public:
     virtual void SelectedCell(int col, int row) = 0;
     void processMouseUp(Qt::MouseButton button, QPoint pos);
     virtual void FrameResize() = 0;
-    virtual void processSelectAttr(TAttrObject* item, int attr);
 
     // Stored settings. OrderIDList holds the user's order numbers as keys; not owned.
     TElHashList* OrderIDList = nullptr;
@@ -139,9 +137,7 @@ public:
 
     TAttrObject* depthItem() const { return m_depthItem; }
     TAttrObject* staticItem() const { return m_staticItem; }
-    int currentPrecision() const { return m_precision; }
     double referencePrice() const { return m_reference; }
-    int effectiveDenominator() const { return m_denominator; }
 
     rt::TStringGrid* grid;
     QMenu* orderDepthMenu;

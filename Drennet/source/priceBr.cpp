@@ -171,11 +171,6 @@ void TpriceBr::processComplete(const QStringList& members) {
         setSymbol(members.first());
 }
 
-void TpriceBr::setShowSymbol(bool show) {
-    m_showSymbol = show;
-    itemBox->setVisible(show);
-}
-
 void TpriceBr::enterSymbol() {
     setSymbol(itemBox->currentText());
 }

@@ -25,8 +25,6 @@ public:
     void setSymbol(const QString& code);
     QString listSymbol() const { return m_listSymbol; }
     void setListSymbol(const QString& key);
-    bool showSymbol() const { return m_showSymbol; }
-    void setShowSymbol(bool show);
     int pricePrecision = -1;
 
     // Attribute slots 1 to 4; a negative id leaves its label empty and hidden. Other slots

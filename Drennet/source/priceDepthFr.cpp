@@ -391,12 +391,6 @@ void TpriceDepthFr::SelectedCell(int col, int row, bool isDouble) {
         defaultSelection.DispatchSelect(m_item, id, isDouble);
 }
 
-void TpriceDepthFr::processSelectAttr(TAttrObject* item, int attr) {
-    Q_UNUSED(attr);
-    if (item && item->getValue(0).isEmpty())
-        setSymbol(item->key);
-}
-
 void TpriceDepthFr::buildLayout() {
     const int n = levels();
     grid->resetAllCells();

@@ -56,7 +56,6 @@ public:
     int ColorStyle() const { return m_colorStyle; }
     void RefreshColor();
     void SetFrameDimension(TFrameDimension d);
-    TFrameDimension FrameDimension() const { return m_dimension; }
     void SetPriceDepthMode(TMarketPriceDepthMode m);
     TMarketPriceDepthMode PriceDepthMode() const { return m_depthMode; }
     void SetDoubleClickCopy(bool on) { m_doubleClickCopy = on; }
@@ -71,8 +70,6 @@ public:
     void AdjustFontSizeExecute();
     void columnwidthActionExecute();
     void FrameResize();
-    // Follows a picked item that carries no code of its own.
-    void processSelectAttr(TAttrObject* item, int attr);
 
     // Stored settings.
     int IniPrecision = -1;
@@ -93,7 +90,6 @@ public:
 
     // The subscribed item (nullptr when none) and the precision in use.
     TAttrObject* item() const { return m_item; }
-    int currentPrecision() const { return m_precision; }
     // The attribute id a depth cell stands for in the current layout; -1 for none.
     int attrOfCell(int col, int row) const;
 

@@ -92,14 +92,6 @@ void TTopPriceFr::setupDefaultColumns() {
     sets.emplace_back(QStringLiteral("Turnover"), build(38, label("zubLabelTurnover")));
 }
 
-TcolList* TTopPriceFr::columnSet(const QString& name) {
-    ensureTopColumnSets();
-    for (auto& [key, set] : topColumnSets())
-        if (key == name)
-            return set.get();
-    return nullptr;
-}
-
 TTopPriceFr::TTopPriceFr(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("TopPriceFr"));
     resize(480, 240);

@@ -28,7 +28,6 @@ public:
     // Builds the column sets shared by every top-movers frame ("Up", "Down", "Volume",
     // "Turnover"); run again when the language changes so headers follow it.
     static void setupDefaultColumns();
-    static TcolList* columnSet(const QString& name);
 
     Fennick::TColorCombobox* topBox = nullptr;
     TmultiPriceFr* multiPrice = nullptr;

@@ -36,7 +36,6 @@ public:
     void setOptionSymbol(const QString& symbol);
     QString optionSymbol() const { return FOptionSymbol; }
     void setUseLoanRate(bool on);
-    bool useLoanRate() const { return FUseLoanRate; }
     rt::TDateTime today() const;
     void setToday(rt::TDateTime day) { FToday = day; }
     // Reads the inputs into the option; false (with the message shown) on the first bad one.
@@ -51,7 +50,6 @@ public:
     void setInputBoxBackColor(const QColor& colour) { FInputBackColor = colour; }
     void SetDatePickerNormalColor(const QColor& colour);
     void setWarningColor(const QColor& colour) { FWarningColor = colour; }
-    QColor warningColor() const { return FWarningColor; }
     void calculateClick(QObject* sender);
     void howPricedChange(QObject* sender = nullptr);
     void processOptionMessage(void* item);
@@ -67,8 +65,6 @@ public:
     void GetRateNews();
     void setRateAddresses(const QStringList& addresses);
     void setDivAddresses(const QStringList& addresses);
-    // Time limit of each rate or dividend request.
-    void setFetchTimeout(int ms) { m_fetchTimeoutMs = ms; }
     // The dividend table of the underlying, listed with every line ticked.
     void GetDivNews();
     // The check list again from the dividend columns (after an edit), every line ticked.

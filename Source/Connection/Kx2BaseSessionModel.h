@@ -135,7 +135,6 @@ public:
     // password, made at every login and password change, so the lock compares no clear
     // text and keeps no copy of it.
     bool CheckUnlockPassword(const QString& password) const;
-    virtual quint8 GetLoginType() const { return m_loginType; }
     virtual QString GetLoginID() const { return m_loginId; }
     virtual QString GetSessionID() const { return m_sessionId; }
     virtual QString GetRoleType() const { return m_roleType; }
@@ -170,7 +169,6 @@ public:
     bool GetMustChangePassword() const { return m_mustChangePassword; }
     bool GetPasswordChangePending() const { return m_passwordChangePending; }
     bool GetVerifyPending() const { return m_verifyPending; }
-    QString GetOSName() const { return m_osName; }
     bool GetUserChoseRemember() const { return m_userChoseRemember; }
 
     QString OperatorText;  // set by the main window after login

@@ -131,9 +131,6 @@ public:
 
     QString GetConnectedState(const QString& serviceName, int& state) const;
     bool SwitchConnectionTo(TSocketInstance* socket, const QString& host, int port);
-    bool SwitchHost(TSocketInstance* socket, const QString& host, int port) {
-        return SwitchConnectionTo(socket, host, port);
-    }
     void ProcessServerConnectEvent(TSocketInstance* socket);
 
     // The main service sockets, set by the main window when it opens them (not owned).

@@ -75,11 +75,9 @@ public:
     enum TBindingState { bsNone, bsBindingNeeded, bsBindingTried };
     TBindingState BindingState() const { return m_bindingState; }
     bool InitLoginPending() const { return m_pendingInitLogin; }
-    bool BindDevicePending() const { return m_pendingBindDevice; }
     bool HasHalvikLibrary() const { return m_halvik != nullptr; }
     rt::ClockTimer* HalvikTimer() const { return m_halvikTimer.get(); }
     zubServiceClient* Client() const { return m_client.get(); }
-    bool NotDBMode() const { return m_notDBMode; }
 
 private:
     bool callHalvik(const QString& name, bool& pending, const std::function<void()>& call);
@@ -95,7 +93,6 @@ private:
     void fireByKind(const TResponceObject& response);
     TResponceObject openSession(const TAttrObject& reply, const QString& text);
     void computeDaysToExpiry(const TAttrObject& reply);
-    void clearRequestState();
     QString recordKey(const QString& user);
 
     bool m_notDBMode = false;

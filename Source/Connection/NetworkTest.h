@@ -49,8 +49,6 @@ public:
                const QString& timeOut, QObject* receiver);
     ~ICMPThread() override;
 
-    int lastResult() const { return m_result; }
-
 protected:
     void run() override;
 

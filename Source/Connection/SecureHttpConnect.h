@@ -37,7 +37,6 @@ public:
 
     bool IsHandshaking() const { return handshaking; }
     bool IsSecured() const { return secured; }
-    bool IsRefused() const { return refused; }
     int HeldCount() const { return int(heldLines.size()); }
     // The lines held for a key exchange, handed back when the tunnel goes.
     std::deque<QByteArray> takeHeldLines() { return std::exchange(heldLines, {}); }

@@ -226,14 +226,6 @@ void TSoapMessage::Set(const QString& field, const QString& value) {
     v.stored = true;
 }
 
-void TSoapMessage::SetInt(const QString& field, int value) {
-    Set(field, QString::number(value));
-}
-
-void TSoapMessage::SetBool(const QString& field, bool value) {
-    Set(field, value ? QStringLiteral("true") : QStringLiteral("false"));
-}
-
 void TSoapMessage::SetList(const QString& field, const QStringList& value) {
     TSoapValue& v = at(field);
     v.list = value;

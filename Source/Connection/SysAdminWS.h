@@ -71,8 +71,6 @@ public:
 
     // Each raises rt::Exception for a field the message does not have.
     void Set(const QString& field, const QString& value);
-    void SetInt(const QString& field, int value);
-    void SetBool(const QString& field, bool value);
     void SetList(const QString& field, const QStringList& value);
     bool Stored(const QString& field) const;
     QString Text(const QString& field) const;

@@ -190,12 +190,6 @@ void TUserProfile::setInstance(std::unique_ptr<TUserProfile> profile) {
     profileSlot() = std::move(profile);
 }
 
-void TUserProfile::setDuplicateLogon(bool) {}
-
-QString TUserProfile::GetURLAddress() {
-    return QString();
-}
-
 bool TUserProfile::isMine(const QString& userId, const QString&) const {
     return userId == UserID;
 }

@@ -73,9 +73,6 @@ public:
     // Registers the profile (it is kept until exit or the next call; nullptr forgets it).
     static void setInstance(std::unique_ptr<TUserProfile> profile);
 
-    // Kept for a watch against a second logon of the same user; nothing calls them.
-    virtual void setDuplicateLogon(bool closing);
-    virtual QString GetURLAddress();
     // Whether an order or account of this user id and account belongs to this user.
     virtual bool isMine(const QString& userId, const QString& account) const;
 

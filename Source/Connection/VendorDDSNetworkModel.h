@@ -72,8 +72,6 @@ public:
     void Terminate();
 
     TPingInfo* target() const { return m_target; }
-    bool isDone() const { return m_done; }
-    bool isStarted() const { return m_started; }
     int roundTrip() const { return m_roundTrip; }
     int sendTime() const { return m_sendTime; }
     int recvTime() const { return m_recvTime; }

@@ -129,8 +129,6 @@ public:
     int queuedCount() const { return int(requestQueue.size()); }
     httpServiceClient* GetHttpClient() const { return httpClient.get(); }
 
-    void setProxyPending(bool pending) { busy = pending; }
-
     // On rt::Clock, from the sending of a request to its answer.
     int requestTimeout = RequestTimeoutMs;
 

@@ -59,9 +59,7 @@ public:
 
     bool IsConnecting() const { return connecting; }
     ThttpConnect* tunnelConnection() const { return tunnel.get(); }
-    zubServiceClient* innerClient() const { return mode == Proxy ? proxyClient : directClient; }
     int QueuedCount() const { return int(queue.size()); }
-    rt::ClockTimer* tunnelReconnectTimer() const { return reconnectTimerTunnel.get(); }
 
     bool secure = false;
 

@@ -21,8 +21,6 @@ public:
     void ReadEvent(QObject* sender, rt::TCustomWinSocket* socket) override;
     void ConnectEvent(QObject* sender, rt::TCustomWinSocket* socket) override;
 
-    bool isEstablished() const { return established; }
-
     QString targetHost;
     int targetPort = 0;
     QString proxyHost;

@@ -38,7 +38,6 @@ public:
     std::function<void(QObject* sender)> OnExit;
 
     void SaveAccountId();
-    QString LastAccount() const { return m_lastAccount; }
     bool ValidateAccountId() const;
     bool ValidateLoadedAcctID() const;
     void DoBrowseClick();

@@ -300,10 +300,6 @@ TAlerter* AlerterInstance() {
     return rows().alerter.get();
 }
 
-TAlertControlMgr* ErrorAlertFlasher() {
-    return rows().flasher.get();
-}
-
 TAlertControlMgr* AlertFlasher(const QString& name) {
     AlertRows& r = rows();
     if (name == QLatin1String("error order"))

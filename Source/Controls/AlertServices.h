@@ -20,7 +20,6 @@ void BindAlerterToOrderActions();
 void BindSettlementReplies(orderITS& server, TAlerter& alerter);
 
 TAlerter* AlerterInstance();
-TAlertControlMgr* ErrorAlertFlasher();
 // A flasher by name: "order book", "sales" (the order-book one unless sales sound a file of
 // their own), "error order", "combine", "allocation" or "manual trade"; null before the
 // alert rows are made.

@@ -62,7 +62,6 @@ public:
     virtual void ProcessSettlement(const QString& text);
 
     void activateErrorHandle(bool on) { m_errorHandleActive = on; }
-    bool ErrorHandleActive() const { return m_errorHandleActive; }
     void updateSound();
     void UpdateMsgPopUp();
     void onDataPrecisionUpdate();

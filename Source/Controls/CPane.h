@@ -132,7 +132,6 @@ public:
     void ResetValue();
     void SetPrincipalType(bool useChinaFutures);
     void SetValue(int value);
-    bool UseChinaFutures() const { return FUseCFFE; }
 
     TPrincipalSelectCFFE* SelectCFFE = nullptr;
     TPrincipalSelect* Select = nullptr;

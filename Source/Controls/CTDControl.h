@@ -45,8 +45,6 @@ public:
     std::function<void(TexchOrder* record)> OnExchOrder;
     std::function<void(TzubTrade* record)> OnTrade;
 
-    QStringList PendingSymbols() const { return m_pending.keys(); }
-
 private:
     // Gives the record its stored names from the symbol's item, or waits for the item.
     void nameRecord(const QString& symbol, QString& english, QString& chinese);

@@ -15,7 +15,6 @@ public:
     void SetValue(int code);
     void SetExchange(const QString& exchange);
     void SetLabelMode(int mode);
-    int LabelMode() const { return m_labelMode; }
     // Every selection is one an order may carry: "Not Specify" goes out without a position
     // effect and the market applies its own.
     bool IsValidSelection() const { return true; }

@@ -885,13 +885,6 @@ bool TOrderActionControl::SendCancelTrade(void*, TzubTrade* t) {
     return true;
 }
 
-void TOrderActionControl::TradeAction(TzubTrade* trade, int kind) {
-    if (kind == 1)
-        RejectTrade(nullptr, trade);
-    else if (kind == 0)
-        ModifyTrade(nullptr, trade);
-}
-
 namespace {
 
 // "direct|<exchange>|<word>|", the trade's image (as this user), 400, for a modify the zero

@@ -1445,23 +1445,6 @@ bool TOrderActionControl::ConfirmPlaceOrder(void* sender, TzubOrder* order, bool
     return SendAddOrder(sender, order);
 }
 
-bool TOrderActionControl::ValidateNewOrder(TzubOrder* order) {
-    if (!order)
-        return false;
-    if (isAO(*order) && !entitled(QStringLiteral("OEALO")))
-        order->price = 0;
-    if (!CheckQuantityAndPrice(order, false) || !CheckEntitlement(order, false) ||
-        !CheckBetterPrice(order) || !CheckLotSizePriceRule(order, false))
-        return false;
-    if (!RuleApplied && (!CheckWarningQty(order, false) || !CheckWarningPrice(order, false)))
-        return false;
-    if (!CheckT1Session(order, false))
-        return false;
-    if (preferenceOn(QStringLiteral("DefaultOrdFixPrice"), false) && !(order->instruction & 0x400))
-        order->instruction |= 0x4000000;
-    return !IsAOUnsupported(order, false);
-}
-
 bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
                                          bool closePosition) {
     if (orders.isEmpty())
@@ -2523,14 +2506,6 @@ QString head(const char* word, const TzubOrder& order, const QString& user) {
 }
 
 }  // namespace
-
-bool TOrderActionControl::HandleMultipleApproveOrder(TzubOrder* order) {
-    return ApproveByApprovalId(order);
-}
-
-bool TOrderActionControl::HandleMultipleRejectOrder(TzubOrder* order) {
-    return RejectByApprovalId(order);
-}
 
 // --- split quantities ---
 

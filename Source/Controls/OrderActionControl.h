@@ -96,8 +96,6 @@ public:
     void StripExchangeTag(QString& command) const;
     QString RemapCNYAccount(const TzubOrder& order, const QString& command);
     void SetSendExchSpecial(const QString& text);
-    QStringList SendExchSpecialList() const { return m_sendExchSpecial; }
-    bool SendExchSpecialActive() const { return m_sendExchSpecialActive; }
 
     // --- new orders ---
     bool DoPlaceOrder(void* sender, TzubOrder* order);
@@ -109,7 +107,6 @@ public:
     bool SendNewOrder(void* sender, TzubOrder* order) { return SendAddOrder(sender, order); }
     bool ConfirmNewOrder(TzubOrder* order, bool afterCalc);
     bool ConfirmPlaceOrder(void* sender, TzubOrder* order, bool closePosition);
-    bool ValidateNewOrder(TzubOrder* order);
     // The new-order checks of a placement without sending (the batch views check every row
     // before the first goes); LastCheckMessage holds the refusal.
     bool CheckAddOrderValidation(TzubOrder* order);
@@ -192,7 +189,6 @@ public:
     }
     // The set without the codes whose entitlement the user lacked when the service was made.
     TOrderActionSet ApplyActionEntitlements(TOrderActionSet actions) const;
-    TOrderActionSet EntitledActions() const { return m_entitledActions; }
     // The approval reasons of an order waiting for approval; each adds its approval codes
     // when this user may approve it, and is true when the order has that reason.
     bool AddPositionApprovalActions(const TzubOrder& order, int approvalCode,
@@ -208,8 +204,6 @@ public:
     std::function<void(TzubOrder* order, TOrderActionSet& actions)> OnGetAllocateActions;
     // The approval requests of one order answered together: the form (bound by the main
     // window) gives the ids and the reasons; "activate|" or "reject|" carries them.
-    bool HandleMultipleApproveOrder(TzubOrder* order);
-    bool HandleMultipleRejectOrder(TzubOrder* order);
     std::function<bool(TzubOrder* order, bool approve, QString& ids, QString& reasons)>
         OnMultipleApproval;
 
@@ -277,7 +271,6 @@ public:
     bool IsOwnPlainOrder(const TzubOrder& order) const;
     bool CheckWorkOrderAccess(TzubOrder& order, int action);
     static bool IsPlainOrder(const TzubOrder& order);
-    static bool IsWorkOrderFamily(const TzubOrder& order);
     static bool IsFinishedNotDone(const TzubOrder& order);
     // The numbers of own plain orders; a sales-only user is told which were dropped.
     void FilterOwnOrders(const QStringList& numbers, QStringList& kept);
@@ -336,7 +329,6 @@ public:
     bool SendAddTrade(void* sender, TexchOrder* exchOrder);
     bool SendAmendTrade(void* sender, TzubTrade* trade);
     bool SendCancelTrade(void* sender, TzubTrade* trade);
-    void TradeAction(TzubTrade* trade, int kind);
     void RejectTrade(void* sender, TzubTrade* trade);
     void ModifyTrade(void* sender, TzubTrade* trade);
 
@@ -393,7 +385,6 @@ public:
     bool ConfirmBulkCancelByPreference(void* sender, TzubOrder* order);
     bool SendBulkCancel(void* sender, TzubOrder* order);
     bool ActivatingAll() const { return m_activatingAll; }
-    bool InactivatingAll() const { return m_inactivatingAll; }
 
     // --- reverse and price step ---
     bool ReverseOrder(void* sender, TzubOrder* order);
@@ -479,7 +470,6 @@ public:
     // The new-order checks of every order of a strategy, sending nothing; false at the
     // first order that fails (shown when showMessages).
     bool CheckStrategyOrder(const QList<TzubOrder*>& orders, bool showMessages);
-    bool ClosePositions(const QList<TzubOrder*>& orders, bool confirmed);
 
     // The trade-warning bands: true when an order of that size and price is to be
     // confirmed. Unbound (no bands), every order is.
@@ -658,7 +648,6 @@ private:
     void addRequestMarking(orderaction::Line& l, TzubOrder& order, bool withSymbol) const;
     bool priceStep(void* sender, TzubOrder* order, bool up, bool confirming);
     bool reverse(void* sender, TzubOrder* order);
-    void dropPendingReverse(void* object);
     bool work(TzubOrder* order, bool fromDialog);
     bool settlement(const QString& message, bool skipConfirm, bool showDVP, bool cash);
     bool approvalById(TzubOrder* order, bool approve);

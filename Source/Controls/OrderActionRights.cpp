@@ -380,10 +380,6 @@ bool TOrderActionControl::IsPlainOrder(const TzubOrder& order) {
     return !(quint32(order.flags1) & 0x30000000u);
 }
 
-bool TOrderActionControl::IsWorkOrderFamily(const TzubOrder& order) {
-    return !IsPlainOrder(order);
-}
-
 bool TOrderActionControl::IsFinishedNotDone(const TzubOrder& order) {
     return (order.status == 3 || order.status == 4) && !(order.statusFlags & 0x8);
 }

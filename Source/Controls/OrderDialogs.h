@@ -119,7 +119,6 @@ public:
     void OnSymbolData();
     void OKBtnClick();
     qint64 LotSize() const { return m_lot; }
-    qint64 MaximumQty() const { return m_max; }
     std::function<bool(void* sender, TexchOrder* exchOrder)> OnChangeExch;
     // The scheme's colours: ground, figures, buttons and captions.
     void ApplyColors();

@@ -483,18 +483,6 @@ TPriceEntryEdit::TPriceEntryEdit(QWidget* owner)
 
 TPriceEntryEdit::~TPriceEntryEdit() = default;
 
-int TPriceEntryEdit::ButtonWidth() const {
-    return m_up->width();
-}
-
-void TPriceEntryEdit::SetButtonWidth(int width) {
-    if (width <= 0 || m_up->width() >= this->width() / 2)
-        return;
-    m_up->resize(width, m_up->height());
-    m_down->resize(width, m_down->height());
-    layoutButtons();
-}
-
 void TPriceEntryEdit::UpdateColor(void*, void*) {
     const Fennick::TeColorManager& table = *Fennick::TeColorManager::GetInstance();
     EntrySettings::setTextColour(this, table.DataColor);

@@ -126,7 +126,6 @@ public:
     TSpreadTable* Spread() const { return m_rules.Spread; }
     void SetSpread(TSpreadTable* table);
     void SetButtonVisible(bool show);
-    bool ButtonVisible() const { return m_buttonVisible; }
     bool EditorEnabled = true;
     bool SpreadButtonVisible = true;
 
@@ -178,8 +177,6 @@ public:
     ~TPriceEntryEdit() override;
 
     bool AutoFillNullToZero = true;
-    int ButtonWidth() const;
-    void SetButtonWidth(int width);
 
     void UpClick() override;
     void DownClick() override;

@@ -47,8 +47,6 @@ public:
     QLineEdit* Edit() const;
     Fennick::TeButton* UpButton() const { return m_up; }
     Fennick::TeButton* DownButton() const { return m_down; }
-    // Whether the wheel steps a plain price (the "EnableMouseWheel" preference).
-    bool MouseWheelEnabled() const { return m_enableMouseWheel; }
     // The data, border and button colours of the colour manager.
     void UpdateColor(void* = nullptr, void* = nullptr);
     void UpdateQtyEditor();

@@ -13,8 +13,6 @@ public:
     virtual void ApplyWorkMode();
     virtual void SetLabelMode(int mode);
     virtual void SetWorkType(int type);
-    bool LabelMode() const { return m_labelMode != 0; }
-    int WorkType() const { return m_workType; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

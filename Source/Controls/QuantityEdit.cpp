@@ -434,14 +434,6 @@ void TQuantityEdit::SetButtonVisible(bool show) {
     layoutButtons();
 }
 
-void TQuantityEdit::SetButtonWidth(int width) {
-    if (width <= 0 || width == m_up->width() || width >= this->width() / 2)
-        return;
-    m_up->resize(width, m_up->height());
-    m_down->resize(width, m_down->height());
-    layoutButtons();
-}
-
 void TQuantityEdit::SetBorderColor(rt::TColor colour) {
     if (colour != m_borderColor) {
         m_borderColor = colour;
@@ -610,14 +602,6 @@ void TQuantityEditM::UpdateCustomLabelValue(const QString& text, bool visible) {
     m_label->setText(text);
     m_label->setVisible(visible);
     layoutParts();
-}
-
-void TQuantityEditM::UpdateCustomLabelPt(int top, int left) {
-    if (top == 0 && left == 0)
-        return;
-    m_labelTop = top;
-    m_labelLeft = left;
-    m_label->move(left, top);
 }
 
 void TQuantityEditM::UpdateColor(void*, void*) {

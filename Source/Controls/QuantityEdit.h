@@ -109,8 +109,6 @@ public:
     void SetFractionDecimal(int decimals) { m_rules.FractionDecimal = decimals; }
     void SetFractionIncrement(double step) { m_rules.FractionIncrement = step; }
     void SetButtonVisible(bool show);
-    bool ButtonVisible() const { return m_buttonVisible; }
-    void SetButtonWidth(int width);
     rt::TColor BorderColor() const { return m_borderColor; }
     void SetBorderColor(rt::TColor colour);
     void SetButtonColor(rt::TColor colour);
@@ -209,7 +207,6 @@ public:
     void EditSetFocus();
     bool IsValidChar(QChar ch) const;
     void UpdateCustomLabelValue(const QString& text, bool visible);
-    void UpdateCustomLabelPt(int top, int left);
     void UpdateQtyEditor();
     void UpdateColor(void* data = nullptr, void* custom = nullptr);
     TQuantityRules& Rules() { return m_rules; }

@@ -94,11 +94,6 @@ void TSymbolHistoryEdit::setExchagneSuffix(const QString& suffix) {
     m_suffix = suffix.isEmpty() ? QStringLiteral(" ") : suffix;
 }
 
-void TSymbolHistoryEdit::setScrollDropDownCnt(int count) {
-    if (count > 0)
-        setMaxVisibleItems(count);
-}
-
 void TSymbolHistoryEdit::SetHistoryEnable(bool on) {
     m_historyShown = on;
     if (!on) {

@@ -26,12 +26,8 @@ public:
     QString getSymbolText() const;
     QString IsValidSymbol(const QString& text) const;
     void setExchagne(const QString& exchange) { m_exchange = exchange; }
-    QString getExchange() const { return m_exchange; }
     void setExchagneSuffix(const QString& suffix);
-    QString ExchangeSuffix() const { return m_suffix; }
-    void setScrollDropDownCnt(int count);
     void SetHistoryEnable(bool on);
-    bool HistoryShown() const { return m_historyShown; }
     void ClearView();
     // Runs what leaving the field runs (also the focus-out handler).
     void DoExit();

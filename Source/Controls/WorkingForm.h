@@ -49,7 +49,6 @@ public:
     std::function<void(bool shown)> OnInvestorIDShown, OnRouteShown;
 
     TzubOrder* WorkOrder() const { return m_work.get(); }
-    qint64 AvailableQuantity() const { return m_available; }
     qint64 LotSize() const { return m_lot; }
     qint64 QuantityValue() const;
     double PriceValue() const;

@@ -95,23 +95,12 @@ void TChangeNotifier::RegisterChannelizedCallback(const QString& channel,
 
 void TChangeNotifier::RemoveCallback(TObjectRef key) {
     if (m_state)
-        removeKey(m_state->general, key, m_state->generalPass > 0);
+        listener_list::removeKey(m_state->general, key, m_state->generalPass > 0);
 }
 
 void TChangeNotifier::RemoveChannelizedCallback(const QString& channel, TObjectRef key) {
     if (Channel* entry = findChannel(channel))
-        removeKey(entry->records, key, m_state->channelPass > 0);
-}
-
-void TChangeNotifier::removeKey(RecordList& list, TObjectRef key, bool onlyMark) {
-    if (onlyMark) {
-        for (Record& record : list) {
-            if (record.key == key)
-                record.removed = true;
-        }
-        return;
-    }
-    std::erase_if(list, [&key](const Record& record) { return record.key == key; });
+        listener_list::removeKey(entry->records, key, m_state->channelPass > 0);
 }
 
 namespace {
@@ -119,7 +108,9 @@ quint64 eventsBegun = 0;
 quint64 currentEvent = 0;
 }  // namespace
 
-quint64 TChangeNotifier::CurrentEvent() { return currentEvent; }
+quint64 TChangeNotifier::CurrentEvent() {
+    return currentEvent;
+}
 
 void TChangeNotifier::FireEvent(TObjectRef event) {
     if (!m_enabled)
@@ -143,40 +134,18 @@ void TChangeNotifier::FireChannelizedEvent(const QString& channel, TObjectRef ev
 }
 
 void TChangeNotifier::runPass(RecordList& list, int& depth, TObjectRef event, const char* what) {
-    struct PassMark {
-        int& depth;
-        explicit PassMark(int& d) : depth(d) { ++depth; }
-        ~PassMark() { --depth; }
-    } mark(depth);
-    const bool outermost = depth == 1;
+    listener_list::runPass(list, depth, what,
+                           [&event](const TChangeNotifyEvent& callback, const TObjectRef& key) {
+                               callback(event, key);
+                           });
+}
 
-    // The length is read anew at every step: listeners added during the pass are called in
-    // it, and a listener may empty the list.
-    std::size_t position = 0;
-    while (position < list.size()) {
-        if (list[position].removed) {
-            // Only the outermost pass drops records; an inner pass over the same list would
-            // otherwise shift the entries under the pass that called it.
-            if (outermost) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
-            } else {
-                ++position;
-            }
-            continue;
-        }
-        std::shared_ptr<const TChangeNotifyEvent> callback = list[position].callback;
-        const TObjectRef key = list[position].key;
-        ++position;
-        try {
-            if (*callback)
-                (*callback)(event, key);
-        } catch (const std::exception& error) {
-            const QString text = QStringLiteral("Exception when %1, destination: %2")
-                                     .arg(QLatin1String(what), key.className());
-            zubLogMsg(text, zubLogError);
-            zubLogTrace(error, text);
-        }
-    }
+void listener_list::logListenerError(const std::exception& error, const char* what,
+                                     const TObjectRef& key) {
+    const QString text = QStringLiteral("Exception when %1, destination: %2")
+                             .arg(QLatin1String(what), key.className());
+    zubLogMsg(text, zubLogError);
+    zubLogTrace(error, text);
 }
 
 void TChangeNotifier::ClearAllCallback() {

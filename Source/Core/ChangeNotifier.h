@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include <exception>
 #include <functional>
 
 // A reference to any object, compared by identity. Listeners are keyed by one (usually the
@@ -77,6 +78,67 @@ private:
 // A listener: called with the event object of the firing side and the key it was
 // registered with.
 using TChangeNotifyEvent = std::function<void(TObjectRef event, TObjectRef key)>;
+
+// A list of listeners that the listeners themselves may change while a pass over it calls
+// them: the change notifier's lists, and the order lists' listeners to a change with the
+// record as it was. A Record holds `callback` (a shared pointer, so that a listener that
+// clears or grows the list is not destroyed or moved under its own call), `key` and
+// `removed`.
+namespace listener_list {
+
+// Takes the records of a key off the list; while a pass runs over it (onlyMark) only marks
+// them, for the outermost pass to drop.
+template <typename Record>
+void removeKey(std::vector<Record>& list, const TObjectRef& key, bool onlyMark) {
+    if (onlyMark) {
+        for (Record& record : list) {
+            if (record.key == key)
+                record.removed = true;
+        }
+        return;
+    }
+    std::erase_if(list, [&key](const Record& record) { return record.key == key; });
+}
+
+// Logs what a listener threw, so that one failing listener does not stop the pass.
+void logListenerError(const std::exception& error, const char* what, const TObjectRef& key);
+
+// Calls call(listener, key) for each record not marked removed. depth counts the passes
+// running over the list. The length is read anew at every step: listeners added during the
+// pass are called in it, and a listener may empty the list. Only the outermost pass drops
+// marked records; an inner pass over the same list would otherwise shift the entries under
+// the pass that called it.
+template <typename Record, typename Call>
+void runPass(std::vector<Record>& list, int& depth, const char* what, const Call& call) {
+    struct PassMark {
+        int& depth;
+        explicit PassMark(int& d) : depth(d) { ++depth; }
+        ~PassMark() { --depth; }
+    } mark(depth);
+    const bool outermost = depth == 1;
+    std::size_t position = 0;
+    while (position < list.size()) {
+        if (list[position].removed) {
+            if (outermost) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+            } else {
+                ++position;
+            }
+            continue;
+        }
+        const auto callback = list[position].callback;
+        const TObjectRef key = list[position].key;
+        ++position;
+        try {
+            if (*callback)
+                call(*callback, key);
+        } catch (const std::exception& error) {
+            logListenerError(error, what, key);
+        }
+    }
+}
+
+}  // namespace listener_list
 
 class TChangeNotifier;
 
@@ -183,7 +245,6 @@ private:
 
     Channel* findChannel(const QString& name) const;
     void runPass(RecordList& list, int& depth, TObjectRef event, const char* what);
-    static void removeKey(RecordList& list, TObjectRef key, bool onlyMark);
     const std::shared_ptr<TChangeNotifier*>& self();
 
     std::unique_ptr<State> m_state;

@@ -15,7 +15,6 @@ public:
 
     // Milliseconds since the last input (since the monitor was made when there was none).
     qint64 IdleMs() const;
-    qint64 LastInputTick() const { return m_lastInput; }
     // Counts as input now (also what the filter does for each input event).
     void Touch();
 

@@ -2,6 +2,7 @@
 
 #include "rtException.h"
 #include "rtLanguageModule.h"
+#include "rtStringGrid.h"
 #include "zubBroker.h"
 
 #include <QApplication>
@@ -110,6 +111,19 @@ void translateChoices(QWidget* form, const rt::TLanguageModule* shownIn) {
         view->viewport()->update();
         if (auto* table = qobject_cast<QTableView*>(view))
             table->horizontalHeader()->viewport()->update();
+    }
+    // And the words in the cells of the program's own grids ("Buy", "Queued"); a figure, a
+    // code or a name that no module gives stays as it is.
+    for (rt::TStringGrid* grid : form->findChildren<rt::TStringGrid*>()) {
+        for (int r = 0; r < grid->RowCount(); ++r)
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                const QString shown = grid->Cells(c, r);
+                if (shown.isEmpty())
+                    continue;
+                if (const QString english = shownIn->SourceOf(shown); !english.isNull())
+                    grid->setCells(c, r, rt::moduleText(english));
+            }
+        grid->update();
     }
 }
 

@@ -28,8 +28,8 @@ public:
     std::function<void(int)> OnPriceFramesChangeLanguage;
     std::function<void(int)> OnChartChangeLanguage;
     std::function<void(int)> OnOptionFramesChangeLanguage;
-    // Told of every switch that loaded a module, after the forms were reloaded (the event
-    // hub fires its language channel from here).
+    // Told of every switch that loaded a module, after the forms were reloaded (tests watch
+    // the switches with it; views hear of a change on the event hub's language channel).
     std::function<void(int)> OnLanguageChanged;
 
     // The program file whose language modules are looked for (the running program unless

@@ -139,13 +139,9 @@ public:
     bool IsFullMarketPriceStyle() const { return m_fullMarketPriceStyle; }
     QStringList CNYAcctMapExchList() const { return m_cnyExchanges; }
     QString CNYAcctSuffix() const { return m_cnySuffix; }
-    int CNYAcctSuffixLength() const { return m_cnySuffix.length(); }
-    bool HasCNYAcctMap() const { return !m_cnyExchanges.isEmpty(); }
     bool ShowWebTLForIMode() const { return m_showWebTimeLine; }
     QStringList NonNetOffMarkets() const { return m_nonNetMarkets; }
-    bool IsPositionMarginMethod() const { return m_positionMargin; }
     QString NAValueDisplayChar() const { return m_naText; }
-    QStringList ColorSchemaNames() const { return m_colorSchemas; }
     QString SymbolCharacters() const { return m_symbolCharacters; }
     QString AttrKeepZero() const { return m_attrKeepZero; }
 
@@ -199,9 +195,6 @@ public:
     QString BaseCurrency;
     QString NetworkType;  // "D" direct, "T" HTTP tunnel, "S" security link
     bool IsIMode = false;
-
-    // The workstation information made for the first-start language; kept by the store.
-    TWorkStationInfo* WorkStationInfo() const { return m_workStation.get(); }
 
 private:
     TKeyStringList* findSection(const QString& name) const;

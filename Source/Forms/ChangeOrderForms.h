@@ -23,7 +23,6 @@ public:
     void LoadOrder(const TzubOrder* order, int focus);
     void SetModalMode(bool modal) { m_modal = modal; }
     bool ModalMode() const { return m_modal; }
-    TzubOrder* GetChangeOrder() const { return m_order.get(); }
 
     std::function<bool(void* sender, TzubOrder* order)> OnChangeOrder, OnCancelOrder;
 

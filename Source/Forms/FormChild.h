@@ -59,7 +59,6 @@ public:
     void SetCustomCaption(const QString& caption);
 
     // A non-zero modal result closes the window, as a button with a modal result does.
-    int ModalResult() const { return m_modalResult; }
     void SetModalResult(int result);
     void done(int result) override { SetModalResult(result); }
 

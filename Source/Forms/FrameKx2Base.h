@@ -52,9 +52,6 @@ public:
     virtual bool GetIsSingleInstance() const { return true; }
     virtual bool GetIsDialog() const { return false; }
     virtual QRect GetDefaultSize() const { return {}; }
-    virtual QPoint GetMaximunSize() const { return {}; }
-    virtual QPoint GetMinimunSize() const { return {}; }
-    virtual int GetTitleButtonCount() const { return 0; }
     virtual QByteArray GetLayoutData() { return LayoutData; }
     virtual void SetLayoutData(const QByteArray& data) { LayoutData = data; }
     // The view's keyboard actions (their Tag is the action ID of the shortcut tables).
@@ -65,7 +62,6 @@ public:
     // out, though it opens by its ID.
     virtual bool GetIsMenuOffered() const { return true; }
     virtual bool GetIsSizable() const { return true; }
-    virtual int GetParentFormPosition() const { return 2; }
     virtual bool GetIsLoop() const { return false; }
     virtual bool GetIsGlobalShortCut() const { return true; }
     virtual bool GetIsLimitCount() const { return false; }

@@ -112,10 +112,6 @@ void TMultipleApproveErrorView::SetOrder(TzubOrder* order, int action) {
     LoadReasons();
 }
 
-QString TMultipleApproveErrorView::GetExchOrderNo() const {
-    return m_shown ? m_shown->orderNo : QString();
-}
-
 void TMultipleApproveErrorView::LoadReasons() {
     cbReason->clear();
     bool ok = false;

@@ -27,7 +27,6 @@ public:
     // Shows the approval order for the action: the row follows the reason lists and the
     // order's allowed actions while it lives.
     void SetOrder(TzubOrder* order, int action);
-    QString GetExchOrderNo() const;
     void LoadReasons();
     void OrderActionsChanged(TObjectRef event);
     // Whether the user may take the action on the order now; the order dialog controller

@@ -19,7 +19,6 @@ public:
     void But_OKClick() override;
     void UpdateTotal();
     QList<qint64> SplitQtys() const;
-    qint64 RunningQty() const { return m_running; }
 
     QList<QSpinBox*> qtyEdits;   // qtyEdt1SplitQty .. qtyEdt5SplitQty
     QList<QLabel*> markers;      // lab1SplitQty .. lab5SplitQty

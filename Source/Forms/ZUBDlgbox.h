@@ -33,7 +33,6 @@ public:
     virtual void But_OKClick();
     // The password check: the session's hashed login password, never the clear one.
     bool CheckPassword();
-    bool PassWordChecking() { return CheckPassword(); }
     // The trading-password fragment of an order command ("510|<password>|"); empty when
     // the password holds a "|", which would split the command.
     virtual QString getDDSMessage() const;

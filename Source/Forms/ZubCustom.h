@@ -60,8 +60,6 @@ public:
     const QList<TZubButton*>& Buttons() const { return m_buttons; }
     TZubButton* CloseButton() const { return m_buttons.value(0); }
     TZubButton* LearningButton() const { return m_buttons.value(1); }
-    TZubButton* ChangePreferenceButton() const { return m_buttons.value(2); }
-    int PressedIndex() const { return m_pressed; }
     int ReservedWidth() const { return m_reservedWidth; }
     // The hint shown now, empty when none.
     QString ShownHint() const;

@@ -464,12 +464,6 @@ void TAEAccountModel::GetAccountIdByShortcut(const QString& user, const QString&
     accountId = GetShortcutAccount(user, shortcut, true);
 }
 
-void TAEAccountModel::GetShortcutbyAccountId(const QString&, const QString& accountId,
-                                             QString& shortcut) {
-    const TAccountShortCut* entry = ShortCuts.Get(accountId);
-    shortcut = entry ? entry->ShortCut : QString();
-}
-
 void TAEAccountModel::sendShortcut(const QString& user, const QString& accountId,
                                    const QString& shortcut) {
     orderITS* its = server();

@@ -24,8 +24,6 @@ public:
     TAccount* GetAccountInfo(const QString& accountId) override;
     void GetAccountIdByShortcut(const QString& user, const QString& shortcut,
                                 QString& accountId) override;
-    void GetShortcutbyAccountId(const QString& user, const QString& accountId,
-                                QString& shortcut) override;
     bool UpdateAccountShortcut(const QString& user, const QString& accountId,
                                const QString& shortcut) override;
     void RemoveAccountShortcut(const QString& user, const QString& accountId) override;
@@ -61,7 +59,6 @@ public:
     void BeginMonitorAllAccounts(bool withSessionMonitors, bool cutLoss);
     void EndMonitorAllAccounts(bool keepSelected, bool withSessionMonitors, bool clearCutLoss);
     void UnsubscribeAllAccounts(bool keepSelected);
-    int MonitorAllCounter() const { return m_monitorAll; }
     // The member users' online state, counted per user so overlapping views share it.
     void SubscribeSessionMonitors();
     void UnsubscribeSessionMonitors();

@@ -41,13 +41,6 @@ void AEZubCharge::QueryCommission(zubCommission* row) {
         server->QueryCommission(row->Account, row->OperatorFlag);
 }
 
-void AEZubCharge::QueryAcctFee(zubAcctFee* row) {
-    if (!row)
-        return;
-    if (orderITS* server = orderITS::GetInstance())
-        server->QueryFee(row->Account);
-}
-
 void AEZubCharge::OnCommission(TAttrObject* reply) {
     if (!reply)
         return;

@@ -12,7 +12,6 @@ public:
     void LoadAccountFees(const QString& account) override;
     void LoadUserFees(const QString& users) override;
     void QueryCommission(zubCommission* row) override;
-    void QueryAcctFee(zubAcctFee* row) override;
 
     void OnCommission(TAttrObject* reply);
     void OnCommissionNFee(TAttrObject* reply);

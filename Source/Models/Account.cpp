@@ -597,10 +597,3 @@ void TAccount::assign(TAccount& o) {
     RefreshFloatingRatio();
 }
 
-void TAccount::AssignInfoOnly(TAccount& o) {
-    const double maxMargin = o.GetMaxMargin();
-    copyInfo(*this, o);
-    MarginType = o.MarginType;
-    MaxMargin = maxMargin;
-    MaxMarginLoaded = o.MaxMarginLoaded;
-}

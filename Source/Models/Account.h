@@ -363,8 +363,6 @@ public:
     // Copies the identity, balances and risk data of another account; the fields named in
     // the header comment of the implementation keep their values.
     void assign(TAccount& other);
-    // Copies the identity and descriptive data only; balances and limits stay.
-    void AssignInfoOnly(TAccount& other);
     // Adds the currency to the account's unconverted ones (each once).
     void AddUnconvertCurrency(const QString& currency);
 };

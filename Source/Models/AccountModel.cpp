@@ -663,13 +663,6 @@ void TAccountModel::handleLoadICA(const TAttrObject* row) {
         ICAs.insert(accountId, ica);
 }
 
-bool TAccountModel::NeedReloadUserAccount(const QString& user) const {
-    for (int i = 0; i < ReloadAccounts.Count(); ++i)
-        if (ReloadAccounts.At(i)->UserID == user)
-            return true;
-    return false;
-}
-
 TAccount* TAccountModel::GetMasterAcctInfo(const QString& accountId, bool recalc) {
     TAccount* account = Accounts.Get(accountId);
     if (!account)
@@ -695,26 +688,6 @@ TAccount* TAccountModel::GetMasterAcctInfo(const QString& accountId, bool recalc
     if (master->RoleType == 9 && recalc)
         CalcNCOMAcctTotalInfo(accountId);
     return master;
-}
-
-void TAccountModel::GetInvestorInfo(const QString& accountId, QString& text) {
-    text = OnGetInvestorInfo ? OnGetInvestorInfo(accountId) : QString();
-}
-
-QStringList TAccountModel::GetCurrentAccount() const {
-    QStringList ids;
-    for (int i = 0; i < Accounts.Count(); ++i)
-        ids << Accounts.KeyAt(i);
-    return ids;
-}
-
-void TAccountModel::ReleaseAllAccount() {
-    AccountGroups.Clear();
-    UserAccounts.Clear();
-    MasterSubAccounts.reset();
-    ReloadAccounts.Clear();
-    NewOpenAccounts.Clear();
-    Accounts.Clear();
 }
 
 void TAccountModel::LoadCustomerOpenMultiplyBalanceList(const QString& accountId) {
@@ -780,17 +753,6 @@ void TAccountModel::EncodingUpdate(const QString& accountId, int field, int code
                                           : QString());
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance())
         hub->DispatchAcctEncodingUpdate(account);
-}
-
-bool TAccountModel::IsMySubaccount(const QString& accountId) const {
-    if (accountId.isEmpty() || !TKx2ApplicationProfile::GetInstance().GetIsMasterLogin() ||
-        !MasterSubAccounts)
-        return false;
-    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    if (!session)
-        return false;
-    const TRefList<TAccount>* subs = MasterSubAccounts->Get(session->GetLoginID());
-    return subs && subs->Contains(accountId);
 }
 
 void TAccountModel::ReloadMarginClassAcctDayTradeStatus() {

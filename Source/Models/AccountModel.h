@@ -129,19 +129,16 @@ public:
     virtual void HandleLoadBCAN(const TAttrObject* row);
     virtual void LoadBCANByID(const QString& /*accountId*/) {}
     virtual void HandleLoadBCANByID(const TAttrObject* row, bool notify);
-    virtual void LoadICAByID(const QString& /*accountId*/) {}
     virtual void GetICA(const QString& accountId, QString& text) const;
     // Whether the user may place orders for the account; the mode models narrow it.
     virtual bool CanAccessAccount(const QString& /*accountId*/) const { return true; }
     virtual void handleLoadICA(const TAttrObject* row);
-    virtual bool NeedReloadUserAccount(const QString& user) const;
     virtual void EnumAccountByUser(const QString& user, bool notifyLast, bool batch,
                                    bool loadCurrencies, bool forceReload,
                                    const TAccountEnumCallback& callback) = 0;
     virtual void EnumAccountByUserNMember(bool notifyLast, bool forceReload, bool batch,
                                           bool loadCurrencies,
                                           const TAccountEnumCallback& callback) = 0;
-    virtual void EnumAccountByHotList(const QStringList& /*list*/) {}
     // Makes the accounts of a hot list available and drops from it the ids this session may
     // not show; only DB-Mode keeps a hot list, so elsewhere the list is left as it is.
     virtual void LoadHotListAccounts(QStringList& /*list*/) {}
@@ -150,15 +147,11 @@ public:
     virtual void LoadAllAccounts() {}
     // The account held now, without loading it; nullptr when the model does not hold it.
     TAccount* GetAccount(const QString& accountId) const { return Accounts.Get(accountId); }
-    virtual void FsetFutureAcct(bool on) = 0;
     virtual void GetMoreAcctInfo() = 0;
     virtual TAccount* GetAccountInfo(const QString& accountId) = 0;
     virtual TAccount* GetMasterAcctInfo(const QString& accountId, bool recalc);
-    virtual void GetInvestorInfo(const QString& accountId, QString& text);
     virtual void GetAccountIdByShortcut(const QString& user, const QString& shortcut,
                                         QString& accountId) = 0;
-    virtual void GetShortcutbyAccountId(const QString& user, const QString& accountId,
-                                        QString& shortcut) = 0;
     virtual void PrefixReplacement(const QString& accountId, QString& result) = 0;
     // The rows PrefixReplacement applies, read now, for an action that rewrites many ids
     // with one reading. False where the rule is no table, or it could not be read: each id
@@ -166,9 +159,7 @@ public:
     virtual bool ReadPrefixTable(TAccountPrefixTable& /*rows*/) { return false; }
     virtual bool UpdateAccountShortcut(const QString& user, const QString& accountId,
                                        const QString& shortcut) = 0;
-    virtual QStringList GetCurrentAccount() const;
     virtual void RemoveAccountShortcut(const QString& user, const QString& accountId) = 0;
-    virtual void ReleaseAllAccount();
     virtual void SubscribeAcctInfo(const QString& /*accountOrPrefix*/) {}
     virtual void SubscribeAcctMultiCurrencyInfo(void* /*manager*/, const QString& /*accountId*/) {}
     virtual void SubscribePendingAcctMultiCurrencyInfo() {}
@@ -186,7 +177,6 @@ public:
     virtual void AccountStatusUpdate(TAccount* account) { FireEvent(account); }
     virtual void LoadInitialAccount() = 0;
     virtual void LoadInitialMultiCurrencyInfo(bool all) = 0;
-    virtual void InitialMultiplyBalance() = 0;
     virtual void LoadAccountSetting(const QString& accountId) = 0;
     virtual void LoadCustomerOpenMultiplyBalanceList(const QString& accountId);
     virtual void LoadCustomerMultiBalanceList(const QString& accountId);
@@ -204,9 +194,7 @@ public:
     }
     virtual int LoadDayTradeStatusByAcct(const QString& /*accountId*/) { return -1; }
     virtual void LoadCCOGInvestorID(const QString& /*accountId*/, QString& text) { text.clear(); }
-    virtual void GetAllUser(QString& text) { text.clear(); }
     virtual bool isValidateAcctID(const QString& /*accountId*/) { return true; }
-    virtual bool IsMySubaccount(const QString& accountId) const;
     virtual void ReloadRefreshData() = 0;
     // Applies one attribute to an account, or to a currency row (a pair that cannot be read
     // is logged and skipped).

@@ -88,10 +88,6 @@ void TAlertControl::SetInstance(TAlertControl* hub) {
     g_hub = hub;
 }
 
-void TAlertControl::RegisterOrvoError(TChangeNotifyEvent callback, TObjectRef key) {
-    RegisterChannelizedCallback(kOrvoChannel, std::move(callback), key);
-}
-
 TNotifyHandle TAlertControl::ListenOrvoError(TChangeNotifyEvent callback, TObjectRef key) {
     return ListenChannel(kOrvoChannel, std::move(callback), key);
 }

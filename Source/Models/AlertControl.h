@@ -65,7 +65,6 @@ public:
     void OnBroadcast(TsubItem* item);
     void OnBroadcastReply(TsubItem* item);
 
-    void RegisterOrvoError(TChangeNotifyEvent callback, TObjectRef key);
     [[nodiscard]] TNotifyHandle ListenOrvoError(TChangeNotifyEvent callback, TObjectRef key);
 
     // The alerts switch: on from creation.

@@ -47,7 +47,6 @@ public:
     void AddCurrency(const QString& code);
     void AddCurrencies(const QStringList& codes);
     bool HasCurrency(const QString& code) const;
-    bool IsKnown(const QString& code) const { return HasCurrency(code); }
     // The record of the trimmed code, added first when unknown; the default record (empty
     // code, rate 1, status 0) for an empty code. Never null.
     TCurrencyData& GetCurrencyData(const QString& code);

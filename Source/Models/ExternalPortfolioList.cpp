@@ -74,10 +74,6 @@ TNotifyHandle TExternalPortfolioList::RegisterExternalPortfolioCallback(TChangeN
     return ListenChannel(QStringLiteral(CID_EXTERNALPORTFOLIOUPDATE), std::move(callback), key);
 }
 
-void TExternalPortfolioList::RemoveExternalPortfolioCallback(TObjectRef key) {
-    RemoveChannelizedCallback(QStringLiteral(CID_EXTERNALPORTFOLIOUPDATE), key);
-}
-
 void TExternalPortfolioList::FireExternalPortfolioUpdate(TPortfolioClass* portfolio) {
     FireChannelizedEvent(QStringLiteral(CID_EXTERNALPORTFOLIOUPDATE), portfolio);
 }

@@ -28,7 +28,6 @@ public:
     void LoadLoanContracts(const QString&) override {}
     void LoadUserBODPositions(const QString&) override {}
     void LoadAllBODPositions(int) override {}
-    void SetBODFilter(bool) override {}
     void Refresh() override {}
 
     virtual void LoadExternalPositions(const QString& account) { Q_UNUSED(account); }
@@ -37,7 +36,6 @@ public:
     virtual void RemoveExternalPosition(const QString& account, const QString& symbol);
 
     TNotifyHandle RegisterExternalPortfolioCallback(TChangeNotifyEvent callback, TObjectRef key);
-    void RemoveExternalPortfolioCallback(TObjectRef key);
     void FireExternalPortfolioUpdate(TPortfolioClass* portfolio);
 
     TKeyedList<TPortfolioClass> ExternalPortfolios;

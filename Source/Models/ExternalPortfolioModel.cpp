@@ -195,16 +195,8 @@ TNotifyHandle TExternalPortfolioModel::RegisterDataCallback(TObjectRef key, TCha
     return m_notifier.ListenChannel(QStringLiteral(CID_EXTERNALPORTFOLIODATA), std::move(handler), key);
 }
 
-void TExternalPortfolioModel::RemoveDataCallback(TObjectRef key) {
-    m_notifier.RemoveChannelizedCallback(QStringLiteral(CID_EXTERNALPORTFOLIODATA), key);
-}
-
 TNotifyHandle TExternalPortfolioModel::RegisterHashCallback(TObjectRef key, TChangeNotifyEvent handler) {
     return m_notifier.ListenChannel(QStringLiteral(CID_EXTERNALPORTFOLIOHASH), std::move(handler), key);
-}
-
-void TExternalPortfolioModel::RemoveHashCallback(TObjectRef key) {
-    m_notifier.RemoveChannelizedCallback(QStringLiteral(CID_EXTERNALPORTFOLIOHASH), key);
 }
 
 std::unique_ptr<TExternalPortfolioRecord> TExternalPortfolioModel::MakeRecord(const QString& symbol) const {

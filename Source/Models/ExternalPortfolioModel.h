@@ -68,9 +68,7 @@ public:
     void Clear();
 
     TNotifyHandle RegisterDataCallback(TObjectRef key, TChangeNotifyEvent handler);
-    void RemoveDataCallback(TObjectRef key);
     TNotifyHandle RegisterHashCallback(TObjectRef key, TChangeNotifyEvent handler);
-    void RemoveHashCallback(TObjectRef key);
 
     void OnLoadReply(TAttrObject* row, const QByteArray& raw);
     void OnSaveReply(TAttrObject* row, const QByteArray& raw);
@@ -79,7 +77,6 @@ public:
     std::unique_ptr<TExternalPortfolioRecord> MakeRecord(const QString& symbol) const;
 
     const TExternalPortfolioRecords& Records() const { return m_records; }
-    int OpenCount() const { return m_openCount; }
     bool Loaded() const { return m_loaded; }
     QString UserID() const { return m_userId; }
 

@@ -616,20 +616,6 @@ QString TFormatter::FormatPropertyText(TexchOrder* record, const QString& name) 
                           Style::Text);
 }
 
-QString TFormatter::FormatPropertyPlain(TexchOrder* record, const QString& name) const {
-    if (!record)
-        return {};
-    return formatProperty([record](const QString& n) { return record->GetPropValue(n); }, name,
-                          Style::Plain);
-}
-
-QString TFormatter::FormatPropertyByPrecision(TexchOrder* record, const QString& name) const {
-    if (!record)
-        return {};
-    return formatProperty([record](const QString& n) { return record->GetPropValue(n); }, name,
-                          Style::ByPrecision);
-}
-
 QString TFormatter::FormatTradePropertyText(TzubTrade* trade, const QString& name) const {
     if (!trade)
         return {};

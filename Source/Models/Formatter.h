@@ -106,8 +106,6 @@ public:
     // --- read-only record fields (names starting with R, any case) ---
     virtual ~TFormatter() = default;
     virtual QString FormatPropertyText(TexchOrder* record, const QString& name) const;
-    virtual QString FormatPropertyPlain(TexchOrder* record, const QString& name) const;
-    virtual QString FormatPropertyByPrecision(TexchOrder* record, const QString& name) const;
     virtual QString FormatOrderField(TzubOrder* order, const QString& name) const;
     virtual QString FormatExchOrderField(TexchOrder* order, const QString& name) const;
     virtual QString FormatTradeField(TzubTrade* trade, const QString& name) const;

@@ -27,31 +27,6 @@ bool colWidthFromString(rt::TStringGrid& grid, const QString& text, QString& err
     return ColWidthFromString(grid, text, error);
 }
 
-void setAccountAccessable(QString& account) {
-    const TUserProfile* profile = TUserProfile::GetInstance();
-    QString fallback;
-    if (profile)
-        fallback = profile->DummyAccount.section(u'\n', 0, 0).trimmed();
-    TAccountModel* model = TAccountModel::GetInstance();
-    if (!model) {
-        account = fallback;
-        return;
-    }
-    if (!account.isEmpty()) {
-        TAccount* known = model->GetAccountInfo(account);
-        if (!known)
-            account = fallback;
-        else if (profile && !profile->isAccessableUser(known->UserID) &&
-                 known->UserID != profile->UserID)
-            account = fallback;
-    }
-    if (account.isEmpty()) {
-        const QStringList ids = model->GetCurrentAccount();
-        if (!ids.isEmpty())
-            account = ids.first();
-    }
-}
-
 std::unique_ptr<TcolList> colListFromStr(const QString& text) {
     auto list = std::make_unique<TcolList>();
     int from = 0;

@@ -23,9 +23,6 @@ bool colWidthToString(const rt::TStringGrid& grid, QString& text);
 // False with the error text (and nothing changed) when the count of parts differs from the
 // grid's columns; parts that are no width above 0 leave their column alone.
 bool colWidthFromString(rt::TStringGrid& grid, const QString& text, QString& error);
-// The account a restored ticket may use: the given one when the session knows it and may
-// see its owner, else the user's default account, else the first account of the model.
-void setAccountAccessable(QString& account);
 // A column layout text: per column caption, attribute id, alignment and width separated by
 // a grave accent, each column ending with "~e~". nullptr when an attribute id is no number.
 std::unique_ptr<TcolList> colListFromStr(const QString& text);

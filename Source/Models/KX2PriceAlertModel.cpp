@@ -603,10 +603,3 @@ TNotifyHandle TKX2PriceAlertModel::AddUpdateListener(TObjectRef key, TChangeNoti
     return m_notifier.ListenChannel(UpdateChannel, std::move(handler), key);
 }
 
-void TKX2PriceAlertModel::RemoveAlertListener(TObjectRef key) {
-    m_notifier.RemoveChannelizedCallback(AddChannel, key);
-}
-
-void TKX2PriceAlertModel::RemoveUpdateListener(TObjectRef key) {
-    m_notifier.RemoveChannelizedCallback(UpdateChannel, key);
-}

@@ -91,12 +91,9 @@ public:
     QList<TPriceAlertObj*> AlertedAlerts() const;
     // The watched symbols as symbol=count entries.
     QStringList WatchedSymbols() const;
-    bool FileLoaded() const { return m_fileLoaded; }
 
     [[nodiscard]] TNotifyHandle AddAlertListener(TObjectRef key, TChangeNotifyEvent handler);
     [[nodiscard]] TNotifyHandle AddUpdateListener(TObjectRef key, TChangeNotifyEvent handler);
-    void RemoveAlertListener(TObjectRef key);
-    void RemoveUpdateListener(TObjectRef key);
 
     // Called, after the update that fired it, with a copy of the fired record.
     std::function<void(const TPriceAlertObj& record)> OnAlerted;

@@ -79,7 +79,6 @@ public:
     int GetMode() const { return m_mode; }
     // Binds (or replaces) the maker of a row.
     void Bind(Role role, std::function<void()> maker);
-    bool IsBound(Role role) const { return m_makers.count(role) > 0; }
 
     // Makes every row of the mode's table in order. Runs once; a second call does nothing.
     void Build();

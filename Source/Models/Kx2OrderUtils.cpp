@@ -93,10 +93,6 @@ void GetSeries(const QString& symbol, const TAttrObject* item, QString& out) {
         out = symbol.left(3);
 }
 
-bool IsValidSymbolStatus(const QString& status) {
-    return !status.isEmpty() && status != QLatin1String("10") && status != QLatin1String("12");
-}
-
 double GetPrice(const QString& symbol) {
     const TAttrObject* item = staticItem(symbol);
     if (!item)
@@ -122,10 +118,6 @@ bool IsStockOption(const QString& symbol) {
         return rt::SameText(item->getValue(75), "StockOpt");
     }
     return !rt::SameText(item->getValue(612), "1");
-}
-
-bool CheckIsHKMarket(const QString& exchange) {
-    return rt::SameText(exchange, "SEHK") || rt::SameText(exchange, "HKFE");
 }
 
 // --- option and futures symbols ---
@@ -490,14 +482,6 @@ void MappingSpeculateHedge(const QString& code, QString& out) {
     }
 }
 
-void GetDayTradeStatus(int value, QString& out) {
-    out = value == -1 ? QStringLiteral("No") : value == 0 ? QStringLiteral("Yes") : QString();
-}
-
-void GetOrderSide(int side, QString& out) {
-    out = side == 1 ? "S" : "B";
-}
-
 int GetOrderSideViaFlags(int flags) {
     if (flags & 2)
         return 0;
@@ -542,10 +526,6 @@ int GetDWFlag(const TzubOrder* order) {
 
 int GetMajorCode(int value) {
     return value / 10000;
-}
-
-void GetFlyTreeViewDisabledCheckBox(QString& out) {
-    out = QStringLiteral("_FLYCBXDISABLE");
 }
 
 void GetOrderBookDisableButton(const TzubOrder* order, int kind, QString& out) {

@@ -17,10 +17,8 @@ class TZUBOrderBaseList;
 // Symbols.
 void IsValidSymbol(const QString& symbol, QString& out);
 void GetSeries(const QString& symbol, const TAttrObject* item, QString& out);
-bool IsValidSymbolStatus(const QString& status);
 double GetPrice(const QString& symbol);
 bool IsStockOption(const QString& symbol);
-bool CheckIsHKMarket(const QString& exchange);
 
 // Option and futures symbols.
 bool GetDerivativeSymbolInfo(const QString& underlying, const QString& symbol, int& callPut,
@@ -56,8 +54,6 @@ QString DecodeCharCodes(const QByteArray& text);
 // Display texts.
 void MappingAcctStatus(int flags, const QString& kind, QString& out);
 void MappingSpeculateHedge(const QString& code, QString& out);
-void GetDayTradeStatus(int value, QString& out);
-void GetOrderSide(int side, QString& out);
 int GetOrderSideViaFlags(int flags);
 
 // Order flags.
@@ -66,7 +62,6 @@ bool IsBBOOrder(const TzubOrder* order);
 bool IsTTSOrder(const TzubOrder* order);
 int GetDWFlag(const TzubOrder* order);
 int GetMajorCode(int value);
-void GetFlyTreeViewDisabledCheckBox(QString& out);
 void GetOrderBookDisableButton(const TzubOrder* order, int buttonKind, QString& out);
 
 // Numbers.

@@ -29,10 +29,6 @@ public:
     // again, and the lookups read the margin rows rather than the symbol records. The two
     // loads take account and symbol lists in the base's argument places.
     void AfterClear() override { LoadAllData(); }
-    void LoadProduct(const QString& accounts) override { LoadDataBy(accounts); }
-    void LoadGroupProduct(const QString& accounts, const QString& symbols) override {
-        LoadDataBy(accounts, symbols);
-    }
     TProductRecord* GetGroupProductRecord(const QString& symbol, const QString& account) override {
         return GetProductbySymbolAcct(symbol, account);
     }
@@ -46,7 +42,6 @@ public:
     static QString GetQuotedString(const QString& commaList);
 
     int GroupCount() const { return AccountGroups.Count(); }
-    int MarginRowCount() const { return GroupTables.Count(); }
 
 private:
     void load(const QStringList* accounts, const QStringList* symbols);

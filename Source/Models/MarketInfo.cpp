@@ -116,10 +116,6 @@ void SEHKinfo::syncOut() {
     }
 }
 
-TmarketInfo* SEHKinfo::createObject(TzubOrder* target) {
-    return new SEHKinfo(target);
-}
-
 TmarketInfo* SEHKinfo::deepCopy(TmarketInfo* source, TzubOrder* target) {
     auto* from = dynamic_cast<SEHKinfo*>(source);
     if (!from || typeid(*source) != typeid(SEHKinfo))
@@ -240,10 +236,6 @@ void HKFEinfo::setOC(int value) {
         order->openClose = value;
 }
 
-TmarketInfo* HKFEinfo::createObject(TzubOrder* target) {
-    return new HKFEinfo(target);
-}
-
 TmarketInfo* HKFEinfo::deepCopy(TmarketInfo* source, TzubOrder* target) {
     auto* from = dynamic_cast<HKFEinfo*>(source);
     if (!from || typeid(*source) != typeid(HKFEinfo))
@@ -346,10 +338,6 @@ void DefaultInfo::syncOut() {
     put(order, OrderFlag::StopLimit, WSTOP_LIMIT);
 }
 
-TmarketInfo* DefaultInfo::createObject(TzubOrder* target) {
-    return new DefaultInfo(target);
-}
-
 TmarketInfo* DefaultInfo::deepCopy(TmarketInfo* source, TzubOrder* target) {
     auto* from = dynamic_cast<DefaultInfo*>(source);
     if (!from || typeid(*source) != typeid(DefaultInfo))
@@ -427,10 +415,6 @@ QString SEHKOddLotTradeInfo::GetRefNum() const {
 void SEHKOddLotTradeInfo::SetRefNum(const QString& value) {
     if (order)
         order->setRefNo(value);
-}
-
-TmarketInfo* SEHKOddLotTradeInfo::createObject(TzubOrder* target) {
-    return new SEHKOddLotTradeInfo(target);
 }
 
 TmarketInfo* SEHKOddLotTradeInfo::deepCopy(TmarketInfo* source, TzubOrder* target) {

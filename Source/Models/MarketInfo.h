@@ -51,7 +51,6 @@ public:
     explicit SEHKinfo(TzubOrder* order);
     void syncIn() override;
     void syncOut() override;
-    TmarketInfo* createObject(TzubOrder* order) override;
     TmarketInfo* deepCopy(TmarketInfo* source, TzubOrder* order) override;
     bool isEntitle(const QString& propertyName, const QStringList& entitlements) override;
     QVariant GetPropValue(const QString& name) const override;
@@ -68,7 +67,6 @@ public:
     explicit HKFEinfo(TzubOrder* order);
     void syncIn() override;
     void syncOut() override;
-    TmarketInfo* createObject(TzubOrder* order) override;
     TmarketInfo* deepCopy(TmarketInfo* source, TzubOrder* order) override;
     bool isEntitle(const QString& propertyName, const QStringList& entitlements) override;
     QVariant GetPropValue(const QString& name) const override;
@@ -88,7 +86,6 @@ public:
     explicit DefaultInfo(TzubOrder* order);
     void syncIn() override;
     void syncOut() override;
-    TmarketInfo* createObject(TzubOrder* order) override;
     TmarketInfo* deepCopy(TmarketInfo* source, TzubOrder* order) override;
     bool isEntitle(const QString& propertyName, const QStringList& entitlements) override;
     QVariant GetPropValue(const QString& name) const override;
@@ -104,7 +101,6 @@ public:
     explicit SEHKOddLotTradeInfo(TzubOrder* order);
     void syncIn() override {}
     void syncOut() override {}
-    TmarketInfo* createObject(TzubOrder* order) override;
     TmarketInfo* deepCopy(TmarketInfo* source, TzubOrder* order) override;
     bool isEntitle(const QString&, const QStringList&) override { return true; }
     QVariant GetPropValue(const QString& name) const override;

@@ -167,15 +167,8 @@ TNotifyHandle TMarketStatusControl::RegisterMarketStatusCallback(TObjectRef owne
     return listen(m_notifier, CID_MARKETSTATUS, owner, std::move(callback));
 }
 
-void TMarketStatusControl::RemoveMarketStatusCallback(TObjectRef owner) {
-    m_notifier.RemoveChannelizedCallback(QStringLiteral(CID_MARKETSTATUS), owner);
-}
-
 TNotifyHandle TMarketStatusControl::RegisterSubMarketStatusCallback(TObjectRef owner,
                                                                     TStatusCallback callback) {
     return listen(m_notifier, CID_SUBMARKETSTATUS, owner, std::move(callback));
 }
 
-void TMarketStatusControl::RemoveSubMarketStatusCallback(TObjectRef owner) {
-    m_notifier.RemoveChannelizedCallback(QStringLiteral(CID_SUBMARKETSTATUS), owner);
-}

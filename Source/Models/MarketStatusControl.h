@@ -47,15 +47,12 @@ public:
     using TStatusCallback = std::function<void(TMarketStatusObj* status)>;
     [[nodiscard]] TNotifyHandle RegisterMarketStatusCallback(TObjectRef owner,
                                                              TStatusCallback callback);
-    void RemoveMarketStatusCallback(TObjectRef owner);
     [[nodiscard]] TNotifyHandle RegisterSubMarketStatusCallback(TObjectRef owner,
                                                                 TStatusCallback callback);
-    void RemoveSubMarketStatusCallback(TObjectRef owner);
 
     void OnStatusData(void* sender);
 
     QString StatusItemName() const { return m_itemName; }
-    int MarketCount() const { return Markets.Count(); }
     TsubItem* StatusItem() const { return m_item; }
 
     TKeyedList<TMarketStatusObj> Markets;

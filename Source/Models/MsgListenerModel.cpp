@@ -190,14 +190,6 @@ TNotifyHandle TMsgListenerModel::RegisterListListener(TObjectRef key, TChangeNot
     return m_notifier.ListenChannel(QLatin1String(ListChannel), std::move(listener), key);
 }
 
-void TMsgListenerModel::RemoveDataListener(TObjectRef key) {
-    m_notifier.RemoveChannelizedCallback(QLatin1String(DataChannel), key);
-}
-
-void TMsgListenerModel::RemoveListListener(TObjectRef key) {
-    m_notifier.RemoveChannelizedCallback(QLatin1String(ListChannel), key);
-}
-
 int TMsgListenerModel::Count() const {
     return m_records->Count();
 }

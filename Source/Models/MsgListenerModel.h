@@ -56,13 +56,10 @@ public:
 
     [[nodiscard]] TNotifyHandle RegisterDataListener(TObjectRef key, TChangeNotifyEvent listener);
     [[nodiscard]] TNotifyHandle RegisterListListener(TObjectRef key, TChangeNotifyEvent listener);
-    void RemoveDataListener(TObjectRef key);
-    void RemoveListListener(TObjectRef key);
 
     int Count() const;
     const TMsgListenerRecord* At(int index) const;
     const TMsgListenerRecord* Find(const QString& messageId) const;
-    bool MultiLang() const { return m_multiLang; }
     TChangeNotifier& Notifier() { return m_notifier; }
 
 private:

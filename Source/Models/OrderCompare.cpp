@@ -242,12 +242,6 @@ int TOrderCompare::CompareTradesByAttribute(TzubTrade* a, TzubTrade* b, int id) 
     }
 }
 
-int TOrderCompare::CompareTradesWithHedge(TzubTrade* a, TzubTrade* b, int id) const {
-    if (id == 47)
-        return CompareText(a->RHedge(), b->RHedge());
-    return CompareTradesByAttribute(a, b, id);
-}
-
 int TOrderCompare::CompareTradesByProperty(TzubTrade* a, TzubTrade* b,
                                            const QString& name) const {
     static const QHash<QString, int> attributes = {

@@ -30,7 +30,6 @@ struct TSortValue {
 class TOrderCompare {
 public:
     TOrderCompare() = default;
-    void SetCompletedForFilled(bool on) { CompletedForFilled = on; }
 
     int CompareByAttribute(TexchOrder* a, TexchOrder* b, int attributeId) const;
     int CompareRemainOrSource(TzubOrder* a, TzubOrder* b, int id) const;
@@ -46,7 +45,6 @@ public:
     int CompareAccountNames(TexchOrder* a, TexchOrder* b) const;
     int CompareUserNames(TexchOrder* a, TexchOrder* b) const;
     int CompareTradesByAttribute(TzubTrade* a, TzubTrade* b, int attributeId) const;
-    int CompareTradesWithHedge(TzubTrade* a, TzubTrade* b, int attributeId) const;
     int CompareTradesByProperty(TzubTrade* a, TzubTrade* b, const QString& propertyName) const;
     int CompareTrades(TzubTrade* a, TzubTrade* b, const QString& propertyName) const;
 

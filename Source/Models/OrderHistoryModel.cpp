@@ -174,10 +174,6 @@ void TZUBHistoryList::ReleaseShared() {
         g_shared.reset();  // its destructor clears the instance
 }
 
-int TZUBHistoryList::SharedHolders() {
-    return g_sharedHolders;
-}
-
 rt::TDatabase* TZUBHistoryList::historyDatabase() {
     TZubDM::AddDataMap(kAlias, kSection);
     return TZubDM::GetInstance().GetDatabase(kAlias);

@@ -85,7 +85,6 @@ public:
     // it and clears the instance.
     static TZUBHistoryList* AcquireShared(const std::function<std::unique_ptr<TZUBHistoryList>()>& make);
     static void ReleaseShared();
-    static int SharedHolders();
 
     // Rebuilds CustomerTypes from Customer_Info of the database of that alias ("A", "S" and
     // "G"; accounts of blanks left out). A database failure goes to the caller, the map then

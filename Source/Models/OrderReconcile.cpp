@@ -146,7 +146,6 @@ void TOrderReconcile::showPending() {
     if (m_pending.isEmpty())
         return;
     const QStringList lines = std::exchange(m_pending, {});
-    ++m_shown;
     KX2MessageDlg(rt::moduleText(QStringLiteral("The order server sent records that do not "
                                                 "agree with the order book:")) +
                       QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")),

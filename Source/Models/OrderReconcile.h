@@ -30,9 +30,8 @@ public:
     void checkRepeatedTrade(const TzubTrade& held, const TzubTrade& incoming,
                             const TzubOrder* order);
 
-    // The lines told so far (tests read them), and how many messages were shown.
+    // The lines told so far (tests read them).
     QStringList told() const { return m_told; }
-    int messagesShown() const { return m_shown; }
 
 private:
     void tell(const QString& key, const QString& orderNo, const QString& symbol,
@@ -42,6 +41,5 @@ private:
     QSet<QString> m_keys;
     QStringList m_told;
     QStringList m_pending;
-    int m_shown = 0;
     bool m_queued = false;
 };

@@ -93,7 +93,6 @@ public:
     // is followed from its own orders only, the earlier session's rows let go.
     void FollowOrderList(TZUBOrderList* list);
     void SetBySource(bool on);
-    bool BySource() const { return m_bySource; }
     // Every order of the list into its row, without announcing them.
     void LoadAllOrders();
     // The order list's and the currency model's updates.

@@ -701,26 +701,6 @@ void TfilterRule::CalcListTotals(TPortfolioList*) {
     ++m_totalsRound;
 }
 
-void TfilterRule::RecalcSelected(TPortfolioList* list) {
-    RecalcAll(list, true);
-}
-
-void TfilterRule::RecalcAll(TPortfolioList* list, bool selectedOnly) {
-    if (!list)
-        return;
-    const QString selected = TGlobalSelection::GetInstance().getValue(10);
-    for (int i = 0; i < list->GetCount(); ++i) {
-        TPortfolioClass* portfolio = list->GetPortfolioAt(i);
-        // One portfolio the rule does not take leaves the others to be calculated.
-        if (!portfolio || !AcceptPortfolio(portfolio))
-            continue;
-        if (!selectedOnly || portfolio->AccountID == selected)
-            CalcPortfolio(portfolio);
-    }
-    CalcListTotals(list);
-    FireReloadAll();
-}
-
 void TfilterRule::OnPortfolioListChange(TObjectRef event) {
     if (TPortfolioList* list = event.as<TPortfolioList>())
         CalcListTotals(list);
@@ -730,17 +710,9 @@ void TfilterRule::FirePortfolioUpdate(TPortfolioClass* portfolio) {
     FireChannelizedEvent(QStringLiteral(CID_PNLPORTFOLIOUPDATE), portfolio);
 }
 
-void TfilterRule::FireReloadAll() {
-    FireChannelizedEvent(QStringLiteral(CID_PNLRELOADALL), TObjectRef());
-}
-
 TNotifyHandle TfilterRule::RegisterPortfolioUpdateCallback(TChangeNotifyEvent callback,
                                                            TObjectRef key) {
     return ListenChannel(QStringLiteral(CID_PNLPORTFOLIOUPDATE), std::move(callback), key);
-}
-
-void TfilterRule::RemovePortfolioUpdateCallback(TObjectRef key) {
-    RemoveChannelizedCallback(QStringLiteral(CID_PNLPORTFOLIOUPDATE), key);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1121,24 +1093,6 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
     return true;
 }
 
-double TPLFilterRule::CalcExecPL(TPortfolioClass* portfolio, TPositionDataClass* position) {
-    if (!portfolio || !position)
-        return 0;
-    const double cs = ContractSizeOf(position);
-    if (cs <= 0)
-        return 0;
-    const double p = GetPLPrice(portfolio, position->Symbol);
-    double sum = 0;
-    for (int i = 0; i < portfolio->Trades.Count(); ++i) {
-        const TzubTrade* trade = portfolio->Trades.At(i);
-        if (trade->symbol != position->Symbol)
-            continue;
-        const double sign = trade->side == 1 ? -1 : 1;
-        sum += toBase(position, (p - trade->fillPrice) * trade->fillQty) * sign * cs;
-    }
-    return sum;
-}
-
 double TPLFilterRule::CalcRealPL(TPortfolioClass* portfolio, TPositionDataClass* position) {
     if (!portfolio || !position)
         return 0;
@@ -1399,47 +1353,8 @@ double sumList(TfilterRule* rule, TPLPortfolioList* list, Field field) {
 
 }  // namespace
 
-double TPLFilterRule::SumInitPL(TPLPortfolio* pl) {
-    return sumRows(this, pl, [](const TPLPositionData& r) { return r.InitPL; });
-}
-double TPLFilterRule::SumExecPL(TPLPortfolio* pl) {
-    return sumRows(this, pl, [](const TPLPositionData& r) { return r.ExecPL; });
-}
-double TPLFilterRule::SumRealPL(TPLPortfolio* pl) {
-    return sumRows(this, pl, [](const TPLPositionData& r) { return r.RealPL; });
-}
-double TPLFilterRule::SumUnRealPL(TPLPortfolio* pl) {
-    return sumRows(this, pl, [](const TPLPositionData& r) { return r.UnRealPL; });
-}
 double TPLFilterRule::SumBuyAmount(TPortfolioClass* p) {
     return sumPositions(this, p, [](TPositionDataClass* r) { return r->BuyAmount * r->GetContractSize(); });
-}
-double TPLFilterRule::SumSellAmount(TPortfolioClass* p) {
-    return sumPositions(this, p, [](TPositionDataClass* r) { return r->SellAmount * r->GetContractSize(); });
-}
-double TPLFilterRule::SumMarketValue(TPortfolioClass* p) {
-    return sumPositions(this, p, [](TPositionDataClass* r) { return r->GetMarketValue(); });
-}
-double TPLFilterRule::SumListInitPL(TPLPortfolioList* l) {
-    return sumList(this, l, &TPLPortfolio::TotalInitPL);
-}
-double TPLFilterRule::SumListExecPL(TPLPortfolioList* l) {
-    return sumList(this, l, &TPLPortfolio::TotalExecPL);
-}
-double TPLFilterRule::SumListRealPL(TPLPortfolioList* l) {
-    return sumList(this, l, &TPLPortfolio::TotalRealPL);
-}
-double TPLFilterRule::SumListUnRealPL(TPLPortfolioList* l) {
-    return sumList(this, l, &TPLPortfolio::TotalUnRealPL);
-}
-double TPLFilterRule::SumListBuyAmount(TPLPortfolioList* l) {
-    return sumList(this, l, &TPLPortfolio::BuyAmount);
-}
-double TPLFilterRule::SumListSellAmount(TPLPortfolioList* l) {
-    return sumList(this, l, &TPLPortfolio::SellAmount);
-}
-double TPLFilterRule::SumListMarketValue(TPLPortfolioList* l) {
-    return sumList(this, l, &TPLPortfolio::MarketValue);
 }
 
 void TPLFilterRule::logPass() {

@@ -21,7 +21,6 @@ class TPositionDataClass;
 struct TPLKeptFigures;
 
 #define CID_PNLPORTFOLIOUPDATE "CID_PNLPORTFOLIOUPDATE"
-#define CID_PNLRELOADALL "CID_PNLRELOADALL"
 
 // What a pass writes on every P&L row that only moves with the prices, apart from the row: the
 // slots lie end to end in the order the rows are made, two rows a cache line, so a pass that
@@ -212,38 +211,20 @@ public:
     virtual void OnPortfolioChange(TObjectRef event);
     virtual void CalcPortfolio(TPortfolioClass* portfolio);
     virtual void CalcListTotals(TPortfolioList* list);
-    virtual void RecalcSelected(TPortfolioList* list);
-    virtual void RecalcAll(TPortfolioList* list, bool selectedOnly);
     virtual double CalcInitPL(TPortfolioClass*, TPositionDataClass*, TPLPositionData*) { return 0; }
     // The BOD value of the position (and of its sides on the row's figures) from the given
     // inputs.
     virtual double InitPLOf(TPLRowFigures*, const TInitInputs&) { return 0; }
-    virtual double CalcExecPL(TPortfolioClass*, TPositionDataClass*) { return 0; }
     virtual double CalcRealPL(TPortfolioClass*, TPositionDataClass*) { return 0; }
     virtual void CalcTradeRows(TPortfolioClass*, TPLPortfolio*) {}
     virtual double CalcUnRealPL(TPLPositionData*) { return 0; }
-    virtual double SumInitPL(TPLPortfolio*) { return 0; }
-    virtual double SumExecPL(TPLPortfolio*) { return 0; }
-    virtual double SumRealPL(TPLPortfolio*) { return 0; }
-    virtual double SumUnRealPL(TPLPortfolio*) { return 0; }
     virtual double SumBuyAmount(TPortfolioClass*) { return 0; }
-    virtual double SumSellAmount(TPortfolioClass*) { return 0; }
-    virtual double SumMarketValue(TPortfolioClass*) { return 0; }
-    virtual double SumListInitPL(TPLPortfolioList*) { return 0; }
-    virtual double SumListExecPL(TPLPortfolioList*) { return 0; }
-    virtual double SumListRealPL(TPLPortfolioList*) { return 0; }
-    virtual double SumListUnRealPL(TPLPortfolioList*) { return 0; }
-    virtual double SumListBuyAmount(TPLPortfolioList*) { return 0; }
-    virtual double SumListSellAmount(TPLPortfolioList*) { return 0; }
-    virtual double SumListMarketValue(TPLPortfolioList*) { return 0; }
     virtual TPLTotals SumListTotals(TPLPortfolioList*) { return {}; }
     virtual TPLTotals CalcAllTotalValues(TPLPortfolio*, TPortfolioClass*) { return {}; }
 
     void OnPortfolioListChange(TObjectRef event);
     void FirePortfolioUpdate(TPortfolioClass* portfolio);
-    void FireReloadAll();
     TNotifyHandle RegisterPortfolioUpdateCallback(TChangeNotifyEvent callback, TObjectRef key);
-    void RemovePortfolioUpdateCallback(TObjectRef key);
 
     QSet<QString> ExcludedSymbols;
     TPLPortfolioList PLPortfolioList;
@@ -356,25 +337,11 @@ public:
     double CalcInitPL(TPortfolioClass* portfolio, TPositionDataClass* position,
                       TPLPositionData* row) override;
     double InitPLOf(TPLRowFigures* sides, const TInitInputs& in) override;
-    double CalcExecPL(TPortfolioClass* portfolio, TPositionDataClass* position) override;
     double CalcRealPL(TPortfolioClass* portfolio, TPositionDataClass* position) override;
     void CalcTradeRows(TPortfolioClass* portfolio, TPLPortfolio* plPortfolio) override;
     // Final: the re-pricing of kept rows works the same sums out without reading the row back.
     double CalcUnRealPL(TPLPositionData* row) final;
-    double SumInitPL(TPLPortfolio* pl) override;
-    double SumExecPL(TPLPortfolio* pl) override;
-    double SumRealPL(TPLPortfolio* pl) override;
-    double SumUnRealPL(TPLPortfolio* pl) override;
     double SumBuyAmount(TPortfolioClass* portfolio) override;
-    double SumSellAmount(TPortfolioClass* portfolio) override;
-    double SumMarketValue(TPortfolioClass* portfolio) override;
-    double SumListInitPL(TPLPortfolioList* list) override;
-    double SumListExecPL(TPLPortfolioList* list) override;
-    double SumListRealPL(TPLPortfolioList* list) override;
-    double SumListUnRealPL(TPLPortfolioList* list) override;
-    double SumListBuyAmount(TPLPortfolioList* list) override;
-    double SumListSellAmount(TPLPortfolioList* list) override;
-    double SumListMarketValue(TPLPortfolioList* list) override;
     TPLTotals SumListTotals(TPLPortfolioList* list) override;
     TPLTotals CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* portfolio) override;
 
@@ -383,7 +350,6 @@ public:
     double LastAvgCost = 0;
     // Whether the list totals log each pass (the main engine's pass log).
     bool LogPasses = false;
-    int PassCount() const { return m_passes; }
 
 protected:
     friend class TfilterRule;

@@ -65,11 +65,6 @@ void TPortfolioClass::SetAccount(const QString& accountId) {
     Account = model ? model->GetAccountInfo(accountId) : nullptr;
 }
 
-void TPortfolioClass::AddBODPositions(const TPositionListClass& list) {
-    for (int i = 0; i < list.Count(); ++i)
-        SetBODPosition(*list.At(i));
-}
-
 namespace {
 
 // The row of the key in a list, made (with its symbol) when missing, takes the loaded row.
@@ -92,24 +87,9 @@ void TPortfolioClass::SetBODPosition(const TPositionDataClass& row) {
     RecalcPosition(row.Key);
 }
 
-void TPortfolioClass::AddTradePositions(const TPositionListClass& list) {
-    for (int i = 0; i < list.Count(); ++i)
-        SetTradePosition(*list.At(i));
-}
-
 void TPortfolioClass::SetTradePosition(const TPositionDataClass& row) {
     mergeRow(TradePositions, row);
     RecalcPosition(row.Key);
-}
-
-void TPortfolioClass::PositionChanged(TPositionDataClass* row) {
-    if (!row)
-        return;
-    RecalcPosition(row->Key);
-    if (OnChange) {
-        SetDirty(true);
-        OnChange(this, nullptr);
-    }
 }
 
 void TPortfolioClass::changed(TPositionDataClass* row) {

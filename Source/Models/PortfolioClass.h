@@ -75,12 +75,9 @@ public:
     double GetBODNetQty(const TPositionDataClass* combined) const;
     virtual TPositionDataClass* GetTradePosition(const QString& key) const;
     virtual void SetAccount(const QString& accountId);
-    virtual void AddBODPositions(const TPositionListClass& list);
     virtual void SetBODPosition(const TPositionDataClass& row);
-    virtual void AddTradePositions(const TPositionListClass& list);
     virtual void SetTradePosition(const TPositionDataClass& row);
     virtual void AddTradeNoOrder(TzubTrade* trade) { AddTrade(trade, nullptr); }
-    virtual void PositionChanged(TPositionDataClass* row);
     virtual void AddTrade(TzubTrade* trade, TzubOrder* order);
     virtual void AddExchOrder(TexchOrder* exchOrder);
     virtual void AddOrder(TzubOrder* order);

@@ -129,15 +129,6 @@ void TPortfolioList::AddPortfolios(const QStringList& accounts) {
             AddPortfolio(account);
 }
 
-TPortfolioClass* TPortfolioList::SetTradePositions(const TPortfolioClass& loaded) {
-    if (TPortfolioClass* held = Portfolios.Get(loaded.AccountID)) {
-        held->AddTradePositions(loaded.TradePositions);
-        FirePortfolioChange(held);
-        return held;
-    }
-    return AddPortfolio(loaded.AccountID);
-}
-
 // ---------------------------------------------------------------------------------------
 // Records
 
@@ -645,43 +636,25 @@ TNotifyHandle TPortfolioList::RegisterPortfolioCallback(TChangeNotifyEvent callb
                                                         TObjectRef key) {
     return ListenChannel(QStringLiteral(CID_PORTFOLIOCHANGE), std::move(callback), key);
 }
-void TPortfolioList::RemovePortfolioCallback(TObjectRef key) {
-    RemoveChannelizedCallback(QStringLiteral(CID_PORTFOLIOCHANGE), key);
-}
 TNotifyHandle TPortfolioList::RegisterBODPortfolioCallback(TChangeNotifyEvent callback,
                                                            TObjectRef key) {
     return ListenChannel(QStringLiteral(CID_BODPORTFOLIOCHANGE), std::move(callback), key);
-}
-void TPortfolioList::RemoveBODPortfolioCallback(TObjectRef key) {
-    RemoveChannelizedCallback(QStringLiteral(CID_BODPORTFOLIOCHANGE), key);
 }
 TNotifyHandle TPortfolioList::RegisterLoanContractCallback(TChangeNotifyEvent callback,
                                                            TObjectRef key) {
     return ListenChannel(QStringLiteral(CID_LOANCONTRACTCHANGE), std::move(callback), key);
 }
-void TPortfolioList::RemoveLoanContractCallback(TObjectRef key) {
-    RemoveChannelizedCallback(QStringLiteral(CID_LOANCONTRACTCHANGE), key);
-}
 TNotifyHandle TPortfolioList::RegisterPortfolioChangeEndCallback(TChangeNotifyEvent callback,
                                                                  TObjectRef key) {
     return ListenChannel(QStringLiteral(CID_PORTFOLIOCHANGEEND), std::move(callback), key);
-}
-void TPortfolioList::RemovePortfolioChangeEndCallback(TObjectRef key) {
-    RemoveChannelizedCallback(QStringLiteral(CID_PORTFOLIOCHANGEEND), key);
 }
 TNotifyHandle TPortfolioList::RegisterPortfolioResetCallback(TChangeNotifyEvent callback,
                                                              TObjectRef key) {
     return ListenChannel(QStringLiteral(CID_PORTFOLIORESET), std::move(callback), key);
 }
-void TPortfolioList::RemovePortfolioResetCallback(TObjectRef key) {
-    RemoveChannelizedCallback(QStringLiteral(CID_PORTFOLIORESET), key);
-}
 TNotifyHandle TPortfolioList::RegisterUnavailableStockCallback(TChangeNotifyEvent callback,
                                                                TObjectRef key) {
     return ListenChannel(QStringLiteral(CID_UNAVAILABLESTOCKCHANGE), std::move(callback), key);
-}
-void TPortfolioList::RemoveUnavailableStockCallback(TObjectRef key) {
-    RemoveChannelizedCallback(QStringLiteral(CID_UNAVAILABLESTOCKCHANGE), key);
 }
 
 void TPortfolioList::FireBODPortfolioChange() {

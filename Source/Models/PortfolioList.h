@@ -42,7 +42,6 @@ public:
     virtual TPortfolioClass* GetPortfolio(const QString& account) const;
     virtual int GetCount() const;
     virtual TPortfolioClass* GetPortfolioAt(int index) const;
-    virtual TPortfolioClass* SetTradePositions(const TPortfolioClass& loaded);
     virtual void OnTrade(TObjectRef event);
     virtual void AddTrade(TzubTrade* trade);
     virtual void OnOrder(TObjectRef event);
@@ -55,7 +54,6 @@ public:
     virtual void LoadUserBODPositions(const QString& user) = 0;
     virtual void LoadForAllAccounts(void* argument) { Q_UNUSED(argument); }
     virtual void LoadUsersBODPositions() {}
-    virtual void SetBODFilter(bool flag) = 0;
     virtual void Refresh() = 0;
     virtual void OnMasterSubAccountLoaded(void* sender, void* data) {
         Q_UNUSED(sender);
@@ -85,17 +83,11 @@ public:
     int ParkedCount() const;
 
     TNotifyHandle RegisterPortfolioCallback(TChangeNotifyEvent callback, TObjectRef key);
-    void RemovePortfolioCallback(TObjectRef key);
     TNotifyHandle RegisterBODPortfolioCallback(TChangeNotifyEvent callback, TObjectRef key);
-    void RemoveBODPortfolioCallback(TObjectRef key);
     TNotifyHandle RegisterLoanContractCallback(TChangeNotifyEvent callback, TObjectRef key);
-    void RemoveLoanContractCallback(TObjectRef key);
     TNotifyHandle RegisterPortfolioChangeEndCallback(TChangeNotifyEvent callback, TObjectRef key);
-    void RemovePortfolioChangeEndCallback(TObjectRef key);
     TNotifyHandle RegisterPortfolioResetCallback(TChangeNotifyEvent callback, TObjectRef key);
-    void RemovePortfolioResetCallback(TObjectRef key);
     TNotifyHandle RegisterUnavailableStockCallback(TChangeNotifyEvent callback, TObjectRef key);
-    void RemoveUnavailableStockCallback(TObjectRef key);
 
     void FireBODPortfolioChange();
     void FireLoanContractChange();
@@ -153,7 +145,6 @@ public:
     void LoadUnavailableStock(const QString&) override {}
     void LoadLoanContracts(const QString&) override {}
     void LoadUserBODPositions(const QString&) override {}
-    void SetBODFilter(bool) override {}
     // Nothing is loaded that could be reloaded: the portfolios are only reported again.
     void Refresh() override;
 

@@ -68,7 +68,6 @@ public:
     void FireData(TPositionCallMonData* record);
 
     zubServiceClient* Client() const { return m_client; }
-    bool MultiLang() const { return m_multiLang; }
     int CodePage() const { return m_codePage; }
 
     std::function<void(TPositionCallMonListControl* sender, const QString& line)> OnQueryEnd;

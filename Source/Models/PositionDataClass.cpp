@@ -110,10 +110,6 @@ double TPositionDataClass::GetLastPrice() {
     return readable() ? PriceItem->Last : 0;
 }
 
-double TPositionDataClass::GetAttr1Price() {
-    return readable() ? PriceItem->Bid : 0;
-}
-
 double TPositionDataClass::ReadPrevClose() {
     return readable() ? PriceItem->PrevClose : 0;
 }
@@ -244,11 +240,6 @@ double TPositionDataClass::GetSPriceOrClose() {
     return IsUnsetPrice(SPrice) ? GetPrevClose() : SPrice;
 }
 
-double TPositionDataClass::GetCostPriceByMode(int mode) {
-    const double price = mode == 1 ? SPrice : AvgPrice;
-    return IsUnsetPrice(price) ? GetPrevClose() : price;
-}
-
 void TPositionDataClass::copyFigures(const TPositionDataClass& s, bool withBODFields) {
     Key = s.Key;
     SetSymbol(s.Symbol);
@@ -319,48 +310,6 @@ void TPositionDataClass::Assign(const TPositionDataClass& source) {
 
 void TPositionDataClass::AssignTodayFields(const TPositionDataClass& source) {
     copyFigures(source, false);
-}
-
-QString TPositionDataClass::GetAttrText() const {
-    const double values[] = {Qty,
-                             AvgPrice,
-                             ShortQty,
-                             PendingBuyAmount,
-                             PendingSellAmount,
-                             BuyAmount,
-                             SellAmount,
-                             ShortSellAmount,
-                             GetBuyQty(),
-                             GetSellQty(),
-                             GetPendingBuyQty(),
-                             GetPendingSellQty(),
-                             DepositQty,
-                             WithdrawQty,
-                             BODQty,
-                             OpeningQty,
-                             Value476,
-                             Value478,
-                             GTCDepositValuedQty,
-                             GTCWithdrawQty,
-                             GTCDepositExpiredQty,
-                             GTCWithdrawQty2,
-                             CcyAmount201,
-                             CcyAmount202};
-    const int ids[] = {4,   115, 470, 899, 898, 991, 990,  880,  479,  480,  481, 482,
-                       483, 484, 475, 477, 476, 478, 1300, 1301, 1302, 1303, 201, 202};
-    QString text;
-    for (size_t i = 0; i < std::size(ids); ++i)
-        DDSAddDouble(text, ids[i], values[i]);
-    DDSAddString(text, 200, Text200);
-    return text;
-}
-
-QString TPositionDataClass::GetQtyAttrText() const {
-    QString text;
-    DDSAddDouble(text, 4, Qty);
-    DDSAddDouble(text, 481, GetPendingBuyQty());
-    DDSAddDouble(text, 482, GetPendingSellQty());
-    return text;
 }
 
 TPositionDataClass* TPositionListClass::FindPositionBySymbol(const QString& symbol) const {

@@ -36,8 +36,6 @@ public:
     // The same, leaving the figures of the BOD row (custom price, BOD and opening quantity,
     // the carried 476 and 478) as they were.
     virtual void AssignTodayFields(const TPositionDataClass& source);
-    virtual QString GetAttrText() const;
-    virtual QString GetQtyAttrText() const;
 
     void SetSymbol(const QString& symbol);
     void OnStaticData(void* item);
@@ -46,7 +44,6 @@ public:
     TPriceClass* GetPriceItem();
     int GetProductType();
     double GetLastPrice();
-    double GetAttr1Price();
     double GetPrevClose();
     // The previous close as GetPrevClose reads it, without noting or logging anything.
     double ReadPrevClose();
@@ -87,7 +84,6 @@ public:
     double GetOptionMarketValue();
     double GetAvgPriceOrClose();
     double GetSPriceOrClose();
-    double GetCostPriceByMode(int mode);
 
     // What every P&L pass reads of a row first, so it shares the row's first cache lines.
     QString Key;

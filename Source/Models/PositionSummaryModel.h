@@ -53,7 +53,6 @@ public:
     // The callback gets the changed TPositionSummaryData, or nil after a reset.
     void RegisterListener(TObjectRef key, TChangeNotifyEvent callback);
     void RemoveListener(TObjectRef key);
-    int ListenerCount() const { return m_listeners; }
 
     void OnPortfolioChange(TObjectRef event);
     void OnPortfolioReset();

@@ -114,6 +114,3 @@ TNotifyHandle TProductMaster::RegisterProductCallback(TObjectRef owner, TProduct
         owner);
 }
 
-void TProductMaster::RemoveProductCallback(TObjectRef owner) {
-    m_notifier.RemoveChannelizedCallback(QStringLiteral(CID_PRODUCTUPDATE), owner);
-}

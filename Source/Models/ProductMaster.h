@@ -57,8 +57,6 @@ public:
     // Frees every entry of the four tables, then AfterClear (where a subclass reloads).
     virtual void ClearAll();
     virtual void AfterClear() {}
-    virtual void LoadProduct(const QString& /*symbol*/) {}
-    virtual void LoadGroupProduct(const QString& /*symbol*/, const QString& /*group*/) {}
     // The symbol's record, made when missing.
     virtual TProductRecord* GetProductRecord(const QString& symbol);
     // The entry of the key; nullptr when the table is empty or lacks it.
@@ -79,7 +77,6 @@ public:
     void FireProductUpdate(TProductRecord* record);
     [[nodiscard]] TNotifyHandle RegisterProductCallback(TObjectRef owner,
                                                         TProductCallback callback);
-    void RemoveProductCallback(TObjectRef owner);
 
     // Called before "CID_PRODUCTUPDATE" by the masters that learn margins from the server.
     TProductCallback OnProductUpdate;

@@ -111,11 +111,6 @@ TRiskManRecord* TRiskManModel::GetRiskmanRecord(const QString& targetSystem,
     return record;
 }
 
-void TRiskManModel::ClearRiskmanRecord(const QString& targetSystem, const QString& receiverType,
-                                       const QString& receiverId, const QString& attribute) {
-    m_records.Remove(TRiskManRecord::MakeKey(targetSystem, receiverType, receiverId, attribute));
-}
-
 TNotifyHandle TRiskManModel::RegisterAttributeCallback(TObjectRef owner,
                                                        TAttributeCallback callback) {
     return m_notifier.ListenChannel(
@@ -127,10 +122,6 @@ TNotifyHandle TRiskManModel::RegisterAttributeCallback(TObjectRef owner,
                 callback(plain);
         },
         owner);
-}
-
-void TRiskManModel::RemoveAttributeCallback(TObjectRef owner) {
-    m_notifier.RemoveChannelizedCallback(QStringLiteral(CID_RISKMANATTRIBUTEUPDATE), owner);
 }
 
 void TRiskManModel::ApplyRecordUpdate(const TRiskManRecord& update) {

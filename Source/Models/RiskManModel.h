@@ -57,8 +57,6 @@ public:
     virtual TRiskManRecord* GetRiskmanRecord(const QString& targetSystem,
                                              const QString& receiverType, const QString& receiverId,
                                              const QString& attribute);
-    virtual void ClearRiskmanRecord(const QString& targetSystem, const QString& receiverType,
-                                    const QString& receiverId, const QString& attribute);
     virtual void ClearAllRiskmanRecord() { m_records.Clear(); }
     // The subclasses subscribe the live "attribute" item here.
     virtual void Initialize() {}
@@ -89,7 +87,6 @@ public:
     using TAttributeCallback = std::function<void(const TRiskManRecord* record)>;
     [[nodiscard]] TNotifyHandle RegisterAttributeCallback(TObjectRef owner,
                                                           TAttributeCallback callback);
-    void RemoveAttributeCallback(TObjectRef owner);
     // Applies a changed record to the cache and tells the listeners.
     void ApplyRecordUpdate(const TRiskManRecord& record);
 

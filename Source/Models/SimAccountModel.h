@@ -49,13 +49,9 @@ public:
     void EnumAccountByUser(const QString&, bool, bool, bool, bool,
                            const TAccountEnumCallback&) override {}
     void EnumAccountByUserNMember(bool, bool, bool, bool, const TAccountEnumCallback&) override {}
-    void FsetFutureAcct(bool) override {}
     void GetMoreAcctInfo() override {}
     void GetAccountIdByShortcut(const QString&, const QString&, QString& accountId) override {
         accountId.clear();
-    }
-    void GetShortcutbyAccountId(const QString&, const QString&, QString& shortcut) override {
-        shortcut.clear();
     }
     void PrefixReplacement(const QString&, QString& result) override { result.clear(); }
     bool UpdateAccountShortcut(const QString&, const QString&, const QString&) override {
@@ -64,7 +60,6 @@ public:
     void RemoveAccountShortcut(const QString&, const QString&) override {}
     void LoadInitialAccount() override {}
     void LoadInitialMultiCurrencyInfo(bool) override {}
-    void InitialMultiplyBalance() override {}
     void LoadAccountSetting(const QString&) override {}
     void LoadCustomAccountInfo() override {}
     void ReloadRefreshData() override {}

@@ -175,10 +175,6 @@ TNotifyHandle TSpreadCollection::RegisterTableCallback(TObjectRef owner, TTableC
         owner);
 }
 
-void TSpreadCollection::RemoveTableCallback(TObjectRef owner) {
-    m_notifier.RemoveChannelizedCallback(QStringLiteral(CID_SpreadCollectionTableUpdate), owner);
-}
-
 TNotifyHandle TSpreadCollection::RegisterTableReloadCallback(TObjectRef owner,
                                                              TTableCallback callback) {
     return m_notifier.ListenChannel(

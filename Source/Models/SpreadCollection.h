@@ -43,7 +43,6 @@ public:
 
     using TTableCallback = std::function<void(TSpreadTable* table)>;
     [[nodiscard]] TNotifyHandle RegisterTableCallback(TObjectRef owner, TTableCallback callback);
-    void RemoveTableCallback(TObjectRef owner);
     [[nodiscard]] TNotifyHandle RegisterTableReloadCallback(TObjectRef owner,
                                                             TTableCallback callback);
     void RemoveTableReloadCallback(TObjectRef owner);

@@ -391,17 +391,12 @@ bool TGroupOrderInfo::fromStr(const QString& text, const TReadContext& context,
         return true;
     const TReader r(text);
     r.text("key", key);
+    // An account that is not the user's own (someone else's, an unknown one, none at all)
+    // gives way to the account selected now: whoever opens the file trades for the account
+    // in hand, never for the one the file names.
     const QString acct = rt::UpperCase(r.value("account"));
-    if (!acct.isEmpty()) {
-        // An order of someone else's account is not taken over by whoever opens the file.
-        if (!context.isOwnAccount || !context.isOwnAccount(acct)) {
-            refusal = QStringLiteral("Account \"%1\" Invalid.").arg(acct);
-            return false;
-        }
-        account = acct;
-    } else {
-        account = context.selectedAccount;
-    }
+    const bool own = !acct.isEmpty() && context.isOwnAccount && context.isOwnAccount(acct);
+    account = own ? acct : context.selectedAccount;
     symbol = rt::UpperCase(r.value("symbol"));
     // A symbol goes into the order's command as it stands: a "|" or a control character
     // would add fields of the file's choosing to it.
@@ -565,16 +560,6 @@ TStrategyGroupInfo* TStrategyInfo::group(const QString& groupKey) const {
         if (g->key == groupKey)
             return g;
     return nullptr;
-}
-
-void TStrategyInfo::rebuildGroupList() {
-    groupList.clear();
-    std::function<void(TStrategyGroupInfo*)> walk = [&](TStrategyGroupInfo* g) {
-        groupList << g;
-        for (const auto& c : g->childGroups)
-            walk(c.get());
-    };
-    walk(rootGroup.get());
 }
 
 namespace {

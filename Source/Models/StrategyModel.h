@@ -55,7 +55,8 @@ bool ValidQty(const QString& text);
 struct TReadContext {
     QString userId;
     std::function<bool(const QString& account)> isOwnAccount;
-    // Taken by an order stored without an account (the shipped defaults).
+    // Taken by an order stored without an account of the user's own (the shipped defaults
+    // have none).
     QString selectedAccount;
     QDate today = QDate::currentDate();
 };
@@ -147,7 +148,6 @@ public:
     QString fileName;
 
     TStrategyGroupInfo* group(const QString& groupKey) const;
-    void rebuildGroupList();
 };
 
 // The tree being edited, as the view holds it: a caption and maybe an order per node.

@@ -13,13 +13,6 @@ double TAutoAllocationData::Allocated() const {
     return sum;
 }
 
-TShare* TAutoAllocationData::ShareAt(long double price) {
-    for (TShare& s : shares)
-        if (s.price == price)
-            return &s;
-    return nullptr;
-}
-
 void AddPriceLevel(std::vector<TPriceLevel>& levels, const TPriceLevel& fill) {
     for (TPriceLevel& level : levels)
         if (std::fabs(level.price - fill.price) < kLevelTolerance) {

@@ -42,7 +42,6 @@ struct TAutoAllocationData {
     QString orderNo;
     std::vector<TShare> shares;
     double Allocated() const;
-    TShare* ShareAt(long double price);
 };
 
 // Prices within this distance are one level.

@@ -29,10 +29,6 @@ QString TTradeSummaryTree::TotalKey(int side, const QString& symbol) {
     return QString::number(side) + QLatin1Char('#') + symbol;
 }
 
-QString TTradeSummaryTree::HeaderKey(const QString& symbol, int side) {
-    return symbol + QLatin1Char('#') + QString::number(side) + QStringLiteral("#HKIDR_Header");
-}
-
 QString TTradeSummaryTree::BCANKey(const QString& symbol, int side, const QString& bcan) {
     return symbol + QLatin1Char('#') + QString::number(side) + QLatin1Char('#') + bcan;
 }

@@ -57,7 +57,6 @@ class TTradeSummaryTotalData : public TTradeSummaryData {};
 class TTradeSummaryTree {
 public:
     static QString TotalKey(int side, const QString& symbol);
-    static QString HeaderKey(const QString& symbol, int side);
     static QString BCANKey(const QString& symbol, int side, const QString& bcan);
     static QString PriceKey(const QString& symbol, int side, const QString& bcan, double price);
 

@@ -118,13 +118,9 @@ void TKX2TrustedDeviceModel::Unbind(const TKX2TrustedDevice& device) {
                              .arg(fieldText(device.Account), fieldText(device.DeviceId),
                                   rt::Clock::now().toString(QStringLiteral("yyyy-MM-dd")));
     const QString key = device.Key;
-    if (iMode() && m_its) {
+    // No reply is awaited and the list is not asked for again: the row goes at once.
+    if (iMode() && m_its)
         m_its->sendITSMessage(line);
-        m_devices.remove(key);
-        // The list comes again from the server, after it has taken the unbind.
-        Reload();
-        return;
-    }
     m_devices.remove(key);
 }
 

@@ -150,10 +150,6 @@ TNotifyHandle TZUBPTAModel::RegisterDataRefresh(TObjectRef key, TChangeNotifyEve
     return ListenChannel(QStringLiteral(CID_PTA_DATAREFRESH), std::move(callback), key);
 }
 
-void TZUBPTAModel::RemoveDataRefresh(TObjectRef key) {
-    RemoveChannelizedCallback(QStringLiteral(CID_PTA_DATAREFRESH), key);
-}
-
 // --- loading ---
 
 void TZUBPTAModel::loadSourceTrades() {

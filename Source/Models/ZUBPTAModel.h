@@ -75,7 +75,6 @@ public:
     static void SetInstance(TZUBPTAModel* model);
 
     [[nodiscard]] TNotifyHandle RegisterDataRefresh(TObjectRef key, TChangeNotifyEvent callback);
-    void RemoveDataRefresh(TObjectRef key);
     // Reloads every list and announces CID_PTA_DATAREFRESH.
     void Refresh();
 
@@ -83,7 +82,6 @@ public:
     // It stays listed across reloads until the database holds it (once it is allocated), so a
     // refresh never loses a trade the dealer imported. Null when the number is listed already.
     TPTATrade* AddImportedTrade(const PTAAllocation::RawTrade& raw);
-    int ImportedCount() const { return int(m_imported.size()); }
 
     bool AcquireSyncLock(const QString& target, const QString& allocationId, const QString& action);
     bool ReleaseSyncLock(const QString& target, const QString& allocationId, const QString& action);

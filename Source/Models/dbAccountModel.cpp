@@ -886,12 +886,6 @@ void TDBAccountModel::GetAccountIdByShortcut(const QString& user, const QString&
     accountId = GetShortcutAccount(user.isEmpty() ? CurrentUserID : user, shortcut, true);
 }
 
-void TDBAccountModel::GetShortcutbyAccountId(const QString& /*user*/, const QString& accountId,
-                                             QString& shortcut) {
-    const TAccount* account = GetAccountInfo(accountId);
-    shortcut = account ? account->ShortCut : QString();
-}
-
 bool TDBAccountModel::updateShortcutProc(const QString& user, const QString& account,
                                          const QVariant& code, const char* failure) {
     rt::TDatabase* db = database();

@@ -60,7 +60,6 @@ public:
     // An account opened during the day: known at once, loaded on first use.
     void AddNewAccount(const QString& account, const QString& user, const QString& time);
     int PendingAccountDatasets() const { return int(m_pendingAccounts.size()); }
-    int PendingCurrencyDatasets() const { return int(m_pendingCurrencies.size()); }
     bool BatchTimerActive() const;
     // The select list and from part that every account load restricts.
     QString AccountQueryText() const { return accountSelect(); }
@@ -91,7 +90,6 @@ public:
     void EnumAccountByUserNMember(bool notifyLast, bool forceReload, bool batch,
                                   bool loadCurrencies,
                                   const TAccountEnumCallback& callback) override;
-    void FsetFutureAcct(bool on) override { IsFutureAcct = on; }
     // Every member user's account id, sorted (the supervisor's exchange-wide lists).
     void LoadAcctID() override;
     void GetMoreAcctInfo() override {}
@@ -109,15 +107,12 @@ public:
     void RemoveShortcut(const QString& user, const QString& accountId, const QString& shortcut);
     void GetAccountIdByShortcut(const QString& user, const QString& shortcut,
                                 QString& accountId) override;
-    void GetShortcutbyAccountId(const QString& user, const QString& accountId,
-                                QString& shortcut) override;
     // The first acprefix row whose code starts the id replaces that code by its prefix.
     void PrefixReplacement(const QString& accountId, QString& result) override;
     bool ReadPrefixTable(TAccountPrefixTable& rows) override;
     bool UpdateAccountShortcut(const QString& user, const QString& accountId,
                                const QString& shortcut) override;
     void RemoveAccountShortcut(const QString& user, const QString& accountId) override;
-    void InitialMultiplyBalance() override {}
     void LoadAccountSetting(const QString& accountId) override;
     void LoadCustomerPSL(const QString& accountId) override;
     void LoadCustomerInvesID(const QString& accountId) override;

@@ -29,7 +29,6 @@ public:
     void LoadUserBODPositions(const QString& user) override;
     void LoadForAllAccounts(void* argument) override;
     void LoadUsersBODPositions() override;
-    void SetBODFilter(bool flag) override { BODFilter = flag; }
     void Refresh() override;
 
     void ReloadAccountBOD(const QString& account);

@@ -20,8 +20,6 @@ public:
     TProductRecord* GetGroupProductRecord(const QString& symbol, const QString& account) override;
 
     int AccountColumnState() const { return m_accountColumn; }
-    const QString& SymbolSQL() const { return m_symbolSql; }
-    const QString& AccountSQL() const { return m_accountSql; }
 
 private:
     void DetectAccountMarginGroupType();

@@ -84,19 +84,12 @@ public:
 
     // Writable published properties: the same fields as the read-only ones.
     QString WAccount() const { return account; }
-    void SetWAccount(const QString& value) { account = value; }
     TSymbol WSymbol() const { return symbol; }
-    void SetWSymbol(const TSymbol& value) { symbol = value; }
     TPrice WPrice() const { return price; }
-    void SetWPrice(TPrice value) { price = value; }
     TQuantity WQuantity() const { return qty; }
-    void SetWQuantity(TQuantity value) { qty = value; }
     TBuySellSide WOrder_Side() const { return side; }
-    void SetWOrder_Side(TBuySellSide value) { side = value; }
     TPrice CPrice() const { return price; }
-    void SetCPrice(TPrice value) { price = value; }
     TQuantity CQuantity() const { return qty; }
-    void SetCQuantity(TQuantity value) { qty = value; }
 
     // Published properties.
     QString RUser() const { return user; }
@@ -175,7 +168,6 @@ public:
     const QString& orderDate() const { return m_rare.get(kTextOrderDate); }
     void setOrderDate(const QString& v) { m_rare.set(kTextOrderDate, v); }
     // The rare texts by tag, as the field tables store them.
-    const QString& rareText(int tag) const { return m_rare.get(tag); }
     void setRareText(int tag, const QString& v) { m_rare.set(tag, v); }
 
     // Fields, with the tag that fills each. The order list and the order database

@@ -22,14 +22,12 @@ public:
 
     void EnumAccountByUser(const QString& user, bool notifyLast, bool batch, bool loadCurrencies,
                            bool forceReload, const TAccountEnumCallback& callback) override;
-    void FsetFutureAcct(bool on) override { IsFutureAcct = on; }
     void GetMoreAcctInfo() override {}
     void PrefixReplacement(const QString& accountId, QString& result) override {
         result = accountId;
     }
     void LoadInitialAccount() override {}
     void LoadInitialMultiCurrencyInfo(bool) override {}
-    void InitialMultiplyBalance() override {}
     void LoadAccountSetting(const QString&) override {}
     void LoadCustomAccountInfo() override {}
     void ReloadRefreshData() override {}
@@ -134,9 +132,6 @@ public:
     // Account shortcuts do not exist for internet clients.
     void GetAccountIdByShortcut(const QString&, const QString&, QString& accountId) override {
         accountId.clear();
-    }
-    void GetShortcutbyAccountId(const QString&, const QString&, QString& shortcut) override {
-        shortcut.clear();
     }
     bool UpdateAccountShortcut(const QString&, const QString&, const QString&) override {
         return false;

@@ -120,20 +120,6 @@ void TOrderServerPortfolioList::AddPortfolios(const QStringList& accounts) {
         AddPortfolio(accounts.first());
 }
 
-TPortfolioClass* TOrderServerPortfolioList::SetTradePositions(const TPortfolioClass& loaded) {
-    TPortfolioClass* portfolio = Portfolios.Get(loaded.AccountID);
-    if (!portfolio) {
-        if (loaded.AccountID.isEmpty())
-            return nullptr;
-        portfolio = newPortfolio(loaded.AccountID);
-        ReloadAccountBOD(loaded.AccountID);
-        portfolio->AddBODPositions(loaded.BODPositions);
-    }
-    portfolio->AddTradePositions(loaded.TradePositions);
-    FirePortfolioChange(portfolio);
-    return portfolio;
-}
-
 bool TOrderServerPortfolioList::applyBODRow(TPortfolioClass* portfolio, const TAttrObject* row,
                                             bool ownEntry) {
     const QString symbol = row->getValue(0);

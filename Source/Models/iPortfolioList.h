@@ -18,12 +18,10 @@ public:
 
     void LoadUnavailableStock(const QString& account) override;
     void LoadLoanContracts(const QString& account) override;
-    TPortfolioClass* SetTradePositions(const TPortfolioClass& loaded) override;
     // Only a list of exactly one id adds a portfolio; longer lists change nothing.
     void AddPortfolios(const QStringList& accounts) override;
     // An account that has a portfolio keeps it; its BOD rows are asked for again.
     TPortfolioClass* AddPortfolio(const QString& account) override;
-    void SetBODFilter(bool) override {}
 
     virtual void ReloadAccountBOD(const QString& account) = 0;
     virtual void OnBODPositionRow(const TAttrObject* row, bool last) = 0;

@@ -103,12 +103,6 @@ void TOrderServerOrderList::ownUser(TzubOrder& order) {
         order.user = loginUser();
 }
 
-void TOrderServerOrderList::OnOrderRowData(void* sender) {
-    auto* row = static_cast<TsubItem*>(sender);
-    if (row && row->errorCode >= 0)
-        OnOrderRow(row);
-}
-
 void TOrderServerOrderList::OnOrderRow(const TAttrObject* row) {
     if (!row)
         return;
@@ -126,12 +120,6 @@ void TOrderServerOrderList::OnOrderRow(const TAttrObject* row) {
     FireEvent(stored);
 }
 
-void TOrderServerOrderList::OnSubOrderRowData(void* sender) {
-    auto* row = static_cast<TsubItem*>(sender);
-    if (row && row->errorCode >= 0)
-        OnSubOrderRow(row);
-}
-
 void TOrderServerOrderList::OnSubOrderRow(const TAttrObject* row) {
     if (!row)
         return;
@@ -143,12 +131,6 @@ void TOrderServerOrderList::OnSubOrderRow(const TAttrObject* row) {
     } else if (manualTradeRight()) {
         FireEvent(announce(std::move(e)));
     }
-}
-
-void TOrderServerOrderList::OnTradeRowData(void* sender) {
-    auto* row = static_cast<TsubItem*>(sender);
-    if (row && row->errorCode >= 0)
-        OnTradeRow(row);
 }
 
 void TOrderServerOrderList::OnTradeRow(const TAttrObject* row) {

@@ -26,7 +26,6 @@ public:
     void SubscribeExchange(const QString& exchange);
 
     void OnOrderData(std::unique_ptr<TzubOrder> order);
-    void OnOrderRowData(void* row);
     // Gives an own record's account the spelling the account model holds (i-Mode).
     virtual void ownSpelling(QString&) const {}
     // Whether an order of the account is the session's to file (an internet client's are
@@ -36,8 +35,6 @@ public:
     static void ownUser(TzubOrder& order);
     virtual void OnSubOrderData(std::unique_ptr<TexchOrder> exchOrder) = 0;
     virtual void OnTradeData(std::unique_ptr<TzubTrade> trade) = 0;
-    void OnSubOrderRowData(void* row);
-    void OnTradeRowData(void* row);
     // Rows of the order, sub-order and trade queries.
     void OnOrderRow(const TAttrObject* row);
     void OnSubOrderRow(const TAttrObject* row);

@@ -694,7 +694,6 @@ void orderITS::CustomQueryUserMembers() {
 void orderITS::CustomQueryUserSubOrders(const QString& v) { query("LoadUserSubOrders", {{"200", v}, {"201", v}}); }
 void orderITS::CustomQueryUserTrades(const QString& v) { query("LoadUserTrades", {{"200", v}, {"201", v}}); }
 void orderITS::RecoverSubOrderNTradeByAccount(const QString& a) { CustomQueryAccountSubOrders(a); CustomQueryAccountTrades(a); }
-void orderITS::RecoverSubOrderNTradeByUser(const QString& v) { CustomQueryUserSubOrders(v); CustomQueryUserTrades(v); }
 void orderITS::QueryPosMarginMethod(const QString& u, const QString& a) { query("LoadPositionMarginMethod", {{"10", a}, {"13", u}}); }
 void orderITS::QueryPosCallByAccount(const QString& a) { query("LoadPosCallByAccount", {{"10", a}}); }
 void orderITS::QueryPosCallByAccountGrp(const QString& g) { query("LoadPosCallByAccountGrp", {{"10", g}}); }
@@ -1457,15 +1456,6 @@ void orderITS::FireAccountInfoUpdate(TAttrObject* attrs) {
 
 void orderITS::FireAccountCurrencyUpdate(TAttrObject* attrs) {
     FireChannelizedEvent(QStringLiteral("CID_ACCOUNTCURRENCYUPDATE"), attrs);
-}
-
-void orderITS::RegisterAccountInfoUpdate(TChangeNotifyEvent callback, TObjectRef key) {
-    RegisterChannelizedCallback(QStringLiteral("CID_ACCOUNTINFOUPDATE"), std::move(callback), key);
-}
-
-void orderITS::RegisterAccountCurrencyUpdate(TChangeNotifyEvent callback, TObjectRef key) {
-    RegisterChannelizedCallback(QStringLiteral("CID_ACCOUNTCURRENCYUPDATE"), std::move(callback),
-                                key);
 }
 
 // --- custom-query replies ---

@@ -90,15 +90,12 @@ public:
     static QString GenLogMsg(const QString& message);
     static int Incr(int& variable) { return ++variable; }
 
-    void SetZUBAttr(const TAttributes& list) { m_zubAttr = list; }
-    void SetPGLISTAttr(const TAttributes& list) { m_pgList = list; }
     const TAttributes& ZUBAttr() const { return m_zubAttr; }
     const TAttributes& PGLISTAttr() const { return m_pgList; }
     const QStringList& pendingList() const { return m_pending; }
     // Takes back the requests still waiting for the session that the test picks, so that
     // what the asker gave up on never reaches the server; returns those taken back.
     QStringList withdrawPending(const std::function<bool(const QString&)>& which);
-    const TAttrObject* summaryAttributes() const { return m_summary.get(); }
 
     // --- order commands ---
     // Sends a new order on the order-server socket. An order command never waits for the
@@ -134,7 +131,6 @@ public:
     void CustomQueryUserSubOrders(const QString& value);
     void CustomQueryUserTrades(const QString& value);
     void RecoverSubOrderNTradeByAccount(const QString& account);
-    void RecoverSubOrderNTradeByUser(const QString& value);
     void QueryPosMarginMethod(const QString& user, const QString& account);
     void QueryPosCallByAccount(const QString& account);
     void QueryPosCallByAccountGrp(const QString& group);
@@ -262,8 +258,6 @@ public:
     static int isInListData(const TsubListData* list, const QString& line);
     void FireAccountInfoUpdate(TAttrObject* attrs);
     void FireAccountCurrencyUpdate(TAttrObject* attrs);
-    void RegisterAccountInfoUpdate(TChangeNotifyEvent callback, TObjectRef key);
-    void RegisterAccountCurrencyUpdate(TChangeNotifyEvent callback, TObjectRef key);
 
     // --- state ---
     QString logName;
@@ -280,7 +274,6 @@ public:
     bool ISErrSubOrder = false;
     bool SubscribeCMPTrade = false;
     QStringList queuedOrderKeys() const { return m_ordKeys; }
-    QStringList subscribedExchanges() const { return m_subscribedExchanges; }
 
     // --- events of the session layer and the dispatch ---
     TSenderEvent OnStatus;

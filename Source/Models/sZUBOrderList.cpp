@@ -306,16 +306,6 @@ void TsZUBOrderList::LoadAll() {
     loading = false;
 }
 
-void TsZUBOrderList::LoadFromDatabase() {
-    if (m_recentOrder.isEmpty())
-        return;
-    dispatchAccepted([&] {
-        orderLoadAccountOrders(
-            m_recentOrder, [this] { return createOrder(); },
-            [this](std::unique_ptr<TzubOrder> o) { reloadOrder(std::move(o)); });
-    });
-}
-
 void TsZUBOrderList::addLoadedOrder(std::unique_ptr<TzubOrder> order) {
     TzubOrder* held = loadOrder(std::move(order));
     if (TPortfolioList* portfolios = TPortfolioList::GetInstance(); portfolios && held)

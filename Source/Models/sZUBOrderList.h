@@ -50,7 +50,6 @@ public:
     void LoadAll();
     // A connection of an instance's order distribution came up.
     void SubscribeAll(TSocketInstance* connection);
-    void LoadFromDatabase();
     // Makes an account recent and follows it; one already recent is left alone.
     void AddAccount(const QString& account);
     void OnAccountSelected(TObjectRef event);

@@ -81,12 +81,6 @@ zubCommission* zubCharge::PutCommission(const zubCommission& row) {
     return stored;
 }
 
-zubAcctFee* zubCharge::PutAcctFee(const zubAcctFee& row) {
-    zubAcctFee* stored = GetAcctFee(row.Account);
-    *stored = row;
-    return stored;
-}
-
 TNotifyHandle zubCharge::RegisterFeeCallback(TObjectRef owner,
                                              std::function<void(TAttrObject*)> callback) {
     return ListenChannel(
@@ -95,10 +89,6 @@ TNotifyHandle zubCharge::RegisterFeeCallback(TObjectRef owner,
             callback(event.as<TAttrObject>());
         },
         owner);
-}
-
-void zubCharge::RemoveFeeCallback(TObjectRef owner) {
-    RemoveChannelizedCallback(QStringLiteral(CID_COMMISSIONNFEE), owner);
 }
 
 void zubCharge::FireFeeUpdate(TAttrObject* reply) {

@@ -54,7 +54,6 @@ public:
     static void SetInstance(zubCharge* model);
 
     virtual void QueryCommission(zubCommission* /*row*/) {}
-    virtual void QueryAcctFee(zubAcctFee* /*row*/) {}
     // In i-Mode asks the order server for the account's rows; the other modes' subclasses.
     virtual void LoadAccountFees(const QString& account);
     virtual void LoadUserFees(const QString& /*users*/) {}
@@ -70,11 +69,9 @@ public:
     zubAcctFee* GetAcctFee(const QString& account);
     // Stores a row (the loaders); an existing row of the key is replaced in place.
     zubCommission* PutCommission(const zubCommission& row);
-    zubAcctFee* PutAcctFee(const zubAcctFee& row);
 
     [[nodiscard]] TNotifyHandle RegisterFeeCallback(TObjectRef owner,
                                                     std::function<void(TAttrObject*)> callback);
-    void RemoveFeeCallback(TObjectRef owner);
     void FireFeeUpdate(TAttrObject* reply);
 
     static QString CommissionKey(const QString& account, const QString& flag) {

@@ -17,7 +17,6 @@ public:
     virtual ~TmarketInfo() = default;
     virtual void syncIn() = 0;
     virtual void syncOut() = 0;
-    virtual TmarketInfo* createObject(TzubOrder* order) = 0;
     // A new rule object of the source's kind bound to the order, or nullptr when the
     // source is of another kind.
     virtual TmarketInfo* deepCopy(TmarketInfo* source, TzubOrder* order) = 0;

@@ -602,18 +602,6 @@ void TZUBOrderBaseList::ClearRecords() {
 
 // --- last listeners ---
 
-void TZUBOrderBaseList::removeLastKey(std::vector<TLastNotifyRecord>& list, TObjectRef key,
-                                      bool mark) {
-    if (mark) {
-        for (TLastNotifyRecord& record : list) {
-            if (record.key == key)
-                record.removed = true;
-        }
-        return;
-    }
-    std::erase_if(list, [&](const TLastNotifyRecord& record) { return record.key == key; });
-}
-
 TZUBOrderBaseList::LastChannel* TZUBOrderBaseList::findLastChannel(const QString& name) const {
     if (!m_lastChannels)
         return nullptr;
@@ -632,7 +620,7 @@ void TZUBOrderBaseList::RegisterLastCallback(TObjectRef key, TLastNotifyEvent me
 
 void TZUBOrderBaseList::RemoveLastCallback(TObjectRef key) {
     if (m_last)
-        removeLastKey(*m_last, key, m_lastPass > 0);
+        listener_list::removeKey(*m_last, key, m_lastPass > 0);
 }
 
 void TZUBOrderBaseList::RegisterLastChannelizedCallback(const QString& channel, TObjectRef key,
@@ -650,45 +638,12 @@ void TZUBOrderBaseList::RegisterLastChannelizedCallback(const QString& channel, 
         {std::make_shared<const TLastNotifyEvent>(std::move(method)), key, false});
 }
 
-void TZUBOrderBaseList::RemoveLastChannelizedCallback(const QString& channel, TObjectRef key) {
-    if (LastChannel* entry = findLastChannel(channel)) {
-        removeLastKey(entry->records, key, m_lastChannelPass > 0);
-    }
-}
-
 void TZUBOrderBaseList::runLastPass(std::vector<TLastNotifyRecord>& list, int& depth,
                                     TObjectRef object, TObjectRef original, const char* what) {
-    struct PassMark {
-        int& depth;
-        explicit PassMark(int& d) : depth(d) { ++depth; }
-        ~PassMark() { --depth; }
-    } mark(depth);
-    // Only the outermost pass drops marked records, so a nested pass never shifts the
-    // list under the pass that called it.
-    const bool outermost = depth == 1;
-    std::size_t position = 0;
-    while (position < list.size()) {
-        if (list[position].removed) {
-            if (outermost) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
-            } else {
-                ++position;
-            }
-            continue;
-        }
-        const std::shared_ptr<const TLastNotifyEvent> callback = list[position].callback;
-        const TObjectRef key = list[position].key;
-        ++position;
-        try {
-            if (*callback)
-                (*callback)(object, original, key);
-        } catch (const rt::Exception& error) {
-            const QString text = QStringLiteral("Exception when %1, destination: %2")
-                                     .arg(QLatin1String(what), key.className());
-            zubLogMsg(text, zubLogError);
-            zubLogTrace(error, text);
-        }
-    }
+    listener_list::runPass(list, depth, what,
+                           [&](const TLastNotifyEvent& callback, const TObjectRef& key) {
+                               callback(object, original, key);
+                           });
 }
 
 void TZUBOrderBaseList::FireWithOriginal(TObjectRef object, TObjectRef original) {
@@ -725,10 +680,6 @@ void TZUBOrderBaseList::RegisterManualTrade(TObjectRef key, TChangeNotifyEvent m
     RegisterChannelizedCallback(kManualTrade, std::move(method), key);
 }
 
-void TZUBOrderBaseList::RemoveManualTradeCallback(TObjectRef key) {
-    RemoveChannelizedCallback(kManualTrade, key);
-}
-
 void TZUBOrderBaseList::FireManualTrade(TObjectRef trade) {
     FireChannelizedEvent(kManualTrade, trade);
 }
@@ -751,10 +702,6 @@ void TZUBOrderBaseList::RegisterAccountOrderCallBack(TObjectRef key, TChangeNoti
 
 void TZUBOrderBaseList::FireAccountOrder() {
     FireChannelizedEvent(kSuperModeOrder, nullptr);
-}
-
-void TZUBOrderBaseList::RemoveAccountOrderCallBack(TObjectRef key) {
-    RemoveChannelizedCallback(kSuperModeOrder, key);
 }
 
 #define KX2_ORDER_CHANNEL(Register, Remove, name)                                 \

@@ -71,42 +71,30 @@ public:
     virtual int getCMPTradeCount() const;
     virtual TzubTrade* getTradeByIndex(int index) const;
     virtual TzubTrade* getCMPTradeByIndex(int index) const;
-    virtual int getORVOReqCount() const = 0;
-    virtual TzubOrder* getORVOReqByIndex(int index) const = 0;
-    virtual TzubOrder* getORVOReqByOrderNum(const QString& orderNo) const = 0;
-    virtual TElHashList* getExchNumList() const { return m_exchOrders.get(); }
     virtual TCrossRefItem* getCrossRefItem(const QString& reference) const;
-    virtual void orderUpdate(TzubOrder* order) = 0;
     virtual void SubscribeMultipleApproveUpdate() = 0;
     virtual void FireClearOrder();
     virtual void RegisterLastCallback(TObjectRef key, TLastNotifyEvent method);
     virtual void RemoveLastCallback(TObjectRef key);
     virtual void RegisterLastChannelizedCallback(const QString& channel, TObjectRef key,
                                                  TLastNotifyEvent method);
-    virtual void RemoveLastChannelizedCallback(const QString& channel, TObjectRef key);
     virtual void FireWithOriginal(TObjectRef object, TObjectRef original);
     virtual void FireWithOriginalChannelized(const QString& channel, TObjectRef object,
                                              TObjectRef original);
     virtual void RegisterManualTrade(TObjectRef key, TChangeNotifyEvent method);
-    virtual void RemoveManualTradeCallback(TObjectRef key);
     virtual void FireManualTrade(TObjectRef trade);
     virtual void RegisterReload(TObjectRef key, TChangeNotifyEvent method);
     virtual void FireReload();
     virtual void RemoveReloadCallBack(TObjectRef key);
     virtual void RegisterAccountOrderCallBack(TObjectRef key, TChangeNotifyEvent method);
     virtual void FireAccountOrder();
-    virtual void RemoveAccountOrderCallBack(TObjectRef key);
-    virtual void MasterSubAccountLoaded() {}
     virtual void RefreshData(const QStringList& markets) { Q_UNUSED(markets); }
     virtual void RegisterClearOrder(TObjectRef key, TChangeNotifyEvent method);
     virtual void RemoveClearOrderCallback(TObjectRef key);
     virtual void recoverFromDB() = 0;
     virtual void subscribeUpdate(const QString& server) = 0;
-    virtual void recoverFromNetwork() = 0;
-    virtual void recoverFromWeb() = 0;
     virtual void reloadExchTradeFromDB() = 0;
     virtual void reloadZubOrder(int ignored) = 0;
-    virtual void getDisplayCMPOrders(TElHashList* table) = 0;
     virtual TCrossRefItem* UpdateCrossRef(const QString& reference, const QString& buyOrderNo,
                                           const QString& sellOrderNo);
     virtual TElHashList* GetMultipleApproveOrderList(const QString& orderNo) const;
@@ -203,7 +191,6 @@ private:
     void runLastPass(std::vector<TLastNotifyRecord>& list, int& depth, TObjectRef object,
                      TObjectRef original, const char* what);
     LastChannel* findLastChannel(const QString& name) const;
-    static void removeLastKey(std::vector<TLastNotifyRecord>& list, TObjectRef key, bool mark);
     // Returns the order it linked to, nullptr when the exchange order waits for it.
     TzubOrder* linkExchOrder(TexchOrder* exchOrder);
     void unlinkExchOrder(TexchOrder* exchOrder);

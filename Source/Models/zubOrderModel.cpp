@@ -136,11 +136,6 @@ TzubTrade* TZUBOrderList::getCMPTradeByIndex(int index) const {
                                                     : nullptr;
 }
 
-void TZUBOrderList::orderUpdate(TzubOrder* order) {
-    if (order && getOrderByOrderNum(order->zubOrderNo))
-        FireEvent(getOrderByOrderNum(order->zubOrderNo));
-}
-
 QString TZUBOrderList::GetRunnerByExchOrderNum(const QString& orderNo) const {
     const TzubOrder* order = orderNo.isEmpty() ? nullptr : getOrderByOrderNum(orderNo);
     if (!order)
@@ -151,11 +146,6 @@ QString TZUBOrderList::GetRunnerByExchOrderNum(const QString& orderNo) const {
 QString TZUBOrderList::GetRunnerByTradeExchNum(const QString& exchOrderNo) const {
     const TexchOrder* e = exchOrderNo.isEmpty() ? nullptr : getExchOrder(exchOrderNo);
     return e ? GetRunnerByExchOrderNum(e->zubOrderNo) : QString();
-}
-
-TzubTrade* TZUBOrderList::getForwardedTrade(const QString& tradeNo) const {
-    const auto found = m_forwarded.find(tradeNo);
-    return found == m_forwarded.end() ? nullptr : found->second.get();
 }
 
 std::unique_ptr<TzubOrder> TZUBOrderList::copyOfOrder(const TzubOrder* order) const {
@@ -1171,22 +1161,3 @@ void TZUBOrderList::RecalculateQueueQty() {
     m_queueRecalc.clear();
 }
 
-void TZUBOrderList::getDisplayCMPOrders(TElHashList* table) {
-    if (!table)
-        return;
-    table->Clear();
-    for (int i = 0; i < getOrderCount(); ++i) {
-        TzubOrder* order = getOrderByIndex(i);
-        const TElHashList* exchOrders = order->exchOrderList();
-        if (!exchOrders || exchOrders->Count() == 0)
-            continue;
-        bool hasCmp = false;
-        for (int j = 0; j < exchOrders->Count() && !hasCmp; ++j)
-            hasCmp = !static_cast<TexchOrder*>(exchOrders->GetByIndex(j))->cmpTradeList().isEmpty();
-        if (!hasCmp)
-            continue;
-        order->calAveragePrice();
-        if (order->cmpTradedQty() > order->fillQty)
-            table->AddItem(order->zubOrderNo, order);
-    }
-}

@@ -43,21 +43,14 @@ public:
     TexchOrder* getExchOrderByIndex(int index) const override;
     TzubTrade* getTradeByIndex(int index) const override;
     TzubTrade* getCMPTradeByIndex(int index) const override;
-    int getORVOReqCount() const override { return 0; }
-    TzubOrder* getORVOReqByIndex(int) const override { return nullptr; }
-    TzubOrder* getORVOReqByOrderNum(const QString&) const override { return nullptr; }
-    void orderUpdate(TzubOrder* order) override;
     void SubscribeMultipleApproveUpdate() override;
     void RefreshData(const QStringList& markets) override;
     void recoverFromDB() override;
     // Starts the live data of a server instance (its id): the users' order lists on its
     // "ORDDDS" manager, then the exchanges of the session's own instance.
     void subscribeUpdate(const QString& instanceId) override;
-    void recoverFromNetwork() override {}
-    void recoverFromWeb() override {}
     void reloadExchTradeFromDB() override;
     void reloadZubOrder(int ignored) override;
-    void getDisplayCMPOrders(TElHashList* table) override;
 
     // Frees every record (the waiting ones too) and the forwarded copies.
     void clearOrders();
@@ -123,9 +116,6 @@ public:
 
     QString GetRunnerByExchOrderNum(const QString& orderNo) const;
     QString GetRunnerByTradeExchNum(const QString& exchOrderNo) const;
-    // The copy of a trade that an exchange order left behind when it moved to another order.
-    TzubTrade* getForwardedTrade(const QString& tradeNo) const;
-    int getForwardedTradeCount() const { return int(m_forwarded.size()); }
 
     // The user of an account, empty when the account is unknown (the account model answers).
     static inline std::function<QString(const QString& account)> AccountUserOf;

@@ -27,8 +27,6 @@ public:
     QString GetAppIconPath() const;
     QString GetLoadingGifPath() const { return picture("LoadingPicPath", "Loading.gif"); }
     QString GetLoadingJpgPath() const { return picture("LoadingPicPath", "Loading.jpg"); }
-    QString GetBuyPicPath() const { return picture("LoadingPicPath", "Buybtn.bmp"); }
-    QString GetSellPicPath() const { return picture("LoadingPicPath", "Sellbtn.bmp"); }
     QString GetLoadingLoginJpgPath() const {
         return picture("LoadingLoginPicPath", "LoginPicture.jpg");
     }

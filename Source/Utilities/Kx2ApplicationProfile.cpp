@@ -179,16 +179,8 @@ QString TKx2ApplicationProfile::getValue(const QString& section, const QString& 
     return TUserConfigMgr::GetInstance().GetStrValue(section, key);
 }
 
-TKeyStringList& TKx2ApplicationProfile::sectionValues(const QString& section) const {
-    return TUserConfigMgr::GetInstance().GetSections(section);
-}
-
 bool TKx2ApplicationProfile::getBoolValue(const QString& section, const QString& key) const {
     return yFlag(getValue(section, key));
-}
-
-QString TKx2ApplicationProfile::GetAShareExch() const {
-    return getValue("CLIENT APP", "AShareExchList");
 }
 
 void TKx2ApplicationProfile::SetAccountLoginType(int type) {

@@ -22,14 +22,11 @@ public:
     TKx2ApplicationProfile();
 
     QString getValue(const QString& section, const QString& key) const;
-    TKeyStringList& sectionValues(const QString& section) const;
     bool getBoolValue(const QString& section, const QString& key) const;
-    QString GetAShareExch() const;
 
     void SetAccountLoginType(int type);
     bool GetIsMasterLogin() const;
     bool GetIsPureIMode() const;
-    bool GetIsSubAcctLogin() const { return UserType == 1; }
     int ProductCode() const { return ProductCodeBase + ProductCodeKind; }  // "pCode" of orders
 
     // The log file name of a pattern for a day ("%YYYY%", "%MM%", "%DD%" parts, or a weekday

@@ -39,14 +39,6 @@ std::unique_ptr<rt::TLibrary> g_resourceLibrary;
 
 }  // namespace
 
-void ResetKx2UtilsCaches() {
-    g_lastFlash = 0;
-    g_flashedOnce = false;
-    g_localIPKnown = g_macKnown = false;
-    g_localIP.clear();
-    g_macAddress.clear();
-}
-
 // --- text and bytes ---
 
 QByteArray GetBytes(const QString& text) {
@@ -276,10 +268,6 @@ rt::TShortCut TextToShortCutEx(const QString& text) {
 
 // --- windows ---
 
-void SetFlashWindow(QWidget* window) {
-    g_flashWindow = window;
-}
-
 void FlashTaskBar() {
     if (!TKx2ApplicationProfile::GetInstance().OrderLoading)
         return;
@@ -331,47 +319,7 @@ void SavePopupFrmPosition(QWidget* form, int type) {
         store.StoreIniValue("Preference", "ChangeOrderPopupLeft", form->x());
 }
 
-static QWidget* lastVisible(const QList<QWidget*>& controls) {
-    for (int i = controls.size() - 1; i >= 0; --i) {
-        if (controls[i] && controls[i]->isVisibleTo(controls[i]->parentWidget()))
-            return controls[i];
-    }
-    return controls.isEmpty() ? nullptr : controls.first();
-}
-
-int GetNextPosition(const QList<QWidget*>& controls, int gap) {
-    QWidget* c = lastVisible(controls);
-    return c ? c->y() + c->height() + gap : gap;
-}
-
-int GetNextXPosition(const QList<QWidget*>& controls, int gap) {
-    QWidget* c = lastVisible(controls);
-    return c ? c->x() + c->width() + gap : gap;
-}
-
-void AllowColorPanel(QWidget* panel) {
-    if (!panel)
-        return;
-    panel->setAutoFillBackground(true);
-    panel->setAttribute(Qt::WA_OpaquePaintEvent, true);
-}
-
 // --- environment ---
-
-int GetWindowsVersion() {
-    // No Windows runs here; callers treat 0 as "unknown version".
-    return 0;
-}
-
-void InitCpuFreqency() {
-    g_cpuTimer.start();
-}
-
-double GetCpuSeconds() {
-    if (!g_cpuTimer.isValid())
-        g_cpuTimer.start();
-    return double(g_cpuTimer.nsecsElapsed()) / 1e9;
-}
 
 QString GetLocalIP() {
     if (!g_localIPKnown) {
@@ -429,17 +377,6 @@ void GetExternalIP(QString& secondAddress, QString& firstAddress) {
     ParseExternalIPReply(reply, secondAddress, firstAddress);
 }
 
-bool DownLoadFileFromURL(const QString& url, const QString& path) {
-    QString error;
-    // The caller waits for the file; a minute bounds a stalled server.
-    if (rt::downloadToFile(url, path, 60000, &error))
-        return true;
-    zubLogMsg(
-        QStringLiteral("DownLoadFile failed, source path: %1; error inf: %2!").arg(url, error),
-        zubLogInfo);
-    return false;
-}
-
 int FindProcessBy(const QString& name) {
     if (name.isEmpty())
         return 0;
@@ -485,10 +422,6 @@ static rt::TLibrary* resourceLibrary() {
     if (!g_resourceLibrary)
         zubLogMsg(QStringLiteral("Error found when load resource file dll: ") + error, zubLogError);
     return g_resourceLibrary.get();
-}
-
-void FreeResourceLibrary() {
-    g_resourceLibrary.reset();
 }
 
 namespace {

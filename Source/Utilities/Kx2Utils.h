@@ -42,25 +42,17 @@ rt::TShortCut TextToShortCutEx(const QString& text);
 
 // --- windows ---
 // The main window whose task-bar entry FlashTaskBar flashes.
-void SetFlashWindow(QWidget* window);
 void FlashTaskBar();
 void GetLastPopupFrmPosByType(int type, int& top, int& left);
 void ResetPopupFrmPosition(QWidget* form, int type);
 void SavePopupFrmPosition(QWidget* form, int type);
-int GetNextPosition(const QList<QWidget*>& controls, int gap);
-int GetNextXPosition(const QList<QWidget*>& controls, int gap);
-void AllowColorPanel(QWidget* panel);
 
 // --- environment ---
-int GetWindowsVersion();
-void InitCpuFreqency();
-double GetCpuSeconds();
 QString GetLocalIP();
 QString GetMacAddress();
 void GetExternalIP(QString& secondAddress, QString& firstAddress);
 // The address parsing of GetExternalIP's reply.
 void ParseExternalIPReply(const QString& reply, QString& secondAddress, QString& firstAddress);
-bool DownLoadFileFromURL(const QString& url, const QString& path);
 int FindProcessBy(const QString& name);
 QString GetProcessPath(qint64 processId);
 
@@ -68,14 +60,9 @@ QString GetProcessPath(qint64 processId);
 bool ResourceAvailable();
 QString GetResourceString(int errorCode, const QString& value, int language);
 QString GetResStrByResKey(const QString& key, int number);
-// Unloads the library (exit and tests).
-void FreeResourceLibrary();
 
 // --- session error texts ---
 QString GetSSMErrorMsg(int code);
-
-// Forgets the cached addresses and the last flash time (tests).
-void ResetKx2UtilsCaches();
 
 // A typed number without its thousands separators ("1,000" reads as 1000).
 QString StripCommas(const QString& text);

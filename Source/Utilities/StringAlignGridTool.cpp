@@ -102,40 +102,8 @@ void ExportGridToHTMLTable(const rt::TStringGrid& grid, QStringList& lines) {
     lines << "</table>";
 }
 
-void ExportMarginGridToHTMLTable(const rt::TTreeGrid& grid, const QStringList& captions,
-                                 QStringList& lines, const QByteArray& alignments) {
-    auto align = [&](int col) {
-        return col < alignments.size() && alignments[col] == 1 ? QStringLiteral("align=left")
-                                                               : QStringLiteral("align=right");
-    };
-    auto shown = [&](int col) { return col < grid.ColCount() && grid.Column(col).Visible; };
-    lines << kTableStart << "<tr>";
-    for (int col = 0; col < captions.size(); ++col) {
-        if (shown(col))
-            lines << headerCell(align(col), captions[col]);
-    }
-    lines << "</tr>";
-    QList<const rt::TTreeGridNode*> nodes;
-    if (grid.RootNode())
-        collect(grid.RootNode(), nodes);
-    for (const rt::TTreeGridNode* node : nodes) {
-        lines << "<tr>";
-        for (int col = 0; col < captions.size(); ++col) {
-            if (shown(col))
-                lines << dataCell(align(col), grid.CellText(node, col));
-        }
-        lines << "</tr>";
-    }
-    lines << "</table>";
-}
-
 void AddTableCaption(QStringList& lines, const QString& account, const QString& user) {
     addCaptionTable(lines, account, user, nullptr);
-}
-
-void AddTableCaption2(QStringList& lines, const QString& account, const QString& user,
-                      const QString& symbol) {
-    addCaptionTable(lines, account, user, &symbol);
 }
 
 void ExportGridToCSV(const rt::TStringGrid& grid, QStringList& lines) {

@@ -16,11 +16,7 @@ class TTreeGrid;
 // format they go into (HTML entities, doubled quotes in CSV).
 
 void ExportGridToHTMLTable(const rt::TStringGrid& grid, QStringList& lines);
-void ExportMarginGridToHTMLTable(const rt::TTreeGrid& grid, const QStringList& captions,
-                                 QStringList& lines, const QByteArray& alignments);
 void AddTableCaption(QStringList& lines, const QString& account, const QString& user);
-void AddTableCaption2(QStringList& lines, const QString& account, const QString& user,
-                      const QString& symbol);
 void ExportGridToCSV(const rt::TStringGrid& grid, QStringList& lines);
 // Saves the lines as a temporary .htm file and opens it in the browser.
 void HTMLStringToBrowser(const QStringList& lines);

@@ -25,6 +25,7 @@
 #include "Vintrel.h"
 #include "VintrelPropertySetting.h"
 #include "rtLanguageModule.h"
+#include "rtStringGrid.h"
 #include "zubBroker.h"
 #include "zubIni.h"
 #include "zubOrder.h"
@@ -183,6 +184,26 @@ TEST_F(LanguageModulesTest, AWindowMadeAfterTheSwitchReadsItsTextsFromTheModule)
     EXPECT_EQ(proxy.lbProxyHost->text(), "Host");
     control.ChangeLanguage(2, false);  // from the main window: the dialog keeps its texts
     EXPECT_EQ(d.Label2->text(), "Password");
+}
+
+// A window the switch keeps open: the words in its grid's cells that the last language gave
+// are given in the new one, and back; a code and a figure stay as they are.
+TEST_F(LanguageModulesTest, AnOpenGridsWordsFollowTheSwitch) {
+    control.ChangeLanguage(1, true);
+    QWidget window;
+    auto* grid = new rt::TStringGrid(&window);
+    grid->setColCount(3);
+    grid->setRowCount(2);
+    grid->setCells(0, 1, rt::moduleText("Server Status"));
+    grid->setCells(1, 1, QStringLiteral("00005"));
+    grid->setCells(2, 1, QStringLiteral("1,000.50"));
+    window.show();
+    control.ChangeLanguage(3, true);
+    EXPECT_EQ(grid->Cells(0, 1), QString::fromUtf8("服务器状态"));
+    EXPECT_EQ(grid->Cells(1, 1), "00005");
+    EXPECT_EQ(grid->Cells(2, 1), "1,000.50");
+    control.ChangeLanguage(1, true);
+    EXPECT_EQ(grid->Cells(0, 1), "Server Status");
 }
 
 // The tickets' open/close choice, the Order menu items of the floating, generic, global and

@@ -323,6 +323,9 @@ TEST_F(MainFormTest, ARestoredViewTitlesItselfInTheSessionLanguage) {
 
 TEST_F(MainFormTest, BODRefreshWaitsItsDelayAndTakesLaterExchangesAlong) {
     EXPECT_FALSE(form->StartUpOK());
+    // Stamped at the second the window was made: the start-up's own load has it.
+    form->HandleRefreshBOD(bodItem(form->CreateTime, "SEHK").get());
+    EXPECT_FALSE(form->RefreshPending());
     const QDateTime now = QDateTime::currentDateTime().addSecs(1);
     form->HandleRefreshBOD(bodItem(now, "SEHK").get());
     ASSERT_TRUE(form->RefreshPending());

@@ -78,6 +78,63 @@ TEST_F(ShortcutMapFiles, SaveWritesTagToKeyAndTruncatesFirst) {
     EXPECT_EQ(KeyboardMapLines, (QStringList{"Ctrl+==903", "a=b=904"}));
 }
 
+// A load after a save binds what the load before it bound, for each way the reader takes
+// quotes off a value: the writer quotes back what the reader would strip.
+TEST_F(ShortcutMapFiles, ASavedMapLoadsBackAsItWasLoaded) {
+    TKx2MainControl& registry = TKx2MainControl::GetInstance();
+    struct Case {
+        const char* fileValue;
+        const char* keyText;  // what the load hands the registry
+    };
+    const Case cases[] = {
+        {"Ctrl+F2", "Ctrl+F2"},
+        {R"("Ctrl+F3")", "Ctrl+F3"},  // one pair of quotes comes off
+        {"'Ctrl+F4'", "Ctrl+F4"},
+        {R"('"Ctrl+F5"')", R"("Ctrl+F5")"},  // only one pair: no binding
+        {"''''''", "''''"},
+        {R"("'Ctrl+F6'")", "'Ctrl+F6'"},
+        {R"(" Ctrl+F7 ")", "Ctrl+F7"},     // and the key text is trimmed
+        {R"(")", R"(")"},                  // a lone quote is kept
+        {R"('Ctrl+F8")", R"('Ctrl+F8")"},  // quotes that do not pair are kept
+        {"Ctrl+=", "Ctrl+="},
+    };
+    const int first = 950;
+    QByteArray text = "[KEYBOARD_MAP]\n";
+    QStringList expected;
+    int tag = first;
+    for (const Case& c : cases) {
+        text += QByteArray::number(tag) + '=' + c.fileValue + '\n';
+        expected << QString::fromUtf8(c.keyText) + u'=' + QString::number(tag);
+        ++tag;
+    }
+    LoadKeyboardMapFile(dir.write("quotes.dkbd", text));
+    ASSERT_EQ(KeyboardMapLines, expected);
+    std::vector<int> bound;
+    for (int t = first; t < tag; ++t)
+        bound.push_back(registry.GetShortCut(QString::number(t)));
+    EXPECT_NE(bound[1], 0);  // "Ctrl+F3" binds Ctrl+F3
+    EXPECT_EQ(bound[3], 0);  // '"Ctrl+F5"' binds nothing, before a save and after it
+
+    const QString out = dir.filePath("saved.dkbd");
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(SaveKeyboardMapSynchronized(out));
+        LoadKeyboardMapFile(out);
+        EXPECT_EQ(KeyboardMapLines, expected) << "save " << round << ":\n"
+                                              << fileText(out).constData();
+        for (int t = first; t < tag; ++t)
+            EXPECT_EQ(registry.GetShortCut(QString::number(t)), bound[t - first]) << t;
+    }
+
+    // The joystick map goes through the same writer.
+    LoadJoystickMapFile(
+        dir.write("quotes.djsd", "[JOYSTICK_MAP]\n960='\"BUTTON1\"'\n961=''''''\n"));
+    const QStringList joystick = JoystickMapLines;
+    ASSERT_EQ(joystick, (QStringList{R"("BUTTON1"=960)", "''''=961"}));
+    ASSERT_TRUE(SaveJoystickMapSynchronized(dir.filePath("saved.djsd")));
+    LoadJoystickMapFile(dir.filePath("saved.djsd"));
+    EXPECT_EQ(JoystickMapLines, joystick);
+}
+
 TEST_F(ShortcutMapFiles, TheUsersOwnMapWinsOnceSaved) {
     const QString user = UserKeyboardMapPath();
     ASSERT_FALSE(QFileInfo::exists(user));

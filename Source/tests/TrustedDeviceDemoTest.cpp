@@ -47,7 +47,9 @@ TEST_P(TrustedDeviceDayTest, DeleteUnbindsOneOfTheClientsDevices) {
                 return false;
             },
             5000));
-        // The list the server sends back holds the other device only.
+        // The row goes at once, and a Refresh asks the server, which lists the other device only.
+        EXPECT_EQ(view->RowKeys().size(), 1);
+        QTest::mouseClick(view->btnRefresh, Qt::LeftButton);
         EXPECT_TRUE(kx2test::waitUntil([&] { return view->RowKeys().size() == 1; }, 5000));
         EXPECT_EQ(rowOf(QStringLiteral("Windows 11")), -1);
         EXPECT_GT(rowOf(QStringLiteral("iOS 18")), 0);

@@ -1,5 +1,5 @@
 // The internet client's trusted devices over loopback: the server's rows, one per device,
-// and a Delete click that unbinds the device and reloads what the server still holds.
+// and a Delete click that unbinds the device and takes its row off at once.
 #include "Kx2ApplicationProfile.h"
 #include "Kx2TrustedViewFrm.h"
 #include "OrderServerSimulator.h"
@@ -13,6 +13,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -72,8 +74,8 @@ TEST(TrustedDevices, TheClientsDevicesListAndADeleteUnbindsOne) {
     EXPECT_EQ(rowOf(QStringLiteral("Other user")), -1);
 
     // A press on one Delete and a release on another does nothing; a click on one unbinds it:
-    // its row goes at once, the server hears one unbind of that device with today's date,
-    // and the list comes back from the server without it.
+    // its row goes at once and the server hears one unbind of that device with today's date;
+    // the list is not asked for again.
     const QRect button = grid->CellRect(0, windows);
     QTest::mousePress(grid, Qt::LeftButton, {}, button.center());
     QTest::mouseRelease(grid, Qt::LeftButton, {}, grid->CellRect(0, ios).center());
@@ -84,6 +86,10 @@ TEST(TrustedDevices, TheClientsDevicesListAndADeleteUnbindsOne) {
                               QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + "|5|0|";
     EXPECT_TRUE(kx2test::waitUntil([&] { return server.its().allLines().count(unbind) == 1; }))
         << server.its().allLines().join('\n').toStdString();
+    const QList<QByteArray> sent = server.its().allLines();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const QByteArray& l) { return l.contains("LoadRememberDevice"); }),
+              1);
     EXPECT_TRUE(kx2test::waitUntil([&] { return view->RowKeys().size() == 2; }));
     EXPECT_EQ(rowOf(QStringLiteral("Windows 10")), -1);
     EXPECT_GT(rowOf(QStringLiteral("iOS")), 0);

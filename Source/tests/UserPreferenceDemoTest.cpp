@@ -368,6 +368,9 @@ TEST_F(UserPreferenceLanguageDemoTest, TraditionalChineseTurnsTheDeskChinese) {
         },
         [&](TKx2UserPreferenceFrm* dialog) {
             dialog->pcSetting->setCurrentIndex(7);
+            // The language is chosen at login: the group is there, hidden, and a changed
+            // Preference "Language" still reaches the desk.
+            EXPECT_TRUE(dialog->rgLanguage->isHidden());
             dialog->rbLanguage[1]->setChecked(true);
         },
         [&](TFormMain* form) {

@@ -46,7 +46,6 @@ public:
     void LoadUnavailableStock(const QString&) override {}
     void LoadLoanContracts(const QString&) override {}
     void LoadUserBODPositions(const QString&) override {}
-    void SetBODFilter(bool) override {}
     void Refresh() override {}
 };
 

@@ -117,14 +117,21 @@ TEST(StrategyModel, ReadsHalfStepsAndBadNumbersAsTheirDefaults) {
 }
 
 TEST(StrategyModel, RefusesOrdersThePanelCouldNotHaveMade) {
-    for (const char* text : {"key=1,account=X999", "key=1,account=C001,algoCommand=TWAP:X=1",
-                             "key=1,account=C001,instruct=4096", "key=1,instruct1=2",
-                             "key=1,account=C001,symbol=|HSIZ4", "key=1,\"symbol=HSI\x1bZ4\""}) {
+    for (const char* text :
+         {"key=1,account=C001,algoCommand=TWAP:X=1", "key=1,account=C001,instruct=4096",
+          "key=1,instruct1=2", "key=1,account=C001,symbol=|HSIZ4", "key=1,\"symbol=HSI\x1bZ4\""}) {
         TGroupOrderInfo o;
         QString refusal;
         EXPECT_FALSE(o.fromStr(text, ownAccounts(), refusal)) << text;
         EXPECT_FALSE(refusal.isEmpty()) << text;
     }
+    // An account that is not the user's is no refusal: the selected account takes its place.
+    TReadContext context = ownAccounts();
+    context.selectedAccount = "C002";
+    TGroupOrderInfo o;
+    QString refusal;
+    EXPECT_TRUE(o.fromStr("key=1,account=X999", context, refusal));
+    EXPECT_EQ(o.account, "C002");
 }
 
 TEST(StrategyModel, SavingKeysGroupsInPreOrderAndCountsVariables) {
@@ -173,15 +180,20 @@ TEST(StrategyModel, FileRoundTripKeepsTheTree) {
     EXPECT_EQ(back->rootGroup->orderInfo->aFormula, "A");
     EXPECT_EQ(back->fileName, dir.filePath("OAO5.txt"));
 
-    // A foreign account drops that order, not the tree, and says so.
+    // An account that is not the user's (another user's, an unknown one) loads as the
+    // account selected now, and the order stays in the tree.
     TStrategyInfo empty("Empty");
     empty.groupList.clear();
     ASSERT_TRUE(SaveStrategyInfoAsFile(dir.path(), empty, error));
-    kx2test::LogCapture log;
-    auto foreign = LoadStrategyInfoFromFile(dir.filePath("OAO5.txt"), ownAccounts({"C002"}));
+    TReadContext otherUser = ownAccounts({"C002"});
+    otherUser.selectedAccount = "C002";
+    auto foreign = LoadStrategyInfoFromFile(dir.filePath("OAO5.txt"), otherUser);
     ASSERT_TRUE(foreign);
-    EXPECT_FALSE(foreign->rootGroup->orderInfo);
-    EXPECT_EQ(foreign->rootGroup->childGroups.size(), 1u);
+    ASSERT_TRUE(foreign->rootGroup->orderInfo);
+    EXPECT_EQ(foreign->rootGroup->orderInfo->account, "C002");
+    EXPECT_EQ(foreign->rootGroup->orderInfo->aFormula, "A");
+    ASSERT_EQ(foreign->rootGroup->childGroups.size(), 1u);
+    EXPECT_EQ(foreign->rootGroup->childGroups[0]->orderInfo->account, "C002");
     auto headerOnly = LoadStrategyInfoFromFile(dir.filePath("Empty.txt"), ownAccounts());
     ASSERT_TRUE(headerOnly);
     EXPECT_TRUE(headerOnly->rootGroup->childGroups.empty());

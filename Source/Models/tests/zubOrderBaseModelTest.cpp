@@ -19,18 +19,11 @@ namespace {
 // The smallest concrete list: the operations that fetch data belong to the mode lists.
 class TestOrderList : public TZUBOrderBaseList {
 public:
-    int getORVOReqCount() const override { return 0; }
-    TzubOrder* getORVOReqByIndex(int) const override { return nullptr; }
-    TzubOrder* getORVOReqByOrderNum(const QString&) const override { return nullptr; }
-    void orderUpdate(TzubOrder*) override {}
     void SubscribeMultipleApproveUpdate() override {}
     void recoverFromDB() override {}
     void subscribeUpdate(const QString&) override {}
-    void recoverFromNetwork() override {}
-    void recoverFromWeb() override {}
     void reloadExchTradeFromDB() override {}
     void reloadZubOrder(int) override {}
-    void getDisplayCMPOrders(TElHashList*) override {}
 };
 
 class OrderBaseList : public ::testing::Test {

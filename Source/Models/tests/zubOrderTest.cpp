@@ -417,18 +417,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Remark, CrossReferenceNamesTheOtherSide) {
     class List : public TZUBOrderBaseList {
     public:
-        int getORVOReqCount() const override { return 0; }
-        TzubOrder* getORVOReqByIndex(int) const override { return nullptr; }
-        TzubOrder* getORVOReqByOrderNum(const QString&) const override { return nullptr; }
-        void orderUpdate(TzubOrder*) override {}
         void SubscribeMultipleApproveUpdate() override {}
         void recoverFromDB() override {}
         void subscribeUpdate(const QString&) override {}
-        void recoverFromNetwork() override {}
-        void recoverFromWeb() override {}
         void reloadExchTradeFromDB() override {}
         void reloadZubOrder(int) override {}
-        void getDisplayCMPOrders(TElHashList*) override {}
     } list;
     TZUBOrderBaseList::SetInstance(&list);
     order.side = 0;

@@ -100,8 +100,6 @@ public:
     QList<int> FSpecialRows;
     rt::TColor FSpecialValueColor = 0, FSpecialCaptionColor = 0;
     static constexpr rt::TColor kInsufficientMarginColor = 0x80FF80;
-    QWidget* DetailWindow() const { return m_detailWindow.data(); }
-    QString DetailUrl() const { return m_detailUrl; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

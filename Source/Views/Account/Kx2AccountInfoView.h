@@ -74,7 +74,6 @@ public:
     QRect GetDefaultSize() const override { return {0, 0, 400, 550}; }
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
-    int GetTitleButtonCount() const override { return 0; }
     QString GetRequireEntitlement() const override { return {}; }
     bool GetIsVisible() const override;
     void ProcessShowEvent(QObject* sender) override;
@@ -96,9 +95,6 @@ public:
     void resetColumnHintMap();
     // Fetches the formula file without waiting; the hints are rebuilt when it arrives.
     void GetFormulaMapList(const QString& url);
-    // The CNY account mode: a single-currency desk whose accounts have a CNY twin, shown by
-    // the currency box's second item.
-    bool IsCnyAccountMode() const { return m_cnyMode; }
     // The account whose record the summary shows: the CNY twin while CNY is selected.
     QString DisplayedAccountId() const;
     void ShowAcctInfCustomColumnForm();
@@ -225,7 +221,6 @@ private:
     void readPositionColumns();
     int kindOf(TAccount* account) const;
     QString formatQty(double value) const;
-    QList<QPair<QString, int>> summaryKinds() const;
     QString positionLabel(int id) const;
     QString symbolCellOf(int row) const;
     int positionColumnIndex(int id) const;

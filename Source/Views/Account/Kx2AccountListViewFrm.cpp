@@ -366,10 +366,6 @@ TFrameKx2Base* TKx2AccountListViewFrm::Clone() {
     return frame;
 }
 
-TKx2AccountListViewFrm* TKx2AccountListViewFrm::AccountExplorer() {
-    return alv::unit().explorer;
-}
-
 void TKx2AccountListViewFrm::UnloadFrame() {
     SaveHotListAccounts();
 }
@@ -723,19 +719,6 @@ void TKx2AccountListViewFrm::RegisterCallback() {
     }
 }
 
-void TKx2AccountListViewFrm::AccountEnumHandler(TAccount* account, bool refresh) {
-    if (!account)
-        return;
-    const QString filter = FFilterMode ? edtAccountEntry->text().trimmed().toUpper() : QString();
-    if (filter.isEmpty() || matchesFilter(account, filter))
-        FShownAccounts.append(account);
-    FAllAccounts.append(account);
-    if (refresh) {
-        SortAccountList();
-        RefreshAllRecord();
-    }
-}
-
 void TKx2AccountListViewFrm::ClearGridContent(bool clearAll) {
     FShownAccounts.clear();
     if (clearAll)
@@ -840,10 +823,6 @@ void TKx2AccountListViewFrm::updateFont() {
 
 void TKx2AccountListViewFrm::SetIsMultiSelected(bool value) {
     gridAccountList->setMultiSelect(value);
-}
-
-bool TKx2AccountListViewFrm::GetIsMultiSelected() const {
-    return gridAccountList->MultiSelect();
 }
 
 void TKx2AccountListViewFrm::SetShortCutVisible(bool show) {

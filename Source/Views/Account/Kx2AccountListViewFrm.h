@@ -65,7 +65,6 @@ public:
     virtual void InitialUI();
     virtual void initializeFrame(bool restore);
     virtual void RegisterCallback();
-    virtual void AccountEnumHandler(TAccount* account, bool refresh);
     virtual void ClearGridContent(bool clearAll);
     virtual void RefreshRecord(int index);
 
@@ -75,7 +74,6 @@ public:
     void updateColor();
     void updateFont();
     void SetIsMultiSelected(bool value);
-    bool GetIsMultiSelected() const;
     void SetShortCutVisible(bool show);
     void UpdateSelection(int row, bool clearSearchModified, bool mark);
     void ClearGrid();
@@ -114,7 +112,6 @@ public:
     static QString HotListFilePath(const QString& login);
     // Empties the process-wide state (tests).
     static void ResetUnitState();
-    static TKx2AccountListViewFrm* AccountExplorer();
 
     QString SelectedAccount() const { return FSelectedAccountID; }
 

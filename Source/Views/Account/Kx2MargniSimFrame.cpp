@@ -187,30 +187,6 @@ void TKx2MargniSimFrame::AddOrder(const TzubOrder* order) {
         OrderGrid->setCells(colOpenClose, row, padOpenCloseText(order->openClose));
 }
 
-std::vector<std::unique_ptr<TzubOrder>> TKx2MargniSimFrame::BuildOrders() const {
-    std::vector<std::unique_ptr<TzubOrder>> orders;
-    const TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance();
-    for (int r = 1; r < OrderGrid->RowCount(); ++r) {
-        const QString symbol = OrderGrid->Cells(colSymbol, r).trimmed().toUpper();
-        if (symbol.isEmpty())
-            continue;
-        auto order = std::make_unique<TzubOrder>();
-        order->symbol = symbol;
-        order->account = m_account;
-        order->user = session ? session->GetLoginID() : QString();
-        order->side = OrderGrid->Cells(colSide, r).trimmed().toUpper().startsWith(u'S') ? 1 : 0;
-        order->qty = qMin(double(TFormatter::ParseQuantity(OrderGrid->Cells(colQty, r))), kPadMaxQty);
-        bool ok = false;
-        order->price = OrderGrid->Cells(colPrice, r).trimmed().toDouble(&ok);
-        if (!ok)
-            order->price = 0;
-        order->openClose = padOpenCloseCode(OrderGrid->Cells(colOpenClose, r));
-        order->status = marginpad::padPending(OrderGrid->Cells(colStatus, r)) ? 1 : 3;
-        orders.push_back(std::move(order));
-    }
-    return orders;
-}
-
 void TKx2MargniSimFrame::btnSimulateClick() {
     QString error;
     std::vector<std::unique_ptr<TzubOrder>> orders = BuildOrderList(false, error);

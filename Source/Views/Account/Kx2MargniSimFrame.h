@@ -42,8 +42,6 @@ public:
     // Into the first row without a symbol, or a new one (none beyond the tenth).
     void AddOrder(const TzubOrder* order);
     void ResetRows();
-    // The orders of the filled rows, in row order (no checks: what a simulation runs).
-    std::vector<std::unique_ptr<TzubOrder>> BuildOrders() const;
     // The orders of a submission or a simulation, row by row: an empty row is skipped; the
     // first row that fails stops the build with its message in error and no orders.
     std::vector<std::unique_ptr<TzubOrder>> BuildOrderList(bool submit, QString& error) const;

@@ -192,10 +192,6 @@ void TKx2PackAccountInfoView::AddPage(QWidget* page, const QString& caption) {
         FTabCaptions[index] = shown;
 }
 
-int TKx2PackAccountInfoView::TabIndexOf(QWidget* page) const {
-    return pcOthers->indexOf(page);
-}
-
 TFrameKx2Base* TKx2PackAccountInfoView::FrameOfFunction(const QString& frameId, QWidget* parent) {
     TKx2FunctionBase* function = TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(frameId);
     TFrameKx2Base* prototype = function ? function->GetFunctionFrame() : nullptr;

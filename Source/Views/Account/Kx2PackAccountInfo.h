@@ -73,7 +73,6 @@ public:
     QString TabCaption(int tabIndex) const {
         return tabIndex >= 0 && tabIndex < 6 ? FTabCaptions[tabIndex] : QString();
     }
-    int TabIndexOf(QWidget* page) const;
 
     QWidget* pAcctInfo = nullptr;
     QSplitter* Splitter1 = nullptr;

@@ -849,14 +849,6 @@ QString TKx2PositionCallViewFrm::amountText(double value) const {
     return TFormatter::FormatNumber(FAmountPrecision, FTrimZeros, value).trimmed();
 }
 
-double TKx2PositionCallViewFrm::CellToNumber(const QString& text) {
-    QString kept;
-    for (QChar c : text)
-        if (c.isDigit() || c == u'.' || c == u'-')
-            kept += c;
-    return kept.isEmpty() ? 0 : rt::StrToFloatDef(kept, 0);
-}
-
 double TKx2PositionCallViewFrm::GetMarginRatio(const TPositionCallData* data) const {
     const TAccount* account = TPosCallPortfolio::GetAccountOf(data->Account);
     if (!account || account->MarginType != 1)

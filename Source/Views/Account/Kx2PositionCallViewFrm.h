@@ -98,7 +98,6 @@ public:
     void ShowPositionCalls(void* object);
     void FillRow(int row, TPositionCallData* data);
     double GetMarginRatio(const TPositionCallData* data) const;
-    static double CellToNumber(const QString& text);
     void SortByColumn(int col);
     void ApplyGridFont(const QFont* font);
     void AutoSizeColumns();
@@ -118,7 +117,6 @@ public:
     void FPrintBtnClick();
     QStringList ExportLines() const;
     void SetClosePosVisible(bool on);
-    bool ClosePosVisible() const { return m_closePosVisible; }
     void OnColorUpdate();
     void OnFontUpdate();
 

@@ -1293,10 +1293,6 @@ void TKx2PositionViewFrm::grid_posSelectCell(int row, Qt::KeyboardModifiers mods
         FSelectedSymbols << symbol;
 }
 
-QString TKx2PositionViewFrm::MoreInfoAddress() const {
-    return MoreInfoUrl(FAcctInfoUrl, FAccount);
-}
-
 void TKx2PositionViewFrm::MoreInfoClick() {
     const QString url = MoreInfoUrl(FAcctInfoUrl, FAccount);
     if (url.isEmpty()) {

@@ -89,7 +89,6 @@ public:
     void ApplyChosenColumns(const QString& chosenCaptions);
     void grid_posSelectCell(int row, Qt::KeyboardModifiers mods);
     void MoreInfoClick();
-    QString MoreInfoAddress() const;
     QStringList RememberedSymbols() const { return FSelectedSymbols; }
 
     // --- summary ---

@@ -130,13 +130,6 @@ const TPrefValueList* ValueList(const QString& name) {
     return nullptr;
 }
 
-QStringList ValueListNames() {
-    QStringList names;
-    for (const TPrefValueList& list : table())
-        names << list.name;
-    return names;
-}
-
 int IndexOfCode(const TPrefValueList& list, const QString& code) {
     if (code.isEmpty())
         return list.unknownIndex;

@@ -27,7 +27,6 @@ struct TPrefValueList {
 
 // The list of that combo name, nullptr when the dialog keeps no such list.
 const TPrefValueList* ValueList(const QString& name);
-QStringList ValueListNames();
 
 // The item a stored code selects (unknownIndex when none matches).
 int IndexOfCode(const TPrefValueList& list, const QString& code);

@@ -63,8 +63,6 @@ public:
     void LoadSymbol(const QString& symbol);
     void HandleData(void* sender);
     bool ChangeMode() const { return m_changeMode; }
-    QString EditedId() const { return m_editedId; }
-    QString LoadedSymbol() const { return m_loadedSymbol; }
 
     TSymbolHistoryEdit* edtSymbol = nullptr;
     TPriceEntryEditM *edtAbove = nullptr, *edtBelow = nullptr;

@@ -38,9 +38,6 @@ public:
     QString Exchange() const { return m_exchange; }
     QString BaseAddress() const { return m_baseAddress; }
     QString PeriodCodes() const { return m_periodCodes; }
-    bool MarketCheck() const { return m_marketCheck; }
-    bool SymbolBoxLocked() const { return m_locked; }
-    int ChartPeriod() const { return m_chartPeriod; }
     // The address waiting for the browser, and the last one handed to it.
     QString PendingAddress() const { return m_pendingAddress; }
     QString OpenedAddress() const { return m_openedAddress; }

@@ -77,8 +77,6 @@ public:
     void ChangeRect();
     void RefreshPrice();
     bool IsAutoSize() const { return m_autoSize; }
-    bool HostShown() const { return m_hostShown; }
-    QString SavedSymbol() const { return m_savedSymbol; }
     void UpdateQtyGrpBtnValue();
     void ProcessQtyButtonEvent(QObject* sender, int quantity);
     void UpdatePanelContent();

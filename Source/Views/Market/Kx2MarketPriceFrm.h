@@ -84,7 +84,6 @@ public:
     int FlashCellInterval() const { return m_flashInterval; }
     int ImpliedPriceSetting() const { return m_impliedSetting; }
     TZubButton* TreeButton() const { return m_treeBtn; }
-    TZubButton* OrderEntryButton() const { return m_orderBtn; }
     TZubButton* ImpliedButton() const { return m_impliedBtn; }
     const QStringList& ExplicitTabs() const { return m_explicitTabs; }
     QStringList DroppedGroupKeys() const;

@@ -76,10 +76,6 @@ TFrameKx2Base* TMarketTurnoverFr::Clone() {
     return view;
 }
 
-bool TMarketTurnoverFr::IsNumericColumn(int attr) {
-    return attr == 38 || (attr >= 3519 && attr <= 3521);
-}
-
 QString TMarketTurnoverFr::AmountText(double value) {
     // One form for the whole column: two decimals, in full, the column as wide as its widest.
     if (value == 0)

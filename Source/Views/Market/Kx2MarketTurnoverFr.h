@@ -37,7 +37,6 @@ public:
 
     // The cell text of an amount: empty for 0, in millions with "M" from a million up.
     static QString AmountText(double value);
-    static bool IsNumericColumn(int attr);
 
     // The grid row of a route (by its key); -1 when not shown.
     int RowOf(const QString& key) const { return m_rowOf.value(key.toUpper(), -1); }

@@ -98,15 +98,12 @@ public:
     const QList<std::pair<QString, TMultiPriceOptionsFrame*>>& UserOptionTabs() const {
         return m_userOptions;
     }
-    int DesignTabCount() const { return m_designTabCount; }
     // The quote lists' columns; the tick mark only where asked and switched on for the run.
     static std::unique_ptr<TcolList> quoteColumns(bool tickColumn);
     // The depth list's column set for 5 or 10 levels.
     const TcolList* DepthColumns(int levels) const {
         return levels == 10 ? m_depth10.get() : m_depth5.get();
     }
-    // Whether the lists' menus offer the chart (the chart and one of its periods held).
-    bool IsShowVintrel() const { return m_showVintrel; }
 
     // Colours, fonts, copy on double click and precision follow the preferences.
     void updateColor();

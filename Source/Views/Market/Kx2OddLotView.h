@@ -74,7 +74,6 @@ private:
     void buildColumns(const QStringList& order, const QHash<QString, int>& widths);
     void OnSymbolUpdate(TsubItem* item);
     void processAMSMessage(TsubItem* item);
-    void fillGrid();
 
     std::unique_ptr<TOddLotBoardRows> m_rows;
     TOddLotParser m_parser;

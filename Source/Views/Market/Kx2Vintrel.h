@@ -60,7 +60,6 @@ public:
     TVintrel* Chart() const { return m_chart; }
     QWidget* SaveButtonPanel() const { return PSaveButton; }
     // Web mode (profile "ChartURL" set): the web chart frame in place of the package chart.
-    bool WebMode() const { return m_webMode; }
     TStockChartFrame* WebChart() const { return m_webChart; }
     void HandleZubBtnClick(TZubButton* button);
 

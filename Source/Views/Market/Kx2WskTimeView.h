@@ -58,7 +58,6 @@ public:
 
     bool IsSpecifiedMode() const;
     QString SelectedKey() const { return m_selected; }
-    QString PendingKey() const { return m_pending; }
     QString CurrentCaption() const;
     QString DisplayName(const QString& key) const;
     QString KeyOf(const QString& displayName) const;

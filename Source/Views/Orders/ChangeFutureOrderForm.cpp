@@ -162,10 +162,6 @@ void TChangeFutureOrderForm::SetModalMode(bool modal) {
     }
 }
 
-TzubOrder* TChangeFutureOrderForm::GetChangeOrder() const {
-    return FMyChangeView->HeldOrder.get();
-}
-
 bool TChangeFutureOrderForm::DoChangeOrder(QObject* sender, TzubOrder* order) {
     Q_UNUSED(sender);
     Q_UNUSED(order);

@@ -40,7 +40,6 @@ public:
     void LoadOrder(const TzubOrder& order, int focusField);
     void SetModalMode(bool modal);
     bool ModalMode() const { return FModalMode; }
-    TzubOrder* GetChangeOrder() const;
     bool DoChangeOrder(QObject* sender, TzubOrder* order);
     bool DoCancelOrder(QObject* sender, TzubOrder* order);
     void FocusField(int index);

@@ -106,10 +106,6 @@ TChangeGlobalOrderForm* TChangeGlobalOrderForm::MakeForOrder(const TzubOrder& or
     return form;
 }
 
-void TChangeGlobalOrderForm::SetMOStopLimit(bool on) {
-    FGlobalOrderEntry->MOStopLimit = on;
-}
-
 void TChangeGlobalOrderForm::ApplyOrderOptions(const TzubOrder& order) {
     // The order keeps the condition types it was placed with, even where the user could not
     // choose them today; the market's own flags still decide what the list offers.

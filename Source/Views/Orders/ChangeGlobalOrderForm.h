@@ -34,7 +34,6 @@ public:
     static TChangeGlobalOrderForm* MakeForOrder(const TzubOrder& order, int focusField, bool modal,
                                                 QWidget* parent, TOrderEvent change = {});
 
-    void SetMOStopLimit(bool on);
     void ApplyOrderOptions(const TzubOrder& order);
     void LoadOrder(const TzubOrder& order, int focusField);
     bool SubmitChange(TzubOrder* order);

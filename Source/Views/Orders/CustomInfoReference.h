@@ -38,7 +38,6 @@ public:
     QString CustomKey;
     bool OrderLoaded = false;
     std::function<void(QObject* sender, TzubOrder* order)> OnOrderRefChange;
-    TzubOrder* OrderCopy() const { return m_order.get(); }
 
     QLabel* lblReference[5];
     Fennick::TColorEdit* edtReference1;

@@ -106,9 +106,6 @@ public:
     QString SelectedTypeCode() const;
     QString SelectedValidityCode() const;
     QStringList TypeCodes() const { return FTypeCodes; }
-    int HotKeyQuantity(int index) const { return FHotKeyQty[size_t(index)]; }
-    QString HotKeyOrderType() const { return FHotKeyOrderType; }
-    bool HotKeysShown() const { return FHotKeysShown; }
 
     QFrame* pnlLayout = nullptr;
     TKX2ComboBox* cbExchange = nullptr;

@@ -545,10 +545,6 @@ void TKx2AllInOneTicketView::setAHFTVisible(bool on) {
     setBtnMoreVisible();
 }
 
-bool TKx2AllInOneTicketView::IsAHFTMenuVisible() const {
-    return menuAHFT->isVisible();
-}
-
 void TKx2AllInOneTicketView::setBtnMoreVisible() {
     btnMore->setVisible(FRightShortSell || menuAHFT->isVisible() || FLoadQty);
     updateBtnMoreCaption();

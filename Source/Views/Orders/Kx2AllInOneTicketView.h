@@ -59,7 +59,6 @@ public:
     int GetMaxQty() const;
     void setQty(double qty);
     void updateBtnMoreCaption();
-    bool IsAHFTMenuVisible() const;
     void setAHFTVisible(bool on);
     QString getSymbolName(TsubItem* item) const;
     // Which condition code is chosen: "DayOrder", "FAK" or "FOK".

@@ -75,9 +75,7 @@ public:
     const TzubOrder& WorkOrder() const { return *FWorkOrder; }
     QString SubscribedSymbol() const { return FSubscribedSymbol; }
     QString OrderSymbol() const { return FOrderSymbol; }
-    QString ViewAccount() const { return FViewAccount; }
     QString CaptionText() const { return FCaptionText; }
-    bool WantOrderDepth() const { return FWantOrderDepth; }
     int RefreshInterval() const;
 
     // The three-month order symbol of an LME item: underlying (or the symbol's first three
@@ -93,11 +91,8 @@ public:
     TKx2AllInOneTicketView* Ticket = nullptr;
     TLadderDepthModel* Model() const { return FModel.get(); }
     TsubItem* PriceItem() const { return FPriceItem; }
-    TsubItem* OrderDepthItem() const { return FDepthItem; }
     rt::ClockTimer* RefreshTimer() const { return FRefreshTimer.get(); }
     TZubButton* ShowHideButton() const { return FBtnTicket; }
-    TZubButton* LockButton() const { return FBtnLock; }
-    TZubButton* LastPriceButton() const { return FBtnLastPrice; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -115,7 +115,6 @@ public:
         OnCustomColumnDialog;
 
     QAction* FontItem() const { return m_fontItem; }
-    QAction* CustomColumnItem() const { return m_customItem; }
 
 private:
     void InitialGrid();

@@ -811,10 +811,6 @@ void TBatchOrderEntryFrm::SetGridTextFont(const QFont& font) {
     grid->ColumnsChanged();
 }
 
-int TBatchOrderEntryFrm::colOfKey(const QString& key) const {
-    return int(FColKeys.indexOf(key));
-}
-
 void TBatchOrderEntryFrm::SetGridColList(const QString& saved) {
     const QStringList wanted = rt::splitCommaText(saved);
     rt::TTreeGrid* grid = FBatchOrderEntryGrid;
@@ -976,10 +972,6 @@ void TBatchOrderEntryFrm::newBtnClick() {
 }
 
 // --- order files ---
-
-QString TBatchOrderEntryFrm::GetFileName(const QString& path) {
-    return QFileInfo(path).completeBaseName();
-}
 
 void TBatchOrderEntryFrm::InitBatchOrderEntry() {
     try {

@@ -123,7 +123,6 @@ public:
     void SaveBatchOrders(const QString& name);
     void deleteBtnClick();
     void DeleteOrderFile(const QString& name);
-    static QString GetFileName(const QString& path);
     // One data line of an order file: the row, or an error text (empty with no row for a
     // line of another shape, which is passed over).
     std::unique_ptr<TBatchOrderItem> LoadBatchOrdersFromFile(const QString& line,
@@ -175,7 +174,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int colOfKey(const QString& key) const;
     void setLock(Fennick::TColorCheckBox* lock, QWidget* field);
     QList<QWidget*> focusCandidates(QObject* field) const;
     void applyGridColours();

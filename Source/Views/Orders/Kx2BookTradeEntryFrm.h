@@ -88,8 +88,6 @@ public:
     void QtyThousand();
     void KeyMaxQty();
 
-    const QStringList& BookTypeKeys() const { return FBookTypeKeys; }
-
     QFrame* pnlOrderInfo = nullptr;
     QLabel *lblAccount = nullptr, *lblAccountName = nullptr, *lblSymbol = nullptr,
            *lblSymbolName = nullptr, *lblPrice = nullptr, *lblQty = nullptr, *lType = nullptr,

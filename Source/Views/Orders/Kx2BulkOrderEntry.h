@@ -80,7 +80,6 @@ public:
     QList<TZubButton*> GetZubButton() override;
     // The title-bar button's state: 1 shows the top panel, 0 hides it.
     void handleShowHideBtn(int state);
-    int ShowInputState() const { return FShowInput; }
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
     TFrameKx2Base* Clone() override;

@@ -195,16 +195,6 @@ void TKx2ClearTradeView::ApplyGridFonts() {
     FGrid->SetTextFont(DataFont);
 }
 
-void TKx2ClearTradeView::SetPrecision(int value) {
-    FPrecision = value;
-    FFormatter.AvgPricePrecision = value;
-}
-
-void TKx2ClearTradeView::SetAvgPriceMode(int value) {
-    FAvgPriceMode = value;
-    FFormatter.AvgPriceMode = value;
-}
-
 bool TKx2ClearTradeView::IsTradeShown(TzubTrade* trade) const {
     return trade && trade->account == FAccount && trade->status == 3 &&
            !TCurrencyProcessor::GetInstance().HasCurrency(trade->symbol);

@@ -31,8 +31,6 @@ public:
     void SetLayoutText(const QString& text);
     // The account of a selection; one that differs only in letter case reloads nothing.
     void OnAccountSelection(const QString& account);
-    void SetPrecision(int value);
-    void SetAvgPriceMode(int value);
     // Repaints what the open update gathered (the timer's and the throttle's work).
     void RepaintGrid();
 

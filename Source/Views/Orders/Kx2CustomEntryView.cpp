@@ -644,11 +644,6 @@ void TKx2CustomEntry::SetItems() {
     }
 }
 
-bool TKx2CustomEntry::IsValidItem(const QString& key) const {
-    const TCRow* row = Row(key);
-    return !FRows.empty() && row && row->parent() && FActiveItems.contains(key);
-}
-
 // ---- layout data ------------------------------------------------------------------------
 
 QByteArray TKx2CustomEntry::GetLayoutData() {

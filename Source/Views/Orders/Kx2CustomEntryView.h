@@ -93,7 +93,6 @@ public:
     void processCustomizeTicket(QObject* sender, const QString& mode, const QStringList& items);
     void handleSaveRunTimeLayoutBtnClick(TZubButton* button);
     void updateEntryPreference();
-    bool IsValidItem(const QString& key) const;
     bool IsActiveItem(const QString& key) const { return FActiveItems.contains(key); }
     bool SidePresent() const { return IsActiveItem(QStringLiteral("Side")); }
     TCRow* Row(const QString& key) const;

@@ -89,7 +89,6 @@ public:
     int Precision() const { return m_precision; }
     int ColorStyle() const { return m_colorStyle; }
     int SelectedRow() const { return m_selRow; }
-    int SelectedCol() const { return m_selCol; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -59,14 +59,6 @@ TKx2EventViewFrm::TKx2EventViewFrm(QWidget* owner) : TFrameKx2Base(owner) {
 
 TKx2EventViewFrm::~TKx2EventViewFrm() = default;
 
-TKx2EventViewFrm* TKx2EventViewFrm::LiveView() {
-    return liveEventView();
-}
-
-void TKx2EventViewFrm::ForgetLiveView() {
-    liveEventView() = nullptr;
-}
-
 TFrameKx2Base* TKx2EventViewFrm::Clone() {
     if (TKx2EventViewFrm* live = liveEventView())
         return live;

@@ -44,10 +44,6 @@ public:
     void OnNewAccount(TObjectRef event);
     void ApplyColors();
 
-    static TKx2EventViewFrm* LiveView();
-    // Tests: forget the live view (the caller frees it).
-    static void ForgetLiveView();
-
     QListWidget* EventOrderList = nullptr;
     std::function<QList<int>(TzubOrder* order)> OnGetOrderActions;
 

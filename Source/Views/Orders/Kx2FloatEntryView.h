@@ -71,8 +71,6 @@ public:
 
     // Legs: 0 buy, 1 sell.
     void ConfirmSymbol(int leg);
-    void eBSymbolExit() { ConfirmSymbol(0); }
-    void eSSymbolExit() { ConfirmSymbol(1); }
     void UpdateBuyPrice(void* sender);
     void UpdateSellPrice(void* sender);
     void ApplyBuySymbolInfo(void* sender);
@@ -103,7 +101,6 @@ public:
     void btnWebStatementClick();
     void ApplyTicketColors();
     void SetFrameColor(unsigned colour);
-    unsigned TicketColor() const { return m_ticketColor; }
     unsigned BuyColor() const { return m_buyColor; }
     unsigned SellColor() const { return m_sellColor; }
     // The colour the ticket's background shows now.

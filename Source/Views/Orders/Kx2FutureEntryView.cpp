@@ -878,10 +878,6 @@ void TKx2FutureEntryFrm::fillRoutes() {
 
 // --- the type and condition lists ---
 
-int TKx2FutureEntryFrm::indexOfCode(const QStringList& codes, const QString& code) const {
-    return codes.indexOf(code);
-}
-
 void TKx2FutureEntryFrm::AddOrderType(const QString& code, const QString& caption, bool isTIF) {
     if (isTIF) {
         if (m_tifCodes.contains(code))

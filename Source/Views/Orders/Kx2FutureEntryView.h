@@ -101,7 +101,6 @@ public:
     QString TypeCode() const;
     QString TIFCode() const;
     void SelectConditionByCode(const QString& code);
-    void SelectTypeByCode(const QString& code) { SelectOrderType(code); }
     QStringList TypeCodes() const { return m_typeCodes; }
     QStringList TIFCodes() const { return m_tifCodes; }
     QStringList ConditionCodes() const { return m_conditionCodes; }
@@ -265,7 +264,6 @@ private:
     void setTypeFromFlags(const TzubOrder& order);
     void loadConditionText(const QString& text, bool copy);
     double itemNumber(int attr) const;
-    int indexOfCode(const QStringList& codes, const QString& code) const;
     QDate today() const;
 
     QStringList m_typeCodes, m_tifCodes, m_conditionCodes;

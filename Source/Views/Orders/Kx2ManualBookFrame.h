@@ -62,7 +62,6 @@ public:
     void BookClick();
     int MaxManualBookCount() const;
 
-    int TickedCount() const { return m_ticked; }
     bool AllTicked() const { return m_allTicked; }
     bool IsTicked(const QString& tradeNo) const;
     QStringList ShownTrades() const;

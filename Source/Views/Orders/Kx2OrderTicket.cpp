@@ -1816,10 +1816,6 @@ void TKx2OrderTicketFrm::CopyOrder(const TzubOrder& order) {
         sbtnBuyClick();
 }
 
-double TKx2OrderTicketFrm::priceFromItem(int attribute) const {
-    return m_item ? number(m_item->getValue(attribute)) : 0;
-}
-
 void TKx2OrderTicketFrm::ExecuteShortCutAction(rt::TAction* sender) {
     if (!sender)
         return;
@@ -2089,13 +2085,6 @@ double TKx2OrderTicketFrm::CalcMaxBuyQty(const QString& account, const QString& 
 double TKx2OrderTicketFrm::CalcMaxSellQty(const QString& account, const QString& symbol) {
     return OrderEntryShared::SellablePositionQty(account, symbol, m_gCustomer, m_t1Markets,
                                                  m_includeStockSI);
-}
-
-bool TKx2OrderTicketFrm::IsT1Market(const QString& exchange) const {
-    for (const QString& e : m_t1Markets)
-        if (e.trimmed().compare(exchange, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 void TKx2OrderTicketFrm::OnAccountOrTradeUpdate(TObjectRef object) {

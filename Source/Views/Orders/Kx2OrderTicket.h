@@ -145,11 +145,9 @@ public:
     double CalcMaxBuyQty(const QString& account, const QString& symbol);
     double CalcMaxSellQty(const QString& account, const QString& symbol);
     int GetProductType(const QString& symbol);
-    bool IsT1Market(const QString& exchange) const;
     void OnAccountOrTradeUpdate(TObjectRef object);
     // The value as the pane shows it: whole millions above a million.
     static QString FormatMaxQty(double value);
-    QString InUseAccount() const { return m_inUseAccount; }
 
     // Sizing and colours.
     void getFormSizeRect(QRect& rect) const;
@@ -255,7 +253,6 @@ private:
     QString orderType() const;
     QString condition() const;
     bool selectText(Fennick::TColorCombobox* box, const QString& text);
-    double priceFromItem(int attribute) const;
 
     TsubItem* m_item = nullptr;
     // Keeps the symbol from the views that follow it until the market knows it.

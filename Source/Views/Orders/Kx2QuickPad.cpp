@@ -594,9 +594,3 @@ void TQuickPad::ApplyQuickPadColors() {
     }
 }
 
-void TQuickPad::ApplyQuickPadFonts() {
-    if (TUserConfigMgr::GetInstance().GetStrValue("Preference", "FontStyle").isEmpty())
-        return;
-    for (TColorEdit* e : std::as_const(m_edits))
-        e->setFont(FDataFont);
-}

@@ -29,7 +29,6 @@ public:
     void ApplyEntitlements(bool apply);
     // The button rows, the statistics and the current view's top panel.
     void ShowButtons(bool show);
-    bool ButtonsShown() const { return m_buttonsShown; }
     void SetReloadMode(bool on);
     void SetBookUnBookMode(bool on) override;
     void SetBookUnBookCaption(QObject* sender, const QString& caption);
@@ -37,7 +36,6 @@ public:
     bool ShowWorkCalculator(TzubOrder* order);
     void LoadColors() override;
     void ApplyQuickPadColors();
-    void ApplyQuickPadFonts();
 
     // Single-order actions beyond the book's.
     void actReverseExecute(QObject* sender = nullptr);

@@ -1904,10 +1904,6 @@ void TKx2StrategyEntryFrm::refreshMonitor() {
 
 int TKx2StrategyEntryFrm::MonitorRowCount() const { return int(m_monitorRoot->children.size()); }
 
-strategy::TStrategyOrderInfo* TKx2StrategyEntryFrm::MonitorOrder(int row) const {
-    return row < MonitorRowCount() ? m_monitorRoot->children[size_t(row)]->watched : nullptr;
-}
-
 QString TKx2StrategyEntryFrm::MonitorCell(int row, const QString& key) const {
     if (row >= MonitorRowCount())
         return QString();

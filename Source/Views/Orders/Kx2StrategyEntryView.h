@@ -149,7 +149,6 @@ public:
     QString StrategyCell(int row, const QString& key) const;
     QString MonitorCell(int row, const QString& key) const;
     int MonitorRowCount() const;
-    strategy::TStrategyOrderInfo* MonitorOrder(int row) const;
     bool WarningShown() const;
     QString WarningText() const;
 

@@ -70,8 +70,6 @@ public:
     // The rows, for the program's callers and the tests.
     TFlyNodes* OrderRow(const QString& orderNo) const { return m_orderRows.value(orderNo); }
     TFlyNodes* ClientRow(const QString& orderNo) const { return m_clientRows.value(orderNo); }
-    // The client orders in priority order.
-    const QStringList& ClientOrder() const { return m_clientOrder; }
     // The record of a proposal row, or nullptr for another row.
     const TradeAllocation::TShare* ShareOf(const TFlyNodes* row) const;
     // A row's text in the column of an attribute, or "" when not shown.

@@ -43,7 +43,6 @@ public:
     void cbDayRangeClick();
     void ResetDatePicker();
     bool CheckDayRange();
-    int DayRange() const { return m_maxDays; }
     const QString& HistoryAlias() const { return m_history; }
     // The files written by the last download, and the reports that failed.
     const QStringList& Written() const { return m_written; }

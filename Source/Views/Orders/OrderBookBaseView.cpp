@@ -226,12 +226,6 @@ const QStringList& TOrderBookBaseView::GetDefaultColumns() {
     return FDefaultColumns;
 }
 
-const QStringList& TOrderBookBaseView::GetGroupFields() {
-    if (FGroupFields.isEmpty())
-        FGroupFields = {QStringLiteral("RUser"), QStringLiteral("RAccount")};
-    return FGroupFields;
-}
-
 // ---- definitions ---------------------------------------------------------------------
 
 void TOrderBookBaseView::BuildColumnDefinitions() {

@@ -62,7 +62,6 @@ public:
     int GetDefaultWidth(const QString& key);
     QString FindColumnByProperty(const QString& property);
     QString FindColumnByCaption(const QString& caption);
-    const QStringList& GetGroupFields();
     void SetAllowedColumns(const QString& commaText);
     void SetDefaultColumnNames(const QString& commaText);
     bool IsColumnAllowed(const QString& key) const;
@@ -108,7 +107,6 @@ public:
     // Account names came in or changed their encoding: the name cells and group captions.
     virtual void RefreshAccountNames(const QString& value = QString()) { Q_UNUSED(value); }
     int PendingSymbolCount() const { return int(FPendingSymbolItems.size()); }
-    QStringList GetViewData() const { return FViewData; }
 
     // The colour scheme named by Preference Color and the font style named by Preference
     // FontStyle, read into the fields below; each view then puts them on its own controls.
@@ -124,9 +122,6 @@ public:
 
     TFilterControl* Filter() const { return FFilter.get(); }
     TFormatter& Formatter() { return FFormatter; }
-    // The position of ACKNOWLEDGE among the default columns (-1 when absent), for this
-    // view's multiple sort.
-    int AcknowledgePosition() const { return FAckPosition; }
 
     QString FViewName;
     bool FTradeDetail = true;

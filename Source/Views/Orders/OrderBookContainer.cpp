@@ -800,12 +800,6 @@ TzubOrder* TOrderBookContainer::SelectedOrder() const {
     return orders.isEmpty() ? nullptr : orders.first();
 }
 
-void TOrderBookContainer::ActOnSelected(QObject* sender, int code) {
-    TzubOrder* order = SelectedOrder();
-    if (order && OnOrderAction)
-        OnOrderAction(sender, order->RZubOrder_No(), code);
-}
-
 QStringList TOrderBookContainer::CollectOrders() const {
     QStringList numbers;
     if (!FCurrentView || !FCurrentView->RootNode())

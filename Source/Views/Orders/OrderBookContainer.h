@@ -268,8 +268,6 @@ protected:
     // The point size of the bold "Courier" a new default view starts in.
     virtual int DefaultViewFontSize() const { return 11; }
     void BindView(TOrderBookFlyTreeView* view);
-    // The selected order's number and the code, when there is a selection.
-    void ActOnSelected(QObject* sender, int code);
     // The numbers of the current view's orders shown under its filter.
     QStringList CollectOrders() const;
     virtual void SelectionChanged(TOrderBookFlyTreeView* view);

@@ -1034,12 +1034,6 @@ void TOrderBookFlyTreeView::ClearAllFilterBtnClick() {
     GoFilterBtnClick();
 }
 
-void TOrderBookFlyTreeView::FilterAccount(const QString& account) {
-    FilterFieldName->setCurrentIndex(1);
-    FilterFieldValue->setText(account);
-    GoFilterBtnClick();
-}
-
 void TOrderBookFlyTreeView::ClearFilterExpression() {
     FFilter->FMultiFilterOn = false;
     FFilter->SetMultiFilter(QString());
@@ -1280,10 +1274,6 @@ void TOrderBookFlyTreeView::RefilterChildren(TzubOrder* parent, bool recheck) {
         }
 }
 
-bool TOrderBookFlyTreeView::IsCrossItem(const QString&, TexchOrder* item) {
-    return item && (item->instruction & 0x20);
-}
-
 void TOrderBookFlyTreeView::UpdateGroupVisibility() {
     for (TOrderBookNode* g : std::as_const(FGroupNodes2)) {
         TOrderBookNode* parent = g->Parent;
@@ -1292,18 +1282,6 @@ void TOrderBookFlyTreeView::UpdateGroupVisibility() {
             parent->Hidden = !parent->HasVisibleChild();
     }
     OrderGrid->NodesChanged();
-}
-
-void TOrderBookFlyTreeView::ShowGroupsMatching(const QString& text) {
-    OrderGrid->BeginUpdate();
-    for (auto it = FGroupNodes2.cbegin(); it != FGroupNodes2.cend(); ++it) {
-        const bool match = it.key().section(QLatin1Char(','), 0, 0).compare(text, Qt::CaseInsensitive) == 0;
-        it.value()->Hidden = !match;
-        if (match && it.value()->Parent)
-            it.value()->Parent->Hidden = false;
-    }
-    OrderGrid->NodesChanged();
-    OrderGrid->EndUpdate();
 }
 
 // ---- grid set-up ----------------------------------------------------------------------
@@ -1944,16 +1922,6 @@ void TOrderBookFlyTreeView::ShowNodeAndAncestors(TOrderBookNode* node) {
 void TOrderBookFlyTreeView::ShowOrder(const QString& orderNo) {
     openUpdate();
     ShowNodeAndAncestors(FOrderNodes.value(orderNo));
-    OrderGrid->NodesChanged();
-}
-
-void TOrderBookFlyTreeView::HideOrder(const QString& orderNo) {
-    TOrderBookNode* node = FOrderNodes.value(orderNo);
-    if (!node)
-        return;
-    openUpdate();
-    HideOrderNode(node);
-    HideEmptyGroups(node);
     OrderGrid->NodesChanged();
 }
 

@@ -99,7 +99,6 @@ public:
     void OrderChanged(TexchOrder* item) override;
     void OrderChanged(TzubTrade* trade) override;
     void ShowOrder(const QString& orderNo);
-    void HideOrder(const QString& orderNo);
     void ShowMarkedStatus(TzubOrder* order, double qty, double avgPrice, int status);
     void EnsureLoaded();
     // Saves the rows as HTML (a name ending in ".HTM") or as CSV text, in UTF-8.
@@ -307,7 +306,6 @@ public:
     // The simple filter on one field; nothing when it holds that already.
     void SetAccountFilter(const QString& account);
     void SetSymbolFilter(const QString& symbol);
-    bool HasOriginFilter() const { return FHasOriginFilter; }
 
     // --- grid font (OrderBookGridInteraction.cpp) ---
     // The title font drawn as it is, whatever the grid's font.
@@ -350,7 +348,6 @@ public:
     void StopHint();
     QStringList GetColWidth() const;
     void SetColWidth(const QStringList& widths);
-    void ResetColumnWidths();
     void BindGridDblClick(const QString& setting);
     rt::TColor FCancelRejectBackground = 0, FBuyBackground = 0, FSellBackground = 0,
                FShortSellBackground = 0;
@@ -415,8 +412,6 @@ public:
     void OrderGridTitleClick(int column);
     void SortByColumn(int column);
     // Orders in the clicked direction: "Ascend" puts the smaller values first.
-    int CompareBySortColumn(TOrderBookNode* a, TOrderBookNode* b) const;
-    int CompareByMultiSort(TOrderBookNode* a, TOrderBookNode* b) const;
     void SetMultiSortColumns(const QStringList& ids);
     // The Sort dialog over the view's columns; an OK with multiple sort on sorts at once.
     void ShowMultiSort();
@@ -479,7 +474,6 @@ public:
     void ShowFilterText();
     void ApplyFilterExpression(const QString& expression, const QString& op);
     void SetFilterText(const QString& text);
-    void FilterAccount(const QString& account);
     void MoreBtnClick();
     // The editors of the filter bar: the scheme's active colours while focused, SYMBOL in
     // capitals (CLIENT APP capslock_amsprice), an A/C value's aliases resolved and a
@@ -501,13 +495,9 @@ public:
     bool FShowDateFilter = false;
     // Group rows follow their orders; the second-level groups of one value alone.
     void UpdateGroupVisibility();
-    void ShowGroupsMatching(const QString& text);
     // For rows already in the grid: passes, and whether by itself.
     bool PassesFilter(TzubOrder* order, bool* byItself = nullptr);
     void RefilterChildren(TzubOrder* parent, bool recheck);
-    static bool IsCrossItem(const QString& key, TexchOrder* item);
-    static bool AcceptsItem(const QString&, TexchOrder*) { return true; }
-    static bool IsNonCrossItem(const QString& key, TexchOrder* item) { return !IsCrossItem(key, item); }
     // The order-source boxes of CLIENT APP SourceOptionsBox (at most four, each text once):
     // a tick adds the box's text to the sources the filter shows.
     void SourceBoxClick(QCheckBox* box);

@@ -435,12 +435,6 @@ void TOrderBookFlyTreeView::SetColWidth(const QStringList& widths) {
     }
 }
 
-void TOrderBookFlyTreeView::ResetColumnWidths() {
-    const int unit = std::max(1, OrderGrid->font().pointSize());
-    for (int i = 0; i < OrderGrid->ColCount() && i < FColumnOrder.size(); ++i)
-        OrderGrid->SetColWidths(i, GetDefaultWidth(FColumnOrder[i]) * unit);
-}
-
 void TOrderBookFlyTreeView::BindGridDblClick(const QString& setting) {
     const QChar first = setting.isEmpty() ? QChar() : setting[0].toUpper();
     OrderGrid->OnDblClick = [this, first](QPoint) {

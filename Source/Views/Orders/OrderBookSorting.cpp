@@ -164,29 +164,6 @@ void TOrderBookFlyTreeView::GotoRow(const QString& key, int kind) {
 
 // ---- sorting ----------------------------------------------------------------------------
 
-int TOrderBookFlyTreeView::CompareBySortColumn(TOrderBookNode* a, TOrderBookNode* b) const {
-    TzubOrder* oa = a->Order();
-    TzubOrder* ob = b->Order();
-    if (!oa || !ob)
-        return 0;
-    if (kCellSorted.contains(FSortColumn))
-        return 0;
-    const int result = m_compare->CompareOrders(oa, ob, FSortColumn);
-    return FSortAscending ? result : -result;
-}
-
-int TOrderBookFlyTreeView::CompareByMultiSort(TOrderBookNode* a, TOrderBookNode* b) const {
-    TzubOrder* oa = a->Order();
-    TzubOrder* ob = b->Order();
-    if (!oa || !ob)
-        return 0;
-    for (const TOrderSortKey& key : m_multiKeys) {
-        if (const int result = m_compare->CompareOrders(oa, ob, key))
-            return FMultiSortAscending ? result : -result;
-    }
-    return 0;
-}
-
 namespace {
 
 struct SortEntry {

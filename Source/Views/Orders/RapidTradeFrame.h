@@ -120,14 +120,12 @@ public:
     bool ShowAccumulation() const { return FShowAccum; }
     bool CopyPriceDoubleClick() const { return FCopyPriceDblClick; }
     bool Locked() const { return FLocked; }
-    bool ReCenterNeeded() const { return FReCenterNeeded; }
     rt::TColor BidColor() const { return FBidColor; }
     rt::TColor AskColor() const { return FAskColor; }
     rt::TColor BidFontColor() const { return FBidFont; }
     rt::TColor AskFontColor() const { return FAskFont; }
     rt::TColor SelectedCellColor() const { return FSelectedBack; }
     const TLadderLevel& SelectedLevel() const { return FSelected; }
-    const TLadderLevel& AnchorLevel() const { return FAnchor; }
     int AnchorIndex() const { return FAnchorIndex; }
     int AnchorRow() const { return FAnchorRow[FOrientation]; }
     int VisibleCount() const { return FVisibleCount; }

@@ -181,11 +181,6 @@ void TStoreBookGridView::StoreChanged(TStoredData* item) {
     SelectRow(RowAt(at < RowCount() ? at : RowCount() - 1));
 }
 
-std::shared_ptr<TStoredData> TStoreBookGridView::ItemAt(int row) const {
-    TOrdGridNode* node = RowAt(row);
-    return node ? std::static_pointer_cast<TStoredData>(node->Data) : nullptr;
-}
-
 std::shared_ptr<TStoredData> TStoreBookGridView::SelectedItem() const {
     TOrdGridNode* node = SelectedRow();
     return node ? std::static_pointer_cast<TStoredData>(node->Data) : nullptr;

@@ -30,7 +30,6 @@ public:
     void SetColumnWidths(const QString& text);
 
     std::shared_ptr<TStoredData> SelectedItem() const;
-    std::shared_ptr<TStoredData> ItemAt(int row) const;
 
     // Bound by the view to the store-book control (0 submit, 1 delete).
     std::function<bool(const std::shared_ptr<TStoredData>& item, int action)> OnStoreBookAction;

@@ -20,7 +20,6 @@ public:
     bool GetIsDialog() const override { return true; }
     QRect GetDefaultSize() const override;
     bool GetIsVisible() const override;
-    int GetParentFormPosition() const override { return 6; }
     TFrameKx2Base* Clone() override { return new TContactUsFrm; }
     void CustomAction(bool isDefaultLayout) override;
 

@@ -31,7 +31,6 @@ public:
     QRect GetDefaultSize() const override { return QRect(0, 0, 820, 630); }
     void ProcessShowEvent(QObject* sender) override;
 
-    int PageKind() const { return m_kind; }
     bool ConsentFromFile() const { return m_consentFile; }
     TEmbeddedWB* Browser() const;
     QPlainTextEdit* Memo() const;

@@ -22,7 +22,6 @@ public:
     bool GetIsDialog() const override { return true; }
     QRect GetDefaultSize() const override { return QRect(0, 0, 279, 220); }
     bool GetIsSizable() const override { return false; }
-    int GetParentFormPosition() const override { return 6; }
     TFrameKx2Base* Clone() override;
 
     // Fills a new about frame from the branding and the version information.

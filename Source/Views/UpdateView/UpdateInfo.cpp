@@ -50,10 +50,6 @@ QString TUpdateInfo::read(const QString& key) const {
     return value;
 }
 
-QString TUpdateInfo::getAppPath() {
-    return rt::IncludeTrailingPathDelimiter(rt::programFolder());
-}
-
 namespace {
 QString& parentOverride() {
     static QString folder;

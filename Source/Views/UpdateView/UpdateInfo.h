@@ -26,7 +26,6 @@ public:
     QString UpdateSection() const;
 
     // The program's folder and the one above it, each with a trailing delimiter.
-    static QString getAppPath();
     static QString getAppParentPath();
     // Puts the update folder's parent elsewhere (a test's own folder, so test programs run at
     // once do not share one index file); empty gives back the program's parent folder.

@@ -48,9 +48,7 @@ public:
     void but_okClick();
     void processMessage(const TResponceObject& response);
 
-    bool LoginMode() const { return m_loginMode; }
     int MaxLength() const { return m_maxLength; }
-    int MinLength() const { return m_minLength; }
 
     QLabel *lbl_oldpasswd, *lbl_newpasswd, *lbl_repasswd;
     QLineEdit *edt_oldpasswd, *edt_newpasswd, *edt_repasswd;

@@ -94,7 +94,6 @@ public:
     // The selected command, nullptr when none.
     rt::TAction* SelectedAction() const;
     QStringList Categories() const { return m_categories.keys(); }
-    QString CurrentStyle() const { return m_style; }
 
     std::function<void(const QString& tag, bool assign, rt::TShortCut shortCut)> OnShortcutChange;
 

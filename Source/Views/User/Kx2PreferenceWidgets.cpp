@@ -83,20 +83,12 @@ QFont TSizedFontDialog::SelectedFont() const {
     return font;
 }
 
-void TSizedFontDialog::SelectFamily(const QString& family) {
-    cbFamily->setCurrentFont(QFont(family));
-}
-
 bool TSizedFontDialog::SelectSize(int size) {
     const int row = m_sizes.indexOf(size);
     if (row < 0)
         return false;
     lbSize->setCurrentRow(row);
     return true;
-}
-
-void TSizedFontDialog::SetBold(bool on) {
-    cbBold->setChecked(on);
 }
 
 void TSizedFontDialog::updateSample() {

@@ -28,10 +28,8 @@ public:
     QList<int> OfferedSizes() const { return m_sizes; }
     bool SizesLimited() const { return m_limited; }
     QFont SelectedFont() const;
-    void SelectFamily(const QString& family);
     // Selects a size when it is offered; false otherwise.
     bool SelectSize(int size);
-    void SetBold(bool on);
 
     // How the dialog is run: exec, or a test that works the dialog and answers.
     using Runner = std::function<bool(TSizedFontDialog& dialog)>;

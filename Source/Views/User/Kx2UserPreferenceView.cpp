@@ -421,6 +421,8 @@ TKx2UserPreferenceFrm* TKx2UserPreferenceFrm::CreateView() {
     view->LoadAllPages();
     view->BuildConfirmationList();
     view->BindEventsToHub();
+    // The language is chosen in the login dialog, not here.
+    view->rgLanguage->setVisible(false);
     // The desk has no risk disclosure to show.
     if (connectionMode() == 0)
         view->cbPopopAnnounce->setVisible(false);

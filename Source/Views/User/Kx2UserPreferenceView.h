@@ -97,7 +97,6 @@ public:
 
     // The remembered wave file of a sound event ("RejOrderSound", ...).
     QString SoundFile(const QString& event) const { return m_soundFiles.value(event); }
-    QString ShownColorScheme() const { return m_shownScheme; }
     const QList<QCheckBox*>& ConfirmationList() const { return m_confirmationList; }
     TColorBtn* ColorButton(const QString& key) const;
     // The result the dialog closed its host with (0 while open).

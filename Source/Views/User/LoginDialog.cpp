@@ -649,15 +649,6 @@ int TLoginSession::getRandomIndex(int count) {
 // ---------------------------------------------------------------------------------------
 // choices
 
-void TLoginSession::fillServers(int regionIndex) {
-    cbServer->clear();
-    if (regionIndex < 0 || regionIndex >= m_regionNames.count())
-        return;
-    const int lang = rbChs->isChecked() ? 3 : rbCht->isChecked() ? 2 : 1;
-    for (const QString& server : ServersOf(m_regionNames[regionIndex]))
-        cbServer->addItem(displayName(server, lang));
-}
-
 void TLoginSession::cbRegionChange() {
     if (!m_regionLinesLoaded)
         return;

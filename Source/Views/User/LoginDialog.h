@@ -83,8 +83,6 @@ public:
     void btnProxyClick();
     void btn_TokenContinueClick();
     void lForgetpasssWordClick();
-    void pbLoginMouseDown() {}
-    void pbLoginMouseUp() {}
 
     // --- answers ---
     void processMessage(const TResponceObject& response);
@@ -117,11 +115,8 @@ public:
     QStringList ServersOf(const QString& region) const;
     int RegionIndex() const { return m_regionIndex; }
     int ServerIndex() const { return m_serverIndex; }
-    QString RegionText() const { return m_regionText; }
     QString ServerText() const { return m_serverText; }
     QStringList ModeList() const { return m_modeList; }
-    TPingList& AutoPingList() const { return *m_autoPingList; }
-    TPingList& TestPingList() const { return *m_testPingList; }
     TTokenFrame* TokenFrame() const { return m_tokenFrame; }
     TKx2BaseSessionModel* SessionModel() const;
     QWidget* ResetPasswordForm() const { return m_resetPasswordForm; }
@@ -194,7 +189,6 @@ private:
     void ResetPingInfo();
     void TranslatePingInfo(TPingList& list);
     void startAutoChoice();
-    void fillServers(int regionIndex);
     void UpdateServerListLanguage();
     void ChangeRegionLanguage(int n);
     void LoadRegionListRes(int lcid);

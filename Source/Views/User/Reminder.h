@@ -34,5 +34,4 @@ class TReminderFrm : public TFormChild {
     Q_OBJECT
 public:
     explicit TReminderFrm(QWidget* owner = nullptr);
-    TReminder* ReminderFrame() const { return static_cast<TReminder*>(Frame()); }
 };

@@ -58,11 +58,8 @@ public:
     int AlternativeTokenType = 0;
 
     int TokenType() const { return m_tokenType; }
-    int RequestTimeout() const { return m_requestTimeout; }
     int Countdown() const { return m_countdown; }
     bool Switched() const { return m_switched; }
-    QStringList APValues() const { return m_apValues; }
-    QStringList APDisplays() const { return m_apDisplays; }
 
     // --- handlers ---
     void btn_RequestOTPClick();

@@ -1361,10 +1361,11 @@ TEST_F(MarginMon, ExportOfTheTreeAndAWriteError) {
     EXPECT_EQ(lines.at(0), "Account,Cash_Balance");
     EXPECT_TRUE(lines.at(1).startsWith("\"\t-")) << lines.at(1).toStdString();
     EXPECT_TRUE(lines.at(2).startsWith("\"\t  -A1\"")) << lines.at(2).toStdString();
+    // "Web Page(*.htm)" holds the same comma text.
     ASSERT_TRUE(view->ExportToFile(folder.filePath(QStringLiteral("out.htm"))));
     QFile html(folder.filePath(QStringLiteral("out.htm")));
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(html.readAll().contains("<td>&nbsp;&nbsp;-A1</td>"));
+    EXPECT_EQ(html.readAll(), bytes);
     dialogs.clear();
     EXPECT_FALSE(view->ExportToFile(folder.filePath(QStringLiteral("missing/out.csv"))));
     ASSERT_EQ(dialogs.size(), 1);

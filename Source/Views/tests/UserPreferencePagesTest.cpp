@@ -413,6 +413,7 @@ TEST_F(UserPreferencePages, OthersPageWritesItsKeys) {
     TKx2UserPreferenceFrm::ApplyAutoLockSettings = [&] { ++hookRuns; };
     open();
     EXPECT_FALSE(view->cbDefaultDeCoding->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->rgLanguage->isVisibleTo(view.get()));  // chosen at login
     view->eAutoLockInterval->setText("abc");
     view->rbLanguage[1]->setChecked(true);
     confirm();

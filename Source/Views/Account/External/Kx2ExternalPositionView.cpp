@@ -155,10 +155,6 @@ TKx2ExternalPositionViewFrm::~TKx2ExternalPositionViewFrm() {
     m_ownHandles.clear();
 }
 
-void TKx2ExternalPositionViewFrm::BuildControls() {
-    ReadPrecisions();
-}
-
 void TKx2ExternalPositionViewFrm::ReadPrecisions() {
     FAmountPrec = preferenceInt(QStringLiteral("AmountPrecision"), 2);
     FQtyPrecision = preferenceInt(QStringLiteral("QtyPrecision"), 0);

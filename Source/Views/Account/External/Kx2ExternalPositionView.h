@@ -18,7 +18,6 @@ public:
     explicit TKx2ExternalPositionViewFrm(QWidget* owner = nullptr);
     ~TKx2ExternalPositionViewFrm() override;
 
-    void BuildControls();
     void SetPositionMode(int mode);
     int PositionMode() const { return FPositionMode; }
     void SetModeChangingHandler(std::function<void(int mode)> handler) { FOnModeChanging = std::move(handler); }

@@ -69,8 +69,6 @@ public:
     bool FollowsSelection() const { return m_following; }
     QLabel* HintWindow() const { return m_hint; }
     void SetMousePos(const QPoint& pos) { m_mouse = pos; m_mouseOver = true; }
-    rt::ClockTimer* HintTimer() const { return m_hintTimer.get(); }
-    rt::ClockTimer* HintHideTimer() const { return m_hideTimer.get(); }
 
     rt::TTreeGrid* DataGrid = nullptr;
 

@@ -88,7 +88,6 @@ public:
     QStringList Queued() const { return m_queue; }
     int RecomputeCount() const { return m_recomputes; }
     bool UpdatePending() const { return m_update.Pending(); }
-    rt::ClockTimer* PLTimer() const { return m_plTimer.get(); }
     QString SelectedSymbol() const;
     void SelectSymbol(const QString& symbol);
 

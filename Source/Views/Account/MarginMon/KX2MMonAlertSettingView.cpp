@@ -92,10 +92,6 @@ void TKX2MMAlertDetailEditorFrm::LoadRecord(const TMMAlertDetailRecord& r) {
         level(n)->setText(on[n - 1] ? QString::number(values[n - 1], 'g', 15) : QString());
 }
 
-void TKX2MMAlertDetailEditorFrm::SetSelected(bool on) {
-    chkAlertField->setChecked(on);
-}
-
 int TKX2MMAlertDetailEditorFrm::GetSide() const {
     const int i = cbbAlertSide->currentIndex();
     return i == 0 || i == 1 ? i : -1;

@@ -22,7 +22,6 @@ public:
 
     void SetFieldItems(const QStringList& captions);
     void LoadRecord(const TMMAlertDetailRecord& record);
-    void SetSelected(bool on);
     int GetSide() const;
     bool IsLevelSet(int n) const;
     double LevelValue(int n) const;

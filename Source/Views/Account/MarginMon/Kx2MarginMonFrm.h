@@ -176,7 +176,6 @@ public:
     bool ExportToFile(const QString& fileName);
     void tbtnExportToHTMLClick();
     QStringList AccountOrder() const;
-    QStringList GroupMembers(const QString& groupKey) const { return FGroupMembers.value(groupKey); }
     QStringList TopLevelKeys() const;
     QStringList FOrderColumns = MarginMonOrder::DefaultColumns();
     bool FOrderAscending = true;
@@ -240,7 +239,6 @@ public:
         return FAggregated && IsAggregatableMaster(account);
     }
     bool IsAggregatableSubAccount(TAccount* account) const;
-    bool HoldsAggregatedMark(const QString& id) const { return FAggregatedMarks.Holds(4004, id); }
     QAction* mAggregated = nullptr;
     bool FAllowAggregated = false, FAggregated = false;
 
@@ -352,7 +350,6 @@ private:
     void addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAccount* account,
                      TMultiCurrencyData* record, bool conditional);
     QStringList groupsOf(TAccount* account) const;
-    void placeInOrder(TMMNode* row);
     void writeAlertLine(TAccount* account);
     bool passesCashAndMarginCall(TAccount* account) const;
     bool passesDormant(TAccount* account) const;

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringConverter>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -339,33 +338,16 @@ bool TKx2MarginMonFrm::ExportToFile(const QString& fileName) {
     exportRows(&m_root, QStringLiteral("-"), lines);
     FColumnIndexMap.clear();
 
-    const bool html = fileName.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) ||
-                      fileName.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
+    // The comma text, whatever the file's extension ("Web Page(*.htm)" included).
     QString text;
     text.reserve(qsizetype(lines.size() + 1) * qsizetype(FShownColumns.size()) * 16);
-    QTextStream out(&text);
-    if (html) {
-        out << "<html><head><meta charset=\"utf-8\"></head><body><table border=\"1\">\r\n<tr>";
-        for (const QString& h : header)
-            out << "<th>" << h.toHtmlEscaped() << "</th>";
-        out << "</tr>\r\n";
-        for (const QStringList& line : lines) {
-            out << "<tr>";
-            for (const QString& c : line)
-                out << "<td>" << c.toHtmlEscaped().replace(u' ', QLatin1String("&nbsp;")) << "</td>";
-            out << "</tr>\r\n";
-        }
-        out << "</table></body></html>\r\n";
-    } else {
-        out << header.join(u',') << "\r\n";
-        out.flush();
-        for (QStringList& line : lines) {
-            text += ExportCsvLine(line);
-            text += QLatin1String("\r\n");
-            line = QStringList();  // each line's texts go once written
-        }
+    text += header.join(u',');
+    text += QLatin1String("\r\n");
+    for (QStringList& line : lines) {
+        text += ExportCsvLine(line);
+        text += QLatin1String("\r\n");
+        line = QStringList();  // each line's texts go once written
     }
-    out.flush();
     // Written beside the old file and put in its place whole: a failed export leaves the
     // last good one.
     QSaveFile file(fileName);

@@ -1916,11 +1916,6 @@ QString TKx2PositionViewExFrm::AccountStatusText(TAccount* account) const {
            rt::moduleText(QLatin1String(word));
 }
 
-void TKx2PositionViewExFrm::AccountStatusChanged(TAccount* account) {
-    if (account && pvWithoutSuffix(account->AccountID) == FAccount)
-        FAcctStatusLb->setText(AccountStatusText(account));
-}
-
 void TKx2PositionViewExFrm::ShowAccruedInterest(TAccount* account) {
     if (!FCustomData)
         return;
@@ -2091,10 +2086,6 @@ void TKx2PositionViewExFrm::btnReloadClick() {
 void TKx2PositionViewExFrm::btnDetailClick() {
     TGlobalSelection::GetInstance().setValue(10, FAccountEdit->text());
     TKx2FunctionRegistry::GetInstance().ExecuteFunction(this, QStringLiteral("Cash View"), QString());
-}
-
-QString TKx2PositionViewExFrm::MoreInfoAddress() const {
-    return MoreInfoUrl(FAcctInfoUrl, FAccount);
 }
 
 void TKx2PositionViewExFrm::btnMoreInfoClick() {

@@ -61,7 +61,6 @@ public:
     void InitView();
     void SetAccount(const QString& account);
     QString Account() const { return FAccount; }
-    QString PrevAccount() const { return FPrevAccount; }
     void LoadCurrencyLists();
     // Chooses the currency in Equal To when it is listed and not chosen yet.
     void SetEqualToCurrency(const QString& currency);
@@ -119,12 +118,10 @@ public:
 
     // --- summary ---
     void SetSummaryMode(int mode);
-    int SummaryMode() const { return FSummaryMode; }
     void ShowAccountSummary(TAccount* account);
     QString ShowAccountInfo(TAccount* account);
     // The status text of the account bar for the shown account.
     QString AccountStatusText(TAccount* account) const;
-    void AccountStatusChanged(TAccount* account);
     void ShowAccruedInterest(TAccount* account);
     void ShowExtraInfo(int mode);
     // The currency record and consolidated flag of the summary (no record without
@@ -170,7 +167,6 @@ public:
     void SetCloseEnabled(bool on);
     void ClearSelection();
     QStringList SelectedSymbols() const { return FSelectedSymbols; }
-    QString MoreInfoAddress() const;
 
     // --- summary layout ---
     // The rows of a sheet sit in this grid, inside the sheet's scroll box.

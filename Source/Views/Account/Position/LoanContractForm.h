@@ -21,7 +21,6 @@ public:
     void SetAccount(const QString& account);
     QString Account() const { return m_account; }
     void LoadContracts(TKeyedList<TLoanContractData>* list);
-    void ShowContracts(TKeyedList<TLoanContractData>* list) { LoadContracts(list); }
     void OnLoanContractChange();
     // The colour scheme's and the font style's colours and fonts, as the other grids take them.
     void ApplyColors();

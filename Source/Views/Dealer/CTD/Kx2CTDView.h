@@ -68,7 +68,6 @@ public:
     int FindColumn(const QString& caption) const;
     bool IsBrokerRecord(const QString& user) const;
 
-    bool OrderMode() const { return m_orderMode; }
     QString BrokerID() const { return m_brokerId; }
     TCrossTradeDeviceControl* Control() const { return m_control.get(); }
 

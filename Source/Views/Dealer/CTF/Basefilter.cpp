@@ -1,9 +1,5 @@
 #include "Basefilter.h"
 
-bool TFilter::filterOrders(const TzubOrder&) const {
-    return true;
-}
-
 bool TFilter::filterExchs(const TexchOrder&) const {
     return true;
 }

@@ -8,7 +8,6 @@ class TzubTrade;
 class TFilter {
 public:
     virtual ~TFilter() = default;
-    virtual bool filterOrders(const TzubOrder& order) const;
     virtual bool filterExchs(const TexchOrder& order) const;
     virtual bool filterTrades(const TzubTrade& trade) const;
 };

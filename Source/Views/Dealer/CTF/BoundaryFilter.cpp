@@ -71,10 +71,6 @@ bool TBoundaryFilter::accepts(const TexchOrder& order) const {
     return true;
 }
 
-bool TBoundaryFilter::filterOrders(const TzubOrder& order) const {
-    return accepts(order);
-}
-
 bool TBoundaryFilter::filterExchs(const TexchOrder& order) const {
     return accepts(order);
 }

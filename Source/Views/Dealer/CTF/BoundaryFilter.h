@@ -25,7 +25,6 @@ public:
     void setLowerBound(int fieldId, double value);
     void setUpperBound(int fieldId, double value);
 
-    bool filterOrders(const TzubOrder& order) const override;
     bool filterExchs(const TexchOrder& order) const override;
     bool filterTrades(const TzubTrade& trade) const override;
 

@@ -84,7 +84,6 @@ public:
     // -1 nothing ticked, 1 book, 0 unbook (mode 1).
     int BookIntent() const { return m_bookIntent; }
     int CheckedCount() const { return m_checkedCount; }
-    bool AllChecked() const { return m_allChecked; }
 
     std::function<void(TPTASourceFrame* sender)> OnMainAction;
     std::function<void(TPTASourceFrame* sender)> OnUnallocate;

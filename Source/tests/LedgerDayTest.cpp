@@ -89,6 +89,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -581,6 +582,18 @@ protected:
     }
 };
 
+// Each account's start-of-day holdings (symbol, quantity, average), and the order server's
+// fixture rows, as read further down.
+using StartOfDay = std::map<std::pair<QString, QString>, std::pair<double, double>>;
+StartOfDay deskStartOfDay(const QStringList& accounts);
+StartOfDay executiveStartOfDay(const QStringList& accounts);
+QList<QHash<QString, QString>> fixtureRows(const char* kind, const QString& name,
+                                           const char* file = "orders.txt",
+                                           bool spacedValues = false);
+double handNetAssetValue(const QString& account, double cash, const StartOfDay& bod,
+                         const Ledger& ledger,
+                         const std::function<testpeer::DayInstrument(const QString&)>& dataOf);
+
 TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
     // The back office's transaction history, which the desk's settlement list reads.
     if (desk())
@@ -645,6 +658,32 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         // The account's cash and trading limit are its currencies' start at the rate in force,
         // whenever the demo's rate has moved.
         const Start start = withFillsBeforeLogin(startOf(account), account, fees);
+        // The NAV by hand: the cash, the start of day's holdings moved by the morning's fills
+        // and the ledger's, at the market's prices, the open futures' P&L on their open average.
+        const auto dataOf = [this](const QString& s) {
+            return testpeer::dayInstrument(*day.prices, s);
+        };
+        const StartOfDay held = desk() ? deskStartOfDay({account}) : executiveStartOfDay({account});
+        const auto handNAV = [&] {
+            Ledger whole;
+            for (const auto& row : fixtureRows("query", QStringLiteral("LoadBODPosition"))) {
+                const testpeer::DayInstrument i = dataOf(row.value("0"));
+                if (i.type != 2 || row.value("10").compare(account, Qt::CaseInsensitive) != 0)
+                    continue;
+                Ledger::Holding& h = whole.holdings[i.symbol];
+                h.openQty = row.value("4").toDouble() - row.value("470").toDouble();
+                h.openAvg = row.value("115").toDouble();
+            }
+            for (const Fill& f : fillsBeforeLogin(account))
+                whole.add(f, fees);
+            for (const Ledger::Settled& f : ledger.settled) {
+                const testpeer::DayInstrument i = dataOf(f.symbol);
+                whole.add(
+                    {f.symbol, i.market, f.side, f.qty, f.price, i.size, f.productType, i.currency},
+                    fees);
+            }
+            return handNetAssetValue(account, totalsNow(start, ledger).cash, held, whole, dataOf);
+        };
         EXPECT_TRUE(kx2test::waitUntil(
             [&] {
                 const Totals t = totalsNow(start, ledger);
@@ -1493,7 +1532,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             frame->SetAccount(account);
             const auto now = [&] { return totalsNow(start, ledger); };
             const std::map<int, std::function<double()>> expected{
-                {1, [&] { return start.groupCash() + dayPL(); }},
+                {1, handNAV},
                 {155, [&] { return now().limit; }},
                 {185, [&] { return start.groupLimit(); }},
                 {604, [&] { return marginBefore + ledger.margin; }},
@@ -1529,7 +1568,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         }
 
         // 3 in 1 Account Info, where the program offers it: its account information shows the
-        // cash, the day's P&L and the NAV (the start of day and that P&L) of the ledger.
+        // cash, the day's P&L and the NAV (the cash and the holdings at their price) of the ledger.
         if (TKx2FunctionRegistry::GetInstance().GetFunctionByFrameName(QStringLiteral("Pack Account Info"))) {
             std::unique_ptr<TKx2PackAccountInfoView> pack(TKx2PackAccountInfoView::CreateView());
             pack->resize(1000, 700);
@@ -1541,7 +1580,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             const std::vector<std::pair<QString, std::function<double()>>> rows{
                 {QStringLiteral("ZUB_CASH_BALANCE"), [&] { return now().cash; }},
                 {QStringLiteral("ZUB_PL"), [&] { return dayPL(); }},
-                {QStringLiteral("ZUB_NETAV"), [&] { return start.groupCash() + dayPL(); }}};
+                {QStringLiteral("ZUB_NETAV"), handNAV}};
             // Each row by its field, whatever the language names it.
             const auto drawn = [&](const QString& token) {
                 const int r = info->SummaryRowOf(token);
@@ -1769,8 +1808,8 @@ StartOfDay executiveStartOfDay(const QStringList& accounts) {
 // The fixture rows of the order server ("query <name> <pairs>" lines of demo/orders.txt) and
 // their pairs by tag. Rows whose values hold spaces (names) are read only when asked for:
 // their pairs are then the rest of the line.
-QList<QHash<QString, QString>> fixtureRows(const char* kind, const QString& name, const char* file = "orders.txt",
-                                           bool spacedValues = false) {
+QList<QHash<QString, QString>> fixtureRows(const char* kind, const QString& name, const char* file,
+                                           bool spacedValues) {
     QList<QHash<QString, QString>> rows;
     QFile f(QStringLiteral(KX2_REPO_DIR "/demo/") + QLatin1String(file));
     if (!f.open(QIODevice::ReadOnly))
@@ -2307,22 +2346,61 @@ EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
 // trade ladder's own figures and the desk's customer trade register, each read over every
 // account against the ledger.
 
+// The account's net asset value by hand: its cash, every holding at the market's price (the
+// price server's last, else its close) x the quantity (an option's x its contract size too), and
+// what each open future has not booked yet, (price - the open contracts' average) x the open
+// contracts x the contract size; each in its currency at the rate now. A closing fill's P&L is in
+// the cash already.
+double handNetAssetValue(const QString& account, double cash, const StartOfDay& bod,
+                         const Ledger& ledger,
+                         const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
+    std::set<QString> symbols;
+    for (const auto& [key, held] : bod)
+        if (key.first == account)
+            symbols.insert(key.second);
+    for (const auto& [symbol, h] : ledger.holdings)
+        symbols.insert(symbol);
+    double nav = cash;
+    for (const QString& symbol : symbols) {
+        const testpeer::DayInstrument i = dataOf(symbol);
+        const auto start = bod.find({account, symbol});
+        const auto h = ledger.holdings.find(symbol);
+        const bool started = start != bod.end(), traded = h != ledger.holdings.end();
+        double value = 0;
+        if (i.type == 2) {
+            // The ledger opens a future held from the start with its start row.
+            const double open = traded ? h->second.openQty : started ? start->second.first : 0;
+            const double average = traded ? h->second.openAvg : started ? start->second.second : 0;
+            value = (i.price - average) * open * i.size;
+        } else {
+            const double qty = (started ? start->second.first : 0) + (traded ? h->second.qty : 0);
+            value = i.price * qty * (i.type == 3 ? i.size : 1);
+        }
+        nav += value * rateNow(i.currency);
+    }
+    return nav;
+}
+
 // The account figures an Account Info frame draws in its summary (3 in 1's, the margin
 // simulation's): the group's cash, the day's realised P&L (every closing fill at the day's open
-// average, those before the login too) and the NAV (the group's start at the rate in force +
-// that P&L); with `margins`, also the group's trading limit, the start of day, the futures'
-// initial and maintenance margin (the start item's and what the fills moved) and the surplus
-// or call the start item gives (the day calls nobody). With `shownOnly` the rows the mode's
-// settings leave out of the view are passed over (the account overview's), NAV apart.
+// average, those before the login too) and the NAV (the cash, the holdings at their price and
+// the open futures' P&L, handNetAssetValue); with `margins`, also the group's trading limit, the
+// start of day, the futures' initial and maintenance margin (the start item's and what the fills
+// moved) and the surplus or call the start item gives (the day calls nobody). With `shownOnly` the
+// rows the mode's settings leave out of the view are passed over (the account overview's), NAV
+// apart.
 template <class Frame>
-int checkAccountSummary(const QString& view, Frame* info, const DayCheck& check, const QString& account,
-                         const Start& start, const Ledger& ledger, bool margins = false, bool shownOnly = false) {
+int checkAccountSummary(const QString& view, Frame* info, const DayCheck& check,
+                        const QString& account, const Start& start, const Ledger& ledger,
+                        const StartOfDay& bod,
+                        const std::function<testpeer::DayInstrument(const QString&)>& dataOf,
+                        bool margins = false, bool shownOnly = false) {
     const auto dayPL = [&] { return dayRealised(start, ledger); };
     const auto now = [&] { return totalsNow(start, ledger); };
     std::vector<std::pair<const char*, std::function<double()>>> rows = {
         {"ZUB_CASH_BALANCE", [&] { return now().cash; }},
         {"ZUB_PL", dayPL},
-        {"ZUB_NETAV", [&] { return start.groupCash() + dayPL(); }}};
+        {"ZUB_NETAV", [&] { return handNetAssetValue(account, now().cash, bod, ledger, dataOf); }}};
     if (margins)
         rows.insert(rows.end(), {{"ZUB_TRADE_LIMIT", [&] { return now().limit; }},
                                  {"ZUB_BOD_TRADE_LIMIT", [&] { return start.groupLimit(); }},
@@ -2854,7 +2932,7 @@ void checkMonitorTabs(const EveryAccountDayViews& v, const DayCheck& check, cons
 // start and of the day, its amounts of each side (price x quantity x contract size, in the
 // base currency at the rate) and its P&L of the day's trades at the drawn market price (what
 // the day's net is worth less what it cost net of what was sold, times the contract size);
-// the account's cash, day's realised P&L and NAV (the start of day and that P&L); the cash
+// the account's cash, day's realised P&L and NAV (cash and holdings at their price); the cash
 // and trading limit of the account's top row in Cash Summary, as the Cash View's total row.
 void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const QString& account, const Start& start,
                    const Ledger& ledger, const std::map<QString, Traded>& traded,
@@ -3075,7 +3153,8 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
     // realised on the day's average, those before the login too) and the NAV.
     if (v.pack && v.packInfo) {
         v.pack->AccountSelected(account);
-        checkAccountSummary(QStringLiteral("3 in 1"), v.packInfo, check, account, start, ledger);
+        checkAccountSummary(QStringLiteral("3 in 1"), v.packInfo, check, account, start, ledger,
+                            bod, dataOf);
     }
 }
 
@@ -3107,7 +3186,8 @@ void checkMoreDayViews(const MoreDayViews& more, const EveryAccountDayViews& v, 
                        const std::map<QString, Traded>& traded, const StartOfDay& bod,
                        const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
     if (more.simulation)
-        checkAccountSummary(QStringLiteral("Margin Simulation"), more.simulation, check, account, start, ledger, true);
+        checkAccountSummary(QStringLiteral("Margin Simulation"), more.simulation, check, account,
+                            start, ledger, bod, dataOf, true);
     // The account overview (Account Info without positions), made as the registry makes it,
     // on this account only: a view left open on every account would work through each trade
     // the program hears while the day's other views are read.
@@ -3117,8 +3197,8 @@ void checkMoreDayViews(const MoreDayViews& more, const EveryAccountDayViews& v, 
         overview->resize(600, 700);
         overview->show();
         overview->Frame->SetAccount(account);
-        EXPECT_GT(checkAccountSummary(QStringLiteral("account overview"), overview->Frame, check, account, start,
-                                      ledger, true, true),
+        EXPECT_GT(checkAccountSummary(QStringLiteral("account overview"), overview->Frame, check,
+                                      account, start, ledger, bod, dataOf, true, true),
                   3)
             << "the overview shows few of the ledger's figures";
     }

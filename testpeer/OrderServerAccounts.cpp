@@ -149,15 +149,28 @@ QString OrderServerSimulator::feeMarket(const Record& order) const {
 }
 
 OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& order, double qty,
-                                                                 double price) {
+                                                                 double price,
+                                                                 double chargedBefore) {
     AccountMove move;
     const bool buy = order.value(11) != QLatin1String("1");
     const Instrument contract = instrument(order);
     const QString market = feeMarket(order);
     const double value = qty * price * contract.contractSize;
-    // Each fill pays the market's charges on its own value, as the calculate answer works
-    // them out for an order of that value.
-    const double charges = chargesOn(market, value);
+    // The order pays the market's charges on its filled value, as the calculate answer works
+    // them out for an order of that value: a fill pays what they grow by.
+    const auto commissionOn = [&](double v) {
+        double c = 0;
+        for (const Charge& charge : m_charges.value(market))
+            if (charge.tag == 402)
+                c += charge.on(v);
+        return c;
+    };
+    const bool later = chargedBefore > 1e-9;
+    const double charges =
+        chargesOn(market, chargedBefore + value) - (later ? chargesOn(market, chargedBefore) : 0);
+    move.charges = charges;
+    move.commission =
+        commissionOn(chargedBefore + value) - (later ? commissionOn(chargedBefore) : 0);
     (buy ? move.bought : move.sold) = value;
     // The day's P&L of every instrument is realised where a fill closes what is held, at the
     // held average: a stock or an option from the day's fills, a future from its start-of-day
@@ -264,7 +277,13 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     const QString tradeCurrency = order.value(23).isEmpty() ? currencyCode : order.value(23);
     const bool foreign = tradeCurrency != currencyCode;
     const double factor = convertedShare(item, tradeCurrency);
-    const AccountMove move = bookFill(order, qty, price);
+    const QString orderNo = order.value(6);
+    const double chargedBefore = orderNo.isEmpty() ? 0 : m_chargedValue.value(orderNo);
+    const AccountMove move = bookFill(order, qty, price, chargedBefore);
+    if (!orderNo.isEmpty())
+        m_chargedValue.insert(orderNo,
+                              chargedBefore + qty * price * instrument(order).contractSize);
+    m_lastMove = move;
     recordBackOfficeTrade(order, qty, price, move);
     applyMove(item, move, factor);
     publishAccount(accountId, item);

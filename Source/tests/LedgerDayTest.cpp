@@ -143,6 +143,8 @@ struct Fill {
     int productType;
     // The currency the instrument trades in; the accounts keep theirs in Hong Kong dollars.
     QString currency = QStringLiteral("HKD");
+    // The order the fill belongs to; none, an order of its own.
+    QString order = QString();
 };
 
 // The account's figures by hand, from the fills alone (the account starts the day without
@@ -176,6 +178,10 @@ struct Ledger {
         double cash = 0, bought = 0, sold = 0, margin = 0, realised = 0, maintenance = 0;
     };
     std::map<QString, CurrencyMoves> byCurrency;
+    // What each order filled so far: an order is charged once on its filled value, the
+    // minimums once an order, as its confirmation states it.
+    std::map<QString, double> orderValue;
+    int ownOrders = 0;
 
     // A fill in another currency than the account's is paid in its own, charges and all, and
     // reaches the account's cash at `rate`, the order server's rate of the moment.
@@ -189,7 +195,12 @@ struct Ledger {
         (f.side == 0 ? h.buyAmount : h.sellAmount) += f.qty * f.price;
         h.qty += sign * f.qty;
         (f.side == 0 ? bought : sold) += value * rate;
-        const double charges = fees.on(f.market, value);
+        double& filled =
+            orderValue[f.order.isEmpty() ? QStringLiteral("#%1").arg(++ownOrders) : f.order];
+        const double before = filled;
+        filled += value;
+        const double charges =
+            fees.on(f.market, filled) - (before > 0 ? fees.on(f.market, before) : 0);
         cash -= charges * rate;
         CurrencyMoves& own = byCurrency[f.currency];
         (f.side == 0 ? own.bought : own.sold) += value;
@@ -366,8 +377,8 @@ const std::map<QString, std::vector<Fill>>& morningFills() {
         // 310; the user's own buy of 1,000 00005 at 61.2 names the account as the login
         // spells it ("demo").
         {QStringLiteral("DEMO"),
-         {{"00939", "SEHK", 0, 1200, 5.0, 1, 1},
-          {"00939", "SEHK", 0, 800, 5.0, 1, 1},
+         {{"00939", "SEHK", 0, 1200, 5.0, 1, 1, QStringLiteral("HKD"), QStringLiteral("OV1")},
+          {"00939", "SEHK", 0, 800, 5.0, 1, 1, QStringLiteral("HKD"), QStringLiteral("OV1")},
           {"00700", "SEHK", 1, 100, 320.0, 1, 1},
           {"00939", "SEHK", 0, 2000, 4.9, 1, 1},
           {"00700", "SEHK", 0, 100, 310.0, 1, 1},
@@ -399,8 +410,8 @@ const std::map<QString, std::vector<Fill>>& morningFills() {
           {"00005", "SEHK", 0, 1000, 61.2, 1, 1},
           {"00700", "SEHK", 0, 300, 299, 1, 1},
           {"CA270331", "LME", 0, 5, 8750, 25, 2, usd},
-          {"00005", "SEHK", 0, 600, 61.2, 1, 1},
-          {"00005", "SEHK", 0, 300, 61.3, 1, 1}}},
+          {"00005", "SEHK", 0, 600, 61.2, 1, 1, QStringLiteral("HKD"), QStringLiteral("OW20")},
+          {"00005", "SEHK", 0, 300, 61.3, 1, 1, QStringLiteral("HKD"), QStringLiteral("OW20")}}},
         // F1: copper of Shanghai bought and partly sold, three January prompts sold.
         {QStringLiteral("F1"),
          {{"CA270115", "LME", 1, 3, 8760, 25, 2, usd},
@@ -726,6 +737,7 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             for (const auto& t : day.orders->trades())
                 if (t.value(6) == no) {
                     Fill part = f;
+                    part.order = no;
                     part.qty = t.value(4).toDouble();
                     part.price = t.value(3).toDouble();
                     ledger.add(part, fees, rate);
@@ -772,7 +784,9 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     << "the booking of " << tradeNo.toStdString() << " never filled";
                 for (const auto& t : day.orders->trades())
                     if (t.value(6) == booking)
-                        ledger.add({stock, "SEHK", 0, t.value(4).toDouble(), t.value(3).toDouble(), 1, 1}, fees);
+                        ledger.add({stock, "SEHK", 0, t.value(4).toDouble(), t.value(3).toDouble(),
+                                    1, 1, QStringLiteral("HKD"), t.value(6)},
+                                   fees);
                 manual->close();
             }
         }
@@ -827,7 +841,9 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             for (const QString& no : booked)
                 for (const auto& t : day.orders->trades())
                     if (t.value(6) == no && t.value(10) == account)
-                        ledger.add({stock, "SEHK", 0, t.value(4).toDouble(), t.value(3).toDouble(), 1, 1}, fees);
+                        ledger.add({stock, "SEHK", 0, t.value(4).toDouble(), t.value(3).toDouble(),
+                                    1, 1, QStringLiteral("HKD"), t.value(6)},
+                                   fees);
             // By hand: 10,000 and 2,000 to the account, at the block's average
             // (10,000 x 5.02 + 6,000 x 5.03) / 16,000 = 5.02375.
             EXPECT_EQ(ledger.holdings.at(stock).buyQty - before.buyQty, 12000);
@@ -3262,9 +3278,10 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         ++fills;
         if (qty < order.value(4).toDouble())
             ++partial;
-        ledgers[accountOf(order.value(10))].add({i.symbol, i.market, order.value(11) == QLatin1String("1") ? 1 : 0, qty, price,
-                                      i.size, i.type, i.currency},
-                                     fees, serverRate(i.currency));
+        ledgers[accountOf(order.value(10))].add(
+            {i.symbol, i.market, order.value(11) == QLatin1String("1") ? 1 : 0, qty, price, i.size,
+             i.type, i.currency, order.value(6)},
+            fees, serverRate(i.currency));
     };
     runDay([&](TFormMain* form) {
         TAccountModel* model = nullptr;

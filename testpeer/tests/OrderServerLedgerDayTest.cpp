@@ -140,14 +140,21 @@ struct Ledger {
     std::map<QString, std::map<QString, Open>> open;
     int fills = 0, partial = 0, shortSales = 0, covers = 0;
     std::map<QString, int> fillsOf;
+    // Each order's filled value so far: an order is charged once on it, as its confirmation
+    // states it, a fill paying what the order's charges grow by.
+    std::map<QString, double> orderValue;
 
-    void add(const QString& account, const QString& symbol, const QString& market, const QString& currency,
-             int type, double size, bool buy, double qty, double price, const FeeTable& fees) {
+    void add(const QString& account, const QString& symbol, const QString& market,
+             const QString& currency, int type, double size, bool buy, double qty, double price,
+             const FeeTable& fees, const QString& order) {
         ++fills;
         ++fillsOf[account];
         Moves& m = moves[account][currency];
         const double value = qty * price * size;
-        const double charges = fees.on(market, value);
+        double& filled = orderValue[order];
+        const double before = filled;
+        filled += value;
+        const double charges = fees.on(market, filled) - (before > 0 ? fees.on(market, before) : 0);
         (buy ? m.bought : m.sold) += value;
         // Every instrument realises the P&L of what its fill closes of the day's open
         // quantity, at the day's average; a future also pays it into cash and holds margin
@@ -242,7 +249,7 @@ void runDay(quint32 seed) {
         if (qty < order.value(4).toDouble())
             ++ledger.partial;
         ledger.add(order.value(10), i.symbol, i.market, i.currency, i.type, i.size,
-                   order.value(11) != QLatin1String("1"), qty, price, fees);
+                   order.value(11) != QLatin1String("1"), qty, price, fees, order.value(6));
     };
     QTcpSocket ord;
     ord.connectToHost(QHostAddress::LocalHost, day.orders->ord().port());

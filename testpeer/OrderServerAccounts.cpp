@@ -3,8 +3,10 @@
 #include "OrderServerSimulator.h"
 
 #include "MdsSimulator.h"
+#include "TestDatabase.h"
 
 #include "rtCodePage.h"
+#include "rtDatabase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,8 +179,7 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
     // row, contract size and all.
     const bool future = contract.productType == 2;
     const MarginRates rates = future ? m_marginRates.value(market) : MarginRates();
-    Holding& h = future ? futuresHolding(order.value(10), order, contract.contractSize, rates)
-                        : m_book[order.value(10)][order.value(0)];
+    Holding& h = startedHolding(order.value(10), order, contract.contractSize, rates, future);
     const double sign = buy ? 1 : -1;
     double open = qty;
     if (h.qty * sign < 0) {
@@ -307,10 +308,11 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     publishRecord(currencyName, currency, false);
 }
 
-OrderServerSimulator::Holding& OrderServerSimulator::futuresHolding(const QString& accountId,
+OrderServerSimulator::Holding& OrderServerSimulator::startedHolding(const QString& accountId,
                                                                     const Record& order,
                                                                     double contractSize,
-                                                                    const MarginRates& rates) {
+                                                                    const MarginRates& rates,
+                                                                    bool future) {
     QHash<QString, Holding>& book = m_book[accountId];
     const QString symbol = order.value(0);
     auto it = book.find(symbol);
@@ -325,7 +327,24 @@ OrderServerSimulator::Holding& OrderServerSimulator::futuresHolding(const QStrin
         start.avg = q.attrs.value(115).toDouble();
         start.margin = start.startMargin =
             rates.initial * start.avg * std::fabs(start.qty) * contractSize;
-        break;
+        return book.insert(symbol, start).value();
+    }
+    // A share or an option the desk's database starts the account with: a sale of it closes
+    // the start's holding at its average. (A future's start margin is the server's own row's.)
+    if (m_database && !future) {
+        rt::TQuery query(&m_database->database());
+        query.setSQL(
+            QStringLiteral("select long_quantity, short_quantity, Ave_price, s_price"
+                           " from bod_position_file where account = :a and Symbol = :s"));
+        query.ParamByName(QStringLiteral("a")).setAsString(accountId);
+        query.ParamByName(QStringLiteral("s")).setAsString(symbol);
+        query.Open();
+        if (!query.Eof()) {
+            const double longQty = query.Fields(0).AsFloat(), shortQty = query.Fields(1).AsFloat();
+            start.qty = longQty - shortQty;
+            start.avg = start.qty < 0 && query.Fields(3).AsFloat() > 0 ? query.Fields(3).AsFloat()
+                                                                       : query.Fields(2).AsFloat();
+        }
     }
     return book.insert(symbol, start).value();
 }

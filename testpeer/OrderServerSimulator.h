@@ -473,10 +473,12 @@ private:
     // Each order's filled value charged so far (order number -> value), and the last fill's move.
     QHash<QString, double> m_chargedValue;
     AccountMove m_lastMove;
-    // The account's holding of a future, started from its start-of-day row (LoadBODPosition:
-    // 4 long less 470 short at 115) the first time the day trades it.
-    Holding& futuresHolding(const QString& accountId, const Record& order, double contractSize,
-                            const MarginRates& rates);
+    // The account's holding of an instrument, started from its start-of-day row the first time
+    // the day trades it (LoadBODPosition: 4 long less 470 short at 115; else, for a share or an
+    // option, the desk's database's bod_position_file), so a sale of start-of-day shares
+    // realises against their cost. A future holds its start's margin.
+    Holding& startedHolding(const QString& accountId, const Record& order, double contractSize,
+                            const MarginRates& rates, bool future);
     QHash<QString, MarginRates> m_marginRates;
     // The charges of the market on a consideration, as the calculate answer gives them.
     double chargesOn(const QString& market, double consideration) const;

@@ -443,8 +443,66 @@ QSet<QString> accountsTradedBeforeLogin() {
     }
     return accounts;
 }
-Start withFillsBeforeLogin(Start start, const QString& account, const FeeTable& fees) {
-    Ledger earlier;
+// Each account's start-of-day holdings (symbol, quantity, average), and the order server's
+// fixture rows, as read further down.
+using StartOfDay = std::map<std::pair<QString, QString>, std::pair<double, double>>;
+StartOfDay deskStartOfDay(const QStringList& accounts);
+StartOfDay executiveStartOfDay(const QStringList& accounts);
+QList<QHash<QString, QString>> fixtureRows(const char* kind, const QString& name,
+                                           const char* file = "orders.txt",
+                                           bool spacedValues = false);
+double handNetAssetValue(const QString& account, double cash, const StartOfDay& bod,
+                         const Ledger& ledger,
+                         const std::function<testpeer::DayInstrument(const QString&)>& dataOf);
+
+using DataOf = std::function<testpeer::DayInstrument(const QString&)>;
+
+// The holdings the order server starts an account's book from, each the open holding the day's
+// first fill of it meets, so a sale of start-of-day shares realises against their cost as a
+// future's closes at its start average: the server's start-of-day rows (LoadBODPosition: 4 long
+// less 470 short at 115, a future holding the margin of its start), and on the desk the
+// database's start rows (bod_position_file) of the shares and options the server has none of.
+void startBook(Ledger& ledger, const QString& account, const FeeTable& fees, bool desk,
+               const DataOf& dataOf) {
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadBODPosition"))) {
+        if (row.value("10").compare(account, Qt::CaseInsensitive) != 0)
+            continue;
+        const testpeer::DayInstrument i = dataOf(row.value("0"));
+        Ledger::Holding& h = ledger.holdings[i.symbol];
+        h.contractSize = i.size;
+        h.currency = i.currency;
+        h.openQty = row.value("4").toDouble() - row.value("470").toDouble();
+        h.openAvg = row.value("115").toDouble();
+        const auto rate = fees.initialMargin.find(i.market);
+        h.margin = i.type != 2 || rate == fees.initialMargin.end()
+                       ? 0
+                       : rate->second * h.openAvg * std::fabs(h.openQty) * i.size;
+    }
+    if (!desk)
+        return;
+    QFile f(QStringLiteral(KX2_REPO_DIR "/demo/zubdata/bod_position_file.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QStringList v = line.trimmed().split(u'|');
+        if (v.size() < 5 || v[0] != account || ledger.holdings.count(v[1]))
+            continue;
+        const testpeer::DayInstrument i = dataOf(v[1]);
+        if (i.type == 2)
+            continue;
+        Ledger::Holding& h = ledger.holdings[v[1]];
+        h.contractSize = i.size;
+        h.currency = i.currency;
+        h.openQty = v[2].toDouble() - v[3].toDouble();
+        h.openAvg = h.openQty < 0 && v.size() > 5 && v[5].toDouble() > 0 ? v[5].toDouble()
+                                                                         : v[4].toDouble();
+    }
+}
+
+// The day's book at the login: the start's holdings moved by the fills before it; `before`
+// holds what those fills moved, by currency.
+Start withFillsBeforeLogin(Start start, const QString& account, const FeeTable& fees,
+                           Ledger& earlier) {
     for (const Fill& f : fillsBeforeLogin(account))
         earlier.add(f, fees);
     start.before = earlier.byCurrency;
@@ -593,18 +651,6 @@ protected:
     }
 };
 
-// Each account's start-of-day holdings (symbol, quantity, average), and the order server's
-// fixture rows, as read further down.
-using StartOfDay = std::map<std::pair<QString, QString>, std::pair<double, double>>;
-StartOfDay deskStartOfDay(const QStringList& accounts);
-StartOfDay executiveStartOfDay(const QStringList& accounts);
-QList<QHash<QString, QString>> fixtureRows(const char* kind, const QString& name,
-                                           const char* file = "orders.txt",
-                                           bool spacedValues = false);
-double handNetAssetValue(const QString& account, double cash, const StartOfDay& bod,
-                         const Ledger& ledger,
-                         const std::function<testpeer::DayInstrument(const QString&)>& dataOf);
-
 TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
     // The back office's transaction history, which the desk's settlement list reads.
     if (desk())
@@ -665,15 +711,19 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
             // A copper prompt of the metal exchange, 25 tonnes a lot, in US dollars.
             {{QString(kLmePrompt), "LME", 0, 2, 8770, 25, 2, QStringLiteral("USD")}, {8762, 8770, 5, 5}},
         };
-        Ledger ledger;
-        // The account's cash and trading limit are its currencies' start at the rate in force,
-        // whenever the demo's rate has moved.
-        const Start start = withFillsBeforeLogin(startOf(account), account, fees);
-        // The NAV by hand: the cash, the start of day's holdings moved by the morning's fills
-        // and the ledger's, at the market's prices, the open futures' P&L on their open average.
         const auto dataOf = [this](const QString& s) {
             return testpeer::dayInstrument(*day.prices, s);
         };
+        // The fills before the login realise on the start of day's holdings (a sale of
+        // start-of-day shares against their cost); the day's instruments are none of them.
+        Ledger earlier;
+        startBook(earlier, account, fees, desk(), dataOf);
+        const Start start = withFillsBeforeLogin(startOf(account), account, fees, earlier);
+        Ledger ledger;
+        // The account's cash and trading limit are its currencies' start at the rate in force,
+        // whenever the demo's rate has moved.
+        // The NAV by hand: the cash, the start of day's holdings moved by the morning's fills
+        // and the ledger's, at the market's prices, the open futures' P&L on their open average.
         const StartOfDay held = desk() ? deskStartOfDay({account}) : executiveStartOfDay({account});
         const auto handNAV = [&] {
             Ledger whole;
@@ -3247,21 +3297,17 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     // ("demo", "DEMO"); the desk's and the executive's accounts are as their records name them.
     const auto accountOf = [this](const QString& id) { return mode() == "i" ? id.toUpper() : id; };
     std::map<QString, Ledger> ledgers;
-    // A future held from the start of day (the order server's start-of-day rows: 4 long less
-    // 470 short at the average 115) is the open holding the day's first fill of it meets: a
-    // sale closes it at that average and frees the margin it held, which the start counts.
-    for (const auto& row : fixtureRows("query", QStringLiteral("LoadBODPosition"))) {
-        const testpeer::DayInstrument i = dataOf(row.value("0"));
-        if (i.type != 2)
-            continue;
-        Ledger::Holding& h = ledgers[accountOf(row.value("10"))].holdings[i.symbol];
-        h.contractSize = i.size;
-        h.currency = i.currency;
-        h.openQty = row.value("4").toDouble() - row.value("470").toDouble();
-        h.openAvg = row.value("115").toDouble();
-        const auto rate = fees.initialMargin.find(i.market);
-        h.margin = (rate == fees.initialMargin.end() ? 0 : rate->second) * h.openAvg * std::fabs(h.openQty) * i.size;
-    }
+    // A holding of the start of day is the open holding the day's first fill of it meets: a
+    // sale closes it at its start average (start-of-day shares as much as a future, which also
+    // frees the margin it held, which the start counts).
+    QSet<QString> startedAccounts;
+    for (const auto& row : fixtureRows("query", QStringLiteral("LoadBODPosition")))
+        startedAccounts << row.value("10");
+    if (desk())
+        for (const auto& [account, start] : starts)
+            startedAccounts << account;
+    for (const QString& name : std::as_const(startedAccounts))
+        startBook(ledgers[accountOf(name)], name, fees, desk(), dataOf);
     // The fills before the login come first: a future the morning opened is what the day's
     // first fill of it meets.
     // first fill of it meets. The hand table holds every account the demo traded before the login.

@@ -225,23 +225,22 @@ void runDay(quint32 seed) {
     const auto dataOf = [&day](const QString& s) { return testpeer::dayInstrument(*day.prices, s); };
 
     Ledger ledger;
-    // A future held from the start of day (the order server's start-of-day rows: 4 long less
-    // 470 short at the average 115) is the open holding its first fill of the day meets: a
-    // sale closes it at that average and frees the margin it held, which the account's start
-    // counts (its item's 604).
+    // A holding of the start of day (the order server's start-of-day rows: 4 long less 470
+    // short at the average 115) is the open holding its first fill of the day meets: a sale
+    // closes it at that average, start-of-day shares as much as contracts; a future's frees
+    // the margin it held, which the account's start counts (its item's 604).
     for (const QString& line : linesOf(QStringLiteral("orders.txt"))) {
         if (!line.startsWith(QLatin1String("query LoadBODPosition ")))
             continue;
         const auto p = pairsOf(line);
         const testpeer::DayInstrument i = dataOf(p.value("0"));
-        if (i.type != 2)
-            continue;
         Ledger::Open& o = ledger.open[p.value("10")][i.symbol];
         o.qty = p.value("4").toDouble() - p.value("470").toDouble();
         o.avg = p.value("115").toDouble();
         const auto rate = fees.initialMargin.find(i.market);
-        o.margin = (rate == fees.initialMargin.end() ? 0 : rate->second) * o.avg *
-                   std::fabs(o.qty) * i.size;
+        o.margin = i.type != 2 || rate == fees.initialMargin.end()
+                       ? 0
+                       : rate->second * o.avg * std::fabs(o.qty) * i.size;
     }
     day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {
         // A fill of the demo's own working orders counts as any other (they trade too).

@@ -261,7 +261,8 @@ TEST_F(AccountInfoFrame, ShowsTheAccountAndColoursAMarginCall) {
     EXPECT_EQ(value(view, "Name"), QStringLiteral("Chan Tai Man"));
     EXPECT_EQ(value(view, "UserID"), QStringLiteral("DEALER"));
     EXPECT_EQ(value(view, "CashBal"), QStringLiteral("1,234,567.50"));
-    EXPECT_EQ(value(view, "Margin Level"), QStringLiteral("200%"));
+    // The NAV (the cash, no holdings) over the initial margin: 1,234,567.50 / 40,000.
+    EXPECT_EQ(value(view, "Margin Level"), QStringLiteral("3,086.42%"));
     EXPECT_EQ(frame->FMyGridView->Color(), frame->coAcctInfoGrid);
 
     a1->MarginCall = -2500.5;

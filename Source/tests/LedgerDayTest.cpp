@@ -364,8 +364,8 @@ Start startOf(const QString& account) {
     return {{{QStringLiteral("HKD"), {300000, 1000000, 1}}}};
 }
 
-// The day before the login, as the demo's orders hold it (each trade once as it last stands,
-// when filled, in the order the market made them): the order server books them onto the
+// The day before the login, as the demo's orders hold it (each trade once as it last stands, under
+// its order, when filled, in the order the market made them): the order server books them onto the
 // accounts' items before anyone logs in, as every view of the holdings counts them, so the
 // cash, the limit and the P&L at the login are the start moved by them. The fee table charges
 // each at its instrument's exchange (a fill routed to "HKEX" pays SEHK's); the metal exchange,
@@ -379,44 +379,44 @@ const std::map<QString, std::vector<Fill>>& morningFills() {
         {QStringLiteral("DEMO"),
          {{"00939", "SEHK", 0, 1200, 5.0, 1, 1, QStringLiteral("HKD"), QStringLiteral("OV1")},
           {"00939", "SEHK", 0, 800, 5.0, 1, 1, QStringLiteral("HKD"), QStringLiteral("OV1")},
-          {"00700", "SEHK", 1, 100, 320.0, 1, 1},
-          {"00939", "SEHK", 0, 2000, 4.9, 1, 1},
-          {"00700", "SEHK", 0, 100, 310.0, 1, 1},
-          {"00005", "SEHK", 0, 1000, 61.2, 1, 1}}},
+          {"00700", "SEHK", 1, 100, 320.0, 1, 1, QStringLiteral("HKD"), QStringLiteral("OV2")},
+          {"00939", "SEHK", 0, 2000, 4.9, 1, 1, QStringLiteral("HKD"), QStringLiteral("OV4")},
+          {"00700", "SEHK", 0, 100, 310.0, 1, 1, QStringLiteral("HKD"), QStringLiteral("OV6")},
+          {"00005", "SEHK", 0, 1000, 61.2, 1, 1, QStringLiteral("HKD"), QStringLiteral("O21")}}},
         // A1: 00005 in seven fills (T1, T4, T13, T16, TAL1, T51, TE1; T3's price of 0 is no
         // fill), one HSIZ4, five HHI6820L6 calls, a copper round trip, 02800 and ORCH.
         {QStringLiteral("A1"),
-         {{"00005", "SEHK", 0, 1000, 61.0, 1, 1},
-          {"00005", "SEHK", 1, 400, 61.5, 1, 1},
-          {"00005", "SEHK", 0, 2000, 61.2, 1, 1},
-          {"CA-CASH", "LME", 0, 10, 8700, 25, 2, usd},
-          {"00005", "SEHK", 1, 300, 61.5, 1, 1},
-          {"HSIZ4", "HKFE", 0, 1, 20000, 50, 2},
-          {"00005", "SEHK", 0, 1000, 61.0, 1, 1},
-          {"CA-CASH", "LME", 1, 10, 8720, 25, 2, usd},
-          {"00005", "SEHK", 0, 1000, 61.5, 1, 1},
-          {"00005", "SEHK", 0, 1000, 61.0, 1, 1},
-          {"HHI6820L6", "HKFE", 0, 5, 120, 50, 3},
-          {"02800", "SEHK", 0, 1000, 17.84, 1, 1},
-          {"ORCH", "US", 0, 100, 145.0, 1, 1, usd},
-          {"02800", "SEHK", 1, 500, 17.86, 1, 1}}},
+         {{"00005", "SEHK", 0, 1000, 61.0, 1, 1, QStringLiteral("HKD"), QStringLiteral("O1")},
+          {"00005", "SEHK", 1, 400, 61.5, 1, 1, QStringLiteral("HKD"), QStringLiteral("O4")},
+          {"00005", "SEHK", 0, 2000, 61.2, 1, 1, QStringLiteral("HKD"), QStringLiteral("O13")},
+          {"CA-CASH", "LME", 0, 10, 8700, 25, 2, usd, QStringLiteral("OL1")},
+          {"00005", "SEHK", 1, 300, 61.5, 1, 1, QStringLiteral("HKD"), QStringLiteral("O16")},
+          {"HSIZ4", "HKFE", 0, 1, 20000, 50, 2, QStringLiteral("HKD"), QStringLiteral("O17")},
+          {"00005", "SEHK", 0, 1000, 61.0, 1, 1, QStringLiteral("HKD"), QStringLiteral("AL1")},
+          {"CA-CASH", "LME", 1, 10, 8720, 25, 2, usd, QStringLiteral("OL2")},
+          {"00005", "SEHK", 0, 1000, 61.5, 1, 1, QStringLiteral("HKD"), QStringLiteral("O51")},
+          {"00005", "SEHK", 0, 1000, 61.0, 1, 1, QStringLiteral("HKD"), QStringLiteral("OE1")},
+          {"HHI6820L6", "HKFE", 0, 5, 120, 50, 3, QStringLiteral("HKD"), QStringLiteral("MQ1")},
+          {"02800", "SEHK", 0, 1000, 17.84, 1, 1, QStringLiteral("HKD"), QStringLiteral("OS1")},
+          {"ORCH", "US", 0, 100, 145.0, 1, 1, usd, QStringLiteral("OS2")},
+          {"02800", "SEHK", 1, 500, 17.86, 1, 1, QStringLiteral("HKD"), QStringLiteral("OS3")}}},
         // A2: 00700 sold and bought back twice, 00005 bought in four fills (T8 was cancelled),
         // five copper prompts of March.
         {QStringLiteral("A2"),
-         {{"00005", "SEHK", 0, 150, 61.4, 1, 1},
-          {"00700", "SEHK", 1, 200, 301, 1, 1},
-          {"00700", "SEHK", 1, 500, 300, 1, 1},
-          {"00700", "SEHK", 0, 600, 300.2, 1, 1},
-          {"00005", "SEHK", 0, 1000, 61.2, 1, 1},
-          {"00700", "SEHK", 0, 300, 299, 1, 1},
-          {"CA270331", "LME", 0, 5, 8750, 25, 2, usd},
+         {{"00005", "SEHK", 0, 150, 61.4, 1, 1, QStringLiteral("HKD"), QStringLiteral("O7")},
+          {"00700", "SEHK", 1, 200, 301, 1, 1, QStringLiteral("HKD"), QStringLiteral("O14")},
+          {"00700", "SEHK", 1, 500, 300, 1, 1, QStringLiteral("HKD"), QStringLiteral("OAP2")},
+          {"00700", "SEHK", 0, 600, 300.2, 1, 1, QStringLiteral("HKD"), QStringLiteral("OAP3")},
+          {"00005", "SEHK", 0, 1000, 61.2, 1, 1, QStringLiteral("HKD"), QStringLiteral("OD6")},
+          {"00700", "SEHK", 0, 300, 299, 1, 1, QStringLiteral("HKD"), QStringLiteral("OB14")},
+          {"CA270331", "LME", 0, 5, 8750, 25, 2, usd, QStringLiteral("OL3")},
           {"00005", "SEHK", 0, 600, 61.2, 1, 1, QStringLiteral("HKD"), QStringLiteral("OW20")},
           {"00005", "SEHK", 0, 300, 61.3, 1, 1, QStringLiteral("HKD"), QStringLiteral("OW20")}}},
         // F1: copper of Shanghai bought and partly sold, three January prompts sold.
         {QStringLiteral("F1"),
-         {{"CA270115", "LME", 1, 3, 8760, 25, 2, usd},
-          {"CU2501", "SHFE", 0, 5, 74000, 5, 2, cny},
-          {"CU2501", "SHFE", 1, 2, 74300, 5, 2, cny}}},
+         {{"CA270115", "LME", 1, 3, 8760, 25, 2, usd, QStringLiteral("OL4")},
+          {"CU2501", "SHFE", 0, 5, 74000, 5, 2, cny, QStringLiteral("OSH1")},
+          {"CU2501", "SHFE", 1, 2, 74300, 5, 2, cny, QStringLiteral("OSH2")}}},
     };
     return morning;
 }
@@ -2412,8 +2412,21 @@ EveryAccountDayViews openDayViews(TFormMain* form, const QStringList& symbols) {
 // trade ladder's own figures and the desk's customer trade register, each read over every
 // account against the ledger.
 
+// The market's price of a symbol as the price feed last told it: its last, else its previous
+// close, else the middle of its bid and ask (the price feed's figures, not the program's).
+double marketPrice(const QString& symbol) {
+    const TPriceClass* item = TPriceClass::GetPrice(symbol);
+    if (!item)
+        return qQNaN();
+    if (item->Last > 1e-8)
+        return item->Last;
+    if (item->PrevClose > 1e-8)
+        return item->PrevClose;
+    return item->Bid > 1e-8 && item->Ask > 1e-8 ? (item->Bid + item->Ask) / 2 : 0;
+}
+
 // The account's net asset value by hand: its cash, every holding at the market's price (the
-// price server's last, else its close) x the quantity (an option's x its contract size too), and
+// price feed's last, else its close) x the quantity (an option's x its contract size too), and
 // what each open future has not booked yet, (price - the open contracts' average) x the open
 // contracts x the contract size; each in its currency at the rate now. A closing fill's P&L is in
 // the cash already.
@@ -2432,15 +2445,16 @@ double handNetAssetValue(const QString& account, double cash, const StartOfDay& 
         const auto start = bod.find({account, symbol});
         const auto h = ledger.holdings.find(symbol);
         const bool started = start != bod.end(), traded = h != ledger.holdings.end();
+        const double price = marketPrice(symbol);
         double value = 0;
         if (i.type == 2) {
             // The ledger opens a future held from the start with its start row.
             const double open = traded ? h->second.openQty : started ? start->second.first : 0;
             const double average = traded ? h->second.openAvg : started ? start->second.second : 0;
-            value = (i.price - average) * open * i.size;
+            value = (price - average) * open * i.size;
         } else {
             const double qty = (started ? start->second.first : 0) + (traded ? h->second.qty : 0);
-            value = i.price * qty * (i.type == 3 ? i.size : 1);
+            value = price * qty * (i.type == 3 ? i.size : 1);
         }
         nav += value * rateNow(i.currency);
     }

@@ -345,16 +345,21 @@ void TKx2AccountInfoBaseFrame::registerListeners() {
     auto* marketTimer = new QTimer(this);
     marketTimer->setInterval(1000);
     connect(marketTimer, &QTimer::timeout, this, [this] {
-        if (!isVisible() || FAccountId.isEmpty())
-            return;
-        for (const TSummaryColumn& row : std::as_const(FDisplayed))
-            if (row.id == 1 || row.id == 31) {
-                if (TAccount* account = shownAccount())
-                    FillAccountValues(account);
-                return;
-            }
+        if (isVisible())
+            FollowMarket();
     });
     marketTimer->start();
+}
+
+void TKx2AccountInfoBaseFrame::FollowMarket() {
+    if (FAccountId.isEmpty())
+        return;
+    for (const TSummaryColumn& row : std::as_const(FDisplayed))
+        if (row.id == 1 || row.id == 31) {
+            if (TAccount* account = shownAccount())
+                FillAccountValues(account);
+            return;
+        }
 }
 
 void TKx2AccountInfoBaseFrame::SetAccount(const QString& accountId) {

@@ -696,14 +696,8 @@ void TKx2AccountInfoFrm::registerListeners() {
     auto* marketTimer = new QTimer(this);
     marketTimer->setInterval(1000);
     connect(marketTimer, &QTimer::timeout, this, [this] {
-        if (!isVisible() || FAccountId.isEmpty() || m_destroying)
-            return;
-        for (const TSummaryColumn& row : std::as_const(FCurrentRows))
-            if (row.id == 1 || row.id == 31) {
-                if (TAccount* account = displayedAccount())
-                    UpdateView(account, nullptr);
-                return;
-            }
+        if (isVisible())
+            FollowMarket();
     });
     marketTimer->start();
     QPointer<TKx2AccountInfoFrm> self(this);
@@ -867,6 +861,17 @@ void TKx2AccountInfoFrm::setAcctInfoView() {
         for (int i = 0; i < portfolio->Positions.Count(); ++i)
             if (!portfolio->Positions.At(i)->IsCurrency)
                 UpdatePeriod(portfolio->Positions.At(i));
+}
+
+void TKx2AccountInfoFrm::FollowMarket() {
+    if (FAccountId.isEmpty() || m_destroying)
+        return;
+    for (const TSummaryColumn& row : std::as_const(FCurrentRows))
+        if (row.id == 1 || row.id == 31) {
+            if (TAccount* account = displayedAccount())
+                UpdateView(account, nullptr);
+            return;
+        }
 }
 
 void TKx2AccountInfoFrm::UpdateView(TObjectRef obj, TObjectRef source) {

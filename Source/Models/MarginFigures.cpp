@@ -8,6 +8,7 @@
 #include "PositionDataClass.h"
 #include "PriceClass.h"
 #include "subItem.h"
+#include "zubTrade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,48 @@ std::optional<double> MarketOverLoan(double cash, double marketValue) {
     return Percent(marketValue, std::fabs(std::min(cash, 0.0)));
 }
 
+namespace {
+
+// The average of a future's contracts still open, worked along the day's fills in the order the
+// market made them from the start's leg: a fill that closes leaves the average, one that opens
+// (or reverses) averages its price in. None when the portfolio's trades do not add up to the
+// holding (a trade still waiting for its order).
+std::optional<double> OpenAverageAlongFills(TPortfolioClass* portfolio, TPositionDataClass* p,
+                                            double net, double startNet, double startAverage) {
+    QList<TzubTrade*> fills;
+    for (int i = 0; i < portfolio->Trades.Count(); ++i) {
+        TzubTrade* t = portfolio->Trades.At(i);
+        if (t && std::fabs(t->fillPrice) > 1e-12 && std::fabs(t->fillQty) > 1e-12 &&
+            !portfolio->IsTransferTrade(t) && GetPositionKey(t) == p->Key)
+            fills << t;
+    }
+    std::stable_sort(fills.begin(), fills.end(), [](const TzubTrade* a, const TzubTrade* b) {
+        return a->exeTime < b->exeTime;
+    });
+    double qty = startNet, average = startAverage;
+    for (const TzubTrade* t : std::as_const(fills)) {
+        const double sign = t->side == 0 ? 1 : t->side == 1 ? -1 : 0;
+        double opening = t->fillQty;
+        if (qty * sign < 0) {
+            const double closing = std::min(std::fabs(qty), opening);
+            qty += sign * closing;
+            opening -= closing;
+            if (std::fabs(qty) < 1e-9)
+                qty = average = 0;
+        }
+        if (opening > 1e-12 && sign != 0) {
+            average =
+                (average * std::fabs(qty) + t->fillPrice * opening) / (std::fabs(qty) + opening);
+            qty += sign * opening;
+        }
+    }
+    if (std::fabs(qty - net) > 1e-6)
+        return std::nullopt;
+    return average;
+}
+
+}  // namespace
+
 std::optional<double> OpenFuturesPL(TPortfolioClass* portfolio, TPositionDataClass* p) {
     if (!portfolio || !p || p->IsCurrency || p->GetProductType() != 2)
         return 0.0;
@@ -78,14 +121,21 @@ std::optional<double> OpenFuturesPL(TPortfolioClass* portfolio, TPositionDataCla
         return 0.0;
     TPositionDataClass* bod = portfolio->BODPositions.Get(p->Key);
     const double bodLong = p->BODQty, bodShort = bod ? bod->ShortQty : 0;
-    const double longCost =
-        bodLong * (bod && std::fabs(bod->AvgPrice) > 1e-6 ? bod->AvgPrice : p->GetPrevClose());
-    const double shortCost = bodShort > 1e-9 ? bodShort * bod->GetSPriceOrClose() : 0;
-    // The open side's own average: the start's leg and the day's fills that opened on it.
-    const double openQty = net > 0 ? bodLong + p->GetBuyQty() : bodShort + p->GetSellQty();
-    const double openCost = net > 0 ? longCost + p->BuyAmount : shortCost + p->SellAmount;
-    const double average = openQty > 1e-9 ? openCost / openQty : p->GetAvgPriceOrClose();
-    return p->GetUnrealisedPL(average, net);
+    const double longAverage =
+        bod && std::fabs(bod->AvgPrice) > 1e-6 ? bod->AvgPrice : p->GetPrevClose();
+    const double shortAverage = bodShort > 1e-9 ? bod->GetSPriceOrClose() : 0;
+    const double startNet = bodLong - bodShort;
+    const double startAverage = startNet > 0 ? longAverage : startNet < 0 ? shortAverage : 0;
+    std::optional<double> average =
+        OpenAverageAlongFills(portfolio, p, net, startNet, startAverage);
+    if (!average) {
+        // Without the fills in order: the open side's start leg and every fill that opened on it.
+        const double openQty = net > 0 ? bodLong + p->GetBuyQty() : bodShort + p->GetSellQty();
+        const double openCost = net > 0 ? bodLong * longAverage + p->BuyAmount
+                                        : bodShort * shortAverage + p->SellAmount;
+        average = openQty > 1e-9 ? openCost / openQty : p->GetAvgPriceOrClose();
+    }
+    return p->GetUnrealisedPL(*average, net);
 }
 
 std::optional<double> NetAssetValueOf(TPortfolioClass* portfolio, double cash,

@@ -753,14 +753,16 @@ TEST_F(PLEngine, TheNetAssetValueIsTheCashAndTheHoldingsAtTheirPrice) {
     fill(0, 1, 19810, QStringLiteral("HSIZ4"));
     fill(0, 1, 19810, QStringLiteral("HSIZ4"));
     fill(1, 1, 19820, QStringLiteral("HSIZ4"));
-    // Ten contracts from the start at 100, two sold at 112: eight open at 100.
+    // Ten contracts from the start at 100, two sold at 112 (eight open at 100), three bought
+    // at 105: eleven open at (8 x 100 + 3 x 105) / 11, the sale's contracts closed before.
     bod(QStringLiteral("HHIF7"), 10, 100);
     fill(1, 2, 112, QStringLiteral("HHIF7"));
+    fill(0, 3, 105, QStringLiteral("HHIF7"));
     fill(0, 100, 88.5, QStringLiteral("09988"));
 
     const double cash = 100000;
     const double shares = 600 * 61.5, option = 4 * 12.5 * 100;
-    const double futures = (19850 - 19810) * 1 * 50 + (110 - 100) * 8 * 50;
+    const double futures = (19850 - 19810) * 1 * 50 + (110 * 11 - (8 * 100 + 3 * 105)) * 50;
     const double dollars = 100 * 90;
     EXPECT_NEAR(*MarginFigures::NetAssetValueOf(portfolio.get(), cash, QString()),
                 cash + shares + option + futures + dollars * 7.8, 1e-6);

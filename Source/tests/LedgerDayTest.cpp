@@ -658,15 +658,11 @@ const QStringList kExpectedElsewhere{};
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
 // NAV: the accounts whose holdings the program counts otherwise than the hand ledger does
-// (LedgerDayFigures.md: A2's 00700 after its morning's short sale, 600 held against 300; the
-// others' constant offsets are open).
+// (LedgerDayFigures.md: A2's 00700 after its morning's short sale, 600 held against 300; A1's
+// 158,000 more and the desk's DEMO 61,350 less are open).
 QStringList navDisagreements() {
-    const std::map<QString, QStringList> accounts{
-        {QStringLiteral("desk"),
-         {"A1", "A2", "D1001", "D1003", "D1013", "D1017", "D2003", "D2005", "D2018", "D2020",
-          "D2022", "DEMO", "M1"}},
-        {QStringLiteral("i"), {"DEMO"}},
-        {QStringLiteral("ae"), {"A1", "A2", "B2", "C3", "F1", "M1"}}};
+    const std::map<QString, QStringList> accounts{{QStringLiteral("desk"), {"A1", "A2", "DEMO"}},
+                                                  {QStringLiteral("ae"), {"A1", "A2"}}};
     QStringList list;
     for (const auto& [mode, names] : accounts)
         for (const QString& account : names)

@@ -2656,6 +2656,32 @@ void TFormMain::ToggleHSIInfoBar(bool show) {
     TGlobalSelection::GetInstance().setValue(3, show ? QStringLiteral("27") : QStringLiteral("0"));
 }
 
+void TFormMain::retranslateDesk() {
+    // The menu bar's own items are built once with the desk.
+    if (m_dayNightItem)
+        m_dayNightItem->setText(m_dayStyle ? menuText("Day") : menuText("Night"));
+    if (QAction* lock = menuBar()->findChild<QAction*>(QStringLiteral("MenuLockScreen")))
+        lock->setText(menuText("Lock"));
+    if (QAction* last = menuBar()->findChild<QAction*>(QStringLiteral("LastLogonInfo1")))
+        last->setText(menuText("Last Logon Info"));
+    // A panel reads "<name> - <state>" ("USER - DEMO", "ORD - 127.0.0.1 - Connected"): each
+    // part the last language gave is given again in this one; servers, addresses and users
+    // stay as they are. The data vendor's line is built again whole.
+    const rt::TLanguageModule* before = rt::previousResourceModule();
+    const int poweredBy = m_mode == 0 ? 9 : 5;
+    for (int panel = 0; panel < m_panels.size(); ++panel) {
+        if (panel == poweredBy || !before)
+            continue;
+        QStringList parts = m_panels[panel]->text().split(QStringLiteral(" - "));
+        for (QString& part : parts)
+            if (const QString english = before->SourceOf(part); !english.isNull())
+                part = rt::moduleText(english);
+        setPanel(panel, parts.join(QStringLiteral(" - ")), PanelAlarm(panel));
+    }
+    if (!PanelText(poweredBy).isEmpty())
+        setPoweredBy();
+}
+
 QString TFormMain::menuText(const char* key) const {
     // Menu captions are texts of the message file, in the user's language.
     return TResourceMan::GetInstance().GetResourceString(
@@ -3741,8 +3767,9 @@ void TFormMain::RealTimeLoadLayout() {
     const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
     QDir().mkpath(folder);
     const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Load Screen Layout"), QDir(folder).filePath(QStringLiteral("DockLayout.mlt")),
-        QStringLiteral("Layout File (*.mlt)"));
+        this, rt::moduleText(QStringLiteral("Load Screen Layout")),
+        QDir(folder).filePath(QStringLiteral("DockLayout.mlt")),
+        rt::moduleText(QStringLiteral("Layout File")) + QStringLiteral(" (*.mlt)"));
     if (file.isEmpty())
         return;
     if (!QFileInfo::exists(file)) {
@@ -3764,8 +3791,9 @@ void TFormMain::RealTimeSaveLayout() {
     const QString folder = TUserConfigMgr::GetInstance().GetUserDocumentPath();
     QDir().mkpath(folder);
     QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save Screen Layout"), QDir(folder).filePath(QStringLiteral("DockLayout.mlt")),
-        QStringLiteral("Layout File (*.mlt)"));
+        this, rt::moduleText(QStringLiteral("Save Screen Layout")),
+        QDir(folder).filePath(QStringLiteral("DockLayout.mlt")),
+        rt::moduleText(QStringLiteral("Layout File")) + QStringLiteral(" (*.mlt)"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
@@ -3847,11 +3875,19 @@ void TFormMain::updateLanguage() {
         QApplication::setApplicationDisplayName(userId() + u'-' + title);
         setWindowTitle(QStringLiteral("%1-%2").arg(userId(), title));
         RefreshMainMenu();
+        retranslateDesk();
         updateBarMessage();
         try {
             loadWithMenuOff([this, file] { LoadLayout(file, false, false); });
         } catch (...) {
         }
+        // A view the layout brings back whole keeps the lists and tables it filled before.
+        for (TFormChild* host : HostWindows())
+            if (host->isVisible()) {
+                TLanguageControl::RetranslateItems(host);
+                if (TFrameKx2Base* frame = host->Frame())
+                    frame->LanguageChanged();
+            }
         QFile::remove(file);
         if (m_formShownTimer)
             m_formShownTimer->start();

@@ -241,6 +241,8 @@ public:
     void CloseAllScreenForm();
     void ProcessMaskUI(bool unmask);
     void updateLanguage();
+    // The texts of the menu bar and the status bar in the language just switched to.
+    void retranslateDesk();
     QString CurrentLayoutFile() const { return m_layoutFile; }
     bool DesktopLoaded() const { return m_desktopLoaded; }
     // The loading page over the window while the first desktop loads; null once it closed.

@@ -146,12 +146,14 @@ TDockClient::TDockClient(QWidget* hostWindow, TDockServer* server)
     m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetFloatable);
     m_dock->setAllowedAreas(Qt::AllDockWidgetAreas);
     m_dock->setFloating(true);
+    applyTitle();
     hostWindow->setWindowFlags(Qt::Widget);
     m_dock->setWidget(hostWindow);
     setParent(m_dock);
     m_dock->installEventFilter(this);
     hostWindow->installEventFilter(this);
     connect(m_dock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        applyTitle();
         limitMinimumSize(!floating);
         if (!floating)
             m_wasDocked = true;
@@ -235,10 +237,17 @@ void TDockClient::limitMinimumSize(bool docked) {
 }
 
 void TDockClient::SetTitle(const QString& caption) {
-    // Qt's dock tab bars read an ampersand as a mnemonic ("P & L" drew as "P _L"); the title
-    // bar of our own paints the caption itself, so only the tab needs the doubled one.
+    m_title = caption;
+    applyTitle();
+}
+
+void TDockClient::applyTitle() {
+    // Qt's dock tab bars read an ampersand as a mnemonic ("P & L" drew as "P _L"), so a docked
+    // window's title doubles it; a floating one is a window of its own, whose title the
+    // window manager and the task bar show as it stands.
     if (m_dock)
-        m_dock->setWindowTitle(QString(caption).replace(u'&', QLatin1String("&&")));
+        m_dock->setWindowTitle(
+            m_dock->isFloating() ? m_title : QString(m_title).replace(u'&', QLatin1String("&&")));
 }
 
 bool TDockClient::Floating() const {

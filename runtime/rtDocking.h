@@ -102,6 +102,7 @@ private:
     // The tabs behind this one take its size, laid out as if shown.
     void sizeTabsBehind();
     void limitMinimumSize(bool docked);
+    void applyTitle();
 
     QWidget* m_hostWindow;
     QPointer<TDockServer> m_server;
@@ -109,6 +110,7 @@ private:
     // The minimum the host window is held to while docked, 0 on an axis its layout decides.
     QSize m_minimumLimit;
     bool m_wasDocked = false;
+    QString m_title;  // as it stands; the docked title doubles its ampersands for the tab
 };
 
 }  // namespace rt

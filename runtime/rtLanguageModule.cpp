@@ -286,13 +286,22 @@ QString builtCaption(const QString& shown, const TLanguageModule& module, const 
     const QString core = shown.trimmed();
     if (core.isEmpty())
         return QString();
+    // A label often ends its caption with a colon ("Total B.Value:"): the entry is the caption's.
+    const bool colon = core.size() > 1 && (core.endsWith(u':') || core.endsWith(QChar(0xFF1A)));
+    const QString bare = colon ? core.chopped(1).trimmed() : core;
     QString english = core;
-    if (shownIn && shownIn != &module)
+    if (shownIn && shownIn != &module) {
         if (const QString source = shownIn->SourceOf(core); !source.isNull())
             english = source;
+        else if (const QString bareSource = shownIn->SourceOf(bare); colon && !bareSource.isNull())
+            english = bareSource + u':';
+    }
     if (caption)
         lookedUp(english);
     QString text = module.Text(english);
+    if (text.isNull() && colon && english.endsWith(u':'))
+        if (const QString t = module.Text(english.chopped(1).trimmed()); !t.isNull())
+            text = t + u':';
     if (text.isNull())
         text = english;
     if (text == core)

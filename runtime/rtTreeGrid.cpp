@@ -780,6 +780,28 @@ void TTreeGrid::SetColWidths(int col, int width) {
     ColumnsChanged();
 }
 
+namespace {
+
+// The kept widths of cellWidthNeeded hold only for the font, the screen's metrics of it and
+// the drawing rules they were measured with; otherwise they start again. Asked once a pass
+// over the cells, not once a cell: each of the font's metrics is a look-up in the font cache.
+template <class Kept>
+void keepWidthsFor(Kept& kept, const QFont& font, const QFontMetrics& metrics, bool html,
+                   bool vertLines) {
+    if (kept.font != font || kept.height != metrics.height() ||
+        kept.average != metrics.averageCharWidth() || kept.html != html ||
+        kept.vertLines != vertLines) {
+        kept.widths.clear();
+        kept.font = font;
+        kept.height = metrics.height();
+        kept.average = metrics.averageCharWidth();
+        kept.html = html;
+        kept.vertLines = vertLines;
+    }
+}
+
+}  // namespace
+
 int TTreeGrid::ContentWidth(int col) const {
     if (col < 0 || col >= m_columns.size())
         return 0;
@@ -796,6 +818,7 @@ int TTreeGrid::ContentWidth(int col) const {
     }
     ensureRows();
     const QFontMetrics metrics(font());
+    keepWidthsFor(m_keptWidths, font(), metrics, m_html, m_vertLines);
     for (const RowInfo& r : m_rows)
         widest = qMax(widest, cellWidthNeeded(r.node->NodeText(FieldOf(col)), metrics,
                                               col == m_structureCol ? structureTextLeft(r.level) : 0));
@@ -828,22 +851,13 @@ int TTreeGrid::textWidthNeeded(QString text, const QFontMetrics& metrics, int in
 int TTreeGrid::cellWidthNeeded(const QString& text, const QFontMetrics& metrics, int indent) const {
     if (text.isEmpty())
         return 0;
-    TKeptWidths& kept = m_keptWidths;
-    // Widths hold only for the font, the screen's metrics of it and the drawing rules they
-    // were measured with; a grid of ever new figures does not keep them all.
-    if (kept.font != font() || kept.height != metrics.height() ||
-        kept.average != metrics.averageCharWidth() || kept.html != m_html ||
-        kept.vertLines != m_vertLines || kept.widths.size() > 8192) {
-        kept.widths.clear();
-        kept.font = font();
-        kept.height = metrics.height();
-        kept.average = metrics.averageCharWidth();
-        kept.html = m_html;
-        kept.vertLines = m_vertLines;
-    }
-    auto at = kept.widths.constFind(text);
-    if (at == kept.widths.constEnd())
-        at = kept.widths.insert(text, textWidthNeeded(text, metrics, 0));
+    auto& widths = m_keptWidths.widths;
+    // A grid of ever new figures does not keep them all.
+    if (widths.size() > 8192)
+        widths.clear();
+    auto at = widths.constFind(text);
+    if (at == widths.constEnd())
+        at = widths.insert(text, textWidthNeeded(text, metrics, 0));
     // An empty text after its colour tags needs no room, whatever the indent.
     return at.value() == 0 ? 0 : at.value() + indent;
 }
@@ -851,6 +865,7 @@ int TTreeGrid::cellWidthNeeded(const QString& text, const QFontMetrics& metrics,
 void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes,
                                    const QSet<int>& kept) {
     const QFontMetrics metrics(font());
+    keepWidthsFor(m_keptWidths, font(), metrics, m_html, m_vertLines);
     bool changed = false;
     for (const TTreeGridNode* node : nodes) {
         if (!node)

@@ -497,7 +497,11 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
         const QList<Record> records = command == "querysuborder" ? m_exchOrders.values() : m_trades;
         int n = 0;
         for (const Record& r : records)
-            reply(m_its, clientId, command + "|" + QByteArray::number(++n) + "|" + pairsOf(r));
+            if (sessionSees(m_its, clientId,
+                            command == "querysuborder" ? QStringLiteral("SUBORDER_")
+                                                       : QStringLiteral("TRADE_"),
+                            r))
+                reply(m_its, clientId, command + "|" + QByteArray::number(++n) + "|" + pairsOf(r));
         return;
     }
     if (word == "ORD") {
@@ -921,7 +925,17 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         return l.server == &server && l.clientId == clientId && l.key == key;
     });
     m_live.append(Live{&server, clientId, key, name, list});
+    if (&server == &m_its &&
+        (name.startsWith(QLatin1String("SUBORDER_")) || name.startsWith(QLatin1String("TRADE_")))) {
+        const QString opened = m_itsUsers.value(clientId).toUpper() + u'|' + name;
+        const bool again = m_itemsOpened.contains(opened);
+        m_itemsOpened.insert(opened);
+        if (again && sessionKeepsItems)
+            return;
+    }
     for (int i = 0; i < records.size(); ++i) {
+        if (!sessionSees(server, clientId, name, records.at(i)))
+            continue;
         const QByteArray itemKey = &server == &m_its
                                        ? itsName(name)
                                        : (list ? key + "_" + QByteArray::number(i + 1) : key);
@@ -1031,6 +1045,23 @@ void OrderServerSimulator::onOrddds(int clientId, const QByteArray& line) {
 
 // Sends a changed record to every live subscriber of a name on both feeds; on a list the
 // record keeps its row number.
+bool OrderServerSimulator::sessionSees(const LineServer& server, int clientId, const QString& name,
+                                       const Record& record) const {
+    // An executive's and a desk's sessions hear every exchange order and trade (their cross
+    // and manual-trade devices list other users'); an internet client only its own accounts'.
+    const QString own = m_itsUsers.value(clientId);
+    if (!internetClients || &server != &m_its || own.isEmpty())
+        return true;
+    if (!name.startsWith(QLatin1String("SUBORDER_")) && !name.startsWith(QLatin1String("TRADE_")) &&
+        !name.startsWith(QLatin1String("CMPTRD_")))
+        return true;
+    QStringList accounts{own};
+    for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it)
+        if (it.key().compare(own, Qt::CaseInsensitive) == 0)
+            accounts << it.value();
+    return accounts.contains(record.value(10).trimmed(), Qt::CaseInsensitive);
+}
+
 void OrderServerSimulator::publishRecord(const QString& name, const Record& record, bool) {
     // User ids are not case-sensitive: a user's error item reaches it however it is spelt.
     const bool userList = name.startsWith(QLatin1String("ORD_")) ||
@@ -1038,6 +1069,8 @@ void OrderServerSimulator::publishRecord(const QString& name, const Record& reco
                           name.startsWith(QLatin1String("ERRORD_"));
     for (const Live& l : QList<Live>(m_live)) {
         if (userList ? l.name.compare(name, Qt::CaseInsensitive) != 0 : l.name != name)
+            continue;
+        if (!sessionSees(*l.server, l.clientId, name, record))
             continue;
         QByteArray key = l.key;
         if (l.server == &m_its) {
@@ -1262,6 +1295,8 @@ void OrderServerSimulator::setCase(const QString& name, const QString& value) {
         m_its.refuseEncryption = true;
     else if (name == QLatin1String("drop-after-add"))
         dropAfterAdd = true;
+    else if (name == QLatin1String("session-keeps-items"))
+        sessionKeepsItems = true;
 }
 
 void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteArray& line) {

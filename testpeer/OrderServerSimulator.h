@@ -210,9 +210,14 @@ public:
     //                          nothing else;
     //   refuse-encryption      the ITS socket cancels every key exchange (frame 112);
     //   drop-after-add         the link drops right after the next add, which is taken.
+    //   session-keeps-items    an exchange's SUBORDER_ or TRADE_ item opened again by a user
+    //                          on a later link sends no image: the server deems the session
+    //                          kept it, so what went out while the old link died is not sent
+    //                          again.
     int unknownStatus = 0;
     QStringList errorReplies;
     bool dropAfterAdd = false;
+    bool sessionKeepsItems = false;
     void setCase(const QString& name, const QString& value);
     // Merges the pairs ("33|09:30:00|") into a named item and sends them as an update to
     // its live subscribers on both feeds; the number of lines sent. A rate that moves
@@ -487,6 +492,11 @@ private:
     void insertExternalPosition(const Record& request);
     QList<Record> externalPositionRows(const QString& account) const;
     void reply(LineServer& server, int clientId, const QByteArray& line);
+    // Whether the verified session of an ITS socket may see an exchange order or a trade: an
+    // internet client only its own accounts'. Every other session, one not yet verified and
+    // every other socket see all.
+    bool sessionSees(const LineServer& server, int clientId, const QString& name,
+                     const Record& record) const;
     void customQuery(int clientId, const QList<QByteArray>& fields);
     void openItem(LineServer& server, int clientId, const QByteArray& key, const QString& name,
                   bool list, bool group);
@@ -691,6 +701,7 @@ private:
     int m_generatedNext = 0;
     int m_generatedRound = 0;
     QHash<int, QString> m_itsUsers;  // the verified user of each session socket
+    QSet<QString> m_itemsOpened;     // "<USER>|<item>" of the exchange items opened on ITS
     QMap<QString, Record> m_orders;      // by order number
     QMap<QString, Record> m_exchOrders;  // by exchange order number
     QList<Record> m_trades;

@@ -106,7 +106,7 @@ constexpr MenuEntry kMenuEntries[] = {
     {"RenamePriceListMenu", "RenamePriceListAction", "Rename Price List", "", false},
     {"N2", nullptr, nullptr, nullptr, false},
     {"ShowEnterFutureMenu", "ShowEnterFutureAction", "Show Enter Futures", "", false},
-    {"ShowRadarARivirMenu", "ShowRadarARivirAction", "Show RadarARivir", "", false},
+    {"ShowRadarARivirMenu", "ShowRadarARivirAction", "Show Click And Trade", "", false},
     {"N4", nullptr, nullptr, nullptr, false},
     {"ShowOrderDepth1", "ShowOrderDepthAction", "Show Order Depth", "", false},
     {"ShowPriceDepth1", "ShowPriceDepthAction", "Show Price Depth", "", false},

@@ -1,5 +1,7 @@
 #include "UserProfile.h"
 
+#include <QRegularExpression>
+
 #include "DatabaseAccess.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -11,6 +13,7 @@
 #include "zubLog.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 namespace {
@@ -201,11 +204,12 @@ const QStringList& TUserProfile::GetExchageTradeList() {
     if (!m_tradeListBuilt) {
         m_tradeListBuilt = true;
         if (TKx2BaseSessionModel* session = TKx2BaseSessionModel::GetInstance()) {
-            for (const QString& code : session->GetEntitlements()) {
-                const qsizetype at = code.indexOf(QStringLiteral("Trade"));
-                if (at >= 0)
-                    m_tradeList << code.left(at);
-            }
+            // A market's right is its code and "Trade" ("SEHKTrade"); the rights of functions
+            // that hold the word ("PostTradeAllocation", "Rpt.VornClientTrade") name no market.
+            static const QRegularExpression market(QStringLiteral("^([A-Z0-9]+)Trade$"));
+            for (const QString& code : session->GetEntitlements())
+                if (const QRegularExpressionMatch m = market.match(code); m.hasMatch())
+                    m_tradeList << m.captured(1);
         }
     }
     return m_tradeList;

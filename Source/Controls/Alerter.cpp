@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -409,7 +410,10 @@ void TAlerter::decideCompletionPopup(TzubOrder* order) {
                   now + u' ' + n(nowSec) + QStringLiteral(" trade=") + exe + u' ' + n(exeSec) +
                   u' ' + n(nowSec - exeSec) + QStringLiteral(" < ") + n(m_settings.popupTime),
               zubLogInfo);
-    if (m_settings.popupTime == 0 || nowSec - exeSec < m_settings.popupTime)
+    // A fill timed ahead of the clock is no fresh fill: one the day's list brings at login
+    // with a later time would pop up at every login. A second or two of skew between the two
+    // clocks stays inside the window either way.
+    if (m_settings.popupTime == 0 || std::abs(nowSec - exeSec) < m_settings.popupTime)
         PopUpOrderCompletedInfoBox(order);
 }
 

@@ -14,7 +14,9 @@
 #include "OrderMessageDlg.h"
 #include "RecordServices.h"
 #include "RejectReason.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "rtColor.h"
 #include "rtDialogs.h"
 #include "rtStringGrid.h"
 #include "rtSysUtils.h"
@@ -471,6 +473,64 @@ TChangeExchOrder::TChangeExchOrder(QWidget* owner) : QDialog(owner), m_order(std
     layout->addLayout(buttons);
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CXLBtn, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyColors();
+}
+
+namespace {
+
+// A colour of the user's scheme (the Preference key Color), false where the scheme sets none.
+bool exchSchemeColour(const char* key, QColor& colour) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    rt::TColor value = 0;
+    if (!store.ReadColorValue(
+            store.GetStrValue(QStringLiteral("Preference"), QStringLiteral("Color")),
+            QString::fromLatin1(key), value))
+        return false;
+    colour = rt::toQColor(value);
+    return true;
+}
+
+}  // namespace
+
+void TChangeExchOrder::ApplyColors() {
+    // The dialog wears the scheme's colours as every other change dialog does.
+    QColor c;
+    if (exchSchemeColour("BackColor", c))
+        setGround(c);
+    const auto paint = [](QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+        QPalette p = w->palette();
+        p.setColor(role, colour);
+        w->setPalette(p);
+    };
+    if (exchSchemeColour("DataColor", c))
+        for (QLineEdit* e : {FExchNumEdit, FCurrentPrice, FCurrentQty, FReduceQty}) {
+            paint(e, QPalette::Text, c);
+            // The three shown figures are read only, in the same colour.
+            QPalette p = e->palette();
+            p.setColor(QPalette::Disabled, QPalette::Text, c);
+            e->setPalette(p);
+        }
+    if (exchSchemeColour("coEntryInactiveBground", c)) {
+        QPalette p = FExchNumEdit->palette();
+        p.setColor(QPalette::Disabled, QPalette::Base, c);
+        FExchNumEdit->setPalette(p);
+    }
+    for (QPushButton* b : {OKBtn, CXLBtn}) {
+        if (exchSchemeColour("ButtonBackColor", c))
+            paint(b, QPalette::Button, c);
+        if (exchSchemeColour("ButtonFontColor", c))
+            paint(b, QPalette::ButtonText, c);
+    }
+    if (exchSchemeColour("LabelFontColor", c))
+        for (QLabel* label : findChildren<QLabel*>())
+            paint(label, QPalette::WindowText, c);
+}
+
+void TChangeExchOrder::setGround(const QColor& colour) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour);
+    setPalette(p);
+    setAutoFillBackground(true);
 }
 
 TChangeExchOrder::~TChangeExchOrder() {
@@ -488,6 +548,11 @@ void TChangeExchOrder::LoadOrder(const TexchOrder* exchOrder) {
     FCurrentQty->setText(dlgQtyText(double(m_current)));
     m_max = m_current;
     FReduceQty->setText(dlgQtyText(double(m_current)));
+    // The ground tells a buy from a sell; another side keeps the scheme's.
+    QColor ground;
+    if ((exchOrder->side == 0 && exchSchemeColour("coBuyColorBground", ground)) ||
+        (exchOrder->side == 1 && exchSchemeColour("coSellColorBground", ground)))
+        setGround(ground);
     if (!exchOrder->symbol.isEmpty()) {
         TRecordServices& rs = TRecordServices::Instance();
         if (!m_symbol.isEmpty())

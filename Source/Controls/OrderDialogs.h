@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 
 #include <functional>
@@ -120,6 +121,8 @@ public:
     qint64 LotSize() const { return m_lot; }
     qint64 MaximumQty() const { return m_max; }
     std::function<bool(void* sender, TexchOrder* exchOrder)> OnChangeExch;
+    // The scheme's colours: ground, figures, buttons and captions.
+    void ApplyColors();
 
     QLineEdit* FExchNumEdit;
     QLineEdit* FCurrentPrice;
@@ -129,6 +132,8 @@ public:
     QPushButton* CXLBtn;
 
 private:
+    void setGround(const QColor& colour);
+
     std::unique_ptr<TexchOrder> m_order;
     QString m_symbol;
     qint64 m_lot = 1000, m_max = 0, m_current = 0;

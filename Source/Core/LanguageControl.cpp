@@ -5,8 +5,17 @@
 #include "zubBroker.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QTableView>
 #include <QEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -64,6 +73,70 @@ private:
     bool m_givesOtherTexts = false;
 };
 
+// The choices of a list a window keeps open through the switch ("Manual", "Normal") were given
+// in the last language: each one the last language gave is given in this one. A choice no
+// module names (an account, a symbol) stays as it is; the code reads a choice by its place.
+void translateChoices(QWidget* form, const rt::TLanguageModule* shownIn) {
+    if (!shownIn)
+        return;
+    for (QComboBox* box : form->findChildren<QComboBox*>()) {
+        if (box->isEditable())
+            continue;
+        const QSignalBlocker quiet(box);
+        for (int i = 0; i < box->count(); ++i)
+            if (const QString english = shownIn->SourceOf(box->itemText(i)); !english.isNull())
+                box->setItemText(i, rt::moduleText(english));
+    }
+    // So are the cells and headers of its tables and lists ("Server", "Connected").
+    for (QAbstractItemView* view : form->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* model = view->model();
+        if (!model || qobject_cast<QComboBox*>(view->parentWidget()))
+            continue;
+        const auto again = [&](const QVariant& shown) {
+            const QString english = shownIn->SourceOf(shown.toString());
+            return english.isNull() ? QString() : rt::moduleText(english);
+        };
+        // Quietly: a view that takes a changed cell for the user's edit must not act on it.
+        const QSignalBlocker quiet(model);
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (const QString text = again(model->headerData(c, Qt::Horizontal)); !text.isEmpty())
+                model->setHeaderData(c, Qt::Horizontal, text);
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QModelIndex at = model->index(r, c);
+                if (const QString text = again(at.data()); !text.isEmpty())
+                    model->setData(at, text);
+            }
+        view->viewport()->update();
+        if (auto* table = qobject_cast<QTableView*>(view))
+            table->horizontalHeader()->viewport()->update();
+    }
+}
+
+// Qt's own dialogs (the file chooser of Save and Load Desktop, the colour and font choosers)
+// speak the desk's language through Qt's translations, where the system holds them.
+void installQtTexts(int index) {
+    static QTranslator* translator = nullptr;
+    if (!qApp)
+        return;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    const QString locale = index == 2   ? QStringLiteral("zh_TW")
+                           : index == 3 ? QStringLiteral("zh_CN")
+                                        : QString();
+    if (locale.isEmpty())
+        return;
+    auto texts = std::make_unique<QTranslator>();
+    if (texts->load(QStringLiteral("qtbase_") + locale,
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        translator = texts.release();
+        QCoreApplication::installTranslator(translator);
+    }
+}
+
 void watchNewForms() {
     static TNewFormTexts* filter = nullptr;
     if (filter || !qApp)
@@ -74,6 +147,17 @@ void watchNewForms() {
 }
 
 }  // namespace
+
+void TLanguageControl::RetranslateItems(QWidget* root) {
+    const rt::TLanguageModule* module = rt::resourceModule();
+    if (!root || !module)
+        return;
+    const rt::TLanguageModule* shownIn = rt::previousResourceModule();
+    rt::TranslateBuiltCaptions(root, *module, shownIn);
+    for (QWidget* child : root->findChildren<QWidget*>())
+        rt::TranslateBuiltCaptions(child, *module, shownIn);
+    translateChoices(root, shownIn);
+}
 
 TLanguageControl& TLanguageControl::GetInstance() {
     static TLanguageControl control;
@@ -111,6 +195,7 @@ void TLanguageControl::ChangeLanguage(int index, bool allForms) {
         BrokerCodePage = index == 2 ? 950 : index == 3 ? 936 : 0;
         if (!loaded)
             return;
+        installQtTexts(index);
         watchNewForms();
         try {
             for (QWidget* form : QApplication::topLevelWidgets()) {
@@ -123,6 +208,7 @@ void TLanguageControl::ChangeLanguage(int index, bool allForms) {
                     rt::TranslateBuiltCaptions(form, *rt::resourceModule(), shownIn);
                     for (QWidget* child : form->findChildren<QWidget*>())
                         rt::TranslateBuiltCaptions(child, *rt::resourceModule(), shownIn);
+                    translateChoices(form, shownIn);
                 }
             }
         } catch (const std::exception&) {

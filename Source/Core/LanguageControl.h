@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 
 // Switches the user-interface language at run time: the packages, the program's language
@@ -13,6 +15,10 @@ public:
     // Index 1 English, 2 traditional Chinese, 3 simplified Chinese. With allForms every open
     // window re-reads its texts, otherwise only the main window.
     void ChangeLanguage(int index, bool allForms);
+
+    // The choices of the lists and the cells and headers of the tables under `root` that the
+    // last language gave, in the language just switched to (a view the switch kept open).
+    static void RetranslateItems(QWidget* root);
 
     // The locale of a language index (2057, 3076, 2052), 0 for others.
     static int LocaleOf(int index);

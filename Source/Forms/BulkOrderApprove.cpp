@@ -4,6 +4,7 @@
 #include "KX2Dialogs.h"
 #include "MsgForm.h"
 #include "UserConfigMgr.h"
+#include "rtLanguageModule.h"
 #include "rtSysUtils.h"
 #include "zubLog.h"
 #include "zubLogMask.h"
@@ -268,7 +269,7 @@ bool TBulkOrderApproveControl::DoSSMSubscribe(const QString& user, const QString
     else
         text = QStringLiteral("Invalid user or password !");
     rt::DialogRequest request;
-    request.caption = QStringLiteral("System Alert");
+    request.caption = rt::moduleText(QStringLiteral("System Alert"));
     request.text = text;
     request.type = rt::mtError;
     request.buttons = rt::mbOK;

@@ -515,8 +515,10 @@ QString TFormChild::GetCustomCaption() const {
 
 void TFormChild::SetCustomCaption(const QString& text) {
     // A view is often titled with its menu text, where "&&" marks an ampersand; a title shows
-    // its text as it stands. Blanks a view puts before or after its title would only push it.
-    const QString caption = QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")).trimmed();
+    // its text as it stands. Blanks a view puts around its title or between its name and the
+    // account it shows (a run that reads as a gap) show as one.
+    const QString caption =
+        QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")).simplified();
     setWindowTitle(caption);
     if (m_dockClient)
         m_dockClient->SetTitle(caption);

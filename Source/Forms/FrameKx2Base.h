@@ -70,6 +70,9 @@ public:
     virtual bool GetIsLimitCount() const { return false; }
     virtual void InitializeColor();
     virtual void InitializeFont();
+    // Told once the desk has switched its language while the view stayed open: a view that
+    // wrote texts into its lists writes them again. The captions follow by themselves.
+    virtual void LanguageChanged() {}
     virtual bool GetUserPreferenceBtnVisible() const;
     virtual void ProcessActivateEvent(QObject* sender);
     virtual void ProcessDeactivateEvent(QObject* sender);

@@ -18,8 +18,19 @@ public:
     bool Live() const { return m_watch->Live(); }
     std::function<void()> OnBack;
 
+    // The mark laid over the top edge of a view that shows live prices or a live book, above
+    // whatever the view lays out there, so a view needs no room of its own for it. It goes
+    // with the view.
+    static TNotLiveMark* Overlay(QWidget* view, std::initializer_list<TLinkState::TFeed> feeds = {
+                                                    TLinkState::PriceFeed});
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void follow(bool live);
+    void fitOver();
+    bool m_overlay = false;
 
     std::unique_ptr<TLinkWatch> m_watch;
 };

@@ -9,6 +9,8 @@
 #include "zubOrder.h"
 #include "zubOrderModel.h"
 
+#include <QTimer>
+
 namespace {
 std::unique_ptr<TOrderConfirmations> g_confirmations;
 }  // namespace
@@ -65,6 +67,14 @@ void TOrderConfirmations::noteSent(const void* link, const QString& command) {
         if (m_awaited.size() >= MaxTracked)
             m_awaited.removeFirst();
         m_awaited.append({link, referenceOf(command), a});
+        // The book shows the order waiting for the answer from now on: told once the send
+        // is over, as the listeners may send commands of their own.
+        if (word != QLatin1String("add") && !a.orderNo.isEmpty())
+            QTimer::singleShot(0, [orderNo = a.orderNo] {
+                TZUBOrderList* current = TZUBOrderList::getInstance();
+                if (TzubOrder* listed = current ? current->getOrderByOrderNum(orderNo) : nullptr)
+                    current->FireEvent(listed);
+            });
     }
     const QString ref = referenceOf(command);
     if (ref.isEmpty())
@@ -106,6 +116,17 @@ bool TOrderConfirmations::takeAwaited(const void* link, const QString& word, Awa
         return true;
     }
     return false;
+}
+
+QString TOrderConfirmations::awaitedAction(const QString& orderNo) const {
+    if (m_awaited.isEmpty() || orderNo.isEmpty())
+        return {};
+    for (qsizetype i = m_awaited.size() - 1; i >= 0; --i) {
+        const Awaited& a = m_awaited.at(i).awaited;
+        if (a.word != QLatin1String("add") && a.orderNo == orderNo)
+            return a.word;
+    }
+    return {};
 }
 
 void TOrderConfirmations::answered(const TzubOrder& order) {

@@ -44,6 +44,9 @@ public:
     // taken so is no longer kept for the check after a reconnect: the server has answered it.
     bool takeAwaited(const void* link, const QString& word, Awaited& awaited);
     int awaitedCount() const { return int(m_awaited.size()); }
+    // The latest change or cancel of the order written and not yet answered ("change",
+    // "cancel"), empty when none waits: the book marks the order meanwhile.
+    QString awaitedAction(const QString& orderNo) const;
     // An order record came: the command it answers waits no more (an add by its reference,
     // a change or cancel by the order number, the oldest first).
     void answered(const TzubOrder& order);

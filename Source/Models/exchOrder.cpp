@@ -318,6 +318,7 @@ void TexchOrder::resetExch() {
     orderTime.clear();
     createTime.clear();
     openClose = errorCode = rejectCode = 0;
+    tradeType = settleType = 0;
     exchange.clear();
     m_trades.reset();
     userRef.clear();
@@ -396,8 +397,9 @@ TQuantity TexchOrder::CalculateFillQty() const {
 }
 
 TQuantity TexchOrder::CalculateQueuQty() const {
+    // Fills past the quantity leave nothing in queue, never less.
     if (status == 1 || status == 2 || status == 8)
-        return qty - CalculateFillQty();
+        return qMax(0.0, qty - CalculateFillQty());
     return 0;
 }
 
@@ -440,6 +442,7 @@ void TexchOrder::assign(const TexchOrder& s) {
     shortSell = s.shortSell;
     message = s.message;
     fillQty = s.fillQty;
+    tag35 = s.tag35;
     tag48 = s.tag48;
     orderTime = s.orderTime;
     createTime = s.createTime;

@@ -255,13 +255,11 @@ protected:
         kTextListModTime = -5,
         kTextOrderDate = -6,
     };
-    // The rare texts of the exchange-order part that an assign copies (the symbol's two
-    // names are not), and those a reset clears: the same but the gateway, which a reset
-    // has always kept.
+    // The rare texts of the exchange-order part that an assign copies and a reset clears
+    // (the symbol's two names are not: they come from its static data, not from a line).
     static constexpr std::initializer_list<int> kExchCopiedTags = {
         15, 45, 78, 418, 2020, 1119, 191, 632, 457, kTextSymbolCurrency, kTextOrderDate};
-    static constexpr std::initializer_list<int> kExchResetTags = {
-        15, 45, 78, 418, 2020, 1119, 191, 457, kTextSymbolCurrency, kTextOrderDate};
+    static constexpr std::initializer_list<int> kExchResetTags = kExchCopiedTags;
     TRecordTexts m_rare;
 
     // The reader a line's pairs are handed to: readField of the record's own class, called

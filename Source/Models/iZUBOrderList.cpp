@@ -83,6 +83,8 @@ void TOrderServerOrderList::OnOrderData(std::unique_ptr<TzubOrder> order) {
         return;
     if (CustomerType && order->waveId().toUpper() == QLatin1String("TEMPLATE"))
         return;
+    if (!filesOrderOf(order->account))
+        return;
     ownSpelling(order->account);
     ownUser(*order);
     TOrderConfirmations::GetInstance().answered(*order);
@@ -114,6 +116,8 @@ void TOrderServerOrderList::OnOrderRow(const TAttrObject* row) {
     if (!order || !Numbered("order", order->zubOrderNo))
         return;
     if (CustomerType && order->waveId().toUpper() == QLatin1String("TEMPLATE"))
+        return;
+    if (!filesOrderOf(order->account))
         return;
     ownSpelling(order->account);
     ownUser(*order);
@@ -220,6 +224,23 @@ bool TiZUBOrderList::isMyAccount(const QString& accountId) const {
     return !accountId.isEmpty() && accountId.compare(loginUser(), Qt::CaseInsensitive) == 0;
 }
 
+bool TiZUBOrderList::filesOrderOf(const QString& accountId) const {
+    if (accountId.trimmed().isEmpty() || isMyAccount(accountId))
+        return true;
+    // The accounts the server named for the session when it verified it.
+    return m_its && m_its->SessionValue.split(u',', Qt::SkipEmptyParts)
+                        .contains(accountId.trimmed(), Qt::CaseInsensitive);
+}
+
+void TiZUBOrderList::foreignRecord(const QString& kind, const QString& accountId) {
+    if (m_foreignAccounts.contains(accountId))
+        return;
+    m_foreignAccounts.insert(accountId);
+    zubLogMsg(QStringLiteral("Orders: %1 of account %2, not of this session, dropped")
+                  .arg(kind, accountId),
+              zubLogWarning);
+}
+
 void TiZUBOrderList::ownSpelling(QString& accountId) const {
     // The own records carry the account as the account model and the portfolios hold it.
     if (TKx2ApplicationProfile::GetInstance().GetIsMasterLogin())
@@ -241,8 +262,12 @@ void TiZUBOrderList::OnExchangeList(void* sender) {
 }
 
 void TiZUBOrderList::OnSubOrderData(std::unique_ptr<TexchOrder> e) {
-    if (!e || !Numbered("exchange order", e->orderNo) || !isMyAccount(e->account))
+    if (!e || !Numbered("exchange order", e->orderNo))
         return;
+    if (!isMyAccount(e->account)) {
+        foreignRecord(QStringLiteral("exchange order"), e->account);
+        return;
+    }
     ownSpelling(e->account);
     if (const TzubOrder* order = getOrderByOrderNum(e->zubOrderNo))
         e->side = order->side;
@@ -254,16 +279,16 @@ void TiZUBOrderList::OnSubOrderData(std::unique_ptr<TexchOrder> e) {
 void TiZUBOrderList::OnTradeData(std::unique_ptr<TzubTrade> trade) {
     if (!trade || !Numbered("trade", trade->tradeNo))
         return;
-    TzubTrade* announced = nullptr;
-    if (isMyAccount(trade->account)) {
-        ownSpelling(trade->account);
-        announced = AddTrade(std::move(trade));
-        FireEvent(announced);
-    } else {
-        // Another account's trade is announced once, never kept in the list.
-        announced = announce(std::move(trade));
+    // Another account's trade is none of this session's business: an internet client
+    // neither files nor passes on the fills of accounts it may not see.
+    if (!isMyAccount(trade->account)) {
+        foreignRecord(QStringLiteral("trade"), trade->account);
+        return;
     }
-    FireAllTrade(announced);
+    ownSpelling(trade->account);
+    TzubTrade* stored = AddTrade(std::move(trade));
+    FireEvent(stored);
+    FireAllTrade(stored);
 }
 
 void TiZUBOrderList::OnSubAccountsLoaded() {

@@ -2,6 +2,8 @@
 
 #include "zubOrderModel.h"
 
+#include <QSet>
+
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,9 @@ public:
     void OnOrderRowData(void* row);
     // Gives an own record's account the spelling the account model holds (i-Mode).
     virtual void ownSpelling(QString&) const {}
+    // Whether an order of the account is the session's to file (an internet client's are
+    // those of its own accounts only).
+    virtual bool filesOrderOf(const QString&) const { return true; }
     // An order without a user (tag 13) is the logged-in user's.
     static void ownUser(TzubOrder& order);
     virtual void OnSubOrderData(std::unique_ptr<TexchOrder> exchOrder) = 0;
@@ -75,6 +80,7 @@ public:
     void OnSubOrderData(std::unique_ptr<TexchOrder> exchOrder) override;
     void OnTradeData(std::unique_ptr<TzubTrade> trade) override;
     bool isMyAccount(const QString& accountId) const override;
+    bool filesOrderOf(const QString& accountId) const override;
     void OnSubAccountsLoaded();
     void LoadExchangeData(const QStringList& exchanges) override;
 
@@ -82,6 +88,11 @@ public:
     QString PendingAccounts;
 
     void ownSpelling(QString& accountId) const override;
+
+private:
+    // Tells the log once per account that its records were not this session's.
+    void foreignRecord(const QString& kind, const QString& accountId);
+    QSet<QString> m_foreignAccounts;
 };
 
 // The account executive's order list: the orders of its own user and of its member users.

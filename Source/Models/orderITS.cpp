@@ -322,6 +322,14 @@ void orderITS::InitAEITSData() {
     TSocketInstance* its = TKx2ConnectionManager::GetInstance()->ITS;
     if (list && its)
         list->subscribeUpdate(its->instanceId);
+    // The member queries of the first datum ran on the first link only: a fill or exchange
+    // order the server sent while an earlier link was going down would never come again.
+    // On every later link the executive asks for them as the internet client does.
+    if (m_aeLinkServed) {
+        sendFields({"ITS", "querysuborder"});
+        sendFields({"ITS", "querytrade"});
+    }
+    m_aeLinkServed = true;
 }
 
 bool orderITS::IsLastMessage(const QString& counter) {

@@ -329,6 +329,8 @@ public:
     static inline std::function<QString(const QString& key)> ClientAppValue;
 
 private:
+    // An executive's data was made ready on an earlier link of this client.
+    bool m_aeLinkServed = false;
     class QueryReceivers;
     struct AskedQuery {
         QStringList fields;

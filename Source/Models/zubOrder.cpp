@@ -1,5 +1,9 @@
 #include "zubOrder.h"
 
+#include "OrderConfirmations.h"
+#include "rtLanguageModule.h"
+#include "OrderReconcile.h"
+
 #include "RecordFieldTable.h"
 #include "RecordProperties.h"
 #include "RecordServices.h"
@@ -236,6 +240,8 @@ void TzubOrder::resetOrderOnly() {
     setCreditChange(0);
     setTag71(0);
     setNetProceeds(0);
+    setLatency1003(0);
+    setLatency1004(0);
     serverQueueQty = workingQty = 0;
     m_rare.clearTags(kOrderResetTags);
     orderSource.clear();
@@ -263,6 +269,9 @@ void TzubOrder::copyOrderOnly(const TzubOrder& s) {
     currency = s.currency;
     setCreditChange(s.creditChange());
     setTag71(s.tag71());
+    setNetProceeds(s.netProceeds());
+    setLatency1003(s.latency1003());
+    setLatency1004(s.latency1004());
     serverQueueQty = s.serverQueueQty;
     m_rare.copyTags(s.m_rare, kOrderCopiedTags);
     orderSource = s.orderSource;
@@ -336,10 +345,11 @@ int TzubOrder::RawStatus(const QString& text) const {
 }
 
 TQuantity TzubOrder::CalculateQueuQty() const {
+    // A server that fills past the order must not show a quantity below nothing in queue.
     if (!TRecordServices::Instance().CalcQueueQtyByUI()) {
-        return serverQueueQty;
+        return qMax(0.0, serverQueueQty);
     }
-    return CalculateQueuQtyFromExchOrders();
+    return qMax(0.0, CalculateQueuQtyFromExchOrders());
 }
 
 TQuantity TzubOrder::CalculateQueuQtyFromExchOrders() const {
@@ -444,10 +454,12 @@ void TzubOrder::calAveragePrice() {
     if (localQty != fillQty)
         fillQty = localQty;
     avgPrice = localQty > 0 ? turnover / localQty : 0;
+    TOrderReconcile::GetInstance().checkFilled(*this);
 }
 
 TQuantity TzubOrder::GetRemainingQty() const {
-    if (status == 4 || status == -1 || status == 7)
+    // A filled order has nothing left to fill, whatever its trades add up to.
+    if (status == 3 || status == 4 || status == -1 || status == 7)
         return 0;
     return qMax(0.0, qty - fillQty);
 }
@@ -530,6 +542,14 @@ QString TzubOrder::GetDisplayStatusMessage(bool completeOpenEnd) const {
         const QString localised = services.StatusString(key, exchange, services.Language());
         if (!localised.isEmpty())
             text = localised;
+    }
+    // A change or cancel written and not yet answered: the order is not yet what it shows.
+    if (status == 1 || status == 2 || status == 8) {
+        const QString waiting = TOrderConfirmations::GetInstance().awaitedAction(zubOrderNo);
+        if (waiting == QLatin1String("change"))
+            text = rt::moduleText(QStringLiteral("%1 (amending)")).arg(text);
+        else if (waiting == QLatin1String("cancel"))
+            text = rt::moduleText(QStringLiteral("%1 (cancelling)")).arg(text);
     }
     return text;
 }

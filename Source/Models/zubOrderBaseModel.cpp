@@ -1,5 +1,7 @@
 #include "zubOrderBaseModel.h"
 
+#include "OrderReconcile.h"
+
 #include "RecordServices.h"
 #include "rtException.h"
 #include "rtSysUtils.h"
@@ -364,6 +366,7 @@ TexchOrder* TZUBOrderBaseList::AddExchOrder(std::unique_ptr<TexchOrder> exchOrde
             m_exchOrders->AddItemOrGet(exchOrder->orderNo, exchOrder.get()))) {
         if (isNew)
             *isNew = false;
+        TOrderReconcile::GetInstance().keepAdvancedState(*listed, *exchOrder, exchOrder->symbol);
         if (listed->zubOrderNo != exchOrder->zubOrderNo) {
             unlinkExchOrder(listed);
             listed->assign(*exchOrder);
@@ -395,6 +398,8 @@ TzubTrade* TZUBOrderBaseList::AddTrade(std::unique_ptr<TzubTrade> trade, bool* i
     if (stored) {
         if (isNew)
             *isNew = false;
+        TOrderReconcile::GetInstance().checkRepeatedTrade(
+            *stored, *trade, ParentOrderOf(getExchOrder(stored->exchNo)));
         if (stored->m_filedUnder != trade->exchNo) {
             // Filed again under another exchange order: it leaves the old one's list, whose
             // order no longer counts it, and joins the new one.

@@ -1,5 +1,7 @@
 #include "zubOrderModel.h"
 
+#include "OrderReconcile.h"
+
 #include "AttrObject.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
@@ -383,6 +385,7 @@ TzubOrder* TZUBOrderList::AddOrder(std::unique_ptr<TzubOrder> order) {
 
 TzubOrder* TZUBOrderList::addOrder(std::unique_ptr<TzubOrder> order, TzubOrder* held) {
     if (held) {
+        TOrderReconcile::GetInstance().keepAdvancedState(*held, *order, order->symbol);
         if (held->qty != order->qty || held->price != order->price ||
             held->status != order->status || held->message != order->message)
             held->changed = true;

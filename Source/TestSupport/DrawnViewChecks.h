@@ -715,16 +715,20 @@ inline QStringList cutColumns(QWidget* view) {
 // stands), no blank before or after it, and no bare "0" where a figure of the title is unset.
 inline QStringList titleFaults(QWidget* view) {
     QStringList found;
-    // A dock's title is its tab's text, where an ampersand is doubled; its title bar and tab
-    // show one.
-    const QString title = qobject_cast<QDockWidget*>(view) ? shownCaption(view->windowTitle())
-                                                          : view->windowTitle();
+    // A docked window's title is its tab's text, where an ampersand is doubled; its title bar
+    // and tab show one. A floating one is a window of its own: the window manager shows its
+    // title as it stands.
+    const auto* dock = qobject_cast<QDockWidget*>(view);
+    const QString title =
+        dock && !dock->isFloating() ? shownCaption(view->windowTitle()) : view->windowTitle();
     if (title.isEmpty())
         return found;
     if (title.contains(QLatin1String("&&")))
         found << QStringLiteral("title \"%1\" shows \"&&\"").arg(title);
     if (title != title.trimmed())
         found << QStringLiteral("title \"%1\" has blanks around it").arg(title);
+    if (title.contains(QLatin1String("  ")))
+        found << QStringLiteral("title \"%1\" has a run of blanks").arg(title);
     static const QRegularExpression bareZero(QStringLiteral("(^|\\s)0(\\s|$)"));
     if (bareZero.match(title).hasMatch())
         found << QStringLiteral("title \"%1\" shows a bare \"0\"").arg(title);

@@ -7,9 +7,11 @@
 // characters. What comes from the servers and the instruments (symbols, accounts, numbers,
 // names, dates) is not the program's text and is dropped first.
 
+#include "Kx2EventMgr.h"
 #include "LineServer.h"
 #include "LoginDialog.h"
 #include "TradingDay.h"
+#include "UserConfigMgr.h"
 #include "rtDialogs.h"
 #include "rtLanguageModule.h"
 #include "rtStringGrid.h"
@@ -97,9 +99,11 @@ inline QList<ShownText> menuBarTexts(const QMenuBar* bar) {
 // text panes hold what the user typed or the servers sent.
 inline QList<ShownText> shownTexts(QWidget* root) {
     QList<ShownText> out;
-    // A dock's title is its tab's text, where an ampersand is doubled to show as one.
-    out << ShownText{root->windowTitle(), QStringLiteral("title"),
-                     qobject_cast<QDockWidget*>(root) != nullptr, false};
+    // A docked window's title is its tab's text, where an ampersand is doubled to show as one;
+    // a floating one's title is shown as it stands.
+    const auto* dock = qobject_cast<QDockWidget*>(root);
+    out << ShownText{root->windowTitle(), QStringLiteral("title"), dock && !dock->isFloating(),
+                     false};
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
@@ -407,9 +411,79 @@ inline std::string modeTestName(const std::string& mode) {
     return mode.empty() ? std::string("Desk") : mode == "i" ? "iMode" : "AEMode";
 }
 
+// Switches the running desk's language as the user's preferences do: the language is kept,
+// then the desk is told ("ZHH" 2, "CHS" 3, "" English 1).
+inline void switchLanguageLive(const QString& language) {
+    const int index = language == QLatin1String("ZHH")   ? 2
+                      : language == QLatin1String("CHS") ? 3
+                                                         : 1;
+    TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"),
+                                                QStringLiteral("Language"), index);
+    TKx2EventMgr::GetInstance()->DispatchlangUpdate();
+}
+
+// The rows a window's grids and lists hold, summed: a live switch keeps every one.
+inline int rowsHeld(QWidget* root) {
+    int rows = 0;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root))
+            continue;
+        if (auto* grid = qobject_cast<rt::TStringGrid*>(w)) {
+            for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+                for (int c = grid->FixedCols(); c < grid->ColCount(); ++c)
+                    if (!grid->Cells(c, r).trimmed().isEmpty()) {
+                        ++rows;
+                        break;
+                    }
+        } else if (auto* tree = qobject_cast<rt::TTreeGrid*>(w)) {
+            rows += std::max(0, tree->RowCount() - tree->FixedRows());
+        } else if (auto* items = qobject_cast<QAbstractItemView*>(w)) {
+            if (items->model() && !qobject_cast<QComboBox*>(w->parentWidget()))
+                rows += items->model()->rowCount();
+        }
+    }
+    return rows;
+}
+
+// The texts of a file chooser the program opens, Qt's own: its title, captions and buttons. The
+// files and folders it lists are the user's.
+inline QList<ShownText> fileDialogTexts(QWidget* dialog) {
+    QList<ShownText> out{ShownText{dialog->windowTitle(), QStringLiteral("title"), false, false}};
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            out << ShownText{label->text(), QStringLiteral("file dialog"),
+                             label->buddy() != nullptr, false};
+        else if (auto* button = qobject_cast<QPushButton*>(w))
+            out << ShownText{button->text(), QStringLiteral("file dialog button"), true, false};
+    }
+    return out;
+}
+
 // The check of the walk in the language it runs in: "" English, "ZHH" or "CHS".
+// A window's title as its user reads it in any language: no "&&" where it shows as two, no run
+// of blanks (a gap where the view joins its name and the account it shows).
+inline QStringList titleTextFaults(const QList<ShownText>& texts) {
+    QStringList found;
+    for (const ShownText& t : texts) {
+        if (t.where != QLatin1String("title") && t.where != QLatin1String("message title"))
+            continue;
+        const QString shown = shownWithoutMarks(t);
+        if (!t.mnemonic && t.text.contains(QLatin1String("&&")))
+            found << QStringLiteral("\"&&\" shown %1: \"%2\"").arg(t.where, t.text);
+        if (shown.trimmed().contains(QRegularExpression(QStringLiteral("\\s{2,}"))))
+            found << QStringLiteral("run of blanks %1: \"%2\"").arg(t.where, shown);
+    }
+    return found;
+}
+
 inline QStringList languageFaults(const QList<ShownText>& texts, const QString& language) {
-    return language.isEmpty() ? englishCaptionFaults(texts) : englishLeft(texts);
+    QStringList found = language.isEmpty() ? englishCaptionFaults(texts) : englishLeft(texts);
+    for (const QString& fault : titleTextFaults(texts))
+        if (!found.contains(fault))
+            found << fault;
+    return found;
 }
 
 }  // namespace kx2lang

@@ -93,9 +93,9 @@ TEST_F(AnnouncementTest, EachKindShowsItsButtonsTitleIconsAndCheckBox) {
         int icons;
     };
     const Case cases[] = {
-        {0, true, true, true, true, false, "Disagree", "", 0},
-        {0, false, true, false, true, false, "Disagree", "", 0},
-        {1, true, true, true, true, true, "Disagree", "", 0},
+        {0, true, true, true, true, false, "Disagree", "Risk Disclosure", 0},
+        {0, false, true, false, true, false, "Disagree", "Risk Disclosure", 0},
+        {1, true, true, true, true, true, "Disagree", "Data Risk Disclosure", 0},
         {2, true, false, true, false, false, "Close", "Announcement", biSystemMenu},
         {3, true, true, true, false, false, "Disagree", "Consent Form", 0},
     };

@@ -21,6 +21,7 @@
 #include "LoginDialog.h"
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
+#include "ResourceMan.h"
 #include "ZUBDlgbox.h"
 #include "rtIniFile.h"
 
@@ -330,6 +331,9 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
         // The platform's font, colour and file choosers speak the platform's language, not
         // the program's texts.
         if (platformDialog(modal)) {
+            // A file chooser speaks the desk's language through Qt's translations.
+            if (modal->inherits("QFileDialog"))
+                tell(current, kx2lang::languageFaults(kx2lang::fileDialogTexts(modal), module));
             closeModal(modal);
             return;
         }
@@ -681,6 +685,125 @@ TEST_P(MenuWalkTest, EveryOfferedFunctionLeavesNoEnglishInTraditionalChinese) {
 TEST_P(MenuWalkTest, EveryOfferedFunctionLeavesNoEnglishInSimplifiedChinese) {
     prepareDay();
     walkMode(*this, kx2lang::simplifiedLogin());
+}
+
+// A live switch from English to Traditional Chinese on the running desk: the menus, the status
+// bar and the views the desk keeps open read in the new language, and every view holds the
+// rows it held before.
+TEST_P(MenuWalkTest, ALiveSwitchKeepsEveryViewsRowsAndLeavesNoEnglish) {
+    prepareDay();
+    const QString account = mode() == "i" ? QStringLiteral("DEMO") : QStringLiteral("A1");
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
+    KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });
+    KX2SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = true;
+    kx2lang::ServerWords serverWords;
+    kx2lang::ProgramTexts programTexts;
+    QStringList faults;
+    runDay([&](TFormMain* form) {
+        if (TUserProfile* profile = TUserProfile::GetInstance())
+            kx2lang::addSourceTexts(profile->GetExchageTradeList());
+        TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+        // The views that list the day's records; the rest are read for their texts.
+        const QStringList records{"Alert Order", "CompanyTrade", "EventView", "ManualTrade"};
+        for (const QString& name :
+             records + QStringList{"Exchange Status", "KX2PLMonitorView", "PositionCallView",
+                                   "Account Info", "Pack Account Info"})
+            if (TKx2FunctionBase* f = registry.GetFunctionByName(name); f && f->GetIsVisible())
+                registry.ExecuteFunction(form, name, openedWith(name, account));
+        const auto rowsByView = [form, records] {
+            QMap<QString, int> rows;
+            // A window the switch closed may live on hidden until it is freed.
+            for (TFormChild* host : form->HostWindows())
+                if (host->Frame() && host->isVisible() &&
+                    records.contains(host->Frame()->GetFrameName()))
+                    rows[host->Frame()->GetFrameName()] = std::max(
+                        rows.value(host->Frame()->GetFrameName()), kx2lang::rowsHeld(host));
+            return rows;
+        };
+        // The views hold what the day gave them before the switch.
+        QMap<QString, int> before;
+        kx2test::waitUntil(
+            [&] {
+                before = rowsByView();
+                for (int rows : before)
+                    if (rows == 0)
+                        return false;
+                return !before.isEmpty();
+            },
+            8000);
+        const QString menuBefore = form->menuBar()->actions().value(0)->text();
+        kx2lang::switchLanguageLive(QStringLiteral("ZHH"));
+        QMap<QString, int> after;
+        kx2test::waitUntil(
+            [&] {
+                after = rowsByView();
+                for (auto it = before.begin(); it != before.end(); ++it)
+                    if (after.value(it.key()) < it.value())
+                        return false;
+                return form->menuBar()->actions().value(0)->text() != menuBefore;
+            },
+            8000);
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (after.value(it.key()) < it.value())
+                faults << QStringLiteral("%1: %2 rows before the switch, %3 after")
+                              .arg(it.key())
+                              .arg(it.value())
+                              .arg(after.value(it.key()));
+        // What the views do once the desk has switched (a list written again) runs on a later
+        // turn of the loop: the texts are read until they hold no English, for a while.
+        const auto englishLeft = [form] {
+            QList<kx2lang::ShownText> texts =
+                kx2lang::menuBarTexts(form->menuBar()) + kx2lang::shownTexts(form->statusBar());
+            for (TFormChild* host : form->HostWindows())
+                if (host->isVisible()) {
+                    host->grab();
+                    texts += kx2lang::shownTexts(host);
+                }
+            // The order book's views are named by the user (the first ones after their kind,
+            // in the language of the day they were made); the layout keeps the names as given.
+            static const QRegularExpression userNamed(
+                QStringLiteral("TColorCombobox: \"Default (Grid|Tree) [0-9]+\""));
+            QStringList left;
+            for (const QString& fault : kx2lang::languageFaults(texts, QStringLiteral("ZHH")))
+                if (!fault.contains(userNamed))
+                    left << fault;
+            return left;
+        };
+        QStringList left;
+        kx2test::waitUntil([&] { return (left = englishLeft()).isEmpty(); }, 4000);
+        faults << left;
+        // Desktop > Save Desktop opens Qt's file chooser: it speaks the new language too.
+        QAction* save = nullptr;
+        if (QMenu* desktop = form->menuBar()->findChild<QMenu*>(QStringLiteral("MenuDesktop")))
+            for (QAction* a : desktop->actions())
+                if (a->text() == TResourceMan::GetInstance().GetResourceString("Save Desktop", 2))
+                    save = a;
+        if (!save) {
+            faults << QStringLiteral("Desktop > Save Desktop not found");
+        } else {
+            QTimer reader;
+            int polls = 0;
+            QObject::connect(&reader, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal && modal->inherits("QFileDialog")) {
+                    for (const QString& fault : kx2lang::languageFaults(
+                             kx2lang::fileDialogTexts(modal), QStringLiteral("ZHH")))
+                        faults << QStringLiteral("Save Desktop: ") + fault;
+                    closeModal(modal);
+                } else if (++polls > 100 && modal) {
+                    closeModal(modal);
+                }
+            });
+            reader.start(20);
+            save->trigger();
+        }
+        faults.removeDuplicates();
+    });
+    TKx2FunctionRegistry::GetInstance().SuppressCaptionPrompt = false;
+    KX2SetModalHook(nullptr);
+    KX2SetInputQueryHook(nullptr);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, MenuWalkTest, ::testing::Values("", "i", "ae"),

@@ -155,6 +155,63 @@ TEST_P(NotLiveTest, MonitorsMarkTheirFiguresNotLiveWhileTheirServersAreGone) {
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
+// Every view of live prices or a live book marks them not live within a second of the price
+// server going away, with the monitors' own mark, and the mark goes once the link is back.
+TEST_P(NotLiveTest, PriceViewsMarkTheirPricesNotLiveWithinASecondOfThePriceServerGoing) {
+    prepareDay();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrNo : rt::mrOk);
+    });
+    QStringList faults;
+    runDay([&](TFormMain* form) {
+        const QStringList frames{QStringLiteral("all in one"),
+                                 QStringLiteral("AMSPrice"),
+                                 QStringLiteral("MultiQuote"),
+                                 QStringLiteral("Multi Quote Palette"),
+                                 QStringLiteral("Order Depth"),
+                                 QStringLiteral("PriceDepth"),
+                                 QStringLiteral("EnhanceOrderDepth"),
+                                 QStringLiteral("Ticker"),
+                                 QStringLiteral("Vintrel")};
+        TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
+        QStringList opened;
+        for (const QString& frame : frames) {
+            TKx2FunctionBase* function = registry.GetFunctionByFrameName(frame);
+            if (!function) {
+                faults << frame + QStringLiteral(" is not offered");
+                continue;
+            }
+            registry.ExecuteFunction(form, function->GetFunctionName(), QString());
+            if (kx2test::waitUntil([&] { return viewOf(form, frame) != nullptr; }, 5000))
+                opened << frame;
+            else
+                faults << frame + QStringLiteral(" did not open");
+        }
+        for (const QString& frame : std::as_const(opened))
+            if (saysNotLive(viewOf(form, frame)))
+                faults << frame + QStringLiteral(" says not live with its server up");
+
+        testpeer::LineServer& prices = day.prices->server();
+        prices.setRefuse(true);
+        prices.dropAll();
+        for (const QString& frame : std::as_const(opened))
+            if (!kx2test::waitUntil([&] { return saysNotLive(viewOf(form, frame)); }, 1000))
+                faults << frame + QStringLiteral(" does not say its prices are not live");
+
+        // Back: once the client has seen the loss, it connects again.
+        TSocketInstance* link = TKx2ConnectionManager::GetInstance()->PRCDDS;
+        EXPECT_TRUE(kx2test::waitUntil(
+            [&] { return !link || !link->client() || !link->client()->GetIsConnected(); }, 10000));
+        prices.setRefuse(false);
+        if (link && link->client() && !link->client()->GetIsConnected())
+            link->client()->Connect();
+        for (const QString& frame : std::as_const(opened))
+            if (!kx2test::waitUntil([&] { return !saysNotLive(viewOf(form, frame)); }, 15000))
+                faults << frame + QStringLiteral(" still says not live with its server back");
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, NotLiveTest, ::testing::Values(""),
                          [](const auto&) { return std::string("Desk"); });
 

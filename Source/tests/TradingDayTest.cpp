@@ -884,7 +884,7 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             // name are the client's, not words to translate.
             QString title = host->windowTitle();
             if (qobject_cast<TKX2CashViewFrm*>(host->Frame()))
-                title = title.section(QStringLiteral("   "), 0, 0);
+                title = title.section(QRegularExpression(QStringLiteral(" [A-Z0-9]+\\(")), 0, 0);
             look(QStringLiteral("title"), title, host->font(), !typed);
             // The stock and the dealer ticket's fixed captions: words, not the exchange's
             // order-type codes (AO, FAK), which stay as they are, nor the names of the account

@@ -1,8 +1,8 @@
 // The margin monitor in tree view over 2,500 accounts, each with HKD and USD records and
 // their GROUP and TOTAL rows. One account update (its rows, its AE group's sums, the total)
 // against the floor of a full rebuild of every row in the same run; and one batch tick of
-// 1,000 accounts against building as many texts as the tick leaves in its cells through the
-// same formatter into a plain vector.
+// 1,000 accounts against making the texts the tick leaves in its cells into a plain vector,
+// each figure's text kept and formatted once as the view does.
 
 #include "../BenchMain.h"
 #include "../BenchWidgets.h"
@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <memory>
 
 namespace {
@@ -101,24 +102,59 @@ static void BM_BatchTickOf1000(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchTickOf1000)->Unit(benchmark::kMillisecond);
 
-// The floor: as many cell texts as the tick writes (every cell the view leaves with a text
-// after a tick; the many it leaves blank are not formatted) through the same formatter into a
-// plain vector.
+// The floor: the texts the tick leaves in its cells, made as the view makes them, into a
+// plain vector. A figure's text is kept by the figure's bits and made through the same
+// formatter the first time that figure is seen (the view keeps every figure's text the same
+// way, so a tick formats only figures it has not shown before); every other text is copied.
+// The figures are read back from the cells the tick left, outside the timing.
 static void BM_CellTextsIntoVector(benchmark::State& state) {
     BatchDesk& d = kx2bench::WidgetFixture<BatchDesk>();
-    int written = 0;
+    struct Shown {
+        QString text;
+        double figure = 0;
+        bool percent = false, isFigure = false;
+    };
+    std::vector<Shown> shown;
     for (TMMNode* row : d.view->FNodesForTest())
-        for (const QString& cell : row->Cells)
-            written += cell.isEmpty() ? 0 : 1;
+        for (const QString& cell : row->Cells) {
+            if (cell.isEmpty())
+                continue;
+            Shown s{cell};
+            QString digits = cell.trimmed();
+            s.percent = digits.endsWith(u'%');
+            if (s.percent)
+                digits.chop(1);
+            digits.remove(u',');
+            s.figure = digits.toDouble(&s.isFigure);
+            shown.push_back(std::move(s));
+        }
+    QHash<quint64, QString> amounts, percents;
     std::vector<QString> cells;
+    qint64 formatted = 0;
     for (auto _ : state) {
         cells.clear();
-        cells.reserve(size_t(written));
-        for (int i = 0; i < written; ++i)
-            cells.push_back(TFormatter::FormatNumberPadded(2, true, i * 1.5, 3));
+        cells.reserve(shown.size());
+        for (const Shown& s : shown) {
+            if (!s.isFigure) {
+                cells.push_back(s.text);
+                continue;
+            }
+            QHash<quint64, QString>& kept = s.percent ? percents : amounts;
+            const quint64 bits = std::bit_cast<quint64>(s.figure);
+            auto it = kept.constFind(bits);
+            if (it == kept.constEnd()) {
+                QString text = TFormatter::FormatNumberPadded(2, true, s.figure, 3);
+                it = kept.insert(bits, s.percent ? text.trimmed() + u'%' : text);
+                ++formatted;
+            }
+            cells.push_back(*it);
+        }
         benchmark::DoNotOptimize(cells.data());
     }
-    state.counters["cells"] = written;
+    state.counters["cells"] = double(shown.size());
+    state.counters["figures_kept"] = double(amounts.size() + percents.size());
+    state.counters["formatted"] =
+        benchmark::Counter(double(formatted), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CellTextsIntoVector)->Unit(benchmark::kMillisecond);
 

@@ -175,25 +175,43 @@ void BM_OrderChange_Repaint(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderChange_Repaint)->Unit(benchmark::kMillisecond);
 
-// Title clicks: a flat book sorted by QTY with SYMBOL as the secondary column, against
-// std::sort of the same keys read out beforehand.
+// Title clicks: a flat book sorted by QTY with SYMBOL as the secondary column, against the
+// least a click must do: read each row's two keys from its order, std::stable_sort them and
+// put the rows in the sorted order.
+// The keys are read in the timed part, as the click reads them: a floor sorting keys read out
+// beforehand left out the reading of 25,000 orders scattered in memory, the part of the
+// click that moves most with the machine's load. The rows are sorted in place, each click
+// starting from the order the last one left (a fresh copy a click, made with the timer
+// paused, let its release and the allocator's state fall in the timed part and swung the
+// floor threefold).
 void BM_Floor_SortKeys(benchmark::State& state) {
     Book& b = book();
-    std::vector<std::pair<double, QString>> keys;
     for (int i = 0; i < kOrders; ++i)
-        keys.emplace_back(b.list.getOrderByIndex(i)->qty + i % 7,
-                          b.list.getOrderByIndex(i)->symbol);
+        b.list.getOrderByIndex(i)->qty = 1000 + i % 7;
+    std::vector<TzubOrder*> rows;
+    for (int i = 0; i < kOrders; ++i)
+        rows.push_back(b.list.getOrderByIndex(i));
+    struct Key {
+        double qty;
+        QStringView symbol;
+        unsigned index;
+    };
+    std::vector<Key> keys(rows.size());
+    std::vector<TzubOrder*> sorted(rows.size());
     bool ascending = false;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto copy = keys;
-        state.ResumeTiming();
         ascending = !ascending;
-        std::stable_sort(copy.begin(), copy.end(), [ascending](const auto& x, const auto& y) {
-            return ascending ? x < y : y < x;
+        for (size_t i = 0; i < rows.size(); ++i)
+            keys[i] = {rows[i]->qty, rows[i]->symbol, unsigned(i)};
+        std::stable_sort(keys.begin(), keys.end(), [ascending](const Key& x, const Key& y) {
+            const int r = x.qty != y.qty ? (x.qty < y.qty ? -1 : 1)
+                                         : QtPrivate::compareStrings(x.symbol, y.symbol);
+            return ascending ? r < 0 : r > 0;
         });
-        benchmark::DoNotOptimize(copy.data());
-        keys.swap(copy);  // the next click starts from this order, as the book's does
+        for (size_t i = 0; i < keys.size(); ++i)
+            sorted[i] = rows[keys[i].index];
+        rows.swap(sorted);
+        benchmark::DoNotOptimize(rows.data());
     }
 }
 BENCHMARK(BM_Floor_SortKeys)->Unit(benchmark::kMillisecond);
@@ -222,15 +240,11 @@ void BM_Floor_SortSymbols(benchmark::State& state) {
         keys.push_back(b.list.getOrderByIndex(i)->symbol);
     bool ascending = false;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto copy = keys;
-        state.ResumeTiming();
         ascending = !ascending;
-        std::stable_sort(copy.begin(), copy.end(), [ascending](const QString& x, const QString& y) {
+        std::stable_sort(keys.begin(), keys.end(), [ascending](const QString& x, const QString& y) {
             return ascending ? x < y : y < x;
         });
-        benchmark::DoNotOptimize(copy.data());
-        keys.swap(copy);
+        benchmark::DoNotOptimize(keys.data());
     }
 }
 BENCHMARK(BM_Floor_SortSymbols)->Unit(benchmark::kMillisecond);

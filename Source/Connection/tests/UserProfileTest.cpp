@@ -151,6 +151,11 @@ TEST_F(UserProfileTest, TradeMarketsComeFromTheTradeEntitlements) {
     // Built once: entitlements of a later session do not change it.
     login("dealer1", {"SEHKTrade", "HKFETrade", "SZSETrade"});
     EXPECT_EQ(profile.GetExchageTradeList(), QStringList({"SEHK", "HKFE"}));
+    // The rights of functions that hold the word name no market.
+    login("dealer1", {"Rpt.VornClientTrade", "PostTradeAllocation", "BookTradeEntry",
+                      "TradeStatistics", "USTrade", "TradeMultiCurrency"});
+    TUserProfile other("dealer1", "pw");
+    EXPECT_EQ(other.GetExchageTradeList(), QStringList({"US"}));
 }
 
 TEST_F(UserProfileTest, WhoseOrdersAreMine) {

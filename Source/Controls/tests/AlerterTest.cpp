@@ -186,7 +186,9 @@ TEST_F(AlerterFixture, CompletionPopUpKeepsToPopupTimeAndShowsOnce) {
         bool shown;
     };
     int n = 0;
-    for (const Case& c : {Case{"10:00:01", true}, Case{"10:00:00", false}}) {
+    // A fill timed later in the day than the clock is one the day's list brings at login.
+    for (const Case& c : {Case{"10:00:01", true}, Case{"10:00:00", false}, Case{"10:01:02", true},
+                          Case{"10:30:00", false}}) {
         SCOPED_TRACE(c.exe);
         auto order = newOrder(QString("C%1").arg(++n), 3);
         order->fillQty = 1000;

@@ -14,9 +14,11 @@
 #include "PositionDataClass.h"
 #include "RejectReason.h"
 #include "AcctEdit.h"
+#include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "WorkingForm.h"
 #include "rtClock.h"
+#include "rtColor.h"
 #include "rtStringGrid.h"
 #include "rtUrlOpener.h"
 #include "zubOrder.h"
@@ -692,6 +694,33 @@ TEST_F(OrderDialogControl, ChangeExchangeOrderOnlyLowersByWholeLots) {
             EXPECT_EQ(dialogs.lastText(), "No change in order detail, please input again.");
         }
     }
+}
+
+// The dialog wears the user's scheme and the ground of the order's side, as the other change
+// dialogs do; a side neither buy nor sell keeps the scheme's ground.
+TEST(ChangeExchangeOrderColours, SchemeAndSideGround) {
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString before = store.GetStrValue("Preference", "Color");
+    store.StoreIniValue("Preference", "Color", "ExchScheme");
+    store.StoreIniColorValue("ExchScheme", "BackColor", 0x00C0C0C0);
+    store.StoreIniColorValue("ExchScheme", "coBuyColorBground", 0x00FFE0C0);
+    store.StoreIniColorValue("ExchScheme", "coSellColorBground", 0x00C0C0FF);
+    store.StoreIniColorValue("ExchScheme", "DataColor", 0x00000080);
+    const struct {
+        int side;
+        rt::TColor ground;
+    } cases[] = {{0, 0x00FFE0C0}, {1, 0x00C0C0FF}, {5, 0x00C0C0C0}};
+    for (const auto& c : cases) {
+        TexchOrder e;
+        e.orderNo = "E1";
+        e.side = c.side;
+        e.qty = 1000;
+        TChangeExchOrder form;
+        form.LoadOrder(&e);
+        EXPECT_EQ(form.palette().color(QPalette::Window), rt::toQColor(c.ground)) << c.side;
+        EXPECT_EQ(form.FReduceQty->palette().color(QPalette::Text), rt::toQColor(0x00000080));
+    }
+    store.StoreIniValue("Preference", "Color", before);
 }
 
 // --- Orvo amend ---

@@ -13,6 +13,8 @@
 #include "GlobalSelection.h"
 #include "Kx2EventMgr.h"
 #include "LogCapture.h"
+#include "OrderConfirmations.h"
+#include "OrderReconcile.h"
 #include "MarketTestSupport.h"
 #include "OrderEnvironment.h"
 #include "OrderServerSimulator.h"
@@ -906,7 +908,7 @@ TEST(SimulationWithoutServer, SubscribingDoesNothing) {
 
 // --- order lists ---
 
-TEST_F(IModeModels, OrderListKeepsTheOwnRecordsAndAnnouncesForeignTrades) {
+TEST_F(IModeModels, OrderListKeepsTheOwnRecordsAndDropsOtherAccounts) {
     struct Case {
         const char* customerType;
         const char* wave;
@@ -945,13 +947,17 @@ TEST_F(IModeModels, OrderListKeepsTheOwnRecordsAndAnnouncesForeignTrades) {
     trade->account = "OTHER";
     trade->symbol = "00005";
     list.OnTradeData(std::move(trade));
+    // Another account's fill is neither filed nor passed on, nor kept.
     EXPECT_EQ(list.getTradeCount(), 0);
-    ASSERT_EQ(announced.size(), 1);
-    // The announced record stays alive until the list is cleared.
-    EXPECT_EQ(announced.at(0)->symbol, "00005");
-    EXPECT_EQ(list.AnnouncedCount(), 1);
-    list.ClearAll();
+    EXPECT_TRUE(announced.isEmpty());
     EXPECT_EQ(list.AnnouncedCount(), 0);
+    // Nor is another account's order.
+    auto foreign = std::make_unique<TzubOrder>();
+    foreign->zubOrderNo = "O8";
+    foreign->user = "U1";
+    foreign->account = "P07";
+    list.OnOrderData(std::move(foreign));
+    EXPECT_EQ(list.getOrderByOrderNum("O8"), nullptr);
 }
 
 TEST_F(AEModeModels, TheFirstSubOrderLoadsTheMembersDayOnce) {
@@ -1097,4 +1103,281 @@ TEST_F(IModeModels, AnOrderFigureThatDoesNotReadKeepsItsValueAndIsMarked) {
 TEST_F(AEModeModels, AnOrderFigureThatDoesNotReadKeepsItsValueAndIsMarked) {
     ASSERT_TRUE(connectAndVerify());
     expectAnUnreadableFigureKeepsItsValue<TAEZUBOrderList>(server);
+}
+
+// --- what the order server sends that does not reconcile ---
+
+namespace {
+
+// The order list and the portfolios of one account, fed as the model set binds them; the
+// account starts the day with 1,000 of 00005.
+template <class OrderList, class PortfolioList>
+struct FedBook {
+    explicit FedBook(const QString& account) : account(account) {
+        TAccountModel::SetInstance(&accounts);
+        TPortfolioList::SetInstance(&portfolios);
+        portfolios.CopyTrades = true;
+        portfolios.SuppressExchOrderCallbacks = true;
+        fed = list.Listen(
+            [this](TObjectRef event, TObjectRef) {
+                portfolios.OnOrder(event);
+                portfolios.OnExchOrder(event);
+                portfolios.OnTrade(event);
+            },
+            &portfolios);
+        portfolio = portfolios.AddPortfolio(account);
+        portfolios.OnBODPositionRow(
+            serverRow(("10|" + account + "|0|00005|4|1000|115|60|").toLatin1()).get(), true);
+    }
+    ~FedBook() {
+        TPortfolioList::SetInstance(nullptr);
+        TAccountModel::SetInstance(nullptr);
+    }
+    double position() const {
+        const TPositionDataClass* row = portfolio ? portfolio->GetPosition("00005") : nullptr;
+        return row ? row->Qty : 0.0;
+    }
+    // The account's filled trades in the list, worked from the trades themselves.
+    double tradedQty() const {
+        double sum = 0;
+        for (int i = 0; i < list.getTradeCount(); ++i) {
+            const TzubTrade* t = list.getTradeByIndex(i);
+            if (t->account == account && t->status == 3)
+                sum += t->side == 0 ? t->fillQty : -t->fillQty;
+        }
+        return sum;
+    }
+
+    QString account;
+    TiAccountModel accounts;
+    OrderList list;
+    PortfolioList portfolios;
+    TNotifyHandle fed;
+    TPortfolioClass* portfolio = nullptr;
+};
+
+// Images that would take an order back, fill it past its quantity or give a held trade
+// number other figures: the book keeps the exchange's most advanced state, never shows a
+// quantity below zero, and the trader is told each case once, in one message.
+template <class OrderList, class PortfolioList>
+void expectTheMostAdvancedStateKept(testpeer::OrderServerSimulator& server,
+                                    const QString& account) {
+    TOrderReconcile::ResetInstance();
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    FedBook<OrderList, PortfolioList> book(account);
+    ASSERT_NE(book.portfolio, nullptr);
+    const QByteArray rest = "0|00005|10|" + account.toLatin1() + "|11|0|13|U1|20|HKEX|";
+    const auto send = [&](const char* item, const QByteArray& pairs) {
+        server.its().sendLineAll(QByteArray("image|") + item + "|" + pairs + rest);
+    };
+    // A fill of 1,500 for an order of 1,000.
+    send("ORD_U1", "6|O41|5|1|4|1000|3|60.5|33|10:00:00|");
+    send("SUBORDER_HKEX", "7|E41|6|O41|5|1|4|1000|3|60.5|33|10:00:00|");
+    send("TRADE_HKEX", "8|T41|7|E41|6|O41|5|3|4|1500|3|60.5|33|10:00:01|");
+    send("ORD_U1", "6|O41|5|2|4|1000|3|60.5|34|1500|33|10:00:01|");
+    // Filled, then an image of the order queued again with the same time.
+    send("ORD_U1", "6|O42|5|3|4|800|3|60.5|34|800|33|10:00:02|");
+    send("SUBORDER_HKEX", "7|E42|6|O42|5|3|4|800|3|60.5|33|10:00:02|");
+    send("TRADE_HKEX", "8|T42|7|E42|6|O42|5|3|4|800|3|60.5|33|10:00:02|");
+    send("ORD_U1", "6|O42|5|1|4|800|3|60.5|34|800|33|10:00:02|");
+    // Cancelled, then the answer of an amend sent before the cancel (its earlier time).
+    send("ORD_U1", "6|O43|5|1|4|500|3|60.0|33|10:00:03|");
+    send("SUBORDER_HKEX", "7|E43|6|O43|5|4|4|500|3|60.0|33|10:00:05|");
+    send("ORD_U1", "6|O43|5|4|4|500|3|60.0|33|10:00:05|");
+    send("ORD_U1", "6|O43|5|1|4|500|3|60.2|33|10:00:04|");
+    send("SUBORDER_HKEX", "7|E43|6|O43|5|1|4|500|3|60.2|33|10:00:04|");
+    // One trade number twice with other figures; the server's order says 1,000 filled. The
+    // order stays filled, with nothing remaining; its fill is its trades', as the position's.
+    send("ORD_U1", "6|O44|5|1|4|1000|3|60.5|33|10:00:06|");
+    send("SUBORDER_HKEX", "7|E44|6|O44|5|3|4|1000|3|60.5|33|10:00:06|");
+    send("TRADE_HKEX", "8|T44|7|E44|6|O44|5|3|4|500|3|60.5|33|10:00:06|");
+    send("TRADE_HKEX", "8|T44|7|E44|6|O44|5|3|4|500|3|60.6|33|10:00:07|");
+    send("ORD_U1", "6|O44|5|3|4|1000|3|60.5|34|1000|33|10:00:07|");
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        const TzubOrder* o = book.list.getOrderByOrderNum("O44");
+        return o && o->status == 3 && dialogs.count() == 1;
+    }));
+
+    const struct {
+        const char* orderNo;
+        int status;
+        double fill, price;
+    } expected[] = {
+        {"O41", 3, 1500, 60.5}, {"O42", 3, 800, 60.5}, {"O43", 4, 0, 60.0}, {"O44", 3, 500, 60.5}};
+    for (const auto& e : expected) {
+        const TzubOrder* o = book.list.getOrderByOrderNum(e.orderNo);
+        ASSERT_NE(o, nullptr) << e.orderNo;
+        EXPECT_EQ(o->status, e.status) << e.orderNo;
+        EXPECT_DOUBLE_EQ(o->fillQty, e.fill) << e.orderNo;
+        EXPECT_DOUBLE_EQ(double(o->price), e.price) << e.orderNo;
+        EXPECT_GE(o->CalculateQueuQty(), 0) << e.orderNo;
+        EXPECT_DOUBLE_EQ(o->GetRemainingQty(), 0) << e.orderNo;
+    }
+    EXPECT_EQ(book.list.getExchOrder("E43")->status, 4);
+    EXPECT_DOUBLE_EQ(book.list.getExchOrder("E41")->CalculateQueuQty(), 0);
+    // The trade list holds the fills the server sent, the last figures of T44; the position
+    // moved by them and nothing else.
+    EXPECT_DOUBLE_EQ(book.tradedQty(), 1500 + 800 + 500);
+    EXPECT_DOUBLE_EQ(book.position(), 1000 + book.tradedQty());
+    // Each case told once, with its order and symbol; nothing told twice by a repeat.
+    const QStringList told = TOrderReconcile::GetInstance().told();
+    ASSERT_EQ(told.size(), 4) << told.join(u'\n').toStdString();
+    for (const char* orderNo : {"O41", "O42", "O43", "O44"})
+        EXPECT_EQ(told.filter(QStringLiteral("Order %1 00005: ").arg(orderNo)).size(), 1)
+            << orderNo;
+    EXPECT_TRUE(dialogs.lastText().contains("filled 1,500 of an order of 1,000"));
+    send("ORD_U1", "6|O42|5|1|4|800|3|60.5|34|800|33|10:00:02|");
+    kx2test::processEventsFor(50);
+    EXPECT_EQ(dialogs.count(), 1);
+
+    // An amend or a cancel written and not yet answered shows on the order until its answer.
+    send("ORD_U1", "6|O45|5|1|4|500|3|60.0|33|10:00:08|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return book.list.getOrderByOrderNum("O45"); }));
+    const TzubOrder* working = book.list.getOrderByOrderNum("O45");
+    const QString pending = working->GetDisplayStatusMessage(false);
+    const void* link = &server;
+    TOrderConfirmations::GetInstance().noteSent(link, "change|6|O45|3|60.2|");
+    EXPECT_EQ(working->GetDisplayStatusMessage(false), pending + " (amending)");
+    send("ORD_U1", "6|O45|5|1|4|500|3|60.2|33|10:00:09|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return working->price == 60.2; }));
+    EXPECT_EQ(working->GetDisplayStatusMessage(false), pending);
+    TOrderConfirmations::GetInstance().noteSent(link, "cancel|6|O45|");
+    EXPECT_EQ(working->GetDisplayStatusMessage(false), pending + " (cancelling)");
+    send("ORD_U1", "6|O45|5|4|4|500|3|60.2|33|10:00:10|");
+    ASSERT_TRUE(kx2test::waitUntil([&] { return working->status == 4; }));
+    EXPECT_EQ(TOrderConfirmations::GetInstance().awaitedAction("O45"), "");
+}
+
+}  // namespace
+
+TEST_F(IModeModels, TheBookKeepsTheExchangesMostAdvancedStateAndSaysWhatDidNotReconcile) {
+    ASSERT_TRUE(connectAndVerify());
+    expectTheMostAdvancedStateKept<TiZUBOrderList, TiPortfolioList>(server, "U1");
+}
+
+TEST_F(AEModeModels, TheBookKeepsTheExchangesMostAdvancedStateAndSaysWhatDidNotReconcile) {
+    ASSERT_TRUE(connectAndVerify());
+    expectTheMostAdvancedStateKept<TAEZUBOrderList, TAEPortfolioList>(server, "A1");
+}
+
+namespace {
+
+// The server fills an order while the link goes down: the trade's frame is cut half way and
+// the link closes. After the reconnect the book, the trade list and the position agree with
+// the server's own book.
+template <class OrderList, class PortfolioList>
+void expectAFillLostWithTheLinkLearntAtTheReconnect(testpeer::OrderServerSimulator& server,
+                                                    orderITS& its, zubServiceClient& client,
+                                                    const QString& account) {
+    // A server that sends nothing again of the exchange items the session had opened.
+    server.setCase("session-keeps-items", QString());
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    FedBook<OrderList, PortfolioList> book(account);
+    ASSERT_NE(book.portfolio, nullptr);
+    // What the model set does once the order server's data is ready, on every link.
+    const auto subscribe = [&] {
+        EXPECT_TRUE(kx2test::waitUntil([&] { return its.DataReady; }));
+        book.list.SubscribeAll();
+    };
+    subscribe();
+    TzubOrder order;
+    order.symbol = "00005";
+    order.account = account;
+    order.user = "U1";
+    order.side = 0;
+    order.qty = 1000;
+    order.price = 61.5;
+    order.exchange = "HKEX";
+    ASSERT_TRUE(its.addOrder(order));
+    ASSERT_TRUE(kx2test::waitUntil([&] {
+        for (int i = 0; i < book.list.getOrderCount(); ++i)
+            if (book.list.getOrderByIndex(i)->symbol == "00005" &&
+                book.list.getOrderByIndex(i)->qty == 1000 && book.list.getExchOrderCount() > 0)
+                return true;
+        return false;
+    }));
+    QString orderNo;
+    for (const auto& o : server.orders())
+        if (o.value(10) == account && o.value(4) == "1000" && o.value(3).toDouble() == 61.5)
+            orderNo = o.value(6);
+    ASSERT_FALSE(orderNo.isEmpty());
+    // The fills of the order in the list, worked from its trades.
+    const auto filledInList = [&] {
+        double sum = 0;
+        for (int i = 0; i < book.list.getTradeCount(); ++i) {
+            const TzubTrade* t = book.list.getTradeByIndex(i);
+            const TexchOrder* e = book.list.getExchOrder(t->exchNo);
+            if (e && e->zubOrderNo == orderNo && t->status == 3)
+                sum += t->fillQty;
+        }
+        return sum;
+    };
+    const double positionBefore = book.position();
+    const int link = server.its().lastClientId();
+    server.holdReplies(true);
+    server.matchRound();
+    server.its().send(link, "image|TRADE_HKEX|8|T");
+    server.its().dropClient(link);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !its.Connected; }));
+    server.releaseReplies();
+    server.holdReplies(false);
+    EXPECT_DOUBLE_EQ(filledInList(), 0);
+
+    client.Connect();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return its.Verified; }));
+    subscribe();
+    double serverFilled = 0;
+    for (const auto& t : server.trades())
+        if (t.value(6) == orderNo)
+            serverFilled += t.value(4).toDouble();
+    ASSERT_DOUBLE_EQ(serverFilled, 1000);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return filledInList() == serverFilled; }))
+        << filledInList();
+    const TzubOrder* held = book.list.getOrderByOrderNum(orderNo);
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(kx2test::waitUntil([&] { return held->status == 3; }));
+    EXPECT_DOUBLE_EQ(held->fillQty, serverFilled);
+    EXPECT_DOUBLE_EQ(book.position(), positionBefore + serverFilled);
+}
+
+}  // namespace
+
+TEST_F(IModeModels, AFillLostWithTheLinkIsLearntAtTheReconnect) {
+    ASSERT_TRUE(connectAndVerify());
+    expectAFillLostWithTheLinkLearntAtTheReconnect<TiZUBOrderList, TiPortfolioList>(server, *its,
+                                                                                    *client, "U1");
+}
+
+TEST_F(AEModeModels, AFillLostWithTheLinkIsLearntAtTheReconnect) {
+    ASSERT_TRUE(connectAndVerify());
+    expectAFillLostWithTheLinkLearntAtTheReconnect<TAEZUBOrderList, TAEPortfolioList>(
+        server, *its, *client, "A1");
+}
+
+// The order server of internet clients sends a session the fills of its own accounts only;
+// an executive's session hears every fill (its devices list other users').
+TEST_F(IModeModels, TheOrderServerSendsEachSessionOnlyItsOwnFills) {
+    ASSERT_TRUE(server.loadFixtureText(
+        "trade 8|T9|7|E9|6|O2|0|00700|10|B2|11|1|5|3|4|100|3|320|13|U2|20|HKEX|33|09:31:05|\n"
+        "trade "
+        "8|T10|7|E10|6|O10|0|00700|10|P07|11|1|5|3|4|100|3|320|13|U7|20|HKEX|33|09:31:06|\n"));
+    const struct {
+        const char* connectionMode;
+        QStringList accounts;
+    } cases[] = {{"I", {"A1"}}, {"A", {"A1", "B2", "P07"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.connectionMode);
+        server.setConnectionMode(c.connectionMode);
+        QStringList heard;
+        its->OnTrade = [&](std::unique_ptr<TzubTrade> t) { heard << t->account; };
+        if (!its->Verified)
+            ASSERT_TRUE(connectAndVerify());
+        its->sendITSMessage("ITS|querytrade|");
+        its->sendITSMessage("DDS|open|TRADE_HKEX|");
+        ASSERT_TRUE(kx2test::waitUntil([&] { return heard.count("A1") >= 2; }));
+        kx2test::processEventsFor(50);
+        heard.removeDuplicates();
+        heard.sort();
+        EXPECT_EQ(heard, c.accounts);
+    }
 }

@@ -321,7 +321,7 @@ TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {
         RARE(riskCtrlLevel, setRiskCtrlLevel, Cleared, true),
         RARE(lastModTime, setLastModTime, Cleared, true),
         RARE(shortSessionId, setShortSessionId, Cleared, true),
-        RARE(gateway, setGateway, Kept, true),
+        RARE(gateway, setGateway, Cleared, true),
         RARE(systemRef, setSystemRef, Cleared, true),
         RARE(requestCommand, setRequestCommand, Cleared, true),
         RARE(appReason, setAppReason, Cleared, true),
@@ -469,16 +469,19 @@ TEST(RecordFields, ResetAndAssignTreatEachFigureAsItsMemberWas) {
     const Case cases[] = {
         FIGURE(price3, setPrice3, true, true),
         FIGURE(price4, setPrice4, true, true),
-        ALLOCATION(0), ALLOCATION(1), ALLOCATION(2), ALLOCATION(3),
+        ALLOCATION(0),
+        ALLOCATION(1),
+        ALLOCATION(2),
+        ALLOCATION(3),
         FIGURE(cmpTradedQty, setCmpTradedQty, false, false),
         FIGURE(cmpTradedAvgPrice, setCmpTradedAvgPrice, false, false),
         FIGURE(cmpFillState, setCmpFillState, false, false),
         FIGURE(creditChange, setCreditChange, true, true),
         FIGURE(tag71, setTag71, true, true),
-        FIGURE(netProceeds, setNetProceeds, true, false),
+        FIGURE(netProceeds, setNetProceeds, true, true),
         FIGURE(approvalChange, setApprovalChange, true, true),
-        FIGURE(latency1003, setLatency1003, false, false),
-        FIGURE(latency1004, setLatency1004, false, false),
+        FIGURE(latency1003, setLatency1003, true, true),
+        FIGURE(latency1004, setLatency1004, true, true),
     };
 #undef FIGURE
 #undef ALLOCATION

@@ -1,5 +1,6 @@
 #include "FakeRecordServices.h"
 #include "zubContainers.h"
+#include "exchOrder.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 #include "zubTrade.h"
@@ -221,8 +222,24 @@ TEST(Order, ResetAndCopies) {
     EXPECT_EQ(copy.zubOrderNo, "O1");
     EXPECT_EQ(copy.currency, "USD");
     EXPECT_EQ(copy.avgPrice, 3.5);
-    EXPECT_EQ(copy.netProceeds(), 0);  // net proceeds are not copied
+    EXPECT_EQ(copy.netProceeds(), 5);  // every field is copied
     EXPECT_EQ(copy.GetDealer(), "A");
+
+    // The trade and settlement types and the gateway go with a reset; field 35 is copied.
+    TexchOrder exch;
+    exch.tradeType = 2;
+    exch.settleType = 1;
+    exch.setGateway("GW1");
+    exch.tag35 = 7;
+    TexchOrder exchCopy;
+    exchCopy.assign(exch);
+    EXPECT_EQ(exchCopy.tag35, 7);
+    EXPECT_EQ(exchCopy.gateway(), "GW1");
+    exch.reset();
+    EXPECT_EQ(exch.tradeType, 0);
+    EXPECT_EQ(exch.settleType, 0);
+    EXPECT_TRUE(exch.gateway().isEmpty());
+    EXPECT_EQ(exch.tag35, 0);
 }
 
 TEST(Order, SideTextsOfSettlementAndTransferOrders) {

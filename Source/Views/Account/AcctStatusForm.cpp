@@ -94,7 +94,8 @@ void TAcctStatusFrm::FormShow() {
 }
 
 void TAcctStatusFrm::UpdateCaption(const QString& caption) {
-    setWindowTitle(caption);
+    // The view joins its name and the account with a gap; a title shows one blank there.
+    setWindowTitle(caption.simplified());
 }
 
 QByteArray TAcctStatusFrm::GetLayoutData() {

@@ -246,6 +246,13 @@ void TKx2CreditFrame::InitializeCredit() {
         w->setVisible(m_internetLimit);
         w->setEnabled(m_internetLimit);
     }
+    // An internet client reads his limits here; resetting them is the risk officer's.
+    if (TKx2ApplicationProfile::GetInstance().Mode == 1)
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w->objectName().startsWith(QLatin1String("lReset")) ||
+                w->objectName().startsWith(QLatin1String("eReset")) ||
+                w->objectName().startsWith(QLatin1String("bReset")))
+                w->hide();
     // The cut loss is set at the back office's administration service: without its address
     // or the right to set it the group is not offered.
     gbCutLoss->setVisible(creditview::entitled(QStringLiteral("OECutLossAmount")) && !m_webServer.isEmpty());

@@ -616,12 +616,14 @@ TKx2PositionCallViewFrm::TSearchMode TKx2PositionCallViewFrm::SearchMode() const
 void TKx2PositionCallViewFrm::FPosCBBoxChange() {
     if (FPosCBBox->currentIndex() < 0)
         return;
-    const QString text = FPosCBBox->currentText();
-    if (text == modeCaption(0))
+    // The modes stand in their order (InitSearchCombo): the place tells the mode whatever
+    // language the captions were given in.
+    const int mode = FPosCBBox->currentIndex();
+    if (mode == 0)
         SetSearchMode(true, false, false);
-    else if (text == modeCaption(1))
+    else if (mode == 1)
         SetSearchMode(false, true, false);
-    else if (text == modeCaption(2))
+    else if (mode == 2)
         SetSearchMode(false, false, true);
     FFindBtnClick();
 }

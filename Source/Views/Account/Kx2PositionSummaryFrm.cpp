@@ -415,6 +415,9 @@ void TKx2PositionSummaryFrm::fillNode(TSummaryNode* node, TPositionSummaryData* 
     node->Texts = QStringList();
     for (const auto& c : possum::kColumns)
         node->Texts << CellText(node, c.id);
+    auto* kept = static_cast<TSymbolSummaryNode*>(node);
+    kept->Sides = s;
+    kept->Exchange = CellText(node, 20).trimmed();
 }
 
 QString TKx2PositionSummaryFrm::CellText(const TSummaryNode* node, int id) const {
@@ -523,7 +526,7 @@ void TKx2PositionSummaryFrm::onItemData(void* sender) {
 void TKx2PositionSummaryFrm::UpdateRow(TPositionSummaryData* row) {
     TSummaryNode* node = m_nodes.value(row->Symbol);
     if (!node) {
-        auto fresh = std::make_unique<TSummaryNode>(m_root.get());
+        auto fresh = std::make_unique<TSymbolSummaryNode>(m_root.get());
         fresh->Key = row->Symbol;
         node = fresh.get();
         m_root->Children.insert(m_root->Children.begin(), std::move(fresh));
@@ -570,7 +573,7 @@ bool TKx2PositionSummaryFrm::RowPassesFilter(const TSummaryNode* node) const {
 void TKx2PositionSummaryFrm::UpdateTotals(bool hideZero) {
     TSummaryNode* total = TotalNode();
     if (!total) {
-        auto fresh = std::make_unique<TSummaryNode>(m_root.get());
+        auto fresh = std::make_unique<TSymbolSummaryNode>(m_root.get());
         fresh->Key = possum::kTotal;
         fresh->Total = true;
         total = fresh.get();
@@ -579,24 +582,28 @@ void TKx2PositionSummaryFrm::UpdateTotals(bool hideZero) {
     }
     TPositionSides sum;
     int counted = 0;
-    QSet<QString> exchanges;
+    const QString* firstExchange = nullptr;
+    bool mixed = false;
     for (const auto& child : m_root->Children) {
         // A row's Hidden already says whether it passes the filter and holds anything.
         if (child->Total || child->Hidden)
             continue;
-        const TPositionSides s = m_values.value(child->Key);
-        if (s.AllZero()) {
+        const auto* row = static_cast<const TSymbolSummaryNode*>(child.get());
+        if (row->Sides.AllZero()) {
             if (hideZero)
                 child->Hidden = true;
             continue;
         }
-        sum.Add(s);
+        sum.Add(row->Sides);
         ++counted;
-        exchanges.insert(CellText(static_cast<const TSummaryNode*>(child.get()), 20).trimmed());
+        if (!firstExchange)
+            firstExchange = &row->Exchange;
+        else if (!mixed && row->Exchange != *firstExchange)
+            mixed = true;
     }
     // Shares of one market and contracts of another do not add up: the total row shows its
     // quantities only for the rows of one exchange.
-    m_totalMixed = exchanges.size() > 1;
+    m_totalMixed = mixed;
     m_values.insert(possum::kTotal, sum);
     const bool wasHidden = total->Hidden;
     total->Hidden = counted == 0;

@@ -27,6 +27,14 @@ namespace rt {
 class ClockTimer;
 }
 
+// A row of the summary: its figures and its exchange kept with it, so that the total adds up
+// the shown rows as they lie, with no look-up of each row's figures and item.
+struct TSymbolSummaryNode : TSummaryNode {
+    using TSummaryNode::TSummaryNode;
+    TPositionSides Sides;
+    QString Exchange;  // trimmed, as the total compares the rows' exchanges
+};
+
 // "Position Summary": per symbol, the previous day's, today's and net long and short of every
 // account the user sees, added up, with filters by user, exchange, series, symbol and expiry,
 // a total row and CSV. A double click opens "Position Detail" of the symbol.

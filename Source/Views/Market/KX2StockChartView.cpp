@@ -1,4 +1,5 @@
 #include "KX2StockChartView.h"
+#include "NotLiveMark.h"
 
 #include "BrowserFrame.h"
 #include "FennickSet.h"
@@ -40,6 +41,8 @@ const QByteArray kWatchId = QByteArrayLiteral("TStockChartFrame::HandleSubscrbSy
 }  // namespace
 
 TStockChartFrame::TStockChartFrame(QWidget* owner) : QFrame(owner) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("StockChartFrame"));
     resize(480, 300);
     const QString check = clientApp("CheckMarketEntitle");

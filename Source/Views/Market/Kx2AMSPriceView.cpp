@@ -1,4 +1,5 @@
 #include "Kx2AMSPriceView.h"
+#include "NotLiveMark.h"
 
 #include "BrokerHighlightSettings.h"
 
@@ -47,6 +48,8 @@ struct RegisterAMSPrice {
 }  // namespace
 
 TKx2AMSPriceFrm::TKx2AMSPriceFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("Kx2AMSPriceFrm"));
 }
 

@@ -1,4 +1,5 @@
 #include "Kx2ChinaAMSPrice.h"
+#include "NotLiveMark.h"
 
 #include "ChinaAMSPriceFr.h"
 #include "GlobalSelection.h"
@@ -30,6 +31,8 @@ struct RegisterChinaAMSPrice {
 }  // namespace
 
 TKx2ChinaAMSPriceFrm::TKx2ChinaAMSPriceFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("Kx2ChinaAMSPriceFrm"));
 }
 

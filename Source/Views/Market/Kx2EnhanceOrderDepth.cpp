@@ -1,4 +1,5 @@
 #include "Kx2EnhanceOrderDepth.h"
+#include "NotLiveMark.h"
 
 #include "EnhanceOrderDepthFr.h"
 #include "Kx2FunctionRegistry.h"
@@ -37,6 +38,8 @@ const char* const kModeKeys[] = {"OrderDepthComboBtn", "BasicComboBtn", "Distrib
 }  // namespace
 
 TKx2EnhanceOrderDepthFrm::TKx2EnhanceOrderDepthFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("Kx2EnhanceOrderDepthFrm"));
 }
 

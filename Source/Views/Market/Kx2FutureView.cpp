@@ -1,4 +1,5 @@
 #include "Kx2FutureView.h"
+#include "NotLiveMark.h"
 
 #include "FennickSet.h"
 #include "Kx2EventMgr.h"
@@ -35,6 +36,8 @@ struct RegisterFutureView {
 }  // namespace
 
 TKx2futurefrm::TKx2futurefrm(QWidget* owner) : TFrameKx2Base(owner) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("Kx2futurefrm"));
 }
 

@@ -1,4 +1,5 @@
 #include "Kx2MultiPriceFrame.h"
+#include "NotLiveMark.h"
 
 #include "AlertForm.h"
 #include "FennickSet.h"
@@ -148,6 +149,8 @@ std::unique_ptr<TcolList> TKx2MultiPriceFrm::quoteColumns(bool tickColumn) {
 }
 
 TKx2MultiPriceFrm::TKx2MultiPriceFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("Kx2MultiPriceFrm"));
 }
 

@@ -1,4 +1,5 @@
 #include "Kx2OptionsView.h"
+#include "NotLiveMark.h"
 
 #include "Account.h"
 #include "AccountModel.h"
@@ -53,6 +54,8 @@ struct RegisterOptionsView {
 }  // namespace
 
 TKx2OptionsFrm::TKx2OptionsFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("Kx2OptionsFrm"));
 }
 

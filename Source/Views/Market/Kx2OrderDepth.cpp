@@ -1,4 +1,5 @@
 #include "Kx2OrderDepth.h"
+#include "NotLiveMark.h"
 
 #include "FennickSet.h"
 #include "GlobalSelection.h"
@@ -32,6 +33,8 @@ struct RegisterOrderDepth {
 }  // namespace
 
 TKx2OrderDepthFrm::TKx2OrderDepthFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("Kx2OrderDepthFrm"));
 }
 

@@ -1,4 +1,5 @@
 #include "Kx2PriceDepth.h"
+#include "NotLiveMark.h"
 
 #include "FennickSet.h"
 #include "FormChild.h"
@@ -54,6 +55,8 @@ bool answered(const TsubItem* item) {
 }  // namespace
 
 TKx2PriceDepthFrm::TKx2PriceDepthFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("Kx2PriceDepthFrm"));
 }
 

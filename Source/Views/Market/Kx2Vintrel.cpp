@@ -1,4 +1,5 @@
 #include "Kx2Vintrel.h"
+#include "NotLiveMark.h"
 
 #include "ChartControl.h"
 #include "ChartLoader.h"
@@ -56,6 +57,8 @@ QString itemSymbol(const TsubList* list) {
 }  // namespace
 
 TKx2VintrelFrm::TKx2VintrelFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("Kx2VintrelFrm"));
     m_webMode = !clientApp("ChartURL").trimmed().isEmpty();
 }

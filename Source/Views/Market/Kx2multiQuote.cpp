@@ -1,4 +1,5 @@
 #include "Kx2multiQuote.h"
+#include "NotLiveMark.h"
 
 #include "AlertForm.h"
 #include "BtnGroupBox.h"
@@ -44,6 +45,8 @@ bool entitled(const char* code) {
 }  // namespace
 
 TKx2multiQuoteFrm::TKx2multiQuoteFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("Kx2multiQuoteFrm"));
 }
 

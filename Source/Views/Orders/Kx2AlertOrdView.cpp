@@ -129,6 +129,10 @@ void TKx2AlertOrderView::Subscribe(const QString& users) {
         item->AddOnData(QByteArray("TKx2AlertOrderView"), this,
                         [this](void* sender) { OnAlertData(static_cast<TsubItem*>(sender)); });
         m_subscriptions.insert(user, item);
+        // A user's alert item another view took already holds its last alert: a view opened
+        // later (or again, by a switch of the language) shows it at once.
+        if (item->state == 1)
+            OnAlertData(item);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Kx2AllInOneView.h"
+#include "NotLiveMark.h"
 
 #include "KX2Dialogs.h"
 #include "zubLog.h"
@@ -145,6 +146,8 @@ int TKx2AllInOneFrame::FocusIndex() {
 
 TKx2AllInOneFrame::TKx2AllInOneFrame(int layout, bool prototype, QWidget* owner)
     : TFrameKx2Base(owner), FLayout(layout == 1 ? 1 : 0), FPrototype(prototype) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("Kx2AllInOneFrame"));
     // Its shortcuts are listed under the name the user knows the view by.
     const QString category = QStringLiteral("Click And Trade");

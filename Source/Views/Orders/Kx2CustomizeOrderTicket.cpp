@@ -35,8 +35,8 @@ TCustomizeOrderTicketForm::TCustomizeOrderTicketForm(QWidget* owner,
         return l;
     };
     lMode = label("lMode", "Mode", {8, 5, 41, 13});
-    lDefaultItem = label("lDefaultItem", "Ticket Default Item", {131, 5, 101, 13});
-    lCustomizedItem = label("lCustomizedItem", "Ticket Customized Item", {342, 5, 129, 13});
+    lDefaultItem = label("lDefaultItem", "Ticket Default Item", {131, 5, 130, 13});
+    lCustomizedItem = label("lCustomizedItem", "Ticket Customized Item", {342, 5, 136, 13});
     auto list = [this](const char* name, QRect at, bool multi) {
         auto* l = new QListWidget(this);
         l->setObjectName(QString::fromLatin1(name));

@@ -93,6 +93,19 @@ void TKx2EventViewFrm::listen() {
         this));
 }
 
+void TKx2EventViewFrm::LanguageChanged() {
+    // Each order's line is written in the language it came in: it is written again in the new
+    // one, in its place and with its tick; a line of no order the list knows stays as it is.
+    const TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
+    if (!list)
+        return;
+    for (int i = 0; i < EventOrderList->count(); ++i) {
+        QListWidgetItem* row = EventOrderList->item(i);
+        if (TzubOrder* order = list->getOrderByOrderNum(row->text().section(u':', 0, 0)))
+            row->setText(LineOf(order));
+    }
+}
+
 int TKx2EventViewFrm::GetFrameGroupIndex() const {
     return eventViewNewCategoryStyle() ? 4 : 1;
 }
@@ -135,6 +148,23 @@ void TKx2EventViewFrm::AddOrder(TzubOrder* order) {
     if (!order || order->zubOrderNo.isEmpty() || !m_indexed || m_orders.contains(order->zubOrderNo))
         return;
     m_orders.insert(order->zubOrderNo);
+    auto* row = new QListWidgetItem(LineOf(order));
+    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+    row->setCheckState(Qt::Unchecked);
+    EventOrderList->insertItem(0, row);
+}
+
+void TKx2EventViewFrm::showEvent(QShowEvent* event) {
+    TFrameKx2Base::showEvent(event);
+    // A view kept from a session in another language shows its lines in this one.
+    const rt::TLanguageModule* module = rt::resourceModule();
+    if (module && !m_writtenIn.isEmpty() && module->FileName() != m_writtenIn)
+        LanguageChanged();
+}
+
+QString TKx2EventViewFrm::LineOf(TzubOrder* order) {
+    if (const rt::TLanguageModule* module = rt::resourceModule())
+        m_writtenIn = module->FileName();
     // An alert order the server sent no text for is told by what it is: a bare "OC8:" says
     // nothing.
     const QString text =
@@ -152,10 +182,7 @@ void TKx2EventViewFrm::AddOrder(TzubOrder* order) {
                                                         eventViewLanguage());
         line += QStringLiteral("(*%1)").arg(pending.isEmpty() ? QStringLiteral("CPnd") : pending);
     }
-    auto* row = new QListWidgetItem(line);
-    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-    row->setCheckState(Qt::Unchecked);
-    EventOrderList->insertItem(0, row);
+    return line;
 }
 
 void TKx2EventViewFrm::AddNewAccount(TNewOpenAccount* record) {

@@ -35,6 +35,9 @@ public:
 
     // The orders the service offers to alert as inactive (action 51), then the new accounts.
     void Build();
+    // The lines again, in the language just switched to.
+    void LanguageChanged() override;
+    QString LineOf(TzubOrder* order);
     void AddOrder(TzubOrder* order);
     void AddNewAccount(TNewOpenAccount* record);
     void OnInacAlertOrder(TObjectRef event);
@@ -48,10 +51,14 @@ public:
     QListWidget* EventOrderList = nullptr;
     std::function<QList<int>(TzubOrder* order)> OnGetOrderActions;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void listen();
 
     QSet<QString> m_orders;
+    QString m_writtenIn;  // the language module the lines were written from
     bool m_indexed = false;
     std::vector<TNotifyHandle> m_hub;
 };

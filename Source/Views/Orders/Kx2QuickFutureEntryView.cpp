@@ -242,7 +242,9 @@ void TKx2QuickFutureEntryFrm::InitUI() {
     edtQty->SetMinValue(0);
     edtQty->SetMaxValue(0);
     lblHotKey->move(lblAcct->x(), lblHotKey->y());
-    chkHotKey = qfCheck(pnlTop, "chkHotKey", {edtAcct->x(), lblHotKey->y(), 16, 17});
+    // The box stands after its caption, wherever the caption's language ends it.
+    chkHotKey = qfCheck(pnlTop, "chkHotKey",
+                        {std::max(edtAcct->x(), right(lblHotKey) + 3), lblHotKey->y(), 16, 17});
     connect(chkSymbol, &QAbstractButton::toggled, this, [this] { chkSymbolClick(); });
     connect(chkAcct, &QAbstractButton::toggled, this, [this] { chkAcctClick(); });
     connect(chkHotKey, &QAbstractButton::toggled, this, [this] { chkHotKeyClick(); });

@@ -159,8 +159,13 @@ public:
     int NodeCount() const override { return int(children.size()); }
     rt::TTreeGridNode* NodeChild(int index) const override { return children[size_t(index)].get(); }
     QString NodeText(int col) const override {
-        if (col == 0 && !watched)
-            return caption;
+        // A group's caption ("OAO", "OAO-Order") is its kind; it shows in the user's language.
+        if (col == 0 && !watched) {
+            QStringList parts = caption.split(u'-');
+            for (QString& part : parts)
+                part = rt::moduleText(part);
+            return parts.join(u'-');
+        }
         return col < cells.size() ? cells[col] : QString();
     }
     TNode* add(const QString& text) {
@@ -656,11 +661,12 @@ void TKx2StrategyEntryFrm::buildEntryPanel(QWidget* panel) {
     label("lbl_Type", "Type");
     cmb_Type = new QComboBox(panel);
     cmb_Type->setObjectName(QStringLiteral("cmb_Type"));
-    cmb_Type->addItem(QStringLiteral("Normal"));
+    // Each type shows in the user's language and keeps its name as the order's type.
+    cmb_Type->addItem(tr_("Normal"), QStringLiteral("Normal"));
     if (MarketViewSupport::entitled(QStringLiteral("OEFAK")))
-        cmb_Type->addItem(QStringLiteral("FAK"));
+        cmb_Type->addItem(QStringLiteral("FAK"), QStringLiteral("FAK"));
     if (MarketViewSupport::entitled(QStringLiteral("OEFOK")))
-        cmb_Type->addItem(QStringLiteral("FOK"));
+        cmb_Type->addItem(QStringLiteral("FOK"), QStringLiteral("FOK"));
     cmb_Type->setCurrentIndex(-1);
     grid->addWidget(cmb_Type, row++, 1, 1, 2);
     label("lbl_refID", "Ref ID");
@@ -971,8 +977,8 @@ void TKx2StrategyEntryFrm::refreshRow(TNode* node) {
     set("Qty", QString::number(o->quantity));
     QString type = cmb_Type->count() ? cmb_Type->itemText(0) : QString();
     for (int i = 0; i < cmb_Type->count(); ++i)
-        if (cmb_Type->itemText(i) == o->OrderTypeItem)
-            type = o->OrderTypeItem;
+        if (cmb_Type->itemData(i).toString() == o->OrderTypeItem)
+            type = cmb_Type->itemText(i);
     set("Type", type);
     set("Principal", strategy::getPrincipalText(o->PrincipalType));
     set("Reference ID", o->RefID);
@@ -1034,7 +1040,7 @@ void TKx2StrategyEntryFrm::showOrderInEntry(const strategy::TGroupOrderInfo& o) 
     else
         PriceEntryEditP->SetPolyValue(rt::Trim(o.aFormula));
     QuantityEditM->SetValue(o.quantity);
-    const int type = cmb_Type->findText(o.OrderTypeItem);
+    const int type = cmb_Type->findData(o.OrderTypeItem);
     cmb_Type->setCurrentIndex(cmb_Type->count() ? std::max(0, type) : -1);
     if (cmb_PrincipalSelectCFFE->isVisibleTo(pnl_tmpOrderEntry))
         cmb_PrincipalSelectCFFE->SetValue(o.PrincipalType);
@@ -1093,7 +1099,7 @@ void TKx2StrategyEntryFrm::FillOrder(strategy::TGroupOrderInfo& o) const {
         o.orderType = 0;
     else if (rdb_sell->isChecked())
         o.orderType = 1;
-    const QString type = cmb_Type->currentText();
+    const QString type = cmb_Type->currentData().toString();
     o.instruct = type == QLatin1String("FAK")   ? strategy::kInstructFAK
                  : type == QLatin1String("FOK") ? strategy::kInstructFOK
                                                 : 0;
@@ -2064,12 +2070,13 @@ void TKx2StrategyEntryFrm::StrgyInfoGridValidNodeData(TNode* node, const QString
                 return QString();
             }
             for (int i = 0; i < cmb_Type->count(); ++i)
-                if (cmb_Type->itemText(i).compare(t, Qt::CaseInsensitive) == 0) {
-                    edited.OrderTypeItem = cmb_Type->itemText(i);
+                if (cmb_Type->itemText(i).compare(t, Qt::CaseInsensitive) == 0 ||
+                    cmb_Type->itemData(i).toString().compare(t, Qt::CaseInsensitive) == 0) {
+                    edited.OrderTypeItem = cmb_Type->itemData(i).toString();
                     edited.instruct = edited.OrderTypeItem == QLatin1String("FAK")   ? strategy::kInstructFAK
                                       : edited.OrderTypeItem == QLatin1String("FOK") ? strategy::kInstructFOK
                                                                                      : 0;
-                    return edited.OrderTypeItem;
+                    return cmb_Type->itemText(i);
                 }
             edited.instruct = 0;
             edited.OrderTypeItem.clear();

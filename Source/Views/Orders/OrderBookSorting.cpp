@@ -217,28 +217,103 @@ void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, std::v
     children.swap(sorted);
 }
 
+// How one key compares, the same for every row of a title click: a text, a number exactly
+// (prices) or a number within 1e-7 (quantities), as TOrderCompare::CompareSortValues has it.
+enum class KeyKind : unsigned char { Text, Exact, Tolerant };
+
+// One key's value in 16 bytes: a text's characters and length, or a number.
+struct CompactValue {
+    const QChar* text;
+    union {
+        qsizetype size;
+        double number;
+    };
+};
+
+template <KeyKind Kind>
+inline int compareAs(const CompactValue& a, const CompactValue& b) {
+    if constexpr (Kind == KeyKind::Text) {
+        return QtPrivate::compareStrings(QStringView(a.text, a.size), QStringView(b.text, b.size),
+                                         Qt::CaseSensitive);
+    } else if constexpr (Kind == KeyKind::Exact) {
+        return a.number > b.number ? 1 : (a.number < b.number ? -1 : 0);
+    } else {
+        const double d = a.number - b.number;
+        return d >= -1e-7 && d <= 1e-7 ? 0 : (d > 0 ? 1 : -1);
+    }
+}
+
+// The sort with the keys' kinds fixed at compile time: a comparison tests no kind.
+template <KeyKind... Kinds, class Entry>
+void sortAs(std::vector<Entry>& entries, bool ascending) {
+    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& x, const Entry& y) {
+        int r = 0;
+        size_t j = 0;
+        (void)(((r = compareAs<Kinds>(x.keys[j], y.keys[j])), ++j, r != 0) || ...);
+        return ascending ? r < 0 : r > 0;
+    });
+}
+
+// Picks the sort for the click's kinds, one key at a time.
+template <size_t K, class Entry, KeyKind... Known>
+void sortByKinds(std::vector<Entry>& entries, const std::array<KeyKind, K>& kinds, bool ascending) {
+    if constexpr (sizeof...(Known) == K) {
+        sortAs<Known...>(entries, ascending);
+    } else {
+        switch (kinds[sizeof...(Known)]) {
+            case KeyKind::Text:
+                sortByKinds<K, Entry, Known..., KeyKind::Text>(entries, kinds, ascending);
+                break;
+            case KeyKind::Exact:
+                sortByKinds<K, Entry, Known..., KeyKind::Exact>(entries, kinds, ascending);
+                break;
+            case KeyKind::Tolerant:
+                sortByKinds<K, Entry, Known..., KeyKind::Tolerant>(entries, kinds, ascending);
+                break;
+        }
+    }
+}
+
 // One or two keys (a title click, with or without the secondary column): the values travel
 // with their rows through the sort, as a plain sort of the keys would have them, so a
-// comparison reads nothing outside the two entries it compares.
-template <size_t K>
-void sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, const std::vector<TSortValue>& values,
-                  bool ascending, std::vector<int>& order) {
+// comparison reads nothing outside the two entries it compares. Each key's kind is known once
+// for the click, so an entry holds only the values (two keys and the row's place in 40 bytes)
+// and a comparison goes straight to the numbers or to the texts' characters. The values are
+// read (read(row, key, value)) straight into the entries. False, with the rows untouched,
+// when a value cannot be read or a key's rows are not all of one kind.
+template <size_t K, class Read>
+bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read read, bool ascending,
+                  std::vector<int>& order) {
     struct Entry {
-        std::array<TSortValue, K> keys;
-        size_t index;
+        std::array<CompactValue, K> keys;
+        unsigned index;
+    };
+    std::array<KeyKind, K> kinds{};
+    const auto kindOf = [](const TSortValue& v) {
+        return !v.IsNumber ? KeyKind::Text : v.Exact ? KeyKind::Exact : KeyKind::Tolerant;
     };
     std::vector<Entry> entries(children.size());
     for (size_t i = 0; i < children.size(); ++i) {
-        for (size_t j = 0; j < K; ++j)
-            entries[i].keys[j] = values[i * K + j];
-        entries[i].index = i;
+        for (size_t j = 0; j < K; ++j) {
+            TSortValue v;
+            if (!read(i, j, v))
+                return false;
+            if (i == 0)
+                kinds[j] = kindOf(v);
+            else if (kindOf(v) != kinds[j])
+                return false;
+            CompactValue& c = entries[i].keys[j];
+            if (kinds[j] == KeyKind::Text) {
+                c.text = v.Text.data();
+                c.size = v.Text.size();
+            } else {
+                c.text = nullptr;
+                c.number = v.Number;
+            }
+        }
+        entries[i].index = unsigned(i);
     }
-    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& x, const Entry& y) {
-        for (size_t j = 0; j < K; ++j)
-            if (const int r = TOrderCompare::CompareSortValues(x.keys[j], y.keys[j]))
-                return ascending ? r < 0 : r > 0;
-        return false;
-    });
+    sortByKinds<K, Entry>(entries, kinds, ascending);
     std::vector<std::unique_ptr<TOrderBookNode>> sorted;
     sorted.reserve(children.size());
     order.clear();
@@ -248,6 +323,7 @@ void sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, const 
         order.push_back(int(e.index));
     }
     children.swap(sorted);
+    return true;
 }
 
 }  // namespace
@@ -270,6 +346,23 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
         return key.Property == QLatin1String("RDebit") || key.Property == QLatin1String("RCredit");
     };
     const size_t k = size_t(keys.size());
+    // One or two keys: read straight into the sorted entries.
+    const auto read = [&](size_t i, size_t j, TSortValue& v) {
+        TzubOrder* order = children[i]->Order();
+        if (!order)
+            return false;  // other rows compare equal to every row: not keys
+        if (isStat(keys[int(j)])) {
+            v.Number = GetStatValue(order, keys[int(j)].Property);
+            v.IsNumber = true;
+            v.Exact = false;
+            return true;
+        }
+        return m_compare->ReadSortValue(order, keys[int(j)], v);
+    };
+    if (k == 1 && sortByValues<1>(children, read, ascending, order))
+        return;
+    if (k == 2 && sortByValues<2>(children, read, ascending, order))
+        return;
     std::vector<TSortValue> values(children.size() * k);
     bool preRead = true;
     for (size_t i = 0; i < children.size() && preRead; ++i) {
@@ -286,14 +379,6 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
                 }
                 preRead = m_compare->ReadSortValue(order, keys[int(j)], v);
             }
-    }
-    if (preRead && k == 1) {
-        sortByValues<1>(children, values, ascending, order);
-        return;
-    }
-    if (preRead && k == 2) {
-        sortByValues<2>(children, values, ascending, order);
-        return;
     }
     if (preRead) {
         sortSiblings(children, order, [&](const SortEntry& x, const SortEntry& y) {

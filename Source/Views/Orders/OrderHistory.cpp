@@ -93,18 +93,24 @@ QString TOrderHistory::ItemText(const TzubOrder* order, bool completeOpenEnd) {
     line += QLatin1Char(' ');
     column(order->symbol.left(10), 10);
     line += QLatin1Char(' ');
-    column(HistoryQuantity(order->qty).left(5), 5);
+    // A figure the server's line did not give readably is empty, as in the book, never 0.
+    column(order->ShowsNoValue(4) ? QString() : HistoryQuantity(order->qty).left(5), 5);
     line += QLatin1Char(' ');
     // The price as the book writes it, in the symbol's own format.
-    column(TFormatter::GetInstance()
-               .FormatRecordField(const_cast<TzubOrder*>(order), QStringLiteral("RPrice"))
-               .left(8),
+    column(order->ShowsNoValue(3)
+               ? QString()
+               : TFormatter::GetInstance()
+                     .FormatRecordField(const_cast<TzubOrder*>(order), QStringLiteral("RPrice"))
+                     .left(8),
            8);
     line += QLatin1Char(' ');
     // A server's own state reads as its code, as in the book's status column.
     column(IsNamedStatus(order->status) ? order->GetDisplayStatusMessage(completeOpenEnd)
                                         : QString::number(order->status),
            8);
+    // The remark names what did not read, as the book's mark of the row does.
+    if (!order->unreadableFigures().isEmpty())
+        line += QLatin1Char(' ') + order->UnreadableFiguresText();
     return line;
 }
 

@@ -3,6 +3,7 @@
 #include "ColorMgr.h"
 #include "UserConfigMgr.h"
 #include "rtClock.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtSysUtils.h"
 #include "zubFormat.h"
@@ -32,7 +33,9 @@ QFont ladderFont() {
     return font;
 }
 
-QString ladderText(const char* text) { return QString::fromLatin1(text); }
+QString ladderText(const char* text) {
+    return rt::moduleText(QString::fromLatin1(text));
+}
 
 }  // namespace
 
@@ -447,9 +450,9 @@ void TFrRapidTrade::writeHeaderFooter() {
         GridPriceDepth->setCellFontColor(c.x(), c.y(), DefaultFontColor);
     }
     const QPoint xs = CancelAllSellCell(), xb = CancelAllBuyCell();
-    GridPriceDepth->setCells(xs.x(), xs.y(), QStringLiteral("X S"));
+    GridPriceDepth->setCells(xs.x(), xs.y(), ladderText("X S"));
     GridPriceDepth->setCellHint(xs.x(), xs.y(), ladderText("Cancel All Sell Orders"));
-    GridPriceDepth->setCells(xb.x(), xb.y(), QStringLiteral("X B"));
+    GridPriceDepth->setCells(xb.x(), xb.y(), ladderText("X B"));
     GridPriceDepth->setCellHint(xb.x(), xb.y(), ladderText("Cancel All Buy Orders"));
     const QPoint limit = TradingLimitCell(), profit = ProfitCell(), position = PositionCell();
     GridPriceDepth->setCells(limit.x(), limit.y(), FormatMoney(FTradingLimit));

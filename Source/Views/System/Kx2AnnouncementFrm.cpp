@@ -157,6 +157,11 @@ QString TKx2AnnouncementFrm::GetTitleCaption() const {
         return res(QStringLiteral("Announcement"));
     if (m_kind == ConsentForm)
         return res(QStringLiteral("Consent Form"));
+    // The disclosures are windows of their own too: each is titled with what it shows.
+    if (m_kind == RiskDisclosure)
+        return res(QStringLiteral("Risk Disclosure"));
+    if (m_kind == DataDisclaimer)
+        return res(QStringLiteral("Data Risk Disclosure"));
     return QString();
 }
 

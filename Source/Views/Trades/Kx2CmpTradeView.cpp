@@ -10,11 +10,14 @@
 #include "UserProfile.h"
 #include "KX2Dialogs.h"
 #include "rtSysUtils.h"
+#include "zubOrderBaseModel.h"
 #include "zubTrade.h"
 
 #include <QListWidget>
 #include <QMenu>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,6 +86,25 @@ TFrameKx2Base* TKx2CmpTradeFrm::Clone() {
     const TUserProfile* profile = TUserProfile::GetInstance();
     TPriceSource* source = TPriceSource::last();
     if (source && profile) {
+        // The day's futures fills of the user's company that the order list holds already,
+        // oldest first: a view opened again (by a switch of the language) shows them too,
+        // where the feed does not send its day again to an item it serves already.
+        if (const TZUBOrderBaseList* orders = TZUBOrderBaseList::GetInstance()) {
+            QList<const TzubTrade*> held;
+            for (int i = 0; i < orders->getCMPTradeCount(); ++i)
+                if (const TzubTrade* trade = orders->getCMPTradeByIndex(i);
+                    trade && trade->status == 3 && trade->exchange == QLatin1String("HKFE") &&
+                    trade->user.compare(profile->UserID, Qt::CaseInsensitive) == 0)
+                    held << trade;
+            std::stable_sort(held.begin(), held.end(), [](const TzubTrade* a, const TzubTrade* b) {
+                return a->exeTime < b->exeTime;
+            });
+            for (const TzubTrade* trade : held) {
+                const QString line = TradeLine(*trade);
+                ++view->m_held[line];
+                view->FMyView->insertItem(0, line);
+            }
+        }
         view->m_item = source->symbolOf(QStringLiteral("CMPTRD_HKFE_%1").arg(profile->UserID));
         if (view->m_item) {
             source->AddOnData(view->m_item, view, [view](TAttrObject* item) { view->HandleUpdate(item); });
@@ -125,7 +147,19 @@ void TKx2CmpTradeFrm::HandleUpdate(TAttrObject* item) {
         return;
     const std::unique_ptr<TzubTrade> trade =
         TzubTrade::CreateFromCommand(item->getAttrValueList());
-    FMyView->insertItem(0, TradeLine(*trade));
+    if (trade)
+        addTrade(*trade);
+}
+
+void TKx2CmpTradeFrm::addTrade(const TzubTrade& trade) {
+    // A fill the view took from the order list is not listed again when the feed sends it.
+    // The feed's line carries no trade number: a fill is told by its line, each one once.
+    const QString line = TradeLine(trade);
+    if (auto it = m_held.find(line); it != m_held.end() && it.value() > 0) {
+        --it.value();
+        return;
+    }
+    FMyView->insertItem(0, line);
 }
 
 QFont TKx2CmpTradeFrm::TextFont() const {

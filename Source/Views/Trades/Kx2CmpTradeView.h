@@ -3,6 +3,8 @@
 #include "ChangeNotifier.h"
 #include "FrameKx2Base.h"
 
+#include <QHash>
+
 class QListWidget;
 class TAttrObject;
 class TzubTrade;
@@ -38,6 +40,9 @@ public:
     QListWidget* FMyView = nullptr;
 
 private:
+    void addTrade(const TzubTrade& trade);
+
     TAttrObject* m_item = nullptr;
+    QHash<QString, int> m_held;  // lines taken from the order list, not yet sent by the feed
     TNotifyHandle m_colours;
 };

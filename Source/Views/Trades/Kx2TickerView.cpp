@@ -1,4 +1,5 @@
 #include "Kx2TickerView.h"
+#include "NotLiveMark.h"
 
 #include "AttrObject.h"
 #include "Formatter.h"
@@ -70,6 +71,8 @@ public:
 }  // namespace
 
 TKx2TickerViewFrm::TKx2TickerViewFrm(QWidget* owner) : TFrameKx2Base(owner) {
+    // Its prices and book are the price server's: marked while that link is down.
+    TNotLiveMark::Overlay(this);
     setObjectName(QStringLiteral("Kx2TickerViewFrm"));
 }
 

@@ -7,6 +7,7 @@
 #include "UserConfigMgr.h"
 #include "rtDownload.h"
 #include "rtIniFile.h"
+#include "rtLanguageModule.h"
 #include "rtProcess.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
@@ -130,8 +131,9 @@ bool TUpdateFunc::startUpdate(bool manual) {
             result = true;
             if (manual)
                 // Good news, not a warning: told as information.
-                KX2MessageDlg("Your version is latest, no need to update!", rt::mtInformation, rt::mbOK,
-                              0);
+                KX2MessageDlg(
+                    rt::moduleText(QStringLiteral("Your version is latest, no need to update!")),
+                    rt::mtInformation, rt::mbOK, 0);
             return result;
         }
 

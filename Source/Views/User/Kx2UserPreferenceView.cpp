@@ -223,7 +223,7 @@ const std::vector<ConfirmRow>& confirmRows() {
         {"cbplaceConfbox", "Enable place order confirmation", {}},
         {"cbCompPopupBox", "Enable complete popup", [](bool) { return true; }},
         {"cbChangeConfBox", "Enable change order confirmation", holds("ORDChange")},
-        {"cbCancelConfBox", "Enabel cancel order confirmation", holds("ORDCancel")},
+        {"cbCancelConfBox", "Enable cancel order confirmation", holds("ORDCancel")},
         {"cbParentCancelConfirm", "Enable parent cancel confirmation",
          [](bool workDisabled) { return entitled(QStringLiteral("GO")) && !workDisabled; }},
         {"cbInacConfBox", "Enable inactive order confirmation", holds("ORDInac")},

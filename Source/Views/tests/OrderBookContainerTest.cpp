@@ -1930,6 +1930,14 @@ TEST(OrderHistoryLine, SideSymbolQuantityPriceAndStatusInTheirColumns) {
             TOrderHistory::ItemText(own.get()).endsWith(QString::number(status).leftJustified(8)))
             << status;
     }
+    // A price the server's line did not give readably is empty, as in the book, and the
+    // remark says what did not read.
+    auto unread = kx2test::bookOrder("H4", 0);
+    unread->symbol = "00005";
+    unread->qty = 1000;
+    unread->setUnreadableFigures({{3, "60.4O"}}, {3});
+    EXPECT_EQ(TOrderHistory::ItemText(unread.get()),
+              "B 00005      1K             Pend     " + unread->UnreadableFiguresText());
 }
 
 // The texts of a view's rows as its grid draws them, row by row.

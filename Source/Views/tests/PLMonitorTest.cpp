@@ -739,6 +739,44 @@ TEST_F(SummaryViews, NetSumsOverAccountsAndTheTotalRow) {
     EXPECT_EQ(cell(v, "TOTAL", 1006), "70");
 }
 
+// The total follows each changed row as the view takes it, one row at a time: rows of two
+// exchanges show no total quantity, before and after a change of one of them; with one
+// exchange chosen, the total is its rows' and moves with each of their changes.
+TEST_F(SummaryViews, TheTotalFollowsEachChangedRowAndItsExchange) {
+    price("00005", 10, 10);
+    price("00011", 20, 20);
+    future("HSIZ4", "2030/12/30");
+    fillFor("A1", 0, 100, 10);
+    fillFor("A2", 0, 50, 20, QStringLiteral("00011"));
+    fillFor("A1", 0, 2, 20000, QStringLiteral("HSIZ4"));
+    TKx2PositionSummaryFrm* v = openSummary();
+    EXPECT_EQ(cell(v, "HSIZ4", 1006), "2");
+    EXPECT_EQ(cell(v, "TOTAL", 1006), "");
+    TPositionSummaryModel* model = TPositionSummaryModel::GetInstance();
+    const auto change = [&](const QString& symbol, double qty) {
+        TPositionSummaryData* row = model->Symbols.Get(symbol);
+        ASSERT_NE(row, nullptr);
+        TPositionDataClass* p = row->Accounts.At(0)->Position();
+        ASSERT_NE(p, nullptr);
+        p->Qty = qty;
+        v->OnSummaryChanged(row);
+        rt::Clock::advance(1001);
+        v->RefreshGrid();
+    };
+    change(QStringLiteral("00005"), 130);
+    EXPECT_EQ(cell(v, "00005", 1006), "130");
+    EXPECT_EQ(cell(v, "TOTAL", 1006), "");
+
+    v->SelectExchange(QStringLiteral("SEHK"));
+    EXPECT_TRUE(v->Node("HSIZ4")->Hidden);
+    EXPECT_EQ(cell(v, "TOTAL", 1006), "180");
+    change(QStringLiteral("00011"), 20);
+    EXPECT_EQ(cell(v, "TOTAL", 1006), "150");
+    change(QStringLiteral("00005"), 140);
+    EXPECT_EQ(cell(v, "00005", 1006), "140");
+    EXPECT_EQ(cell(v, "TOTAL", 1006), "160");
+}
+
 TEST_F(SummaryViews, SymbolWithoutItsItemShowsKeyAndFiguresAndPassesFilters) {
     fillFor("A1", 0, 7, 10, QStringLiteral("09999"));  // no image delivered
     TKx2PositionSummaryFrm* v = openSummary();

@@ -397,7 +397,8 @@ TEST_F(PackAccountInfo, TheOrderTabListsAnOrderInAStatusOfTheServersOwn) {
     for (const int mode : {1, 2}) {
         SCOPED_TRACE(mode);
         TKx2ApplicationProfile::GetInstance().Mode = mode;
-        kx2test::LoopbackOrderServer loopback("user DEALER A1,A2\n", mode == 2);
+        // The session (U1) holds the accounts its orders are on.
+        kx2test::LoopbackOrderServer loopback("user U1 A1,A2\nuser DEALER A1,A2\n", mode == 2);
         ASSERT_TRUE(loopback.ready());
         const std::unique_ptr<TOrderServerOrderList> orders = loopback.installOrderList(mode == 2);
         open();

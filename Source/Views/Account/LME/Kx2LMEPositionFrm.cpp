@@ -478,7 +478,8 @@ QString TKx2LMEPositionFrm::CellText(const QString& symbol, int id) const {
         switch (id) {
         case 16: return LMEQtyText(m_total.LongQty);
         case 19: return LMEQtyText(m_total.ShortQty);
-        case 31: return QStringLiteral("Total Net");
+        case 31:
+            return rt::moduleText(QStringLiteral("Total Net"));
         case 4: return LMEQtyText(m_total.Net());
         default: return {};
         }

@@ -106,6 +106,22 @@ QString amount(double v) {
     return keptText(kept, v, [](double x) { return TFormatter::FormatNumberPadded(2, true, x, 3); });
 }
 
+// A currency's rate to the shown currency: every record row of that currency shows the
+// same figure at each tick, so its text is kept like the amounts'; the texts change with
+// the precision, so a new precision starts the store again.
+QString rateText(double v, int precision) {
+    static QHash<quint64, QString> kept;
+    static int keptPrecision = -1;
+    if (precision != keptPrecision) {
+        kept.clear();
+        keptPrecision = precision;
+    }
+    return keptText(kept, v, [precision](double x) {
+        return precision < 1 ? TFormatter::FormatFloatAligned(x).trimmed()
+                             : TFormatter::FormatNumberPadded(precision, true, x, 3).trimmed();
+    });
+}
+
 QString percent(const std::optional<double>& v) {
     static QHash<quint64, QString> kept;
     return v ? keptText(kept, *v, [](double x) { return amount(x).trimmed() + u'%'; })
@@ -161,8 +177,12 @@ public:
     }
 };
 
-bool isCurrencyRecord(const TMultiCurrencyData* r, const char* code) {
-    return r && r->Currency == QLatin1String(code);
+// Asked for every cell a row writes: the length first, so that most rows are told apart
+// without comparing any character.
+template <size_t N>
+bool isCurrencyRecord(const TMultiCurrencyData* r, const char (&code)[N]) {
+    return r && r->Currency.size() == qsizetype(N - 1) &&
+           r->Currency == QLatin1StringView(code, qsizetype(N - 1));
 }
 
 struct RegisterMarginMon {
@@ -577,13 +597,17 @@ void TKx2MarginMonFrm::buildForm() {
             FAccountFilter.clear();
         Reload(true);
     });
-    connect(FAccountEdit, &QLineEdit::editingFinished, this, [this] {
+    const auto applyAccount = [this] {
         const QString text = FAccountEdit->text().trimmed().toUpper();
         if (text != FAccountFilter) {
             FAccountFilter = text;
             Reload(true);
         }
-    });
+    };
+    connect(FAccountEdit, &QLineEdit::editingFinished, this, applyAccount);
+    // The account box keeps Return to itself: a typed account is taken on Return as on Tab.
+    FAccountEdit->ExitOnEnter = true;
+    FAccountEdit->OnExit = [applyAccount](QObject*) { applyAccount(); };
     connect(chkMarginCallAcct, &QCheckBox::toggled, this, [this](bool on) {
         if (on != FMarginCallFilter) {
             FMarginCallFilter = on;
@@ -2153,9 +2177,7 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
                 return QStringLiteral("N/A");
             const double v =
                 kind == 1 ? rateOf(R ? R->Currency : QString()) / equalRate : 1 / equalRate;
-            return FCurrencyPrecision < 1
-                       ? TFormatter::FormatFloatAligned(v).trimmed()
-                       : TFormatter::FormatNumberPadded(FCurrencyPrecision, true, v, 3).trimmed();
+            return marginmon::rateText(v, FCurrencyPrecision);
         }
         case 155:
         case 156:

@@ -1,10 +1,13 @@
 #include "MarginMonPositionText.h"
 
 #include "Formatter.h"
+#include "Kx2OrderUtils.h"
 #include "PortfolioClass.h"
 #include "PosMarginMethodMaster.h"
 #include "PositionDataClass.h"
 #include "PriceClass.h"
+#include "rtLanguageModule.h"
+#include "subItem.h"
 
 #include <QMap>
 #include <QStringList>
@@ -95,9 +98,9 @@ QString SummaryText(const QVector<TPosition>& positions) {
                           suffix == QLatin1String("_OLP");
         QString line = (plus ? QStringLiteral("+") : QString()) + qty(it.value()) + u' ' + name;
         if (suffix.endsWith(u'C') && suffix.startsWith(QLatin1String("_O")))
-            line += QStringLiteral(" Call");
+            line += u' ' + rt::moduleText(QStringLiteral("Call"));
         else if (suffix.endsWith(u'P') && suffix.startsWith(QLatin1String("_O")))
-            line += QStringLiteral(" Put");
+            line += u' ' + rt::moduleText(QStringLiteral("Put"));
         lines << line;
     }
     return lines.join(QStringLiteral("\r\n"));
@@ -153,6 +156,12 @@ QVector<TPosition> FromPortfolio(TPortfolioClass* portfolio, const QString& marg
         TPosition t;
         t.Symbol = p->Symbol;
         t.ProductType = p->GetProductType();
+        // An option is summed by its underlying and kind ("+5 HHI Call"), read from its
+        // instrument's call or put.
+        if (TPriceClass* price = p->GetPriceItem(); t.ProductType == 3 && price && price->Item) {
+            const int callPut = CallPutOf(price->Item->getValue(28));
+            t.OptionKind = callPut == 0 ? 1 : callPut == 1 ? 2 : 0;
+        }
         t.Underlying = p->GetUnderlying();
         if (t.Underlying.isEmpty())
             t.Underlying = p->Symbol.left(3);

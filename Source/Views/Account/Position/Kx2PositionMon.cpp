@@ -948,7 +948,7 @@ void TKx2PositionMonFrm::ShowAccountSummary(TAccount* account) {
     if (!account->Gender.trimmed().isEmpty())
         ids += (ids.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("Gender : ") + account->Gender.trimmed();
     lines << ids;
-    FAcctInfoMo->setPlainText(lines.join(QStringLiteral("\r\n")));
+    ShowAccountInfoLines(FAcctInfoMo, lines.join(QStringLiteral("\r\n")));
 }
 
 void TKx2PositionMonFrm::RefreshAggregatedSubAccounts(QObject* sender) {

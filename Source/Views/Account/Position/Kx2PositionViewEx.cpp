@@ -1901,7 +1901,7 @@ void TKx2PositionViewExFrm::ShowAccountSummary(TAccount* shown) {
     if (FSummaryMode & 32)
         fill(kInternetRows, int(std::size(kInternetRows)));
     TAccount* plain = FindAccount(pvWithoutSuffix(FAccount));
-    FAcctInfoMo->setPlainText(ShowAccountInfo(plain));
+    ShowAccountInfoLines(FAcctInfoMo, ShowAccountInfo(plain));
     FAcctStatusLb->setText(AccountStatusText(plain ? plain : account));
     ShowAccruedInterest(plain ? plain : account);
 }

@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QScrollBar>
 #include <QSplitter>
@@ -237,6 +238,16 @@ QString accountLabel(const char* english) {
     return rt::moduleText(QString::fromLatin1(english)) + QStringLiteral(" : ");
 }
 }  // namespace
+
+void ShowAccountInfoLines(QPlainTextEdit* box, const QString& text) {
+    box->setPlainText(text);
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(line));
+    constexpr int kWidestBox = 360;
+    box->setMinimumWidth(
+        std::min(kWidestBox, widest + 2 * int(box->document()->documentMargin()) + 8));
+}
 
 QStringList AccountNameAndPhoneLines(const TAccount* a) {
     QStringList lines;

@@ -132,6 +132,9 @@ QStringList AccountNameAndPhoneLines(const TAccount* account);
 // scrolls sideways rather than breaking a name across lines, so the height keeps room for
 // the bar below the three lines.
 void SetUpAccountInfoBox(QPlainTextEdit* box);
+// Shows the lines in the box, which asks for the room its widest line takes (up to a limit,
+// past which it scrolls): a name or a number is not cut at the box's edge.
+void ShowAccountInfoLines(QPlainTextEdit* box, const QString& text);
 
 // Fits the rows to the texts they show and takes row 1's height as the grid's default. A grid
 // showing only its empty row (no symbol column, or no symbol in row 1) has nothing to measure:

@@ -288,7 +288,8 @@ void TKx2SEHKManualTradeEntryFrm::build() {
     side->addWidget(new QLabel(QStringLiteral("Side"), pOrderSide), 0, 0);
     cmbOrderSide = new Fennick::TColorCombobox(pOrderSide);
     cmbOrderSide->setObjectName(QStringLiteral("cmbOrderSide"));
-    cmbOrderSide->addItems({QStringLiteral("BUY"), QStringLiteral("SELL")});
+    cmbOrderSide->addItems(
+        {rt::moduleText(QStringLiteral("BUY")), rt::moduleText(QStringLiteral("SELL"))});
     side->addWidget(cmbOrderSide, 0, 1);
     grid->addWidget(pOrderSide, row++, 0, 1, 2);
     pOrderSide->hide();
@@ -432,7 +433,8 @@ void TKx2SEHKManualTradeEntryFrm::SetSide(int side) {
     if (side != 0 && side != 1)
         return;
     m_side = side;
-    lBuySellSide->setText(side == 0 ? QStringLiteral("BUY") : QStringLiteral("SELL"));
+    lBuySellSide->setText(
+        rt::moduleText(side == 0 ? QStringLiteral("BUY") : QStringLiteral("SELL")));
     paintSide();
 }
 

@@ -246,7 +246,9 @@ QString PromptImportFile(QWidget* parent) {
     request.parent = parent;
     request.title = ptaText("Select Import File");
     request.defaultExt = QStringLiteral("csv");
-    request.filter = QStringLiteral("(*.csv) Comma Delimited File|*.csv");
+    request.filter = QStringLiteral("(*.csv) ") +
+                     rt::moduleText(QStringLiteral("Comma Delimited File")) +
+                     QStringLiteral("|*.csv");
     return rt::PromptOpenFile(request);
 }
 
@@ -1220,7 +1222,9 @@ void TPTASourceFrame::Export(bool trades) {
                        rt::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss_")) +
                        pta_fileUser();
     request.defaultExt = QStringLiteral("csv");
-    request.filter = QStringLiteral("(*.csv) Comma Delimited File|*.csv");
+    request.filter = QStringLiteral("(*.csv) ") +
+                     rt::moduleText(QStringLiteral("Comma Delimited File")) +
+                     QStringLiteral("|*.csv");
     request.overwritePrompt = true;
     // The path is kept as chosen: on a case-sensitive file system an upper-cased path is
     // another file, or a folder that does not exist.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class TexchOrder;
+class TzubOrder;
+class TzubTrade;
+
+// What the order server sent that the order list could not take as it stood: a fill past the
+// order's quantity, an image older than the state the order already holds, a trade number
+// sent again with other figures. The list keeps the exchange's most advanced state; the
+// trader is told each case once (order, symbol, what came), in one message for the cases of
+// a round of lines, and the log keeps every one.
+class TOrderReconcile {
+public:
+    static TOrderReconcile& GetInstance();
+    static void ResetInstance();
+
+    // An image of a record already held: where it would take the record back from a final
+    // state (filled, cancelled) while its time (33) is not later than the held one's, or
+    // back from filled while the record's trades fill it, the held state stays. True when
+    // the image's state was set aside.
+    bool keepAdvancedState(const TexchOrder& held, TexchOrder& incoming, const QString& symbol);
+    // The order's fills past its quantity: told, and a working order shows filled.
+    void checkFilled(TzubOrder& order);
+    // A trade number held already, sent again with another quantity, price, side or
+    // exchange order.
+    void checkRepeatedTrade(const TzubTrade& held, const TzubTrade& incoming,
+                            const TzubOrder* order);
+
+    // The lines told so far (tests read them), and how many messages were shown.
+    QStringList told() const { return m_told; }
+    int messagesShown() const { return m_shown; }
+
+private:
+    void tell(const QString& key, const QString& orderNo, const QString& symbol,
+              const QString& what);
+    void showPending();
+
+    QSet<QString> m_keys;
+    QStringList m_told;
+    QStringList m_pending;
+    int m_shown = 0;
+    bool m_queued = false;
+};

@@ -40,50 +40,9 @@ HALVIK_STORE="$(cd "$BUILD_DIR" && pwd)/demo-halvik"
 if [[ -d "$RUN_DIR/home/.local/share/Halvik" ]]; then
     rm -rf "$HALVIK_STORE" && cp -r "$RUN_DIR/home/.local/share/Halvik" "$HALVIK_STORE"
 fi
-rm -rf "$RUN_DIR"
-mkdir -p "$RUN_DIR/registry" "$RUN_DIR/system" "$RUN_DIR/home"
+kx2_demo_folder "$MODE" "$RUN_DIR"
 if [[ -d "$HALVIK_STORE" ]]; then
     mkdir -p "$RUN_DIR/home/.local/share" && cp -r "$HALVIK_STORE" "$RUN_DIR/home/.local/share/Halvik"
-fi
-cp -r demo/* "$RUN_DIR/"
-# The custom information file is looked up in the user's own folder, not the start folder.
-mkdir -p "$RUN_DIR/home/Documents/kx2" && cp demo/custominfo.ini "$RUN_DIR/home/Documents/kx2/"
-if [[ "$MODE" == qux ]]; then
-    # The Qux variant is the dealing desk with its own settings: its [CLIENT APP] keys, then
-    # the desk's that it does not set, then the other sections of both.
-    {
-        awk '/^\[/ { on = ($0 == "[CLIENT APP]") } on' demo/zub_qux.ini
-        awk 'FNR == 1 { file++ } /^\[/ { on = ($0 == "[CLIENT APP]"); next }
-             !on || !/=/ { next }
-             { key = tolower(substr($0, 1, index($0, "=") - 1)) }
-             file == 1 { set[key] = 1; next }
-             !(key in set)' demo/zub_qux.ini demo/zub.ini
-        echo
-        awk '/^\[/ { on = ($0 != "[CLIENT APP]") } on' demo/zub_qux.ini
-        echo
-        awk '/^\[/ { skip = ($0 == "[CLIENT APP]") } !skip' demo/zub.ini
-    } > "$RUN_DIR/zub.ini"
-elif [[ -n "$MODE" ]]; then
-    # The mode's own [CLIENT APP] section in place of the dealing desk's.
-    {
-        cat "demo/zub_$MODE.ini"
-        echo
-        awk '/^\[/ { skip = ($0 == "[CLIENT APP]") } !skip' demo/zub.ini
-    } > "$RUN_DIR/zub.ini"
-    # The mode's own default desktop, where it has one.
-    if [[ -f "demo/DockLayout_$MODE.dmlt" ]]; then
-        cp "demo/DockLayout_$MODE.dmlt" "$RUN_DIR/DockLayout_Default.dmlt"
-    fi
-    # The mode's own user files over the desk's (an internet client's batch templates name
-    # its own account, not the desk's).
-    if [[ -d "demo/home_$MODE" ]]; then
-        cp -r "demo/home_$MODE/." "$RUN_DIR/home/"
-    fi
-fi
-# The stand-in set-up's signature, made at build time, beside the demo's "newer" index; with
-# KX2_DEMO_UPDATE=newer "Check Update" asks that index, which offers the signed set-up.
-if [[ -d "$BUILD_DIR/demo-update" ]]; then
-    cp "$BUILD_DIR/demo-update/"* "$RUN_DIR/updateserver/newer/"
 fi
 if [[ "${KX2_DEMO_UPDATE:-}" == newer ]]; then
     sed -i 's#^UpdateServer=http://127.0.0.1:18109/update/$#UpdateServer=http://127.0.0.1:18109/update/newer/#' \
@@ -91,39 +50,13 @@ if [[ "${KX2_DEMO_UPDATE:-}" == newer ]]; then
 fi
 cd "$RUN_DIR"
 
-# Everything stays inside the run folder: registry, "Windows folder", user documents.
-export KX2_REGISTRY_DIR="$RUN_DIR/registry"
-export KX2_SYSTEM_DIR="$RUN_DIR/system"
-export KX2_INI_HOST=127.0.0.1:9
-export KX2_DB_ALIAS_FILE="$RUN_DIR/dbalias.ini"
-export HOME="$RUN_DIR/home"
-export no_proxy='*' NO_PROXY='*'
-# The web engine refuses its sandbox to root (as in containers); run it without one there.
-if [[ $(id -u) -eq 0 ]]; then
-    export QTWEBENGINE_DISABLE_SANDBOX=1
-    export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
-fi
-
+kx2_demo_env "$RUN_DIR"
 # The desk's exchange clock follows the simulated market's, which starts where market.txt says
 # and runs at its speed (a fill's time and the desk's clock agree at any speed).
-MARKET_START="$(awk '$1 == "start" { print $2 }' market.txt 2>/dev/null | tail -n 1)"
-MARKET_SPEED="$(awk '$1 == "speed" { print $2 }' market.txt 2>/dev/null | tail -n 1)"
-if [[ -n "$MARKET_START" ]]; then
-    export KX2_MARKET_CLOCK="$MARKET_START@$(date +%s%3N)${MARKET_SPEED:+x$MARKET_SPEED}"
-fi
-"$BIN/testpeer" "$RUN_DIR" > testpeer.log 2>&1 &
-PEER_PID=$!
-trap 'kill "$PEER_PID" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-    if [[ $(grep -c "on 127.0.0.1" testpeer.log 2>/dev/null || true) -ge 3 ]]; then
-        break
-    fi
-    if ! kill -0 "$PEER_PID" 2>/dev/null; then
-        cat testpeer.log >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+kx2_demo_clock "$RUN_DIR"
+PEER_PID=""
+trap '[[ -z "$PEER_PID" ]] || kill "$PEER_PID" 2>/dev/null || true' EXIT
+kx2_demo_servers "$BIN" "$RUN_DIR"
 cat testpeer.log
 
 if [[ -n "${DISPLAY:-}" ]]; then

@@ -1,5 +1,7 @@
 #include "Kx2MainForm.h"
 
+#include "DeskProbe.h"
+
 #include "Kx2AllInOneView.h"
 #include "Kx2UserPreferenceView.h"
 #include "TransactionHistoryControl.h"
@@ -480,6 +482,7 @@ TFormMain::TFormMain(QWidget* parent) : TKx2BaseMain(parent) {
     // Confirming the preferences re-reads the auto lock and restarts its idle check.
     TKx2UserPreferenceFrm::ApplyAutoLockSettings = [this] { m_lock->ProcessAutoLockNotifyEvent(); };
     FormCreate();
+    DeskProbeInstall(this);
 }
 
 TFormMain::~TFormMain() {

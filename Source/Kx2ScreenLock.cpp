@@ -6,6 +6,56 @@
 #include "rtClock.h"
 #include "zubLog.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+// Where a window of the program was while the lock was up, to come back there.
+struct HiddenWindow {
+    QPointer<QWidget> window;
+    bool moved = false;  // a modal window is moved off the screen, not hidden
+    QPoint place;
+};
+
+// Every window of the program but the main window (whose views the mask has closed) and the
+// lock form goes while the lock is up: a window of its own (the account status, a ticket, a
+// fill pop-up) would show an account to whoever stands at the desk. A modal window waits in
+// its own loop for an answer; hiding it would end that loop, so it only leaves the screen.
+QList<HiddenWindow> hideWindows(const QWidget* keep) {
+    QList<HiddenWindow> hidden;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == keep || !top->isVisible() || qobject_cast<QMenu*>(top) ||
+            top->windowType() == Qt::ToolTip || top->inherits("TFormMain"))
+            continue;
+        HiddenWindow entry{top, top->isModal() || top->windowModality() != Qt::NonModal,
+                           top->pos()};
+        if (entry.moved) {
+            const QRect screen = top->screen() ? top->screen()->virtualGeometry() : QRect();
+            top->move(screen.right() + 10000, screen.bottom() + 10000);
+        } else {
+            top->hide();
+        }
+        hidden << entry;
+    }
+    return hidden;
+}
+
+void showWindows(const QList<HiddenWindow>& hidden) {
+    for (const HiddenWindow& entry : hidden) {
+        if (!entry.window)
+            continue;
+        if (entry.moved)
+            entry.window->move(entry.place);
+        else
+            entry.window->show();
+    }
+}
+
+}  // namespace
+
 TKx2ScreenLock::TKx2ScreenLock(QObject* parent) : QObject(parent) {
     // The idle clock runs from the start, so the first interval counts from the login.
     TKx2IdleMonitor::GetInstance();
@@ -104,9 +154,11 @@ void TKx2ScreenLock::lockAndWait() {
     }
     m_form->Reset();
     const QPointer<TKx2ScreenLock> alive(this);
+    const QList<HiddenWindow> hidden = hideWindows(m_form);
     m_form->exec();
     if (!alive || !m_form || !m_form->Unlocked())
         return;
+    showWindows(hidden);
     if (ProcessMaskUI)
         ProcessMaskUI(true);
     m_locked = false;

@@ -16,6 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REPO="$(pwd)"
+source scripts/common.sh
 OUT="$REPO/docs/screenshots"
 FILL_SECONDS="${FILL_SECONDS:-25}"
 mkdir -p "$OUT"
@@ -71,21 +72,8 @@ evidence() {
     tail -20 "$LOG" >&2
 }
 
-# The id of the first visible window of kx2 whose name matches the extended regular
-# expression $1, waiting up to $2 seconds. The names are compared here, because xdotool's own
-# --name search misses the risk disclosure's window, whose getwindowname is the bare program name.
-find_window() {
-    local end=$((SECONDS + $2)) win
-    while ((SECONDS < end)); do
-        for win in $(xdotool search --onlyvisible --class kx2 2>/dev/null || true); do
-            if [[ "$(xdotool getwindowname "$win" 2>/dev/null || true)" =~ $1 ]]; then
-                echo "$win"
-                return 0
-            fi
-        done
-        sleep 0.5
-    done
-}
+# The id of the first visible window of kx2 whose name matches $1, waiting up to $2 seconds.
+find_window() { kx2_find_window "$@"; }
 
 # Agrees to the page whose window is named $1, waiting up to $2 seconds for it to show: the
 # page puts its Agree button in focus.

@@ -718,7 +718,9 @@ void DemoMarket::round() {
     const qint64 now = rt::Clock::tickCount();
     const qint64 elapsed = m_lastTick > 0 ? now - m_lastTick : roundMs;
     m_lastTick = now;
-    m_model->runRound(double(std::clamp<qint64>(elapsed, 0, 10 * roundMs)) / 1000.0 * speed);
+    m_model->runRound(stepSeconds > 0
+                          ? stepSeconds
+                          : double(std::clamp<qint64>(elapsed, 0, 10 * roundMs)) / 1000.0 * speed);
     publishRankingLists();
     // The news, the information page and the exchange clocks every few seconds of program time.
     if (m_model->phase() != before)

@@ -55,6 +55,10 @@ public:
     quint64 seed = 46;
     double speed = 1, rate = 1;
     int roundMs = 250;
+    // Above 0, each round moves the market clock by this many seconds however late it comes:
+    // the day is then the same round by round on any machine (a test's), where by default a
+    // slow machine's late rounds catch up with the program clock.
+    double stepSeconds = 0;
     QTime startTime = QTime(9, 20);
     int deskBroker = 6999;
     QHash<int, QString> brokerNames;

@@ -1126,23 +1126,34 @@ bool OrderServerSimulator::refuseByCheck(const Record& order) {
     if (status == 5 || status == 6 || (order.value(40).toInt() & 0xF) == 3 ||
         (order.value(489).toInt() & 0x40))
         return false;
-    for (const Refusal& r : m_refusals) {
-        if ((!r.account.isEmpty() && r.account != order.value(10)) ||
-            (!r.symbol.isEmpty() && r.symbol != order.value(0)))
-            continue;
+    const auto refuse = [&](const Record& pairs, const QStringList& extraPairs) {
         Record refused = order;
         refused.remove(6);
         refused.insert(5, QStringLiteral("-1"));
-        for (auto it = r.pairs.cbegin(); it != r.pairs.cend(); ++it)
+        for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
             refused.insert(it.key(), it.value());
-        if (!r.extra.isEmpty()) {
+        if (!extraPairs.isEmpty()) {
             QStringList extra = refused.value(487).split(u',', Qt::SkipEmptyParts);
-            extra << r.extra;
+            extra << extraPairs;
             refused.insert(487, extra.join(u','));
         }
         m_refused << refused;
         publishRecord(QStringLiteral("ERRORD_") + order.value(13), refused, false);
         return true;
+    };
+    // A fractional order trades by its own rule, not in board lots.
+    const qint64 lot =
+        boardLotOf && !(order.value(491).toUInt() & 0x2000000u) ? boardLotOf(order.value(0)) : 0;
+    if (lot > 1 && std::fmod(number(order, 4), double(lot)) != 0)
+        return refuse({{39, QStringLiteral("1")},
+                       {464, QStringLiteral("0")},
+                       {25, QStringLiteral("Odd lot order")}},
+                      {});
+    for (const Refusal& r : m_refusals) {
+        if ((!r.account.isEmpty() && r.account != order.value(10)) ||
+            (!r.symbol.isEmpty() && r.symbol != order.value(0)))
+            continue;
+        return refuse(r.pairs, r.extra);
     }
     return false;
 }

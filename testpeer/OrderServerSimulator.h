@@ -157,6 +157,11 @@ public:
     // come back through marketFill) instead of against the quote. enterMarket answers false
     // for a symbol it does not trade; the order then matches against the quote as before.
     std::function<bool(const Record& order)> enterMarket;
+    // The board lot of a symbol the board-lot market trades (0: any quantity). An order of
+    // it that is not a whole number of lots comes back refused as an odd lot (error 1), as
+    // the exchange's pre-trade check refuses it; the refusal dialog's choice resends it as an
+    // odd-lot order (kind 3) or anyway (status 6). Unset, every quantity is taken.
+    std::function<qint64(const QString& symbol)> boardLotOf;
     // The broker's approval rule: an order it names waits in status 8 until a dealer approves
     // it ("activate"), then goes to the market as a new order does. Unset, an order waits
     // when its value is above its user's approval limit, the risk attribute APPROVALLIMIT of

@@ -59,6 +59,6 @@ void TDigitEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (!text.isEmpty() && text.at(0).unicode() >= 32 && !isReadOnly())
-        EntryRefusal::Refuse(this, EntryRefusal::KeyRefusal(EntryRefusal::Kind::Price, text.at(0)));
+        EntryRefusal::RefuseKey(this, EntryRefusal::Kind::Price, text.at(0));
     event->accept();
 }

@@ -1,12 +1,16 @@
 #include "EntryRefusal.h"
 
+#include "KX2Dialogs.h"
 #include "RecordServices.h"
 #include "ResourceMan.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QToolTip>
 #include <QVariant>
 
@@ -14,6 +18,32 @@ namespace {
 
 const char* const kProperty = "entryRefusal";
 const char* const kGuardProperty = "entryGuard";
+const char* const kHoldProperty = "entryHeld";
+// What the held field showed when it was last edited by the trader: a text the program then
+// sets in its place (a ticket filled from a clicked price, cleared after an order) ends the
+// hold, but the same figure merely regrouped ("4005" shown as "4,005") does not.
+const char* const kHeldTextProperty = "entryHeldText";
+
+QString figureOf(const QString& text) {
+    QString figure = text.trimmed();
+    figure.remove(u',');
+    return figure;
+}
+
+void hold(QWidget* field, const QString& because) {
+    field->setProperty(kHoldProperty, because);
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        field->setProperty(kHeldTextProperty, edit->text());
+        // The caret leaves a whole selection: the next key is typed after the text, not over
+        // it, so "-" refused on a selected "400" and "5" typed next do not make a clean "5".
+        if (edit->hasSelectedText())
+            edit->deselect();
+    }
+}
+
+void unhold(QWidget* field) {
+    field->setProperty(kHoldProperty, QString());
+}
 
 // A text of the messages file in the user's language, filled with one value.
 QString localised(const char* english, const QString& value) {
@@ -34,6 +64,16 @@ bool asciiDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
+// Full-width forms of the figures' characters (U+FF0C to U+FF19: comma, minus, point,
+// slash, digits) as their plain forms; any other text as it is.
+QString narrowed(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c.unicode() >= 0xFF0C && c.unicode() <= 0xFF19)
+            c = QChar(c.unicode() - 0xFEE0);
+    return out;
+}
+
 // Every edit the user makes to the line edit, judged as a whole once it is made.
 class TEntryGuard : public QObject {
 public:
@@ -42,15 +82,45 @@ public:
         : QObject(edit), m_edit(edit), m_kind(kind), m_accepts(std::move(accepts)) {
         m_accepted = edit->text();
         // A text the program sets is the accepted one from then on; the user's edits are
-        // judged in textEdited, whichever of the two signals comes first.
+        // judged in textEdited, which the edit signals before textChanged.
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-            if (!m_reverting && m_accepts(text))
-                m_accepted = text;
-        });
-        edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (m_reverting)
                 return;
+            if (m_accepts(text))
+                m_accepted = text;
+            const bool edited = m_edited && text == m_editedText;
+            m_edited = false;
+            // A field emptied is clean again; so is one the program fills with another figure
+            // while the trader is elsewhere (a ticket cleared, a price clicked in a view). What
+            // the field or its ticket set while the trader types in it, or as the trader leaves
+            // it (a clamp, a leading "0", a regrouping), is its answer to the keys, not a new
+            // figure.
+            if (text.trimmed().isEmpty() ||
+                (!edited && !m_edit->hasFocus() && !m_leaving &&
+                 figureOf(text) != figureOf(m_edit->property(kHeldTextProperty).toString())))
+                unhold(m_edit);
+        });
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, [this](const QString& edited) {
+            if (m_reverting)
+                return;
+            m_edited = true;
+            m_editedText = edited;
+            // A pasted full-width figure is taken as the plain one, as typed keys are.
+            const QString text = narrowed(edited);
+            if (text != edited) {
+                const int caret = m_edit->cursorPosition();
+                m_reverting = true;
+                m_edit->setText(text);
+                m_edit->setCursorPosition(caret);
+                m_reverting = false;
+            }
+            // Typed again whole, over the whole text selected: the field is clean.
+            if (m_overWhole && m_accepts(text) && !text.trimmed().isEmpty())
+                unhold(m_edit);
+            m_overWhole = false;
+            if (!EntryRefusal::HeldBecause(m_edit).isEmpty())
+                m_edit->setProperty(kHeldTextProperty, m_accepts(text) ? text : m_accepted);
             // A refusal stays in view while the trader types on ("1.5" leaves "15" and the
             // word on the point); the next entry into the field starts clean.
             if (m_accepts(text)) {
@@ -74,19 +144,38 @@ public:
             m_edit->setText(m_accepted);
             m_edit->setCursorPosition(qMin(common, int(m_accepted.size())));
             m_reverting = false;
-            EntryRefusal::Refuse(m_edit,
-                                 inserted.size() == 1
-                                     ? EntryRefusal::KeyRefusal(m_kind, inserted.at(0))
-                                     : EntryRefusal::TextRefusal(m_kind, inserted.isEmpty()
-                                                                             ? text
-                                                                             : inserted));
+            if (inserted.size() == 1)
+                EntryRefusal::RefuseKey(m_edit, m_kind, inserted.at(0));
+            else
+                EntryRefusal::RefuseText(m_edit, m_kind, inserted.isEmpty() ? text : inserted);
         });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_edit && event->type() == QEvent::FocusIn)
-            EntryRefusal::Clear(m_edit);
+        if (watched != m_edit)
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::FocusIn) {
+            // The tip goes; a hold stays until the field is cleared or typed again whole.
+            EntryRefusal::Refuse(m_edit, QString());
+            m_leaving = false;
+        } else if (event->type() == QEvent::FocusOut) {
+            // The field's own handling of the leave runs next; the flag ends with it.
+            m_leaving = true;
+            QTimer::singleShot(0, this, [this] { m_leaving = false; });
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            m_overWhole = !m_edit->text().isEmpty() && m_edit->selectedText() == m_edit->text();
+            // Full-width digits and points (a Chinese input method's) are the same figures:
+            // the field takes them as the plain ones, and shows those.
+            const QString narrow = narrowed(key->text());
+            if (narrow != key->text()) {
+                QKeyEvent plain(key->type(), key->key(), key->modifiers(), narrow,
+                                key->isAutoRepeat(), ushort(key->count()));
+                QCoreApplication::sendEvent(m_edit, &plain);
+                return true;
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -95,7 +184,11 @@ private:
     EntryRefusal::Kind m_kind;
     std::function<bool(const QString&)> m_accepts;
     QString m_accepted;
+    QString m_editedText;
     bool m_reverting = false;
+    bool m_edited = false;
+    bool m_overWhole = false;
+    bool m_leaving = false;
 };
 
 }  // namespace
@@ -105,6 +198,13 @@ namespace EntryRefusal {
 void Refuse(QWidget* field, const QString& why) {
     if (!field)
         return;
+    if (why.isEmpty()) {
+        if (!LastRefusal(field).isEmpty()) {
+            field->setProperty(kProperty, QString());
+            QToolTip::hideText();
+        }
+        return;
+    }
     field->setProperty(kProperty, why);
     QApplication::beep();
     // Beside the field, below its lower edge, where the trader's eyes already are.
@@ -117,10 +217,65 @@ QString LastRefusal(const QWidget* field) {
 }
 
 void Clear(QWidget* field) {
-    if (field && !LastRefusal(field).isEmpty()) {
-        field->setProperty(kProperty, QString());
-        QToolTip::hideText();
+    if (!field)
+        return;
+    unhold(field);
+    Refuse(field, QString());
+}
+
+void RefuseKey(QWidget* field, Kind kind, QChar typed) {
+    if (!field)
+        return;
+    // A grouping comma the field does not take leaves the same figure ("1,000" shows "1000"):
+    // it is refused in view but does not hold the field.
+    if (typed == u',' && kind != Kind::Symbol) {
+        Refuse(field, KeyRefusal(kind, typed));
+        return;
     }
+    const QString key = typed.unicode() < 32 ? QStringLiteral("?") : QString(typed);
+    const char* because =
+        kind == Kind::Quantity ? "Quantity: '%s' cannot be typed; type the quantity again"
+        : kind == Kind::Price  ? "Price: '%s' cannot be typed; type the price again"
+                               : "Symbol: '%s' cannot be typed; type the symbol again";
+    hold(field, localised(because, key));
+    Refuse(field, KeyRefusal(kind, typed));
+}
+
+void RefuseText(QWidget* field, Kind kind, const QString& text) {
+    if (!field)
+        return;
+    const char* because =
+        kind == Kind::Quantity ? "Quantity: '%s' cannot be pasted; type the quantity again"
+        : kind == Kind::Price  ? "Price: '%s' cannot be pasted; type the price again"
+                               : "Symbol: '%s' cannot be pasted; type the symbol again";
+    hold(field, localised(because, shown(text)));
+    Refuse(field, TextRefusal(kind, text));
+}
+
+QString HeldBecause(const QWidget* field) {
+    return field ? field->property(kHoldProperty).toString() : QString();
+}
+
+QString HeldIn(const QObject* ticket) {
+    const auto* widget = qobject_cast<const QWidget*>(ticket);
+    if (!widget)
+        return QString();
+    if (const QString because = HeldBecause(widget); !because.isEmpty())
+        return because;
+    // A field the ticket hides or disables does not take part in its order.
+    for (const QWidget* field : widget->findChildren<QWidget*>())
+        if (const QString because = HeldBecause(field);
+            !because.isEmpty() && field->isEnabled() && field->isVisibleTo(widget))
+            return because;
+    return QString();
+}
+
+bool StopIfHeld(const QObject* ticket) {
+    const QString because = HeldIn(ticket);
+    if (because.isEmpty())
+        return false;
+    KX2ShowMessage(because);
+    return true;
 }
 
 QString KeyRefusal(Kind kind, QChar typed) {

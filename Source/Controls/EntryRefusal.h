@@ -21,7 +21,23 @@ enum class Kind { Quantity, Price, Symbol };
 void Refuse(QWidget* field, const QString& why);
 // The refusal the field shows, empty when nothing was refused since it took the focus.
 QString LastRefusal(const QWidget* field);
+// Forgets both the refusal in view and the hold below.
 void Clear(QWidget* field);
+
+// A key or a paste refused: shown beside the field as Refuse does, and the field is held
+// until the trader clears it or types it again whole. The keys typed after a refused one
+// stay in, so what the field shows is not what was meant ("1.5" shows "15"): while it is
+// held, no ticket sends from it.
+void RefuseKey(QWidget* field, Kind kind, QChar typed);
+void RefuseText(QWidget* field, Kind kind, const QString& text);
+// What a ticket says when it will not send from a held field ("Quantity: '.' cannot be
+// typed; type the quantity again"); empty while the field is not held.
+QString HeldBecause(const QWidget* field);
+// The first held field inside the ticket (the ticket itself included), as HeldBecause says.
+QString HeldIn(const QObject* ticket);
+// A ticket's submit calls this first: with a field held it says why (a message box) and
+// answers true, and the ticket sends nothing.
+bool StopIfHeld(const QObject* ticket);
 
 // The text a typed key of a field kind is refused with ("." typed into a whole quantity).
 QString KeyRefusal(Kind kind, QChar typed);

@@ -1632,6 +1632,15 @@ TLotSizePriceRules lotSizePriceRules() {
     return rules;
 }
 
+// The maximum of a derivative order: the rule row's and the trader's own (User Preference,
+// Order Entries), whichever is smaller; 0 for none. The trader's maximum holds under a row
+// that allows more: a row of 20 lots once let 11 go out past a maximum of 10.
+int strictestMaximum(int rowMaximum, int ownMaximum) {
+    if (rowMaximum < 1)
+        return qMax(ownMaximum, 0);
+    return ownMaximum >= 1 ? qMin(rowMaximum, ownMaximum) : rowMaximum;
+}
+
 QString underlyingOf(const QString& symbol, const TAttrObject* staticItem) {
     const QString u = staticItem ? staticItem->getValue(141).trimmed() : QString();
     return u.isEmpty() ? symbol.left(3) : u;
@@ -1681,8 +1690,11 @@ bool TOrderActionControl::CheckLotSizePriceRule(TzubOrder* order, bool showMessa
                                    "rejected.")
                         .arg(order->symbol, row->Absolute),
                     "Order price deviation validate failed, order price deviation > Absolute");
-    int maxQty = 0;
-    if (rt::TryStrToInt(row->MaxLots, maxQty) && maxQty != 0 && order->qty > maxQty)
+    int rowMax = 0;
+    if (!rt::TryStrToInt(row->MaxLots, rowMax))
+        rowMax = 0;
+    const int maxQty = strictestMaximum(rowMax, preferenceInt(QStringLiteral("MaxLotSize"), 10));
+    if (maxQty != 0 && order->qty > maxQty)
         return fail(QStringLiteral("Order size for [%1] is over the max quantity %2, order is "
                                    "rejected.")
                         .arg(order->symbol)
@@ -1702,7 +1714,8 @@ bool TOrderActionControl::CheckWarningQty(TzubOrder* order, bool showMessages) {
         const TLotSizePriceRules rules = lotSizePriceRules();
         const TLotSizePriceRule* row =
             FindLotSizePriceRule(rules, underlyingOf(order->symbol, stat.item), QString::number(type));
-        maximum = row ? row->MaxLotsValue() : preferenceInt(QStringLiteral("MaxLotSize"), 10);
+        maximum = strictestMaximum(row ? row->MaxLotsValue() : 0,
+                                   preferenceInt(QStringLiteral("MaxLotSize"), 10));
         warning = preferenceInt(QStringLiteral("WarningLotSize"), 5);
     } else {
         maximum = preferenceInt(QStringLiteral("StockMaxLotSize"), 50000000);

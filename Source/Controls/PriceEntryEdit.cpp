@@ -326,7 +326,7 @@ void SignRefusedKey(QWidget* field, const QKeyEvent* event, bool editorEnabled, 
     if (!editorEnabled || readOnly || typed.isEmpty() || typed.at(0).unicode() < 32 ||
         (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
         return;
-    EntryRefusal::Refuse(field, EntryRefusal::KeyRefusal(EntryRefusal::Kind::Price, typed.at(0)));
+    EntryRefusal::RefuseKey(field, EntryRefusal::Kind::Price, typed.at(0));
 }
 
 void Spin(TPriceEntryRules& rules, QLineEdit* edit, bool up, QObject* sender,

@@ -142,8 +142,13 @@ void TQuantityRules::Step(bool up) {
 bool TQuantityRules::Multiply(int key) {
     if (!MultiplierKeys || (key != Qt::Key_K && key != Qt::Key_M && key != Qt::Key_Space))
         return false;
+    // Nothing (or nought) typed yet is nothing to multiply: the key is a stray one (a blank
+    // before the figure), refused as any other, not a "0" the figure typed next runs into
+    // ("0100").
     int v = GetValue();
-    if (v >= 0 && v <= 2147483) {
+    if (v <= 0)
+        return false;
+    if (v <= 2147483) {
         v *= 1000;
         if (key == Qt::Key_M && v <= 2147483)
             v *= 1000;
@@ -393,8 +398,7 @@ void TQuantityEdit::keyPressEvent(QKeyEvent* event) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             event->ignore();
         else if (!applied && EditorEnabled && !isReadOnly())
-            EntryRefusal::Refuse(this, EntryRefusal::KeyRefusal(EntryRefusal::Kind::Quantity,
-                                                                typed.at(0)));
+            EntryRefusal::RefuseKey(this, EntryRefusal::Kind::Quantity, typed.at(0));
         return;
     }
     QLineEdit::keyPressEvent(event);
@@ -675,8 +679,7 @@ bool TQuantityEditM::eventFilter(QObject* watched, QEvent* event) {
                 !IsValidChar(typed.at(0))) {
                 const QChar c = typed.at(0);
                 if (!applied && EditorEnabled && !m_edit->isReadOnly() && c.unicode() >= 32)
-                    EntryRefusal::Refuse(m_edit,
-                                         EntryRefusal::KeyRefusal(EntryRefusal::Kind::Quantity, c));
+                    EntryRefusal::RefuseKey(m_edit, EntryRefusal::Kind::Quantity, c);
                 return true;
             }
             if (OnKeyPress && !typed.isEmpty())

@@ -232,10 +232,13 @@ void TFormChild::RebornDockClient() {
 }
 
 void TFormChild::AddZubCustomButton() {
-    // The frame's buttons follow the standard ones; the painter owns them from now on.
+    // The frame's buttons follow the standard ones. Each belongs to its view and dies with it:
+    // a view that keeps its buttons and moves to a new window hands the new one live buttons.
     for (TZubButton* button : m_frame->GetZubButton()) {
-        if (button)
-            m_painter->AddButton(button);
+        if (!button)
+            continue;
+        button->setParent(m_frame);
+        m_painter->AddButton(button);
     }
 }
 

@@ -38,7 +38,8 @@ public:
 
     // View operations; the defaults are those of a view that overrides nothing.
     // The title-bar buttons of a new host: the base makes an empty list and keeps it in
-    // CaptionButtons; views append buttons made by TZubBtnFactory. The host takes them over.
+    // CaptionButtons; views append buttons made by TZubBtnFactory. Each button becomes
+    // the view's own child when a host shows it, so it lives exactly as long as the view.
     virtual QList<TZubButton*> GetZubButton();
     virtual int GetBorderIcons() const { return biSystemMenu | biMinimize | biMaximize; }
     virtual QString GetFrameName() const;  // the class name

@@ -11,8 +11,8 @@ class TZubBtnFactory {
 public:
     static TZubBtnFactory& GetInstanse();
 
-    // A new button of a kind (0-10, 15-24), nullptr for any other kind; the caller owns it
-    // until it hands it to a host.
+    // A new button of a kind (0-10, 15-24), nullptr for any other kind; the caller owns it,
+    // and the view it is shown on once a host shows it.
     TZubButton* GetButton(int kind);
     // The image callback of every factory button: the images and hint of its Status.
     static void BtnCallBack(TZubButton* button, TZubImageList& images);

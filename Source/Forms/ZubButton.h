@@ -15,7 +15,7 @@ using TZubImageList = std::shared_ptr<const QList<QPixmap>>;
 // One small image button of a title bar. Views get them from TZubBtnFactory, flip Status in
 // their OnClick and the factory's image callback shows the image and hint of that status.
 // The caption painter (floating and dialog windows) and the docked title bar draw the same
-// objects; the host that receives a button owns it.
+// objects; the view that shows a button owns it.
 class TZubButton : public QObject {
     Q_OBJECT
 public:

@@ -80,19 +80,17 @@ TZubCustom::TZubCustom(TFormChild* host, bool isDialog) : QWidget(host), m_host(
 }
 
 TZubCustom::~TZubCustom() {
-    for (TZubButton* button : m_buttons) {
-        if (!button)
-            continue;
-        button->OnClick = nullptr;
-        button->OnGetImage = nullptr;
-        delete button;
-    }
+    // The standard buttons, and any the bar adopted, are its children and go after this body,
+    // when the bar's members are gone: none may tell the bar then. A view's buttons stay with
+    // their view.
+    for (TZubButton* button : std::as_const(m_buttons))
+        disconnect(button, nullptr, this, nullptr);
     m_buttons.clear();
 }
 
 TZubButton* TZubCustom::makeStandard(int id, const QString& hint, const QString& images,
                                      std::function<void()> click) {
-    auto* button = new TZubButton;
+    auto* button = new TZubButton(this);
     button->ButtonID = id;
     button->Hint = customText(hint);
     button->Images = TZubBtnFactory::GetInstanse().Images(images);
@@ -142,7 +140,16 @@ void TZubCustom::SetDockClient(rt::TDockClient* client) {
 void TZubCustom::AddButton(TZubButton* button) {
     if (!button || m_buttons.contains(button))
         return;
-    button->setParent(nullptr);
+    // The button belongs to its view, which may outlive this bar (a view of one window at a
+    // time moves to the next window that shows it): the bar only draws it while it lives. A
+    // button nobody owns is the bar's.
+    if (!button->parent())
+        button->setParent(this);
+    connect(button, &QObject::destroyed, this, [this, button] {
+        m_buttons.removeAll(button);
+        m_pressed = -1;
+        Invalidate();
+    });
     m_buttons.append(button);
     Invalidate();
 }
@@ -219,8 +226,7 @@ void TZubCustom::paintEvent(QPaintEvent*) {
         painter.setPen(rt::toQColor(active ? ActiveCaptionFontColor : InactiveCaptionFontColor));
         const QRect text = TextRect();
         painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(m_caption, Qt::ElideRight,
-                                                          text.width()));
+                         painter.fontMetrics().elidedText(m_caption, Qt::ElideRight, text.width()));
     }
     for (TZubButton* button : m_buttons) {
         if (!button->Visible)
@@ -253,7 +259,8 @@ void TZubCustom::mousePressEvent(QMouseEvent* event) {
 void TZubCustom::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if ((event->buttons() & Qt::LeftButton) && m_pressed < 0 && m_host) {
-        if (!m_dragging && (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        if (!m_dragging &&
+            (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
             m_dragging = true;
             if (dragHandler())
                 dragHandler()->BeginDrag(m_host, event->globalPosition().toPoint(), m_pressPos);

@@ -33,7 +33,7 @@ public:
 // and Change User Preference buttons, then the view's own), tracks their hot and down
 // states, shows their hints and fires their clicks. It is the dock widget's title bar, so
 // the same bar serves the floating window (frameless) and the docked one; a press on the
-// caption starts our own drag. It owns every button in its list.
+// caption starts our own drag. It owns the standard buttons; a view's buttons are the view's.
 class TZubCustom : public QWidget {
     Q_OBJECT
 public:
@@ -48,7 +48,8 @@ public:
     void SetEnableLearningBtn(bool flag);
     void SetEnableChangePreferenceBtn(bool flag);
     void SetDockClient(rt::TDockClient* client);
-    // Appends a view button; the painter owns it from now on.
+    // Appends a view button, which stays the view's (the bar's when nobody owns it): it leaves
+    // the row when it is freed.
     void AddButton(TZubButton* button);
     void SetCaptionFont(const QFont& font);
     void Invalidate();

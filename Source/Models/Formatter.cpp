@@ -252,6 +252,16 @@ QString TFormatter::FormatNumberPadded(int precision, bool trim, double value, i
     return core(precision, trim, value, padWidth, false);
 }
 
+QString TFormatter::WidestAmount(int precision) {
+    // Twelve whole digits: the largest amount the desk's figures carry, just under a trillion.
+    QString text = QStringLiteral("-999,999,999,999");
+    // Precision -1 shows up to seven places.
+    const int places = precision < 0 ? 7 : precision;
+    if (places > 0)
+        text += u'.' + QString(places, u'9');
+    return text;
+}
+
 QString TFormatter::FormatNumberText(const QString& text, int precision) {
     double value = 0;
     if (!tryNumber(text, value))

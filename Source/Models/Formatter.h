@@ -56,6 +56,9 @@ public:
     static QString FormatNumber(int precision, bool trim, double value, bool minimum = false);
     static QString FormatNumberPadded(int precision, bool trim, double value, int padWidth);
     static QString FormatNumberText(const QString& text, int precision);
+    // The widest text an amount of the precision shows ("-999,999,999,999.99" at two places):
+    // a total sized to it holds whatever figure a busy day brings, not only today's.
+    static QString WidestAmount(int precision);
     static QString FormatFloatAligned(double value);
     // FormatFloatAligned without the spaces that align its decimal column.
     static QString FormatFloatPlain(double value);

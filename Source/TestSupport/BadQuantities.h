@@ -22,34 +22,47 @@ namespace kx2test {
 struct BadQuantity {
     const char* entered;
     bool pasted;
-    // The message the ticket or the order service shows; empty where what the field then
-    // shows is a quantity the ticket takes.
+    // The message the ticket or the order service shows where the field takes what was
+    // entered; empty where what the field then shows is a quantity the ticket takes.
     const char* message;
-    // The field refuses a key or the paste beside itself: a typed key it cannot take stays
-    // out (the digits typed after it stay in, and in view), a paste is refused whole.
+    // The field refuses a key or the paste beside itself and is held: a typed key it cannot
+    // take stays out (the digits typed after it stay in, and in view), a paste is refused
+    // whole. A held field sends nothing, and the ticket says why (the field's own words,
+    // "Quantity: '.' cannot be typed; type the quantity again").
     bool refusedInField = false;
 };
 
 inline const BadQuantity kBadQuantities[] = {
     {"0", false, "Please specify Quantity"},
     {"-5", false, "", true},
-    {"-5", true, "Please specify Quantity", true},
+    {"-5", true, "", true},
     {"1.5", false, "", true},
-    {"1.5", true, "Please specify Quantity", true},
+    {"1.5", true, "", true},
     {"1e9", false, "", true},
-    {"1e9", true, "Please specify Quantity", true},
+    {"1e9", true, "", true},
     // A blank inside is no grouping: two numbers may have run together.
-    {"12 000", true, "Please specify Quantity", true},
+    {"12 000", true, "", true},
+    // Nor is one in front, typed: the field holds "0100" or "100", not what was meant.
+    {" 100", false, "", true},
     {"999999999999", false, "Invalid Quantity"},
-    {"2,100,000,001", false, "", true},
+    // Its commas are refused in view but leave the figure meant: no hold; what the field then
+    // shows (or clamps to, in view) is what goes, or the ticket refuses it with its reason.
+    {"2,100,000,001", false, ""},
     {"", false, "Please specify Quantity"},
-    {"12abc", true, "Please specify Quantity", true},
+    {"12abc", true, "", true},
     {"999999999999", true, "Invalid Quantity"},
-    {"abc", true, "Please specify Quantity", true},
+    {"abc", true, "", true},
     {"1,0,0", true, ""},
     // Past the largest order of a symbol: clamped in view or refused, never sent unseen.
     {"60000000", false, ""},
 };
+
+// What a held field says when its ticket will not send: the field's kind and the key or
+// paste it refused.
+inline bool saysWhyHeld(const QString& held) {
+    return held.startsWith(QLatin1String("Quantity: '")) &&
+           held.endsWith(QLatin1String("; type the quantity again"));
+}
 
 // The figure a command line carries under a tag, -1 without one.
 inline double commandFigure(const QString& line, const QString& tag) {
@@ -93,7 +106,8 @@ inline void expectOnlyShownQuantitiesSent(QLineEdit* edit, QStringList& sent,
         const int asked = dialogs.count();
         fill();
         enterQuantity(edit, c);
-        EXPECT_EQ(!EntryRefusal::LastRefusal(edit).isEmpty(), c.refusedInField)
+        const QString held = EntryRefusal::HeldBecause(edit);
+        EXPECT_EQ(!held.isEmpty(), c.refusedInField)
             << "field shows \"" << edit->text().toStdString() << "\"";
         // What the field shows once left (a quantity past its range is clamped, in view).
         edit->clearFocus();
@@ -106,11 +120,15 @@ inline void expectOnlyShownQuantitiesSent(QLineEdit* edit, QStringList& sent,
             EXPECT_EQ(commandQuantity(line), shown.toDouble())
                 << line.toStdString() << " field " << shown.toStdString();
         }
-        if (*c.message) {
+        const QString said = dialogs.texts().mid(asked).join(QLatin1String(" / "));
+        if (*c.message || c.refusedInField)
             EXPECT_TRUE(sent.filter(QStringLiteral("add|")).isEmpty() &&
                         sent.filter(QStringLiteral("change|")).isEmpty());
-            const QString said = dialogs.texts().mid(asked).join(QLatin1String(" / "));
+        if (*c.message)
             EXPECT_TRUE(said.contains(QLatin1String(c.message))) << said.toStdString();
+        if (c.refusedInField) {
+            EXPECT_TRUE(saysWhyHeld(held)) << held.toStdString();
+            EXPECT_TRUE(said.contains(held)) << said.toStdString();
         }
     }
 }

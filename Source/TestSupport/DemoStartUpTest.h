@@ -5,6 +5,7 @@
 
 #include "DemoDay.h"
 #include "DemoMarket.h"
+#include "MdsSimulator.h"
 #include "rtClock.h"
 #include "EnvVar.h"
 #include "StartUpRun.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -29,22 +32,56 @@ struct DemoDay : RunFolder, testpeer::DemoDay {
     DemoDay() : testpeer::DemoDay(QStringLiteral(KX2_REPO_DIR "/demo"), dir.path()) {}
 };
 
-// The demo's living market over the day's price server, as the demo program runs it, an
-// hour into the morning and ten times as fast; false with the reason when it cannot be read.
-inline bool loadDemoMarket(testpeer::DemoMarket& market, DemoDay& day, QString* error) {
+// The market clock and seed a test fixes, whatever demo/market.txt holds: the morning's
+// session an hour in (its lunch break is an hour and a half of market time away), ten times as
+// fast as the program clock, the demo's seed and flow. Each round moves the market by the same
+// 2.5 seconds however late it comes, so the day a test reads is the same round by round at any
+// hour and on any machine, and a slow machine's rounds do not run it into the lunch break.
+struct DemoMarketClock {
+    QByteArray seed = "46", speed = "10", rate = "1", round = "250", start = "10:30:00";
+};
+
+// The definition's text with the clock's settings in place of its own lines.
+inline QByteArray fixedMarketText(QByteArray text, const DemoMarketClock& clock = {}) {
+    const std::pair<const char*, QByteArray> settings[] = {{"seed", clock.seed},
+                                                           {"speed", clock.speed},
+                                                           {"rate", clock.rate},
+                                                           {"round", clock.round},
+                                                           {"start", clock.start}};
+    QList<QByteArray> lines = text.split('\n');
+    for (const auto& [key, value] : settings) {
+        bool found = false;
+        for (QByteArray& line : lines)
+            if (const QList<QByteArray> words = line.simplified().split(' ');
+                !words.isEmpty() && words.first() == key) {
+                line = QByteArray(key) + ' ' + value;
+                found = true;
+            }
+        if (!found)
+            lines.prepend(QByteArray(key) + ' ' + value);
+    }
+    return lines.join('\n');
+}
+
+// The demo's living market over the day's price server, as the demo program runs it, on the
+// clock and seed the test fixes; false with the reason when it cannot be read.
+inline bool loadDemoMarket(testpeer::DemoMarket& market, testpeer::MdsSimulator& prices,
+                           QString* error, const DemoMarketClock& clock = {}) {
     QFile definition(QStringLiteral(KX2_REPO_DIR "/demo/market.txt"));
     if (!definition.open(QIODevice::ReadOnly)) {
         *error = definition.errorString();
         return false;
     }
-    QByteArray text = definition.readAll();
-    text.replace("start       09:29:30", "start       10:30:00");
-    text.replace("speed       1\n", "speed       10\n");
-    if (market.loadText(text, *day.prices, error))
-        return true;
-    if (error->isEmpty())
-        *error = QStringLiteral("market.txt refused");
-    return false;
+    if (!market.loadText(fixedMarketText(definition.readAll(), clock), prices, error)) {
+        if (error->isEmpty())
+            *error = QStringLiteral("market.txt refused");
+        return false;
+    }
+    market.stepSeconds = market.roundMs / 1000.0 * market.speed;
+    return true;
+}
+inline bool loadDemoMarket(testpeer::DemoMarket& market, DemoDay& day, QString* error) {
+    return loadDemoMarket(market, *day.prices, error);
 }
 
 // Runs the tests the filter names in a child process of this test program, with the

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QHash>
+#include <QMap>
+#include <QFile>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -96,6 +98,40 @@ inline QString openedWith(const QString& function, const QString& account) {
         {QStringLiteral("Order Report"), QStringLiteral("ORDER_NO=1")},
         {QStringLiteral("KX2ExternalPortfolioEditor"), account}};
     return params.value(function);
+}
+
+// What the walk did with one function.
+struct Walked {
+    QString menu;     // where its item stands ("Account > Position View"), or "-"
+    QString outcome;  // "shows data", "shows no data", "ran", or "skipped: <why>"
+};
+using WalkList = QMap<QString, Walked>;  // by function name
+
+// The walked list of each mode, as the file keeps it: a section "## <mode>" and a table
+// "| function | menu | outcome |".
+inline QMap<QString, WalkList> readList(const QString& file) {
+    QMap<QString, WalkList> lists;
+    QFile text(file);
+    if (!text.open(QIODevice::ReadOnly))
+        return lists;
+    QString mode;
+    for (const QString& line : QString::fromUtf8(text.readAll()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("## "))) {
+            mode = line.mid(3).trimmed();
+            continue;
+        }
+        if (mode.isEmpty() || !line.startsWith(QLatin1String("| ")))
+            continue;
+        const QStringList cells = line.mid(1).split(QStringLiteral(" | "));
+        if (cells.size() != 3 || cells[0].trimmed() == QLatin1String("function") ||
+            cells[0].trimmed().startsWith(QLatin1String("--")))
+            continue;
+        QString outcome = cells[2].trimmed();
+        if (outcome.endsWith(u'|'))
+            outcome.chop(1);
+        lists[mode].insert(cells[0].trimmed(), Walked{cells[1].trimmed(), outcome.trimmed()});
+    }
+    return lists;
 }
 
 }  // namespace kx2view

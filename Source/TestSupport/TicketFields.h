@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSet>
 #include <QTest>
@@ -80,6 +81,22 @@ inline QList<EntryField> entryFieldsOf(QWidget* frame, QStringList& plain) {
             plain << e->objectName();
     }
     return fields;
+}
+
+// Types the text key by key into the focused field, as a keyboard or an input method sends
+// it: Latin-1 characters as their keys, others (full-width digits) as a key carrying the
+// character, which the test library's key clicks cannot send.
+inline void typeText(QWidget* field, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x100) {
+            QTest::keyClick(field, char(c.unicode()));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &release);
+    }
 }
 
 inline void pasteInto(QLineEdit* edit, const QString& text) {

@@ -147,16 +147,29 @@ public:
         prepare(mode());
         if (desk())
             ASSERT_TRUE(addDeskDatabase());
-        // The demo's living market over the day's price server, an hour into the morning and
-        // ten times as fast, so prices move while they are read.
-        QFile definition(day.demoFile(QStringLiteral("market.txt")));
-        ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
-        QByteArray text = definition.readAll();
-        text.replace("start       09:29:30", "start       10:30:00");
-        text.replace("speed       1\n", "speed       10\n");
+        // The demo's living market over the day's price server, on the clock and seed the test
+        // fixes: an hour into the morning, ten times as fast, so prices move while they are read.
         QString error;
-        ASSERT_TRUE(market.loadText(text, *day.prices, &error)) << error.toStdString();
+        ASSERT_TRUE(kx2startup::loadDemoMarket(market, day, &error)) << error.toStdString();
+        // A large day on purpose: A1 bought ten million 00005 at 1.00 this morning, hundreds of
+        // millions of P&L against the market's 60s and its cash far below nothing, the
+        // figures a busy day brings that a total or a cell may cut.
+        if (largeDay) {
+            const QByteArray fill = R"(
+order     6|O9001|0|00005|10|A1|11|0|5|3|4|10000000|3|1.0|13|DEMO|20|HKEX|34|10000000|33|10:00:01|
+suborder  7|E9001|6|O9001|0|00005|10|A1|11|0|5|3|4|10000000|3|1.0|13|DEMO|20|HKEX|34|10000000|
+trade     8|T9001|7|E9001|6|O9001|0|00005|10|A1|11|0|5|3|4|10000000|3|1.0|13|DEMO|20|HKEX|33|10:00:02|
+)";
+            ASSERT_TRUE(day.orders->loadFixtureText(fill, &error)) << error.toStdString();
+        }
         market.start();
+        // A day that stands still reads the same figures at every check on every run: a minute
+        // of the flow by hand, then no more rounds.
+        if (marketStandsStill) {
+            market.stop();
+            for (int round = 0; round < 24; ++round)
+                market.round();
+        }
         market.publishCompanyTrades(*day.orders);
         ASSERT_TRUE(day.orders->loadCharges(day.demoFile(QStringLiteral("charges.txt")), &error))
             << error.toStdString();
@@ -326,6 +339,11 @@ public:
                       << file.fileName().toStdString();
     }
 
+    // Set before prepareDay: the market runs no rounds once the day is prepared (a walk that
+    // reads every view reads the same figures whatever the hour and the machine's speed),
+    // and A1's day holds figures larger than the demo's own.
+    bool marketStandsStill = false;
+    bool largeDay = false;
     // What the user does in the login dialog after typing the user and password, before OK
     // (choosing the language).
     std::function<void(TLoginSession*)> beforeLogin;

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -37,6 +38,24 @@ public:
 
 private:
     int m_buttons;
+};
+
+// A view of one window at a time that makes its title-bar button once and hands the same one
+// to every window that shows it, as the server status does.
+class TKeptButtonView : public TFrameKx2Base {
+    Q_OBJECT
+public:
+    bool GetIsSingleInstance() const override { return true; }
+    QList<TZubButton*> GetZubButton() override {
+        CaptionButtons.clear();
+        if (!Kept)
+            Kept = TZubBtnFactory::GetInstanse().GetButton(20);
+        Kept->OnClick = [this](TZubButton*) { ++Clicks; };
+        CaptionButtons << Kept;
+        return CaptionButtons;
+    }
+    TZubButton* Kept = nullptr;
+    int Clicks = 0;
 };
 
 class TGuideMain : public TKx2BaseMain {
@@ -116,9 +135,11 @@ TEST(ButtonFactory, KindsAndStatusImagesAndHints) {
         const char* hint;
     };
     const Case cases[] = {
-        {0, 1, 13, 0, "Unlock", "Unlock"},      {0, 1, 13, 1, "Lock", "Lock"},
+        {0, 1, 13, 0, "Unlock", "Unlock"},
+        {0, 1, 13, 1, "Lock", "Lock"},
         {2, 2, 15, 1, "LockScrollBar", "Lock Scroll Bar"},
-        {1, 3, 13, 2, "ShowPart", "Show Part"}, {1, 3, 13, 1, "Hide", "Hide"},
+        {1, 3, 13, 2, "ShowPart", "Show Part"},
+        {1, 3, 13, 1, "Hide", "Hide"},
         {15, 12, 13, 0, "RestoreForm", "Restore Down"},
         {23, 22, 13, 1, "ChooseDistribution", "Switch Nominal Price"},
         {8, 9, 13, 1, "ChooseBasic", "Basic"},
@@ -178,6 +199,31 @@ TEST_F(GuidedDesktop, TitleBarButtonsHitClickAndKeepTheirReservedWidth) {
     EXPECT_EQ(bar->ReservedWidth(), 3 * (13 + 4));
 }
 
+// Each window that shows the view is freed in turn (the default layout loaded again and again,
+// the desk locked and unlocked): the button stays the view's, alive, in the next window's bar,
+// and dies with the view. A freed window never frees it.
+TEST_F(GuidedDesktop, ACaptionButtonLivesWithItsViewAcrossTheWindowsThatShowIt) {
+    makeMain(true);
+    auto* view = new TKeptButtonView;
+    QPointer<TZubButton> button;
+    for (int round = 0; round < 3; ++round) {
+        auto* host = new TFormChild(nullptr, view);
+        host->ShowDefault();
+        button = view->Kept;
+        ASSERT_TRUE(button);
+        TZubCustom* bar = host->CaptionPainter();
+        ASSERT_TRUE(bar->Buttons().contains(button.data())) << "round " << round;
+        button->OnClick(button);
+        EXPECT_EQ(view->Clicks, round + 1);
+        host->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(button) << "freed with the window of round " << round;
+        EXPECT_EQ(button->parent(), view);
+    }
+    delete view;
+    EXPECT_FALSE(button);
+}
+
 TEST_F(GuidedDesktop, GuidesAreOfferedByPermissionAndPanelState) {
     makeMain(true);
     TFormChild* first = open();
@@ -206,8 +252,8 @@ TEST_F(GuidedDesktop, GuidesAreOfferedByPermissionAndPanelState) {
     EXPECT_FALSE(guides.OuterOnly());
     EXPECT_EQ(guides.GetDockRect(4), QRect(QPoint(-41, -41), QSize(41, 41)));
     const QDockWidget* dock = second->DockClient()->DockWidget();
-    const QPoint c = dock->mapTo(main.get(), QPoint(0, 0)) + o +
-                     QPoint(dock->width() / 2, dock->height() / 2);
+    const QPoint c =
+        dock->mapTo(main.get(), QPoint(0, 0)) + o + QPoint(dock->width() / 2, dock->height() / 2);
     EXPECT_EQ(guides.GetDockRect(9), QRect(c.x() - 26, c.y() - 26, 35, 35));
     EXPECT_EQ(guides.GetDockRect(5), QRect(c.x() - 49, c.y() - 20, 30, 29));
 }

@@ -173,6 +173,10 @@ TEST_P(DeskTextsTest, MarketTopAndExchangeMessageRowsTakeTheSchemesColours) {
 // figure drawn whole in its cell and no row drawn black. The menus that leave the desk, lock
 // it, load layouts or arrange windows are not walked.
 TEST_P(DeskTextsTest, EveryMenuViewDrawsItsFiguresWholeAndNoRowBlack) {
+    // A day that stands still, with A1's large figures: a figure cut only on a busy day is
+    // cut on every run, whatever the hour and the machine's speed.
+    marketStandsStill = true;
+    largeDay = true;
     prepareDay();
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrCancel); });
     KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Rejected); });

@@ -45,14 +45,15 @@ namespace {
 using kx2day::TradingDayTest;
 using namespace kx2view;
 
-class MenuWalkTest : public TradingDayTest {};
-
-// What the walk did with one function.
-struct Walked {
-    QString menu;     // where its item stands ("Account > Position View"), or "-"
-    QString outcome;  // "shows data", "shows no data", "ran", or "skipped: <why>"
+// The walk reads a day that stands still, whatever the hour and the machine's speed, with
+// A1's large figures: a figure a view cuts only on a busy day is cut on every walk.
+class MenuWalkTest : public TradingDayTest {
+protected:
+    MenuWalkTest() {
+        marketStandsStill = true;
+        largeDay = true;
+    }
 };
-using WalkList = QMap<QString, Walked>;  // by function name
 
 const char* const kListFile = KX2_TEST_DATA_DIR "/MenuWalkList.md";
 
@@ -61,34 +62,6 @@ const char* const kListFile = KX2_TEST_DATA_DIR "/MenuWalkList.md";
 const QHash<QString, QString>& leftOut() {
     static const QHash<QString, QString> functions{};
     return functions;
-}
-
-// The walked list of each mode, as the file keeps it: a section "## <mode>" and a table
-// "| function | menu | outcome |".
-QMap<QString, WalkList> readList(const QString& file) {
-    QMap<QString, WalkList> lists;
-    QFile text(file);
-    if (!text.open(QIODevice::ReadOnly))
-        return lists;
-    QString mode;
-    for (const QString& line : QString::fromUtf8(text.readAll()).split(u'\n')) {
-        if (line.startsWith(QLatin1String("## "))) {
-            mode = line.mid(3).trimmed();
-            continue;
-        }
-        if (mode.isEmpty() || !line.startsWith(QLatin1String("| ")))
-            continue;
-        const QStringList cells = line.mid(1).split(QStringLiteral(" | "));
-        if (cells.size() != 3 || cells[0].trimmed() == QLatin1String("function") ||
-            cells[0].trimmed().startsWith(QLatin1String("--")))
-            continue;
-        QString outcome = cells[2].trimmed();
-        if (outcome.endsWith(u'|'))
-            outcome.chop(1);
-        lists[mode].insert(cells[0].trimmed(),
-                           Walked{cells[1].trimmed(), outcome.trimmed()});
-    }
-    return lists;
 }
 
 QString tableOf(const WalkList& list) {
@@ -487,7 +460,7 @@ WalkList walk(TFormMain* form, const QString& account, const QString& module,
                 return false;
             };
             kx2test::waitUntil([&] { return holds() || gone() || (!data && still(looked)); },
-                               data ? 8000 : 1000);
+                               data ? 20000 : 1000);
             const bool held = holds();
             result.outcome = gone()   ? QStringLiteral("closed itself")
                              : held ? QStringLiteral("shows data")

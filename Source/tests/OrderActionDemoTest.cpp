@@ -160,8 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, OrderActionDemoTest, ::testing::Values("", "i", 
                              return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
                          });
 
-// The demo user's lot-size rule for HSI futures in each mode: a 25-lot order at the market is
-// refused with the rule's words and never reaches the order server; 20 lots go out.
+// The demo user's limits for HSI futures in each mode: the rule row allows 20 lots, the user's
+// own maximum (User Preference, Order Entries) 10, and the smaller holds: 11 lots at the market
+// are refused with the maximum's words and never reach the order server; 10 lots go out.
 TEST_P(OrderActionDemoTest, TheDemoLotSizeRuleRefusesAnOversizedFuturesOrder) {
     prepare(GetParam());
     kx2startup::AnsweredLogin login;
@@ -193,19 +194,20 @@ TEST_P(OrderActionDemoTest, TheDemoLotSizeRuleRefusesAnOversizedFuturesOrder) {
         const auto addLines = [&](const QByteArray& lots) {
             int n = 0;
             for (const QByteArray& line : day.orders->commands())
-                if (line.startsWith("add|") && line.contains("|HSIZ4|") && line.contains("|" + lots + "|"))
+                if (line.startsWith("add|") && line.contains("|HSIZ4|") &&
+                    line.contains("|4|" + lots + "|"))
                     ++n;
             return n;
         };
-        const auto big = order(25);
+        const auto big = order(11);
         refused = !service->DoPlaceOrder(nullptr, big.get()) &&
                   login.questions().contains(
-                      QStringLiteral("Order size for [HSIZ4] is over the max quantity 20, order is rejected."));
-        const auto fits = order(20);
+                      QStringLiteral("Order size for [HSIZ4] is over the max quantity 10, order is rejected."));
+        const auto fits = order(10);
         sent = service->DoPlaceOrder(nullptr, fits.get()) &&
-               kx2test::waitUntil([&] { return addLines("20") > 0; }, 10000);
-        if (addLines("25") != 0)
-            failure = QStringLiteral("the 25-lot order reached the order server");
+               kx2test::waitUntil([&] { return addLines("10") > 0; }, 10000);
+        if (addLines("11") != 0)
+            failure = QStringLiteral("the 11-lot order reached the order server");
         if (!sent)
             failure += service->LastActionRefusal + u' ' + login.questions();
     }, failure);

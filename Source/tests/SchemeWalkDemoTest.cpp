@@ -51,8 +51,14 @@ using kx2day::TradingDayTest;
 
 constexpr double kLeastContrast = 3.0;
 
+// The walk reads a day that stands still, whatever the hour and the machine's speed, with
+// A1's large figures: a text that is unreadable only at some figures is read on every walk.
 class SchemeWalkTest : public TradingDayTest {
 protected:
+    SchemeWalkTest() {
+        marketStandsStill = true;
+        largeDay = true;
+    }
     void prepareSchemes() {
         // The schemes live in the profile beside the program, where the store and the price
         // frames read them.
@@ -208,7 +214,8 @@ bool chooseOnPreference(TFormMain* form, const QString& scheme) {
 // Opens every function the desk offers, from its menu or by its name as other views open it,
 // under the scheme the desk shows now, and adds the texts each view draws unreadably, on any
 // of its tabs, to faults.
-void walkViews(TFormMain* form, const QString& scheme, const QString& account, QStringList& faults) {
+void walkViews(TFormMain* form, const QString& scheme, const QString& account,
+               const kx2view::WalkList& listed, QStringList& faults) {
     TKx2FunctionRegistry& registry = TKx2FunctionRegistry::GetInstance();
     const bool trace = qEnvironmentVariableIsSet("KX2_SCHEME_WALK_TRACE");
     // KX2_SCHEME_WALK_SHOTS names a folder that keeps a picture of every view walked.
@@ -291,11 +298,20 @@ void walkViews(TFormMain* form, const QString& scheme, const QString& account, Q
         if (looked.isEmpty() && frame)
             for (TFormChild* host : registry.GetChildFormList(frame->GetFrameName()))
                 looked << host;
-        // The first answers of its servers come within a few turns of the loop: read once what
-        // it draws stood still a moment, their rows and colours drawn.
+        // Read once what it draws stood still a moment, its rows and colours drawn; a view the
+        // menu walk lists as showing the day's data once that data came too, however slow the
+        // machine (its servers' first answers).
         kx2view::DrawnStill still(80, 20);
+        const bool data = listed.value(current).outcome == QLatin1String("shows data");
+        const auto holds = [&] {
+            for (const QPointer<QWidget>& view : looked)
+                if (view && kx2view::holdsData(view))
+                    return true;
+            return false;
+        };
         if (!looked.isEmpty())
-            kx2test::waitUntil([&] { return still(looked); }, 1000);
+            kx2test::waitUntil([&] { return (!data || holds()) && still(looked); },
+                               data ? 20000 : 1000);
         // Every tab is read, not only the one in front.
         for (const QPointer<QWidget>& view : looked)
             if (view && view->isVisible())
@@ -362,13 +378,15 @@ TEST_P(SchemeWalkTest, EveryViewIsReadableInEveryDemoScheme) {
          {kx2lang::traditionalLogin(), kx2lang::simplifiedLogin()})
         if (language == QLatin1String(login.module))
             beforeLogin = login.choose;
+    const kx2view::WalkList listed =
+        kx2view::readList(QStringLiteral(KX2_TEST_DATA_DIR "/MenuWalkList.md")).value(modeName());
     runDay([&](TFormMain* form) {
         for (const QString& scheme : schemes) {
             if (!chooseOnPreference(form, scheme)) {
                 notChosen << scheme;
                 continue;
             }
-            walkViews(form, scheme, account, faults);
+            walkViews(form, scheme, account, listed, faults);
         }
     });
     beforeLogin = nullptr;

@@ -134,11 +134,11 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowWithTheDefaultDesktopAndLogsOutOnExi
         TAttrObject* book = depthSource ? depthSource->symbolOf("ORDERDEPTH_HKFE_HSIZ4") : nullptr;
         checked << QString::number(book && EnhanceSubMgr == depthSource && form->DepthManager() &&
                                    form->DepthManager()->findItem("ORDERDEPTH_HKFE_HSIZ4") == book);
-        // The desk's warning band asks only of the large order; the simulation has its own
-        // account model of the user.
+        // The desk's table has no warning bands: the small order asks as the large one does.
+        // The simulation has its own account model of the user.
         TOrderActionControl* service = TOrderActionControl::GetInstance();
         bound << QString::number(service && service->IsTradeWarning &&
-                                 !service->IsTradeWarning(1000, 61.2) &&
+                                 service->IsTradeWarning(1000, 61.2) &&
                                  service->IsTradeWarning(100000, 61.2));
         TSimAccountModel* sim = TSimAccountModel::GetInstance();
         bound << (sim ? sim->CurrentUserID : QStringLiteral("no simulation"));

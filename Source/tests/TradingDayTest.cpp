@@ -498,8 +498,7 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             << "the buy never came back; asked: " << asked.join(QLatin1String(" / ")).toStdString();
         boughtNo = bought->zubOrderNo;
         EXPECT_EQ(bought->account, internet ? QStringLiteral("DEMO") : QStringLiteral("A1"));
-        // Every mode asked before the buy left (the desk's warning band takes orders from
-        // 100,000), and was answered with Yes.
+        // Every mode asked before the buy left, and was answered with Yes.
         EXPECT_FALSE(asked.filter(QStringLiteral("Place this order?"))
                          .filter(QStringLiteral("Symbol : 00005"))
                          .isEmpty())
@@ -775,7 +774,7 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
                 << "the account explorer showed no " << client.toStdString() << ": "
                 << listed->join(u'|').toStdString();
             EXPECT_EQ(ticket->eAccount->text(), client);
-            TzubOrder* forClient = placeShown(QStringLiteral("55"), QStringLiteral("1000"), false, "the client's order");
+            TzubOrder* forClient = placeShown(QStringLiteral("55"), QStringLiteral("1200"), false, "the client's order");
             ASSERT_NE(forClient, nullptr);
             EXPECT_EQ(forClient->account, client);
             EXPECT_EQ(day.orders->order(forClient->zubOrderNo).value(10), client);

@@ -193,6 +193,14 @@ int main(int argc, char** argv) {
         };
         // Limit orders fill against the prices the market-data server publishes.
         orders->bindPrices(mds);
+        // The board-lot market of the quick start's stocks: an odd lot comes back refused as
+        // one, and the trader chooses in the refusal dialog to send it as an odd-lot order.
+        orders->boardLotOf = [&mds](const QString& symbol) -> qint64 {
+            const QString code = symbol.size() < 5 ? symbol.rightJustified(5, u'0') : symbol;
+            if (mds.currentValue(code, 20) != "SEHK" || mds.currentValue(code, 22) != "1")
+                return 0;
+            return mds.currentValue(code, 24).toLongLong();
+        };
         // Calculations answer with the charges of charges.txt when the folder has one.
         if (QFileInfo::exists(folder.filePath("charges.txt"))) {
             QString error;

@@ -6,8 +6,11 @@
 #include "QuantityEdit.h"
 #include "UserConfigMgr.h"
 
+#include "DialogAnswerer.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,6 +30,20 @@ void replaceBy(QLineEdit* edit, const QString& keys, bool pasted) {
         paste(edit, keys);
     else
         QTest::keyClicks(edit, keys);
+}
+
+// Keys of characters past Latin-1, each with its text, as an input method sends them (the
+// test library's key clicks carry Latin-1 only).
+void typeWide(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &release);
+    }
 }
 
 struct Case {
@@ -62,6 +79,98 @@ TEST(EntryRefusal, AQuantityFieldShowsOnlyWhatItTookAndSaysWhatItRefused) {
     EXPECT_TRUE(EntryRefusal::LastRefusal(&edit).contains(QLatin1String("\"12 000\"")));
     replaceBy(&edit, QStringLiteral("-"), false);
     EXPECT_TRUE(EntryRefusal::LastRefusal(&edit).contains(QLatin1String("\"-\"")));
+}
+
+// A refused key leaves the keys typed after it in the field ("1.5" shows "15"), so the field
+// is held: no ticket sends from it until the trader clears it or types it again whole.
+TEST(EntryRefusal, ARefusedKeyHoldsTheFieldUntilClearedOrTypedAgainWhole) {
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
+    QWidget ticket;
+    auto* edit = new TQuantityEdit(&ticket);
+    auto* price = new TPriceEntryEdit(&ticket);
+    auto* other = new QLineEdit(&ticket);
+    ticket.show();
+    const auto held = [&] { return EntryRefusal::HeldBecause(edit); };
+    replaceBy(edit, QStringLiteral("1.5"), false);
+    EXPECT_EQ(edit->text(), QStringLiteral("15"));
+    EXPECT_EQ(held(), QStringLiteral("Quantity: '.' cannot be typed; type the quantity again"));
+    // Leaving the field and coming back keeps the hold; so does typing on after the text.
+    other->setFocus();
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_0);
+    EXPECT_EQ(edit->text(), QStringLiteral("150"));
+    EXPECT_FALSE(held().isEmpty());
+    // The ticket says why and sends nothing.
+    EXPECT_TRUE(EntryRefusal::StopIfHeld(&ticket));
+    EXPECT_EQ(dialogs.lastText(), held());
+    // Typed again whole, over the whole text: clean.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("15"));
+    EXPECT_TRUE(held().isEmpty());
+    EXPECT_FALSE(EntryRefusal::StopIfHeld(&ticket));
+    // "-" on a selected "400" does not leave a clean "5": the caret leaves the selection.
+    edit->setText(QStringLiteral("400"));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("-5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("4005"));
+    EXPECT_EQ(held(), QStringLiteral("Quantity: '-' cannot be typed; type the quantity again"));
+    // Cleared by the trader (emptied): clean.
+    edit->end(false);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_TRUE(held().isEmpty());
+    // A paste that is no whole number is refused whole, and holds the field too.
+    edit->setText(QStringLiteral("400"));
+    edit->setFocus();
+    edit->selectAll();
+    paste(edit, QStringLiteral("1.5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("400"));
+    EXPECT_EQ(held(), QStringLiteral("Quantity: '1.5' cannot be pasted; type the quantity again"));
+    // What the field sets as the trader leaves it (its "0" for nothing) is no new figure.
+    other->setFocus();
+    EXPECT_FALSE(held().isEmpty());
+    // A figure the program puts in its place while the trader is elsewhere (a price clicked,
+    // a ticket cleared): clean.
+    QCoreApplication::processEvents();
+    edit->setText(QStringLiteral("800"));
+    EXPECT_TRUE(held().isEmpty());
+    // A grouping comma the field does not take leaves the figure meant: refused in view, the
+    // field is not held.
+    replaceBy(edit, QStringLiteral("1,000"), false);
+    EXPECT_EQ(edit->text(), QStringLiteral("1000"));
+    EXPECT_FALSE(EntryRefusal::LastRefusal(edit).isEmpty());
+    EXPECT_TRUE(held().isEmpty());
+    // Every field of the ticket holds it: a letter in the price.
+    replaceBy(price, QStringLiteral("6x"), false);
+    EXPECT_EQ(EntryRefusal::HeldIn(&ticket),
+              QStringLiteral("Price: 'x' cannot be typed; type the price again"));
+    // A field the ticket hides takes no part in its order.
+    price->hide();
+    EXPECT_TRUE(EntryRefusal::HeldIn(&ticket).isEmpty());
+}
+
+// A Chinese input method's full-width digits are the same figures: typed or pasted, the
+// field takes and shows them as the plain ones, and is not held.
+TEST(EntryRefusal, FullWidthDigitsAreTakenAsThePlainOnes) {
+    TQuantityEdit edit;
+    edit.show();
+    for (bool pasted : {false, true}) {
+        SCOPED_TRACE(pasted ? "pasted" : "typed");
+        const QString wide = QStringLiteral("\uFF11\uFF10\uFF10");
+        if (pasted)
+            replaceBy(&edit, wide, true);
+        else
+            typeWide(&edit, wide);
+        EXPECT_EQ(edit.text(), QStringLiteral("100"));
+        EXPECT_TRUE(EntryRefusal::HeldBecause(&edit).isEmpty())
+            << EntryRefusal::HeldBecause(&edit).toStdString();
+    }
+    TPriceEntryEdit price;
+    price.show();
+    typeWide(&price, QStringLiteral("\uFF16\uFF10\uFF0E\uFF15"));
+    EXPECT_EQ(price.text(), QStringLiteral("60.5"));
+    EXPECT_TRUE(EntryRefusal::HeldBecause(&price).isEmpty());
 }
 
 TEST(EntryRefusal, TheCompositeQuantityKeepsAnUnreadableTextAsTyped) {

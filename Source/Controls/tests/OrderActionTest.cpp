@@ -584,6 +584,8 @@ TEST_F(OrderActionFixture, ACheckedSubmissionAsksAndRefusesAsTheListsOwnChecks) 
 TEST_F(OrderActionFixture, CheckOutcomes) {
     make();
     env->services.preference["LotSizePrice_Warning"] = "HSI,2,5,,100;HSI,,10,50,0";
+    // The trader's own maximum above the row's: the row's governs.
+    env->services.preference["MaxLotSize"] = "1000";
     for (const char* symbol : {"HSIZ6", "HSIF7"}) {
         TAttrObject& item = env->services.item(symbol);
         item.setValue(3, "20000");
@@ -632,8 +634,22 @@ TEST_F(OrderActionFixture, CheckOutcomes) {
             EXPECT_EQ(field(sent.last().line, 491), "");  // the one pass is used up
         }
     }
-    // A rule that applied takes the place of the maximum and the price band.
+    // A rule that applied takes the place of the price band.
     EXPECT_TRUE(service->RuleApplied);
+    // The trader's maximum under the row's still refuses: 60 under the row's 100.
+    env->services.preference["MaxLotSize"] = "50";
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrOk; });
+    sent.clear();
+    TzubOrder o;
+    o.symbol = "HSIZ6";
+    o.exchange = "HKFE";
+    o.account = "A1";
+    o.qty = 60;
+    o.price = 20000;
+    EXPECT_FALSE(service->DoPlaceOrder(nullptr, &o));
+    EXPECT_EQ(service->LastCheckMessage,
+              "Order size for [HSIZ6] is over the max quantity 50, order is rejected.");
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 // The user's limits judge the order's value with the contract size and ask or refuse as
@@ -656,7 +672,7 @@ TEST_F(OrderActionFixture, LimitsJudgeTheContractValueAndNoBandJudgesAMarketOrde
         judged << qty * price;
         return qty * price >= 1000000;
     };
-    const QString ask15 = "Order size for [HSIZ4] is more than 5,Press OK to confirm.";
+    const QString ask8 = "Order size for [HSIZ4] is more than 5,Press OK to confirm.";
     struct Case {
         const char* symbol;
         double qty, price;
@@ -666,10 +682,13 @@ TEST_F(OrderActionFixture, LimitsJudgeTheContractValueAndNoBandJudgesAMarketOrde
         const char* message;  // the first question or refusal
     };
     const Case cases[] = {
-        // Under the row's maximum of 20, the warning quantity of 5 still asks first.
-        {"HSIZ4", 15, 19000, 0, rt::mrCancel, false, "is more than 5,Press OK"},
-        {"HSIZ4", 15, 19000, 0, rt::mrOk, true, "is more than 5,Press OK"},
-        {"HSIZ4", 21, 19000, 0, rt::mrOk, false, "over the max quantity 20"},
+        // Under the row's maximum of 20 and the trader's of 10, the warning quantity of 5
+        // still asks first.
+        {"HSIZ4", 8, 19000, 0, rt::mrCancel, false, "is more than 5,Press OK"},
+        {"HSIZ4", 8, 19000, 0, rt::mrOk, true, "is more than 5,Press OK"},
+        // The trader's maximum of 10 holds under the row's 20; the row's over it.
+        {"HSIZ4", 11, 19000, 0, rt::mrOk, false, "over the max quantity 10"},
+        {"HSIZ4", 21, 19000, 0, rt::mrOk, false, "over the max quantity 10"},
         // Without a row the preference's maximum of 10 refuses 11.
         {"MHIZ4", 11, 19000, 0, rt::mrOk, false, "over the max quantity 10"},
         // 5 % off the last price refuses a limit order; a market order goes at price 0.
@@ -698,10 +717,10 @@ TEST_F(OrderActionFixture, LimitsJudgeTheContractValueAndNoBandJudgesAMarketOrde
         }
         if (c.pass && c.kind == 0) {
             // Both questions were asked: the quantity's, then "Place this order?" for an
-            // order worth 15 x 50 x 19,000.
-            EXPECT_EQ(dialogs.texts().first(), ask15);
+            // order worth 8 x 50 x 19,000.
+            EXPECT_EQ(dialogs.texts().first(), ask8);
             ASSERT_FALSE(judged.isEmpty());
-            EXPECT_DOUBLE_EQ(judged.first(), 15 * 50 * 19000.0);
+            EXPECT_DOUBLE_EQ(judged.first(), 8 * 50 * 19000.0);
             EXPECT_EQ(dialogs.count(), 2) << dialogs.texts().join(" / ").toStdString();
         }
         if (c.pass && c.kind == 1)

@@ -24,6 +24,7 @@
 #include "rtTabBar.h"
 #include "rtUrlOpener.h"
 
+#include <QEvent>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -63,6 +64,11 @@ QString colour(rt::TColor c) {
         .arg(q.green(), 2, 16, QLatin1Char('0'))
         .arg(q.blue(), 2, 16, QLatin1Char('0'));
 }
+
+// The heights of the totals' panels under the account grids, as designed: a larger font
+// makes them taller.
+constexpr int kSummaryPanelHeight = 90;
+constexpr int kDetailPanelHeight = 115;
 
 const char* kTabCaptions[] = {"Account Summary", "Account Detail", "Position Summary",
                               "Position Detail"};
@@ -353,6 +359,8 @@ void TKX2PLMonitorView::buildTabs() {
         auto* h = new QHBoxLayout(bottom);
         h->setContentsMargins(0, 0, 0, 0);
         auto* labels = new QWidget;
+        // A page the window makes shorter than its totals cuts their last rows.
+        page->installEventFilter(this);
         h->addWidget(labels, 1);
         auto* right = new QWidget;
         right->setFixedWidth(90);
@@ -366,7 +374,7 @@ void TKX2PLMonitorView::buildTabs() {
         rv->addStretch();
         h->addWidget(right);
         if (set == TPLMonitorData::AccountSummary) {
-            bottom->setFixedHeight(90);
+            bottom->setFixedHeight(plmon::kSummaryPanelHeight);
             for (const char* c : {"Overall B.Value", "Overall S.Value", "Overall InitialPositionPL",
                                   "Overall ExecutionPL", "Overall Net.Value", "Overall Mkt.Value",
                                   "Overall UnrealizedPL", "Overall RealizedPL"}) {
@@ -375,7 +383,7 @@ void TKX2PLMonitorView::buildTabs() {
                 SummaryValues.back()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
         } else if (set == TPLMonitorData::AccountDetail) {
-            bottom->setFixedHeight(115);
+            bottom->setFixedHeight(plmon::kDetailPanelHeight);
             for (const char* c : {"Total B.Value", "Total Position PL", "Total Execution PL",
                                   "Total Cash Deposit", "Total Mkt.Value", "Total S.Value",
                                   "Total UnrealizedPL", "Total RealizedPL", "Total Cash Withdraw"}) {
@@ -552,19 +560,19 @@ void TKX2PLMonitorView::UpdateTotals(int set) {
         const double values[] = {t.buy, t.sell, t.init, t.exec, t.net, t.market, t.unreal, t.real};
         for (int i = 0; i < 8; ++i)
             SummaryValues[i]->setText(text(values[i]));
-        layoutLabels(SummaryCaptions, SummaryValues, 4, 5, 5);
+        layoutLabels(SummaryCaptions, SummaryValues, 4, 5, 5, plmon::kSummaryPanelHeight);
     } else if (set == TPLMonitorData::AccountDetail) {
         const auto t = Data->DetailTotals();
         const double values[] = {t.buy,  t.init, t.exec,   t.deposit, t.market,
                                  t.sell, t.unreal, t.real, t.withdraw};
         for (int i = 0; i < 9; ++i)
             DetailValues[i]->setText(text(values[i]));
-        layoutLabels(DetailCaptions, DetailValues, 4, 25, 5);
+        layoutLabels(DetailCaptions, DetailValues, 4, 25, 5, plmon::kDetailPanelHeight);
     }
 }
 
 void TKX2PLMonitorView::layoutLabels(const QList<QLabel*>& captions, const QList<QLabel*>& values,
-                                     int split, int firstTop, int secondTop) {
+                                     int split, int firstTop, int secondTop, int height) {
     const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
     auto pixelSize = [dpi](const QFont& font) {
         return int(std::lround(font.pointSizeF() > 0 ? font.pointSizeF() * dpi / 72 : font.pixelSize()));
@@ -588,7 +596,8 @@ void TKX2PLMonitorView::layoutLabels(const QList<QLabel*>& captions, const QList
         return;
     TLabelsLayout inputs;
     inputs.texts << QString::number(dpi) << QString::number(english) << QString::number(split)
-                 << QString::number(firstTop) << QString::number(secondTop);
+                 << QString::number(firstTop) << QString::number(secondTop)
+                 << QString::number(m_amountPrecision);
     inputs.fonts << LabelFont << DataFont;
     for (int i = 0; i < n; ++i) {
         inputs.texts << captions[i]->text() << values[i]->text();
@@ -599,17 +608,60 @@ void TKX2PLMonitorView::layoutLabels(const QList<QLabel*>& captions, const QList
         return;
     laidOut = std::move(inputs);
     const int c1 = width(captions, 0, split, LabelFont, english);
-    const int v1 = width(values, 0, split, DataFont, true);
     const int c2 = width(captions, split, n, LabelFont, english);
-    const int v2 = width(values, split, n, DataFont, true);
+    // A total takes the room of the widest figure its precision shows, not of today's: a busy
+    // day's figure is drawn whole, and the columns stand still as the figures grow.
+    const QString widest = TFormatter::WidestAmount(m_amountPrecision);
+    int v1 = width(values, 0, split, DataFont, true), v2 = width(values, split, n, DataFont, true);
+    for (int i = 0; i < n; ++i) {
+        int& room = i < split ? v1 : v2;
+        room = std::max(room, values[i]->fontMetrics().horizontalAdvance(widest) + 4);
+    }
     const int x1 = 5, xv1 = c1 + 10, x2 = xv1 + v1 + 85, xv2 = x2 + c2 + 5;
+    const int h = std::max({QFontMetrics(LabelFont).height(), QFontMetrics(DataFont).height(),
+                            int(LabelFont.pointSize()) + 6});
+    int bottom = 0;
     for (int i = 0; i < n; ++i) {
         const bool first = i < split;
-        const int h = std::max(QFontMetrics(LabelFont).height(), int(LabelFont.pointSize()) + 6);
         const int top = (first ? firstTop : secondTop) + (first ? i : i - split) * (h + 5);
         captions[i]->setGeometry(first ? x1 : x2, top, first ? c1 : c2, h);
         values[i]->setGeometry(first ? xv1 : xv2, top, first ? v1 : v2, h);
+        bottom = std::max(bottom, top + h);
     }
+    // The panel under the grid holds every row of totals whole, in whatever font: a row it cut
+    // off would show its figure's ground and no figure.
+    if (QWidget* panel = captions.first()->parentWidget()->parentWidget())
+        panel->setFixedHeight(std::max(height, bottom + 5));
+    showWholeRows(captions, values);
+}
+
+void TKX2PLMonitorView::showWholeRows(const QList<QLabel*>& captions,
+                                      const QList<QLabel*>& values) {
+    for (qsizetype i = 0; i < captions.size() && i < values.size(); ++i) {
+        // Whole within each panel that holds it, up to the view.
+        bool whole = true;
+        QRect at = values[i]->geometry();
+        for (const QWidget* holder = values[i]->parentWidget(); holder && whole;
+             holder = holder->parentWidget()) {
+            whole = holder->rect().contains(at);
+            if (holder == this)
+                break;
+            at.translate(holder->pos());
+        }
+        captions[i]->setVisible(whole);
+        values[i]->setVisible(whole);
+    }
+}
+
+bool TKX2PLMonitorView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched->isWidgetType()) {
+        const auto* page = static_cast<QWidget*>(watched);
+        if (!SummaryValues.isEmpty() && page->isAncestorOf(SummaryValues.first()))
+            showWholeRows(SummaryCaptions, SummaryValues);
+        else if (!DetailValues.isEmpty() && page->isAncestorOf(DetailValues.first()))
+            showWholeRows(DetailCaptions, DetailValues);
+    }
+    return TFrameKx2Base::eventFilter(watched, event);
 }
 
 // ---- mouse, sorting, tabs -------------------------------------------------------------------

@@ -92,8 +92,14 @@ private:
     void applyHeaders(int set);
     void fitColWidths(int set);
     QString fontsKey() const;
+    // Places the totals in two columns (the first split of them in the first) and makes their
+    // panel tall enough for every row, and at least `height`.
     void layoutLabels(const QList<QLabel*>& captions, const QList<QLabel*>& values, int split,
-                      int firstTop, int secondTop);
+                      int firstTop, int secondTop, int height);
+    // Shows the rows of totals the view holds whole and hides those a window too short for
+    // their panel cuts: half a row would show its figure's ground and no figure.
+    void showWholeRows(const QList<QLabel*>& captions, const QList<QLabel*>& values);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void readPrecisions();
     void GridMouseDown(rt::TStringGrid* grid, Qt::MouseButton button, QPoint pos);
     void GridMouseUp(rt::TStringGrid* grid, Qt::MouseButton button, QPoint pos);

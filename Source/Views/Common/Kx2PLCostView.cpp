@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -85,6 +86,29 @@ bool newCategoryStyleAtStart() {
     static const bool on = plConfig().GetBooleanValue(QStringLiteral("CLIENT APP"), QStringLiteral("NewCategoryStyle"));
     return on;
 }
+
+// A total of the bottom row: it asks the room of the widest figure its precision can show, in
+// whatever font it is drawn, so a busy day's total is drawn whole and the row does not shift
+// as the figures grow.
+class TTotalLabel : public QLabel {
+public:
+    TTotalLabel(std::function<QString()> widest, QWidget* parent)
+        : QLabel(parent), m_widest(std::move(widest)) {
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    QSize sizeHint() const override { return reserved(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return reserved(QLabel::minimumSizeHint()); }
+
+private:
+    QSize reserved(QSize size) const {
+        const QMargins m = contentsMargins();
+        const int room =
+            fontMetrics().horizontalAdvance(m_widest()) + 2 * margin() + m.left() + m.right() + 4;
+        size.setWidth(std::max(size.width(), room));
+        return size;
+    }
+    std::function<QString()> m_widest;
+};
 
 struct RegisterPLCost {
     RegisterPLCost() {
@@ -139,17 +163,20 @@ TKx2PLCostFrm::TKx2PLCostFrm(QWidget* owner) : TFrameKx2Base(owner) {
     bottom->setObjectName(QStringLiteral("Panel_Bottom"));
     bottom->setFixedHeight(31);
     auto* bottomRow = new QHBoxLayout(bottom);
-    auto pair = [bottom, bottomRow](const QString& caption, QLabel*& captionLabel, QLabel*& value) {
+    auto pair = [this, bottom, bottomRow](const QString& caption, QLabel*& captionLabel,
+                                          QLabel*& value, bool amount) {
         captionLabel = new QLabel(caption, bottom);
-        value = new QLabel(bottom);
+        value = amount ? new TTotalLabel(
+                             [this] { return TFormatter::WidestAmount(AmountPrecision); }, bottom)
+                       : new QLabel(bottom);
         bottomRow->addWidget(captionLabel);
         bottomRow->addWidget(value);
     };
     QLabel *currCaption = nullptr, *totalCaption = nullptr;
-    pair(QStringLiteral("Currency:"), currCaption, txtLbl_Curr);
-    pair(QStringLiteral("Total PL:"), totalCaption, txtLbl_TotalPL);
-    pair(QStringLiteral("Position PL:"), lbl_posPL, txtlbl_PosPL);
-    pair(QStringLiteral("Execute PL:"), lbl_ExecPL, txtlbl_ExecPL);
+    pair(QStringLiteral("Currency:"), currCaption, txtLbl_Curr, false);
+    pair(QStringLiteral("Total PL:"), totalCaption, txtLbl_TotalPL, true);
+    pair(QStringLiteral("Position PL:"), lbl_posPL, txtlbl_PosPL, true);
+    pair(QStringLiteral("Execute PL:"), lbl_ExecPL, txtlbl_ExecPL, true);
     txtLbl_TotalPL->setObjectName(QStringLiteral("txtLbl_TotalPL"));
     txtlbl_PosPL->setObjectName(QStringLiteral("txtlbl_PosPL"));
     txtlbl_ExecPL->setObjectName(QStringLiteral("txtlbl_ExecPL"));
@@ -258,6 +285,9 @@ void TKx2PLCostFrm::initializeFrame() {
     m_gross = cfg.GetStrValue(QStringLiteral("Preference"), QStringLiteral("PositionMarginMethod")) == QLatin1String("1") &&
               !cfg.GetStrValue(QStringLiteral("Preference"), QStringLiteral("NonNetOffMarket")).trimmed().isEmpty();
     m_na = cfg.NAValueDisplayChar();
+    // The totals' room follows the amount precision just read.
+    for (QLabel* total : {txtLbl_TotalPL, txtlbl_PosPL, txtlbl_ExecPL})
+        total->updateGeometry();
     if (TPLFilterRule* engine = TPLFilterRule::GetInstance())
         myPLPortfolioList = &engine->PLPortfolioList;
     if (TDayTradePLFilterRule* engine = TDayTradePLFilterRule::GetInstance())

@@ -1,5 +1,6 @@
 #include "ChangeFutureOrderForm.h"
 
+#include "EntryRefusal.h"
 #include "FennickSet.h"
 #include "GlobalSelection.h"
 #include "Kx2FutureEntryView.h"
@@ -107,7 +108,7 @@ TChangeFutureOrderForm* TChangeFutureOrderForm::MakeForOrder(const TzubOrder& or
     };
     form->OnChangeOrder = change ? std::move(change) : [](QObject* sender, TzubOrder* o) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
-        return service && service->ChangeOrder(sender, o);
+        return service && !EntryRefusal::StopIfHeld(sender) && service->ChangeOrder(sender, o);
     };
     return form;
 }

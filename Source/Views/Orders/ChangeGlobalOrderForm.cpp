@@ -1,4 +1,5 @@
 #include "ChangeGlobalOrderForm.h"
+#include "EntryRefusal.h"
 #include "FennickSet.h"
 #include "EntrySettings.h"
 
@@ -100,7 +101,7 @@ TChangeGlobalOrderForm* TChangeGlobalOrderForm::MakeForOrder(const TzubOrder& or
     form->LoadOrder(order, focusField);
     form->OnChangeOrder = change ? std::move(change) : [](QObject* sender, TzubOrder* o) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
-        return service && service->ChangeOrder(sender, o);
+        return service && !EntryRefusal::StopIfHeld(sender) && service->ChangeOrder(sender, o);
     };
     return form;
 }
@@ -336,7 +337,7 @@ TChangeGroupOrderForm* TChangeGroupOrderForm::MakeForOrder(const TzubOrder& orde
     form->SetModalMode(modal);
     form->OnChangeOrder = change ? std::move(change) : [](QObject* sender, TzubOrder* o) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
-        return service && service->ChangeOrder(sender, o);
+        return service && !EntryRefusal::StopIfHeld(sender) && service->ChangeOrder(sender, o);
     };
     if (!modal)
         form->resize(441, form->height());

@@ -1,5 +1,6 @@
 #include "FireChangeOrderForm.h"
 
+#include "EntryRefusal.h"
 #include "AcctEdit.h"
 #include "EntrySettings.h"
 #include "FennickSet.h"
@@ -472,7 +473,8 @@ TFireChangeOrderForm* TFireChangeOrderForm::MakeForOrder(const TzubOrder& order,
     form->SetShowRemainQty(modal);
     form->OnChangeOrder = [](QObject* sender, TzubOrder* changed) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
-        return service && service->ChangeOrder(sender, changed);
+        return service && !EntryRefusal::StopIfHeld(sender) &&
+               service->ChangeOrder(sender, changed);
     };
     form->OnCancelOrder = [](QObject* sender, TzubOrder* cancelled) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();

@@ -1,5 +1,6 @@
 #include "FireChangeSimpleOrderForm.h"
 
+#include "EntryRefusal.h"
 #include "EntrySettings.h"
 #include "KX2ComboBox.h"
 #include "KX2SimpleEntryView.h"
@@ -61,7 +62,7 @@ TChangeSimpleOrderForm* TChangeSimpleOrderForm::MakeForOrder(const TzubOrder& or
     form->SetModalMode(modal);
     form->OnChangeOrder = change ? std::move(change) : [](QObject* sender, TzubOrder* o) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
-        return service && service->ChangeOrder(sender, o);
+        return service && !EntryRefusal::StopIfHeld(sender) && service->ChangeOrder(sender, o);
     };
     return form;
 }

@@ -1,4 +1,5 @@
 #include "Kx2CombineOrderView.h"
+#include "EntryRefusal.h"
 #include "DealerOrderViews.h"
 #include "MarketViewSupport.h"
 
@@ -639,7 +640,7 @@ void TKx2CombineOrderFrm::btnCombineClick() {
         return;
     }
     TOrderActionControl* service = TOrderActionControl::GetInstance();
-    if (!service || !BuildCombinedOrder())
+    if (!service || EntryRefusal::StopIfHeld(this) || !BuildCombinedOrder())
         return;
     if (!service->DoPlaceOrder(this, m_combined.get()))
         return;

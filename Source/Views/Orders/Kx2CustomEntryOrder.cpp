@@ -2,6 +2,7 @@
 #include "Kx2CustomEntryView.h"
 
 #include "Account.h"
+#include "EntryRefusal.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
 #include "CPane.h"
@@ -928,6 +929,8 @@ std::unique_ptr<TzubOrder> TKx2CustomEntry::GetOrder() {
 }
 
 void TKx2CustomEntry::SubmitBtnClick(QObject*) {
+    if (EntryRefusal::StopIfHeld(this))
+        return;
     if (!paneAccount)
         return;
     if (AccountText().isEmpty()) {

@@ -358,6 +358,7 @@ void TKx2CustomEntry::InitialComponent() {
     lockCondition = lock("Condition Lock");
     AddRow("Condition", label("Condition"), paneCondition, lockCondition);
     paneSide = new TComboboxPane(nullptr);
+    OrderEntryShared::KeepListOpenOnQuickSecondClick(paneSide->Combo);
     lockSide = lock("Buy/Sell Lock");
     AddRow("Side", label("Buy/Sell"), paneSide, lockSide);
     paneSubmit = new TeButtonPane(nullptr, ce_uiText("Submit"));

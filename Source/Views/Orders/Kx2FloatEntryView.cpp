@@ -1,4 +1,5 @@
 #include "Kx2FloatEntryView.h"
+#include "EntryRefusal.h"
 
 #include "Account.h"
 #include "AccountModel.h"
@@ -851,6 +852,8 @@ void TKx2FloatingEntryFrm::submitLeg(int leg) {
 }
 
 void TKx2FloatingEntryFrm::SubmitOrder() {
+    if (EntryRefusal::StopIfHeld(this))
+        return;
     const int leg = SellPressed ? 1 : 0;
     if (!eAccount->ValidateAccountId()) {
         showError(TErrorStr::getErrorString(11));

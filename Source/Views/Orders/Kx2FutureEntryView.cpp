@@ -1,4 +1,5 @@
 #include "Kx2FutureEntryView.h"
+#include "EntryRefusal.h"
 
 #include "rtLanguageModule.h"
 #include "Account.h"
@@ -1519,6 +1520,8 @@ bool TKx2FutureEntryFrm::SubmitShownSide() {
 }
 
 void TKx2FutureEntryFrm::SubmitOrder() {
+    if (EntryRefusal::StopIfHeld(this))
+        return;
     editAccount->SaveAccountId();
     if (!editAccount->ValidateAccountId())
         return showError(11);

@@ -2,6 +2,7 @@
 
 #include "rtLanguageModule.h"
 #include "Account.h"
+#include "EntryRefusal.h"
 #include "AccountModel.h"
 #include "AcctEdit.h"
 #include "CustomInfoReference.h"
@@ -2096,6 +2097,8 @@ bool TKx2GlobalOrderEntryFrm::ApplyTriggerPercent(int side) {
 }
 
 void TKx2GlobalOrderEntryFrm::btnSubmitClick() {
+    if (EntryRefusal::StopIfHeld(this))
+        return;
     if (!edtAcct->ValidateAccountId())
         return showError(11);
     if (FSide == 0)

@@ -1,4 +1,5 @@
 #include "Kx2GroupEntryFrm.h"
+#include "EntryRefusal.h"
 
 #include "AccountModel.h"
 #include "AcctEdit.h"
@@ -1423,6 +1424,8 @@ void TKx2GroupEntryFrm::SetOptionTabVisible(QWidget* sheet, int index, bool visi
 }
 
 bool TKx2GroupEntryFrm::SubmitSingleOrder() {
+    if (EntryRefusal::StopIfHeld(this))
+        return false;
     AccountEdit->SaveAccountId();
     if (!CheckAccountAndSymbol(true) || !CheckSchedule(true))
         return false;
@@ -2040,6 +2043,8 @@ void TKx2GroupEntryFrm::SendGroupBtnClick() {
 }
 
 bool TKx2GroupEntryFrm::SendStrategy() {
+    if (EntryRefusal::StopIfHeld(this))
+        return false;
     const QString group = GetNextGUID();
     const QString type = StrategyType();
     std::vector<std::unique_ptr<TzubOrder>> orders;

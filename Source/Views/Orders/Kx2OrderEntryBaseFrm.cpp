@@ -3,6 +3,7 @@
 #include "Account.h"
 #include "AccountModel.h"
 #include "EntrySettings.h"
+#include "EntryRefusal.h"
 #include "ErrorStr.h"
 #include "GlobalSelection.h"
 #include "GlobeProfile.h"
@@ -61,6 +62,8 @@ bool TKx2OrderEntryBaseFrm::DoSubmitOrder(bool& placed) {
 
 bool TKx2OrderEntryBaseFrm::submit(bool withLastCheck, bool& placed) {
     placed = false;
+    if (EntryRefusal::StopIfHeld(this))
+        return false;
     QString account, symbol;
     DoGetAccount(account);
     if (account.trimmed().isEmpty()) {

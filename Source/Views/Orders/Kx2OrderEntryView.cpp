@@ -1,4 +1,5 @@
 #include "Kx2OrderEntryView.h"
+#include "EntryRefusal.h"
 
 #include "Account.h"
 #include "AccountModel.h"
@@ -602,6 +603,8 @@ void TKx2OrderEntryFrm::ProcessDeactivateEvent(QObject* sender) {
 }
 
 void TKx2OrderEntryFrm::SubmitEntry() {
+    if (EntryRefusal::StopIfHeld(this))
+        return;
     if (!eAccount->ValidateAccountId()) {
         showError(11);
         return;

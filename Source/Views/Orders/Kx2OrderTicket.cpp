@@ -1,4 +1,5 @@
 #include "Kx2OrderTicket.h"
+#include "EntryRefusal.h"
 
 #include "rtLanguageModule.h"
 #include "Account.h"
@@ -921,6 +922,8 @@ bool TKx2OrderTicketFrm::refuseText(const QString& text, bool inList, const QStr
 }
 
 void TKx2OrderTicketFrm::SubmitOrder() {
+    if (EntryRefusal::StopIfHeld(this))
+        return;
     // A typed account is checked as the other tickets check it: the key action can submit
     // while the focus is still in the account edit, before its exit handling wiped it.
     if (eAccount->text().trimmed().isEmpty() || !eAccount->ValidateAccountId()) {

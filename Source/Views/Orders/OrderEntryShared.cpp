@@ -1,5 +1,6 @@
 #include "OrderEntryShared.h"
 
+#include "EntryRefusal.h"
 #include "OrderFlagBits.h"
 
 #include "Account.h"
@@ -32,14 +33,17 @@
 #include "zubOrder.h"
 #include "zubTrade.h"
 
+#include <QAbstractItemView>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QUrl>
 
 #include <algorithm>
@@ -274,14 +278,16 @@ QString WebStatementUrl(const QString& urlTemplate, const QString& account) {
 }
 
 TPlaceOrderEvent PlaceOrderBinding(bool calculateFirst) {
+    // Whatever the ticket checked before, a field it holds refused sends nothing.
     if (calculateFirst)
         return [](QObject* sender, TzubOrder* order) {
             TOrderActionControl* service = TOrderActionControl::GetInstance();
-            return service && service->CalculateAndPlaceOrder(sender, order);
+            return service && !EntryRefusal::StopIfHeld(sender) &&
+                   service->CalculateAndPlaceOrder(sender, order);
         };
     return [](QObject* sender, TzubOrder* order) {
         TOrderActionControl* service = TOrderActionControl::GetInstance();
-        return service && service->DoPlaceOrder(sender, order);
+        return service && !EntryRefusal::StopIfHeld(sender) && service->DoPlaceOrder(sender, order);
     };
 }
 
@@ -960,5 +966,48 @@ QTime ReadActivationTime(const QString& text) {
     return QTime::fromString(t, QStringLiteral("HH:mm:ss"));
 }
 
-}  // namespace OrderEntryShared
+namespace {
 
+class TQuickSecondClick : public QObject {
+public:
+    TQuickSecondClick(QComboBox* combo, QWidget* list) : QObject(combo), m_combo(combo) {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+                m_opened.start();
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonRelease: {
+                // The list grabs the mouse while open: a click on the box itself closes it.
+                const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+                const bool onBox =
+                    QRect(m_combo->mapToGlobal(QPoint(0, 0)), m_combo->size()).contains(at);
+                if (onBox && m_opened.isValid() && m_opened.elapsed() < 1000)
+                    return true;
+                break;
+            }
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    QComboBox* m_combo;
+    QElapsedTimer m_opened;
+};
+
+}  // namespace
+
+void KeepListOpenOnQuickSecondClick(QComboBox* combo) {
+    // The view's parent is the list's pop-up window, made with the view.
+    if (combo && combo->view() && combo->view()->parentWidget())
+        new TQuickSecondClick(combo, combo->view()->parentWidget());
+}
+
+}  // namespace OrderEntryShared

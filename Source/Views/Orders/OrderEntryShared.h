@@ -14,6 +14,7 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QDate;
 class QWidget;
 class QLineEdit;
@@ -313,6 +314,10 @@ struct TGroupAlgoEntries {
 // separators, then the text is read as "yyyy/MM/dd" or "HH:mm:ss"; invalid when it is not.
 QDate ReadActivationDate(const QString& text);
 QTime ReadActivationTime(const QString& text);
+
+// A list a trader opens with a quick second click (a double click) stays open: the second
+// click on the box within a second of the list opening would close it again at once.
+void KeepListOpenOnQuickSecondClick(QComboBox* combo);
 
 }  // namespace OrderEntryShared
 

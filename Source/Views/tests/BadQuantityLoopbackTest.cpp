@@ -26,6 +26,8 @@
 #include "RegisteredFrames.h"
 #include "SymbolHistoryEdit.h"
 #include "TicketFields.h"
+#include "KX2Dialogs.h"
+#include "Kx2EventMgr.h"
 #include "Kx2FunctionRegistry.h"
 #include "FrameKx2Base.h"
 #include "UserProfile.h"
@@ -52,6 +54,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 
 #include <functional>
@@ -127,6 +132,9 @@ protected:
         ord->SendMessage(ping);
         return server.ord().waitForLine(ping);
     }
+    // The table of what a trader types into every registered ticket, typed and clicked
+    // through the X server or, offscreen, as the test library's events.
+    void typedIntoEveryTicket(bool throughX);
     void live(const char* symbol) {
         TsubItem* item = mgr->findItem(QString::fromLatin1(symbol));
         ASSERT_NE(item, nullptr) << symbol;
@@ -155,8 +163,58 @@ void enterSymbolOf(TSymbolHistoryEdit* box, const QString& symbol) {
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
 }
 
+// Set while the table is typed through the X server: the keys and clicks go there as a
+// keyboard's and a mouse's do, with xdotool, and come back to the program as X events.
+bool g_throughX = false;
+
+// The key and button releases the program has taken from the window system: each key or
+// click xdotool sends arrives as one of them on the window it went to.
+class TReleaseCounter : public QObject {
+public:
+    TReleaseCounter() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched->isWindowType() &&
+            (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease))
+            ++count;
+        return false;
+    }
+};
+
+// Runs xdotool, then the event loop until the releases it sent have reached the program.
+bool xdotool(const QStringList& args, int releases) {
+    TReleaseCounter seen;
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), args);
+    if (!tool.waitForStarted(5000) ||
+        !kx2test::waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 30000) ||
+        tool.exitCode() != 0)
+        return false;
+    return kx2test::waitUntil([&] { return seen.count >= releases; }, 5000);
+}
+
+bool xClick(QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                    QStringLiteral("click"), QStringLiteral("1")},
+                   1);
+}
+
+// Keys 40 ms apart, as a quick typist's; full-width characters go as their own key symbols.
+bool xType(const QString& keys) {
+    // "--" ends the options: "-5" is keys, not one.
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                    QStringLiteral("--"), keys},
+                   int(keys.size()));
+}
+
 void press(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
+    if (g_throughX)
+        EXPECT_TRUE(xClick(button)) << button->objectName().toStdString();
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // One ticket or change dialog: how it opens, the rest of the entry, its quantity edit and
@@ -418,6 +476,33 @@ std::vector<QuantityTicket> everyTicket() {
     return tickets;
 }
 
+// Registered tickets whose orders leave another way than a filled ticket's button; each
+// is walked with typed quantities by the tests of its own view.
+QHash<QString, QString> leftOutTickets() {
+    return {
+        {QStringLiteral("CustomEntry"), QStringLiteral("its buttons are the user's own design")},
+        {QStringLiteral("REPO Entry"), QStringLiteral("a custom ticket's design, as CustomEntry")},
+        {QStringLiteral("Bulk Order Entry"),
+         QStringLiteral("orders gathered in its grid, sent together")},
+        {QStringLiteral("Batch Order Entry"),
+         QStringLiteral("orders gathered in its grid, sent together")},
+        {QStringLiteral("StrategyEntry"), QStringLiteral("quantities by leg, in its grid")},
+        {QStringLiteral("all in one"),
+         QStringLiteral("the ticket of a position row, sent from the ladder")},
+        {QStringLiteral("all in one vertical"),
+         QStringLiteral("the ticket of a position row, sent from the ladder")},
+        {QStringLiteral("PopUpEntry"),
+         QStringLiteral("opened by a price view with its side and price")},
+        {QStringLiteral("BookTradeEntry"),
+         QStringLiteral("a booked trade, under the dealer's booking right")},
+        {QStringLiteral("SimpleFutureEntry"),
+         QStringLiteral("its contract picked from its month list")},
+        {QStringLiteral("ManualTrade"), QStringLiteral("a dealer's trade with its counter broker")},
+        {QStringLiteral("Manual Trade Route"),
+         QStringLiteral("a dealer's trade with its counter broker")},
+    };
+}
+
 }  // namespace
 
 TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
@@ -439,7 +524,8 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
             const int asked = dialogs.count();
             t.fill(ticket.get());
             kx2test::enterQuantity(edit, c);
-            EXPECT_EQ(!EntryRefusal::LastRefusal(edit).isEmpty(), c.refusedInField)
+            const QString held = EntryRefusal::HeldBecause(edit);
+            EXPECT_EQ(!held.isEmpty(), c.refusedInField)
                 << "field shows \"" << edit->text().toStdString() << "\"";
             edit->clearFocus();
             const QString shown = edit->text().remove(u',');
@@ -457,6 +543,13 @@ TEST_F(BadQuantityLoopback, NoTicketSendsAQuantityTheUserDidNotSee) {
             // any other refuses the quantity with its reason.
             const bool clampedInView =
                 !lines.isEmpty() && shown != QString::fromLatin1(c.entered).remove(u',');
+            // A held field sends nothing, and the ticket says why in the field's words.
+            if (c.refusedInField) {
+                EXPECT_TRUE(lines.isEmpty()) << lines.join(" / ").toStdString();
+                const QString said = dialogs.texts().mid(asked).join(QLatin1String(" / "));
+                EXPECT_TRUE(kx2test::saysWhyHeld(held)) << held.toStdString();
+                EXPECT_TRUE(said.contains(held)) << said.toStdString();
+            }
             if (*c.message && !clampedInView) {
                 EXPECT_TRUE(lines.isEmpty()) << lines.join(" / ").toStdString();
                 const QString said = dialogs.texts().mid(asked).join(QLatin1String(" / "));
@@ -507,22 +600,7 @@ TEST_F(BadQuantityLoopback, EveryTicketSendsWhatWasTypedOrSaysWhy) {
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });
-    // Registered tickets whose orders leave another way than a filled ticket's button; each
-    // is walked with typed quantities by the tests of its own view.
-    const QHash<QString, QString> leftOut = {
-        {QStringLiteral("CustomEntry"), QStringLiteral("its buttons are the user's own design")},
-        {QStringLiteral("REPO Entry"), QStringLiteral("a custom ticket's design, as CustomEntry")},
-        {QStringLiteral("Bulk Order Entry"), QStringLiteral("orders gathered in its grid, sent together")},
-        {QStringLiteral("Batch Order Entry"), QStringLiteral("orders gathered in its grid, sent together")},
-        {QStringLiteral("StrategyEntry"), QStringLiteral("quantities by leg, in its grid")},
-        {QStringLiteral("all in one"), QStringLiteral("the ticket of a position row, sent from the ladder")},
-        {QStringLiteral("all in one vertical"), QStringLiteral("the ticket of a position row, sent from the ladder")},
-        {QStringLiteral("PopUpEntry"), QStringLiteral("opened by a price view with its side and price")},
-        {QStringLiteral("BookTradeEntry"), QStringLiteral("a booked trade, under the dealer's booking right")},
-        {QStringLiteral("SimpleFutureEntry"), QStringLiteral("its contract picked from its month list")},
-        {QStringLiteral("ManualTrade"), QStringLiteral("a dealer's trade with its counter broker")},
-        {QStringLiteral("Manual Trade Route"), QStringLiteral("a dealer's trade with its counter broker")},
-    };
+    const QHash<QString, QString> leftOut = leftOutTickets();
     QStringList faults, silent;
     for (const QuantityTicket& t : everyTicket()) {
         SCOPED_TRACE(t.name);
@@ -559,9 +637,9 @@ TEST_F(BadQuantityLoopback, EveryTicketSendsWhatWasTypedOrSaysWhy) {
             const QString keys = form.keys(good);
             kx2test::enterQuantity(edit, {qPrintable(keys), false, ""});
             edit->clearFocus();
-            const QString fieldSaid = EntryRefusal::LastRefusal(edit) +
-                                      (priceEdit ? EntryRefusal::LastRefusal(priceEdit) : QString());
-            const double shown = edit->text().remove(u',').toDouble();
+            const QString fieldSaid =
+                EntryRefusal::HeldBecause(edit) +
+                (priceEdit ? EntryRefusal::HeldBecause(priceEdit) : QString());
             t.submit(ticket.get());
             ASSERT_TRUE(everyLineRead());
             const QStringList lines = ordersSince(from);
@@ -575,9 +653,10 @@ TEST_F(BadQuantityLoopback, EveryTicketSendsWhatWasTypedOrSaysWhy) {
             lastSaid = said;
             for (const QString& line : lines) {
                 const double qty = kx2test::commandQuantity(line);
-                // A key the field refused with a word leaves what it shows, which is sent.
-                const bool asShown = !fieldSaid.isEmpty() && qty == shown;
-                if (qty != form.meant(good) && !asShown)
+                // A field that refused a key or a paste is held: it sends nothing.
+                if (!fieldSaid.isEmpty())
+                    silent << QStringLiteral("%1: sent %2 from a held field").arg(where).arg(qty);
+                if (qty != form.meant(good))
                     silent << QStringLiteral("%1: sent quantity %2").arg(where).arg(qty);
                 if (price && kx2test::commandPrice(line) != QByteArray(price).toDouble())
                     silent << QStringLiteral("%1: sent price %2").arg(where).arg(kx2test::commandPrice(line));
@@ -670,4 +749,197 @@ TEST_F(BadQuantityLoopback, TheFuturesTicketsLimitsAndMarketOrderAsTheServerRece
         if (!*c.price)
             EXPECT_DOUBLE_EQ(tag("3").toDouble(), 0) << lines.first().toStdString();
     }
+}
+
+// What a trader types into every registered ticket, key by key, and the exact line the order
+// server then receives: a key the field refuses holds the field (it shows what it took, the
+// ticket says why and sends nothing), full-width digits are the plain ones, "Place this
+// order?" is asked exactly when its preference is on, 11 contracts over a maximum of 10 are
+// refused, and an odd lot reaches the board-lot market only to come back refused as one.
+TEST_F(BadQuantityLoopback, EveryTicketHoldsARefusedKeyAsksAsItsPreferenceSaysAndKeepsItsLimits) {
+    typedIntoEveryTicket(false);
+}
+
+// The same table typed through an X server (the X platform under Xvfb, keys and clicks sent
+// with xdotool): the X server's order of events and its keyboard mapping reach the fields.
+// The entry kx2views_tickets_x runs it so (scripts/xtest.sh); offscreen it has no X server.
+TEST_F(BadQuantityLoopback, EveryTicketTypedThroughTheXServer) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X platform; the entry kx2views_tickets_x runs it under Xvfb";
+    g_throughX = true;
+    typedIntoEveryTicket(true);
+    g_throughX = false;
+}
+
+void BadQuantityLoopback::typedIntoEveryTicket(bool throughX) {
+    // A book asks for its caption as it opens: the trader confirms the box as it stands.
+    const KX2InputQueryHook before =
+        KX2SetInputQueryHook([](QDialog&, QLineEdit&) { return int(QDialog::Accepted); });
+    struct Typed {
+        const char* what;
+        std::function<QString(const QString& good)> keys;
+        const char* shown;    // what the field shows; empty: not judged
+        const char* said;     // in a message; empty: nothing is refused
+        bool sent;            // the line reaches the server, with the field's quantity
+        const char* confirm;  // the Preference ConfirmationPlaceOrd
+        enum { Any, Stock, Future } tickets = Any;
+        const char* unsaid = "";  // a text no message may hold
+    };
+    const auto fixed = [](const char* keys) {
+        return [keys](const QString&) { return QString::fromUtf8(keys); };
+    };
+    const auto good = [](const QString& g) { return g; };
+    const auto wide = [](const QString& g) {
+        QString out = g;
+        for (QChar& c : out)
+            c = QChar(c.unicode() + 0xFEE0);
+        return out;
+    };
+    const Typed cases[] = {
+        {"1.5", fixed("1.5"), "15", "Quantity: '.' cannot be typed; type the quantity again", false,
+         "y"},
+        {"-5", fixed("-5"), "5", "Quantity: '-' cannot be typed; type the quantity again", false,
+         "y"},
+        {"1e9", fixed("1e9"), "19", "Quantity: 'e' cannot be typed; type the quantity again", false,
+         "y"},
+        {"a blank before 100", fixed(" 100"), "",
+         "Quantity: ' ' cannot be typed; type the quantity again", false, "y"},
+        {"full-width digits", wide, "", "", true, "y"},
+        {"the confirmation on", good, "", "this order?", true, "y"},
+        {"the confirmation off", good, "", "", true, "n", Typed::Any, "this order?"},
+        {"11 over a maximum of 10", fixed("11"), "11",
+         "Order size for [HSIZ4] is over the max quantity 10, order is rejected.", false, "y",
+         Typed::Future},
+        {"an odd lot", fixed("2001"), "2001", "", true, "y", Typed::Stock},
+    };
+    // The futures maximum and warning of User Preference, Order Entries, which the order
+    // service judges by the contract's product type; the board-lot market's lot of 00005.
+    TAttrObject& contract = accounts.env.services.item("HSIZ4");
+    contract.setValue(3, "19700");
+    contract.setValue(20, "HKFE");
+    contract.setValue(22, "2");
+    contract.setValue(504, "50");
+    accounts.env.services.preference["MaxLotSize"] = QStringLiteral("10");
+    accounts.env.services.preference["WarningLotSize"] = QStringLiteral("5");
+    server.boardLotOf = [](const QString& symbol) -> qint64 {
+        return symbol == QLatin1String("00005") ? 400 : 0;
+    };
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
+        return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
+    });
+    const QHash<QString, QString> leftOut = leftOutTickets();
+    QStringList faults;
+    int tickets = 0;
+    for (const QuantityTicket& t : everyTicket()) {
+        if (leftOut.contains(QString::fromLatin1(t.name)))
+            continue;
+        SCOPED_TRACE(t.name);
+        std::unique_ptr<QWidget> ticket = t.open();
+        ASSERT_TRUE(ticket);
+        t.fill(ticket.get());
+        if (throughX) {
+            // On top and exposed where the X server puts it: the clicks go to its place.
+            ticket->move(0, 0);
+            ticket->raise();
+            ticket->activateWindow();
+            if (!QTest::qWaitForWindowExposed(ticket.get())) {
+                faults << QStringLiteral("%1: never shown on the X server").arg(t.name);
+                continue;
+            }
+        }
+        live(t.symbol);
+        QLineEdit* edit = t.quantity(ticket.get());
+        if (!edit) {
+            faults << QStringLiteral("%1: no quantity field to type into").arg(t.name);
+            continue;
+        }
+        ++tickets;
+        QElapsedTimer took;
+        took.start();
+        const bool future = QByteArray(t.symbol) == "HSIZ4";
+        // A change dialog asks "Change this order?" under its own preference; the odd lot is
+        // a new order's matter.
+        const bool change = QByteArray(t.name).startsWith("Change");
+        for (const Typed& c : cases) {
+            if ((c.tickets == Typed::Stock && (future || change)) ||
+                (c.tickets == Typed::Future && !future))
+                continue;
+            for (const char* key : {"ConfirmationPlaceOrd", "ConfirmationChangeOrd"})
+                accounts.env.services.preference[key] = QString::fromLatin1(c.confirm);
+            TKx2EventMgr::GetInstance()->FireChannelizedEvent(kx2cid::MESSAGEPOPUPPREF, nullptr);
+            const QString where = QStringLiteral("%1, %2").arg(t.name, c.what);
+            const qsizetype from = server.commands().size();
+            const qsizetype refusedBefore = server.refusedOrders().size();
+            const int asked = dialogs.count();
+            t.fill(ticket.get());
+            EntryRefusal::Clear(edit);
+            edit->clear();
+            const QString keys = c.keys(QString::fromLatin1(t.good));
+            if (throughX) {
+                // A click into the field, then the keys, as the trader's.
+                if (!xClick(edit) || !kx2test::waitUntil([&] { return edit->hasFocus(); }, 5000) ||
+                    !xType(keys)) {
+                    faults << where + QStringLiteral(": the X server did not take the keys");
+                    continue;
+                }
+            } else {
+                edit->setFocus();
+                kx2test::typeText(edit, keys);
+            }
+            const QString shown = edit->text();
+            t.submit(ticket.get());
+            if (c.sent)
+                kx2test::waitUntil([&] { return !ordersSince(from).isEmpty(); }, 5000);
+            else
+                ASSERT_TRUE(everyLineRead());
+            const QStringList lines = ordersSince(from);
+            const QString said = dialogs.texts().mid(asked).join(QLatin1String(" / "));
+            const auto fault = [&](const QString& what) {
+                faults << QStringLiteral("%1: %2 (field \"%3\", said \"%4\", sent \"%5\")")
+                              .arg(where, what, shown, said, lines.join(QLatin1String(" / ")));
+            };
+            if (*c.shown && QString(shown).remove(u',') != QString::fromLatin1(c.shown))
+                fault(QStringLiteral("the field shows other than \"%1\"").arg(c.shown));
+            if (*c.said && !said.contains(QString::fromUtf8(c.said)) &&
+                !(c.tickets == Typed::Future && said.contains(QLatin1String("Qty : 10"))))
+                fault(QStringLiteral("no \"%1\"").arg(c.said));
+            if (*c.unsaid && said.contains(QString::fromUtf8(c.unsaid)))
+                fault(QStringLiteral("\"%1\" asked").arg(c.unsaid));
+            if (!c.sent) {
+                // A ticket that rounds a quantity down to the maximum (AutoRoundDownMaxQty)
+                // shows it so as the trader leaves the field and asks with it: what goes is
+                // what the question named, never more.
+                const bool clampedInView = c.tickets == Typed::Future && lines.size() == 1 &&
+                                           kx2test::commandQuantity(lines.first()) == 10 &&
+                                           said.contains(QLatin1String("Qty : 10"));
+                if (!lines.isEmpty() && !clampedInView)
+                    fault(QStringLiteral("sent"));
+                continue;
+            }
+            if (lines.size() != 1) {
+                fault(QStringLiteral("not one line sent"));
+                continue;
+            }
+            // The line carries the quantity typed, which the field showed.
+            const bool oddLot = c.tickets == Typed::Stock;
+            const double meant = oddLot ? 2001 : QString::fromLatin1(t.good).toDouble();
+            if (kx2test::commandQuantity(lines.first()) != meant ||
+                QString(shown).remove(u',').toDouble() != meant)
+                fault(QStringLiteral("sent another quantity"));
+            if (oddLot) {
+                // The board-lot market refuses it as an odd lot; the trader's choice in the
+                // refusal dialog resends it as one.
+                const QList<testpeer::OrderServerSimulator::Record> refused =
+                    server.refusedOrders().mid(refusedBefore);
+                if (refused.size() != 1 || refused.first().value(39) != QLatin1String("1"))
+                    fault(QStringLiteral("the board-lot market took the odd lot"));
+            }
+        }
+        std::cout << "[ tickets ] " << t.name << " typed in " << took.elapsed() << " ms"
+                  << std::endl;
+    }
+    server.boardLotOf = nullptr;
+    KX2SetInputQueryHook(before);
+    EXPECT_GE(tickets, 10);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }

@@ -1,4 +1,6 @@
 #include "Kx2EventMgr.h"
+#include "DemoSchemes.h"
+#include "DrawnText.h"
 #include "AccountTestSupport.h"
 #include "PositionsTestSupport.h"
 
@@ -8,6 +10,7 @@
 #include "Kx2TradeStatistics.h"
 #include "KX2Dialogs.h"
 #include "Kx2Utils.h"
+#include "Formatter.h"
 #include "PLFilterRule.h"
 #include "PLMonitorData.h"
 #include "PortfolioList.h"
@@ -158,6 +161,50 @@ TEST_F(PLCost, RowsAndTotalsFollowTheViewAndThePreferences) {
     EXPECT_EQ(view->txtLbl_Curr->text(), TCurrencyProcessor::BaseCurrency());
     EXPECT_TRUE(view->txtlbl_PosPL->isHidden());
     EXPECT_EQ(cell(2, 1), QStringLiteral("2,000"));
+}
+
+// The totals under the grid keep the room of the widest figure their precision shows: a busy
+// day's position P&L in the hundreds of billions, a loss as large, is drawn whole in a window
+// as narrow as the user may make it, in every scheme the demo ships, and stands out from its
+// ground. By hand, marked at 1,000: 1,000,000,000 bought at 1.00 made 999,000,000,000.00; then
+// 2,000,000,000 sold at 1.00 leave 1,000,000,000 short, as large a loss.
+TEST_F(PLCost, TheTotalsHoldTheWidestFigureInANarrowWindowInEveryScheme) {
+    preference("PLTVDayTradeOnly", "n");
+    const QStringList schemes = kx2test::loadDemoSchemes();
+    ASSERT_GE(schemes.size(), 3);
+    price(QStringLiteral("00005"), 1000, 1);
+    const struct {
+        const char* name;
+        int side;
+        double qty;
+    } days[] = {{"a large gain", 0, 1e9}, {"a large loss", 1, 2e9}};
+    for (const auto& day : days) {
+        fill(day.side, day.qty, 1);
+        for (const QString& scheme : schemes) {
+            SCOPED_TRACE(scheme.toStdString() + ", " + day.name);
+            kx2test::chooseScheme(scheme);
+            open("PLCost");
+            // Narrower than its totals need: the window keeps the room they ask.
+            view->resize(200, 240);
+            view->show();
+            QCoreApplication::processEvents();
+            ASSERT_GE(view->txtLbl_TotalPL->text().size(), 15)
+                << view->txtLbl_TotalPL->text().toStdString();
+            const QString widest = TFormatter::WidestAmount(view->AmountPrecision);
+            for (QLabel* total : {view->txtLbl_TotalPL, view->txtlbl_PosPL, view->txtlbl_ExecPL}) {
+                if (!total->isVisible())
+                    continue;
+                EXPECT_EQ(kx2test::clippedCaption(total), QString())
+                    << total->objectName().toStdString();
+                EXPECT_GE(total->contentsRect().width(),
+                          total->fontMetrics().horizontalAdvance(widest))
+                    << total->objectName().toStdString();
+            }
+            EXPECT_EQ(kx2test::unreadableControls(view.get(), 3.0, false), QStringList());
+            view->hide();
+        }
+    }
+    kx2test::chooseScheme(QString());
 }
 
 // The grid's menu: "Font..." (also Ctrl+F) sets the grid font, "Preference..." opens the

@@ -1,6 +1,9 @@
 #include "AcctEdit.h"
 #include "SymbolHistoryEdit.h"
 #include "FennickSet.h"
+#include "DemoSchemes.h"
+#include "DrawnText.h"
+#include "Formatter.h"
 #include "AccountTestSupport.h"
 #include "PositionsTestSupport.h"
 
@@ -430,6 +433,79 @@ TEST_F(PLMonitorView, CaptionsAndLargeFiguresAreDrawnWholeAndTheirWidthsAreKept)
     widths[0] = 300;
     view->InitializeFont();
     EXPECT_EQ(current(), widths);
+}
+
+// Every total under the account grids is drawn whole and stands out from its ground at each
+// moment of the view's life, in every scheme the demo ships: opened, before its first figure;
+// filled while its tab is hidden, with the largest figures a busy day brings (cash deposited
+// and withdrawn in the hundreds of billions, a trillion's worth bought); after the scheme
+// changes under it; in a window too short for its totals; and in fonts larger than the panel
+// was designed for. A row past the panel's foot, wholly or in part, would show its ground and
+// no figure.
+TEST_F(PLMonitorView, EveryTotalIsWholeAndReadableAtEveryMomentInEveryDemoScheme) {
+    const QStringList schemes = kx2test::loadDemoSchemes();
+    ASSERT_GE(schemes.size(), 3);
+    QStringList faults;
+    const auto read = [&](const QString& moment) {
+        for (int set : {TPLMonitorData::AccountSummary, TPLMonitorData::AccountDetail}) {
+            view->PageCtrlSummary->setCurrentIndex(set);
+            QCoreApplication::processEvents();
+            for (const QString& fault : kx2test::unreadableControls(view.get(), 3.0, false))
+                faults << moment + QStringLiteral(": ") + fault;
+            for (QLabel* total : view->SummaryValues + view->DetailValues) {
+                if (!total->isVisible())
+                    continue;
+                if (const QString cut = kx2test::clippedCaption(total); !cut.isEmpty())
+                    faults << moment + QStringLiteral(": cut ") + cut;
+                // Wholly inside the panel under the grid: one past its foot is not drawn at all.
+                const QWidget* panel = total->parentWidget()->parentWidget();
+                if (!panel->rect().contains(QRect(total->mapTo(panel, QPoint()), total->size())))
+                    faults << moment + QStringLiteral(": %1 past its panel's edge")
+                                           .arg(total->objectName());
+                // The room is the widest figure's, whatever today's is.
+                const QString widest = TFormatter::WidestAmount(2);
+                if (total->width() < total->fontMetrics().horizontalAdvance(widest))
+                    faults << moment + QStringLiteral(": %1 narrower than %2")
+                                           .arg(total->objectName(), widest);
+            }
+        }
+    };
+    for (qsizetype i = 0; i < schemes.size(); ++i) {
+        const QString& scheme = schemes[i];
+        kx2test::chooseScheme(scheme);
+        view = std::make_unique<TKX2PLMonitorView>();
+        view->CreateView();
+        view->resize(986, 432);
+        view->show();
+        read(scheme + QStringLiteral(", opened"));
+        // Filled behind the summary's tab.
+        view->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountSummary);
+        accounts.GetAccount("A1")->Attr895 = -999999999999.99;
+        accounts.GetAccount("A1")->Attr894 = 999999999999.99;
+        fillFor("A1", 0, 1e9, 999.99);
+        view->FAcctEdit->setText(QStringLiteral("A1"));
+        view->FAcctEditExit();
+        view->Data->RefreshAccountSummary(nullptr, false, true);
+        view->Data->OnPortfolioChangeEnd();
+        read(scheme + QStringLiteral(", large figures filled while hidden"));
+        EXPECT_EQ(view->DetailValues[3]->text(), QStringLiteral("-999,999,999,999.99"));
+        kx2test::chooseScheme(schemes[(i + 1) % schemes.size()]);
+        read(scheme + QStringLiteral(", then ") + schemes[(i + 1) % schemes.size()]);
+        kx2test::chooseScheme(scheme);
+        // As short as the desk's bottom row opens it: a row the window cuts is not drawn half.
+        view->resize(1616, 153);
+        read(scheme + QStringLiteral(", a window too short for its totals"));
+        // The user widens the window for the larger font's two columns of totals.
+        view->resize(1800, 600);
+        for (int points : {12, 14, 16}) {
+            view->LabelFont.setPointSize(points);
+            view->DataFont.setPointSize(points);
+            view->InitializeFont();
+            read(scheme + QStringLiteral(", a font of %1 points").arg(points));
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    kx2test::chooseScheme(QString());
 }
 
 TEST_F(PLMonitorView, PressAndReleaseMustMeetOnOneColumnWithoutADrag) {

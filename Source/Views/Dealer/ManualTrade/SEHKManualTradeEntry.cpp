@@ -1,4 +1,5 @@
 #include "SEHKManualTradeEntry.h"
+#include "EntryRefusal.h"
 #include "rtLanguageModule.h"
 
 #include "Account.h"
@@ -569,6 +570,8 @@ void TKx2SEHKManualTradeEntryFrm::submitRouted() {
 }
 
 void TKx2SEHKManualTradeEntryFrm::bSubmitClick() {
+    if (EntryRefusal::StopIfHeld(this))
+        return;
     if (m_routed) {
         submitRouted();
         return;

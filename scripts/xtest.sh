@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs a test program on the X platform under an X server of its own: Xvfb on a free display,
+# no window manager, so the keys and clicks a test sends with xdotool reach the program as a
+# keyboard's and a mouse's do. Exits 77 (skipped) when Xvfb or xdotool is not installed.
+#
+#   scripts/xtest.sh <test program> [its arguments]
+set -uo pipefail
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "xtest: $tool is not installed" >&2; exit 77; }
+done
+dir="$(mktemp -d)"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
+end=$((SECONDS + 30))
+until [[ -s "$dir/display" ]]; do
+    ((SECONDS < end)) && kill -0 "$xvfb" 2>/dev/null || { echo "xtest: Xvfb did not start" >&2; exit 1; }
+    sleep 0.05
+done
+export DISPLAY=":$(tr -d '[:space:]' <"$dir/display")" QT_QPA_PLATFORM=xcb
+"$@"

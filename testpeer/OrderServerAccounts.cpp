@@ -3,8 +3,10 @@
 #include "OrderServerSimulator.h"
 
 #include "MdsSimulator.h"
+#include "TestDatabase.h"
 
 #include "rtCodePage.h"
+#include "rtDatabase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,23 +151,35 @@ QString OrderServerSimulator::feeMarket(const Record& order) const {
 }
 
 OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& order, double qty,
-                                                                 double price) {
+                                                                 double price,
+                                                                 double chargedBefore) {
     AccountMove move;
     const bool buy = order.value(11) != QLatin1String("1");
     const Instrument contract = instrument(order);
     const QString market = feeMarket(order);
     const double value = qty * price * contract.contractSize;
-    // Each fill pays the market's charges on its own value, as the calculate answer works
-    // them out for an order of that value.
-    const double charges = chargesOn(market, value);
+    // The order pays the market's charges on its filled value, as the calculate answer works
+    // them out for an order of that value: a fill pays what they grow by.
+    const auto commissionOn = [&](double v) {
+        double c = 0;
+        for (const Charge& charge : m_charges.value(market))
+            if (charge.tag == 402)
+                c += charge.on(v);
+        return c;
+    };
+    const bool later = chargedBefore > 1e-9;
+    const double charges =
+        chargesOn(market, chargedBefore + value) - (later ? chargesOn(market, chargedBefore) : 0);
+    move.charges = charges;
+    move.commission =
+        commissionOn(chargedBefore + value) - (later ? commissionOn(chargedBefore) : 0);
     (buy ? move.bought : move.sold) = value;
     // The day's P&L of every instrument is realised where a fill closes what is held, at the
     // held average: a stock or an option from the day's fills, a future from its start-of-day
     // row, contract size and all.
     const bool future = contract.productType == 2;
     const MarginRates rates = future ? m_marginRates.value(market) : MarginRates();
-    Holding& h = future ? futuresHolding(order.value(10), order, contract.contractSize, rates)
-                        : m_book[order.value(10)][order.value(0)];
+    Holding& h = startedHolding(order.value(10), order, contract.contractSize, rates, future);
     const double sign = buy ? 1 : -1;
     double open = qty;
     if (h.qty * sign < 0) {
@@ -264,7 +278,13 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     const QString tradeCurrency = order.value(23).isEmpty() ? currencyCode : order.value(23);
     const bool foreign = tradeCurrency != currencyCode;
     const double factor = convertedShare(item, tradeCurrency);
-    const AccountMove move = bookFill(order, qty, price);
+    const QString orderNo = order.value(6);
+    const double chargedBefore = orderNo.isEmpty() ? 0 : m_chargedValue.value(orderNo);
+    const AccountMove move = bookFill(order, qty, price, chargedBefore);
+    if (!orderNo.isEmpty())
+        m_chargedValue.insert(orderNo,
+                              chargedBefore + qty * price * instrument(order).contractSize);
+    m_lastMove = move;
     recordBackOfficeTrade(order, qty, price, move);
     applyMove(item, move, factor);
     publishAccount(accountId, item);
@@ -288,10 +308,11 @@ void OrderServerSimulator::moveAccount(const Record& order, double qty, double p
     publishRecord(currencyName, currency, false);
 }
 
-OrderServerSimulator::Holding& OrderServerSimulator::futuresHolding(const QString& accountId,
+OrderServerSimulator::Holding& OrderServerSimulator::startedHolding(const QString& accountId,
                                                                     const Record& order,
                                                                     double contractSize,
-                                                                    const MarginRates& rates) {
+                                                                    const MarginRates& rates,
+                                                                    bool future) {
     QHash<QString, Holding>& book = m_book[accountId];
     const QString symbol = order.value(0);
     auto it = book.find(symbol);
@@ -306,7 +327,24 @@ OrderServerSimulator::Holding& OrderServerSimulator::futuresHolding(const QStrin
         start.avg = q.attrs.value(115).toDouble();
         start.margin = start.startMargin =
             rates.initial * start.avg * std::fabs(start.qty) * contractSize;
-        break;
+        return book.insert(symbol, start).value();
+    }
+    // A share or an option the desk's database starts the account with: a sale of it closes
+    // the start's holding at its average. (A future's start margin is the server's own row's.)
+    if (m_database && !future) {
+        rt::TQuery query(&m_database->database());
+        query.setSQL(
+            QStringLiteral("select long_quantity, short_quantity, Ave_price, s_price"
+                           " from bod_position_file where account = :a and Symbol = :s"));
+        query.ParamByName(QStringLiteral("a")).setAsString(accountId);
+        query.ParamByName(QStringLiteral("s")).setAsString(symbol);
+        query.Open();
+        if (!query.Eof()) {
+            const double longQty = query.Fields(0).AsFloat(), shortQty = query.Fields(1).AsFloat();
+            start.qty = longQty - shortQty;
+            start.avg = start.qty < 0 && query.Fields(3).AsFloat() > 0 ? query.Fields(3).AsFloat()
+                                                                       : query.Fields(2).AsFloat();
+        }
     }
     return book.insert(symbol, start).value();
 }

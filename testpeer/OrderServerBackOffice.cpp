@@ -127,9 +127,9 @@ QStringList OrderServerSimulator::readBookings(const QString& boiFile) {
         Record& order = m_orders[orderNo];
         // The order is as large as what the back office has booked (or taken back) on it.
         order.insert(4, num(order.value(4).toDouble() + t.quantity));
-        const double value = t.quantity * t.price * instrument(order).contractSize;
-        const double charges = chargesOn(t.exchange, value);
         fill(order, t.quantity, t.price);
+        // What the fill was charged, its share of the booking order's charges.
+        const double charges = m_lastMove.charges;
         if (book) {
             t.charges = charges;
         } else {
@@ -185,11 +185,8 @@ void OrderServerSimulator::recordBackOfficeTrade(const Record& order, double qty
     const Instrument contract = instrument(order);
     const QString market = feeMarket(order);
     const double value = qty * price * contract.contractSize;
-    double commission = 0;
-    for (const Charge& c : m_charges.value(market))
-        if (c.tag == 402)
-            commission += c.on(value);
-    const double charges = chargesOn(market, value);
+    // What the fill was charged: its share of its order's charges.
+    const double commission = move.commission, charges = move.charges;
     const bool buy = order.value(11) != QLatin1String("1");
     const QDate today = rt::Clock::now().date();
     QString currency = order.value(23);

@@ -428,6 +428,8 @@ private:
     struct AccountMove {
         double cash = 0, limit = 0, marketValue = 0, margin = 0, maintenance = 0, realised = 0;
         double bought = 0, sold = 0;
+        // What the fill was charged: every charge, and the commission among them.
+        double charges = 0, commission = 0;
     };
     // Whether the server's users keep the currency apart (LoadCurrencyInfo's UnConvertCur):
     // its money stays in its own currency item and never reaches the account's totals.
@@ -442,7 +444,10 @@ private:
     // balance row not yet started) has the figures of that money in its totals worked again
     // at the new rate, and its item published, as a fill's would be.
     void reconvertAccounts(const QString& currency, double before, double after);
-    AccountMove bookFill(const Record& order, double qty, double price);
+    // `chargedBefore` is the value of the order's earlier fills: an order is charged once on
+    // what it filled, as the calculate answer (the order's confirmation) works it out, so a fill
+    // pays what the order's charges grow by, a minimum once an order.
+    AccountMove bookFill(const Record& order, double qty, double price, double chargedBefore = 0);
     // Moves an account item's figures by a fill's move, each amount taken `by` times (the
     // share a foreign currency's amount adds to the totals).
     static void applyMove(Record& item, const AccountMove& move, double by);
@@ -472,10 +477,15 @@ private:
         double qty = 0, avg = 0, margin = 0, startMargin = 0;
     };
     QHash<QString, QHash<QString, Holding>> m_book;  // account -> symbol -> holding
-    // The account's holding of a future, started from its start-of-day row (LoadBODPosition:
-    // 4 long less 470 short at 115) the first time the day trades it.
-    Holding& futuresHolding(const QString& accountId, const Record& order, double contractSize,
-                            const MarginRates& rates);
+    // Each order's filled value charged so far (order number -> value), and the last fill's move.
+    QHash<QString, double> m_chargedValue;
+    AccountMove m_lastMove;
+    // The account's holding of an instrument, started from its start-of-day row the first time
+    // the day trades it (LoadBODPosition: 4 long less 470 short at 115; else, for a share or an
+    // option, the desk's database's bod_position_file), so a sale of start-of-day shares
+    // realises against their cost. A future holds its start's margin.
+    Holding& startedHolding(const QString& accountId, const Record& order, double contractSize,
+                            const MarginRates& rates, bool future);
     QHash<QString, MarginRates> m_marginRates;
     // The charges of the market on a consideration, as the calculate answer gives them.
     double chargesOn(const QString& market, double consideration) const;

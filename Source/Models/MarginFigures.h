@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 
+class TAccount;
+class TMultiCurrencyData;
 class TPortfolioClass;
 class TPositionDataClass;
 
@@ -21,10 +25,27 @@ double PositionMarketValue(TPositionDataClass* position, bool statusRule, bool w
 // account read this one.
 std::optional<double> PortfolioMarketValue(TPortfolioClass* portfolio, bool statusRule);
 
-// The net asset value of an account or of one of its currency records: its start-of-day
-// cash (186) and the day's P&L its server books (607). The account views, the margin monitor
-// and the margin simulation show it and the margin level is worked on it.
-double NetAssetValue(double pl, double bodCash);
+// The P&L a futures holding has not yet booked: (price - the average of the contracts still
+// open) x the open contracts x contract size, in the holding's own currency. A closing fill's
+// P&L is in the cash already, so the average is that of the side still open (the start's and
+// the day's opening fills), not the day's net amount over the quantity. None without a price
+// or a contract size; 0 for anything but a future.
+std::optional<double> OpenFuturesPL(TPortfolioClass* portfolio, TPositionDataClass* position);
+
+// The net asset value of an account: its cash now (156) plus its holdings at their price
+// (PortfolioMarketValue) plus its open futures' P&L, in the base currency. With a currency
+// record of the account, the record's cash plus the holdings of that currency in its own money
+// (a TOTAL or GROUP record takes every holding at its rate). An account whose holdings this
+// program does not follow adds its server's market value (998) instead. None while a holding's
+// value is not known (an option or a future without its size). Every view that shows NAV
+// (Account Info, 3 in 1, the margin monitor, the margin simulation) and the margin level read
+// this one; the server's P&L (607) on the start-of-day cash (186) leaves out the holdings
+// bought before the day and the market's move on them.
+std::optional<double> NetAssetValue(TAccount* account, const TMultiCurrencyData* record = nullptr);
+// The same on a portfolio and the cash beside it; a currency code takes that currency's
+// holdings only, in its own money.
+std::optional<double> NetAssetValueOf(TPortfolioClass* portfolio, double cash,
+                                      const QString& currency);
 
 // Percentages; empty when the divisor is within 1e-10 of zero.
 std::optional<double> Percent(double value, double divisor);

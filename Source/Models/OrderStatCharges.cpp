@@ -33,6 +33,12 @@ bool StampDutyApplies(const QString& flag403, const QString& productType22) {
     return type == 1 || type == 7;
 }
 
+bool TypedRatesCharge(const QString& productType22) {
+    bool ok = false;
+    const int type = productType22.trimmed().toInt(&ok);
+    return !ok || (type != 2 && type != 3);
+}
+
 void CalcOrderStatCharges(orderstatmodel::TOrderStatData& row, const TOrderStatRates& rates,
                           bool stampDuty, bool internetChannel, double currencyRate) {
     double minimum = 0, rate = 0, cost = 0;
@@ -42,7 +48,8 @@ void CalcOrderStatCharges(orderstatmodel::TOrderStatData& row, const TOrderStatR
     // times it. For shares the two are one.
     const double size = row.ContractSize > 0 ? row.ContractSize : 1;
     const auto paidPerUnit = [size](double value) { return value / size; };
-    if (row.FillQty > 0) {
+    row.BrokerageAmt = row.TransCost = row.NetAmt = row.DR = row.CR = 0;
+    if (row.FillQty > 0 && row.ChargesKnown) {
         minimum = internetChannel ? rates.MinBrokerageI : rates.MinBrokerage;
         rate = internetChannel ? rates.BrokerageRateI : rates.BrokerageRate;
         cost = stampDuty ? rates.StampRate + rates.TradingFeeRate + rates.LevyRate + rates.IclRate
@@ -56,8 +63,10 @@ void CalcOrderStatCharges(orderstatmodel::TOrderStatData& row, const TOrderStatR
             row.NetAmt = row.TradeValue - row.BrokerageAmt - row.TransCost;
             row.CR = std::fabs(row.NetAmt);
         }
-        row.VWAP = paidPerUnit(row.TradeValue) / row.FillQty / (currencyRate == 0 ? 1 : currencyRate);
     }
+    if (row.FillQty > 0)
+        row.VWAP =
+            paidPerUnit(row.TradeValue) / row.FillQty / (currencyRate == 0 ? 1 : currencyRate);
     for (int i = 0; i < row.GetLevelCount(); ++i) {
         orderstatmodel::TTradeStatData* level = row.GetLevel(i);
         level->BrokerageAmt = std::max(paidPerUnit(level->Value) * rate, minimum);

@@ -22,9 +22,15 @@ struct TOrderStatRates {
 // without one, its product type (22: stocks, 1, and 7 pay).
 bool StampDutyApplies(const QString& flag403, const QString& productType22);
 
+// Whether the typed rates charge a symbol of product type 22: they are a stock's brokerage and
+// levies, while a future (2) or an option (3) pays its exchange's charges a contract, which the
+// rates do not hold; such a row's charges are not known here.
+bool TypedRatesCharge(const QString& productType22);
+
 // Brokerage, transaction cost and the debit or credit of a statistics row and its price
 // levels at the rates, and the row's average fill price (per unit of the instrument, in the
 // row's currency). The I pair of brokerage rates serves the internet channel. Nothing is
-// rounded here; the texts round.
+// rounded here; the texts round. A row whose ChargesKnown is false gets no charges and no
+// debit or credit, only its average.
 void CalcOrderStatCharges(orderstatmodel::TOrderStatData& row, const TOrderStatRates& rates,
                           bool stampDuty, bool internetChannel, double currencyRate);

@@ -63,6 +63,9 @@ public:
     // The contract size of the row's instrument (1 for shares); 0 while a future's or an
     // option's size is not known, and then the row's values are not known either.
     double ContractSize = 1;
+    // Written by the view: false for a future or an option, which the typed rates do not
+    // charge, so its brokerage, costs, debit and credit are not known.
+    bool ChargesKnown = true;
 
 private:
     std::vector<std::unique_ptr<TTradeStatData>> m_levels;

@@ -69,7 +69,9 @@ void TOrderStatData::RecalcTotals() {
         price = TotalValue / TotalQuantity;
     FeeQuantity = Quantity = TotalQuantity;
     listen();
-    calcFee(FeeQuantity * feePrice());
+    // A row that groups several orders is charged on its own value: its quantity at the last
+    // order's average would charge 100 @ 300 and 100 @ 400 on 80,000 or 60,000 by which came last.
+    calcFee(std::fabs(TotalValue) > 1e-9 ? TotalValue : FeeQuantity * feePrice());
     TotalCommission = m_fee.Commission;
     TotalTransCost = m_fee.NetFee;
 }

@@ -310,7 +310,7 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
 
         // The 1,000 sold again at the bid: the day's P&L is what the sale took in over what
         // the buy paid, (sale price - bought average) x 1,000, the charges apart; the group's
-        // P/L shows it and 3 in 1's NAV is the start of day and that P&L.
+        // P/L shows it. D1002 holds nothing after its round trip: 3 in 1's NAV is its cash.
         const int beforeSale = int(day.orders->commands().size());
         dealer.write("add|0|00005|10|D1002|13|DEMO|20|SEHK|23|HKD|11|1|4|1000|3|1.00|\n");
         dealer.flush();
@@ -352,9 +352,9 @@ TEST_P(CashViewDayTest, EachCurrencyOnceAndTheKeptApartYenAddedToTheTotal) {
             const int r = info->SummaryRowOf(token);
             return r < 0 ? qQNaN() : kx2day::drawnNumber(info->FMyGridView->Cells(1, r));
         };
-        for (const auto& [caption, expected] : {std::pair{QStringLiteral("ZUB_PL"), pl},
-                                                std::pair{QStringLiteral("ZUB_NETAV"), 1383000 + pl},
-                                                std::pair{QStringLiteral("ZUB_CASH_BALANCE"), cash}})
+        for (const auto& [caption, expected] :
+             {std::pair{QStringLiteral("ZUB_PL"), pl}, std::pair{QStringLiteral("ZUB_NETAV"), cash},
+              std::pair{QStringLiteral("ZUB_CASH_BALANCE"), cash}})
             EXPECT_TRUE(kx2test::waitUntil([&] { return std::fabs(row(caption) - expected) < 0.005; }, 5000))
                 << "3 in 1 " << caption.toStdString() << " " << row(caption) << ", by hand " << expected;
     });

@@ -905,17 +905,21 @@ TEST_P(DeskAccountTest, AccountInfoShowsTheDemoAccountsBalancesAndPositions) {
     // The internet client's own account in the base currency: its HKD and USD balances, the
     // dollars at the rate in force (its yen are held apart): 500,000 + 10,000 x 7.80 = 578,000
     // while the dollar stands at 7.80, 578,100 once it moved to 7.81; the start-of-day cash
-    // counts its dollars at the same rate; trading limits 800,000 + 0. The NAV is the P&L (none
-    // before a fill) plus the start-of-day cash.
+    // counts its dollars at the same rate; trading limits 800,000 + 0. The NAV is the cash and
+    // the holdings at their price: DEMO holds shares from the start, so it is more than the cash.
     if (QLatin1String(mode) == "i") {
         EXPECT_NEAR(cashShown, cashAtRate, 0.005) << summary.join(u'|').toStdString();
         const QString atRate = QLocale(QLocale::English).toString(cashAtRate, 'f', 2);
         for (const QString& row : {QStringLiteral("ZUB_BOD_CASH_BALANCE=") + atRate,
                                    QStringLiteral("ZUB_TRADE_LIMIT=800,000.00"),
-                                   QStringLiteral("ZUB_BOD_TRADE_LIMIT=800,000.00"),
-                                   QStringLiteral("ZUB_NETAV=") + atRate})
+                                   QStringLiteral("ZUB_BOD_TRADE_LIMIT=800,000.00")})
             EXPECT_TRUE(summary.contains(row))
                 << row.toStdString() << " in " << summary.join(u'|').toStdString();
+        const QStringList nav = summary.filter(QRegularExpression(QStringLiteral("^ZUB_NETAV=")));
+        ASSERT_EQ(nav.size(), 1) << summary.join(u'|').toStdString();
+        EXPECT_GT(QLocale(QLocale::English).toDouble(nav.first().section(u'=', 1)),
+                  cashAtRate + 1000)
+            << summary.join(u'|').toStdString();
         // Yen are the currency held apart; the dollars are in the group.
         EXPECT_EQ(currencies, (QStringList{"HKD", "JPY"}));
         EXPECT_TRUE(apartSummary.contains(QStringLiteral("ZUB_CASH_BALANCE=1,000,000.00"))) << apartSummary.join(u'|').toStdString();

@@ -140,14 +140,21 @@ struct Ledger {
     std::map<QString, std::map<QString, Open>> open;
     int fills = 0, partial = 0, shortSales = 0, covers = 0;
     std::map<QString, int> fillsOf;
+    // Each order's filled value so far: an order is charged once on it, as its confirmation
+    // states it, a fill paying what the order's charges grow by.
+    std::map<QString, double> orderValue;
 
-    void add(const QString& account, const QString& symbol, const QString& market, const QString& currency,
-             int type, double size, bool buy, double qty, double price, const FeeTable& fees) {
+    void add(const QString& account, const QString& symbol, const QString& market,
+             const QString& currency, int type, double size, bool buy, double qty, double price,
+             const FeeTable& fees, const QString& order) {
         ++fills;
         ++fillsOf[account];
         Moves& m = moves[account][currency];
         const double value = qty * price * size;
-        const double charges = fees.on(market, value);
+        double& filled = orderValue[order];
+        const double before = filled;
+        filled += value;
+        const double charges = fees.on(market, filled) - (before > 0 ? fees.on(market, before) : 0);
         (buy ? m.bought : m.sold) += value;
         // Every instrument realises the P&L of what its fill closes of the day's open
         // quantity, at the day's average; a future also pays it into cash and holds margin
@@ -218,23 +225,22 @@ void runDay(quint32 seed) {
     const auto dataOf = [&day](const QString& s) { return testpeer::dayInstrument(*day.prices, s); };
 
     Ledger ledger;
-    // A future held from the start of day (the order server's start-of-day rows: 4 long less
-    // 470 short at the average 115) is the open holding its first fill of the day meets: a
-    // sale closes it at that average and frees the margin it held, which the account's start
-    // counts (its item's 604).
+    // A holding of the start of day (the order server's start-of-day rows: 4 long less 470
+    // short at the average 115) is the open holding its first fill of the day meets: a sale
+    // closes it at that average, start-of-day shares as much as contracts; a future's frees
+    // the margin it held, which the account's start counts (its item's 604).
     for (const QString& line : linesOf(QStringLiteral("orders.txt"))) {
         if (!line.startsWith(QLatin1String("query LoadBODPosition ")))
             continue;
         const auto p = pairsOf(line);
         const testpeer::DayInstrument i = dataOf(p.value("0"));
-        if (i.type != 2)
-            continue;
         Ledger::Open& o = ledger.open[p.value("10")][i.symbol];
         o.qty = p.value("4").toDouble() - p.value("470").toDouble();
         o.avg = p.value("115").toDouble();
         const auto rate = fees.initialMargin.find(i.market);
-        o.margin = (rate == fees.initialMargin.end() ? 0 : rate->second) * o.avg *
-                   std::fabs(o.qty) * i.size;
+        o.margin = i.type != 2 || rate == fees.initialMargin.end()
+                       ? 0
+                       : rate->second * o.avg * std::fabs(o.qty) * i.size;
     }
     day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {
         // A fill of the demo's own working orders counts as any other (they trade too).
@@ -242,7 +248,7 @@ void runDay(quint32 seed) {
         if (qty < order.value(4).toDouble())
             ++ledger.partial;
         ledger.add(order.value(10), i.symbol, i.market, i.currency, i.type, i.size,
-                   order.value(11) != QLatin1String("1"), qty, price, fees);
+                   order.value(11) != QLatin1String("1"), qty, price, fees, order.value(6));
     };
     QTcpSocket ord;
     ord.connectToHost(QHostAddress::LocalHost, day.orders->ord().port());

@@ -275,6 +275,35 @@ TEST_F(OrderServerRulesTest, FillsMoveCashByTheirInstrumentsOwnRules) {
     expectFigures({500000 - 3 * fees - 500 - 2500, 1000000 - 3 * fees - 500 - 2500, 2500, 0, 0, -500});
 }
 
+// An order is charged once on what it filled, as its confirmation states it, however many
+// fills it takes: 800 00005 at 61.25 filled 400 and 400 pay 0.25 % of 49,000 = 122.50 (not the
+// minimum of 100 twice); 2 HSIZ4 filled 1 and 1 pay the exchange's 40.54 an order once.
+TEST_F(OrderServerRulesTest, AnOrderFilledInPartsIsChargedOnceOnItsValue) {
+    ASSERT_TRUE(
+        server.loadFixtureText("item ACCT_A1 10|A1|23|HKD|156|500000.00|155|1000000.00|\n"
+                               "quote 00005 61.2 61.25 400 400\nquote HSIZ4 19800 19810 1 1\n"));
+    ASSERT_TRUE(server.loadChargesText(
+        "SEHK 402 0.0025 100\nHKFE 402 0 30\nHKFE 404 0 0.54\nHKFE 421 0 10\n"
+        "HKFE margin 0.12 0.1\n"));
+    const QHash<QString, QHash<int, QString>> data{
+        {"HSIZ4", {{22, "2"}, {504, "50"}, {20, "HKFE"}}}};
+    server.instrumentValue = [&data](const QString& symbol, int id) {
+        return data.value(symbol).value(id);
+    };
+    const auto cash = [&] { return server.account(QStringLiteral("A1")).value(156).toDouble(); };
+    const QString stock = add("4|800|3|61.25|");
+    server.matchRound();
+    EXPECT_DOUBLE_EQ(filled(stock), 400);
+    EXPECT_NEAR(cash(), 500000 - 400 * 61.25 - 100, 0.005);  // the first part pays the minimum
+    server.matchRound();
+    EXPECT_DOUBLE_EQ(filled(stock), 800);
+    EXPECT_NEAR(cash(), 500000 - 800 * 61.25 - 122.50, 0.005);
+    send("add|0|HSIZ4|10|A1|13|U1|20|HKFE|11|0|4|2|3|19810|");
+    server.matchRound();
+    server.matchRound();
+    EXPECT_NEAR(cash(), 500000 - 800 * 61.25 - 122.50 - 40.54, 0.005);
+}
+
 // Stamp duty is charged in whole dollars, the next at or above the value x rate, as the
 // program's fee calculator charges it; a value whose duty is a whole number pays just that.
 TEST_F(OrderServerRulesTest, StampDutyIsChargedInWholeDollarsRoundedUp) {

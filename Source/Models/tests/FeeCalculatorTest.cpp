@@ -1,6 +1,7 @@
 #include "DatabaseAccess.h"
 #include "MarketStatusControl.h"
 #include "PriceClass.h"
+#include "StatData.h"
 #include "comfeeCalculator.h"
 #include "dbZubCharge.h"
 #include "rtDatabase.h"
@@ -178,6 +179,28 @@ TEST_F(FeeCalculatorTest, ServerFeesComeFromTheOrder) {
     calculator.CalcOrderFee(*o, fee, 10000, -1, -1, true);
     EXPECT_DOUBLE_EQ(fee.Commission, 0);
     EXPECT_DOUBLE_EQ(fee.NetFee, 0);
+}
+
+// A trade-statistics row grouping two orders, 100 @ 300 and 100 @ 400, is charged on its own
+// value of 70,000 (0.25 %: 175), whichever order was loaded last.
+TEST_F(FeeCalculatorTest, AGroupedStatisticsRowIsChargedOnItsOwnValue) {
+    charge.PutCommission({"ACC1", "D", 0.0025, 100, 0});
+    TcomfeeCalculator calculator;
+    TcomfeeCalculator::SetInstance(&calculator);
+    for (double last : {300.0, 400.0}) {
+        auto o = order("00005");
+        o->side = 0;
+        o->fillQty = 100;
+        o->price2 = last;
+        TOrderStatData row;
+        row.LoadFromOrder(*o);
+        EXPECT_DOUBLE_EQ(row.TotalCommission, 100) << last;  // 0.25 % of one order, at the minimum
+        row.TotalQuantity = 200;
+        row.TotalValue = 70000;
+        row.RecalcTotals();
+        EXPECT_DOUBLE_EQ(row.TotalCommission, 175) << last;
+    }
+    TcomfeeCalculator::SetInstance(nullptr);
 }
 
 TEST(FeeRounding, RoundCentAndRoundUpDollar) {

@@ -732,3 +732,49 @@ TEST_F(PLEngine, AnOptionIsValuedAtItsPremiumTimesItsContractSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// The net asset value, by hand: the cash plus every holding at its price (a share x its
+// quantity, an option x its contract size too) plus what an open future has not yet booked
+// on the average of the contracts still open; a closing fill's P&L is in the cash already.
+TEST_F(PLEngine, TheNetAssetValueIsTheCashAndTheHoldingsAtTheirPrice) {
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+    price(QStringLiteral("00005"), 61.5, 61.2);
+    price(QStringLiteral("TCH280"), 12.5, 12.0, 3, QStringLiteral("HKD"), "504|100|");
+    price(QStringLiteral("HSIZ4"), 19850, 19760, 2, QStringLiteral("HKD"), "504|50|");
+    price(QStringLiteral("HHIF7"), 110, 108, 2, QStringLiteral("HKD"), "504|50|");
+    price(QStringLiteral("09988"), 90, 88, 1, QStringLiteral("USD"));
+    // 1,000 00005 held from the start at 60, 400 of them sold today.
+    bod(QStringLiteral("00005"), 1000, 60);
+    fill(1, 400, 62);
+    fill(0, 4, 12, QStringLiteral("TCH280"));
+    // Two contracts bought at 19,810, one sold at 19,820: one open at 19,810.
+    fill(0, 1, 19810, QStringLiteral("HSIZ4"));
+    fill(0, 1, 19810, QStringLiteral("HSIZ4"));
+    fill(1, 1, 19820, QStringLiteral("HSIZ4"));
+    // Ten contracts from the start at 100, two sold at 112 (eight open at 100), three bought
+    // at 105: eleven open at (8 x 100 + 3 x 105) / 11, the sale's contracts closed before.
+    bod(QStringLiteral("HHIF7"), 10, 100);
+    fill(1, 2, 112, QStringLiteral("HHIF7"));
+    fill(0, 3, 105, QStringLiteral("HHIF7"));
+    fill(0, 100, 88.5, QStringLiteral("09988"));
+
+    const double cash = 100000;
+    const double shares = 600 * 61.5, option = 4 * 12.5 * 100;
+    const double futures = (19850 - 19810) * 1 * 50 + (110 * 11 - (8 * 100 + 3 * 105)) * 50;
+    const double dollars = 100 * 90;
+    EXPECT_NEAR(*MarginFigures::NetAssetValueOf(portfolio.get(), cash, QString()),
+                cash + shares + option + futures + dollars * 7.8, 1e-6);
+    // A currency's record: its own holdings in its own money.
+    EXPECT_NEAR(*MarginFigures::NetAssetValueOf(portfolio.get(), 500, QStringLiteral("USD")),
+                500 + dollars, 1e-6);
+    EXPECT_NEAR(*MarginFigures::NetAssetValueOf(portfolio.get(), cash, QStringLiteral("TOTAL")),
+                cash + shares + option + futures + dollars * 7.8, 1e-6);
+    // An option of an unknown size leaves the value unknown rather than short.
+    price(QStringLiteral("NOSIZE"), 1.0, 1.0, 3);
+    fill(0, 1, 1.0, QStringLiteral("NOSIZE"));
+    EXPECT_FALSE(MarginFigures::NetAssetValueOf(portfolio.get(), cash, QString()).has_value());
+}
+
+}  // namespace

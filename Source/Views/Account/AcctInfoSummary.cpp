@@ -148,21 +148,30 @@ QString SummaryValueText(int id, const TSummaryContext& c) {
         case 1:
             if (unknown)
                 return na;
-            return summaryAmount(c.perCurrency ? MarginFigures::NetAssetValue(C(607), C(186))
-                                                : MarginFigures::NetAssetValue(a->PL, a->BodCashBalance) / r);
+            {
+                const std::optional<double> nav =
+                    MarginFigures::NetAssetValue(a, c.perCurrency ? row : nullptr);
+                if (!nav)
+                    return na;
+                return summaryAmount(c.perCurrency ? *nav : *nav / r);
+            }
         case 2:
             return {};
         case 31: {
-            double pl = a->PL, bod = a->BodCashBalance, im = a->RequiredMargin, eq = a->NetEquity;
+            double im = a->RequiredMargin, eq = a->NetEquity;
             if (c.perCurrency) {
                 if (!row)
-                    pl = bod = im = eq = 0;
+                    im = eq = 0;
                 else
-                    pl = C(607), bod = C(186), im = C(604), eq = C(1503);
+                    im = C(604), eq = C(1503);
             }
             double level = 0;
             if (!summaryTiny(im, 1e-12))
-                level = (c.netEquityMargin ? eq : MarginFigures::NetAssetValue(pl, bod)) / im * 100;
+                level = (c.netEquityMargin
+                             ? eq
+                             : MarginFigures::NetAssetValue(a, c.perCurrency ? row : nullptr)
+                                   .value_or(0)) /
+                        im * 100;
             return TFormatter::FormatNumberPadded(2, true, level, 2).trimmed() + u'%';
         }
         case 155: case 156: case 185: case 186: case 194: case 604: case 606: case 607:

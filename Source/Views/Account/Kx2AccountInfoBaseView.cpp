@@ -29,6 +29,8 @@
 #include "rtDownload.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
+
+#include <QTimer>
 #include "zubLog.h"
 
 #include <QAction>
@@ -338,6 +340,26 @@ void TKx2AccountInfoBaseFrame::registerListeners() {
             f->SetAccount(account);
         }),
         this));
+    // NAV and the margin level hold the holdings at their price, and a price move comes with no
+    // account event: while the summary shows either, it follows the market every second.
+    auto* marketTimer = new QTimer(this);
+    marketTimer->setInterval(1000);
+    connect(marketTimer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            FollowMarket();
+    });
+    marketTimer->start();
+}
+
+void TKx2AccountInfoBaseFrame::FollowMarket() {
+    if (FAccountId.isEmpty())
+        return;
+    for (const TSummaryColumn& row : std::as_const(FDisplayed))
+        if (row.id == 1 || row.id == 31) {
+            if (TAccount* account = shownAccount())
+                FillAccountValues(account);
+            return;
+        }
 }
 
 void TKx2AccountInfoBaseFrame::SetAccount(const QString& accountId) {

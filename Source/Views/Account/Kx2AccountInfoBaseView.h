@@ -49,6 +49,9 @@ public:
     // The grid row of a summary token ("ZUB_CASH_BALANCE"); -1 when it is not shown.
     int SummaryRowOf(const QString& token) const { return SummaryRowOfToken(FDisplayed, token); }
     void FillAccountValues(TAccount* account);
+    // Redraws the figures that hold the holdings at their price (NAV, the margin level), as the
+    // summary does every second while it shows them.
+    void FollowMarket();
     void RefreshPeriodRows();
     void BuildRowHints();
     // Fetches the formula file without holding up the frame; the hints follow when it comes.

@@ -691,6 +691,15 @@ void TKx2AccountInfoFrm::registerListeners() {
     }
     if (TPortfolioList* portfolios = TPortfolioList::GetInstance())
         m_handles.push_back(portfolios->RegisterPortfolioCallback(guarded(&TKx2AccountInfoFrm::UpdatePortfolio), this));
+    // NAV and the margin level hold the holdings at their price, and a price move comes with
+    // no account event: while the summary shows either, it follows the market every second.
+    auto* marketTimer = new QTimer(this);
+    marketTimer->setInterval(1000);
+    connect(marketTimer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            FollowMarket();
+    });
+    marketTimer->start();
     QPointer<TKx2AccountInfoFrm> self(this);
     m_handles.push_back(TGlobalSelection::GetInstance().ListenChannel(
         QStringLiteral("10"), [self](TObjectRef event, TObjectRef) {
@@ -852,6 +861,17 @@ void TKx2AccountInfoFrm::setAcctInfoView() {
         for (int i = 0; i < portfolio->Positions.Count(); ++i)
             if (!portfolio->Positions.At(i)->IsCurrency)
                 UpdatePeriod(portfolio->Positions.At(i));
+}
+
+void TKx2AccountInfoFrm::FollowMarket() {
+    if (FAccountId.isEmpty() || m_destroying)
+        return;
+    for (const TSummaryColumn& row : std::as_const(FCurrentRows))
+        if (row.id == 1 || row.id == 31) {
+            if (TAccount* account = displayedAccount())
+                UpdateView(account, nullptr);
+            return;
+        }
 }
 
 void TKx2AccountInfoFrm::UpdateView(TObjectRef obj, TObjectRef source) {

@@ -61,6 +61,9 @@ public:
                                    QList<TPositionDataClass*>& objects);
     virtual void ResetRightClickMenu(const QString& accountId);
     virtual void UpdateView(TObjectRef obj, TObjectRef source);
+    // Redraws the figures that hold the holdings at their price (NAV, the margin level), as the
+    // summary does every second while it shows them.
+    void FollowMarket();
     virtual void UpdatePortfolio(TObjectRef obj, TObjectRef source);
 
     // --- the framework's questions ---

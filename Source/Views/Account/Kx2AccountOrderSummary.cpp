@@ -566,6 +566,7 @@ void TKx2AccountOrderSummaryFrm::calcCharges(orderstatmodel::TOrderStatData& row
             flag = item->getValue(403);
             type = item->getValue(22);
         }
+    row.ChargesKnown = TypedRatesCharge(type);
     double rate = TCurrencyProcessor::GetInstance().GetCurrencyData(row.Currency).Rate;
     CalcOrderStatCharges(row, m_rates, StampDutyApplies(flag, type), m_sourceFilter == QLatin1String("I"),
                          rate);
@@ -612,10 +613,12 @@ void TKx2AccountOrderSummaryFrm::showRow(orderstatmodel::TOrderStatData& row, TS
     if (row.FillQty > 0 && valued) {
         setCell(node, QStringLiteral("RTFillSize"), qtyText(row.FillQty));
         setCell(node, QStringLiteral("RVWapOfFills"), statPrice(row.Symbol, row.VWAP, true, row.Side == 0));
-        setCell(node, QStringLiteral("RBrokerageAmt"), amountText(row.BrokerageAmt));
-        setCell(node, QStringLiteral("RTransCost"), amountText(row.TransCost));
-        setCell(node, QStringLiteral("RDr"), amountText(row.DR));
-        setCell(node, QStringLiteral("RCr"), amountText(row.CR));
+        if (row.ChargesKnown) {
+            setCell(node, QStringLiteral("RBrokerageAmt"), amountText(row.BrokerageAmt));
+            setCell(node, QStringLiteral("RTransCost"), amountText(row.TransCost));
+            setCell(node, QStringLiteral("RDr"), amountText(row.DR));
+            setCell(node, QStringLiteral("RCr"), amountText(row.CR));
+        }
     }
     setCell(node, QStringLiteral("RCurrency"), row.Currency);
     if (m_noSourceFilter)
@@ -629,6 +632,8 @@ void TKx2AccountOrderSummaryFrm::showRow(orderstatmodel::TOrderStatData& row, TS
         if (!valued)
             continue;
         setCell(*child, QStringLiteral("ROrdVal"), amountText(level->Value));
+        if (!row.ChargesKnown)
+            continue;
         setCell(*child, QStringLiteral("RBrokerageAmt"), amountText(level->BrokerageAmt));
         setCell(*child, QStringLiteral("RTransCost"), amountText(level->TransCost));
     }
@@ -642,13 +647,14 @@ void TKx2AccountOrderSummaryFrm::removeTotals() {
 void TKx2AccountOrderSummaryFrm::showTotals() {
     removeTotals();
     double value = 0, brokerage = 0, cost = 0, dr = 0, cr = 0;
-    bool valued = true;
+    bool valued = true, charged = true;
     const bool all = ShowAllChecked() || m_currentAccount.isEmpty();
     for (int i = 0; i < m_model->GetRowCount(); ++i) {
         const orderstatmodel::TOrderStatData* row = m_model->GetRow(i);
         if (!all && row->Account != m_currentAccount)
             continue;
         valued = valued && row->ContractSize > 0;
+        charged = charged && (row->ChargesKnown || row->FillQty <= 0);
         value += row->TradeValue;
         brokerage += row->BrokerageAmt;
         cost += row->TransCost;
@@ -664,6 +670,9 @@ void TKx2AccountOrderSummaryFrm::showTotals() {
     if (!valued)
         return;
     setCell(*total, QStringLiteral("ROrdVal"), amountText(value));
+    // Nor are the charges of a total that lacks a future's or an option's.
+    if (!charged)
+        return;
     setCell(*total, QStringLiteral("RBrokerageAmt"), amountText(brokerage));
     setCell(*total, QStringLiteral("RTransCost"), amountText(cost));
     setCell(*total, QStringLiteral("RDr"), amountText(dr));

@@ -48,11 +48,13 @@ bool msiRowValue(int id, TAccount& a, const TMultiCurrencyData* row, double& val
     auto A = [&](int tag) { return row ? CurrencyAmountOf(*row, tag) : AccountAmountOf(a, tag); };
     switch (id) {
     case 1:
-        value = MarginFigures::NetAssetValue(A(607), A(186));
+        value = MarginFigures::NetAssetValue(&a, row).value_or(0);
         return true;
     case 31: {
         const double im = A(604);
-        value = std::fabs(im) < 1e-12 ? 0 : MarginFigures::NetAssetValue(A(607), A(186)) / im * 100;
+        value = std::fabs(im) < 1e-12
+                    ? 0
+                    : MarginFigures::NetAssetValue(&a, row).value_or(0) / im * 100;
         return true;
     }
     case 155: case 156: case 185: case 186: case 194: case 467: case 468: case 604: case 606:

@@ -39,17 +39,42 @@ TEST(AccountInfoRows, ValueTextsFollowTheirRowsFormat) {
         const char* text;
     } cases[] = {
         {"no margin call shows zero", 6018, [](TAccount& a) { a.MarginCall = 15000; }, "0.00"},
-        {"a margin call shows the call", 6018, [](TAccount& a) { a.MarginCall = -2500.5; }, "-2,500.50"},
-        {"margin level without I.Margin", 31, [](TAccount& a) { a.PL = 500; a.RequiredMargin = 0; }, "0%"},
-        {"margin level (607 + 186) / 604", 31,
-         [](TAccount& a) { a.PL = 1000; a.BodCashBalance = 2005; a.RequiredMargin = 2000; }, "150.25%"},
+        {"a margin call shows the call", 6018, [](TAccount& a) { a.MarginCall = -2500.5; },
+         "-2,500.50"},
+        {"margin level without I.Margin", 31,
+         [](TAccount& a) {
+             a.PL = 500;
+             a.RequiredMargin = 0;
+         },
+         "0%"},
+        {"margin level NAV / 604", 31,
+         [](TAccount& a) {
+             a.PL = 1000;
+             a.CashBalance = 3005;
+             a.RequiredMargin = 2000;
+         },
+         "150.25%"},
         {"a negligible trans limit", 431, [](TAccount& a) { a.DailyTradeLimit = 4e-7; }, "N/A"},
         {"half a dollar of trans limit", 431, [](TAccount& a) { a.DailyTradeLimit = 0.5; }, "0.50"},
         {"cut loss trimmed and padded", 445, [](TAccount& a) { a.CutLoss = 1234.5; }, "1,234.5  "},
         {"whole cut loss", 445, [](TAccount& a) { a.CutLoss = 1234; }, "1,234    "},
-        {"NAV is P&L plus BOD cash", 1, [](TAccount& a) { a.PL = -7; a.BodCashBalance = 1241.5; }, "1,234.50"},
-        {"voucher is 895 less 894", 483, [](TAccount& a) { a.Attr895 = 300; a.Attr894 = 307; }, "-7.00"},
-        {"name row", 21, [](TAccount& a) { a.DisplayAcctName = QStringLiteral("Chan Tai Man"); }, "Chan Tai Man"},
+        // Without holdings the program follows, the server's market value (998) stands for them.
+        {"NAV is the cash and the holdings", 1,
+         [](TAccount& a) {
+             a.PL = -7;
+             a.BodCashBalance = 99;
+             a.CashBalance = 1000;
+             a.MarketValue = 234.5;
+         },
+         "1,234.50"},
+        {"voucher is 895 less 894", 483,
+         [](TAccount& a) {
+             a.Attr895 = 300;
+             a.Attr894 = 307;
+         },
+         "-7.00"},
+        {"name row", 21, [](TAccount& a) { a.DisplayAcctName = QStringLiteral("Chan Tai Man"); },
+         "Chan Tai Man"},
         {"online flag off", 5014, [](TAccount&) {}, ""},
     };
     for (const auto& c : cases) {
@@ -236,7 +261,8 @@ TEST_F(AccountInfoFrame, ShowsTheAccountAndColoursAMarginCall) {
     EXPECT_EQ(value(view, "Name"), QStringLiteral("Chan Tai Man"));
     EXPECT_EQ(value(view, "UserID"), QStringLiteral("DEALER"));
     EXPECT_EQ(value(view, "CashBal"), QStringLiteral("1,234,567.50"));
-    EXPECT_EQ(value(view, "Margin Level"), QStringLiteral("200%"));
+    // The NAV (the cash, no holdings) over the initial margin: 1,234,567.50 / 40,000.
+    EXPECT_EQ(value(view, "Margin Level"), QStringLiteral("3,086.42%"));
     EXPECT_EQ(frame->FMyGridView->Color(), frame->coAcctInfoGrid);
 
     a1->MarginCall = -2500.5;

@@ -180,8 +180,8 @@ TEST_F(AccountInfo, SummaryShowsTheAccountByCurrencyChoice) {
     } cases[] = {
         {"=USD", "10,000.00", "10,000.00", "200%"},  // totals in USD at 8 to the HKD
         {"HKD", "80,000.00", "80,000.00", "200%"},
-        {"USD", "1,234.50", "100.00", "0%"},  // the account's USD balances
-        {"JPY", "N/A", "N/A", "0%"},           // a currency the account holds nothing in
+        {"USD", "1,234.50", "1,234.50", "0%"},  // the account's USD balances, no holdings
+        {"JPY", "N/A", "N/A", "0%"},            // a currency the account holds nothing in
     };
     for (const auto& c : cases) {
         view->cbCurrency->setCurrentIndex(view->cbCurrency->findText(QString::fromLatin1(c.currency)));

@@ -125,15 +125,20 @@ TEST_F(AccountOrderSummary, ExportWritesTheShownRowsAsCsv) {
     show("A1");
     const QString written = view->btnExportClick();
     ASSERT_FALSE(written.isEmpty());
-    EXPECT_TRUE(proposed.startsWith("AccountOrderStatistic-") && proposed.endsWith("-A1")) << proposed.toStdString();
+    EXPECT_TRUE(proposed.startsWith("AccountOrderStatistic-") && proposed.endsWith("-A1"))
+        << proposed.toStdString();
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "Account,Symbol,B/S,")) << bytes.left(40).constData();
+    EXPECT_TRUE(
+        bytes.startsWith("\xEF\xBB\xBF"
+                         "Account,Symbol,B/S,"))
+        << bytes.left(40).constData();
     const QList<QByteArray> lines = bytes.mid(3).split('\n');
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines.at(0).endsWith('\r'));
-    EXPECT_TRUE(lines.at(1).startsWith("\"\tA1\",\"\t00005\",\"\tSell\"")) << lines.at(1).constData();
+    EXPECT_TRUE(lines.at(1).startsWith("\"\tA1\",\"\t00005\",\"\tSell\""))
+        << lines.at(1).constData();
 }
 
 // A row that changes takes its price levels (and the total) out of the tree at once, while
@@ -142,9 +147,12 @@ TEST_F(AccountOrderSummary, ExportWritesTheShownRowsAsCsv) {
 TEST_F(AccountOrderSummary, AChangedRowsGridHoldsOnlyTheNodesOfTheTree) {
     TzubOrder* sold = list.getOrderByOrderNum(QStringLiteral("O1"));
     ASSERT_NE(sold, nullptr);
-    list.AddExchOrder(TexchOrder::CreateFromCommand(QByteArray("o|7|E1|6|O1|0|00005|10|A1|11|1|4|100|")));
-    list.AddTrade(TzubTrade::CreateFromCommand(QByteArray("o|8|T1|7|E1|6|O1|0|00005|11|1|3|100|4|60|5|3|")));
-    list.AddTrade(TzubTrade::CreateFromCommand(QByteArray("o|8|T2|7|E1|6|O1|0|00005|11|1|3|99.5|4|40|5|3|")));
+    list.AddExchOrder(
+        TexchOrder::CreateFromCommand(QByteArray("o|7|E1|6|O1|0|00005|10|A1|11|1|4|100|")));
+    list.AddTrade(
+        TzubTrade::CreateFromCommand(QByteArray("o|8|T1|7|E1|6|O1|0|00005|11|1|3|100|4|60|5|3|")));
+    list.AddTrade(
+        TzubTrade::CreateFromCommand(QByteArray("o|8|T2|7|E1|6|O1|0|00005|11|1|3|99.5|4|40|5|3|")));
     orderstatmodel::TOrderStatModel* model = orderstatmodel::TOrderStatModel::GetInstance();
     model->Reload();
     show("A1");
@@ -163,7 +171,8 @@ TEST_F(AccountOrderSummary, AChangedRowsGridHoldsOnlyTheNodesOfTheTree) {
         const QSet<rt::TTreeGridNode*> nodes = treeNodes();
         EXPECT_EQ(view->OrderStatGrid->RowCount() - 1, nodes.size()) << when;
         for (int row = 1; row < view->OrderStatGrid->RowCount(); ++row)
-            EXPECT_TRUE(nodes.contains(view->OrderStatGrid->GetNodeAtRow(row))) << when << " row " << row;
+            EXPECT_TRUE(nodes.contains(view->OrderStatGrid->GetNodeAtRow(row)))
+                << when << " row " << row;
     };
     // The row, its two levels and the total.
     gridHoldsTheTree("shown");
@@ -191,13 +200,15 @@ TEST(AccountOrderSummaryKinds, EachRowsAverageIsItsPricePerUnitAndItsChargesAreP
     TUserConfigMgr::GetInstance().StoreIniValue("Preference", "AmountPrecision", "2");
     TUserConfigMgr::GetInstance().StoreIniValue("Preference", "defaultprecision", "2");
     TZUBOrderList list;
-    const char* lines[][3] = {
-        {"o|6|K1|0|00005|10|A1|11|0|4|1000|34|1000|42|61.5|23|HKD|5|3|", "o|7|KE1|6|K1|0|00005|10|A1|11|0|4|1000|",
-         "o|8|KT1|7|KE1|6|K1|0|00005|11|0|3|61.5|4|1000|5|3|"},
-        {"o|6|K2|0|HSIZ4|10|A1|11|0|4|2|34|2|42|19793|23|HKD|5|3|", "o|7|KE2|6|K2|0|HSIZ4|10|A1|11|0|4|2|",
-         "o|8|KT2|7|KE2|6|K2|0|HSIZ4|11|0|3|19793|4|2|5|3|"},
-        {"o|6|K3|0|CA-CASH|10|A1|11|0|4|3|34|3|42|8700|23|USD|5|3|", "o|7|KE3|6|K3|0|CA-CASH|10|A1|11|0|4|3|",
-         "o|8|KT3|7|KE3|6|K3|0|CA-CASH|11|0|3|8700|4|3|5|3|"}};
+    const char* lines[][3] = {{"o|6|K1|0|00005|10|A1|11|0|4|1000|34|1000|42|61.5|23|HKD|5|3|",
+                               "o|7|KE1|6|K1|0|00005|10|A1|11|0|4|1000|",
+                               "o|8|KT1|7|KE1|6|K1|0|00005|11|0|3|61.5|4|1000|5|3|"},
+                              {"o|6|K2|0|HSIZ4|10|A1|11|0|4|2|34|2|42|19793|23|HKD|5|3|",
+                               "o|7|KE2|6|K2|0|HSIZ4|10|A1|11|0|4|2|",
+                               "o|8|KT2|7|KE2|6|K2|0|HSIZ4|11|0|3|19793|4|2|5|3|"},
+                              {"o|6|K3|0|CA-CASH|10|A1|11|0|4|3|34|3|42|8700|23|USD|5|3|",
+                               "o|7|KE3|6|K3|0|CA-CASH|10|A1|11|0|4|3|",
+                               "o|8|KT3|7|KE3|6|K3|0|CA-CASH|11|0|3|8700|4|3|5|3|"}};
     for (const auto& l : lines) {
         list.AddOrder(TzubOrder::CreateFromCommand(QByteArray(l[0])));
         list.AddExchOrder(TexchOrder::CreateFromCommand(QByteArray(l[1])));
@@ -213,14 +224,22 @@ TEST(AccountOrderSummaryKinds, EachRowsAverageIsItsPricePerUnitAndItsChargesAreP
     view->eAccount->setText(QStringLiteral("A1"));
     QTest::keyClick(view->eAccount, Qt::Key_Return);
     const auto number = [&view](const QString& key, const char* field) {
-        return QString(view->CellText(key, QString::fromLatin1(field))).remove(u',').trimmed().toDouble();
+        return QString(view->CellText(key, QString::fromLatin1(field)))
+            .remove(u',')
+            .trimmed()
+            .toDouble();
     };
+    // A future pays its exchange's charges a contract (HKFE: 30 commission, 0.54 levy and 10
+    // trading fee an order), which the typed rates do not hold: no stock minimum of 100 on it,
+    // its brokerage, cost and debit are not known, and so the total's charges are not either.
     const struct {
         const char* symbol;
         double qty, price, size, rate, cost;
-    } rows[] = {{"00005", 1000, 61.5, 1, 1, 0.00112}, {"HSIZ4", 2, 19793, 50, 1, 0.00012},
-                {"CA-CASH", 3, 8700, 25, 7.8, 0.00012}};
-    double value = 0, brokerage = 0, cost = 0, dr = 0;
+        bool charged;
+    } rows[] = {{"00005", 1000, 61.5, 1, 1, 0.00112, true},
+                {"HSIZ4", 2, 19793, 50, 1, 0, false},
+                {"CA-CASH", 3, 8700, 25, 7.8, 0, false}};
+    double value = 0;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.symbol);
         QString key;
@@ -229,28 +248,36 @@ TEST(AccountOrderSummaryKinds, EachRowsAverageIsItsPricePerUnitAndItsChargesAreP
                 key = k;
         ASSERT_FALSE(key.isEmpty());
         const double paid = r.qty * r.price * r.rate;
-        const double rowValue = paid * r.size, rowBrokerage = std::max(paid * 0.0025, 100.0), rowCost = paid * r.cost;
+        const double rowValue = paid * r.size;
         EXPECT_NEAR(number(key, "RVWapOfFills"), r.price, 0.005);
         EXPECT_NEAR(number(key, "ROrdVal"), rowValue, 0.005);
-        EXPECT_NEAR(number(key, "RBrokerageAmt"), rowBrokerage, 0.005);
-        EXPECT_NEAR(number(key, "RTransCost"), rowCost, 0.005);
-        EXPECT_NEAR(number(key, "RDr"), rowValue + rowBrokerage + rowCost, 0.005);
         value += rowValue;
-        brokerage += rowBrokerage;
-        cost += rowCost;
-        dr += rowValue + rowBrokerage + rowCost;
+        if (!r.charged) {
+            for (const char* field : {"RBrokerageAmt", "RTransCost", "RDr", "RCr"})
+                EXPECT_EQ(view->CellText(key, QString::fromLatin1(field)).trimmed(), QString())
+                    << field;
+            continue;
+        }
+        // 61,500 at 0.25 % is 153.75 (above the minimum); 0.112 % with stamp duty is 68.88.
+        EXPECT_NEAR(number(key, "RBrokerageAmt"), 153.75, 0.005);
+        EXPECT_NEAR(number(key, "RTransCost"), 68.88, 0.005);
+        EXPECT_NEAR(number(key, "RDr"), 61500 + 153.75 + 68.88, 0.005);
     }
     EXPECT_NEAR(number(QStringLiteral("RTotalKey"), "ROrdVal"), value, 0.005);
-    EXPECT_NEAR(number(QStringLiteral("RTotalKey"), "RBrokerageAmt"), brokerage, 0.005);
-    EXPECT_NEAR(number(QStringLiteral("RTotalKey"), "RTransCost"), cost, 0.005);
-    EXPECT_NEAR(number(QStringLiteral("RTotalKey"), "RDr"), dr, 0.005);
+    for (const char* field : {"RBrokerageAmt", "RTransCost", "RDr"})
+        EXPECT_EQ(view->CellText(QStringLiteral("RTotalKey"), QString::fromLatin1(field)).trimmed(),
+                  QString())
+            << field;
 
     // A mini future whose contract size is not known: its row shows no value, average or
     // charges, and the total, which would lack it, none either.
     feed.staticImage("MHIZ4", "0|MHIZ4|22|2|");
-    list.AddOrder(TzubOrder::CreateFromCommand(QByteArray("o|6|K4|0|MHIZ4|10|A1|11|0|4|1|34|1|42|19800|23|HKD|5|3|")));
-    list.AddExchOrder(TexchOrder::CreateFromCommand(QByteArray("o|7|KE4|6|K4|0|MHIZ4|10|A1|11|0|4|1|")));
-    list.AddTrade(TzubTrade::CreateFromCommand(QByteArray("o|8|KT4|7|KE4|6|K4|0|MHIZ4|11|0|3|19800|4|1|5|3|")));
+    list.AddOrder(TzubOrder::CreateFromCommand(
+        QByteArray("o|6|K4|0|MHIZ4|10|A1|11|0|4|1|34|1|42|19800|23|HKD|5|3|")));
+    list.AddExchOrder(
+        TexchOrder::CreateFromCommand(QByteArray("o|7|KE4|6|K4|0|MHIZ4|10|A1|11|0|4|1|")));
+    list.AddTrade(TzubTrade::CreateFromCommand(
+        QByteArray("o|8|KT4|7|KE4|6|K4|0|MHIZ4|11|0|3|19800|4|1|5|3|")));
     orderstatmodel::TOrderStatModel::GetInstance()->LoadAllOrders();
     QTest::mouseClick(view->bRefresh, Qt::LeftButton);
     QString mini;
@@ -260,7 +287,8 @@ TEST(AccountOrderSummaryKinds, EachRowsAverageIsItsPricePerUnitAndItsChargesAreP
     ASSERT_FALSE(mini.isEmpty());
     for (const char* field : {"ROrdVal", "RVWapOfFills", "RBrokerageAmt", "RDr"})
         EXPECT_EQ(view->CellText(mini, QString::fromLatin1(field)).trimmed(), QString()) << field;
-    EXPECT_EQ(view->CellText(QStringLiteral("RTotalKey"), QStringLiteral("ROrdVal")).trimmed(), QString());
+    EXPECT_EQ(view->CellText(QStringLiteral("RTotalKey"), QStringLiteral("ROrdVal")).trimmed(),
+              QString());
     view.reset();
     orderstatmodel::TOrderStatModel::SetInstance(nullptr);
     TUserConfigMgr::GetInstance().StoreIniValue("Preference", "AmountPrecision", "0");

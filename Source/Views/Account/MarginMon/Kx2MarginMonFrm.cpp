@@ -2143,7 +2143,11 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
     const QString c = currencyFilter();
     switch (column) {
         case 1:
-            return amt(MarginFigures::NetAssetValue(V(607), V(186)));
+            if (!A)
+                return amt(cash + MV);
+            if (const std::optional<double> nav = MarginFigures::NetAssetValue(A, R))
+                return amt(*nav);
+            return QStringLiteral("N/A");
         case 10:
             if (A)
                 return A->AccountID;
@@ -2225,8 +2229,11 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
                        ? QStringLiteral("N/A")
                        : percent(std::optional<double>((1 - V(155) / V(185)) * 100));
         case 5009:
-            return percent(MarginFigures::Percent(
-                FNetEquityMargin ? V(1503) : MarginFigures::NetAssetValue(V(607), V(186)), V(604)));
+            return percent(
+                MarginFigures::Percent(FNetEquityMargin ? V(1503)
+                                       : A ? MarginFigures::NetAssetValue(A, R).value_or(0)
+                                           : cash + MV,
+                                       V(604)));
         case 5010:
             return amt(V(445));
         case 5011:

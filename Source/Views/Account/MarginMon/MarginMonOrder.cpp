@@ -97,6 +97,7 @@ struct Side {
     double V(int tag) const { return R ? CurrencyAmountOf(*R, tag) : AccountAmountOf(*A, tag); }
     double MV() const { return R ? R->MarketValue : A->MarketValue; }
     double cash() const { return R ? R->CashBalance : A->CashBalance; }
+    double NAV() const { return MarginFigures::NetAssetValue(A, R).value_or(0); }
 };
 
 int compareAccountColumn(int id, const Side& s1, const Side& s2) {
@@ -104,7 +105,7 @@ int compareAccountColumn(int id, const Side& s1, const Side& s2) {
     TAccount* a2 = s2.A;
     switch (id) {
         case 1:
-            return sign(MarginFigures::NetAssetValue(s1.V(607), s1.V(186)) - MarginFigures::NetAssetValue(s2.V(607), s2.V(186)));
+            return sign(s1.NAV() - s2.NAV());
         case 10:
             return text(a1->AccountID, a2->AccountID);
         case 13:
@@ -144,8 +145,8 @@ int compareAccountColumn(int id, const Side& s1, const Side& s2) {
             return ratio(s1.V(185) - s1.V(155), s1.V(185), s2.V(185) - s2.V(155), s2.V(185));
         case 5009: {
             const bool ne = netEquityMargin();
-            return ratio(ne ? s1.V(1503) : MarginFigures::NetAssetValue(s1.V(607), s1.V(186)), s1.V(604),
-                         ne ? s2.V(1503) : MarginFigures::NetAssetValue(s2.V(607), s2.V(186)), s2.V(604));
+            return ratio(ne ? s1.V(1503) : s1.NAV(), s1.V(604), ne ? s2.V(1503) : s2.NAV(),
+                         s2.V(604));
         }
         case 5010:
             return sign(s1.V(445) - s2.V(445));
@@ -223,6 +224,8 @@ int CompareGroupRecords(const TMultiCurrencyData& r1, const QString& key1, doubl
                         double loan2, double marginCall2) {
     const auto V1 = [&](int tag) { return CurrencyAmountOf(r1, tag); };
     const auto V2 = [&](int tag) { return CurrencyAmountOf(r2, tag); };
+    // A group's row holds no one account's holdings: its NAV is its cash and market value.
+    const auto nav = [](const TMultiCurrencyData& r) { return r.CashBalance + r.MarketValue; };
     for (const QString& column : GOrderColumns()) {
         const int id = column.toInt();
         int r = 0;
@@ -232,7 +235,7 @@ int CompareGroupRecords(const TMultiCurrencyData& r1, const QString& key1, doubl
                 r = text(key1, key2);
                 break;
             case 1:
-                r = sign(MarginFigures::NetAssetValue(V1(607), V1(186)) - MarginFigures::NetAssetValue(V2(607), V2(186)));
+                r = sign(nav(r1) - nav(r2));
                 break;
             case 998:
                 r = sign(r1.MarketValue - r2.MarketValue);
@@ -271,8 +274,7 @@ int CompareGroupRecords(const TMultiCurrencyData& r1, const QString& key1, doubl
                 r = ratio(V1(185) - V1(155), V1(185), V2(185) - V2(155), V2(185));
                 break;
             case 5009:
-                r = ratio(MarginFigures::NetAssetValue(V1(607), V1(186)), V1(604),
-                          MarginFigures::NetAssetValue(V2(607), V2(186)), V2(604));
+                r = ratio(nav(r1), V1(604), nav(r2), V2(604));
                 break;
             case 5025:
                 r = ratio(std::fabs(std::min(r1.CashBalance, 0.0)), V1(997),

@@ -136,13 +136,8 @@ function(_kx2_visible_qt_modules target out)
     set(${out} ${modules} PARENT_SCOPE)
 endfunction()
 
-# Gives each target that takes the shared precompiled headers (KX2_SHARED_PCH: library or
-# tests) the set built for the Qt modules it sees, with the headers of those modules only.
-# A unit that uses a module its target does not link then fails to compile, as it would
-# without the precompiled headers; and each set is built with the same Qt definitions
-# (QT_NETWORK_LIB, ...) as the targets that take it, which -Winvalid-pch requires. Called
-# once, after every folder has declared its targets.
-function(kx2_share_precompiled_headers)
+# Every target the folders below the top one declare, in the order of the folders.
+function(_kx2_all_targets out)
     set(dirs ${CMAKE_SOURCE_DIR})
     set(targets)
     while(dirs)
@@ -152,6 +147,17 @@ function(kx2_share_precompiled_headers)
         list(APPEND dirs ${subdirs})
         list(APPEND targets ${dir_targets})
     endwhile()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Gives each target that takes the shared precompiled headers (KX2_SHARED_PCH: library or
+# tests) the set built for the Qt modules it sees, with the headers of those modules only.
+# A unit that uses a module its target does not link then fails to compile, as it would
+# without the precompiled headers; and each set is built with the same Qt definitions
+# (QT_NETWORK_LIB, ...) as the targets that take it, which -Winvalid-pch requires. Called
+# once, after every folder has declared its targets.
+function(kx2_share_precompiled_headers)
+    _kx2_all_targets(targets)
     foreach(target IN LISTS targets)
         get_target_property(kind ${target} KX2_SHARED_PCH)
         if(NOT kind)
@@ -381,15 +387,7 @@ endfunction()
 # precompiled header: a second or two of each build for each such program and benchmark.
 # Called once, after every folder has declared its targets.
 function(kx2_moc_only_where_needed)
-    set(dirs ${CMAKE_SOURCE_DIR})
-    set(targets)
-    while(dirs)
-        list(POP_FRONT dirs dir)
-        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-        get_property(dir_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-        list(APPEND dirs ${subdirs})
-        list(APPEND targets ${dir_targets})
-    endwhile()
+    _kx2_all_targets(targets)
     foreach(target IN LISTS targets)
         get_target_property(automoc ${target} AUTOMOC)
         get_target_property(type ${target} TYPE)

@@ -147,7 +147,7 @@ Holding holding(TFormMain* form, const QString& account,
     return h;
 }
 
-// The charges of a fill of the given value on SEHK, worked out from the demo's fee table
+// The charges of an order of the given filled value on SEHK, worked out from the demo's fee table
 // (demo/charges.txt: rate times the value, at least the minimum, in cents, each charge).
 double sehkChargesOn(double value) {
     QFile file(QStringLiteral(KX2_REPO_DIR "/demo/charges.txt"));
@@ -621,15 +621,19 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
             // The average is drawn to the cent: the P/L may differ by that much a share.
             EXPECT_NEAR(after.pnl, after.value - after.qty * after.avg, after.qty * 0.005 + 0.5);
             // The internet client's cash paid for what was bought, less what was sold, and the
-            // charges on each fill.
+            // charges on each order.
             if (internet) {
+                // An order is charged once on what it filled, however many fills it took.
                 double paid = 0;
+                QMap<QString, double> orderValue;
                 for (qsizetype i = tradesBefore; i < trades.size(); ++i)
                     if (trades.at(i).value(10) == bought->account) {
                         const double value = trades.at(i).value(4).toDouble() * trades.at(i).value(3).toDouble();
-                        paid += value * (trades.at(i).value(11) == QLatin1String("1") ? -1 : 1) +
-                                sehkChargesOn(value);
+                        paid += value * (trades.at(i).value(11) == QLatin1String("1") ? -1 : 1);
+                        orderValue[trades.at(i).value(6)] += value;
                     }
+                for (const double value : std::as_const(orderValue))
+                    paid += sehkChargesOn(value);
                 ASSERT_FALSE(qIsNaN(paid)) << "the demo's fee table cannot be read";
                 const double expected = cashBefore - paid;
                 const double cashAfter =

@@ -6,6 +6,9 @@
 #include "MarginFigures.h"
 #include "PosMarginMethodMaster.h"
 
+#include <QTimer>
+#include <QWidget>
+
 #include <cmath>
 
 namespace {
@@ -257,3 +260,12 @@ bool IsInsufficientMargin(double cash, double initialMargin, double maintenanceM
     return cash + m - factor * m < 0;
 }
 
+void FollowMarketEverySecond(QWidget* view, std::function<void()> follow) {
+    auto* timer = new QTimer(view);
+    timer->setInterval(1000);
+    QObject::connect(timer, &QTimer::timeout, view, [view, follow = std::move(follow)] {
+        if (view->isVisible())
+            follow();
+    });
+    timer->start();
+}

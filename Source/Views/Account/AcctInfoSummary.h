@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QWidget;
+
 class TAccount;
 class TMultiCurrencyData;
 
@@ -57,3 +61,6 @@ QString SummaryValueText(int id, const TSummaryContext& context);
 bool IsInsufficientMargin(double cash, double initialMargin, double maintenanceMargin, int mode,
                           double factor);
 
+// NAV and the margin level hold the holdings at their price, and a price move comes with no
+// account event: a summary that shows either calls `follow` every second while it is visible.
+void FollowMarketEverySecond(QWidget* view, std::function<void()> follow);

@@ -340,15 +340,7 @@ void TKx2AccountInfoBaseFrame::registerListeners() {
             f->SetAccount(account);
         }),
         this));
-    // NAV and the margin level hold the holdings at their price, and a price move comes with no
-    // account event: while the summary shows either, it follows the market every second.
-    auto* marketTimer = new QTimer(this);
-    marketTimer->setInterval(1000);
-    connect(marketTimer, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            FollowMarket();
-    });
-    marketTimer->start();
+    FollowMarketEverySecond(this, [this] { FollowMarket(); });
 }
 
 void TKx2AccountInfoBaseFrame::FollowMarket() {

@@ -691,15 +691,7 @@ void TKx2AccountInfoFrm::registerListeners() {
     }
     if (TPortfolioList* portfolios = TPortfolioList::GetInstance())
         m_handles.push_back(portfolios->RegisterPortfolioCallback(guarded(&TKx2AccountInfoFrm::UpdatePortfolio), this));
-    // NAV and the margin level hold the holdings at their price, and a price move comes with
-    // no account event: while the summary shows either, it follows the market every second.
-    auto* marketTimer = new QTimer(this);
-    marketTimer->setInterval(1000);
-    connect(marketTimer, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            FollowMarket();
-    });
-    marketTimer->start();
+    FollowMarketEverySecond(this, [this] { FollowMarket(); });
     QPointer<TKx2AccountInfoFrm> self(this);
     m_handles.push_back(TGlobalSelection::GetInstance().ListenChannel(
         QStringLiteral("10"), [self](TObjectRef event, TObjectRef) {

@@ -119,6 +119,31 @@ xdesk_answer_modals() {
     xdesk_fail "modal windows kept coming"
 }
 
+# Whether a probe line matching $1 shows within $2 seconds, without failing the run.
+xdesk_seen() {
+    local pattern="${1//\\t/$'\t'}" end=$((SECONDS + $2))
+    while ((SECONDS < end)); do
+        grep -qE -- "$pattern" "$XDESK_DIR/probe.txt" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Moves every window of its own of the program that covers the screen point $1,$2 below the
+# menu bar (without a window manager such windows open over the bar).
+xdesk_clear_point() {
+    local win geometry wx wy ww wh
+    for win in $(awk -F'\t' '$1 == "window" { print $2 }' "$XDESK_DIR/probe.txt" 2>/dev/null); do
+        geometry="$(xdotool getwindowgeometry --shell "$win" 2>/dev/null)" || continue
+        wx="$(sed -n 's/^X=//p' <<<"$geometry")" wy="$(sed -n 's/^Y=//p' <<<"$geometry")"
+        ww="$(sed -n 's/^WIDTH=//p' <<<"$geometry")" wh="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
+        [[ -n "$wx" && -n "$wy" && -n "$ww" && -n "$wh" ]] || continue
+        if (($1 >= wx && $1 < wx + ww && $2 >= wy && $2 < wy + wh)); then
+            xdotool windowmove "$win" "$wx" $(($2 + 60)) 2>/dev/null || true
+        fi
+    done
+}
+
 # Opens the menu item of the path $1 ("Title > Item", "Title > Sub-menu > Item") or the bare
 # title $1 of an item of the bar itself ("Lock"): a click on the title, then the keys the probe
 # names for the item. No modal window may be up (it would take the click).
@@ -137,10 +162,19 @@ xdesk_menu() {
     fi
     keys="$(awk -F'\t' -v p="$path" '$1 == "item" && $2 == p { print $3; exit }' "$XDESK_DIR/probe.txt")"
     [[ -n "$keys" ]] || { xdesk_fail "no menu item '$path'"; return 1; }
-    xdesk_focus "$(xdesk_field main '^main')"
-    xdotool mousemove "$x" "$y" click 1
+    # An order message or another window of its own that comes up meanwhile may lie over the
+    # title or take the click: it is moved off the bar, as a user would, and the title clicked
+    # again, three times at most, until its menu shows.
+    local try
+    for try in 1 2 3; do
+        xdesk_clear_point "$x" "$y"
+        xdotool windowraise "$(xdesk_field main '^main')" 2>/dev/null || true
+        xdesk_focus "$(xdesk_field main '^main')"
+        xdotool mousemove "$x" "$y" click 1
+        xdesk_seen '^popup\t' 4 && break
+        ((try < 3)) || { xdesk_until '^popup\t' 4 || return 1; }
+    done
     # The menu takes the keys once it shows, and is gone once its item runs.
-    xdesk_until '^popup\t' 10 || return 1
     # shellcheck disable=SC2086
     xdesk_key $keys Return
     [[ -n "${XDESK_MENU_LAST:-}" ]] || xdesk_until '!^popup\t' 10

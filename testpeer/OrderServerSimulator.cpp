@@ -297,6 +297,40 @@ void OrderServerSimulator::auditRow(const QString& action, const Record& order, 
                      {order.value(6), action, stamp, order.value(13), quantity, number(order, 3), number(order, 41)});
 }
 
+QList<OrderServerSimulator::AuditEntry> OrderServerSimulator::dayAuditTrail(
+    const QStringList& users) const {
+    QList<AuditEntry> rows;
+    if (!m_database)
+        return rows;
+    QSet<QString> wanted;
+    for (const QString& user : users)
+        if (!user.trimmed().isEmpty())
+            wanted.insert(user.trimmed().toUpper());
+    rt::TQuery query(&m_database->database());
+    query.setSQL(
+        QStringLiteral("select a.Time_Stamp, a.Order_No, t.Account, t.Symbol, a.Action, a.User_No,"
+                       " a.Quantity, a.Limit_Price from zubAuditTrail_File a"
+                       " left join ZUBTrade_File t on t.Order_No = a.Order_No"
+                       " where a.Time_Stamp >= :day order by a.Time_Stamp, a.Seq"));
+    query.ParamByName(QStringLiteral("day")).setAsString(dayStamp().trimmed());
+    query.Open();
+    for (; !query.Eof(); query.Next()) {
+        AuditEntry e;
+        e.user = query.Fields(5).AsString();
+        if (!wanted.isEmpty() && !wanted.contains(e.user.trimmed().toUpper()))
+            continue;
+        e.time = query.Fields(0).AsString().section(u' ', 1);
+        e.orderNo = query.Fields(1).AsString();
+        e.account = query.Fields(2).AsString();
+        e.symbol = query.Fields(3).AsString();
+        e.action = query.Fields(4).AsString();
+        e.quantity = query.Fields(6).AsFloat();
+        e.price = query.Fields(7).AsFloat();
+        rows << e;
+    }
+    return rows;
+}
+
 void OrderServerSimulator::writeDatabase(TestDatabase& database) const {
     TestDatabase* previous = m_database;
     auto* self = const_cast<OrderServerSimulator*>(this);

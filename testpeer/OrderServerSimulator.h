@@ -321,6 +321,15 @@ public:
     QList<Record> trades() const { return m_trades; }
     // The cross orders of the brokers, as they stand.
     Record crossOrder(const QString& exchNo) const { return m_crossOrders.value(exchNo); }
+    // One row of the day's audit trail in the attached database: what was done to an order
+    // ("ADD", "CHG", "CXL", "TRD"), when (the market's clock) and by whom.
+    struct AuditEntry {
+        QString time, orderNo, account, symbol, action, user;
+        double quantity = 0, price = 0;
+    };
+    // The day's rows of the orders of these users (any letter case; none: every user), oldest
+    // first; none without a database.
+    QList<AuditEntry> dayAuditTrail(const QStringList& users) const;
     // Orders waiting for their trigger, time or parent.
     QStringList waitingOrders() const { return m_conditional.keys(); }
     // The order commands received on either socket, in order.

@@ -481,7 +481,9 @@ int main(int argc, char** argv) {
         // The risk-analysis page the external portfolio views post the client's holdings to.
         testpeer::bindRiskAnalysisPage(http);
         // The broker's portal pages, each a page of the broker's content.
-        testpeer::bindPortalPages(http, pages.filePath("portal"));
+        testpeer::bindPortalPages(
+            http, pages.filePath("portal"),
+            orders ? testpeer::orderAuditRows(*orders) : testpeer::PortalRows());
         if (history)
             history->bindHttp(http);
         testpeer::bindVendorPortals(http);

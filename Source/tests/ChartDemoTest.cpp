@@ -3,6 +3,8 @@
 // futures contract) with its history drawn.
 #include "Kx2StartUp.h"
 #include "Kx2ApplicationProfile.h"
+#include "UserConfigMgr.h"
+#include "zubIni.h"
 #include "DemoStartUpTest.h"
 #include "FormChild.h"
 #include "Kx2MainForm.h"
@@ -106,8 +108,10 @@ TEST_P(ChartModesDemoTest, ProfessionalChartDrawsTheFirstIndexGroupMembersCandle
         if (openChartFromMenu(form, opened))
             return false;
         if (TKx2VintrelFrm* view = openChart(form)) {
-            if (!view->Chart())
-                return true;  // a web page in place of the chart
+            if (!view->Chart()) {
+                form->close();  // a web page in place of the chart
+                return true;
+            }
             symbol = view->Chart()->Symbol();
             records = view->Chart()->Plotted().RecordCount();
             pixels = candlePixels(view->Chart());
@@ -209,7 +213,10 @@ TEST_F(ChartDemoTest, TheAccountExecutiveSeesTheSignedWebChartOfTheSymbolTyped) 
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write(text);
         ini.close();
+        // Read again as the program reads its settings before the login.
         zubIniReset();
+        TUserConfigMgr::SetInstance(
+            std::make_unique<TUserConfigMgr>(day.dir.filePath(QStringLiteral("user"))));
         TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
     }
     kx2startup::answerLogin();
@@ -240,8 +247,10 @@ TEST_F(ChartDemoTest, TheAccountExecutiveSeesTheSignedWebChartOfTheSymbolTyped) 
         TKx2VintrelFrm* view = openChart(form);
         if (view && !typed) {
             web = view->WebChart() != nullptr;
-            if (!web)
+            if (!web) {
+                form->close();  // the test fails, the desk ends
                 return true;
+            }
             // Typed as the user types it, then Enter.
             QLineEdit* box = view->WebChart()->SymbolBox()->lineEdit();
             box->setText(QStringLiteral("5"));

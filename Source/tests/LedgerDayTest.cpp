@@ -866,6 +866,17 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     },
                     10000))
                     << "the booking of " << tradeNo.toStdString() << " never filled";
+                // The exchange reported the trade with no account: its row names the account
+                // once it is booked.
+                const auto accountCell = [&] {
+                    const int row = mon->RowOf(tradeNo);
+                    for (int c = 0; c < mon->TradeView->ColCount(); ++c)
+                        if (mon->TradeView->Cells(c, 0) == QLatin1String("ACCOUNT"))
+                            return row < 0 ? QString() : mon->TradeView->Cells(c, row);
+                    return QStringLiteral("<no ACCOUNT column>");
+                };
+                EXPECT_TRUE(kx2test::waitUntil([&] { return accountCell() == account; }, 10000))
+                    << "the booked trade's ACCOUNT: " << accountCell().toStdString();
                 for (const auto& t : day.orders->trades())
                     if (t.value(6) == booking)
                         ledger.add({stock, "SEHK", 0, t.value(4).toDouble(), t.value(3).toDouble(),

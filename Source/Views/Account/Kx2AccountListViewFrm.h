@@ -76,6 +76,8 @@ public:
     void SetIsMultiSelected(bool value);
     void SetShortCutVisible(bool show);
     void UpdateSelection(int row, bool clearSearchModified, bool mark);
+    // The status line naming the selected account, in the desk's language of the moment.
+    void ShowSelectedStatus();
     void ClearGrid();
     void LoadHotListAccounts();
     void SaveHotListAccounts();

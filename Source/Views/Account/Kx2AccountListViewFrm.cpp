@@ -361,6 +361,8 @@ TFrameKx2Base* TKx2AccountListViewFrm::Clone() {
     TKx2AccountListViewFrm* frame = state.explorer;
     frame->SetShortCutVisible(true);
     frame->comboUserSelectChange();
+    // The explorer made for an earlier desk speaks this one's language.
+    frame->ShowSelectedStatus();
     if (!alv::config().GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("AcctExplorerFilterMode")))
         frame->edtAccountEntry->clear();
     return frame;
@@ -706,13 +708,10 @@ void TKx2AccountListViewFrm::RegisterCallback() {
             guarded([](TKx2AccountListViewFrm* f, TObjectRef) { f->updateColor(); }), this));
         FHandles.push_back(hub->ListenChannel(kx2cid::ACCTPREFERENCE,
             guarded([](TKx2AccountListViewFrm* f, TObjectRef) { f->FilterModeChanged(); }), this));
-        FHandles.push_back(hub->ListenChannel(kx2cid::HOTLISTCHANGED,
-            guarded([](TKx2AccountListViewFrm* f, TObjectRef e) { f->HotListOnChanged(e); }), this));
-        // The explorer outlives the desk's language: the line written at the last selection
-        // is written again in the new one.
         FHandles.push_back(hub->ListenChannel(
-            kx2cid::LANGUPDATE,
-            guarded([](TKx2AccountListViewFrm* f, TObjectRef) { f->ShowSelectedStatus(); }), this));
+            kx2cid::HOTLISTCHANGED,
+            guarded([](TKx2AccountListViewFrm* f, TObjectRef e) { f->HotListOnChanged(e); }),
+            this));
     }
     if (TAccountModel* model = TAccountModel::GetInstance()) {
         FHandles.push_back(model->ListenChannel(QStringLiteral(CID_CUSTOMQUERYEND),

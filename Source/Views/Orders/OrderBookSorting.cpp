@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 using namespace obk;
 
@@ -198,24 +199,41 @@ void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, std::v
 // (prices) or a number within 1e-7 (quantities), as TOrderCompare::CompareSortValues has it.
 enum class KeyKind : unsigned char { Text, Exact, Tolerant };
 
-// One key's value in 16 bytes: a text's characters and length, or a number.
-struct CompactValue {
-    const QChar* text;
-    union {
-        qsizetype size;
-        double number;
-    };
+// One key's value in 8 bytes: a text's characters (its length kept beside, in the entry) or a
+// number.
+union CompactValue {
+    const char16_t* text;
+    double number;
 };
 
-template <KeyKind Kind>
-inline int compareAs(const CompactValue& a, const CompactValue& b) {
+// Texts in the order of QString::compare (case-sensitive): code unit by code unit, then the
+// shorter first. In line: the book's keys are short (symbols, accounts), and a call across
+// the library for each comparison cost more than the comparison.
+inline int compareCodeUnits(const char16_t* a, quint32 na, const char16_t* b, quint32 nb) {
+    const quint32 n = std::min(na, nb);
+    for (quint32 i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+// K keys' values, their texts' lengths and the row's place: 32 bytes for two keys.
+template <size_t K>
+struct KeyedEntry {
+    std::array<CompactValue, K> keys;
+    std::array<quint32, K> sizes;
+    unsigned index;
+};
+
+template <KeyKind Kind, size_t K>
+inline int compareAs(const KeyedEntry<K>& a, const KeyedEntry<K>& b, size_t j) {
     if constexpr (Kind == KeyKind::Text) {
-        return QtPrivate::compareStrings(QStringView(a.text, a.size), QStringView(b.text, b.size),
-                                         Qt::CaseSensitive);
+        return compareCodeUnits(a.keys[j].text, a.sizes[j], b.keys[j].text, b.sizes[j]);
     } else if constexpr (Kind == KeyKind::Exact) {
-        return a.number > b.number ? 1 : (a.number < b.number ? -1 : 0);
+        return a.keys[j].number > b.keys[j].number ? 1
+                                                   : (a.keys[j].number < b.keys[j].number ? -1 : 0);
     } else {
-        const double d = a.number - b.number;
+        const double d = a.keys[j].number - b.keys[j].number;
         return d >= -1e-7 && d <= 1e-7 ? 0 : (d > 0 ? 1 : -1);
     }
 }
@@ -226,7 +244,7 @@ void sortAs(std::vector<Entry>& entries, bool ascending) {
     std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& x, const Entry& y) {
         int r = 0;
         size_t j = 0;
-        (void)(((r = compareAs<Kinds>(x.keys[j], y.keys[j])), ++j, r != 0) || ...);
+        (void)(((r = compareAs<Kinds>(x, y, j)), ++j, r != 0) || ...);
         return ascending ? r < 0 : r > 0;
     });
 }
@@ -254,23 +272,41 @@ void sortByKinds(std::vector<Entry>& entries, const std::array<KeyKind, K>& kind
 // One or two keys (a title click, with or without the secondary column): the values travel
 // with their rows through the sort, as a plain sort of the keys would have them, so a
 // comparison reads nothing outside the two entries it compares. Each key's kind is known once
-// for the click, so an entry holds only the values (two keys and the row's place in 40 bytes)
-// and a comparison goes straight to the numbers or to the texts' characters. The values are
-// read (read(row, key, value)) straight into the entries. False, with the rows untouched,
-// when a value cannot be read or a key's rows are not all of one kind.
-template <size_t K, class Read>
-bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read read, bool ascending,
-                  std::vector<int>& order) {
-    struct Entry {
-        std::array<CompactValue, K> keys;
-        unsigned index;
-    };
+// for the click, so an entry holds only the values (two keys, their lengths and the row's
+// place in 32 bytes) and a comparison goes straight to the numbers or to the texts'
+// characters. The values are read (read(row, key, value)) straight into the entries. False,
+// with the rows untouched, when a value cannot be read or a key's rows are not all of one kind.
+// How many rows ahead of the one read the sort asks for the next rows' values: the rows, their
+// orders and the orders' texts lie scattered, and reading them one by one waited on memory
+// for each.
+constexpr size_t kReadAhead = 16;
+
+// The entries of the last sort with K keys and the rows' spare vector, kept for the next:
+// a click over 25,000 rows needs 800 kB of entries, which made and cleared anew each click
+// cost as much as a merge pass.
+template <size_t K>
+std::vector<KeyedEntry<K>>& keptEntries() {
+    thread_local std::vector<KeyedEntry<K>> kept;
+    return kept;
+}
+std::vector<std::unique_ptr<TOrderBookNode>>& spareRows() {
+    thread_local std::vector<std::unique_ptr<TOrderBookNode>> spare;
+    return spare;
+}
+
+template <size_t K, class Read, class Ahead>
+bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read read, Ahead ahead,
+                  bool ascending, std::vector<int>& order) {
+    using Entry = KeyedEntry<K>;
     std::array<KeyKind, K> kinds{};
     const auto kindOf = [](const TSortValue& v) {
         return !v.IsNumber ? KeyKind::Text : v.Exact ? KeyKind::Exact : KeyKind::Tolerant;
     };
-    std::vector<Entry> entries(children.size());
+    std::vector<Entry>& entries = keptEntries<K>();
+    entries.resize(children.size());
     for (size_t i = 0; i < children.size(); ++i) {
+        if (i + kReadAhead < children.size())
+            ahead(i + kReadAhead);
         for (size_t j = 0; j < K; ++j) {
             TSortValue v;
             if (!read(i, j, v))
@@ -279,19 +315,22 @@ bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read r
                 kinds[j] = kindOf(v);
             else if (kindOf(v) != kinds[j])
                 return false;
-            CompactValue& c = entries[i].keys[j];
             if (kinds[j] == KeyKind::Text) {
-                c.text = v.Text.data();
-                c.size = v.Text.size();
+                if (v.Text.size() > qsizetype(std::numeric_limits<quint32>::max()))
+                    return false;
+                entries[i].keys[j].text = v.Text.utf16();
+                entries[i].sizes[j] = quint32(v.Text.size());
+                __builtin_prefetch(v.Text.utf16());  // the sort compares the characters
             } else {
-                c.text = nullptr;
-                c.number = v.Number;
+                entries[i].keys[j].number = v.Number;
+                entries[i].sizes[j] = 0;
             }
         }
         entries[i].index = unsigned(i);
     }
     sortByKinds<K, Entry>(entries, kinds, ascending);
-    std::vector<std::unique_ptr<TOrderBookNode>> sorted;
+    std::vector<std::unique_ptr<TOrderBookNode>>& sorted = spareRows();
+    sorted.clear();  // the rows' vector before the last sort, every row moved out
     sorted.reserve(children.size());
     order.clear();
     order.reserve(children.size());
@@ -324,11 +363,12 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
     };
     const size_t k = size_t(keys.size());
     // One or two keys: read straight into the sorted entries.
+    const std::array<bool, 2> stat = {k > 0 && isStat(keys[0]), k > 1 && isStat(keys[1])};
     const auto read = [&](size_t i, size_t j, TSortValue& v) {
         TzubOrder* order = children[i]->Order();
         if (!order)
             return false;  // other rows compare equal to every row: not keys
-        if (isStat(keys[int(j)])) {
+        if (stat[j]) {
             v.Number = GetStatValue(order, keys[int(j)].Property);
             v.IsNumber = true;
             v.Exact = false;
@@ -336,9 +376,20 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
         }
         return m_compare->ReadSortValue(order, keys[int(j)], v);
     };
-    if (k == 1 && sortByValues<1>(children, read, ascending, order))
+    // The row after next, and the values of the next row's order.
+    const auto ahead = [&](size_t i) {
+        if (i + kReadAhead < children.size()) {
+            const TOrderBookNode* next = children[i + kReadAhead].get();
+            __builtin_prefetch(&next->NodeKind);
+            __builtin_prefetch(&next->Record);
+        }
+        if (TzubOrder* order = children[i]->Order())
+            for (size_t j = 0; j < k; ++j)
+                __builtin_prefetch(TOrderCompare::SortValueAddress(order, keys[int(j)]));
+    };
+    if (k == 1 && sortByValues<1>(children, read, ahead, ascending, order))
         return;
-    if (k == 2 && sortByValues<2>(children, read, ascending, order))
+    if (k == 2 && sortByValues<2>(children, read, ahead, ascending, order))
         return;
     std::vector<TSortValue> values(children.size() * k);
     bool preRead = true;

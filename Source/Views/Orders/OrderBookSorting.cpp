@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <tuple>
 
 using namespace obk;
 
@@ -199,13 +200,6 @@ void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, std::v
 // (prices) or a number within 1e-7 (quantities), as TOrderCompare::CompareSortValues has it.
 enum class KeyKind : unsigned char { Text, Exact, Tolerant };
 
-// One key's value in 8 bytes: a text's characters (its length kept beside, in the entry) or a
-// number.
-union CompactValue {
-    const char16_t* text;
-    double number;
-};
-
 // Texts in the order of QString::compare (case-sensitive): code unit by code unit, then the
 // shorter first. In line: the book's keys are short (symbols, accounts), and a call across
 // the library for each comparison cost more than the comparison.
@@ -217,76 +211,73 @@ inline int compareCodeUnits(const char16_t* a, quint32 na, const char16_t* b, qu
     return na == nb ? 0 : (na < nb ? -1 : 1);
 }
 
-// K keys' values, their texts' lengths and the row's place: 32 bytes for two keys.
-template <size_t K>
+// One key's value as an entry carries it: a number in 8 bytes; a text in 16, its first four
+// code units (zeros past its end) as one number, which orders two texts as their code units
+// do wherever the two differ, and where its characters lie with its length in the top 16
+// bits. Most comparisons of a sort end at the first four units and read no characters.
+template <KeyKind Kind>
+struct KeySlot {
+    static constexpr KeyKind kKind = Kind;
+    double number;
+};
+template <>
+struct KeySlot<KeyKind::Text> {
+    static constexpr KeyKind kKind = KeyKind::Text;
+    quint64 head;
+    quint64 place;
+
+    static constexpr quint64 kPointerBits = 48;
+    const char16_t* chars() const {
+        return reinterpret_cast<const char16_t*>(place & ((quint64(1) << kPointerBits) - 1));
+    }
+    quint32 size() const { return quint32(place >> kPointerBits); }
+    // False for a text too long for the 16 bits, or characters beyond the 48 bits (then the
+    // click sorts the general way).
+    bool set(QStringView text) {
+        const quint64 at = quint64(reinterpret_cast<quintptr>(text.utf16()));
+        if (text.size() > 0xFFFF || (at >> kPointerBits) != 0)
+            return false;
+        head = 0;
+        for (qsizetype i = 0; i < 4; ++i)
+            head = head << 16 | (i < text.size() ? quint64(text.utf16()[i]) : 0);
+        place = at | quint64(text.size()) << kPointerBits;
+        return true;
+    }
+};
+
+inline int compareSlots(const KeySlot<KeyKind::Text>& a, const KeySlot<KeyKind::Text>& b) {
+    if (a.head != b.head)
+        return a.head < b.head ? -1 : 1;
+    // The first units agree as far as both texts go: the rest decides.
+    const quint32 m = std::min({4u, a.size(), b.size()});
+    return compareCodeUnits(a.chars() + m, a.size() - m, b.chars() + m, b.size() - m);
+}
+inline int compareSlots(const KeySlot<KeyKind::Exact>& a, const KeySlot<KeyKind::Exact>& b) {
+    return a.number > b.number ? 1 : (a.number < b.number ? -1 : 0);
+}
+inline int compareSlots(const KeySlot<KeyKind::Tolerant>& a, const KeySlot<KeyKind::Tolerant>& b) {
+    const double d = a.number - b.number;
+    return d >= -1e-7 && d <= 1e-7 ? 0 : (d > 0 ? 1 : -1);
+}
+
+// The keys' values and the row's place: 32 bytes for a number and a text.
+template <KeyKind... Kinds>
 struct KeyedEntry {
-    std::array<CompactValue, K> keys;
-    std::array<quint32, K> sizes;
+    std::tuple<KeySlot<Kinds>...> keys;
     unsigned index;
 };
 
-template <KeyKind Kind, size_t K>
-inline int compareAs(const KeyedEntry<K>& a, const KeyedEntry<K>& b, size_t j) {
-    if constexpr (Kind == KeyKind::Text) {
-        return compareCodeUnits(a.keys[j].text, a.sizes[j], b.keys[j].text, b.sizes[j]);
-    } else if constexpr (Kind == KeyKind::Exact) {
-        return a.keys[j].number > b.keys[j].number ? 1
-                                                   : (a.keys[j].number < b.keys[j].number ? -1 : 0);
-    } else {
-        const double d = a.keys[j].number - b.keys[j].number;
-        return d >= -1e-7 && d <= 1e-7 ? 0 : (d > 0 ? 1 : -1);
-    }
-}
-
-// The sort with the keys' kinds fixed at compile time: a comparison tests no kind.
-template <KeyKind... Kinds, class Entry>
-void sortAs(std::vector<Entry>& entries, bool ascending) {
-    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& x, const Entry& y) {
-        int r = 0;
-        size_t j = 0;
-        (void)(((r = compareAs<Kinds>(x, y, j)), ++j, r != 0) || ...);
-        return ascending ? r < 0 : r > 0;
-    });
-}
-
-// Picks the sort for the click's kinds, one key at a time.
-template <size_t K, class Entry, KeyKind... Known>
-void sortByKinds(std::vector<Entry>& entries, const std::array<KeyKind, K>& kinds, bool ascending) {
-    if constexpr (sizeof...(Known) == K) {
-        sortAs<Known...>(entries, ascending);
-    } else {
-        switch (kinds[sizeof...(Known)]) {
-            case KeyKind::Text:
-                sortByKinds<K, Entry, Known..., KeyKind::Text>(entries, kinds, ascending);
-                break;
-            case KeyKind::Exact:
-                sortByKinds<K, Entry, Known..., KeyKind::Exact>(entries, kinds, ascending);
-                break;
-            case KeyKind::Tolerant:
-                sortByKinds<K, Entry, Known..., KeyKind::Tolerant>(entries, kinds, ascending);
-                break;
-        }
-    }
-}
-
-// One or two keys (a title click, with or without the secondary column): the values travel
-// with their rows through the sort, as a plain sort of the keys would have them, so a
-// comparison reads nothing outside the two entries it compares. Each key's kind is known once
-// for the click, so an entry holds only the values (two keys, their lengths and the row's
-// place in 32 bytes) and a comparison goes straight to the numbers or to the texts'
-// characters. The values are read (read(row, key, value)) straight into the entries. False,
-// with the rows untouched, when a value cannot be read or a key's rows are not all of one kind.
 // How many rows ahead of the one read the sort asks for the next rows' values: the rows, their
 // orders and the orders' texts lie scattered, and reading them one by one waited on memory
 // for each.
 constexpr size_t kReadAhead = 16;
 
-// The entries of the last sort with K keys and the rows' spare vector, kept for the next:
+// The entries of the last sort of their kinds and the rows' spare vector, kept for the next:
 // a click over 25,000 rows needs 800 kB of entries, which made and cleared anew each click
 // cost as much as a merge pass.
-template <size_t K>
-std::vector<KeyedEntry<K>>& keptEntries() {
-    thread_local std::vector<KeyedEntry<K>> kept;
+template <class Entry>
+std::vector<Entry>& keptEntries() {
+    thread_local std::vector<Entry> kept;
     return kept;
 }
 std::vector<std::unique_ptr<TOrderBookNode>>& spareRows() {
@@ -294,41 +285,63 @@ std::vector<std::unique_ptr<TOrderBookNode>>& spareRows() {
     return spare;
 }
 
-template <size_t K, class Read, class Ahead>
-bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read read, Ahead ahead,
-                  bool ascending, std::vector<int>& order) {
-    using Entry = KeyedEntry<K>;
-    std::array<KeyKind, K> kinds{};
-    const auto kindOf = [](const TSortValue& v) {
-        return !v.IsNumber ? KeyKind::Text : v.Exact ? KeyKind::Exact : KeyKind::Tolerant;
-    };
-    std::vector<Entry>& entries = keptEntries<K>();
+KeyKind kindOf(const TSortValue& v) {
+    return !v.IsNumber ? KeyKind::Text : v.Exact ? KeyKind::Exact : KeyKind::Tolerant;
+}
+
+// The click's sort with its keys' kinds fixed at compile time: an entry holds only the values
+// and a comparison tests no kind. The values travel with their rows through the sort, as a
+// plain sort of the keys would have them, so a comparison reads nothing outside the two
+// entries it compares (but the rest of two texts whose first units agree). The values are
+// read (read(row, key, value)) straight into the entries. False, with the rows untouched,
+// when a value cannot be read or is not of its key's kind.
+template <KeyKind... Kinds, class Read, class Ahead>
+bool sortAs(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read read, Ahead ahead,
+            bool ascending, std::vector<int>& order) {
+    using Entry = KeyedEntry<Kinds...>;
+    std::vector<Entry>& entries = keptEntries<Entry>();
     entries.resize(children.size());
     for (size_t i = 0; i < children.size(); ++i) {
         if (i + kReadAhead < children.size())
             ahead(i + kReadAhead);
-        for (size_t j = 0; j < K; ++j) {
+        const auto readSlot = [&](auto& slot, size_t j) {
             TSortValue v;
-            if (!read(i, j, v))
+            constexpr KeyKind kind = std::remove_reference_t<decltype(slot)>::kKind;
+            if (!read(i, j, v) || kindOf(v) != kind)
                 return false;
-            if (i == 0)
-                kinds[j] = kindOf(v);
-            else if (kindOf(v) != kinds[j])
-                return false;
-            if (kinds[j] == KeyKind::Text) {
-                if (v.Text.size() > qsizetype(std::numeric_limits<quint32>::max()))
-                    return false;
-                entries[i].keys[j].text = v.Text.utf16();
-                entries[i].sizes[j] = quint32(v.Text.size());
-                __builtin_prefetch(v.Text.utf16());  // the sort compares the characters
+            if constexpr (kind == KeyKind::Text) {
+                __builtin_prefetch(v.Text.utf16());  // the rest of a tie is read
+                return slot.set(v.Text);
             } else {
-                entries[i].keys[j].number = v.Number;
-                entries[i].sizes[j] = 0;
+                slot.number = v.Number;
+                return true;
             }
-        }
+        };
+        bool read_ = true;
+        std::apply(
+            [&](auto&... values) {
+                size_t j = 0;
+                ((read_ = read_ && readSlot(values, j++)), ...);
+            },
+            entries[i].keys);
+        if (!read_)
+            return false;
         entries[i].index = unsigned(i);
     }
-    sortByKinds<K, Entry>(entries, kinds, ascending);
+    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& x, const Entry& y) {
+        const int r = std::apply(
+            [&](const auto&... a) {
+                return std::apply(
+                    [&](const auto&... b) {
+                        int c = 0;
+                        (void)(((c = compareSlots(a, b)) != 0) || ...);
+                        return c;
+                    },
+                    y.keys);
+            },
+            x.keys);
+        return ascending ? r < 0 : r > 0;
+    });
     std::vector<std::unique_ptr<TOrderBookNode>>& sorted = spareRows();
     sorted.clear();  // the rows' vector before the last sort, every row moved out
     sorted.reserve(children.size());
@@ -340,6 +353,34 @@ bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read r
     }
     children.swap(sorted);
     return true;
+}
+
+// One or two keys (a title click, with or without the secondary column): the first row's
+// values give the keys' kinds, and the sort made for them runs.
+template <size_t K, KeyKind... Known, class Read, class Ahead>
+bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read read, Ahead ahead,
+                  bool ascending, std::vector<int>& order) {
+    if constexpr (sizeof...(Known) == K) {
+        return sortAs<Known...>(children, read, ahead, ascending, order);
+    } else {
+        if (children.empty())
+            return false;
+        TSortValue v;
+        if (!read(0, sizeof...(Known), v))
+            return false;
+        switch (kindOf(v)) {
+            case KeyKind::Text:
+                return sortByValues<K, Known..., KeyKind::Text>(children, read, ahead, ascending,
+                                                                order);
+            case KeyKind::Exact:
+                return sortByValues<K, Known..., KeyKind::Exact>(children, read, ahead, ascending,
+                                                                 order);
+            case KeyKind::Tolerant:
+                return sortByValues<K, Known..., KeyKind::Tolerant>(children, read, ahead,
+                                                                    ascending, order);
+        }
+        return false;
+    }
 }
 
 }  // namespace

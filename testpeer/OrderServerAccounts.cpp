@@ -511,6 +511,9 @@ int OrderServerSimulator::bookDayFills() {
             order.insert(it.key(), it.value());
         order.insert(10, owner);
         moveAccount(order, qty, price);
+        // The order's image states what the day's fills of it were charged, as a live fill's.
+        if (const auto held = m_orders.find(t.value(6)); held != m_orders.end())
+            stateCharges(*held, m_chargedValue.value(t.value(6)));
         ++booked;
     }
     return booked;

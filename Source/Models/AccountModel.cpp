@@ -330,8 +330,8 @@ void TAccountModel::followRate(const QString& currency) {
         const TMultiCurrencyData* row = account->CurrencyList.Get(currency);
         if (!row || isGroupOrTotal(row->Currency))
             continue;
+        // Quietly: the views that convert follow the rate themselves and read the row then.
         UpdateAccountTotalInfo(account->AccountID);
-        FireEvent(account);
     }
 }
 

@@ -379,13 +379,10 @@ TEST_F(AccountFieldUpdate, GroupAndTotalRowsWithAnOrdinaryAndAnUnconvertedCurren
     EXPECT_EQ(a->CurrencyList.Count(), 4);
 
     // The dollar moves to 7.81 with nothing else told: the TOTAL row is converted at the new
-    // rate at once and the account announced, as every view converting at the rate reads it.
-    int fired = 0;
-    TNotifyHandle handle = model().Listen([&](TObjectRef, TObjectRef) { ++fired; }, this);
+    // rate at once, as every view converting at the rate reads it.
     TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("USD"), 7.81);
     EXPECT_DOUBLE_EQ(total->CashBalance, 1000 + 7.81 * 10);
     EXPECT_DOUBLE_EQ(total->AvailableBalance, 400 + 7.81 * 20);
-    EXPECT_EQ(fired, 1);
 }
 
 TEST_F(AccountFieldUpdate, AnUnknownRateCountsAsOneAndOutsideMultiCurrencyNothingIsBuilt) {

@@ -1174,6 +1174,9 @@ void OrderServerSimulator::addTrade(const Record& pairs) {
     trade.insert(13, order.value(13));
     trade.insert(20, order.value(20));
     order.insert(1113, trade.value(8));
+    // The order's image states what it has been charged with this fill, as the cash is.
+    stateCharges(order, m_chargedValue.value(orderNo) +
+                            qty * number(pairs, 3) * instrument(order).contractSize);
     m_trades << trade;
     movePosition(trade);
     Record& exch = m_exchOrders[exchNo];
@@ -1721,6 +1724,14 @@ QString OrderServerSimulator::exchangeNoOf(const QString& orderNo) const {
     return QStringLiteral("E") + orderNo;
 }
 
+void OrderServerSimulator::stateCharges(Record& order, double filledValue) const {
+    const QString market = feeMarket(order);
+    const double commission = commissionOn(market, filledValue);
+    setExtraAttribute(order, QStringLiteral("402"), num(commission));
+    setExtraAttribute(order, QStringLiteral("netFee"),
+                      num(chargesOn(market, filledValue) - commission));
+}
+
 void OrderServerSimulator::fill(Record& order, double qty, double price) {
     const double filled = number(order, 34) + qty;
     order.insert(34, num(filled));
@@ -1751,6 +1762,9 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     // The order names its last trade, as a server's image does (the desk's completion
     // pop-up waits for it).
     order.insert(1113, trade.value(8));
+    // The order's image states what it has been charged with this fill, as the cash is.
+    stateCharges(order,
+                 m_chargedValue.value(orderNo) + qty * price * instrument(order).contractSize);
     m_trades << trade;
     movePosition(trade);
     if (m_exchOrders.contains(exchNo)) {

@@ -489,6 +489,13 @@ private:
     QHash<QString, MarginRates> m_marginRates;
     // The charges of the market on a consideration, as the calculate answer gives them.
     double chargesOn(const QString& market, double consideration) const;
+    // The commission (402) among them.
+    double commissionOn(const QString& market, double consideration) const;
+    // States on the order (its extra attributes 487, "402" and "netFee") what its filled
+    // value has been charged so far, as a server does for its client's fee figures.
+    void stateCharges(Record& order, double filledValue) const;
+    // Sets one name=value of an order's extra attributes (487), replacing the name's value.
+    static void setExtraAttribute(Record& order, const QString& name, const QString& value);
     // "LoadConsentResult": the recorded answer of the account, 5 = 0 until one is recorded.
     void consentQuery(int clientId, const Record& request);
     void insertExternalPosition(const Record& request);

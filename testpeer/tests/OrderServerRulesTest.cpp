@@ -291,17 +291,34 @@ TEST_F(OrderServerRulesTest, AnOrderFilledInPartsIsChargedOnceOnItsValue) {
         return data.value(symbol).value(id);
     };
     const auto cash = [&] { return server.account(QStringLiteral("A1")).value(156).toDouble(); };
+    // What the order's image states it was charged so far ("402" and "netFee" of its extra
+    // attributes), for the program's views of it.
+    const auto stated = [&](const QString& no, const QString& name) {
+        for (const QString& e : server.order(no).value(487).split(u','))
+            if (e.startsWith(name + u'='))
+                return e.mid(name.size() + 1).toDouble();
+        return -1.0;
+    };
     const QString stock = add("4|800|3|61.25|");
     server.matchRound();
     EXPECT_DOUBLE_EQ(filled(stock), 400);
     EXPECT_NEAR(cash(), 500000 - 400 * 61.25 - 100, 0.005);  // the first part pays the minimum
+    EXPECT_NEAR(stated(stock, "402"), 100, 0.005);
     server.matchRound();
     EXPECT_DOUBLE_EQ(filled(stock), 800);
     EXPECT_NEAR(cash(), 500000 - 800 * 61.25 - 122.50, 0.005);
-    send("add|0|HSIZ4|10|A1|13|U1|20|HKFE|11|0|4|2|3|19810|");
+    EXPECT_NEAR(stated(stock, "402"), 122.50, 0.005);
+    EXPECT_NEAR(stated(stock, "netFee"), 0, 0.005);
+    const QString future = add("0|HSIZ4|10|A1|13|U1|20|HKFE|11|0|4|2|3|19810|");
     server.matchRound();
+    EXPECT_DOUBLE_EQ(filled(future), 1);
+    EXPECT_NEAR(stated(future, "402"), 30, 0.005);
+    EXPECT_NEAR(stated(future, "netFee"), 0.54 + 10, 0.005);
     server.matchRound();
+    EXPECT_DOUBLE_EQ(filled(future), 2);
     EXPECT_NEAR(cash(), 500000 - 800 * 61.25 - 122.50 - 40.54, 0.005);
+    EXPECT_NEAR(stated(future, "402"), 30, 0.005);
+    EXPECT_NEAR(stated(future, "netFee"), 0.54 + 10, 0.005);
 }
 
 // Stamp duty is charged in whole dollars, the next at or above the value x rate, as the

@@ -576,6 +576,10 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
         answerRows(found);
         return;
     }
+    if (QList<Record> day; dayRecordsQuery(clientId, name, request, day)) {
+        answerRows(day);
+        return;
+    }
     if (QList<Record> manual; manualQuery(name, manual)) {
         answerRows(manual);
         return;
@@ -741,13 +745,7 @@ void OrderServerSimulator::setHistory(const QList<Record>& orders, const QList<R
 void OrderServerSimulator::historyQuery(int clientId, const QString& name, const Record& request) {
     // The user parameter is the client's wish; what a session may see is its own user and,
     // for an executive, the members the server lists for it.
-    const QString own = m_itsUsers.value(clientId);
-    QStringList allowed{own};
-    if (!internetClients)
-        for (const QueryRow& q : m_queries)
-            if (q.name == QLatin1String("LoadUserMembers") &&
-                q.attrs.value(13).compare(own, Qt::CaseInsensitive) == 0)
-                allowed << q.attrs.value(201).split(u',', Qt::SkipEmptyParts);
+    const QStringList allowed = usersSessionSees(clientId);
     const QStringList asked = request.value(13).split(u',', Qt::SkipEmptyParts);
     const QString from = request.value(33).trimmed();
     const QDate toDay = QDate::fromString(request.value(501).trimmed(), QStringLiteral("yyyy-MM-dd"));
@@ -925,7 +923,7 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         const QString opened = m_itsUsers.value(clientId).toUpper() + u'|' + name;
         const bool again = m_itemsOpened.contains(opened);
         m_itemsOpened.insert(opened);
-        if (again && sessionKeepsItems)
+        if ((again && sessionKeepsItems) || (itemsCarryNoDay && !internetClients))
             return;
     }
     for (int i = 0; i < records.size(); ++i) {
@@ -1303,6 +1301,8 @@ void OrderServerSimulator::setCase(const QString& name, const QString& value) {
         dropAfterAdd = true;
     else if (name == QLatin1String("session-keeps-items"))
         sessionKeepsItems = true;
+    else if (name == QLatin1String("items-carry-no-day"))
+        itemsCarryNoDay = true;
 }
 
 void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteArray& line) {

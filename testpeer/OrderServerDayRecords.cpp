@@ -19,6 +19,19 @@ QStringList idList(const QString& text) {
 
 }  // namespace
 
+QList<OrderServerSimulator::Record> OrderServerSimulator::tradesAsTheyStand() const {
+    // A trade number the day sent again (a correction, a cancel) answers a query once, as it
+    // last stands, where its last record stands in the day.
+    QHash<QString, int> last;
+    for (int i = 0; i < m_trades.size(); ++i)
+        last.insert(m_trades.at(i).value(8), i);
+    QList<Record> standing;
+    for (int i = 0; i < m_trades.size(); ++i)
+        if (last.value(m_trades.at(i).value(8)) == i)
+            standing << m_trades.at(i);
+    return standing;
+}
+
 QStringList OrderServerSimulator::usersSessionSees(int clientId) const {
     const QString own = m_itsUsers.value(clientId);
     QStringList allowed{own};
@@ -58,7 +71,7 @@ bool OrderServerSimulator::dayRecordsQuery(int clientId, const QString& name, co
                 return true;
         return false;
     };
-    const QList<Record> records = exchOrders ? m_exchOrders.values() : m_trades;
+    const QList<Record> records = exchOrders ? m_exchOrders.values() : tradesAsTheyStand();
     for (const Record& r : records)
         if ((byUser ? usersRecord(r)
                     : accounts.contains(r.value(10).trimmed(), Qt::CaseInsensitive)) &&

@@ -489,7 +489,7 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
         return;
     }
     if (word == "ITS" && (command == "querysuborder" || command == "querytrade")) {
-        const QList<Record> records = command == "querysuborder" ? m_exchOrders.values() : m_trades;
+        const QList<Record> records = command == "querysuborder" ? m_exchOrders.values() : tradesAsTheyStand();
         int n = 0;
         for (const Record& r : records)
             if (sessionSees(m_its, clientId,

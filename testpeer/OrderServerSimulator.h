@@ -573,6 +573,8 @@ private:
     // The users whose records the session may read: its own and, for an executive, the
     // members the server lists for it.
     QStringList usersSessionSees(int clientId) const;
+    // The day's trades a query answers: each trade number once, as it last stands.
+    QList<Record> tradesAsTheyStand() const;
     // A user whose account list holds the account (any letter case), one of the preferred
     // users when one is; empty when no user looks after it.
     QString ownerOf(const QString& account, const QStringList& preferred) const;

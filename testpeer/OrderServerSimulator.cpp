@@ -893,7 +893,7 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
     if (&server == &m_its)
         startCurrencyItem(name);
     // The greeting broadcast is the internet clients': the desks' feed opens it empty.
-    const QList<Record> records =
+    QList<Record> records =
         isBroadcastItem(name) && &server != &m_its ? QList<Record>() : recordsOf(name);
     const bool isRecordFeed =
         name.startsWith(QLatin1String("ORD")) || name.startsWith(QLatin1String("SUBORDER_")) ||
@@ -925,6 +925,13 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         m_itemsOpened.insert(opened);
         if ((again && sessionKeepsItems) || (itemsCarryNoDay && !internetClients))
             return;
+        // A user's later link hears each trade once as it stands: it heard the day's
+        // corrections on its first, and hearing them again in the order made would take its
+        // trades back to figures the day corrected since.
+        if (again && name.startsWith(QLatin1String("TRADE_"))) {
+            const QList<Record> standing = tradesAsTheyStand();
+            records.removeIf([&](const Record& r) { return !standing.contains(r); });
+        }
     }
     for (int i = 0; i < records.size(); ++i) {
         if (!sessionSees(server, clientId, name, records.at(i)))

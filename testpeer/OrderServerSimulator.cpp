@@ -489,7 +489,7 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
         return;
     }
     if (word == "ITS" && (command == "querysuborder" || command == "querytrade")) {
-        const QList<Record> records = command == "querysuborder" ? m_exchOrders.values() : m_trades;
+        const QList<Record> records = command == "querysuborder" ? m_exchOrders.values() : tradesAsTheyStand();
         int n = 0;
         for (const Record& r : records)
             if (sessionSees(m_its, clientId,
@@ -574,6 +574,10 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
     }
     if (QList<Record> found; accountRowsQuery(name, request, found)) {
         answerRows(found);
+        return;
+    }
+    if (QList<Record> day; dayRecordsQuery(clientId, name, request, day)) {
+        answerRows(day);
         return;
     }
     if (QList<Record> manual; manualQuery(name, manual)) {
@@ -741,13 +745,7 @@ void OrderServerSimulator::setHistory(const QList<Record>& orders, const QList<R
 void OrderServerSimulator::historyQuery(int clientId, const QString& name, const Record& request) {
     // The user parameter is the client's wish; what a session may see is its own user and,
     // for an executive, the members the server lists for it.
-    const QString own = m_itsUsers.value(clientId);
-    QStringList allowed{own};
-    if (!internetClients)
-        for (const QueryRow& q : m_queries)
-            if (q.name == QLatin1String("LoadUserMembers") &&
-                q.attrs.value(13).compare(own, Qt::CaseInsensitive) == 0)
-                allowed << q.attrs.value(201).split(u',', Qt::SkipEmptyParts);
+    const QStringList allowed = usersSessionSees(clientId);
     const QStringList asked = request.value(13).split(u',', Qt::SkipEmptyParts);
     const QString from = request.value(33).trimmed();
     const QDate toDay = QDate::fromString(request.value(501).trimmed(), QStringLiteral("yyyy-MM-dd"));
@@ -895,7 +893,7 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
     if (&server == &m_its)
         startCurrencyItem(name);
     // The greeting broadcast is the internet clients': the desks' feed opens it empty.
-    const QList<Record> records =
+    QList<Record> records =
         isBroadcastItem(name) && &server != &m_its ? QList<Record>() : recordsOf(name);
     const bool isRecordFeed =
         name.startsWith(QLatin1String("ORD")) || name.startsWith(QLatin1String("SUBORDER_")) ||
@@ -925,8 +923,15 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         const QString opened = m_itsUsers.value(clientId).toUpper() + u'|' + name;
         const bool again = m_itemsOpened.contains(opened);
         m_itemsOpened.insert(opened);
-        if (again && sessionKeepsItems)
+        if ((again && sessionKeepsItems) || (itemsCarryNoDay && !internetClients))
             return;
+        // A user's later link hears each trade once as it stands: it heard the day's
+        // corrections on its first, and hearing them again in the order made would take its
+        // trades back to figures the day corrected since.
+        if (again && name.startsWith(QLatin1String("TRADE_"))) {
+            const QList<Record> standing = tradesAsTheyStand();
+            records.removeIf([&](const Record& r) { return !standing.contains(r); });
+        }
     }
     for (int i = 0; i < records.size(); ++i) {
         if (!sessionSees(server, clientId, name, records.at(i)))
@@ -1306,6 +1311,8 @@ void OrderServerSimulator::setCase(const QString& name, const QString& value) {
         dropAfterAdd = true;
     else if (name == QLatin1String("session-keeps-items"))
         sessionKeepsItems = true;
+    else if (name == QLatin1String("items-carry-no-day"))
+        itemsCarryNoDay = true;
 }
 
 void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteArray& line) {

@@ -218,10 +218,14 @@ public:
     //                          on a later link sends no image: the server deems the session
     //                          kept it, so what went out while the old link died is not sent
     //                          again.
+    //   items-carry-no-day     an exchange's SUBORDER_ or TRADE_ item opened by a desk or an
+    //                          executive sends none of the day's records: the executive's day comes
+    //                          only through its LoadUserSubOrders and LoadUserTrades queries.
     int unknownStatus = 0;
     QStringList errorReplies;
     bool dropAfterAdd = false;
     bool sessionKeepsItems = false;
+    bool itemsCarryNoDay = false;
     void setCase(const QString& name, const QString& value);
     // Merges the pairs ("33|09:30:00|") into a named item and sends them as an update to
     // its live subscribers on both feeds; the number of lines sent. A rate that moves
@@ -568,6 +572,16 @@ private:
     // (10 the account): their rows name the account in 10 and not its user (a margin class
     // row holds the class in 13), so a user's rows are those of the accounts it looks after.
     bool accountRowsQuery(const QString& name, const Record& request, QList<Record>& rows) const;
+    // The day's exchange orders and trades of the users named in 200 (an executive's quoted
+    // member list) or of the accounts named in 10, as far as the session may see them; false
+    // for another query.
+    bool dayRecordsQuery(int clientId, const QString& name, const Record& request,
+                         QList<Record>& rows) const;
+    // The users whose records the session may read: its own and, for an executive, the
+    // members the server lists for it.
+    QStringList usersSessionSees(int clientId) const;
+    // The day's trades a query answers: each trade number once, as it last stands.
+    QList<Record> tradesAsTheyStand() const;
     // A user whose account list holds the account (any letter case), one of the preferred
     // users when one is; empty when no user looks after it.
     QString ownerOf(const QString& account, const QStringList& preferred) const;

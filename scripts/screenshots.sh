@@ -149,7 +149,7 @@ dismiss_fills() {
             return 0
         fi
         found=0
-        for name in "^Warning" "^Order Message"; do
+        for name in "^(Warning|警告)" "^(Order Message|買賣盤訊息)"; do
             for win in $(xdotool search --onlyvisible --name "$name" 2>/dev/null || true); do
                 xdotool windowfocus --sync "$win" 2>/dev/null || true
                 xdotool key Return
@@ -217,7 +217,7 @@ shoot_areas() {
     shoot_area dealing.png 272 "Down Down Down" "Manual Trade"
     shoot_area customticket.png 163 "$down12 Down Down" "Customized Order Entry" type_ticket
     shoot_area strategy.png 163 "Down Down Down Down Down Down Down Down Down Down" "Enter Strategy"
-    shoot_area optioncalc.png 330 "$down12 Down Down Down Down Down Down Down" "Options Calculator"
+    shoot_area optioncalc.png 330 "$down12 Down Down Down Down Down Down Down Down Down" "Options Calculator"
 }
 
 shoot() {

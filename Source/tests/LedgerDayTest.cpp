@@ -658,11 +658,9 @@ const QStringList kExpectedElsewhere{};
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
 // NAV: the accounts whose holdings the program counts otherwise than the hand ledger does
-// (LedgerDayFigures.md: A2's 00700 after its morning's short sale, 600 held against 300; A1's
-// 158,000 more and the desk's DEMO 61,350 less are open).
+// (LedgerDayFigures.md: the desk's DEMO 61,250 less is open).
 QStringList navDisagreements() {
-    const std::map<QString, QStringList> accounts{{QStringLiteral("desk"), {"A1", "A2", "DEMO"}},
-                                                  {QStringLiteral("ae"), {"A1", "A2"}}};
+    const std::map<QString, QStringList> accounts{{QStringLiteral("desk"), {"DEMO"}}};
     QStringList list;
     for (const auto& [mode, names] : accounts)
         for (const QString& account : names)
@@ -2300,7 +2298,7 @@ QList<QHash<QString, QString>> accountLines(const char* file, const char* kind) 
 // The demo's start of day of every account with money, by currency in its own money: the
 // account data server's images (totals in Hong Kong dollars) or a user's account row, split by
 // currency where the desk's currency rows or the order server's balance rows hold the account.
-std::map<QString, Start> demoStarts() {
+std::map<QString, Start> demoStarts(const testpeer::OrderServerSimulator* served) {
     std::map<QString, std::pair<double, double>> totals;
     for (const auto& a : accountLines("acctdds.txt", "image"))
         if (a.contains("400"))
@@ -2308,6 +2306,13 @@ std::map<QString, Start> demoStarts() {
     for (const auto& row : fixtureRows("query", QStringLiteral("LoadUserAccounts"), "orders.txt", true))
         if (row.contains("213"))
             totals.try_emplace(row.value("10"), row.value("213").toDouble(), row.value("212").toDouble());
+    // The accounts the order server makes as the day begins (P01 ...) are served like those of
+    // the file: their account rows give their start, as the executive asks for it (and the
+    // desk's customer rows hold the same).
+    for (const auto& row : served ? served->queryRows(QStringLiteral("LoadUserAccounts"))
+                                  : QList<testpeer::OrderServerSimulator::Record>())
+        if (row.contains(213))
+            totals.try_emplace(row.value(10), row.value(213).toDouble(), row.value(212).toDouble());
     // The day's opening rate of each currency: the first of the order server's rate lines.
     std::map<QString, double> opening{{QStringLiteral("HKD"), 1}};
     QFile orders(QStringLiteral(KX2_REPO_DIR "/demo/orders.txt"));
@@ -2458,11 +2463,28 @@ double marketPrice(const QString& symbol) {
 // what each open future has not booked yet, (price - the open contracts' average) x the open
 // contracts x the contract size; each in its currency at the rate now. A closing fill's P&L is in
 // the cash already.
+// The shares the morning transferred in at no price (a filled order of source "S" and price 0,
+// not a money order: A1's 500 00700, A2's 300): held from then on, though no cash moved and no
+// charge was paid, so they count in what the account is worth and in nothing the fills move.
+std::map<std::pair<QString, QString>, double> transfersIn() {
+    std::map<std::pair<QString, QString>, double> in;
+    for (const auto& o : fixtureRows("order", QString()))
+        if (o.value("3").toDouble() == 0 && o.value("5") == QLatin1String("3") &&
+            o.value("400") == QLatin1String("S") && !o.contains("490"))
+            in[{o.value("10"), o.value("0")}] +=
+                (o.value("11") == QLatin1String("1") ? -1 : 1) * o.value("34").toDouble();
+    return in;
+}
+
 double handNetAssetValue(const QString& account, double cash, const StartOfDay& bod,
                          const Ledger& ledger,
                          const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
+    static const std::map<std::pair<QString, QString>, double> transfers = transfersIn();
     std::set<QString> symbols;
     for (const auto& [key, held] : bod)
+        if (key.first == account)
+            symbols.insert(key.second);
+    for (const auto& [key, qty] : transfers)
         if (key.first == account)
             symbols.insert(key.second);
     for (const auto& [symbol, h] : ledger.holdings)
@@ -2481,7 +2503,9 @@ double handNetAssetValue(const QString& account, double cash, const StartOfDay& 
             const double average = traded ? h->second.openAvg : started ? start->second.second : 0;
             value = (price - average) * open * i.size;
         } else {
-            const double qty = (started ? start->second.first : 0) + (traded ? h->second.qty : 0);
+            const auto in = transfers.find({account, symbol});
+            const double qty = (started ? start->second.first : 0) + (traded ? h->second.qty : 0) +
+                               (in != transfers.end() ? in->second : 0);
             value = price * qty * (i.type == 3 ? i.size : 1);
         }
         nav += value * rateNow(i.currency);
@@ -3326,7 +3350,8 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         day.orders->attachDatabase(day.database.get());
     FeeTable fees;
     ASSERT_TRUE(fees.load(day.demoFile(QStringLiteral("charges.txt"))));
-    const std::map<QString, Start> starts = demoStarts();
+    // The executive's day also reaches the accounts the order server makes (P01 ...).
+    const std::map<QString, Start> starts = demoStarts(mode() == "ae" ? day.orders.get() : nullptr);
     ASSERT_GT(starts.size(), 50u);
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
@@ -3364,6 +3389,23 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     for (const auto& [account, morning] : morningFills())
         for (const Fill& f : morning)
             ledgers[account].add(f, fees, serverRate(f.currency));
+    // The accounts the order server makes open the day with the fills it makes for them
+    // before the login (their opening fills, in the order it made them): those are the day's
+    // as much as the file's.
+    int opening = 0;
+    for (const auto& t : day.orders->trades()) {
+        const QString account = accountOf(t.value(10));
+        if (traded.contains(account.toUpper()) || morningFills().count(account) ||
+            t.value(5) != QLatin1String("3"))
+            continue;
+        const testpeer::DayInstrument i = dataOf(t.value(0));
+        ledgers[account].add(
+            {i.symbol, i.market, t.value(11) == QLatin1String("1") ? 1 : 0, t.value(4).toDouble(),
+             t.value(3).toDouble(), i.size, i.type, i.currency, t.value(6)},
+            fees, serverRate(i.currency));
+        ++opening;
+    }
+    EXPECT_GT(opening, 0) << "the order server made no account of its own";
     int fills = 0, partial = 0;
     day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {
         const testpeer::DayInstrument i = dataOf(order.value(0));

@@ -1863,7 +1863,8 @@ void OrderServerSimulator::joinMarket() {
 
 void OrderServerSimulator::matchRound() {
     // The generated accounts trade on through the day, one fill every few rounds.
-    if (!m_generatedAccounts.isEmpty() && ++m_generatedRound % 4 == 0)
+    if (!m_generatedAccounts.isEmpty() && generatedFillRounds > 0 &&
+        ++m_generatedRound % generatedFillRounds == 0)
         generatedFill();
     // Each scripted rate move happens once, on the first round.
     const QMap<QString, QString> moves = std::exchange(m_rateMoves, {});

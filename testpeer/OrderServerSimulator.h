@@ -271,6 +271,9 @@ public:
     // is refused as a short sale (error -5), which brings up the client's short-sell
     // question; the user's resend for approval (status 5) or direct passes.
     bool refuseUncoveredSales = false;
+    // Match rounds between two fills of the generated accounts' own trading (0: none); a test
+    // that reads figures stops it, so the accounts stand still while they are read.
+    int generatedFillRounds = 4;
     // On: the order server of internet clients, whose user's order list (ORD_<user>) holds
     // only the orders of the account that bears the user's id; off: every order the user
     // placed, on any account, as the dealing desk's and the executives' server keeps them.

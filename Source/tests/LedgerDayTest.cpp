@@ -657,18 +657,13 @@ protected:
 const QStringList kExpectedElsewhere{};
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
-// NAV: the accounts whose holdings the program counts otherwise than the hand ledger does
-// (LedgerDayFigures.md: the desk's DEMO 61,250 less is open).
-QStringList navDisagreements() {
-    const std::map<QString, QStringList> accounts{{QStringLiteral("desk"), {"DEMO"}}};
-    QStringList list;
-    for (const auto& [mode, names] : accounts)
-        for (const QString& account : names)
-            for (const char* view : {"3 in 1", "Margin Simulation", "account overview"})
-                list << mode + u'/' + QLatin1String(view) + QStringLiteral("/ZUB_NETAV/") + account;
-    return list;
-}
-const QStringList kOpenDisagreements = navDisagreements();
+// The desk's views that group the day's orders and trades by the account as each record
+// spells it: the demo's own buy of "demo" (O21) stands apart from DEMO's there, while the
+// holdings, the cash and NAV count it as DEMO's.
+const QStringList kOpenDisagreements{QStringLiteral("desk/Account Order Statistic/*/DEMO"),
+                                     QStringLiteral("desk/Customer Trade Register/*/DEMO"),
+                                     QStringLiteral("desk/Customer Trade Register/*/demo"),
+                                     QStringLiteral("desk/Trade Summary Advance/*/DEMO")};
 
 bool listed(const QStringList& list, const QString& mode, const QString& view,
             const QString& figure, const QString& account) {
@@ -3350,8 +3345,8 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         day.orders->attachDatabase(day.database.get());
     FeeTable fees;
     ASSERT_TRUE(fees.load(day.demoFile(QStringLiteral("charges.txt"))));
-    // The executive's day also reaches the accounts the order server makes (P01 ...).
-    const std::map<QString, Start> starts = demoStarts(mode() == "ae" ? day.orders.get() : nullptr);
+    // Every account the demo's servers serve, those the order server makes (P01 ...) among them.
+    const std::map<QString, Start> starts = demoStarts(day.orders.get());
     ASSERT_GT(starts.size(), 50u);
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
@@ -3366,7 +3361,17 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     // them, moves the account's cash in the ledger.
     // The internet client's own account is its login, whichever way a record spells it
     // ("demo", "DEMO"); the desk's and the executive's accounts are as their records name them.
-    const auto accountOf = [this](const QString& id) { return mode() == "i" ? id.toUpper() : id; };
+    // The servers compare account ids without case, so on the desk too the demo's own buy of
+    // "demo" (T21) is DEMO's.
+    const auto accountOf = [this, &starts](const QString& id) {
+        if (mode() == "i")
+            return id.toUpper();
+        if (!starts.count(id))
+            for (const auto& [known, start] : starts)
+                if (known.compare(id, Qt::CaseInsensitive) == 0)
+                    return known;
+        return id;
+    };
     std::map<QString, Ledger> ledgers;
     // A holding of the start of day is the open holding the day's first fill of it meets: a
     // sale closes it at its start average (start-of-day shares as much as a future, which also
@@ -3509,6 +3514,9 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             }
             day.orders->matchRound();
         }
+        // The accounts the order server makes trade on through the day by themselves: they
+        // stand still from here, so the figures each view shows are the ones the ledger reads.
+        day.orders->generatedFillRounds = 0;
         std::cout << "[ ledger day ] " << sent << " orders, " << fills << " fills, " << partial << " partial"
                   << std::endl;
         EXPECT_GE(fills, 60);

@@ -30,8 +30,23 @@ QString figureOf(const QString& text) {
     return figure;
 }
 
+// The fields held now, in the order they were held. A ticket's every submit asks whether one
+// of its fields is held: asked of every child's properties that cost about a million
+// instructions a click on the futures ticket, while a hold is rare and made in one place.
+QList<QPointer<QWidget>>& heldFields() {
+    static QList<QPointer<QWidget>> fields;
+    return fields;
+}
+
+void forgetHeld(const QWidget* field) {
+    heldFields().removeIf(
+        [field](const QPointer<QWidget>& held) { return held.isNull() || held.data() == field; });
+}
+
 void hold(QWidget* field, const QString& because) {
     field->setProperty(kHoldProperty, because);
+    forgetHeld(field);
+    heldFields().append(field);
     if (auto* edit = qobject_cast<QLineEdit*>(field)) {
         field->setProperty(kHeldTextProperty, edit->text());
         // The caret leaves a whole selection: the next key is typed after the text, not over
@@ -43,6 +58,15 @@ void hold(QWidget* field, const QString& because) {
 
 void unhold(QWidget* field) {
     field->setProperty(kHoldProperty, QString());
+    if (!heldFields().isEmpty())
+        forgetHeld(field);
+}
+
+bool inside(const QObject* ticket, const QObject* field) {
+    for (const QObject* at = field; at; at = at->parent())
+        if (at == ticket)
+            return true;
+    return false;
 }
 
 // A text of the messages file in the user's language, filled with one value.
@@ -260,12 +284,28 @@ QString HeldIn(const QObject* ticket) {
     const auto* widget = qobject_cast<const QWidget*>(ticket);
     if (!widget)
         return QString();
+    // Only a field in the list of held ones can be held.
+    int within = 0;
+    for (const QPointer<QWidget>& field : heldFields())
+        within += field && inside(widget, field.data());
+    if (within == 0)
+        return QString();
     if (const QString because = HeldBecause(widget); !because.isEmpty())
         return because;
-    // A field the ticket hides or disables does not take part in its order.
+    // A field the ticket hides or disables does not take part in its order. Of two held
+    // fields the first in the ticket's order speaks.
+    const auto takesPart = [widget](const QWidget* field, QString& because) {
+        because = HeldBecause(field);
+        return !because.isEmpty() && field->isEnabled() && field->isVisibleTo(widget);
+    };
+    QString because;
+    if (within == 1) {
+        for (const QPointer<QWidget>& field : heldFields())
+            if (field && inside(widget, field.data()))
+                return takesPart(field.data(), because) ? because : QString();
+    }
     for (const QWidget* field : widget->findChildren<QWidget*>())
-        if (const QString because = HeldBecause(field);
-            !because.isEmpty() && field->isEnabled() && field->isVisibleTo(widget))
+        if (takesPart(field, because))
             return because;
     return QString();
 }

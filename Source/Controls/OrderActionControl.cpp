@@ -48,6 +48,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -1459,6 +1460,10 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
     QString summary, aoText;
     // About a line of fifty characters an order: the question is written once, not regrown.
     summary.reserve(orders.size() * 56);
+    const bool fixPrice = preferenceOn(QStringLiteral("DefaultOrdFixPrice"), false);
+    // A list mostly repeats its price: its text is made once for it.
+    double textPrice = 0;
+    QString priceText;
     for (TzubOrder* order : orders) {
         if (!order)
             continue;
@@ -1484,8 +1489,7 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
         std::unique_ptr<TzubOrder> openCopy;
         if (!splitOpenClose(*order, openCopy))
             return false;
-        if (preferenceOn(QStringLiteral("DefaultOrdFixPrice"), false) &&
-            !(order->instruction & 0x400))
+        if (fixPrice && !(order->instruction & 0x400))
             order->instruction |= 0x4000000;
         stampRequestOddLotMaster(*order, true);
         if (IsAOUnsupported(order, false)) {
@@ -1504,7 +1508,13 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
         summary += QLatin1String(" x  ");
         appendQtyText(summary, order->qty);
         summary += QLatin1String(" @ ");
-        DDSAppendDoubleText(summary, order->price);
+        if (priceText.isNull() ||
+            std::bit_cast<quint64>(order->price) != std::bit_cast<quint64>(textPrice)) {
+            textPrice = order->price;
+            priceText.clear();
+            DDSAppendDoubleText(priceText, textPrice);
+        }
+        summary += priceText;
         const QString dual = GetDualCounterText(*order);
         if (!dual.isEmpty())
             summary += dual + QStringLiteral("\r\n");
@@ -1530,10 +1540,11 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
             return false;
     }
     bool result = false;
+    const QString source = orderSourceCode();
     for (TzubOrder* order : working) {
         if (closePosition)
             SetClosePositionPrice(order, ClosePositionMode);
-        order->orderSource = orderSourceCode();
+        order->orderSource = source;
         result = SendAddOrder(nullptr, order);
     }
     return result;

@@ -93,6 +93,24 @@ bool TOrderCompare::ReadSortValue(TexchOrder* record, const TOrderSortKey& key, 
     return value.IsNumber;
 }
 
+const void* TOrderCompare::SortValueAddress(const TexchOrder* record, const TOrderSortKey& key) {
+    switch (key.Attribute) {
+        case 3:
+            return &record->price;
+        case 4:
+            return &record->qty;
+        case 34:
+            return &record->fillQty;
+        case 15:
+        case 45:
+            return record;  // made when asked
+        default:
+            if (const QString* text = textField(record, key.Attribute))
+                return text;
+            return record;
+    }
+}
+
 int TOrderCompare::CompareSortValues(const TSortValue& a, const TSortValue& b) {
     if (!a.IsNumber)
         return CompareText(a.Text, b.Text);

@@ -41,6 +41,9 @@ public:
     // (then CompareOrders decides). Two values of one key compare as their records would.
     bool ReadSortValue(TexchOrder* record, const TOrderSortKey& key, TSortValue& value) const;
     static int CompareSortValues(const TSortValue& a, const TSortValue& b);
+    // Where in the record the value a key reads lies, so that a sort can ask for the rows
+    // ahead of their turn; the record itself for a value made when asked.
+    static const void* SortValueAddress(const TexchOrder* record, const TOrderSortKey& key);
     int CompareRecords(TexchOrder* a, TexchOrder* b, const QString& propertyName) const;
     int CompareAccountNames(TexchOrder* a, TexchOrder* b) const;
     int CompareUserNames(TexchOrder* a, TexchOrder* b) const;

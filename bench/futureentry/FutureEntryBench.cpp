@@ -37,8 +37,12 @@ struct Desk {
         accounts.model->add(QStringLiteral("A1"));
         accounts.env.session->grant({"HKFETrade", "FutureOrderEntry", "OEStopL", "OEStopM",
                                      "OEBullAndBearOrder", "OETimeToSend"});
-        for (const char* key : {"ConfirmationPlaceOrd", "ClearOrd"})
+        // No confirmation and no clearing: the ticket reads its own settings, the order
+        // service the preferences its services give.
+        for (const char* key : {"ConfirmationPlaceOrd", "ClearOrd"}) {
             TUserConfigMgr::GetInstance().StoreIniValue(QStringLiteral("Preference"), key, "N");
+            accounts.env.services.preference.insert(QString::fromLatin1(key), QStringLiteral("N"));
+        }
         service.OnSend = [this](const QByteArray& data, const QString&, int, int) {
             line = data;
             ++lines;

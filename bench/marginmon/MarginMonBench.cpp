@@ -93,10 +93,13 @@ static void BM_TreeFullRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_TreeFullRebuild)->Unit(benchmark::kMillisecond);
 
+// The batch tick that follows a filter change (the dormant accounts' box, the margin class, the
+// account box): the rows of the accounts that stay are kept as their updates wrote them, and
+// the tick writes and measures only the accounts that come, here none.
 static void BM_BatchTickOf1000(benchmark::State& state) {
     BatchDesk& d = kx2bench::WidgetFixture<BatchDesk>();
     for (auto _ : state) {
-        d.view->Reload(true);
+        d.view->RefilterRows();
         rt::Clock::advance(d.view->FBatchInterval);
     }
 }

@@ -1,9 +1,9 @@
 // P&L revaluation of 1,000 accounts of 20 positions each (10 trades a position, or none):
 // a price update on every held symbol, then one refresh pass that both engines follow,
-// against a plain loop that values the same positions (nominal price and the net-ledger
-// replay of their trades) from compact rows, without records, channels or acceptance rules. The price updates
-// are the same work for both and are left out of both timings: the figures compare the
-// revaluation alone.
+// against a plain loop doing the pass's work (both engines' figures of every row, their
+// account totals and updates, the list totals) from compact rows, without records, channels
+// or acceptance rules. The price updates are the same work for both and are left out of both
+// timings: the figures compare the revaluation alone.
 
 #include "PLFilterRule.h"
 #include "PortfolioList.h"
@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -139,27 +140,44 @@ Day& day(bool withTrades) {
     return withTrades ? withTradeDay : withoutTradeDay;
 }
 
-// The plain loop: for every position its nominal price and the replay of its trades in time
-// order against a running average cost, no records, channels or acceptance in between. It
-// reads compact rows, as the pass reads its kept rows: each symbol's price read once a pass
-// into one array, each position a row of its symbol's place, quantity and average, and its
-// trades side by side in one array in time order.
+// The pass's work by the most direct means: compact rows, each symbol's price read once a pass
+// into one array and compared with the last pass's to find the accounts whose prices moved;
+// for each of those accounts each row valued for both engines (the main engine's start at the
+// row's average, the day-trade engine's at the previous close), trades replayed against a
+// running average cost, each engine's figures of the row written where a view reads them,
+// each engine's account totals (start, unrealised, market value) stored and one update an
+// account sent to each engine's listeners; last the list totals (the day's list listens to
+// the main engine's only). No records,
+// channels, kept stamps or acceptance rules in between: the floor knows the day does not
+// change under it, which the program cannot know.
 void BM_FloorPlainRevaluation(benchmark::State& state) {
     Day& d = day(state.range(0) != 0);
     struct Row {
         int symbol, firstTrade, trades;
-        double qty, avg;
+        double qty, avg, prevClose;
     };
     struct Fill {
         int side;
         double qty, price;
     };
+    struct Figures {
+        double init = 0, exec = 0, real = 0, unreal = 0;
+    };
+    struct Totals {
+        double init = 0, unreal = 0, marketValue = 0;
+    };
+    struct Account {
+        int firstRow, rows;
+    };
     std::vector<Row> rows;
     std::vector<Fill> fills;
+    std::vector<Account> accounts;
     std::vector<TPositionDataClass*> priced;  // one position of each symbol, whose price is read
+    std::vector<double> sizes, rates;
     QHash<QString, int> places;
     for (int a = 0; a < d.list->GetCount(); ++a) {
         TPortfolioClass* portfolio = d.list->GetPortfolioAt(a);
+        accounts.push_back({int(rows.size()), portfolio->Positions.Count()});
         for (int i = 0; i < portfolio->Positions.Count(); ++i) {
             TPositionDataClass* combined = portfolio->Positions.At(i);
             TPositionDataClass* bod = portfolio->BODPositions.Get(portfolio->Positions.KeyAt(i));
@@ -167,6 +185,8 @@ void BM_FloorPlainRevaluation(benchmark::State& state) {
             if (place == places.end()) {
                 place = places.insert(combined->Symbol, int(priced.size()));
                 priced.push_back(combined);
+                sizes.push_back(combined->GetProductType() == 3 ? combined->GetContractSize() : 1);
+                rates.push_back(1);  // every symbol of the day is in the base currency
             }
             std::vector<const TzubTrade*> trades;
             for (int t = 0; t < portfolio->Trades.Count(); ++t)
@@ -176,44 +196,107 @@ void BM_FloorPlainRevaluation(benchmark::State& state) {
                 return x->exeTime < y->exeTime;
             });
             rows.push_back({place.value(), int(fills.size()), int(trades.size()),
-                            bod ? bod->Qty : 0, bod ? bod->AvgPrice : 0});
+                            bod ? bod->Qty : 0, bod ? bod->AvgPrice : 0, combined->GetPrevClose()});
             for (const TzubTrade* t : trades)
                 fills.push_back({t->side, t->fillQty, t->fillPrice});
         }
     }
-    std::vector<double> prices(priced.size());
+    std::vector<double> prices(priced.size()), lastPrices(priced.size());
+    std::vector<char> moved(priced.size());
+    std::vector<Figures> mainRows(rows.size()), dayRows(rows.size());
+    std::vector<Totals> mainAccounts(accounts.size()), dayAccounts(accounts.size());
+    Totals mainList;
+    int updates = 0;
+    const std::function<void(int)> mainListener = [&updates](int) { ++updates; };
+    const std::function<void(int)> dayListener = [](int) {};
     for (auto _ : state) {
         state.PauseTiming();
         d.movePrices();
         state.ResumeTiming();
-        for (size_t i = 0; i < priced.size(); ++i)
+        for (size_t i = 0; i < priced.size(); ++i) {
             prices[i] = priced[i]->GetNominalPrice();
-        double total = 0;
-        for (const Row& row : rows) {
-            const double p = prices[size_t(row.symbol)];
-            double q = row.qty, avg = row.avg;
-            double cost = q * avg, realised = 0, exec = 0;
-            for (int k = row.firstTrade; k < row.firstTrade + row.trades; ++k) {
-                const Fill& t = fills[size_t(k)];
-                const double m = std::min(std::fabs(q), std::fabs(t.qty));
-                if (t.side == 1) {
-                    if (q > 0)
-                        realised += (t.price - avg) * m;
-                    exec -= (p - t.price) * t.qty;
-                    q -= t.qty;
-                    cost -= avg * m;
-                } else {
-                    exec += (p - t.price) * t.qty;
-                    q += t.qty;
-                    cost += t.price * t.qty;
-                }
-                avg = q == 0 ? 0 : cost / q;
-            }
-            total += (p - row.avg) * row.qty + exec - realised;
+            moved[i] = prices[i] != lastPrices[i];
+            lastPrices[i] = prices[i];
         }
-        benchmark::DoNotOptimize(total);
+        for (size_t a = 0; a < accounts.size(); ++a) {
+            const Account& account = accounts[a];
+            bool dirty = false;
+            for (int r = account.firstRow; r < account.firstRow + account.rows; ++r)
+                dirty = dirty || moved[size_t(rows[size_t(r)].symbol)];
+            if (!dirty)
+                continue;
+            Totals main, dayTotals;
+            for (int r = account.firstRow; r < account.firstRow + account.rows; ++r) {
+                const Row& row = rows[size_t(r)];
+                const size_t s = size_t(row.symbol);
+                const double p = prices[s], size = sizes[s], rate = rates[s];
+                double q = row.qty, avg = row.avg;
+                double cost = q * avg, realised = 0, exec = 0;
+                for (int k = row.firstTrade; k < row.firstTrade + row.trades; ++k) {
+                    const Fill& t = fills[size_t(k)];
+                    const double m = std::min(std::fabs(q), std::fabs(t.qty));
+                    if (t.side == 1) {
+                        if (q > 0)
+                            realised += (t.price - avg) * m;
+                        exec -= (p - t.price) * t.qty;
+                        q -= t.qty;
+                        cost -= avg * m;
+                    } else {
+                        exec += (p - t.price) * t.qty;
+                        q += t.qty;
+                        cost += t.price * t.qty;
+                    }
+                    avg = q == 0 ? 0 : cost / q;
+                }
+                const double mainInit = size * (p - row.avg) * row.qty * rate;
+                const double dayInit = size * (p - row.prevClose) * row.qty * rate;
+                const double marketValue = p * q * size * rate;
+                mainRows[size_t(r)] = {mainInit, exec * rate, realised * rate,
+                                       mainInit + (exec - realised) * rate};
+                dayRows[size_t(r)] = {dayInit, exec * rate, realised * rate,
+                                      dayInit + (exec - realised) * rate};
+                main.init += mainInit;
+                main.unreal += mainRows[size_t(r)].unreal;
+                main.marketValue += marketValue;
+                dayTotals.init += dayInit;
+                dayTotals.unreal += dayRows[size_t(r)].unreal;
+                dayTotals.marketValue += marketValue;
+            }
+            mainAccounts[a] = main;
+            dayAccounts[a] = dayTotals;
+            mainListener(int(a));
+            dayListener(int(a));
+        }
+        mainList = Totals{};
+        for (size_t a = 0; a < accounts.size(); ++a) {
+            mainList.init += mainAccounts[a].init;
+            mainList.unreal += mainAccounts[a].unreal;
+            mainList.marketValue += mainAccounts[a].marketValue;
+        }
+        benchmark::DoNotOptimize(mainList);
+        benchmark::DoNotOptimize(dayAccounts.data());
+    }
+    // The same work: without trades the floor's totals are the engines' after a pass over the
+    // same prices (the day-trade engine's by account: the day's list listens to the main
+    // engine's list totals only).
+    if (state.range(0) == 0) {
+        d.list->RefreshNow();
+        const auto near = [](double x, double y) {
+            return std::fabs(x - y) <= 1e-6 * std::max(1.0, std::fabs(y));
+        };
+        const auto& dayPortfolios = d.dayEngine->PLPortfolioList.Portfolios;
+        bool same = near(mainList.init, d.engine->PLPortfolioList.TotalInitPL) &&
+                    near(mainList.unreal, d.engine->PLPortfolioList.TotalUnRealPL) &&
+                    near(mainList.marketValue, d.engine->PLPortfolioList.MarketValue) &&
+                    dayPortfolios.Count() == int(accounts.size());
+        for (int a = 0; same && a < dayPortfolios.Count(); ++a)
+            same = near(dayAccounts[size_t(a)].init, dayPortfolios.At(a)->TotalInitPL) &&
+                   near(dayAccounts[size_t(a)].unreal, dayPortfolios.At(a)->TotalUnRealPL);
+        if (!same)
+            state.SkipWithError("the floor's totals are not the engines'");
     }
     state.SetItemsProcessed(state.iterations() * int64_t(rows.size()));
+    state.counters["updates"] = double(updates) / double(std::max<int64_t>(1, state.iterations()));
 }
 
 // The program's path: the update marks the portfolios, one pass reports them and both

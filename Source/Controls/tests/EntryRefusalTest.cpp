@@ -150,6 +150,32 @@ TEST(EntryRefusal, ARefusedKeyHoldsTheFieldUntilClearedOrTypedAgainWhole) {
     EXPECT_TRUE(EntryRefusal::HeldIn(&ticket).isEmpty());
 }
 
+// A hold stops only the ticket the field is in, and goes with its field; of two held fields
+// the first in the ticket speaks.
+TEST(EntryRefusal, AHoldStopsOnlyItsOwnTicketAndGoesWithItsField) {
+    QWidget first, second;
+    auto* held = new TQuantityEdit(&first);
+    auto* inner = new QWidget(&second);
+    auto* price = new TPriceEntryEdit(inner);
+    auto* qty = new TQuantityEdit(inner);
+    first.show();
+    second.show();
+    replaceBy(held, QStringLiteral("1.5"), false);
+    ASSERT_FALSE(EntryRefusal::HeldBecause(held).isEmpty());
+    EXPECT_EQ(EntryRefusal::HeldIn(&first), EntryRefusal::HeldBecause(held));
+    EXPECT_TRUE(EntryRefusal::HeldIn(&second).isEmpty());
+    replaceBy(qty, QStringLiteral("-5"), false);
+    replaceBy(price, QStringLiteral("6x"), false);
+    EXPECT_EQ(EntryRefusal::HeldIn(&second),
+              QStringLiteral("Price: 'x' cannot be typed; type the price again"));
+    EXPECT_EQ(EntryRefusal::HeldIn(inner), EntryRefusal::HeldIn(&second));
+    price->hide();
+    EXPECT_EQ(EntryRefusal::HeldIn(&second),
+              QStringLiteral("Quantity: '-' cannot be typed; type the quantity again"));
+    delete held;
+    EXPECT_TRUE(EntryRefusal::HeldIn(&first).isEmpty());
+}
+
 // A Chinese input method's full-width digits are the same figures: typed or pasted, the
 // field takes and shows them as the plain ones, and is not held.
 TEST(EntryRefusal, FullWidthDigitsAreTakenAsThePlainOnes) {

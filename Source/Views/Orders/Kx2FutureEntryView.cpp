@@ -925,13 +925,19 @@ void TKx2FutureEntryFrm::SelectOrderType(const QString& code) {
     RelayoutRows(false);
 }
 
-bool TKx2FutureEntryFrm::IsOrderTypeSelected(const QString& code) const {
-    const int n = FindOrderType(code);
-    if (n < 0)
+bool TKx2FutureEntryFrm::IsOrderTypeSelected(QStringView code) const {
+    // As FindOrderType places it (a type code first, then a validity code), but each list
+    // searched only when its chosen entry bears the code: an order asks a dozen codes a
+    // click, and most are not chosen.
+    if (code.isEmpty())
         return false;
-    if (n >= 1000)
-        return cmbTIF->currentIndex() == n / 1000 - 2;
-    return cmbConditionNormalType->currentIndex() == n;
+    const int type = cmbConditionNormalType->currentIndex();
+    if (type >= 0 && type < m_typeCodes.size() && m_typeCodes.at(type) == code)
+        return m_typeCodes.indexOf(code) == type;
+    const int tif = cmbTIF->currentIndex();
+    if (tif >= 0 && tif < m_tifCodes.size() && m_tifCodes.at(tif) == code)
+        return !m_typeCodes.contains(code) && m_tifCodes.indexOf(code) == tif;
+    return false;
 }
 
 QString TKx2FutureEntryFrm::TypeCode() const {
@@ -1663,28 +1669,28 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2FutureEntryFrm::BuildOrder() {
 void TKx2FutureEntryFrm::applyTypeFlags(TzubOrder& order) {
     quint32 f40 = quint32(order.instruction), f489 = quint32(order.flags1),
             f490 = quint32(order.flags2);
-    auto chosen = [this](const char* code) { return IsOrderTypeSelected(QString::fromLatin1(code)); };
-    if (chosen("AO") || chosen("ALO"))
+    auto chosen = [this](const char16_t* code) { return IsOrderTypeSelected(code); };
+    if (chosen(u"AO") || chosen(u"ALO"))
         f40 |= OrderFlags::Auction;
-    if (chosen("ELO"))
+    if (chosen(u"ELO"))
         f40 |= OrderFlags::EnhancedLimit;
-    if (chosen("FAK"))
+    if (chosen(u"FAK"))
         f40 |= OrderFlags::FAK;
-    if (chosen("FOK"))
+    if (chosen(u"FOK"))
         f40 |= OrderFlags::FOK;
-    if (chosen("MO"))
+    if (chosen(u"MO"))
         f40 |= OrderFlags::KindMarket | (ManualMarket ? OrderFlags::Manual : 0u);
-    if (chosen("MOO"))
+    if (chosen(u"MOO"))
         f490 |= OrderFlags::MarketOnOpen;
-    if (chosen("MOC"))
+    if (chosen(u"MOC"))
         f490 |= OrderFlags::MarketOnClose;
-    if (chosen("LOC"))
+    if (chosen(u"LOC"))
         f490 |= OrderFlags::LimitOnClose;
-    if (chosen("IOWS")) {
+    if (chosen(u"IOWS")) {
         f489 |= OrderFlags::ConditionText;
         order.setAlgoCommand(OrderCondition::MarketLevelText(cmbIOWSLevel->currentIndex() + 1));
     }
-    const bool gtc = chosen("GTC"), gtd = chosen("GTD") || chosen("GTW");
+    const bool gtc = chosen(u"GTC"), gtd = chosen(u"GTD") || chosen(u"GTW");
     if (gtc || gtd) {
         f40 |= OrderFlags::GoodTill;
         if (gtd)
@@ -1694,11 +1700,11 @@ void TKx2FutureEntryFrm::applyTypeFlags(TzubOrder& order) {
     order.instruction = int(f40);
     order.flags1 = int(f489);
     order.flags2 = int(f490);
-    if (chosen("STOPMKT")) {
+    if (chosen(u"STOPMKT")) {
         order.instruction = int((f40 & ~OrderFlags::KindMask) | OrderFlags::KindStopMarket);
         order.price = 0;
         applyStop(order);
-    } else if (chosen("STOP")) {
+    } else if (chosen(u"STOP")) {
         order.instruction |= int(OrderFlags::StopLimit);
         applyStop(order);
     }

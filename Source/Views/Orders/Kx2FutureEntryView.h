@@ -94,7 +94,7 @@ public:
     void RemoveOrderType(const QString& code);
     int FindOrderType(const QString& code) const;
     void SelectOrderType(const QString& code);
-    bool IsOrderTypeSelected(const QString& code) const;
+    bool IsOrderTypeSelected(QStringView code) const;
     void SetGoodTillSupport(bool on);
     void ApplyOrderTypeEntitlements();
     QString ConditionCode() const;

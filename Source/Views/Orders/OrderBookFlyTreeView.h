@@ -66,15 +66,16 @@ public:
     bool HasVisibleChild() const;
     TzubOrder* Order() const;
 
+    // The kind and the record first, side by side: a sort reads them from every row.
     Kind NodeKind;
-    QString Caption;
-    TOrderBookNode* Parent;
-    std::vector<std::unique_ptr<TOrderBookNode>> Children;
-    QStringList Cells;
     bool Hidden = false;
     bool Expanded = true;
     TexchOrder* Record = nullptr;  // an order or an exchange order
     TzubTrade* Trade = nullptr;
+    QString Caption;
+    TOrderBookNode* Parent;
+    std::vector<std::unique_ptr<TOrderBookNode>> Children;
+    QStringList Cells;
 };
 
 // The grid and tree view of the order book: the session's orders as rows, grouped by user

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <tuple>
 
 using namespace obk;
 
@@ -198,100 +200,150 @@ void sortSiblings(std::vector<std::unique_ptr<TOrderBookNode>>& children, std::v
 // (prices) or a number within 1e-7 (quantities), as TOrderCompare::CompareSortValues has it.
 enum class KeyKind : unsigned char { Text, Exact, Tolerant };
 
-// One key's value in 16 bytes: a text's characters and length, or a number.
-struct CompactValue {
-    const QChar* text;
-    union {
-        qsizetype size;
-        double number;
-    };
+// Texts in the order of QString::compare (case-sensitive): code unit by code unit, then the
+// shorter first. In line: the book's keys are short (symbols, accounts), and a call across
+// the library for each comparison cost more than the comparison.
+inline int compareCodeUnits(const char16_t* a, quint32 na, const char16_t* b, quint32 nb) {
+    const quint32 n = std::min(na, nb);
+    for (quint32 i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+// One key's value as an entry carries it: a number in 8 bytes; a text in 16, its first four
+// code units (zeros past its end) as one number, which orders two texts as their code units
+// do wherever the two differ, and where its characters lie with its length in the top 16
+// bits. Most comparisons of a sort end at the first four units and read no characters.
+template <KeyKind Kind>
+struct KeySlot {
+    static constexpr KeyKind kKind = Kind;
+    double number;
+};
+template <>
+struct KeySlot<KeyKind::Text> {
+    static constexpr KeyKind kKind = KeyKind::Text;
+    quint64 head;
+    quint64 place;
+
+    static constexpr quint64 kPointerBits = 48;
+    const char16_t* chars() const {
+        return reinterpret_cast<const char16_t*>(place & ((quint64(1) << kPointerBits) - 1));
+    }
+    quint32 size() const { return quint32(place >> kPointerBits); }
+    // False for a text too long for the 16 bits, or characters beyond the 48 bits (then the
+    // click sorts the general way).
+    bool set(QStringView text) {
+        const quint64 at = quint64(reinterpret_cast<quintptr>(text.utf16()));
+        if (text.size() > 0xFFFF || (at >> kPointerBits) != 0)
+            return false;
+        head = 0;
+        for (qsizetype i = 0; i < 4; ++i)
+            head = head << 16 | (i < text.size() ? quint64(text.utf16()[i]) : 0);
+        place = at | quint64(text.size()) << kPointerBits;
+        return true;
+    }
 };
 
-template <KeyKind Kind>
-inline int compareAs(const CompactValue& a, const CompactValue& b) {
-    if constexpr (Kind == KeyKind::Text) {
-        return QtPrivate::compareStrings(QStringView(a.text, a.size), QStringView(b.text, b.size),
-                                         Qt::CaseSensitive);
-    } else if constexpr (Kind == KeyKind::Exact) {
-        return a.number > b.number ? 1 : (a.number < b.number ? -1 : 0);
-    } else {
-        const double d = a.number - b.number;
-        return d >= -1e-7 && d <= 1e-7 ? 0 : (d > 0 ? 1 : -1);
-    }
+inline int compareSlots(const KeySlot<KeyKind::Text>& a, const KeySlot<KeyKind::Text>& b) {
+    if (a.head != b.head)
+        return a.head < b.head ? -1 : 1;
+    // The first units agree as far as both texts go: the rest decides.
+    const quint32 m = std::min({4u, a.size(), b.size()});
+    return compareCodeUnits(a.chars() + m, a.size() - m, b.chars() + m, b.size() - m);
+}
+inline int compareSlots(const KeySlot<KeyKind::Exact>& a, const KeySlot<KeyKind::Exact>& b) {
+    return a.number > b.number ? 1 : (a.number < b.number ? -1 : 0);
+}
+inline int compareSlots(const KeySlot<KeyKind::Tolerant>& a, const KeySlot<KeyKind::Tolerant>& b) {
+    const double d = a.number - b.number;
+    return d >= -1e-7 && d <= 1e-7 ? 0 : (d > 0 ? 1 : -1);
 }
 
-// The sort with the keys' kinds fixed at compile time: a comparison tests no kind.
-template <KeyKind... Kinds, class Entry>
-void sortAs(std::vector<Entry>& entries, bool ascending) {
-    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& x, const Entry& y) {
-        int r = 0;
-        size_t j = 0;
-        (void)(((r = compareAs<Kinds>(x.keys[j], y.keys[j])), ++j, r != 0) || ...);
-        return ascending ? r < 0 : r > 0;
-    });
+// The keys' values and the row's place: 32 bytes for a number and a text.
+template <KeyKind... Kinds>
+struct KeyedEntry {
+    std::tuple<KeySlot<Kinds>...> keys;
+    unsigned index;
+};
+
+// How many rows ahead of the one read the sort asks for the next rows' values: the rows, their
+// orders and the orders' texts lie scattered, and reading them one by one waited on memory
+// for each.
+constexpr size_t kReadAhead = 16;
+
+// The entries of the last sort of their kinds and the rows' spare vector, kept for the next:
+// a click over 25,000 rows needs 800 kB of entries, which made and cleared anew each click
+// cost as much as a merge pass.
+template <class Entry>
+std::vector<Entry>& keptEntries() {
+    thread_local std::vector<Entry> kept;
+    return kept;
+}
+std::vector<std::unique_ptr<TOrderBookNode>>& spareRows() {
+    thread_local std::vector<std::unique_ptr<TOrderBookNode>> spare;
+    return spare;
 }
 
-// Picks the sort for the click's kinds, one key at a time.
-template <size_t K, class Entry, KeyKind... Known>
-void sortByKinds(std::vector<Entry>& entries, const std::array<KeyKind, K>& kinds, bool ascending) {
-    if constexpr (sizeof...(Known) == K) {
-        sortAs<Known...>(entries, ascending);
-    } else {
-        switch (kinds[sizeof...(Known)]) {
-            case KeyKind::Text:
-                sortByKinds<K, Entry, Known..., KeyKind::Text>(entries, kinds, ascending);
-                break;
-            case KeyKind::Exact:
-                sortByKinds<K, Entry, Known..., KeyKind::Exact>(entries, kinds, ascending);
-                break;
-            case KeyKind::Tolerant:
-                sortByKinds<K, Entry, Known..., KeyKind::Tolerant>(entries, kinds, ascending);
-                break;
-        }
-    }
+KeyKind kindOf(const TSortValue& v) {
+    return !v.IsNumber ? KeyKind::Text : v.Exact ? KeyKind::Exact : KeyKind::Tolerant;
 }
 
-// One or two keys (a title click, with or without the secondary column): the values travel
-// with their rows through the sort, as a plain sort of the keys would have them, so a
-// comparison reads nothing outside the two entries it compares. Each key's kind is known once
-// for the click, so an entry holds only the values (two keys and the row's place in 40 bytes)
-// and a comparison goes straight to the numbers or to the texts' characters. The values are
+// The click's sort with its keys' kinds fixed at compile time: an entry holds only the values
+// and a comparison tests no kind. The values travel with their rows through the sort, as a
+// plain sort of the keys would have them, so a comparison reads nothing outside the two
+// entries it compares (but the rest of two texts whose first units agree). The values are
 // read (read(row, key, value)) straight into the entries. False, with the rows untouched,
-// when a value cannot be read or a key's rows are not all of one kind.
-template <size_t K, class Read>
-bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read read, bool ascending,
-                  std::vector<int>& order) {
-    struct Entry {
-        std::array<CompactValue, K> keys;
-        unsigned index;
-    };
-    std::array<KeyKind, K> kinds{};
-    const auto kindOf = [](const TSortValue& v) {
-        return !v.IsNumber ? KeyKind::Text : v.Exact ? KeyKind::Exact : KeyKind::Tolerant;
-    };
-    std::vector<Entry> entries(children.size());
+// when a value cannot be read or is not of its key's kind.
+template <KeyKind... Kinds, class Read, class Ahead>
+bool sortAs(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read read, Ahead ahead,
+            bool ascending, std::vector<int>& order) {
+    using Entry = KeyedEntry<Kinds...>;
+    std::vector<Entry>& entries = keptEntries<Entry>();
+    entries.resize(children.size());
     for (size_t i = 0; i < children.size(); ++i) {
-        for (size_t j = 0; j < K; ++j) {
+        if (i + kReadAhead < children.size())
+            ahead(i + kReadAhead);
+        const auto readSlot = [&](auto& slot, size_t j) {
             TSortValue v;
-            if (!read(i, j, v))
+            constexpr KeyKind kind = std::remove_reference_t<decltype(slot)>::kKind;
+            if (!read(i, j, v) || kindOf(v) != kind)
                 return false;
-            if (i == 0)
-                kinds[j] = kindOf(v);
-            else if (kindOf(v) != kinds[j])
-                return false;
-            CompactValue& c = entries[i].keys[j];
-            if (kinds[j] == KeyKind::Text) {
-                c.text = v.Text.data();
-                c.size = v.Text.size();
+            if constexpr (kind == KeyKind::Text) {
+                __builtin_prefetch(v.Text.utf16());  // the rest of a tie is read
+                return slot.set(v.Text);
             } else {
-                c.text = nullptr;
-                c.number = v.Number;
+                slot.number = v.Number;
+                return true;
             }
-        }
+        };
+        bool read_ = true;
+        std::apply(
+            [&](auto&... values) {
+                size_t j = 0;
+                ((read_ = read_ && readSlot(values, j++)), ...);
+            },
+            entries[i].keys);
+        if (!read_)
+            return false;
         entries[i].index = unsigned(i);
     }
-    sortByKinds<K, Entry>(entries, kinds, ascending);
-    std::vector<std::unique_ptr<TOrderBookNode>> sorted;
+    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& x, const Entry& y) {
+        const int r = std::apply(
+            [&](const auto&... a) {
+                return std::apply(
+                    [&](const auto&... b) {
+                        int c = 0;
+                        (void)(((c = compareSlots(a, b)) != 0) || ...);
+                        return c;
+                    },
+                    y.keys);
+            },
+            x.keys);
+        return ascending ? r < 0 : r > 0;
+    });
+    std::vector<std::unique_ptr<TOrderBookNode>>& sorted = spareRows();
+    sorted.clear();  // the rows' vector before the last sort, every row moved out
     sorted.reserve(children.size());
     order.clear();
     order.reserve(children.size());
@@ -301,6 +353,34 @@ bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read r
     }
     children.swap(sorted);
     return true;
+}
+
+// One or two keys (a title click, with or without the secondary column): the first row's
+// values give the keys' kinds, and the sort made for them runs.
+template <size_t K, KeyKind... Known, class Read, class Ahead>
+bool sortByValues(std::vector<std::unique_ptr<TOrderBookNode>>& children, Read read, Ahead ahead,
+                  bool ascending, std::vector<int>& order) {
+    if constexpr (sizeof...(Known) == K) {
+        return sortAs<Known...>(children, read, ahead, ascending, order);
+    } else {
+        if (children.empty())
+            return false;
+        TSortValue v;
+        if (!read(0, sizeof...(Known), v))
+            return false;
+        switch (kindOf(v)) {
+            case KeyKind::Text:
+                return sortByValues<K, Known..., KeyKind::Text>(children, read, ahead, ascending,
+                                                                order);
+            case KeyKind::Exact:
+                return sortByValues<K, Known..., KeyKind::Exact>(children, read, ahead, ascending,
+                                                                 order);
+            case KeyKind::Tolerant:
+                return sortByValues<K, Known..., KeyKind::Tolerant>(children, read, ahead,
+                                                                    ascending, order);
+        }
+        return false;
+    }
 }
 
 }  // namespace
@@ -324,11 +404,12 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
     };
     const size_t k = size_t(keys.size());
     // One or two keys: read straight into the sorted entries.
+    const std::array<bool, 2> stat = {k > 0 && isStat(keys[0]), k > 1 && isStat(keys[1])};
     const auto read = [&](size_t i, size_t j, TSortValue& v) {
         TzubOrder* order = children[i]->Order();
         if (!order)
             return false;  // other rows compare equal to every row: not keys
-        if (isStat(keys[int(j)])) {
+        if (stat[j]) {
             v.Number = GetStatValue(order, keys[int(j)].Property);
             v.IsNumber = true;
             v.Exact = false;
@@ -336,9 +417,20 @@ void TOrderBookFlyTreeView::sortByKeys(std::vector<std::unique_ptr<TOrderBookNod
         }
         return m_compare->ReadSortValue(order, keys[int(j)], v);
     };
-    if (k == 1 && sortByValues<1>(children, read, ascending, order))
+    // The row after next, and the values of the next row's order.
+    const auto ahead = [&](size_t i) {
+        if (i + kReadAhead < children.size()) {
+            const TOrderBookNode* next = children[i + kReadAhead].get();
+            __builtin_prefetch(&next->NodeKind);
+            __builtin_prefetch(&next->Record);
+        }
+        if (TzubOrder* order = children[i]->Order())
+            for (size_t j = 0; j < k; ++j)
+                __builtin_prefetch(TOrderCompare::SortValueAddress(order, keys[int(j)]));
+    };
+    if (k == 1 && sortByValues<1>(children, read, ahead, ascending, order))
         return;
-    if (k == 2 && sortByValues<2>(children, read, ascending, order))
+    if (k == 2 && sortByValues<2>(children, read, ahead, ascending, order))
         return;
     std::vector<TSortValue> values(children.size() * k);
     bool preRead = true;

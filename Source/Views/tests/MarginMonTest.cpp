@@ -24,10 +24,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -776,6 +778,73 @@ TEST_F(MarginMon, DormantAccountsShownOnlyWhenAsked) {
     tickAll();
     EXPECT_TRUE(view->Node(QStringLiteral("A1")));
     EXPECT_EQ(view->chkShowZeroPNBAcct->text(), "Dorman Accounts");
+}
+
+// A filter change keeps the rows of the accounts that stay (written when each was told of)
+// and writes only those that come: after each change, and after updates told while an account
+// was filtered out, every row shows what a full rebuild shows, in the same order.
+TEST_F(MarginMon, AFilterChangeKeepsTheRowsThatStayAndShowsWhatARebuildShows) {
+    TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY"));
+    clientApp("IsDisplayGrpByAEMode", "N");
+    TAccount* a1 = account("A1", 100);
+    for (const char* row : {"TOTAL", "GROUP", "HKD", "USD"})
+        accounts->row(a1, QString::fromLatin1(row))->CashBalance = 50;
+    account("A2", 20)->AcctMarginClass = QStringLiteral("MC-A");
+    account("A3", 0);
+    a1->AcctMarginClass = QStringLiteral("MC-B");
+    accounts->MarginClassGroups = QStringList{"MC-A", "MC-B"};
+    open();
+    const auto shown = [this] {
+        QMap<int, QString> rows;
+        for (TMMNode* n : view->FNodesForTest())
+            rows.insert(view->MarginCallGrid->GetRow(n), n->Key + u'|' + n->Cells.join(u'|'));
+        return rows.values();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const char* kept;  // a row the change leaves in place
+    } steps[] = {
+        {"one account",
+         [&] {
+             view->FAccountEdit->setText(QStringLiteral("A2"));
+             emit view->FAccountEdit->editingFinished();
+             tickAll();
+             view->chkAllAcct->click();
+         },
+         "A2"},
+        {"told while out",
+         [&] {
+             a1->CurrencyList.Get(QStringLiteral("TOTAL"))->CashBalance = 777;
+             a1->CurrencyList.Get(QStringLiteral("USD"))->CashBalance = 70;
+             view->OnAccountUpdate(a1);
+             view->OnAccountUpdate(account("A2", 25));
+             view->chkAllAcct->click();
+         },
+         "A2"},
+        {"a class", [&] { view->cbbMarginClass->setCurrentIndex(2); }, "A1_USD"},
+        {"every class and dormant",
+         [&] {
+             view->cbbMarginClass->setCurrentIndex(0);
+             tickAll();
+             view->chkShowZeroPNBAcct->setChecked(true);
+         },
+         "A1_GROUP"},
+    };
+    for (const Step& s : steps) {
+        const TMMNode* before = view->Node(QString::fromLatin1(s.kept));
+        s.change();
+        tickAll();
+        EXPECT_EQ(view->Node(QString::fromLatin1(s.kept)), before) << s.name;
+        const QStringList afterChange = shown();
+        view->Reload(true);
+        tickAll();
+        EXPECT_EQ(afterChange, shown()) << s.name;
+    }
+    EXPECT_EQ(cell("A1", 156), "777");
+    EXPECT_EQ(cell("A1_USD", 156), "70");
+    EXPECT_EQ(cell("A2", 156), "25");
+    EXPECT_TRUE(view->Node(QStringLiteral("A3")));
 }
 
 TEST_F(MarginMon, OlderAlertInputsKeepTheirTextAndShowTheRowsAgain) {

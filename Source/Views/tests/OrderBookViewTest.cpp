@@ -1395,10 +1395,14 @@ TEST_F(BookFixture, APaintedFrameTakesTheWaitingRefresh) {
 // on the same rows shows, and the orders must stand as a stable sort of the clicked keys
 // puts them, in a flat and in a grouped view, with and without the secondary column.
 TEST_F(BookFixture, ASortedGridShowsWhatAFreshGridShows) {
+    // Symbols that order by their code units, whatever their case, length or script: one the
+    // start of another, upper before lower case, a letter past the Latin ones.
+    const QStringList symbols = {"00007", "0000",    "000070",       "a0007",
+                                 "A0007", "\u00e97", "\u4e2d\u56fd", "\uff217"};
     for (int i = 0; i < 40; ++i) {
         TzubOrder* o = order(QString("Q%1").arg(i, 2, 10, QChar('0')), i % 2, 1 + i % 3);
         o->qty = 100 * (1 + i % 4);
-        o->symbol = QString("%1").arg(7 - i % 5, 5, 10, QChar('0'));
+        o->symbol = symbols[(i * 3) % symbols.size()];
         o->account = i % 3 ? "A1" : "A2";
         if (i % 6 == 0) {
             exch(QString("QE%1").arg(i), o->zubOrderNo, 2);

@@ -580,7 +580,7 @@ void TKx2MarginMonFrm::buildForm() {
     connect(cbbMarginClass, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i != FMarginClassIndex) {
             FMarginClassIndex = i;
-            Reload(true);
+            RefilterRows();
         }
     });
     connect(cbbAcctGroup, &QComboBox::currentIndexChanged, this, [this](int) {
@@ -595,13 +595,13 @@ void TKx2MarginMonFrm::buildForm() {
         FAccountEdit->setEnabled(!chkAllAcct->isChecked());
         if (chkAllAcct->isChecked())
             FAccountFilter.clear();
-        Reload(true);
+        RefilterRows();
     });
     const auto applyAccount = [this] {
         const QString text = FAccountEdit->text().trimmed().toUpper();
         if (text != FAccountFilter) {
             FAccountFilter = text;
-            Reload(true);
+            RefilterRows();
         }
     };
     connect(FAccountEdit, &QLineEdit::editingFinished, this, applyAccount);
@@ -611,7 +611,7 @@ void TKx2MarginMonFrm::buildForm() {
     connect(chkMarginCallAcct, &QCheckBox::toggled, this, [this](bool on) {
         if (on != FMarginCallFilter) {
             FMarginCallFilter = on;
-            Reload(true);
+            RefilterRows();
         }
     });
     connect(chkDefinedAcctGrp, &QCheckBox::toggled, this, [this] {
@@ -621,7 +621,7 @@ void TKx2MarginMonFrm::buildForm() {
     });
     connect(chkShowZeroPNBAcct, &QCheckBox::toggled, this, [this] {
         if (FSettingsLoaded)
-            Reload(true);
+            RefilterRows();
     });
     connect(chkShowPositionDetail, &QCheckBox::toggled, this, [this](bool on) {
         FPositionSummary = !on;
@@ -1018,27 +1018,49 @@ void TKx2MarginMonFrm::OnBatchProcessEnd() {
 // ---- the fill and the refresh cycle ---------------------------------------------------------
 
 void TKx2MarginMonFrm::Reload(bool refilter) {
+    reload(refilter, false);
+}
+
+void TKx2MarginMonFrm::RefilterRows() {
+    // The tree's groups follow each account's executive or groups, which a filter change may
+    // find moved; and a fill still running has rows only for the accounts it reached.
+    reload(true, !FTreeView && !FBatchTimer->isActive() && !m_root.Children.empty());
+}
+
+void TKx2MarginMonFrm::reload(bool refilter, bool keepRows) {
     if (FDataLoading || m_prototype)
         return;
     BeginGridUpdate();
     if (TMMNode* selected = static_cast<TMMNode*>(MarginCallGrid->Selected()))
         FSelectedKey = selected->Key;
     if (refilter) {
-        FAccounts.Clear();
+        TRefList<TAccount> accepted;
         if (TAccountModel* model = TAccountModel::GetInstance())
             for (int i = 0; i < model->Accounts.Count(); ++i) {
                 TAccount* a = model->Accounts.At(i);
                 if (AcceptsAccount(a))
-                    FAccounts.Add(a->AccountID, a);
+                    accepted.Add(a->AccountID, a);
             }
+        if (keepRows)
+            for (int i = 0; i < FAccounts.Count(); ++i)
+                if (TAccount* a = FAccounts.At(i); !accepted.Contains(a->AccountID))
+                    removeFlatRows(a);
+        FAccounts.Clear();
+        for (int i = 0; i < accepted.Count(); ++i)
+            FAccounts.Add(accepted.At(i)->AccountID, accepted.At(i));
     }
-    m_root.Children.clear();
-    FNodes.clear();
-    FResizedRows.clear();
-    FAlertRowsStale = true;
-    FGroupKeys.clear();
-    FGroupMembers.clear();
-    MarginCallGrid->NodesChanged();
+    m_keptFill = keepRows;
+    m_accountsWritten = 0;
+    if (!keepRows) {
+        m_root.Children.clear();
+        FNodes.clear();
+        m_writtenAccounts.clear();
+        FResizedRows.clear();
+        FAlertRowsStale = true;
+        FGroupKeys.clear();
+        FGroupMembers.clear();
+        MarginCallGrid->NodesChanged();
+    }
     EndGridUpdate();
     if (FBatchMode)
         FReselectPending = true;
@@ -1047,14 +1069,20 @@ void TKx2MarginMonFrm::Reload(bool refilter) {
         selectRemembered();
 }
 
+void TKx2MarginMonFrm::fillAccount(TAccount* account) {
+    if (m_keptFill && m_writtenAccounts.contains(account->AccountID))
+        return;
+    CalcMarketValue(account);
+    updateAccountRows(account);
+    ++m_accountsWritten;
+}
+
 void TKx2MarginMonFrm::Refill(bool force) {
     FFillComplete = true;
     if (!FBatchMode || force) {
         BeginGridUpdate();
-        for (int i = 0; i < FAccounts.Count(); ++i) {
-            CalcMarketValue(FAccounts.At(i));
-            updateAccountRows(FAccounts.At(i));
-        }
+        for (int i = 0; i < FAccounts.Count(); ++i)
+            fillAccount(FAccounts.At(i));
         finishFill();
         return;
     }
@@ -1088,8 +1116,7 @@ void TKx2MarginMonFrm::batchTick() {
             continue;
         if (!FAccounts.Contains(a->AccountID))
             FAccounts.Add(a->AccountID, a);
-        CalcMarketValue(a);
-        updateAccountRows(a);
+        fillAccount(a);
     }
     if (end >= count) {
         FFillComplete = true;
@@ -1112,14 +1139,20 @@ void TKx2MarginMonFrm::batchTick() {
 }
 
 void TKx2MarginMonFrm::finishFill() {
+    // A fill that kept the rows wrote and measures only the accounts that came; the others'
+    // rows keep their place and their columns' widths.
+    const bool kept = std::exchange(m_keptFill, false) && FColumnsWidened;
     if (FFillComplete) {
-        SortRows();
+        if (kept && m_accountsWritten == 0)
+            SyncOrderLists();
+        else
+            SortRows();
         selectRemembered();
     }
     if (FTreeView)
         updateAllGroupRows();
     updateTotalRow();
-    if (FFillComplete && !m_root.Children.empty())
+    if (FFillComplete && !m_root.Children.empty() && !kept)
         m_rowsToFit.clear();  // every row is measured below
     if (EndGridUpdate()) {
         ++FRepaintCount;
@@ -1130,7 +1163,7 @@ void TKx2MarginMonFrm::finishFill() {
     // the first rows every column, later ones (an executive's code or a long name that came
     // in since) each column whose width the user left as the view set it; a column the user
     // sized keeps his width.
-    if (FFillComplete && !m_root.Children.empty()) {
+    if (FFillComplete && !m_root.Children.empty() && !kept) {
         fitColumns(nullptr);
         FColumnsWidened = true;
     }
@@ -1456,6 +1489,7 @@ TMMNode* TKx2MarginMonFrm::makeNode(const QString& key, TMMNode* parent, bool fi
 }
 
 void TKx2MarginMonFrm::deleteNode(const QString& key) {
+    m_writtenAccounts.remove(key);
     TMMNode* n = FNodes.take(key);
     if (!n || !n->Parent)
         return;
@@ -1480,6 +1514,7 @@ QStringList TKx2MarginMonFrm::groupsOf(TAccount* account) const {
 }
 
 void TKx2MarginMonFrm::updateAccountRows(TAccount* account) {
+    m_writtenAccounts.insert(account->AccountID);
     if (!FTreeView)
         flatBuilder(account);
     else if (FUseCustomGroups)

@@ -103,6 +103,11 @@ public:
 
     // Rows.
     void Reload(bool refilter);
+    // The account filter changed and nothing else: accounts that leave it lose their rows,
+    // those that come get theirs, and the rows of the others stay as they were last written
+    // (each account's rows are written whenever it is told of, so they show its figures).
+    // The flat list only; the tree builds its rows again.
+    void RefilterRows();
     void Refill(bool force);
     // onlyCells: the caller changes no more than rows' cells (an account's figures), so the
     // grid repaints only the rows whose texts moved when the update closes.
@@ -311,6 +316,13 @@ private:
     void refreshTick();
     void repaintRule();
     void finishFill();
+    // Rows kept by RefilterRows: the ids of the accounts whose rows are written and current,
+    // whether the running fill keeps rows, and how many accounts it wrote.
+    QSet<QString> m_writtenAccounts;
+    bool m_keptFill = false;
+    int m_accountsWritten = 0;
+    void fillAccount(TAccount* account);
+    void reload(bool refilter, bool keepRows);
     void selectRemembered();
     void setStatus(const QString& text);
     void viewSwitchChange();

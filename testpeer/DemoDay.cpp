@@ -101,8 +101,7 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
         // The block desk's fills for post-trade allocation.
         AllocationDesk desk;
         if (desk.load(demoFile("pta/block_trades.txt")))
-            desk.write(*database, rt::Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")),
-                       rt::Clock::exchangeNow().time());
+            desk.write(*database, rt::Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
     }
     // As the real order server: secure for a client that asks, clear text otherwise.
     orders->its().setSecure(true);

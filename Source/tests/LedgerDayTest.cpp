@@ -43,6 +43,7 @@
 #include "Kx2MarginSimulationView.h"
 #include "Kx2MarginSimulationInfoView.h"
 #include "Kx2AllInOneTicketView.h"
+#include "Kx2OrderEntryView.h"
 #include "Kx2AllInOneView.h"
 #include "LadderDepthModel.h"
 #include "SymbolHistoryEdit.h"
@@ -791,26 +792,64 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         // P&L and bought and sold values hold them by hand, not as the program first showed them.
         const double marginBefore = a2->RequiredMargin, maintenanceBefore = a2->MaintenanceMargin;
         int n = 0;
+        // The first buy is entered as the user enters it, in the stock ticket of the Order
+        // menu: account, symbol, price and quantity typed, Buy pressed, the question answered;
+        // the server fills it in two parts. The others reach the server as the day's orders.
+        auto* ticket = open<TKx2OrderEntryFrm>(form, "MenuOrder", QStringLiteral("Enter Order"));
+        ASSERT_NE(ticket, nullptr) << "Order > Enter Order opened no ticket";
         for (const Step& s : steps) {
             const Fill& f = s.fill;
             day.orders->setQuote(f.symbol, s.quote);
-            const QString no = QStringLiteral("LG%1").arg(++n);
+            QString no = QStringLiteral("LG%1").arg(++n);
             QString error;
-            ASSERT_TRUE(day.orders->loadFixtureText(
-                QStringLiteral(
-                    "order 6|%1|0|%2|10|%3|11|%4|5|1|4|%5|3|%6|13|DEMO|20|%7|23|%8|34|0|\n")
-                    .arg(no, f.symbol, account)
-                    .arg(f.side)
-                    .arg(f.qty)
-                    .arg(f.price, 0, 'f', 2)
-                    .arg(f.market, f.currency)
-                    .toLatin1(),
-                &error))
-                << error.toStdString();
+            if (n == 1) {
+                QSet<QString> before;
+                for (const auto& o : day.orders->orders())
+                    before << o.value(6);
+                if (!internet)
+                    kx2day::typeKeys(ticket->eAccount, account);
+                kx2day::typeKeys(ticket->eSymbol, f.symbol);
+                QTest::keyClick(ticket->eSymbol, Qt::Key_Return);
+                kx2day::typeKeys(ticket->ePrice, QString::number(f.price, 'f', 2));
+                kx2day::typeKeys(ticket->eQty, QString::number(f.qty, 'f', 0));
+                ticket->bBuy->setFocus();
+                QTest::keyClick(ticket->bBuy, Qt::Key_Space);
+                ASSERT_TRUE(kx2test::waitUntil(
+                    [&] {
+                        for (const auto& o : day.orders->orders())
+                            if (!before.contains(o.value(6)) && o.value(0) == f.symbol &&
+                                o.value(10).compare(account, Qt::CaseInsensitive) == 0)
+                                no = o.value(6);
+                        return !no.startsWith(QLatin1String("LG"));
+                    },
+                    10000))
+                    << "the ticket's buy of " << f.symbol.toStdString()
+                    << " never reached the server; asked: "
+                    << dialogs.texts().join(QLatin1String(" / ")).toStdString();
+                EXPECT_EQ(day.orders->order(no).value(4).toDouble(), f.qty);
+                EXPECT_EQ(day.orders->order(no).value(3).toDouble(), f.price);
+            } else
+                ASSERT_TRUE(day.orders->loadFixtureText(
+                    QStringLiteral(
+                        "order 6|%1|0|%2|10|%3|11|%4|5|1|4|%5|3|%6|13|DEMO|20|%7|23|%8|34|0|\n")
+                        .arg(no, f.symbol, account)
+                        .arg(f.side)
+                        .arg(f.qty)
+                        .arg(f.price, 0, 'f', 2)
+                        .arg(f.market, f.currency)
+                        .toLatin1(),
+                    &error))
+                    << error.toStdString();
             // The server fills what the quote offers each round: the first buy in two fills.
             ASSERT_TRUE(kx2test::waitUntil(
                 [&] { return day.orders->order(no).value(5) == QLatin1String("3"); }, 15000))
                 << "order " << no.toStdString() << " never filled";
+            if (n == 1) {
+                int parts = 0;
+                for (const auto& t : day.orders->trades())
+                    parts += t.value(6) == no;
+                EXPECT_EQ(parts, 2) << "the ticket's buy filled in " << parts << " fills";
+            }
             // The order server's rate of the fill's currency as it filled.
             const double rate = f.currency == QLatin1String("HKD")
                                     ? 1

@@ -108,13 +108,21 @@ TEST_P(ExecutiveDay, ThePLMonitorCountsTheMorningsFillsFromTheFirstLogin) {
         // Every fill of the members' accounts is in the trade list, each once.
         TZUBOrderList* orders = TZUBOrderList::getInstance();
         ASSERT_NE(orders, nullptr);
+        // The server's generated accounts go on trading, so a fill made a moment ago may still
+        // be on its way.
         QStringList missing;
-        for (const Record& t : fills())
-            if (model->Accounts.Contains(t.value(10))) {
-                const TzubTrade* listed = orders->getTradeByTradeNum(t.value(8));
-                if (!listed || listed->fillQty != t.value(4).toDouble())
-                    missing << t.value(8);
-            }
+        kx2test::waitUntil(
+            [&] {
+                missing.clear();
+                for (const Record& t : fills())
+                    if (model->Accounts.Contains(t.value(10))) {
+                        const TzubTrade* listed = orders->getTradeByTradeNum(t.value(8));
+                        if (!listed || listed->fillQty != t.value(4).toDouble())
+                            missing << t.value(8);
+                    }
+                return missing.isEmpty();
+            },
+            5000);
         EXPECT_TRUE(missing.isEmpty())
             << "not listed as the server has them: " << missing.join(u' ').toStdString();
     });

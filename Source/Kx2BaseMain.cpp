@@ -37,6 +37,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -781,6 +782,12 @@ void TKx2BaseMain::HandleOnFullScreen(TFrameKx2Base* frame) {
     form->setCentralWidget(frame);
     frame->show();
     m_fullScreenForm = form;
+    // Maximised is the window manager's to grant, and a frameless window is granted it by
+    // some and by none where no manager runs: the window takes the screen's working area
+    // itself, on the screen the desk is on.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        form->setGeometry(screen->availableGeometry());
     form->showMaximized();
     form->raise();
     form->activateWindow();

@@ -262,6 +262,8 @@ public:
     // Node texts changed in place (no node added, removed or moved): the paint and a fitted
     // structure column follow.
     void TextsChanged();
+    // The width the shown columns take together, a fitted structure column at its fit.
+    int ContentWidth() const { return contentWidth(); }
     int GetCheckSize() const;
     void SetImages(const QList<QPixmap>& images);
     const QList<QPixmap>& Images() const { return m_images; }

@@ -313,6 +313,11 @@ QString TAttrObject::getValue(int id) const {
     return a ? a->value : QString();
 }
 
+QString TAttrObject::chineseName(int id) const {
+    const QByteArray& raw = id == 36 ? raw36 : id == 505 ? raw505 : QByteArray();
+    return raw.isEmpty() ? getValue(id) : rt::decodeCodePage(raw, id == 36 ? 950 : 936);
+}
+
 void TAttrObject::setValue(int id, const QString& value) {
     ++m_changes;
     int place = placeOf(id);

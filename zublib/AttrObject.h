@@ -40,6 +40,10 @@ public:
     void processJoiningCommand(const QByteArray& line);
 
     QString getValue(int id) const;
+    // The Traditional (36) or Simplified (505) Chinese name as its own code page reads it
+    // (950 and 936), whatever code page the process reads other texts in; any other id as
+    // getValue gives it.
+    QString chineseName(int id) const;
     // Replaces or appends; touches neither the updated ids nor the raw names.
     void setValue(int id, const QString& value);
     // 0 for an empty or unreadable value; "." is always the decimal point.

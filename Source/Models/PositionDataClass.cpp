@@ -193,14 +193,14 @@ QString TPositionDataClass::GetSymbolName() {
 QString TPositionDataClass::GetTradChineseName() {
     if (TradChineseName.isEmpty())
         if (TsubItem* item = readable())
-            TradChineseName = item->getValue(36);
+            TradChineseName = item->chineseName(36);
     return TradChineseName;
 }
 
 QString TPositionDataClass::GetSimpChineseName() {
     if (SimpChineseName.isEmpty())
         if (TsubItem* item = readable())
-            SimpChineseName = item->getValue(505);
+            SimpChineseName = item->chineseName(505);
     return SimpChineseName;
 }
 

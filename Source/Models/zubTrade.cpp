@@ -227,8 +227,7 @@ QString TzubTrade::getchiname() {
         return symbolChi();
     const TRecordServices::SymbolItem live = services.symbolOf(symbol);
     if (live.has()) {
-        return live.item->raw36.isEmpty() ? live.item->getValue(36)
-                                          : rt::decodeCodePage(live.item->raw36, 950);
+        return live.item->chineseName(36);
     }
     services.AddOnData(symbol, this, [this] { AssignName(); });
     return symbolChi();
@@ -238,8 +237,7 @@ void TzubTrade::AssignName() {
     TRecordServices& services = TRecordServices::Instance();
     const TRecordServices::SymbolItem live = services.symbolOf(symbol);
     if (live.has()) {
-        setSymbolChi(live.item->raw36.isEmpty() ? live.item->getValue(36)
-                                                : rt::decodeCodePage(live.item->raw36, 950));
+        setSymbolChi(live.item->chineseName(36));
         setSymbolEng(live.item->getValue(21));
     }
     services.DeleteOnData(symbol, this);

@@ -16,6 +16,7 @@
 #include "DialogAnswerer.h"
 #include "LogCapture.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,13 @@ TEST_F(DesktopTest, FullScreenAndBackInBothDesktops) {
         ASSERT_NE(main->FullScreenForm(), nullptr) << dock;
         // Titled as the view's window, never with the frame's class name.
         EXPECT_EQ(main->FullScreenForm()->windowTitle(), QStringLiteral("Order Book"));
+        // The whole working area of the desk's screen, whether a window manager maximises a
+        // frameless window or none runs.
+        QWidget* form = main->FullScreenForm();
+        const QRect screen = main->screen()->availableGeometry();
+        kx2test::waitUntil([&] { return form->isVisible() && form->frameGeometry() == screen; },
+                           3000);
+        EXPECT_EQ(form->frameGeometry(), screen) << dock;
         EXPECT_TRUE(view->FullScreen);
         EXPECT_EQ(view->window(), main->FullScreenForm());
         EXPECT_FALSE(host->OuterWindow()->isVisible());

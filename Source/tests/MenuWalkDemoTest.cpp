@@ -681,7 +681,7 @@ TEST_P(MenuWalkTest, ALiveSwitchKeepsEveryViewsRowsAndLeavesNoEnglish) {
         const QStringList records{"Alert Order", "CompanyTrade", "EventView", "ManualTrade"};
         for (const QString& name :
              records + QStringList{"Exchange Status", "KX2PLMonitorView", "PositionCallView",
-                                   "Account Info", "Pack Account Info"})
+                                   "Account Info", "Pack Account Info", "Account List"})
             if (TKx2FunctionBase* f = registry.GetFunctionByName(name); f && f->GetIsVisible())
                 registry.ExecuteFunction(form, name, openedWith(name, account));
         const auto rowsByView = [form, records] {

@@ -214,6 +214,9 @@ TEST_F(Big5, ChineseNamesKeepTheirRawBytes) {
     EXPECT_EQ(obj.raw36, big5Name);
     EXPECT_EQ(obj.raw505, gbName);
     EXPECT_EQ(rt::decodeCodePage(obj.raw505, 936), QString::fromUtf8("中文"));
+    // Each name reads in its own code page, not the process's (Big5 here).
+    EXPECT_EQ(obj.chineseName(36), QString::fromUtf8("中文"));
+    EXPECT_EQ(obj.chineseName(505), QString::fromUtf8("中文"));
     obj.processCommand("default|k|36|other|");
     EXPECT_EQ(obj.raw36, big5Name);  // a default that is not applied stores nothing
 }

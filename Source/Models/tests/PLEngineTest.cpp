@@ -648,6 +648,18 @@ TEST_F(PLEngine, APositionReadsTheStaticImageUntilTheLiveImageComes) {
     EXPECT_DOUBLE_EQ(position.GetNominalPrice(), 61.5);
 }
 
+// The price server sends the Traditional name in Big5 and the Simplified one in GBK, whatever
+// code page the desk reads other texts in: a position's names read each in its own.
+TEST_F(PLEngine, APositionsChineseNamesReadInTheirOwnCodePages) {
+    TPositionDataClass position;
+    position.SetSymbol(QStringLiteral("00005"));
+    feed.image(QStringLiteral("00005"), QByteArray("0|00005|3|61.5|21|HARBOUR BANK|36|") +
+                                            QByteArray("\xB4\xE4\xC6\x57", 4) + "|505|" +
+                                            QByteArray("\xB8\xDB\xCD\xE5", 4) + "|");
+    EXPECT_EQ(position.GetTradChineseName(), QString::fromUtf8("港灣"));
+    EXPECT_EQ(position.GetSimpChineseName(), QString::fromUtf8("港湾"));
+}
+
 // A holder's row of the position call view is named from the static image as a position is.
 TEST_F(PLEngine, ACallRowIsNamedFromTheStaticImageUntilTheLiveImageComes) {
     feed.staticImage(QStringLiteral("02888"), "0|02888|3|38.25|21|HARBOUR PROPERTY|22|1|23|HKD|20|SEHK|");

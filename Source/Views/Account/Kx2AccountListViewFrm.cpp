@@ -361,6 +361,8 @@ TFrameKx2Base* TKx2AccountListViewFrm::Clone() {
     TKx2AccountListViewFrm* frame = state.explorer;
     frame->SetShortCutVisible(true);
     frame->comboUserSelectChange();
+    // The explorer made for an earlier desk speaks this one's language.
+    frame->ShowSelectedStatus();
     if (!alv::config().GetBooleanValue(QStringLiteral("Preference"), QStringLiteral("AcctExplorerFilterMode")))
         frame->edtAccountEntry->clear();
     return frame;
@@ -706,8 +708,10 @@ void TKx2AccountListViewFrm::RegisterCallback() {
             guarded([](TKx2AccountListViewFrm* f, TObjectRef) { f->updateColor(); }), this));
         FHandles.push_back(hub->ListenChannel(kx2cid::ACCTPREFERENCE,
             guarded([](TKx2AccountListViewFrm* f, TObjectRef) { f->FilterModeChanged(); }), this));
-        FHandles.push_back(hub->ListenChannel(kx2cid::HOTLISTCHANGED,
-            guarded([](TKx2AccountListViewFrm* f, TObjectRef e) { f->HotListOnChanged(e); }), this));
+        FHandles.push_back(hub->ListenChannel(
+            kx2cid::HOTLISTCHANGED,
+            guarded([](TKx2AccountListViewFrm* f, TObjectRef e) { f->HotListOnChanged(e); }),
+            this));
     }
     if (TAccountModel* model = TAccountModel::GetInstance()) {
         FHandles.push_back(model->ListenChannel(QStringLiteral(CID_CUSTOMQUERYEND),
@@ -831,14 +835,13 @@ void TKx2AccountListViewFrm::SetShortCutVisible(bool show) {
 }
 
 void TKx2AccountListViewFrm::UpdateSelection(int row, bool clearSearchModified, bool mark) {
-    const QString selectedText = rt::moduleText(QStringLiteral("Account Selected")) + QStringLiteral(": ");
     if (row < 1 || FShownAccounts.size() < row) {
         FSelectedAccountID.clear();
         FSelectedAccountName.clear();
         SelectedAccountID->clear();
         SelectedAccountName->clear();
         SelectedAccountName->setToolTip(QString());
-        statAccountList->showMessage(selectedText + rt::moduleText(QStringLiteral("None")));
+        ShowSelectedStatus();
         return;
     }
     TAccount* account = FShownAccounts.at(row - 1);
@@ -850,7 +853,7 @@ void TKx2AccountListViewFrm::UpdateSelection(int row, bool clearSearchModified, 
     SelectedAccountName->setText(SelectedAccountName->fontMetrics().elidedText(
         FSelectedAccountName, Qt::ElideRight, SelectedAccountName->width()));
     SelectedAccountName->setToolTip(FSelectedAccountName);
-    statAccountList->showMessage(selectedText + FSelectedAccountID);
+    ShowSelectedStatus();
     if (clearSearchModified) {
         FUpdatingSelection = true;
         edtAccountEntry->setModified(false);
@@ -867,6 +870,13 @@ void TKx2AccountListViewFrm::UpdateSelection(int row, bool clearSearchModified, 
         gridAccountList->clearSelection();
         gridAccountList->setRowSelected(row, true);
     }
+}
+
+void TKx2AccountListViewFrm::ShowSelectedStatus() {
+    statAccountList->showMessage(
+        rt::moduleText(QStringLiteral("Account Selected")) + QStringLiteral(": ") +
+        (FSelectedAccountID.isEmpty() ? rt::moduleText(QStringLiteral("None"))
+                                      : FSelectedAccountID));
 }
 
 void TKx2AccountListViewFrm::ClearGrid() {

@@ -76,6 +76,11 @@ public:
     void SetIsMultiSelected(bool value);
     void SetShortCutVisible(bool show);
     void UpdateSelection(int row, bool clearSearchModified, bool mark);
+    // The status line naming the selected account, in the desk's language of the moment.
+    void ShowSelectedStatus();
+    // The one explorer outlives a language switch (the desk shows it again, as it was): the
+    // line written at the last selection is written again in the new language.
+    void LanguageChanged() override { ShowSelectedStatus(); }
     void ClearGrid();
     void LoadHotListAccounts();
     void SaveHotListAccounts();

@@ -11,7 +11,6 @@
 #include "subItem.h"
 #include "subMgr.h"
 
-#include "rtCodePage.h"
 #include "rtDatabase.h"
 #include "rtStringGrid.h"
 #include "zubLog.h"
@@ -103,11 +102,10 @@ void TKx2CompanyStockMarginModel::fillFromMarketData(TStockMarginData& data, Tsu
     QString eng = item->getValue(21);
     if (eng.isEmpty())
         eng = item->getValue(10);
-    QString cht = item->raw36.isEmpty() ? item->getValue(36) : rt::decodeCodePage(item->raw36, 950);
+    QString cht = item->chineseName(36);
     if (cht.isEmpty())
         cht = eng;
-    // The price servers send the Simplified name in code page 936, the Traditional in 950.
-    QString chs = item->raw505.isEmpty() ? item->getValue(505) : rt::decodeCodePage(item->raw505, 936);
+    QString chs = item->chineseName(505);
     if (chs.isEmpty())
         chs = eng;
     const QString exchange = item->getValue(20);

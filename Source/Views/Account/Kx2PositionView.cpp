@@ -262,8 +262,10 @@ TKx2PositionViewFrm::TKx2PositionViewFrm(QWidget* owner) : TFrameKx2Base(owner) 
         box.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         box.value->setMinimumWidth(90);
         if (box.name == QLatin1String("InterestDate")) {
-            // The date stands beside the interest caption, not in a row of its own.
+            // The date stands beside the interest caption, not in a row of its own; before an
+            // account is shown it reads as no date, as an account without one does.
             box.caption = interestCaption;
+            box.value->setText(InterestDateText(QString()));
             auto* pair = new QWidget(memos);
             auto* h = new QHBoxLayout(pair);
             h->setContentsMargins(0, 0, 0, 0);

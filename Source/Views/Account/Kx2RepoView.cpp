@@ -485,8 +485,8 @@ QString TKx2RepoFrm::GetCellText(TzubTrade* trade, int columnId) const {
     case 36: {
         if (!repoview::itemReady(item))
             return QString();
-        QString name = FLanguage == 3   ? item->getValue(505)
-                       : FLanguage == 2 ? item->getValue(36)
+        QString name = FLanguage == 3   ? item->chineseName(505)
+                       : FLanguage == 2 ? item->chineseName(36)
                                         : item->getValue(10);
         if (name.trimmed().isEmpty())
             name = item->getValue(21);

@@ -30,6 +30,7 @@
 #include "zubContainers.h"
 #include "zubLog.h"
 
+#include <algorithm>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -259,6 +260,14 @@ TFrameKx2Base* TKX2MarketPriceFrm::Clone() {
         }
     };
     tree->OnNodeDblClick = [view](TPriceTreeNode*) { view->DropSelectedNode(); };
+    // An underlying's name comes after its node ("HHI" becomes "HHI(HANG SENG CHINA ENT
+    // INDEX)"): the tree's pane grows to show it whole, never past half the view, once the
+    // view is laid out.
+    tree->OnNamesChanged = [view] {
+        view->m_fitTreePane = true;
+        view->FitTreePane();
+    };
+    view->Splitter1->installEventFilter(view);
 
     // The ten tabs.
     for (int i = 0; i < TabCount; ++i) {
@@ -579,7 +588,27 @@ void TKX2MarketPriceFrm::PageControl1DrawTab(QPainter& painter, int index, const
 // ---------------------------------------------------------------------------------------
 // Dropping tree nodes
 
+void TKX2MarketPriceFrm::FitTreePane() {
+    // The splitter spans the view once the view is laid out.
+    if (!m_fitTreePane || !Splitter1->isVisible() || Splitter1->width() != width())
+        return;
+    const QList<int> sizes = Splitter1->sizes();
+    if (sizes.size() != 2)
+        return;
+    const int total = sizes[0] + sizes[1];
+    const int wanted = std::min(TreeView->WholeTextWidth(), total / 2);
+    if (sizes[0] < wanted)
+        Splitter1->setSizes({wanted, total - wanted});
+    m_fitTreePane = false;
+}
+
 bool TKX2MarketPriceFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Splitter1) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(
+                this, [this] { FitTreePane(); }, Qt::QueuedConnection);
+        return TFrameKx2Base::eventFilter(watched, event);
+    }
     if (watched == pnl_showHideTree) {
         switch (event->type()) {
         case QEvent::MouseButtonRelease:

@@ -108,6 +108,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The tree's pane grows to show an underlying's name whole, once the view is laid out
+    // after the name came (never past half the view, and never against the user's dragging
+    // of the splitter afterwards).
+    void FitTreePane();
+    bool m_fitTreePane = false;
     // Shown over the prices while the price link is down.
     TNotLiveMark* m_notLive = nullptr;
     TmultiPriceFr* makeFrame(QWidget* tab, int index);

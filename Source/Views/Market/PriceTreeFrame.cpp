@@ -5,7 +5,6 @@
 #include "Kx2OrderUtils.h"
 #include "UserConfigMgr.h"
 #include "derivativeSymbol.h"
-#include "rtCodePage.h"
 #include "rtStringList.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -17,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -436,9 +436,9 @@ void TPriceTreeFrm::UpdateExchRule(const QStringList& rules) {
 
 QString TPriceTreeFrm::displayName(const TsubItem* item) const {
     if (m_language == 3)
-        return item->raw505.isEmpty() ? item->getValue(505) : rt::decodeCodePage(item->raw505, 936);
+        return item->chineseName(505);
     if (m_language == 2)
-        return item->raw36.isEmpty() ? item->getValue(36) : rt::decodeCodePage(item->raw36, 950);
+        return item->chineseName(36);
     return item->getValue(21).trimmed();
 }
 
@@ -497,6 +497,13 @@ void TPriceTreeFrm::ProcessUnderlyUpdate(void* sender) {
         return;
     root->Text = QStringLiteral("%1(%2)").arg(und, name);
     tvPriceTree->TextsChanged();
+    if (OnNamesChanged)
+        OnNamesChanged();
+}
+
+int TPriceTreeFrm::WholeTextWidth() const {
+    return tvPriceTree->ContentWidth() + 2 * tvPriceTree->frameWidth() +
+           tvPriceTree->verticalScrollBar()->sizeHint().width();
 }
 
 QString TPriceTreeFrm::GetNodeUnderlyer(const TPriceTreeNode* node) const {

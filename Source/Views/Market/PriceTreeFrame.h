@@ -101,6 +101,10 @@ public:
     std::function<void(QObject* sender)> OnExpanding;
     std::function<void(TPriceTreeNode* node)> OnNodeDblClick;
     std::function<void(QObject* sender)> OnTreeDblClick;
+    // A root node took its underlying's name: the tree may want more room.
+    std::function<void()> OnNamesChanged;
+    // The width that shows every node's text whole, scroll bar and frame included.
+    int WholeTextWidth() const;
 
     // An option series as the tree names it: "2026-05", with "-" and a suffix when it has one.
     static QString OptionSeriesKey(quint16 year, quint16 month, const QString& suffix);

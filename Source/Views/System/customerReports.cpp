@@ -10,7 +10,6 @@
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
 #include "rtClock.h"
-#include "rtCodePage.h"
 #include "rtDialogs.h"
 #include "rtFolders.h"
 #include "rtLanguageModule.h"
@@ -523,9 +522,9 @@ QString TCustomReport::GetSymbolName(const QString& symbol) const {
         return QString();
     QString name;
     if (language == 2)
-        name = item->raw36.isEmpty() ? item->getValue(36) : rt::decodeCodePage(item->raw36, 950);
+        name = item->chineseName(36);
     else if (language == 3)
-        name = item->raw505.isEmpty() ? item->getValue(505) : rt::decodeCodePage(item->raw505, 936);
+        name = item->chineseName(505);
     else
         name = item->getValue(10);
     if (name.isEmpty())

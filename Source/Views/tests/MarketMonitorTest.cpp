@@ -296,6 +296,23 @@ TEST_F(Monitor, MenusOpenTheirViewsForTheSymbol) {
     TKx2BaseSessionModel::SetInstance(nullptr);
 }
 
+// An underlying's long name, which comes after its node, shows whole in the tree's pane.
+TEST_F(Monitor, TheTreesPaneGrowsToShowAnUnderlyingsNameWhole) {
+    mds.setImage(QStringLiteral("SER_HHI"), "0|SER_HHI|21|HANG SENG CHINA ENTERPRISES INDEX|");
+    open();
+    TPriceTreeFrm* tree = view->TreeView;
+    const QString text = QStringLiteral("HHI(HANG SENG CHINA ENTERPRISES INDEX)");
+    ASSERT_TRUE(
+        waitUntil([&] { return tree->NodeOfKey("HHI") && tree->NodeOfKey("HHI")->Text == text; }));
+    rt::TTreeGrid* grid = tree->tvPriceTree;
+    const int needed = QFontMetrics(grid->font()).horizontalAdvance(text);
+    waitUntil([&] { return grid->viewport()->width() >= needed; }, 2000);
+    EXPECT_GE(grid->viewport()->width(), needed)
+        << "the pane is " << view->pnlPriceTreeView->width();
+    // Never more than half the view.
+    EXPECT_LE(view->pnlPriceTreeView->width(), view->Splitter1->width() / 2 + 1);
+}
+
 TEST_F(Monitor, RegistersAsTheMarketMonitor) {
     TKx2FunctionBase* function =
         TKx2FunctionRegistry::GetInstance().GetFunctionByName("Market Price");

@@ -639,6 +639,8 @@ TEST_F(QuxPositionView, AccountInformationAndOpeningBalances) {
         a1->CustomerOpenMultiplyBalanceLoaded = true;
         a1->Attr1121 = QStringLiteral("2");
         open();
+        // No account shown yet: no date, never a bare "0".
+        EXPECT_EQ(view->ValueText(QStringLiteral("InterestDate")), QStringLiteral("N/A")) << c.name;
         view->SetAccount(QStringLiteral("A1"));
         const QStringList lines = view->memo_accountInfo->toPlainText().split(QRegularExpression("\r?\n"));
         ASSERT_EQ(lines.size(), 3) << c.name;

@@ -19,6 +19,7 @@
 #include "MarketStatusControl.h"
 #include "MsgSenderControl.h"
 #include "OrderActionLine.h"
+#include "OrderLineTemplate.h"
 #include "OrderMessageDlg.h"
 #include "RecordCodec.h"
 #include "RecordServices.h"
@@ -46,6 +47,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTime>
 
 #include <bit>
@@ -936,7 +938,10 @@ QString TOrderActionControl::addCommand(TzubOrder& order) const {
         // One buffer for the command word and the image, sized for an order's line.
         line.reserve(512);
         line += QLatin1String("add|");
-        order.AppendImageMessage(line);
+        if (m_lineTemplate)
+            m_lineTemplate->Append(order, line);
+        else
+            order.AppendImageMessage(line);
     } catch (...) {
         order.message = message;
         order.userRef = userRef;
@@ -1541,6 +1546,10 @@ bool TOrderActionControl::PlaceOrderList(const QList<TzubOrder*>& orders, void*,
     }
     bool result = false;
     const QString source = orderSourceCode();
+    // The list's orders mostly share their fields: each line is written from the last.
+    TOrderLineTemplate lines;
+    TOrderLineTemplate* const outer = std::exchange(m_lineTemplate, &lines);
+    const auto endTemplate = qScopeGuard([this, outer] { m_lineTemplate = outer; });
     for (TzubOrder* order : working) {
         if (closePosition)
             SetClosePositionPrice(order, ClosePositionMode);

@@ -21,6 +21,7 @@ class ClockTimer;
 class TZUBOrderBaseList;
 class TSoundAlert;
 class TexchOrder;
+class TOrderLineTemplate;
 class TzubOrder;
 class TzubTrade;
 struct TDispatchItem;
@@ -586,6 +587,9 @@ private:
     const QString& opflagItem();
     QString m_opflagSource, m_opflagItem;
     QStringList m_sentAttrs;  // a new order's attributes as its line carries them
+    // The line of the list's last new order, from which the next order's line is written
+    // where the two share most fields; set only while a list's orders are sent.
+    TOrderLineTemplate* m_lineTemplate = nullptr;
     // Adds the number to ActedOnOrders unless it is there. The list is appended to only here
     // and the alerter only takes numbers out, so a set beside it, made again whenever the
     // list's size is not the one this left, answers without walking the list (a dealer's

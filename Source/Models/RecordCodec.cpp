@@ -516,10 +516,11 @@ const TRecordTexts::Entry* TRecordTexts::find(int tag) const {
     return at != end && at->tag == tag ? at : nullptr;
 }
 
-const QString& TRecordTexts::get(int tag) const {
-    static const QString none;
+const QString TRecordTexts::s_none;
+
+const QString& TRecordTexts::getKept(int tag) const {
     const Entry* at = find(tag);
-    return at ? at->text : none;
+    return at ? at->text : s_none;
 }
 
 void TRecordTexts::set(int tag, QString text) {

@@ -114,7 +114,9 @@ public:
     TRecordTexts& operator=(const TRecordTexts&) = delete;
     ~TRecordTexts() { release(); }
 
-    const QString& get(int tag) const;
+    // Most records keep none of these texts: such a record answers without a call (an
+    // order's line asks for about twenty).
+    const QString& get(int tag) const { return m_block ? getKept(tag) : s_none; }
     // A null text takes the tag out, which reads back the same. Taken by value: the text
     // may be one of this table's own.
     void set(int tag, QString text);
@@ -139,7 +141,9 @@ private:
     };
     static_assert(sizeof(Block) % alignof(Entry) == 0);
     const Entry* find(int tag) const;
+    const QString& getKept(int tag) const;
     void release();
+    static const QString s_none;
 
     Block* m_block = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "exchOrder.h"
 
+#include "OrderLineTemplate.h"
+
 #include "rtLanguageModule.h"
 
 #include "AttrObject.h"
@@ -187,93 +189,103 @@ QString TexchOrder::UnreadableFiguresText() const {
     return parts.join(QStringLiteral(", "));
 }
 
-void TexchOrder::writeExchPart(QString& m) const {
+template <class Sink>
+void TexchOrder::walkExchFields(Sink& m) const {
     if (!zubOrderNo.isEmpty())
-        DDSAddString(m, 6, zubOrderNo);
+        m.text(6, zubOrderNo);
     if (!orderNo.isEmpty())
-        DDSAddString(m, 7, orderNo);
-    DDSAddString(m, 0, symbol);
+        m.text(7, orderNo);
+    m.text(0, symbol);
     if (!account.isEmpty())
-        DDSAddString(m, 10, account);
+        m.text(10, account);
     if (side >= 0)
-        DDSAddInteger(m, 11, side);
+        m.integer(11, side);
     if (!user.isEmpty())
-        DDSAddString(m, 13, user);
-    DDSAddDouble(m, 4, qty);
-    DDSAddDouble(m, 3, price);
+        m.text(13, user);
+    m.number(4, qty);
+    m.number(3, price);
     if (!refNo().isEmpty())
-        DDSAddString(m, 15, refNo());
+        m.text(15, refNo());
     if (status != 0)
-        DDSAddInteger(m, 5, status);
+        m.integer(5, status);
     if (errorCode != 0)
-        DDSAddInteger(m, 39, errorCode);
+        m.integer(39, errorCode);
     if (rejectCode != 0)
-        DDSAddInteger(m, 464, rejectCode);
+        m.integer(464, rejectCode);
     if (!orderTime.isEmpty())
-        DDSAddString(m, 33, orderTime);
+        m.text(33, orderTime);
     if (!createTime.isEmpty())
-        DDSAddString(m, 501, createTime);
+        m.text(501, createTime);
     if (!message.isEmpty())
-        DDSAddString(m, 25, message);
-    DDSAddDouble(m, 34, fillQty);
-    DDSAddInteger(m, 35, tag35);
+        m.text(25, message);
+    m.number(34, fillQty);
+    m.integer(35, tag35);
     if (status == 4)
-        DDSAddInteger(m, 48, tag48);
+        m.integer(48, tag48);
     if (instruction != 0)
-        DDSAddInteger(m, 40, instruction);
+        m.integer(40, instruction);
     if (flags1 != 0)
-        DDSAddInteger(m, 489, flags1);
+        m.integer(489, flags1);
     if (flags2 != 0)
-        DDSAddInteger(m, 490, flags2);
+        m.integer(490, flags2);
     if (flags3 != 0)
-        DDSAddInteger(m, 491, flags3);
+        m.integer(491, flags3);
     if (flags4 != 0)
-        DDSAddInteger(m, 492, flags4);
+        m.integer(492, flags4);
     if (price1 != 0)
-        DDSAddDouble(m, 41, price1);
+        m.number(41, price1);
     if (price2 != 0)
-        DDSAddDouble(m, 42, price2);
+        m.number(42, price2);
     if (price3() != 0)
-        DDSAddDouble(m, 493, price3());
+        m.number(493, price3());
     if (price4() != 0)
-        DDSAddDouble(m, 494, price4());
+        m.number(494, price4());
     if (openClose > 0)
-        DDSAddInteger(m, 12, openClose);
+        m.integer(12, openClose);
     if (hedge != 0)
-        DDSAddInteger(m, 47, hedge);
+        m.integer(47, hedge);
     if (origin != 0)
-        DDSAddInteger(m, 46, origin);
+        m.integer(46, origin);
     if (shortSell != 0)
-        DDSAddInteger(m, 101, shortSell);
+        m.integer(101, shortSell);
     if (!counterParty().isEmpty())
-        DDSAddString(m, 45, counterParty());
+        m.text(45, counterParty());
     if (!exchange.isEmpty())
-        DDSAddString(m, 20, exchange);
+        m.text(20, exchange);
     if (!destination().isEmpty())
-        DDSAddString(m, 78, destination());
+        m.text(78, destination());
     for (int i = 0; i < 4; ++i) {
         if (tag1105(i) != 0)
-            DDSAddDouble(m, 1105 + i, tag1105(i));
+            m.number(1105 + i, tag1105(i));
     }
     if (settleType >= 0)
-        DDSAddInteger(m, 44, settleType);
+        m.integer(44, settleType);
     if (tradeType >= 0)
-        DDSAddInteger(m, 43, tradeType);
+        m.integer(43, tradeType);
     if (!userRef.isEmpty())
-        DDSAddString(m, 74, userRef);
+        m.text(74, userRef);
     if (!runner().isEmpty())
-        DDSAddString(m, 418, runner());
+        m.text(418, runner());
     if (!riskCtrlLevel().isEmpty())
-        DDSAddString(m, 2020, riskCtrlLevel());
+        m.text(2020, riskCtrlLevel());
     if (!extraAttrs.isEmpty())
-        DDSAddCommaText(m, 487, extraAttrs);
+        m.commaText(487, extraAttrs);
     if (!shortSessionId().isEmpty())
-        DDSAddString(m, 191, shortSessionId());
+        m.text(191, shortSessionId());
     if (!gateway().isEmpty())
-        DDSAddString(m, 632, gateway());
+        m.text(632, gateway());
     if (!systemRef().isEmpty())
-        DDSAddString(m, 457, systemRef());
-    DDSAddString(m, 502, QStringLiteral("TRADE"));
+        m.text(457, systemRef());
+    m.text(502, QStringLiteral("TRADE"));
+}
+
+template void TexchOrder::walkExchFields(TOrderLineTemplate::Writer&) const;
+template void TexchOrder::walkExchFields(TOrderLineTemplate::Recorder&) const;
+template void TexchOrder::walkExchFields(TOrderLineTemplate::Matcher&) const;
+
+void TexchOrder::writeExchPart(QString& m) const {
+    TOrderLineTemplate::Writer writer{m};
+    walkExchFields(writer);
 }
 
 bool TexchOrder::TryImageMessage(QString& image) const {

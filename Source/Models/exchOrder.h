@@ -260,6 +260,11 @@ protected:
     // The exchange-order table of tags, which the order reads its lines through first.
     static const TRecordFieldTable<TexchOrder>& exchFieldTable();
     void writeExchPart(QString& message) const;
+    // Hands the fields of the exchange order's image to the sink in the order they are
+    // written (the sinks of TOrderLineTemplate: the writer, the template's recorder and its
+    // matcher), so every use of the image reads the same fields.
+    template <class Sink>
+    void walkExchFields(Sink& sink) const;
     void resetExch();
 
 private:

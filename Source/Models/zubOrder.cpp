@@ -1,5 +1,7 @@
 #include "zubOrder.h"
 
+#include "OrderLineTemplate.h"
+
 #include "OrderConfirmations.h"
 #include "rtLanguageModule.h"
 #include "OrderReconcile.h"
@@ -157,71 +159,99 @@ QString TzubOrder::DDSImageMessage() const {
     return m;
 }
 
-void TzubOrder::AppendImageMessage(QString& m) const {
-    writeExchPart(m);
+template <class Sink>
+void TzubOrder::walkLineFields(Sink& m) const {
+    walkExchFields(m);
     if (creditChange() != 0)
-        DDSAddDouble(m, 70, creditChange());
+        m.number(70, creditChange());
     if (tag71() != 0)
-        DDSAddDouble(m, 71, tag71());
+        m.number(71, tag71());
     if (netProceeds() != 0)
-        DDSAddDouble(m, 95, netProceeds());
-    DDSAddDouble(m, 401, workingQty);
+        m.number(95, netProceeds());
+    m.number(401, workingQty);
     if (!orderSource.isEmpty())
-        DDSAddString(m, 400, orderSource);
+        m.text(400, orderSource);
     if (!currency.isEmpty())
-        DDSAddString(m, 23, currency);
+        m.text(23, currency);
     if (!basketId().isEmpty())
-        DDSAddString(m, 455, basketId());
+        m.text(455, basketId());
     if (!waveId().isEmpty())
-        DDSAddString(m, 456, waveId());
+        m.text(456, waveId());
     if (!appReason().isEmpty())
-        DDSAddString(m, 188, appReason());
+        m.text(188, appReason());
     if (!sysRefName().isEmpty())
-        DDSAddString(m, 485, sysRefName());
+        m.text(485, sysRefName());
     if (!sysRefValue().isEmpty())
-        DDSAddString(m, 486, sysRefValue());
+        m.text(486, sysRefValue());
     if (!gtcOriginal.isEmpty())
-        DDSAddString(m, 1304, rt::joinCommaText(gtcOriginal));
+        m.text(1304, rt::joinCommaText(gtcOriginal));
     if (!expiryDate().isEmpty())
-        DDSAddString(m, 495, expiryDate());
+        m.text(495, expiryDate());
     if (!valueDate().isEmpty())
-        DDSAddString(m, 1000, valueDate());
+        m.text(1000, valueDate());
     if (!desk().isEmpty())
-        DDSAddString(m, 488, desk());
+        m.text(488, desk());
     if (tag1109 != 0)
-        DDSAddInteger(m, 1109, tag1109);
+        m.integer(1109, tag1109);
     if (reqStatus != 0)
-        DDSAddDouble(m, 1116, reqStatus);
-    DDSAddDouble(m, 1117, amount);
+        m.number(1116, reqStatus);
+    m.number(1117, amount);
     // The server has always been sent the currency twice; it keeps the last one.
     if (!currency.isEmpty())
-        DDSAddString(m, 23, currency);
+        m.text(23, currency);
     if (tag22 != 0)
-        DDSAddInteger(m, 22, tag22);
+        m.integer(22, tag22);
     if (!lastUser().isEmpty())
-        DDSAddString(m, 463, lastUser());
+        m.text(463, lastUser());
     if (approvalChange() != 0)
-        DDSAddDouble(m, 459, approvalChange());
+        m.number(459, approvalChange());
     if (!tag407().isEmpty())
-        DDSAddString(m, 407, tag407());
+        m.text(407, tag407());
     if (!lastTrdNum().isEmpty())
-        DDSAddString(m, 1113, lastTrdNum());
+        m.text(1113, lastTrdNum());
     if (!reqNum().isEmpty())
-        DDSAddString(m, 530, reqNum());
+        m.text(530, reqNum());
     if (!requestCommand().isEmpty())
-        DDSAddString(m, 187, requestCommand());
+        m.text(187, requestCommand());
     if (held != 0)
-        DDSAddDouble(m, 503, held);
+        m.number(503, held);
     if (!algoCommand().isEmpty())
-        DDSAddString(m, 440, algoCommand());
+        m.text(440, algoCommand());
     if (statusFlags != 0)
-        DDSAddInteger(m, 442, statusFlags);
+        m.integer(442, statusFlags);
     if (serverQueueQty > 0)
-        DDSAddDouble(m, 122, serverQueueQty);
+        m.number(122, serverQueueQty);
     if (latency1003() > 0)
-        DDSAddInteger(m, 1003, latency1003());
+        m.integer(1003, latency1003());
     if (latency1004() > 0)
-        DDSAddInteger(m, 1004, latency1004());
+        m.integer(1004, latency1004());
+}
+
+void TzubOrder::AppendImageMessage(QString& m) const {
+    TOrderLineTemplate::Writer writer{m};
+    walkLineFields(writer);
+}
+
+void TOrderLineTemplate::Append(const TzubOrder& order, QString& line) {
+    const qsizetype origin = line.size();
+    if (!m_fields.empty()) {
+        Matcher matcher{*this, line};
+        order.walkLineFields(matcher);
+        if (matcher.finish())
+            return;
+        line.truncate(origin);
+    }
+    // Written whole, and kept for the orders that follow.
+    m_fields.clear();
+    m_image.clear();
+    Recorder recorder{*this, line, origin};
+    try {
+        order.walkLineFields(recorder);
+    } catch (...) {
+        m_fields.clear();
+        throw;
+    }
+    m_image = line.sliced(origin);
 }
 
 QString TzubOrder::statusMessage() const {

@@ -47,6 +47,10 @@ public:
     QString DDSImageMessage() const override;
     // The same image written at the end of `m` (after a command word, say).
     void AppendImageMessage(QString& m) const;
+    // The fields of the image handed to the sink in the order they are written, the
+    // exchange order's first (see walkExchFields).
+    template <class Sink>
+    void walkLineFields(Sink& sink) const;
     QString statusMessage() const override;
     void reset() override;
     QString GetBuySellText() const override;

@@ -1165,6 +1165,76 @@ TEST_F(OrderActionFixture, OrderListsConfirmOnceAndSendInOrder) {
     EXPECT_EQ(accounts, QStringList({"A1", "A3"}));
 }
 
+// A list's lines are written from the line of the order before where the two share most
+// fields: each leaves as the order's line would alone, whichever fields differ between
+// neighbours (account, quantity, price, side, a text or a number only one of them has, the
+// attributes), when the fields come back to the first order's, and after an order refused
+// for an attribute its line may not hold.
+TEST_F(OrderActionFixture, AListSendsTheLinesItsOrdersSendAlone) {
+    make();
+    env->services.item("00005").setValue(20, "SEHK");
+    kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return rt::mrYes; });
+    // Each line with its order's own reference in place of the reference's text.
+    QStringList refs;
+    service->OnSend = [&](const QByteArray& data, const QString& key, int kind, int) {
+        sent.append({QString::fromLatin1(data), key, kind});
+        refs << service->LastOrderRef;
+        return true;
+    };
+    const auto sentLines = [&] {
+        QStringList out;
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            EXPECT_TRUE(sent.at(i).line.contains("ORDERREF=" + refs.at(i) + u','));
+            out << QString(sent.at(i).line).replace(refs.at(i), "REF") + u' ' + sent.at(i).key;
+        }
+        return out;
+    };
+    const std::function<void(TzubOrder&)> changes[] = {
+        [](TzubOrder&) {},
+        [](TzubOrder& o) {
+            o.account = "A3";
+            o.qty = 2000;
+        },
+        [](TzubOrder&) {},
+        [](TzubOrder& o) {
+            o.price = 60.75;
+            o.side = 1;
+        },
+        [](TzubOrder& o) { o.userRef = "my ref"; },
+        [](TzubOrder& o) {
+            o.extraAttrs = {"k=v", "BulkOrderGroupID=0123456789abcdef"};
+        },
+        [](TzubOrder& o) { o.extraAttrs = {"k=a|b"}; },
+        [](TzubOrder& o) {
+            o.instruction = 0x80;
+            o.currency.clear();
+        },
+        [](TzubOrder& o) {
+            o.price1 = 60;
+            o.message = "a note";
+        },
+        [](TzubOrder&) {},
+    };
+    std::vector<std::unique_ptr<TzubOrder>> orders;
+    QList<TzubOrder*> list;
+    for (const auto& change : changes) {
+        orders.push_back(order());
+        change(*orders.back());
+        list << orders.back().get();
+    }
+    service->PlaceOrderList(list, nullptr, false);
+    const QStringList listed = sentLines();
+    ASSERT_EQ(listed.size(), qsizetype(std::size(changes)) - 1) << listed.join('\n').toStdString();
+    sent.clear();
+    refs.clear();
+    for (const auto& o : orders) {
+        TzubOrder alone;
+        alone.assign(*o);
+        service->SendAddOrder(nullptr, &alone);
+    }
+    EXPECT_EQ(listed, sentLines());
+}
+
 // The list's question writes each quantity grouped and each price as the server keeps it,
 // whichever road the text takes: whole quantities of every length, a fractional one, and
 // prices with few, many and no decimals.

@@ -408,8 +408,12 @@ void TKx2AccountOrderSummaryFrm::InitColumns() {
     key.Width = 0;
     columns << key;
     m_columns.clear();
+    QFont data(QStringLiteral("Lucida Console"), 8);
+    OrderStatGrid->setFont(data);
     QFont titleFont(QStringLiteral("Lucida Console"), 8);
-    const QFontMetrics metrics(titleFont);
+    // Measured as the grid paints it: the title font takes what it leaves unset (spacing,
+    // hinting, fallbacks) from the grid's own font, on the grid's screen.
+    const QFontMetrics metrics(titleFont.resolve(OrderStatGrid->font()), OrderStatGrid);
     QString base = aosview::config().BaseCurrency;
     if (base.isEmpty())
         base = QStringLiteral("HKD");
@@ -439,8 +443,6 @@ void TKx2AccountOrderSummaryFrm::InitColumns() {
             OrderStatGrid->Column(source).Visible = false;
             OrderStatGrid->ColumnsChanged();
         }
-    QFont data(QStringLiteral("Lucida Console"), 8);
-    OrderStatGrid->setFont(data);
     OrderStatGrid->SetDefaultRowHeight(int(std::ceil(8 * 1.95)));
 }
 

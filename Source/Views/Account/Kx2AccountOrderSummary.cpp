@@ -432,7 +432,10 @@ void TKx2AccountOrderSummaryFrm::InitColumns() {
         column.Key = QLatin1String(def->field);
         column.Alignment = def->right ? rt::taRightJustify : rt::taLeftJustify;
         column.TitleFont = titleFont;
-        column.Width = metrics.horizontalAdvance(column.Caption) + 10;
+        // A fallback font's glyphs may reach past their advance: the wider of the two counts.
+        column.Width = std::max(metrics.horizontalAdvance(column.Caption),
+                                metrics.boundingRect(column.Caption).width()) +
+                       10;
         m_columns.insert(column.Key.toLower(), int(columns.size()));
         columns << column;
     }

@@ -160,19 +160,12 @@ OrderServerSimulator::AccountMove OrderServerSimulator::bookFill(const Record& o
     const double value = qty * price * contract.contractSize;
     // The order pays the market's charges on its filled value, as the calculate answer works
     // them out for an order of that value: a fill pays what they grow by.
-    const auto commissionOn = [&](double v) {
-        double c = 0;
-        for (const Charge& charge : m_charges.value(market))
-            if (charge.tag == 402)
-                c += charge.on(v);
-        return c;
-    };
     const bool later = chargedBefore > 1e-9;
     const double charges =
         chargesOn(market, chargedBefore + value) - (later ? chargesOn(market, chargedBefore) : 0);
     move.charges = charges;
-    move.commission =
-        commissionOn(chargedBefore + value) - (later ? commissionOn(chargedBefore) : 0);
+    move.commission = commissionOn(market, chargedBefore + value) -
+                      (later ? commissionOn(market, chargedBefore) : 0);
     (buy ? move.bought : move.sold) = value;
     // The day's P&L of every instrument is realised where a fill closes what is held, at the
     // held average: a stock or an option from the day's fills, a future from its start-of-day
@@ -518,6 +511,9 @@ int OrderServerSimulator::bookDayFills() {
             order.insert(it.key(), it.value());
         order.insert(10, owner);
         moveAccount(order, qty, price);
+        // The order's image states what the day's fills of it were charged, as a live fill's.
+        if (const auto held = m_orders.find(t.value(6)); held != m_orders.end())
+            stateCharges(*held, m_chargedValue.value(t.value(6)));
         ++booked;
     }
     return booked;
@@ -527,6 +523,14 @@ double OrderServerSimulator::chargesOn(const QString& market, double considerati
     double total = 0;
     for (const Charge& c : m_charges.value(market))
         total += c.on(consideration);
+    return total;
+}
+
+double OrderServerSimulator::commissionOn(const QString& market, double consideration) const {
+    double total = 0;
+    for (const Charge& c : m_charges.value(market))
+        if (c.tag == 402)
+            total += c.on(consideration);
     return total;
 }
 

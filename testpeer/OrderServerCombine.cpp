@@ -29,17 +29,22 @@ QString extraOf(const Record& r, const QString& name) {
 
 }  // namespace
 
-void OrderServerSimulator::applyCombineAttributes(Record& order, const Record& pairs) {
-    const QString name = pairs.value(485);
-    if (!isCombineAttribute(name))
-        return;
+void OrderServerSimulator::setExtraAttribute(Record& order, const QString& name,
+                                             const QString& value) {
     QStringList extra = rt::splitCommaText(order.value(487));
     const QString prefix = name + u'=';
     extra.erase(std::remove_if(extra.begin(), extra.end(),
                                [&](const QString& e) { return e.startsWith(prefix); }),
                 extra.end());
-    extra.append(prefix + pairs.value(486).trimmed());
+    extra.append(prefix + value);
     order.insert(487, rt::joinCommaText(extra));
+}
+
+void OrderServerSimulator::applyCombineAttributes(Record& order, const Record& pairs) {
+    const QString name = pairs.value(485);
+    if (!isCombineAttribute(name))
+        return;
+    setExtraAttribute(order, name, pairs.value(486).trimmed());
     // Kept in the extra attributes only: 485/486 name one attribute at a time.
     order.remove(485);
     order.remove(486);

@@ -1,5 +1,7 @@
 #include "OrderServerSimulator.h"
 
+#include "DayStamps.h"
+
 #include "HttpServer.h"
 #include "MdsSimulator.h"
 
@@ -247,6 +249,31 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
     return true;
 }
 
+void OrderServerSimulator::fitDayUnderClock(const QTime& now) {
+    // Every time of day the records hold (order 33 and 501, exchange order and trade 33), in
+    // one list: a time fits the same wherever it stands, so an order and its fills keep their
+    // order.
+    QList<QString*> stamps;
+    const auto collect = [&stamps](Record& r, std::initializer_list<int> ids) {
+        for (const int id : ids)
+            if (auto it = r.find(id); it != r.end() && it.value().size() == 8)
+                stamps << &it.value();
+    };
+    for (Record& r : m_orders)
+        collect(r, {33, 501});
+    for (Record& r : m_exchOrders)
+        collect(r, {33});
+    for (Record& r : m_trades)
+        collect(r, {33});
+    QList<QTime> times;
+    for (const QString* s : std::as_const(stamps))
+        times << QTime::fromString(*s, QStringLiteral("HH:mm:ss"));
+    const QList<QTime> fitted = fitUnderClock(times, now);
+    for (qsizetype i = 0; i < stamps.size(); ++i)
+        if (fitted.at(i) != times.at(i))
+            *stamps.at(i) = fitted.at(i).toString(QStringLiteral("HH:mm:ss"));
+}
+
 void OrderServerSimulator::storeRow(const char* table, const Record& r) const {
     if (!m_database)
         return;
@@ -489,7 +516,7 @@ void OrderServerSimulator::onIts(int clientId, const QByteArray& line) {
         return;
     }
     if (word == "ITS" && (command == "querysuborder" || command == "querytrade")) {
-        const QList<Record> records = command == "querysuborder" ? m_exchOrders.values() : m_trades;
+        const QList<Record> records = command == "querysuborder" ? m_exchOrders.values() : tradesAsTheyStand();
         int n = 0;
         for (const Record& r : records)
             if (sessionSees(m_its, clientId,
@@ -574,6 +601,10 @@ void OrderServerSimulator::customQuery(int clientId, const QList<QByteArray>& f)
     }
     if (QList<Record> found; accountRowsQuery(name, request, found)) {
         answerRows(found);
+        return;
+    }
+    if (QList<Record> day; dayRecordsQuery(clientId, name, request, day)) {
+        answerRows(day);
         return;
     }
     if (QList<Record> manual; manualQuery(name, manual)) {
@@ -741,13 +772,7 @@ void OrderServerSimulator::setHistory(const QList<Record>& orders, const QList<R
 void OrderServerSimulator::historyQuery(int clientId, const QString& name, const Record& request) {
     // The user parameter is the client's wish; what a session may see is its own user and,
     // for an executive, the members the server lists for it.
-    const QString own = m_itsUsers.value(clientId);
-    QStringList allowed{own};
-    if (!internetClients)
-        for (const QueryRow& q : m_queries)
-            if (q.name == QLatin1String("LoadUserMembers") &&
-                q.attrs.value(13).compare(own, Qt::CaseInsensitive) == 0)
-                allowed << q.attrs.value(201).split(u',', Qt::SkipEmptyParts);
+    const QStringList allowed = usersSessionSees(clientId);
     const QStringList asked = request.value(13).split(u',', Qt::SkipEmptyParts);
     const QString from = request.value(33).trimmed();
     const QDate toDay = QDate::fromString(request.value(501).trimmed(), QStringLiteral("yyyy-MM-dd"));
@@ -895,7 +920,7 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
     if (&server == &m_its)
         startCurrencyItem(name);
     // The greeting broadcast is the internet clients': the desks' feed opens it empty.
-    const QList<Record> records =
+    QList<Record> records =
         isBroadcastItem(name) && &server != &m_its ? QList<Record>() : recordsOf(name);
     const bool isRecordFeed =
         name.startsWith(QLatin1String("ORD")) || name.startsWith(QLatin1String("SUBORDER_")) ||
@@ -925,8 +950,15 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         const QString opened = m_itsUsers.value(clientId).toUpper() + u'|' + name;
         const bool again = m_itemsOpened.contains(opened);
         m_itemsOpened.insert(opened);
-        if (again && sessionKeepsItems)
+        if ((again && sessionKeepsItems) || (itemsCarryNoDay && !internetClients))
             return;
+        // A user's later link hears each trade once as it stands: it heard the day's
+        // corrections on its first, and hearing them again in the order made would take its
+        // trades back to figures the day corrected since.
+        if (again && name.startsWith(QLatin1String("TRADE_"))) {
+            const QList<Record> standing = tradesAsTheyStand();
+            records.removeIf([&](const Record& r) { return !standing.contains(r); });
+        }
     }
     for (int i = 0; i < records.size(); ++i) {
         if (!sessionSees(server, clientId, name, records.at(i)))
@@ -1144,6 +1176,18 @@ bool OrderServerSimulator::refuseByCheck(const Record& order) {
                        {464, QStringLiteral("0")},
                        {25, QStringLiteral("Odd lot order")}},
                       {});
+    if (refuseUncoveredSales && order.value(11) == QLatin1String("1") &&
+        order.value(101).toInt() != 1) {
+        const int type = instrument(order).productType;
+        const double sellable =
+            type != 2 && type != 3 ? sellableQuantity(order.value(10), order) : 0;
+        if (type != 2 && type != 3 && number(order, 4) > sellable + 1e-9)
+            return refuse({{39, QStringLiteral("-5")},
+                           {464, QStringLiteral("-50002")},
+                           {25, QStringLiteral("Short sell: the account holds %1 to sell")
+                                    .arg(num(std::max(0.0, sellable)))}},
+                          {});
+    }
     for (const Refusal& r : m_refusals) {
         if ((!r.account.isEmpty() && r.account != order.value(10)) ||
             (!r.symbol.isEmpty() && r.symbol != order.value(0)))
@@ -1151,6 +1195,22 @@ bool OrderServerSimulator::refuseByCheck(const Record& order) {
         return refuse(r.pairs, r.extra);
     }
     return false;
+}
+
+double OrderServerSimulator::sellableQuantity(const QString& accountId, const Record& order) {
+    // The book as the fills keep it: the login may spell the account otherwise.
+    QString owner = accountId;
+    for (auto it = m_book.cbegin(); it != m_book.cend(); ++it)
+        if (it.key().compare(accountId, Qt::CaseInsensitive) == 0 &&
+            it.value().contains(order.value(0)))
+            owner = it.key();
+    const Instrument contract = instrument(order);
+    double held = startedHolding(owner, order, contract.contractSize, MarginRates(), false).qty;
+    for (const Record& r : std::as_const(m_orders))
+        if (working(r) && r.value(11) == QLatin1String("1") && r.value(0) == order.value(0) &&
+            r.value(10).compare(accountId, Qt::CaseInsensitive) == 0)
+            held -= number(r, 4) - number(r, 34);
+    return held;
 }
 
 void OrderServerSimulator::addTrade(const Record& pairs) {
@@ -1174,6 +1234,9 @@ void OrderServerSimulator::addTrade(const Record& pairs) {
     trade.insert(13, order.value(13));
     trade.insert(20, order.value(20));
     order.insert(1113, trade.value(8));
+    // The order's image states what it has been charged with this fill, as the cash is.
+    stateCharges(order, m_chargedValue.value(orderNo) +
+                            qty * number(pairs, 3) * instrument(order).contractSize);
     m_trades << trade;
     movePosition(trade);
     Record& exch = m_exchOrders[exchNo];
@@ -1303,6 +1366,8 @@ void OrderServerSimulator::setCase(const QString& name, const QString& value) {
         dropAfterAdd = true;
     else if (name == QLatin1String("session-keeps-items"))
         sessionKeepsItems = true;
+    else if (name == QLatin1String("items-carry-no-day"))
+        itemsCarryNoDay = true;
 }
 
 void OrderServerSimulator::onOrd(LineServer& server, int clientId, const QByteArray& line) {
@@ -1721,6 +1786,14 @@ QString OrderServerSimulator::exchangeNoOf(const QString& orderNo) const {
     return QStringLiteral("E") + orderNo;
 }
 
+void OrderServerSimulator::stateCharges(Record& order, double filledValue) const {
+    const QString market = feeMarket(order);
+    const double commission = commissionOn(market, filledValue);
+    setExtraAttribute(order, QStringLiteral("402"), num(commission));
+    setExtraAttribute(order, QStringLiteral("netFee"),
+                      num(chargesOn(market, filledValue) - commission));
+}
+
 void OrderServerSimulator::fill(Record& order, double qty, double price) {
     const double filled = number(order, 34) + qty;
     order.insert(34, num(filled));
@@ -1751,6 +1824,9 @@ void OrderServerSimulator::fill(Record& order, double qty, double price) {
     // The order names its last trade, as a server's image does (the desk's completion
     // pop-up waits for it).
     order.insert(1113, trade.value(8));
+    // The order's image states what it has been charged with this fill, as the cash is.
+    stateCharges(order,
+                 m_chargedValue.value(orderNo) + qty * price * instrument(order).contractSize);
     m_trades << trade;
     movePosition(trade);
     if (m_exchOrders.contains(exchNo)) {
@@ -1808,7 +1884,8 @@ void OrderServerSimulator::joinMarket() {
 
 void OrderServerSimulator::matchRound() {
     // The generated accounts trade on through the day, one fill every few rounds.
-    if (!m_generatedAccounts.isEmpty() && ++m_generatedRound % 4 == 0)
+    if (!m_generatedAccounts.isEmpty() && generatedFillRounds > 0 &&
+        ++m_generatedRound % generatedFillRounds == 0)
         generatedFill();
     // Each scripted rate move happens once, on the first round.
     const QMap<QString, QString> moves = std::exchange(m_rateMoves, {});
@@ -1997,8 +2074,20 @@ void OrderServerSimulator::generateAccounts(const QStringList& words) {
             m_generatedSymbols.append({f.at(0), f.at(2), f.at(3), f.at(1).toDouble(),
                                        f.value(4) == QLatin1String("once")});
     }
+    // The fee rows of the user's first account of the file: the generated accounts pay what
+    // the server charges everyone, and their views show those charges.
+    QList<Record> feeRows;
+    const QString model = m_accounts.value(users.first()).value(0);
+    for (const QueryRow& q : std::as_const(m_queries))
+        if (q.name == QLatin1String("LoadCommissionNFee") && !model.isEmpty() &&
+            q.attrs.value(10) == model)
+            feeRows << q.attrs;
     for (int i = 1; i <= count; ++i) {
         const QString account = prefix + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        for (Record fee : std::as_const(feeRows)) {
+            fee.insert(10, account);
+            m_queries.append({QStringLiteral("LoadCommissionNFee"), fee});
+        }
         m_generatedAccounts << account;
         for (const QString& user : users)
             if (!m_accounts[user].contains(account))
@@ -2019,6 +2108,34 @@ void OrderServerSimulator::generateAccounts(const QStringList& words) {
                         {"margin_type", QStringLiteral("0")}})
             row.insert(QString::fromLatin1(k), v);
         m_databaseRows.append({QStringLiteral("Customer_File"), row});
+        // The same start for the executive and the internet client, who ask for it by the
+        // user's account rows and balance rows rather than from the desk's database.
+        const QString cash = row.value(QStringLiteral("Cash_Bal")).toString();
+        const QString limit = row.value(QStringLiteral("limit")).toString();
+        for (const QString& user : users)
+            m_queries.append(
+                {QStringLiteral("LoadUserAccounts"), Record{{13, user},
+                                                            {10, account},
+                                                            {220, QStringLiteral("1")},
+                                                            {200, given},
+                                                            {201, family},
+                                                            {203, given + u' ' + family},
+                                                            {209, limit},
+                                                            {210, cash},
+                                                            {212, limit},
+                                                            {213, cash},
+                                                            {214, QStringLiteral("0")},
+                                                            {216, QStringLiteral("C")},
+                                                            {218, QStringLiteral("0")}}});
+        m_queries.append({QStringLiteral("LoadCurrencyBal"), Record{{13, users.first()},
+                                                                    {10, account},
+                                                                    {23, QStringLiteral("HKD")},
+                                                                    {186, cash},
+                                                                    {156, cash},
+                                                                    {185, limit},
+                                                                    {203, limit},
+                                                                    {205, cash},
+                                                                    {206, limit}}});
         int s = 0;
         for (const Generated& g : std::as_const(m_generatedSymbols)) {
             const bool future = g.exchange == QLatin1String("HKFE");
@@ -2028,7 +2145,11 @@ void OrderServerSimulator::generateAccounts(const QStringList& words) {
             const double step = future ? 1 : (g.price >= 100 ? 0.2 : 0.05);
             const double price = g.price + step * ((i + s) % 7 - 3);
             const QString no = QStringLiteral("G%1").arg(m_next++);
-            const QString time = QTime(9, 30).addSecs(60 * (i + 7 * s)).toString(QStringLiteral("hh:mm:ss"));
+            // The opening fills are the day's first, from the futures' opening at 09:15, two
+            // seconds apart (fitted under the clock with the fixture's own).
+            const QString time = QTime(9, 15)
+                                     .addSecs(2 * ((i - 1) * int(m_generatedSymbols.size()) + s))
+                                     .toString(QStringLiteral("HH:mm:ss"));
             Record order = generatedOrder(no, g, account, side, qty, price, time);
             order.insert(5, QStringLiteral("3"));
             order.insert(34, num(qty));

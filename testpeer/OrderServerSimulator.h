@@ -76,6 +76,15 @@ public:
     Record account(const QString& accountId) const;
     // What a client that opens the item or list of the name receives now.
     QList<Record> recordsOf(const QString& name) const;
+    // The rows the server answers a custom query of the name from (fixture and generated
+    // alike), before the request's parameters narrow them.
+    QList<Record> queryRows(const QString& name) const {
+        QList<Record> rows;
+        for (const QueryRow& q : m_queries)
+            if (q.name == name)
+                rows << q.attrs;
+        return rows;
+    }
     // Told every item record the server publishes, after its own subscribers have it (another
     // server of the demo that distributes the same items follows them through it).
     std::function<void(const QString& name, const Record& record)> onPublished;
@@ -183,6 +192,12 @@ public:
     // of their quantity.
     void joinMarket();
 
+    // Moves the times of day of the records the fixtures gave (orders, exchange orders,
+    // trades) that stand later than the market's clock `now` under it (fitUnderClock): a
+    // server starting on a clock earlier than its fixture's day shows no fill the exchange
+    // has not made yet. Called once the fixtures are in, before the database is written.
+    void fitDayUnderClock(const QTime& now);
+
     // Rows of the orders, sub-orders and trades are written to it as they change.
     void attachDatabase(TestDatabase* database) { m_database = database; }
     // Writes the fixture's records into the database.
@@ -218,10 +233,14 @@ public:
     //                          on a later link sends no image: the server deems the session
     //                          kept it, so what went out while the old link died is not sent
     //                          again.
+    //   items-carry-no-day     an exchange's SUBORDER_ or TRADE_ item opened by a desk or an
+    //                          executive sends none of the day's records: the executive's day comes
+    //                          only through its LoadUserSubOrders and LoadUserTrades queries.
     int unknownStatus = 0;
     QStringList errorReplies;
     bool dropAfterAdd = false;
     bool sessionKeepsItems = false;
+    bool itemsCarryNoDay = false;
     void setCase(const QString& name, const QString& value);
     // Merges the pairs ("33|09:30:00|") into a named item and sends them as an update to
     // its live subscribers on both feeds; the number of lines sent. A rate that moves
@@ -251,6 +270,14 @@ public:
     // pCode and opflag in 487, and on the ITS socket the user's password 510); one that
     // does not is refused with the missing stamp as its remark.
     bool checkStamps = false;
+    // On: a sale of shares past what the account holds (its start of day moved by the day's
+    // fills, less what its working sales still offer) that is not marked a short sale (101)
+    // is refused as a short sale (error -5), which brings up the client's short-sell
+    // question; the user's resend for approval (status 5) or direct passes.
+    bool refuseUncoveredSales = false;
+    // Match rounds between two fills of the generated accounts' own trading (0: none); a test
+    // that reads figures stops it, so the accounts stand still while they are read.
+    int generatedFillRounds = 4;
     // On: the order server of internet clients, whose user's order list (ORD_<user>) holds
     // only the orders of the account that bears the user's id; off: every order the user
     // placed, on any account, as the dealing desk's and the executives' server keeps them.
@@ -489,6 +516,13 @@ private:
     QHash<QString, MarginRates> m_marginRates;
     // The charges of the market on a consideration, as the calculate answer gives them.
     double chargesOn(const QString& market, double consideration) const;
+    // The commission (402) among them.
+    double commissionOn(const QString& market, double consideration) const;
+    // States on the order (its extra attributes 487, "402" and "netFee") what its filled
+    // value has been charged so far, as a server does for its client's fee figures.
+    void stateCharges(Record& order, double filledValue) const;
+    // Sets one name=value of an order's extra attributes (487), replacing the name's value.
+    static void setExtraAttribute(Record& order, const QString& name, const QString& value);
     // "LoadConsentResult": the recorded answer of the account, 5 = 0 until one is recorded.
     void consentQuery(int clientId, const Record& request);
     void insertExternalPosition(const Record& request);
@@ -542,6 +576,8 @@ private:
     QString exchangeNoOf(const QString& orderNo) const;
     void fill(Record& order, double qty, double price);
     bool refuseByCheck(const Record& order);
+    // What of the shares the account holds no working sale of it already offers.
+    double sellableQuantity(const QString& accountId, const Record& order);
     bool overApprovalLimit(const Record& order) const;
     void addTrade(const Record& pairs);
     // "trdMove|15|<from>|6|<to>|13|<user>|": the fills of one order move onto another of the
@@ -561,6 +597,16 @@ private:
     // (10 the account): their rows name the account in 10 and not its user (a margin class
     // row holds the class in 13), so a user's rows are those of the accounts it looks after.
     bool accountRowsQuery(const QString& name, const Record& request, QList<Record>& rows) const;
+    // The day's exchange orders and trades of the users named in 200 (an executive's quoted
+    // member list) or of the accounts named in 10, as far as the session may see them; false
+    // for another query.
+    bool dayRecordsQuery(int clientId, const QString& name, const Record& request,
+                         QList<Record>& rows) const;
+    // The users whose records the session may read: its own and, for an executive, the
+    // members the server lists for it.
+    QStringList usersSessionSees(int clientId) const;
+    // The day's trades a query answers: each trade number once, as it last stands.
+    QList<Record> tradesAsTheyStand() const;
     // A user whose account list holds the account (any letter case), one of the preferred
     // users when one is; empty when no user looks after it.
     QString ownerOf(const QString& account, const QStringList& preferred) const;

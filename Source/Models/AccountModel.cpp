@@ -315,6 +315,24 @@ QString ApplyAccountPrefixTable(const TAccountPrefixTable& rows, const QString& 
 
 TAccountModel::TAccountModel() {
     readClientApp();
+    m_rateHandle =
+        TCurrencyProcessor::GetInstance().RegisterRatioCallback(this, [this](TCurrencyData* rate) {
+            if (rate)
+                followRate(rate->Code);
+        });
+}
+
+void TAccountModel::followRate(const QString& currency) {
+    if (!IsMultiCurrencyMode() || currency.isEmpty())
+        return;
+    for (int i = 0; i < Accounts.Count(); ++i) {
+        TAccount* account = Accounts.At(i);
+        const TMultiCurrencyData* row = account->CurrencyList.Get(currency);
+        if (!row || isGroupOrTotal(row->Currency))
+            continue;
+        // Quietly: the views that convert follow the rate themselves and read the row then.
+        UpdateAccountTotalInfo(account->AccountID);
+    }
 }
 
 TAccountModel::~TAccountModel() {

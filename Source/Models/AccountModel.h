@@ -251,6 +251,11 @@ protected:
 private:
     int m_monitorAllCount = 0;
     void readClientApp();
+    // A rate's move converts every account's TOTAL row again at the new rate, so the views
+    // that read it agree with those converting at the rate of the moment; it announces
+    // nothing, as each converting view follows the rate on its own.
+    void followRate(const QString& currency);
+    TNotifyHandle m_rateHandle;
     // Lists over 5000 characters already reloaded, as they were after the reload.
     QHash<QString, QString> m_bcanReloaded, m_hkbcanReloaded;
     void storeBCAN(TKeyedList<TBCANInfo>& list, const QString& accountId, const QString& ids,

@@ -49,7 +49,18 @@ void CalcOrderStatCharges(orderstatmodel::TOrderStatData& row, const TOrderStatR
     const double size = row.ContractSize > 0 ? row.ContractSize : 1;
     const auto paidPerUnit = [size](double value) { return value / size; };
     row.BrokerageAmt = row.TransCost = row.NetAmt = row.DR = row.CR = 0;
-    if (row.FillQty > 0 && row.ChargesKnown) {
+    if (row.FillQty > 0 && row.PerOrderCharges) {
+        // A derivative's charges are what the server charged each order; they do not split
+        // by price, so its levels carry none.
+        row.BrokerageAmt = row.ServerCommission;
+        row.TransCost = row.ServerTransCost;
+        const double fees = row.BrokerageAmt + row.TransCost;
+        row.NetAmt = row.Side == 0   ? -row.TradeValue - fees
+                     : row.Side == 1 ? row.TradeValue - fees
+                                     : 0;
+        row.DR = row.Side == 0 ? -row.NetAmt : 0;
+        row.CR = row.Side == 1 ? std::fabs(row.NetAmt) : 0;
+    } else if (row.FillQty > 0 && row.ChargesKnown) {
         minimum = internetChannel ? rates.MinBrokerageI : rates.MinBrokerage;
         rate = internetChannel ? rates.BrokerageRateI : rates.BrokerageRate;
         cost = stampDuty ? rates.StampRate + rates.TradingFeeRate + rates.LevyRate + rates.IclRate
@@ -67,7 +78,7 @@ void CalcOrderStatCharges(orderstatmodel::TOrderStatData& row, const TOrderStatR
     if (row.FillQty > 0)
         row.VWAP =
             paidPerUnit(row.TradeValue) / row.FillQty / (currencyRate == 0 ? 1 : currencyRate);
-    for (int i = 0; i < row.GetLevelCount(); ++i) {
+    for (int i = 0; i < row.GetLevelCount() && !row.PerOrderCharges; ++i) {
         orderstatmodel::TTradeStatData* level = row.GetLevel(i);
         level->BrokerageAmt = std::max(paidPerUnit(level->Value) * rate, minimum);
         level->TransCost = paidPerUnit(level->Value) * cost;

@@ -31,6 +31,7 @@ bool TypedRatesCharge(const QString& productType22);
 // levels at the rates, and the row's average fill price (per unit of the instrument, in the
 // row's currency). The I pair of brokerage rates serves the internet channel. Nothing is
 // rounded here; the texts round. A row whose ChargesKnown is false gets no charges and no
-// debit or credit, only its average.
+// debit or credit, only its average. A row with PerOrderCharges (a derivative's whose orders
+// state what the server charged) takes the sum of those instead of the rates.
 void CalcOrderStatCharges(orderstatmodel::TOrderStatData& row, const TOrderStatRates& rates,
                           bool stampDuty, bool internetChannel, double currencyRate);

@@ -1,7 +1,10 @@
 #include "OrderStatModel.h"
 
+#include "comfeeCalculator.h"
+
 #include "ContractSize.h"
 #include "CurrencyProcessor.h"
+#include "PriceClass.h"
 #include "ResourceMan.h"
 #include "UserConfigMgr.h"
 #include "exchOrder.h"
@@ -60,6 +63,8 @@ void TOrderStatData::Reset() {
     VWAP = OrderQty = LeaveQty = CancelledQty = TradeValue = 0;
     ContractSize = 1;
     OrderCount = 0;
+    ServerCommission = ServerTransCost = 0;
+    ServerCharged = PerOrderCharges = false;
     m_levels.clear();
 }
 
@@ -377,16 +382,23 @@ TOrderStatData* TOrderStatModel::RecalcRow(const TOrderList* group, bool notify)
     row.Key = group->Key;
     row.OrderCount = int(group->numbers.size());
     double rate = 1, contractSize = 1;
+    // ServerCharged holds while every filled order so far states its charges.
+    bool firstFill = true;
     for (int i = 0; i < group->numbers.size(); ++i) {
         const TzubOrder* order = group->orders.value(group->numbers.at(i));
         if (!order)
             continue;
         if (i == 0) {
             row.Currency = order->currency;
+            // An order that names no currency (a future's, as some servers send it) is in its
+            // contract's, the one its price item trades in.
+            if (row.Currency.isEmpty())
+                if (TPriceClass* item = TPriceClass::GetPrice(order->symbol))
+                    row.Currency = item->Currency;
             // An unknown currency counts at rate 1, as the currency model answers it.
-            rate = order->currency.isEmpty()
+            rate = row.Currency.isEmpty()
                        ? 1.0
-                       : TCurrencyProcessor::GetInstance().GetCurrencyData(order->currency).Rate;
+                       : TCurrencyProcessor::GetInstance().GetCurrencyData(row.Currency).Rate;
             // A future's or an option's value is its price times contracts times the size.
             contractSize = ContractSize::OfSymbol(order->symbol);
             row.ContractSize = contractSize;
@@ -402,6 +414,15 @@ TOrderStatData* TOrderStatModel::RecalcRow(const TOrderList* group, bool notify)
         row.OrderQty += order->qty;
         row.LeaveQty += order->GetRemainingQty();
         row.FillQty += order->fillQty;
+        if (double(order->fillQty) > 0) {
+            const auto charged = TcomfeeCalculator::ServerChargeOf(*order);
+            row.ServerCharged = (firstFill || row.ServerCharged) && charged;
+            firstFill = false;
+            if (charged) {
+                row.ServerCommission += charged->commission;
+                row.ServerTransCost += charged->transCost;
+            }
+        }
         if (order->status == 4 || order->status == -1 || order->status == 7)
             row.CancelledQty += order->qty - order->fillQty;
         if (order->IsParentWorkOrder()) {

@@ -66,6 +66,12 @@ public:
     // Written by the view: false for a future or an option, which the typed rates do not
     // charge, so its brokerage, costs, debit and credit are not known.
     bool ChargesKnown = true;
+    // What the order server charged each of the row's orders, added (TcomfeeCalculator::
+    // ServerChargeOf); ServerCharged when every filled order states it. PerOrderCharges,
+    // written by the view: the row is a derivative's and takes these in place of the rates.
+    double ServerCommission = 0, ServerTransCost = 0;
+    bool ServerCharged = false;
+    bool PerOrderCharges = false;
 
 private:
     std::vector<std::unique_ptr<TTradeStatData>> m_levels;

@@ -46,6 +46,11 @@ void TOrderStatData::calcFee(double value) {
 
 void TOrderStatData::LoadFromOrder(const TzubOrder& order) {
     assignNoMarket(order);
+    // An order that names no currency (a future's, as some servers send it) is in its
+    // contract's, the one its price item trades in.
+    if (currency.isEmpty())
+        if (TPriceClass* item = TPriceClass::GetPrice(symbol))
+            currency = item->Currency;
     // The order server sends the average fill price in attribute 42.
     avgPrice = double(order.price2) != 0 ? double(order.price2) : order.getAveragePrice();
     ExchangeRate = TCurrencyProcessor::GetInstance().GetCurrencyData(currency).Rate;
@@ -72,8 +77,8 @@ void TOrderStatData::RecalcTotals() {
     // A row that groups several orders is charged on its own value: its quantity at the last
     // order's average would charge 100 @ 300 and 100 @ 400 on 80,000 or 60,000 by which came last.
     calcFee(std::fabs(TotalValue) > 1e-9 ? TotalValue : FeeQuantity * feePrice());
-    TotalCommission = m_fee.Commission;
-    TotalTransCost = m_fee.NetFee;
+    TotalCommission = m_fee.PerOrder ? OrdersCommission : m_fee.Commission;
+    TotalTransCost = m_fee.PerOrder ? OrdersTransCost : m_fee.NetFee;
 }
 
 void TOrderStatData::listen() {

@@ -54,6 +54,10 @@ public:
     double ContractSize = 1;
     double TotalCommission = 0;
     double TotalTransCost = 0;
+    // What the order server charged the row's orders, each order's own added by the row's
+    // owner as it adds their values: a derivative's row shows these (zubFee::PerOrder).
+    double OrdersCommission = 0;
+    double OrdersTransCost = 0;
     // Whether the fee table charges the instrument: a derivative's charges are not known to
     // it, so its commission, costs and the net they take from the value are not either.
     bool ChargesKnown() const { return !m_fee.NotCharged; }

@@ -40,6 +40,16 @@ double TcomfeeCalculator::RoundUpDollar(double epsilon, double x) {
     return d - whole > 0 ? whole + 1 : whole;
 }
 
+std::optional<TcomfeeCalculator::OrderCharge> TcomfeeCalculator::ServerChargeOf(
+    const TzubOrder& order) {
+    double commission = 0, cost = 0;
+    if (!rt::TryStrToFloat(rt::Trim(order.ExtraAttr(QStringLiteral("402"))), commission))
+        return std::nullopt;
+    if (!rt::TryStrToFloat(rt::Trim(order.ExtraAttr(QStringLiteral("netFee"))), cost))
+        cost = 0;
+    return OrderCharge{commission, cost};
+}
+
 void TcomfeeCalculator::CalcOrderFee(const TzubOrder& order, zubFee& fee, double value,
                                      double rateOverride, double minimumOverride,
                                      bool applyMinimum) const {
@@ -51,14 +61,22 @@ void TcomfeeCalculator::CalcOrderFee(const TzubOrder& order, zubFee& fee, double
     fee.Commission = fee.StampDuty = fee.Levy = fee.CCASS = fee.NetFee = fee.TradingFee =
         fee.Tax = fee.InvestorLevy = fee.SixthCharge = 0;
     fee.Unconverted = false;
-    fee.NotCharged = false;
+    fee.NotCharged = fee.PerOrder = false;
     if (order.exchange == QLatin1String("MEHK") || order.orderSource == QLatin1String("S"))
         return;
     if ((order.status == 4 || order.status == -1 || order.status == 5) && !(value > 0))
         return;
     TPriceClass* price = TPriceClass::GetPrice(order.symbol, true);
     if (price->ProductType == 2 || price->ProductType == 3) {
-        fee.NotCharged = true;
+        // The fee tables hold no exchange charges of a derivative: the order's own, as its
+        // server charged them, or none known.
+        if (const std::optional<OrderCharge> charged = ServerChargeOf(order)) {
+            fee.Commission = charged->commission;
+            fee.NetFee = charged->transCost;
+            fee.PerOrder = true;
+        } else {
+            fee.NotCharged = true;
+        }
         return;
     }
     if (!FeeModel)

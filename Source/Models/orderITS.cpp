@@ -1487,7 +1487,8 @@ void orderITS::ProcessCustomQuery(const QByteArray& raw, const QString& counter)
             const auto asked = m_outstanding.constFind(key);
             QueryReceivers::InPlace bound(asked != m_outstanding.cend() ? asked->receivers
                                                                         : nullptr);
-            routeCustomQuery(name, attrs, raw, decodedText, last);
+            // "0/0": the query found nothing, and the line carries no row.
+            routeCustomQuery(name, attrs, raw, decodedText, last, counter.startsWith(QLatin1String("0/")));
         }
         if (last)
             queryFinished(key);
@@ -1500,7 +1501,7 @@ void orderITS::ProcessCustomQuery(const QByteArray& raw, const QString& counter)
 }
 
 void orderITS::routeCustomQuery(const QString& name, TAttrObject& attrs, const QByteArray& raw,
-                                const TTextSource& textOf, bool last) {
+                                const TTextSource& textOf, bool last, bool none) {
     const auto rawEvent = [&](const TAttrRawEvent& e) {
         if (e)
             e(&attrs, raw);
@@ -1553,9 +1554,9 @@ void orderITS::routeCustomQuery(const QString& name, TAttrObject& attrs, const Q
         return;
     }
     if (is("LoadUserSubOrders") || is("LoadAccountSubOrders"))
-        return processExchOrder(textOf(), &attrs);
+        return none ? void() : processExchOrder(textOf(), &attrs);
     if (is("LoadUserTrades") || is("LoadAccountTrades"))
-        return processTrade(textOf());
+        return none ? void() : processTrade(textOf());
     if (is("LoadManualSubOrders")) {
         if (OnManualExchOrder) {
             const QString& text = textOf();

@@ -346,7 +346,7 @@ private:
     // The reply line as text, decoded when first asked for.
     using TTextSource = std::function<const QString&()>;
     void routeCustomQuery(const QString& name, TAttrObject& attrs, const QByteArray& raw,
-                          const TTextSource& textOf, bool last);
+                          const TTextSource& textOf, bool last, bool none);
     void processQueryMembers(TAttrObject& attrs);
     void processQueryCurrencyInfo(TAttrObject& attrs, bool last);
     void processGeneralErr(const QString& text);

@@ -41,6 +41,9 @@ public:
     // exchange's per-contract charges, which only the server's own figures give): the zeros
     // are no charges, they are not known.
     bool NotCharged = false;
+    // The figures are what the order server charged this one order (a derivative's): a row
+    // of several orders adds each order's, it is not charged again on the row's value.
+    bool PerOrder = false;
 };
 
 // The fee model: commission rows by account and operator flag, charge rates by account.

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <iostream>
+
 namespace {
 
 using kx2day::TradingDayTest;
@@ -157,7 +159,10 @@ TEST_P(NotLiveTest, MonitorsMarkTheirFiguresNotLiveWhileTheirServersAreGone) {
 
 // Every view of live prices or a live book marks them not live within a second of the price
 // server going away, with the monitors' own mark, and the mark goes once the link is back.
-TEST_P(NotLiveTest, PriceViewsMarkTheirPricesNotLiveWithinASecondOfThePriceServerGoing) {
+// Every mode's price views: the dealer's, the internet client's and the executive's.
+class PriceViewsNotLive : public TradingDayTest {};
+
+TEST_P(PriceViewsNotLive, PriceViewsMarkTheirPricesNotLiveWithinASecondOfThePriceServerGoing) {
     prepareDay();
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrNo : rt::mrOk);
@@ -177,8 +182,10 @@ TEST_P(NotLiveTest, PriceViewsMarkTheirPricesNotLiveWithinASecondOfThePriceServe
         QStringList opened;
         for (const QString& frame : frames) {
             TKx2FunctionBase* function = registry.GetFunctionByFrameName(frame);
+            // The desk offers every one of them; another mode, those it has.
             if (!function) {
-                faults << frame + QStringLiteral(" is not offered");
+                if (desk())
+                    faults << frame + QStringLiteral(" is not offered");
                 continue;
             }
             registry.ExecuteFunction(form, function->GetFunctionName(), QString());
@@ -187,6 +194,9 @@ TEST_P(NotLiveTest, PriceViewsMarkTheirPricesNotLiveWithinASecondOfThePriceServe
             else
                 faults << frame + QStringLiteral(" did not open");
         }
+        std::cout << "[ not live ] " << modeName().toStdString() << ": " << opened.join(u',').toStdString()
+                  << std::endl;
+        EXPECT_GE(opened.size(), 3) << "the mode's price views did not open";
         for (const QString& frame : std::as_const(opened))
             if (saysNotLive(viewOf(form, frame)))
                 faults << frame + QStringLiteral(" says not live with its server up");
@@ -214,5 +224,9 @@ TEST_P(NotLiveTest, PriceViewsMarkTheirPricesNotLiveWithinASecondOfThePriceServe
 
 INSTANTIATE_TEST_SUITE_P(Modes, NotLiveTest, ::testing::Values(""),
                          [](const auto&) { return std::string("Desk"); });
+INSTANTIATE_TEST_SUITE_P(Modes, PriceViewsNotLive, ::testing::Values("", "i", "ae"), [](const auto& info) {
+    const std::string m = info.param;
+    return m.empty() ? std::string("Desk") : m == "i" ? "iMode" : "AEMode";
+});
 
 }  // namespace

@@ -173,6 +173,13 @@ TEST(OrderServerDayValues, TheDaysFillsBeforeTheLoginMoveEveryAccountOnce) {
     EXPECT_NEAR(a1.value(155).toDouble(), 1000000 - 61000 - 152.50, 0.005);
     EXPECT_NEAR(a1.value(991).toDouble(), 61000, 0.005);
     EXPECT_NEAR(server.recordsOf(QStringLiteral("ACCT_DEMO_HKD")).value(0).value(156).toDouble(), cash, 0.005);
+    // The order's image states what it was charged (the minimum once on its 5,000), as a live
+    // fill's does, for the program's views of its charges.
+    EXPECT_TRUE(server.order(QStringLiteral("OV1"))
+                    .value(487)
+                    .split(u',')
+                    .contains(QStringLiteral("402=100")))
+        << server.order(QStringLiteral("OV1")).value(487).toStdString();
 }
 
 // The day's fills are booked in the order the market made them, whatever the order of the

@@ -291,17 +291,34 @@ TEST_F(OrderServerRulesTest, AnOrderFilledInPartsIsChargedOnceOnItsValue) {
         return data.value(symbol).value(id);
     };
     const auto cash = [&] { return server.account(QStringLiteral("A1")).value(156).toDouble(); };
+    // What the order's image states it was charged so far ("402" and "netFee" of its extra
+    // attributes), for the program's views of it.
+    const auto stated = [&](const QString& no, const QString& name) {
+        for (const QString& e : server.order(no).value(487).split(u','))
+            if (e.startsWith(name + u'='))
+                return e.mid(name.size() + 1).toDouble();
+        return -1.0;
+    };
     const QString stock = add("4|800|3|61.25|");
     server.matchRound();
     EXPECT_DOUBLE_EQ(filled(stock), 400);
     EXPECT_NEAR(cash(), 500000 - 400 * 61.25 - 100, 0.005);  // the first part pays the minimum
+    EXPECT_NEAR(stated(stock, "402"), 100, 0.005);
     server.matchRound();
     EXPECT_DOUBLE_EQ(filled(stock), 800);
     EXPECT_NEAR(cash(), 500000 - 800 * 61.25 - 122.50, 0.005);
-    send("add|0|HSIZ4|10|A1|13|U1|20|HKFE|11|0|4|2|3|19810|");
+    EXPECT_NEAR(stated(stock, "402"), 122.50, 0.005);
+    EXPECT_NEAR(stated(stock, "netFee"), 0, 0.005);
+    const QString future = add("0|HSIZ4|10|A1|13|U1|20|HKFE|11|0|4|2|3|19810|");
     server.matchRound();
+    EXPECT_DOUBLE_EQ(filled(future), 1);
+    EXPECT_NEAR(stated(future, "402"), 30, 0.005);
+    EXPECT_NEAR(stated(future, "netFee"), 0.54 + 10, 0.005);
     server.matchRound();
+    EXPECT_DOUBLE_EQ(filled(future), 2);
     EXPECT_NEAR(cash(), 500000 - 800 * 61.25 - 122.50 - 40.54, 0.005);
+    EXPECT_NEAR(stated(future, "402"), 30, 0.005);
+    EXPECT_NEAR(stated(future, "netFee"), 0.54 + 10, 0.005);
 }
 
 // Stamp duty is charged in whole dollars, the next at or above the value x rate, as the
@@ -668,4 +685,36 @@ TEST_F(OrderServerRulesTest, OrdersDifferingInTheirFirstLetterShareNoExchangeOrd
     EXPECT_NE(exchangeOf.value("OE1"), exchangeOf.value("LE1"));
     // The first to reach the market keeps the usual number, the other the whole order number.
     EXPECT_TRUE(exchangeOf.values().contains(QStringLiteral("EE1")));
+}
+
+// A sale of shares past what the account holds, less what its working sales already offer, is
+// refused as a short sale (-5), which brings up the client's short-sell question; a sale marked
+// short, the user's resend for approval and every purchase pass.
+TEST_F(OrderServerRulesTest, ASalePastTheHoldingIsRefusedAsAShortSaleUntilConfirmed) {
+    server.refuseUncoveredSales = true;
+    ASSERT_TRUE(
+        server.loadFixtureText("query LoadBODPosition 13|U1|10|A1|0|00005|4|300|470|0|115|60|\n"));
+    const struct {
+        const char* what;
+        const char* pairs;  // resting sales at 62, above the bid
+        bool refused;
+    } cases[] = {
+        {"within the 300 held", "11|1|4|200|3|62|", false},
+        {"past the 100 the working sale leaves", "11|1|4|200|3|62|", true},
+        {"resent for approval", "11|1|4|200|3|62|5|5|", false},
+        {"marked a short sale", "11|1|4|100|3|62|101|1|", false},
+        {"a purchase", "11|0|4|500|3|61|", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype refusedBefore = server.refusedOrders().size();
+        const QString order = add(c.pairs);
+        EXPECT_EQ(order.isEmpty(), c.refused);
+        ASSERT_EQ(server.refusedOrders().size(), refusedBefore + (c.refused ? 1 : 0));
+        if (c.refused) {
+            EXPECT_EQ(server.refusedOrders().last().value(39), "-5");
+            EXPECT_EQ(server.refusedOrders().last().value(25),
+                      "Short sell: the account holds 100 to sell");
+        }
+    }
 }

@@ -1137,12 +1137,14 @@ struct FedBook {
         const TPositionDataClass* row = portfolio ? portfolio->GetPosition("00005") : nullptr;
         return row ? row->Qty : 0.0;
     }
-    // The account's filled trades in the list, worked from the trades themselves.
-    double tradedQty() const {
+    // The account's filled trades in the list (those numbered, when given), worked from the
+    // trades themselves.
+    double tradedQty(const QStringList& numbers = {}) const {
         double sum = 0;
         for (int i = 0; i < list.getTradeCount(); ++i) {
             const TzubTrade* t = list.getTradeByIndex(i);
-            if (t->account == account && t->status == 3)
+            if (t->account == account && t->status == 3 &&
+                (numbers.isEmpty() || numbers.contains(t->tradeNo)))
                 sum += t->side == 0 ? t->fillQty : -t->fillQty;
         }
         return sum;
@@ -1215,9 +1217,10 @@ void expectTheMostAdvancedStateKept(testpeer::OrderServerSimulator& server,
     }
     EXPECT_EQ(book.list.getExchOrder("E43")->status, 4);
     EXPECT_DOUBLE_EQ(book.list.getExchOrder("E41")->CalculateQueuQty(), 0);
-    // The trade list holds the fills the server sent, the last figures of T44; the position
-    // moved by them and nothing else.
-    EXPECT_DOUBLE_EQ(book.tradedQty(), 1500 + 800 + 500);
+    // The trade list holds the fills the server sent, the last figures of T44 (and, for an
+    // executive, the fills of the server's own book its first datum asked for); the position
+    // moved by the listed fills and nothing else.
+    EXPECT_DOUBLE_EQ(book.tradedQty({"T41", "T42", "T44"}), 1500 + 800 + 500);
     EXPECT_DOUBLE_EQ(book.position(), 1000 + book.tradedQty());
     // Each case told once, with its order and symbol; nothing told twice by a repeat.
     const QStringList told = TOrderReconcile::GetInstance().told();

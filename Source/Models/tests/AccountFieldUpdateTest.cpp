@@ -377,6 +377,12 @@ TEST_F(AccountFieldUpdate, GroupAndTotalRowsWithAnOrdinaryAndAnUnconvertedCurren
     EXPECT_DOUBLE_EQ(total->AvailableBalance, 400 + 7.8 * 20);
     EXPECT_DOUBLE_EQ(group->AvailableBalance, 400);
     EXPECT_EQ(a->CurrencyList.Count(), 4);
+
+    // The dollar moves to 7.81 with nothing else told: the TOTAL row is converted at the new
+    // rate at once, as every view converting at the rate reads it.
+    TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("USD"), 7.81);
+    EXPECT_DOUBLE_EQ(total->CashBalance, 1000 + 7.81 * 10);
+    EXPECT_DOUBLE_EQ(total->AvailableBalance, 400 + 7.81 * 20);
 }
 
 TEST_F(AccountFieldUpdate, AnUnknownRateCountsAsOneAndOutsideMultiCurrencyNothingIsBuilt) {

@@ -27,7 +27,9 @@ constexpr SummaryVocabulary kSummaryColumns[] = {
     {"ZUB_TRADE_LIMIT", 155, "TradeLimit", 0, "Available Trading Limit"},
     {"ZUB_CREDITLIMIT", 6016, "Credit Limit", 0, "Credit Limit"},
     {"ZUB_MAXMARGIN", 6017, "Max Margin", 0, "Max Margin"},
-    {"ZUB_PL", 607, "P&L", 0, "Profit & Loss"},
+    // The server's P&L of the account is what its fills realised: the row says so beside P & L,
+    // whose Total also counts what the holdings have not realised.
+    {"ZUB_PL", 607, "Realized P&L", 0, "Realized Profit & Loss"},
     {"ZUB_BOD_TRADE_LIMIT", 185, "BODTradeLimit", 0, "Begin of Day Trading Limit"},
     {"ZUB_BOD_CASH_BALANCE", 186, "BODCashBal", 0, "Begin of Day Cash Balance"},
     {"ZUB_Net_Equity", 1503, "Net Equity", 0, "Net Equity"},

@@ -1,6 +1,7 @@
 #include "AcctTradeStat.h"
 
 #include "StatData.h"
+#include "comfeeCalculator.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
 
@@ -19,6 +20,14 @@ constexpr int kHiddenBit2 = 1 << 18;
 // every update), or the server's average in attribute 42.
 double averageOf(const TzubOrder& order) {
     return double(order.price2) != 0 ? double(order.price2) : order.getAveragePrice();
+}
+
+// Adds (sign 1) or takes back (-1) what the server charged an order to its row.
+void addCharged(TOrderStatData& row, const TzubOrder& order, double sign) {
+    if (const auto charged = TcomfeeCalculator::ServerChargeOf(order)) {
+        row.OrdersCommission += sign * charged->commission;
+        row.OrdersTransCost += sign * charged->transCost;
+    }
 }
 
 }  // namespace
@@ -119,6 +128,7 @@ void TAcctTradeStat::Rebuild(const QString& account) {
         TOrderStatData* row = rowFor(key, *order);
         row->TotalQuantity += double(order->fillQty);
         row->TotalValue += double(order->fillQty) * averageOf(*order);
+        addCharged(*row, *order, 1);
     }
     for (auto& [key, row] : m_rows)
         row->RecalcTotals();
@@ -143,6 +153,7 @@ TAcctTradeStat::Change TAcctTradeStat::Update(const TzubOrder& source) {
             return change;
         row->TotalQuantity -= fill;
         row->TotalValue -= value;
+        addCharged(*row, snapshot ? *snapshot : order, -1);
         row->RecalcTotals();
         if (row->TotalQuantity == 0) {
             remove(key);
@@ -156,10 +167,12 @@ TAcctTradeStat::Change TAcctTradeStat::Update(const TzubOrder& source) {
     if (snapshot) {
         row->TotalQuantity += fill - double(snapshot->fillQty);
         row->TotalValue += value - double(snapshot->fillQty) * averageOf(*snapshot);
+        addCharged(*row, *snapshot, -1);
     } else {
         row->TotalQuantity += fill;
         row->TotalValue += value;
     }
+    addCharged(*row, order, 1);
     row->RecalcTotals();
     if (row->TotalQuantity == 0) {
         remove(key);

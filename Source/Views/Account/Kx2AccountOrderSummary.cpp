@@ -571,7 +571,9 @@ void TKx2AccountOrderSummaryFrm::calcCharges(orderstatmodel::TOrderStatData& row
             flag = item->getValue(403);
             type = item->getValue(22);
         }
-    row.ChargesKnown = TypedRatesCharge(type);
+    const bool typed = TypedRatesCharge(type);
+    row.PerOrderCharges = !typed && row.ServerCharged;
+    row.ChargesKnown = typed || row.PerOrderCharges;
     double rate = TCurrencyProcessor::GetInstance().GetCurrencyData(row.Currency).Rate;
     CalcOrderStatCharges(row, m_rates, StampDutyApplies(flag, type), m_sourceFilter == QLatin1String("I"),
                          rate);
@@ -637,7 +639,7 @@ void TKx2AccountOrderSummaryFrm::showRow(orderstatmodel::TOrderStatData& row, TS
         if (!valued)
             continue;
         setCell(*child, QStringLiteral("ROrdVal"), amountText(level->Value));
-        if (!row.ChargesKnown)
+        if (!row.ChargesKnown || row.PerOrderCharges)
             continue;
         setCell(*child, QStringLiteral("RBrokerageAmt"), amountText(level->BrokerageAmt));
         setCell(*child, QStringLiteral("RTransCost"), amountText(level->TransCost));

@@ -352,7 +352,7 @@ TEST_F(AccountInfoFrame, FormulaFileArrivesLateOrNotAtAll) {
     EXPECT_EQ(hint(view, "CashBal"), QStringLiteral("Cash Balance"));
     ASSERT_TRUE(kx2test::waitUntil([&] { return hint(view, "CashBal") != QStringLiteral("Cash Balance"); }));
     EXPECT_EQ(hint(view, "CashBal"), QStringLiteral("Cash Balance=\u671f\u521d\u73b0\u91d1+\u2460"));
-    EXPECT_EQ(hint(view, "P&L"), QStringLiteral("Profit & Loss"));
+    EXPECT_EQ(hint(view, "Realized P&L"), QStringLiteral("Realized Profit & Loss"));
 
     preference(QStringLiteral("FormulaURL"), server.url("/missing.txt").toString());
     kx2test::LogCapture log;

@@ -546,7 +546,7 @@ TEST_F(AccountInfo, SpecialColourRowsAreDrawnInTheirColour) {
     preference(QStringLiteral("AcctInfoSpecialColorColumn"), QStringLiteral("ZUB_PL,ZUB_NOSUCH"));
     a1->PL = 1600;
     open();
-    const int pl = summaryLabels().indexOf(QStringLiteral("P&L"));
+    const int pl = summaryLabels().indexOf(QStringLiteral("Realized P&L"));
     const int cash = summaryLabels().indexOf(QStringLiteral("CashBal"));
     ASSERT_GE(pl, 0);
     ASSERT_GE(cash, 0);
@@ -590,7 +590,7 @@ TEST_F(AccountInfo, PeriodRowsNameEachTradeMarket) {
     price("HSIZ6", 20000, 19900, 2, "HKD", {}, "HKFE");
     bod("00005", 2000, 58.5);
     open();
-    EXPECT_EQ(summaryLabels(), (QStringList{"CashBal", "Period(SEHK)", "Period(HKFE)", "P&L"}));
+    EXPECT_EQ(summaryLabels(), (QStringList{"CashBal", "Period(SEHK)", "Period(HKFE)", "Realized P&L"}));
     EXPECT_EQ(summary("Period(SEHK)"), "Overnight Trade");
     EXPECT_EQ(summary("Period(HKFE)"), "Day Trade");
     fill(1, 5, 20000, "HSIZ6");
@@ -656,15 +656,15 @@ TEST_F(AccountInfo, ColumnChooserReordersTheSummaryAndThePositions) {
             return d.result();
         });
     };
-    choose({"NAV"}, "P&L");
+    choose({"NAV"}, "Realized P&L");
     view->AcctInfoCustomizeColumn->trigger();
-    EXPECT_EQ(offered, (QStringList{"CashBal", "P&L", "NAV", "Period"}));  // the Period rows as one
-    EXPECT_EQ(summaryLabels(), (QStringList{"P&L", "CashBal", "Period(SEHK)"}));
+    EXPECT_EQ(offered, (QStringList{"CashBal", "Realized P&L", "NAV", "Period"}));  // the Period rows as one
+    EXPECT_EQ(summaryLabels(), (QStringList{"Realized P&L", "CashBal", "Period(SEHK)"}));
     EXPECT_EQ(summary("Period(SEHK)"), "Overnight Trade");
     const QByteArray saved = view->GetLayoutData();
     open();
     view->SetLayoutData(saved);
-    EXPECT_EQ(summaryLabels(), (QStringList{"P&L", "CashBal", "Period(SEHK)"}));
+    EXPECT_EQ(summaryLabels(), (QStringList{"Realized P&L", "CashBal", "Period(SEHK)"}));
 
     QStringList warned;
     auto previous = rt::setDialogHook([&](const rt::DialogRequest& r) {

@@ -205,7 +205,8 @@ TEST(AccountOrderSummaryKinds, EachRowsAverageIsItsPricePerUnitAndItsChargesAreP
     const char* lines[][3] = {{"o|6|K1|0|00005|10|A1|11|0|4|1000|34|1000|42|61.5|23|HKD|5|3|",
                                "o|7|KE1|6|K1|0|00005|10|A1|11|0|4|1000|",
                                "o|8|KT1|7|KE1|6|K1|0|00005|11|0|3|61.5|4|1000|5|3|"},
-                              {"o|6|K2|0|HSIZ4|10|A1|11|0|4|2|34|2|42|19793|23|HKD|5|3|",
+                              {"o|6|K2|0|HSIZ4|10|A1|11|0|4|2|34|2|42|19793|23|HKD|5|3|"
+                               "487|402=30,netFee=10.54|",
                                "o|7|KE2|6|K2|0|HSIZ4|10|A1|11|0|4|2|",
                                "o|8|KT2|7|KE2|6|K2|0|HSIZ4|11|0|3|19793|4|2|5|3|"},
                               {"o|6|K3|0|CA-CASH|10|A1|11|0|4|3|34|3|42|8700|23|USD|5|3|",
@@ -231,16 +232,21 @@ TEST(AccountOrderSummaryKinds, EachRowsAverageIsItsPricePerUnitAndItsChargesAreP
             .trimmed()
             .toDouble();
     };
-    // A future pays its exchange's charges a contract (HKFE: 30 commission, 0.54 levy and 10
-    // trading fee an order), which the typed rates do not hold: no stock minimum of 100 on it,
-    // its brokerage, cost and debit are not known, and so the total's charges are not either.
+    // A future pays its exchange's charges an order (the fee table's HKFE: commission 30,
+    // levy 0.54 and trading fee 10, at no rate of the value), which the typed rates do not
+    // hold: no stock minimum of 100 on it. HSIZ4's order states what the server charged it,
+    // which its row shows; the copper's states nothing, so its charges are not known, nor the
+    // total's.
+    const double hkfeCommission = std::max(0 * 19793.0, 30.0),
+                 hkfeCost = std::max(0 * 19793.0, 0.54) + std::max(0 * 19793.0, 10.0);
     const struct {
         const char* symbol;
-        double qty, price, size, rate, cost;
+        double qty, price, size, rate;
         bool charged;
-    } rows[] = {{"00005", 1000, 61.5, 1, 1, 0.00112, true},
-                {"HSIZ4", 2, 19793, 50, 1, 0, false},
-                {"CA-CASH", 3, 8700, 25, 7.8, 0, false}};
+        double brokerage, cost;
+    } rows[] = {{"00005", 1000, 61.5, 1, 1, true, 153.75, 68.88},
+                {"HSIZ4", 2, 19793, 50, 1, true, hkfeCommission, hkfeCost},
+                {"CA-CASH", 3, 8700, 25, 7.8, false, 0, 0}};
     double value = 0;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.symbol);
@@ -261,15 +267,33 @@ TEST(AccountOrderSummaryKinds, EachRowsAverageIsItsPricePerUnitAndItsChargesAreP
             continue;
         }
         // 61,500 at 0.25 % is 153.75 (above the minimum); 0.112 % with stamp duty is 68.88.
-        EXPECT_NEAR(number(key, "RBrokerageAmt"), 153.75, 0.005);
-        EXPECT_NEAR(number(key, "RTransCost"), 68.88, 0.005);
-        EXPECT_NEAR(number(key, "RDr"), 61500 + 153.75 + 68.88, 0.005);
+        EXPECT_NEAR(number(key, "RBrokerageAmt"), r.brokerage, 0.005);
+        EXPECT_NEAR(number(key, "RTransCost"), r.cost, 0.005);
+        EXPECT_NEAR(number(key, "RDr"), rowValue + r.brokerage + r.cost, 0.005);
     }
     EXPECT_NEAR(number(QStringLiteral("RTotalKey"), "ROrdVal"), value, 0.005);
     for (const char* field : {"RBrokerageAmt", "RTransCost", "RDr"})
         EXPECT_EQ(view->CellText(QStringLiteral("RTotalKey"), QString::fromLatin1(field)).trimmed(),
                   QString())
             << field;
+
+    // A second order of HSIZ4, 1 at 19,800, is charged as an order of its own: the row pays
+    // the exchange's charges twice, not once on its value.
+    list.AddOrder(TzubOrder::CreateFromCommand(QByteArray(
+        "o|6|K5|0|HSIZ4|10|A1|11|0|4|1|34|1|42|19800|23|HKD|5|3|487|402=30,netFee=10.54|")));
+    list.AddExchOrder(
+        TexchOrder::CreateFromCommand(QByteArray("o|7|KE5|6|K5|0|HSIZ4|10|A1|11|0|4|1|")));
+    list.AddTrade(TzubTrade::CreateFromCommand(
+        QByteArray("o|8|KT5|7|KE5|6|K5|0|HSIZ4|11|0|3|19800|4|1|5|3|")));
+    orderstatmodel::TOrderStatModel::GetInstance()->LoadAllOrders();
+    QTest::mouseClick(view->bRefresh, Qt::LeftButton);
+    for (const QString& k : view->NodeKeys())
+        if (k.contains(QLatin1String("HSIZ4")) && !k.startsWith(QLatin1String("Trade:"))) {
+            EXPECT_NEAR(number(k, "RBrokerageAmt"), 2 * hkfeCommission, 0.005);
+            EXPECT_NEAR(number(k, "RTransCost"), 2 * hkfeCost, 0.005);
+            EXPECT_NEAR(number(k, "RDr"),
+                        (2 * 19793 + 19800) * 50.0 + 2 * (hkfeCommission + hkfeCost), 0.005);
+        }
 
     // A mini future whose contract size is not known: its row shows no value, average or
     // charges, and the total, which would lack it, none either.

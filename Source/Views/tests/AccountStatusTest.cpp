@@ -200,6 +200,46 @@ TEST_F(AccountStatus, ADerivativesTradeValueCountsItsContractSize) {
     TcomfeeCalculator::SetInstance(nullptr);
 }
 
+// A future is charged as its server charged each order, whatever its fills: the exchange's
+// charges of the fee table (HKFE: commission 30, levy 0.54 and trading fee 10 an order, at
+// no rate of the value), which the order states. Two orders of HSIZ4 bought, the first
+// filled 1 and then 2, the second 1: by hand 2 x 30 = 60 of commission and 2 x 10.54 of
+// costs, the value 3 x 19,800 x 50 = 2,970,000 and the debit that plus 81.08; the row is in
+// the contract's currency though the orders name none.
+TEST_F(AccountStatus, AFuturesRowShowsWhatItsOrdersWereCharged) {
+    feed.staticImage(QStringLiteral("HSIZ4"), "0|HSIZ4|22|2|504|50|23|HKD|");
+    TcomfeeCalculator calculator;
+    TcomfeeCalculator::SetInstance(&calculator);
+    const double commission = std::max(0 * 19800.0, 30.0), levy = std::max(0 * 19800.0, 0.54),
+                 tradingFee = std::max(0 * 19800.0, 10.0);
+    const QString stated =
+        QStringLiteral("402=%1,netFee=%2").arg(commission).arg(levy + tradingFee);
+    open();
+    const auto future = [&](const QString& no, double filled) {
+        TzubOrder* o = listed(no, 0, filled, 19800, "D", "HSIZ4");
+        o->currency.clear();
+        o->extraAttrs = stated.split(u',');
+        announce(o);
+    };
+    future("F1", 1);
+    future("F1", 2);
+    future("F2", 1);
+    ASSERT_EQ(frame->sgTradeStat->RowCount(), 3);
+    const QStringList cells = {"HSIZ4", "HKD", "3", "2,970,000", "60", "21.08", "2,970,081.08"};
+    EXPECT_EQ(QStringList({frame->sgTradeStat->Cells(1, 2), frame->sgTradeStat->Cells(3, 2),
+                           frame->sgTradeStat->Cells(5, 2), frame->sgTradeStat->Cells(6, 2),
+                           frame->sgTradeStat->Cells(7, 2), frame->sgTradeStat->Cells(8, 2),
+                           frame->sgTradeStat->Cells(9, 2)}),
+              cells);
+    // An order that states no charge leaves the row's charges unknown, not 0.
+    TzubOrder* bare = listed("F3", 0, 1, 19800, "D", "HSIZ4");
+    bare->currency.clear();
+    announce(bare);
+    EXPECT_EQ(frame->sgTradeStat->Cells(7, 2), QString());
+    frame.reset();
+    TcomfeeCalculator::SetInstance(nullptr);
+}
+
 TEST_F(AccountStatus, AWorkChildCountsUnderItsParentsChannel) {
     listed("P1", 0, 0, 0, "W");
     TzubOrder* child = listed("C1", 0, 200, 60, "D");
